@@ -1,0 +1,130 @@
+// Stands in for the platform's window messaging: window handles, window procedures, PostMessage,
+// SendMessage, SetTimer/KillTimer, message-only windows, the message loop and modal loops, and
+// the application-wide hook that sees every queued message first (Application.OnMessage).
+//
+// Built on Qt's event loop. A window belongs to the thread that created it;
+// its procedure runs only there. Handles are never reused, so a stale handle
+// simply reaches nobody.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/wintypes.h"
+
+class QObject;
+
+namespace plat {
+
+// Receives the messages of one window.
+class WindowProc {
+ public:
+  virtual ~WindowProc() = default;
+  virtual LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// The default procedure: the usual results for unhandled messages (0; 1 for WM_ERASEBKGND
+// and WM_NCCREATE; WM_CLOSE destroys the window).
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Creates a message-only window on the calling thread and sends it WM_CREATE.
+// Returns 0 when the procedure answers WM_CREATE with -1. proc must outlive the window.
+HWND CreateMessageWindow(WindowProc* proc, std::string_view className = {}, std::string_view title = {});
+
+// Destroys a window of the calling thread: WM_DESTROY then WM_NCDESTROY, timers
+// killed, handle retired. Messages still queued for it are dropped.
+bool DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+
+// Queued delivery on the window's thread, in order; thread-safe. False when no such window.
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Synchronous delivery. On the window's own thread the procedure is called
+// directly; from another thread the caller waits until the window's thread has
+// handled it (and meanwhile handles messages sent to its own windows). 0 when no such window.
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Window timers: WM_TIMER with the id in WPARAM every interval ms until killed.
+// Setting an existing id restarts it. Returns the id (1 when id is 0), 0 on failure.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT intervalMs);
+bool KillTimer(HWND hwnd, UINT_PTR id);
+
+std::string GetWindowClassName(HWND hwnd);
+std::string GetWindowText(HWND hwnd);
+bool SetWindowText(HWND hwnd, std::string_view text);
+// A window of this process by class name and/or title (empty matches any).
+HWND FindWindow(std::string_view className, std::string_view title);
+
+// The application-wide pre-dispatch hook: sees every queued message (posted,
+// timers, input) before its window does. Returning true means handled: the
+// window does not get it. Returns the previous hook.
+using PreDispatchHook = std::function<bool(MSG&)>;
+PreDispatchHook SetPreDispatchHook(PreDispatchHook hook);
+
+// Runs a queued message through the hook and then the window procedure.
+// The GUI layer delivers input messages through it.
+LRESULT DispatchQueuedMessage(MSG& msg);
+
+// Runs the thread's message loop until PostQuitMessage; returns its exit code.
+int RunMessageLoop();
+// Ends the message loop (and any modal loops within it) with the code, once
+// control returns to the loop.
+void PostQuitMessage(int exitCode);
+// Handles what is waiting and returns (Application.ProcessMessages).
+void ProcessMessages();
+
+// A nested loop for a modal phase: Run blocks, handling messages, until End.
+class ModalLoop {
+ public:
+  ModalLoop();
+  ~ModalLoop();
+  ModalLoop(const ModalLoop&) = delete;
+  ModalLoop& operator=(const ModalLoop&) = delete;
+  int Run();
+  void End(int result);
+  bool Running() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+// A window procedure object that owns its message-only window.
+class MessageWindow : public WindowProc {
+ public:
+  MessageWindow() = default;
+  ~MessageWindow() override;
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  bool Create(std::string_view className = {}, std::string_view title = {});
+  void Destroy();
+  HWND Handle() const { return hwnd_; }
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  HWND hwnd_ = 0;
+};
+
+// The GUI thread (the thread of the Qt application object).
+bool IsGuiThread();
+// Runs fn on the GUI thread: at once when called there; otherwise queued, and
+// with wait the caller blocks until it has run.
+void RunOnGuiThread(std::function<void()> fn, bool wait);
+
+namespace detail {
+// For the GUI layer: a window handle for an existing object (a widget) of the
+// calling thread. No WM_CREATE is sent. onDestroy runs inside DestroyWindow
+// after WM_NCDESTROY has been delivered.
+HWND RegisterWindow(WindowProc* proc, QObject* object, std::string_view className, std::string_view title,
+                    std::function<void()> onDestroy);
+// The object registered with the handle (null for message-only windows).
+QObject* WindowObject(HWND hwnd);
+// The handle registered for an object, 0 when none.
+HWND WindowOfObject(const QObject* object);
+// Retires a handle without sending messages.
+void UnregisterWindow(HWND hwnd);
+}  // namespace detail
+
+}  // namespace plat

@@ -1,0 +1,389 @@
+#include "platform/profile.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace plat {
+
+// The file as lines of GBK bytes; names are matched after conversion of the
+// query to GBK, so bytes we do not understand survive a rewrite unchanged.
+struct IniFile::Doc {
+  struct Line {
+    std::string raw;      // the line as on disk, without its end
+    std::string key;      // trimmed key in GBK, empty for non-pairs
+    std::string value;    // trimmed value in GBK
+    bool pair = false;
+  };
+  struct Section {
+    std::string name;     // trimmed name in GBK; empty for lines before the first section
+    std::string header;   // raw header line
+    std::vector<Line> lines;
+  };
+  std::vector<Section> sections;
+};
+
+namespace {
+
+constexpr std::uint64_t kMaxIniBytes = 16u << 20;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string Trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && IsBlank(s[a])) ++a;
+  while (b > a && IsBlank(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string Unquote(std::string v) {
+  if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return AsciiLower(a) == AsciiLower(b);
+}
+
+IniFile::Doc Parse(const std::string& bytes) {
+  IniFile::Doc doc;
+  doc.sections.push_back({});
+  std::size_t pos = 0;
+  // A UTF-8 byte-order mark is not part of the first line.
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    std::string raw = bytes.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    pos = end + 1;
+    // Junk NUL bytes end the usable part of a line.
+    std::string usable = raw.substr(0, raw.find('\0'));
+    std::string t = Trim(usable);
+    if (!t.empty() && t.front() == '[') {
+      std::size_t close = t.find(']');
+      if (close != std::string::npos) {
+        IniFile::Doc::Section s;
+        s.name = Trim(std::string_view(t).substr(1, close - 1));
+        s.header = raw;
+        doc.sections.push_back(std::move(s));
+        continue;
+      }
+    }
+    IniFile::Doc::Line line;
+    line.raw = raw;
+    if (!t.empty() && t.front() != ';') {
+      std::size_t eq = t.find('=');
+      if (eq != std::string::npos) {
+        line.key = Trim(std::string_view(t).substr(0, eq));
+        line.value = Unquote(Trim(std::string_view(t).substr(eq + 1)));
+        line.pair = !line.key.empty();
+      }
+    }
+    doc.sections.back().lines.push_back(std::move(line));
+  }
+  return doc;
+}
+
+std::string Serialize(const IniFile::Doc& doc) {
+  std::string out;
+  for (std::size_t i = 0; i < doc.sections.size(); ++i) {
+    const auto& s = doc.sections[i];
+    if (i > 0) out += s.header + "\r\n";
+    for (const auto& l : s.lines) out += l.raw + "\r\n";
+  }
+  return out;
+}
+
+IniFile::Doc::Section* FindSection(IniFile::Doc& doc, const std::string& gbkName) {
+  for (std::size_t i = 1; i < doc.sections.size(); ++i)
+    if (SameName(doc.sections[i].name, gbkName)) return &doc.sections[i];
+  return nullptr;
+}
+
+const IniFile::Doc::Section* FindSection(const IniFile::Doc& doc, const std::string& gbkName) {
+  return FindSection(const_cast<IniFile::Doc&>(doc), gbkName);
+}
+
+IniFile::Doc::Line* FindKey(IniFile::Doc::Section& s, const std::string& gbkKey) {
+  for (auto& l : s.lines)
+    if (l.pair && SameName(l.key, gbkKey)) return &l;
+  return nullptr;
+}
+
+int ParseInt(const std::string& v) {
+  std::string t = Trim(v);
+  const char* p = t.c_str();
+  int sign = 1;
+  if (*p == '-') { sign = -1; ++p; } else if (*p == '+') { ++p; }
+  long long r = 0;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    p += 2;
+    while (std::isxdigit(static_cast<unsigned char>(*p))) {
+      int d = std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (std::tolower(*p) - 'a' + 10);
+      r = (r * 16 + d) & 0xFFFFFFFFll;
+      ++p;
+    }
+  } else {
+    while (*p >= '0' && *p <= '9') {
+      r = r * 10 + (*p - '0');
+      if (r > 0xFFFFFFFFll) r &= 0xFFFFFFFFll;
+      ++p;
+    }
+  }
+  return static_cast<int>(static_cast<std::uint32_t>(r)) * sign;
+}
+
+// Parsed files keyed by path and stamped with size and modification time, so
+// the many reads of a settings file do not parse it again each time.
+struct CacheEntry {
+  std::int64_t mtimeNs = 0;
+  std::int64_t size = -1;
+  std::shared_ptr<const IniFile::Doc> doc;
+};
+
+std::mutex& CacheMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, CacheEntry>& Cache() {
+  static std::map<std::string, CacheEntry> c;
+  return c;
+}
+
+std::shared_ptr<const IniFile::Doc> Load(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    std::lock_guard lock(CacheMutex());
+    Cache().erase(path);
+    return std::make_shared<IniFile::Doc>(Parse(std::string()));
+  }
+  std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  {
+    std::lock_guard lock(CacheMutex());
+    auto it = Cache().find(path);
+    if (it != Cache().end() && it->second.mtimeNs == ns && it->second.size == st.st_size) return it->second.doc;
+  }
+  auto bytes = ReadFileBytes(path, kMaxIniBytes);
+  auto doc = std::make_shared<IniFile::Doc>(Parse(bytes ? *bytes : std::string()));
+  std::lock_guard lock(CacheMutex());
+  Cache()[path] = CacheEntry{ns, static_cast<std::int64_t>(st.st_size), doc};
+  return doc;
+}
+
+bool Store(const std::string& path, const IniFile::Doc& doc) {
+  bool ok = WriteFileAtomic(path, Serialize(doc));
+  std::lock_guard lock(CacheMutex());
+  Cache().erase(path);
+  return ok;
+}
+
+// Serialises read-modify-write cycles of the one-call writers within the process.
+std::mutex& WriteMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string_view file) : path_(MapPath(file)), doc_(Load(path_)) {}
+
+IniFile::~IniFile() = default;
+
+IniFile::Doc& IniFile::Mutable() {
+  if (!own_) {
+    own_ = std::make_shared<Doc>(*doc_);
+    doc_ = own_;
+  }
+  return *own_;
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  if (!s) return std::string(def);
+  std::string k = Utf8ToGbk(Trim(key));
+  for (const auto& l : s->lines)
+    if (l.pair && SameName(l.key, k)) return GbkToUtf8(l.value);
+  return std::string(def);
+}
+
+int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  if (!s) return def;
+  std::string k = Utf8ToGbk(Trim(key));
+  for (const auto& l : s->lines)
+    if (l.pair && SameName(l.key, k)) return ParseInt(l.value);
+  return def;
+}
+
+void IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+  std::string sec = Utf8ToGbk(Trim(section));
+  std::string k = Utf8ToGbk(Trim(key));
+  std::string v = Utf8ToGbk(value);
+  Doc::Section* s = FindSection(Mutable(), sec);
+  if (!s) {
+    Doc::Section ns;
+    ns.name = sec;
+    ns.header = "[" + sec + "]";
+    Mutable().sections.push_back(std::move(ns));
+    s = &Mutable().sections.back();
+  }
+  Doc::Line* l = FindKey(*s, k);
+  if (l) {
+    if (l->value == v && l->raw == l->key + "=" + v) return;
+    l->value = v;
+    l->raw = l->key + "=" + v;
+  } else {
+    Doc::Line nl;
+    nl.key = k;
+    nl.value = v;
+    nl.raw = k + "=" + v;
+    nl.pair = true;
+    // New keys go after the last pair, before trailing blank lines.
+    auto it = s->lines.end();
+    while (it != s->lines.begin() && Trim((it - 1)->raw).empty()) --it;
+    s->lines.insert(it, std::move(nl));
+  }
+  dirty_ = true;
+}
+
+void IniFile::SetInt(std::string_view section, std::string_view key, int value) {
+  SetString(section, key, std::to_string(value));
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Doc::Section* s = FindSection(Mutable(), Utf8ToGbk(Trim(section)));
+  if (!s) return;
+  std::string k = Utf8ToGbk(Trim(key));
+  for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
+    if (it->pair && SameName(it->key, k)) {
+      s->lines.erase(it);
+      dirty_ = true;
+      return;
+    }
+  }
+}
+
+void IniFile::DeleteSection(std::string_view section) {
+  std::string sec = Utf8ToGbk(Trim(section));
+  for (std::size_t i = 1; i < Mutable().sections.size(); ++i) {
+    if (SameName(Mutable().sections[i].name, sec)) {
+      Mutable().sections.erase(Mutable().sections.begin() + static_cast<long>(i));
+      dirty_ = true;
+      return;
+    }
+  }
+}
+
+IniPairs IniFile::ReadSection(std::string_view section) const {
+  IniPairs out;
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  if (!s) return out;
+  for (const auto& l : s->lines)
+    if (l.pair) out.emplace_back(GbkToUtf8(l.key), GbkToUtf8(l.value));
+  return out;
+}
+
+void IniFile::WriteSection(std::string_view section, const IniPairs& pairs) {
+  std::string sec = Utf8ToGbk(Trim(section));
+  Doc::Section* s = FindSection(Mutable(), sec);
+  if (!s) {
+    Doc::Section ns;
+    ns.name = sec;
+    ns.header = "[" + sec + "]";
+    Mutable().sections.push_back(std::move(ns));
+    s = &Mutable().sections.back();
+  }
+  s->lines.clear();
+  for (const auto& [k, v] : pairs) {
+    Doc::Line l;
+    l.key = Utf8ToGbk(Trim(k));
+    l.value = Utf8ToGbk(v);
+    l.raw = l.key + "=" + l.value;
+    l.pair = !l.key.empty();
+    s->lines.push_back(std::move(l));
+  }
+  dirty_ = true;
+}
+
+std::vector<std::string> IniFile::SectionNames() const {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < doc_->sections.size(); ++i) out.push_back(GbkToUtf8(doc_->sections[i].name));
+  return out;
+}
+
+std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
+  std::vector<std::string> out;
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  if (!s) return out;
+  for (const auto& l : s->lines)
+    if (l.pair) out.push_back(GbkToUtf8(l.key));
+  return out;
+}
+
+bool IniFile::Save() {
+  if (!dirty_) return true;
+  bool ok = Store(path_, *doc_);
+  if (ok) dirty_ = false;
+  return ok;
+}
+
+std::string IniGetString(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view def) {
+  return IniFile(file).GetString(section, key, def);
+}
+
+int IniGetInt(std::string_view file, std::string_view section, std::string_view key, int def) {
+  return IniFile(file).GetInt(section, key, def);
+}
+
+bool IniWriteString(std::string_view file, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  std::lock_guard lock(WriteMutex());
+  IniFile f(file);
+  f.SetString(section, key, value);
+  return f.Save();
+}
+
+bool IniWriteInt(std::string_view file, std::string_view section, std::string_view key, int value) {
+  return IniWriteString(file, section, key, std::to_string(value));
+}
+
+bool IniDeleteKey(std::string_view file, std::string_view section, std::string_view key) {
+  std::lock_guard lock(WriteMutex());
+  IniFile f(file);
+  f.DeleteKey(section, key);
+  return f.Save();
+}
+
+bool IniDeleteSection(std::string_view file, std::string_view section) {
+  std::lock_guard lock(WriteMutex());
+  IniFile f(file);
+  f.DeleteSection(section);
+  return f.Save();
+}
+
+IniPairs IniReadSection(std::string_view file, std::string_view section) {
+  return IniFile(file).ReadSection(section);
+}
+
+bool IniWriteSection(std::string_view file, std::string_view section, const IniPairs& pairs) {
+  std::lock_guard lock(WriteMutex());
+  IniFile f(file);
+  f.WriteSection(section, pairs);
+  return f.Save();
+}
+
+std::vector<std::string> IniSectionNames(std::string_view file) { return IniFile(file).SectionNames(); }
+
+std::vector<std::string> IniKeyNames(std::string_view file, std::string_view section) {
+  return IniFile(file).KeyNames(section);
+}
+
+}  // namespace plat

@@ -1,0 +1,72 @@
+// Stands in for the platform's private-profile (INI) functions: GetPrivateProfileString/Int,
+// WritePrivateProfileString, Get/WritePrivateProfileSection, GetPrivateProfileSectionNames.
+//
+// Files are GBK on disk; names and values are UTF-8 here. Section and key names
+// compare without ASCII case and are trimmed, as are values (one pair of
+// enclosing quotes is dropped). A missing file reads as defaults. Every write
+// replaces the file atomically. Paths are design paths (see MapPath).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+std::string IniGetString(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view def);
+// The value's leading decimal integer ("0x" hex accepted); def when the key is missing, 0 when not a number.
+int IniGetInt(std::string_view file, std::string_view section, std::string_view key, int def);
+
+// Sets a value, creating the file and the section as needed.
+bool IniWriteString(std::string_view file, std::string_view section, std::string_view key,
+                    std::string_view value);
+bool IniWriteInt(std::string_view file, std::string_view section, std::string_view key, int value);
+bool IniDeleteKey(std::string_view file, std::string_view section, std::string_view key);
+bool IniDeleteSection(std::string_view file, std::string_view section);
+
+using IniPairs = std::vector<std::pair<std::string, std::string>>;
+// All key=value pairs of a section in file order.
+IniPairs IniReadSection(std::string_view file, std::string_view section);
+// Replaces the section's contents with the pairs (creating it when missing).
+bool IniWriteSection(std::string_view file, std::string_view section, const IniPairs& pairs);
+
+std::vector<std::string> IniSectionNames(std::string_view file);
+std::vector<std::string> IniKeyNames(std::string_view file, std::string_view section);
+
+// Several changes to one file with a single rewrite.
+class IniFile {
+ public:
+  explicit IniFile(std::string_view file);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  std::string GetString(std::string_view section, std::string_view key, std::string_view def) const;
+  int GetInt(std::string_view section, std::string_view key, int def) const;
+  void SetString(std::string_view section, std::string_view key, std::string_view value);
+  void SetInt(std::string_view section, std::string_view key, int value);
+  void DeleteKey(std::string_view section, std::string_view key);
+  void DeleteSection(std::string_view section);
+  IniPairs ReadSection(std::string_view section) const;
+  void WriteSection(std::string_view section, const IniPairs& pairs);
+  std::vector<std::string> SectionNames() const;
+  std::vector<std::string> KeyNames(std::string_view section) const;
+
+  // Writes the changes (atomically). True when nothing changed or the write succeeded.
+  bool Save();
+
+  struct Doc;
+
+ private:
+  Doc& Mutable();
+
+  std::string path_;
+  std::shared_ptr<const Doc> doc_;   // shared with the cache until the first change
+  std::shared_ptr<Doc> own_;
+  bool dirty_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,21 @@
+// Entry point of every test program: a Qt application (offscreen unless a
+// display is asked for with ZEN_TEST_DISPLAY=1) and a default answer for any
+// message box a test did not expect, so that no test ever waits for a click.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "platform/msgbox.h"
+
+int main(int argc, char** argv) {
+  const char* display = std::getenv("ZEN_TEST_DISPLAY");
+  if (!(display && display[0] == '1')) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) {
+    std::fprintf(stderr, "unexpected message box [%s] %s\n", r.caption.c_str(), r.text.c_str());
+    return plat::DefaultButtonOf(r.flags);
+  });
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,71 @@
+#include "platform/testing/test_support.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace plat::testing {
+
+TempDir::TempDir() {
+  std::string tmpl = plat::TempDir() + "zentest-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  char* made = ::mkdtemp(buf.data());
+  path_ = made ? std::string(made) + "/" : std::string("/tmp/");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (path_ != "/tmp/") std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& relative, const std::string& bytes) const {
+  std::filesystem::path p = path_ + relative;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+MessageBoxRecorder::MessageBoxRecorder() {
+  previous_ = SetMessageBoxResponder([this](const MessageBoxRequest& r) {
+    shown_.push_back(r);
+    if (!answers_.empty()) {
+      int a = answers_.front();
+      answers_.pop_front();
+      return a;
+    }
+    return DefaultButtonOf(r.flags);
+  });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxResponder(previous_); }
+
+bool PumpUntil(const std::function<bool()>& pred, std::uint32_t timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return pred();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void PumpFor(std::uint32_t ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace plat::testing

@@ -1,0 +1,56 @@
+// Helpers shared by every test program: temporary folders, answering message boxes, pumping the loop.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+
+namespace plat::testing {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The folder, ending in '/'.
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+  // Writes bytes to a file below the folder, creating folders as needed.
+  void Write(const std::string& relative, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// Answers message boxes while it lives and records every box shown.
+class MessageBoxRecorder {
+ public:
+  MessageBoxRecorder();
+  ~MessageBoxRecorder();
+  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+  // Queued answers are used in order; then the box's default button.
+  void Answer(int button) { answers_.push_back(button); }
+  const std::vector<MessageBoxRequest>& shown() const { return shown_; }
+  std::size_t count() const { return shown_.size(); }
+  const MessageBoxRequest& last() const { return shown_.back(); }
+
+ private:
+  std::vector<MessageBoxRequest> shown_;
+  std::deque<int> answers_;
+  MessageBoxResponder previous_;
+};
+
+// Handles messages until pred is true or timeoutMs has passed; returns pred().
+bool PumpUntil(const std::function<bool()>& pred, std::uint32_t timeoutMs = 5000);
+// Handles messages for the given time.
+void PumpFor(std::uint32_t ms);
+
+}  // namespace plat::testing
