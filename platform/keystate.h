@@ -1,0 +1,20 @@
+// Stands in for the platform's GetKeyState/GetAsyncKeyState for the modifier and lock keys.
+#pragma once
+
+#include <functional>
+
+namespace plat {
+
+// True while the key (VK_CONTROL, VK_SHIFT, VK_MENU, or a mouse button) is down.
+bool IsKeyDown(int vk);
+// True while Num Lock is on.
+bool IsNumLockOn();
+
+// The GUI layer reports the lock state it learns from key events.
+void SetNumLockState(bool on);
+
+// Tests decide the key state: the function answers for every key asked
+// (VK_NUMLOCK answers the lock state). nullptr goes back to the real state.
+void SetKeyStateOverride(std::function<bool(int vk)> isDown);
+
+}  // namespace plat
