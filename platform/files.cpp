@@ -15,6 +15,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/filehandle.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -248,22 +249,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   std::string target = MapPath(path);
   auto slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string tmpl = dir + "." + name + ".tmpXXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
+  // Keeps the old file's permissions; new files get the usual 0644 less umask.
+  std::string tmp;
+  int fd = FileHandleCreateTemp(target, tmp);
   if (fd < 0) return false;
-  std::string tmp(buf.data());
-  // Keep the old file's permissions; new files get the usual 0644 less umask.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   bool ok = true;
