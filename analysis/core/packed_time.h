@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace zenterm {
 
 using PackedTime = std::uint32_t;
@@ -34,5 +36,42 @@ constexpr unsigned DaysInMonth(unsigned year, unsigned month) {
   if (month < 1 || month > 12) return 0;
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
+
+// Month 1-12, day within the month, hour 0-23, minute 0-59.
+bool IsValidPackedDate(PackedTime t);
+// One calendar day forward / back, keeping hour and minute; an invalid value stays as it is.
+void PackedTimeNextDay(PackedTime* t);
+void PackedTimePrevDay(PackedTime* t);
+// Adds whole hours, carrying into the next or previous days.
+PackedTime AddPackedHours(PackedTime t, int hours);
+PackedTime PackSystemTime(const plat::DateTime& time);
+
+// The reference clock of the process: the current time in UTC. GUI thread.
+extern PackedTime CurrentClock;
+// CurrentClock = the computer's UTC date, hour and minute.
+void ReadSystemClock();
+// A market's clock: the reference clock plus the market's hour offset, with the day carry.
+PackedTime ToMarketTime(PackedTime utc, int hourOffset);
+
+// Second bits 0-5, minute 6-11, hour 12-16, day 17-21, month 22-25, year - 2000 in 26-31.
+using PackedTimeSec = std::uint32_t;
+void PackDateTimeSec(PackedTimeSec& out, const plat::DateTime& time);
+
+// Eight bytes read as a little-endian u64: a PackedTime in the high half, the second in bits
+// 26-31 of the low half, bits 0-25 zero. Compares chronologically as a u64.
+struct CTime64 {
+  std::uint64_t value = 0;
+
+  CTime64() = default;
+  CTime64(unsigned year, unsigned month, unsigned day)
+      : value(static_cast<std::uint64_t>(MakePackedTime(year, month, day)) << 32) {}
+  void FromSystemTime(const plat::DateTime& time);
+  // One calendar day forward; the time fields stay.
+  void NextDay();
+  PackedTime Time() const { return static_cast<PackedTime>(value >> 32); }
+  unsigned Second() const { return static_cast<unsigned>((value >> 26) & 0x3F); }
+  friend auto operator<=>(const CTime64&, const CTime64&) = default;
+};
+static_assert(sizeof(CTime64) == 8);
 
 }  // namespace zenterm

@@ -1,0 +1,141 @@
+#include "analysis/core/market_data.h"
+
+#include <algorithm>
+
+#include "analysis/core/date_util.h"
+
+namespace zenterm {
+namespace {
+
+int SessionCount(const MarketGroupRecord& group) { return std::clamp<int>(group.sessionCount, 0, 4); }
+
+// A session whose end lies before its start counts as empty.
+int SessionLength(const MarketGroupRecord& group, int i) {
+  return std::max(0, static_cast<int>(group.sessionEnd[i]) - static_cast<int>(group.sessionStart[i]));
+}
+
+}  // namespace
+
+int DayMinutes(const MarketGroupRecord& group) {
+  int sum = 0;
+  for (int i = 0; i < SessionCount(group); ++i) sum += SessionLength(group, i);
+  return sum;
+}
+
+std::uint16_t MinuteToOffset(const MarketGroupRecord& group, std::uint16_t minute) {
+  int n = SessionCount(group);
+  int sum = 0;
+  for (int i = 0; i < n; ++i) {
+    if (minute <= group.sessionStart[i]) break;
+    if (minute < group.sessionEnd[i]) {
+      sum += minute - group.sessionStart[i];
+      break;
+    }
+    // A minute in the first half of a break is the last minute of the session before it.
+    if (i + 1 < n && minute < (group.sessionEnd[i] + group.sessionStart[i + 1]) / 2) {
+      sum += SessionLength(group, i) - 1;
+      break;
+    }
+    sum += SessionLength(group, i);
+  }
+  int day = DayMinutes(group);
+  if (day == 0) return 0;
+  return static_cast<std::uint16_t>(std::clamp(sum, 0, day - 1));
+}
+
+std::uint16_t OffsetToMinute(const MarketGroupRecord& group, std::uint16_t offset) {
+  int n = SessionCount(group);
+  int day = DayMinutes(group);
+  if (n == 0 || day == 0) return n == 0 ? 0 : group.sessionStart[0];
+  int k = std::min<int>(offset, day - 1);
+  for (int i = 0; i < n; ++i) {
+    int length = SessionLength(group, i);
+    if (k < length) return static_cast<std::uint16_t>(group.sessionStart[i] + k);
+    k -= length;
+  }
+  return static_cast<std::uint16_t>(group.sessionEnd[n - 1] - 1);
+}
+
+TMarketData::TMarketData(int slot, const MarketInfoRecord& record)
+    : marketIndex(static_cast<std::uint8_t>(slot >= 0 && slot < 48 ? slot : 0)), info(record) {
+  for (int g = 0; g < GroupCount(); ++g) {
+    info.groups[g].dayMinutes = static_cast<std::uint16_t>(zenterm::DayMinutes(info.groups[g]));
+    longestDay = std::max(longestDay, info.groups[g].dayMinutes);
+  }
+  SetMarketClock(ToMarketTime(CurrentClock, info.hourOffset));
+  for (int g = 0; g < GroupCount(); ++g) {
+    groupTradingDate[g] = marketClock;
+    if (!IsDayStarted(g)) PackedTimePrevDay(&groupTradingDate[g]);
+  }
+}
+
+int TMarketData::GroupCount() const { return std::min<int>(info.groupCount, kMaxGroups); }
+
+const MarketGroupRecord* TMarketData::Group(int g) const {
+  return g >= 0 && g < GroupCount() ? &info.groups[g] : nullptr;
+}
+
+int TMarketData::DayMinutes(int g) const {
+  const MarketGroupRecord* group = Group(g);
+  return group ? zenterm::DayMinutes(*group) : 0;
+}
+
+std::uint16_t TMarketData::MinuteToOffset(std::uint16_t minute, int g) const {
+  const MarketGroupRecord* group = Group(g);
+  return group ? zenterm::MinuteToOffset(*group, minute) : 0;
+}
+
+std::uint16_t TMarketData::OffsetToMinute(std::uint16_t offset, int g) const {
+  const MarketGroupRecord* group = Group(g);
+  return group ? zenterm::OffsetToMinute(*group, offset) : 0;
+}
+
+void TMarketData::UpdateSessionOffsets() {
+  for (int g = 0; g < GroupCount(); ++g) info.groups[g].currentOffset = MinuteToOffset(minuteOfDay, g);
+}
+
+void TMarketData::SetMarketClock(PackedTime marketTime) {
+  marketClock = marketTime;
+  minuteOfDay = static_cast<std::uint16_t>(PackedHour(marketTime) * 60 + PackedMinute(marketTime));
+  UpdateSessionOffsets();
+}
+
+bool TMarketData::IsDayStarted(int g) const { return IsDayStartedAt(g, minuteOfDay); }
+
+bool TMarketData::IsDayStartedAt(int g, std::uint16_t minute) const {
+  const MarketGroupRecord* group = Group(g);
+  return group && minute >= group->openMinute + 2;
+}
+
+bool TMarketData::IsTradingWeekday() const {
+  int w = WeekdayOfDate(marketClock);
+  return w >= 1 && w <= 5;
+}
+
+bool TMarketData::IsInTradingDay(int g) const {
+  const MarketGroupRecord* group = Group(g);
+  return group && IsTradingWeekday() && group->openMinute <= minuteOfDay && minuteOfDay < group->closeMinute;
+}
+
+bool TMarketData::IsInSession(int g) const {
+  const MarketGroupRecord* group = Group(g);
+  if (!group) return false;
+  for (int i = 0; i < SessionCount(*group); ++i) {
+    if (group->sessionStart[i] <= minuteOfDay && minuteOfDay < group->sessionEnd[i]) return true;
+  }
+  return false;
+}
+
+bool TMarketData::IsTradingTime() const {
+  if (!IsTradingWeekday()) return false;
+  for (int g = 0; g < GroupCount(); ++g) {
+    if (IsInSession(g)) return true;
+  }
+  return false;
+}
+
+bool TMarketData::IsCurrentTradingDay(int g) const {
+  return g >= 0 && g < GroupCount() && IsTradingWeekday() && SameDay(marketClock, groupTradingDate[g]);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,58 @@
+#include "analysis/core/market_records.h"
+
+#include <atomic>
+
+namespace zenterm {
+namespace {
+
+std::atomic<StkGroupLookup> groupLookup{nullptr};
+
+std::uint8_t GroupOf(std::uint8_t market, std::uint16_t index) {
+  if (index == STKPTR::kNone) return 255;
+  StkGroupLookup lookup = groupLookup.load(std::memory_order_relaxed);
+  int g = lookup ? lookup(market, index) : -1;
+  return g < 0 || g > 255 ? 255 : static_cast<std::uint8_t>(g);
+}
+
+void TrimTail(char* field, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && field[n] != '\0') ++n;
+  while (n > 0 && field[n - 1] == ' ') field[--n] = '\0';
+}
+
+}  // namespace
+
+void SetStkGroupLookup(StkGroupLookup lookup) { groupLookup.store(lookup, std::memory_order_relaxed); }
+
+STKPTR::STKPTR(std::uint8_t market_, std::uint8_t, std::uint16_t index_)
+    : market(market_), group(GroupOf(market_, index_)), index(index_) {}
+
+STKPTR& STKPTR::operator=(const STKPTR& other) {
+  market = other.market;
+  index = other.index;
+  group = GroupOf(market, index);
+  return *this;
+}
+
+void NameTableEntry::TrimFields() {
+  TrimTail(code, sizeof code);
+  TrimTail(name, sizeof name);
+}
+
+int FindBarByTime(const BarRecord* bars, int count, std::uint32_t time) {
+  if (!bars || count <= 0 || time < bars[0].time || time > bars[count - 1].time) return -1;
+  int lo = 0;
+  int hi = count - 1;
+  while (lo <= hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (bars[mid].time == time) return mid;
+    if (bars[mid].time < time) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return -1;
+}
+
+}  // namespace zenterm
