@@ -1,0 +1,55 @@
+// A program folder and a per-user configuration folder below a temporary folder, for tests of
+// the settings: <tmp>/prog/bin is the program folder, <tmp>/prog/CFG its configuration folder
+// and <tmp>/config the user's configuration folder. Restores the current folder at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "analysis/core/mem_alloc.h"
+#include "analysis/core/user_settings.h"
+#include "platform/files.h"
+#include "platform/testing/test_support.h"
+
+namespace zenterm::testing {
+
+class SettingsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = plat::CurrentDir();
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    hadXdg_ = xdg != nullptr;
+    if (xdg) oldXdg_ = xdg;
+    ASSERT_TRUE(plat::MakeDirs(tmp.path() + "prog/bin"));
+    ASSERT_TRUE(plat::MakeDirs(tmp.path() + "prog/CFG"));
+    plat::SetProgramDirOverride(tmp.path() + "prog/bin");
+    setenv("XDG_CONFIG_HOME", (tmp.path() + "config").c_str(), 1);
+    Settings().userFolder = tmp.path() + "user/";
+    plat::MakeDirs(Settings().userFolder);
+  }
+  void TearDown() override {
+    plat::SetCurrentDir(oldDir_);
+    plat::SetProgramDirOverride("");
+    if (hadXdg_) {
+      setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    MemFree(Settings().barScratch);
+    Settings() = UtilSettings{};
+  }
+
+  std::string Cfg(const std::string& name) const { return tmp.path() + "prog/CFG/" + name; }
+  std::string AppData() const { return tmp.path() + "config/zentrik/"; }
+
+  plat::testing::TempDir tmp;
+
+ private:
+  std::string oldDir_;
+  std::string oldXdg_;
+  bool hadXdg_ = false;
+};
+
+}  // namespace zenterm::testing

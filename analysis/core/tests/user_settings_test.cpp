@@ -1,0 +1,222 @@
+#include "analysis/core/user_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "analysis/core/hotkeys.h"
+#include "analysis/core/packed_time.h"
+#include "platform/keystate.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+#include "settings_fixture.h"
+
+namespace zenterm {
+namespace {
+
+using plat::IniGetString;
+using plat::IniWriteString;
+
+class UtilData : public testing::SettingsFixture {
+ protected:
+  std::string Setting() const { return UserFile("SETTING.INI"); }
+};
+
+TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
+  tmp.Write("prog/CFG/SETTING.INI", "[Parameter]\r\nMaxDataRecords=2000\r\nLastTheme=2\r\n");
+  {
+    TUtilData util;
+    EXPECT_EQ(Settings().userFolder, AppData());
+    EXPECT_EQ(plat::CurrentDir(), tmp.path() + "prog/bin/");
+    EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n"));
+    EXPECT_EQ(plat::ReadFileBytes(AppData() + "blocks.ini")->size(), 37u);
+    EXPECT_EQ(IniGetString(Setting(), "Parameter", "LastTheme", ""), "2");   // copied from the program's file
+    EXPECT_EQ(IniGetString(Setting(), "Parameter", "ThemeVer", ""), "1");
+    EXPECT_EQ(IniGetString(Setting(), "Color2", "COLOR32", ""), "15198183");
+    EXPECT_EQ(IniGetString(Setting(), "Color2", "COLOR40", ""), "");
+    EXPECT_EQ(IniGetString(Setting(), "Color1", "COLOR61", ""), "15198183");
+    EXPECT_EQ(IniGetString(Setting(), "font3", "font01", ""), "0,19,黑体");
+    EXPECT_EQ(Settings().lastTheme, 2);
+    EXPECT_EQ(Settings().colors[31], 15198183u);
+    EXPECT_EQ(Settings().maxDataRecords, 2000u);
+    EXPECT_NE(CurrentClock, 0u);
+    void* scratch = GetBarScratchBuffer();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(MemSize(scratch), 2000u * 32 + 100);
+    EXPECT_EQ(GetBarScratchBuffer(), scratch);
+  }
+  EXPECT_EQ(Settings().barScratch, nullptr);
+
+  // A second start keeps what the user changed.
+  IniWriteString(Setting(), "Color2", "COLOR32", "1");
+  plat::WriteFileAtomic(AppData() + "blocks.ini", "[FileInfo]\r\nVersion=1\r\n");
+  TUtilData again;
+  EXPECT_EQ(IniGetString(Setting(), "Color2", "COLOR32", ""), "1");
+  EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), "[FileInfo]\r\nVersion=1\r\n");
+}
+
+TEST_F(UtilData, ConfiguredUserFolderIsUsedWhenWritableAndMovedWhenNot) {
+  std::string mine = tmp.path() + "mine";
+  IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", mine);
+  {
+    TUtilData util;
+    EXPECT_EQ(Settings().userFolder, mine + "/");
+    EXPECT_TRUE(plat::FileExists(mine + "/blocks.ini"));
+    EXPECT_FALSE(plat::FileExists(mine + "/AccesChk.tmp"));
+  }
+  tmp.Write("blocker", "a file where a folder should be");
+  IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", tmp.path() + "blocker\\alice\\");
+  TUtilData util;
+  EXPECT_EQ(Settings().userFolder, AppData() + "alice/");
+  EXPECT_TRUE(plat::FileExists(AppData() + "alice/SETTING.INI"));
+  EXPECT_EQ(IniGetString(Cfg("UserPath.INI"), "Path", "UserPath", ""), AppData() + "alice/");
+}
+
+TEST_F(UtilData, ColoursFontsAndColourRoles) {
+  IniWriteString(Setting(), "Color1", "COLOR01", "16777215");
+  IniWriteString(Setting(), "Color1", "color64", "2147483904");
+  IniWriteString(Setting(), "Font1", "FONT02", "1,-12,Microsoft YaHei UI Light");
+  IniWriteString(Setting(), "Font1", "FONT03", "0,16,黑体");
+  ReadColorTheme(1);
+  ReadFontTheme(1);
+  EXPECT_EQ(Settings().colors[0], 16777215u);
+  EXPECT_EQ(Settings().colors[63], 0x80000100u);
+  EXPECT_EQ(Settings().colors[1], 0u);
+  EXPECT_EQ(Settings().fonts[1].bold, 1);
+  EXPECT_EQ(Settings().fonts[1].height, -12);
+  EXPECT_STREQ(Settings().fonts[1].face, "Microsoft");   // the face ends at a blank
+  EXPECT_STREQ(Settings().fonts[2].face, plat::Utf8ToGbk("黑体").c_str());
+  EXPECT_EQ(Settings().fonts[0].height, 11);
+  EXPECT_STREQ(Settings().fonts[0].face, plat::Utf8ToGbk("宋体").c_str());
+  IniWriteString(Setting(), "Font1", "FONT04", "0,9,ABCDEFGHIJKLMNOPQ");
+  ReadFontTheme(1);
+  EXPECT_STREQ(Settings().fonts[3].face, "ABCDEFGHIJKLMN");   // cut to 14
+
+  EXPECT_EQ(CompareColorIndex(0, 1000), 19);
+  EXPECT_EQ(CompareColorIndex(1000, 1000), 19);
+  EXPECT_EQ(CompareColorIndex(1001, 1000), 18);   // COLOR19: rise
+  EXPECT_EQ(CompareColorIndex(999, 1000), 20);    // COLOR21: fall
+}
+
+TEST_F(UtilData, CycleOrderReadsAppendsMissingPeriodsAndWritesBack) {
+  auto codes = [] {
+    std::string out;
+    for (const CycleSlot& s : Settings().cycleOrder) out += std::to_string(s.code) + (s.shown ? "+" : "-") + " ";
+    return out;
+  };
+  ReadCycleOrder();
+  EXPECT_EQ(codes(), "0- 1+ 2+ 4+ 5+ 6+ 7+ 13+ 14+ 3- 8+ 9+ 10+ 11+ 12- ");
+  WriteCycleOrder();
+  EXPECT_EQ(IniGetString(Setting(), "Parameter", "CycleOrder", ""),
+            "0T,11,13,15,115,130,160,1120,1240,0Y,1D,1W,1M,1S,0X");
+
+  IniWriteString(Setting(), "Parameter", "CycleOrder", "1D,1D,0W");
+  ReadCycleOrder();
+  EXPECT_EQ(codes(), "8+ 9- 0- 1- 2- 3- 4- 5- 6- 7- 10- 11- 12- 13- 14- ");
+  IniWriteString(Setting(), "Parameter", "CycleOrder", "1Q,,x240,1T");   // unknown token, empty entry
+  ReadCycleOrder();
+  EXPECT_EQ(codes(), "14+ 0+ 1- 2- 3- 4- 5- 6- 7- 8- 9- 10- 11- 12- 13- ");
+  Settings().cycleOrder[3].code = 99;   // skipped when written
+  WriteCycleOrder();
+  EXPECT_EQ(IniGetString(Setting(), "Parameter", "CycleOrder", ""), "1240,1T,01,0Y,05,015,030,060,0D,0W,0M,0S,0X,0120");
+}
+
+TEST_F(UtilData, HotKeysDefaultAndRoundTripThroughTheFile) {
+  ReadHotKeys();
+  const HotkeyDef* t = Settings().hotkeys;
+  EXPECT_EQ(t[0].command, 1);
+  EXPECT_EQ(t[0].keyFlags, HK_ENTER);
+  EXPECT_STREQ(t[0].keys, "0");
+  EXPECT_EQ(plat::FieldToUtf8(t[53].name, 16), "沪债券综合排名");
+  EXPECT_EQ(t[81].row, 1);
+  EXPECT_EQ(t[74].keyFlags, HK_CTRL | HK_SHIFT);
+  EXPECT_EQ(t[82].command, 0);
+
+  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h59", "ctrl+q");
+  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h3", "shift+f5");
+  ReadHotKeys();
+  EXPECT_STREQ(t[58].keys, "Q");
+  EXPECT_EQ(t[2].keyFlags, HK_SHIFT | HotkeyF(5));
+  WriteHotKeys();
+  EXPECT_EQ(IniGetString(UserFile("HotKey.ini"), "HotKey", "h59", ""), "CTRL+Q");
+  EXPECT_EQ(IniGetString(UserFile("HotKey.ini"), "HotKey", "h75", ""), "CTRL+SHIFT+S");
+  EXPECT_EQ(IniGetString(UserFile("HotKey.ini"), "HotKey", "h82", "missing"), "");
+  EXPECT_EQ(plat::IniKeyNames(UserFile("HotKey.ini"), "HotKey").size(), 82u);
+  HotkeyDef before[128];
+  std::memcpy(before, t, sizeof before);
+  ReadHotKeys();
+  EXPECT_EQ(std::memcmp(before, t, sizeof before), 0);
+}
+
+class MatchKeys : public UtilData {
+ protected:
+  void SetUp() override {
+    UtilData::SetUp();
+    ReadHotKeys();
+    plat::SetKeyStateOverride([this](int vk) {
+      if (vk == plat::VK_NUMLOCK) return numLock;
+      if (vk == plat::VK_CONTROL) return ctrl;
+      if (vk == plat::VK_SHIFT) return shift;
+      if (vk == plat::VK_MENU) return alt;
+      return false;
+    });
+  }
+  void TearDown() override {
+    plat::SetKeyStateOverride(nullptr);
+    UtilData::TearDown();
+  }
+  bool numLock = true, ctrl = false, shift = false, alt = false;
+};
+
+TEST_F(MatchKeys, ModifiersMustMatchExactly) {
+  EXPECT_EQ(MatchHotKey('P'), 0);
+  ctrl = true;
+  EXPECT_EQ(MatchHotKey('P'), 59);
+  EXPECT_EQ(MatchHotKey(plat::VK_F4), 60);
+  shift = true;
+  EXPECT_EQ(MatchHotKey('P'), 0);
+  EXPECT_EQ(MatchHotKey('S'), 75);
+  shift = false;
+  EXPECT_EQ(MatchHotKey('S'), 61);
+  alt = true;
+  EXPECT_EQ(MatchHotKey('P'), 0);
+  ctrl = false;
+  EXPECT_EQ(MatchHotKey(plat::VK_F4), 76);
+  EXPECT_EQ(MatchHotKey(plat::VK_F12), 69);
+  alt = false;
+  EXPECT_EQ(MatchHotKey(plat::VK_F12), 48);
+  EXPECT_EQ(MatchHotKey(plat::VK_F1), 28);
+  EXPECT_EQ(MatchHotKey(plat::VK_F8), 42);
+  shift = true;
+  EXPECT_EQ(MatchHotKey(plat::VK_F8), 74);
+}
+
+TEST_F(MatchKeys, TypedCodesWithEnterBelongToTheKeyboardWizard) {
+  EXPECT_EQ(MatchHotKey('0'), 0);   // "0+ENTER"
+  EXPECT_EQ(MatchHotKey(plat::VK_RETURN), 0);
+  EXPECT_EQ(MatchHotKey(189), 58);   // '-' on the main keyboard
+  EXPECT_EQ(MatchHotKey(109), 58);   // and on the keypad
+  EXPECT_EQ(MatchHotKey(111), 77);
+  EXPECT_EQ(MatchHotKey(106), 79);
+  EXPECT_EQ(MatchHotKey(plat::VK_HOME), 78);
+  EXPECT_EQ(MatchHotKey(plat::VK_END), 80);
+  EXPECT_EQ(MatchHotKey(plat::VK_PAUSE), 0);
+}
+
+TEST_F(MatchKeys, KeypadFollowsNumLock) {
+  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h81", "UP");
+  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h62", "7");
+  ReadHotKeys();
+  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD8), 0);
+  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD7), 62);
+  numLock = false;
+  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD8), 81);
+  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD7), 78);   // HOME
+  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD1), 80);   // END
+  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD5), 0);
+  EXPECT_EQ(MatchHotKey(plat::VK_UP), 81);
+}
+
+}  // namespace
+}  // namespace zenterm

@@ -1,0 +1,220 @@
+#include "analysis/core/user_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/core/file_util.h"
+#include "analysis/core/hotkeys.h"
+#include "analysis/core/mem_alloc.h"
+#include "analysis/core/packed_time.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr char kUserPathIni[] = "..\\CFG\\UserPath.INI";
+constexpr char kProgramSettingIni[] = "..\\CFG\\SETTING.INI";
+constexpr char kDefaultCycleOrder[] = "0T,11,13,15,115,130,160,1120,1240,0Y,1D,1W,1M,1S,0X";
+constexpr char kDefaultFont[] = "0,11,宋体";
+// Tokens of the period codes 0-14 in CycleOrder.
+constexpr const char* kCycleTokens[15] = {"T", "1", "3", "Y", "5", "15", "30", "60", "D", "W", "M", "S", "X", "120", "240"};
+
+// "COLOR07", "FONT12": the prefix and a two-digit number.
+std::string NumberedKey(const char* prefix, int n) {
+  return prefix + std::string(n < 10 ? "0" : "") + std::to_string(n);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string WithSeparator(std::string path) {
+  if (path.empty() || !IsSeparator(path.back())) path.push_back('/');
+  return path;
+}
+
+// The per-user application-data folder, or the program's own user folder when it cannot be made.
+std::string AppDataFolder() {
+  std::string dir = plat::UserConfigDir() + "zentrik";
+  if (plat::MakeDirs(dir)) return dir;
+  return ProgramFile("..\\cfg\\user");
+}
+
+bool CanWriteIn(const std::string& folder) {
+  std::string probe = folder + "AccesChk.tmp";
+  int h = FileOpen(probe.c_str(), "wb");
+  if (h <= 0) return false;
+  FileClose(h);
+  plat::RemoveFile(probe);
+  return true;
+}
+
+std::string FindUserFolder() {
+  std::string configured = plat::IniGetString(ProgramFile(kUserPathIni), "Path", "UserPath", "");
+  if (configured.size() > 259) configured.resize(259);
+  if (configured.empty()) {
+    std::string folder = WithSeparator(AppDataFolder());
+    plat::MakeDirs(folder);
+    return folder;
+  }
+  std::string folder = WithSeparator(configured);
+  MakeDirs(folder.c_str());
+  if (CanWriteIn(folder)) return folder;
+
+  // Unwritable: move to the application-data folder under the configured folder's own name.
+  while (!configured.empty() && IsSeparator(configured.back())) configured.pop_back();
+  std::size_t cut = configured.find_last_of("\\/");
+  std::string last = cut == std::string::npos ? configured : configured.substr(cut + 1);
+  folder = WithSeparator(AppDataFolder() + "/" + last);
+  plat::MakeDirs(folder);
+  plat::IniWriteString(ProgramFile(kUserPathIni), "Path", "UserPath", folder);
+  return folder;
+}
+
+void WriteThemeDefaults(const std::string& settingIni) {
+  plat::IniFile ini(settingIni);
+  struct Value { const char* key; const char* value; };
+  const Value colour0[] = {{"Color32", "15198183"}, {"Color56", "8404992"}, {"Color62", "12615680"},
+                           {"Color61", "2631720"}, {"Color40", "5263440"}};
+  const Value colour1[] = {{"Color32", "16761992"}, {"Color56", "16768185"}, {"Color62", "16772829"},
+                           {"Color61", "15198183"}};
+  for (const Value& v : colour0) ini.SetString("COLOR0", v.key, v.value);
+  for (const Value& v : colour1) ini.SetString("COLOR1", v.key, v.value);
+  for (std::size_t i = 0; i < 4; ++i) ini.SetString("COLOR2", colour0[i].key, colour0[i].value);
+  for (const Value& v : colour0) ini.SetString("COLOR3", v.key, v.value);
+  const Value fonts[] = {{"Font01", "0,19,黑体"}, {"Font08", "0,16,Tahoma"}, {"Font09", "0,19,Tahoma"},
+                         {"Font11", "0,32,Tahoma"}, {"Font15", "0,15,Tahoma"}};
+  for (int theme = 0; theme < 4; ++theme) {
+    std::string section = "Font" + std::to_string(theme);
+    for (const Value& v : fonts) ini.SetString(section, v.key, v.value);
+  }
+  ini.SetString("Parameter", "ThemeVer", "1");
+  ini.Save();
+}
+
+}  // namespace
+
+UtilSettings& Settings() {
+  static UtilSettings settings;
+  return settings;
+}
+
+std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
+
+std::string ProgramFile(std::string_view designPath) { return plat::ProgramDir() + std::string(designPath); }
+
+TUtilData::TUtilData() {
+  // Relative paths of the program ("..\cfg\x", ".\x") are relative to the program folder.
+  plat::SetCurrentDir(plat::ProgramDir());
+  UtilSettings& s = Settings();
+  s.userFolder = FindUserFolder();
+
+  std::string settingIni = UserFile("SETTING.INI");
+  if (!plat::FileExists(settingIni)) plat::CopyFileTo(ProgramFile(kProgramSettingIni), settingIni, true);
+  if (plat::IniGetInt(settingIni, "Parameter", "ThemeVer", 0) == 0) WriteThemeDefaults(settingIni);
+  std::string blocksIni = UserFile("blocks.ini");
+  if (!plat::FileExists(blocksIni)) {
+    plat::WriteFileAtomic(blocksIni, plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n"));
+  }
+  ReadSystemClock();
+  ReadUserSettings();
+}
+
+TUtilData::~TUtilData() {
+  MemFree(Settings().barScratch);
+  Settings().barScratch = nullptr;
+}
+
+void ReadUserSettings() {
+  Settings().lastTheme = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 0);
+  ReadMaxDataRecords();
+  ReadColorTheme(Settings().lastTheme);
+  ReadFontTheme(Settings().lastTheme);
+  ReadCycleOrder();
+  ReadHotKeys();
+}
+
+void ReadColorTheme(int n) {
+  plat::IniFile ini(UserFile("SETTING.INI"));
+  std::string section = "Color" + std::to_string(n);
+  for (int i = 0; i < 64; ++i) {
+    std::string v = ini.GetString(section, NumberedKey("COLOR", i + 1), "0");
+    Settings().colors[i] = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+  }
+}
+
+void ReadFontTheme(int n) {
+  plat::IniFile ini(UserFile("SETTING.INI"));
+  std::string section = "Font" + std::to_string(n);
+  for (int i = 0; i < 16; ++i) {
+    std::string text = plat::Utf8ToGbk(ini.GetString(section, NumberedKey("FONT", i + 1), kDefaultFont));
+    text = plat::GbkTruncate(text, 31);
+    int flags = 0;
+    int height = 11;
+    char face[32] = {};
+    std::snprintf(face, sizeof face, "%s", plat::Utf8ToGbk("宋体").c_str());
+    std::sscanf(text.c_str(), "%d,%d,%31s", &flags, &height, face);
+    FontSetting& f = Settings().fonts[i];
+    f.bold = (flags & 1) ? 1 : 0;
+    f.height = height;
+    plat::CopyToField(f.face, sizeof f.face, face);
+  }
+}
+
+void ReadMaxDataRecords() {
+  int n = plat::IniGetInt(ProgramFile(kProgramSettingIni), "Parameter", "MaxDataRecords", 15000);
+  Settings().maxDataRecords = n > 0 ? static_cast<std::uint32_t>(n) : 15000;
+}
+
+void* GetBarScratchBuffer() {
+  UtilSettings& s = Settings();
+  if (!s.barScratch) s.barScratch = MemAlloc(static_cast<std::size_t>(s.maxDataRecords) * 32 + 100);
+  return s.barScratch;
+}
+
+void ReadCycleOrder() {
+  std::string text = plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "CycleOrder", kDefaultCycleOrder);
+  if (text.size() > 63) text.resize(63);
+  CycleSlot* order = Settings().cycleOrder;
+  bool present[15] = {};
+  int count = 0;
+  std::size_t start = 0;
+  while (start <= text.size() && count < 15) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      char shown = text[start];
+      std::string token = text.substr(start + 1, end - start - 1);
+      for (int code = 0; code < 15; ++code) {
+        if (token == kCycleTokens[code] && !present[code]) {
+          present[code] = true;
+          order[count++] = CycleSlot{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(shown != '0')};
+        }
+      }
+    }
+    start = end + 1;
+  }
+  for (int code = 0; code < 15 && count < 15; ++code) {
+    if (!present[code]) order[count++] = CycleSlot{static_cast<std::uint8_t>(code), 0};
+  }
+}
+
+void WriteCycleOrder() {
+  std::string text;
+  for (const CycleSlot& slot : Settings().cycleOrder) {
+    if (slot.code > 14) continue;
+    text += slot.shown ? "1" : "0";
+    text += kCycleTokens[slot.code];
+    text += ',';
+  }
+  if (!text.empty()) text.pop_back();
+  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "CycleOrder", text);
+}
+
+int CompareColorIndex(std::uint32_t value, std::uint32_t reference) {
+  if (value == 0 || value == reference) return 19;
+  return value > reference ? 18 : 20;
+}
+
+}  // namespace zenterm

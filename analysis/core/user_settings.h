@@ -1,0 +1,74 @@
+// TUtilData and the settings the whole analysis client shares: the user folder, the colour
+// and font tables of the theme in use, the order of chart periods, the largest bar series
+// and the hot-key table.
+//
+// Paths: the design's "..\cfg\x" and ".\x" are relative to the program folder (ProgramFile);
+// per-user files lie in the user folder (UserFile). GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/core/hotkey_text.h"
+
+namespace zenterm {
+
+// Market data live under data\<market folder>\ below this root, relative to the program folder.
+inline constexpr char kDataRoot[] = "..\\";
+
+struct FontSetting {
+  std::uint8_t bold;     // 1 = bold weight
+  char face[15];         // GBK, zero-terminated
+  std::int32_t height;   // the height given to the platform's font creation
+};
+
+struct CycleSlot {
+  std::uint8_t code;     // ChartCycle 0-14
+  std::uint8_t shown;    // 0 hidden, 1 shown
+};
+
+struct UtilSettings {
+  std::string userFolder;   // ends in a separator
+  std::uint32_t maxDataRecords = 15000;
+  void* barScratch = nullptr;
+  std::uint32_t colors[64] = {};   // 0x00BBGGRR; index 0 is COLOR01
+  FontSetting fonts[16] = {};      // index 0 is FONT01
+  CycleSlot cycleOrder[15] = {};
+  int lastTheme = 0;
+  HotkeyDef hotkeys[128] = {};
+};
+
+// The process-wide settings.
+UtilSettings& Settings();
+
+// A per-user file: the user folder followed by the name ("%sSETTING.INI").
+std::string UserFile(std::string_view name);
+// A path of the design relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini").
+std::string ProgramFile(std::string_view designPath);
+
+// The settings object: constructed once at start-up. It makes the program folder the current
+// folder, finds or creates the user folder, makes sure SETTING.INI and blocks.ini exist there,
+// writes the theme defaults once, reads the clock and loads the shared settings.
+class TUtilData {
+ public:
+  TUtilData();
+  ~TUtilData();
+  TUtilData(const TUtilData&) = delete;
+  TUtilData& operator=(const TUtilData&) = delete;
+};
+
+void ReadUserSettings();
+void ReadColorTheme(int n);
+void ReadFontTheme(int n);
+void ReadMaxDataRecords();
+// Max data records x 32 + 100 zero-filled bytes, allocated on first use; null when refused.
+void* GetBarScratchBuffer();
+void ReadCycleOrder();
+void WriteCycleOrder();
+
+// Colour-table index for a price against its reference: 18 (COLOR19, rise) above it, 20
+// (COLOR21, fall) below it, 19 (COLOR20, unchanged) when equal or value is 0.
+int CompareColorIndex(std::uint32_t value, std::uint32_t reference);
+
+}  // namespace zenterm
