@@ -1,0 +1,327 @@
+#include "platform/process.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && AsciiLower(std::string(s.substr(s.size() - tail.size()))) == tail;
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// Reads what the child wrote to the status pipe until every writer has closed it.
+std::string ReadAll(int fd) {
+  std::string out;
+  char buf[64];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+// In the child, before exec: only async-signal-safe calls.
+[[noreturn]] void ExecChild(const char* path, char* const* argv, const char* dir, int statusFd) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &dfl, nullptr);
+  // Nothing of ours but the status pipe (itself closed by exec) reaches the program.
+  ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+  if (dir && ::chdir(dir) != 0) {
+    int e = errno;
+    [[maybe_unused]] ssize_t n = ::write(statusFd, &e, sizeof e);
+    ::_exit(127);
+  }
+  ::execve(path, argv, environ);
+  int e = errno;
+  [[maybe_unused]] ssize_t n = ::write(statusFd, &e, sizeof e);
+  ::_exit(127);
+}
+
+int Spawn(const std::string& path, const std::vector<std::string>& args, const std::string& dir, bool detached,
+          std::string* error) {
+  std::vector<std::string> store;
+  store.reserve(args.size() + 1);
+  store.push_back(path);
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const char* cdir = dir.empty() ? nullptr : dir.c_str();
+
+  // The status pipe carries an errno when the chdir or exec fails; exec closes it otherwise.
+  // A detached start reports the grandchild's id on a second pipe.
+  int status[2] = {-1, -1}, ids[2] = {-1, -1};
+  if (::pipe2(status, O_CLOEXEC) != 0 || (detached && ::pipe2(ids, O_CLOEXEC) != 0)) {
+    SetError(error, std::string("cannot start: ") + std::strerror(errno));
+    for (int fd : {status[0], status[1], ids[0], ids[1]})
+      if (fd >= 0) ::close(fd);
+    return 0;
+  }
+  pid_t child = ::fork();
+  if (child < 0) {
+    int e = errno;
+    for (int fd : {status[0], status[1], ids[0], ids[1]})
+      if (fd >= 0) ::close(fd);
+    SetError(error, std::string("cannot start: ") + std::strerror(e));
+    return 0;
+  }
+  if (child == 0) {
+    ::close(status[0]);
+    if (!detached) ExecChild(path.c_str(), argv.data(), cdir, status[1]);
+    // Detached: a grandchild runs the program and is handed to init when we leave.
+    ::close(ids[0]);
+    pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      ::close(ids[1]);
+      ExecChild(path.c_str(), argv.data(), cdir, status[1]);
+    }
+    int report = grandchild > 0 ? grandchild : -errno;
+    [[maybe_unused]] ssize_t n = ::write(ids[1], &report, sizeof report);
+    ::_exit(0);
+  }
+  ::close(status[1]);
+  int pid = child;
+  if (detached) {
+    ::close(ids[1]);
+    std::string id = ReadAll(ids[0]);
+    ::close(ids[0]);
+    int st = 0;
+    while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+    }
+    pid = 0;
+    if (id.size() == sizeof pid) std::memcpy(&pid, id.data(), sizeof pid);
+    if (pid <= 0) {
+      ::close(status[0]);
+      SetError(error, std::string("cannot start: ") + std::strerror(pid < 0 ? -pid : ECHILD));
+      return 0;
+    }
+  }
+  std::string failure = ReadAll(status[0]);
+  ::close(status[0]);
+  if (failure.size() >= sizeof(int)) {
+    int e = 0;
+    std::memcpy(&e, failure.data(), sizeof e);
+    if (!detached) {
+      int st = 0;
+      while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+      }
+    }
+    SetError(error, std::string("cannot start ") + path + ": " + std::strerror(e));
+    return 0;
+  }
+  return pid;
+}
+
+int DecodeStatus(int st) {
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+  return -1;
+}
+
+std::mutex& OpenerMutex() {
+  static std::mutex m;
+  return m;
+}
+std::function<bool(const std::string&)>& Opener() {
+  static std::function<bool(const std::string&)> f;
+  return f;
+}
+
+bool OpenWithDesktop(const QUrl& url) {
+  std::function<bool(const std::string&)> hook;
+  {
+    std::lock_guard lock(OpenerMutex());
+    hook = Opener();
+  }
+  if (hook) return hook(url.toString(QUrl::FullyEncoded).toStdString());
+  return QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+std::string ResolveProgram(std::string_view designName) {
+  std::string p(designName);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
+  if (p.empty() || p.back() == '/') return {};
+  std::string full = p.front() == '/' ? p : ProgramDir() + p;
+  std::vector<std::string> candidates{full};
+  if (EndsWithNoCase(full, ".exe")) candidates.push_back(full.substr(0, full.size() - 4));
+  for (const auto& c : candidates) {
+    std::string mapped = std::filesystem::path(MapPath(c)).lexically_normal().string();
+    if (IsExecutableFile(mapped)) return mapped;
+  }
+  return {};
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool inArg = false, quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\\') {
+      std::size_t n = 0;
+      while (i < line.size() && line[i] == '\\') {
+        ++n;
+        ++i;
+      }
+      if (i < line.size() && line[i] == '"') {
+        cur.append(n / 2, '\\');
+        if (n % 2) {
+          cur.push_back('"');
+        } else {
+          quoted = !quoted;
+        }
+      } else {
+        cur.append(n, '\\');
+        --i;
+      }
+      inArg = true;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inArg = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArg) out.push_back(std::move(cur));
+      cur.clear();
+      inArg = false;
+    } else {
+      cur.push_back(c);
+      inArg = true;
+    }
+  }
+  if (inArg) out.push_back(std::move(cur));
+  return out;
+}
+
+int StartProcess(std::string_view program, const std::vector<std::string>& args, std::string_view workDir,
+                 bool detached, std::string* error) {
+  std::string path = ResolveProgram(program);
+  if (path.empty()) {
+    SetError(error, "program not found: " + std::string(program));
+    return 0;
+  }
+  std::string dir;
+  if (!workDir.empty()) {
+    dir = MapPath(workDir);
+    if (!DirExists(dir)) {
+      SetError(error, "working folder not found: " + std::string(workDir));
+      return 0;
+    }
+  }
+  return Spawn(path, args, dir, detached, error);
+}
+
+int StartCommandLine(std::string_view commandLine, std::string_view workDir, bool detached, std::string* error) {
+  std::vector<std::string> parts = SplitCommandLine(commandLine);
+  if (parts.empty()) {
+    SetError(error, "empty command line");
+    return 0;
+  }
+  std::string program = parts.front();
+  parts.erase(parts.begin());
+  return StartProcess(program, parts, workDir, detached, error);
+}
+
+bool WaitProcess(int pid, int timeoutMs, int* exitCode) {
+  if (pid <= 0) return false;
+  int st = 0;
+  pid_t r;
+  while ((r = ::waitpid(pid, &st, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (r < 0) return false;   // not a child of ours, or already waited for
+  if (r == 0 && timeoutMs != 0) {
+    // A pid descriptor becomes readable when the process ends: no polling in a loop.
+    int pfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pfd >= 0) {
+      pollfd p{pfd, POLLIN, 0};
+      int n;
+      while ((n = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+      }
+      ::close(pfd);
+      if (n > 0) {
+        while ((r = ::waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
+        }
+      }
+    } else {
+      // Kernels without pid descriptors: look again every 10 ms.
+      for (int waited = 0; r == 0 && (timeoutMs < 0 || waited < timeoutMs); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        r = ::waitpid(pid, &st, WNOHANG);
+      }
+    }
+  }
+  if (r != pid) return false;
+  if (exitCode) *exitCode = DecodeStatus(st);
+  return true;
+}
+
+bool ProcessExists(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+bool OpenUrl(std::string_view url) {
+  std::string text(url);
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return false;
+  QUrl u(QString::fromStdString(text).trimmed(), QUrl::StrictMode);
+  if (!u.isValid()) return false;
+  QString scheme = u.scheme().toLower();
+  if (scheme == "http" || scheme == "https") {
+    if (u.host().isEmpty()) return false;
+  } else if (scheme != "mailto" || u.path().isEmpty()) {
+    return false;
+  }
+  return OpenWithDesktop(u);
+}
+
+bool OpenDocument(std::string_view path) {
+  std::string p = MapPath(path);
+  if (!FileExists(p)) return false;
+  char* real = ::realpath(p.c_str(), nullptr);
+  if (!real) return false;
+  QUrl u = QUrl::fromLocalFile(QString::fromStdString(real));
+  std::free(real);
+  return OpenWithDesktop(u);
+}
+
+namespace testhooks {
+void SetDesktopOpener(std::function<bool(const std::string&)> opener) {
+  std::lock_guard lock(OpenerMutex());
+  Opener() = std::move(opener);
+}
+}  // namespace testhooks
+
+}  // namespace plat

@@ -1,0 +1,49 @@
+// Stands in for the platform's process and shell services: CreateProcess, WaitForSingleObject and
+// GetExitCodeProcess on a started program, and ShellExecute of a web or mail address or a document.
+// Programs are always started from an argument vector, never through a shell.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The program file a design name stands for (".\Rasgun.exe", "Tolmek.exe", "..\CFG\x.exe",
+// "/opt/x/prog"): '\' becomes '/', a relative name is taken from the program folder, case is
+// looked up, and a name ending in ".exe" is found with or without that suffix. Empty when no
+// executable file is there.
+std::string ResolveProgram(std::string_view designName);
+
+// Splits a command line as the platform's programs read theirs: blanks separate arguments,
+// double quotes keep blanks, a backslash escapes a quote only directly before it.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Starts the program (resolved as above) with the arguments in workDir (empty: the current
+// folder). Returns the process id, or 0 with *error saying why ("program not found: ...").
+// A detached process belongs to nobody: it cannot be waited for and leaves nothing behind.
+int StartProcess(std::string_view program, const std::vector<std::string>& args, std::string_view workDir,
+                 bool detached, std::string* error = nullptr);
+// The same for a command line whose first part names the program.
+int StartCommandLine(std::string_view commandLine, std::string_view workDir, bool detached,
+                     std::string* error = nullptr);
+
+// Waits up to timeoutMs (-1: for ever) for a program started here without detaching; true once
+// it has ended, with its exit code (128 + the signal number when a signal ended it).
+bool WaitProcess(int pid, int timeoutMs, int* exitCode = nullptr);
+// True while a process with this id exists.
+bool ProcessExists(int pid);
+
+// Opens a web or mail address with the desktop's handler; only http, https and mailto
+// addresses are taken.
+bool OpenUrl(std::string_view url);
+// Opens an existing file with the desktop's handler.
+bool OpenDocument(std::string_view path);
+
+namespace testhooks {
+// Replaces the desktop's handler (empty restores it); gets the address to open.
+void SetDesktopOpener(std::function<bool(const std::string& url)> opener);
+}
+
+}  // namespace plat
