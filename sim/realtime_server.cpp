@@ -1,0 +1,306 @@
+#include "sim/realtime_server.h"
+
+#include <algorithm>
+
+#include "sim/gbk.h"
+#include "sim/wire.h"
+
+namespace sim {
+namespace {
+
+constexpr uint8_t kLogin = 202;
+constexpr uint8_t kHeartbeat = 1;
+constexpr uint8_t kSubscribe = 100;
+constexpr uint8_t kQuotes = 8;
+constexpr uint8_t kSameUser = 52;
+constexpr size_t kSubscriptionBody = 774;
+constexpr int kMaxSubscription = 256;
+
+using Steady = std::chrono::steady_clock;
+
+}  // namespace
+
+struct RealtimeServer::Session {
+  Session(std::weak_ptr<Connection> c, uint64_t id, const RealtimeOptions& o)
+      : conn(std::move(c)), id(id), codecs(o.codecs, o.seed * 31 + id) {}
+  std::mutex mu;
+  std::weak_ptr<Connection> conn;
+  uint64_t id;
+  CodecPicker codecs;
+  bool logged_in = false;
+  std::string user;
+  std::vector<std::pair<int, int>> subs;
+  uint16_t new_count = 0, flag = 0;
+  int subscriptions = 0, heartbeats = 0;
+  Steady::time_point last_activity = Steady::now();
+};
+
+class RealtimeServer::Handler : public sim::Handler {
+ public:
+  Handler(RealtimeServer& server, std::shared_ptr<Session> s) : server_(server), s_(std::move(s)) {}
+
+  void OnStart(Connection& c) override { server_.log_.Add(Tag() + " connected from " + c.Peer()); }
+
+  void OnBytes(Connection& c, std::span<const uint8_t> bytes) override {
+    reader_.Feed(bytes);
+    while (auto r = reader_.Next()) {
+      if (!Handle(c, *r)) {
+        c.Abort();
+        return;
+      }
+    }
+    if (reader_.Failed()) {
+      server_.log_.Add(Tag() + " bad frame: " + reader_.Error());
+      c.Abort();
+    }
+  }
+
+  void OnTick(Connection& c) override {
+    std::lock_guard lock(s_->mu);
+    const int idle = server_.Options().idle_timeout_ms;
+    if (Steady::now() - s_->last_activity > std::chrono::milliseconds(idle)) {
+      server_.log_.Add(Tag() + " idle, closed");
+      c.Abort();
+    }
+  }
+
+  void OnClosed(Connection&) override {
+    {
+      std::lock_guard lock(server_.mu_);
+      server_.sessions_.erase(s_->id);
+    }
+    server_.logins_.RealtimeClosed(s_->id);
+    server_.log_.Add(Tag() + " closed");
+  }
+
+ private:
+  std::string Tag() const { return "realtime#" + std::to_string(s_->id); }
+
+  bool Handle(Connection& c, const RequestReader::Request& r) {
+    std::lock_guard lock(s_->mu);
+    s_->last_activity = Steady::now();
+    const uint8_t code = r.header.code;
+    if (!s_->logged_in) {
+      if (code != kLogin || r.body.size() != 4 || GetU32(r.body, 0) != 4) {
+        server_.log_.Add(Tag() + " refused: code " + std::to_string(code) + " before the login");
+        return false;
+      }
+      s_->logged_in = true;
+      s_->user = server_.logins_.RealtimeLoggedIn(c.Peer(), s_->id);
+      server_.log_.Add(Tag() + " login user=" + s_->user);
+      Bytes clock;
+      ByteWriter w(clock);
+      CivilTime now = server_.model_.Now();
+      PutClockRecord(w, now.hour * 60 + now.minute);
+      server_.SendRecords(*s_, std::move(clock));
+      return true;
+    }
+    switch (code) {
+      case kHeartbeat:
+        ++s_->heartbeats;
+        return true;
+      case kSubscribe:
+        return Subscribe(r.body);
+      default:
+        server_.log_.Add(Tag() + " unknown request code " + std::to_string(code));
+        return false;
+    }
+  }
+
+  bool Subscribe(const Bytes& body) {
+    if (body.size() != kSubscriptionBody) {
+      server_.log_.Add(Tag() + " subscription of " + std::to_string(body.size()) + " bytes");
+      return false;
+    }
+    const uint16_t count = GetU16(body, 768), fresh = GetU16(body, 770), flag = GetU16(body, 772);
+    if (count > kMaxSubscription || fresh > count) {
+      server_.log_.Add(Tag() + " subscription count " + std::to_string(count) + " new " + std::to_string(fresh));
+      return false;
+    }
+    s_->subs.clear();
+    for (uint16_t k = 0; k < count; ++k) s_->subs.emplace_back(body[k * 3u], GetU16(body, k * 3u + 1));
+    s_->new_count = fresh;
+    s_->flag = flag;
+    ++s_->subscriptions;
+    server_.log_.Add(Tag() + " subscribe count=" + std::to_string(count) + " new=" + std::to_string(fresh) +
+                     " flag=" + std::to_string(flag));
+    // The new instruments get their current quote at once.
+    server_.SendQuotes(*s_, {s_->subs.begin(), s_->subs.begin() + fresh});
+    return true;
+  }
+
+  RealtimeServer& server_;
+  std::shared_ptr<Session> s_;
+  RequestReader reader_;
+};
+
+RealtimeServer::RealtimeServer(MarketModel& model, LoginRegistry& logins, EventLog& log, RealtimeOptions opt)
+    : model_(model), logins_(logins), log_(log), opt_(std::move(opt)),
+      tcp_("realtime",
+           [this](const std::shared_ptr<Connection>& c) -> std::unique_ptr<sim::Handler> {
+             auto s = std::make_shared<Session>(c, c->Id(), Options());
+             std::lock_guard lock(mu_);
+             sessions_[c->Id()] = s;
+             return std::make_unique<Handler>(*this, s);
+           },
+           log),
+      feed_(opt_.seed) {
+  tcp_.SetWriteOptions(opt_.writes);
+}
+
+RealtimeServer::~RealtimeServer() { Stop(); }
+
+bool RealtimeServer::Start(uint16_t port) {
+  if (!tcp_.Start(port)) return false;
+  stop_ = false;
+  // Sessions get the clock at their login; from then on at every new minute.
+  const CivilTime now = model_.Now();
+  first_minute_ = now.hour * 60 + now.minute;
+  pusher_ = std::thread([this] { PushLoop(); });
+  return true;
+}
+
+void RealtimeServer::Stop() {
+  stop_ = true;
+  model_.Wake();
+  if (pusher_.joinable()) pusher_.join();
+  tcp_.Stop();
+}
+
+void RealtimeServer::SetOptions(const RealtimeOptions& opt) {
+  {
+    std::lock_guard lock(mu_);
+    opt_ = opt;
+  }
+  tcp_.SetWriteOptions(opt.writes);
+}
+
+RealtimeOptions RealtimeServer::Options() const {
+  std::lock_guard lock(mu_);
+  return opt_;
+}
+
+std::vector<RealtimeServer::SessionInfo> RealtimeServer::Sessions() const {
+  std::vector<SessionInfo> out;
+  for (const auto& s : LiveSessions()) {
+    std::lock_guard lock(s->mu);
+    out.push_back({s->id, s->logged_in, s->user, s->subs, s->new_count, s->flag, s->subscriptions, s->heartbeats});
+  }
+  return out;
+}
+
+std::vector<std::shared_ptr<RealtimeServer::Session>> RealtimeServer::LiveSessions() const {
+  std::lock_guard lock(mu_);
+  std::vector<std::shared_ptr<Session>> out;
+  for (const auto& [id, s] : sessions_) out.push_back(s);
+  return out;
+}
+
+void RealtimeServer::SendRecords(Session& s, Bytes records) {
+  const RealtimeOptions o = Options();
+  auto conn = s.conn.lock();
+  if (!conn || o.silent || records.empty()) return;
+  const bool slow = o.force_slow || conn->Pending() > o.slow_threshold;
+  AnswerParts parts;
+  parts.units = std::move(records);
+  parts.unit_size = kQuoteRecordSize;
+  parts.standalone = true;
+  for (auto& f : PackAnswer(kQuotes, parts, s.codecs, slow ? kTagSlow : kTagData)) conn->Send(std::move(f));
+}
+
+void RealtimeServer::SendQuotes(Session& s, const std::vector<std::pair<int, int>>& which) {
+  Bytes records = model_.Read([&](const ModelData& d) {
+    Bytes out;
+    ByteWriter w(out);
+    for (const auto& [m, i] : which)
+      if (const Instrument* ins = d.Find(m, i)) PutQuoteRecord(w, m, i, ins->def.code, ins->quote);
+    return out;
+  });
+  SendRecords(s, std::move(records));
+}
+
+void RealtimeServer::PushLoop() {
+  auto last_step = Steady::now();
+  int last_minute = first_minute_;
+  while (!stop_) {
+    auto changes = model_.TakeChanges(std::chrono::milliseconds(100));
+    if (stop_) break;
+    const RealtimeOptions o = Options();
+    if (o.random_walk && Steady::now() - last_step >= std::chrono::milliseconds(o.step_ms)) {
+      last_step = Steady::now();
+      const CivilTime now = model_.Now();
+      model_.Write([&](ModelData& d) { feed_.Step(d, now); });
+    }
+    const CivilTime now = model_.Now();
+    if (now.hour * 60 + now.minute != last_minute) {
+      last_minute = now.hour * 60 + now.minute;
+      PushClock();
+    }
+    if (changes.empty()) continue;
+    for (const auto& s : LiveSessions()) {
+      std::lock_guard lock(s->mu);
+      if (!s->logged_in) continue;
+      std::vector<std::pair<int, int>> which;
+      for (const auto& c : changes)
+        if (std::find(s->subs.begin(), s->subs.end(), c) != s->subs.end()) which.push_back(c);
+      if (!which.empty()) SendQuotes(*s, which);
+    }
+  }
+}
+
+void RealtimeServer::PushRecord(const std::function<void(ByteWriter&)>& put) {
+  Bytes rec;
+  ByteWriter w(rec);
+  put(w);
+  for (const auto& s : LiveSessions()) {
+    std::lock_guard lock(s->mu);
+    if (s->logged_in) SendRecords(*s, rec);
+  }
+}
+
+void RealtimeServer::PushClock() {
+  const CivilTime now = model_.Now();
+  PushRecord([&](ByteWriter& w) { PutClockRecord(w, now.hour * 60 + now.minute); });
+}
+
+void RealtimeServer::PushNewsFlash(const NewsItem& n) {
+  const int markets = model_.MarketCount();
+  PushRecord([&](ByteWriter& w) { PutNewsFlashRecord(w, markets, n); });
+}
+
+void RealtimeServer::PushInstantNotice() {
+  const int markets = model_.MarketCount();
+  PushRecord([&](ByteWriter& w) { PutInstantNoticeRecord(w, markets); });
+}
+
+void RealtimeServer::PushAdvice(int market, int index, std::span<const uint8_t> advice) {
+  PushRecord([&](ByteWriter& w) { PutAdviceRecord(w, market, index, advice); });
+}
+
+void RealtimeServer::PushRaw(const Bytes& bytes, bool close_after) {
+  for (const auto& s : LiveSessions()) {
+    std::lock_guard lock(s->mu);
+    auto conn = s->conn.lock();
+    if (!s->logged_in || !conn) continue;
+    conn->Send(bytes);
+    if (close_after) conn->CloseAfterSend();
+  }
+}
+
+void RealtimeServer::KickOut(uint64_t id, const std::string& new_peer, const std::string& text) {
+  const CivilTime now = model_.Now();
+  for (const auto& s : LiveSessions()) {
+    if (id != 0 && s->id != id) continue;
+    std::lock_guard lock(s->mu);
+    auto conn = s->conn.lock();
+    if (!conn) continue;
+    Bytes body;
+    ByteWriter w(body);
+    w.Field(new_peer, 16).U32(PackTime(now)).Field(GbkCut(ToGbk(text), kKickOutSize - 21), kKickOutSize - 20);
+    conn->Send(MakeFrame(kSameUser, body));
+    conn->CloseAfterSend();
+    log_.Add("realtime#" + std::to_string(s->id) + " pushed out: the same user logged in from " + new_peer);
+  }
+}
+
+}  // namespace sim
