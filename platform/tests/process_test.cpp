@@ -117,7 +117,8 @@ TEST(Process, OpensOnlyWebAndMailAddresses) {
   };
   for (Case c : {Case{"http://www.example.com/helponline/updatelog.htm#v20000137", true},
                  Case{"HTTPS://example.com", true}, Case{"mailto:support@example.com", true},
-                 Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false}, Case{"ftp://example.com", false},
+                 Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                 Case{"ftp://example.com", false},
                  Case{"http://", false}, Case{"http://example.com/\nx", false}, Case{"iexplore.exe", false},
                  Case{"", false}}) {
     EXPECT_EQ(OpenUrl(c.url), c.opens) << c.url;

@@ -1,0 +1,501 @@
+#include "platform/ipc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/sync.h"
+
+namespace plat {
+namespace {
+
+// One request per connection: a fixed header, then its texts or bytes; the answer is a fixed
+// record. Numbers are little-endian.
+constexpr std::uint32_t kMagic = 0x4350495A;   // "ZIPC"
+constexpr std::uint32_t kMaxPayload = 64u << 20;
+constexpr std::size_t kHeaderSize = 60;
+constexpr std::size_t kReplySize = 16;
+constexpr int kServeTimeoutMs = 5000;   // a client that connects and says nothing is dropped
+constexpr int kQueryTimeoutMs = 2000;
+
+enum class Kind : std::uint32_t { Find = 1, IsWindow = 2, Post = 3, CopyData = 4 };
+
+struct Request {
+  Kind kind = Kind::Find;
+  HWND target = 0;
+  HWND from = 0;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  ULONG_PTR id = 0;
+  std::string a;   // find: the class name; copy-data: the block
+  std::string b;   // find: the title
+};
+
+struct Reply {
+  bool ok = false;
+  std::uint64_t value = 0;
+};
+
+void Put(std::string& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+std::uint64_t Get(const char* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+std::string Encode(const Request& r) {
+  std::string out;
+  Put(out, kMagic, 4);
+  Put(out, static_cast<std::uint32_t>(r.kind), 4);
+  Put(out, r.target, 8);
+  Put(out, r.from, 8);
+  Put(out, r.msg, 4);
+  Put(out, r.wParam, 8);
+  Put(out, static_cast<std::uint64_t>(r.lParam), 8);
+  Put(out, r.id, 8);
+  Put(out, r.a.size(), 4);
+  Put(out, r.b.size(), 4);
+  return out + r.a + r.b;
+}
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return ms > 0 ? static_cast<int>(ms) : 0;
+}
+
+bool WaitFd(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int r = ::poll(&p, 1, MsLeft(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!WaitFd(fd, POLLOUT, deadline)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadExact(int fd, char* out, std::size_t size, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::recv(fd, out + done, size - done, 0);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!WaitFd(fd, POLLIN, deadline)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PeerOf(int fd, ucred* cred) {
+  socklen_t len = sizeof *cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, cred, &len) == 0;
+}
+
+// The user's socket folder, made private to the user; empty when it cannot be.
+std::string IpcDir() {
+  std::string runtime = UserRuntimeDir();
+  if (runtime.empty()) return {};
+  std::string dir = runtime + "ipc";
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return {};
+  return dir + "/";
+}
+
+std::string SocketPath(pid_t pid) {
+  std::string dir = IpcDir();
+  return dir.empty() ? std::string() : dir + std::to_string(pid) + ".sock";
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* a) {
+  if (path.empty() || path.size() >= sizeof a->sun_path) return false;
+  std::memset(a, 0, sizeof *a);
+  a->sun_family = AF_UNIX;
+  std::memcpy(a->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+DWORD PidOf(HWND h) { return static_cast<DWORD>(h >> 32); }
+HWND LocalPart(HWND h) { return h & 0xFFFFFFFFu; }
+DWORD OwnPid() { return static_cast<DWORD>(::getpid()); }
+bool IsOwn(HWND h) { return PidOf(h) == 0 || PidOf(h) == OwnPid(); }
+HWND GlobalOf(HWND local) { return (static_cast<HWND>(OwnPid()) << 32) | LocalPart(local); }
+
+// --- serving this process's windows ---------------------------------------------------------
+
+struct Server {
+  std::mutex m;
+  std::map<HWND, std::set<UINT>> shared;   // local handle -> messages other programs may post
+  bool running = false;
+  int listenFd = -1;
+  int wakeFd = -1;
+  std::string path;
+  std::shared_ptr<Event> acceptorDone;
+  std::atomic<int> connections{0};
+};
+
+Server& Srv() {
+  static Server* s = new Server;   // outlives the statics that may still use it at exit
+  return *s;
+}
+
+bool IsShared(HWND local) {
+  {
+    std::lock_guard lock(Srv().m);
+    if (!Srv().shared.count(local)) return false;
+  }
+  return IsWindow(local);
+}
+
+bool IsPostable(HWND local, UINT msg) {
+  std::lock_guard lock(Srv().m);
+  auto it = Srv().shared.find(local);
+  return it != Srv().shared.end() && it->second.count(msg);
+}
+
+bool Matches(HWND h, const std::string& className, const std::string& title) {
+  return IsWindow(h) && (className.empty() || GetWindowClassName(h) == className) &&
+         (title.empty() || GetWindowText(h) == title);
+}
+
+Reply Handle(const Request& r, pid_t peer) {
+  HWND target = LocalPart(r.target);
+  if (r.kind != Kind::Find && !IsOwn(r.target)) return {};
+  switch (r.kind) {
+    case Kind::Find: {
+      std::vector<HWND> windows;
+      {
+        std::lock_guard lock(Srv().m);
+        for (auto& [h, postable] : Srv().shared) windows.push_back(h);
+      }
+      for (HWND h : windows)
+        if (Matches(h, r.a, r.b)) return {true, GlobalOf(h)};
+      return {true, 0};
+    }
+    case Kind::IsWindow:
+      return {true, IsShared(target) ? 1u : 0u};
+    case Kind::Post:
+      return {true, IsPostable(target, r.msg) && IsShared(target) && PostMessage(target, r.msg, r.wParam, r.lParam)
+                        ? 1u
+                        : 0u};
+    case Kind::CopyData: {
+      if (!IsShared(target)) return {};
+      COPYDATASTRUCT cds;
+      cds.dwData = r.id;
+      cds.cbData = static_cast<DWORD>(r.a.size());
+      cds.lpData = r.a.data();
+      cds.senderPid = static_cast<DWORD>(peer);
+      // A sender names only its own windows as the one to answer.
+      WPARAM from = PidOf(r.from) == static_cast<DWORD>(peer) ? r.from : 0;
+      LRESULT result = SendMessage(target, WM_COPYDATA, from, reinterpret_cast<LPARAM>(&cds));
+      return {true, static_cast<std::uint64_t>(result)};
+    }
+  }
+  return {};
+}
+
+void Serve(int fd) {
+  ucred cred{};
+  // The folder already keeps other users out; the check makes it hold even if it were not.
+  if (PeerOf(fd, &cred) && cred.uid == ::getuid()) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(kServeTimeoutMs);
+    char h[kHeaderSize];
+    if (ReadExact(fd, h, sizeof h, deadline) && Get(h, 4) == kMagic) {
+      Request r;
+      r.kind = static_cast<Kind>(Get(h + 4, 4));
+      r.target = Get(h + 8, 8);
+      r.from = Get(h + 16, 8);
+      r.msg = static_cast<UINT>(Get(h + 24, 4));
+      r.wParam = Get(h + 28, 8);
+      r.lParam = static_cast<LPARAM>(Get(h + 36, 8));
+      r.id = Get(h + 44, 8);
+      std::uint64_t lenA = Get(h + 52, 4), lenB = Get(h + 56, 4);
+      if (lenA + lenB <= kMaxPayload) {
+        r.a.resize(lenA);
+        r.b.resize(lenB);
+        if (ReadExact(fd, r.a.data(), lenA, deadline) && ReadExact(fd, r.b.data(), lenB, deadline)) {
+          Reply rep = Handle(r, cred.pid);
+          std::string out;
+          Put(out, kMagic, 4);
+          Put(out, rep.ok ? 1 : 0, 4);
+          Put(out, rep.value, 8);
+          WriteAll(fd, out, Clock::now() + std::chrono::milliseconds(kServeTimeoutMs));
+        }
+      }
+    }
+  }
+  ::close(fd);
+}
+
+void AcceptLoop(int listenFd, int wakeFd, std::shared_ptr<Event> done) {
+  pthread_setname_np(pthread_self(), "zen-ipc");
+  for (;;) {
+    pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int r = ::poll(p, 2, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || p[1].revents || (p[0].revents & (POLLNVAL | POLLERR))) break;
+    if (!(p[0].revents & POLLIN)) continue;
+    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) continue;
+    // Each request on its own thread: one may wait for a window while others go on.
+    ++Srv().connections;
+    std::thread([fd] {
+      Serve(fd);
+      --Srv().connections;
+    }).detach();
+  }
+  done->Set();
+}
+
+void RemoveSocketAtExit() {
+  std::lock_guard lock(Srv().m);
+  if (Srv().running) ::unlink(Srv().path.c_str());
+}
+
+bool StartServer() {
+  Server& s = Srv();
+  std::lock_guard lock(s.m);
+  if (s.running) return true;
+  std::string path = SocketPath(::getpid());
+  sockaddr_un addr;
+  if (!FillAddress(path, &addr)) return false;
+  ::unlink(path.c_str());   // left by an ended process that had our id
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
+      ::listen(fd, 16) != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return false;
+  }
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return false;
+  }
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit(&RemoveSocketAtExit); });
+  s.listenFd = fd;
+  s.wakeFd = wake;
+  s.path = path;
+  s.acceptorDone = std::make_shared<Event>(true, false);
+  std::thread(AcceptLoop, fd, wake, s.acceptorDone).detach();
+  s.running = true;
+  return true;
+}
+
+// --- talking to other processes ---------------------------------------------------------------
+
+// A connection to the socket of process pid, checked to belong to it and to this user.
+int ConnectTo(DWORD pid, Clock::time_point deadline) {
+  std::string path = SocketPath(static_cast<pid_t>(pid));
+  sockaddr_un addr;
+  if (pid == 0 || !FillAddress(path, &addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+    int e = errno;
+    if (e == EINTR) continue;
+    if (e == EAGAIN && MsLeft(deadline) > 0) {   // its queue is full for the moment
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    ::close(fd);
+    if (e == ECONNREFUSED && !ProcessExists(static_cast<int>(pid))) ::unlink(path.c_str());   // stale
+    return -1;
+  }
+  ucred cred{};
+  if (!PeerOf(fd, &cred) || cred.uid != ::getuid() || static_cast<DWORD>(cred.pid) != pid) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::optional<Reply> Exchange(DWORD pid, const Request& r, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 24 * 3600 * 1000 : timeoutMs);
+  int fd = ConnectTo(pid, deadline);
+  if (fd < 0) return std::nullopt;
+  std::optional<Reply> result;
+  char buf[kReplySize];
+  if (WriteAll(fd, Encode(r), deadline) && ReadExact(fd, buf, sizeof buf, deadline) && Get(buf, 4) == kMagic)
+    result = Reply{Get(buf + 4, 4) == 1, Get(buf + 8, 8)};
+  ::close(fd);
+  return result;
+}
+
+std::vector<DWORD> OtherProcesses() {
+  std::vector<DWORD> pids;
+  std::string dir = IpcDir();
+  if (dir.empty()) return pids;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return pids;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() <= 5 || !name.ends_with(".sock")) continue;
+    std::string digits = name.substr(0, name.size() - 5);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    DWORD pid = static_cast<DWORD>(std::stoul(digits));
+    if (pid != 0 && pid != OwnPid()) pids.push_back(pid);
+  }
+  ::closedir(d);
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+}  // namespace
+
+HWND ShareWindow(HWND local, const std::vector<UINT>& postable) {
+  if (!IsOwn(local) || !IsWindow(LocalPart(local)) || !StartServer()) return 0;
+  std::lock_guard lock(Srv().m);
+  Srv().shared[LocalPart(local)].insert(postable.begin(), postable.end());
+  return GlobalOf(local);
+}
+
+void UnshareWindow(HWND local) {
+  if (!IsOwn(local)) return;
+  std::lock_guard lock(Srv().m);
+  Srv().shared.erase(LocalPart(local));
+}
+
+HWND FindWindowGlobal(std::string_view className, std::string_view title) {
+  if (HWND h = FindWindow(className, title)) return h;
+  Request r;
+  r.kind = Kind::Find;
+  r.a = std::string(className);
+  r.b = std::string(title);
+  for (DWORD pid : OtherProcesses()) {
+    auto rep = Exchange(pid, r, kQueryTimeoutMs);
+    if (rep && rep->ok && rep->value && PidOf(rep->value) == pid) return rep->value;
+  }
+  return 0;
+}
+
+DWORD GetWindowProcessId(HWND hwnd) {
+  if (IsOwn(hwnd)) return IsWindow(LocalPart(hwnd)) ? OwnPid() : 0;
+  Request r;
+  r.kind = Kind::IsWindow;
+  r.target = hwnd;
+  auto rep = Exchange(PidOf(hwnd), r, kQueryTimeoutMs);
+  return rep && rep->ok && rep->value ? PidOf(hwnd) : 0;
+}
+
+bool IsWindowGlobal(HWND hwnd) { return GetWindowProcessId(hwnd) != 0; }
+
+bool SendCopyData(HWND to, HWND from, ULONG_PTR id, const void* data, std::size_t length, LRESULT* reply,
+                  int timeoutMs) {
+  if (length > kMaxPayload || (length && !data)) return false;
+  if (IsOwn(to)) {
+    HWND target = LocalPart(to);
+    if (!IsWindow(target)) return false;
+    COPYDATASTRUCT cds;
+    cds.dwData = id;
+    cds.cbData = static_cast<DWORD>(length);
+    cds.lpData = data;
+    cds.senderPid = OwnPid();
+    LRESULT r = SendMessage(target, WM_COPYDATA, from, reinterpret_cast<LPARAM>(&cds));
+    if (reply) *reply = r;
+    return true;
+  }
+  Request r;
+  r.kind = Kind::CopyData;
+  r.target = to;
+  // The receiver gets our window in the form it can answer to.
+  r.from = from && IsOwn(from) ? ShareWindow(from) : from;
+  r.id = id;
+  r.a.assign(static_cast<const char*>(data), length);
+  std::optional<Reply> rep;
+  CallServingSends([&] { rep = Exchange(PidOf(to), r, timeoutMs); });
+  if (!rep || !rep->ok) return false;
+  if (reply) *reply = static_cast<LRESULT>(rep->value);
+  return true;
+}
+
+bool PostMessageGlobal(HWND to, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsOwn(to)) return PostMessage(LocalPart(to), msg, wParam, lParam);
+  Request r;
+  r.kind = Kind::Post;
+  r.target = to;
+  r.msg = msg;
+  r.wParam = wParam;
+  r.lParam = lParam;
+  auto rep = Exchange(PidOf(to), r, kQueryTimeoutMs);
+  return rep && rep->ok && rep->value;
+}
+
+void StopWindowSharing() {
+  Server& s = Srv();
+  std::shared_ptr<Event> done;
+  {
+    std::lock_guard lock(s.m);
+    if (!s.running) return;
+    s.running = false;
+    std::uint64_t one = 1;
+    if (::write(s.wakeFd, &one, sizeof one) < 0) {
+      // The counter is full: the acceptor is being woken already.
+    }
+    ::unlink(s.path.c_str());
+    done = s.acceptorDone;
+  }
+  // Requests under way may need this thread's windows to finish.
+  CallServingSends([&] {
+    done->Wait(kServeTimeoutMs);
+    for (int i = 0; i < kServeTimeoutMs / 10 && s.connections > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  std::lock_guard lock(s.m);
+  ::close(s.listenFd);
+  ::close(s.wakeFd);
+  s.listenFd = s.wakeFd = -1;
+  s.shared.clear();
+}
+
+}  // namespace plat
