@@ -1,6 +1,7 @@
 #include "platform/ipc.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -161,17 +162,29 @@ bool FillAddress(const std::string& path, sockaddr_un* a) {
   return true;
 }
 
-DWORD PidOf(HWND h) { return static_cast<DWORD>(h >> 32); }
-HWND LocalPart(HWND h) { return h & 0xFFFFFFFFu; }
+// The handle other programs use: 1 | slot << 1 | pid << 9. It stays below 2^31, so it also fits
+// the signed 32-bit fields of the design's records, and it is odd while local handles are not.
+constexpr int kSlots = 256;
+
 DWORD OwnPid() { return static_cast<DWORD>(::getpid()); }
-bool IsOwn(HWND h) { return PidOf(h) == 0 || PidOf(h) == OwnPid(); }
-HWND GlobalOf(HWND local) { return (static_cast<HWND>(OwnPid()) << 32) | LocalPart(local); }
+bool IsSharedForm(HWND h) { return (h & 1) != 0 && h < (HWND(1) << 31); }
+DWORD PidOf(HWND h) { return IsSharedForm(h) ? static_cast<DWORD>(h >> 9) : OwnPid(); }
+bool IsOwn(HWND h) { return PidOf(h) == OwnPid(); }
+int SlotOf(HWND h) { return static_cast<int>((h >> 1) & (kSlots - 1)); }
+HWND MakeShared(DWORD pid, int slot) { return 1 | (static_cast<HWND>(slot) << 1) | (static_cast<HWND>(pid) << 9); }
 
 // --- serving this process's windows ---------------------------------------------------------
 
+struct Shared {
+  int slot = 0;
+  std::set<UINT> postable;   // what other programs may post to it
+};
+
 struct Server {
   std::mutex m;
-  std::map<HWND, std::set<UINT>> shared;   // local handle -> messages other programs may post
+  std::map<HWND, Shared> shared;      // by local handle
+  std::array<HWND, kSlots> slots{};   // slot -> local handle, 0 when free
+  int nextSlot = 0;
   bool running = false;
   int listenFd = -1;
   int wakeFd = -1;
@@ -185,18 +198,19 @@ Server& Srv() {
   return *s;
 }
 
-bool IsShared(HWND local) {
-  {
-    std::lock_guard lock(Srv().m);
-    if (!Srv().shared.count(local)) return false;
-  }
-  return IsWindow(local);
+// The local window for one of this process's handles (either form); 0 when a shared-form handle
+// names no shared window.
+HWND LocalOf(HWND h) {
+  if (!IsSharedForm(h)) return h;
+  if (!IsOwn(h)) return 0;
+  std::lock_guard lock(Srv().m);
+  return Srv().slots[static_cast<std::size_t>(SlotOf(h))];
 }
 
 bool IsPostable(HWND local, UINT msg) {
   std::lock_guard lock(Srv().m);
   auto it = Srv().shared.find(local);
-  return it != Srv().shared.end() && it->second.count(msg);
+  return it != Srv().shared.end() && it->second.postable.count(msg);
 }
 
 bool Matches(HWND h, const std::string& className, const std::string& title) {
@@ -205,34 +219,34 @@ bool Matches(HWND h, const std::string& className, const std::string& title) {
 }
 
 Reply Handle(const Request& r, pid_t peer) {
-  HWND target = LocalPart(r.target);
-  if (r.kind != Kind::Find && !IsOwn(r.target)) return {};
+  // Other programs address only shared windows, by the shared form.
+  HWND target = IsSharedForm(r.target) ? LocalOf(r.target) : 0;
+  bool live = target && IsWindow(target);
   switch (r.kind) {
     case Kind::Find: {
-      std::vector<HWND> windows;
+      std::vector<std::pair<int, HWND>> windows;
       {
         std::lock_guard lock(Srv().m);
-        for (auto& [h, postable] : Srv().shared) windows.push_back(h);
+        for (auto& [h, entry] : Srv().shared) windows.emplace_back(entry.slot, h);
       }
-      for (HWND h : windows)
-        if (Matches(h, r.a, r.b)) return {true, GlobalOf(h)};
+      std::sort(windows.begin(), windows.end());
+      for (auto& [slot, h] : windows)
+        if (Matches(h, r.a, r.b)) return {true, MakeShared(OwnPid(), slot)};
       return {true, 0};
     }
     case Kind::IsWindow:
-      return {true, IsShared(target) ? 1u : 0u};
+      return {true, live ? 1u : 0u};
     case Kind::Post:
-      return {true, IsPostable(target, r.msg) && IsShared(target) && PostMessage(target, r.msg, r.wParam, r.lParam)
-                        ? 1u
-                        : 0u};
+      return {true, live && IsPostable(target, r.msg) && PostMessage(target, r.msg, r.wParam, r.lParam) ? 1u : 0u};
     case Kind::CopyData: {
-      if (!IsShared(target)) return {};
+      if (!live) return {};
       COPYDATASTRUCT cds;
       cds.dwData = r.id;
       cds.cbData = static_cast<DWORD>(r.a.size());
       cds.lpData = r.a.data();
       cds.senderPid = static_cast<DWORD>(peer);
       // A sender names only its own windows as the one to answer.
-      WPARAM from = PidOf(r.from) == static_cast<DWORD>(peer) ? r.from : 0;
+      WPARAM from = IsSharedForm(r.from) && PidOf(r.from) == static_cast<DWORD>(peer) ? r.from : 0;
       LRESULT result = SendMessage(target, WM_COPYDATA, from, reinterpret_cast<LPARAM>(&cds));
       return {true, static_cast<std::uint64_t>(result)};
     }
@@ -393,17 +407,37 @@ std::vector<DWORD> OtherProcesses() {
 
 }  // namespace
 
-HWND ShareWindow(HWND local, const std::vector<UINT>& postable) {
-  if (!IsOwn(local) || !IsWindow(LocalPart(local)) || !StartServer()) return 0;
-  std::lock_guard lock(Srv().m);
-  Srv().shared[LocalPart(local)].insert(postable.begin(), postable.end());
-  return GlobalOf(local);
+HWND ShareWindow(HWND window, const std::vector<UINT>& postable) {
+  HWND local = LocalOf(window);
+  if (!local || IsSharedForm(local) || !IsWindow(local) || !StartServer()) return 0;
+  Server& s = Srv();
+  std::lock_guard lock(s.m);
+  auto it = s.shared.find(local);
+  if (it == s.shared.end()) {
+    int slot = -1;
+    if (s.nextSlot < kSlots) {
+      slot = s.nextSlot++;
+    } else {
+      // All used once: take a slot whose window is gone (a handle that old may reach a new window).
+      for (int i = 0; i < kSlots && slot < 0; ++i)
+        if (!s.slots[static_cast<std::size_t>(i)] || !IsWindow(s.slots[static_cast<std::size_t>(i)])) slot = i;
+      if (slot < 0) return 0;
+      s.shared.erase(s.slots[static_cast<std::size_t>(slot)]);
+    }
+    s.slots[static_cast<std::size_t>(slot)] = local;
+    it = s.shared.emplace(local, Shared{slot, {}}).first;
+  }
+  it->second.postable.insert(postable.begin(), postable.end());
+  return MakeShared(OwnPid(), it->second.slot);
 }
 
-void UnshareWindow(HWND local) {
-  if (!IsOwn(local)) return;
+void UnshareWindow(HWND window) {
+  HWND local = LocalOf(window);
   std::lock_guard lock(Srv().m);
-  Srv().shared.erase(LocalPart(local));
+  auto it = Srv().shared.find(local);
+  if (it == Srv().shared.end()) return;
+  Srv().slots[static_cast<std::size_t>(it->second.slot)] = 0;
+  Srv().shared.erase(it);
 }
 
 HWND FindWindowGlobal(std::string_view className, std::string_view title) {
@@ -414,13 +448,16 @@ HWND FindWindowGlobal(std::string_view className, std::string_view title) {
   r.b = std::string(title);
   for (DWORD pid : OtherProcesses()) {
     auto rep = Exchange(pid, r, kQueryTimeoutMs);
-    if (rep && rep->ok && rep->value && PidOf(rep->value) == pid) return rep->value;
+    if (rep && rep->ok && IsSharedForm(rep->value) && PidOf(rep->value) == pid) return rep->value;
   }
   return 0;
 }
 
 DWORD GetWindowProcessId(HWND hwnd) {
-  if (IsOwn(hwnd)) return IsWindow(LocalPart(hwnd)) ? OwnPid() : 0;
+  if (IsOwn(hwnd)) {
+    HWND local = LocalOf(hwnd);
+    return local && IsWindow(local) ? OwnPid() : 0;
+  }
   Request r;
   r.kind = Kind::IsWindow;
   r.target = hwnd;
@@ -434,8 +471,8 @@ bool SendCopyData(HWND to, HWND from, ULONG_PTR id, const void* data, std::size_
                   int timeoutMs) {
   if (length > kMaxPayload || (length && !data)) return false;
   if (IsOwn(to)) {
-    HWND target = LocalPart(to);
-    if (!IsWindow(target)) return false;
+    HWND target = LocalOf(to);
+    if (!target || !IsWindow(target)) return false;
     COPYDATASTRUCT cds;
     cds.dwData = id;
     cds.cbData = static_cast<DWORD>(length);
@@ -449,7 +486,7 @@ bool SendCopyData(HWND to, HWND from, ULONG_PTR id, const void* data, std::size_
   r.kind = Kind::CopyData;
   r.target = to;
   // The receiver gets our window in the form it can answer to.
-  r.from = from && IsOwn(from) ? ShareWindow(from) : from;
+  r.from = from && !IsSharedForm(from) ? ShareWindow(from) : from;
   r.id = id;
   r.a.assign(static_cast<const char*>(data), length);
   std::optional<Reply> rep;
@@ -460,7 +497,10 @@ bool SendCopyData(HWND to, HWND from, ULONG_PTR id, const void* data, std::size_
 }
 
 bool PostMessageGlobal(HWND to, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (IsOwn(to)) return PostMessage(LocalPart(to), msg, wParam, lParam);
+  if (IsOwn(to)) {
+    HWND local = LocalOf(to);
+    return local && PostMessage(local, msg, wParam, lParam);
+  }
   Request r;
   r.kind = Kind::Post;
   r.target = to;
@@ -495,7 +535,6 @@ void StopWindowSharing() {
   ::close(s.listenFd);
   ::close(s.wakeFd);
   s.listenFd = s.wakeFd = -1;
-  s.shared.clear();
 }
 
 }  // namespace plat

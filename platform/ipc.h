@@ -3,8 +3,12 @@
 //
 // A process that shares windows serves them on a Unix-domain socket in the user's runtime folder
 // ("ipc/<pid>.sock" in a folder of mode 0700): only processes of the same user can reach it, and
-// both ends check the other's user and process id (SO_PEERCRED). A handle that another program
-// can use carries the owning process id in its upper 32 bits: (pid << 32) | local handle.
+// both ends check the other's user and process id (SO_PEERCRED).
+//
+// A shared window has a second handle, the one other programs use: 1 | slot << 1 | pid << 9
+// (slot 0-255 per process). It is odd, which the message layer's own handles never are, names
+// its process, and stays below 2^31, so it fits the 32-bit fields and "%u" texts in which the
+// design hands window handles to other programs. Every function here takes either form.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +33,7 @@ struct COPYDATASTRUCT {
 // Makes a window of this process reachable by the user's other programs and returns the handle
 // they use for it (the same value each time). They may send it copy-data blocks and post it the
 // messages listed (nothing else: a posted parameter could be taken for a pointer). Sharing it
-// again adds to the list. 0 when sharing cannot be set up.
+// again adds to the list. 0 when sharing cannot be set up or 256 live windows are shared.
 HWND ShareWindow(HWND local, const std::vector<UINT>& postable = {});
 // The window is no longer reachable from other programs (a destroyed one never is).
 void UnshareWindow(HWND local);

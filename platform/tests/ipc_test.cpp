@@ -76,7 +76,9 @@ class IpcPeer : public ::testing::Test {
 };
 
 TEST_F(IpcPeer, CopyDataRoundTripsWithTheAnswerArrivingDuringTheSend) {
-  EXPECT_EQ(static_cast<int>(peer >> 32), pid);
+  EXPECT_EQ(peer & 1, 1u);
+  EXPECT_LT(peer, HWND(1) << 31);
+  EXPECT_EQ(static_cast<int>(peer >> 9), pid);
   for (std::size_t size : {std::size_t(13), std::size_t(32928)}) {
     std::string block(size, '\0');
     for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<char>('a' + i % 26);
@@ -105,10 +107,15 @@ TEST_F(IpcPeer, PostsOnlyWhatTheWindowTakesAndKnowsItsProcess) {
   EXPECT_FALSE(PostMessageGlobal(peer, WM_COPYDATA, 0, 0x1234));
   EXPECT_EQ(FindWindowGlobal("ZenPeer", "no such title"), 0u);
   // A handle of the peer that names no window.
-  HWND unknown = (peer & ~HWND(0xFFFFFFFF)) | 0x4;
+  HWND unknown = (static_cast<HWND>(pid) << 9) | (200 << 1) | 1;
   EXPECT_EQ(GetWindowProcessId(unknown), 0u);
   EXPECT_FALSE(SendCopyData(unknown, 0, 1, "x", 1));
+  // Once unshared, our window is out of the peer's reach.
   UnshareWindow(inbox.Handle());
+  EXPECT_EQ(GetWindowProcessId(mine), 0u);
+  ASSERT_TRUE(PostMessageGlobal(peer, kAsk, 0, static_cast<LPARAM>(mine)));
+  plat::testing::PumpFor(200);
+  EXPECT_EQ(inbox.answers.size(), 1u);
 }
 
 TEST(Ipc, WindowsOfEndedProcessesAreGone) {
@@ -116,7 +123,7 @@ TEST(Ipc, WindowsOfEndedProcessesAreGone) {
   if (child == 0) ::_exit(0);
   ASSERT_GT(child, 0);
   ASSERT_TRUE(WaitProcess(child, 10000));
-  HWND gone = (static_cast<HWND>(child) << 32) | 0x10000;
+  HWND gone = (static_cast<HWND>(child) << 9) | 1;
   EXPECT_FALSE(IsWindowGlobal(gone));
   EXPECT_FALSE(PostMessageGlobal(gone, WM_USER, 0, 0));
   EXPECT_FALSE(SendCopyData(gone, 0, 1, "x", 1, nullptr, 1000));
