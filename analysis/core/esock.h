@@ -1,0 +1,75 @@
+// ESock: the foundation's thin stream socket, connected with blocking calls (with a time-out)
+// and then switched to window-message notification. The notices of all sockets go to one
+// hidden window, ESockWnd, which calls the virtual handler of the socket that owns the handle.
+//
+// Threads: the quote clients use their sockets on the GUI thread; a short-lived private client
+// may live on a worker thread as long as it stays blocking (no AsyncSelect).
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/core/ewnd.h"
+#include "platform/socket.h"
+
+namespace zenterm {
+
+inline constexpr plat::UINT WM_SOCKET_NOTIFY = 883;
+
+// At most this many sockets are open at once.
+inline constexpr int kMaxSockets = 8;
+// A blocking connect gives up after this long, so a dead server cannot freeze the caller.
+inline constexpr int kConnectTimeoutMs = 10000;
+
+// ioctlsocket commands of IoCtl (FIONBIO, FIONREAD).
+enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };
+
+class ESock {
+ public:
+  ESock();
+  virtual ~ESock();
+  ESock(const ESock&) = delete;
+  ESock& operator=(const ESock&) = delete;
+
+  // Accepts a connection on this listening socket into into; true on success (the error is
+  // left for GetLastError otherwise).
+  virtual bool Accept(ESock& into);
+  // Unregisters and closes the socket; nothing when none is open.
+  virtual void Close();
+  virtual int Receive(void* buffer, int size, int flags = 0);
+  virtual int Send(const void* data, int length, int flags = 0);
+
+  virtual void OnReceive(int error) = 0;
+  virtual void OnSend(int error) = 0;
+  virtual void OnOutOfBandData(int error) = 0;
+  virtual void OnAccept(int error) = 0;
+  virtual void OnConnect(int error) = 0;
+  virtual void OnClose(int error) = 0;
+
+  // Opens and registers a socket: 1, or 0 when the socket window is missing, kMaxSockets are
+  // open or the system refuses.
+  int Create(plat::SocketKind kind = plat::SocketKind::Stream);
+  // Blocking IPv4 connect: a dotted address as it stands, else the name resolved (3 tries,
+  // 500 ms apart; WSAEINVAL when it does not resolve). 1 connected, else 0.
+  int Connect(const char* host, std::uint16_t port);
+  // Notices of the events go to the socket window; 1 on success.
+  int AsyncSelect(long events);
+  int IoCtl(long command, unsigned long* argument);
+  static int GetLastError();
+
+  plat::SOCKET Handle() const { return handle_; }
+  bool IsOpen() const { return handle_ != plat::INVALID_SOCKET; }
+
+ protected:
+  plat::SOCKET handle_ = plat::INVALID_SOCKET;
+};
+
+// The hidden window that receives every socket notice.
+class ESockWnd : public EWnd {
+ public:
+  plat::LRESULT WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+};
+
+// The socket window's handle (0 while it is missing).
+plat::HWND SocketWindow();
+
+}  // namespace zenterm

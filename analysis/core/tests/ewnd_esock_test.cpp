@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/core/esock.h"
+#include "analysis/core/ewnd.h"
+#include "platform/messages.h"
+#include "platform/socket.h"
+#include "platform/testing/test_support.h"
+
+namespace zenterm {
+namespace {
+
+class RecordingWnd : public EWnd {
+ public:
+  explicit RecordingWnd(std::vector<std::string>* log) : log_(log) {}
+  ~RecordingWnd() override {
+    if (log_) log_->push_back("deleted");
+  }
+  plat::LRESULT WndProc(plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg == plat::WM_CREATE) log_->push_back(Handle() != 0 ? "create bound" : "create unbound");
+    if (msg == plat::WM_NCCREATE) log_->push_back("nccreate");
+    if (msg == plat::WM_SIZE) log_->push_back("size " + std::to_string(Width()) + "x" + std::to_string(Height()));
+    if (msg == plat::WM_NCDESTROY) log_->push_back("ncdestroy");
+    return DefWndProc(msg, w, l);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST(EWndTest, BindingSizeAndDestruction) {
+  std::vector<std::string> log;
+  RecordingWnd keeper(&log);
+  ASSERT_EQ(keeper.Create(0, 0, 0, 0, 0, 0, 0), 1);
+  const plat::HWND first = keeper.Handle();
+  EXPECT_EQ(EWnd::FromHandle(first), &keeper);
+  plat::SendMessage(first, plat::WM_SIZE, 0, plat::MAKELPARAM(120, 45));
+  keeper.Destroy();
+  EXPECT_EQ(keeper.Handle(), 0u);
+  EXPECT_EQ(EWnd::FromHandle(first), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"create bound", "size 120x45", "ncdestroy"}));
+  ASSERT_EQ(keeper.Create(0, 0, 0, 0, 0, 0, 0), 1);   // a later Create binds it again
+  EXPECT_NE(keeper.Handle(), first);
+
+  log.clear();
+  auto* orphan = new RecordingWnd(&log);
+  orphan->SetAutoDelete(true);
+  ASSERT_EQ(orphan->Create(0, 0, 0, 0, 0, 0, 0), 1);
+  plat::DestroyWindow(orphan->Handle());   // frees the object
+  EXPECT_EQ(log, (std::vector<std::string>{"create bound", "ncdestroy", "deleted"}));
+
+  // Many objects share the class and the map.
+  std::vector<std::string> quiet;
+  std::vector<std::unique_ptr<RecordingWnd>> many;
+  for (int i = 0; i < 200; ++i) {
+    many.push_back(std::make_unique<RecordingWnd>(&quiet));
+    ASSERT_EQ(many.back()->Create(0, 0, 0, 0, 0, 0, 0), 1);
+  }
+  for (auto& w : many) EXPECT_EQ(EWnd::FromHandle(w->Handle()), w.get());
+}
+
+class TestSock : public ESock {
+ public:
+  void OnReceive(int error) override {
+    calls.push_back("read " + std::to_string(error));
+    if (onReceive) onReceive();
+    char buffer[256];
+    while (Receive(buffer, sizeof buffer) > 0) {
+    }
+  }
+  void OnSend(int error) override {
+    calls.push_back("write " + std::to_string(error));
+    if (onSend) onSend();
+  }
+  void OnOutOfBandData(int) override {}
+  void OnAccept(int) override {}
+  void OnConnect(int) override {}
+  void OnClose(int error) override {
+    calls.push_back("close " + std::to_string(error));
+    Close();
+  }
+  std::vector<std::string> calls;
+  std::function<void()> onSend;
+  std::function<void()> onReceive;
+};
+
+void Notify(const ESock& s, long event, int error) {
+  plat::PostMessage(SocketWindow(), WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(s.Handle()),
+                    plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(event), static_cast<std::uint16_t>(error)));
+}
+
+TEST(ESockTest, NoticesReachTheOwningSocket) {
+  TestSock a, b, c;
+  ASSERT_TRUE(a.Create() && b.Create() && c.Create());
+  ASSERT_NE(SocketWindow(), 0u);
+  Notify(a, plat::FD_READ, 0);                   // nothing readable, no error: nothing
+  Notify(a, plat::FD_READ, plat::WSAECONNRESET);   // an error is reported even with nothing to read
+  b.Close();
+  Notify(c, plat::FD_WRITE, 0);                  // the third stays reachable after the second closed
+  Notify(b, plat::FD_WRITE, 0);                  // a closed socket gets nothing
+  plat::testing::PumpFor(50);
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"read 10054"}));
+  EXPECT_TRUE(b.calls.empty());
+  EXPECT_EQ(c.calls, (std::vector<std::string>{"write 0"}));
+}
+
+TEST(ESockTest, NestedLoopsDispatchEachNoticeOnce) {
+  TestSock a, b;
+  ASSERT_TRUE(a.Create() && b.Create());
+  a.onSend = [&] {
+    Notify(b, plat::FD_WRITE, 0);
+    Notify(a, plat::FD_CLOSE, 0);
+    plat::testing::PumpFor(30);   // a modal box inside the handler
+  };
+  Notify(a, plat::FD_WRITE, 0);
+  Notify(b, plat::FD_READ, 7);
+  plat::testing::PumpFor(100);
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"write 0", "close 0"}));
+  EXPECT_EQ(b.calls, (std::vector<std::string>{"read 7", "write 0"}));
+}
+
+TEST(ESockTest, AtMostEightSockets) {
+  std::vector<std::unique_ptr<TestSock>> socks;
+  for (int i = 0; i < kMaxSockets; ++i) {
+    socks.push_back(std::make_unique<TestSock>());
+    ASSERT_EQ(socks.back()->Create(), 1);
+  }
+  TestSock ninth;
+  EXPECT_EQ(ninth.Create(), 0);
+  socks.pop_back();   // its destructor closes and unregisters it
+  EXPECT_EQ(ninth.Create(), 1);
+}
+
+TEST(ESockTest, ConnectsAndReceivesOverLoopback) {
+  std::uint16_t port = 0;
+  plat::SOCKET listener = plat::ListenLocal(20000, 4, &port);
+  ASSERT_NE(listener, plat::INVALID_SOCKET);
+  TestSock client;
+  ASSERT_EQ(client.Create(), 1);
+  ASSERT_EQ(client.Connect("127.0.0.1", port), 1);
+  plat::SOCKET server = plat::SocketAccept(listener);
+  ASSERT_EQ(client.AsyncSelect(plat::FD_READ | plat::FD_WRITE | plat::FD_CLOSE), 1);
+  ASSERT_EQ(plat::SocketSend(server, "hello", 5), 5);
+  auto saw = [&](const char* call) {
+    return std::find(client.calls.begin(), client.calls.end(), call) != client.calls.end();
+  };
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return saw("read 0"); }));
+  plat::SocketClose(server);
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return saw("close 0"); }));
+  EXPECT_FALSE(client.IsOpen());
+  plat::SocketClose(listener);
+
+  TestSock unresolved;
+  ASSERT_EQ(unresolved.Create(), 1);
+  EXPECT_EQ(unresolved.Connect("no-such-host.invalid", 1), 0);
+  EXPECT_EQ(ESock::GetLastError(), plat::WSAEINVAL);
+}
+
+}  // namespace
+}  // namespace zenterm
