@@ -18,7 +18,10 @@ class ByteWriter {
   ByteWriter() = default;
   explicit ByteWriter(Bytes& out) : out_(&out) {}
 
-  ByteWriter& U8(uint8_t v) { Out().push_back(v); return *this; }
+  ByteWriter& U8(uint8_t v) {
+    Out().push_back(v);
+    return *this;
+  }
   ByteWriter& U16(uint16_t v) { return Raw(&v, 2); }
   ByteWriter& U32(uint32_t v) { return Raw(&v, 4); }
   ByteWriter& I16(int16_t v) { return Raw(&v, 2); }
@@ -37,7 +40,10 @@ class ByteWriter {
     Raw(bytes.data(), n);
     return Zeros(width - n);
   }
-  ByteWriter& Zeros(size_t n) { Out().insert(Out().end(), n, 0); return *this; }
+  ByteWriter& Zeros(size_t n) {
+    Out().insert(Out().end(), n, 0);
+    return *this;
+  }
 
   Bytes& Out() { return out_ ? *out_ : own_; }
   Bytes Take() { return std::move(Out()); }
@@ -54,11 +60,31 @@ class ByteReader {
  public:
   explicit ByteReader(std::span<const uint8_t> b) : b_(b) {}
 
-  uint8_t U8() { uint8_t v = 0; Get(&v, 1); return v; }
-  uint16_t U16() { uint16_t v = 0; Get(&v, 2); return v; }
-  uint32_t U32() { uint32_t v = 0; Get(&v, 4); return v; }
-  int32_t I32() { int32_t v = 0; Get(&v, 4); return v; }
-  float F32() { float v = 0; Get(&v, 4); return v; }
+  uint8_t U8() {
+    uint8_t v = 0;
+    Get(&v, 1);
+    return v;
+  }
+  uint16_t U16() {
+    uint16_t v = 0;
+    Get(&v, 2);
+    return v;
+  }
+  uint32_t U32() {
+    uint32_t v = 0;
+    Get(&v, 4);
+    return v;
+  }
+  int32_t I32() {
+    int32_t v = 0;
+    Get(&v, 4);
+    return v;
+  }
+  float F32() {
+    float v = 0;
+    Get(&v, 4);
+    return v;
+  }
   // A zero-terminated text inside a fixed-size field.
   std::string Field(size_t width) {
     std::string s(width, '\0');
@@ -74,7 +100,11 @@ class ByteReader {
 
  private:
   void Get(void* p, size_t n) {
-    if (pos_ + n > b_.size()) { ok_ = false; pos_ = b_.size(); return; }
+    if (pos_ + n > b_.size()) {
+      ok_ = false;
+      pos_ = b_.size();
+      return;
+    }
     std::memcpy(p, b_.data() + pos_, n);
     pos_ += n;
   }

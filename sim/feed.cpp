@@ -8,23 +8,10 @@
 namespace sim {
 namespace {
 
-bool StockLike(uint8_t type) { return type == 1 || type == 6; }
+bool StockLike(uint8_t type) { return IsStockLike(type); }
 
 const GroupDef* GroupOf(const MarketDef& m, const Instrument& ins) {
   return ins.def.group < m.groups.size() ? &m.groups[ins.def.group] : nullptr;
-}
-
-std::vector<TrendPoint> TrendFromMinutes(const std::vector<Minute>& minutes, bool stock_like) {
-  std::vector<TrendPoint> out;
-  out.reserve(minutes.size());
-  for (size_t j = 0; j < minutes.size(); ++j) {
-    const Minute& m = minutes[j];
-    const Minute* prev = j ? &minutes[j - 1] : nullptr;
-    float vol = m.volume - (prev ? prev->volume : 0);
-    float amount = stock_like ? m.amount - (prev ? prev->amount : 0) : m.amount;
-    out.push_back({m.price, vol, amount});
-  }
-  return out;
 }
 
 void RollDay(Instrument& ins, const MarketDef& m, uint32_t day) {
@@ -49,6 +36,21 @@ CivilTime AtMinute(const CivilTime& date, int minute_of_day) {
 }
 
 }  // namespace
+
+std::vector<TrendPoint> TrendFromMinutes(const std::vector<Minute>& minutes, bool stock_like) {
+  std::vector<TrendPoint> out;
+  out.reserve(minutes.size());
+  for (size_t j = 0; j < minutes.size(); ++j) {
+    const Minute& m = minutes[j];
+    const Minute* prev = j ? &minutes[j - 1] : nullptr;
+    float vol = m.volume - (prev ? prev->volume : 0);
+    float amount = stock_like ? m.amount - (prev ? prev->amount : 0) : m.amount;
+    out.push_back({m.price, vol, amount});
+  }
+  return out;
+}
+
+bool IsStockLike(uint8_t type) { return type == 1 || type == 6; }
 
 uint32_t PriceStep(uint32_t price) { return std::max<uint32_t>(1, uint32_t(std::lround(price * 0.0005))); }
 
@@ -130,7 +132,8 @@ void ApplyTrade(Instrument& ins, const MarketDef& market, const CivilTime& t, ui
     b.amount = stock ? b.amount + (q.amount - old.amount) : q.amount;
     b.settlement = q.settlement;
   } else if (m1.empty() || m1.back().time < bar_time) {
-    m1.push_back({bar_time, price, price, price, price, volume, stock ? q.amount - old.amount : q.amount, q.settlement});
+    m1.push_back(
+        {bar_time, price, price, price, price, volume, stock ? q.amount - old.amount : q.amount, q.settlement});
   }
   auto& days = ins.bars[8];
   Bar today{day, price, q.open, q.high, q.low, q.volume, q.amount, q.settlement};
@@ -159,16 +162,16 @@ void RandomWalkFeed::Step(ModelData& d, const CivilTime& utc_now) {
       if (ins.quote.prev_close && ref < ins.quote.prev_close * 0.95) moves = std::max(moves, 0);
       int64_t price = int64_t(ref) + int64_t(moves) * step;
       if (price <= 0) price = step;
-      const float volume = float(std::max<uint32_t>(1, ins.def.volume_unit)) *
-                           float(std::uniform_int_distribution<int>(1, 12)(rng_));
+      const float volume =
+          float(std::max<uint32_t>(1, ins.def.volume_unit)) * float(std::uniform_int_distribution<int>(1, 12)(rng_));
       ApplyTrade(ins, mk.def, t, uint32_t(price), volume, rng_);
       d.Touch(int(m), int(i));
     }
   }
 }
 
-void GenerateHistory(ModelData& d, int market, int index, uint32_t base_price, const CivilTime& utc_now,
-                     uint64_t seed, int days, int minute_days) {
+void GenerateHistory(ModelData& d, int market, int index, uint32_t base_price, const CivilTime& utc_now, uint64_t seed,
+                     int days, int minute_days) {
   Instrument* ins = d.Find(market, index);
   if (!ins || base_price == 0) return;
   const MarketDef& def = d.markets[size_t(market)].def;

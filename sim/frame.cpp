@@ -10,8 +10,14 @@ namespace sim {
 
 Bytes EncodeHeader(const FrameHeader& h) {
   Bytes out;
-  ByteWriter(out).U8(h.tag).U8(h.code).U16(h.part_count).U16(h.part_index).U16(h.body_length).U8(h.compressed).U8(
-      h.reserved);
+  ByteWriter(out)
+      .U8(h.tag)
+      .U8(h.code)
+      .U16(h.part_count)
+      .U16(h.part_index)
+      .U16(h.body_length)
+      .U8(h.compressed)
+      .U8(h.reserved);
   return out;
 }
 
@@ -48,8 +54,8 @@ Bytes EncodeBody(std::span<const uint8_t> payload, Codec c) {
   return Bytes(payload.begin(), payload.end());
 }
 
-Bytes MakeFrame(uint8_t code, std::span<const uint8_t> payload, Codec c, uint16_t part_count,
-                uint16_t part_index, uint8_t tag) {
+Bytes MakeFrame(uint8_t code, std::span<const uint8_t> payload, Codec c, uint16_t part_count, uint16_t part_index,
+                uint8_t tag) {
   Bytes body = EncodeBody(payload, c);
   FrameHeader h;
   h.tag = tag;

@@ -65,8 +65,8 @@ class CodecPicker {
 };
 
 // One whole frame: header and (encoded) body.
-Bytes MakeFrame(uint8_t code, std::span<const uint8_t> payload, Codec c = Codec::Plain,
-                uint16_t part_count = 1, uint16_t part_index = 0, uint8_t tag = kTagData);
+Bytes MakeFrame(uint8_t code, std::span<const uint8_t> payload, Codec c = Codec::Plain, uint16_t part_count = 1,
+                uint16_t part_index = 0, uint8_t tag = kTagData);
 
 // The frames of one answer. Each frame's payload is the prefix, the extra of
 // that frame (first or later), then as many whole units (records, or single
@@ -85,8 +85,7 @@ struct AnswerParts {
   // Every frame stands alone (part count 1): pushes, not one answer in parts.
   bool standalone = false;
 };
-std::vector<Bytes> PackAnswer(uint8_t code, const AnswerParts& parts, CodecPicker& codecs,
-                              uint8_t tag = kTagData);
+std::vector<Bytes> PackAnswer(uint8_t code, const AnswerParts& parts, CodecPicker& codecs, uint8_t tag = kTagData);
 
 // Cuts a client's stream into request frames. A header with another tag than
 // '@', a part index not below the part count, a compressed request, or a body

@@ -145,33 +145,31 @@ uint16_t DayMinutes(const GroupDef& g) {
 
 }  // namespace
 
-Bytes MarketModel::MarketInfoFile() const {
-  return Read([](const ModelData& d) {
-    Bytes out;
-    ByteWriter w(out);
-    for (size_t m = 0; m < d.markets.size() && m < kMaxMarkets; ++m) {
-      const MarketDef& s = d.markets[m].def;
-      const size_t start = out.size();
-      uint16_t capacity = std::max<uint16_t>(s.capacity, uint16_t(d.markets[m].instruments.size()));
-      w.U8(uint8_t(m)).U8(s.type);
-      w.Field(GbkCut(ToGbk(s.name), 14), 15).Field(s.folder, 9).Field(s.extension, 11);
-      w.I16(s.hour_offset).U16(capacity).U16(uint16_t(std::min<size_t>(s.groups.size(), kMaxGroups)));
-      for (int g = 0; g < kMaxGroups; ++g) {
-        if (g >= int(s.groups.size())) {
-          w.Zeros(kGroupRecord);
-          continue;
-        }
-        const GroupDef& gs = s.groups[size_t(g)];
-        const size_t n = std::min<size_t>(gs.sessions.size(), 4);
-        w.U8(gs.no_book ? 1 : 0).Field(GbkCut(ToGbk(gs.name), 8), 9).U8(uint8_t(n));
-        for (size_t i = 0; i < 4; ++i) w.U16(i < n ? gs.sessions[i].start : 0);
-        for (size_t i = 0; i < 4; ++i) w.U16(i < n ? gs.sessions[i].end : 0);
-        w.Zeros(65).U16(0).U16(DayMinutes(gs)).U16(0).U16(gs.open_minute).U16(gs.close_minute);
+Bytes MarketModel::BuildMarketInfoFile(const ModelData& d) {
+  Bytes out;
+  ByteWriter w(out);
+  for (size_t m = 0; m < d.markets.size() && m < kMaxMarkets; ++m) {
+    const MarketDef& s = d.markets[m].def;
+    const size_t start = out.size();
+    uint16_t capacity = std::max<uint16_t>(s.capacity, uint16_t(d.markets[m].instruments.size()));
+    w.U8(uint8_t(m)).U8(s.type);
+    w.Field(GbkCut(ToGbk(s.name), 14), 15).Field(s.folder, 9).Field(s.extension, 11);
+    w.I16(s.hour_offset).U16(capacity).U16(uint16_t(std::min<size_t>(s.groups.size(), kMaxGroups)));
+    for (int g = 0; g < kMaxGroups; ++g) {
+      if (g >= int(s.groups.size())) {
+        w.Zeros(kGroupRecord);
+        continue;
       }
-      w.Zeros(kMarketRecord - (out.size() - start));
+      const GroupDef& gs = s.groups[size_t(g)];
+      const size_t n = std::min<size_t>(gs.sessions.size(), 4);
+      w.U8(gs.no_book ? 1 : 0).Field(GbkCut(ToGbk(gs.name), 8), 9).U8(uint8_t(n));
+      for (size_t i = 0; i < 4; ++i) w.U16(i < n ? gs.sessions[i].start : 0);
+      for (size_t i = 0; i < 4; ++i) w.U16(i < n ? gs.sessions[i].end : 0);
+      w.Zeros(65).U16(0).U16(DayMinutes(gs)).U16(0).U16(gs.open_minute).U16(gs.close_minute);
     }
-    return out;
-  });
+    w.Zeros(kMarketRecord - (out.size() - start));
+  }
+  return out;
 }
 
 namespace {
@@ -185,28 +183,26 @@ constexpr Zone kZones[] = {{0, "市场时间"}, {8, "北京时间"}, {0, "格林
 
 }  // namespace
 
-Bytes MarketModel::TimeZoneFile() const {
-  return Read([](const ModelData& d) {
-    if (!d.time_zone_file.empty()) return d.time_zone_file;
-    Bytes out;
-    ByteWriter w(out);
-    w.I32(int32_t(std::size(kZones))).I32(0);
-    for (int m = 0; m < kMaxMarkets; ++m)
-      w.U8(m < int(d.markets.size()) ? uint8_t(int8_t(d.markets[size_t(m)].def.hour_offset)) : 0);
-    const std::string base = ToGbk(kZones[0].name);
-    for (int m = 0; m < kMaxMarkets; ++m)
-      for (int g = 0; g < kMaxGroups; ++g) {
-        bool used = m < int(d.markets.size()) && g < int(d.markets[size_t(m)].def.groups.size());
-        w.U8(0).Field(used ? base : std::string(), 32);
-      }
-    for (size_t z = 0; z < 32; ++z) {
-      if (z < std::size(kZones))
-        w.U8(uint8_t(kZones[z].offset)).Field(ToGbk(kZones[z].name), 32);
-      else
-        w.Zeros(33);
+Bytes MarketModel::BuildTimeZoneFile(const ModelData& d) {
+  if (!d.time_zone_file.empty()) return d.time_zone_file;
+  Bytes out;
+  ByteWriter w(out);
+  w.I32(int32_t(std::size(kZones))).I32(0);
+  for (int m = 0; m < kMaxMarkets; ++m)
+    w.U8(m < int(d.markets.size()) ? uint8_t(int8_t(d.markets[size_t(m)].def.hour_offset)) : 0);
+  const std::string base = ToGbk(kZones[0].name);
+  for (int m = 0; m < kMaxMarkets; ++m)
+    for (int g = 0; g < kMaxGroups; ++g) {
+      bool used = m < int(d.markets.size()) && g < int(d.markets[size_t(m)].def.groups.size());
+      w.U8(0).Field(used ? base : std::string(), 32);
     }
-    return out;
-  });
+  for (size_t z = 0; z < 32; ++z) {
+    if (z < std::size(kZones))
+      w.U8(uint8_t(kZones[z].offset)).Field(ToGbk(kZones[z].name), 32);
+    else
+      w.Zeros(33);
+  }
+  return out;
 }
 
 }  // namespace sim

@@ -133,7 +133,7 @@ struct F10Section {
 struct NewsItem {
   uint32_t id = 0;
   uint8_t category = 1;
-  CivilTime time;  // market time of the item
+  CivilTime time;           // market time of the item
   std::string title, text;  // UTF-8
 };
 
@@ -155,7 +155,10 @@ struct Account {
   std::bitset<768> market_rights;    // bit market * 16 + group
   std::bitset<128> info_rights;      // bit category - 1
   std::string refusal;               // not empty: every login is refused with this text
-  Account() { market_rights.set(); info_rights.set(); }
+  Account() {
+    market_rights.set();
+    info_rights.set();
+  }
 };
 
 struct Instrument {
@@ -165,7 +168,7 @@ struct Instrument {
   std::vector<Tick> ticks;
   MinuteHeader minute_header;
   std::vector<Minute> minutes;
-  std::map<int, std::vector<Bar>> bars;  // by bar kind; 1 and 8 are the sources of the others
+  std::map<int, std::vector<Bar>> bars;                    // by bar kind; 1 and 8 are the sources of the others
   std::map<uint32_t, std::vector<TrendPoint>> trend_days;  // by packed date
   std::optional<StaticData> static_data;
   std::optional<ExtQuoteData> ext_quote;
@@ -188,7 +191,7 @@ struct ModelData {
   uint32_t instant_number = 0;
   std::string instant_message;  // UTF-8
   uint32_t client_version = 20000137;
-  std::vector<uint8_t> time_zone_file;  // systime.dat; empty: built from the markets
+  std::vector<uint8_t> time_zone_file;   // systime.dat; empty: built from the markets
   uint32_t market_file_date = 20120101;  // yyyymmdd stamped on mkinfo.cfg
   uint32_t time_zone_file_date = 20120101;
 
@@ -255,8 +258,10 @@ class MarketModel {
   CivilTime MarketNow(int market) const;
 
   // mkinfo.cfg and systime.dat as the information server sends them.
-  Bytes MarketInfoFile() const;
-  Bytes TimeZoneFile() const;
+  Bytes MarketInfoFile() const { return Read(BuildMarketInfoFile); }
+  Bytes TimeZoneFile() const { return Read(BuildTimeZoneFile); }
+  static Bytes BuildMarketInfoFile(const ModelData& d);
+  static Bytes BuildTimeZoneFile(const ModelData& d);
 
  private:
   mutable std::mutex mu_;

@@ -67,7 +67,11 @@ bool EventLog::WaitFor(const std::string& text, int timeout_ms) const {
 }
 
 Connection::Connection(int fd, uint64_t id, std::string peer, WriteOptions w)
-    : fd_(fd), wake_fd_(eventfd(0, EFD_NONBLOCK)), id_(id), peer_(std::move(peer)), wopt_(w),
+    : fd_(fd),
+      wake_fd_(eventfd(0, EFD_NONBLOCK)),
+      id_(id),
+      peer_(std::move(peer)),
+      wopt_(w),
       rng_(w.seed * 0x9E3779B97F4A7C15ull + id) {}
 
 Connection::~Connection() {
@@ -168,7 +172,8 @@ void Connection::Run(Handler& h) {
     }
     if (close_now) break;
 
-    pollfd fds[3] = {{fd_, short(POLLIN | (out_pos_ < out_.size() ? POLLOUT : 0)), 0}, {wake_fd_, POLLIN, 0},
+    pollfd fds[3] = {{fd_, short(POLLIN | (out_pos_ < out_.size() ? POLLOUT : 0)), 0},
+                     {wake_fd_, POLLIN, 0},
                      {upstream_, POLLIN, 0}};
     int nfds = upstream_ >= 0 ? 3 : 2;
     int r = ::poll(fds, nfds_t(nfds), 50);

@@ -100,8 +100,8 @@ class Connection {
   std::mt19937_64 rng_;
 
   mutable std::mutex mu_;
-  std::deque<Bytes> queue_;  // guarded by mu_
-  size_t queued_bytes_ = 0;  // guarded by mu_
+  std::deque<Bytes> queue_;   // guarded by mu_
+  size_t queued_bytes_ = 0;   // guarded by mu_
   bool close_after_ = false;  // guarded by mu_
   std::atomic<bool> abort_{false};
   std::atomic<bool> closed_{false};

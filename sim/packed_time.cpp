@@ -20,9 +20,7 @@ int64_t UnixFromCivil(const CivilTime& c) {
   return static_cast<int64_t>(timegm(&tm));
 }
 
-CivilTime AddMinutes(const CivilTime& t, int64_t minutes) {
-  return CivilFromUnix(UnixFromCivil(t) + minutes * 60);
-}
+CivilTime AddMinutes(const CivilTime& t, int64_t minutes) { return CivilFromUnix(UnixFromCivil(t) + minutes * 60); }
 
 CivilTime AddDays(const CivilTime& t, int days) { return AddMinutes(t, int64_t(days) * 1440); }
 

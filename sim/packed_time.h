@@ -19,7 +19,10 @@ CivilTime AddMinutes(const CivilTime& t, int64_t minutes);
 CivilTime AddDays(const CivilTime& t, int days);
 // 0 Sunday .. 6 Saturday.
 int Weekday(const CivilTime& t);
-inline bool IsWeekend(const CivilTime& t) { int w = Weekday(t); return w == 0 || w == 6; }
+inline bool IsWeekend(const CivilTime& t) {
+  int w = Weekday(t);
+  return w == 0 || w == 6;
+}
 
 // Minute in bits 0-5, hour 6-10, day 11-15, month 16-19, year 20-31.
 uint32_t PackTime(const CivilTime& t);

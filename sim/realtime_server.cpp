@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/gbk.h"
+#include "sim/link_handler.h"
 #include "sim/wire.h"
 
 namespace sim {
@@ -20,74 +21,40 @@ using Steady = std::chrono::steady_clock;
 
 }  // namespace
 
-struct RealtimeServer::Session {
+struct RealtimeServer::Session : LinkSession {
   Session(std::weak_ptr<Connection> c, uint64_t id, const RealtimeOptions& o)
-      : conn(std::move(c)), id(id), codecs(o.codecs, o.seed * 31 + id) {}
-  std::mutex mu;
-  std::weak_ptr<Connection> conn;
-  uint64_t id;
-  CodecPicker codecs;
-  bool logged_in = false;
-  std::string user;
+      : LinkSession(std::move(c), id, o.codecs, o.seed * 31 + id) {}
   std::vector<std::pair<int, int>> subs;
   uint16_t new_count = 0, flag = 0;
-  int subscriptions = 0, heartbeats = 0;
-  Steady::time_point last_activity = Steady::now();
+  int subscriptions = 0;
 };
 
-class RealtimeServer::Handler : public sim::Handler {
+class RealtimeServer::Handler : public LinkHandler {
  public:
-  Handler(RealtimeServer& server, std::shared_ptr<Session> s) : server_(server), s_(std::move(s)) {}
-
-  void OnStart(Connection& c) override { server_.log_.Add(Tag() + " connected from " + c.Peer()); }
-
-  void OnBytes(Connection& c, std::span<const uint8_t> bytes) override {
-    reader_.Feed(bytes);
-    while (auto r = reader_.Next()) {
-      if (!Handle(c, *r)) {
-        c.Abort();
-        return;
-      }
-    }
-    if (reader_.Failed()) {
-      server_.log_.Add(Tag() + " bad frame: " + reader_.Error());
-      c.Abort();
-    }
-  }
-
-  void OnTick(Connection& c) override {
-    std::lock_guard lock(s_->mu);
-    const int idle = server_.Options().idle_timeout_ms;
-    if (Steady::now() - s_->last_activity > std::chrono::milliseconds(idle)) {
-      server_.log_.Add(Tag() + " idle, closed");
-      c.Abort();
-    }
-  }
+  Handler(RealtimeServer& server, std::shared_ptr<Session> s)
+      : LinkHandler(server.log_, "realtime#" + std::to_string(s->id),
+                    [&server] { return server.Options().idle_timeout_ms; }),
+        server_(server),
+        s_(std::move(s)) {}
 
   void OnClosed(Connection&) override {
-    {
-      std::lock_guard lock(server_.mu_);
-      server_.sessions_.erase(s_->id);
-    }
+    server_.sessions_.Remove(s_->id);
     server_.logins_.RealtimeClosed(s_->id);
-    server_.log_.Add(Tag() + " closed");
+    Log("closed");
   }
 
  private:
-  std::string Tag() const { return "realtime#" + std::to_string(s_->id); }
-
-  bool Handle(Connection& c, const RequestReader::Request& r) {
+  bool OnRequest(Connection& c, const RequestReader::Request& r) override {
     std::lock_guard lock(s_->mu);
-    s_->last_activity = Steady::now();
     const uint8_t code = r.header.code;
     if (!s_->logged_in) {
       if (code != kLogin || r.body.size() != 4 || GetU32(r.body, 0) != 4) {
-        server_.log_.Add(Tag() + " refused: code " + std::to_string(code) + " before the login");
+        Log("refused: code " + std::to_string(code) + " before the login");
         return false;
       }
       s_->logged_in = true;
       s_->user = server_.logins_.RealtimeLoggedIn(c.Peer(), s_->id);
-      server_.log_.Add(Tag() + " login user=" + s_->user);
+      Log("login user=" + s_->user);
       Bytes clock;
       ByteWriter w(clock);
       CivilTime now = server_.model_.Now();
@@ -102,19 +69,19 @@ class RealtimeServer::Handler : public sim::Handler {
       case kSubscribe:
         return Subscribe(r.body);
       default:
-        server_.log_.Add(Tag() + " unknown request code " + std::to_string(code));
+        Log("unknown request code " + std::to_string(code));
         return false;
     }
   }
 
   bool Subscribe(const Bytes& body) {
     if (body.size() != kSubscriptionBody) {
-      server_.log_.Add(Tag() + " subscription of " + std::to_string(body.size()) + " bytes");
+      Log("subscription of " + std::to_string(body.size()) + " bytes");
       return false;
     }
     const uint16_t count = GetU16(body, 768), fresh = GetU16(body, 770), flag = GetU16(body, 772);
     if (count > kMaxSubscription || fresh > count) {
-      server_.log_.Add(Tag() + " subscription count " + std::to_string(count) + " new " + std::to_string(fresh));
+      Log("subscription count " + std::to_string(count) + " new " + std::to_string(fresh));
       return false;
     }
     s_->subs.clear();
@@ -122,8 +89,7 @@ class RealtimeServer::Handler : public sim::Handler {
     s_->new_count = fresh;
     s_->flag = flag;
     ++s_->subscriptions;
-    server_.log_.Add(Tag() + " subscribe count=" + std::to_string(count) + " new=" + std::to_string(fresh) +
-                     " flag=" + std::to_string(flag));
+    Log("subscribe count=" + std::to_string(count) + " new=" + std::to_string(fresh) + " flag=" + std::to_string(flag));
     // The new instruments get their current quote at once.
     server_.SendQuotes(*s_, {s_->subs.begin(), s_->subs.begin() + fresh});
     return true;
@@ -131,19 +97,21 @@ class RealtimeServer::Handler : public sim::Handler {
 
   RealtimeServer& server_;
   std::shared_ptr<Session> s_;
-  RequestReader reader_;
 };
 
 RealtimeServer::RealtimeServer(MarketModel& model, LoginRegistry& logins, EventLog& log, RealtimeOptions opt)
-    : model_(model), logins_(logins), log_(log), opt_(std::move(opt)),
-      tcp_("realtime",
-           [this](const std::shared_ptr<Connection>& c) -> std::unique_ptr<sim::Handler> {
-             auto s = std::make_shared<Session>(c, c->Id(), Options());
-             std::lock_guard lock(mu_);
-             sessions_[c->Id()] = s;
-             return std::make_unique<Handler>(*this, s);
-           },
-           log),
+    : model_(model),
+      logins_(logins),
+      log_(log),
+      opt_(std::move(opt)),
+      tcp_(
+          "realtime",
+          [this](const std::shared_ptr<Connection>& c) -> std::unique_ptr<sim::Handler> {
+            auto s = std::make_shared<Session>(c, c->Id(), Options());
+            sessions_.Add(s);
+            return std::make_unique<Handler>(*this, s);
+          },
+          log),
       feed_(opt_.seed) {
   tcp_.SetWriteOptions(opt_.writes);
 }
@@ -182,17 +150,10 @@ RealtimeOptions RealtimeServer::Options() const {
 
 std::vector<RealtimeServer::SessionInfo> RealtimeServer::Sessions() const {
   std::vector<SessionInfo> out;
-  for (const auto& s : LiveSessions()) {
+  for (const auto& s : sessions_.Live()) {
     std::lock_guard lock(s->mu);
     out.push_back({s->id, s->logged_in, s->user, s->subs, s->new_count, s->flag, s->subscriptions, s->heartbeats});
   }
-  return out;
-}
-
-std::vector<std::shared_ptr<RealtimeServer::Session>> RealtimeServer::LiveSessions() const {
-  std::lock_guard lock(mu_);
-  std::vector<std::shared_ptr<Session>> out;
-  for (const auto& [id, s] : sessions_) out.push_back(s);
   return out;
 }
 
@@ -237,7 +198,7 @@ void RealtimeServer::PushLoop() {
       PushClock();
     }
     if (changes.empty()) continue;
-    for (const auto& s : LiveSessions()) {
+    for (const auto& s : sessions_.Live()) {
       std::lock_guard lock(s->mu);
       if (!s->logged_in) continue;
       std::vector<std::pair<int, int>> which;
@@ -252,7 +213,7 @@ void RealtimeServer::PushRecord(const std::function<void(ByteWriter&)>& put) {
   Bytes rec;
   ByteWriter w(rec);
   put(w);
-  for (const auto& s : LiveSessions()) {
+  for (const auto& s : sessions_.Live()) {
     std::lock_guard lock(s->mu);
     if (s->logged_in) SendRecords(*s, rec);
   }
@@ -277,19 +238,11 @@ void RealtimeServer::PushAdvice(int market, int index, std::span<const uint8_t> 
   PushRecord([&](ByteWriter& w) { PutAdviceRecord(w, market, index, advice); });
 }
 
-void RealtimeServer::PushRaw(const Bytes& bytes, bool close_after) {
-  for (const auto& s : LiveSessions()) {
-    std::lock_guard lock(s->mu);
-    auto conn = s->conn.lock();
-    if (!s->logged_in || !conn) continue;
-    conn->Send(bytes);
-    if (close_after) conn->CloseAfterSend();
-  }
-}
+void RealtimeServer::PushRaw(const Bytes& bytes, bool close_after) { sessions_.PushRaw(bytes, close_after); }
 
 void RealtimeServer::KickOut(uint64_t id, const std::string& new_peer, const std::string& text) {
   const CivilTime now = model_.Now();
-  for (const auto& s : LiveSessions()) {
+  for (const auto& s : sessions_.Live()) {
     if (id != 0 && s->id != id) continue;
     std::lock_guard lock(s->mu);
     auto conn = s->conn.lock();

@@ -19,6 +19,7 @@
 
 #include "sim/feed.h"
 #include "sim/frame.h"
+#include "sim/link_handler.h"
 #include "sim/login_registry.h"
 #include "sim/market_model.h"
 #include "sim/net.h"
@@ -78,14 +79,13 @@ class RealtimeServer {
   void SendQuotes(Session& s, const std::vector<std::pair<int, int>>& which);
   void SendRecords(Session& s, Bytes records);
   void PushRecord(const std::function<void(ByteWriter&)>& put);
-  std::vector<std::shared_ptr<Session>> LiveSessions() const;
 
   MarketModel& model_;
   LoginRegistry& logins_;
   EventLog& log_;
   mutable std::mutex mu_;
-  RealtimeOptions opt_;                                    // guarded by mu_
-  std::map<uint64_t, std::shared_ptr<Session>> sessions_;  // guarded by mu_
+  RealtimeOptions opt_;  // guarded by mu_
+  SessionTable<Session> sessions_;
   TcpServer tcp_;
   RandomWalkFeed feed_;
   std::thread pusher_;

@@ -99,10 +99,10 @@ TEST(RequestReader, CutsRequestsAndRejectsBadHeaders) {
   EXPECT_FALSE(r.Failed());
 
   const Bytes bad[] = {
-      {'#', 1, 1, 0, 0, 0, 0, 0, 0, 0},                // tag
-      {'@', 1, 1, 0, 1, 0, 0, 0, 0, 0},                // part index = part count
-      {'@', 1, 1, 0, 0, 0, 0, 0, 1, 0},                // compressed request
-      {'@', 1, 1, 0, 0, 0, 0xF7, 0x03, 0, 0},          // 1015-byte body
+      {'#', 1, 1, 0, 0, 0, 0, 0, 0, 0},        // tag
+      {'@', 1, 1, 0, 1, 0, 0, 0, 0, 0},        // part index = part count
+      {'@', 1, 1, 0, 0, 0, 0, 0, 1, 0},        // compressed request
+      {'@', 1, 1, 0, 0, 0, 0xF7, 0x03, 0, 0},  // 1015-byte body
   };
   for (const auto& h : bad) {
     sim::RequestReader rr;

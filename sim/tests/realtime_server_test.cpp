@@ -238,11 +238,11 @@ TEST_F(RealtimeServerTest, RandomWalkMovesSubscribedQuotesInSession) {
 
 TEST_F(RealtimeServerTest, BadSubscriptionsClose) {
   for (const Bytes& body : {Bytes(773, 0), [] {
-         Bytes b(774, 0);
-         b[769] = 1;  // 257 instruments
-         b[768] = 1;
-         return b;
-       }()}) {
+                              Bytes b(774, 0);
+                              b[769] = 1;  // 257 instruments
+                              b[768] = 1;
+                              return b;
+                            }()}) {
     RawClient c;
     LogIn(c);
     ASSERT_TRUE(c.SendFrame(100, body));

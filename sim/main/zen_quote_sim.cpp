@@ -1,0 +1,117 @@
+// zen_quote_sim: runs the simulated quote servers over the demo market until
+// interrupted. Ports: --port N gives the dispatcher N, the information server
+// N + 1 and the real-time server N + 2 (0: any free ports); the chosen ones
+// are printed as "name=port" lines.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "sim/demo_market.h"
+#include "sim/quote_server.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT]\n"
+               "                     [--split] [--quiet]\n");
+}
+
+// Writes a file through a temporary beside it and a rename.
+bool WriteFileReplacing(const std::string& path, const sim::Bytes& bytes) {
+  const std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long port = -1;
+  uint64_t seed = 1;
+  std::string data_dir;
+  sim::DemoAccount account;
+  bool split = false, quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--port" && (v = value()))
+      port = std::strtol(v, nullptr, 10);
+    else if (a == "--seed" && (v = value()))
+      seed = std::strtoull(v, nullptr, 10);
+    else if (a == "--data" && (v = value()))
+      data_dir = v;
+    else if (a == "--user" && (v = value()))
+      account.user = v;
+    else if (a == "--password" && (v = value()))
+      account.password = v;
+    else if (a == "--split")
+      split = true;
+    else if (a == "--quiet")
+      quiet = true;
+    else {
+      Usage();
+      return 2;
+    }
+  }
+  if (port < 0 || port > 65533) {
+    Usage();
+    return 2;
+  }
+
+  sim::QuoteServerOptions opt;
+  opt.seed = seed;
+  if (port > 0) {
+    opt.dispatcher_port = uint16_t(port);
+    opt.info_port = uint16_t(port + 1);
+    opt.realtime_port = uint16_t(port + 2);
+  }
+  opt.info.writes.split = opt.realtime.writes.split = split;
+  opt.info.writes.seed = seed;
+  opt.realtime.writes.seed = seed + 1;
+  opt.realtime.random_walk = true;
+  sim::QuoteServer server(opt);
+  server.Log().SetEcho(!quiet);
+  sim::BuildDemoMarket(server.Model(), seed, sim::CivilFromUnix(int64_t(std::time(nullptr))), account);
+
+  if (!data_dir.empty()) {
+    mkdir(data_dir.c_str(), 0755);
+    if (!WriteFileReplacing(data_dir + "/mkinfo.cfg", server.Model().MarketInfoFile()) ||
+        !WriteFileReplacing(data_dir + "/systime.dat", server.Model().TimeZoneFile())) {
+      std::fprintf(stderr, "zen_quote_sim: cannot write into %s\n", data_dir.c_str());
+      return 1;
+    }
+  }
+  if (!server.Start()) {
+    std::fprintf(stderr, "zen_quote_sim: a port is taken\n");
+    return 1;
+  }
+  std::printf("dispatcher=%u\ninfo=%u\nrealtime=%u\n", server.Dispatcher().Port(), server.Info().Port(),
+              server.Realtime().Port());
+  std::fflush(stdout);
+
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  while (!g_stop) pause();
+  server.Stop();
+  return 0;
+}
