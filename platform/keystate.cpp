@@ -19,6 +19,14 @@ std::function<bool(int)>& Override() {
 }
 // Keyboards start with Num Lock on; key events from the GUI keep it current.
 std::atomic<bool> numLock{true};
+// What the GUI layer saw of each key: -1 nothing (ask Qt), 0 up, 1 down. What it saw wins:
+// Qt's own idea of the modifiers lags behind synthesised input.
+std::atomic<int> seen[256];
+struct SeenInit {
+  SeenInit() {
+    for (auto& k : seen) k = -1;
+  }
+} seenInit;
 
 }  // namespace
 
@@ -27,6 +35,7 @@ bool IsKeyDown(int vk) {
     std::lock_guard lock(OverrideMutex());
     if (Override()) return Override()(vk);
   }
+  if (vk >= 0 && vk < 256 && seen[vk].load() >= 0) return seen[vk].load() == 1;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
   switch (vk) {
     case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
@@ -55,6 +64,14 @@ bool IsNumLockOn() {
 }
 
 void SetNumLockState(bool on) { numLock = on; }
+
+void SetKeySeenDown(int vk, bool down) {
+  if (vk >= 0 && vk < 256) seen[vk] = down ? 1 : 0;
+}
+
+void ForgetKeysDown() {
+  for (auto& k : seen) k = -1;
+}
 
 void SetKeyStateOverride(std::function<bool(int)> isDown) {
   std::lock_guard lock(OverrideMutex());

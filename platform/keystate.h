@@ -12,6 +12,11 @@ bool IsNumLockOn();
 
 // The GUI layer reports the lock state it learns from key events.
 void SetNumLockState(bool on);
+// The GUI layer reports every key it sees go down or up (real or synthesised); what
+// it saw answers first, for any key. ForgetKeysDown when the application loses the
+// keyboard (then Qt is asked again).
+void SetKeySeenDown(int vk, bool down);
+void ForgetKeysDown();
 
 // Tests decide the key state: the function answers for every key asked
 // (VK_NUMLOCK answers the lock state). nullptr goes back to the real state.

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -102,6 +103,11 @@ struct Registry {
 Registry& Reg() {
   static Registry* r = new Registry;   // outlives every static that may still post at exit
   return *r;
+}
+
+detail::GuiHooks& Hooks() {
+  static detail::GuiHooks hooks;
+  return hooks;
 }
 
 std::shared_ptr<Entry> Lookup(HWND h) {
@@ -225,7 +231,12 @@ bool Enqueue(ThreadState& ts, const std::shared_ptr<SendItem>& item) {
 
 }  // namespace
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Hooks().defWindowProc) {
+    bool handled = false;
+    LRESULT r = Hooks().defWindowProc(hwnd, msg, wParam, lParam, &handled);
+    if (handled) return r;
+  }
   switch (msg) {
     case WM_ERASEBKGND:
     case WM_NCCREATE:
@@ -233,9 +244,51 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case WM_SETTEXT:
+      return SetWindowText(hwnd, lParam ? reinterpret_cast<const char*>(lParam) : "") ? 1 : 0;
+    case WM_GETTEXT: {
+      if (!lParam || wParam == 0) return 0;
+      std::string text = GetWindowText(hwnd);
+      std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
+      char* out = reinterpret_cast<char*>(lParam);
+      text.copy(out, n);
+      out[n] = '\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(GetWindowText(hwnd).size());
     default:
       return 0;
   }
+}
+
+WindowProc* SetWindowProc(HWND hwnd, WindowProc* proc) {
+  auto entry = Lookup(hwnd);
+  if (!entry) return nullptr;
+  std::lock_guard lock(Reg().m);
+  std::swap(entry->proc, proc);
+  return proc;
+}
+
+bool IntersectRect(RECT& out, const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (IsRectEmpty(r)) {
+    out = RECT{};
+    return false;
+  }
+  out = r;
+  return true;
+}
+
+bool UnionRect(RECT& out, const RECT& a, const RECT& b) {
+  if (IsRectEmpty(a)) {
+    out = IsRectEmpty(b) ? RECT{} : b;
+  } else if (IsRectEmpty(b)) {
+    out = a;
+  } else {
+    out = RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  }
+  return !IsRectEmpty(out);
 }
 
 namespace detail {
@@ -288,6 +341,7 @@ void UnregisterWindow(HWND hwnd) {
   }
   Port* port = entry->port;
   entry->port = nullptr;
+  if (!port) return;
   if (entry->thread == MyThread()) {
     for (auto& [id, qid] : entry->timers) port->killTimer(qid);
     delete port;
@@ -295,6 +349,8 @@ void UnregisterWindow(HWND hwnd) {
     port->deleteLater();   // only its own thread may delete it
   }
 }
+
+void SetGuiHooks(const GuiHooks& hooks) { Hooks() = hooks; }
 
 }  // namespace detail
 
@@ -312,6 +368,7 @@ bool DestroyWindow(HWND hwnd) {
   if (!entry || entry->destroying || entry->thread != MyThread()) return false;
   entry->destroying = true;
   CallProc(entry, WM_DESTROY, 0, 0);
+  if (Hooks().destroyChildren) Hooks().destroyChildren(hwnd);
   CallProc(entry, WM_NCDESTROY, 0, 0);
   auto onDestroy = std::move(entry->onDestroy);
   detail::UnregisterWindow(hwnd);
@@ -410,8 +467,11 @@ std::string GetWindowText(HWND hwnd) {
 bool SetWindowText(HWND hwnd, std::string_view text) {
   auto e = Lookup(hwnd);
   if (!e) return false;
-  std::lock_guard lock(Reg().m);
-  e->title = std::string(text);
+  {
+    std::lock_guard lock(Reg().m);
+    e->title = std::string(text);
+  }
+  if (Hooks().textChanged && e->object && e->thread == MyThread()) Hooks().textChanged(hwnd, std::string(text));
   return true;
 }
 
@@ -433,14 +493,18 @@ PreDispatchHook SetPreDispatchHook(PreDispatchHook hook) {
   return hook;
 }
 
-LRESULT DispatchQueuedMessage(MSG& msg) {
+bool RunPreDispatchHook(MSG& msg) {
   if (msg.time == 0) msg.time = TickCount();
   PreDispatchHook hook;
   {
     std::lock_guard lock(Reg().m);
     hook = Reg().hook;
   }
-  if (hook && hook(msg)) return 0;
+  return hook && hook(msg);
+}
+
+LRESULT DispatchQueuedMessage(MSG& msg) {
+  if (RunPreDispatchHook(msg)) return 0;
   auto entry = Lookup(msg.hwnd);
   if (!entry) return 0;
   return CallProc(entry, msg.message, msg.wParam, msg.lParam);

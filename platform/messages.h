@@ -25,8 +25,14 @@ class WindowProc {
 };
 
 // The default procedure: the usual results for unhandled messages (0; 1 for WM_ERASEBKGND
-// and WM_NCCREATE; WM_CLOSE destroys the window).
+// and WM_NCCREATE; WM_CLOSE destroys the window; WM_SETTEXT stores the UTF-8 text at LPARAM,
+// WM_GETTEXT copies it into the buffer at LPARAM of WPARAM bytes and returns its length).
+// Widget windows add their own defaults (painting, cursor, context menu, system commands).
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Replaces the procedure of a window (subclassing) and returns the previous one, which the
+// new procedure calls for what it leaves alone. Null when there is no such window.
+WindowProc* SetWindowProc(HWND hwnd, WindowProc* proc);
 
 // Creates a message-only window on the calling thread and sends it WM_CREATE.
 // Returns 0 when the procedure answers WM_CREATE with -1. proc must outlive the window.
@@ -65,6 +71,9 @@ PreDispatchHook SetPreDispatchHook(PreDispatchHook hook);
 // Runs a queued message through the hook and then the window procedure.
 // The GUI layer delivers input messages through it.
 LRESULT DispatchQueuedMessage(MSG& msg);
+// Runs only the hook; true when it handled the message. For input that reaches
+// plain widgets, which Qt then delivers itself.
+bool RunPreDispatchHook(MSG& msg);
 
 // Runs the thread's message loop until PostQuitMessage; returns its exit code.
 int RunMessageLoop();
@@ -125,6 +134,17 @@ QObject* WindowObject(HWND hwnd);
 HWND WindowOfObject(const QObject* object);
 // Retires a handle without sending messages.
 void UnregisterWindow(HWND hwnd);
+
+// What the GUI layer adds to every window: defaults for the messages of widget
+// windows, the title shown on screen, and destroying child windows between
+// WM_DESTROY and WM_NCDESTROY of their parent.
+struct GuiHooks {
+  // Sets *handled when it answered the message.
+  LRESULT (*defWindowProc)(HWND, UINT, WPARAM, LPARAM, bool* handled) = nullptr;
+  void (*textChanged)(HWND, const std::string&) = nullptr;
+  void (*destroyChildren)(HWND) = nullptr;
+};
+void SetGuiHooks(const GuiHooks& hooks);
 }  // namespace detail
 
 }  // namespace plat

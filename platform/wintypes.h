@@ -71,20 +71,29 @@ enum : UINT {
   WM_ENABLE = 0x000A,
   WM_SETTEXT = 0x000C,
   WM_GETTEXT = 0x000D,
+  WM_GETTEXTLENGTH = 0x000E,
   WM_PAINT = 0x000F,
   WM_CLOSE = 0x0010,
   WM_QUIT = 0x0012,
   WM_ERASEBKGND = 0x0014,
   WM_SHOWWINDOW = 0x0018,
   WM_ACTIVATEAPP = 0x001C,
+  WM_CANCELMODE = 0x001F,
   WM_SETCURSOR = 0x0020,
   WM_MOUSEACTIVATE = 0x0021,
   WM_GETMINMAXINFO = 0x0024,
+  WM_DRAWITEM = 0x002B,
+  WM_MEASUREITEM = 0x002C,
+  WM_SETFONT = 0x0030,
+  WM_GETFONT = 0x0031,
   WM_COPYDATA = 0x004A,
   WM_NOTIFY = 0x004E,
+  WM_CONTEXTMENU = 0x007B,
   WM_NCCREATE = 0x0081,
   WM_NCDESTROY = 0x0082,
+  WM_NCCALCSIZE = 0x0083,
   WM_NCHITTEST = 0x0084,
+  WM_NCPAINT = 0x0085,
   WM_NCMOUSEMOVE = 0x00A0,
   WM_KEYDOWN = 0x0100,
   WM_KEYUP = 0x0101,
@@ -97,6 +106,16 @@ enum : UINT {
   WM_TIMER = 0x0113,
   WM_HSCROLL = 0x0114,
   WM_VSCROLL = 0x0115,
+  WM_INITMENUPOPUP = 0x0117,
+  WM_CTLCOLOREDIT = 0x0133,
+  WM_CTLCOLORBTN = 0x0135,
+  WM_CTLCOLORSTATIC = 0x0138,
+  BM_GETCHECK = 0x00F0,
+  BM_SETCHECK = 0x00F1,
+  BM_GETSTATE = 0x00F2,
+  BM_SETSTATE = 0x00F3,
+  BM_SETSTYLE = 0x00F4,
+  BM_CLICK = 0x00F5,
   WM_MOUSEMOVE = 0x0200,
   WM_LBUTTONDOWN = 0x0201,
   WM_LBUTTONUP = 0x0202,
@@ -116,5 +135,42 @@ enum : UINT {
 
 // WM_SIZE kinds.
 enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+
+// Key and button flags of mouse messages (WPARAM).
+enum : WPARAM { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
+// Wheel step of WM_MOUSEWHEEL (signed, high word of WPARAM).
+constexpr int WHEEL_DELTA = 120;
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<std::int16_t>(HIWORD(w)); }
+constexpr int GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
+
+// WM_ACTIVATE states.
+enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
+
+// WM_SYSCOMMAND commands.
+enum : WPARAM {
+  SC_SIZE = 0xF000,
+  SC_MOVE = 0xF010,
+  SC_MINIMIZE = 0xF020,
+  SC_MAXIMIZE = 0xF030,
+  SC_CLOSE = 0xF060,
+  SC_RESTORE = 0xF120,
+};
+
+// Hit-test codes (low word of WM_SETCURSOR's LPARAM).
+enum : int { HTNOWHERE = 0, HTCLIENT = 1 };
+
+// Button check and state values.
+enum : WPARAM { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2, BST_PUSHED = 4, BST_FOCUS = 8 };
+
+// Rectangle and point helpers.
+inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool PtInRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+inline void SetRect(RECT& r, int l, int t, int rt, int b) { r = RECT{l, t, rt, b}; }
+inline void OffsetRect(RECT& r, int dx, int dy) { r.left += dx; r.right += dx; r.top += dy; r.bottom += dy; }
+inline void InflateRect(RECT& r, int dx, int dy) { r.left -= dx; r.right += dx; r.top -= dy; r.bottom += dy; }
+// The common part; false (and an empty result) when they do not meet.
+bool IntersectRect(RECT& out, const RECT& a, const RECT& b);
+// The smallest rectangle holding both; an empty one counts for nothing.
+bool UnionRect(RECT& out, const RECT& a, const RECT& b);
 
 }  // namespace plat
