@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/core/date_util.h"
+#include "analysis/core/file_util.h"
 
 namespace zenterm {
 namespace {
@@ -57,10 +58,17 @@ std::uint16_t OffsetToMinute(const MarketGroupRecord& group, std::uint16_t offse
 }
 
 TMarketData::TMarketData(int slot, const MarketInfoRecord& record)
-    : marketIndex(static_cast<std::uint8_t>(slot >= 0 && slot < 48 ? slot : 0)), info(record) {
+    : marketIndex(static_cast<std::uint8_t>(slot >= 0 && slot < kMaxMarkets ? slot : 0)),
+      info(record),
+      capacity(record.instrumentCount) {
+  MakeDirs((DataRoot() + "data").c_str());
+  AllocateTables();
+  if (status != 0) return;
+  safeNames_ = CheckMarketNames();
   for (int g = 0; g < GroupCount(); ++g) {
-    info.groups[g].dayMinutes = static_cast<std::uint16_t>(zenterm::DayMinutes(info.groups[g]));
-    longestDay = std::max(longestDay, info.groups[g].dayMinutes);
+    auto day = static_cast<std::uint16_t>(zenterm::DayMinutes(info.groups[g]));
+    info.groups[g].dayMinutes = day;
+    longestDay = std::max(longestDay, day);
   }
   SetMarketClock(ToMarketTime(CurrentClock, info.hourOffset));
   for (int g = 0; g < GroupCount(); ++g) {

@@ -1,19 +1,25 @@
-// The market description of mkinfo.cfg and the per-market store's clock and trading-session
-// arithmetic: trading-minute offsets, the start of a group's trading day and whether the
-// market trades now.
+// The per-market store: the market's description from mkinfo.cfg, its clock and trading-session
+// arithmetic, the six parallel per-instrument tables, and the readers of the market's local
+// data files (name table, quotes, ticks, minutes, trend days and bars).
 //
-// TMarketData holds here only its description, clock and per-group trading dates; its
-// per-instrument tables and data files join it with the market store.
+// Files live under <data root>data\<folder>\. Folder, extension and codes come from servers,
+// so a name that is not a safe path component gives no file at all.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "analysis/core/market_records.h"
 #include "analysis/core/packed_time.h"
 
 namespace zenterm {
 
 constexpr int kMaxGroups = 15;
+constexpr int kMaxMarkets = 48;
+// Status of a store whose tables could not be allocated.
+constexpr int kStoreNoMemory = 3001;
 
 #pragma pack(push, 1)
 // One group (sub-market) of a market. Minutes are minutes of the market day; 1440 and more
@@ -59,11 +65,82 @@ std::uint16_t OffsetToMinute(const MarketGroupRecord& group, std::uint16_t offse
 
 class TMarketData {
  public:
-  // Slot 0-47 (48 or more becomes 0). Takes the clock from CurrentClock shifted by the market's
-  // hour offset, works out every group's day minutes and current offset, and sets each group's
+  // Slot 0-47 (48 or more becomes 0). Allocates the zero-filled tables (status kStoreNoMemory
+  // when one cannot be had), takes the clock from CurrentClock shifted by the market's hour
+  // offset, works out every group's day minutes and current offset, and sets each group's
   // trading date to the market date, one day back while the group's day has not started.
   TMarketData(int slot, const MarketInfoRecord& info);
+  // Writes the quote file of a loaded store, then frees the tables.
+  ~TMarketData();
+  TMarketData(const TMarketData&) = delete;
+  TMarketData& operator=(const TMarketData&) = delete;
 
+  // ---- Tables
+  // Offline the name-table file must exist (else a message and 0); online the download must
+  // succeed. Then the quotes come from the quote file; history and static records start zero.
+  int Load();
+  // Entries from the name-table file (at most the capacity), trimmed, own index = position;
+  // slot 3 also reads its short names. A missing file leaves the count as it was.
+  void LoadNameTable();
+  // The information client's synchronous download; on a link failure the client is destroyed
+  // and the failure shown. 1 or 0.
+  int DownloadNameTable();
+  // The entry's group; the last group for an index outside the table.
+  int GetGroupOf(int index) const;
+  // First entry whose code equals the GBK text without regard to case; -1 when none.
+  int FindCodeIndex(std::string_view code) const;
+  const NameTableEntry* Entry(int index) const;
+  // Zeroes quotes (futures keep their open interest) and history of the group's instruments
+  // and rewrites the quote file; 0 when it could not be written.
+  int ClearGroupQuotes(int group);
+  void ClearGroupStatic(int group);
+  void ClearStatic();
+  void ClearGroup(int group);
+
+  // ---- Tick, recent-tick and minute files of an instrument
+  // A file written before the market's current date, or today before the group's day opened,
+  // is stale and deleted.
+  void CheckTickFile(int index);
+  void CheckRecentTickFile(int index);
+  void CheckMinuteFile(int index);
+  // Whole records in the file after the freshness check; 0 when missing or index out of range.
+  int CountTicks(int index);
+  int CountRecentTicks(int index);
+  int CountMinutes(int index);
+  // n becomes min(records in the file, n) and that many are read from the start. 1 when the
+  // file could be opened.
+  int ReadTicks(TickRecord* buffer, int index, int& n);
+  int ReadRecentTicks(TickRecord* buffer, int index, int& n);
+  int ReadMinutes(MinuteRecord* buffer, int index, int& n, float& buyVolume, float& sellVolume,
+                  std::uint32_t& referencePrice, float& openInterest);
+
+  // ---- Trend and bar files
+  // The trend day of date (dates compared only) into buffer (room for day minutes + 1
+  // records); n = records per day. 1 or 0. The file is never changed.
+  int ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n);
+  // Merges the downloaded trend-day file of date into the instrument's trend file.
+  bool MergeTrendDayFile(int index, PackedTime date);
+  // The last bars of a bar file (kind 1 one-minute, 4 five-minute, 7 hour, 8 day) with room
+  // for the current day after them. A null buffer is allocated with MemAlloc (the caller owns
+  // it); a given buffer must come from MemAlloc too, and never receives more than it holds.
+  int ReadBarFile(BarRecord*& buffer, std::string_view code, int& read, int kind, int wanted);
+  // The day bar of date and the one before it (pair[0]); before the first bar only pair[0]'s
+  // close changes, to the day's open.
+  bool ReadDayBarPair(std::string_view code, PackedTime date, BarRecord pair[2]);
+
+  // ---- Files
+  // False when the folder or extension from mkinfo.cfg may not name a file: the market then
+  // has no files and is not loaded.
+  bool HasSafeNames() const { return safeNames_; }
+  // The market's folder "<data root>data\<folder>\"; empty when folder or extension is unsafe.
+  std::string MarketDir() const;
+  // "<market folder>" + base + "." + extension (nametbl, nametble, real); empty when unsafe.
+  std::string MarketFile(std::string_view base) const;
+  // "<market folder>" + sub + "\" + code + suffix; empty when the code is unsafe.
+  std::string CodeFile(std::string_view sub, std::string_view code, std::string_view suffix) const;
+  std::string InstrumentFile(int index, std::string_view sub, std::string_view suffix) const;
+
+  // ---- Sessions
   int GroupCount() const;
 
   int DayMinutes(int g) const;
@@ -85,16 +162,65 @@ class TMarketData {
   // equal to the group's trading date.
   bool IsCurrentTradingDay(int g) const;
 
+  // Market types 1 and 6 keep a cumulative amount; 2 is futures (open interest).
+  bool IsStockLike() const { return info.marketType == 1 || info.marketType == 6; }
+  bool IsFutures() const { return info.marketType == 2; }
+
   std::uint8_t marketIndex = 0;
+  // Right after the one-byte index, so the group records' u16 fields fall on even addresses.
   MarketInfoRecord info{};
+  std::uint32_t capacity = 0;
+  std::int32_t status = 0;
+  std::int32_t instrumentCount = 0;
   PackedTime marketClock = 0;
   PackedTime groupTradingDate[kMaxGroups] = {};
   std::uint16_t minuteOfDay = 0;
   std::uint16_t longestDay = 0;
 
+  // Parallel tables of capacity records (MemAlloc, owned); shortNames only in slot 3.
+  NameTableEntry* nameTable = nullptr;
+  ShortNameEntry* shortNames = nullptr;
+  RealQuote* quotes = nullptr;
+  QuoteHistory* history = nullptr;
+  StaticInfo* staticInfo = nullptr;
+  ExtQuote* extQuotes = nullptr;
+
  private:
   const MarketGroupRecord* Group(int g) const;
   bool IsTradingWeekday() const;
+  void AllocateTables();
+  bool CheckMarketNames() const;
+  void FreeTables();
+  bool WriteQuoteFile(std::size_t records) const;
+  void CheckFreshness(int index, std::string_view sub, std::string_view suffix);
+  int CountRecords(int index, std::string_view sub, std::string_view suffix, int header, int size);
+  int ReadTickFile(TickRecord* buffer, int index, int& n, std::string_view suffix);
+
+  bool safeNames_ = false;
+  bool loaded_ = false;
 };
+
+#pragma pack(push, 1)
+// The 16 bytes in front of the minute records of a .trd file.
+struct MinuteFileHeader {
+  float buyVolume;
+  float sellVolume;
+  std::uint32_t referencePrice;
+  float openInterest;   // before the day
+};
+#pragma pack(pop)
+static_assert(sizeof(MinuteFileHeader) == 16);
+
+// Next and previous instrument of the store's market (after the last comes the first); the
+// reference unchanged when it belongs to another market or the market has no instruments.
+STKPTR GetNextStock(const STKPTR& stock, const TMarketData& store);
+STKPTR GetPrevStock(const STKPTR& stock, const TMarketData& store);
+
+// Index of the first of count records (stride bytes apart, ascending by their leading u32)
+// whose key is not below key.
+int LowerBoundByKey(const void* records, int count, int stride, std::uint32_t key);
+
+// "<data root>": the parent of the program folder.
+std::string DataRoot();
 
 }  // namespace zenterm

@@ -4,21 +4,15 @@
 
 #include <memory>
 
+#include "market_fixture.h"
+
 namespace zenterm {
 namespace {
 
 // 09:00-10:15, 10:30-11:30, 13:30-15:00; the day opens at 08:55, live data until 15:15.
 MarketGroupRecord DayGroup() {
-  MarketGroupRecord g{};
-  g.sessionCount = 3;
-  const std::uint16_t starts[] = {540, 630, 810};
-  const std::uint16_t ends[] = {615, 690, 900};
-  for (int i = 0; i < 3; ++i) {
-    g.sessionStart[i] = starts[i];
-    g.sessionEnd[i] = ends[i];
-  }
+  MarketGroupRecord g = testing::DayGroup("");
   g.openMinute = 535;
-  g.closeMinute = 915;
   return g;
 }
 
@@ -59,7 +53,8 @@ TEST(Sessions, OffsetToMinuteWalksTheSessions) {
   EXPECT_EQ(OffsetToMinute(bad, 10), 0);
 }
 
-class MarketClock : public ::testing::Test {
+// A program folder of its own: the store makes its data folder under the data root.
+class MarketClock : public testing::SettingsFixture {
  protected:
   std::unique_ptr<TMarketData> MakeStore(PackedTime utc, int hourOffset = 8) {
     CurrentClock = utc;

@@ -1,0 +1,22 @@
+#include "analysis/core/info_requests.h"
+
+namespace zenterm {
+namespace {
+
+std::unique_ptr<IInfoRequests>& Slot() {
+  static std::unique_ptr<IInfoRequests> client;
+  return client;
+}
+
+}  // namespace
+
+IInfoRequests* InfoClient() { return Slot().get(); }
+
+void SetInfoClient(std::unique_ptr<IInfoRequests> client) { Slot() = std::move(client); }
+
+void DestroyInfoClient() {
+  // Cleared before the client goes, so nothing it calls while dying finds it.
+  std::unique_ptr<IInfoRequests> dying = std::move(Slot());
+}
+
+}  // namespace zenterm

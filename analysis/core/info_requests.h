@@ -1,0 +1,37 @@
+// What the market store and the data series ask of the information client: the synchronous
+// name-table download and the queued requests for bars, ticks, minutes and trend days.
+// The information client implements it; the process-wide slot holds the connected client.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "analysis/core/packed_time.h"
+
+namespace zenterm {
+
+class IInfoRequests {
+ public:
+  virtual ~IInfoRequests() = default;
+
+  // Downloads the market's name table (and for slot 3 its short names) into the store and
+  // writes their files; the entry count, or a negative value when the link failed.
+  virtual int LoadNameTable(int market) = 0;
+  // Bars of a period (ChartCycle code) and multiplier; wantOlder asks for bars before those held.
+  virtual void RequestHistory(int market, int index, int period, int multiplier, int wantOlder,
+                              std::uint32_t requesterId) = 0;
+  virtual void RequestTicks(int market, int index, std::uint32_t requesterId) = 0;
+  virtual void RequestMinutes(int market, int index, std::uint32_t requesterId) = 0;
+  // The last count trades.
+  virtual void RequestRecentTicks(int market, int index, int count, std::uint32_t requesterId) = 0;
+  virtual void RequestTrend(int market, int index, PackedTime date, std::uint32_t requesterId) = 0;
+};
+
+// The connected information client, or null while offline. GUI thread.
+IInfoRequests* InfoClient();
+// Installs the client (replacing and destroying any previous one).
+void SetInfoClient(std::unique_ptr<IInfoRequests> client);
+// Destroys the client; the program goes on offline.
+void DestroyInfoClient();
+
+}  // namespace zenterm

@@ -1,0 +1,105 @@
+// The registry's instrument-level loaders: the files of one instrument, found through its
+// STKPTR, read into caller-owned buffers, with the information server asked for fresh data.
+#include "analysis/core/info_requests.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/mem_alloc.h"
+
+namespace zenterm {
+namespace {
+
+TMarketData* StoreOf(const STKPTR& stock) {
+  TMarketData* store = GetMarket(stock.market);
+  return store && store->Entry(stock.index) ? store : nullptr;
+}
+
+// Counts the records, makes the buffer hold them, reads them and asks the server (with a
+// tag) so that the file is refreshed; with no records only the server is asked.
+template <typename Record, typename Count, typename Read, typename Ask>
+int LoadRecords(Record*& buffer, const STKPTR& stock, int& count, std::uint32_t tag, Count countFn, Read readFn,
+                Ask askFn) {
+  TMarketData* store = StoreOf(stock);
+  if (!store) return 0;
+  int n = countFn(*store);
+  auto ask = [&] {
+    if (IInfoRequests* client = tag ? InfoClient() : nullptr) askFn(*client);
+  };
+  if (n == 0) {
+    ask();
+    count = 0;
+    return 1;
+  }
+  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(Record);
+  if (!buffer || MemSize(buffer) < bytes) {
+    MemFree(buffer);
+    buffer = static_cast<Record*>(MemAlloc(bytes));
+    if (!buffer) {
+      count = 0;
+      return 0;
+    }
+  }
+  count = n;
+  int result = readFn(*store, buffer, count);
+  ask();
+  return result;
+}
+
+}  // namespace
+
+int CountTicksOf(const STKPTR& stock) {
+  TMarketData* store = StoreOf(stock);
+  return store ? store->CountTicks(stock.index) : 0;
+}
+
+int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag) {
+  const int index = stock.index;
+  return LoadRecords(
+      buffer, stock, count, requestTag, [&](TMarketData& s) { return s.CountTicks(index); },
+      [&](TMarketData& s, TickRecord* b, int& n) { return s.ReadTicks(b, index, n); },
+      [&](IInfoRequests& c) { c.RequestTicks(stock.market, index, requestTag); });
+}
+
+int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag) {
+  const int index = stock.index;
+  return LoadRecords(
+      buffer, stock, count, requestTag, [&](TMarketData& s) { return s.CountRecentTicks(index); },
+      [&](TMarketData& s, TickRecord* b, int& n) { return s.ReadRecentTicks(b, index, n); },
+      [&](IInfoRequests& c) { c.RequestRecentTicks(stock.market, index, 50, requestTag); });
+}
+
+int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
+                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag) {
+  buyVolume = 0;
+  sellVolume = 0;
+  referencePrice = 0;
+  openInterest = 0;
+  const int index = stock.index;
+  return LoadRecords(
+      buffer, stock, count, requestTag, [&](TMarketData& s) { return s.CountMinutes(index); },
+      [&](TMarketData& s, MinuteRecord* b, int& n) {
+        return s.ReadMinutes(b, index, n, buyVolume, sellVolume, referencePrice, openInterest);
+      },
+      [&](IInfoRequests& c) { c.RequestMinutes(stock.market, index, requestTag); });
+}
+
+int LoadTrendData(const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
+                  std::uint32_t requestTag) {
+  TMarketData* store = StoreOf(stock);
+  if (!store) return 0;
+  int result = store->ReadTrendDay(stock.index, date, buffer, n);
+  if (result == 0 && requestTag != 0) {
+    if (IInfoRequests* client = InfoClient()) client->RequestTrend(stock.market, stock.index, date, requestTag);
+  }
+  return result;
+}
+
+void MergeTrendDay(const STKPTR& stock, PackedTime date) {
+  if (TMarketData* store = StoreOf(stock)) store->MergeTrendDayFile(stock.index, date);
+}
+
+int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]) {
+  if (!pair || code.empty() || market >= MarketCount()) return 0;
+  TMarketData* store = GetMarket(market);
+  return store && store->ReadDayBarPair(code, date, pair) ? 1 : 0;
+}
+
+}  // namespace zenterm

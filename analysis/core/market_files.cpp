@@ -1,0 +1,277 @@
+// TMarketData's readers of an instrument's data files: ticks, recent ticks and minutes of the
+// day with their freshness rule, trend days, and bar files.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/core/file_util.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/mem_alloc.h"
+#include "analysis/core/name_rules.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace zenterm {
+namespace {
+
+constexpr char kTickDir[] = "tick";
+constexpr char kTrendDir[] = "trend";
+
+// Closes a file handle of the file layer at the end of a scope.
+class FileCloser {
+ public:
+  explicit FileCloser(int handle) : handle_(handle) {}
+  ~FileCloser() { FileClose(handle_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int handle_;
+};
+
+std::uint32_t LoadU32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+struct BarFileKind {
+  const char* sub;
+  const char* suffix;
+};
+
+bool BarFileOf(int kind, BarFileKind& out) {
+  switch (kind) {
+    case 1: out = {"min1", ".m1"}; return true;
+    case 4: out = {"min", ".min"}; return true;
+    case 7: out = {"hour", ".hr"}; return true;
+    case 8: out = {"day", ".day"}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void TMarketData::CheckFreshness(int index, std::string_view sub, std::string_view suffix) {
+  std::string path = InstrumentFile(index, sub, suffix);
+  if (path.empty()) return;
+  auto modified = plat::FileModifiedTime(path);
+  if (!modified) return;
+  PackedTime written = ToMarketTime(PackSystemTime(plat::UtcFromUnix(*modified)), info.hourOffset);
+  bool stale = PackedDateOf(written) != PackedDateOf(marketClock);
+  int g = GetGroupOf(index);
+  if (!stale && IsCurrentTradingDay(g)) {
+    // Written today, but before the group's trading day began.
+    stale = PackedHour(written) * 60 + PackedMinute(written) < info.groups[g].openMinute;
+  }
+  if (stale) plat::RemoveFile(path);
+}
+
+void TMarketData::CheckTickFile(int index) { CheckFreshness(index, kTickDir, ".tik"); }
+void TMarketData::CheckRecentTickFile(int index) { CheckFreshness(index, kTickDir, ".nnt"); }
+void TMarketData::CheckMinuteFile(int index) { CheckFreshness(index, kTickDir, ".trd"); }
+
+int TMarketData::CountRecords(int index, std::string_view sub, std::string_view suffix, int header, int size) {
+  if (!Entry(index)) return 0;
+  CheckFreshness(index, sub, suffix);
+  int h = FileOpen(InstrumentFile(index, sub, suffix).c_str(), "rb");
+  if (h <= 0) return 0;
+  std::int64_t bytes = FileGetSize(h);
+  FileClose(h);
+  std::int64_t n = (bytes - header) / size;
+  return n > 0 ? static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)) : 0;
+}
+
+int TMarketData::CountTicks(int index) { return CountRecords(index, kTickDir, ".tik", 0, sizeof(TickRecord)); }
+int TMarketData::CountRecentTicks(int index) { return CountRecords(index, kTickDir, ".nnt", 0, sizeof(TickRecord)); }
+int TMarketData::CountMinutes(int index) {
+  return CountRecords(index, kTickDir, ".trd", sizeof(MinuteFileHeader), sizeof(MinuteRecord));
+}
+
+int TMarketData::ReadTickFile(TickRecord* buffer, int index, int& n, std::string_view suffix) {
+  if (!buffer) return 0;
+  CheckFreshness(index, kTickDir, suffix);
+  int h = FileOpen(InstrumentFile(index, kTickDir, suffix).c_str(), "rb");
+  if (h <= 0) return 0;
+  FileCloser closer(h);
+  std::int64_t records = FileGetSize(h) / static_cast<std::int64_t>(sizeof(TickRecord));
+  n = static_cast<int>(std::clamp<std::int64_t>(records, 0, std::max(n, 0)));
+  n = static_cast<int>(FileRead(h, buffer, sizeof(TickRecord), static_cast<std::size_t>(n)) / sizeof(TickRecord));
+  return 1;
+}
+
+int TMarketData::ReadTicks(TickRecord* buffer, int index, int& n) { return ReadTickFile(buffer, index, n, ".tik"); }
+
+int TMarketData::ReadRecentTicks(TickRecord* buffer, int index, int& n) {
+  return ReadTickFile(buffer, index, n, ".nnt");
+}
+
+int TMarketData::ReadMinutes(MinuteRecord* buffer, int index, int& n, float& buyVolume, float& sellVolume,
+                             std::uint32_t& referencePrice, float& openInterest) {
+  if (!buffer) return 0;
+  CheckMinuteFile(index);
+  int h = FileOpen(InstrumentFile(index, kTickDir, ".trd").c_str(), "rb");
+  if (h <= 0) return 0;
+  FileCloser closer(h);
+  std::int64_t size = FileGetSize(h);
+  MinuteFileHeader header{};
+  if (size < static_cast<std::int64_t>(sizeof header) || FileRead(h, &header, sizeof header, 1) != sizeof header) {
+    return 1;
+  }
+  buyVolume = header.buyVolume;
+  sellVolume = header.sellVolume;
+  referencePrice = header.referencePrice;
+  openInterest = header.openInterest;
+  std::int64_t records = (size - static_cast<std::int64_t>(sizeof header)) / static_cast<std::int64_t>(sizeof(MinuteRecord));
+  n = static_cast<int>(std::clamp<std::int64_t>(records, 0, std::max(n, 0)));
+  n = static_cast<int>(FileRead(h, buffer, sizeof(MinuteRecord), static_cast<std::size_t>(n)) / sizeof(MinuteRecord));
+  return 1;
+}
+
+int TMarketData::ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n) {
+  if (!buffer || !Entry(index)) return 0;
+  int h = FileOpen(InstrumentFile(index, kTrendDir, ".trn").c_str(), "rb");
+  if (h <= 0) return 0;
+  FileCloser closer(h);
+  const std::uint32_t perDay = static_cast<std::uint32_t>(DayMinutes(GetGroupOf(index))) + 1;
+  std::uint32_t header = 0;
+  if (FileRead(h, &header, sizeof header, 1) != sizeof header || header != perDay) return 0;
+  const std::int64_t block = 4 + 12 * static_cast<std::int64_t>(perDay);
+  const std::int64_t blocks = (FileGetSize(h) - 4) / block;
+  if (blocks <= 0) return 0;
+
+  // Date of block k, or 0 for a header that is no valid date (which ends the read).
+  auto dateAt = [&](std::int64_t k) -> PackedTime {
+    std::uint32_t d = 0;
+    if (FileSeek(h, 4 + k * block, FILE_BEGIN) < 0 || FileRead(h, &d, sizeof d, 1) != sizeof d) return 0;
+    return IsValidPackedDate(d) ? PackedDateOf(d) : 0;
+  };
+  const PackedTime want = PackedDateOf(date);
+  std::int64_t found = -1;
+  PackedTime first = dateAt(0);
+  if (first == 0 || want < first) return 0;
+  if (want == first) {
+    found = 0;
+  } else {
+    PackedTime last = dateAt(blocks - 1);
+    if (last == 0 || want > last) return 0;
+    if (want == last) found = blocks - 1;
+    std::int64_t lo = 0, hi = blocks - 1;   // want lies strictly between their dates
+    while (found < 0 && hi - lo > 1) {
+      std::int64_t mid = lo + (hi - lo) / 2;
+      PackedTime d = dateAt(mid);
+      if (d == 0) return 0;
+      if (d == want) {
+        found = mid;
+      } else if (want < d) {
+        hi = mid;
+      } else {
+        lo = mid;
+      }
+    }
+    if (found < 0) return 0;
+  }
+  std::size_t bytes = static_cast<std::size_t>(perDay) * sizeof(TrendRecord);
+  if (FileSeek(h, 4 + found * block + 4, FILE_BEGIN) < 0 || FileRead(h, buffer, bytes, 1) != bytes) return 0;
+  n = perDay;
+  if (IsFutures()) {
+    // Minutes before the first trade carry the open interest of that trade.
+    std::uint32_t k = 0;
+    while (k < perDay && !(buffer[k].volume > 0.00001f)) ++k;
+    for (std::uint32_t j = 0; k < perDay && j < k; ++j) buffer[j].amount = buffer[k].amount;
+  }
+  return 1;
+}
+
+bool TMarketData::MergeTrendDayFile(int index, PackedTime date) {
+  if (!Entry(index)) return false;
+  date = PackedDateOf(date);
+  const std::uint32_t perDay = static_cast<std::uint32_t>(DayMinutes(GetGroupOf(index))) + 1;
+  const std::size_t block = 4 + 12 * static_cast<std::size_t>(perDay);
+  std::string trendPath = InstrumentFile(index, kTrendDir, ".trn");
+  std::string dayPath = InstrumentFile(index, kTrendDir, std::to_string(date) + ".trn");
+  if (trendPath.empty()) return false;
+
+  auto day = plat::ReadFileBytes(dayPath, static_cast<std::uint64_t>(perDay) * sizeof(TrendRecord));
+  if (!day || day->size() < sizeof(TrendRecord)) return false;
+  std::vector<TrendRecord> records(perDay);
+  const std::size_t got = day->size() / sizeof(TrendRecord);
+  std::memcpy(records.data(), day->data(), got * sizeof(TrendRecord));
+  const bool stockLike = IsStockLike();
+  for (std::size_t k = got; k < perDay; ++k) {
+    records[k] = records[got - 1];
+    records[k].volume = 0;
+    if (stockLike) records[k].amount = 0;
+  }
+  for (std::size_t j = 1; j < perDay; ++j) {
+    if (records[j].price != 0) continue;
+    records[j].price = records[j - 1].price;
+    records[j].volume = 0;
+    records[j].amount = stockLike ? 0 : records[j - 1].amount;
+  }
+  std::string newBlock(block, '\0');
+  std::memcpy(newBlock.data(), &date, 4);
+  std::memcpy(newBlock.data() + 4, records.data(), perDay * sizeof(TrendRecord));
+
+  std::string old = plat::ReadFileBytes(trendPath).value_or(std::string());
+  const std::size_t blocks = old.size() >= 4 ? (old.size() - 4) / block : 0;
+  std::string out;
+  if (blocks > 0 && LoadU32(old.data()) == perDay) {
+    const char* first = old.data() + 4;
+    int p = LowerBoundByKey(first, static_cast<int>(blocks), static_cast<int>(block), date);
+    bool replace = static_cast<std::size_t>(p) < blocks && LoadU32(first + p * block) == date;
+    out.reserve(4 + (blocks + 1) * block);
+    out.append(old, 0, 4 + p * block);
+    out += newBlock;
+    std::size_t rest = replace ? p + 1 : p;
+    out.append(old, 4 + rest * block, (blocks - rest) * block);
+  } else {
+    out.assign(reinterpret_cast<const char*>(&perDay), 4);
+    out += newBlock;
+  }
+  return plat::WriteFileAtomic(trendPath, out);
+}
+
+int TMarketData::ReadBarFile(BarRecord*& buffer, std::string_view code, int& read, int kind, int wanted) {
+  read = 0;
+  BarFileKind file;
+  if (!BarFileOf(kind, file)) return 0;
+  const std::int64_t room = static_cast<std::int64_t>(longestDay) + 16;
+  int h = FileOpen(CodeFile(file.sub, code, file.suffix).c_str(), "rb");
+  if (h <= 0) {
+    if (!buffer) buffer = static_cast<BarRecord*>(MemAlloc(static_cast<std::size_t>(room) * sizeof(BarRecord)));
+    return buffer ? 1 : 0;
+  }
+  FileCloser closer(h);
+  const std::int64_t count = FileGetSize(h) / static_cast<std::int64_t>(sizeof(BarRecord));
+  std::int64_t take = wanted == 0 ? count : std::clamp<std::int64_t>(wanted - room, 0, count);
+  if (!buffer) {
+    buffer = static_cast<BarRecord*>(MemAlloc(static_cast<std::size_t>(take + room) * sizeof(BarRecord)));
+    if (!buffer) return 0;
+  } else {
+    take = std::min<std::int64_t>(take, static_cast<std::int64_t>(MemSize(buffer) / sizeof(BarRecord)));
+  }
+  if (take > 0 && FileSeek(h, (count - take) * static_cast<std::int64_t>(sizeof(BarRecord)), FILE_BEGIN) < 0) return 0;
+  read = static_cast<int>(FileRead(h, buffer, sizeof(BarRecord), static_cast<std::size_t>(take)) / sizeof(BarRecord));
+  return 1;
+}
+
+bool TMarketData::ReadDayBarPair(std::string_view code, PackedTime date, BarRecord pair[2]) {
+  if (!pair) return false;
+  auto bytes = plat::ReadFileBytes(CodeFile("day", code, ".day"));
+  if (!bytes || bytes->size() < sizeof(BarRecord)) return false;
+  std::vector<BarRecord> bars(bytes->size() / sizeof(BarRecord));
+  std::memcpy(bars.data(), bytes->data(), bars.size() * sizeof(BarRecord));
+  int k = FindBarByTime(bars.data(), static_cast<int>(bars.size()), date);
+  if (k < 0) return false;
+  pair[1] = bars[k];
+  if (k > 0) {
+    pair[0] = bars[k - 1];
+  } else {
+    pair[0].close = bars[k].open;
+  }
+  return true;
+}
+
+}  // namespace zenterm

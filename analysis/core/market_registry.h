@@ -1,0 +1,74 @@
+// The market registry: the market list ..\cfg\mkinfo.cfg, one loaded TMarketData per market
+// (at most 48), the lookups that turn codes, folder names and packed STKPTRs into name-table
+// entries, and the instrument-level loaders the data series call.
+//
+// Process-wide state owned by the one TDataIO object; GUI thread (the connect dialog's worker
+// may run the initialisation while the GUI thread waits). Codes are GBK bytes as in the records.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_records.h"
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+class TDataIO {
+ public:
+  // Initialises the markets at once, reporting progress to the window (0 for none); status
+  // -1 when that failed. Installs the group lookup of STKPTR.
+  explicit TDataIO(plat::HWND progressWindow);
+  // Destroys every store (each writes its quote file).
+  ~TDataIO();
+  TDataIO(const TDataIO&) = delete;
+  TDataIO& operator=(const TDataIO&) = delete;
+
+  // Loads the time zones and the market list, then builds and loads one store per market,
+  // sending WM_LOGIN_PROGRESS 2726 per market, 2727 when done and 2725 on a failure. 1 or 0.
+  int InitMarkets(bool destroyExisting, plat::HWND window);
+
+  std::int32_t status = 0;
+  bool firstInit = true;
+
+ private:
+  void DestroyMarkets();
+};
+
+// Number of markets read from mkinfo.cfg (at most 48).
+int MarketCount();
+// The store of a market slot; null when the slot is empty or not below the market count.
+TMarketData* GetMarket(int market);
+// Reads ..\cfg\mkinfo.cfg (whole records only, at most 48). 1 or 0 when it cannot be opened.
+int LoadMarketInfo();
+
+// Lookups by packed STKPTR (market in the low byte, index in the high 16 bits).
+NameTableEntry* GetNameEntry(std::uint32_t packedStock);
+ShortNameEntry* GetShortNameEntry(std::uint32_t packedStock);
+// Searches the markets from market on; sets market to the market where the code was found.
+NameTableEntry* FindCodeFrom(std::string_view code, std::uint32_t& market);
+NameTableEntry* FindCodeInMarket(std::string_view code, std::uint32_t market);
+// Searches market first, then (with searchAll) every other market in order, setting market.
+NameTableEntry* FindStockByCode(std::string_view code, std::uint16_t& market, bool searchAll);
+// A trading position's contract code (its first 7 bytes) against the market's short names;
+// for group 2 a six-character short name also matches without its third character.
+NameTableEntry* FindPositionStock(const void* position, std::uint32_t market);
+// The first store whose folder name equals the text without regard to case.
+TMarketData* FindMarketByName(std::string_view folder);
+NameTableEntry* FindCodeEntry(std::string_view code, const TMarketData* store);
+
+// Instrument-level loaders. A non-zero request tag (the series' requester id) also asks the
+// information server for fresh data when a client is connected. Buffers are MemAlloc blocks
+// owned by the caller; one smaller than needed is replaced.
+int CountTicksOf(const STKPTR& stock);
+int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag);
+int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag);
+int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
+                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag);
+int LoadTrendData(const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
+                  std::uint32_t requestTag);
+void MergeTrendDay(const STKPTR& stock, PackedTime date);
+int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]);
+
+}  // namespace zenterm
