@@ -290,6 +290,17 @@ IniPairs IniFile::ReadSection(std::string_view section) const {
   return out;
 }
 
+std::vector<std::string> IniFile::ReadSectionLines(std::string_view section) const {
+  std::vector<std::string> out;
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  if (!s) return out;
+  for (const auto& l : s->lines) {
+    std::string t = Trim(l.raw.substr(0, l.raw.find('\0')));
+    if (!t.empty() && t.front() != ';') out.push_back(GbkToUtf8(t));
+  }
+  return out;
+}
+
 void IniFile::WriteSection(std::string_view section, const IniPairs& pairs) {
   std::string sec = Utf8ToGbk(Trim(section));
   Doc::Section* s = FindSection(Mutable(), sec);
@@ -367,6 +378,10 @@ bool IniDeleteSection(std::string_view file, std::string_view section) {
   IniFile f(file);
   f.DeleteSection(section);
   return f.Save();
+}
+
+std::vector<std::string> IniReadSectionLines(std::string_view file, std::string_view section) {
+  return IniFile(file).ReadSectionLines(section);
 }
 
 IniPairs IniReadSection(std::string_view file, std::string_view section) {

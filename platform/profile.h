@@ -30,6 +30,9 @@ bool IniDeleteSection(std::string_view file, std::string_view section);
 using IniPairs = std::vector<std::pair<std::string, std::string>>;
 // All key=value pairs of a section in file order.
 IniPairs IniReadSection(std::string_view file, std::string_view section);
+// Every line of a section as written (pairs as "key=value", plain lines too), trimmed, without
+// empty lines and comments: GetPrivateProfileSection's view, for files of plain lines.
+std::vector<std::string> IniReadSectionLines(std::string_view file, std::string_view section);
 // Replaces the section's contents with the pairs (creating it when missing).
 bool IniWriteSection(std::string_view file, std::string_view section, const IniPairs& pairs);
 
@@ -51,6 +54,7 @@ class IniFile {
   void DeleteKey(std::string_view section, std::string_view key);
   void DeleteSection(std::string_view section);
   IniPairs ReadSection(std::string_view section) const;
+  std::vector<std::string> ReadSectionLines(std::string_view section) const;
   void WriteSection(std::string_view section, const IniPairs& pairs);
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(std::string_view section) const;

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -62,6 +63,12 @@ TEST(Profile, WholeSections) {
   ASSERT_TRUE(plat::IniWriteSection(f, "RIGHT", {{"1", "电信,1.2.3.4"}, {"2", "网通,5.6.7.8"}}));
   ASSERT_TRUE(plat::IniWriteSection(f, "RIGHT", {{"1", "only"}}));
   EXPECT_EQ(plat::IniReadSection(f, "right"), (plat::IniPairs{{"1", "only"}}));
+
+  // Plain lines without keys, as older files hold them.
+  t.Write("old.ini", plat::Utf8ToGbk("[板块]\r\n  SHFE cu0601 \r\n; note\r\n\r\n01  cu0602\r\nK=v\r\n[B]\r\nx\r\n"));
+  EXPECT_EQ(plat::IniReadSectionLines(t / "old.ini", "板块"),
+            (std::vector<std::string>{"SHFE cu0601", "01  cu0602", "K=v"}));
+  EXPECT_TRUE(plat::IniReadSectionLines(t / "old.ini", "none").empty());
 }
 
 TEST(Profile, MalformedFilesReadAsFarAsTheyMakeSense) {
