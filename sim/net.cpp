@@ -32,18 +32,6 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Writes all of `b` to a blocking socket.
-bool WriteAll(int fd, const uint8_t* b, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::send(fd, b, n, MSG_NOSIGNAL);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    b += r;
-    n -= size_t(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 void EventLog::Add(std::string line) {
@@ -188,7 +176,7 @@ void Connection::Run(Handler& h) {
         ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n > 0) {
           if (upstream_ >= 0) {
-            if (!WriteAll(upstream_, buf, size_t(n))) done = true;
+            if (!WriteAll(upstream_, std::span<const uint8_t>(buf, size_t(n)))) done = true;
           } else {
             h.OnBytes(*this, std::span<const uint8_t>(buf, size_t(n)));
           }
@@ -323,6 +311,19 @@ void TcpServer::AcceptLoop() {
       slot.done = true;
     });
   }
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  const uint8_t* b = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    ssize_t r = ::send(fd, b, n, MSG_NOSIGNAL);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    b += r;
+    n -= size_t(r);
+  }
+  return true;
 }
 
 int ConnectLoopback(uint16_t port) {

@@ -156,6 +156,9 @@ class TcpServer {
   uint64_t next_id_ = 1;   // guarded by mu_
 };
 
+// Writes all bytes to a blocking socket; false on error.
+bool WriteAll(int fd, std::span<const uint8_t> bytes);
+
 // A blocking connect to 127.0.0.1:port (the only place the simulated proxies
 // and relay may reach); -1 on failure.
 int ConnectLoopback(uint16_t port);

@@ -11,6 +11,7 @@ QuoteServer::QuoteServer(QuoteServerOptions opt) : opt_(std::move(opt)), logins_
   RealtimeOptions rt = opt_.realtime;
   rt.seed = opt_.seed * 7 + 4;
   realtime_ = std::make_unique<RealtimeServer>(model_, logins_, log_, rt);
+  proxies_ = std::make_unique<ProxyServers>(log_, opt_.proxy);
   logins_.SetKickSameName(opt_.kick_same_name);
   logins_.SetKickers([this](uint64_t conn, const std::string& peer) { info_->KickOut(conn, peer); },
                      [this](uint64_t conn, const std::string& peer) {
@@ -21,13 +22,19 @@ QuoteServer::QuoteServer(QuoteServerOptions opt) : opt_(std::move(opt)), logins_
 QuoteServer::~QuoteServer() { Stop(); }
 
 bool QuoteServer::Start() {
-  if (dispatcher_->Start(opt_.dispatcher_port) && info_->Start(opt_.info_port) && realtime_->Start(opt_.realtime_port))
-    return true;
+  if (dispatcher_->Start(opt_.dispatcher_port) && info_->Start(opt_.info_port) &&
+      realtime_->Start(opt_.realtime_port)) {
+    ProxyOptions p = proxies_->Options();
+    p.relay_target = info_->Port();
+    proxies_->SetOptions(p);
+    if (proxies_->Start(opt_.socks4_port, opt_.socks5_port, opt_.http_port, opt_.relay_port)) return true;
+  }
   Stop();
   return false;
 }
 
 void QuoteServer::Stop() {
+  proxies_->Stop();
   realtime_->Stop();
   info_->Stop();
   dispatcher_->Stop();

@@ -1,7 +1,8 @@
 // zen_quote_sim: runs the simulated quote servers over the demo market until
 // interrupted. Ports: --port N gives the dispatcher N, the information server
-// N + 1 and the real-time server N + 2 (0: any free ports); the chosen ones
-// are printed as "name=port" lines.
+// N + 1, the real-time server N + 2, and the SOCKS4, SOCKS5, HTTP proxies and
+// the relay N + 3 to N + 6 (0: any free ports); the chosen ones are printed
+// as "name=port" lines.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ void OnSignal(int) { g_stop = 1; }
 void Usage() {
   std::fprintf(stderr,
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT]\n"
-               "                     [--split] [--quiet]\n");
+               "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--quiet]\n");
 }
 
 // Writes a file through a temporary beside it and a rename.
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   std::string data_dir;
   sim::DemoAccount account;
   bool split = false, quiet = false;
+  sim::ProxyOptions proxy;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -62,7 +64,14 @@ int main(int argc, char** argv) {
       account.user = v;
     else if (a == "--password" && (v = value()))
       account.password = v;
-    else if (a == "--split")
+    else if (a == "--proxy-user" && (v = value()))
+      proxy.user = v;
+    else if (a == "--proxy-password" && (v = value()))
+      proxy.password = v;
+    else if (a == "--proxy-auth") {
+      proxy.socks5_auth = sim::Socks5Auth::UserPassword;
+      proxy.http_auth = true;
+    } else if (a == "--split")
       split = true;
     else if (a == "--quiet")
       quiet = true;
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (port < 0 || port > 65533) {
+  if (port < 0 || port > 65529) {
     Usage();
     return 2;
   }
@@ -82,7 +91,12 @@ int main(int argc, char** argv) {
     opt.dispatcher_port = uint16_t(port);
     opt.info_port = uint16_t(port + 1);
     opt.realtime_port = uint16_t(port + 2);
+    opt.socks4_port = uint16_t(port + 3);
+    opt.socks5_port = uint16_t(port + 4);
+    opt.http_port = uint16_t(port + 5);
+    opt.relay_port = uint16_t(port + 6);
   }
+  opt.proxy = proxy;
   opt.info.writes.split = opt.realtime.writes.split = split;
   opt.info.writes.seed = seed;
   opt.realtime.writes.seed = seed + 1;
@@ -103,8 +117,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zen_quote_sim: a port is taken\n");
     return 1;
   }
-  std::printf("dispatcher=%u\ninfo=%u\nrealtime=%u\n", server.Dispatcher().Port(), server.Info().Port(),
-              server.Realtime().Port());
+  std::printf("dispatcher=%u\ninfo=%u\nrealtime=%u\nsocks4=%u\nsocks5=%u\nhttp=%u\nrelay=%u\n",
+              server.Dispatcher().Port(), server.Info().Port(), server.Realtime().Port(), server.Proxies().Socks4Port(),
+              server.Proxies().Socks5Port(), server.Proxies().HttpPort(), server.Proxies().RelayPort());
   std::fflush(stdout);
 
   struct sigaction sa {};
