@@ -5,21 +5,17 @@
 #include <QPushButton>
 #include <QWidget>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/responder.h"
 
 namespace plat {
 namespace {
 
-std::mutex& ResponderMutex() {
-  static std::mutex m;
-  return m;
-}
-MessageBoxResponder& Responder() {
-  static MessageBoxResponder r;
-  return r;
+detail::ResponderSlot<MessageBoxResponder>& Responder() {
+  static detail::ResponderSlot<MessageBoxResponder> slot;
+  return slot;
 }
 
 std::vector<int> ButtonsOf(unsigned flags) {
@@ -47,12 +43,7 @@ QMessageBox::StandardButton QtButton(int id) {
 }
 
 int ShowOnGuiThread(const MessageBoxRequest& req) {
-  MessageBoxResponder responder;
-  {
-    std::lock_guard lock(ResponderMutex());
-    responder = Responder();
-  }
-  if (responder) return responder(req);
+  if (MessageBoxResponder responder = Responder().Get()) return responder(req);
 
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // No display: say it on stderr and take the default answer.
@@ -107,9 +98,7 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, unsi
 }
 
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder) {
-  std::lock_guard lock(ResponderMutex());
-  std::swap(Responder(), responder);
-  return responder;
+  return Responder().Set(std::move(responder));
 }
 
 }  // namespace plat

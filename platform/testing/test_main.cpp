@@ -1,11 +1,14 @@
 // Entry point of every test program: a Qt application (offscreen unless a
 // display is asked for with ZEN_TEST_DISPLAY=1) and a default answer for any
-// message box a test did not expect, so that no test ever waits for a click.
+// message box, popup menu or common dialog a test did not expect, so that no test ever waits
+// for a click.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/dialogs.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +19,15 @@ int main(int argc, char** argv) {
   plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) {
     std::fprintf(stderr, "unexpected message box [%s] %s\n", r.caption.c_str(), r.text.c_str());
     return plat::DefaultButtonOf(r.flags);
+  });
+  // Popups and common dialogs nobody answers are cancelled.
+  plat::SetPopupMenuResponder([](const plat::PopupMenuRequest&) {
+    std::fprintf(stderr, "unexpected popup menu\n");
+    return 0u;
+  });
+  plat::SetCommonDialogResponder([](plat::CommonDialogRequest&) {
+    std::fprintf(stderr, "unexpected common dialog\n");
+    return false;
   });
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,148 @@
+#include "platform/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+
+#include "platform/gdi_internal.h"
+#include "platform/messages.h"
+#include "platform/msgwindow.h"
+#include "platform/responder.h"
+
+namespace plat {
+namespace {
+
+detail::ResponderSlot<CommonDialogResponder>& Responder() {
+  static detail::ResponderSlot<CommonDialogResponder> slot;
+  return slot;
+}
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// The responder answers when there is one; otherwise the real dialog, on the GUI thread.
+bool Run(CommonDialogRequest& req, const std::function<bool()>& show) {
+  auto body = [&] {
+    CommonDialogResponder responder = Responder().Get();
+    return responder ? responder(req) : show();
+  };
+  if (IsGuiThread()) return body();
+  bool ok = false;
+  RunOnGuiThread([&] { ok = body(); }, true);
+  return ok;
+}
+
+// "desc" and "*.a;*.b" become Qt's "desc (*.a *.b)".
+QStringList NameFilters(const OPENFILENAME& ofn) {
+  QStringList out;
+  for (const auto& [desc, patterns] : ofn.filters) {
+    QString p = Q(patterns);
+    p.replace(';', ' ');
+    out << Q(desc) + " (" + p + ")";
+  }
+  return out;
+}
+
+bool FileDialog(OPENFILENAME& ofn, bool save) {
+  CommonDialogRequest req;
+  req.kind = save ? CommonDialogRequest::Kind::SaveFile : CommonDialogRequest::Kind::OpenFile;
+  req.owner = ofn.hwndOwner;
+  req.file = &ofn;
+  req.title = ofn.title;
+  return Run(req, [&] {
+    QFileDialog d(WidgetOf(ofn.hwndOwner), Q(ofn.title), Q(ofn.initialDir));
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite, !(ofn.flags & OFN_OVERWRITEPROMPT));
+    QStringList filters = NameFilters(ofn);
+    if (!filters.isEmpty()) {
+      d.setNameFilters(filters);
+      int index = static_cast<int>(ofn.nFilterIndex);
+      d.selectNameFilter(filters.value(index >= 1 && index <= filters.size() ? index - 1 : 0));
+    }
+    if (!ofn.defExt.empty()) d.setDefaultSuffix(Q(ofn.defExt));
+    if (!ofn.file.empty()) d.selectFile(Q(ofn.file));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    ofn.file = d.selectedFiles().first().toStdString();
+    if (!filters.isEmpty()) ofn.nFilterIndex = static_cast<DWORD>(filters.indexOf(d.selectedNameFilter()) + 1);
+    return true;
+  });
+}
+
+}  // namespace
+
+bool GetOpenFileName(OPENFILENAME& ofn) { return FileDialog(ofn, false); }
+bool GetSaveFileName(OPENFILENAME& ofn) { return FileDialog(ofn, true); }
+
+bool ChooseColor(CHOOSECOLOR& cc) {
+  CommonDialogRequest req;
+  req.kind = CommonDialogRequest::Kind::Color;
+  req.owner = cc.hwndOwner;
+  req.color = &cc;
+  return Run(req, [&] {
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+      QColorDialog::setCustomColor(i, gdi::ToQColor(cc.custColors[static_cast<std::size_t>(i)]));
+    QColor initial = (cc.flags & CC_RGBINIT) ? gdi::ToQColor(cc.rgbResult) : QColor(Qt::black);
+    QColor c = QColorDialog::getColor(initial, WidgetOf(cc.hwndOwner));
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+      cc.custColors[static_cast<std::size_t>(i)] = gdi::FromQColor(QColorDialog::customColor(i).rgb());
+    if (!c.isValid()) return false;
+    cc.rgbResult = gdi::FromQColor(c.rgb());
+    return true;
+  });
+}
+
+bool ChooseFont(CHOOSEFONT& cf) {
+  CommonDialogRequest req;
+  req.kind = CommonDialogRequest::Kind::Font;
+  req.owner = cf.hwndOwner;
+  req.font = &cf;
+  return Run(req, [&] {
+    QFont initial;
+    if (cf.flags & CF_INITTOLOGFONTSTRUCT) {
+      HFONT f = CreateFontIndirect(cf.lf);
+      initial = gdi::Of(f)->qfont;
+      initial.setStyleStrategy(QFont::PreferDefault);
+      DeleteObject(f);
+    }
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, initial, WidgetOf(cf.hwndOwner));
+    if (!ok) return false;
+    // Screen pixels at 96 per inch, as the design's fonts are measured.
+    int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
+    LOGFONT lf;
+    lf.lfHeight = -pixels;
+    lf.lfWeight = static_cast<int>(chosen.weight());
+    lf.lfItalic = chosen.italic() ? 1 : 0;
+    lf.lfUnderline = chosen.underline() ? 1 : 0;
+    lf.lfStrikeOut = chosen.strikeOut() ? 1 : 0;
+    lf.lfCharSet = cf.lf.lfCharSet;
+    lf.lfFaceName = chosen.family().toStdString();
+    cf.lf = lf;
+    cf.iPointSize = static_cast<int>(pixels * 720.0 / 96.0 + 0.5);
+    return true;
+  });
+}
+
+std::optional<std::string> BrowseForFolder(HWND owner, std::string_view title, std::string_view initialDir) {
+  std::string folder(initialDir);
+  CommonDialogRequest req;
+  req.kind = CommonDialogRequest::Kind::Folder;
+  req.owner = owner;
+  req.folder = &folder;
+  req.title = std::string(title);
+  bool ok = Run(req, [&] {
+    QString dir = QFileDialog::getExistingDirectory(WidgetOf(owner), Q(title), Q(initialDir));
+    if (dir.isEmpty()) return false;
+    folder = dir.toStdString();
+    return true;
+  });
+  if (!ok) return std::nullopt;
+  return folder;
+}
+
+CommonDialogResponder SetCommonDialogResponder(CommonDialogResponder responder) {
+  return Responder().Set(std::move(responder));
+}
+
+}  // namespace plat

@@ -1,0 +1,122 @@
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QTimer>
+#include <thread>
+
+#include "platform/messages.h"
+#include "platform/testing/test_support.h"
+
+namespace {
+
+using namespace plat;
+
+struct DialogAnswer {
+  explicit DialogAnswer(CommonDialogResponder r) : previous(SetCommonDialogResponder(std::move(r))) {}
+  ~DialogAnswer() { SetCommonDialogResponder(previous); }
+  CommonDialogResponder previous;
+};
+
+OPENFILENAME CaptureSave() {
+  OPENFILENAME ofn;
+  ofn.title = "保存图片";
+  ofn.initialDir = ".";
+  ofn.filters = {{"PNG(*.PNG) 推荐选用的格式", "*.png"}, {"位图(*.BMP)", "*.bmp"}};
+  ofn.flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+  return ofn;
+}
+
+TEST(CommonDialogs, ResponderAnswersWhereTheDialogWould) {
+  OPENFILENAME ofn = CaptureSave();
+  std::string title;
+  DialogAnswer answer([&](CommonDialogRequest& r) {
+    if (r.kind != CommonDialogRequest::Kind::SaveFile) return false;
+    title = r.title;
+    EXPECT_EQ(r.file->filters.size(), 2u);
+    r.file->file = "/tmp/a.bmp";
+    r.file->nFilterIndex = 2;
+    return true;
+  });
+  ASSERT_TRUE(GetSaveFileName(ofn));
+  EXPECT_EQ(title, "保存图片");
+  EXPECT_EQ(ofn.file, "/tmp/a.bmp");
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+  OPENFILENAME open;
+  EXPECT_FALSE(GetOpenFileName(open));   // the responder cancels other kinds
+
+  // From a worker thread the dialog runs on the GUI thread.
+  bool onGui = false;
+  DialogAnswer folder([&](CommonDialogRequest& r) {
+    onGui = IsGuiThread();
+    *r.folder = "/data/out";
+    return r.kind == CommonDialogRequest::Kind::Folder;
+  });
+  std::optional<std::string> chosen;
+  std::thread worker([&] { chosen = BrowseForFolder(0, "选择目录", "/data"); });
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return chosen.has_value(); }));
+  worker.join();
+  EXPECT_EQ(*chosen, "/data/out");
+  EXPECT_TRUE(onGui);
+}
+
+TEST(CommonDialogs, RealFileDialogHandsBackPathAndFilter) {
+  plat::testing::TempDir dir;
+  DialogAnswer none(nullptr);
+  OPENFILENAME ofn = CaptureSave();
+  ofn.initialDir = dir.path();
+  ofn.defExt = "png";
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nameFilters().size(), 2);
+    EXPECT_EQ(d->selectedNameFilter(), "PNG(*.PNG) 推荐选用的格式 (*.png)");
+    d->selectNameFilter(d->nameFilters()[1]);
+    d->selectFile("shot");
+    static_cast<QDialog*>(d)->accept();
+  });
+  ASSERT_TRUE(GetSaveFileName(ofn));
+  EXPECT_EQ(ofn.file, dir / "shot.png");
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+}
+
+TEST(CommonDialogs, RealColourAndFontDialogsConvertTheirAnswers) {
+  DialogAnswer none(nullptr);
+  CHOOSECOLOR cc;
+  cc.flags = CC_RGBINIT;
+  cc.rgbResult = RGB(1, 2, 3);
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->currentColor(), QColor(1, 2, 3));
+    d->setCurrentColor(QColor(10, 20, 30));
+    d->accept();
+  });
+  ASSERT_TRUE(ChooseColor(cc));
+  EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30));
+
+  CHOOSEFONT cf;
+  cf.flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
+  cf.lf.lfHeight = -12;
+  cf.lf.lfFaceName = "宋体";
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    QFont f("DejaVu Sans");
+    f.setPointSize(9);
+    f.setBold(true);
+    d->setCurrentFont(f);
+    d->accept();
+  });
+  ASSERT_TRUE(ChooseFont(cf));
+  EXPECT_EQ(cf.lf.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(cf.lf.lfHeight, -12);   // 9 points on a 96 dpi screen
+  EXPECT_EQ(cf.lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(cf.iPointSize, 90);
+}
+
+}  // namespace
