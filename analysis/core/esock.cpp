@@ -206,7 +206,9 @@ int ESock::Connect(const char* host, std::uint16_t port) {
     plat::WSASetLastError(plat::WSAEINVAL);
     return 0;
   }
-  return plat::SocketConnect(handle_, *address, port, kConnectTimeoutMs) == 0 ? 1 : 0;
+  if (plat::SocketConnect(handle_, *address, port, kConnectTimeoutMs) != 0) return 0;
+  plat::SocketSetTimeouts(handle_, kBlockingIoTimeoutMs, kBlockingIoTimeoutMs);
+  return 1;
 }
 
 int ESock::AsyncSelect(long events) {

@@ -9,16 +9,17 @@
 #include <cstdint>
 
 #include "analysis/core/ewnd.h"
+#include "analysis/core/zen_messages.h"
 #include "platform/socket.h"
 
 namespace zenterm {
 
-inline constexpr plat::UINT WM_SOCKET_NOTIFY = 883;
-
 // At most this many sockets are open at once.
 inline constexpr int kMaxSockets = 8;
-// A blocking connect gives up after this long, so a dead server cannot freeze the caller.
+// A blocking connect gives up after this long, and blocking sends and receives of a connected
+// socket after the second, so a dead or silent server cannot freeze the caller.
 inline constexpr int kConnectTimeoutMs = 10000;
+inline constexpr int kBlockingIoTimeoutMs = 15000;
 
 // ioctlsocket commands of IoCtl (FIONBIO, FIONREAD).
 enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };
@@ -49,7 +50,8 @@ class ESock {
   // open or the system refuses.
   int Create(plat::SocketKind kind = plat::SocketKind::Stream);
   // Blocking IPv4 connect: a dotted address as it stands, else the name resolved (3 tries,
-  // 500 ms apart; WSAEINVAL when it does not resolve). 1 connected, else 0.
+  // 500 ms apart; WSAEINVAL when it does not resolve). 1 connected, else 0. Blocking sends and
+  // receives then time out after kBlockingIoTimeoutMs (WSAETIMEDOUT).
   int Connect(const char* host, std::uint16_t port);
   // Notices of the events go to the socket window; 1 on success.
   int AsyncSelect(long events);

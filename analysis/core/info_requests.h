@@ -25,6 +25,9 @@ class IInfoRequests {
   // The last count trades.
   virtual void RequestRecentTicks(int market, int index, int count, std::uint32_t requesterId) = 0;
   virtual void RequestTrend(int market, int index, PackedTime date, std::uint32_t requesterId) = 0;
+  // The waiting instant message (3 for the slow-network notice, -1 when the real-time server
+  // announces one).
+  virtual void RequestInstantMessage(int parameter) = 0;
 };
 
 // The connected information client, or null while offline. GUI thread.

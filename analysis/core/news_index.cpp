@@ -28,6 +28,11 @@ std::string TNewsIndex::TextPath(std::uint32_t id) {
   return DataRoot() + "data\\info\\" + name;
 }
 
+TNewsIndex& NewsIndex() {
+  static TNewsIndex index;
+  return index;
+}
+
 TNewsIndex::~TNewsIndex() {
   Save();
   MemFree(entries);

@@ -67,4 +67,7 @@ class TNewsIndex {
   bool Allocate(std::uint32_t n);
 };
 
+// The one news index of the process.
+TNewsIndex& NewsIndex();
+
 }  // namespace zenterm

@@ -8,10 +8,37 @@
 namespace zenterm {
 
 enum : plat::UINT {
+  // Posted by the socket layer to the hidden socket window: WPARAM the socket, LPARAM the
+  // event in the low word and the error in the high word.
+  WM_SOCKET_NOTIFY = 883,
+
+  // To the main frame. WPARAM 0x10005 (sent): a real-time quote, LPARAM the QuoteEvent;
+  // 2 (posted): the server clock, LPARAM minutes since midnight UTC.
+  WM_QUOTE_DATA = 2026,
+
+  // Posted to the main frame when a quote link ends. WPARAM 0: LPARAM 0 the information
+  // client, 1 the real-time client; WPARAM 2: pushed out by a login of the same user
+  // elsewhere, LPARAM the 148-byte notice (a MemAlloc block the frame frees) or 0.
+  WM_QUOTE_LINK_EVENT = 2527,
+
+  // Posted to a quote list or ranking pane: WPARAM n of the answer file "%s%d.tmp" in the
+  // private temporary folder, LPARAM the pane's request counter.
+  WM_SORTED_LIST_READY = 2529,
+
+  // Posted to the main frame: the information client's NoticeText holds a server text.
+  WM_SERVER_NOTICE = 2533,
+
+  // Sent to the main frame with a news flash (LPARAM the 92-byte news entry).
+  WM_NEWS_FLASH = 2547,
+
   // Sent to a data series' subscriber windows. WPARAM 0 new live records (or a rebuild from
   // the parent's live data), 100 series reloaded, other values as the file notice gave;
   // LPARAM the series index.
   WM_AGENT_DATA = 2559,
+
+  // To the main frame: an answer was stored. High word of WPARAM the answer code, low word
+  // a detail (progress, kind); LPARAM as the code says (usually the instrument's STKPTR).
+  WM_INFO_DATA = 2624,
 
   // Sent to the connect dialog while the link and the market data come up (2725-2731).
   WM_LOGIN_PROGRESS = 2725,

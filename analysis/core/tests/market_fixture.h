@@ -48,6 +48,7 @@ class FakeInfoClient : public IInfoRequests {
   void RequestTrend(int market, int index, PackedTime date, std::uint32_t id) override {
     Log("trend", {market, index, date, id});
   }
+  void RequestInstantMessage(int parameter) override { Log("instant", {parameter}); }
 
  private:
   void Log(const char* what, std::initializer_list<long long> args) {

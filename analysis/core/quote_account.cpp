@@ -1,0 +1,48 @@
+#include "analysis/core/quote_account.h"
+
+#include <cstring>
+
+namespace zenterm {
+namespace {
+
+plat::HWND mainFrame = 0;
+
+bool TestBit(const std::uint8_t* bits, std::uint32_t n) { return (bits[n / 8] & (0x80u >> (n % 8))) != 0; }
+
+}  // namespace
+
+QuoteUserInfo& QuoteUser() {
+  static QuoteUserInfo info{};
+  return info;
+}
+
+std::int32_t& QuoteRightsDate() {
+  static std::int32_t date = 0;
+  return date;
+}
+
+void SetQuoteRights(const std::uint8_t* accountInfo) {
+  QuoteUserInfo& info = QuoteUser();
+  std::memcpy(info.marketRights, accountInfo + 2, sizeof info.marketRights);
+  std::memcpy(info.infoRights, accountInfo + 98, sizeof info.infoRights);
+  const std::uint16_t packed = static_cast<std::uint16_t>(accountInfo[0] | accountInfo[1] << 8);
+  const int day = packed & 0x1F;
+  const int month = (packed >> 5) & 0xF;
+  const int year = packed >> 9;   // years since 2000
+  QuoteRightsDate() = year * 10000 + month * 100 + day;
+}
+
+bool HasMarketRight(std::uint32_t market, std::uint32_t group) {
+  if (market > 47 || group > 14) return false;
+  return TestBit(QuoteUser().marketRights, market * 16 + group);
+}
+
+bool HasInfoRight(std::uint32_t category) {
+  if (category < 1 || category > 128) return false;
+  return TestBit(QuoteUser().infoRights, category - 1);
+}
+
+plat::HWND MainFrameWindow() { return mainFrame; }
+void SetMainFrameWindow(plat::HWND hwnd) { mainFrame = hwnd; }
+
+}  // namespace zenterm

@@ -1,0 +1,38 @@
+// The logged-in quote account and the window the quote clients report to. Both belong to the
+// main frame; they live here, process-wide, so that the market data core can reach them before
+// and without the frame. GUI thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+#pragma pack(push, 1)
+struct QuoteUserInfo {
+  std::uint8_t marketRights[96];   // bit market * 16 + group, most significant bit first
+  std::uint8_t infoRights[16];     // bit category - 1
+  char userName[32];               // GBK, zero-terminated
+  char password[32];               // GBK, zero-terminated; never logged
+};
+#pragma pack(pop)
+static_assert(sizeof(QuoteUserInfo) == 176);
+
+QuoteUserInfo& QuoteUser();
+// The rights date of the account as (year - 2000) * 10000 + month * 100 + day.
+std::int32_t& QuoteRightsDate();
+// Takes the bitmaps and the rights date from a 128-byte login answer (dsinfo.dat).
+void SetQuoteRights(const std::uint8_t* accountInfo);
+
+// Market 0-47, group 0-14; false outside.
+bool HasMarketRight(std::uint32_t market, std::uint32_t group);
+// Category 1-128; false outside.
+bool HasInfoRight(std::uint32_t category);
+
+// The main frame's window (0 while there is none): link events, quote data and answer notices
+// are posted or sent there.
+plat::HWND MainFrameWindow();
+void SetMainFrameWindow(plat::HWND hwnd);
+
+}  // namespace zenterm

@@ -1,0 +1,18 @@
+// Passwords kept in INI files (the quote password [Server] Password and the proxy password
+// [ProxyServer] Password of the user folder's SERVER.INI) are stored in the platform's per-user
+// protected form. A value that does not unprotect is clear text from an older file: it is used
+// as it stands and stored protected at the next write.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zenterm {
+
+std::string ReadStoredPassword(std::string_view file, std::string_view section, std::string_view key);
+// Writes the protected form; false when it cannot be made or written (nothing is written in
+// the clear).
+bool WriteStoredPassword(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view password);
+
+}  // namespace zenterm
