@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QPrintDialog>
 
 #include "platform/gdi_internal.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
+#include "platform/printer.h"
 #include "platform/responder.h"
 
 namespace plat {
@@ -139,6 +141,17 @@ std::optional<std::string> BrowseForFolder(HWND owner, std::string_view title, s
   });
   if (!ok) return std::nullopt;
   return folder;
+}
+
+bool PrintDialog(HWND owner, Printer& printer) {
+  CommonDialogRequest req;
+  req.kind = CommonDialogRequest::Kind::Print;
+  req.owner = owner;
+  req.printer = &printer;
+  return Run(req, [&] {
+    QPrintDialog d(printer.qprinter(), WidgetOf(owner));
+    return d.exec() == QDialog::Accepted;
+  });
 }
 
 CommonDialogResponder SetCommonDialogResponder(CommonDialogResponder responder) {

@@ -1,6 +1,6 @@
 // Stands in for the platform's common dialogs: open and save file (GetOpenFileName,
 // GetSaveFileName), choose colour (ChooseColor), choose font (ChooseFont) and choose folder
-// (SHBrowseForFolder).
+// (SHBrowseForFolder); the print dialog is in printer.h.
 //
 // Every one goes through one place that tests can answer (SetCommonDialogResponder). From a worker
 // thread the dialog is shown on the GUI thread and the caller waits.
@@ -18,6 +18,8 @@
 #include "platform/wintypes.h"
 
 namespace plat {
+
+class Printer;
 
 enum : DWORD {
   OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_NOCHANGEDIR = 0x8,
@@ -63,13 +65,14 @@ std::optional<std::string> BrowseForFolder(HWND owner, std::string_view title, s
 // What a test sees of a dialog about to be shown; the responder fills in the answer where the
 // dialog would (the struct of its kind) and returns true for OK.
 struct CommonDialogRequest {
-  enum class Kind { OpenFile, SaveFile, Color, Font, Folder };
+  enum class Kind { OpenFile, SaveFile, Color, Font, Folder, Print };
   Kind kind = Kind::OpenFile;
   HWND owner = 0;
   OPENFILENAME* file = nullptr;
   CHOOSECOLOR* color = nullptr;
   CHOOSEFONT* font = nullptr;
   std::string* folder = nullptr;   // in: the initial folder; out: the chosen one
+  Printer* printer = nullptr;      // the print dialog's printer, to set up as the user would
   std::string title;
 };
 using CommonDialogResponder = std::function<bool(CommonDialogRequest&)>;

@@ -92,6 +92,8 @@ class DeviceContext {
   QPainter* printerPainter = nullptr; // the printer's own painter
   QPaintDevice* printerDevice = nullptr;
   int printerDpi = 0;
+  QSize printerPaper;     // the whole sheet
+  QPoint printerOffset;   // of the printable area on it
 
   // The screen's DC grabs its pixels when they are first read.
   std::function<void()> lazyPixels;

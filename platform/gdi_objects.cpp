@@ -682,8 +682,10 @@ int GetDeviceCaps(HDC dc, int index) {
     case PLANES: return 1;
     case LOGPIXELSX:
     case LOGPIXELSY: return dpi;
-    case PHYSICALWIDTH: return size.width();
-    case PHYSICALHEIGHT: return size.height();
+    case PHYSICALWIDTH: return dc->printerPaper.isEmpty() ? size.width() : dc->printerPaper.width();
+    case PHYSICALHEIGHT: return dc->printerPaper.isEmpty() ? size.height() : dc->printerPaper.height();
+    case PHYSICALOFFSETX: return dc->printerOffset.x();
+    case PHYSICALOFFSETY: return dc->printerOffset.y();
     default: return 0;
   }
 }

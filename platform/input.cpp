@@ -230,8 +230,8 @@ void NoteMouseLeft(MsgWindow& w) {
 }  // namespace detail
 
 HCURSOR LoadCursor(std::uintptr_t id) {
-  static std::map<std::uintptr_t, Cursor*> standard;
-  auto& c = standard[id];
+  static auto* standard = new std::map<std::uintptr_t, Cursor*>;   // shared for the program's life
+  auto& c = (*standard)[id];
   if (!c) c = new Cursor(QCursor(ShapeOf(id)), true);
   return c;
 }

@@ -44,6 +44,21 @@ struct Canvas {
   HGDIOBJ old = nullptr;
 };
 
+// Puts a responder (or hook) in place for a scope and the previous one back afterwards:
+// Scoped<PopupMenuResponder> answer(SetPopupMenuResponder, [](const PopupMenuRequest&) { ... });
+template <typename Fn>
+class Scoped {
+ public:
+  Scoped(Fn (*set)(Fn), Fn fn) : set_(set), previous_(set(std::move(fn))) {}
+  ~Scoped() { set_(std::move(previous_)); }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+
+ private:
+  Fn (*set_)(Fn);
+  Fn previous_;
+};
+
 // The colour of a pixel of an image as 0x00BBGGRR.
 COLORREF PixelOf(const QImage& image, int x, int y);
 // Pixels that differ between two images of the same size.

@@ -1,6 +1,6 @@
 // Entry point of every test program: a Qt application (offscreen unless a
 // display is asked for with ZEN_TEST_DISPLAY=1) and a default answer for any
-// message box, popup menu or common dialog a test did not expect, so that no test ever waits
+// message box, popup menu, common dialog or drag a test did not expect, so that no test ever waits
 // for a click.
 #include <QApplication>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
+#include "platform/dragdrop.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
   plat::SetCommonDialogResponder([](plat::CommonDialogRequest&) {
     std::fprintf(stderr, "unexpected common dialog\n");
     return false;
+  });
+  plat::SetDragDropResponder([](const plat::DragRequest&) {
+    std::fprintf(stderr, "unexpected drag\n");
+    return plat::DragDropAnswer{};
   });
   return RUN_ALL_TESTS();
 }

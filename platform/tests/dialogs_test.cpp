@@ -10,17 +10,14 @@
 #include <thread>
 
 #include "platform/messages.h"
+#include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 
 namespace {
 
 using namespace plat;
 
-struct DialogAnswer {
-  explicit DialogAnswer(CommonDialogResponder r) : previous(SetCommonDialogResponder(std::move(r))) {}
-  ~DialogAnswer() { SetCommonDialogResponder(previous); }
-  CommonDialogResponder previous;
-};
+using DialogAnswer = plat::testing::Scoped<CommonDialogResponder>;
 
 OPENFILENAME CaptureSave() {
   OPENFILENAME ofn;
@@ -34,7 +31,7 @@ OPENFILENAME CaptureSave() {
 TEST(CommonDialogs, ResponderAnswersWhereTheDialogWould) {
   OPENFILENAME ofn = CaptureSave();
   std::string title;
-  DialogAnswer answer([&](CommonDialogRequest& r) {
+  DialogAnswer answer(SetCommonDialogResponder, [&](CommonDialogRequest& r) {
     if (r.kind != CommonDialogRequest::Kind::SaveFile) return false;
     title = r.title;
     EXPECT_EQ(r.file->filters.size(), 2u);
@@ -51,7 +48,7 @@ TEST(CommonDialogs, ResponderAnswersWhereTheDialogWould) {
 
   // From a worker thread the dialog runs on the GUI thread.
   bool onGui = false;
-  DialogAnswer folder([&](CommonDialogRequest& r) {
+  DialogAnswer folder(SetCommonDialogResponder, [&](CommonDialogRequest& r) {
     onGui = IsGuiThread();
     *r.folder = "/data/out";
     return r.kind == CommonDialogRequest::Kind::Folder;
@@ -66,7 +63,7 @@ TEST(CommonDialogs, ResponderAnswersWhereTheDialogWould) {
 
 TEST(CommonDialogs, RealFileDialogHandsBackPathAndFilter) {
   plat::testing::TempDir dir;
-  DialogAnswer none(nullptr);
+  DialogAnswer none(SetCommonDialogResponder, nullptr);
   OPENFILENAME ofn = CaptureSave();
   ofn.initialDir = dir.path();
   ofn.defExt = "png";
@@ -85,7 +82,7 @@ TEST(CommonDialogs, RealFileDialogHandsBackPathAndFilter) {
 }
 
 TEST(CommonDialogs, RealColourAndFontDialogsConvertTheirAnswers) {
-  DialogAnswer none(nullptr);
+  DialogAnswer none(SetCommonDialogResponder, nullptr);
   CHOOSECOLOR cc;
   cc.flags = CC_RGBINIT;
   cc.rgbResult = RGB(1, 2, 3);

@@ -20,12 +20,7 @@ using namespace plat;
 using plat::testing::PumpUntil;
 using plat::testing::TestWindow;
 
-// Sets a popup responder for one test and puts the previous one back.
-struct PopupAnswer {
-  explicit PopupAnswer(PopupMenuResponder r) : previous(SetPopupMenuResponder(std::move(r))) {}
-  ~PopupAnswer() { SetPopupMenuResponder(previous); }
-  PopupMenuResponder previous;
-};
+using PopupAnswer = plat::testing::Scoped<PopupMenuResponder>;
 
 // 板块 > (沪深 > 上证, 深证), 自选, ---, 刷新(grey), 网格(checked)
 HMENU SampleMenu() {
@@ -49,7 +44,7 @@ TEST(Menus, PopupReturnsTheChosenIdAndShowsWhatTheOwnerAddedOnOpening) {
     return std::nullopt;
   };
   PopupMenuRequest seen;
-  PopupAnswer answer([&](const PopupMenuRequest& r) {
+  PopupAnswer answer(SetPopupMenuResponder, [&](const PopupMenuRequest& r) {
     seen = r;
     return r.IdOf("深证");
   });
@@ -65,7 +60,7 @@ TEST(Menus, PopupReturnsTheChosenIdAndShowsWhatTheOwnerAddedOnOpening) {
   EXPECT_EQ(owner.Count(WM_COMMAND), 0u);
 
   // Without TPM_RETURNCMD the choice comes as WM_COMMAND.
-  PopupAnswer second([](const PopupMenuRequest& r) { return r.IdOf("自选"); });
+  PopupAnswer second(SetPopupMenuResponder, [](const PopupMenuRequest& r) { return r.IdOf("自选"); });
   EXPECT_NE(TrackPopupMenu(menu, TPM_NONOTIFY, 0, 0, 0, owner.Handle()), 0u);
   ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_COMMAND) == 1; }));
   EXPECT_EQ(LOWORD(owner.Messages(WM_COMMAND)[0].wParam), 20);
@@ -116,7 +111,7 @@ TEST(Menus, RealPopupIsBuiltFromTheItems) {
   TestWindow owner;
   owner.show();
   HMENU menu = SampleMenu();
-  PopupAnswer none(nullptr);
+  PopupAnswer none(SetPopupMenuResponder, nullptr);
   QTimer::singleShot(0, [] {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
@@ -139,7 +134,7 @@ TEST(Menus, FormMenusAndMenuBarsTakeTheSamePaths) {
   QAction* print = form.addAction("打印");
   bool printed = false;
   QObject::connect(print, &QAction::triggered, [&] { printed = true; });
-  PopupAnswer answer([](const PopupMenuRequest& r) { return r.IdOf("打印"); });
+  PopupAnswer answer(SetPopupMenuResponder, [](const PopupMenuRequest& r) { return r.IdOf("打印"); });
   EXPECT_EQ(ExecPopupMenu(&form, QPoint(5, 5)), print);
   EXPECT_TRUE(printed);
   (void)copy;

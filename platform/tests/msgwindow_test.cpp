@@ -35,12 +35,7 @@ class Recorder : public WindowProc {
   std::function<void(HWND, UINT)> onMessage;
 };
 
-// Restores the pre-dispatch hook a test sets.
-struct HookGuard {
-  explicit HookGuard(PreDispatchHook h) : previous(SetPreDispatchHook(std::move(h))) {}
-  ~HookGuard() { SetPreDispatchHook(previous); }
-  PreDispatchHook previous;
-};
+using HookGuard = plat::testing::Scoped<PreDispatchHook>;
 
 TEST(MsgWindow, CreationAndDestructionSendTheLifecycleInOrder) {
   Recorder parentProc, childProc;
@@ -141,7 +136,7 @@ TEST(MsgWindow, PostedMessagesTimersAndInputPassTheHookInOrder) {
   TestWindow w;
   w.show();
   std::vector<UINT> hooked;
-  HookGuard guard([&](MSG& m) {
+  HookGuard guard(SetPreDispatchHook, [&](MSG& m) {
     if (m.hwnd == w.Handle()) hooked.push_back(m.message);
     return m.message == WM_USER + 9;   // the hook takes this one
   });
@@ -261,7 +256,7 @@ TEST(MsgWindow, KeysBecomeKeyAndCharMessagesAndTheHookCanTakeThem) {
 
   // A key the hook handles reaches neither the window nor the character translation.
   w.seen.clear();
-  HookGuard guard([](MSG& m) { return m.message == WM_KEYDOWN && m.wParam == 'B'; });
+  HookGuard guard(SetPreDispatchHook, [](MSG& m) { return m.message == WM_KEYDOWN && m.wParam == 'B'; });
   SendKeyInput(0, 'B', true);
   SendKeyInput(0, 'C', true);
   EXPECT_EQ(w.Count(WM_CHAR), 1u);
@@ -274,7 +269,7 @@ TEST(MsgWindow, KeysForPlainWidgetsPassTheHookToo) {
   edit.setFocus();
   ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }));
   std::vector<UINT> hooked;
-  HookGuard guard([&](MSG& m) {
+  HookGuard guard(SetPreDispatchHook, [&](MSG& m) {
     if (m.hwnd == HandleOf(&edit)) hooked.push_back(m.message);
     return m.message == WM_CHAR && m.wParam == 'x';
   });
