@@ -266,6 +266,14 @@ bool MsgWindow::event(QEvent* e) {
     detail::RunPaint(*this, true);
     return true;
   }
+  // Tab is a key like any other for a window procedure, not Qt's focus chain.
+  if (e->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      keyPressEvent(static_cast<QKeyEvent*>(e));
+      return true;
+    }
+  }
   switch (e->type()) {
     case QEvent::Enter:
       s_->mouseInside = true;

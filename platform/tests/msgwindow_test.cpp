@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "platform/files.h"
 #include "platform/keystate.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
@@ -313,6 +314,58 @@ TEST(MsgWindow, StateChangesSendTheirMessages) {
   EXPECT_GE(a.Count(WM_SYSCOMMAND), 1u);
   EXPECT_EQ(a.Count(WM_DESTROY), 1u);
   EXPECT_EQ(a.Handle(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat;
+
+TEST(MsgWindowCursor, WindowsSetTheirCursorWhenAskedAndCursorFilesKeepTheirHotSpot) {
+  plat::testing::TempDir dir;
+  QImage arrow(16, 16, QImage::Format_ARGB32);
+  arrow.fill(Qt::black);
+  ASSERT_TRUE(arrow.save(QString::fromStdString(dir / "drag.ico"), "ICO"));
+  // The same picture as a .cur file: type 2 and the hot spot (5, 7) in its first entry.
+  auto bytes = ReadFileBytes(dir / "drag.ico");
+  ASSERT_TRUE(bytes);
+  std::string cur = *bytes;
+  cur[2] = 2;
+  cur[10] = 5;
+  cur[12] = 7;
+  dir.Write("drag.cur", cur);
+  HCURSOR drag = LoadCursorFromFile(dir / "drag.cur");
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(LoadCursorFromFile(dir / "missing.cur"), nullptr);
+
+  plat::testing::TestWindow w;
+  w.show();
+  w.handler = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != WM_SETCURSOR) return std::nullopt;
+    SetCursor(drag);
+    return 1;
+  };
+  SendMouseInput(w.Handle(), WM_MOUSEMOVE, 3, 3);
+  EXPECT_EQ(GetCursor(), drag);
+  EXPECT_EQ(w.cursor().hotSpot(), QPoint(5, 7));
+  // Left to the default procedure, the window shows the arrow.
+  w.handler = nullptr;
+  SendMouseInput(w.Handle(), WM_MOUSEMOVE, 4, 4);
+  EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(GetCursor(), LoadCursor(IDC_ARROW));
+  DestroyCursor(drag);
+}
+
+TEST(MsgWindowKeys, TabReachesTheWindowProcedure) {
+  plat::testing::TestWindow w;
+  w.show();
+  SetFocus(w.Handle());
+  SendKeyInput(0, VK_TAB, true);
+  ASSERT_EQ(w.Count(WM_KEYDOWN), 1u);
+  EXPECT_EQ(w.Messages(WM_KEYDOWN)[0].wParam, static_cast<WPARAM>(VK_TAB));
+  EXPECT_EQ(w.Messages(WM_CHAR).at(0).wParam, static_cast<WPARAM>('\t'));
+  EXPECT_EQ(GetFocus(), w.Handle());
 }
 
 }  // namespace
