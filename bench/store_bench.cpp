@@ -4,13 +4,13 @@
 
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "bench_market.h"
 
 #include "analysis/core/market_data.h"
 #include "analysis/core/mem_alloc.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -19,65 +19,42 @@ using namespace zenterm;
 constexpr int kDayBars = 15000;
 constexpr int kTrendDays = 250;
 
-// A program folder in the temporary folder with one market (one instrument, cu0601) whose
-// day-bar and trend files are filled.
-class BenchMarket {
- public:
+// One market with one instrument, cu0601, whose day-bar and trend files are filled.
+struct BenchMarket {
   BenchMarket() {
-    root_ = plat::TempDir() + "zen_bench_store_" + std::to_string(::getpid()) + "/";
-    plat::MakeDirs(root_ + "bin");
-    plat::SetProgramDirOverride(root_ + "bin");
-    CurrentClock = MakePackedTime(2012, 3, 5, 2, 0);
-    auto info = std::make_unique<MarketInfoRecord>();
-    info->marketType = 2;
-    plat::CopyToField(info->folder, sizeof info->folder, "SHFE");
-    plat::CopyToField(info->extension, sizeof info->extension, "shf");
-    info->instrumentCount = 1;
-    info->groupCount = 1;
-    MarketGroupRecord& g = info->groups[0];
-    g.sessionCount = 3;
-    const std::uint16_t starts[] = {540, 630, 810}, ends[] = {615, 690, 900};
-    for (int i = 0; i < 3; ++i) {
-      g.sessionStart[i] = starts[i];
-      g.sessionEnd[i] = ends[i];
-    }
+    auto info = std::make_unique<MarketInfoRecord>(zenbench::FuturesMarket(1));
     store = std::make_unique<TMarketData>(1, *info);
     plat::CopyToField(store->nameTable[0].code, sizeof store->nameTable[0].code, "cu0601");
     store->instrumentCount = 1;
 
     std::vector<BarRecord> bars(kDayBars);
     PackedTime day = MakePackedTime(1960, 1, 1);
-    for (int i = 0; i < kDayBars; ++i, PackedTimeNextDay(&day)) bars[i] = BarRecord{day, 100u + i, 99, 101, 98, 5, 6, 0};
-    plat::MakeDirs(DayFile().substr(0, DayFile().rfind('/')));
-    plat::WriteFileAtomic(DayFile(), std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(BarRecord)));
+    for (int i = 0; i < kDayBars; ++i, PackedTimeNextDay(&day)) {
+      bars[i] = BarRecord{day, 100u + static_cast<std::uint32_t>(i), 99, 101, 98, 5, 6, 0};
+    }
+    root.Write("data/SHFE/day/cu0601.day", bars);
 
     const std::uint32_t perDay = 226;
-    std::string trend(reinterpret_cast<const char*>(&perDay), 4);
+    std::vector<char> trend;
     std::vector<TrendRecord> minutes(perDay, TrendRecord{100, 1, 5});
+    auto append = [&](const void* p, std::size_t n) {
+      trend.insert(trend.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n);
+    };
+    append(&perDay, 4);
     day = MakePackedTime(2011, 1, 1);
     for (int d = 0; d < kTrendDays; ++d, PackedTimeNextDay(&day)) {
       trendDates.push_back(day);
-      trend.append(reinterpret_cast<const char*>(&day), 4);
-      trend.append(reinterpret_cast<const char*>(minutes.data()), minutes.size() * sizeof(TrendRecord));
+      append(&day, 4);
+      append(minutes.data(), minutes.size() * sizeof(TrendRecord));
     }
-    plat::MakeDirs(TrendFile().substr(0, TrendFile().rfind('/')));
-    plat::WriteFileAtomic(TrendFile(), trend);
+    root.Write("data/SHFE/trend/cu0601.trn", trend);
   }
-  ~BenchMarket() {
-    store.reset();
-    for (const std::string& f : {DayFile(), TrendFile()}) plat::RemoveFile(f);
-    for (const char* d : {"data/SHFE/day", "data/SHFE/trend", "data/SHFE", "data", "bin"}) plat::RemoveDir(root_ + d);
-    plat::RemoveDir(root_);
-    plat::SetProgramDirOverride("");
-  }
-  std::string DayFile() const { return root_ + "data/SHFE/day/cu0601.day"; }
-  std::string TrendFile() const { return root_ + "data/SHFE/trend/cu0601.trn"; }
+  std::string DayFile() const { return root.Root() + "data/SHFE/day/cu0601.day"; }
+  std::string TrendFile() const { return root.Root() + "data/SHFE/trend/cu0601.trn"; }
 
+  zenbench::BenchRoot root{"store"};   // first: the store below lives in it
   std::unique_ptr<TMarketData> store;
   std::vector<PackedTime> trendDates;
-
- private:
-  std::string root_;
 };
 
 void BM_ReadBarFile(benchmark::State& state) {

@@ -22,8 +22,7 @@ class MarketFiles : public testing::DataRootFixture {
     WriteRecords(Tick(name), ticks, "junk");
     Freshen(Tick(name));
   }
-  // Written today after the group's day opened.
-  static void Freshen(const std::string& path) { plat::SetFileModifiedTime(path, testing::UnixOf(2012, 3, 5, 1, 30)); }
+
   void WriteMinutes(int n, float buy) {
     MinuteFileHeader header{buy, 2.0f, 777, 3.0f};
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);

@@ -189,6 +189,8 @@ class DataRootFixture : public SettingsFixture {
     Start();
     ASSERT_EQ(io->status, 0);
   }
+  // Stamps a file as written today (market time 09:30), after the day opened.
+  static void Freshen(const std::string& path) { plat::SetFileModifiedTime(path, UnixOf(2012, 3, 5, 1, 30)); }
   // Installs a fake information client that records into infoLog.
   void Connect() { SetInfoClient(std::make_unique<FakeInfoClient>(infoLog)); }
 

@@ -1,0 +1,382 @@
+#include "analysis/core/bar_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/data_agent_detail.h"
+#include "analysis/core/date_util.h"
+#include "analysis/core/info_requests.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/mem_alloc.h"
+#include "analysis/core/user_settings.h"
+#include "platform/profile.h"
+
+namespace zenterm {
+namespace {
+
+bool IsDayBased(int period) { return period >= 8 && period <= 12; }
+bool IsStockLikeType(int marketType) { return marketType == 1 || marketType == 6; }
+bool IsTradingWeekday(PackedTime t) {
+  int w = WeekdayOfDate(t);
+  return w >= 1 && w <= 5;
+}
+
+void DropOldest(BarRecord* bars, int& count, int drop) {
+  drop = std::clamp(drop, 0, count);
+  std::memmove(bars, bars + drop, static_cast<std::size_t>(count - drop) * sizeof(BarRecord));
+  count -= drop;
+}
+
+// Groups consecutive bars while joins(group's latest bar, next bar) holds, at most size each.
+template <typename Joins>
+int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, int size, int marketType, Joins joins) {
+  int written = 0;
+  for (int start = 0; start < count && written < outCapacity;) {
+    int end = start + 1;
+    while (end < count && end - start < size && joins(in[end - 1], in[end])) ++end;
+    out[written++] = MergeBars(in + start, end - start, marketType);
+    start = end;
+  }
+  return written;
+}
+
+// End time of the one-minute bar that starts at minute of day m: the next minute. Times of
+// 24:00 and later stay at m and are folded into the next day when the series is normalised.
+PackedTime MinuteBarEnd(PackedTime date, int m) {
+  m = std::clamp(m, 0, 31 * 60 + 59);
+  unsigned hour = static_cast<unsigned>(m / 60);
+  unsigned minute = static_cast<unsigned>(m % 60);
+  if (hour >= 24) return WithPackedHour(date, hour) | minute;
+  if (++minute == 60) {
+    minute = 0;
+    if (++hour == 24) return NextDay(date);
+  }
+  return WithPackedHour(date, hour) | minute;
+}
+
+// Bars whose time does not move past the bar before them are dropped in favour of the
+// earlier one; intraday times of 24:00 and later fold into the next day, day-based bars keep
+// their date only.
+void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
+  auto fix = [intraday](BarRecord& b) {
+    if (!intraday) {
+      b.time = PackedDateOf(b.time);
+    } else if (PackedHour(b.time) > 23) {
+      PackedTime t = WithPackedHour(b.time, PackedHour(b.time) - 24);
+      PackedTimeNextDay(&t);
+      b.time = t;
+    }
+  };
+  int& h = s.historyCount;
+  for (int i = 0; i < count; ++i) {
+    fix(bars[i]);
+    if (i == 0 || bars[i].time > bars[i - 1].time) continue;
+    int j = i + 1;
+    while (j < count) {
+      fix(bars[j]);
+      if (bars[j].time > bars[i - 1].time) break;
+      ++j;
+    }
+    if (h > 0 && h - 1 >= i && j >= h) {
+      s.lastHistoryComplete = 1;
+      s.historyLastVolume = bars[i - 1].volume;
+      s.historyLastAmount = bars[i - 1].amount;
+    }
+    if (i < h) h = h < j ? i : h - (j - i);
+    std::memmove(bars + i, bars + j, static_cast<std::size_t>(count - j) * sizeof(BarRecord));
+    count -= j - i;
+  }
+}
+
+void DivideByUnit(BarRecord* bars, int count, float unit, bool amountToo) {
+  for (int k = 0; k < count; ++k) {
+    bars[k].volume /= unit;
+    if (amountToo) bars[k].amount /= unit;
+  }
+}
+
+}  // namespace
+
+int PeriodOfSeries(std::uint8_t kind, std::uint32_t n) {
+  switch (kind) {
+    case kSeriesMinuteBars:
+      switch (n) {
+        case 240: return 14;
+        case 120: return 13;
+        case 60: return 7;
+        case 30: return 6;
+        case 15: return 5;
+        case 5: return 4;
+        case 3: return 2;
+        case 1: return 1;
+        default: return 3;
+      }
+    case kSeriesDayBars: return n == 1 ? 8 : 12;
+    case kSeriesWeekBars: return 9;
+    case kSeriesMonthBars: return 10;
+    case kSeriesQuarterBars: return 11;
+    default: return -1;
+  }
+}
+
+BarRecord MergeBars(const BarRecord* bars, int count, int marketType) {
+  BarRecord out = bars[count - 1];
+  out.open = bars[0].open;
+  out.volume = 0;
+  const bool sumAmount = IsStockLikeType(marketType);
+  if (sumAmount) out.amount = 0;
+  for (int k = 0; k < count; ++k) {
+    out.high = std::max(out.high, bars[k].high);
+    out.low = std::min(out.low, bars[k].low);
+    out.volume += bars[k].volume;
+    if (sumAmount) out.amount += bars[k].amount;
+  }
+  return out;
+}
+
+void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, BarRecord* out, int outCapacity,
+                 int& outCount, int marketType, std::uint8_t& complete) {
+  outCount = 0;
+  complete = 1;
+  count = std::min(count, outCapacity);
+  if (count <= 0) return;
+  const bool copy = period == 0 || period == 1 || period == 4 || period == 7 || period == 8 ||
+                    (period == 12 && n == 1) || (period == 3 && (n == 1 || n == 5 || n == 60));
+  if (copy) {
+    std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(BarRecord));
+    outCount = count;
+    return;
+  }
+  const int all = count + 1;   // no size limit
+  switch (period) {
+    case 9: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameWeek(a.time, b.time); }); return;
+    case 10: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameMonth(a.time, b.time); }); return;
+    case 11: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameQuarter(a.time, b.time); }); return;
+    case 2: case 5: case 6: case 3: case 13: case 14: {
+      std::uint32_t size = 3;
+      if (period == 6) size = 6;
+      if (period == 3 || period == 13 || period == 14) {
+        std::uint32_t m = period == 3 ? n : (period == 13 ? 120 : 240);
+        size = m % 60 == 0 ? m / 60 : (m % 5 == 0 ? m / 5 : m);
+      }
+      const int s = static_cast<int>(std::clamp<std::uint32_t>(size, 1, static_cast<std::uint32_t>(all)));
+      outCount = GroupBars(in, count, out, outCapacity, s, marketType, [](auto& a, auto& b) { return SameDay(a.time, b.time); });
+      return;
+    }
+    default: {
+      // N days (and anything else): groups of N bars whatever their dates.
+      const int s = static_cast<int>(std::clamp<std::uint32_t>(n, 1, static_cast<std::uint32_t>(all)));
+      outCount = GroupBars(in, count, out, outCapacity, s, marketType, [](auto&, auto&) { return true; });
+      if (count % s != 0) complete = 0;
+      return;
+    }
+  }
+}
+
+int LoadBars(BarRecord*& records, int market, std::string_view code, int& count, int period, std::uint32_t n,
+             int wanted, int wantOlder, std::uint32_t requesterId, std::uint8_t& complete) {
+  count = 0;
+  TMarketData* store = GetMarket(market);
+  if (code.empty() || !store) return 0;
+  auto* scratch = static_cast<BarRecord*>(GetBarScratchBuffer());
+  if (!scratch) return 0;
+  const int longest = store->longestDay;
+  int kind = 1;
+  int want = wanted - longest;
+  if (IsDayBased(period)) {
+    kind = 8;
+    want = wanted - 1;
+  } else if (period == 4 || period == 5 || period == 6 || (period == 3 && n % 5 == 0 && n % 60 != 0)) {
+    kind = 4;
+    want = wanted - longest / 5 - 1;
+  } else if (period == 7 || period == 13 || period == 14 || (period == 3 && n % 60 == 0)) {
+    kind = 7;
+    want = wanted - longest / 60 - 1;
+  }
+  int read = 0;
+  int result = store->ReadBarFile(scratch, code, read, kind, want);
+  if (result && read > 0) {
+    const std::uint32_t maxData = Settings().maxDataRecords;
+    if (!records) records = static_cast<BarRecord*>(MemAlloc((static_cast<std::size_t>(maxData) + 16) * sizeof(BarRecord)));
+    if (!records) return 0;
+    ConvertBars(period, n, scratch, read, records, static_cast<int>(MemSize(records) / sizeof(BarRecord)), count,
+                store->info.marketType, complete);
+  }
+  if (requesterId != 0) {
+    if (IInfoRequests* client = InfoClient()) {
+      client->RequestHistory(market, store->FindCodeIndex(code), period, static_cast<int>(n), wantOlder, requesterId);
+    }
+  }
+  return result;
+}
+
+int BuildMinuteBars(const STKPTR& stock, const MinuteRecord* records, int n, BarRecord* out, int outCapacity) {
+  TMarketData* store = GetMarket(stock.market);
+  if (n <= 0 || !records || !store) return 0;
+  const int g = store->GetGroupOf(stock.index);
+  int c = store->DayMinutes(g);
+  if (store->IsCurrentTradingDay(g)) c = store->info.groups[g].currentOffset + 1;
+  c = std::min(c, outCapacity);
+  if (c <= 0) return 0;
+  std::memset(out, 0, static_cast<std::size_t>(c) * sizeof(BarRecord));
+  auto fromRecord = [](const MinuteRecord& r) {
+    return BarRecord{0, r.price, r.open, r.high, r.low, r.volume, r.amount, 0};
+  };
+  out[0] = fromRecord(records[0]);
+  if (n > 1) {
+    out[0].close = records[1].price;
+    out[0].high = std::max(out[0].high, records[1].high);
+    out[0].low = std::min(out[0].low, records[1].low);
+    out[0].volume = records[1].volume;
+    out[0].amount = records[1].amount;
+  }
+  for (int i = 2; i < n && i - 1 < c; ++i) out[i - 1] = fromRecord(records[i]);
+  for (int k = std::max(n - 1, 1); k < c; ++k) {
+    // Minutes still to come: the last close, no trades.
+    const BarRecord& prev = out[k - 1];
+    out[k] = BarRecord{0, prev.close, prev.close, prev.close, prev.close, prev.volume, prev.amount, 0};
+  }
+  PackedTime date = PackedDateOf(store->marketClock);
+  if (date != PackedDateOf(store->groupTradingDate[g])) PackedTimePrevDay(&date);
+  while (!IsTradingWeekday(date)) PackedTimePrevDay(&date);
+  for (int k = 0; k < c; ++k) {
+    out[k].time = MinuteBarEnd(date, store->OffsetToMinute(static_cast<std::uint16_t>(k), g));
+  }
+  const bool stockLike = store->IsStockLike();
+  for (int k = c - 1; k >= 1; --k) {
+    out[k].volume -= out[k - 1].volume;
+    if (stockLike) out[k].amount -= out[k - 1].amount;
+  }
+  return c;
+}
+
+void AggregateMinuteBars(int period, std::uint32_t n, const BarRecord* minutes, int count, BarRecord* out,
+                         int outCapacity, int& outCount, int marketType) {
+  outCount = 0;
+  if (count <= 0) return;
+  if (period == 1 || (period == 3 && n == 1)) {
+    outCount = std::min(count, outCapacity);
+    std::memcpy(out, minutes, static_cast<std::size_t>(outCount) * sizeof(BarRecord));
+    return;
+  }
+  std::uint32_t size = 1;
+  switch (period) {
+    case 2: size = 3; break;
+    case 3: size = n; break;
+    case 4: size = 5; break;
+    case 5: size = 15; break;
+    case 6: size = 30; break;
+    case 7: size = 60; break;
+    case 13: size = 120; break;
+    case 14: size = 240; break;
+    default: break;
+  }
+  const int s = static_cast<int>(std::clamp<std::uint32_t>(size, 1, static_cast<std::uint32_t>(count)));
+  outCount = GroupBars(minutes, count, out, outCapacity, s, marketType,
+                       [](auto& a, auto& b) { return PackedDateOf(a.time) == PackedDateOf(b.time); });
+}
+
+bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
+  CDataAgent* s = DataAgentAt(series);
+  if (!s) return false;
+  s->count = 0;
+  const std::uint32_t maxData = Settings().maxDataRecords;
+  if (!s->records) s->records = MemAlloc(static_cast<std::size_t>(maxData) * sizeof(BarRecord));
+  if (!s->dayBuffer) s->dayBuffer = static_cast<BarRecord*>(MemAlloc(kDayBufferBars * sizeof(BarRecord)));
+  if (!s->records || !s->dayBuffer) {
+    MemFree(s->records);
+    MemFree(s->dayBuffer);
+    s->records = nullptr;
+    s->dayBuffer = nullptr;
+    return false;
+  }
+  const int period = PeriodOfSeries(s->kind, s->parameter);
+  int g = 0;
+  TMarketData* store = agent_detail::StoreOf(*s, g);
+  if (period < 0 || !store) return false;
+  const std::uint32_t n = s->parameter;
+  const NameTableEntry& entry = store->nameTable[s->stock.index];
+  const float unit = static_cast<float>(entry.VolumeUnit());
+  const bool divideAmount = agent_detail::DividesAmount(*store);
+  const bool intraday = !IsDayBased(period);
+  auto* bars = static_cast<BarRecord*>(s->records);
+  const int room = static_cast<int>(MemSize(s->records) / sizeof(BarRecord));
+  int& h = s->historyCount;
+
+  const bool shortIntraday = period == 1 || period == 2 || period == 4 || period == 5 || period == 6 ||
+                             (period == 3 && n < 60);
+  if (shortIntraday && store->IsCurrentTradingDay(g) &&
+      plat::IniGetInt(UserFile("defui.ini"), "UI", "TodayMinOnly", 0) != 0) {
+    s->lastHistoryComplete = 1;
+    h = 0;
+    s->historyLastVolume = s->historyLastAmount = 0;
+  } else if (reRead) {
+    h = 0;
+    s->historyLastVolume = s->historyLastAmount = 0;
+    int read = 0;
+    std::string_view code(entry.code, strnlen(entry.code, sizeof entry.code));
+    if (LoadBars(bars, s->stock.market, code, read, period, n, static_cast<int>(maxData), wantOlder, s->requesterId,
+                 s->lastHistoryComplete)) {
+      h = std::clamp(read, 0, room);
+      if (h > 0 && unit != 1) DivideByUnit(bars, h, unit, divideAmount);
+      if (h > 0) {
+        s->historyLastVolume = bars[h - 1].volume;
+        s->historyLastAmount = bars[h - 1].amount;
+      }
+    }
+  }
+  h = std::min(h, room);
+
+  // The day whose bars are built: the trading day the market holds, or the last one before.
+  PackedTime t = PackedDateOf(store->marketClock);
+  if (!IsTradingWeekday(t) || t != PackedDateOf(store->groupTradingDate[g])) {
+    do {
+      PackedTimePrevDay(&t);
+    } while (!IsTradingWeekday(t));
+  }
+  const void* parentItems = nullptr;
+  int parentCount = 0;
+  if (s->parentIndex >= 0) GetItems(s->parentIndex, parentItems, parentCount);
+
+  int count = 0;
+  if (parentCount > 0 && store->IsCurrentTradingDay(g) && (h == 0 || t >= bars[h - 1].time)) {
+    if (intraday) {
+      const int dayMinutes = store->DayMinutes(g);
+      if (room - h < dayMinutes) DropOldest(bars, h, h - std::max(room - dayMinutes, 0));
+      int minutes = BuildMinuteBars(s->stock, static_cast<const MinuteRecord*>(parentItems), parentCount, s->dayBuffer,
+                                    kDayBufferBars);
+      if (minutes > 0) {
+        AggregateMinuteBars(period, n, s->dayBuffer, minutes, bars + h, room - h, count, store->info.marketType);
+      }
+    } else if (const RealQuote& q = store->quotes[s->stock.index]; q.last != 0) {
+      const std::uint32_t open = q.open ? q.open : q.last;
+      const std::uint32_t high = q.high ? q.high : q.last;
+      const std::uint32_t low = q.low ? q.low : q.last;
+      const PackedTime lastTime = h > 0 ? bars[h - 1].time : 0;
+      const bool newBar = period == 8 || h == 0 || (period == 9 && !SameWeek(t, lastTime)) ||
+                          (period == 10 && !SameMonth(t, lastTime)) || (period == 11 && !SameQuarter(t, lastTime)) ||
+                          (period == 12 && s->lastHistoryComplete);
+      if (newBar) {
+        if (h >= room) DropOldest(bars, h, 1);
+        bars[h] = BarRecord{t, q.last, open, high, low, q.volume, q.amount, 0};
+        count = 1;
+      } else {
+        BarRecord& b = bars[h - 1];
+        b.time = t;
+        b.high = std::max(b.high, high);
+        b.low = std::min(b.low, low);
+        b.close = q.last;
+        b.volume = q.volume / unit + s->historyLastVolume;
+        b.amount = divideAmount ? q.amount / unit : q.amount + s->historyLastAmount;
+      }
+    }
+  }
+  if (unit != 1) DivideByUnit(bars + h, count, unit, divideAmount);
+  count += h;
+  Normalise(*s, bars, count, intraday);
+  s->count = count;
+  return true;
+}
+
+}  // namespace zenterm

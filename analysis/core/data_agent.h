@@ -1,0 +1,110 @@
+// Data series: one shared series of an instrument (its trades of the day, its latest trades,
+// its minute records of the day, or its bars of one period) that views subscribe to. Series
+// load from the local files, ask the information server for fresh data, take live quotes and
+// tell their subscriber windows with WM_AGENT_DATA (sent: the window has handled it before
+// the next series is touched).
+//
+// A receiver of WM_AGENT_DATA may attach or detach series in its handler. Series therefore
+// live in storage that never moves them, are named by index, and every loop that sends
+// re-checks a series after each send. GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/core/market_records.h"
+
+namespace zenterm {
+
+// Series kinds.
+enum : std::uint8_t {
+  kSeriesTicks = 1,
+  kSeriesRecentTicks = 2,
+  kSeriesMinutes = 3,
+  kSeriesMinuteBars = 6,   // N minutes
+  kSeriesDayBars = 7,      // N days
+  kSeriesWeekBars = 8,
+  kSeriesMonthBars = 9,
+  kSeriesQuarterBars = 10,
+};
+
+constexpr int kMaxSeriesWindows = 64;
+constexpr int kMaxSeriesDependents = 32;
+constexpr int kRecentTicksShown = 50;
+constexpr int kRecentTicksCapacity = 566;
+constexpr int kMinuteCapacity = 1441;
+constexpr int kDayBufferBars = 1444;
+
+// Change flags of a live quote update.
+enum : std::uint32_t { kQuoteNewTrade = 0x100, kQuoteAtAsk = 0x200, kQuoteAtBid = 0x400 };
+
+struct CDataAgent {
+  STKPTR stock;
+  std::uint8_t kind = 0;
+  // Kinds 6 and 7: N; kinds 8-10: 1; the minute series under bar series: 0. Kinds 1 and 2
+  // count the live trades appended since the last load.
+  std::uint32_t parameter = 0;
+  void* records = nullptr;           // MemAlloc, owned
+  BarRecord* dayBuffer = nullptr;    // bar kinds: one-minute bars of the day, owned
+  std::int32_t recordSize = 0;
+  std::int32_t count = 0;
+  float buyVolume = 0;
+  float sellVolume = 0;
+  float turnoverSum = 0;             // non-stock-like markets: for the average price
+  float volumeSum = 0;
+  std::int32_t historyCount = 0;     // bar kinds: bars from the files
+  std::uint8_t lastHistoryComplete = 0;
+  float historyLastVolume = 0;
+  float historyLastAmount = 0;
+  std::uint32_t requesterId = 0;
+  std::int32_t parentIndex = -1;     // bar kinds: the instrument's minute series
+  std::uint32_t windows[kMaxSeriesWindows] = {};
+  std::uint32_t windowCount = 0;
+  std::uint32_t dependents[kMaxSeriesDependents] = {};
+  std::uint32_t dependentCount = 0;
+
+  bool IsLive() const { return windowCount > 0 || dependentCount > 0; }
+  // Records the buffer holds.
+  int Capacity() const;
+
+  // The series' records and count; a recent-tick series shows its last 50.
+  static void GetItems(int series, const void*& items, int& count);
+  // Reloads (ticks and minutes asking the server; bars after refreshing their minute series,
+  // with the files re-read) and notifies with WPARAM 100.
+  static void Refresh(int series);
+  // Asks the server for bars older than those held, while the series is below its maximum.
+  static void RequestHistory(int series);
+  // Builds a bar series: history from the bar files (with reRead), then the current day from
+  // the minute series or the live quote. False when its buffers cannot be had.
+  static bool BuildBars(int series, bool reRead, int wantOlder);
+};
+
+// The series at index, or null. The reference stays valid for the program's life, but the
+// entry may be freed and reused for another series by any attach or detach.
+CDataAgent* DataAgentAt(int index);
+int DataAgentCount();
+
+// Subscriber kinds.
+enum : int { kSubscriberWindow = 0, kSubscriberSeries = 1 };
+
+// The index of the live series of that key with room for the subscriber (a new one, loaded at
+// once, when none has); -1 when a new series cannot be stored.
+int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
+                    int subscriberKind);
+// Removes the subscriber; a series left without subscribers is freed (and leaves its parent).
+void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind);
+
+// Series kind and parameter of a chart period code (ChartCycle) and N.
+void CycleToDataType(int cycle, std::uint32_t n, std::uint8_t& kind, std::uint32_t& parameter);
+
+// Every live series of the instrument takes the updated quote.
+void FeedDataAgents(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags);
+// New files arrived for the instrument: the series they concern reload (WPARAM 100) and notify.
+void NotifyDataAgents(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam);
+void RefreshDataAgentsOf(const STKPTR& stock);
+// Every live series of the market and group (255 matches any).
+void RefreshDataAgents(int market, int group);
+
+// Frees every series (program end).
+void FreeDataAgents();
+
+}  // namespace zenterm
