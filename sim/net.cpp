@@ -125,6 +125,7 @@ bool Connection::WriteSome() {
       return errno == EAGAIN || errno == EWOULDBLOCK;
     }
     out_pos_ += size_t(r);
+    if (r < 10) ++short_sends_;
     {
       std::lock_guard lock(mu_);
       queued_bytes_ -= std::min(queued_bytes_, size_t(r));

@@ -79,6 +79,8 @@ class Connection {
   bool Closed() const { return closed_; }
   // Bytes queued and not yet written.
   size_t Pending() const;
+  // Sends shorter than a frame header so far: what split writes make the client reassemble.
+  size_t ShortSends() const { return short_sends_; }
 
   // Proxies: from now on the connection relays between its client and this
   // socket (owned from here on); the handler sees no more bytes.
@@ -105,6 +107,7 @@ class Connection {
   bool close_after_ = false;  // guarded by mu_
   std::atomic<bool> abort_{false};
   std::atomic<bool> closed_{false};
+  std::atomic<size_t> short_sends_{0};
 
   // Writer state (own thread).
   Bytes out_;

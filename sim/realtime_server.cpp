@@ -152,7 +152,9 @@ std::vector<RealtimeServer::SessionInfo> RealtimeServer::Sessions() const {
   std::vector<SessionInfo> out;
   for (const auto& s : sessions_.Live()) {
     std::lock_guard lock(s->mu);
-    out.push_back({s->id, s->logged_in, s->user, s->subs, s->new_count, s->flag, s->subscriptions, s->heartbeats});
+    auto conn = s->conn.lock();
+    out.push_back({s->id, s->logged_in, s->user, s->subs, s->new_count, s->flag, s->subscriptions, s->heartbeats,
+                   conn ? conn->ShortSends() : 0});
   }
   return out;
 }

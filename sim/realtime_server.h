@@ -59,6 +59,7 @@ class RealtimeServer {
     std::vector<std::pair<int, int>> subscription;  // (market, index)
     uint16_t new_count = 0, flag = 0;
     int subscriptions = 0, heartbeats = 0;
+    size_t short_sends = 0;
   };
   std::vector<SessionInfo> Sessions() const;
 

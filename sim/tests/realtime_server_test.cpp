@@ -141,9 +141,10 @@ TEST_F(RealtimeServerTest, SubscriptionOf256WithSplitWritesAndMixedCodecs) {
   auto recs = ReadRecords(c, 256);
   ASSERT_EQ(recs.size(), 256u);
   for (size_t k = 0; k < recs.size(); ++k) EXPECT_EQ(recs[k].index, 299 - int(k));
-  const auto& sizes = c.ReceiveSizes();
-  EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [](size_t n) { return n < 10; }))
-      << "some receives end inside a header";
+  // How the client's receives fall depends on scheduling; what the server sent does not.
+  auto sessions = server_->Sessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_GT(sessions[0].short_sends, 0u) << "some writes end inside a header";
 }
 
 TEST_F(RealtimeServerTest, ScriptedChangesReachOnlyTheirSubscribers) {
