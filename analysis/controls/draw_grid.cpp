@@ -1,0 +1,601 @@
+#include "analysis/controls/draw_grid.h"
+
+#include <algorithm>
+
+#include "platform/screen.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+
+using namespace plat;
+
+namespace {
+constexpr int kSizingZone = 2;   // pixels either side of a column line that start sizing
+}
+
+TCustomGrid::TCustomGrid(QWidget* parent, std::string_view className) : TWinControl(parent, className) {
+  controlStyle_ = csCaptureMouse | csDoubleClicks;
+  colWidths_.assign(5, defaultColWidth_);
+  rowHeights_.assign(5, defaultRowHeight_);
+  SetColor(clWindow);
+  SetTabStop(true);
+  SetWindowLong(Handle(), GWL_EXSTYLE, GetWindowLong(Handle(), GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+  resize(320, 120);
+}
+
+TCustomGrid::~TCustomGrid() = default;
+
+int TCustomGrid::ColWidths(int i) const {
+  return i >= 0 && i < ColCount() ? colWidths_[static_cast<std::size_t>(i)] : defaultColWidth_;
+}
+
+int TCustomGrid::RowHeights(int i) const {
+  return i >= 0 && i < RowCount() ? rowHeights_[static_cast<std::size_t>(i)] : defaultRowHeight_;
+}
+
+void TCustomGrid::SetColWidths(int i, int w) {
+  if (i < 0 || i >= ColCount() || w < 0) return;
+  colWidths_[static_cast<std::size_t>(i)] = w;
+  LayoutChanged();
+}
+
+void TCustomGrid::SetRowHeights(int i, int h) {
+  if (i < 0 || i >= RowCount() || h < 0) return;
+  rowHeights_[static_cast<std::size_t>(i)] = h;
+  LayoutChanged();
+}
+
+void TCustomGrid::SetDefaultColWidth(int w) {
+  defaultColWidth_ = std::max(w, 0);
+  std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+  LayoutChanged();
+}
+
+void TCustomGrid::SetDefaultRowHeight(int h) {
+  defaultRowHeight_ = std::max(h, 0);
+  std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
+  LayoutChanged();
+}
+
+void TCustomGrid::SetColCount(int n) {
+  n = std::max(n, 1);
+  int oldCols = ColCount();
+  if (n == oldCols) return;
+  colWidths_.resize(static_cast<std::size_t>(n), defaultColWidth_);
+  fixedCols_ = std::min(fixedCols_, n - 1);
+  SizeChanged(oldCols, RowCount());
+  current_.X = std::clamp(current_.X, fixedCols_, n - 1);
+  anchor_.X = std::clamp(anchor_.X, fixedCols_, n - 1);
+  topLeft_.X = std::clamp(topLeft_.X, fixedCols_, MaxLeftCol());
+  LayoutChanged();
+}
+
+void TCustomGrid::SetRowCount(int n) {
+  n = std::max(n, 1);
+  int oldRows = RowCount();
+  if (n == oldRows) return;
+  rowHeights_.resize(static_cast<std::size_t>(n), defaultRowHeight_);
+  fixedRows_ = std::min(fixedRows_, n - 1);
+  SizeChanged(ColCount(), oldRows);
+  current_.Y = std::clamp(current_.Y, fixedRows_, n - 1);
+  anchor_.Y = std::clamp(anchor_.Y, fixedRows_, n - 1);
+  topLeft_.Y = std::clamp(topLeft_.Y, fixedRows_, MaxTopRow());
+  LayoutChanged();
+}
+
+void TCustomGrid::SetFixedCols(int n) {
+  fixedCols_ = std::clamp(n, 0, ColCount() - 1);
+  current_.X = std::max(current_.X, fixedCols_);
+  anchor_.X = std::max(anchor_.X, fixedCols_);
+  topLeft_.X = std::max(topLeft_.X, fixedCols_);
+  LayoutChanged();
+}
+
+void TCustomGrid::SetFixedRows(int n) {
+  fixedRows_ = std::clamp(n, 0, RowCount() - 1);
+  current_.Y = std::max(current_.Y, fixedRows_);
+  anchor_.Y = std::max(anchor_.Y, fixedRows_);
+  topLeft_.Y = std::max(topLeft_.Y, fixedRows_);
+  LayoutChanged();
+}
+
+void TCustomGrid::SetGridLineWidth(int w) {
+  lineWidth_ = std::max(w, 0);
+  LayoutChanged();
+}
+
+void TCustomGrid::SetOptions(TGridOptions o) {
+  options_ = o;
+  if (!(o & goRangeSelect)) anchor_ = current_;
+  LayoutChanged();
+}
+
+void TCustomGrid::SetFixedColor(TColor c) {
+  fixedColor_ = c;
+  Invalidate();
+}
+
+void TCustomGrid::SetScrollBars(TScrollStyle s) {
+  scrollBars_ = s;
+  LayoutChanged();
+}
+
+void TCustomGrid::SetBorderStyle(TBorderStyle b) {
+  borderStyle_ = b;
+  std::intptr_t ex = GetWindowLong(Handle(), GWL_EXSTYLE);
+  SetWindowLong(Handle(), GWL_EXSTYLE, b == bsSingle ? (ex | WS_EX_CLIENTEDGE) : (ex & ~std::intptr_t{WS_EX_CLIENTEDGE}));
+  LayoutChanged();
+}
+
+void TCustomGrid::SizeChanged(int, int) {}
+
+int TCustomGrid::LineV(int c) const {
+  return (options_ & (c < fixedCols_ ? goFixedVertLine : goVertLine)) ? lineWidth_ : 0;
+}
+
+int TCustomGrid::LineH(int r) const {
+  return (options_ & (r < fixedRows_ ? goFixedHorzLine : goHorzLine)) ? lineWidth_ : 0;
+}
+
+int TCustomGrid::Size(Axis a, int i) const { return a == kCols ? ColWidths(i) : RowHeights(i); }
+int TCustomGrid::Line(Axis a, int i) const { return a == kCols ? LineV(i) : LineH(i); }
+int TCustomGrid::Count(Axis a) const { return a == kCols ? ColCount() : RowCount(); }
+int TCustomGrid::Fixed(Axis a) const { return a == kCols ? fixedCols_ : fixedRows_; }
+int TCustomGrid::First(Axis a) const { return a == kCols ? topLeft_.X : topLeft_.Y; }
+
+int TCustomGrid::Room(Axis a) const {
+  RECT area = GridArea();
+  return a == kCols ? area.right : area.bottom;
+}
+
+int TCustomGrid::FixedExtent(Axis a) const {
+  int e = 0;
+  for (int i = 0; i < Fixed(a); ++i) e += Size(a, i) + Line(a, i);
+  return e;
+}
+
+// The first scrolling index from which the cells up to last fit beside the fixed ones.
+int TCustomGrid::FirstToShow(Axis a, int last) const {
+  int room = Room(a) - FixedExtent(a);
+  int first = last;
+  int used = Size(a, first) + Line(a, first);
+  while (first - 1 >= Fixed(a) && used + Size(a, first - 1) + Line(a, first - 1) <= room) {
+    --first;
+    used += Size(a, first) + Line(a, first);
+  }
+  return std::max(first, Fixed(a));
+}
+
+int TCustomGrid::VisibleCount(Axis a) const {
+  int p = FixedExtent(a), end = Room(a), n = 0;
+  for (int i = First(a); i < Count(a) && p + Size(a, i) <= end; ++i, ++n) p += Size(a, i) + Line(a, i);
+  return n;
+}
+
+bool TCustomGrid::Start(Axis a, int index, int& from) const {
+  if (index < 0 || index >= Count(a) || (index >= Fixed(a) && index < First(a))) return false;
+  int p = 0;
+  for (int i = 0; i < Fixed(a) && i < index; ++i) p += Size(a, i) + Line(a, i);
+  if (index >= Fixed(a))
+    for (int i = First(a); i < index; ++i) p += Size(a, i) + Line(a, i);
+  from = p;
+  return p < Room(a);
+}
+
+int TCustomGrid::Locate(Axis a, int p) const {
+  if (p < 0 || p >= Room(a)) return -1;
+  int pos = 0;
+  for (int i = 0; i < Fixed(a); ++i)
+    if (p < (pos += Size(a, i) + Line(a, i))) return i;
+  for (int i = First(a); i < Count(a); ++i)
+    if (p < (pos += Size(a, i) + Line(a, i))) return i;
+  return -1;
+}
+
+RECT TCustomGrid::GridArea() const {
+  RECT r = ClientRect();
+  if (vBar_ && !vBar_->isHidden()) r.right = std::max(r.left, r.right - vBar_->width());
+  if (hBar_ && !hBar_->isHidden()) r.bottom = std::max(r.top, r.bottom - hBar_->height());
+  return r;
+}
+
+int TCustomGrid::MaxTopRow() const { return FirstToShow(kRows, RowCount() - 1); }
+int TCustomGrid::MaxLeftCol() const { return FirstToShow(kCols, ColCount() - 1); }
+int TCustomGrid::VisibleColCount() const { return VisibleCount(kCols); }
+int TCustomGrid::VisibleRowCount() const { return VisibleCount(kRows); }
+
+RECT TCustomGrid::CellRect(int ACol, int ARow) const {
+  int x = 0, y = 0;
+  if (!Start(kCols, ACol, x) || !Start(kRows, ARow, y)) return RECT{};
+  return RECT{x, y, x + ColWidths(ACol), y + RowHeights(ARow)};
+}
+
+void TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
+  ACol = Locate(kCols, X);
+  ARow = Locate(kRows, Y);
+}
+
+TGridCoord TCustomGrid::MouseCoord(int X, int Y) const { return TGridCoord{Locate(kCols, X), Locate(kRows, Y)}; }
+
+TGridRect TCustomGrid::Selection() const {
+  TGridRect r{std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y), std::max(anchor_.X, current_.X),
+              std::max(anchor_.Y, current_.Y)};
+  if (options_ & goRowSelect) {
+    r.Left = fixedCols_;
+    r.Right = ColCount() - 1;
+  }
+  return r;
+}
+
+void TCustomGrid::SetSelection(const TGridRect& r) {
+  anchor_ = TGridCoord{std::clamp(r.Left, fixedCols_, ColCount() - 1), std::clamp(r.Top, fixedRows_, RowCount() - 1)};
+  current_ = TGridCoord{std::clamp(r.Right, fixedCols_, ColCount() - 1), std::clamp(r.Bottom, fixedRows_, RowCount() - 1)};
+  if (!(options_ & goRangeSelect)) anchor_ = current_;
+  Invalidate();
+}
+
+bool TCustomGrid::SelectCell(int ACol, int ARow) {
+  bool can = true;
+  if (OnSelectCell) OnSelectCell(this, ACol, ARow, can);
+  return can;
+}
+
+void TCustomGrid::FocusCell(int ACol, int ARow, bool moveAnchor) {
+  ACol = std::clamp(ACol, fixedCols_, ColCount() - 1);
+  ARow = std::clamp(ARow, fixedRows_, RowCount() - 1);
+  if (ACol == current_.X && ARow == current_.Y && (!moveAnchor || anchor_ == current_)) return;
+  if (!SelectCell(ACol, ARow)) return;
+  current_ = TGridCoord{ACol, ARow};
+  if (moveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
+  ClampInView();
+  Invalidate();
+  Click();
+}
+
+void TCustomGrid::ClampInView() {
+  int left = topLeft_.X, top = topLeft_.Y;
+  if (current_.Y < top) top = current_.Y;
+  else if (current_.Y >= top + std::max(VisibleRowCount(), 1)) top = FirstToShow(kRows, current_.Y);
+  if (!(options_ & goRowSelect)) {
+    if (current_.X < left) left = current_.X;
+    else if (current_.X >= left + std::max(VisibleColCount(), 1)) left = FirstToShow(kCols, current_.X);
+  }
+  MoveTopLeft(left, top);
+}
+
+void TCustomGrid::SetTopRow(int r) { MoveTopLeft(topLeft_.X, r); }
+void TCustomGrid::SetLeftCol(int c) { MoveTopLeft(c, topLeft_.Y); }
+
+void TCustomGrid::MoveTopLeft(int left, int top) {
+  left = std::clamp(left, fixedCols_, MaxLeftCol());
+  top = std::clamp(top, fixedRows_, MaxTopRow());
+  if (left == topLeft_.X && top == topLeft_.Y) return;
+  topLeft_ = TGridCoord{left, top};
+  UpdateScrollBars();
+  Invalidate();
+  TopLeftChanged();
+}
+
+void TCustomGrid::TopLeftChanged() {
+  if (OnTopLeftChanged) OnTopLeftChanged(this);
+}
+
+void TCustomGrid::InvalidateCell(int ACol, int ARow) {
+  RECT r = CellRect(ACol, ARow);
+  if (IsRectEmpty(r) || !HandleCreated()) return;
+  int i = NcInset();
+  OffsetRect(r, i, i);
+  r.right += lineWidth_;
+  r.bottom += lineWidth_;
+  InvalidateRect(Handle(), &r, false);
+}
+
+void TCustomGrid::LayoutChanged() {
+  UpdateScrollBars();
+  topLeft_.X = std::clamp(topLeft_.X, fixedCols_, MaxLeftCol());
+  topLeft_.Y = std::clamp(topLeft_.Y, fixedRows_, MaxTopRow());
+  UpdateScrollBars();
+  Invalidate();
+}
+
+// Scroll bars show only while the cells do not fit; each takes room from the other.
+void TCustomGrid::UpdateScrollBars() {
+  if (updatingBars_) return;
+  updatingBars_ = true;
+  RECT client = ClientRect();
+  int thickness = GetSystemMetrics(SM_CXVSCROLL);
+  int totalW = FixedExtent(kCols), totalH = FixedExtent(kRows);
+  for (int c = fixedCols_; c < ColCount(); ++c) totalW += ColWidths(c) + LineV(c);
+  for (int r = fixedRows_; r < RowCount(); ++r) totalH += RowHeights(r) + LineH(r);
+  bool wantV = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+  bool wantH = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
+  bool needV = false, needH = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    needV = wantV && totalH > client.bottom - (needH ? thickness : 0);
+    needH = wantH && totalW > client.right - (needV ? thickness : 0);
+  }
+  int inset = NcInset();
+  auto place = [&](std::unique_ptr<TScrollBar>& bar, bool need, TScrollBarKind kind) {
+    if (!need) {
+      if (bar) bar->hide();
+      return;
+    }
+    if (!bar) {
+      bar = std::make_unique<TScrollBar>(this);
+      bar->SetKind(kind);
+      bar->SetTabStop(false);
+      bar->OnScroll = [this, kind](TObject*, TScrollCode code, int& pos) {
+        if (code == scEndScroll) return;
+        if (kind == sbVertical) MoveTopLeft(topLeft_.X, pos);
+        else MoveTopLeft(pos, topLeft_.Y);
+        pos = kind == sbVertical ? topLeft_.Y : topLeft_.X;
+      };
+    }
+    if (kind == sbVertical)
+      bar->setGeometry(inset + client.right - thickness, inset, thickness, client.bottom - (needH ? thickness : 0));
+    else
+      bar->setGeometry(inset, inset + client.bottom - thickness, client.right - (needV ? thickness : 0), thickness);
+    bar->show();
+  };
+  place(vBar_, needV, sbVertical);
+  place(hBar_, needH, sbHorizontal);
+  if (vBar_ && needV) {
+    vBar_->SetParams(topLeft_.Y, fixedRows_, MaxTopRow());
+    vBar_->SetLargeChange(std::max(VisibleRowCount(), 1));
+  }
+  if (hBar_ && needH) {
+    hBar_->SetParams(topLeft_.X, fixedCols_, MaxLeftCol());
+    hBar_->SetLargeChange(std::max(VisibleColCount(), 1));
+  }
+  updatingBars_ = false;
+}
+
+bool TCustomGrid::ColumnSizingAt(int x, int y, int& column) const {
+  if (!(options_ & goColSizing) || y < 0 || y >= FixedExtent(kRows)) return false;
+  int pos = 0;
+  auto test = [&](int c) {
+    pos += ColWidths(c);
+    if (std::abs(x - pos) <= kSizingZone) {
+      column = c;
+      return true;
+    }
+    pos += LineV(c);
+    return false;
+  };
+  for (int c = 0; c < fixedCols_; ++c)
+    if (test(c)) return true;
+  for (int c = topLeft_.X; c < ColCount() && pos < GridArea().right; ++c)
+    if (test(c)) return true;
+  return false;
+}
+
+void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  QPointer<QWidget> alive(this);
+  if (!Focused()) SetFocus();
+  if (!alive) return;
+  if (button == mbLeft && (shift & ssDouble)) {
+    DblClick();
+  } else if (button == mbLeft) {
+    int column;
+    if (ColumnSizingAt(x, y, column)) {
+      state_ = State::ColSizing;
+      sizingCol_ = column;
+      RECT r = CellRect(column, 0);
+      sizingOffset_ = x - (r.left + ColWidths(column));
+    } else {
+      TGridCoord hit = MouseCoord(x, y);
+      if (hit.X >= fixedCols_ && hit.Y >= fixedRows_) {
+        FocusCell(hit.X, hit.Y, !((shift & ssShift) && (options_ & goRangeSelect)));
+        state_ = State::Selecting;
+      }
+    }
+  }
+  if (alive) TWinControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
+  if (state_ == State::ColSizing) {
+    RECT r = CellRect(sizingCol_, 0);
+    SetColWidths(sizingCol_, std::max(x - sizingOffset_ - r.left, 0));
+  } else if (state_ == State::Selecting) {
+    TGridCoord hit = MouseCoord(x, y);
+    if (hit.X >= fixedCols_ && hit.Y >= fixedRows_ && !(hit == current_))
+      FocusCell(hit.X, hit.Y, !(options_ & goRangeSelect));
+  }
+  TWinControl::MouseMove(shift, x, y);
+}
+
+void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  state_ = State::Normal;
+  TWinControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  if (key == 0) return;
+  TGridCoord cur = current_, tl = topLeft_;
+  int page = std::max(VisibleRowCount(), 1);
+  bool rowSelect = options_ & goRowSelect;
+  switch (key) {
+    case VK_UP: --cur.Y; break;
+    case VK_DOWN: ++cur.Y; break;
+    case VK_LEFT:
+      if (rowSelect) --tl.X; else --cur.X;
+      break;
+    case VK_RIGHT:
+      if (rowSelect) ++tl.X; else ++cur.X;
+      break;
+    case VK_NEXT: cur.Y += page; tl.Y += page; break;
+    case VK_PRIOR: cur.Y -= page; tl.Y -= page; break;
+    case VK_HOME:
+      if (shift & ssCtrl) cur.Y = fixedRows_;
+      else if (rowSelect) tl.X = fixedCols_;
+      else cur.X = fixedCols_;
+      break;
+    case VK_END:
+      if (shift & ssCtrl) cur.Y = RowCount() - 1;
+      else if (rowSelect) tl.X = MaxLeftCol();
+      else cur.X = ColCount() - 1;
+      break;
+    case VK_TAB:
+      if (!(options_ & goTabs)) return;
+      if (shift & ssShift) {
+        if (--cur.X < fixedCols_) { cur.X = ColCount() - 1; --cur.Y; }
+      } else if (++cur.X >= ColCount()) {
+        cur.X = fixedCols_;
+        ++cur.Y;
+      }
+      break;
+    default:
+      return;
+  }
+  if (!(tl == topLeft_)) MoveTopLeft(tl.X, tl.Y);
+  cur.X = std::clamp(cur.X, fixedCols_, ColCount() - 1);
+  cur.Y = std::clamp(cur.Y, fixedRows_, RowCount() - 1);
+  if (!(cur == current_)) FocusCell(cur.X, cur.Y, !((shift & ssShift) && (options_ & goRangeSelect)));
+}
+
+LRESULT TCustomGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | ((options_ & goTabs) ? LRESULT{DLGC_WANTTAB} : LRESULT{0});
+    case WM_MOUSEWHEEL: {
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      if (delta < 0) FocusCell(current_.X, current_.Y + 1, true);
+      else if (delta > 0) FocusCell(current_.X, current_.Y - 1, true);
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(p);
+        ScreenToClient(hwnd, p);
+        int column;
+        if (state_ == State::ColSizing || ColumnSizingAt(p.x - NcInset(), p.y - NcInset(), column)) {
+          SetCursor(LoadCursor(IDC_SIZEWE));
+          return 1;
+        }
+      }
+      break;
+    case WM_SIZE: {
+      LRESULT r = TWinControl::WndProc(hwnd, msg, wParam, lParam);
+      LayoutChanged();
+      return r;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();   // the focused cell looks different
+      break;
+    case WM_CAPTURECHANGED:
+      state_ = State::Normal;
+      break;
+    default:
+      break;
+  }
+  return TWinControl::WndProc(hwnd, msg, wParam, lParam);
+}
+
+void TCustomGrid::PaintWindow(HDC dc) {
+  paintDC_ = dc;
+  RECT area = GridArea();
+  GdiScope g(dc);
+  g.Font(Font().Handle());
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  TGridRect sel = Selection();
+  bool focused = Focused();
+  int extentX = 0, extentY = 0;
+  auto rows = [&](auto each) {
+    int y = 0;
+    for (int r = 0; r < fixedRows_ && y < area.bottom; ++r) y = each(r, y);
+    for (int r = topLeft_.Y; r < RowCount() && y < area.bottom; ++r) y = each(r, y);
+    return y;
+  };
+  extentY = rows([&](int r, int y) {
+    int x = 0;
+    auto cell = [&](int c) {
+      RECT rect{x, y, x + ColWidths(c), y + RowHeights(r)};
+      bool fixed = c < fixedCols_ || r < fixedRows_;
+      TGridDrawState st = fixed ? TGridDrawState{gdFixed} : TGridDrawState{0};
+      if (!fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom) st |= gdSelected;
+      if (!fixed && focused && c == current_.X && r == current_.Y) st |= gdFocused;
+      TColor back = fixed ? fixedColor_ : Color();
+      TColor text = Font().Color();
+      if ((st & gdSelected) && (!(st & gdFocused) || (options_ & (goDrawFocusSelected | goRowSelect)))) {
+        back = clHighlight;
+        text = clHighlightText;
+      }
+      if (defaultDrawing_) FillSolid(dc, rect, ColorToRGB(back));
+      SetTextColor(dc, ColorToRGB(text));
+      DrawCell(c, r, rect, st);
+      if (defaultDrawing_ && fixed) {
+        RECT e = rect;
+        DrawEdge(dc, e, BDR_RAISEDINNER, BF_RECT);
+      }
+      int lv = LineV(c), lh = LineH(r);
+      TColor line = ColorToRGB(fixed ? clBlack : clSilver);
+      if (lv) FillSolid(dc, RECT{rect.right, y, rect.right + lv, rect.bottom + lh}, line);
+      if (lh) FillSolid(dc, RECT{x, rect.bottom, rect.right + lv, rect.bottom + lh}, line);
+      x = rect.right + lv;
+    };
+    for (int c = 0; c < fixedCols_ && x < area.right; ++c) cell(c);
+    for (int c = topLeft_.X; c < ColCount() && x < area.right; ++c) cell(c);
+    extentX = std::max(extentX, x);
+    return y + RowHeights(r) + LineH(r);
+  });
+  // Beyond the last cells: the grid's colour.
+  TColor back = ColorToRGB(Color());
+  if (extentX < area.right) FillSolid(dc, RECT{extentX, 0, area.right, std::min(extentY, area.bottom)}, back);
+  if (extentY < area.bottom) FillSolid(dc, RECT{0, extentY, area.right, area.bottom}, back);
+  // The corner between two scroll bars.
+  RECT client = ClientRect();
+  if (area.right < client.right && area.bottom < client.bottom)
+    FillSolid(dc, RECT{area.right, area.bottom, client.right, client.bottom}, GetSysColor(COLOR_BTNFACE));
+  if (focused && defaultDrawing_) {
+    RECT f = CellRect(current_.X, current_.Y);
+    if (options_ & goRowSelect) {
+      RECT first = CellRect(std::max(fixedCols_, topLeft_.X), current_.Y);
+      f.left = fixedCols_ > 0 ? FixedExtent(kCols) : first.left;
+      f.right = std::min(extentX, area.right);
+    }
+    if (!IsRectEmpty(f)) DrawFocusRect(dc, f);
+  }
+  SetBkMode(dc, oldMode);
+  paintDC_ = nullptr;
+}
+
+TDrawGrid::TDrawGrid(QWidget* parent, std::string_view className) : TCustomGrid(parent, className) {}
+
+void TDrawGrid::DrawCell(int ACol, int ARow, const RECT& rect, TGridDrawState state) {
+  if (OnDrawCell) OnDrawCell(this, ACol, ARow, rect, state);
+}
+
+TStringGrid::TStringGrid(QWidget* parent, std::string_view className) : TDrawGrid(parent, className) {
+  cells_.assign(static_cast<std::size_t>(RowCount()), std::vector<std::string>(static_cast<std::size_t>(ColCount())));
+}
+
+void TStringGrid::SizeChanged(int, int) {
+  cells_.resize(static_cast<std::size_t>(RowCount()));
+  for (auto& row : cells_) row.resize(static_cast<std::size_t>(ColCount()));
+}
+
+const std::string& TStringGrid::Cells(int ACol, int ARow) const {
+  static const std::string kEmpty;
+  if (ARow < 0 || ARow >= RowCount() || ACol < 0 || ACol >= ColCount()) return kEmpty;
+  return cells_[static_cast<std::size_t>(ARow)][static_cast<std::size_t>(ACol)];
+}
+
+void TStringGrid::SetCells(int ACol, int ARow, std::string_view text) {
+  if (ARow < 0 || ARow >= RowCount() || ACol < 0 || ACol >= ColCount()) return;
+  cells_[static_cast<std::size_t>(ARow)][static_cast<std::size_t>(ACol)] = text;
+  InvalidateCell(ACol, ARow);
+}
+
+void TStringGrid::DrawCell(int ACol, int ARow, const RECT& rect, TGridDrawState state) {
+  if (DefaultDrawing()) {
+    const std::string& text = Cells(ACol, ARow);
+    if (!text.empty()) ExtTextOut(Canvas(), rect.left + 2, rect.top + 2, ETO_CLIPPED, &rect, text);
+  }
+  TDrawGrid::DrawCell(ACol, ARow, rect, state);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,171 @@
+// The base of the windowed controls: a widget window with the class library's common properties
+// (colour, font, caption, enabled, tab stop) and its default mouse, key and focus handling, which
+// raises the usual events.
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <string>
+#include <string_view>
+
+#include "analysis/controls/vcl_types.h"
+#include "platform/msgwindow.h"
+#include "platform/winctl.h"
+
+namespace zenterm {
+
+// Control style flags: which default mouse handling a control takes part in.
+enum : unsigned { csCaptureMouse = 1, csClickEvents = 2, csDoubleClicks = 4 };
+
+class TWinControl : public plat::MsgWindow {
+ public:
+  TWinControl(QWidget* parent, std::string_view className);
+  ~TWinControl() override;
+
+  int Left() const { return x(); }
+  int Top() const { return y(); }
+  int Width() const { return width(); }
+  int Height() const { return height(); }
+  void SetBounds(int left, int top, int width, int height);
+  // The client area: the window less its border (WS_BORDER, WS_EX_STATICEDGE, WS_EX_CLIENTEDGE),
+  // which is the non-client area, painted in WM_NCPAINT after every paint. Mouse input reaches the
+  // procedure in client coordinates.
+  plat::RECT ClientRect() const;
+  int NcInset() const;
+  // Moves a device context of the window to client coordinates, clipped to the client area.
+  void PrepareClientDC(plat::HDC dc) const;
+
+  TColor Color() const { return color_; }
+  virtual void SetColor(TColor color);
+  TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+  bool Enabled() const { return isEnabled(); }
+  void SetEnabled(bool enabled) { setEnabled(enabled); }
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool tabStop);
+  bool Focused() const;
+  void SetFocus();
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+
+  // Sends a message to the control's own procedure.
+  plat::LRESULT Perform(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
+  // Marks the whole control for repainting; Repaint paints at once.
+  void Invalidate();
+  void Repaint();
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+ protected:
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void KeyDown(plat::WORD& key, TShiftState shift);
+  virtual void KeyUp(plat::WORD& key, TShiftState shift);
+  virtual void KeyPress(char32_t& key);
+  // The client area, painted in WM_PAINT (the default: nothing beyond the erase).
+  virtual void PaintWindow(plat::HDC dc);
+  // Called after the font changed (the handle is already the new one).
+  virtual void FontChanged();
+
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+  unsigned controlStyle_ = csCaptureMouse | csClickEvents | csDoubleClicks;
+
+ private:
+  // First in the window's procedure chain: paints the non-client border after each paint.
+  class FrameProc : public plat::WindowProc {
+   public:
+    explicit FrameProc(TWinControl& owner) : owner_(owner) {}
+    plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+   private:
+    TWinControl& owner_;
+  };
+  // A copy of a mouse event in client coordinates.
+  template <typename Deliver>
+  void ToClient(QMouseEvent* e, Deliver deliver);
+
+  FrameProc frameProc_{*this};
+  plat::WindowProc* chained_ = nullptr;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  bool tabStop_ = false;
+  bool clicked_ = false;
+  QPointer<QMenu> popupMenu_;
+  plat::HBRUSH brush_ = nullptr;   // answers WM_CTLCOLOR* of child controls
+};
+
+// The shift state of a mouse message's key flags, or of the keyboard now.
+TShiftState MouseShift(plat::WPARAM keys);
+TShiftState KeyboardShift();
+
+// The brush a control fills its background with so that it blends with its parent: what the
+// parent answers to WM_CTLCOLORBTN, else the parent's class background or palette colour.
+class ParentBrush {
+ public:
+  ParentBrush(plat::HWND control, plat::HDC dc, plat::UINT ctlColorMessage = plat::WM_CTLCOLORBTN);
+  ~ParentBrush();
+  ParentBrush(const ParentBrush&) = delete;
+  ParentBrush& operator=(const ParentBrush&) = delete;
+  plat::HBRUSH get() const { return brush_; }
+
+ private:
+  plat::HBRUSH brush_ = nullptr;
+  bool owned_ = false;
+};
+
+// Pen, brush and font objects made for one painting call and deleted when it returns; selected
+// objects are put back first.
+class GdiScope {
+ public:
+  explicit GdiScope(plat::HDC dc) : dc_(dc) {}
+  ~GdiScope();
+  GdiScope(const GdiScope&) = delete;
+  GdiScope& operator=(const GdiScope&) = delete;
+  void Pen(TColor color, int width = 1);
+  void NullPen();
+  void Brush(TColor color);
+  void NullBrush();
+  void Font(plat::HFONT font);   // not owned
+  plat::HDC dc() const { return dc_; }
+
+ private:
+  void Select(plat::HGDIOBJ object, plat::HGDIOBJ& saved, bool& isSaved);
+
+  plat::HDC dc_;
+  plat::HPEN pen_ = nullptr;
+  plat::HBRUSH brush_ = nullptr;
+  plat::HGDIOBJ oldPen_ = nullptr;
+  plat::HGDIOBJ oldBrush_ = nullptr;
+  plat::HGDIOBJ oldFont_ = nullptr;
+  bool penSaved_ = false, brushSaved_ = false, fontSaved_ = false;
+};
+
+// Small drawing steps shared by the painting routines.
+void FillSolid(plat::HDC dc, const plat::RECT& r, TColor color);
+void FrameSolid(plat::HDC dc, const plat::RECT& r, TColor color);
+// A one-pixel line from (x1, y1) to (x2, y2), end point excluded.
+void SolidLine(plat::HDC dc, int x1, int y1, int x2, int y2, TColor color);
+// VCL's idea of a point inside the client rectangle of a control.
+bool InClient(const QWidget& w, int x, int y);
+
+}  // namespace zenterm
