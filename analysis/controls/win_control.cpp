@@ -113,12 +113,16 @@ void TWinControl::SetBounds(int left, int top, int w, int h) { setGeometry(left,
 
 void TWinControl::SetColor(TColor color) {
   if (color_ == color) return;
+  StoreColor(color);
+  Invalidate();
+}
+
+void TWinControl::StoreColor(TColor color) {
   color_ = color;
   if (brush_) {
     DeleteObject(brush_);
     brush_ = nullptr;
   }
-  Invalidate();
 }
 
 std::string TWinControl::Caption() const { return GetWindowText(Handle()); }

@@ -82,6 +82,8 @@ class TWinControl : public plat::MsgWindow {
   virtual void PaintWindow(plat::HDC dc);
   // Called after the font changed (the handle is already the new one).
   virtual void FontChanged();
+  // Sets the colour without repainting.
+  void StoreColor(TColor color);
 
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

@@ -8,6 +8,7 @@
 
 #include "analysis/controls/msg_draw_grid.h"
 #include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/zk_page_tab.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
 
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
     t.left += 6;
     DrawText(dc, "上证 3050.12  +12.30  成交 1234亿", t, DT_SINGLELINE | DT_VCENTER);
   };
+
+  TZKPageTab tabs(&window);
+  tabs.SetBounds(10, 212, 340, 24);
+  tabs.SetTitles({"上证A股", "深证A股", "中金所", "上期所", "大商所", "郑商所", "自选股"});
+  tabs.SetActiveTabItem(2);
 
   window.show();
   if (grabFile) {
