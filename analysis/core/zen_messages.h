@@ -25,6 +25,9 @@ enum : plat::UINT {
   // private temporary folder, LPARAM the pane's request counter.
   WM_SORTED_LIST_READY = 2529,
 
+  // Posted to the main frame by the alarm engine after a firing: show the triggered alarms.
+  WM_SHOW_ALARMS = 2530,
+
   // Posted to the main frame: the information client's NoticeText holds a server text.
   WM_SERVER_NOTICE = 2533,
 
@@ -39,6 +42,9 @@ enum : plat::UINT {
   // To the main frame: an answer was stored. High word of WPARAM the answer code, low word
   // a detail (progress, kind); LPARAM as the code says (usually the instrument's STKPTR).
   WM_INFO_DATA = 2624,
+
+  // Posted to the main frame: rebuild the real-time subscription.
+  WM_SUBSCRIBE = 2626,
 
   // Sent to the connect dialog while the link and the market data come up (2725-2731).
   WM_LOGIN_PROGRESS = 2725,
