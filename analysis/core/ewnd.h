@@ -2,10 +2,14 @@
 // and one window procedure, which routes each message through a handle map to the object's
 // virtual WndProc.
 //
-// Windows are the platform's message-only windows for now: the hidden socket window needs
-// nothing more. GUI thread only (the map and the object being created are plain globals).
+// A window created with no style, position, size or parent is hidden and needs no screen (the
+// socket window): it is a message-only window. Every other one is a widget window with its
+// own backing canvas. GUI thread only (the map and the object being created are plain globals).
 #pragma once
 
+#include <string_view>
+
+#include "platform/gdi.h"
 #include "platform/wintypes.h"
 
 namespace zenterm {
@@ -24,6 +28,16 @@ class EWnd {
   virtual plat::LRESULT WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   plat::LRESULT DefWndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void Destroy();
+
+  // The window's device context and its release.
+  plat::HDC GetDC();
+  void ReleaseDC(plat::HDC dc);
+  // The extent of a GBK text in dc (or the window's own context when null), measured with
+  // font when one is given (the previous font is selected back).
+  plat::SIZE GetTextExtent(std::string_view gbk, plat::HDC dc = nullptr, plat::HFONT font = nullptr);
+  // Invalidates, erases and repaints the whole window at once.
+  void Redraw();
+  void Refresh() { Redraw(); }
 
   plat::HWND Handle() const { return hwnd_; }
   // When set the object deletes itself once its window is destroyed.
