@@ -46,7 +46,9 @@ Registry& Sockets() {
   return registry;
 }
 
-ESockWnd* socketWindow = nullptr;   // created once, on the GUI thread, kept for the process
+ESockWnd* socketWindow = nullptr;
+int connectTimeoutMs = kConnectTimeoutMs;
+int ioTimeoutMs = kBlockingIoTimeoutMs;   // created once, on the GUI thread, kept for the process
 
 // The notices waiting for dispatch, one entry per socket with the events that arrived for it,
 // so the queue can never overflow (at most kMaxSockets entries) and no read or close notice is
@@ -132,6 +134,11 @@ void Drain() {
 
 }  // namespace
 
+void SetSocketTimeoutsForTests(int connectMs, int ioMs) {
+  connectTimeoutMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
+  ioTimeoutMs = ioMs > 0 ? ioMs : kBlockingIoTimeoutMs;
+}
+
 plat::HWND SocketWindow() { return socketWindow ? socketWindow->Handle() : 0; }
 
 plat::LRESULT ESockWnd::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -206,8 +213,8 @@ int ESock::Connect(const char* host, std::uint16_t port) {
     plat::WSASetLastError(plat::WSAEINVAL);
     return 0;
   }
-  if (plat::SocketConnect(handle_, *address, port, kConnectTimeoutMs) != 0) return 0;
-  plat::SocketSetTimeouts(handle_, kBlockingIoTimeoutMs, kBlockingIoTimeoutMs);
+  if (plat::SocketConnect(handle_, *address, port, connectTimeoutMs) != 0) return 0;
+  plat::SocketSetTimeouts(handle_, ioTimeoutMs, ioTimeoutMs);
   return 1;
 }
 

@@ -20,6 +20,8 @@ inline constexpr int kMaxSockets = 8;
 // socket after the second, so a dead or silent server cannot freeze the caller.
 inline constexpr int kConnectTimeoutMs = 10000;
 inline constexpr int kBlockingIoTimeoutMs = 15000;
+// Tests shorten the waits (0 restores the defaults).
+void SetSocketTimeoutsForTests(int connectMs, int ioMs);
 
 // ioctlsocket commands of IoCtl (FIONBIO, FIONREAD).
 enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };

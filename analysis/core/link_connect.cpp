@@ -4,6 +4,7 @@
 
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -210,6 +211,20 @@ int ProxyConnect(ESock& sock, const std::string& host, std::uint16_t port, int k
   if (kind == 1) return Socks5(sock, host, port, s, notice);
   if (kind == 2) return Socks4(sock, host, port, notice);
   return HttpConnect(sock, host, port, s, notice);
+}
+
+bool ReceiveFrames(ESock& sock, FrameAssembler& framer, std::uint32_t* activity) {
+  for (;;) {
+    if (!sock.IsOpen() || framer.FreeBytes() == 0) return false;   // a full buffer holds no frame
+    const int n = sock.Receive(framer.FreeSpace(), framer.FreeBytes());
+    if (activity) *activity = plat::TickCount();
+    if (n > 0) {
+      framer.Commit(n);
+      if (!framer.Run()) return false;
+      continue;
+    }
+    return n < 0 && ESock::GetLastError() == plat::WSAEWOULDBLOCK;
+  }
 }
 
 std::string Base64Encode(std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/core/esock.h"
+#include "analysis/core/quote_frame.h"
 
 namespace zenterm {
 
@@ -42,6 +43,11 @@ int LinkConnect(ESock& sock, const std::string& host, std::uint16_t port, const 
 // The proxy handshake of kind (1 SOCKS5, 2 SOCKS4, else HTTP) to reach host:port.
 int ProxyConnect(ESock& sock, const std::string& host, std::uint16_t port, int kind, const ProxySettings& settings,
                  std::string& notice);
+
+// The receive loop of both clients' notices: receives into the assembler and runs it until the
+// socket would block (true: re-arm the notices) or the link must close (false: the peer closed,
+// an error, a full buffer or a bad frame). activity, when given, gets the tick of every receive.
+bool ReceiveFrames(ESock& sock, FrameAssembler& framer, std::uint32_t* activity = nullptr);
 
 // Standard Base64 (RFC 4648 alphabet, '=' padding, no line breaks).
 std::string Base64Encode(std::string_view bytes);

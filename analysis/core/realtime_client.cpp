@@ -150,22 +150,11 @@ bool TRealDataClnt::MakeFrame() { return framer_.Run(); }
 int TRealDataClnt::MakeData(const std::uint8_t* p, int available) { return framer_.BodyStep(p, available); }
 
 void TRealDataClnt::OnReceive(int) {
-  for (;;) {
-    if (!IsOpen() || framer_.FreeBytes() == 0) break;   // a full buffer holds no frame: a bad stream
-    const int n = Receive(framer_.FreeSpace(), framer_.FreeBytes());
-    LastActivity = Now();
-    if (n > 0) {
-      framer_.Commit(n);
-      if (!MakeFrame()) break;
-      continue;
-    }
-    if (n < 0 && GetLastError() == plat::WSAEWOULDBLOCK) {
-      Rearm();
-      return;
-    }
-    break;
+  if (ReceiveFrames(*this, framer_, &LastActivity)) {
+    Rearm();
+  } else {
+    OnClose(0);
   }
-  OnClose(0);
 }
 
 void TRealDataClnt::OnSend(int) {

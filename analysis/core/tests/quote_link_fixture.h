@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/quote_frame.h"
 #include "analysis/core/realtime_client.h"
+#include "analysis/core/stored_password.h"
 #include "market_fixture.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/socket.h"
 #include "platform/testing/test_support.h"
 #include "sim/quote_server.h"
 #include "sim/tests/fixtures.h"
@@ -22,6 +25,26 @@
 namespace zenterm::testing {
 
 using simtest::QuoteOf;
+
+// Every market right and information category of the logged-in account.
+inline void GrantAllQuoteRights() {
+  std::uint8_t account[128] = {};
+  std::memset(account + 2, 0xFF, 112);
+  SetQuoteRights(account);
+}
+
+// Exactly n bytes from a blocking socket (fewer when it fails or closes first).
+inline std::string ReadExactly(plat::SOCKET s, std::size_t n) {
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    const int r = plat::SocketRecv(s, out.data() + got, static_cast<int>(n - got));
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  out.resize(got);
+  return out;
+}
 
 class QuoteLinkFixture : public DataRootFixture {
  protected:
@@ -73,6 +96,12 @@ class QuoteLinkFixture : public DataRootFixture {
     });
     Start();
     ASSERT_EQ(io->status, 0);
+  }
+
+  // The quote account of the user folder's SERVER.INI, its password in protected form.
+  void SetQuoteAccount(const std::string& user, const std::string& password) {
+    plat::IniWriteString(UserFile("SERVER.INI"), "Server", "UserName", user);
+    ASSERT_TRUE(WriteStoredPassword(UserFile("SERVER.INI"), "Server", "Password", password));
   }
 
   // The messages of one number the frame got.

@@ -21,23 +21,12 @@ namespace {
 
 using plat::testing::PumpUntil;
 using testing::QuoteOf;
+using testing::ReadExactly;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s.push_back(static_cast<char>(v));
   return s;
-}
-
-std::string ReadExactly(plat::SOCKET s, std::size_t n) {
-  std::string out(n, '\0');
-  std::size_t got = 0;
-  while (got < n) {
-    const int r = plat::SocketRecv(s, out.data() + got, static_cast<int>(n - got));
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  out.resize(got);
-  return out;
 }
 
 std::unique_ptr<EArray<STKMS>> List(int market, int first, int count) {
@@ -261,9 +250,7 @@ TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {
   LoadStoreFromModel();
   Connect();
   NewsIndex().Load();
-  std::uint8_t account[128] = {};
-  std::memset(account + 98, 0xFF, 16);   // every information category
-  SetQuoteRights(account);
+  testing::GrantAllQuoteRights();
   std::vector<std::string> flashes;
   frame.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM l) {
     if (msg == WM_NEWS_FLASH) flashes.push_back(reinterpret_cast<const NewsEntry*>(l)->headline);

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "analysis/core/link_connect.h"
+#include "analysis/core/normal_client.h"
+#include "analysis/core/stored_password.h"
+#include "analysis/core/tests/quote_link_fixture.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+using plat::testing::PumpUntil;
+
+class NormalLoginTest : public testing::QuoteLinkFixture {
+ protected:
+  void SetUp() override {
+    QuoteLinkFixture::SetUp();
+    StartServer(Options());
+    SetQuoteAccount("demo", "secret1");
+  }
+  void TearDown() override {
+    SetSocketTimeoutsForTests(0, 0);
+    QuoteLinkFixture::TearDown();
+  }
+  virtual sim::QuoteServerOptions Options() { return {}; }
+  std::string ServerIni(const char* key) const { return plat::IniGetString(ProgramFile(".\\server.ini"), "Server", key, ""); }
+  void SetServerIni(const char* key, const std::string& value) const {
+    plat::IniWriteString(ProgramFile(".\\server.ini"), "Server", key, value);
+  }
+  std::vector<plat::UINT> Progress() const {
+    std::vector<plat::UINT> out;
+    for (const auto& s : frame.seen) {
+      if (s.msg >= WM_LOGIN_PROGRESS && s.msg <= LOGIN_PROGRESS_CONNECTED) out.push_back(s.msg);
+    }
+    return out;
+  }
+};
+
+TEST_F(NormalLoginTest, DispatcherLoginInTwoPhasesThenFromTheSavedAccount) {
+  TNormalClnt client;
+  ASSERT_EQ(client.Login(frame.Handle(), false), kLoginOk) << client.NoticeText;
+  EXPECT_EQ(Progress(), (std::vector<plat::UINT>{LOGIN_PROGRESS_SEARCHING, LOGIN_PROGRESS_CONNECTING}));
+  std::optional<std::string> saved = plat::ReadFileBytes(Cfg("dsinfo.dat"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->size(), 128u);
+  EXPECT_EQ(ServerIni("dsAddr"), "127.0.0.1");
+  EXPECT_TRUE(HasMarketRight(0, 1));
+  EXPECT_TRUE(HasInfoRight(7));
+  EXPECT_GT(QuoteRightsDate(), 0);
+  EXPECT_EQ(client.LoginTime[0], 2012);
+  EXPECT_EQ(client.LoginTime[3], 2);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto s = server->Info().Sessions();
+    return s.size() == 1 && s[0].logged_in && s[0].user == "demo";
+  }));
+
+  // The saved account skips the dispatcher: its tickets go straight to the information server.
+  QuoteUser() = QuoteUserInfo{};
+  server->Dispatcher().Stop();
+  TNormalClnt again;
+  EXPECT_EQ(again.Login(0, true), kLoginOk) << again.NoticeText;
+  EXPECT_TRUE(HasMarketRight(0, 1));
+
+  plat::RemoveFile(Cfg("dsinfo.dat"));
+  TNormalClnt noSaved;
+  EXPECT_EQ(noSaved.Login(0, true), kLoginNoDispatcher);
+}
+
+TEST_F(NormalLoginTest, DirectLoginWithoutDispatcher) {
+  SetServerIni("NOJH", "1");
+  SetServerIni("Port1", std::to_string(server->Info().Port()));
+  SetServerIni("dsAddr", "10.9.9.9");
+  TNormalClnt client;
+  ASSERT_EQ(client.Login(0, true), kLoginOk) << client.NoticeText;   // the saved-account flag does nothing
+  EXPECT_FALSE(client.UseDispatcher);
+  EXPECT_EQ(ServerIni("dsAddr"), "127.0.0.1");   // Address itself
+  EXPECT_FALSE(plat::FileExists(Cfg("dsinfo.dat")));
+  EXPECT_TRUE(HasMarketRight(1, 0));
+}
+
+TEST_F(NormalLoginTest, RefusalsAndUnreachableServers) {
+  struct Case {
+    const char* name;
+    const char* password;
+    const char* port1;   // empty: the information server's
+    const char* port;    // empty: the dispatcher's
+    int result;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"wrong password", "wrong", "", "", kLoginRefused, "用户名或密码错误。"},
+      {"dispatcher unreachable", "secret1", "", "1", kLoginNoDispatcher, ""},
+      {"information server unreachable", "secret1", "1", "", kLoginNoServer, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetQuoteAccount("demo", c.password);
+    SetServerIni("Port1", *c.port1 ? c.port1 : std::to_string(server->Info().Port()));
+    SetServerIni("Port", *c.port ? c.port : std::to_string(server->Dispatcher().Port()));
+    TNormalClnt client;
+    EXPECT_EQ(client.Login(0, false), c.result);
+    if (*c.notice) {
+      EXPECT_EQ(client.NoticeText, c.notice);
+    }
+    EXPECT_FALSE(client.IsOpen());
+  }
+}
+
+class SilentServerTest : public NormalLoginTest {
+ protected:
+  sim::QuoteServerOptions Options() override {
+    sim::QuoteServerOptions opt;
+    opt.info.silent = true;
+    return opt;
+  }
+};
+
+TEST_F(SilentServerTest, ASilentServerEndsTheLoginAfterTheTimeOut) {
+  SetSocketTimeoutsForTests(2000, 300);
+  TNormalClnt client;
+  const std::uint32_t start = plat::TickCount();
+  EXPECT_EQ(client.Login(0, false), kLoginNetworkFailure);
+  EXPECT_LT(plat::TickCount() - start, 3000u);
+  EXPECT_EQ(client.NoticeText, "网络连接发生错误。");
+}
+
+TEST_F(NormalLoginTest, AsyncLinkHeartbeatAndClose) {
+  TNormalClnt client;
+  ASSERT_EQ(client.Login(0, false), kLoginOk);
+  ASSERT_EQ(client.StartAsync(), 1);
+  EXPECT_EQ(client.SendHeartbeat(), 1);
+  EXPECT_TRUE(PumpUntil([&] {
+    auto s = server->Info().Sessions();
+    return !s.empty() && s[0].heartbeats == 1;
+  }));
+  server->Info().PushRaw({}, true);
+  EXPECT_TRUE(PumpUntil([&] { return !client.IsOpen(); }));
+  EXPECT_TRUE(SawLinkEvent(0));
+  EXPECT_EQ(Seen(WM_QUOTE_LINK_EVENT).back().l, 0);
+}
+
+TEST(Base64Test, StandardAlphabetAndPadding) {
+  EXPECT_EQ(Base64Encode("user:pw"), "dXNlcjpwdw==");
+  EXPECT_EQ(Base64Encode("ab:cde"), "YWI6Y2Rl");   // a multiple of 3: no '='
+  EXPECT_EQ(Base64Encode("a:bc"), "YTpiYw==");
+  EXPECT_EQ(Base64Encode("\xff\xfe\xfd?"), "//79Pw==");
+}
+
+}  // namespace
+}  // namespace zenterm

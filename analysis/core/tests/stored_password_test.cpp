@@ -1,0 +1,26 @@
+#include "analysis/core/stored_password.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/profile.h"
+#include "platform/testing/test_support.h"
+#include "settings_fixture.h"
+
+namespace zenterm {
+namespace {
+
+using StoredPasswordTest = testing::SettingsFixture;
+
+TEST_F(StoredPasswordTest, ClearTextFromAnOlderFileIsReadAndProtectedAtTheNextWrite) {
+  const std::string ini = tmp / "SERVER.INI";
+  plat::IniWriteString(ini, "Server", "Password", "oldclear");
+  EXPECT_EQ(ReadStoredPassword(ini, "Server", "Password"), "oldclear");
+  ASSERT_TRUE(WriteStoredPassword(ini, "Server", "Password", "oldclear"));
+  const std::string stored = plat::IniGetString(ini, "Server", "Password", "");
+  EXPECT_EQ(stored.find("oldclear"), std::string::npos);
+  EXPECT_EQ(ReadStoredPassword(ini, "Server", "Password"), "oldclear");
+  EXPECT_EQ(ReadStoredPassword(ini, "Server", "Missing"), "");
+}
+
+}  // namespace
+}  // namespace zenterm
