@@ -1,0 +1,369 @@
+#include "analysis/core/info_queue.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/core/market_registry.h"
+#include "analysis/core/name_rules.h"
+#include "analysis/core/news_index.h"
+#include "analysis/core/normal_client.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/zen_messages.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+namespace zenterm {
+namespace {
+
+constexpr std::uint8_t kRefusalCode = 2;
+constexpr std::uint8_t kNewsCode = 15;
+
+// Entries from hist to head were answered, head to send are in flight, send to tail wait.
+struct Ring {
+  InfoRequest entries[kInfoQueueSize];
+  std::uint8_t tail = 0;
+  std::uint8_t send = 0;
+  std::uint8_t head = 0;
+  std::uint8_t hist = 0;
+  int count = 0;
+};
+
+Ring& Queue() {
+  static Ring ring;
+  return ring;
+}
+
+std::uint32_t Now() { return plat::TickCount(); }
+
+bool SameTarget(const InfoRequest& a, const InfoRequest& b) {
+  return a.Market == b.Market && a.CodeText() == b.CodeText();
+}
+
+// Scans a region from its newest entry back; fn returns true to stop. The entry stopped at.
+template <typename Fn>
+InfoRequest* Scan(std::uint8_t from, std::uint8_t to, Fn&& fn) {
+  Ring& q = Queue();
+  for (std::uint8_t i = to; i != from;) {
+    --i;
+    if (q.entries[i].Kind != 0 && fn(q.entries[i])) return &q.entries[i];
+  }
+  return nullptr;
+}
+
+template <typename Fn>
+InfoRequest* ScanPending(Fn&& fn) {
+  return Scan(Queue().send, Queue().tail, fn);
+}
+template <typename Fn>
+InfoRequest* ScanInFlight(Fn&& fn) {
+  return Scan(Queue().head, Queue().send, fn);
+}
+template <typename Fn>
+InfoRequest* ScanHistory(Fn&& fn) {
+  return Scan(Queue().hist, Queue().head, fn);
+}
+
+// Advances the head past finished entries and, when timeOut, past requests unanswered for
+// 20,000 ms. Entries leaving this way are cleared so that the history never holds them.
+void DropAtHead(bool timeOut) {
+  Ring& q = Queue();
+  const std::uint32_t now = Now();
+  while (q.head != q.send) {
+    InfoRequest& e = q.entries[q.head];
+    if (e.Kind != 0 && !(timeOut && now - e.SentTick >= kInfoAnswerTimeoutMs)) break;
+    e = InfoRequest{};
+    ++q.head;
+    --q.count;
+  }
+}
+
+enum class Verdict { Queue, Drop, Replaced };
+
+// Replaces a pending entry with the new request (its list goes with the old entry).
+Verdict Replace(InfoRequest* pending, InfoRequest& request) {
+  *pending = std::move(request);
+  return Verdict::Replaced;
+}
+
+Verdict CheckDuplicates(InfoRequest& r) {
+  const std::uint32_t now = Now();
+  auto sameKindTarget = [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); };
+  auto sameKindRequester = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.RequesterId == r.RequesterId; };
+  switch (r.Kind) {
+    case kReqMinuteBars:
+    case kReqDayBars: {
+      auto isBars = [](const InfoRequest& e) { return e.Kind == kReqMinuteBars || e.Kind == kReqDayBars; };
+      auto sameBars = [&](const InfoRequest& e) { return isBars(e) && e.Param == r.Param && SameTarget(e, r); };
+      Verdict v = Verdict::Queue;
+      ScanPending([&](InfoRequest& e) {
+        if (!isBars(e)) return false;
+        if (e.RequesterId == r.RequesterId) {
+          v = sameBars(e) ? Verdict::Drop : Replace(&e, r);
+          return true;
+        }
+        if (sameBars(e)) {
+          v = Verdict::Drop;
+          return true;
+        }
+        return false;
+      });
+      if (v != Verdict::Queue) return v;
+      return ScanInFlight(sameBars) ? Verdict::Drop : Verdict::Queue;
+    }
+    case kReqMinutes:
+    case kReqTicks:
+    case kReqRecentTicks:
+    case kReqWeights: {
+      if (ScanPending(sameKindTarget) || ScanInFlight(sameKindTarget)) return Verdict::Drop;
+      if (r.Kind == kReqWeights && ScanHistory(sameKindTarget)) return Verdict::Drop;
+      if ((r.Kind == kReqMinutes || r.Kind == kReqTicks) &&
+          ScanHistory([&](const InfoRequest& e) { return sameKindTarget(e) && now - e.SentTick < kRecentAnswerMs; })) {
+        return Verdict::Drop;
+      }
+      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
+      return Verdict::Queue;
+    }
+    case kReqF10Index: {
+      auto same = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r); };
+      if (ScanPending(same) || ScanInFlight(same)) return Verdict::Drop;
+      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
+      return Verdict::Queue;
+    }
+    case kReqF10Text: {
+      auto same = [&](const InfoRequest& e) {
+        return e.Kind == r.Kind && e.Param == r.Param && e.Arg1 == r.Arg1 && e.Arg2 == r.Arg2 && SameTarget(e, r) &&
+               std::strncmp(e.Text, r.Text, sizeof e.Text) == 0;
+      };
+      if (ScanPending(same) || ScanInFlight(same)) return Verdict::Drop;
+      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
+      return Verdict::Queue;
+    }
+    case kReqTrend: {
+      auto same = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r); };
+      Verdict v = Verdict::Queue;
+      ScanPending([&](InfoRequest& e) {
+        if (e.Kind != r.Kind) return false;
+        if (e.RequesterId == r.RequesterId) {
+          v = same(e) ? Verdict::Drop : Replace(&e, r);
+          return true;
+        }
+        if (same(e)) {
+          v = Verdict::Drop;
+          return true;
+        }
+        return false;
+      });
+      if (v != Verdict::Queue) return v;
+      return ScanInFlight(same) ? Verdict::Drop : Verdict::Queue;
+    }
+    case kReqNews: {
+      if (r.Param != 0) return Verdict::Queue;
+      auto isList = [](const InfoRequest& e) { return e.Kind == kReqNews && e.Param == 0; };
+      if (InfoRequest* e = ScanPending(isList)) return Replace(e, r);
+      return ScanInFlight(isList) ? Verdict::Drop : Verdict::Queue;
+    }
+    case kReqRanking:
+      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
+      return Verdict::Queue;
+    case kReqStaticInfo:
+      ScanPending([&](const InfoRequest& e) {
+        if (e.Kind != kReqStaticInfo) return false;
+        for (const STKMS& held : e.List) std::erase(r.List, held);
+        return false;
+      });
+      return Verdict::Queue;
+    default:
+      return Verdict::Queue;
+  }
+}
+
+bool IsQueuedKind(std::uint8_t kind) {
+  switch (kind) {
+    case kReqNameTable: case kReqMinuteBars: case kReqDayBars: case kReqNews: case kReqMinutes:
+    case kReqRecentTicks: case kReqWeights: case kReqTicks: case kReqExtQuote: case kReqSysMessages:
+    case kReqInstantMessage: case kReqRanking: case kReqNotesList: case kReqNoteText: case kReqStaticInfo:
+    case kReqPassword: case kReqTrend: case kReqF10Index: case kReqF10Text:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A static-information list loses the instruments whose static record is already loaded.
+void DropLoadedStatics(InfoRequest& e) {
+  std::erase_if(e.List, [](const STKMS& s) {
+    const TMarketData* store = GetMarket(s.market);
+    return store && store->staticInfo && s.index < store->instrumentCount && store->staticInfo[s.index].loaded != 0;
+  });
+}
+
+}  // namespace
+
+std::string_view InfoRequest::CodeText() const { return FieldText(Code, sizeof Code); }
+
+void InfoRequest::SetCode(std::string_view code) {
+  std::memset(Code, 0, sizeof Code);
+  std::memcpy(Code, code.data(), std::min(code.size(), sizeof Code - 1));
+}
+
+std::uint8_t AnswerCodeOf(std::uint8_t kind) {
+  switch (kind) {
+    case kReqNameTable: return 6;
+    case kReqMinuteBars: case kReqDayBars: return 12;
+    case kReqNews: return 15;
+    case kReqMinutes: return 10;
+    case kReqRecentTicks: return 11;
+    case kReqWeights: return 18;
+    case kReqTicks: return 20;
+    case kReqExtQuote: return 102;
+    case kReqSysMessages: return 203;
+    case kReqInstantMessage: return 204;
+    case kReqRanking: return 101;
+    case kReqNotesList: case kReqNoteText: return 16;
+    case kReqStaticInfo: return 9;
+    case kReqPassword: return 30;
+    case kReqTrend: return 31;
+    case kReqF10Index: return 40;
+    case kReqF10Text: return 41;
+    default: return 0;
+  }
+}
+
+int SortColumnCode(std::int32_t param) {
+  static constexpr struct { std::int32_t param; int code; } kColumns[] = {
+      {2, 0},   {3, 1},   {4, 2},   {5, 3},   {6, 4},   {7, 5},   {8, 6},   {10, 14}, {11, 15},
+      {12, 13}, {13, 16}, {14, 17}, {15, 19}, {16, 20}, {17, 21}, {18, 22}, {19, 23}, {20, 18},
+      {21, 24}, {22, 25}, {23, 26}, {24, 7},  {25, 8},  {26, 9},  {27, 12}, {28, 10}, {29, 11}};
+  for (const auto& c : kColumns) {
+    if (c.param == param) return c.code;
+  }
+  return -1;
+}
+
+void QueueInfoRequest(InfoRequest request) {
+  if (!IsQueuedKind(request.Kind)) return;
+  if (request.Kind == kReqRanking && SortColumnCode(request.Param) < 0) return;
+  DropAtHead(true);
+  Ring& q = Queue();
+  if (q.count >= kInfoQueueSize) return;
+  if (CheckDuplicates(request) != Verdict::Queue) {
+    PumpInfoRequests();
+    return;
+  }
+  // The oldest answered entry gives up its slot.
+  if (q.tail == q.hist && q.hist != q.head) q.entries[q.hist++] = InfoRequest{};
+  q.entries[q.tail] = std::move(request);
+  ++q.tail;
+  ++q.count;
+  PumpInfoRequests();
+}
+
+void PumpInfoRequests() {
+  Ring& q = Queue();
+  const int inFlight = static_cast<std::uint8_t>(q.send - q.head);
+  int room = kMaxInFlight - inFlight;
+  while (room > 0 && q.send != q.tail) {
+    InfoRequest& e = q.entries[q.send];
+    if (e.Kind == kReqStaticInfo) {
+      DropLoadedStatics(e);
+      if (e.List.empty()) {
+        e.Kind = 0;
+        e.SentTick = Now();
+        ++q.send;
+        continue;
+      }
+    }
+    e.SentTick = Now();
+    ++q.send;
+    --room;
+    // Without a client the entry counts as sent and times out later.
+    if (TNormalClnt* client = NormalClient(); client && client->SendRequest(e) < 0) client->OnClose(0);
+    if (e.Kind == kReqStaticInfo || e.Kind == kReqRanking) std::vector<STKMS>().swap(e.List);
+  }
+}
+
+int MatchInfoAnswer(const FrameHeader& header) {
+  DropAtHead(false);
+  Ring& q = Queue();
+  int result = 0;
+  if (q.head != q.send) {
+    InfoRequest& e = q.entries[q.head];
+    const bool isNewsList = e.Kind == kReqNews && e.Param == 0;
+    if (header.Code == kRefusalCode && isNewsList && NewsIndex().refreshing) {
+      NewsIndex().refreshing = false;
+      plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
+    }
+    if (header.Code == kRefusalCode && e.Kind == kReqTrend) {
+      std::uint16_t market = e.Market;
+      if (FindStockByCode(e.CodeText(), market, false)) {
+        const TMarketData* store = GetMarket(market);
+        const int index = store ? store->FindCodeIndex(e.CodeText()) : -1;
+        if (index >= 0) {
+          struct {
+            STKPTR stock;
+            std::uint32_t date;
+          } record{STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index)), e.Arg1};
+          plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 31),
+                            reinterpret_cast<plat::LPARAM>(&record));
+        }
+      }
+    }
+    if (header.Code == kRefusalCode || header.Code == AnswerCodeOf(e.Kind)) {
+      result = header.Code == kNewsCode && isNewsList && e.Market == 0 && e.Arg2 == 0 ? 1 : 0;
+      e.SentTick = Now();
+      std::vector<STKMS>().swap(e.List);
+      ++q.head;
+      --q.count;
+    }
+  }
+  PumpInfoRequests();
+  return result;
+}
+
+void ResetInfoQueue() {
+  Ring& q = Queue();
+  for (InfoRequest& e : q.entries) e = InfoRequest{};
+  q.tail = q.send = q.head = q.hist = 0;
+  q.count = 0;
+}
+
+bool FindPendingSort(std::uint16_t& mode, std::uint32_t& requesterId, std::uint32_t& arg3) {
+  const InfoRequest* e = ScanInFlight([](const InfoRequest& r) { return r.Kind == kReqRanking; });
+  if (!e) return false;
+  mode = e->Market;
+  requesterId = e->RequesterId;
+  arg3 = e->Arg3;
+  return true;
+}
+
+bool FindPendingNewsText(std::uint32_t& id) {
+  const InfoRequest* e = ScanInFlight([](const InfoRequest& r) { return r.Kind == kReqNews && r.Param == 2; });
+  if (!e) return false;
+  id = e->Arg1;
+  return true;
+}
+
+bool FindPendingNoteKey(char key[16]) {
+  const InfoRequest* e = ScanInFlight([](const InfoRequest& r) { return r.Kind == kReqNoteText; });
+  if (!e) return false;
+  std::memcpy(key, e->Text, 16);
+  return true;
+}
+
+bool AnyQueued(const std::function<bool(const InfoRequest&, QueueRegion)>& pred) {
+  return ScanPending([&](const InfoRequest& e) { return pred(e, QueueRegion::Pending); }) ||
+         ScanInFlight([&](const InfoRequest& e) { return pred(e, QueueRegion::InFlight); }) ||
+         ScanHistory([&](const InfoRequest& e) { return pred(e, QueueRegion::History); });
+}
+
+InfoQueueView InspectInfoQueue() {
+  Ring& q = Queue();
+  InfoQueueView view;
+  view.history = static_cast<std::uint8_t>(q.head - q.hist);
+  view.inFlight = static_cast<std::uint8_t>(q.send - q.head);
+  view.pending = static_cast<std::uint8_t>(q.tail - q.send);
+  for (std::uint8_t i = q.hist; i != q.tail; ++i) view.entries.push_back(q.entries[i]);
+  return view;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/core/info_files.h"
+#include "analysis/core/info_queue.h"
+#include "analysis/core/normal_client.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/tests/quote_link_fixture.h"
+#include "platform/files.h"
+
+namespace zenterm {
+namespace {
+
+BarRecord Bar(unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0) {
+  BarRecord b{};
+  b.time = MakePackedTime(2012, month, day, hour, minute);
+  b.close = 100;
+  return b;
+}
+
+// The requests the queue holds (nothing is sent: no client is installed).
+std::vector<InfoRequest> Queued() { return InspectInfoQueue().entries; }
+
+class InfoRequestTest : public testing::DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    ResetInfoQueue();
+    testing::GrantAllQuoteRights();
+    StartWithMarkets();
+  }
+  void TearDown() override {
+    ResetInfoQueue();
+    QuoteUser() = QuoteUserInfo{};
+    DataRootFixture::TearDown();
+  }
+  // A file of the SHFE market last written at a market time (UTC+8) of March 2012.
+  void WriteAt(const std::string& relative, const std::string& bytes, unsigned day, unsigned hour, unsigned minute) {
+    const std::string path = DataFile("SHFE", relative);
+    plat::MakeDirs(path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes));
+    plat::SetFileModifiedTime(path, UnixOfPacked(MakePackedTime(2012, 3, day, hour, minute)) - 8 * 3600);
+  }
+  template <typename T>
+  std::string Bytes(const std::vector<T>& records) {
+    return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(T));
+  }
+  TNormalClnt client;   // not installed: requests stay in the queue
+};
+
+TEST_F(InfoRequestTest, DayBarsAreAskedFromTheDayAfterTheLastCompleteBar) {
+  // Market clock: Monday 2012-03-05 10:00.
+  WriteAt("day/cu0601.day", Bytes(std::vector<BarRecord>{Bar(3, 1), Bar(3, 2)}), 5, 9, 30);
+  client.RequestHistory(1, 0, 8, 0, 0, 11);
+  EXPECT_TRUE(Queued().empty());   // written today, complete up to the last trading day: nothing to ask
+
+  // Written the Thursday before: its last 5 bars may be incomplete and go; the rest is asked.
+  std::vector<BarRecord> bars;
+  for (unsigned d = 20; d <= 29; ++d) bars.push_back(Bar(2, d));
+  WriteAt("day/cu0601.day", Bytes(bars), 1, 15, 30);
+  client.RequestHistory(1, 0, 12, 0, 0, 11);   // any number of days: day bars
+  ASSERT_EQ(Queued().size(), 1u);
+  const InfoRequest r = Queued()[0];
+  EXPECT_EQ(r.Kind, kReqDayBars);
+  EXPECT_EQ(r.Param, 8);
+  EXPECT_EQ(r.Arg1, MakePackedTime(2012, 2, 25));
+  EXPECT_EQ(r.Arg2, 0u);
+  EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "day/cu0601.day")).value_or(0), 5u * 32);
+
+  // The same bars asked again, by another view, while the first waits: dropped.
+  client.RequestHistory(1, 0, 8, 0, 0, 12);
+  EXPECT_EQ(Queued().size(), 1u);
+}
+
+TEST_F(InfoRequestTest, MinuteBarsLoseTheirLastDateAndOlderBarsAreAskedBeforeTheFirst) {
+  // Written last Friday: the bars of its last date go.
+  WriteAt("min1/cu0601.m1", Bytes(std::vector<BarRecord>{Bar(3, 1, 14, 59), Bar(3, 2, 9, 1), Bar(3, 2, 9, 2)}), 2, 15, 0);
+  client.RequestHistory(1, 0, 3, 7, 0, 5);   // 7 minutes: one-minute bars
+  ASSERT_EQ(Queued().size(), 1u);
+  EXPECT_EQ(Queued()[0].Kind, kReqMinuteBars);
+  EXPECT_EQ(Queued()[0].Param, 1);
+  EXPECT_EQ(Queued()[0].Arg1, MakePackedTime(2012, 3, 2));
+  EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "min1/cu0601.m1")).value_or(0), 32u);
+
+  // Older bars: everything before the first bar, one minute back (09:00 borrows from the hour).
+  ResetInfoQueue();
+  WriteAt("hour/cu0601.hr", Bytes(std::vector<BarRecord>{Bar(3, 2, 10, 0), Bar(3, 5, 10, 0)}), 5, 10, 0);
+  client.RequestHistory(1, 0, 7, 60, 1, 5);
+  ASSERT_EQ(Queued().size(), 1u);
+  EXPECT_EQ(Queued()[0].Param, 7);
+  EXPECT_EQ(Queued()[0].Arg1, 0u);
+  EXPECT_EQ(Queued()[0].Arg2, MakePackedTime(2012, 3, 2, 9, 59));
+}
+
+TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
+  struct Case {
+    const char* name;
+    unsigned day, hour, minute;   // last write, market time; day 0: no file
+    bool asked;
+    std::uint32_t held;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"no file", 0, 0, 0, true, 0, false},
+      {"written today during the day", 5, 9, 45, true, 3, true},
+      {"written today before the day opened", 5, 8, 50, true, 0, false},
+      {"written yesterday", 4, 14, 0, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInfoQueue();
+    std::vector<TickRecord> ticks(3);
+    ticks[2].price = 4321;
+    ticks[2].volume = 999999;
+    plat::RemoveFile(DataFile("SHFE", "tick/cu0601.tik"));
+    if (c.day != 0) WriteAt("tick/cu0601.tik", Bytes(ticks), c.day, c.hour, c.minute);
+    GetMarket(1)->quotes[0] = RealQuote{};
+    client.RequestTicks(1, 0, 3);
+    ASSERT_EQ(Queued().size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(Queued()[0].Kind, kReqTicks);
+    EXPECT_EQ(Queued()[0].Arg1, c.held);
+    EXPECT_EQ(plat::FileExists(DataFile("SHFE", "tick/cu0601.tik")), c.kept);
+    EXPECT_EQ(GetMarket(1)->quotes[0].last, c.kept ? 4321u : 0u);   // the file's last trade
+  }
+
+  // Minutes of a day the group does not trade (a Saturday): nothing is asked.
+  ResetInfoQueue();
+  CurrentClock = MakePackedTime(2012, 3, 10, 2, 0);
+  io.reset();
+  Start();
+  WriteAt("tick/cu0601.trd", std::string(16 + 28, '\0'), 10, 9, 45);
+  client.RequestMinutes(1, 0, 3);
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(InfoRequestTest, RequestBodies) {
+  struct Case {
+    const char* name;
+    InfoRequest request;
+    std::uint8_t code;
+    std::string body;
+  };
+  InfoRequest bars;
+  bars.Kind = kReqMinuteBars;
+  bars.Param = 4;
+  bars.Market = 1;
+  bars.SetCode("cu0601");
+  bars.Arg1 = 0x01020304;
+  bars.Arg2 = 0x0A0B0C0D;
+  InfoRequest news;
+  news.Kind = kReqNews;
+  news.Market = 3;
+  news.Arg1 = 77;
+  news.Arg2 = 1;
+  InfoRequest text = news;
+  text.Param = 2;
+  InfoRequest ranking;
+  ranking.Kind = kReqRanking;
+  ranking.Param = 10;
+  ranking.List = {{1, 0x0203}};
+  InfoRequest trend;
+  trend.Kind = kReqTrend;
+  trend.Market = 1;
+  trend.SetCode("al0601");
+  trend.Arg1 = 0x11223344;
+  const std::string code(std::string("cu0601") + std::string(2, '\0'));
+  const Case cases[] = {
+      {"bars", bars, 12, std::string("\x04\x01", 2) + code + std::string(4, '\0') + "\x04\x03\x02\x01\x0D\x0C\x0B\x0A"},
+      {"news list", news, 15, std::string("\x00\x03\x01\x00\x00\x00\x4D\x00\x00\x00", 10)},
+      {"news text", text, 15, std::string("\x02\x03\x4D\x00\x00\x00", 6)},
+      {"trend", trend, 31, std::string("\x01\x01", 2) + "al0601" + std::string(2, '\0') + "\x44\x33\x22\x11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t body[1014];
+    std::uint8_t code = 0;
+    const int n = BuildRequestBody(c.request, body, sizeof body, code);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(body), static_cast<std::size_t>(std::max(n, 0))), c.body);
+  }
+  std::uint8_t body[1014];
+  std::uint8_t wire = 0;
+  ASSERT_EQ(BuildRequestBody(ranking, body, sizeof body, wire), 775);
+  EXPECT_EQ(wire, 101);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 10), std::string("\x0E\x00\x00\x00\x00\x01\x00\x01\x03\x02", 10));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(body) + 10, 765), std::string(765, '\0'));
+}
+
+}  // namespace
+}  // namespace zenterm
