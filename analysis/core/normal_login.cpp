@@ -10,6 +10,7 @@
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -44,10 +45,15 @@ struct Credentials {
   std::string password;
 };
 
+// The user's quote account; while the outside account library is loaded it verifies the user
+// itself and the login goes with the installation's service account ([ServiceAccount] of the
+// program folder's server.ini, the password in protected form like the others).
 Credentials QuoteCredentials() {
-  const std::string userIni = UserFile("SERVER.INI");
-  return {plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(userIni, "Server", "UserName", "")), 15),
-          plat::GbkTruncate(plat::Utf8ToGbk(ReadStoredPassword(userIni, "Server", "Password")), 11)};
+  const bool service = plat::GetModuleHandle("VXAccountDll.dll") != nullptr;
+  const std::string ini = service ? ServerIni() : UserFile("SERVER.INI");
+  const char* section = service ? "ServiceAccount" : "Server";
+  return {plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(ini, section, "UserName", "")), 15),
+          plat::GbkTruncate(plat::Utf8ToGbk(ReadStoredPassword(ini, section, "Password")), 11)};
 }
 
 void SendProgress(plat::HWND dialog, plat::UINT msg) {
