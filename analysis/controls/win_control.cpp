@@ -1,5 +1,6 @@
 #include "analysis/controls/win_control.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
@@ -83,6 +84,28 @@ void TWinControl::ToClient(QMouseEvent* e, Deliver deliver) {
   QMouseEvent copy(e->type(), local, e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
                    e->modifiers(), e->pointingDevice());
   deliver(&copy);
+}
+
+bool TWinControl::event(QEvent* e) {
+  if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && HandleCreated()) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+    if (enter || tab || k->key() == Qt::Key_Escape) {
+      LRESULT code = Perform(WM_GETDLGCODE, 0, 0);
+      bool wants = (code & DLGC_WANTALLKEYS) || (tab && (code & DLGC_WANTTAB)) ||
+                   (enter && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)));
+      if (wants && e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+      }
+      if (wants && tab) {
+        keyPressEvent(k);
+        return true;
+      }
+    }
+  }
+  return MsgWindow::event(e);
 }
 
 void TWinControl::mousePressEvent(QMouseEvent* e) {

@@ -85,6 +85,8 @@ class TWinControl : public plat::MsgWindow {
   // Sets the colour without repainting.
   void StoreColor(TColor color);
 
+  // Keys the control asks for with WM_GETDLGCODE reach it before shortcuts and focus moves.
+  bool event(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;

@@ -5,10 +5,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "analysis/controls/msg_draw_grid.h"
 #include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/zentrik_scroll_bar.h"
 #include "analysis/controls/zk_page_tab.h"
+#include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
 
@@ -49,9 +55,70 @@ int main(int argc, char** argv) {
   TZKPageTab tabs(&window);
   tabs.SetBounds(10, 212, 340, 24);
   tabs.SetTitles({"上证A股", "深证A股", "中金所", "上期所", "大商所", "郑商所", "自选股"});
-  tabs.SetActiveTabItem(2);
+
+  TScrollBar hbar(&window);
+  hbar.SetBounds(10, 246, 340, 17);
+  hbar.SetPageSize(20);
+  hbar.SetPosition(30);
+  TZentrikScrollBar vbar(&window);
+  vbar.SetKind(sbVertical);
+  vbar.SetBounds(360, 10, 17, 160);
+  vbar.OnDraw = [&vbar](TObject*, HDC dc, RECT& r) {
+    FillSolid(dc, r, RGB(24, 24, 24));
+    RECT thumb = vbar.ThumbRect();
+    if (thumb.bottom > thumb.top) FillSolid(dc, RECT{3, thumb.top, r.right - 3, thumb.bottom}, RGB(200, 60, 60));
+  };
+  vbar.SetPosition(40);
+
+  // The push buttons in each state: normal, default, hot, pressed, disabled.
+  const char* names[] = {"确定", "默认", "热点", "按下", "禁用"};
+  std::vector<std::unique_ptr<TXPButton>> buttons;
+  for (int i = 0; i < 5; ++i) {
+    auto b = std::make_unique<TXPButton>(&window);
+    b->SetBounds(10 + i * 82, 280, 75, 23);
+    b->SetCaption(names[i]);
+    buttons.push_back(std::move(b));
+  }
+  buttons[1]->SetDefault(true);
+  buttons[4]->SetEnabled(false);
+  TPanel periods(&window);   // radio buttons turn off their siblings: a group of their own
+  periods.SetBounds(10, 312, 140, 23);
+  periods.SetBevelOuter(bvNone);
+  TXPPushRadioButton day(&periods), week(&periods);
+  day.SetBounds(0, 0, 60, 23);
+  day.SetCaption("日线");
+  week.SetBounds(64, 0, 60, 23);
+  week.SetCaption("周线");
+  day.SetChecked(true);
+
+  TXPCheckBox grid1(&window), grid2(&window), grid3(&window);
+  TXPRadioButton r1(&window), r2(&window), r3(&window);
+  TXPCheckBox* checks[] = {&grid1, &grid2, &grid3};
+  TXPRadioButton* radios[] = {&r1, &r2, &r3};
+  const char* checkNames[] = {"显示网格", "显示坐标", "禁用选项"};
+  const char* radioNames[] = {"日线", "周线", "禁用选项"};
+  for (int i = 0; i < 3; ++i) {
+    checks[i]->SetBounds(10 + i * 110, 346, 105, 17);
+    checks[i]->SetCaption(checkNames[i]);
+    radios[i]->SetBounds(10 + i * 110, 370, 105, 17);
+    radios[i]->SetCaption(radioNames[i]);
+  }
+  grid1.SetChecked(true);
+  grid3.SetChecked(true);
+  grid3.SetEnabled(false);
+  r1.SetChecked(true);
+  r3.SetEnabled(false);
 
   window.show();
+  // The strip lays its row out when it first paints; scrolling to a tab needs that layout.
+  UpdateWindow(tabs.Handle());
+  tabs.SetActiveTabItem(4);
+  // The hot and pressed looks as the mouse would leave them.
+  buttons[2]->FHot = 1;
+  buttons[3]->FHot = buttons[3]->FPressed = 1;
+  grid2.FHot = 1;
+  r2.FHot = r2.FPressed = 1;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{buttons[2].get(), buttons[3].get(), &grid2, &r2}) c->Repaint();
   if (grabFile) {
     QTimer::singleShot(300, [&] {
       GrabWindow(window.Handle()).save(QString::fromLocal8Bit(grabFile));
