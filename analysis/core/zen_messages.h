@@ -31,6 +31,15 @@ enum : plat::UINT {
   // Posted to the main frame: the information client's NoticeText holds a server text.
   WM_SERVER_NOTICE = 2533,
 
+  // Pane messages: posted to the page window with LPARAM the pane (WM_PANE_INIT: to the pane).
+  WM_PANE_ZOOM = 2534,      // 2535: restore
+  WM_PANE_SPLIT_H = 2536,   // top/bottom; 2537: left/right
+  WM_PANE_CLOSE = 2538,
+  WM_PANE_SHOW = 2539,      // 2539-2544: quote list, tick chart, minute trend (WPARAM a history day or 0), K-line, F10 text, news
+  WM_PANE_BACK = 2545,
+  WM_PANE_INIT = 2546,
+  WM_PANE_PREV = 2548,      // step the chart left; 2549: right
+
   // Sent to the main frame with a news flash (LPARAM the 92-byte news entry).
   WM_NEWS_FLASH = 2547,
 

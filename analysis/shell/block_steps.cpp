@@ -1,0 +1,57 @@
+#include "analysis/shell/block_steps.h"
+
+#include "analysis/core/blocks.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_globals.h"
+
+namespace zenterm {
+
+namespace {
+
+BlockChooser& Chooser() {
+  static BlockChooser chooser;
+  return chooser;
+}
+
+STKPTR StepInBlock(std::uint16_t blockId, const STKPTR& current, int step) {
+  TBlockGroup* table = BlockTable();
+  const BlockGroupEntry* block = table ? table->FindGroup(blockId) : nullptr;
+  if (!block || !block->items || block->itemCount == 0) return current;
+  const int n = block->itemCount;
+  for (int i = 0; i < n; ++i) {
+    const BlockItem& item = block->items[i];
+    if (item.market == current.market && item.group == current.group && item.index == current.index) {
+      const BlockItem& next = block->items[(i + step + n) % n];
+      return STKPTR(next.market, next.group, next.index);
+    }
+  }
+  return current;
+}
+
+}  // namespace
+
+STKPTR NextStockInBlock(std::uint16_t blockId, STKPTR current) { return StepInBlock(blockId, current, 1); }
+STKPTR PrevStockInBlock(std::uint16_t blockId, STKPTR current) { return StepInBlock(blockId, current, -1); }
+
+void SetBlockChooser(BlockChooser chooser) { Chooser() = std::move(chooser); }
+
+void AddStockToBlock(plat::HWND owner, STKPTR stock) {
+  if (!Chooser()) return;
+  ModalInputActive = 1;
+  std::optional<int> chosen = Chooser()(owner);
+  ModalInputActive = 0;
+  TBlockGroup* table = BlockTable();
+  BlockGroupEntry* block = chosen && table ? table->FindGroup(*chosen) : nullptr;
+  if (!block) return;
+  bool member = false;
+  for (int i = 0; i < block->itemCount && block->items; ++i) {
+    if (block->items[i].market == stock.market && block->items[i].index == stock.index) {
+      member = true;
+      break;
+    }
+  }
+  if (!member && block->AddItem(stock.market, stock.group, stock.index)) table->SaveUserBlocks();
+  if (PageFrame* frame = GetPageFrame()) frame->BroadcastViewCommand(10, stock, block->id, 0);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,23 @@
+// The three fonts the content views share and the drawing of texts in grid cells.
+#pragma once
+
+#include <string_view>
+
+#include "platform/gdi.h"
+
+namespace zenterm {
+
+// Deletes and creates again the shared view fonts from FONT03, FONT04 and FONT05 of the font set.
+void RecreateViewFonts();
+// Shared font 0, 1 or 2 (FONT03-FONT05); null before the first RecreateViewFonts or when its
+// creation failed.
+plat::HFONT ViewFont(int i);
+
+// One text in a cell. horizontal: 0 centred, 2 right-aligned 3 pixels in, else left 3 pixels in;
+// vertical likewise (2 bottom). A cell smaller than the text + 6 shows "***" at its corner.
+void DrawCellText(plat::HDC dc, const plat::RECT& cell, std::string_view text, int horizontal, int vertical);
+// text1 " / " text2 in one cell: text1 in colour1, the separator in COLOR47, text2 in colour2.
+void DrawCellTextPair(plat::HDC dc, const plat::RECT& cell, plat::COLORREF colour1, plat::COLORREF colour2,
+                      std::string_view text1, std::string_view text2, int horizontal, int vertical);
+
+}  // namespace zenterm

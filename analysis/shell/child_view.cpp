@@ -1,0 +1,24 @@
+#include "analysis/shell/child_view.h"
+
+#include "analysis/shell/cell_text.h"
+
+namespace zenterm {
+
+TChildView::TChildView(TMultiViewMain* page, VIEW_ATTR_12*, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
+                       SplitNode* node)
+    : TMultiViewChild(page, paneData, paneHistory, node) {
+  fontStep = 1;
+  RecreateViewFonts();
+  RemovePopupMenu();
+}
+
+int TChildView::ViewCommand(int, STKPTR, int, std::intptr_t) { return 0; }
+
+void TChildView::UpdateHotkeyCaptions() { TMultiViewChild::UpdateHotkeyCaptions(); }
+
+void TChildView::FormClose(CloseAction& action) {
+  TMultiViewChild::FormClose(action);
+  action = CloseAction::caFree;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,36 @@
+// What the page model asks of the main frame. The frame registers itself once it exists; until
+// then (and in tests without one) these calls are skipped.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/core/market_records.h"
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+class TMultiViewChild;
+
+class PageFrame {
+ public:
+  virtual ~PageFrame() = default;
+  // The main window: WM_SUBSCRIBE goes there and it owns the page's message boxes.
+  virtual plat::HWND FrameHandle() const = 0;
+  // Shows the tool buttons, menu groups and drawing palette that suit the newly active pane.
+  virtual void ShowToolsForPane(TMultiViewChild& pane) = 0;
+  // Selects the instrument as the order panels' contract when it is tradable.
+  virtual bool SetTradeContract(const STKPTR& stock) = 0;
+  // The menu item "自动保存页面(&A)" is ticked.
+  virtual bool AutoSavePage() const = 0;
+  // ViewCommand to every pane of the current page, last pane first.
+  virtual void BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2) = 0;
+  // Rebuilds the page menus, marking the page at that 1-based position.
+  virtual void RebuildPageMenus(int position) = 0;
+  // Makes the main frame the active window.
+  virtual void ActivateFrame() = 0;
+};
+
+PageFrame* GetPageFrame();
+void SetPageFrame(PageFrame* frame);
+
+}  // namespace zenterm

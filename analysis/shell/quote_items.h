@@ -1,0 +1,20 @@
+// The value of a quote-list column item for one instrument, shared by the quote list, the
+// ranking and the chart info panel, and the rise/fall colour of a price.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/core/market_records.h"
+#include "platform/gdi.h"
+
+namespace zenterm {
+
+// Item ids 0-39 as the quote list's column titles number them. 1 with *value set when the item
+// has a value for the instrument; 0 when it does not apply (value then untouched unless the
+// item says otherwise). Item 31 writes the time-of-day word into the first 4 bytes of *value.
+int GetQuoteItemValue(STKPTR stock, int item, double* value);
+
+// COLOR20 when reference is 0 or equal to value, COLOR21 below it, COLOR19 above it.
+plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value);
+
+}  // namespace zenterm

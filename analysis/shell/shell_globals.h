@@ -1,0 +1,19 @@
+// Process-wide state of the shell that the page model, the views and the main frame share.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace zenterm {
+
+class TBlockGroup;
+
+// Set while a modal dialog of the shell or the keyboard wizard has the keyboard; pane
+// activation clears it.
+extern std::uint8_t ModalInputActive;
+
+// The block table the main frame owns; null until it exists.
+TBlockGroup* BlockTable();
+void SetBlockTable(TBlockGroup* table);
+
+}  // namespace zenterm

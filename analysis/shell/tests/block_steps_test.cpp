@@ -1,0 +1,83 @@
+#include "analysis/shell/block_steps.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/core/blocks.h"
+#include "analysis/shell/shell_globals.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "shell_fixture.h"
+
+namespace zenterm {
+namespace {
+
+class BlockStepsTest : public testing::DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    StartWithMarkets();
+    ASSERT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"),
+                                      plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[三个]\r\nI1=SHFE cu0601\r\n"
+                                                      "I2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n")));
+    blocks = std::make_unique<TBlockGroup>();
+    SetBlockTable(blocks.get());
+    SetPageFrame(&frame);
+    testing::Calls().clear();
+  }
+  void TearDown() override {
+    SetBlockChooser(nullptr);
+    SetPageFrame(nullptr);
+    SetBlockTable(nullptr);
+    blocks.reset();
+    DataRootFixture::TearDown();
+  }
+  std::uint16_t Id(const char* name) { return blocks->FindGroupByName(name)->id; }
+
+  std::unique_ptr<TBlockGroup> blocks;
+  testing::FakeFrame frame;
+};
+
+TEST_F(BlockStepsTest, SteppingWrapsAroundTheMembers) {
+  const STKPTR cu(1, 0, 0), ta(3, 0, 1), al(1, 0, 1), ru(1, 0, 2);
+  EXPECT_EQ(NextStockInBlock(Id("三个"), cu), ta);
+  EXPECT_EQ(NextStockInBlock(Id("三个"), al), cu);
+  EXPECT_EQ(PrevStockInBlock(Id("三个"), cu), al);
+  EXPECT_EQ(PrevStockInBlock(Id("三个"), ta), cu);
+  EXPECT_EQ(NextStockInBlock(Id("一个"), ru), ru);
+  EXPECT_EQ(PrevStockInBlock(Id("一个"), ru), ru);
+  // Not a member, an empty block, no such block: the instrument itself.
+  EXPECT_EQ(NextStockInBlock(Id("一个"), cu), cu);
+  EXPECT_EQ(NextStockInBlock(Id("空的"), cu), cu);
+  EXPECT_EQ(PrevStockInBlock(511, cu), cu);
+}
+
+TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
+  int asked = 0;
+  std::optional<int> answer = Id("一个");
+  SetBlockChooser([&](plat::HWND) {
+    ++asked;
+    EXPECT_EQ(ModalInputActive, 1);
+    return answer;
+  });
+  AddStockToBlock(0, STKPTR(1, 0, 0));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
+  EXPECT_EQ(plat::IniGetString(UserFile("blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
+  const std::string told = "broadcast 10 1:0 " + std::to_string(Id("一个")) + " 0";
+  EXPECT_EQ(testing::CountCalls(told), 1);
+
+  // Already a member: nothing saved.
+  plat::RemoveFile(UserFile("blocks.ini"));
+  AddStockToBlock(0, STKPTR(1, 0, 0));
+  EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
+  EXPECT_FALSE(plat::FileExists(UserFile("blocks.ini")));
+  EXPECT_EQ(testing::CountCalls(told), 2);
+
+  answer.reset();   // the user chose nothing
+  AddStockToBlock(0, STKPTR(1, 0, 1));
+  EXPECT_EQ(testing::Calls().size(), 2u);
+}
+
+}  // namespace
+}  // namespace zenterm

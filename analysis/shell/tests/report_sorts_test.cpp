@@ -1,0 +1,117 @@
+#include "analysis/shell/report_sorts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "analysis/core/market_registry.h"
+#include "analysis/core/tests/market_fixture.h"
+
+namespace zenterm {
+namespace {
+
+ReportRow Row(int market, int index, int sequence, std::uint32_t tag = 0) {
+  ReportRow r{};
+  r.stock.Set(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index));
+  r.sequence = static_cast<std::uint16_t>(sequence);
+  r.key32 = tag;
+  return r;
+}
+
+std::vector<std::uint32_t> Tags(const std::vector<ReportRow>& rows) {
+  std::vector<std::uint32_t> out;
+  for (const ReportRow& r : rows) out.push_back(r.key32);
+  return out;
+}
+
+TEST(ReportSortsTest, ShakerSortsKeepTheOrderOfEqualKeys) {
+  // Sequence numbers with ties; the tag tells the original order.
+  std::vector<ReportRow> rows = {Row(0, 0, 5, 1), Row(0, 0, 2, 2), Row(0, 0, 5, 3), Row(0, 0, 1, 4), Row(0, 0, 2, 5)};
+  SortReportRowsByIndex(rows.data(), static_cast<int>(rows.size()), true);
+  EXPECT_EQ(Tags(rows), (std::vector<std::uint32_t>{4, 2, 5, 1, 3}));
+  SortReportRowsByIndex(rows.data(), static_cast<int>(rows.size()), false);
+  EXPECT_EQ(Tags(rows), (std::vector<std::uint32_t>{1, 3, 2, 5, 4}));
+
+  std::vector<double> values = {3, 1, 3, 2, 1, 3};
+  std::vector<ReportRow> byValue;
+  for (std::uint32_t i = 0; i < values.size(); ++i) byValue.push_back(Row(0, 0, 0, i));
+  CocktailSortReportRowsByValue(byValue.data(), values.data(), 6, false);
+  EXPECT_EQ(Tags(byValue), (std::vector<std::uint32_t>{0, 2, 5, 3, 1, 4}));
+  EXPECT_EQ(values, (std::vector<double>{3, 3, 3, 2, 1, 1}));
+  CocktailSortReportRowsByValue(byValue.data(), values.data(), 6, true);
+  EXPECT_EQ(Tags(byValue), (std::vector<std::uint32_t>{1, 4, 3, 0, 2, 5}));
+}
+
+TEST(ReportSortsTest, ShellSortOrdersRowsWithTheirValues) {
+  std::vector<double> values;
+  std::vector<ReportRow> rows;
+  for (std::uint32_t i = 0; i < 37; ++i) {
+    values.push_back(static_cast<double>((i * 7919) % 23));
+    rows.push_back(Row(0, 0, 0, i));
+  }
+  const std::vector<double> original = values;
+  ShellSortReportRows(rows.data(), values.data(), 37, true);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  for (int i = 0; i < 37; ++i) EXPECT_EQ(values[i], original[rows[i].key32]);   // rows moved with values
+  ShellSortReportRows(rows.data(), values.data(), 37, false);
+  EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+  ShellSortReportRows(rows.data(), values.data(), 0, true);
+}
+
+TEST(ReportSortsTest, TopEntriesComeFirstInOrder) {
+  std::vector<STKPTR> stocks;
+  std::vector<double> values = {4, 9, 1, 7, 9, 3};
+  for (int i = 0; i < 6; ++i) stocks.push_back(STKPTR(0, 0, static_cast<std::uint16_t>(i)));
+  std::vector<double> untouched = values;
+  SortTopStocksByValue(stocks.data(), values.data(), 6, 0, true);
+  EXPECT_EQ(values, untouched);
+  SortTopStocksByValue(stocks.data(), values.data(), 6, 3, true);
+  EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 3), (std::vector<double>{9, 9, 7}));
+  EXPECT_EQ(stocks[0].index, 1);   // the earlier of the equal values stays first
+  EXPECT_EQ(stocks[1].index, 4);
+  EXPECT_EQ(stocks[2].index, 3);
+  SortTopStocksByValue(stocks.data(), values.data(), 6, 2, false);
+  EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 2), (std::vector<double>{1, 3}));
+  SortTopStocksByValue(stocks.data(), values.data(), 6, 10, true);   // top beyond the count
+  EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+}
+
+class NameSortTest : public testing::DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    StartWithMarkets();
+    // Name tables from the server carry their market number.
+    for (int m : {1, 3}) {
+      for (int i = 0; i < GetMarket(m)->instrumentCount; ++i) GetMarket(m)->nameTable[i].market = static_cast<std::uint8_t>(m);
+    }
+  }
+  static std::vector<std::string> Codes(const std::vector<ReportRow>& rows) {
+    std::vector<std::string> out;
+    for (const ReportRow& r : rows) {
+      const NameTableEntry* e = GetNameEntry(r.stock.Packed());
+      out.push_back(e ? e->code : "?");
+    }
+    return out;
+  }
+};
+
+TEST_F(NameSortTest, ByMarketGroupAndCode) {
+  // CZCE: CF1601 g0, TA1601 g1, SR1601 g2, zz999 g2; SHFE: cu0601 g0, al0601 g1, ru0601 g0.
+  std::vector<ReportRow> rows = {Row(3, 3, 0), Row(1, 1, 0), Row(3, 0, 0), Row(1, 2, 0),
+                                 Row(3, 2, 0), Row(1, 0, 0), Row(3, 1, 0)};
+  SortReportRowsByName(rows.data(), static_cast<int>(rows.size()), true);
+  EXPECT_EQ(Codes(rows), (std::vector<std::string>{"cu0601", "ru0601", "al0601", "CF1601", "TA1601", "SR1601", "zz999"}));
+  SortReportRowsByName(rows.data(), static_cast<int>(rows.size()), false);
+  EXPECT_EQ(Codes(rows), (std::vector<std::string>{"zz999", "SR1601", "TA1601", "CF1601", "al0601", "ru0601", "cu0601"}));
+
+  // A row without an instrument stops the sort where it is met.
+  std::vector<ReportRow> broken = {Row(1, 2, 0), Row(1, 0, 0), Row(1, 999, 0), Row(3, 0, 0), Row(1, 1, 0)};
+  SortReportRowsByName(broken.data(), static_cast<int>(broken.size()), true);
+  EXPECT_EQ(Codes(broken), (std::vector<std::string>{"cu0601", "ru0601", "?", "CF1601", "al0601"}));
+}
+
+}  // namespace
+}  // namespace zenterm
