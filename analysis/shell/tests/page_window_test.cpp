@@ -16,7 +16,7 @@ namespace zenterm {
 namespace {
 
 using plat::testing::PixelOf;
-using plat::testing::PumpFor;
+using testing::Drain;
 
 class PageWindowTest : public testing::PageFixture {
  protected:
@@ -36,11 +36,11 @@ TEST_F(PageWindowTest, PaneIdsGrowBySixteenAndInitialiseOnce) {
   EXPECT_EQ(list->ViewKind(), kViewReport);
   EXPECT_EQ(page->pagePath, "Default");
   EXPECT_EQ(page->ActivePane(), list);
-  PumpFor(30);
+  Drain();
   EXPECT_EQ(testing::CountCalls("8193 init"), 1);
   plat::PostMessage(list->Handle(), WM_PANE_INIT, 0, 0);
   plat::PostMessage(list->Handle(), WM_PANE_INIT, 0, 0);
-  PumpFor(30);
+  Drain();
   EXPECT_EQ(testing::CountCalls("8193 init"), 1);
   EXPECT_EQ(list->initialised, 1);
   EXPECT_GE(Subscribes(), 1);
@@ -91,7 +91,7 @@ TEST_F(PageWindowTest, ZoomingSwapsTheStripButtonAndHidesTheOtherPanes) {
   TMultiViewChild* b = Pane(1);
   Send(WM_PANE_SPLIT_H, b);
   TMultiViewChild* c = Pane(2);
-  PumpFor(20);
+  Drain();
   const int subscribes = Subscribes();
 
   Send(WM_PANE_ZOOM, b);
@@ -119,7 +119,7 @@ TEST_F(PageWindowTest, ZoomingSwapsTheStripButtonAndHidesTheOtherPanes) {
   EXPECT_EQ(a->cmdBox->codes[0], kCmdZoom);
   EXPECT_TRUE(b->isVisible() && c->isVisible());
   EXPECT_EQ(Geometry(a), QRect(2, 2, 195, 295));
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(Subscribes(), subscribes + 4);
 }
 
@@ -186,23 +186,32 @@ TEST_F(PageWindowTest, AFourPanePageIsPaintedWithItsFrames) {
   Send(WM_PANE_SPLIT_H, Pane(1));
   ASSERT_EQ(page->panes.GetCount(), 4);
   Pane(3)->Activate();
-  PumpFor(50);
-  const QImage shown = plat::GrabWindow(page->Handle());
   const plat::COLORREF frameColour = Settings().colors[39], activeColour = Settings().colors[40];
   const plat::COLORREF background = Settings().colors[0];
-  for (int i = 0; i < 4; ++i) {
-    const SplitNode& leaf = *Pane(i)->splitNode;
-    const bool isActive = Pane(i) == page->ActivePane();
-    const int midX = leaf.x + leaf.width / 2;
-    const int midY = leaf.y + leaf.height / 2;
-    // Ring 0 on every side; ring 1 only around the active pane; then the gap.
-    EXPECT_EQ(PixelOf(shown, leaf.x, midY), isActive ? activeColour : frameColour) << i;
-    EXPECT_EQ(PixelOf(shown, midX, leaf.y + leaf.height - 1), isActive ? activeColour : frameColour) << i;
-    EXPECT_EQ(PixelOf(shown, leaf.x + 1, midY), isActive ? activeColour : background) << i;
-    EXPECT_EQ(PixelOf(shown, leaf.x + leaf.width - 3, midY), background) << i;
-    // Inside, the empty pane's hint frame is drawn in the inverted background.
-    EXPECT_GT(plat::testing::PixelsNotOf(shown, QRect(leaf.x + 5, leaf.y + 5, 50, 30), background), 0) << i;
-  }
+  // Ring 0 on every side; ring 1 only around the active pane; then the gap. Inside, the empty
+  // pane's hint is framed in the inverted background.
+  auto wrongPixels = [&](const QImage& shown) {
+    int wrong = 0;
+    for (int i = 0; i < 4; ++i) {
+      const SplitNode& leaf = *Pane(i)->splitNode;
+      const bool isActive = Pane(i) == page->ActivePane();
+      const plat::COLORREF ring = isActive ? activeColour : frameColour;
+      const int midX = leaf.x + leaf.width / 2;
+      const int midY = leaf.y + leaf.height / 2;
+      wrong += PixelOf(shown, leaf.x, midY) != ring;
+      wrong += PixelOf(shown, midX, leaf.y + leaf.height - 1) != ring;
+      wrong += PixelOf(shown, leaf.x + 1, midY) != (isActive ? activeColour : background);
+      wrong += PixelOf(shown, leaf.x + leaf.width - 3, midY) != background;
+      wrong += plat::testing::PixelsNotOf(shown, QRect(leaf.x + 5, leaf.y + 5, 50, 30), background) == 0;
+    }
+    return wrong;
+  };
+  QImage shown;
+  plat::testing::PumpUntil([&] {
+    shown = plat::GrabWindow(page->Handle());
+    return wrongPixels(shown) == 0;
+  });
+  EXPECT_EQ(wrongPixels(shown), 0);
 }
 
 TEST_F(PageWindowTest, ActivationTellsTheFrameAndClearsModalInput) {
@@ -233,14 +242,14 @@ TEST_F(PageWindowTest, EmptyPaneMenuAndCaptionButtonsPostTheirPageMessages) {
   NewPage(400, 300);
   TMultiViewChild* a = Pane(0);
   a->NVMVCSplitClick();
-  PumpFor(20);
+  Drain();
   ASSERT_EQ(page->panes.GetCount(), 2);
   TMultiViewChild* b = Pane(1);
   b->NMVCZoomClick();
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(page->ZoomedPane(), b);
   b->NMVCZoomClick();   // zoomed: the item restores
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(page->ZoomedPane(), nullptr);
   b->MVCPM1Popup();
   EXPECT_EQ(b->ZoomCaption(), "放大");
@@ -250,14 +259,14 @@ TEST_F(PageWindowTest, EmptyPaneMenuAndCaptionButtonsPostTheirPageMessages) {
   b->cmdBox = std::make_unique<TMVCmdBox>(b, codes, 2);
   EXPECT_EQ(b->cmdBox->geometry().size(), QSize(33, 14));
   plat::SendMessage(b->cmdBox->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(16, 5));
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(page->ZoomedPane(), b);
   EXPECT_EQ(b->cmdBox->codes[0], kCmdRestore);
   plat::SendMessage(b->cmdBox->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(16, 5));
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(page->ZoomedPane(), nullptr);
   plat::SendMessage(b->cmdBox->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(17, 5));
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(page->panes.GetCount(), 1);   // closed
 }
 

@@ -14,7 +14,7 @@
 namespace zenterm {
 namespace {
 
-using plat::testing::PumpFor;
+using testing::Drain;
 
 constexpr plat::UINT kShowList = WM_PANE_SHOW, kShowTick = WM_PANE_SHOW + 1, kShowMinute = WM_PANE_SHOW + 2,
                      kShowKLine = WM_PANE_SHOW + 3;
@@ -88,7 +88,7 @@ TEST_F(PaneSwitchingTest, TrendModesToggleInPlaceAndHistoryDaysReachTheView) {
   Send(kShowTick, Pane(0));   // from the empty pane: a trend view, turned to the tick chart
   TMultiViewChild* trend = Pane(0);
   EXPECT_EQ(trend->ViewKind(), kViewTrend);
-  PumpFor(20);
+  Drain();
   EXPECT_TRUE(Tick(trend));
   EXPECT_EQ(testing::CountCalls("4097 toggle"), 1);
 
@@ -104,7 +104,7 @@ TEST_F(PaneSwitchingTest, TrendModesToggleInPlaceAndHistoryDaysReachTheView) {
   Send(kShowMinute, Pane(0), 20120305);
   trend = Pane(0);
   EXPECT_EQ(testing::CountCalls("4097 day 20120305"), 1);
-  PumpFor(20);
+  Drain();
   EXPECT_FALSE(Tick(trend));
   Send(kShowList, trend);
   // Both trend modes are remembered, one entry each.
@@ -180,7 +180,7 @@ TEST_F(PaneSwitchingTest, FindPaneAndLinkedPanes) {
   EXPECT_EQ(testing::CountCalls("8196 command 1 1:2 9"), 1);
   EXPECT_EQ(rows->refCount, 2u);   // one per pane served, each holds it
   EXPECT_EQ(dynamic_cast<testing::FakeView*>(second)->held, rows);
-  PumpFor(20);
+  Drain();
   EXPECT_EQ(page->ZoomedPane(), second);
 
   f10->linked = 0;
@@ -191,7 +191,7 @@ TEST_F(PaneSwitchingTest, FindPaneAndLinkedPanes) {
 TEST_F(PaneSwitchingTest, GoingBackHandsTheChartsRowListToTheNewView) {
   NewPage(400, 300, kPageDefault);
   Send(kShowTick, Pane(0));
-  PumpFor(20);
+  Drain();
   RowList* rows = NewRowList(5);
   const std::uint32_t handle = rows->handle;
   VIEW_ATTR_12 attr;

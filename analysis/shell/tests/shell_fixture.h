@@ -17,6 +17,7 @@
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
+#include "platform/messages.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm::testing {
@@ -139,6 +140,11 @@ inline void UnregisterViews() {
 
 // Panes that left a page are deleted once control is back in the loop.
 inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Handles every message waiting, and those their handlers post in turn.
+inline void Drain() {
+  for (int i = 0; i < 4; ++i) plat::ProcessMessages();
+}
 
 // A settings folder, a recording frame and colours that tell the frames apart.
 class ShellFixture : public SettingsFixture {
