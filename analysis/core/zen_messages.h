@@ -16,6 +16,23 @@ enum : plat::UINT {
   // 2 (posted): the server clock, LPARAM minutes since midnight UTC.
   WM_QUOTE_DATA = 2026,
 
+  // To the main frame, which hands them on to every K-line pane: the indicator whose
+  // reference WPARAM points at changed (posted or sent, LPARAM 0); WPARAM the K-line view
+  // whose indicator parameters at LPARAM changed (posted).
+  WM_INDEX_CHANGED = 2125,
+  WM_INDEX_PARAM_CHANGED = 2126,
+
+  // Posted to the main frame after the display settings changed. LPARAM 0 or 1 colours and
+  // fonts, 3 the K-line zoom level, 2 and 4 other K-line options.
+  WM_SETTINGS_CHANGED = 2128,
+
+  // Posted by the main frame to itself at start-up: the 交易 button shows or hides the panel.
+  WM_TOGGLE_TRADE_PANEL = 2129,
+
+  // Posted by the main frame's show handler: the information client asks for the system
+  // messages.
+  WM_STARTUP_REQUEST = 2526,
+
   // Posted to the main frame when a quote link ends. WPARAM 0: LPARAM 0 the information
   // client, 1 the real-time client; WPARAM 2: pushed out by a login of the same user
   // elsewhere, LPARAM the 148-byte notice (a MemAlloc block the frame frees) or 0.
@@ -27,6 +44,8 @@ enum : plat::UINT {
 
   // Posted to the main frame by the alarm engine after a firing: show the triggered alarms.
   WM_SHOW_ALARMS = 2530,
+  // Posted to the main frame by the companion's tool button and menu item: show its window.
+  WM_SHOW_COMPANION = 2531,
 
   // Posted to the main frame: the information client's NoticeText holds a server text.
   WM_SERVER_NOTICE = 2533,
@@ -43,10 +62,26 @@ enum : plat::UINT {
   // Sent to the main frame with a news flash (LPARAM the 92-byte news entry).
   WM_NEWS_FLASH = 2547,
 
+  // Sent to the main frame by a linked trend or K-line view that changed its instrument;
+  // LPARAM the view's window.
+  WM_LINK_CHARTS = 2550,
+
   // Sent to a data series' subscriber windows. WPARAM 0 new live records (or a rebuild from
   // the parent's live data), 100 series reloaded, other values as the file notice gave;
   // LPARAM the series index.
   WM_AGENT_DATA = 2559,
+
+  // Between the main frame and the companion messenger: WPARAM 0 hello (LPARAM the
+  // companion's window), 3 the main window closes (LPARAM 0).
+  WM_COMPANION = 2564,
+
+  // Posted to the main frame by the trading panel: WPARAM 1, LPARAM the transparency track
+  // bar's position (taken without effect); every event of the trading adapter (WPARAM low
+  // word the event, high word a status, LPARAM its record); a control of the order panel or
+  // the trading password box lost the focus (LPARAM the control).
+  WM_TRADE_PANEL_ALPHA = 2565,
+  WM_TRADE_EVENT = 2566,
+  WM_FOCUS_CHECK = 2567,
 
   // To the main frame: an answer was stored. High word of WPARAM the answer code, low word
   // a detail (progress, kind); LPARAM as the code says (usually the instrument's STKPTR).
@@ -54,6 +89,10 @@ enum : plat::UINT {
 
   // Posted to the main frame: rebuild the real-time subscription.
   WM_SUBSCRIBE = 2626,
+  // Sent to the main frame: the block whose id is WPARAM's low word was deleted.
+  WM_BLOCK_DELETED = 2627,
+  // Sent to the main frame: every K-line pane recomputes with the default properties.
+  WM_DEFAULT_PROPS = 2628,
 
   // Sent to the connect dialog while the link and the market data come up (2725-2731).
   WM_LOGIN_PROGRESS = 2725,

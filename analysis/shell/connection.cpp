@@ -1,0 +1,274 @@
+// The frame's side of the two quote connections: the connect dialog path, the silent
+// reconnection, the manual connect/disconnect command, the fresh-connection sequence, the
+// view-command broadcast and the rights tests of the logged-in account.
+#include <memory>
+#include <string>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/news_index.h"
+#include "analysis/core/packed_time.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/stored_password.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/main_frame.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr unsigned kErrorBox = plat::MB_TOPMOST | plat::MB_ICONERROR;
+constexpr char kNetworkLost[] = "网络故障，与服务器的连接已断开。  ";
+
+// Sort columns a quote list sorts by itself.
+bool SortsLocally(int column) {
+  switch (column) {
+    case 0: case 1: case 9: case 22: case 23: case 30: case 31: return true;
+    default: return false;
+  }
+}
+
+void SendProgress(plat::HWND dialog, plat::UINT msg, plat::LPARAM lParam) {
+  if (dialog) plat::SendMessage(dialog, msg, 0, lParam);
+}
+
+}  // namespace
+
+int TMFrame::ShowLoginDialog(bool reconnecting) {
+  if (!env_.connectDialog) return 0;
+  ModalInputActive = 1;
+  const int result = env_.connectDialog->Run(reconnecting);
+  ModalInputActive = 0;
+
+  const std::string serverIni = UserFile("SERVER.INI");
+  QuoteUserInfo& user = QuoteUser();
+  plat::Utf8ToField(user.userName, sizeof user.userName, plat::IniGetString(serverIni, "Server", "UserName", ""));
+  plat::Utf8ToField(user.password, sizeof user.password, ReadStoredPassword(serverIni, "Server", "Password"));
+
+  if (result == 2) {
+    if (reconnecting) return 0;
+    closing = true;
+    plat::PostMessage(hwnd_, plat::WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (result == 3) {
+    plat::MessageBox(hwnd_, "脱机浏览时不会显示即时数据。  ", "警告", plat::MB_TOPMOST | plat::MB_ICONWARNING);
+    if (!dataIO_) dataIO_ = std::make_unique<TDataIO>(0);
+    if (dataIO_->status == -1) {
+      plat::MessageBox(hwnd_, "初始化数据失败。  ", "提示", kErrorBox);
+      closing = true;
+      plat::PostMessage(hwnd_, plat::WM_CLOSE, 0, 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVersionCheck, bool updateMarketFiles,
+                               bool useSavedAccount) {
+  DestroyInfoClient();
+  std::unique_ptr<IInfoLink> client = env_.links ? env_.links->NewInfoClient() : nullptr;
+  if (!client) {
+    plat::MessageBox(owner, "内存不足，无法连接服务器。  ", "错误", kErrorBox);
+    return 3;
+  }
+  SetInfoClient(std::move(client));
+
+  const int err = infoClient_->Login(dialog, useSavedAccount);
+  if (err != 0) {
+    SendProgress(dialog, LOGIN_PROGRESS_ERROR, err);
+    const std::string notice = infoClient_->NoticeText();
+    if (err != 1 && err != 2 && !notice.empty()) plat::MessageBox(owner, notice, "错误", kErrorBox);
+    DestroyInfoClient();
+    return err;
+  }
+  if (!skipVersionCheck) {
+    const int v = infoClient_->CheckVersion(dialog);
+    if (v != 0) {
+      DestroyInfoClient();
+      if (v == 1) return 3;   // the updater takes over
+      SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
+      plat::MessageBox(owner, kNetworkLost, "登录提示", kErrorBox);
+      return 3;
+    }
+  }
+  SendProgress(dialog, LOGIN_PROGRESS_CONNECTED, 0);
+  if (updateMarketFiles && infoClient_->UpdateMarketInfo(dialog) != 0) {
+    DestroyInfoClient();
+    SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
+    plat::MessageBox(owner, kNetworkLost, "登录提示", kErrorBox);
+    return 3;
+  }
+  return 0;
+}
+
+void TMFrame::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
+  // The connect dialog asks from its worker; objects and boxes are made on the GUI thread.
+  if (!plat::IsGuiThread()) {
+    plat::RunOnGuiThread([this, dialog, reconnecting] { StartRealtimeClient(dialog, reconnecting); }, true);
+    return;
+  }
+  if (!reconnecting) {
+    dataIO_.reset();
+    dataIO_ = std::make_unique<TDataIO>(dialog);
+    if (dataIO_->status == -1 || !infoClient_) {
+      plat::MessageBox(hwnd_, "初始化数据失败。  ", "提示", kErrorBox);
+      closing = true;
+      plat::PostMessage(hwnd_, plat::WM_CLOSE, 0, 0);
+      return;
+    }
+  }
+  DestroyRealtimeClient();
+  std::unique_ptr<IRealtimeLink> client = env_.links ? env_.links->NewRealtimeClient() : nullptr;
+  if (!client) {
+    plat::MessageBox(hwnd_, "内存不足，无法取得即时数据。  ", "提示", kErrorBox);
+  } else {
+    SetRealtimeClient(std::move(client));
+  }
+  if (infoClient_) infoClient_->StartAsync();
+}
+
+void TMFrame::ReconnectQuoteServer() {
+  if ((infoClient_ && realtimeClient_) || !env_.links) return;
+  if (env_.connector && env_.connector->Busy()) return;
+  LinkAttempt attempt;
+  if (!infoClient_) {
+    attempt.info = env_.links->NewInfoClient();
+    if (!attempt.info) return;
+  }
+  if (!realtimeClient_) {
+    attempt.realtime = env_.links->NewRealtimeClient();
+    if (!attempt.realtime && !attempt.info) return;
+  }
+  if (!env_.connector) {
+    RunLinkAttempt(attempt);
+    InstallAttempt(std::move(attempt));
+    return;
+  }
+  env_.connector->Start(std::move(attempt), [this](LinkAttempt done) { InstallAttempt(std::move(done)); });
+}
+
+void TMFrame::InstallAttempt(LinkAttempt attempt) {
+  // A manual disconnect, a same-name push-out or the close came meanwhile: the clients go.
+  if (reconnectBudget < 0 || closing) return;
+  bool installed = false;
+  if (attempt.info && attempt.infoResult == 0 && !infoClient_ && attempt.info->SocketOpen()) {
+    SetInfoClient(std::move(attempt.info));
+    infoClient_->StartAsync();
+    installed = true;
+  }
+  // The real-time login waits for a working information client, as in the worker.
+  if (attempt.realtime && attempt.realtimeReachable && infoClient_ && !realtimeClient_ &&
+      attempt.realtime->ConnectAndLogin(QuoteUserName())) {
+    SetRealtimeClient(std::move(attempt.realtime));
+    installed = true;
+  }
+  if (installed && infoClient_ && realtimeClient_) FreshConnection(true);
+}
+
+void TMFrame::FreshConnection(bool withNews) {
+  reconnectBudget = 12;
+  for (int m = 0; m < MarketCount(); ++m) {
+    TMarketData* store = GetMarket(m);
+    if (!store) continue;
+    for (int g = 0; g < store->GroupCount(); ++g) {
+      store->ClearGroupQuotes(g);
+      store->ClearGroupStatic(g);
+    }
+  }
+  RefreshDataAgents(255, 255);
+  bool resorted = false;
+  ForEachPane([&](IFramePane& pane) {
+    if (IReportPane* report = pane.AsReport()) {
+      if (SortsLocally(report->SortColumn())) return;
+      report->AdvanceSortRequest();
+      report->RefreshSort(true);
+      resorted = true;
+    } else if (IChartPane* chart = pane.AsChart()) {
+      chart->RefreshChart();
+    }
+  });
+  // A re-sort rebuilds the subscription when its answer arrives.
+  if (!resorted) UpdateQuoteSubscription(true);
+  if (withNews) FreshConnectionNews();
+}
+
+void TMFrame::FreshConnectionNews() {
+  if (!infoClient_) return;
+  NewsIndex().refreshing = true;
+  infoClient_->RequestNews(0, 0);
+  ForEachPane([](IFramePane& pane) {
+    if (INewsPane* news = pane.AsNews()) news->RefreshNewsList();
+  });
+}
+
+void TMFrame::C1Click() {
+  if (infoClient_ && realtimeClient_) {
+    if (plat::MessageBox(hwnd_, "断开与服务器的连接？  ", "确认",
+                         plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) {
+      return;
+    }
+    reconnectBudget = -1;
+    DestroyInfoClient();
+    DestroyRealtimeClient();
+    LampOff();
+    return;
+  }
+  DestroyInfoClient();
+  DestroyRealtimeClient();
+  ReadSystemClock();
+  ShowLoginDialog(true);
+  if (!infoClient_) return;
+  if (realtimeClient_) {
+    if (realtimeClient_->ConnectAndLogin(QuoteUserName())) {
+      FreshConnection(false);
+    } else {
+      plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误", kErrorBox);
+      DestroyRealtimeClient();
+    }
+  }
+  if (infoClient_) {
+    infoClient_->RequestSysMessages();
+    FreshConnectionNews();
+  }
+  if (companionWindow && GetQuoteLinkState() != 0) {
+    plat::PostMessage(hwnd_, WM_COMPANION, 0, static_cast<plat::LPARAM>(companionWindow));
+  }
+}
+
+void TMFrame::BroadcastViewCommand(int code, STKPTR stock, int p1, int p2) {
+  if (code == 10 && env_.quoteRow && env_.quoteRow->Visible() && p1 == quoteRowBlockId) {
+    env_.quoteRow->Layout(true);
+    UpdateQuoteSubscription(true);
+    env_.quoteRow->Invalidate(true);
+  }
+  ForEachPane([&](IFramePane& pane) {
+    if (pane.Initialised() && pane.ViewKind() != kViewEmpty) pane.ViewCommand(code, stock, p1, p2);
+  });
+}
+
+bool TMFrame::HasMarketRight(std::uint32_t market, std::uint32_t group) const {
+  return zenterm::HasMarketRight(market, group);
+}
+
+bool TMFrame::HasInfoRight(std::uint32_t category) const { return zenterm::HasInfoRight(category); }
+
+std::string QuoteUserName() { return plat::FieldToString(QuoteUser().userName, sizeof QuoteUser().userName); }
+
+void TMFrame::LampOff() {
+  lamp.tag = 0;
+  lamp.hint = "未联机";
+  if (env_.statusBar) env_.statusBar->InvalidateLamp();
+}
+
+void TMFrame::SetInfoClient(std::unique_ptr<IInfoLink> client) { infoClient_ = std::move(client); }
+void TMFrame::SetRealtimeClient(std::unique_ptr<IRealtimeLink> client) { realtimeClient_ = std::move(client); }
+void TMFrame::DestroyInfoClient() { infoClient_.reset(); }
+void TMFrame::DestroyRealtimeClient() { realtimeClient_.reset(); }
+
+void TMFrame::SetDataIO(std::unique_ptr<TDataIO> io) { dataIO_ = std::move(io); }
+
+}  // namespace zenterm

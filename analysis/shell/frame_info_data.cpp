@@ -1,0 +1,224 @@
+// WM_INFO_DATA: an answer of the information server was stored. The frame tells the data
+// series, the panes and the dialogs that show it, by the server's answer code.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analysis/core/blocks.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/main_frame.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+// The product's web site, whose update log the version notice links to.
+constexpr char kProductSite[] = "http://www.vexlo.com";
+
+std::string UpdateText(std::uint32_t stored) {
+  const std::string version = std::to_string(kZentermVersion);
+  const std::string address = std::string(kProductSite) + "/helponline/updatelog.htm#v" + version;
+  const std::string shown = FormatVersion(kZentermVersion);
+  std::string text = "URL:" + address + "\r\n\r\n";
+  if (stored == 0) {
+    text += "                              欢迎使用\r\n\r\n";
+    text += "    欢迎您使用Vexlo大师 " + shown + " 版。本版本新增和改进的功能请见更新日志：\r\n";
+  } else {
+    text += "                            软件更新提示\r\n\r\n";
+    text += "    您的Vexlo大师已经更新到 " + shown + " 版。本次更新的内容请见更新日志：\r\n";
+  }
+  text += "    " + address + "\r\n\r\n";
+  text += "    以后也可以通过菜单“帮助 → 关于”查看更新日志。\r\n\r\n";
+  text += "                                            Zentrik 软件\r\n";
+  const plat::DateTime now = plat::LocalNow();
+  char date[32];
+  std::snprintf(date, sizeof date, "%u-%02u-%02u\r\n", static_cast<unsigned>(now.year),
+                static_cast<unsigned>(now.month), static_cast<unsigned>(now.day));
+  return text + "                                            " + date;
+}
+
+}  // namespace
+
+std::string FormatVersion(std::uint32_t version) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%u.%u", version / 10000000, version % 10000000 / 10000, version % 10000);
+  return text;
+}
+
+void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
+  const std::uint16_t code = plat::HIWORD(wParam);
+  const std::uint16_t detail = plat::LOWORD(wParam);
+  const STKPTR stock = STKPTR::FromPacked(static_cast<std::uint32_t>(lParam));
+  auto eachKind = [&](int kind, auto fn) {
+    ForEachPane([&](IFramePane& pane) {
+      if (pane.ViewKind() == kind) fn(pane);
+    });
+  };
+  auto showing = [&](IFramePane& pane) { return pane.Instrument() == stock; };
+
+  switch (code) {
+    case 6:
+      if (lParam == 1) RebindMarkets01();
+      break;
+    case 9:
+      ForEachPane([](IFramePane& pane) {
+        if (IReportPane* report = pane.AsReport()) {
+          report->RepaintGrid();
+        } else if (pane.ViewKind() == kViewTrend || pane.ViewKind() == kViewKLine) {
+          pane.ViewCommand(17, pane.Instrument(), 0, 0);
+        }
+      });
+      break;
+    case 10:
+      NotifyDataAgents(stock, kSeriesMinutes, 0, detail);
+      break;
+    case 11:
+      NotifyDataAgents(stock, kSeriesRecentTicks, 0, detail);
+      break;
+    case 12: {
+      const int barKind = detail & 0xFF;
+      const std::uint32_t percent = detail >> 8;
+      switch (barKind) {
+        case 1: NotifyDataAgents(stock, kSeriesMinuteBars, 1, percent); break;
+        case 4: NotifyDataAgents(stock, kSeriesMinuteBars, 5, percent); break;
+        case 7: NotifyDataAgents(stock, kSeriesMinuteBars, 60, percent); break;
+        default: NotifyDataAgents(stock, kSeriesDayBars, 1, percent); break;
+      }
+      break;
+    }
+    case 15:
+      if (detail == 0) {
+        ForEachPane([](IFramePane& pane) {
+          if (INewsPane* news = pane.AsNews()) news->RefreshNewsList();
+        });
+      } else if (detail == 2) {
+        char file[16];
+        std::snprintf(file, sizeof file, "%08u.txt", static_cast<unsigned>(lParam));
+        ForEachPane([&](IFramePane& pane) {
+          INewsPane* news = pane.AsNews();
+          if (news && news->TextVisible() && plat::Utf8EqualNoCase(news->ShownFile(), file)) news->ShowNewsText();
+        });
+      }
+      break;
+    case 16:
+      if (detail != 0) break;
+      ForEachPane([&](IFramePane& pane) {
+        INotesPane* notes = pane.AsNotes();
+        if (notes && notes->ListNumber() == lParam) notes->LoadNoteList(static_cast<int>(lParam));
+      });
+      break;
+    case 18:
+      eachKind(kViewKLine, [&](IFramePane& pane) { pane.ViewCommand(18, stock, 0, 0); });
+      break;
+    case 20:
+      NotifyDataAgents(stock, kSeriesTicks, 0, detail);
+      break;
+    case 21:
+      eachKind(kViewF10, [&](IFramePane& pane) {
+        if (IF10Pane* f10 = pane.AsF10(); f10 && showing(pane)) f10->ShowSection(1);
+      });
+      break;
+    case 31: {
+      // Sent: the record lies on the sender's stack.
+      const auto* record = reinterpret_cast<const std::uint8_t*>(lParam);
+      if (!record) break;
+      std::uint16_t index = 0;
+      std::uint32_t date = 0;
+      std::memcpy(&index, record + 2, sizeof index);
+      std::memcpy(&date, record + 4, sizeof date);
+      const STKPTR target(record[0], 0, index);
+      eachKind(kViewTrend, [&](IFramePane& pane) { pane.ViewCommand(19, target, static_cast<int>(date), 0); });
+      break;
+    }
+    case 33:
+      eachKind(kViewKLine, [&](IFramePane& pane) { pane.ViewCommand(16, stock, 0, 0); });
+      break;
+    case 40: {
+      const int kind = detail == 1 ? kViewF10 : detail == 2 ? kViewKLine : kViewTrend;
+      eachKind(kind, [&](IFramePane& pane) {
+        if (showing(pane)) pane.ViewCommand(14, stock, 0, 0);
+      });
+      if (detail != 1 && env_.infoDialogs) env_.infoDialogs->InfoLinkFillList(stock, detail);
+      break;
+    }
+    case 41:
+      if (detail == 1) {
+        eachKind(kViewF10, [&](IFramePane& pane) {
+          if (showing(pane)) pane.ViewCommand(14, stock, 1, 0);
+        });
+      } else if (env_.infoDialogs) {
+        env_.infoDialogs->InfoLinkRefreshText(stock, detail);
+      }
+      break;
+    case 102:
+      ForEachPane([&](IFramePane& pane) {
+        if (IChartPane* chart = pane.AsChart(); chart && showing(pane)) chart->RepaintDetailGrid();
+      });
+      break;
+    case 203:
+      ShowVersionNotice();
+      break;
+    case 204:
+      if (env_.infoDialogs) env_.infoDialogs->ShowRealtimeMessage(static_cast<int>(lParam));
+      break;
+    default:
+      break;
+  }
+}
+
+void TMFrame::RebindMarkets01() {
+  const std::string settingIni = UserFile("SETTING.INI");
+  const bool rowShown = env_.quoteRow && env_.quoteRow->Visible();
+  if (rowShown) {
+    const std::string name = quoteRowBlock ? quoteRowBlock->NameUtf8() : std::string();
+    plat::IniWriteString(settingIni, "Parameter", "QuoteBlock", name);
+  }
+  if (env_.alarms) env_.alarms->Save();
+  for (int m = 0; m < 2; ++m) {
+    TMarketData* store = GetMarket(m);
+    if (!store) continue;
+    for (int g = 0; g < store->GroupCount(); ++g) {
+      store->ClearGroupQuotes(g);
+      store->ClearGroupStatic(g);
+    }
+  }
+  if (blocks_) blocks_->Reload();
+  if (env_.infoDialogs) env_.infoDialogs->PickerFillMarketList();
+  ReadIndexSlots();
+  RefreshDataAgents(0, 255);
+  RefreshDataAgents(1, 255);
+  ForEachPane([](IFramePane& pane) {
+    if (IReportPane* report = pane.AsReport()) {
+      pane.ViewCommand(10, STKPTR(0, 0, 0), report->CurrentBlock(), 0);
+    } else if (IChartPane* chart = pane.AsChart(); chart && pane.Instrument().market <= 1) {
+      chart->RefreshChart();
+    }
+  });
+  if (rowShown) {
+    std::string name = plat::IniGetString(settingIni, "Parameter", "QuoteBlock", "");
+    LoadQuoteRowBlock(plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(name), 63)));
+    env_.quoteRow->Layout(false);
+    env_.quoteRow->Invalidate(true);
+  }
+  if (env_.alarms) env_.alarms->Load();
+  UpdateQuoteSubscription(false);
+}
+
+void TMFrame::ShowVersionNotice() {
+  const std::string versionIni = ProgramFile("..\\cfg\\Version.ini");
+  const int stored = plat::IniGetInt(versionIni, "General", "AppVersion", 0);
+  if (stored != 0 && stored >= static_cast<int>(kZentermVersion)) {
+    if (env_.infoDialogs) env_.infoDialogs->ShowSystemMessages();
+    return;
+  }
+  plat::IniWriteString(versionIni, "General", "AppVersion", std::to_string(kZentermVersion));
+  plat::WriteFileAtomic(ProgramFile(".\\update.txt"), plat::Utf8ToGbk(UpdateText(static_cast<std::uint32_t>(stored))));
+  if (env_.infoDialogs) env_.infoDialogs->ShowUpdateNotice(stored == 0 ? "欢迎使用" : "软件更新提示");
+}
+
+}  // namespace zenterm

@@ -1,0 +1,303 @@
+// The frame's window procedure: the private messages of the client and what the frame does
+// with each. Answers of the information server (WM_INFO_DATA) are in frame_info_data.cpp.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/mem_alloc.h"
+#include "analysis/core/news_index.h"
+#include "analysis/core/realtime_client.h"
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/main_frame.h"
+#include "platform/gdi.h"
+#include "platform/ipc.h"
+#include "platform/msgbox.h"
+#include "platform/msgwindow.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr int kSameNameBlock = 148;
+constexpr int kSameNameText = 20;
+
+int HourOfClock(std::int32_t minutes) { return (minutes / 60 + 8) % 24; }
+
+const RealQuote* QuoteOf(const STKPTR& stock) {
+  const TMarketData* store = GetMarket(stock.market);
+  if (!store || !store->quotes || stock.index >= store->instrumentCount) return nullptr;
+  return &store->quotes[stock.index];
+}
+
+std::uint32_t HeadlineWidth(const std::string& utf8) {
+  plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+  plat::HFONT font = plat::CreateFont(15, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0,
+                                plat::FF_SWISS, "Arial");
+  plat::HFONT old = plat::SelectObject(dc, font);
+  plat::SIZE size;
+  plat::GetTextExtentPoint32(dc, utf8, size);
+  plat::SelectObject(dc, old);
+  plat::DeleteObject(font);
+  plat::DeleteDC(dc);
+  return static_cast<std::uint32_t>(size.cx > 0 ? size.cx : 0);
+}
+
+}  // namespace
+
+plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (msg) {
+    case plat::WM_TIMER:
+      if (wParam != kFrameTimerId) break;
+      Timer1Timer();
+      return 0;
+    case plat::WM_SYSCOMMAND: {
+      const plat::LRESULT result = DefaultProc(hwnd, msg, wParam, lParam);
+      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !restoredOnce) {
+        restoredOnce = true;
+        ApplyMinTrackSize();
+      }
+      return result;
+    }
+    case plat::WM_CLOSE:
+      CloseFrame();
+      break;
+    case plat::WM_DESTROY:
+      if (widget_) plat::PostQuitMessage(0);
+      break;
+    case WM_QUOTE_DATA:
+      OnQuoteData(wParam, lParam);
+      return 0;
+    case WM_INDEX_CHANGED:
+    case WM_INDEX_PARAM_CHANGED:
+      ForEachPane([&](IFramePane& pane) {
+        if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Window(), msg, wParam, lParam);
+      });
+      return 0;
+    case WM_SETTINGS_CHANGED:
+      OnSettingsChanged(lParam);
+      return 0;
+    case WM_TOGGLE_TRADE_PANEL:
+      if (env_.commands) env_.commands->ToolButton17Click();
+      return 0;
+    case WM_STARTUP_REQUEST:
+      if (infoClient_) infoClient_->RequestSysMessages();
+      return 0;
+    case WM_QUOTE_LINK_EVENT:
+      OnLinkEvent(wParam, lParam);
+      return 0;
+    case WM_SHOW_ALARMS:
+      if (env_.alarms) env_.alarms->ShowTriggered();
+      return 0;
+    case WM_SHOW_COMPANION:
+      ShowCompanion();
+      return 0;
+    case WM_SERVER_NOTICE:
+      if (infoClient_) {
+        plat::MessageBox(hwnd_, infoClient_->NoticeText(), "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
+      }
+      return 0;
+    case WM_NEWS_FLASH:
+      OnNewsFlash(reinterpret_cast<const void*>(lParam));
+      return 0;
+    case WM_LINK_CHARTS:
+      OnLinkCharts(static_cast<plat::HWND>(lParam));
+      return 0;
+    case WM_COMPANION:
+      if (wParam == 0) OnCompanionHello(static_cast<plat::HWND>(lParam));
+      return 0;
+    case WM_TRADE_PANEL_ALPHA:
+      return 0;
+    case WM_TRADE_EVENT:
+      if (env_.trading) env_.trading->TradeEventDispatcher(wParam, lParam);
+      return 0;
+    case WM_FOCUS_CHECK:
+      if (env_.trading) env_.trading->FocusCheck(lParam);
+      return 0;
+    case WM_INFO_DATA:
+      OnInfoData(wParam, lParam);
+      return 0;
+    case WM_SUBSCRIBE:
+      UpdateQuoteSubscription(true);
+      return 0;
+    case WM_BLOCK_DELETED:
+      OnBlockDeleted(plat::LOWORD(wParam));
+      return 0;
+    case WM_DEFAULT_PROPS:
+      ForEachPane([](IFramePane& pane) {
+        if (IChartPane* chart = pane.AsChart(); chart && pane.ViewKind() == kViewKLine) chart->RecalcAll();
+      });
+      return 0;
+    default:
+      break;
+  }
+  return DefaultProc(hwnd, msg, wParam, lParam);
+}
+
+void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
+  const std::uint16_t high = plat::HIWORD(wParam);
+  const std::uint16_t low = plat::LOWORD(wParam);
+  if (high == 0 && low == 0) {
+    if (!page_ || lParam == 0) return;
+    const auto* attr = reinterpret_cast<const VIEW_ATTR_12*>(lParam);
+    if (page_->ShowInLinkedPanes(attr, page_->AnyZoomed()) != 0) return;
+    IFramePane* pane = page_->ShowViewInActivePane(attr, true);
+    IChartPane* chart = pane ? pane->AsChart() : nullptr;
+    if (chart && pane->ViewKind() == kViewTrend && chart->TickMode() != menu.tickFirst) chart->ToggleTickMode();
+    return;
+  }
+  if (high == 0 && low == 2) {
+    clockMinutes = static_cast<std::int32_t>(lParam);
+    if (env_.statusBar) env_.statusBar->InvalidateClock();
+    if (HourOfClock(previousClock) == 23 && HourOfClock(clockMinutes) == 0) {
+      if (env_.alarms) env_.alarms->ClearFiredMarks();
+      UpdateQuoteSubscription(true);
+    }
+    previousClock = clockMinutes;
+    return;
+  }
+  if (high != 1 || low != 5 || lParam == 0) return;
+
+  // The event is sent: it is read here and not kept.
+  const auto* event = reinterpret_cast<const QuoteEvent*>(lParam);
+  const STKPTR stock = event->stock;
+  const std::uint32_t flags = event->ChangeFlags;
+  BroadcastViewCommand(0, stock, 0, static_cast<int>(flags));
+  if (const RealQuote* quote = QuoteOf(stock)) {
+    if (ITradingPanel* trading = env_.trading) {
+      trading->StopOrderEngine(stock, *quote);
+      if (stock == tradeInstrument && (!trading->SimplePanel() || trading->SimplePriceText() == "当前价")) {
+        trading->UpdateOrderPanelQuote(*quote);
+      }
+    }
+    if (menu.alarmsOn && env_.alarms) env_.alarms->CheckQuote(stock, *quote);
+    FeedDataAgents(stock, *quote, flags);
+    for (int m = 0; m < 2; ++m) {
+      IndexSlot& slot = indexSlots[m];
+      if (stock.market != m || slot.index < 0 || stock.index != slot.index) continue;
+      slot.previousClose = quote->previousClose;
+      slot.last = quote->last;
+      slot.amount = quote->amount;
+      if (env_.statusBar) env_.statusBar->InvalidateIndex();
+    }
+  }
+  if (env_.quoteRow && env_.quoteRow->Visible()) env_.quoteRow->UpdateCell(stock);
+}
+
+void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (wParam == 2) {
+    DestroyInfoClient();
+    DestroyRealtimeClient();
+    reconnectBudget = -1;
+    LampOff();
+    std::string text = "由于其他同名用户登录，您已被行情服务器断开。  ";
+    auto* block = reinterpret_cast<std::uint8_t*>(lParam);
+    if (block) {
+      text = plat::GbkToUtf8(plat::FieldToString(reinterpret_cast<const char*>(block + kSameNameText),
+                                                 kSameNameBlock - kSameNameText));
+    }
+    plat::MessageBox(hwnd_, text, "提示", plat::MB_TOPMOST | plat::MB_ICONWARNING);
+    MemFree(block);
+    return;
+  }
+  if (wParam == 1) {
+    LampOff();
+    if (plat::MessageBox(hwnd_, "网络故障，与服务器的连接已断开。是否重新连接？  ", "错误",
+                         plat::MB_YESNO | plat::MB_ICONSTOP | plat::MB_TOPMOST) == plat::IDYES) {
+      C1Click();
+    }
+    return;
+  }
+  // A client whose socket closed goes; one still open stays.
+  if (lParam == 0 && infoClient_ && !infoClient_->SocketOpen()) DestroyInfoClient();
+  if (lParam == 1 && realtimeClient_ && !realtimeClient_->SocketOpen()) DestroyRealtimeClient();
+}
+
+void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
+  if (lParam == 0 || lParam == 1) {
+    ReadColorTheme(Settings().lastTheme);
+    ReadFontTheme(Settings().lastTheme);
+    if (env_.infoDialogs) env_.infoDialogs->RecreateViewFonts();
+    ForEachPane([](IFramePane& pane) { pane.ApplyColors(); });
+    if (env_.infoDialogs) env_.infoDialogs->InfoLinkApplyColors();
+    if (env_.statusBar) env_.statusBar->InvalidatePageName();
+    if (page_) page_->Invalidate();
+    if (env_.quoteRow) {
+      env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
+      env_.quoteRow->Layout(false);
+    }
+    UpdateQuoteSubscription(true);
+    if (env_.quoteRow) env_.quoteRow->Invalidate(true);
+    return;
+  }
+  if (lParam == 3) {
+    const int zoom = plat::IniGetInt(UserFile("SETTING.INI"), "PARAMETER", "ZoomLevel", 16);
+    ForEachPane([zoom](IFramePane& pane) {
+      if (IChartPane* chart = pane.AsChart(); chart && pane.ViewKind() == kViewKLine) chart->SetZoomLevel(zoom);
+    });
+    return;
+  }
+  ForEachPane([](IFramePane& pane) {
+    if (pane.ViewKind() == kViewKLine) pane.ApplyColors();
+  });
+}
+
+void TMFrame::OnNewsFlash(const void* record) {
+  if (!record) return;
+  NewsEntry entry;
+  std::memcpy(&entry, record, sizeof entry);
+  const std::string headline = plat::FieldToUtf8(entry.headline, sizeof entry.headline);
+  newsTicker.push_back(NewsTickerItem{HeadlineWidth(headline), headline});
+  if (!page_) return;
+
+  const std::uint32_t category = entry.Type();
+  const std::uint32_t date = entry.time & 0xFFFFF;
+  const std::uint32_t hhmm = entry.time >> 20;
+  unsigned year = date / 10000;
+  if (year < 100) year += 2000;
+  PackedTime t = MakePackedTime(year, date % 10000 / 100, date % 100, hhmm / 100, hhmm % 100);
+  ShiftToZoneTime(TimeZones(), 0, 0, t);
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
+                PackedMinute(t));
+  const std::string line = prefix + headline;
+  ForEachPane([&](IFramePane& pane) {
+    INewsPane* news = pane.AsNews();
+    if (news && (news->CategoryFilter() == 0 || news->CategoryFilter() == category)) news->InsertNewsLine(line, entry.id);
+  });
+}
+
+void TMFrame::OnLinkCharts(plat::HWND sender) {
+  if (!page_ || !sender) return;
+  IFramePane* source = nullptr;
+  ForEachPane([&](IFramePane& pane) {
+    if (pane.Window() == sender) source = &pane;
+  });
+  IChartPane* sourceChart = source ? source->AsChart() : nullptr;
+  if (!sourceChart || !sourceChart->Linked()) return;
+  const STKPTR stock = source->Instrument();
+  const int block = sourceChart->CurrentBlock();
+  ForEachPane([&](IFramePane& pane) {
+    if (&pane == source || (pane.ViewKind() != kViewTrend && pane.ViewKind() != kViewKLine)) return;
+    if (IChartPane* chart = pane.AsChart(); chart && chart->Linked()) pane.ViewCommand(1, stock, block, 0);
+  });
+}
+
+void TMFrame::OnBlockDeleted(int block) {
+  if (env_.quoteRow && env_.quoteRow->Visible() && block == quoteRowBlockId) {
+    quoteRowBlock = nullptr;
+    quoteRowBlockId = -1;
+    env_.quoteRow->Layout(true);
+    UpdateQuoteSubscription(true);
+    env_.quoteRow->Invalidate(true);
+  }
+  ForEachPane([block](IFramePane& pane) {
+    if (IReportPane* report = pane.AsReport()) report->RemoveBlockTab(block);
+  });
+}
+
+}  // namespace zenterm

@@ -1,0 +1,217 @@
+// What the main frame uses of its neighbours: the panes of the current page and the views on
+// them, the price alarms, the trading panel, the quote row, the status bar, the information
+// dialogs and the shell commands of the menus. Each is reached through one of these small
+// interfaces; one that is not built is simply absent (a null pointer) and the frame skips it.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/core/earray.h"
+#include "analysis/core/market_records.h"
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+struct VIEW_ATTR_12;
+
+// What a pane shows (the first u16 of its view attributes).
+enum ViewKind : int {
+  kViewEmpty = 0,
+  kViewTrend = 4097,
+  kViewKLine = 4098,
+  kViewRanking = 8192,
+  kViewReport = 8193,
+  kViewNews = 8195,
+  kViewF10 = 8196,
+  kViewNotes = 8197,
+};
+
+inline constexpr int kMaxSubscribed = 256;
+
+// A quote list (TReport).
+class IReportPane {
+ public:
+  virtual ~IReportPane() = default;
+  virtual void RepaintGrid() = 0;
+  virtual int SortColumn() const = 0;
+  // A later sort answer then finds another request number and is ignored.
+  virtual void AdvanceSortRequest() = 0;
+  virtual void RefreshSort(bool full) = 0;
+  virtual int CurrentBlock() const = 0;
+  virtual void RemoveBlockTab(int block) = 0;
+  // Visible rows whose statistics have not arrived, with the rights, duplicate and 256 tests.
+  virtual void AddMissingStatCodes(EArray<STKMS>* list) = 0;
+};
+
+// A trend/tick or K-line chart (TDrawView, TRendForm, TTechForm).
+class IChartPane {
+ public:
+  virtual ~IChartPane() = default;
+  virtual void RefreshChart() = 0;
+  virtual bool Linked() const = 0;
+  virtual int CurrentBlock() const = 0;
+  virtual void RepaintDetailGrid() = 0;
+  // Trend view: the tick chart is shown; the toggle is the view's tick/minute switch.
+  virtual bool TickMode() const = 0;
+  virtual void ToggleTickMode() = 0;
+  // K-line view.
+  virtual void SetZoomLevel(int level) = 0;
+  virtual void RecalcAll() = 0;
+};
+
+// A news view (TMsgForm).
+class INewsPane {
+ public:
+  virtual ~INewsPane() = default;
+  virtual std::uint32_t CategoryFilter() const = 0;   // 0 all
+  virtual void InsertNewsLine(std::string_view lineUtf8, std::uint32_t newsId) = 0;
+  virtual void RefreshNewsList() = 0;
+  virtual bool TextVisible() const = 0;
+  virtual std::string ShownFile() const = 0;          // "%08u.txt"
+  virtual void ShowNewsText() = 0;
+};
+
+class IF10Pane {
+ public:
+  virtual ~IF10Pane() = default;
+  virtual void ShowSection(int section) = 0;
+};
+
+class INotesPane {
+ public:
+  virtual ~INotesPane() = default;
+  virtual int ListNumber() const = 0;
+  virtual void LoadNoteList(int list) = 0;
+};
+
+// A pane of the current page (TMultiViewChild and the view on it).
+class IFramePane {
+ public:
+  virtual ~IFramePane() = default;
+  virtual plat::HWND Window() const = 0;
+  virtual int ViewKind() const = 0;
+  // Its deferred initialisation ran.
+  virtual bool Initialised() const = 0;
+  virtual STKPTR Instrument() const = 0;
+  virtual int ViewCommand(int code, STKPTR stock, int p1, int p2) = 0;
+  virtual void ApplyColors() = 0;
+  virtual void AddRealtimeCodes(EArray<STKMS>* list) = 0;
+  // The view's own operations by kind; null where the view is not of that kind.
+  virtual IReportPane* AsReport() { return nullptr; }
+  virtual IChartPane* AsChart() { return nullptr; }
+  virtual INewsPane* AsNews() { return nullptr; }
+  virtual IF10Pane* AsF10() { return nullptr; }
+  virtual INotesPane* AsNotes() { return nullptr; }
+};
+
+// The page window (TMultiViewMain).
+class IPageWindow {
+ public:
+  virtual ~IPageWindow() = default;
+  // The panes in creation order; the frame visits them from the last to the first.
+  virtual int PaneCount() const = 0;
+  virtual IFramePane* Pane(int i) = 0;
+  virtual bool AnyZoomed() const = 0;
+  // Offers the record to the linked panes; 0 when the caller must show it itself.
+  virtual int ShowInLinkedPanes(const VIEW_ATTR_12* attr, bool zoom) = 0;
+  // Replaces the active pane's content; the new pane, or null.
+  virtual IFramePane* ShowViewInActivePane(const VIEW_ATTR_12* attr, bool store) = 0;
+  virtual void Invalidate() = 0;
+};
+
+// The price alarm engine and its windows (TAlarm, TAlarmWin, TAlartfm).
+class IAlarmEngine {
+ public:
+  virtual ~IAlarmEngine() = default;
+  virtual void CheckQuote(const STKPTR& stock, const RealQuote& quote) = 0;
+  virtual void ClearFiredMarks() = 0;
+  virtual void Save() = 0;
+  virtual void Load() = 0;
+  virtual int AlarmCount() const = 0;
+  virtual STKPTR AlarmStock(int i) const = 0;
+  virtual std::uint32_t FiredConditions(int i) const = 0;
+  // Creates or refreshes the triggered-alarms window and shows it; refreshes the list dialog.
+  virtual void ShowTriggered() = 0;
+};
+
+// The integrated trading panel and the automatic-order engine.
+class ITradingPanel {
+ public:
+  virtual ~ITradingPanel() = default;
+  virtual void StopOrderEngine(const STKPTR& stock, const RealQuote& quote) = 0;
+  virtual void UpdateOrderPanelQuote(const RealQuote& quote) = 0;
+  // The simple order panel is in use, and the text of its price field.
+  virtual bool SimplePanel() const = 0;
+  virtual std::string SimplePriceText() const = 0;
+  virtual void TradeTimerTick() = 0;
+  virtual void TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam) = 0;
+  // WM_FOCUS_CHECK: lParam the control that lost the focus.
+  virtual void FocusCheck(plat::LPARAM control) = 0;
+  virtual int PositionCount() const = 0;
+  virtual STKPTR PositionStock(int i) const = 0;   // market 255: none
+  virtual int ConditionOrderCount() const = 0;
+  virtual STKPTR ConditionOrderStock(int i) const = 0;
+};
+
+// The quote row beside the tool bar.
+class IQuoteRow {
+ public:
+  virtual ~IQuoteRow() = default;
+  virtual bool Visible() const = 0;
+  virtual int CellCount() const = 0;      // columns times rows
+  virtual void UpdateCell(const STKPTR& stock) = 0;
+  virtual void Layout(bool keepColumns) = 0;
+  virtual void SetBackground(std::uint32_t color) = 0;
+  virtual void Invalidate(bool erase) = 0;
+};
+
+// The status bar panels the frame repaints.
+class IStatusBar {
+ public:
+  virtual ~IStatusBar() = default;
+  virtual void InvalidateLamp() = 0;
+  virtual void InvalidateClock() = 0;
+  virtual void InvalidateIndex() = 0;
+  virtual void InvalidatePageName() = 0;
+};
+
+// The message windows of the information views and the instrument picker.
+class IInfoDialogs {
+ public:
+  virtual ~IInfoDialogs() = default;
+  // The system message window in update mode showing .\update.txt.
+  virtual void ShowUpdateNotice(std::string_view caption) = 0;
+  // The 系统消息 command.
+  virtual void ShowSystemMessages() = 0;
+  // A new pop-up message window for .\rtmsg.txt in front (the previous one freed).
+  virtual void ShowRealtimeMessage(int mode) = 0;
+  // The information-link dialog, when it exists.
+  virtual void InfoLinkApplyColors() = 0;
+  virtual void InfoLinkFillList(const STKPTR& stock, int kind) = 0;
+  virtual void InfoLinkRefreshText(const STKPTR& stock, int kind) = 0;
+  // The instrument picker, when it is open.
+  virtual void PickerFillMarketList() = 0;
+  // Shared view fonts after a font theme change.
+  virtual void RecreateViewFonts() = 0;
+};
+
+// Menu commands of other parts of the shell that the message map runs.
+class IShellCommands {
+ public:
+  virtual ~IShellCommands() = default;
+  // The 交易 tool button's click handler.
+  virtual void ToolButton17Click() = 0;
+};
+
+// The login and connect dialog. Runs modally; 1 connected, 2 cancelled, 3 offline browsing.
+// While it runs it calls back the frame's ConnectInfoServer and StartRealtimeClient.
+class IConnectDialog {
+ public:
+  virtual ~IConnectDialog() = default;
+  virtual int Run(bool reconnecting) = 0;
+};
+
+}  // namespace zenterm

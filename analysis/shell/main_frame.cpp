@@ -1,0 +1,265 @@
+// The main frame's construction, its window and its creation handler: what it owns, which
+// settings it reads at start-up and in which order.
+#include "analysis/shell/main_frame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/news_index.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/link_opener.h"
+#include "platform/ipc.h"
+#include "platform/msgbox.h"
+#include "platform/msgwindow.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+std::uint8_t ModalInputActive = 0;
+
+namespace {
+
+TMFrame* g_frame = nullptr;
+
+constexpr int kTradePanelMinimum = 214;   // Splitter2's minimum size
+constexpr char kLampLetters[] = "VXLO";
+
+// The frame's widget window: its procedure is the frame's.
+class FrameWindow : public plat::MsgWindow {
+ public:
+  explicit FrameWindow(TMFrame& frame) : MsgWindow(nullptr, "TMFrame"), frame_(frame) {}
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override {
+    return frame_.WndProc(hwnd, msg, wParam, lParam);
+  }
+  plat::LRESULT Inherited(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return MsgWindow::WndProc(hwnd, msg, wParam, lParam);
+  }
+
+ private:
+  TMFrame& frame_;
+};
+
+std::uint32_t ReadColor(const std::string& ini, const char* key, int fallback) {
+  return static_cast<std::uint32_t>(plat::IniGetInt(ini, "Color", key, fallback));
+}
+
+bool IniFlag(const std::string& ini, const char* key, int fallback) {
+  return plat::IniGetInt(ini, "Parameter", key, fallback) != 0;
+}
+
+}  // namespace
+
+TMFrame* MainFrame() { return g_frame; }
+
+WindowPlacement ParseWndPos(const std::string& value) {
+  WindowPlacement p;
+  if (value.empty() || value[0] == '1' || value[0] == '2') return p;
+  int state = 0;
+  if (std::sscanf(value.c_str(), "%d,%d,%d,%d,%d", &state, &p.left, &p.top, &p.width, &p.height) != 5) return p;
+  p.maximised = false;
+  return p;
+}
+
+TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone), env_(env) {
+  g_frame = this;
+  std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+  const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
+  skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
+           ReadColor(skin, "Border", 12566463), ReadColor(skin, "CtrlBorder", 0)};
+}
+
+TMFrame::~TMFrame() {
+  if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
+  // The clients write into the stores: they go first.
+  realtimeClient_.reset();
+  infoClient_.reset();
+  blocks_.reset();
+  dataIO_.reset();
+  if (MainFrameWindow() == hwnd_) SetMainFrameWindow(0);
+  if (hwnd_ && plat::IsWindow(hwnd_)) plat::DestroyWindow(hwnd_);
+  window_.reset();
+  if (g_frame == this) g_frame = nullptr;
+}
+
+bool TMFrame::CreateFrameWindow(bool widget) {
+  widget_ = widget;
+  if (widget) {
+    auto window = std::make_unique<FrameWindow>(*this);
+    if (!window->CreateHandle()) return false;
+    hwnd_ = window->Handle();
+    window->setWindowTitle(QString::fromUtf8("Vexlo大师"));
+    window_ = std::move(window);
+    ApplyMinTrackSize();
+  } else {
+    hwnd_ = plat::CreateMessageWindow(this, "TMFrame");
+  }
+  SetMainFrameWindow(hwnd_);
+  return hwnd_ != 0;
+}
+
+QWidget* TMFrame::Widget() const { return window_.get(); }
+
+plat::LRESULT TMFrame::DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (auto* window = dynamic_cast<FrameWindow*>(window_.get())) return window->Inherited(hwnd, msg, wParam, lParam);
+  return plat::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+plat::SIZE TMFrame::MinTrackSize() const { return restoredOnce ? plat::SIZE{250, 275} : plat::SIZE{640, 480}; }
+
+void TMFrame::ApplyMinTrackSize() {
+  const plat::SIZE size = MinTrackSize();
+  if (window_) window_->setMinimumSize(size.cx, size.cy);
+}
+
+void TMFrame::CloseFrame() {
+  // No automatic reconnection while the program ends.
+  reconnectBudget = -1;
+  if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
+  if (companionWindow) {
+    plat::PostMessageGlobal(companionWindow, WM_COMPANION, 3, 0);
+    companionWindow = 0;
+  }
+  DestroyRealtimeClient();
+  DestroyInfoClient();
+}
+
+void TMFrame::ReadRefreshIntervals() {
+  const std::string ini = ProgramFile("..\\CFG\\SETTING.INI");
+  sortTime = static_cast<std::uint32_t>(plat::IniGetInt(ini, "Parameter", "SortTime", 30));
+  pageTime = static_cast<std::uint32_t>(plat::IniGetInt(ini, "Parameter", "PageTime", 15));
+  refreshTime = static_cast<std::uint32_t>(plat::IniGetInt(ini, "Parameter", "RefreshTime", 30));
+}
+
+bool TMFrame::FormCreate() {
+  NewsIndex().Load();
+  const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
+  tradePanelHeight = std::max(height, kTradePanelMinimum);
+
+  lampLabel.fill(0);
+  for (int i = 0; i < 4; ++i) lampLabel[i * 2] = kLampLetters[i];
+  quoteCycling = false;
+  menu.trendFirst = true;
+  ReadRefreshIntervals();
+
+  page_ = nullptr;
+  if (!ShowLoginDialog(false)) return false;
+
+  blocks_ = std::make_unique<TBlockGroup>();
+  if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
+
+  if (realtimeClient_) {
+    if (realtimeClient_->ConnectAndLogin(QuoteUserName())) {
+      reconnectBudget = 12;
+      // No quote of a former day stays on screen.
+      for (int m = 0; m < MarketCount(); ++m) {
+        TMarketData* store = GetMarket(m);
+        if (!store) continue;
+        for (int g = 0; g < store->GroupCount(); ++g) {
+          store->ClearGroupQuotes(g);
+          store->ClearGroupStatic(g);
+        }
+      }
+    } else {
+      plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",
+                       plat::MB_TOPMOST | plat::MB_ICONERROR);
+      DestroyRealtimeClient();
+    }
+  }
+
+  FormCreateSettings();
+  ReadIndexSlots();
+  StartCompanion();
+  if (infoClient_) {
+    NewsIndex().refreshing = true;
+    infoClient_->RequestNews(0, 0);
+  }
+  const std::string userWeb = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "UserWeb", "");
+  if (!userWeb.empty()) OpenWebAddress(userWeb);
+  ApplyWindowPlacement(ParseWndPos(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "WndPos", "")));
+  return true;
+}
+
+void TMFrame::FormShow() {
+  if (closing) return;
+  if (window_ && !window_->isVisible()) window_->show();
+  plat::PostMessage(hwnd_, WM_STARTUP_REQUEST, 0, 0);
+}
+
+void TMFrame::FormCreateSettings() {
+  const std::string user = UserFile("SETTING.INI");
+  menu.themeNames.clear();
+  for (int n = 0;; ++n) {
+    std::string name = plat::IniGetString(user, "Color" + std::to_string(n), "Name", "");
+    if (name.empty()) break;
+    menu.themeNames.push_back(std::move(name));
+  }
+  menu.tickFirst = IniFlag(user, "TickFirst", 1);
+  menu.trendFirst = IniFlag(user, "TrendFirst", 1);
+  menu.reportGridding = IniFlag(user, "ReportGridding", 0);
+  menu.toolBar = IniFlag(user, "ToolBar", 1);
+  menu.statusBar = IniFlag(user, "StatusBar", 1);
+  menu.autoSavePage = IniFlag(user, "AutoSavePage", 1);
+
+  // The 交易 button's handler shows or hides the trading panel once the loop runs.
+  menu.tradeButtonDown = IniFlag(user, "Directbysell", 1);
+  if (hwnd_) plat::PostMessage(hwnd_, WM_TOGGLE_TRADE_PANEL, 0, 0);
+
+  menu.quoteBoard = IniFlag(user, "QuoteBoard", 0);
+  menu.quoteColumns = std::max(1, plat::IniGetInt(user, "Parameter", "QuoteCol", 2));
+  if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
+  LoadQuoteRowBlock(plat::IniGetString(user, "Parameter", "QuoteBlock", ""));
+  if (env_.quoteRow) env_.quoteRow->Layout(false);
+
+  const std::string shared = ProgramFile("..\\CFG\\SETTING.INI");
+  menu.menuCaption = plat::IniGetString(shared, "PARAMETER", "Caption", "");
+  menu.mobileMenu = !plat::IniGetString(shared, "Web", "Wap", "").empty();
+  menu.webMenuName = plat::IniGetString(shared, "WEB", "MenuName", "网站");
+  menu.webItems.clear();
+  for (int n = 1;; ++n) {
+    const std::string value = plat::IniGetString(shared, "WEB", "Web" + std::to_string(n), "");
+    if (value.empty()) break;
+    const std::size_t colon = value.find(':');
+    if (colon != std::string::npos) menu.webItems.emplace_back(value.substr(0, colon), n - 1);
+  }
+}
+
+void TMFrame::ReadIndexSlots() {
+  static const char* const kCodes[2] = {"000001", "399001"};
+  for (int m = 0; m < 2; ++m) {
+    IndexSlot& slot = indexSlots[m];
+    slot = IndexSlot{};
+    const TMarketData* store = GetMarket(m);
+    if (!store) continue;
+    slot.index = store->FindCodeIndex(kCodes[m]);
+    if (slot.index < 0 || !store->quotes) continue;
+    const RealQuote& quote = store->quotes[slot.index];
+    slot.previousClose = quote.previousClose;
+    slot.last = quote.last;
+    slot.amount = quote.amount;
+  }
+}
+
+void TMFrame::LoadQuoteRowBlock(const std::string& name) {
+  quoteRowBlock = blocks_ && !name.empty() ? blocks_->FindGroupByName(name) : nullptr;
+  quoteRowBlockId = quoteRowBlock ? quoteRowBlock->id : -1;
+}
+
+void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
+  if (!window_) return;
+  if (placement.maximised) {
+    window_->setWindowState(Qt::WindowMaximized);
+    return;
+  }
+  plat::SendMessage(hwnd_, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
+  plat::SetWindowLong(hwnd_, plat::GWL_STYLE, plat::GetWindowLong(hwnd_, plat::GWL_STYLE) | plat::WS_THICKFRAME);
+  plat::SetWindowPos(hwnd_, plat::HWND_TOP, placement.left, placement.top, placement.width, placement.height,
+                     plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,256 @@
+// TMFrame: the main window of zenterm. It owns the two quote clients, the market registry and
+// the block table, drives the one-second heartbeat (keep-alive, silent reconnection, refresh
+// notices, the new trading day), keeps the real-time subscription, and handles the private
+// window messages of the client: quotes fan out from here to the panes, the automatic orders,
+// the alarms, the data series, the index slots and the quote row.
+//
+// The logic does not depend on a widget: tests give the frame a message-only window and small
+// fakes for its neighbours (FrameEnv); the program gives it a top-level widget window. GUI
+// thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/core/market_records.h"
+#include "analysis/shell/frame_services.h"
+#include "analysis/shell/quote_links.h"
+#include "platform/messages.h"
+
+class QWidget;
+
+namespace zenterm {
+
+class TBlockGroup;
+class TDataIO;
+struct BlockGroupEntry;
+
+// The program's version: V / 10,000,000 . (V mod 10,000,000) / 10,000 . V mod 10,000.
+inline constexpr std::uint32_t kZentermVersion = 20000137;
+std::string FormatVersion(std::uint32_t version);
+
+// Private messages of the frame (the rest of the register is in zen_messages.h).
+enum : plat::UINT {
+  kQuoteDataRealtime = 0x10005,   // WM_QUOTE_DATA WPARAM of a real-time quote
+  kFrameTimerId = 1,              // Timer1
+};
+
+// The neighbours of the frame; every pointer may be null (that part is absent).
+struct FrameEnv {
+  IQuoteLinkFactory* links = nullptr;
+  ILinkConnector* connector = nullptr;
+  IConnectDialog* connectDialog = nullptr;
+  IAlarmEngine* alarms = nullptr;
+  ITradingPanel* trading = nullptr;
+  IQuoteRow* quoteRow = nullptr;
+  IStatusBar* statusBar = nullptr;
+  IInfoDialogs* infoDialogs = nullptr;
+  IShellCommands* commands = nullptr;
+};
+
+// An index instrument of the status bar: "000001" of market 0, "399001" of market 1.
+struct IndexSlot {
+  std::int32_t index = -1;
+  std::uint32_t previousClose = 0;
+  std::uint32_t last = 0;
+  float amount = 0;
+};
+
+// One headline of the news ticker (drawn and dropped by the status bar).
+struct NewsTickerItem {
+  std::uint32_t width = 0;   // pixels
+  std::string headline;      // UTF-8
+};
+
+// Check marks of the view menu items and the other start-up choices the menus show.
+struct FrameMenuState {
+  bool tickFirst = true;        // 闪电图优先(&T)
+  bool trendFirst = true;       // 走势图优先(&M)
+  bool reportGridding = false;  // 报价网格(&G)
+  bool toolBar = true;          // 工具栏(&O)
+  bool statusBar = true;        // 状态栏(&S)
+  bool autoSavePage = true;     // 自动保存页面(&A)
+  bool quoteBoard = false;      // 报价排(&Q)
+  bool tradeButtonDown = true;  // the 交易 tool button
+  bool alarmsOn = true;         // 预警开关(&O)
+  int quoteColumns = 2;
+  std::vector<std::string> themeNames;            // 显示风格(&S), tag = position
+  std::string menuCaption;                        // the menu bar's caption text
+  bool mobileMenu = true;                         // 手机行情
+  std::string webMenuName = "网站";
+  std::vector<std::pair<std::string, int>> webItems;   // caption, tag
+};
+
+// The frame's window placement from [Parameter] WndPos.
+struct WindowPlacement {
+  bool maximised = true;
+  int left = 0, top = 0, width = 0, height = 0;
+};
+WindowPlacement ParseWndPos(const std::string& value);
+
+// The connection lamp of the status bar.
+struct ConnectionLamp {
+  int tag = 0;                  // 0 off; 1..4 phase; -1..-4 congested
+  std::string hint = "未联机";
+};
+// One step of the lamp while both clients exist.
+void StepLamp(ConnectionLamp& lamp, bool congested);
+
+// 1 while a modal dialog of the frame has the keyboard.
+extern std::uint8_t ModalInputActive;
+
+class TMFrame : public plat::WindowProc {
+ public:
+  explicit TMFrame(const FrameEnv& env);
+  ~TMFrame() override;
+  TMFrame(const TMFrame&) = delete;
+  TMFrame& operator=(const TMFrame&) = delete;
+
+  // ---- Window
+  // The frame's window: a top-level widget window, or (widget false) a message-only window.
+  bool CreateFrameWindow(bool widget);
+  plat::HWND Handle() const { return hwnd_; }
+  QWidget* Widget() const;
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+  // The smallest size the user may give the window.
+  plat::SIZE MinTrackSize() const;
+
+  // ---- Construction and start-up settings
+  // The creation handler; false when the user chose to quit in the login dialog.
+  bool FormCreate();
+  void ReadRefreshIntervals();
+  // Skin colours: background, hot background, border, control border.
+  std::array<std::uint32_t, 4> SkinColors() const { return skin_; }
+  void ApplyWindowPlacement(const WindowPlacement& placement);
+
+  // ---- Message map
+  void OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam);
+  void OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam);
+
+  // ---- Subscription
+  void UpdateQuoteSubscription(bool diff);
+
+  // ---- Timer, connection and reconnection
+  void Timer1Timer();
+  int ShowLoginDialog(bool reconnecting);
+  int ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVersionCheck, bool updateMarketFiles,
+                        bool useSavedAccount);
+  // Runs on the GUI thread whatever thread asks for it.
+  void StartRealtimeClient(plat::HWND dialog, bool reconnecting);
+  void ReconnectQuoteServer();
+  void C1Click();
+  void BroadcastViewCommand(int code, STKPTR stock, int p1, int p2);
+  bool HasMarketRight(std::uint32_t market, std::uint32_t group) const;
+  bool HasInfoRight(std::uint32_t category) const;
+
+  // ---- Companion messenger
+  // Starts .\ZentrikMsgr.dll with the frame's shared window handle as its command line.
+  void StartCompanion();
+  // Builds the 128-byte hand-over block for the companion.
+  std::array<std::uint8_t, 128> CompanionBlock() const;
+
+  // ---- State other parts read and set
+  IInfoLink* InfoClient() const { return infoClient_.get(); }
+  IRealtimeLink* RealtimeClient() const { return realtimeClient_.get(); }
+  void SetInfoClient(std::unique_ptr<IInfoLink> client);
+  void SetRealtimeClient(std::unique_ptr<IRealtimeLink> client);
+  void DestroyInfoClient();
+  void DestroyRealtimeClient();
+  TDataIO* DataIO() const { return dataIO_.get(); }
+  void SetDataIO(std::unique_ptr<TDataIO> io);
+  TBlockGroup* Blocks() const { return blocks_.get(); }
+  IPageWindow* Page() const { return page_; }
+  void SetPage(IPageWindow* page) { page_ = page; }
+  void SetConnectDialog(IConnectDialog* dialog) { env_.connectDialog = dialog; }
+
+  int reconnectBudget = -1;
+  bool closing = false;
+  bool quoteCycling = false;
+  bool restoredOnce = false;
+  FrameMenuState menu;
+  ConnectionLamp lamp;
+  std::array<char, 8> lampLabel{};
+  IndexSlot indexSlots[2];
+  STKPTR tradeInstrument;
+  BlockGroupEntry* quoteRowBlock = nullptr;
+  int quoteRowBlockId = -1;
+  plat::HWND companionWindow = 0;
+  int companionPid = 0;
+  std::int32_t clockMinutes = 0;
+  std::int32_t previousClock = 0;
+  std::deque<NewsTickerItem> newsTicker;
+  int tradePanelHeight = 214;
+
+  // Timer state.
+  std::uint32_t tickCounter = 0;
+  std::int32_t nameTableCountdown = 0;
+  std::uint32_t sortTime = 30, pageTime = 15, refreshTime = 30;
+  std::uint32_t lastSortTick = 0, lastPageTick = 0, lastRefreshTick = 0;
+
+ private:
+  void FormCreateSettings();
+  // The show handler's part of the start: the window shows, the system messages are asked for.
+ public:
+  void FormShow();
+
+ private:
+  void ReadIndexSlots();
+  void LoadQuoteRowBlock(const std::string& name);
+  void FreshConnection(bool withNews);
+  void FreshConnectionNews();
+  void InstallAttempt(LinkAttempt attempt);
+  void NewTradingDayCheck();
+  void RebindMarkets01();
+  void ShowVersionNotice();
+  void OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam);
+  void OnSettingsChanged(plat::LPARAM lParam);
+  void OnNewsFlash(const void* record);
+  void OnLinkCharts(plat::HWND sender);
+  void OnCompanionHello(plat::HWND window);
+  void OnBlockDeleted(int block);
+  void ShowCompanion();
+  void LampOff();
+  // The inherited window procedure.
+  plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
+  void ApplyMinTrackSize();
+  // What the frame does itself when it closes; the saved state comes with the close handlers.
+  void CloseFrame();
+  // Panes from the last to the first; fn gets each.
+  template <typename Fn>
+  void ForEachPane(Fn fn);
+
+  FrameEnv env_;
+  plat::HWND hwnd_ = 0;
+  bool widget_ = false;
+  std::unique_ptr<QWidget> window_;
+  std::array<std::uint32_t, 4> skin_{};
+  std::unique_ptr<IInfoLink> infoClient_;
+  std::unique_ptr<IRealtimeLink> realtimeClient_;
+  std::unique_ptr<TDataIO> dataIO_;
+  std::unique_ptr<TBlockGroup> blocks_;
+  IPageWindow* page_ = nullptr;
+};
+
+template <typename Fn>
+void TMFrame::ForEachPane(Fn fn) {
+  if (!page_) return;
+  // A view command may close panes: the count is checked again at every step.
+  for (int i = page_->PaneCount() - 1; i >= 0; --i) {
+    if (i >= page_->PaneCount()) continue;
+    if (IFramePane* pane = page_->Pane(i)) fn(*pane);
+  }
+}
+
+// The logged-in quote account's user name (GBK).
+std::string QuoteUserName();
+
+// The one main frame of the process, or null.
+TMFrame* MainFrame();
+// Bit 0 the information client exists, bit 1 the real-time client exists.
+std::uint32_t GetQuoteLinkState();
+
+}  // namespace zenterm

@@ -1,0 +1,41 @@
+// The program after its checks: the main frame with the real quote clients, and the loop.
+#include <QApplication>
+#include <QIcon>
+#include <exception>
+
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/program_links.h"
+#include "analysis/shell/startup.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+
+namespace zenterm {
+
+int RunZenterm() {
+  if (!RunStartupChecks([](const std::string& folder) { return plat::FreeDiskSpace(folder); }, plat::LocalNow())) {
+    return 0;
+  }
+  // Drag and drop needs no process-wide source object here: the platform's drag carries it.
+  QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
+  const std::string icon = ProgramFile(".\\zentrikico.ico");
+  if (plat::FileExists(icon)) QApplication::setWindowIcon(QIcon(QString::fromStdString(plat::MapPath(icon))));
+  try {
+    std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks();
+    std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
+    FrameEnv env;
+    env.links = links.get();
+    env.connector = connector.get();
+    TMFrame frame(env);
+    DirectConnect connect(frame);
+    frame.SetConnectDialog(&connect);
+    if (!frame.CreateFrameWindow(true)) return 0;
+    if (frame.FormCreate()) frame.FormShow();
+    plat::RunMessageLoop();
+  } catch (const std::exception& e) {
+    plat::MessageBox(0, e.what(), kProgramTitle, plat::MB_ICONERROR | plat::MB_TOPMOST);
+  }
+  return 0;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,96 @@
+// The two quote-server clients as the main frame drives them: the information client
+// (TNormalClnt) and the real-time client (TRealDataClnt), the factory that makes new ones, and
+// the connector that runs the blocking part of a silent reconnection away from the GUI thread.
+//
+// Clients are made, installed, driven and destroyed on the GUI thread. Only the connector's
+// worker touches a client in between, while no other code can reach it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/core/earray.h"
+#include "analysis/core/market_records.h"
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+class IInfoLink {
+ public:
+  virtual ~IInfoLink() = default;
+  // 0 logged in; 1 dispatcher unreachable or no saved account; 2 information server
+  // unreachable; 3 network failure; 4 refused (NoticeText holds the server's text).
+  virtual int Login(plat::HWND dialog, bool useSavedAccount) = 0;
+  // 0 current; 1 the updater was started; other values a failure.
+  virtual int CheckVersion(plat::HWND dialog) = 0;
+  virtual int UpdateMarketInfo(plat::HWND dialog) = 0;
+  virtual int StartAsync() = 0;
+  virtual int SendHeartbeat() = 0;
+  virtual bool SocketOpen() const = 0;
+  virtual std::string NoticeText() const = 0;   // UTF-8
+  virtual void RequestNameTable(int market) = 0;
+  virtual void RequestNews(int olderFlag, int category) = 0;
+  virtual void RequestSysMessages() = 0;
+  virtual void RequestStaticInfo(std::unique_ptr<EArray<STKMS>> list) = 0;
+};
+
+class IRealtimeLink {
+ public:
+  virtual ~IRealtimeLink() = default;
+  // Connects, logs in and switches to notices; true on success. GUI thread: the notices
+  // belong to the thread that asks for them.
+  virtual bool ConnectAndLogin(const std::string& userName) = 0;
+  // Whether the server (or the proxy in front of it) takes a connection now; blocking, with a
+  // time-out, and safe on a worker thread: it touches nothing but a socket of its own.
+  virtual bool ServerReachable() = 0;
+  virtual int SendHeartbeat() = 0;
+  // Takes the list; newCount new keys lead it.
+  virtual int Subscribe(std::unique_ptr<EArray<STKMS>> list, int newCount, int flag) = 0;
+  // The list of the last subscription, or null.
+  virtual const EArray<STKMS>* Subscription() const = 0;
+  virtual std::uint32_t LastActivity() const = 0;   // tick count
+  virtual bool SlowNetwork() const = 0;
+  virtual bool SocketOpen() const = 0;
+};
+
+// Makes new, unconnected clients; null when one cannot be made.
+class IQuoteLinkFactory {
+ public:
+  virtual ~IQuoteLinkFactory() = default;
+  virtual std::unique_ptr<IInfoLink> NewInfoClient() = 0;
+  virtual std::unique_ptr<IRealtimeLink> NewRealtimeClient() = 0;
+};
+
+// One silent reconnection attempt on new, unconnected clients (either may be null). The worker
+// logs the information client in (it stays blocking until StartAsync) and checks that the
+// real-time server takes connections; the real-time login itself, which turns its socket over
+// to notices, is left to the GUI thread. The clients go back to the GUI thread whatever
+// happened, so that they are destroyed there.
+struct LinkAttempt {
+  std::unique_ptr<IInfoLink> info;
+  std::unique_ptr<IRealtimeLink> realtime;
+  int infoResult = -1;        // Login's result; -1 not tried
+  bool realtimeReachable = false;
+};
+
+class ILinkConnector {
+ public:
+  virtual ~ILinkConnector() = default;
+  // Logs the information client in (without a dialog, without the saved account) and, unless
+  // that failed, checks the real-time server. done gets the result on the GUI thread. False,
+  // with nothing started, while an attempt is still running.
+  virtual bool Start(LinkAttempt attempt, std::function<void(LinkAttempt)> done) = 0;
+  virtual bool Busy() const = 0;
+};
+
+// Runs the blocking calls of one attempt in the order above.
+void RunLinkAttempt(LinkAttempt& attempt);
+
+// The connector of the program: one worker thread per attempt. Results reach the GUI thread
+// through the worker's hand-over; destroying the connector waits for a running attempt and
+// drops its result.
+std::unique_ptr<ILinkConnector> MakeThreadLinkConnector();
+
+}  // namespace zenterm

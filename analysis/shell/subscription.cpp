@@ -1,0 +1,132 @@
+// The real-time subscription: everything that needs live quotes gathered into one list of at
+// most 256 instruments, sent as a difference against what the server already streams, and in
+// the same pass one request for the statistics that the shown instruments still lack.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "analysis/core/blocks.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/shell/main_frame.h"
+
+namespace zenterm {
+namespace {
+
+constexpr int kListCapacity = 384;
+
+bool Holds(const EArray<STKMS>& list, const STKMS& key) {
+  for (int i = list.GetCount() - 1; i >= 0; --i) {
+    if (list.GetAt(i) == key) return true;
+  }
+  return false;
+}
+
+STKMS KeyOf(const STKPTR& stock) { return STKMS{stock.market, stock.index}; }
+
+// The group of an instrument from its market's name table; -1 without that market.
+int GroupOf(const STKPTR& stock) {
+  const TMarketData* store = GetMarket(stock.market);
+  return store ? store->GetGroupOf(stock.index) : -1;
+}
+
+const StaticInfo* StaticOf(const STKPTR& stock) {
+  const TMarketData* store = GetMarket(stock.market);
+  if (!store || !store->staticInfo || stock.index >= store->instrumentCount) return nullptr;
+  return &store->staticInfo[stock.index];
+}
+
+}  // namespace
+
+void TMFrame::UpdateQuoteSubscription(bool diff) {
+  if (!infoClient_ || !realtimeClient_ || !page_) return;
+  auto wanted = std::make_unique<EArray<STKMS>>(kListCapacity);
+  auto missing = std::make_unique<EArray<STKMS>>(kListCapacity);
+  EArray<STKMS>& s = *wanted;
+
+  auto full = [&] { return s.GetCount() >= kMaxSubscribed; };
+  auto consider = [&](const STKPTR& stock) {
+    const int group = GroupOf(stock);
+    if (group < 0 || !HasMarketRight(stock.market, static_cast<std::uint32_t>(group))) return;
+    const STKMS key = KeyOf(stock);
+    if (!Holds(s, key)) s.Add(key);
+  };
+
+  if (ITradingPanel* trading = env_.trading) {
+    for (int i = 0; i < trading->PositionCount() && !full(); ++i) {
+      const STKPTR stock = trading->PositionStock(i);
+      if (stock.market != 255) consider(stock);
+    }
+    for (int i = 0; i < trading->ConditionOrderCount() && !full(); ++i) consider(trading->ConditionOrderStock(i));
+  }
+  if (IAlarmEngine* alarms = env_.alarms) {
+    for (int i = 0; i < alarms->AlarmCount() && !full(); ++i) {
+      if (alarms->FiredConditions(i) == 0) consider(alarms->AlarmStock(i));
+    }
+  }
+  ForEachPane([&](IFramePane& pane) {
+    pane.AddRealtimeCodes(wanted.get());
+    if (missing->GetCount() >= kMaxSubscribed) return;
+    if (IReportPane* report = pane.AsReport()) {
+      report->AddMissingStatCodes(missing.get());
+    } else if (pane.ViewKind() == kViewTrend || pane.ViewKind() == kViewKLine) {
+      const STKPTR stock = pane.Instrument();
+      const StaticInfo* info = StaticOf(stock);
+      const int group = GroupOf(stock);
+      if (info && info->loaded == 0 && group >= 0 &&
+          HasMarketRight(stock.market, static_cast<std::uint32_t>(group)) && !Holds(*missing, KeyOf(stock))) {
+        missing->Add(KeyOf(stock));
+      }
+    }
+  });
+  for (int i = 0; i < DataAgentCount() && !full(); ++i) {
+    if (const CDataAgent* agent = DataAgentAt(i); agent && agent->IsLive()) consider(agent->stock);
+  }
+  // The index instruments need no right (the status bar always shows them); a key already
+  // wanted elsewhere is not listed twice.
+  for (int m = 0; m < 2; ++m) {
+    if (indexSlots[m].index < 0 || full()) continue;
+    const STKMS key{static_cast<std::uint8_t>(m), static_cast<std::uint16_t>(indexSlots[m].index)};
+    if (!Holds(s, key)) s.Add(key);
+  }
+  if (env_.quoteRow && env_.quoteRow->Visible() && quoteRowBlock) {
+    const int n = std::min<int>(env_.quoteRow->CellCount(), quoteRowBlock->itemCount);
+    for (int i = 0; i < n && !full(); ++i) {
+      const BlockItem& item = quoteRowBlock->items[i];
+      consider(STKPTR(item.market, item.group, item.index));
+    }
+  }
+  if (s.GetCount() > kMaxSubscribed) s.SetSize(kMaxSubscribed);
+
+  const EArray<STKMS>* current = realtimeClient_->Subscription();
+  if (diff && current) {
+    std::vector<STKMS> fresh, kept;
+    for (int i = 0; i < s.GetCount(); ++i) (Holds(*current, s.GetAt(i)) ? kept : fresh).push_back(s.GetAt(i));
+    if (!fresh.empty()) {
+      // New keys lead the list: the server sends their quotes at once.
+      STKMS* data = s.GetData();
+      std::copy(fresh.begin(), fresh.end(), data);
+      std::copy(kept.begin(), kept.end(), data + fresh.size());
+      realtimeClient_->Subscribe(std::move(wanted), static_cast<int>(fresh.size()), 1);
+    } else if (static_cast<int>(kept.size()) < current->GetCount()) {
+      realtimeClient_->Subscribe(std::move(wanted), 0, 1);
+    }
+  } else {
+    const int count = s.GetCount();
+    realtimeClient_->Subscribe(std::move(wanted), count, 1);
+  }
+
+  if (missing->GetCount() > 0) {
+    if (missing->GetCount() > kMaxSubscribed) missing->SetSize(kMaxSubscribed);
+    // The client may have gone with the subscription's send failure.
+    if (infoClient_) infoClient_->RequestStaticInfo(std::move(missing));
+  }
+}
+
+std::uint32_t GetQuoteLinkState() {
+  const TMFrame* frame = MainFrame();
+  if (!frame) return 0;
+  return (frame->InfoClient() ? 1u : 0u) | (frame->RealtimeClient() ? 2u : 0u);
+}
+
+}  // namespace zenterm

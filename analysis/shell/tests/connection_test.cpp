@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+#include "analysis/core/news_index.h"
+#include "analysis/core/stored_password.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/tests/frame_fixture.h"
+#include "platform/clock.h"
+#include "platform/ipc.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm::testing {
+namespace {
+
+// The frame makes the registry itself, as the connect path does.
+class ConnectionTest : public FrameFixture {
+ protected:
+  bool PreloadMarkets() const override { return false; }
+};
+
+LinkScript Script(int login, int version, int marketInfo, std::string notice = "") {
+  LinkScript s;
+  s.loginResult = login;
+  s.versionResult = version;
+  s.marketInfoResult = marketInfo;
+  s.notice = std::move(notice);
+  return s;
+}
+
+TEST_F(ConnectionTest, ConnectInfoServerResults) {
+  struct Case {
+    LinkScript script;
+    bool skipVersion;
+    int result;
+    std::vector<MessageLog::Seen> progress;
+    const char* box;   // text, or null for none
+  };
+  const plat::UINT error = LOGIN_PROGRESS_ERROR, connected = LOGIN_PROGRESS_CONNECTED;
+  const Case cases[] = {
+      {Script(1, 0, 0, "x"), false, 1, {{error, 0, 1}}, nullptr},
+      {Script(2, 0, 0), false, 2, {{error, 0, 2}}, nullptr},
+      {Script(4, 0, 0, "用户名或密码错误。"), false, 4, {{error, 0, 4}}, "用户名或密码错误。"},
+      {Script(4, 0, 0), false, 4, {{error, 0, 4}}, nullptr},
+      {Script(0, 1, 0), false, 3, {}, nullptr},
+      {Script(0, 2, 0), false, 3, {{error, 0, 0}}, "网络故障，与服务器的连接已断开。  "},
+      {Script(0, 2, 0), true, 0, {{connected, 0, 0}}, nullptr},
+      {Script(0, 0, 1), true, 3, {{connected, 0, 0}, {error, 0, 0}}, "网络故障，与服务器的连接已断开。  "},
+      {Script(0, 0, 0), false, 0, {{connected, 0, 0}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    plat::testing::MessageBoxRecorder boxes;
+    MessageLog dialogWindow;
+    links.script = c.script;
+    const int result = frame->ConnectInfoServer(frame->Handle(), dialogWindow.Handle(), c.skipVersion, true, true);
+    EXPECT_EQ(result, c.result) << c.script.loginResult << c.script.versionResult << c.script.marketInfoResult;
+    EXPECT_EQ(dialogWindow.seen, c.progress) << result;
+    EXPECT_EQ(frame->InfoClient() != nullptr, result == 0);
+    ASSERT_EQ(boxes.count(), c.box ? 1u : 0u) << result;
+    if (c.box) {
+      EXPECT_EQ(boxes.last().text, c.box);
+    }
+    frame->DestroyInfoClient();
+  }
+}
+
+TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
+  dialog.frame = frame.get();
+  ASSERT_TRUE(frame->FormCreate());
+  EXPECT_EQ(log, (std::vector<std::string>{"dialog", "info login", "version", "market info", "info async",
+                                           "realtime login", "row background", "row layout", "news 0 0"}));
+  ASSERT_NE(frame->DataIO(), nullptr);
+  EXPECT_EQ(frame->reconnectBudget, 12);
+  EXPECT_EQ(GetMarket(1)->quotes[0].last, 0u) << "yesterday's quotes are cleared";
+  EXPECT_TRUE(NewsIndex().refreshing);
+  NewsIndex().refreshing = false;
+}
+
+TEST_F(ConnectionTest, StartWhenTheRealtimeLoginFails) {
+  plat::testing::MessageBoxRecorder boxes;
+  links.script.realtimeLogin = false;
+  ASSERT_TRUE(frame->FormCreate());
+  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_NE(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->reconnectBudget, -1) << "no automatic reconnection before a first success";
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "连接服务器失败，无法取得即时数据。  ");
+  EXPECT_EQ(boxes.last().caption, "网络错误");
+  NewsIndex().refreshing = false;
+}
+
+TEST_F(ConnectionTest, QuitInTheLoginDialogClosesTheProgram) {
+  dialog.result = 2;
+  EXPECT_FALSE(frame->FormCreate());
+  EXPECT_TRUE(frame->closing);
+  EXPECT_EQ(frame->Blocks(), nullptr);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !plat::IsWindow(frame->Handle()); }));
+
+  dialog.result = 2;
+  frame->closing = false;
+  EXPECT_EQ(frame->ShowLoginDialog(true), 0);
+  EXPECT_FALSE(frame->closing) << "a cancelled reconnection keeps the program";
+}
+
+TEST_F(ConnectionTest, OfflineBrowsing) {
+  plat::testing::MessageBoxRecorder boxes;
+  dialog.result = 3;
+  ASSERT_TRUE(frame->FormCreate());
+  ASSERT_NE(frame->DataIO(), nullptr);
+  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_NE(frame->Blocks(), nullptr);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "脱机浏览时不会显示即时数据。  ");
+  EXPECT_EQ(boxes.last().flags, plat::MB_TOPMOST | plat::MB_ICONWARNING);
+  EXPECT_FALSE(Has("news 0 0"));
+}
+
+TEST_F(ConnectionTest, OfflineWithoutMarketDataCloses) {
+  plat::testing::MessageBoxRecorder boxes;
+  plat::RemoveFile(Cfg("mkinfo.cfg"));
+  dialog.result = 3;
+  EXPECT_FALSE(frame->FormCreate());
+  EXPECT_TRUE(frame->closing);
+  EXPECT_EQ(boxes.last().text, "初始化数据失败。  ");
+}
+
+TEST_F(ConnectionTest, TheDialogLeavesTheAccountInTheFrame) {
+  const std::string serverIni = UserFile("SERVER.INI");
+  plat::IniWriteString(serverIni, "Server", "UserName", "demo");
+  ASSERT_TRUE(WriteStoredPassword(serverIni, "Server", "Password", "demo123"));
+  EXPECT_NE(plat::IniGetString(serverIni, "Server", "Password", ""), "demo123");
+  dialog.result = 2;
+  frame->ShowLoginDialog(true);
+  EXPECT_EQ(QuoteUserName(), "demo");
+  EXPECT_EQ(plat::FieldToString(QuoteUser().password, sizeof QuoteUser().password), "demo123");
+}
+
+class ConnectedTest : public FrameFixture {};
+
+TEST_F(ConnectedTest, ManualDisconnectAsksFirst) {
+  plat::testing::MessageBoxRecorder boxes;
+  boxes.Answer(plat::IDNO);
+  boxes.Answer(plat::IDYES);
+  ConnectLinks();
+  frame->reconnectBudget = 12;
+  frame->lamp = ConnectionLamp{2, "已联机，网络正常"};
+  frame->C1Click();
+  EXPECT_NE(frame->InfoClient(), nullptr);
+  EXPECT_EQ(boxes.last().text, "断开与服务器的连接？  ");
+  EXPECT_EQ(boxes.last().flags, plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
+  frame->C1Click();
+  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame->reconnectBudget, -1);
+  EXPECT_EQ(frame->lamp.tag, 0);
+}
+
+TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
+  struct Companion : plat::WindowProc {
+    plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+      if (msg == plat::WM_COPYDATA) ++handovers;
+      return plat::DefWindowProc(h, msg, w, l);
+    }
+    int handovers = 0;
+  } companion;
+  const plat::HWND window = plat::CreateMessageWindow(&companion);
+  frame->companionWindow = window;
+  frame->companionPid = static_cast<int>(getpid());
+  ShowPage();
+  page.Add("list", kViewReport).sortColumn = 5;
+  page.Add("chart", kViewTrend, STKPTR(1, 0, 0));
+  page.Add("news", kViewNews);
+
+  frame->C1Click();
+
+  EXPECT_EQ(frame->reconnectBudget, 12);
+  EXPECT_EQ(log, (std::vector<std::string>{"dialog reconnect", "info login", "info async", "realtime login",
+                                           "chart reload chart", "list sort number", "list resort full",
+                                           "system messages", "news 0 0", "news news list"}));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return companion.handovers == 1; }));
+  plat::DestroyWindow(window);
+  NewsIndex().refreshing = false;
+}
+
+TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
+  plat::testing::MessageBoxRecorder boxes;
+  links.script.realtimeLogin = false;
+  ShowPage();
+  frame->C1Click();
+  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_NE(frame->InfoClient(), nullptr);
+  EXPECT_EQ(boxes.last().text, "连接服务器失败，无法取得即时数据。  ");
+  EXPECT_TRUE(Has("system messages"));
+  EXPECT_EQ(frame->reconnectBudget, -1);
+  NewsIndex().refreshing = false;
+}
+
+TEST_F(ConnectedTest, BroadcastReachesInitialisedViewsAndTheQuoteRow) {
+  ConnectLinks();
+  ShowPage();
+  page.Add("list", kViewReport);
+  page.Add("sleeping", kViewKLine).initialised = false;
+  page.Add("empty", kViewEmpty);
+  row.visible = true;
+  frame->quoteRowBlockId = 30;
+  frame->BroadcastViewCommand(10, STKPTR(0, 0, 0), 29, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"list cmd 10 0:0 29 0"}));
+  log.clear();
+  frame->BroadcastViewCommand(10, STKPTR(0, 0, 0), 30, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"row layout keep", "subscribe", "statics", "row repaint",
+                                           "list cmd 10 0:0 30 0"}));
+}
+
+TEST_F(ConnectedTest, Rights) {
+  QuoteUserInfo& user = QuoteUser();
+  std::memset(&user, 0, sizeof user);
+  user.marketRights[95] = 0x02;   // bit 766: market 47, group 14
+  user.marketRights[0] = 0x80;    // bit 0
+  user.infoRights[15] = 0x01;     // category 128
+  user.infoRights[0] = 0x80;      // category 1
+  struct Case {
+    std::uint32_t market, group;
+    bool right;
+  };
+  for (const Case& c : {Case{47, 14, true}, Case{47, 13, false}, Case{0, 0, true}, Case{48, 0, false},
+                        Case{0, 15, false}, Case{1, 0, false}}) {
+    EXPECT_EQ(frame->HasMarketRight(c.market, c.group), c.right) << c.market << "," << c.group;
+  }
+  for (const auto& [category, right] : {std::pair{0u, false}, {1u, true}, {2u, false}, {128u, true}, {129u, false}}) {
+    EXPECT_EQ(frame->HasInfoRight(category), right) << category;
+  }
+}
+
+// A login that takes its time, on the connector's worker.
+class SlowInfoLink : public FakeInfoLink {
+ public:
+  SlowInfoLink(CallLog& log, std::atomic<bool>& inLogin, std::atomic<bool>& release)
+      : FakeInfoLink(log, LinkScript{}), inLogin_(inLogin), release_(release) {}
+  int Login(plat::HWND, bool) override {
+    worker = std::this_thread::get_id();
+    inLogin_ = true;
+    while (!release_) plat::SleepMs(5);
+    return 0;
+  }
+  std::thread::id worker;
+
+ private:
+  std::atomic<bool>& inLogin_;
+  std::atomic<bool>& release_;
+};
+
+class SlowLinks : public FakeLinks {
+ public:
+  using FakeLinks::FakeLinks;
+  std::unique_ptr<IInfoLink> NewInfoClient() override {
+    made = std::this_thread::get_id();
+    auto link = std::make_unique<SlowInfoLink>(dummy, inLogin, release);
+    last = link.get();
+    return link;
+  }
+  CallLog dummy;
+  std::atomic<bool> inLogin{false}, release{false};
+  std::thread::id made;
+  SlowInfoLink* last = nullptr;
+};
+
+// The frame with the program's threaded connector and slow logins.
+class ThreadedReconnectTest : public FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    connector = MakeThreadLinkConnector();
+    env.links = &slow;
+    env.connector = connector.get();
+    frame.reset();
+    frame = std::make_unique<TMFrame>(env);
+    ASSERT_TRUE(frame->CreateFrameWindow(false));
+    GrantAllRights();
+  }
+  void TearDown() override {
+    frame.reset();
+    connector.reset();
+    FrameFixture::TearDown();
+  }
+  SlowLinks slow{log};
+  std::unique_ptr<ILinkConnector> connector;
+};
+
+TEST_F(ThreadedReconnectTest, SilentReconnectionNeverBlocksTheGuiThread) {
+  frame->SetRealtimeClient(links.NewRealtimeClient());
+  frame->reconnectBudget = 12;
+
+  frame->Timer1Timer();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return slow.inLogin.load(); }));
+  EXPECT_TRUE(connector->Busy());
+  EXPECT_EQ(frame->InfoClient(), nullptr);
+  // The GUI thread goes on: the timer ticks and messages are handled while the login waits.
+  frame->tickCounter = 4;
+  frame->Timer1Timer();
+  EXPECT_EQ(plat::SendMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0), 0);
+  slow.release = true;
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return frame->InfoClient() != nullptr; }));
+  EXPECT_EQ(slow.made, std::this_thread::get_id()) << "clients are made on the GUI thread";
+  EXPECT_NE(slow.last->worker, std::this_thread::get_id()) << "and logged in on the worker";
+  EXPECT_EQ(frame->reconnectBudget, 12);
+  NewsIndex().refreshing = false;
+}
+
+TEST_F(ThreadedReconnectTest, ADisconnectDuringAnAttemptDropsItsResult) {
+  frame->reconnectBudget = 12;
+  frame->Timer1Timer();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return slow.inLogin.load(); }));
+  frame->reconnectBudget = -1;   // pushed out meanwhile
+  slow.release = true;
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !connector->Busy(); }));
+  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+}
+
+}  // namespace
+}  // namespace zenterm::testing

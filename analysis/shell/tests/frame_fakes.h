@@ -1,0 +1,354 @@
+// Small stand-ins for the main frame's neighbours. Every call they get is written to one shared
+// log, so tests can check both what the frame did and in which order.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/shell/main_frame.h"
+
+namespace zenterm::testing {
+
+using CallLog = std::vector<std::string>;
+
+inline std::vector<STKMS> Keys(const EArray<STKMS>& list) {
+  std::vector<STKMS> keys;
+  for (int i = 0; i < list.GetCount(); ++i) keys.push_back(list.GetAt(i));
+  return keys;
+}
+
+// How the next clients made by FakeLinks behave.
+struct LinkScript {
+  int loginResult = 0;
+  int versionResult = 0;
+  int marketInfoResult = 0;
+  std::string notice;
+  bool realtimeLogin = true;
+  bool realtimeReachable = true;
+  std::uint32_t lastActivity = 0;
+  bool slow = false;
+};
+
+struct Subscription {
+  std::vector<STKMS> keys;
+  int newCount = 0;
+};
+
+class FakeInfoLink : public IInfoLink {
+ public:
+  FakeInfoLink(CallLog& log, const LinkScript& script) : log_(log), script_(script) {}
+  ~FakeInfoLink() override { log_.push_back("info gone"); }
+  int Login(plat::HWND, bool saved) override {
+    log_.push_back(saved ? "info login saved" : "info login");
+    open = script_.loginResult == 0;
+    return script_.loginResult;
+  }
+  int CheckVersion(plat::HWND) override { return Log("version", script_.versionResult); }
+  int UpdateMarketInfo(plat::HWND) override { return Log("market info", script_.marketInfoResult); }
+  int StartAsync() override { return Log("info async", 1); }
+  int SendHeartbeat() override { return Log("info heartbeat", 1); }
+  bool SocketOpen() const override { return open; }
+  std::string NoticeText() const override { return script_.notice; }
+  void RequestNameTable(int market) override { log_.push_back("name table " + std::to_string(market)); }
+  void RequestNews(int older, int category) override {
+    log_.push_back("news " + std::to_string(older) + " " + std::to_string(category));
+  }
+  void RequestSysMessages() override { log_.push_back("system messages"); }
+  void RequestStaticInfo(std::unique_ptr<EArray<STKMS>> list) override {
+    log_.push_back("statics");
+    statics.push_back(Keys(*list));
+  }
+
+  bool open = true;
+  std::vector<std::vector<STKMS>> statics;
+
+ private:
+  int Log(const char* what, int result) {
+    log_.push_back(what);
+    return result;
+  }
+  CallLog& log_;
+  LinkScript script_;
+};
+
+class FakeRealtimeLink : public IRealtimeLink {
+ public:
+  FakeRealtimeLink(CallLog& log, const LinkScript& script) : log_(log), script_(script) {}
+  ~FakeRealtimeLink() override { log_.push_back("realtime gone"); }
+  bool ConnectAndLogin(const std::string&) override {
+    log_.push_back("realtime login");
+    open = script_.realtimeLogin;
+    return script_.realtimeLogin;
+  }
+  bool ServerReachable() override {
+    log_.push_back("realtime probe");
+    return script_.realtimeReachable;
+  }
+  int SendHeartbeat() override {
+    log_.push_back("realtime heartbeat");
+    return 1;
+  }
+  int Subscribe(std::unique_ptr<EArray<STKMS>> list, int newCount, int) override {
+    log_.push_back("subscribe");
+    sent.push_back({Keys(*list), newCount});
+    current = std::move(list);
+    return 0;
+  }
+  const EArray<STKMS>* Subscription() const override { return current.get(); }
+  std::uint32_t LastActivity() const override { return script_.lastActivity; }
+  bool SlowNetwork() const override { return script_.slow; }
+  bool SocketOpen() const override { return open; }
+
+  bool open = true;
+  std::vector<testing::Subscription> sent;
+  std::unique_ptr<EArray<STKMS>> current;
+  LinkScript& script() { return script_; }
+
+ private:
+  CallLog& log_;
+  LinkScript script_;
+};
+
+class FakeLinks : public IQuoteLinkFactory {
+ public:
+  explicit FakeLinks(CallLog& log) : log_(log) {}
+  std::unique_ptr<IInfoLink> NewInfoClient() override {
+    ++infoMade;
+    return std::make_unique<FakeInfoLink>(log_, script);
+  }
+  std::unique_ptr<IRealtimeLink> NewRealtimeClient() override {
+    ++realtimeMade;
+    return std::make_unique<FakeRealtimeLink>(log_, script);
+  }
+  LinkScript script;
+  int infoMade = 0;
+  int realtimeMade = 0;
+
+ private:
+  CallLog& log_;
+};
+
+// A pane with every facet; the kind decides which facets the frame sees.
+class FakePane : public IFramePane, public IReportPane, public IChartPane, public INewsPane, public IF10Pane,
+                 public INotesPane, public plat::WindowProc {
+ public:
+  FakePane(CallLog& log, std::string name, int kind, STKPTR stock = STKPTR(0, 0, 0))
+      : log_(log), name_(std::move(name)), kind_(kind), stock_(stock) {
+    window_ = plat::CreateMessageWindow(this);
+  }
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg >= plat::WM_USER) Log("message " + std::to_string(msg));
+    return plat::DefWindowProc(h, msg, w, l);
+  }
+  ~FakePane() override { plat::DestroyWindow(window_); }
+
+  plat::HWND Window() const override { return window_; }
+  int ViewKind() const override { return kind_; }
+  bool Initialised() const override { return initialised; }
+  STKPTR Instrument() const override { return stock_; }
+  int ViewCommand(int code, STKPTR stock, int p1, int p2) override {
+    Log("cmd " + std::to_string(code) + " " + std::to_string(stock.market) + ":" + std::to_string(stock.index) + " " +
+        std::to_string(p1) + " " + std::to_string(p2));
+    return 0;
+  }
+  void ApplyColors() override { Log("colors"); }
+  // As the views do: no duplicates, at most 256.
+  void AddRealtimeCodes(EArray<STKMS>* list) override {
+    for (const STKMS& key : codes) {
+      const std::vector<STKMS> held = Keys(*list);
+      if (list->GetCount() < kMaxSubscribed && std::find(held.begin(), held.end(), key) == held.end()) list->Add(key);
+    }
+  }
+  IReportPane* AsReport() override { return kind_ == kViewReport ? this : nullptr; }
+  IChartPane* AsChart() override { return kind_ == kViewTrend || kind_ == kViewKLine ? this : nullptr; }
+  INewsPane* AsNews() override { return kind_ == kViewNews ? this : nullptr; }
+  IF10Pane* AsF10() override { return kind_ == kViewF10 ? this : nullptr; }
+  INotesPane* AsNotes() override { return kind_ == kViewNotes ? this : nullptr; }
+
+  // Quote list.
+  void RepaintGrid() override { Log("grid"); }
+  int SortColumn() const override { return sortColumn; }
+  void AdvanceSortRequest() override { Log("sort number"); }
+  void RefreshSort(bool full) override { Log(full ? "resort full" : "resort"); }
+  int CurrentBlock() const override { return block; }
+  void RemoveBlockTab(int b) override { Log("remove tab " + std::to_string(b)); }
+  void AddMissingStatCodes(EArray<STKMS>* list) override {
+    for (const STKMS& key : missing) list->Add(key);
+  }
+  // Charts.
+  void RefreshChart() override { Log("reload chart"); }
+  bool Linked() const override { return linked; }
+  void RepaintDetailGrid() override { Log("detail grid"); }
+  bool TickMode() const override { return tickMode; }
+  void ToggleTickMode() override {
+    tickMode = !tickMode;
+    Log("tick toggle");
+  }
+  void SetZoomLevel(int level) override { Log("zoom " + std::to_string(level)); }
+  void RecalcAll() override { Log("recalc"); }
+  // News, F10, notes.
+  std::uint32_t CategoryFilter() const override { return category; }
+  void InsertNewsLine(std::string_view line, std::uint32_t id) override {
+    Log("news line " + std::to_string(id) + " [" + std::string(line) + "]");
+  }
+  void RefreshNewsList() override { Log("news list"); }
+  bool TextVisible() const override { return textVisible; }
+  std::string ShownFile() const override { return shownFile; }
+  void ShowNewsText() override { Log("news text"); }
+  void ShowSection(int section) override { Log("section " + std::to_string(section)); }
+  int ListNumber() const override { return noteList; }
+  void LoadNoteList(int list) override { Log("note list " + std::to_string(list)); }
+
+  bool initialised = true;
+  std::vector<STKMS> codes;
+  std::vector<STKMS> missing;
+  int sortColumn = 0;
+  int block = 0;
+  bool linked = false;
+  bool tickMode = false;
+  std::uint32_t category = 0;
+  bool textVisible = false;
+  std::string shownFile;
+  int noteList = 0;
+
+ private:
+  void Log(const std::string& what) { log_.push_back(name_ + " " + what); }
+
+  CallLog& log_;
+  std::string name_;
+  int kind_;
+  STKPTR stock_;
+  plat::HWND window_ = 0;
+};
+
+class FakePage : public IPageWindow {
+ public:
+  explicit FakePage(CallLog& log) : log_(log) {}
+  FakePane& Add(std::string name, int kind, STKPTR stock = STKPTR(0, 0, 0)) {
+    panes.push_back(std::make_unique<FakePane>(log_, std::move(name), kind, stock));
+    return *panes.back();
+  }
+  int PaneCount() const override { return static_cast<int>(panes.size()); }
+  IFramePane* Pane(int i) override { return panes[static_cast<std::size_t>(i)].get(); }
+  bool AnyZoomed() const override { return zoomed; }
+  int ShowInLinkedPanes(const VIEW_ATTR_12*, bool zoom) override {
+    log_.push_back(std::string("linked panes") + (zoom ? " zoom" : ""));
+    return linkedResult;
+  }
+  IFramePane* ShowViewInActivePane(const VIEW_ATTR_12*, bool store) override {
+    log_.push_back(std::string("show in active") + (store ? " store" : ""));
+    return shown;
+  }
+  void Invalidate() override { log_.push_back("page repaint"); }
+
+  std::vector<std::unique_ptr<FakePane>> panes;
+  bool zoomed = false;
+  int linkedResult = 0;
+  IFramePane* shown = nullptr;
+
+ private:
+  CallLog& log_;
+};
+
+struct FakeAlarms : IAlarmEngine {
+  explicit FakeAlarms(CallLog& log) : log(log) {}
+  void CheckQuote(const STKPTR& stock, const RealQuote&) override { log.push_back("alarm check " + std::to_string(stock.index)); }
+  void ClearFiredMarks() override { log.push_back("alarms cleared"); }
+  void Save() override { log.push_back("alarms saved"); }
+  void Load() override { log.push_back("alarms loaded"); }
+  int AlarmCount() const override { return static_cast<int>(stocks.size()); }
+  STKPTR AlarmStock(int i) const override { return stocks[static_cast<std::size_t>(i)]; }
+  std::uint32_t FiredConditions(int i) const override { return fired[static_cast<std::size_t>(i)]; }
+  void ShowTriggered() override { log.push_back("alarm window"); }
+  CallLog& log;
+  std::vector<STKPTR> stocks;
+  std::vector<std::uint32_t> fired;
+};
+
+struct FakeTrading : ITradingPanel {
+  explicit FakeTrading(CallLog& log) : log(log) {}
+  void StopOrderEngine(const STKPTR& stock, const RealQuote&) override {
+    log.push_back("stop orders " + std::to_string(stock.index));
+  }
+  void UpdateOrderPanelQuote(const RealQuote&) override { log.push_back("order panel"); }
+  bool SimplePanel() const override { return simple; }
+  std::string SimplePriceText() const override { return priceText; }
+  void TradeTimerTick() override { log.push_back("trade tick"); }
+  void TradeEventDispatcher(plat::WPARAM w, plat::LPARAM l) override {
+    log.push_back("trade event " + std::to_string(w) + " " + std::to_string(l));
+  }
+  void FocusCheck(plat::LPARAM control) override { log.push_back("focus check " + std::to_string(control)); }
+  int PositionCount() const override { return static_cast<int>(positions.size()); }
+  STKPTR PositionStock(int i) const override { return positions[static_cast<std::size_t>(i)]; }
+  int ConditionOrderCount() const override { return static_cast<int>(conditions.size()); }
+  STKPTR ConditionOrderStock(int i) const override { return conditions[static_cast<std::size_t>(i)]; }
+  CallLog& log;
+  bool simple = false;
+  std::string priceText;
+  std::vector<STKPTR> positions, conditions;
+};
+
+struct FakeQuoteRow : IQuoteRow {
+  explicit FakeQuoteRow(CallLog& log) : log(log) {}
+  bool Visible() const override { return visible; }
+  int CellCount() const override { return cells; }
+  void UpdateCell(const STKPTR& stock) override { log.push_back("row cell " + std::to_string(stock.index)); }
+  void Layout(bool keep) override { log.push_back(keep ? "row layout keep" : "row layout"); }
+  void SetBackground(std::uint32_t) override { log.push_back("row background"); }
+  void Invalidate(bool) override { log.push_back("row repaint"); }
+  CallLog& log;
+  bool visible = false;
+  int cells = 0;
+};
+
+struct FakeStatusBar : IStatusBar {
+  explicit FakeStatusBar(CallLog& log) : log(log) {}
+  void InvalidateLamp() override { log.push_back("lamp"); }
+  void InvalidateClock() override { log.push_back("clock"); }
+  void InvalidateIndex() override { log.push_back("index panel"); }
+  void InvalidatePageName() override { log.push_back("page name"); }
+  CallLog& log;
+};
+
+struct FakeInfoDialogs : IInfoDialogs {
+  explicit FakeInfoDialogs(CallLog& log) : log(log) {}
+  void ShowUpdateNotice(std::string_view caption) override { log.push_back("update notice " + std::string(caption)); }
+  void ShowSystemMessages() override { log.push_back("system messages window"); }
+  void ShowRealtimeMessage(int mode) override { log.push_back("pop-up message " + std::to_string(mode)); }
+  void InfoLinkApplyColors() override { log.push_back("info link colors"); }
+  void InfoLinkFillList(const STKPTR& stock, int kind) override {
+    log.push_back("info link list " + std::to_string(stock.index) + " " + std::to_string(kind));
+  }
+  void InfoLinkRefreshText(const STKPTR& stock, int kind) override {
+    log.push_back("info link text " + std::to_string(stock.index) + " " + std::to_string(kind));
+  }
+  void PickerFillMarketList() override { log.push_back("picker markets"); }
+  void RecreateViewFonts() override { log.push_back("view fonts"); }
+  CallLog& log;
+};
+
+struct FakeCommands : IShellCommands {
+  explicit FakeCommands(CallLog& log) : log(log) {}
+  void ToolButton17Click() override { log.push_back("trade button"); }
+  CallLog& log;
+};
+
+// Answers the connect dialog with a result and, for 1, runs the frame's connect path.
+struct FakeConnectDialog : IConnectDialog {
+  explicit FakeConnectDialog(CallLog& log) : log(log) {}
+  int Run(bool reconnecting) override {
+    log.push_back(reconnecting ? "dialog reconnect" : "dialog");
+    if (result == 1 && frame) {
+      if (frame->ConnectInfoServer(frame->Handle(), 0, reconnecting, !reconnecting, false) != 0) return 2;
+      frame->StartRealtimeClient(0, reconnecting);
+    }
+    return result;
+  }
+  CallLog& log;
+  int result = 1;
+  TMFrame* frame = nullptr;
+};
+
+}  // namespace zenterm::testing

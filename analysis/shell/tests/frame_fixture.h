@@ -1,0 +1,87 @@
+// A main frame on a message-only window over the test data root of the market store (four
+// markets), with every neighbour faked and logging into one call log.
+#pragma once
+
+#include <cstring>
+#include <memory>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/tests/market_fixture.h"
+#include "analysis/shell/tests/frame_fakes.h"
+
+namespace zenterm::testing {
+
+class FrameFixture : public DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    if (PreloadMarkets()) {
+      StartWithMarkets();
+    } else {
+      BuildMarkets();
+    }
+    env.links = &links;
+    env.connectDialog = &dialog;
+    env.alarms = &alarms;
+    env.trading = &trading;
+    env.quoteRow = &row;
+    env.statusBar = &status;
+    env.infoDialogs = &dialogs;
+    env.commands = &commands;
+    frame = std::make_unique<TMFrame>(env);
+    ASSERT_TRUE(frame->CreateFrameWindow(false));
+    dialog.frame = frame.get();
+    GrantAllRights();
+  }
+  void TearDown() override {
+    frame.reset();
+    FreeDataAgents();
+    QuoteUser() = QuoteUserInfo{};
+    DataRootFixture::TearDown();
+  }
+
+  // False: only the market files exist; the frame makes the registry itself.
+  virtual bool PreloadMarkets() const { return true; }
+
+  static void GrantAllRights() {
+    std::memset(QuoteUser().marketRights, 0xFF, sizeof QuoteUser().marketRights);
+    std::memset(QuoteUser().infoRights, 0xFF, sizeof QuoteUser().infoRights);
+  }
+  // Both clients in place, as after a successful start; the log starts empty.
+  void ConnectLinks() {
+    frame->SetInfoClient(links.NewInfoClient());
+    frame->SetRealtimeClient(links.NewRealtimeClient());
+    log.clear();
+  }
+  void ShowPage() { frame->SetPage(&page); }
+  FakeInfoLink& Info() { return static_cast<FakeInfoLink&>(*frame->InfoClient()); }
+  FakeRealtimeLink& Realtime() { return static_cast<FakeRealtimeLink&>(*frame->RealtimeClient()); }
+  plat::LRESULT Send(plat::UINT msg, plat::WPARAM w = 0, plat::LPARAM l = 0) {
+    return plat::SendMessage(frame->Handle(), msg, w, l);
+  }
+  // Entries of the log that start with the prefix, in order.
+  std::vector<std::string> Logged(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& line : log) {
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    }
+    return out;
+  }
+  bool Has(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+  CallLog log;
+  FakeLinks links{log};
+  FakeConnectDialog dialog{log};
+  FakeAlarms alarms{log};
+  FakeTrading trading{log};
+  FakeQuoteRow row{log};
+  FakeStatusBar status{log};
+  FakeInfoDialogs dialogs{log};
+  FakeCommands commands{log};
+  FakePage page{log};
+  FrameEnv env;
+  std::unique_ptr<TMFrame> frame;
+};
+
+}  // namespace zenterm::testing
