@@ -171,14 +171,7 @@ void TMFrame::InstallAttempt(LinkAttempt attempt) {
 
 void TMFrame::FreshConnection(bool withNews) {
   reconnectBudget = 12;
-  for (int m = 0; m < MarketCount(); ++m) {
-    TMarketData* store = GetMarket(m);
-    if (!store) continue;
-    for (int g = 0; g < store->GroupCount(); ++g) {
-      store->ClearGroupQuotes(g);
-      store->ClearGroupStatic(g);
-    }
-  }
+  ClearQuotesAndStatics(MarketCount());
   RefreshDataAgents(255, 255);
   bool resorted = false;
   ForEachPane([&](IFramePane& pane) {
@@ -258,13 +251,27 @@ bool TMFrame::HasInfoRight(std::uint32_t category) const { return zenterm::HasIn
 
 std::string QuoteUserName() { return plat::FieldToString(QuoteUser().userName, sizeof QuoteUser().userName); }
 
+void ClearQuotesAndStatics(int markets) {
+  for (int m = 0; m < markets; ++m) {
+    TMarketData* store = GetMarket(m);
+    if (!store) continue;
+    for (int g = 0; g < store->GroupCount(); ++g) {
+      store->ClearGroupQuotes(g);
+      store->ClearGroupStatic(g);
+    }
+  }
+}
+
 void TMFrame::LampOff() {
   lamp.tag = 0;
   lamp.hint = "未联机";
   if (env_.statusBar) env_.statusBar->InvalidateLamp();
 }
 
-void TMFrame::SetInfoClient(std::unique_ptr<IInfoLink> client) { infoClient_ = std::move(client); }
+void TMFrame::SetInfoClient(std::unique_ptr<IInfoLink> client) {
+  infoClient_ = std::move(client);
+  if (infoClient_) infoClient_->Install();
+}
 void TMFrame::SetRealtimeClient(std::unique_ptr<IRealtimeLink> client) { realtimeClient_ = std::move(client); }
 void TMFrame::DestroyInfoClient() { infoClient_.reset(); }
 void TMFrame::DestroyRealtimeClient() { realtimeClient_.reset(); }

@@ -179,14 +179,7 @@ void TMFrame::RebindMarkets01() {
     plat::IniWriteString(settingIni, "Parameter", "QuoteBlock", name);
   }
   if (env_.alarms) env_.alarms->Save();
-  for (int m = 0; m < 2; ++m) {
-    TMarketData* store = GetMarket(m);
-    if (!store) continue;
-    for (int g = 0; g < store->GroupCount(); ++g) {
-      store->ClearGroupQuotes(g);
-      store->ClearGroupStatic(g);
-    }
-  }
+  ClearQuotesAndStatics(2);
   if (blocks_) blocks_->Reload();
   if (env_.infoDialogs) env_.infoDialogs->PickerFillMarketList();
   ReadIndexSlots();

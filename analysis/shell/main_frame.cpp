@@ -79,6 +79,9 @@ TMFrame::~TMFrame() {
   // The clients write into the stores: they go first.
   realtimeClient_.reset();
   infoClient_.reset();
+  // The alarms save by market and code, which the registry still knows.
+  if (alarms_) env_.alarms = nullptr;
+  alarms_.reset();
   blocks_.reset();
   dataIO_.reset();
   if (MainFrameWindow() == hwnd_) SetMainFrameWindow(0);
@@ -157,14 +160,7 @@ bool TMFrame::FormCreate() {
     if (realtimeClient_->ConnectAndLogin(QuoteUserName())) {
       reconnectBudget = 12;
       // No quote of a former day stays on screen.
-      for (int m = 0; m < MarketCount(); ++m) {
-        TMarketData* store = GetMarket(m);
-        if (!store) continue;
-        for (int g = 0; g < store->GroupCount(); ++g) {
-          store->ClearGroupQuotes(g);
-          store->ClearGroupStatic(g);
-        }
-      }
+      ClearQuotesAndStatics(MarketCount());
     } else {
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",
                        plat::MB_TOPMOST | plat::MB_ICONERROR);
@@ -173,6 +169,10 @@ bool TMFrame::FormCreate() {
   }
 
   FormCreateSettings();
+  if (!env_.alarms && env_.makeAlarms) {
+    alarms_ = env_.makeAlarms(hwnd_);
+    env_.alarms = alarms_.get();
+  }
   ReadIndexSlots();
   StartCompanion();
   if (infoClient_) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ struct FrameEnv {
   IStatusBar* statusBar = nullptr;
   IInfoDialogs* infoDialogs = nullptr;
   IShellCommands* commands = nullptr;
+  // Makes the alarm engine at start-up when none is given (the frame keeps it).
+  std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
 };
 
 // An index instrument of the status bar: "000001" of market 0, "399001" of market 1.
@@ -232,6 +235,7 @@ class TMFrame : public plat::WindowProc {
   std::unique_ptr<IRealtimeLink> realtimeClient_;
   std::unique_ptr<TDataIO> dataIO_;
   std::unique_ptr<TBlockGroup> blocks_;
+  std::unique_ptr<IAlarmEngine> alarms_;
   IPageWindow* page_ = nullptr;
 };
 
@@ -244,6 +248,9 @@ void TMFrame::ForEachPane(Fn fn) {
     if (IFramePane* pane = page_->Pane(i)) fn(*pane);
   }
 }
+
+// Empties the quotes and static records of every group of the first markets.
+void ClearQuotesAndStatics(int markets);
 
 // The logged-in quote account's user name (GBK).
 std::string QuoteUserName();

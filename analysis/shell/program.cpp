@@ -26,6 +26,7 @@ int RunZenterm() {
     FrameEnv env;
     env.links = links.get();
     env.connector = connector.get();
+    env.makeAlarms = MakeProgramAlarms;
     TMFrame frame(env);
     DirectConnect connect(frame);
     frame.SetConnectDialog(&connect);

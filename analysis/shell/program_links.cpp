@@ -1,12 +1,15 @@
 #include "analysis/shell/program_links.h"
 
 #include <string>
+#include <vector>
 
+#include "analysis/core/info_requests.h"
 #include "analysis/core/link_connect.h"
+#include "analysis/core/normal_client.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/alarm_engine.h"
 #include "analysis/shell/main_frame.h"
-#include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
 
@@ -15,6 +18,76 @@ namespace {
 
 constexpr int kProbeTimeoutMs = 5000;
 constexpr std::uint16_t kDefaultRealtimePort = 13153;
+
+// The information client. Until it is installed it is the link's own (a reconnection logs it
+// in on a worker); installed, the process-wide slot holds it and the link follows the slot,
+// since the store may drop a client whose download failed.
+class InfoLink : public IInfoLink {
+ public:
+  InfoLink() : own_(std::make_unique<TNormalClnt>()) {}
+  ~InfoLink() override {
+    if (installed_ && NormalClient() == installed_) zenterm::DestroyInfoClient();
+  }
+
+  void Install() override {
+    if (!own_) return;
+    installed_ = own_.get();
+    SetInfoClient(std::move(own_));
+  }
+
+  int Login(plat::HWND dialog, bool useSavedAccount) override {
+    TNormalClnt* c = Client();
+    return c ? c->Login(dialog, useSavedAccount) : kLoginNetworkFailure;
+  }
+  int CheckVersion(plat::HWND dialog) override {
+    TNormalClnt* c = Client();
+    return c ? c->CheckVersion(dialog) : -1;
+  }
+  int UpdateMarketInfo(plat::HWND) override {
+    TNormalClnt* c = Client();
+    return c ? c->UpdateMarketInfo() : -1;
+  }
+  int StartAsync() override {
+    TNormalClnt* c = Client();
+    return c ? c->StartAsync() : 0;
+  }
+  int SendHeartbeat() override {
+    TNormalClnt* c = Client();
+    return c ? c->SendHeartbeat() : 0;
+  }
+  bool SocketOpen() const override {
+    const TNormalClnt* c = Client();
+    return c && c->IsOpen();
+  }
+  std::string NoticeText() const override {
+    const TNormalClnt* c = Client();
+    return c ? c->NoticeText : std::string();
+  }
+  void RequestNameTable(int market) override {
+    if (TNormalClnt* c = Client()) c->RequestNameTable(market);
+  }
+  void RequestNews(int olderFlag, int category) override {
+    if (TNormalClnt* c = Client()) c->RequestNews(olderFlag != 0, category);
+  }
+  void RequestSysMessages() override {
+    if (TNormalClnt* c = Client()) c->RequestSysMessages();
+  }
+  void RequestStaticInfo(std::unique_ptr<EArray<STKMS>> list) override {
+    TNormalClnt* c = Client();
+    if (!c || !list) return;
+    c->RequestStaticInfo(std::vector<STKMS>(list->GetData(), list->GetData() + list->GetCount()));
+  }
+
+ private:
+  TNormalClnt* Client() const {
+    if (own_) return own_.get();
+    TNormalClnt* slot = NormalClient();
+    return slot == installed_ ? slot : nullptr;
+  }
+
+  std::unique_ptr<TNormalClnt> own_;
+  TNormalClnt* installed_ = nullptr;
+};
 
 class RealtimeLink : public IRealtimeLink {
  public:
@@ -57,15 +130,44 @@ class RealtimeLink : public IRealtimeLink {
   TRealDataClnt client_;
 };
 
+class AlarmLink : public IAlarmEngine {
+ public:
+  explicit AlarmLink(plat::HWND frame) {
+    if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame);
+  }
+  void CheckQuote(const STKPTR& stock, const RealQuote& quote) override {
+    if (TAlarm* e = AlarmEngine()) e->CheckQuote(stock.Packed(), quote);
+  }
+  void ClearFiredMarks() override {
+    if (TAlarm* e = AlarmEngine()) e->ClearFiredMarks();
+  }
+  void Save() override {
+    if (TAlarm* e = AlarmEngine()) e->Save();
+  }
+  void Load() override {
+    if (TAlarm* e = AlarmEngine()) e->Load();
+  }
+  int AlarmCount() const override { return AlarmEngine() ? AlarmEngine()->alarms.GetCount() : 0; }
+  STKPTR AlarmStock(int i) const override { return AlarmEngine()->alarms.GetAt(i).stock; }
+  std::uint32_t FiredConditions(int i) const override { return AlarmEngine()->alarms.GetAt(i).fired; }
+  // The alarm windows come with their own part of the shell.
+  void ShowTriggered() override {}
+
+ private:
+  std::unique_ptr<TAlarm> own_;
+};
+
 class ProgramLinks : public IQuoteLinkFactory {
  public:
-  std::unique_ptr<IInfoLink> NewInfoClient() override { return nullptr; }
+  std::unique_ptr<IInfoLink> NewInfoClient() override { return std::make_unique<InfoLink>(); }
   std::unique_ptr<IRealtimeLink> NewRealtimeClient() override { return std::make_unique<RealtimeLink>(); }
 };
 
 }  // namespace
 
 std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks() { return std::make_unique<ProgramLinks>(); }
+
+std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame) { return std::make_unique<AlarmLink>(frame); }
 
 int DirectConnect::Run(bool reconnecting) {
   const int result = frame_.ConnectInfoServer(frame_.Handle(), 0, reconnecting, !reconnecting, false);

@@ -1,4 +1,4 @@
-// The real quote clients of the program behind the frame's link interfaces, and the connect
+// The real quote clients and alarm engine of the program behind the frame's interfaces, and the connect
 // path the program uses until the login dialog takes over: the configured server with the
 // account of the user folder's SERVER.INI.
 #pragma once
@@ -13,6 +13,8 @@ namespace zenterm {
 class TMFrame;
 
 std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks();
+// The price alarm engine (made when none exists) as the frame sees it.
+std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame);
 
 class DirectConnect : public IConnectDialog {
  public:

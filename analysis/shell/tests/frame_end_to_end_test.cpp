@@ -1,0 +1,151 @@
+// The main frame of the program, offscreen, against the simulated quote servers on loopback:
+// the start connects and logs both clients in from an empty data root, the subscription goes
+// out, pushed quotes reach the panes and the index slot, and the close ends both links.
+#include <gtest/gtest.h>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/info_queue.h"
+#include "analysis/core/news_index.h"
+#include "analysis/core/realtime_client.h"
+#include "analysis/core/tests/quote_link_fixture.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/program_links.h"
+#include "analysis/shell/tests/frame_fakes.h"
+#include "platform/msgwindow.h"
+
+namespace zenterm::testing {
+namespace {
+
+using plat::testing::PumpUntil;
+
+class FrameEndToEndTest : public QuoteLinkFixture {
+ protected:
+  void TearDown() override {
+    frame_.reset();
+    FreeDataAgents();
+    ResetInfoQueue();
+    NewsIndex().refreshing = false;
+    QuoteLinkFixture::TearDown();
+  }
+  // The program's own parts: real clients, the threaded connector, the alarm engine and the
+  // connect path to the configured server.
+  void MakeFrame() {
+    env_.links = links_.get();
+    env_.connector = connector_.get();
+    env_.makeAlarms = MakeProgramAlarms;
+    frame_ = std::make_unique<TMFrame>(env_);
+    connect_ = std::make_unique<DirectConnect>(*frame_);
+    frame_->SetConnectDialog(connect_.get());
+    ASSERT_TRUE(frame_->CreateFrameWindow(true));
+  }
+  bool PaneSaw(const std::string& prefix) const {
+    for (const std::string& line : log_) {
+      if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks();
+  std::unique_ptr<ILinkConnector> connector_ = MakeThreadLinkConnector();
+  FrameEnv env_;
+  std::unique_ptr<TMFrame> frame_;
+  std::unique_ptr<DirectConnect> connect_;
+  CallLog log_;
+  FakePage page_{log_};
+};
+
+TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
+  StartServer();
+  sim::Quote index = simtest::QuoteOf(0);
+  index.prev_close = 1050000;
+  index.last = 1061234;
+  server->Model().SetQuote(1, 1, index);
+  SetQuoteAccount("demo", "secret1");
+  tmp.Write("prog/bin/version.txt", "20000137");
+  plat::testing::MessageBoxRecorder boxes;
+  MakeFrame();
+
+  ASSERT_TRUE(frame_->FormCreate());
+  ASSERT_EQ(boxes.count(), 0u) << boxes.last().text;
+  ASSERT_NE(frame_->InfoClient(), nullptr);
+  ASSERT_NE(frame_->RealtimeClient(), nullptr);
+  EXPECT_EQ(GetQuoteLinkState(), 3u);
+  EXPECT_EQ(frame_->reconnectBudget, 12);
+  ASSERT_EQ(MarketCount(), 2);
+  EXPECT_EQ(GetMarket(0)->instrumentCount, kFutures);
+  EXPECT_TRUE(HasMarketRight(0, 0)) << "the login brought the account's rights";
+  EXPECT_EQ(frame_->indexSlots[0].index, -1);
+  EXPECT_EQ(frame_->indexSlots[1].index, 1) << "399001 of market 1";
+  ASSERT_NE(AlarmEngine(), nullptr);
+  frame_->FormShow();
+  EXPECT_TRUE(frame_->Widget()->isVisible());
+
+  // The page the show handler opens: a quote list of two futures and a chart.
+  FakePane& list = page_.Add("list", kViewReport);
+  list.codes = {STKMS{0, 5}, STKMS{0, 6}};
+  page_.Add("chart", kViewKLine, STKPTR(0, 0, 7));
+  frame_->SetPage(&page_);
+  plat::PostMessage(frame_->Handle(), WM_SUBSCRIBE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:5 ") && frame_->indexSlots[1].previousClose != 0; },
+                        10000));
+  const EArray<STKMS>* subscribed = frame_->RealtimeClient()->Subscription();
+  ASSERT_NE(subscribed, nullptr);
+  EXPECT_EQ(testing::Keys(*subscribed), (std::vector<STKMS>{{0, 5}, {0, 6}, {1, 1}}));
+  EXPECT_EQ(GetMarket(0)->quotes[5].last, 68105u);
+  EXPECT_EQ(frame_->indexSlots[1].previousClose, 1050000u);
+  EXPECT_EQ(frame_->indexSlots[1].last, 1061234u);
+
+  // A pushed change: the chart pane hears of it after the list (last pane first).
+  log_.clear();
+  sim::Quote q = simtest::QuoteOf(6);
+  q.last = 68222;
+  server->Model().SetQuote(0, 6, q);
+  ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:6 "); }, 10000));
+  EXPECT_EQ(log_.front().rfind("chart cmd 0 0:6 ", 0), 0u);
+  EXPECT_EQ(GetMarket(0)->quotes[6].last, 68222u);
+
+  // One timer tick with both links up lights the lamp.
+  frame_->Timer1Timer();
+  EXPECT_EQ(frame_->lamp.tag, 1);
+
+  plat::PostMessage(frame_->Handle(), plat::WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !plat::IsWindow(frame_->Handle()); }));
+  EXPECT_EQ(frame_->InfoClient(), nullptr);
+  EXPECT_EQ(frame_->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame_->reconnectBudget, -1);
+  EXPECT_EQ(GetQuoteLinkState(), 0u);
+}
+
+TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
+  StartServer();
+  SetQuoteAccount("demo", "secret1");
+  tmp.Write("prog/bin/version.txt", "20000137");
+  MakeFrame();
+  ASSERT_TRUE(frame_->FormCreate());
+  frame_->SetPage(&page_);
+  page_.Add("list", kViewReport).codes = {STKMS{0, 3}};
+
+  // The real-time server drops the link: the frame lets the client go and the next tick
+  // brings it back, logged in and subscribed again.
+  server->Realtime().PushRaw({}, true);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->RealtimeClient() == nullptr; }, 10000));
+  frame_->Timer1Timer();
+  ASSERT_TRUE(PumpUntil([&] { return frame_->RealtimeClient() != nullptr; }, 10000));
+  EXPECT_EQ(frame_->reconnectBudget, 12);
+  ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:3 "); }, 10000));
+
+  // Pushed out by a login elsewhere: both links go, the notice is shown, no reconnection.
+  plat::testing::MessageBoxRecorder boxes;
+  server->Realtime().KickOut(0, "10.1.2.3", "您的帐号已在其他地方登录。");
+  ASSERT_TRUE(PumpUntil([&] { return boxes.count() == 1; }, 10000));
+  EXPECT_EQ(boxes.last().text, "您的帐号已在其他地方登录。");
+  EXPECT_EQ(frame_->InfoClient(), nullptr);
+  EXPECT_EQ(frame_->RealtimeClient(), nullptr);
+  frame_->Timer1Timer();
+  plat::testing::PumpFor(100);
+  EXPECT_EQ(GetQuoteLinkState(), 0u);
+}
+
+}  // namespace
+}  // namespace zenterm::testing
