@@ -13,6 +13,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/link_opener.h"
+#include "analysis/shell/shell_globals.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -20,9 +21,6 @@
 #include "platform/text.h"
 
 namespace zenterm {
-
-std::uint8_t ModalInputActive = 0;
-
 namespace {
 
 TMFrame* g_frame = nullptr;

@@ -20,6 +20,7 @@
 #include "analysis/core/market_records.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/quote_links.h"
+#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 
 class QWidget;
@@ -102,9 +103,6 @@ struct ConnectionLamp {
 };
 // One step of the lamp while both clients exist.
 void StepLamp(ConnectionLamp& lamp, bool congested);
-
-// 1 while a modal dialog of the frame has the keyboard.
-extern std::uint8_t ModalInputActive;
 
 class TMFrame : public plat::WindowProc {
  public:
