@@ -1,5 +1,6 @@
 // Stands in for the platform's standard-control definitions (user32, comctl32): button styles and
-// notifications, dialog codes, scroll codes, owner-draw and size-limit records, and DrawEdge.
+// notifications, dialog codes, scroll codes, owner-draw and size-limit records, edit, combo box,
+// header and list-view messages, and DrawEdge.
 #pragma once
 
 #include "platform/gdi.h"
@@ -61,6 +62,35 @@ struct DRAWITEMSTRUCT {
   RECT rcItem{};
   std::uintptr_t itemData = 0;
 };
+
+// Edit, combo box, header and list-view messages and records.
+enum : UINT {
+  EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LIMITTEXT = 0x00C5, EM_SETREADONLY = 0x00CF,
+  CB_GETCOMBOBOXINFO = 0x0164,
+  HDM_GETITEMCOUNT = 0x1200, HDM_GETITEM = 0x1203, HDM_GETITEMRECT = 0x1207,
+  LVM_GETHEADER = 0x101F, LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036, LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037,
+};
+struct COMBOBOXINFO {
+  DWORD cbSize = sizeof(COMBOBOXINFO);
+  RECT rcItem{};
+  RECT rcButton{};
+  DWORD stateButton = 0;
+  HWND hwndCombo = 0;
+  HWND hwndItem = 0;
+  HWND hwndList = 0;
+};
+enum : UINT { HDI_WIDTH = 0x1, HDI_TEXT = 0x2, HDI_FORMAT = 0x4, HDI_ORDER = 0x80 };
+enum : int { HDF_LEFT = 0, HDF_RIGHT = 1, HDF_CENTER = 2, HDF_JUSTIFYMASK = 3 };
+// HDM_GETITEM: the text is copied as UTF-8 into pszText (cchTextMax bytes with the terminator).
+struct HDITEM {
+  UINT mask = 0;
+  int cxy = 0;
+  char* pszText = nullptr;
+  int cchTextMax = 0;
+  int fmt = 0;
+  int iOrder = 0;
+};
+enum : DWORD { LVS_EX_HEADERDRAGDROP = 0x10, LVS_EX_FULLROWSELECT = 0x20, LVS_EX_FLATSB = 0x100 };
 
 // DrawEdge: the classic three-dimensional borders.
 enum : UINT {

@@ -31,8 +31,6 @@ TShiftState KeyboardShift() {
   return s;
 }
 
-bool InClient(const QWidget& w, int x, int y) { return x >= 0 && y >= 0 && x < w.width() && y < w.height(); }
-
 TWinControl::TWinControl(QWidget* parent, std::string_view className) : MsgWindow(parent, className) {
   setFocusPolicy(Qt::NoFocus);
   font_.OnChange = [this] {
@@ -250,10 +248,10 @@ LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if ((controlStyle_ & csCaptureMouse) && GetCapture() == hwnd) ReleaseCapture();
       if (b == mbLeft && clicked_) {
         clicked_ = false;
-        if (InClient(*this, x, y)) Click();
+        if (PtInRect(ClientRect(), POINT{x, y})) Click();
       }
       if (alive) MouseUp(b, MouseShift(wParam), x, y);
-      if (alive && msg == WM_RBUTTONUP) return MsgWindow::WndProc(hwnd, msg, wParam, lParam);   // context menu
+      if (alive && msg == WM_RBUTTONUP) return DefaultHandler(hwnd, msg, wParam, lParam);   // context menu
       return 0;
     }
     case WM_MOUSEMOVE:
@@ -267,13 +265,13 @@ LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) KeyDown(key, KeyboardShift());
       else KeyUp(key, KeyboardShift());
       if (key == 0) return 0;
-      return MsgWindow::WndProc(hwnd, msg, key, lParam);
+      return DefaultHandler(hwnd, msg, key, lParam);
     }
     case WM_CHAR: {
       char32_t c = static_cast<char32_t>(wParam);
       KeyPress(c);
       if (c == 0) return 0;
-      return MsgWindow::WndProc(hwnd, msg, c, lParam);
+      return DefaultHandler(hwnd, msg, c, lParam);
     }
     case WM_SETFOCUS:
       if (OnEnter) OnEnter(this);
@@ -334,7 +332,7 @@ LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     default:
       break;
   }
-  return MsgWindow::WndProc(hwnd, msg, wParam, lParam);
+  return DefaultHandler(hwnd, msg, wParam, lParam);
 }
 
 ParentBrush::ParentBrush(HWND control, HDC dc, UINT ctlColorMessage) {

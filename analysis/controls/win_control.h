@@ -45,7 +45,7 @@ class TWinControl : public plat::MsgWindow {
   void SetEnabled(bool enabled) { setEnabled(enabled); }
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool tabStop);
-  bool Focused() const;
+  virtual bool Focused() const;
   void SetFocus();
   QMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
@@ -80,6 +80,10 @@ class TWinControl : public plat::MsgWindow {
   virtual void KeyPress(char32_t& key);
   // The client area, painted in WM_PAINT (the default: nothing beyond the erase).
   virtual void PaintWindow(plat::HDC dc);
+  // Where the class library's handling ends: the window's own (native) procedure.
+  virtual plat::LRESULT DefaultHandler(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return plat::MsgWindow::WndProc(hwnd, msg, wParam, lParam);
+  }
   // Called after the font changed (the handle is already the new one).
   virtual void FontChanged();
   // Sets the colour without repainting.
@@ -169,7 +173,5 @@ void FillSolid(plat::HDC dc, const plat::RECT& r, TColor color);
 void FrameSolid(plat::HDC dc, const plat::RECT& r, TColor color);
 // A one-pixel line from (x1, y1) to (x2, y2), end point excluded.
 void SolidLine(plat::HDC dc, int x1, int y1, int x2, int y2, TColor color);
-// VCL's idea of a point inside the client rectangle of a control.
-bool InClient(const QWidget& w, int x, int y);
 
 }  // namespace zenterm
