@@ -11,13 +11,8 @@ LRESULT TOwnerDrawPanel::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   int x = LOWORD(static_cast<std::uintptr_t>(lParam));
   int y = HIWORD(static_cast<std::uintptr_t>(lParam));
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, ps);
-      if (dc) OnPaint(dc);
-      EndPaint(hwnd, ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintMessage(hwnd, [this](HDC dc) { OnPaint(dc); });
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:

@@ -168,6 +168,16 @@ class GdiScope {
   bool penSaved_ = false, brushSaved_ = false, fontSaved_ = false;
 };
 
+// Answers WM_PAINT with paint(dc) between BeginPaint and EndPaint.
+template <typename Paint>
+plat::LRESULT PaintMessage(plat::HWND hwnd, Paint paint) {
+  plat::PAINTSTRUCT ps;
+  plat::HDC dc = plat::BeginPaint(hwnd, ps);
+  if (dc) paint(dc);
+  plat::EndPaint(hwnd, ps);
+  return 0;
+}
+
 // Small drawing steps shared by the painting routines.
 void FillSolid(plat::HDC dc, const plat::RECT& r, TColor color);
 void FrameSolid(plat::HDC dc, const plat::RECT& r, TColor color);

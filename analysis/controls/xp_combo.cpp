@@ -184,13 +184,8 @@ LRESULT TXPUpDown::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
   int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, ps);
-      if (dc) OnPaint(dc);
-      EndPaint(hwnd, ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintMessage(hwnd, [this](HDC dc) { OnPaint(dc); });
     case WM_ERASEBKGND:
       return 1;
     case WM_MOUSELEAVE:

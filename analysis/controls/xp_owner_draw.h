@@ -80,13 +80,8 @@ class TXPOwnerDraw : public Base {
       case WM_CREATE:
         OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
         break;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, ps);
-        if (dc) OnPaint(dc);
-        EndPaint(hwnd, ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return PaintMessage(hwnd, [this](HDC dc) { OnPaint(dc); });
       case WM_ERASEBKGND:
         return 1;
       case BM_SETSTYLE:

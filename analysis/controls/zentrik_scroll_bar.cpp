@@ -14,13 +14,8 @@ LRESULT TZentrikScrollBar::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
       break;
     case WM_PAINT:
-      if (OnDraw) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, ps);
-        if (dc) OnPaint(dc);
-        EndPaint(hwnd, ps);
-        return 0;
-      }
+      if (OnDraw)
+        return PaintMessage(hwnd, [this](HDC dc) { OnPaint(dc); });
       break;
     case WM_ERASEBKGND:
       return 1;
