@@ -83,9 +83,12 @@ void TAlarm::Save() {
   for (int i = 0; i < alarms.GetCount(); ++i) {
     const AlarmData& a = alarms.GetData()[i];
     const TMarketData* store = GetMarket(a.stock.market);
+    // Without its market's tables the alarm could not be written: keep the file as it is
+    // rather than lose the alarm.
+    if (!store) return;
     const NameTableEntry* entry = GetNameEntry(a.stock.Packed());
-    // An instrument that is gone from the tables could not be found again by a load.
-    if (!store || !entry) continue;
+    // An instrument that is gone from its table could not be found again by a load.
+    if (!entry) continue;
     char folder[9] = {}, code[7] = {};
     std::memcpy(folder, store->info.folder, strnlen(store->info.folder, sizeof folder - 1));
     std::memcpy(code, entry->code, strnlen(entry->code, sizeof code - 1));

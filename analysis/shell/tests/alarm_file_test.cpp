@@ -82,6 +82,17 @@ TEST_F(AlarmFileTest, SwitchesSurviveWithoutAlarms) {
   EXPECT_EQ(ReadFile(), "ZKAS04" + U32(1));
 }
 
+TEST_F(AlarmFileTest, SavingWithoutMarketTablesKeepsTheFile) {
+  MakeEngine();
+  engine->AddAlarm(Alarm(0, 3, 1.0f));
+  engine->Save();
+  const std::string saved = ReadFile();
+  io.reset();   // the registry is gone
+  engine->Save();
+  EXPECT_EQ(ReadFile(), saved);
+  EXPECT_EQ(saved.size(), 10u + 296u);
+}
+
 TEST_F(AlarmFileTest, UnknownOrShortFilesGiveAnEmptyList) {
   for (const std::string& bytes : {std::string("ZKAS05") + U32(0) + Record("SH", "600010", {1, 1, 1, 1, 1}),
                                    std::string("ZKAS0")}) {
