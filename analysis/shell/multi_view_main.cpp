@@ -8,6 +8,7 @@
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/page_storage.h"
 #include "analysis/shell/transp_wnd.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/window_helpers.h"
@@ -65,7 +66,7 @@ void TMultiViewMain::FormCreate() {
     if (TMultiViewChild* pane = InsertPane(tree_.Root(), &empty, 1.0f, kSplitTopBottom)) pane->Activate();
     return;
   }
-  LoadDefaultPage();
+  LoadPage(StartPagePath(sourceKind, pagePath));
 }
 
 void TMultiViewMain::LoadDefaultPage() {
@@ -76,13 +77,22 @@ void TMultiViewMain::LoadDefaultPage() {
 }
 
 void TMultiViewMain::OpenPage(std::string_view path, std::uint32_t kind) {
+  AutoSave();
   DestroyTree();
   ResetPage(kind, path);
   FormCreate();
   FormResize();
 }
 
-void TMultiViewMain::FormClose() { DestroyTree(); }
+void TMultiViewMain::FormClose() {
+  AutoSave();
+  DestroyTree();
+}
+
+void TMultiViewMain::AutoSave() {
+  PageFrame* frame = GetPageFrame();
+  if (frame && frame->AutoSavePage()) SavePage(2);
+}
 
 void TMultiViewMain::DestroyTree() {
   std::vector<SplitNode*> leaves;

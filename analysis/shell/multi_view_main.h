@@ -18,6 +18,7 @@ namespace zenterm {
 
 class TMultiViewChild;
 class TTranspWnd;
+struct PageFileNode;
 
 // How a page was opened.
 enum : std::uint32_t { kPageFromFile = 0, kPageNew = 1, kPageDefault = 2 };
@@ -51,8 +52,11 @@ class TMultiViewMain : public plat::MsgWindow, private SplitHost {
   // Writes the view's current settings into its pane's data record.
   void StorePaneState(TMultiViewChild* pane);
 
-  // The default page: one quote list with its defaults, named "Default".
-  void LoadDefaultPage();
+  // Page files. LoadPage builds the page from a file, or the default page when the file cannot
+  // be read. SavePage: mode 1 saves as a new or chosen page through the page manager, mode 2
+  // (autosave) saves in place only, any other mode in place or, without a path, as mode 1.
+  void LoadPage(std::string_view path);
+  void SavePage(int mode);
 
   // Pane list upkeep (the panes call these).
   void AddPane(TMultiViewChild* pane);
@@ -84,6 +88,11 @@ class TMultiViewMain : public plat::MsgWindow, private SplitHost {
   void StartPane(SplitNode& leaf) override;
 
   void ResetPage(std::uint32_t kind, std::string_view path);
+  void LoadDefaultPage();
+  SplitNode* ReadPaneTree(SplitNode* parent, PageFileNode& node);
+  // The page as a file at path, under the name; false when it could not be written.
+  bool WritePageFile(std::string_view path, const char (&name)[64]);
+  void AutoSave();
   void DestroyTree();
   // Takes a pane out of the page: frees nothing of its position, destroys its window at once
   // and the object once control is back in the loop (it may be the caller).

@@ -16,24 +16,22 @@ class BlockStepsTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    ASSERT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"),
-                                      plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[三个]\r\nI1=SHFE cu0601\r\n"
-                                                      "I2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n")));
-    blocks = std::make_unique<TBlockGroup>();
-    SetBlockTable(blocks.get());
+    shell = std::make_unique<testing::ShellBlocks>(
+        "[三个]\r\nI1=SHFE cu0601\r\nI2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n");
+    blocks = shell->table.get();
     SetPageFrame(&frame);
     testing::Calls().clear();
   }
   void TearDown() override {
     SetBlockChooser(nullptr);
     SetPageFrame(nullptr);
-    SetBlockTable(nullptr);
-    blocks.reset();
+    shell.reset();
     DataRootFixture::TearDown();
   }
   std::uint16_t Id(const char* name) { return blocks->FindGroupByName(name)->id; }
 
-  std::unique_ptr<TBlockGroup> blocks;
+  std::unique_ptr<testing::ShellBlocks> shell;
+  TBlockGroup* blocks = nullptr;
   testing::FakeFrame frame;
 };
 

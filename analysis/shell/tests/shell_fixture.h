@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/blocks.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/multi_view_main.h"
@@ -146,11 +147,28 @@ inline void Drain() {
   for (int i = 0; i < 4; ++i) plat::ProcessMessages();
 }
 
-// A settings folder, a recording frame and colours that tell the frames apart.
-class ShellFixture : public SettingsFixture {
+// Writes the user's blocks.ini with the sections given (UTF-8) and makes a block table of it the
+// shell's; the table goes back out with the returned object.
+struct ShellBlocks {
+  explicit ShellBlocks(const std::string& sections) {
+    const std::string file = "[FileInfo]\r\nVersion=1\r\n\r\n" + sections;
+    EXPECT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(file)));
+    table = std::make_unique<TBlockGroup>();
+    SetBlockTable(table.get());
+  }
+  ~ShellBlocks() { SetBlockTable(nullptr); }
+  std::uint16_t Id(const char* name) const { return table->FindGroupByName(name)->id; }
+  std::unique_ptr<TBlockGroup> table;
+};
+// Two user blocks of one member each.
+inline constexpr char kTwoBlocks[] = "[自选一]\r\nI1=SHFE cu0601\r\n[自选二]\r\nI1=CZCE TA1601\r\n";
+
+// A settings folder (and markets when a test starts them), a recording frame and colours that
+// tell the frames apart.
+class ShellFixture : public DataRootFixture {
  protected:
   void SetUp() override {
-    SettingsFixture::SetUp();
+    DataRootFixture::SetUp();
     Calls().clear();
     Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
     Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
@@ -161,7 +179,7 @@ class ShellFixture : public SettingsFixture {
     SetPageFrame(nullptr);
     UnregisterViews();
     FlushDeletes();
-    SettingsFixture::TearDown();
+    DataRootFixture::TearDown();
   }
 
   FakeFrame frame;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/core/blocks.h"
-#include "analysis/core/tests/market_fixture.h"
+#include "shell_fixture.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/profile.h"
@@ -20,12 +20,9 @@ class ViewAttrTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    std::string user = "[FileInfo]\r\nVersion=1\r\n\r\n[空板块]\r\n[大连商品]\r\nI1=SHFE al0601\r\nI2=SHFE cu0601\r\n"
-                       "[LME 铜]\r\nI1=CZCE TA1601\r\n";
+    std::string user = "[空板块]\r\n[大连商品]\r\nI1=SHFE al0601\r\nI2=SHFE cu0601\r\n[LME 铜]\r\nI1=CZCE TA1601\r\n";
     for (int i = 1; i <= 61; ++i) user += "[B" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "]\r\n";
-    ASSERT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(user)));
-    blocks = std::make_unique<TBlockGroup>();
-    SetBlockTable(blocks.get());
+    blocks = std::make_unique<testing::ShellBlocks>(user);
     SetIndexKindFinder([this](std::string_view name) {
       auto it = indicators.find(std::string(name));
       return it == indicators.end() ? -1 : it->second;
@@ -33,16 +30,15 @@ class ViewAttrTest : public testing::DataRootFixture {
   }
   void TearDown() override {
     SetIndexKindFinder(nullptr);
-    SetBlockTable(nullptr);
     blocks.reset();
     DataRootFixture::TearDown();
   }
   void SysBlocks(const std::string& utf8) { plat::IniWriteString(Cfg("SETTING.INI"), "PARAMETER", "SysBlocks", utf8); }
   void Ui(const char* key, const std::string& value) { plat::IniWriteString(UserFile("defui.ini"), "UI", key, value); }
-  int Id(const char* name) { return blocks->FindGroupByName(name)->id; }
+  int Id(const char* name) { return blocks->Id(name); }
   static std::string Name(const char (&field)[16]) { return plat::FieldToString(field, 16); }
 
-  std::unique_ptr<TBlockGroup> blocks;
+  std::unique_ptr<testing::ShellBlocks> blocks;
   std::map<std::string, int> indicators{{"K", 2},   {"BAR", 2}, {"MA", 1},  {"EMA", 1},  {"BOLL", 1},
                                         {"VOL", 0}, {"MACD", 0}, {"KDJ", 0}, {"RSI", 0}, {"WR", 0},
                                         {"CCI", 0}, {"ABCDEFGHIJKLMNO", 0}};

@@ -1,0 +1,98 @@
+#include "analysis/shell/page_index.h"
+
+#include <cstring>
+
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/page_file.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+CPageData g_table[kMaxPages] = {};
+int g_count = 0;
+
+std::string IndexFile() { return UserFile("zkpage.idx"); }
+
+std::string DefaultPagePath(int n) { return "..\\cfg\\zkpage" + std::to_string(n) + ".ppg"; }
+
+bool Listed(std::string_view path) {
+  for (int i = 0; i < g_count; ++i) {
+    if (SamePagePath(g_table[i].PathUtf8(), path)) return true;
+  }
+  return false;
+}
+
+// Appends a page whose file passes the page checks; its name comes from the file.
+bool AppendPage(std::string_view path) {
+  PageHeader header;
+  if (g_count >= kMaxPages || !ReadPageHeader(path, header, kPageHeaderSize)) return false;
+  g_table[g_count++].Set(plat::FieldToString(header.name, sizeof header.name), path);
+  return true;
+}
+
+bool ScanPages(std::string (*pathOf)(int)) {
+  bool added = false;
+  for (int n = 0; n < kMaxUserPages && g_count < kMaxPages; ++n) {
+    const std::string path = pathOf(n);
+    if (plat::FileExists(PagePathOnDisk(path)) && !Listed(path)) added |= AppendPage(path);
+  }
+  return added;
+}
+
+}  // namespace
+
+std::string CPageData::NameUtf8() const { return plat::FieldToUtf8(name, sizeof name); }
+std::string CPageData::PathUtf8() const { return plat::FieldToUtf8(path, sizeof path); }
+
+void CPageData::Set(std::string_view nameGbk, std::string_view pathUtf8) {
+  plat::CopyToField(name, sizeof name, nameGbk);
+  plat::Utf8ToField(path, sizeof path, pathUtf8);
+}
+
+CPageData* PageTable() { return g_table; }
+int& PageCount() { return g_count; }
+
+bool SamePagePath(std::string_view a, std::string_view b) { return plat::AsciiLower(a) == plat::AsciiLower(b); }
+
+std::string UserPagePath(int n) { return UserFile("zkpage" + std::to_string(n) + ".ppg"); }
+
+void LoadPageIndex() {
+  g_count = 0;
+  std::optional<std::string> index = plat::ReadFileBytes(IndexFile(), 4 + kPagePathSize * (kMaxPages + 1));
+  std::uint32_t version = 0;
+  if (index && index->size() >= 4) std::memcpy(&version, index->data(), 4);
+  if (version == 1) {
+    for (std::size_t at = 4; at + kPagePathSize <= index->size() && g_count < kMaxPages; at += kPagePathSize) {
+      const std::string path = plat::FieldToUtf8(index->data() + at, kPagePathSize);
+      if (!path.empty()) AppendPage(path);
+    }
+  }
+  const bool defaults = ScanPages(&DefaultPagePath);
+  const bool own = ScanPages(&UserPagePath);
+  if (defaults || own) WritePageIndex();
+}
+
+bool WritePageIndex() {
+  std::string bytes(4 + kPagePathSize * static_cast<std::size_t>(g_count), '\0');
+  const std::uint32_t version = 1;
+  std::memcpy(bytes.data(), &version, 4);
+  for (int i = 0; i < g_count; ++i) std::memcpy(&bytes[4 + kPagePathSize * i], g_table[i].path, kPagePathSize);
+  return plat::WriteFileAtomic(IndexFile(), bytes);
+}
+
+std::string ReadLastPage() {
+  std::optional<std::string> bytes = plat::ReadFileBytes(UserFile("LASTPAGE.DAT"), kPagePathSize);
+  if (!bytes || bytes->size() < kPagePathSize) return {};
+  return plat::FieldToUtf8(bytes->data(), kPagePathSize);
+}
+
+bool WriteLastPage(std::string_view path) {
+  char field[kPagePathSize] = {};
+  plat::Utf8ToField(field, sizeof field, path);
+  return plat::WriteFileAtomic(UserFile("LASTPAGE.DAT"), std::string_view(field, sizeof field));
+}
+
+}  // namespace zenterm

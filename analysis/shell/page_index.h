@@ -1,0 +1,47 @@
+// The page index: the saved pages (name and file path) the page menus and the page manager show,
+// in one process-wide table of at most 128 pages, kept in the user folder as "zkpage.idx"
+// (u32 version 1, then a 260-byte path per page; the names are read from the page files).
+// GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zenterm {
+
+constexpr int kMaxPages = 128;
+constexpr int kMaxUserPages = 64;
+constexpr int kPagePathSize = 260;
+
+#pragma pack(push, 1)
+struct CPageData {
+  char name[64];               // GBK
+  char path[kPagePathSize];    // GBK
+
+  std::string NameUtf8() const;
+  std::string PathUtf8() const;
+  void Set(std::string_view nameGbk, std::string_view pathUtf8);
+};
+#pragma pack(pop)
+static_assert(sizeof(CPageData) == 324);
+
+// The page table (kMaxPages entries) and how many of them are in use.
+CPageData* PageTable();
+int& PageCount();
+// Paths compare without regard to ASCII case, as the design's file system did.
+bool SamePagePath(std::string_view a, std::string_view b);
+
+// Rebuilds the table from the index, then the default pages "..\cfg\zkpage%d.ppg" and the user's
+// "zkpage%d.ppg" not listed yet; writes the index back when those added any.
+void LoadPageIndex();
+// Writes the index from the table (temporary file and rename); false when that failed.
+bool WritePageIndex();
+
+// The user's page file n ("zkpage<n>.ppg" in the user folder).
+std::string UserPagePath(int n);
+// The page shown last (LASTPAGE.DAT: 260 bytes), empty when missing or short.
+std::string ReadLastPage();
+bool WriteLastPage(std::string_view path);
+
+}  // namespace zenterm

@@ -1,0 +1,146 @@
+// Loading a page window from a page file and saving it back.
+#include "analysis/shell/page_storage.h"
+
+#include <cstring>
+
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/page_file.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/page_index.h"
+#include "analysis/shell/page_manager.h"
+#include "analysis/shell/shell_globals.h"
+#include "analysis/shell/view_factory.h"
+#include "platform/files.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+plat::HWND BoxOwner(const TMultiViewMain& page) {
+  PageFrame* frame = GetPageFrame();
+  return frame ? frame->FrameHandle() : page.Handle();
+}
+
+bool Readable(std::string_view path) {
+  std::optional<std::string> probe = plat::ReadFileBytes(PagePathOnDisk(path), 1);
+  return probe.has_value();
+}
+
+}  // namespace
+
+std::string StartPagePath(std::uint32_t sourceKind, std::string_view pagePath) {
+  std::string path;
+  if (sourceKind == kPageDefault) {
+    path = kDefaultPagePath;
+  } else if (!pagePath.empty()) {
+    path = std::string(pagePath);
+  } else {
+    path = ReadLastPage();
+  }
+  if (path.empty() || !Readable(path)) path = kDefaultPagePath;
+  return path;
+}
+
+void TMultiViewMain::LoadPage(std::string_view path) {
+  // The path is kept as given; pages compare their paths without regard to case.
+  pagePath = std::string(path);
+  PageFile file;
+  const PageReadResult result = ReadPageFile(path, file);
+  if (result == PageReadResult::kOk) {
+    tree_.Root()->first = ReadPaneTree(tree_.Root(), *file.top);
+    if (panes.GetCount() > 0) {
+      panes.GetAt(0)->Activate();
+      return;
+    }
+  }
+  if (result == PageReadResult::kBadTree) {
+    std::string text = "页面文件 " + std::string(path) + " 已损坏，将使用默认页面。  ";
+    plat::MessageBox(BoxOwner(*this), text, "错误", plat::MB_ICONERROR | plat::MB_TOPMOST);
+  }
+  LoadDefaultPage();
+}
+
+SplitNode* TMultiViewMain::ReadPaneTree(SplitNode* parent, PageFileNode& from) {
+  auto* node = new SplitNode;
+  node->parent = parent;
+  node->side = from.side;
+  node->ratio = from.ratio;
+  SplitTree::ComputeRect(*node);
+  if (!from.leaf) {
+    node->first = ReadPaneTree(node, *from.first);
+    node->second = ReadPaneTree(node, *from.second);
+    return node;
+  }
+  VIEW_ATTR_12& attr = from.leaf->attr;
+  // A kind this program does not know gets an empty pane with its own data record.
+  MVCDATA_12* data = IsKnownViewKind(attr.kind) ? new MVCDATA_12(from.leaf->data) : nullptr;
+  node->pane = CreateView(attr.kind, &attr, data, nullptr, node);
+  return node;
+}
+
+bool TMultiViewMain::WritePageFile(std::string_view path, const char (&name)[64]) {
+  const SplitNode* top = tree_.Root()->first;
+  if (!top) return false;
+  std::string bytes = BuildPageFile(name, *top, [this](const SplitNode& leaf, std::string& out) {
+    TMultiViewChild* pane = PaneOf(&leaf);
+    StorePaneState(pane);
+    VIEW_ATTR_FILE_VERSION_12 record;
+    MakeViewAttrFileRecord(&record, &pane->attributes);
+    WriteOverlaidTexts(*pane->data);
+    out.append(reinterpret_cast<const char*>(&record), sizeof record);
+    out.append(reinterpret_cast<const char*>(pane->data), sizeof *pane->data);
+  });
+  if (plat::WriteFileAtomic(PagePathOnDisk(path), bytes)) return true;
+  plat::MessageBox(BoxOwner(*this), "无法保存页面文件 " + std::string(path) + " 。  ", "错误",
+                   plat::MB_ICONERROR | plat::MB_TOPMOST);
+  return false;
+}
+
+void TMultiViewMain::SavePage(int mode) {
+  if (mode != 1 && !pagePath.empty()) {
+    // The default pages are never overwritten by a save in place.
+    if (SamePagePath(pagePath, "Default") || SamePagePath(pagePath, kDefaultPagePath)) return;
+    char name[64] = {};
+    std::optional<std::string> old = plat::ReadFileBytes(PagePathOnDisk(pagePath), kPageHeaderSize);
+    if (old && old->size() >= 8 + sizeof name) std::memcpy(name, old->data() + 8, sizeof name);
+    WritePageFile(pagePath, name);
+    return;
+  }
+  if (mode == 2) return;
+
+  TPageMngr manager(parentWidget());
+  manager.HideMoveButtons();
+  ModalInputActive = 1;
+  const int answer = plat::ShowModalForm(manager);
+  ModalInputActive = 0;
+  if (answer != plat::mrOk) return;
+  std::string path = manager.resultPage.PathUtf8();
+  int position = manager.resultPosition;
+  if (path.empty()) {
+    int free = -1;
+    for (int n = 0; n < kMaxUserPages && free < 0; ++n) {
+      if (!plat::FileExists(UserPagePath(n))) free = n;
+    }
+    if (PageCount() >= kMaxPages || free < 0) {
+      plat::MessageBox(BoxOwner(*this), "页面文件的数目已经达到上限，无法创建新页面。  ", "提示",
+                       plat::MB_ICONERROR | plat::MB_TOPMOST);
+      return;
+    }
+    path = UserPagePath(free);
+    PageTable()[PageCount()++].Set(plat::FieldToString(manager.resultPage.name, 64), path);
+    WritePageIndex();
+    WriteLastPage(path);
+    position = PageCount() - 1;
+  }
+  if (!WritePageFile(path, manager.resultPage.name)) return;
+  pagePath = path;
+  LoadPageIndex();
+  if (PageFrame* frame = GetPageFrame()) frame->RebuildPageMenus(position + 1);
+}
+
+}  // namespace zenterm
