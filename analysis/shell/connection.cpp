@@ -12,7 +12,7 @@
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/shell/main_frame.h"
+#include "analysis/shell/frame_panes.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -174,13 +174,13 @@ void TMFrame::FreshConnection(bool withNews) {
   ClearQuotesAndStatics(MarketCount());
   RefreshDataAgents(255, 255);
   bool resorted = false;
-  ForEachPane([&](IFramePane& pane) {
-    if (IReportPane* report = pane.AsReport()) {
+  ForEachPane([&](TMultiViewChild& pane) {
+    if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane)) {
       if (SortsLocally(report->SortColumn())) return;
       report->AdvanceSortRequest();
       report->RefreshSort(true);
       resorted = true;
-    } else if (IChartPane* chart = pane.AsChart()) {
+    } else if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && IsChartPane(pane)) {
       chart->RefreshChart();
     }
   });
@@ -193,8 +193,8 @@ void TMFrame::FreshConnectionNews() {
   if (!infoClient_) return;
   NewsIndex().refreshing = true;
   infoClient_->RequestNews(0, 0);
-  ForEachPane([](IFramePane& pane) {
-    if (INewsPane* news = pane.AsNews()) news->RefreshNewsList();
+  ForEachPane([](TMultiViewChild& pane) {
+    if (NewsFrameOps* news = OpsOf<NewsFrameOps>(pane)) news->RefreshNewsList();
   });
 }
 
@@ -232,14 +232,14 @@ void TMFrame::C1Click() {
   }
 }
 
-void TMFrame::BroadcastViewCommand(int code, STKPTR stock, int p1, int p2) {
+void TMFrame::BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2) {
   if (code == 10 && env_.quoteRow && env_.quoteRow->Visible() && p1 == quoteRowBlockId) {
     env_.quoteRow->Layout(true);
     UpdateQuoteSubscription(true);
     env_.quoteRow->Invalidate(true);
   }
-  ForEachPane([&](IFramePane& pane) {
-    if (pane.Initialised() && pane.ViewKind() != kViewEmpty) pane.ViewCommand(code, stock, p1, p2);
+  ForEachPane([&](TMultiViewChild& pane) {
+    if (pane.initialised && pane.ViewKind() != kViewEmpty) pane.ViewCommand(code, stock, p1, p2);
   });
 }
 

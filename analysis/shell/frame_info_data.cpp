@@ -8,7 +8,7 @@
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/shell/main_frame.h"
+#include "analysis/shell/frame_panes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -55,22 +55,22 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
   const std::uint16_t detail = plat::LOWORD(wParam);
   const STKPTR stock = STKPTR::FromPacked(static_cast<std::uint32_t>(lParam));
   auto eachKind = [&](int kind, auto fn) {
-    ForEachPane([&](IFramePane& pane) {
+    ForEachPane([&](TMultiViewChild& pane) {
       if (pane.ViewKind() == kind) fn(pane);
     });
   };
-  auto showing = [&](IFramePane& pane) { return pane.Instrument() == stock; };
+  auto showing = [&](const TMultiViewChild& pane) { return PaneStock(pane) == stock; };
 
   switch (code) {
     case 6:
       if (lParam == 1) RebindMarkets01();
       break;
     case 9:
-      ForEachPane([](IFramePane& pane) {
-        if (IReportPane* report = pane.AsReport()) {
+      ForEachPane([](TMultiViewChild& pane) {
+        if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane)) {
           report->RepaintGrid();
-        } else if (pane.ViewKind() == kViewTrend || pane.ViewKind() == kViewKLine) {
-          pane.ViewCommand(17, pane.Instrument(), 0, 0);
+        } else if (IsChartPane(pane)) {
+          pane.ViewCommand(kCmdStatic, PaneStock(pane), 0, 0);
         }
       });
       break;
@@ -93,34 +93,34 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
     }
     case 15:
       if (detail == 0) {
-        ForEachPane([](IFramePane& pane) {
-          if (INewsPane* news = pane.AsNews()) news->RefreshNewsList();
+        ForEachPane([](TMultiViewChild& pane) {
+          if (NewsFrameOps* news = OpsOf<NewsFrameOps>(pane)) news->RefreshNewsList();
         });
       } else if (detail == 2) {
         char file[16];
         std::snprintf(file, sizeof file, "%08u.txt", static_cast<unsigned>(lParam));
-        ForEachPane([&](IFramePane& pane) {
-          INewsPane* news = pane.AsNews();
+        ForEachPane([&](TMultiViewChild& pane) {
+          NewsFrameOps* news = OpsOf<NewsFrameOps>(pane);
           if (news && news->TextVisible() && plat::Utf8EqualNoCase(news->ShownFile(), file)) news->ShowNewsText();
         });
       }
       break;
     case 16:
       if (detail != 0) break;
-      ForEachPane([&](IFramePane& pane) {
-        INotesPane* notes = pane.AsNotes();
+      ForEachPane([&](TMultiViewChild& pane) {
+        NotesFrameOps* notes = OpsOf<NotesFrameOps>(pane);
         if (notes && notes->ListNumber() == lParam) notes->LoadNoteList(static_cast<int>(lParam));
       });
       break;
     case 18:
-      eachKind(kViewKLine, [&](IFramePane& pane) { pane.ViewCommand(18, stock, 0, 0); });
+      eachKind(kViewKLine, [&](TMultiViewChild& pane) { pane.ViewCommand(kCmdExRights, stock, 0, 0); });
       break;
     case 20:
       NotifyDataAgents(stock, kSeriesTicks, 0, detail);
       break;
     case 21:
-      eachKind(kViewF10, [&](IFramePane& pane) {
-        if (IF10Pane* f10 = pane.AsF10(); f10 && showing(pane)) f10->ShowSection(1);
+      eachKind(kViewF10, [&](TMultiViewChild& pane) {
+        if (F10FrameOps* f10 = OpsOf<F10FrameOps>(pane); f10 && showing(pane)) f10->ShowSection(1);
       });
       break;
     case 31: {
@@ -132,32 +132,36 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
       std::memcpy(&index, record + 2, sizeof index);
       std::memcpy(&date, record + 4, sizeof date);
       const STKPTR target(record[0], 0, index);
-      eachKind(kViewTrend, [&](IFramePane& pane) { pane.ViewCommand(19, target, static_cast<int>(date), 0); });
+      eachKind(kViewTrend, [&](TMultiViewChild& pane) {
+        pane.ViewCommand(kCmdHistoryTrend, target, static_cast<int>(date), 0);
+      });
       break;
     }
     case 33:
-      eachKind(kViewKLine, [&](IFramePane& pane) { pane.ViewCommand(16, stock, 0, 0); });
+      eachKind(kViewKLine, [&](TMultiViewChild& pane) { pane.ViewCommand(kCmdAdvice, stock, 0, 0); });
       break;
     case 40: {
       const int kind = detail == 1 ? kViewF10 : detail == 2 ? kViewKLine : kViewTrend;
-      eachKind(kind, [&](IFramePane& pane) {
-        if (showing(pane)) pane.ViewCommand(14, stock, 0, 0);
+      eachKind(kind, [&](TMultiViewChild& pane) {
+        if (showing(pane)) pane.ViewCommand(kCmdInfoMine, stock, 0, 0);
       });
       if (detail != 1 && env_.infoDialogs) env_.infoDialogs->InfoLinkFillList(stock, detail);
       break;
     }
     case 41:
       if (detail == 1) {
-        eachKind(kViewF10, [&](IFramePane& pane) {
-          if (showing(pane)) pane.ViewCommand(14, stock, 1, 0);
+        eachKind(kViewF10, [&](TMultiViewChild& pane) {
+          if (showing(pane)) pane.ViewCommand(kCmdInfoMine, stock, 1, 0);
         });
       } else if (env_.infoDialogs) {
         env_.infoDialogs->InfoLinkRefreshText(stock, detail);
       }
       break;
     case 102:
-      ForEachPane([&](IFramePane& pane) {
-        if (IChartPane* chart = pane.AsChart(); chart && showing(pane)) chart->RepaintDetailGrid();
+      ForEachPane([&](TMultiViewChild& pane) {
+        if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && IsChartPane(pane) && showing(pane)) {
+          chart->RepaintDetailGrid();
+        }
       });
       break;
     case 203:
@@ -185,10 +189,10 @@ void TMFrame::RebindMarkets01() {
   ReadIndexSlots();
   RefreshDataAgents(0, 255);
   RefreshDataAgents(1, 255);
-  ForEachPane([](IFramePane& pane) {
-    if (IReportPane* report = pane.AsReport()) {
-      pane.ViewCommand(10, STKPTR(0, 0, 0), report->CurrentBlock(), 0);
-    } else if (IChartPane* chart = pane.AsChart(); chart && pane.Instrument().market <= 1) {
+  ForEachPane([](TMultiViewChild& pane) {
+    if (pane.ViewKind() == kViewReport) {
+      pane.ViewCommand(kCmdBlockChanged, STKPTR(0, 0, 0), static_cast<int>(pane.attributes.currentBlock), 0);
+    } else if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && IsChartPane(pane) && PaneStock(pane).market <= 1) {
       chart->RefreshChart();
     }
   });

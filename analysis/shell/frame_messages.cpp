@@ -12,7 +12,8 @@
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/shell/main_frame.h"
+#include "analysis/shell/frame_panes.h"
+#include "analysis/shell/view_services.h"
 #include "platform/gdi.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -66,6 +67,13 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
     case plat::WM_CLOSE:
       CloseFrame();
       break;
+    case plat::WM_SIZE:
+      // The page fills the client area until the frame's bars take their share.
+      if (ownPage_) {
+        plat::MoveWindow(ownPage_->Handle(), 0, 0, plat::LOWORD(static_cast<std::uintptr_t>(lParam)),
+                         plat::HIWORD(static_cast<std::uintptr_t>(lParam)), true);
+      }
+      break;
     case plat::WM_DESTROY:
       if (widget_) plat::PostQuitMessage(0);
       break;
@@ -74,8 +82,8 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return 0;
     case WM_INDEX_CHANGED:
     case WM_INDEX_PARAM_CHANGED:
-      ForEachPane([&](IFramePane& pane) {
-        if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Window(), msg, wParam, lParam);
+      ForEachPane([&](TMultiViewChild& pane) {
+        if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Handle(), msg, wParam, lParam);
       });
       return 0;
     case WM_SETTINGS_CHANGED:
@@ -128,8 +136,8 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       OnBlockDeleted(plat::LOWORD(wParam));
       return 0;
     case WM_DEFAULT_PROPS:
-      ForEachPane([](IFramePane& pane) {
-        if (IChartPane* chart = pane.AsChart(); chart && pane.ViewKind() == kViewKLine) chart->RecalcAll();
+      ForEachPane([](TMultiViewChild& pane) {
+        if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && pane.ViewKind() == kViewKLine) chart->RecalcAll();
       });
       return 0;
     default:
@@ -143,11 +151,13 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
   const std::uint16_t low = plat::LOWORD(wParam);
   if (high == 0 && low == 0) {
     if (!page_ || lParam == 0) return;
-    const auto* attr = reinterpret_cast<const VIEW_ATTR_12*>(lParam);
-    if (page_->ShowInLinkedPanes(attr, page_->AnyZoomed()) != 0) return;
-    IFramePane* pane = page_->ShowViewInActivePane(attr, true);
-    IChartPane* chart = pane ? pane->AsChart() : nullptr;
-    if (chart && pane->ViewKind() == kViewTrend && chart->TickMode() != menu.tickFirst) chart->ToggleTickMode();
+    auto* attr = reinterpret_cast<VIEW_ATTR_12*>(lParam);
+    if (page_->ShowInLinkedPanes(attr, page_->ZoomedPane() != nullptr) != 0) return;
+    TMultiViewChild* active = page_->ActivePane();
+    TMultiViewChild* pane = active ? page_->ShowViewInPane(active->splitNode, attr, 1) : nullptr;
+    if (!pane || pane->ViewKind() != kViewTrend) return;
+    const bool tick = (pane->attributes.viewFlags & kViewFlagTickChart) != 0;
+    if (TrendViewOps* trend = OpsOf<TrendViewOps>(*pane); trend && tick != menu.tickFirst) trend->N16Click();
     return;
   }
   if (high == 0 && low == 2) {
@@ -166,7 +176,7 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
   const auto* event = reinterpret_cast<const QuoteEvent*>(lParam);
   const STKPTR stock = event->stock;
   const std::uint32_t flags = event->ChangeFlags;
-  BroadcastViewCommand(0, stock, 0, static_cast<int>(flags));
+  BroadcastViewCommand(kCmdQuoteChanged, stock, 0, static_cast<std::intptr_t>(flags));
   if (const RealQuote* quote = QuoteOf(stock)) {
     if (ITradingPanel* trading = env_.trading) {
       trading->StopOrderEngine(stock, *quote);
@@ -222,10 +232,10 @@ void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
     ReadColorTheme(Settings().lastTheme);
     ReadFontTheme(Settings().lastTheme);
     if (env_.infoDialogs) env_.infoDialogs->RecreateViewFonts();
-    ForEachPane([](IFramePane& pane) { pane.ApplyColors(); });
+    ForEachPane([](TMultiViewChild& pane) { pane.ApplyColors(); });
     if (env_.infoDialogs) env_.infoDialogs->InfoLinkApplyColors();
     if (env_.statusBar) env_.statusBar->InvalidatePageName();
-    if (page_) page_->Invalidate();
+    if (page_) plat::InvalidateRect(page_->Handle(), nullptr, true);
     if (env_.quoteRow) {
       env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
       env_.quoteRow->Layout(false);
@@ -236,12 +246,14 @@ void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
   }
   if (lParam == 3) {
     const int zoom = plat::IniGetInt(UserFile("SETTING.INI"), "PARAMETER", "ZoomLevel", 16);
-    ForEachPane([zoom](IFramePane& pane) {
-      if (IChartPane* chart = pane.AsChart(); chart && pane.ViewKind() == kViewKLine) chart->SetZoomLevel(zoom);
+    ForEachPane([zoom](TMultiViewChild& pane) {
+      if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && pane.ViewKind() == kViewKLine) {
+        chart->SetZoomLevel(zoom);
+      }
     });
     return;
   }
-  ForEachPane([](IFramePane& pane) {
+  ForEachPane([](TMultiViewChild& pane) {
     if (pane.ViewKind() == kViewKLine) pane.ApplyColors();
   });
 }
@@ -265,25 +277,23 @@ void TMFrame::OnNewsFlash(const void* record) {
   std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
                 PackedMinute(t));
   const std::string line = prefix + headline;
-  ForEachPane([&](IFramePane& pane) {
-    INewsPane* news = pane.AsNews();
+  ForEachPane([&](TMultiViewChild& pane) {
+    NewsFrameOps* news = OpsOf<NewsFrameOps>(pane);
     if (news && (news->CategoryFilter() == 0 || news->CategoryFilter() == category)) news->InsertNewsLine(line, entry.id);
   });
 }
 
 void TMFrame::OnLinkCharts(plat::HWND sender) {
   if (!page_ || !sender) return;
-  IFramePane* source = nullptr;
-  ForEachPane([&](IFramePane& pane) {
-    if (pane.Window() == sender) source = &pane;
+  TMultiViewChild* source = nullptr;
+  ForEachPane([&](TMultiViewChild& pane) {
+    if (pane.Handle() == sender) source = &pane;
   });
-  IChartPane* sourceChart = source ? source->AsChart() : nullptr;
-  if (!sourceChart || !sourceChart->Linked()) return;
-  const STKPTR stock = source->Instrument();
-  const int block = sourceChart->CurrentBlock();
-  ForEachPane([&](IFramePane& pane) {
-    if (&pane == source || (pane.ViewKind() != kViewTrend && pane.ViewKind() != kViewKLine)) return;
-    if (IChartPane* chart = pane.AsChart(); chart && chart->Linked()) pane.ViewCommand(1, stock, block, 0);
+  if (!source || !IsChartPane(*source) || !source->linked) return;
+  const STKPTR stock = PaneStock(*source);
+  const int block = static_cast<int>(source->attributes.currentBlock);
+  ForEachPane([&](TMultiViewChild& pane) {
+    if (&pane != source && IsChartPane(pane) && pane.linked) pane.ViewCommand(kCmdShowStock, stock, block, 0);
   });
 }
 
@@ -295,8 +305,8 @@ void TMFrame::OnBlockDeleted(int block) {
     UpdateQuoteSubscription(true);
     env_.quoteRow->Invalidate(true);
   }
-  ForEachPane([block](IFramePane& pane) {
-    if (IReportPane* report = pane.AsReport()) report->RemoveBlockTab(block);
+  ForEachPane([block](TMultiViewChild& pane) {
+    if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane)) report->RemoveBlockTab(block);
   });
 }
 

@@ -1,5 +1,5 @@
-// What the main frame uses of its neighbours: the panes of the current page and the views on
-// them, the price alarms, the trading panel, the quote row, the status bar, the information
+// What the main frame uses of its neighbours: the content views on the panes of the current
+// page, the price alarms, the trading panel, the quote row, the status bar, the information
 // dialogs and the shell commands of the menus. Each is reached through one of these small
 // interfaces; one that is not built is simply absent (a null pointer) and the frame skips it.
 // GUI thread only.
@@ -15,58 +15,45 @@
 
 namespace zenterm {
 
-struct VIEW_ATTR_12;
-
-// What a pane shows (the first u16 of its view attributes).
-enum ViewKind : int {
-  kViewEmpty = 0,
-  kViewTrend = 4097,
-  kViewKLine = 4098,
-  kViewRanking = 8192,
-  kViewReport = 8193,
-  kViewNews = 8195,
-  kViewF10 = 8196,
-  kViewNotes = 8197,
-};
-
 inline constexpr int kMaxSubscribed = 256;
 
+// Operations of particular content views that the main frame reaches. A view of the kind
+// implements the interface beside its pane operations; the frame finds it with dynamic_cast,
+// and a view that lacks one is simply not asked.
+
 // A quote list (TReport).
-class IReportPane {
+class ReportFrameOps {
  public:
-  virtual ~IReportPane() = default;
+  virtual ~ReportFrameOps() = default;
+  // Invalidates the grid (row 0 is the title row).
   virtual void RepaintGrid() = 0;
   virtual int SortColumn() const = 0;
   // A later sort answer then finds another request number and is ignored.
   virtual void AdvanceSortRequest() = 0;
   virtual void RefreshSort(bool full) = 0;
-  virtual int CurrentBlock() const = 0;
   virtual void RemoveBlockTab(int block) = 0;
   // Visible rows whose statistics have not arrived, with the rights, duplicate and 256 tests.
   virtual void AddMissingStatCodes(EArray<STKMS>* list) = 0;
 };
 
-// A trend/tick or K-line chart (TDrawView, TRendForm, TTechForm).
-class IChartPane {
+// A trend/tick or K-line chart (TDrawView and its two views).
+class ChartFrameOps {
  public:
-  virtual ~IChartPane() = default;
+  virtual ~ChartFrameOps() = default;
+  // Rebuilds the display data from the data series and repaints.
   virtual void RefreshChart() = 0;
-  virtual bool Linked() const = 0;
-  virtual int CurrentBlock() const = 0;
   virtual void RepaintDetailGrid() = 0;
-  // Trend view: the tick chart is shown; the toggle is the view's tick/minute switch.
-  virtual bool TickMode() const = 0;
-  virtual void ToggleTickMode() = 0;
-  // K-line view.
+  // K-line view only.
   virtual void SetZoomLevel(int level) = 0;
   virtual void RecalcAll() = 0;
 };
 
 // A news view (TMsgForm).
-class INewsPane {
+class NewsFrameOps {
  public:
-  virtual ~INewsPane() = default;
+  virtual ~NewsFrameOps() = default;
   virtual std::uint32_t CategoryFilter() const = 0;   // 0 all
+  // A new first line of the list, carrying the news id.
   virtual void InsertNewsLine(std::string_view lineUtf8, std::uint32_t newsId) = 0;
   virtual void RefreshNewsList() = 0;
   virtual bool TextVisible() const = 0;
@@ -74,52 +61,19 @@ class INewsPane {
   virtual void ShowNewsText() = 0;
 };
 
-class IF10Pane {
+// An F10 text view (TTextForm).
+class F10FrameOps {
  public:
-  virtual ~IF10Pane() = default;
+  virtual ~F10FrameOps() = default;
   virtual void ShowSection(int section) = 0;
 };
 
-class INotesPane {
+// A notes view (TZQNote).
+class NotesFrameOps {
  public:
-  virtual ~INotesPane() = default;
+  virtual ~NotesFrameOps() = default;
   virtual int ListNumber() const = 0;
   virtual void LoadNoteList(int list) = 0;
-};
-
-// A pane of the current page (TMultiViewChild and the view on it).
-class IFramePane {
- public:
-  virtual ~IFramePane() = default;
-  virtual plat::HWND Window() const = 0;
-  virtual int ViewKind() const = 0;
-  // Its deferred initialisation ran.
-  virtual bool Initialised() const = 0;
-  virtual STKPTR Instrument() const = 0;
-  virtual int ViewCommand(int code, STKPTR stock, int p1, int p2) = 0;
-  virtual void ApplyColors() = 0;
-  virtual void AddRealtimeCodes(EArray<STKMS>* list) = 0;
-  // The view's own operations by kind; null where the view is not of that kind.
-  virtual IReportPane* AsReport() { return nullptr; }
-  virtual IChartPane* AsChart() { return nullptr; }
-  virtual INewsPane* AsNews() { return nullptr; }
-  virtual IF10Pane* AsF10() { return nullptr; }
-  virtual INotesPane* AsNotes() { return nullptr; }
-};
-
-// The page window (TMultiViewMain).
-class IPageWindow {
- public:
-  virtual ~IPageWindow() = default;
-  // The panes in creation order; the frame visits them from the last to the first.
-  virtual int PaneCount() const = 0;
-  virtual IFramePane* Pane(int i) = 0;
-  virtual bool AnyZoomed() const = 0;
-  // Offers the record to the linked panes; 0 when the caller must show it itself.
-  virtual int ShowInLinkedPanes(const VIEW_ATTR_12* attr, bool zoom) = 0;
-  // Replaces the active pane's content; the new pane, or null.
-  virtual IFramePane* ShowViewInActivePane(const VIEW_ATTR_12* attr, bool store) = 0;
-  virtual void Invalidate() = 0;
 };
 
 // The price alarm engine and its windows (TAlarm, TAlarmWin, TAlartfm).

@@ -12,6 +12,7 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/frame_panes.h"
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/ipc.h"
@@ -66,6 +67,7 @@ WindowPlacement ParseWndPos(const std::string& value) {
 
 TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone), env_(env) {
   g_frame = this;
+  SetPageFrame(this);
   std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
   const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
   skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
@@ -74,18 +76,22 @@ TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone)
 
 TMFrame::~TMFrame() {
   if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
+  if (page_ == ownPage_.get()) page_ = nullptr;
+  ownPage_.reset();
   // The clients write into the stores: they go first.
   realtimeClient_.reset();
   infoClient_.reset();
   // The alarms save by market and code, which the registry still knows.
   if (alarms_) env_.alarms = nullptr;
   alarms_.reset();
+  if (BlockTable() == blocks_.get()) SetBlockTable(nullptr);
   blocks_.reset();
   dataIO_.reset();
   if (MainFrameWindow() == hwnd_) SetMainFrameWindow(0);
   if (hwnd_ && plat::IsWindow(hwnd_)) plat::DestroyWindow(hwnd_);
   window_.reset();
   if (g_frame == this) g_frame = nullptr;
+  if (GetPageFrame() == this) SetPageFrame(nullptr);
 }
 
 bool TMFrame::CreateFrameWindow(bool widget) {
@@ -152,6 +158,7 @@ bool TMFrame::FormCreate() {
   if (!ShowLoginDialog(false)) return false;
 
   blocks_ = std::make_unique<TBlockGroup>();
+  SetBlockTable(blocks_.get());
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
 
   if (realtimeClient_) {
@@ -184,9 +191,21 @@ bool TMFrame::FormCreate() {
 }
 
 void TMFrame::FormShow() {
-  if (closing) return;
   if (window_ && !window_->isVisible()) window_->show();
+  if (closing || page_) return;
+  ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "");
+  page_ = ownPage_.get();
   plat::PostMessage(hwnd_, WM_STARTUP_REQUEST, 0, 0);
+}
+
+void TMFrame::ShowToolsForPane(TMultiViewChild&) {}
+
+bool TMFrame::SetTradeContract(const STKPTR&) { return false; }
+
+void TMFrame::RebuildPageMenus(int) {}
+
+void TMFrame::ActivateFrame() {
+  if (window_) plat::SetForegroundWindow(hwnd_);
 }
 
 void TMFrame::FormCreateSettings() {

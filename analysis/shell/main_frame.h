@@ -19,6 +19,7 @@
 
 #include "analysis/core/market_records.h"
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/page_frame.h"
 #include "analysis/shell/quote_links.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
@@ -29,6 +30,8 @@ namespace zenterm {
 
 class TBlockGroup;
 class TDataIO;
+class TMultiViewChild;
+class TMultiViewMain;
 struct BlockGroupEntry;
 
 // The program's version: V / 10,000,000 . (V mod 10,000,000) / 10,000 . V mod 10,000.
@@ -104,7 +107,7 @@ struct ConnectionLamp {
 // One step of the lamp while both clients exist.
 void StepLamp(ConnectionLamp& lamp, bool congested);
 
-class TMFrame : public plat::WindowProc {
+class TMFrame : public plat::WindowProc, public PageFrame {
  public:
   explicit TMFrame(const FrameEnv& env);
   ~TMFrame() override;
@@ -144,7 +147,8 @@ class TMFrame : public plat::WindowProc {
   void StartRealtimeClient(plat::HWND dialog, bool reconnecting);
   void ReconnectQuoteServer();
   void C1Click();
-  void BroadcastViewCommand(int code, STKPTR stock, int p1, int p2);
+  // To every initialised pane that shows a view, last pane first.
+  void BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2) override;
   bool HasMarketRight(std::uint32_t market, std::uint32_t group) const;
   bool HasInfoRight(std::uint32_t category) const;
 
@@ -164,8 +168,9 @@ class TMFrame : public plat::WindowProc {
   TDataIO* DataIO() const { return dataIO_.get(); }
   void SetDataIO(std::unique_ptr<TDataIO> io);
   TBlockGroup* Blocks() const { return blocks_.get(); }
-  IPageWindow* Page() const { return page_; }
-  void SetPage(IPageWindow* page) { page_ = page; }
+  // The page window: made by the show handler, or given (tests).
+  TMultiViewMain* Page() const { return page_; }
+  void SetPage(TMultiViewMain* page) { page_ = page; }
   void SetConnectDialog(IConnectDialog* dialog) { env_.connectDialog = dialog; }
 
   int reconnectBudget = -1;
@@ -194,9 +199,17 @@ class TMFrame : public plat::WindowProc {
 
  private:
   void FormCreateSettings();
-  // The show handler's part of the start: the window shows, the system messages are asked for.
+  // The show handler's part of the start: the start page and the system-messages request.
  public:
   void FormShow();
+
+  // ---- What the page model asks of the frame
+  plat::HWND FrameHandle() const override { return hwnd_; }
+  void ShowToolsForPane(TMultiViewChild& pane) override;
+  bool SetTradeContract(const STKPTR& stock) override;
+  bool AutoSavePage() const override { return menu.autoSavePage; }
+  void RebuildPageMenus(int position) override;
+  void ActivateFrame() override;
 
  private:
   void ReadIndexSlots();
@@ -234,18 +247,9 @@ class TMFrame : public plat::WindowProc {
   std::unique_ptr<TDataIO> dataIO_;
   std::unique_ptr<TBlockGroup> blocks_;
   std::unique_ptr<IAlarmEngine> alarms_;
-  IPageWindow* page_ = nullptr;
+  std::unique_ptr<TMultiViewMain> ownPage_;
+  TMultiViewMain* page_ = nullptr;
 };
-
-template <typename Fn>
-void TMFrame::ForEachPane(Fn fn) {
-  if (!page_) return;
-  // A view command may close panes: the count is checked again at every step.
-  for (int i = page_->PaneCount() - 1; i >= 0; --i) {
-    if (i >= page_->PaneCount()) continue;
-    if (IFramePane* pane = page_->Pane(i)) fn(*pane);
-  }
-}
 
 // Empties the quotes and static records of every group of the first markets.
 void ClearQuotesAndStatics(int markets);

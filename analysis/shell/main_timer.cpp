@@ -7,7 +7,7 @@
 #include "analysis/core/date_util.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/shell/main_frame.h"
+#include "analysis/shell/frame_panes.h"
 #include "platform/clock.h"
 
 namespace zenterm {
@@ -99,18 +99,18 @@ void TMFrame::Timer1Timer() {
   const STKPTR none(0, 0, 0);
   if (tickCounter - lastSortTick >= sortTime) {
     lastSortTick = tickCounter;
-    BroadcastViewCommand(8, none, 1, 0);
+    BroadcastViewCommand(kCmdTimer, none, 1, 0);
   }
   if (quoteCycling && tickCounter - lastPageTick >= pageTime) {
     lastPageTick = tickCounter;
-    BroadcastViewCommand(8, none, 0, 0);
+    BroadcastViewCommand(kCmdTimer, none, 0, 0);
   }
   if (tickCounter - lastRefreshTick >= refreshTime) {
     lastRefreshTick = tickCounter;
-    BroadcastViewCommand(8, none, 2, 0);
+    BroadcastViewCommand(kCmdTimer, none, 2, 0);
   }
-  ForEachPane([&](IFramePane& pane) {
-    if (pane.ViewKind() == kViewTrend || pane.ViewKind() == kViewKLine) pane.ViewCommand(8, none, 3, 0);
+  ForEachPane([&](TMultiViewChild& pane) {
+    if (IsChartPane(pane)) pane.ViewCommand(kCmdTimer, none, 3, 0);
   });
 
   if (tickCounter % kNewDayTicks == 0) NewTradingDayCheck();
@@ -142,16 +142,16 @@ void TMFrame::NewTradingDayCheck() {
     }
     if (!changed) continue;
     UpdateQuoteSubscription(true);
-    ForEachPane([](IFramePane& pane) {
-      if (IReportPane* report = pane.AsReport()) report->RepaintGrid();
+    ForEachPane([](TMultiViewChild& pane) {
+      if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane)) report->RepaintGrid();
     });
     for (int j = 0; j < store->GroupCount(); ++j) {
       if (!NewDayDue(*store, j)) continue;
       store->groupTradingDate[j] = store->marketClock;
       RefreshDataAgents(i, j);
-      ForEachPane([&](IFramePane& pane) {
-        const STKPTR stock = pane.Instrument();
-        IChartPane* chart = pane.AsChart();
+      ForEachPane([&](TMultiViewChild& pane) {
+        const STKPTR stock = PaneStock(pane);
+        ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane);
         if (chart && stock.market == i && stock.group == j) chart->RefreshChart();
       });
     }

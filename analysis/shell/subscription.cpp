@@ -8,7 +8,7 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
-#include "analysis/shell/main_frame.h"
+#include "analysis/shell/frame_panes.h"
 
 namespace zenterm {
 namespace {
@@ -64,13 +64,13 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
       if (alarms->FiredConditions(i) == 0) consider(alarms->AlarmStock(i));
     }
   }
-  ForEachPane([&](IFramePane& pane) {
+  ForEachPane([&](TMultiViewChild& pane) {
     pane.AddRealtimeCodes(wanted.get());
     if (missing->GetCount() >= kMaxSubscribed) return;
-    if (IReportPane* report = pane.AsReport()) {
+    if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane); report && pane.ViewKind() == kViewReport) {
       report->AddMissingStatCodes(missing.get());
-    } else if (pane.ViewKind() == kViewTrend || pane.ViewKind() == kViewKLine) {
-      const STKPTR stock = pane.Instrument();
+    } else if (IsChartPane(pane)) {
+      const STKPTR stock = PaneStock(pane);
       const StaticInfo* info = StaticOf(stock);
       const int group = GroupOf(stock);
       if (info && info->loaded == 0 && group >= 0 &&

@@ -13,7 +13,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 namespace {
 
 // The frame makes the registry itself, as the connect path does.
@@ -169,10 +169,9 @@ TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
   const plat::HWND window = plat::CreateMessageWindow(&companion);
   frame->companionWindow = window;
   frame->companionPid = static_cast<int>(getpid());
-  ShowPage();
-  page.Add("list", kViewReport).sortColumn = 5;
-  page.Add("chart", kViewTrend, STKPTR(1, 0, 0));
-  page.Add("news", kViewNews);
+  AddPane<FakeReport>("list", kViewReport).sortColumn = 5;
+  AddPane("chart", kViewTrend, STKPTR(1, 0, 0));
+  AddPane("news", kViewNews);
 
   frame->C1Click();
 
@@ -200,10 +199,9 @@ TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
 
 TEST_F(ConnectedTest, BroadcastReachesInitialisedViewsAndTheQuoteRow) {
   ConnectLinks();
-  ShowPage();
-  page.Add("list", kViewReport);
-  page.Add("sleeping", kViewKLine).initialised = false;
-  page.Add("empty", kViewEmpty);
+  AddPane("list", kViewReport);
+  AddPane("sleeping", kViewKLine).initialised = 0;
+  AddPane<TMultiViewChild>("empty", kViewEmpty);
   row.visible = true;
   frame->quoteRowBlockId = 30;
   frame->BroadcastViewCommand(10, STKPTR(0, 0, 0), 29, 0);
@@ -321,4 +319,4 @@ TEST_F(ThreadedReconnectTest, ADisconnectDuringAnAttemptDropsItsResult) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

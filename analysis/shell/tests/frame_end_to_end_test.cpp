@@ -3,6 +3,9 @@
 // out, pushed quotes reach the panes and the index slot, and the close ends both links.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "analysis/core/data_agent.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/news_index.h"
@@ -14,15 +17,25 @@
 #include "analysis/shell/tests/frame_fakes.h"
 #include "platform/msgwindow.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
+
+using namespace zenterm::testing;
 namespace {
 
 using plat::testing::PumpUntil;
 
 class FrameEndToEndTest : public QuoteLinkFixture {
  protected:
+  void SetUp() override {
+    QuoteLinkFixture::SetUp();
+    ViewLog() = &log_;
+    RegisterFrameFakeViews();
+  }
   void TearDown() override {
     frame_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnregisterFrameFakeViews();
+    ViewLog() = nullptr;
     FreeDataAgents();
     ResetInfoQueue();
     NewsIndex().refreshing = false;
@@ -52,7 +65,6 @@ class FrameEndToEndTest : public QuoteLinkFixture {
   std::unique_ptr<TMFrame> frame_;
   std::unique_ptr<DirectConnect> connect_;
   CallLog log_;
-  FakePage page_{log_};
 };
 
 TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
@@ -78,20 +90,21 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   EXPECT_EQ(frame_->indexSlots[0].index, -1);
   EXPECT_EQ(frame_->indexSlots[1].index, 1) << "399001 of market 1";
   ASSERT_NE(AlarmEngine(), nullptr);
+  NextViewName() = "start";
   frame_->FormShow();
   EXPECT_TRUE(frame_->Widget()->isVisible());
+  ASSERT_NE(frame_->Page(), nullptr) << "the show handler opened the start page";
 
-  // The page the show handler opens: a quote list of two futures and a chart.
-  FakePane& list = page_.Add("list", kViewReport);
+  // On the page: a quote list of two futures and a chart.
+  FakeView& list = AddPaneTo(*frame_->Page(), "list", kViewReport);
   list.codes = {STKMS{0, 5}, STKMS{0, 6}};
-  page_.Add("chart", kViewKLine, STKPTR(0, 0, 7));
-  frame_->SetPage(&page_);
+  AddPaneTo(*frame_->Page(), "chart", kViewKLine, STKPTR(0, 0, 7));
   plat::PostMessage(frame_->Handle(), WM_SUBSCRIBE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:5 ") && frame_->indexSlots[1].previousClose != 0; },
                         10000));
   const EArray<STKMS>* subscribed = frame_->RealtimeClient()->Subscription();
   ASSERT_NE(subscribed, nullptr);
-  EXPECT_EQ(testing::Keys(*subscribed), (std::vector<STKMS>{{0, 5}, {0, 6}, {1, 1}}));
+  EXPECT_EQ(Keys(*subscribed), (std::vector<STKMS>{{0, 5}, {0, 6}, {1, 1}}));
   EXPECT_EQ(GetMarket(0)->quotes[5].last, 68105u);
   EXPECT_EQ(frame_->indexSlots[1].previousClose, 1050000u);
   EXPECT_EQ(frame_->indexSlots[1].last, 1061234u);
@@ -123,8 +136,8 @@ TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
   tmp.Write("prog/bin/version.txt", "20000137");
   MakeFrame();
   ASSERT_TRUE(frame_->FormCreate());
-  frame_->SetPage(&page_);
-  page_.Add("list", kViewReport).codes = {STKMS{0, 3}};
+  frame_->FormShow();
+  AddPaneTo(*frame_->Page(), "list", kViewReport).codes = {STKMS{0, 3}};
 
   // The real-time server drops the link: the frame lets the client go and the next tick
   // brings it back, logged in and subscribed again.
@@ -148,4 +161,4 @@ TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/child_view.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/view_factory.h"
+#include "analysis/shell/view_services.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 
 using CallLog = std::vector<std::string>;
 
@@ -102,7 +107,7 @@ class FakeRealtimeLink : public IRealtimeLink {
   bool SocketOpen() const override { return open; }
 
   bool open = true;
-  std::vector<testing::Subscription> sent;
+  std::vector<frametest::Subscription> sent;
   std::unique_ptr<EArray<STKMS>> current;
   LinkScript& script() { return script_; }
 
@@ -130,25 +135,26 @@ class FakeLinks : public IQuoteLinkFactory {
   CallLog& log_;
 };
 
-// A pane with every facet; the kind decides which facets the frame sees.
-class FakePane : public IFramePane, public IReportPane, public IChartPane, public INewsPane, public IF10Pane,
-                 public INotesPane, public plat::WindowProc {
- public:
-  FakePane(CallLog& log, std::string name, int kind, STKPTR stock = STKPTR(0, 0, 0))
-      : log_(log), name_(std::move(name)), kind_(kind), stock_(stock) {
-    window_ = plat::CreateMessageWindow(this);
-  }
-  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
-    if (msg >= plat::WM_USER) Log("message " + std::to_string(msg));
-    return plat::DefWindowProc(h, msg, w, l);
-  }
-  ~FakePane() override { plat::DestroyWindow(window_); }
+// The log the fake views write to and the name of the next one the page makes.
+inline CallLog*& ViewLog() {
+  static CallLog* log = nullptr;
+  return log;
+}
+inline std::string& NextViewName() {
+  static std::string name;
+  return name;
+}
 
-  plat::HWND Window() const override { return window_; }
-  int ViewKind() const override { return kind_; }
-  bool Initialised() const override { return initialised; }
-  STKPTR Instrument() const override { return stock_; }
-  int ViewCommand(int code, STKPTR stock, int p1, int p2) override {
+// A content view that logs the pane operations the frame calls.
+class FakeView : public TChildView {
+ public:
+  FakeView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node,
+           int kind)
+      : TChildView(page, attr, data, history, node), name_(NextViewName()) {
+    if (attr) attributes = *attr;
+    attributes.kind = static_cast<std::uint16_t>(kind);
+  }
+  int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override {
     Log("cmd " + std::to_string(code) + " " + std::to_string(stock.market) + ":" + std::to_string(stock.index) + " " +
         std::to_string(p1) + " " + std::to_string(p2));
     return 0;
@@ -161,34 +167,53 @@ class FakePane : public IFramePane, public IReportPane, public IChartPane, publi
       if (list->GetCount() < kMaxSubscribed && std::find(held.begin(), held.end(), key) == held.end()) list->Add(key);
     }
   }
-  IReportPane* AsReport() override { return kind_ == kViewReport ? this : nullptr; }
-  IChartPane* AsChart() override { return kind_ == kViewTrend || kind_ == kViewKLine ? this : nullptr; }
-  INewsPane* AsNews() override { return kind_ == kViewNews ? this : nullptr; }
-  IF10Pane* AsF10() override { return kind_ == kViewF10 ? this : nullptr; }
-  INotesPane* AsNotes() override { return kind_ == kViewNotes ? this : nullptr; }
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg == WM_INDEX_CHANGED || msg == WM_INDEX_PARAM_CHANGED) Log("message " + std::to_string(msg));
+    return TChildView::WndProc(h, msg, w, l);
+  }
+  void Log(const std::string& what) {
+    if (ViewLog()) ViewLog()->push_back(name_ + " " + what);
+  }
 
-  // Quote list.
+  std::vector<STKMS> codes;
+
+ private:
+  std::string name_;
+};
+
+class FakeReport : public FakeView, public ReportFrameOps {
+ public:
+  using FakeView::FakeView;
   void RepaintGrid() override { Log("grid"); }
   int SortColumn() const override { return sortColumn; }
   void AdvanceSortRequest() override { Log("sort number"); }
   void RefreshSort(bool full) override { Log(full ? "resort full" : "resort"); }
-  int CurrentBlock() const override { return block; }
   void RemoveBlockTab(int b) override { Log("remove tab " + std::to_string(b)); }
   void AddMissingStatCodes(EArray<STKMS>* list) override {
     for (const STKMS& key : missing) list->Add(key);
   }
-  // Charts.
+  int sortColumn = 0;
+  std::vector<STKMS> missing;
+};
+
+class FakeChart : public FakeView, public ChartFrameOps, public TrendViewOps {
+ public:
+  using FakeView::FakeView;
   void RefreshChart() override { Log("reload chart"); }
-  bool Linked() const override { return linked; }
   void RepaintDetailGrid() override { Log("detail grid"); }
-  bool TickMode() const override { return tickMode; }
-  void ToggleTickMode() override {
-    tickMode = !tickMode;
-    Log("tick toggle");
-  }
   void SetZoomLevel(int level) override { Log("zoom " + std::to_string(level)); }
   void RecalcAll() override { Log("recalc"); }
-  // News, F10, notes.
+  void N16Click() override {
+    attributes.viewFlags ^= kViewFlagTickChart;
+    Log("tick toggle");
+  }
+  void ShowHistoryDay(std::uint32_t) override {}
+  bool InfoPanelVisible() const override { return true; }
+};
+
+class FakeNews : public FakeView, public NewsFrameOps {
+ public:
+  using FakeView::FakeView;
   std::uint32_t CategoryFilter() const override { return category; }
   void InsertNewsLine(std::string_view line, std::uint32_t id) override {
     Log("news line " + std::to_string(id) + " [" + std::string(line) + "]");
@@ -197,59 +222,82 @@ class FakePane : public IFramePane, public IReportPane, public IChartPane, publi
   bool TextVisible() const override { return textVisible; }
   std::string ShownFile() const override { return shownFile; }
   void ShowNewsText() override { Log("news text"); }
-  void ShowSection(int section) override { Log("section " + std::to_string(section)); }
-  int ListNumber() const override { return noteList; }
-  void LoadNoteList(int list) override { Log("note list " + std::to_string(list)); }
-
-  bool initialised = true;
-  std::vector<STKMS> codes;
-  std::vector<STKMS> missing;
-  int sortColumn = 0;
-  int block = 0;
-  bool linked = false;
-  bool tickMode = false;
   std::uint32_t category = 0;
   bool textVisible = false;
   std::string shownFile;
-  int noteList = 0;
-
- private:
-  void Log(const std::string& what) { log_.push_back(name_ + " " + what); }
-
-  CallLog& log_;
-  std::string name_;
-  int kind_;
-  STKPTR stock_;
-  plat::HWND window_ = 0;
 };
 
-class FakePage : public IPageWindow {
+class FakeF10 : public FakeView, public F10FrameOps {
  public:
-  explicit FakePage(CallLog& log) : log_(log) {}
-  FakePane& Add(std::string name, int kind, STKPTR stock = STKPTR(0, 0, 0)) {
-    panes.push_back(std::make_unique<FakePane>(log_, std::move(name), kind, stock));
-    return *panes.back();
-  }
-  int PaneCount() const override { return static_cast<int>(panes.size()); }
-  IFramePane* Pane(int i) override { return panes[static_cast<std::size_t>(i)].get(); }
-  bool AnyZoomed() const override { return zoomed; }
-  int ShowInLinkedPanes(const VIEW_ATTR_12*, bool zoom) override {
-    log_.push_back(std::string("linked panes") + (zoom ? " zoom" : ""));
-    return linkedResult;
-  }
-  IFramePane* ShowViewInActivePane(const VIEW_ATTR_12*, bool store) override {
-    log_.push_back(std::string("show in active") + (store ? " store" : ""));
-    return shown;
-  }
-  void Invalidate() override { log_.push_back("page repaint"); }
+  using FakeView::FakeView;
+  void ShowSection(int section) override { Log("section " + std::to_string(section)); }
+};
 
-  std::vector<std::unique_ptr<FakePane>> panes;
-  bool zoomed = false;
-  int linkedResult = 0;
-  IFramePane* shown = nullptr;
+class FakeNotes : public FakeView, public NotesFrameOps {
+ public:
+  using FakeView::FakeView;
+  int ListNumber() const override { return noteList; }
+  void LoadNoteList(int list) override { Log("note list " + std::to_string(list)); }
+  int noteList = 0;
+};
+
+// The fake views for every kind of content view.
+inline void RegisterFrameFakeViews() {
+  auto make = [](int kind) -> ViewFactory {
+    return [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+                  SplitNode* node) -> TMultiViewChild* {
+      switch (kind) {
+        case kViewReport: return new FakeReport(page, attr, data, history, node, kind);
+        case kViewTrend:
+        case kViewKLine: return new FakeChart(page, attr, data, history, node, kind);
+        case kViewNews: return new FakeNews(page, attr, data, history, node, kind);
+        case kViewF10: return new FakeF10(page, attr, data, history, node, kind);
+        case kViewNotes: return new FakeNotes(page, attr, data, history, node, kind);
+        default: return new FakeView(page, attr, data, history, node, kind);
+      }
+    };
+  };
+  for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
+    RegisterViewFactory(kind, make(kind));
+  }
+}
+
+inline void UnregisterFrameFakeViews() {
+  for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
+    RegisterViewFactory(kind, nullptr);
+  }
+}
+
+// A new initialised pane under the page's last one, showing a fake view of the kind.
+template <typename View = FakeView>
+View& AddPaneTo(TMultiViewMain& page, const std::string& name, int kind, STKPTR stock = STKPTR(0, 0, 0)) {
+  VIEW_ATTR_12 attr;
+  attr.kind = static_cast<std::uint16_t>(kind);
+  attr.stock.Set(stock);
+  NextViewName() = name;
+  TMultiViewChild* last = page.panes.GetAt(page.panes.GetCount() - 1);
+  TMultiViewChild* pane = page.InsertPane(last->splitNode, &attr, 0.5f, kSplitTopBottom);
+  pane->initialised = 1;
+  return dynamic_cast<View&>(*pane);
+}
+
+// A window that logs what is sent to it, standing for a data series' subscriber.
+class FakeWindow : public plat::WindowProc {
+ public:
+  FakeWindow(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {
+    window_ = plat::CreateMessageWindow(this);
+  }
+  ~FakeWindow() override { plat::DestroyWindow(window_); }
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg >= plat::WM_USER) log_.push_back(name_ + " message " + std::to_string(msg));
+    return plat::DefWindowProc(h, msg, w, l);
+  }
+  plat::HWND Window() const { return window_; }
 
  private:
   CallLog& log_;
+  std::string name_;
+  plat::HWND window_ = 0;
 };
 
 struct FakeAlarms : IAlarmEngine {
@@ -351,4 +399,4 @@ struct FakeConnectDialog : IConnectDialog {
   TMFrame* frame = nullptr;
 };
 
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

@@ -2,6 +2,8 @@
 // markets), with every neighbour faked and logging into one call log.
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstring>
 #include <memory>
 
@@ -10,7 +12,10 @@
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/shell/tests/frame_fakes.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
+
+using testing::DataRootFixture;
+using testing::MessageLog;
 
 class FrameFixture : public DataRootFixture {
  protected:
@@ -33,8 +38,15 @@ class FrameFixture : public DataRootFixture {
     ASSERT_TRUE(frame->CreateFrameWindow(false));
     dialog.frame = frame.get();
     GrantAllRights();
+    ViewLog() = &log;
+    RegisterFrameFakeViews();
   }
   void TearDown() override {
+    if (frame) frame->SetPage(nullptr);
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnregisterFrameFakeViews();
+    ViewLog() = nullptr;
     frame.reset();
     FreeDataAgents();
     QuoteUser() = QuoteUserInfo{};
@@ -54,7 +66,17 @@ class FrameFixture : public DataRootFixture {
     frame->SetRealtimeClient(links.NewRealtimeClient());
     log.clear();
   }
-  void ShowPage() { frame->SetPage(&page); }
+  // A page window whose first pane is empty; the views come with AddPane.
+  void ShowPage() {
+    if (!page) page = std::make_unique<TMultiViewMain>(nullptr, kPageNew, "");
+    frame->SetPage(page.get());
+  }
+  // A new initialised pane under the last one, showing a fake view of the kind.
+  template <typename View = FakeView>
+  View& AddPane(const std::string& name, int kind, STKPTR stock = STKPTR(0, 0, 0)) {
+    ShowPage();
+    return AddPaneTo<View>(*page, name, kind, stock);
+  }
   FakeInfoLink& Info() { return static_cast<FakeInfoLink&>(*frame->InfoClient()); }
   FakeRealtimeLink& Realtime() { return static_cast<FakeRealtimeLink&>(*frame->RealtimeClient()); }
   plat::LRESULT Send(plat::UINT msg, plat::WPARAM w = 0, plat::LPARAM l = 0) {
@@ -79,9 +101,9 @@ class FrameFixture : public DataRootFixture {
   FakeStatusBar status{log};
   FakeInfoDialogs dialogs{log};
   FakeCommands commands{log};
-  FakePage page{log};
+  std::unique_ptr<TMultiViewMain> page;
   FrameEnv env;
   std::unique_ptr<TMFrame> frame;
 };
 
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

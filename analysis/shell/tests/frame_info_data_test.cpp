@@ -9,7 +9,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 namespace {
 
 STKPTR Stock(int market, int index) { return STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index)); }
@@ -23,16 +23,15 @@ class InfoDataTest : public FrameFixture {
 };
 
 TEST_F(InfoDataTest, AnswerCodesReachTheViewsThatShowThem) {
-  ShowPage();
-  page.Add("list", kViewReport).block = 12;
-  page.Add("trend", kViewTrend, Stock(1, 0));
-  page.Add("kline", kViewKLine, Stock(1, 0));
-  FakePane& news = page.Add("news", kViewNews);
+  AddPane("list", kViewReport).attributes.currentBlock = 12;
+  AddPane("trend", kViewTrend, Stock(1, 0));
+  AddPane("kline", kViewKLine, Stock(1, 0));
+  FakeNews& news = AddPane<FakeNews>("news", kViewNews);
   news.textVisible = true;
   news.shownFile = "00000042.TXT";
-  page.Add("f10", kViewF10, Stock(1, 0));
-  page.Add("notes", kViewNotes).noteList = 2;
-  page.Add("other", kViewKLine, Stock(3, 1));
+  AddPane("f10", kViewF10, Stock(1, 0));
+  AddPane<FakeNotes>("notes", kViewNotes).noteList = 2;
+  AddPane("other", kViewKLine, Stock(3, 1));
   std::uint8_t dated[8] = {1, 0, 0, 0};
   const std::uint32_t date = MakePackedTime(2012, 3, 1);
   std::memcpy(dated + 4, &date, 4);
@@ -84,9 +83,9 @@ TEST_F(InfoDataTest, FileNoticesReloadTheirSeries) {
   };
   const Sink sinks[] = {{"minutes", kSeriesMinutes, 0}, {"recent", kSeriesRecentTicks, 0}, {"ticks", kSeriesTicks, 0},
                         {"five", kSeriesMinuteBars, 5},  {"hour", kSeriesMinuteBars, 60}, {"days", kSeriesDayBars, 1}};
-  std::vector<std::unique_ptr<FakePane>> windows;
+  std::vector<std::unique_ptr<FakeWindow>> windows;
   for (const Sink& s : sinks) {
-    windows.push_back(std::make_unique<FakePane>(log, s.name, 0));
+    windows.push_back(std::make_unique<FakeWindow>(log, s.name));
     ASSERT_GE(AttachDataAgent(copper, s.kind, s.parameter, static_cast<std::uint32_t>(windows.back()->Window()),
                               kSubscriberWindow), 0);
   }
@@ -120,11 +119,10 @@ TEST_F(InfoDataTest, NewNameTablesOfTheFirstTwoMarketsRebindEverything) {
   ASSERT_NE(frame->quoteRowBlock, nullptr);
   const int blockId = frame->quoteRowBlockId;
   ConnectLinks();
-  ShowPage();
-  page.Add("list", kViewReport).block = 5;
-  page.Add("copper", kViewTrend, Stock(1, 0));
-  page.Add("cotton", kViewKLine, Stock(3, 0));
-  page.Add("chart", kViewKLine, Stock(1, 0)).codes = {STKMS{1, 0}};
+  AddPane("list", kViewReport).attributes.currentBlock = 5;
+  AddPane("copper", kViewTrend, Stock(1, 0));
+  AddPane("cotton", kViewKLine, Stock(3, 0));
+  AddPane("chart", kViewKLine, Stock(1, 0)).codes = {STKMS{1, 0}};
   row.visible = true;
   GetMarket(0)->quotes[1].last = 11;
   GetMarket(1)->quotes[0].last = 22;
@@ -176,4 +174,4 @@ TEST_F(InfoDataTest, VersionNoticeOnceForEachNewVersion) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

@@ -14,7 +14,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 namespace {
 
 STKPTR Stock(int market, int index) { return STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index)); }
@@ -28,14 +28,13 @@ class FrameMessagesTest : public FrameFixture {
     Send(WM_QUOTE_DATA, kQuoteDataRealtime, reinterpret_cast<plat::LPARAM>(&event));
   }
   // A window that logs what the data series tell it.
-  FakePane& Sink(const std::string& name) { return *sinks.emplace_back(std::make_unique<FakePane>(log, name, 0)); }
-  std::vector<std::unique_ptr<FakePane>> sinks;
+  FakeWindow& Sink(const std::string& name) { return *sinks.emplace_back(std::make_unique<FakeWindow>(log, name)); }
+  std::vector<std::unique_ptr<FakeWindow>> sinks;
 };
 
 TEST_F(FrameMessagesTest, QuoteFansOutInOrder) {
-  ShowPage();
-  page.Add("first", kViewReport);
-  page.Add("second", kViewTrend, Stock(1, 0));
+  AddPane("first", kViewReport);
+  AddPane("second", kViewTrend, Stock(1, 0));
   ASSERT_GE(AttachDataAgent(Stock(1, 0), kSeriesRecentTicks, 0, static_cast<std::uint32_t>(Sink("series").Window()),
                             kSubscriberWindow), 0);
   frame->tradeInstrument = Stock(1, 0);
@@ -86,18 +85,28 @@ TEST_F(FrameMessagesTest, QuoteGoesToTheOrderPanelAndAlarmsOnlyWhenAsked) {
 
 TEST_F(FrameMessagesTest, OpenAViewInLinkedPanesOrTheActivePane) {
   ShowPage();
-  FakePane& trend = page.Add("trend", kViewTrend);
-  page.shown = &trend;
   frame->menu.tickFirst = true;
-  std::uint8_t attr[376] = {};
-  Send(WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(attr));
-  EXPECT_EQ(log, (std::vector<std::string>{"linked panes", "show in active store", "trend tick toggle"}));
+  VIEW_ATTR_12 attr;
+  attr.kind = kViewTrend;
+  attr.stock.Set(Stock(1, 0));
+  NextViewName() = "opened";
+  Send(WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(&attr));
+  ASSERT_EQ(page->panes.GetCount(), 1);
+  TMultiViewChild* opened = page->panes.GetAt(0);
+  EXPECT_EQ(opened->ViewKind(), kViewTrend) << "the empty pane shows the trend now";
+  EXPECT_TRUE(Has("opened tick toggle")) << "tick chart first";
+  EXPECT_NE(opened->attributes.viewFlags & kViewFlagTickChart, 0u);
 
+  // A linked chart takes the instrument itself; the active pane stays.
   log.clear();
-  page.zoomed = true;
-  page.linkedResult = 1;
-  Send(WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(attr));
-  EXPECT_EQ(log, (std::vector<std::string>{"linked panes zoom"}));
+  opened->linked = 1;
+  attr.stock.Set(Stock(1, 2));
+  Send(WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(&attr));
+  EXPECT_EQ(page->panes.GetCount(), 1);
+  EXPECT_EQ(page->panes.GetAt(0), opened);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("opened cmd 1 1:2 ", 0), 0u);
+
   log.clear();
   Send(WM_QUOTE_DATA, 0, 0);
   EXPECT_TRUE(log.empty());
@@ -171,9 +180,8 @@ TEST_F(FrameMessagesTest, AnEndedClientGoesOnlyWhenItsSocketClosed) {
 
 TEST_F(FrameMessagesTest, SimpleRoutes) {
   ConnectLinks();
-  ShowPage();
-  page.Add("kline", kViewKLine);
-  page.Add("trend", kViewTrend);
+  AddPane("kline", kViewKLine);
+  AddPane("trend", kViewTrend);
   struct Case {
     plat::UINT msg;
     plat::WPARAM w;
@@ -213,9 +221,8 @@ TEST_F(FrameMessagesTest, ServerNoticeIsShown) {
 
 TEST_F(FrameMessagesTest, SettingsChanges) {
   ConnectLinks();
-  ShowPage();
-  page.Add("list", kViewReport);
-  page.Add("kline", kViewKLine);
+  AddPane("list", kViewReport);
+  AddPane("kline", kViewKLine);
   plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "ZoomLevel", "9");
   Send(WM_SETTINGS_CHANGED, 0, 3);
   EXPECT_EQ(log, (std::vector<std::string>{"kline zoom 9"}));
@@ -225,15 +232,13 @@ TEST_F(FrameMessagesTest, SettingsChanges) {
   log.clear();
   Send(WM_SETTINGS_CHANGED, 0, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"view fonts", "kline colors", "list colors", "info link colors", "page name",
-                                           "page repaint", "row background", "row layout", "subscribe", "statics",
-                                           "row repaint"}));
+                                           "row background", "row layout", "subscribe", "statics", "row repaint"}));
 }
 
 TEST_F(FrameMessagesTest, NewsFlashJoinsTheTickerAndTheNewsPanes) {
-  ShowPage();
-  page.Add("all", kViewNews).category = 0;
-  page.Add("sport", kViewNews).category = 3;
-  page.Add("markets", kViewNews).category = 5;
+  AddPane<FakeNews>("all", kViewNews).category = 0;
+  AddPane<FakeNews>("sport", kViewNews).category = 3;
+  AddPane<FakeNews>("markets", kViewNews).category = 5;
   TimeZones().active[0][0].offset = 1;
   NewsEntry flash{};
   flash.flags = 5 << 1;
@@ -251,23 +256,21 @@ TEST_F(FrameMessagesTest, NewsFlashJoinsTheTickerAndTheNewsPanes) {
 }
 
 TEST_F(FrameMessagesTest, LinkedChartsFollowTheSender) {
-  ShowPage();
-  FakePane& sender = page.Add("sender", kViewKLine, Stock(1, 2));
-  sender.block = 7;
-  page.Add("follower", kViewTrend).linked = true;
-  page.Add("loner", kViewKLine).linked = false;
-  page.Add("list", kViewReport);
-  Send(WM_LINK_CHARTS, 0, static_cast<plat::LPARAM>(sender.Window()));
+  FakeView& sender = AddPane("sender", kViewKLine, Stock(1, 2));
+  sender.attributes.currentBlock = 7;
+  AddPane("follower", kViewTrend).linked = 1;
+  AddPane("loner", kViewKLine).linked = 0;
+  AddPane("list", kViewReport).linked = 1;
+  Send(WM_LINK_CHARTS, 0, static_cast<plat::LPARAM>(sender.Handle()));
   EXPECT_TRUE(log.empty()) << "an unlinked sender leads nobody";
-  sender.linked = true;
-  Send(WM_LINK_CHARTS, 0, static_cast<plat::LPARAM>(sender.Window()));
+  sender.linked = 1;
+  Send(WM_LINK_CHARTS, 0, static_cast<plat::LPARAM>(sender.Handle()));
   EXPECT_EQ(log, (std::vector<std::string>{"follower cmd 1 1:2 7 0"}));
 }
 
 TEST_F(FrameMessagesTest, BlockDeletedLeavesTheQuoteRowAndTheTabs) {
   ConnectLinks();
-  ShowPage();
-  page.Add("list", kViewReport);
+  AddPane("list", kViewReport);
   BlockGroupEntry block{};
   block.id = 40;
   frame->quoteRowBlock = &block;
@@ -330,4 +333,4 @@ TEST_F(FrameMessagesTest, RestoredOnceAllowsSmallerWindows) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

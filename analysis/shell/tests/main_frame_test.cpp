@@ -11,7 +11,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 namespace {
 
 class MainFrameTest : public FrameFixture {
@@ -175,4 +175,4 @@ TEST(LinkOpenerTest, OnlyWebAddressesOfAtMost511CharactersOpen) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

@@ -5,7 +5,7 @@
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/clock.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 namespace {
 
 class MainTimerTest : public FrameFixture {
@@ -100,8 +100,7 @@ TEST_F(MainTimerTest, NoAttemptWithoutBudgetOrWithBothClients) {
 }
 
 TEST_F(MainTimerTest, SilentReconnectionRestoresTheMissingClientAndRearms) {
-  ShowPage();
-  page.Add("list", kViewReport).codes = {STKMS{1, 0}};
+  AddPane("list", kViewReport).codes = {STKMS{1, 0}};
   ConnectLinks();
   frame->reconnectBudget = 12;
   frame->DestroyRealtimeClient();
@@ -137,9 +136,8 @@ TEST_F(MainTimerTest, LampPhases) {
 }
 
 TEST_F(MainTimerTest, RefreshNoticesAndChartTicks) {
-  ShowPage();
-  page.Add("list", kViewReport);
-  page.Add("chart", kViewKLine).initialised = false;
+  AddPane("list", kViewReport);
+  AddPane("chart", kViewKLine).initialised = 0;
   frame->sortTime = 3;
   frame->pageTime = 2;
   frame->refreshTime = 5;
@@ -157,11 +155,10 @@ TEST_F(MainTimerTest, RefreshNoticesAndChartTicks) {
 }
 
 TEST_F(MainTimerTest, NewTradingDayClearsTheGroupOnceAndArmsTheNameTables) {
-  ShowPage();
+  AddPane("list", kViewReport);
+  AddPane("copper", kViewTrend, STKPTR(1, 0, 0));
+  AddPane("aluminium", kViewKLine, STKPTR(1, 0, 1));
   ConnectLinks();
-  page.Add("list", kViewReport);
-  page.Add("copper", kViewTrend, STKPTR(1, 0, 0));
-  page.Add("aluminium", kViewKLine, STKPTR(1, 0, 1));
   TMarketData& shfe = *GetMarket(1);
   TMarketData& sh = *GetMarket(0);
   shfe.quotes[0].last = 4321;
@@ -204,4 +201,4 @@ TEST_F(MainTimerTest, WeekendNeverStartsANewDay) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

@@ -8,7 +8,9 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
+
+using namespace zenterm::testing;
 namespace {
 
 class StartupTest : public SettingsFixture {
@@ -115,4 +117,4 @@ TEST_F(StartupTest, AnUnwritableProgramFolderIsTold) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest

@@ -3,7 +3,7 @@
 #include "analysis/core/blocks.h"
 #include "analysis/shell/tests/frame_fixture.h"
 
-namespace zenterm::testing {
+namespace zenterm::frametest {
 namespace {
 
 STKMS Key(int market, int index) { return STKMS{static_cast<std::uint8_t>(market), static_cast<std::uint16_t>(index)}; }
@@ -36,9 +36,9 @@ TEST_F(SubscriptionTest, CollectsEverySourceInOrderWithRightsAndWithoutDuplicate
   trading.conditions = {Stock(1, 0), Stock(3, 1)};
   alarms.stocks = {Stock(0, 4), Stock(0, 5)};
   alarms.fired = {0, 1};
-  page.Add("first", kViewReport).codes = {Key(0, 7)};
-  page.Add("second", kViewReport).codes = {Key(0, 8), Key(1, 2)};
-  FakePane& sink = page.Add("sink", kViewEmpty);
+  AddPane("first", kViewReport).codes = {Key(0, 7)};
+  AddPane("second", kViewReport).codes = {Key(0, 8), Key(1, 2)};
+  FakeWindow sink(log, "sink");
   ASSERT_GE(AttachDataAgent(Stock(3, 2), kSeriesRecentTicks, 0, static_cast<std::uint32_t>(sink.Window()),
                             kSubscriberWindow), 0);
   frame->indexSlots[0].index = 9;
@@ -62,19 +62,20 @@ TEST_F(SubscriptionTest, CollectsEverySourceInOrderWithRightsAndWithoutDuplicate
 }
 
 TEST_F(SubscriptionTest, SendsOnlyDifferencesWithNewKeysFirst) {
-  FakePane& list = page.Add("list", kViewReport);
+  FakeView& list = AddPane("list", kViewReport);
   list.codes = {Key(1, 0), Key(1, 1)};
   frame->UpdateQuoteSubscription(true);
   frame->UpdateQuoteSubscription(true);
   ASSERT_EQ(Sent().size(), 1u) << "nothing changed, nothing sent";
 
-  page.Add("chart", kViewKLine).codes = {Key(1, 2)};
+  FakeView& chart = AddPane("chart", kViewKLine);
+  chart.codes = {Key(1, 2)};
   frame->UpdateQuoteSubscription(true);
   ASSERT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Sent()[1].keys, (std::vector<STKMS>{Key(1, 2), Key(1, 0), Key(1, 1)}));
   EXPECT_EQ(Sent()[1].newCount, 1);
 
-  page.panes.pop_back();
+  page->ClosePane(&chart);
   frame->UpdateQuoteSubscription(true);
   ASSERT_EQ(Sent().size(), 3u);
   EXPECT_EQ(Sent()[2].keys, (std::vector<STKMS>{Key(1, 0), Key(1, 1)}));
@@ -92,7 +93,7 @@ TEST_F(SubscriptionTest, KeepsTheFirst256ByPriority) {
   alarms.stocks = {Stock(1, 0)};
   alarms.fired = {0};
   frame->indexSlots[1].index = 1;
-  FakePane& list = page.Add("list", kViewReport);
+  FakeReport& list = AddPane<FakeReport>("list", kViewReport);
   list.codes = {Key(1, 2)};
   list.missing = {Key(3, 0)};
 
@@ -108,12 +109,11 @@ TEST_F(SubscriptionTest, KeepsTheFirst256ByPriority) {
 }
 
 TEST_F(SubscriptionTest, AsksOnceForTheStatisticsOfShownInstruments) {
-  FakePane& list = page.Add("list", kViewReport);
-  list.missing = {Key(0, 1), Key(0, 2)};
-  page.Add("trend", kViewTrend, Stock(1, 1));
-  page.Add("kline", kViewKLine, Stock(1, 0));
+  AddPane<FakeReport>("list", kViewReport).missing = {Key(0, 1), Key(0, 2)};
+  AddPane("trend", kViewTrend, Stock(1, 1));
+  AddPane("kline", kViewKLine, Stock(1, 0));
   GetMarket(1)->staticInfo[0].loaded = 1;
-  page.Add("again", kViewTrend, Stock(1, 1));
+  AddPane("again", kViewTrend, Stock(1, 1));
 
   frame->UpdateQuoteSubscription(true);
 
@@ -130,4 +130,4 @@ TEST_F(SubscriptionTest, LinkStateTellsWhichClientsExist) {
 }
 
 }  // namespace
-}  // namespace zenterm::testing
+}  // namespace zenterm::frametest
