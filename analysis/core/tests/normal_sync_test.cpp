@@ -83,7 +83,9 @@ TEST_F(NormalSyncTest, VersionCheckStartsTheUpdaterOnlyForANewerVersion) {
 
   const std::string marker = tmp.path() + "updater-ran";
   const std::string updater = ProgramFile("Nivask");
-  ASSERT_TRUE(plat::WriteFileAtomic(updater, "#!/bin/sh\necho \"$@\" > '" + marker + "'\n"));
+  // The marker appears only when complete: the test may look at any moment.
+  ASSERT_TRUE(plat::WriteFileAtomic(
+      updater, "#!/bin/sh\necho \"$@\" > '" + marker + ".part' && mv '" + marker + ".part' '" + marker + "'\n"));
   ASSERT_EQ(::chmod(updater.c_str(), 0755), 0);
   ASSERT_TRUE(plat::WriteFileAtomic(ProgramFile("version.txt"), "20000136"));
   ASSERT_EQ(client->CheckVersion(0), 0);
