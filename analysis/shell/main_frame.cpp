@@ -14,6 +14,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/link_opener.h"
+#include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -144,6 +145,7 @@ void TMFrame::ReadRefreshIntervals() {
 }
 
 bool TMFrame::FormCreate() {
+  LoadPageIndex();
   NewsIndex().Load();
   const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
   tradePanelHeight = std::max(height, kTradePanelMinimum);

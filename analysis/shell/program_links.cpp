@@ -9,7 +9,9 @@
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/main_frame.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
 
@@ -130,10 +132,17 @@ class RealtimeLink : public IRealtimeLink {
   TRealDataClnt client_;
 };
 
-class AlarmLink : public IAlarmEngine {
+// The alarm engine with its windows, which reach the page and the menu switch through the frame.
+class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
  public:
   explicit AlarmLink(plat::HWND frame) {
     if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame);
+    TMFrame* main = MainFrame();
+    if (AlarmEngine() && main) windows_ = std::make_unique<TAlarmWindows>(*AlarmEngine(), main->Widget(), frame, *this);
+  }
+  ~AlarmLink() override {
+    // The windows go before the engine they show.
+    windows_.reset();
   }
   void CheckQuote(const STKPTR& stock, const RealQuote& quote) override {
     if (TAlarm* e = AlarmEngine()) e->CheckQuote(stock.Packed(), quote);
@@ -150,11 +159,27 @@ class AlarmLink : public IAlarmEngine {
   int AlarmCount() const override { return AlarmEngine() ? AlarmEngine()->alarms.GetCount() : 0; }
   STKPTR AlarmStock(int i) const override { return AlarmEngine()->alarms.GetAt(i).stock; }
   std::uint32_t FiredConditions(int i) const override { return AlarmEngine()->alarms.GetAt(i).fired; }
-  // The alarm windows come with their own part of the shell.
-  void ShowTriggered() override {}
+  void ShowTriggered() override {
+    if (windows_) windows_->OnShowAlarms();
+  }
 
  private:
+  TMultiViewMain* PageWindow() override { return MainFrame() ? MainFrame()->Page() : nullptr; }
+  bool TickChartFirst() const override { return MainFrame() && MainFrame()->menu.tickFirst; }
+  // 预警设置: with the alarms switched off the user is asked to switch them on first.
+  void RunAlarmSettings() override {
+    TMFrame* main = MainFrame();
+    if (!main || !windows_) return;
+    if (!main->menu.alarmsOn &&
+        plat::MessageBox(main->Handle(), "预警功能已禁用。要启用吗?  ", "确认",
+                         plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO) == plat::IDYES) {
+      main->menu.alarmsOn = true;
+    }
+    windows_->ShowSettings();
+  }
+
   std::unique_ptr<TAlarm> own_;
+  std::unique_ptr<TAlarmWindows> windows_;
 };
 
 class ProgramLinks : public IQuoteLinkFactory {

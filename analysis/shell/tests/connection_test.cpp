@@ -138,6 +138,24 @@ TEST_F(ConnectionTest, TheDialogLeavesTheAccountInTheFrame) {
   EXPECT_EQ(plat::FieldToString(QuoteUser().password, sizeof QuoteUser().password), "demo123");
 }
 
+TEST_F(ConnectionTest, TheDialogsWorkerStartsTheRealtimeClientOnTheGuiThread) {
+  plat::testing::MessageBoxRecorder boxes;
+  frame->SetInfoClient(links.NewInfoClient());
+  links.noRealtime = true;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    frame->StartRealtimeClient(0, true);
+    done = true;
+  });
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(links.realtimeThread, std::this_thread::get_id());
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "内存不足，无法取得即时数据。  ");
+  EXPECT_FALSE(boxes.last().fromWorkerThread);
+  EXPECT_TRUE(Has("info async"));
+}
+
 class ConnectedTest : public FrameFixture {};
 
 TEST_F(ConnectedTest, ManualDisconnectAsksFirst) {

@@ -3,7 +3,9 @@
 // out, pushed quotes reach the panes and the index slot, and the close ends both links.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QEvent>
 
 #include "analysis/core/data_agent.h"
@@ -23,6 +25,13 @@ using namespace zenterm::testing;
 namespace {
 
 using plat::testing::PumpUntil;
+
+bool VisibleWindowTitled(const QString& title) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == title) return true;
+  }
+  return false;
+}
 
 class FrameEndToEndTest : public QuoteLinkFixture {
  protected:
@@ -109,7 +118,11 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   EXPECT_EQ(frame_->indexSlots[1].previousClose, 1050000u);
   EXPECT_EQ(frame_->indexSlots[1].last, 1061234u);
 
-  // A pushed change: the chart pane hears of it after the list (last pane first).
+  // A pushed change: the chart pane hears of it after the list (last pane first), and the
+  // alarm on the instrument fires and brings up the triggered-alarms window.
+  AlarmData alarm = AlarmData::For(STKPTR(0, 0, 6));
+  alarm.upper = 0.01f;
+  ASSERT_GE(AlarmEngine()->AddAlarm(alarm), 0);
   log_.clear();
   sim::Quote q = simtest::QuoteOf(6);
   q.last = 68222;
@@ -117,6 +130,8 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:6 "); }, 10000));
   EXPECT_EQ(log_.front().rfind("chart cmd 0 0:6 ", 0), 0u);
   EXPECT_EQ(GetMarket(0)->quotes[6].last, 68222u);
+  EXPECT_NE(AlarmEngine()->alarms.GetAt(0).fired, 0u);
+  ASSERT_TRUE(PumpUntil([] { return VisibleWindowTitled("预警系统"); }, 5000));
 
   // One timer tick with both links up lights the lamp.
   frame_->Timer1Timer();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,9 +126,13 @@ class FakeLinks : public IQuoteLinkFactory {
   }
   std::unique_ptr<IRealtimeLink> NewRealtimeClient() override {
     ++realtimeMade;
+    realtimeThread = std::this_thread::get_id();
+    if (noRealtime) return nullptr;
     return std::make_unique<FakeRealtimeLink>(log_, script);
   }
   LinkScript script;
+  bool noRealtime = false;
+  std::thread::id realtimeThread;
   int infoMade = 0;
   int realtimeMade = 0;
 
