@@ -48,6 +48,8 @@ Answer News(std::span<const uint8_t> body, const AnswerContext& ctx) {
   // The newest of them: for newer news up to a limit, for older news fewer.
   const size_t limit = older ? kOlderNewsAtMost : kNewerNewsAtMost;
   if (items.size() > limit) items.erase(items.begin(), items.end() - std::ptrdiff_t(limit));
+  // Nothing beyond what the client holds: "no data" ends its asking for newer news.
+  if (items.empty()) return NoData(ctx, "没有更多新闻。");
   AnswerParts p;
   p.prefix = {0, category};
   ByteWriter w(p.units);

@@ -257,6 +257,9 @@ TEST_F(InfoAnswersTest, NewsListsAndTexts) {
   f = Ask(15, Body(10).U8(0, 0).U8(1, 1).U32(2, 1).U32(6, 7));
   ASSERT_EQ(f[0].payload.size(), 2 + 90u) << "older news of category 1 up to id 7: only 3";
   EXPECT_EQ(GetU32(f[0].payload, 2 + 2), 3u);
+  f = Ask(15, Body(10).U8(0, 0).U8(1, 0).U32(2, 0).U32(6, 9));
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].header.code, 2) << "nothing newer than the client holds ends its asking";
 
   SetMaxPayload(120);
   f = Ask(15, Body(6).U8(0, 2).U8(1, 2).U32(2, 5));
