@@ -245,6 +245,7 @@ void TCustomGrid::FocusCell(int ACol, int ARow, bool moveAnchor) {
   ARow = std::clamp(ARow, fixedRows_, RowCount() - 1);
   if (ACol == current_.X && ARow == current_.Y && (!moveAnchor || anchor_ == current_)) return;
   if (!SelectCell(ACol, ARow)) return;
+  BeforeMove();
   current_ = TGridCoord{ACol, ARow};
   if (moveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
   ClampInView();
@@ -270,6 +271,7 @@ void TCustomGrid::MoveTopLeft(int left, int top) {
   left = std::clamp(left, fixedCols_, MaxLeftCol());
   top = std::clamp(top, fixedRows_, MaxTopRow());
   if (left == topLeft_.X && top == topLeft_.Y) return;
+  BeforeMove();
   topLeft_ = TGridCoord{left, top};
   UpdateScrollBars();
   Invalidate();
@@ -567,35 +569,6 @@ TDrawGrid::TDrawGrid(QWidget* parent, std::string_view className) : TCustomGrid(
 
 void TDrawGrid::DrawCell(int ACol, int ARow, const RECT& rect, TGridDrawState state) {
   if (OnDrawCell) OnDrawCell(this, ACol, ARow, rect, state);
-}
-
-TStringGrid::TStringGrid(QWidget* parent, std::string_view className) : TDrawGrid(parent, className) {
-  cells_.assign(static_cast<std::size_t>(RowCount()), std::vector<std::string>(static_cast<std::size_t>(ColCount())));
-}
-
-void TStringGrid::SizeChanged(int, int) {
-  cells_.resize(static_cast<std::size_t>(RowCount()));
-  for (auto& row : cells_) row.resize(static_cast<std::size_t>(ColCount()));
-}
-
-const std::string& TStringGrid::Cells(int ACol, int ARow) const {
-  static const std::string kEmpty;
-  if (ARow < 0 || ARow >= RowCount() || ACol < 0 || ACol >= ColCount()) return kEmpty;
-  return cells_[static_cast<std::size_t>(ARow)][static_cast<std::size_t>(ACol)];
-}
-
-void TStringGrid::SetCells(int ACol, int ARow, std::string_view text) {
-  if (ARow < 0 || ARow >= RowCount() || ACol < 0 || ACol >= ColCount()) return;
-  cells_[static_cast<std::size_t>(ARow)][static_cast<std::size_t>(ACol)] = text;
-  InvalidateCell(ACol, ARow);
-}
-
-void TStringGrid::DrawCell(int ACol, int ARow, const RECT& rect, TGridDrawState state) {
-  if (DefaultDrawing()) {
-    const std::string& text = Cells(ACol, ARow);
-    if (!text.empty()) ExtTextOut(Canvas(), rect.left + 2, rect.top + 2, ETO_CLIPPED, &rect, text);
-  }
-  TDrawGrid::DrawCell(ACol, ARow, rect, state);
 }
 
 }  // namespace zenterm

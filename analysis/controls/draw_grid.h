@@ -1,6 +1,8 @@
 // The class library's grids: a grid of cells with fixed rows and columns, a current cell and a
 // selection, keyboard and mouse navigation, column sizing and scroll bars (TCustomGrid); the draw
-// grid whose cells the owner paints (TDrawGrid) and the string grid that holds texts (TStringGrid).
+// grid whose cells the owner paints (TDrawGrid); the string grid that holds a text per cell and,
+// with goEditing, edits the current cell in place (TStringGrid: F2, Enter or typing opens the
+// editor; Enter keeps the text, Escape drops it, moving on keeps it).
 #pragma once
 
 #include <memory>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "analysis/controls/scroll_bar.h"
+
+class QLineEdit;
 
 namespace zenterm {
 
@@ -110,6 +114,9 @@ class TCustomGrid : public TWinControl {
 
   // Moves the current cell (and the anchor unless extending a range), scrolling it into view.
   void FocusCell(int ACol, int ARow, bool moveAnchor);
+  void MoveTopLeft(int left, int top);
+  // Before the current cell or the view moves (an open cell editor closes).
+  virtual void BeforeMove() {}
   // The area the cells take: the client area less the scroll bars.
   plat::RECT GridArea() const;
   void InvalidateCell(int ACol, int ARow);
@@ -134,7 +141,6 @@ class TCustomGrid : public TWinControl {
   int MaxTopRow() const;
   int MaxLeftCol() const;
   bool ColumnSizingAt(int x, int y, int& column) const;
-  void MoveTopLeft(int left, int top);
   void ClampInView();
   void UpdateScrollBars();
   void LayoutChanged();
@@ -169,19 +175,38 @@ class TDrawGrid : public TCustomGrid {
   void DrawCell(int ACol, int ARow, const plat::RECT& rect, TGridDrawState state) override;
 };
 
+using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
+using TSetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+
 class TStringGrid : public TDrawGrid {
  public:
   explicit TStringGrid(QWidget* parent = nullptr, std::string_view className = "TStringGrid");
+  ~TStringGrid() override;
 
   const std::string& Cells(int ACol, int ARow) const;
   void SetCells(int ACol, int ARow, std::string_view text);
+  bool EditorMode() const { return editing_; }
+  void SetEditorMode(bool on);
+  QLineEdit* InplaceEditor() const { return editor_.get(); }
+
+  TGetEditEvent OnGetEditText;
+  TSetEditEvent OnSetEditText;
 
  protected:
   void DrawCell(int ACol, int ARow, const plat::RECT& rect, TGridDrawState state) override;
   void SizeChanged(int oldColCount, int oldRowCount) override;
+  void KeyDown(plat::WORD& key, TShiftState shift) override;
+  void KeyPress(char32_t& key) override;
+  void BeforeMove() override { HideEditor(true); }
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ShowEditor(const std::string* typed);
+  void HideEditor(bool keep);
+
   std::vector<std::vector<std::string>> cells_;   // [row][column]
+  std::unique_ptr<QLineEdit> editor_;
+  bool editing_ = false;
 };
 
 }  // namespace zenterm

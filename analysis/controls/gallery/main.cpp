@@ -12,6 +12,11 @@
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/controls/xp_string_grid.h"
+#include "analysis/controls/xp_tabs.h"
 #include "analysis/controls/zentrik_scroll_bar.h"
 #include "analysis/controls/zk_page_tab.h"
 #include "platform/input.h"
@@ -108,6 +113,86 @@ int main(int argc, char** argv) {
   grid3.SetEnabled(false);
   r1.SetChecked(true);
   r3.SetEnabled(false);
+
+  // The framed edits and lists, the combo box and up-down, the page control, string grid and list view.
+  TXPPageControl pages(&window);
+  pages.SetBounds(420, 10, 330, 230);
+  TTabSheet* entry = pages.AddPage("下单");
+  pages.AddPage("查询");
+  pages.AddPage("设置");
+  TXPEdit code(entry);
+  code.SetBounds(8, 8, 100, 21);
+  code.SetText("IF2406");
+  TXPPriceEdit price(entry);
+  price.SetBounds(8, 36, 80, 21);
+  price.SetText("3512.4");
+  TXPUpDown step(entry);
+  step.SetBounds(88, 36, 17, 21);
+  step.SetMax(9999);
+  TXPComboBox kind(entry);
+  kind.SetStyle(csDropDownList);
+  kind.SetBounds(8, 64, 100, 21);
+  kind.SetItems({"1.限价", "2.对价", "3.市价"});
+  kind.SetItemIndex(0);
+  TXPDateTimePicker date(entry);
+  date.SetBounds(8, 92, 100, 21);
+  TXPListBox blocks(entry);
+  blocks.SetBounds(120, 8, 90, 105);
+  for (const char* b : {"上证A股", "深证A股", "中金所", "上期所", "大商所", "郑商所", "自选股", "期权"}) blocks.AddItem(b);
+  blocks.SetItemIndex(2);
+  TXPCheckListBox cols(entry);
+  cols.SetBounds(218, 8, 96, 105);
+  for (const char* c : {"代码", "名称", "最新", "涨跌"}) cols.AddItem(c);
+  cols.SetChecked(0, true);
+  cols.SetChecked(2, true);
+  TXPTreeView tree(entry);
+  tree.SetBounds(8, 120, 100, 75);
+  TTreeNode* query = tree.AddChild(nullptr, "查询");
+  tree.AddChild(query, "委托");
+  tree.AddChild(query, "成交");
+  query->SetExpanded(true);
+  TXPMemo memo(entry);
+  memo.SetBounds(120, 120, 194, 75);
+  memo.SetText("条件单:\n价格 >= 3520 时买入开仓 1 手");
+  TXPTabControl tabs2(&window);
+  tabs2.SetBounds(420, 250, 330, 60);
+  tabs2.SetTabs({"常规", "交易", "声音"});
+
+  TXPStringGrid sgrid(&window);
+  sgrid.SetBounds(10, 400, 300, 140);
+  sgrid.SetColCount(4);
+  sgrid.SetRowCount(6);
+  sgrid.SetDefaultColWidth(70);
+  sgrid.SetDefaultRowHeight(18);
+  const char* heads[] = {"价位", "买量", "卖量", "成交"};
+  for (int c = 0; c < 4; ++c) sgrid.SetCells(c, 0, heads[c]);
+  for (int r = 1; r < 6; ++r) {
+    sgrid.SetCells(0, r, std::to_string(3510 + r));
+    sgrid.SetCells(1, r, std::to_string(r * 7));
+    sgrid.SetCells(2, r, std::to_string(40 - r * 3));
+    sgrid.SetCells(3, r, std::to_string(r * 120));
+  }
+  sgrid.SetRow(2);
+
+  TXPListView orders(&window);
+  orders.SetBounds(320, 320, 430, 220);
+  orders.AddColumn("合约", 70);
+  orders.AddColumn("买卖", 50, taCenter);
+  orders.AddColumn("价格", 80, taRightJustify);
+  orders.AddColumn("数量", 60, taRightJustify);
+  orders.AddColumn("状态", 80);
+  const char* sides[] = {"买", "卖"};
+  const char* states[] = {"全部成交", "未成交", "已撤单"};
+  for (int i = 0; i < 14; ++i) {
+    TListItem* it = orders.AddItem("IF240" + std::to_string(6 + i % 3));
+    it->SetSubItem(0, sides[i % 2]);
+    it->SetSubItem(1, std::to_string(3500 + i * 2) + ".0");
+    it->SetSubItem(2, std::to_string(1 + i % 4));
+    it->SetSubItem(3, states[i % 3]);
+  }
+  orders.SetItemIndex(1);
+  // The trading lists paint their header flat through the list view's two routines.
+  TXPFlatHeaderProc flat(orders.HeaderHandle());
 
   window.show();
   // The strip lays its row out when it first paints; scrolling to a tab needs that layout.
