@@ -549,8 +549,11 @@ bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   QRegion area = region ? gdi::Of(region)->rgn : QRegion(rect ? ToQRect(*rect) : widget->rect());
   std::vector<HWND> targets{hwnd};
   if (flags & RDW_ALLCHILDREN)
-    for (MsgWindow* c : widget->findChildren<MsgWindow*>())
-      if (c->Handle() && !c->isWindow()) targets.push_back(c->Handle());
+    // MsgWindow has no meta-object of its own, so findChildren<MsgWindow*> would
+    // hand back every QWidget: check each child's real type.
+    for (QWidget* child : widget->findChildren<QWidget*>())
+      if (auto* c = dynamic_cast<MsgWindow*>(child); c && c->Handle() && !c->isWindow())
+        targets.push_back(c->Handle());
   for (HWND h : targets) {
     MsgWindow* w = Painted(h);
     QRegion local = h == hwnd ? area : QRegion(WidgetOf(h)->rect());

@@ -369,3 +369,16 @@ TEST(MsgWindowKeys, TabReachesTheWindowProcedure) {
 }
 
 }  // namespace
+
+TEST(MsgWindowPaint, RedrawOfAllChildrenReachesMessageWindowsAmongPlainWidgets) {
+  TestWindow parent(nullptr, 100, 60);
+  auto* plain = new QWidget(&parent);   // a Qt widget that is no message window
+  plain->setGeometry(0, 0, 20, 20);
+  auto* child = new TestWindow(&parent, 40, 30);
+  child->move(50, 10);
+  parent.show();
+  ASSERT_TRUE(PumpUntil([&] { return child->Count(WM_PAINT) > 0; }));
+  std::size_t before = child->Count(WM_PAINT);
+  RedrawWindow(parent.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_GT(child->Count(WM_PAINT), before);
+}
