@@ -302,6 +302,12 @@ TEST_F(AlarmWindowsTest, BrowsingFillsTheSoundEdit) {
 TEST_F(AlarmWindowsTest, TriggeredWindowListsFiredAlarmsNewestFirst) {
   windows->ShowTriggered();
   TAlarmWin& win = *windows->TriggeredWindow();
+  TStringGrid& grid = *win.StringGrid1;
+  const std::vector<int> widths = {TextSizeIn(grid, "商品代码").cx + 10, TextSizeIn(grid, "0000-00-00 00:00").cx + 30,
+                                   TextSizeIn(grid, "00000.00").cx + 20, TextSizeIn(grid, "超过价格上限").cx + 10};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.ColWidths(c), widths[static_cast<std::size_t>(c)]) << c;
+  EXPECT_EQ(win.width(), widths[0] + widths[1] + widths[2] + widths[3] + 100);
+  EXPECT_EQ(grid.Cells(3, 0), "报警原因");
   EXPECT_EQ(Column(*win.StringGrid1, 0), std::vector<std::string>{""});
   win.ShowTrendClick();   // no row: nothing
   EXPECT_TRUE(win.isVisible());
