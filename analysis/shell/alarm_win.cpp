@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "analysis/controls/draw_grid.h"
+#include "analysis/controls/xp_string_grid.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/shell/alarm_engine.h"
 #include "analysis/shell/alarm_form_util.h"
@@ -23,7 +23,7 @@ TAlarmWin::TAlarmWin(TAlarm& engine, AlarmFrameLinks& links)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), engine_(engine), links_(links) {
   setWindowTitle(QString::fromUtf8("预警系统"));
 
-  StringGrid1 = new TStringGrid(this);
+  StringGrid1 = new TXPStringGrid(this);
   StringGrid1->SetColCount(4);
   StringGrid1->SetFixedCols(0);
   StringGrid1->SetRowCount(2);

@@ -15,7 +15,7 @@ namespace zenterm {
 
 class AlarmFrameLinks;
 class TAlarm;
-class TStringGrid;
+class TXPStringGrid;
 class TXPButton;
 
 class TAlarmWin : public QWidget {
@@ -31,7 +31,7 @@ class TAlarmWin : public QWidget {
   void SettingsClick();    // 设置
   void CloseClick();       // 关闭
 
-  TStringGrid* StringGrid1 = nullptr;
+  TXPStringGrid* StringGrid1 = nullptr;
   QLabel* Label1 = nullptr;
   TXPButton* Button1 = nullptr;
   TXPButton* Button2 = nullptr;

@@ -5,6 +5,7 @@
 
 #include "alarm_fixture.h"
 #include "analysis/controls/draw_grid.h"
+#include "analysis/controls/xp_string_grid.h"
 #include "analysis/controls/tests/control_fixture.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/core/zen_messages.h"
