@@ -52,8 +52,9 @@ Credentials QuoteCredentials() {
   const bool service = plat::GetModuleHandle("VXAccountDll.dll") != nullptr;
   const std::string ini = service ? ServerIni() : UserFile("SERVER.INI");
   const char* section = service ? "ServiceAccount" : "Server";
+  const std::string password = service ? ReadStoredPassword(ini, section, "Password") : ReadQuotePassword();
   return {plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(ini, section, "UserName", "")), 15),
-          plat::GbkTruncate(plat::Utf8ToGbk(ReadStoredPassword(ini, section, "Password")), 11)};
+          plat::GbkTruncate(plat::Utf8ToGbk(password), 11)};
 }
 
 void SendProgress(plat::HWND dialog, plat::UINT msg) {

@@ -189,7 +189,7 @@ int TNormalClnt::ChangePassword(const std::uint8_t* request) {
 
   const std::string userIni = UserFile("SERVER.INI");
   const std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(userIni, "Server", "UserName", "")), 15);
-  const std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadStoredPassword(userIni, "Server", "Password")), 11);
+  const std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadQuotePassword()), 11);
   std::uint8_t body[40] = {};
   std::memcpy(body, user.data(), user.size());
   std::memcpy(body + 16, current.data(), current.size());

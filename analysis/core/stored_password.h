@@ -15,4 +15,11 @@ std::string ReadStoredPassword(std::string_view file, std::string_view section, 
 bool WriteStoredPassword(std::string_view file, std::string_view section, std::string_view key,
                          std::string_view password);
 
+// The quote account's password: the one kept for this run when the user chose not to save it,
+// else [Server] Password of the user folder's SERVER.INI. Any thread.
+std::string ReadQuotePassword();
+// Keeps the password for this run only (the connect dialog, when it is not to be saved);
+// empty forgets it.
+void SetUnsavedQuotePassword(std::string_view password);
+
 }  // namespace zenterm

@@ -96,6 +96,9 @@ enum : plat::UINT {
 
   // Sent to the connect dialog while the link and the market data come up (2725-2731).
   WM_LOGIN_PROGRESS = 2725,
+
+  // Posted by the connect dialog to itself: connect to the next server of the list.
+  WM_TRY_NEXT_SERVER = 2744,
 };
 
 // The numbers of the WM_LOGIN_PROGRESS range.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/core/user_settings.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 #include "settings_fixture.h"
@@ -20,6 +21,16 @@ TEST_F(StoredPasswordTest, ClearTextFromAnOlderFileIsReadAndProtectedAtTheNextWr
   EXPECT_EQ(stored.find("oldclear"), std::string::npos);
   EXPECT_EQ(ReadStoredPassword(ini, "Server", "Password"), "oldclear");
   EXPECT_EQ(ReadStoredPassword(ini, "Server", "Missing"), "");
+}
+
+TEST_F(StoredPasswordTest, AnUnsavedQuotePasswordStandsInForTheFileUntilForgotten) {
+  const std::string ini = UserFile("SERVER.INI");
+  ASSERT_TRUE(WriteStoredPassword(ini, "Server", "Password", "filed1"));
+  EXPECT_EQ(ReadQuotePassword(), "filed1");
+  SetUnsavedQuotePassword("typed22");
+  EXPECT_EQ(ReadQuotePassword(), "typed22");
+  SetUnsavedQuotePassword("");
+  EXPECT_EQ(ReadQuotePassword(), "filed1");
 }
 
 }  // namespace

@@ -1,0 +1,406 @@
+#include "analysis/shell/connect_dialog.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstring>
+
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/form_helpers.h"
+#include "analysis/shell/shell_dialogs.h"
+#include "platform/clock.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/msgwindow.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr plat::UINT_PTR kProgressTimer = 1;
+constexpr int kProgressTickMs = 100;
+constexpr int kWorkerWaitMs = 1000;
+constexpr char kAllServersFailed[] = "无法连接服务器，请检查网络。如需使用交易系统，请点击“脱机浏览”。  ";
+
+// The selected server's values as the clients read them, cut to what the library takes.
+std::string ServerValue(const char* key) {
+  return CutText(plat::IniGetString(ProgramFile(".\\SERVER.INI"), "Server", key, ""), 15);
+}
+std::uint16_t ServerPort(const char* key) {
+  return static_cast<std::uint16_t>(plat::IniGetInt(ProgramFile(".\\SERVER.INI"), "Server", key, 0));
+}
+
+// GBK copy of a typed secret that is wiped when it goes.
+struct GbkSecret {
+  explicit GbkSecret(std::string_view utf8) : text(plat::Utf8ToGbk(utf8)) {}
+  ~GbkSecret() { std::memset(text.data(), 0, text.size()); }
+  std::string text;
+};
+
+}  // namespace
+
+void ConnectProgress::Step(int d, int n) {
+  if (n <= 0) return;
+  barLeft = position - width;
+  const int next = d * width / n;
+  target = position + (next - position) * 3 / 4;
+  position = next;
+}
+
+TClientRight::TClientRight(QWidget* owner, IConnectHost& host, bool reconnect)
+    : QDialog(owner), host_(host), reconnect_(reconnect), workerDone_(std::make_shared<plat::Event>(true)) {
+  BuildForm();
+  hwnd_ = plat::HandleOf(this);
+  plat::SetWindowProc(hwnd_, this);
+  library_ = TakeAccountLibrary();
+  if (library_.Present()) SavePassBox->setText(Q("保存用户名"));
+  LoadSettings();
+  if (QCoreApplication::arguments().contains(QStringLiteral("-auto"))) {
+    QTimer::singleShot(0, this, [this] { ConnectClick(); });
+  }
+}
+
+TClientRight::~TClientRight() {
+  closing_ = true;
+  plat::KillTimer(hwnd_, kProgressTimer);
+  if (worker_.joinable()) {
+    // The worker may be handing its work to this thread: serve it while waiting a little.
+    const std::uint32_t start = plat::TickCount();
+    while (!workerDone_->Wait(10) && plat::TickCount() - start < kWorkerWaitMs) plat::ProcessMessages();
+    worker_.detach();
+  }
+}
+
+void TClientRight::LoadSettings() {
+  {
+    const QSignalBlocker quiet(DownEachBox);
+    DownEachBox->setChecked(ReadDownEach());
+  }
+  MoveOldServerValues();
+  servers_ = ServerList::Load();
+  FillServerList(-1);
+
+  const ProxyChoice proxy = ReadProxyChoice();
+  ProxyAddressEdit->setText(Q(proxy.address));
+  ProxyPortEdit->setText(QString::number(proxy.port));
+  ProxyAuthBox->setChecked(proxy.certUser);
+  ProxyUserEdit->setText(Q(proxy.userName));
+  ProxyPasswordEdit->setText(Q(proxy.password));
+  ProxyGroup->setEnabled(false);
+
+  int last = ReadLastIndex();
+  if (last < 0 || last >= servers_.Count()) last = 0;
+  SelectServer(last);
+
+  if (proxy.useProxy != 0 || GreenWayBox->isChecked()) ConfigClick();
+  if (proxy.useProxy != 0) {
+    (proxy.useProxy == 1 ? Socks5Button : proxy.useProxy == 2 ? Socks4Button : HttpButton)->setChecked(true);
+    UseProxyBox->setChecked(true);
+  }
+  ApplyProxyRules();
+}
+
+void TClientRight::FillServerList(int select) {
+  const QSignalBlocker quiet(ServerListBox);
+  ServerListBox->clear();
+  for (int i = 0; i < servers_.Count(); ++i) ServerListBox->addItem(Q(servers_.At(i).name));
+  ServerListBox->setCurrentRow(select);
+  ShowGreenChannel();
+  UpdateEditButtons();
+}
+
+void TClientRight::ShowGreenChannel() {
+  const int i = ServerListBox->currentRow();
+  const bool green = i >= 0 && i < servers_.Count() && servers_.At(i).HasGreenChannel();
+  GreenWayBox->setVisible(green);
+  GreenWayBox->setChecked(green && ReadProxyChoice().greenWay);
+  UpdateEditButtons();
+}
+
+void TClientRight::SelectServer(int index) {
+  if (index < 0 || index >= kMaxServers || index >= servers_.Count()) return;
+  ServerListBox->setCurrentRow(index);
+  ShowGreenChannel();
+  const AccountChoice account = ReadAccount(!library_.Present());
+  SavePassBox->setChecked(account.savePass);
+  UserNameEdit->setText(account.savePass ? Q(account.userName) : QString());
+  PasswordEdit->setText(account.savePass ? Q(account.password) : QString());
+}
+
+ProxyChoice TClientRight::TypedProxy() const {
+  ProxyChoice p;
+  p.greenWay = !GreenWayBox->isHidden() && GreenWayBox->isChecked();
+  if (UseProxyBox->isChecked()) p.useProxy = Socks5Button->isChecked() ? 1 : Socks4Button->isChecked() ? 2 : 3;
+  p.address = S(ProxyAddressEdit->text());
+  p.port = ParsePort(S(ProxyPortEdit->text()));
+  p.certUser = ProxyAuthBox->isChecked();
+  p.userName = S(ProxyUserEdit->text());
+  p.password = S(ProxyPasswordEdit->text());
+  return p;
+}
+
+void TClientRight::ConnectClick(bool nextServer) {
+  const int selected = ServerListBox->currentRow();
+  if (selected < 0 || selected >= kMaxServers || selected >= servers_.Count()) {
+    plat::MessageBox(hwnd_, "请先添加并选择服务器。  ", "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+    return;
+  }
+  if (library_.Present() && !library_.verify) {
+    plat::MessageBox(hwnd_, "文件 VXAccountDll.dll 不正确。  ", "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+    return;
+  }
+  EnableButtons(false);
+  if (!nextServer) cycleStart_ = selected;
+
+  servers_.Save(selected);
+  WriteAccount({S(UserNameEdit->text()), S(PasswordEdit->text()), SavePassBox->isChecked()}, library_.Present());
+  WriteSelectedServer(servers_.At(selected));
+  WriteProxyChoice(TypedProxy());
+
+  if (library_.verify && !Verify()) {
+    EnableButtons(true);
+    return;
+  }
+  StartProgress();
+  HandleConnectResult(host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->isChecked(), false));
+}
+
+bool TClientRight::Verify() {
+  const GbkSecret user(CutText(S(UserNameEdit->text()), 31));
+  const GbkSecret password(CutText(S(PasswordEdit->text()), 31));
+  char message[kAccountMessageSize] = {};
+  long result = 0;
+  std::string text;
+  const ProxyChoice proxy = TypedProxy();
+  if (proxy.useProxy == 0 && !proxy.greenWay) {
+    const std::string host = ServerValue("LoginServer");
+    result = library_.verify(message, user.text.c_str(), password.text.c_str(), host.c_str(), ServerPort("LoginPort"),
+                             kAccountLibraryMode);
+    message[kAccountMessageSize - 1] = '\0';
+    text = AccountMessageText(message);
+  } else {
+    const bool green = proxy.greenWay;
+    AccountReply reply;
+    const RelayFailure failure = RelayAccountExchange(
+        [&](const char* host, int port) {
+          library_.verify(message, user.text.c_str(), password.text.c_str(), host, port, kAccountLibraryMode);
+        },
+        ServerValue(green ? "GC" : "LoginServer"), ServerPort(green ? "GCPort" : "LoginPort"), reply);
+    if (failure != RelayFailure::None) {
+      plat::MessageBox(hwnd_, RelayFailureText(failure, "登录服务器"), "错误", plat::MB_OK | plat::MB_ICONERROR);
+      return false;
+    }
+    result = reply.result;
+    text = reply.message;
+  }
+  if (result < 0) {
+    plat::MessageBox(hwnd_, text, "登录失败", plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+  }
+  if (result > 0) plat::MessageBox(hwnd_, text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+  return true;
+}
+
+void TClientRight::HandleConnectResult(int result) {
+  if (result == 2) {
+    const ServerEntry& e = servers_.At(ServerListBox->currentRow());
+    WriteSelectedNetwork(e.network == kNetworkTelecom ? kNetworkUnicom : kNetworkTelecom);
+    StartProgress();
+    result = host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->isChecked(), false);
+    if (result == 2) result = 1;
+  }
+  switch (result) {
+    case 0:
+      StartWorker();
+      break;
+    case 1:
+      update();
+      plat::PostMessage(hwnd_, WM_TRY_NEXT_SERVER, 0, 0);
+      break;
+    default:
+      Close(plat::mrCancel);
+      break;
+  }
+}
+
+void TClientRight::TryNextServer() {
+  const int count = servers_.Count();
+  if (count > 0) {
+    const int next = (ServerListBox->currentRow() + 1) % count;
+    ServerListBox->setCurrentRow(next);
+    if (next != cycleStart_) {
+      ConnectClick(true);
+      return;
+    }
+    StartProgress();
+    if (!DirectLoginMode() && host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->isChecked(), true) == 0) {
+      StartWorker();
+      return;
+    }
+  }
+  StopProgress();
+  plat::MessageBox(hwnd_, kAllServersFailed, "错误", plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void TClientRight::StartWorker() {
+  if (worker_.joinable()) return;
+  workerDone_->Reset();
+  worker_ = std::thread([&host = host_, hwnd = hwnd_, reconnect = reconnect_, done = workerDone_] {
+    host.StartRealtimeClient(hwnd, reconnect);
+    plat::PostMessage(hwnd, plat::WM_CLOSE, 0, 0);
+    done->Set();
+  });
+}
+
+void TClientRight::StartProgress() {
+  SetStatus("");
+  progress_.Start();
+  PlaceBar();
+  ProgressPanel->show();
+  progressRunning_ = true;
+  plat::SetTimer(hwnd_, kProgressTimer, kProgressTickMs);
+}
+
+void TClientRight::StopProgress() {
+  plat::KillTimer(hwnd_, kProgressTimer);
+  progressRunning_ = false;
+  ProgressPanel->hide();
+  EnableButtons(true);
+}
+
+void TClientRight::StepProgress(int d, int n) {
+  progress_.Step(d, n);
+  PlaceBar();
+}
+
+void TClientRight::OnLoginProgress(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (msg) {
+    case LOGIN_PROGRESS_ERROR:
+      SetStatus("提示: 出错");
+      StopProgress();
+      raise();
+      activateWindow();
+      break;
+    case LOGIN_PROGRESS_MARKET: {
+      std::string name;
+      if (const TMarketData* m = GetMarket(static_cast<int>(lParam))) name = plat::FieldToUtf8(m->info.name, sizeof m->info.name);
+      SetStatus("提示: 同步 " + name + " 信息");
+      StepProgress(static_cast<int>(lParam), static_cast<int>(wParam));
+      break;
+    }
+    case LOGIN_PROGRESS_DONE:
+      Close(plat::mrOk);
+      break;
+    case LOGIN_PROGRESS_SEARCHING:
+      StartProgress();
+      SetStatus("提示: 搜索服务器");
+      StepProgress(1, 1);
+      break;
+    case LOGIN_PROGRESS_CONNECTING:
+      StartProgress();
+      SetStatus("提示: 连接服务器");
+      StepProgress(1, 1);
+      break;
+    case LOGIN_PROGRESS_VERSION:
+      progress_.Start();
+      PlaceBar();
+      if (wParam == 0) {
+        StartProgress();
+        SetStatus("提示: 检查版本信息");
+        StepProgress(1, 1);
+      }
+      break;
+    case LOGIN_PROGRESS_CONNECTED:
+      SetStatus("提示: 更新市场设置");
+      break;
+    default:
+      break;
+  }
+}
+
+plat::LRESULT TClientRight::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (closing_) return 0;
+  if (msg >= LOGIN_PROGRESS_ERROR && msg <= LOGIN_PROGRESS_CONNECTED) {
+    OnLoginProgress(msg, wParam, lParam);
+    return 0;
+  }
+  switch (msg) {
+    case WM_TRY_NEXT_SERVER:
+      TryNextServer();
+      return 0;
+    case plat::WM_CLOSE:
+      Close(plat::mrCancel);
+      return 0;
+    case plat::WM_TIMER:
+      if (wParam == kProgressTimer && progressRunning_) {
+        progress_.Tick();
+        PlaceBar();
+      }
+      return 0;
+    default:
+      return plat::DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+void TClientRight::Close(int result) {
+  if (isVisible()) done(result);
+}
+
+void TClientRight::reject() { Close(plat::mrCancel); }
+
+void TClientRight::AddClick() {
+  if (!servers_.CanAdd()) return;
+  TForm_AddSrv form(this);
+  if (plat::ShowModalForm(form) != plat::mrOk) return;
+  const int at = servers_.Add(ServerListBox->currentRow(), form.Entry());
+  FillServerList(at);
+  UserNameEdit->setFocus();
+}
+
+void TClientRight::ModifyClick() {
+  const int i = ServerListBox->currentRow();
+  if (i < 0 || i >= servers_.Count()) return;
+  TForm_AddSrv form(this);
+  form.setWindowTitle(Q("修改服务器"));
+  form.SetEntry(servers_.At(i));
+  if (plat::ShowModalForm(form) != plat::mrOk) return;
+  const ServerEntry typed = form.Entry();
+  ServerEntry& e = servers_.At(i);
+  e.name = typed.name;
+  e.address = typed.address;
+  e.port = typed.port;
+  e.network = typed.network;
+  FillServerList(i);
+}
+
+void TClientRight::DeleteClick() {
+  const int i = ServerListBox->currentRow();
+  if (i < 0 || i >= servers_.Count()) return;
+  if (plat::MessageBox(hwnd_, "删除选中的服务器？  ", "提示", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) {
+    return;
+  }
+  FillServerList(servers_.Remove(i));
+}
+
+int RunConnectDialog(QWidget* owner, IConnectHost& host, bool reconnecting) {
+  TClientRight dialog(owner, host, reconnecting);
+  if (reconnecting) {
+    dialog.OfflineButton->setEnabled(false);
+    dialog.ExitButton->setText(Q("取      消"));
+  }
+  const int result = plat::ShowModalForm(dialog);
+  return result == plat::mrOk || result == mrOffline ? result : plat::mrCancel;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,160 @@
+// TClientRight ("连接至服务器"): the modal dialog through which the program connects to the
+// quote servers, at start-up and when the frame reconnects. It keeps the server list, the quote
+// account, the proxy and the green-channel choice, lets the optional outside account library
+// verify the user, asks the frame to connect and log in for each server it tries (walking on to
+// the next server, switching the network type, falling back to the remembered data server),
+// shows the progress the clients report and finally starts the real-time client on a worker
+// thread. GUI thread; the worker touches only the host and the dialog's handle.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <thread>
+
+#include "analysis/shell/account_relay.h"
+#include "analysis/shell/server_list.h"
+#include "platform/messages.h"
+#include "platform/sync.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace zenterm {
+
+// What the dialog asks of the main frame.
+class IConnectHost {
+ public:
+  virtual ~IConnectHost() = default;
+  // Connects and logs the information client in, sending the progress to dialog: 0 logged in,
+  // 1 the server cannot be reached, 2 the data server behind it cannot be reached, anything
+  // else a failure already reported to the user.
+  virtual int ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles, bool useSavedAccount) = 0;
+  // Runs on the dialog's worker thread after a login: loads the market data on the first
+  // login (which ends the dialog through WM_LOGIN_PROGRESS 2727) and makes the real-time client.
+  virtual void StartRealtimeClient(plat::HWND dialog, bool reconnecting) = 0;
+};
+
+// Modal results besides plat::mrOk (connected) and plat::mrCancel (left, or closed after a
+// reconnection).
+enum : int { mrOffline = 3 };
+
+// The moving bar of the progress display, in pixels of a panel of the given width.
+struct ConnectProgress {
+  int width = 0;
+  int position = 0;
+  int target = 0;
+  int barLeft = 0;
+
+  void Start() {
+    position = target = 0;
+    barLeft = -width;
+  }
+  // d of n done: the bar's right edge goes to the previous position and it runs on to three
+  // quarters of the advance.
+  void Step(int d, int n);
+  // One timer tick: one pixel to the right while the right edge is left of the target.
+  void Tick() {
+    if (barLeft + width < target) ++barLeft;
+  }
+};
+
+class TClientRight : public QDialog, public plat::WindowProc {
+ public:
+  TClientRight(QWidget* owner, IConnectHost& host, bool reconnect);
+  ~TClientRight() override;
+
+  plat::HWND Handle() const { return hwnd_; }
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+  // "联      机" (also "-auto" and the next-server step); nextServer keeps the cycle's start.
+  void ConnectClick(bool nextServer = false);
+  // Selects an entry from the program: also the save box, user name and password.
+  void SelectServer(int index);
+  void TryNextServer();
+  void AddClick();
+  void ModifyClick();
+  void DeleteClick();
+  void ConfigClick();
+  void ApplyProxyRules();
+
+  const ServerList& Servers() const { return servers_; }
+  const ConnectProgress& Progress() const { return progress_; }
+  bool ConfigOpen() const { return configOpen_; }
+
+  QLabel* Banner;
+  QListWidget* ServerListBox;
+  QLineEdit* UserNameEdit;
+  QLineEdit* PasswordEdit;
+  QCheckBox* SavePassBox;       // "保存用户名及密码" ("保存用户名" with the account library)
+  QCheckBox* DownEachBox;       // "更新系统数据"
+  QCheckBox* GreenWayBox;       // "使用绿色通道"
+  QLabel* StatusLabel;
+  QFrame* ProgressPanel;
+  QLabel* ProgressBar;
+  QPushButton* ConnectButton;   // "联      机"
+  QPushButton* OfflineButton;   // "脱机浏览"
+  QPushButton* ExitButton;      // "退      出"
+  QPushButton* ConfigButton;    // "配置>>"
+  QPushButton* AddButton;
+  QPushButton* ModifyButton;
+  QPushButton* DeleteButton;
+  QCheckBox* UseProxyBox;       // "使用代理服务器"
+  QGroupBox* ProxyGroup;
+  QLineEdit* ProxyAddressEdit;
+  QLineEdit* ProxyPortEdit;
+  QRadioButton* Socks5Button;
+  QRadioButton* Socks4Button;
+  QRadioButton* HttpButton;
+  QCheckBox* ProxyAuthBox;      // "代理需要身份验证"
+  QLineEdit* ProxyUserEdit;
+  QLineEdit* ProxyPasswordEdit;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  void BuildForm();
+  void LoadSettings();
+  void FillServerList(int select);
+  void ShowGreenChannel();
+  void UpdateEditButtons();
+  void EnableButtons(bool on);
+  ProxyChoice TypedProxy() const;
+  // The library's verification before the login; false when it refused or failed.
+  bool Verify();
+  void HandleConnectResult(int result);
+  void StartWorker();
+  void StartProgress();
+  void StopProgress();
+  void StepProgress(int d, int n);
+  void PlaceBar();
+  void SetStatus(const std::string& text, bool hint = false);
+  void OnLoginProgress(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
+  void Close(int result);
+
+  IConnectHost& host_;
+  bool reconnect_;
+  plat::HWND hwnd_ = 0;
+  AccountLibrary library_;
+  ServerList servers_;
+  int cycleStart_ = 0;
+  bool configOpen_ = false;
+  bool closing_ = false;
+  ConnectProgress progress_;
+  bool progressRunning_ = false;
+  std::thread worker_;
+  std::shared_ptr<plat::Event> workerDone_;
+};
+
+// Creates the dialog, prepares it for a reconnection (no offline browsing, "取      消" in place
+// of "退      出"), runs it modally and frees it: mrOk, mrCancel or mrOffline.
+int RunConnectDialog(QWidget* owner, IConnectHost& host, bool reconnecting);
+
+}  // namespace zenterm

@@ -1,0 +1,116 @@
+// TQuoteOptionDlg ("参数设置"): the display parameters of the trend and K-line charts and of the
+// quote window. The options command fills it from the saved defaults; the view property
+// commands fill it from one view, hide what does not apply and read the controls back. OK
+// writes the defaults (defui.ini [UI], SETTING.INI [Parameter]) for the controls that are
+// visible and tells the main frame with WM_SETTINGS_CHANGED. GUI thread.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "analysis/core/market_records.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace zenterm {
+
+// What the indicator library says of a name.
+enum class IndicatorKind { Main, MainOverlay, Sub };
+// An indicator's kind by its name, nullopt when there is none of that name.
+using IndicatorLookup = std::function<std::optional<IndicatorKind>(std::string_view name)>;
+
+// Chart period codes stored as DefCycle, by the index of the period box; any other index 8.
+std::uint32_t PeriodCodeOfIndex(int index);
+int PeriodIndexOfCode(std::uint32_t code);
+
+// Property bits of defui.ini [UI].
+enum : std::uint32_t {
+  kPropDetailsBottomUp = 0x1,
+  kPropInfoLeft = 0x4,
+  kPropNotPrevCloseCentred = 0x8,
+  kPropNoAxis = 0x20,
+  kPropAxisRight = 0x40,
+  kPropWheelPage = 0x80,
+  kPropWheelNextStock = 0x100,
+  kPropNoEnterCycle = 0x200,
+  kPropNoTickAverage = 0x400,
+};
+int WheelItemOfProperty(std::uint32_t property);
+
+class TQuoteOptionDlg : public QDialog {
+ public:
+  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup);
+
+  // The instrument whose properties are shown (market 255: none); items 11 and 12 read
+  // "金额" and "量比" for stock-like markets.
+  void SetStock(const STKPTR& stock);
+  const STKPTR& Stock() const { return stock_; }
+  // Detail items in display order, (number, ticked).
+  void SetDetailItems(const std::vector<std::pair<int, bool>>& items);
+  std::vector<std::pair<int, bool>> DetailItems() const;
+  // Fills every control from the saved defaults.
+  void LoadDefaults();
+
+  void XPListBox1Click();
+  void XPButton1Click();   // OK
+  void XPButton3Click();   // up
+  void XPButton4Click();   // down
+  void XPButton5Click();   // restore the initial values
+  void XPButton6Click();   // colours and fonts
+
+  QListWidget* XPListBox1;
+  QWidget* Panel1;
+  QWidget* Panel2;
+  QCheckBox* XPCheckBox2;     // "显示信息窗口"
+  QCheckBox* XPCheckBox3;     // "将信息窗口置于左侧"
+  QCheckBox* XPCheckBox7;     // "成交明细由下至上显示"
+  QCheckBox* XPCheckBox10;    // Enter cycles quote list, trend, K-line
+  QListWidget* XPCheckListBox1;
+  QPushButton* XPButton3;
+  QPushButton* XPButton4;
+  QGroupBox* GroupBox2;       // "走势图"
+  QCheckBox* XPCheckBox5;     // "分时图以昨收为中线"
+  QCheckBox* XPCheckBox11;    // "闪电图中显示均线"
+  QGroupBox* GroupBox1;       // "K 线图"
+  QCheckBox* XPCheckBox1;     // "分钟线只显示当日数据"
+  QCheckBox* XPCheckBox6;     // "不显示坐标"
+  QCheckBox* XPCheckBox4;     // "坐标置于右侧"
+  QCheckBox* XPCheckBox8;     // "空心 K 线"
+  QCheckBox* XPCheckBox9;     // "曲线平滑"
+  QLineEdit* XPEdit1;         // main-chart indicators
+  QLineEdit* XPEdit2;         // sub-chart indicators
+  QComboBox* XPComboBox1;     // default period
+  QComboBox* XPComboBox3;     // bar width
+  QComboBox* XPComboBox2;     // mouse wheel
+  QCheckBox* XPCheckBox100;   // "将以上设置保存为默认参数"
+  QPushButton* XPButton1;
+  QPushButton* XPButton2;
+  QPushButton* XPButton5;
+  QPushButton* XPButton6;
+
+ private:
+  void BuildForm();
+  void AddDetailItem(int number, bool ticked);
+  std::string DetailText(int number) const;
+  // Checks the indicator texts; false after showing the message of the first fault.
+  bool CheckMainGraph();
+  bool CheckSubGraph();
+  void Refuse(const std::string& text);
+  void MoveSelected(int direction);
+
+  IndicatorLookup lookup_;
+  STKPTR stock_;
+};
+
+}  // namespace zenterm

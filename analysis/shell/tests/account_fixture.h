@@ -1,0 +1,95 @@
+// What the tests of the outside account library need: a loopback server that answers one line
+// with one line (the verification server), and the stand-in libraries put into the program
+// folder under the library's name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dynlib.h"
+#include "platform/files.h"
+#include "platform/socket.h"
+
+namespace zenterm::testing {
+
+class LineServer {
+ public:
+  LineServer() {
+    listener_ = plat::ListenLocal(0, 5, &port_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LineServer() {
+    stop_ = true;
+    thread_.join();
+    plat::SocketClose(listener_);
+  }
+  std::uint16_t Port() const { return port_; }
+  // The answers to the next connections in turn; an empty one closes without a reply, and
+  // without a queued answer "x|0|ok\n" is sent.
+  void Answer(std::string line) {
+    std::lock_guard lock(m_);
+    answers_.push_back(std::move(line));
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(m_);
+    return lines_;
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      if (plat::SocketWait(listener_, false, 20) != 1) continue;
+      const plat::SOCKET s = plat::SocketAccept(listener_);
+      if (s == plat::INVALID_SOCKET) continue;
+      plat::SocketSetTimeouts(s, 5000, 5000);
+      std::string line;
+      char c = 0;
+      while (line.size() < 512 && plat::SocketRecv(s, &c, 1) == 1) {
+        line.push_back(c);
+        if (c == '\n') break;
+      }
+      std::string answer = "x|0|ok\n";
+      {
+        std::lock_guard lock(m_);
+        lines_.push_back(line);
+        if (!answers_.empty()) {
+          answer = answers_.front();
+          answers_.pop_front();
+        }
+      }
+      if (!answer.empty()) plat::SocketSend(s, answer.data(), static_cast<int>(answer.size()));
+      plat::SocketClose(s);
+    }
+  }
+
+  plat::SOCKET listener_ = plat::INVALID_SOCKET;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex m_;
+  std::deque<std::string> answers_;
+  std::vector<std::string> lines_;
+  std::thread thread_;
+};
+
+// Copies a built stand-in into the program folder as the account library.
+inline void InstallAccountLibrary(const char* built) {
+  ASSERT_TRUE(plat::CopyFileTo(built, plat::ProgramDir() + "VXAccountDll.so", false));
+}
+
+// The fake library's last call: "verify|modify user host port mode".
+inline std::string LastLibraryCall() {
+  plat::HMODULE lib = plat::GetModuleHandle("VXAccountDll.dll");
+  if (!lib) return {};
+  auto last = reinterpret_cast<void (*)(char*, int)>(plat::GetProcAddress(lib, "VXFakeLastCall"));
+  char text[256] = {};
+  if (last) last(text, sizeof text);
+  return text;
+}
+
+}  // namespace zenterm::testing
