@@ -246,7 +246,9 @@ void TCaptureDlg::Paint(plat::HDC dc) {
     plat::LOGBRUSH white{plat::BS_SOLID, plat::RGB(255, 255, 255), 0};
     plat::HPEN pen = plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DASH | plat::PS_ENDCAP_FLAT, 2, white);
     plat::HGDIOBJ oldPen = plat::SelectObject(dc, pen);
+    const int oldMode = plat::SetBkMode(dc, plat::TRANSPARENT);   // the picture shows between the dashes
     Outline(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
+    plat::SetBkMode(dc, oldMode);
     plat::SelectObject(dc, oldPen);
     plat::DeleteObject(pen);
   }

@@ -26,7 +26,8 @@ std::string Key(const char* name, int i) {
 
 std::uint16_t PortOf(int value) { return static_cast<std::uint16_t>(value); }
 
-// A value of the program folder's section moves to the user file and is blanked there.
+// A value of the program folder's section moves to the user file and is blanked there; def is
+// what the user file gets when neither file has one.
 struct MovedKey {
   const char* key;
   const char* def;
@@ -43,7 +44,15 @@ void MoveSection(const std::string& section, std::initializer_list<MovedKey> key
   plat::IniFile user(UserIni());
   plat::IniFile program(ProgramIni());
   for (const MovedKey& k : keys) {
-    if (std::string_view(k.key) != "Password") user.SetString(section, k.key, program.GetString(section, k.key, k.def));
+    // A value the program folder does not have never blanks one the user file has.
+    const std::string value = program.GetString(section, k.key, "");
+    if (std::string_view(k.key) != "Password") {
+      if (!value.empty()) {
+        user.SetString(section, k.key, value);
+      } else if (user.GetString(section, k.key, "").empty()) {
+        user.SetString(section, k.key, k.def);
+      }
+    }
     program.SetString(section, k.key, "");
   }
   // The user file takes the program folder's version (at least 1): with "1" alone, a program
@@ -51,8 +60,8 @@ void MoveSection(const std::string& section, std::initializer_list<MovedKey> key
   user.SetInt(section, "Version", std::max(1, program.GetInt(section, "Version", 0)));
   program.Save();
   user.Save();
-  const bool keep = savePassword && !password.empty();
-  if (!keep || !WriteStoredPassword(UserIni(), section, "Password", password)) {
+  if (password.empty()) return;
+  if (!savePassword || !WriteStoredPassword(UserIni(), section, "Password", password)) {
     plat::IniWriteString(UserIni(), section, "Password", "");
   }
 }

@@ -77,6 +77,14 @@ class LineServer {
   std::thread thread_;
 };
 
+// A loopback port nobody listens on.
+inline int ClosedPort() {
+  std::uint16_t port = 0;
+  const plat::SOCKET s = plat::ListenLocal(0, 1, &port);
+  plat::SocketClose(s);
+  return port;
+}
+
 // Copies a built stand-in into the program folder as the account library.
 inline void InstallAccountLibrary(const char* built) {
   ASSERT_TRUE(plat::CopyFileTo(built, plat::ProgramDir() + "VXAccountDll.so", false));

@@ -175,13 +175,8 @@ TEST_F(RelayExchangeTest, FailuresOfTheServerSideAreNeverASuccess) {
     AccountReply reply;
     EXPECT_EQ(Exchange(verifier.Port(), reply), c.failure) << c.answer;
   }
-  std::uint16_t closed = 0;
-  {
-    const plat::SOCKET s = plat::ListenLocal(0, 1, &closed);
-    plat::SocketClose(s);
-  }
   AccountReply reply;
-  EXPECT_EQ(Exchange(closed, reply), RelayFailure::RelayNotConnected);
+  EXPECT_EQ(Exchange(static_cast<std::uint16_t>(testing::ClosedPort()), reply), RelayFailure::RelayNotConnected);
   // A library that never calls back leaves the listener waiting until the time-out.
   EXPECT_EQ(RelayAccountExchange([](const char*, int) {}, "127.0.0.1", verifier.Port(), reply),
             RelayFailure::AcceptFailed);

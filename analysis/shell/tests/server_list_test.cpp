@@ -174,6 +174,17 @@ TEST_F(ServerListTest, AnOldPasswordThatWasNotToBeSavedIsNotMoved) {
   EXPECT_EQ(plat::IniGetString(ProgramIni(), "Server", "Password", "?"), "");
 }
 
+TEST_F(ServerListTest, AProgramFolderWithoutOldValuesBlanksNothingOfTheUsers) {
+  plat::IniWriteString(UserIni(), "Server", "UserName", "mine");
+  ASSERT_TRUE(WriteStoredPassword(UserIni(), "Server", "Password", "mine123"));
+  plat::IniWriteString(UserIni(), "ProxyServer", "UseProxy", "2");
+  MoveOldServerValues();
+  EXPECT_EQ(ReadAccount(true).userName, "mine");
+  EXPECT_EQ(ReadAccount(true).password, "mine123");
+  EXPECT_EQ(ReadProxyChoice().useProxy, 2);
+  EXPECT_EQ(plat::IniGetString(UserIni(), "ProxyServer", "CertUser", ""), "0");   // a default where none was
+}
+
 TEST_F(ServerListTest, ThePasswordIsStoredOnlyWhenItIsToBeSaved) {
   WriteAccount({"demo", "secret1", true}, false);
   EXPECT_EQ(ReadAccount(true).password, "secret1");
