@@ -46,7 +46,7 @@ int TMFrame::ShowLoginDialog(bool reconnecting) {
   const std::string serverIni = UserFile("SERVER.INI");
   QuoteUserInfo& user = QuoteUser();
   plat::Utf8ToField(user.userName, sizeof user.userName, plat::IniGetString(serverIni, "Server", "UserName", ""));
-  plat::Utf8ToField(user.password, sizeof user.password, ReadStoredPassword(serverIni, "Server", "Password"));
+  plat::Utf8ToField(user.password, sizeof user.password, ReadQuotePassword());
 
   if (result == 2) {
     if (reconnecting) return 0;

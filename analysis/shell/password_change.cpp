@@ -10,6 +10,7 @@
 #include "analysis/shell/account_relay.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/server_list.h"
+#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -116,7 +117,7 @@ void ThroughWorker(std::string_view newPassword) {
 
 }  // namespace
 
-void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links, std::uint8_t& modalInputActive) {
+void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links) {
   const plat::HWND ownerHandle = owner ? FormHandle(owner) : 0;
   if (!links.linked) {
     plat::MessageBox(ownerHandle, "登录成功后才能修改密码。  ", "提示", kInfoBox);
@@ -126,7 +127,7 @@ void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links, std::u
   const QuoteUserInfo& who = QuoteUser();
   dialog.SetAccount(plat::FieldToUtf8(who.userName, sizeof who.userName),
                     plat::FieldToUtf8(who.password, sizeof who.password));
-  modalInputActive = 1;
+  ModalInputActive = 1;
   if (plat::ShowModalForm(dialog) == plat::mrOk && links.infoClient) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
       ThroughLibrary(ownerHandle, library, dialog);
@@ -136,7 +137,7 @@ void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links, std::u
       links.queueChange(CutText(dialog.NewPassword(), 15));
     }
   }
-  modalInputActive = 0;
+  ModalInputActive = 0;
 }
 
 }  // namespace zenterm

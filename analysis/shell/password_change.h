@@ -23,7 +23,7 @@ struct QuotePasswordLinks {
   std::function<void(std::string_view newPassword)> queueChange;
 };
 
-// Runs the change; modalInputActive is set while the dialog is open.
-void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links, std::uint8_t& modalInputActive);
+// Runs the change; ModalInputActive is set while the dialog is open.
+void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links);
 
 }  // namespace zenterm

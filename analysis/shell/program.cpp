@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/startup.h"
@@ -28,7 +29,7 @@ int RunZenterm() {
     env.connector = connector.get();
     env.makeAlarms = MakeProgramAlarms;
     TMFrame frame(env);
-    DirectConnect connect(frame);
+    FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;
     if (frame.FormCreate()) frame.FormShow();

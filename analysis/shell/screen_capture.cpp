@@ -7,6 +7,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/capture_bitmap.h"
 #include "analysis/shell/form_helpers.h"
+#include "analysis/shell/shell_globals.h"
 #include "platform/antialias.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -325,13 +326,13 @@ void TCaptureDlg::Save() {
   done(plat::mrOk);
 }
 
-void RunScreenCapture(QWidget* frame, std::uint8_t& modalInputActive) {
+void RunScreenCapture(QWidget* frame) {
   plat::SleepMs(500);
   if (frame) frame->repaint();
   TCaptureDlg dialog(frame);
-  modalInputActive = 1;
+  ModalInputActive = 1;
   plat::ShowModalForm(dialog);
-  modalInputActive = 0;
+  ModalInputActive = 0;
 }
 
 }  // namespace zenterm

@@ -70,7 +70,7 @@ class TCaptureDlg : public QDialog {
 };
 
 // The frame's menu command: waits for the menu to go, repaints the frame, runs the capture
-// modally with modalInputActive set, and frees it.
-void RunScreenCapture(QWidget* frame, std::uint8_t& modalInputActive);
+// modally with ModalInputActive set, and frees it.
+void RunScreenCapture(QWidget* frame);
 
 }  // namespace zenterm

@@ -9,6 +9,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/account_relay.h"
 #include "analysis/shell/shell_dialogs.h"
+#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tests/account_fixture.h"
 #include "platform/dynlib.h"
 #include "platform/modal_form.h"
@@ -45,15 +46,15 @@ class PasswordChangeTest : public testing::QuoteLinkFixture {
     Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
       auto& form = dynamic_cast<TChangeDiag&>(f);
       EXPECT_EQ(form.UserNameEdit->text().toStdString(), "demo");
-      EXPECT_EQ(modalInput, 1);
+      EXPECT_EQ(ModalInputActive, 1);
       form.CurrentEdit->setText(QString::fromStdString(current));
       form.NewEdit->setText(QString::fromStdString(fresh));
       form.ConfirmEdit->setText(QString::fromStdString(fresh));
       form.OkButton->click();
       return plat::mrCancel;
     });
-    ChangeQuotePassword(nullptr, links, modalInput);
-    EXPECT_EQ(modalInput, 0);
+    ChangeQuotePassword(nullptr, links);
+    EXPECT_EQ(ModalInputActive, 0);
   }
   std::string AccountPassword() {
     return server->Model().Read([](const sim::ModelData& d) { return d.accounts.at(0).password; });
@@ -61,7 +62,6 @@ class PasswordChangeTest : public testing::QuoteLinkFixture {
 
   QuotePasswordLinks links;
   std::vector<std::string> queued;
-  std::uint8_t modalInput = 0;
   MessageBoxRecorder boxes;
 };
 
@@ -71,7 +71,7 @@ TEST_F(PasswordChangeTest, OnlyALoggedInAccountCanChangeItsPassword) {
     ADD_FAILURE() << "no dialog expected";
     return plat::mrCancel;
   });
-  ChangeQuotePassword(nullptr, links, modalInput);
+  ChangeQuotePassword(nullptr, links);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "登录成功后才能修改密码。  ");
   EXPECT_EQ(boxes.last().caption, "提示");

@@ -1,0 +1,19 @@
+#include "analysis/shell/frame_connect_dialog.h"
+
+#include "analysis/shell/main_frame.h"
+
+namespace zenterm {
+
+int FrameConnectDialog::Run(bool reconnecting) { return RunConnectDialog(frame_.Widget(), *this, reconnecting); }
+
+int FrameConnectDialog::ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles,
+                                          bool useSavedAccount) {
+  // The dialog owns the messages of its attempts.
+  return frame_.ConnectInfoServer(dialog, dialog, reconnecting, updateMarketFiles, useSavedAccount);
+}
+
+void FrameConnectDialog::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
+  frame_.StartRealtimeClient(dialog, reconnecting);
+}
+
+}  // namespace zenterm
