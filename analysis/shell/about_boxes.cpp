@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 
+#include "analysis/controls/xp_button.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/shell_dialogs.h"
@@ -72,9 +72,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   ServerValue = MakeLabel(this, "－", 80, 132, 246, 18);
   ExpiryCaption = MakeLabel(this, "到期日:", 16, 152, 60, 18);
   ExpiryValue = MakeLabel(this, "－", 80, 152, 246, 18);
-  OkButton = MakeButton(this, "确定", 250, 190, 75, 25);
-  OkButton->setDefault(true);
-  connect(OkButton, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
+  OkButton = MakeButton(this, "确定", 250, 190, 75, 25, [this] { done(plat::mrOk); });
+  OkButton->SetDefault(true);
 }
 
 void TAboutBox::Prepare() {
@@ -128,9 +127,8 @@ Trighrbox::Trighrbox(QWidget* owner, std::uint32_t version) : QDialog(owner), ve
   WebLabel = new LinkLabel(this, [this] { WebClick(); });
   WebLabel->setGeometry(60, 162, 280, 18);
   WebLabel->setText(Q(kMakerSite));
-  OkButton = MakeButton(this, "确定", 270, 220, 75, 25);
-  OkButton->setDefault(true);
-  connect(OkButton, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
+  OkButton = MakeButton(this, "确定", 270, 220, 75, 25, [this] { done(plat::mrOk); });
+  OkButton->SetDefault(true);
 }
 
 void Trighrbox::VersionClick() {

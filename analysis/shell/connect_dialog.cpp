@@ -1,17 +1,15 @@
 #include "analysis/shell/connect_dialog.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <cstring>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
@@ -64,7 +62,7 @@ TClientRight::TClientRight(QWidget* owner, IConnectHost& host, bool reconnect)
   hwnd_ = plat::HandleOf(this);
   plat::SetWindowProc(hwnd_, this);
   library_ = TakeAccountLibrary();
-  if (library_.Present()) SavePassBox->setText(Q("保存用户名"));
+  if (library_.Present()) SavePassBox->SetCaption("保存用户名");
   LoadSettings();
   if (QCoreApplication::arguments().contains(QStringLiteral("-auto"))) {
     QTimer::singleShot(0, this, [this] { ConnectClick(); });
@@ -83,75 +81,79 @@ TClientRight::~TClientRight() {
 }
 
 void TClientRight::LoadSettings() {
-  {
-    const QSignalBlocker quiet(DownEachBox);
-    DownEachBox->setChecked(ReadDownEach());
-  }
+  loading_ = true;
+  DownEachBox->SetChecked(ReadDownEach());
   MoveOldServerValues();
   servers_ = ServerList::Load();
   FillServerList(-1);
 
   const ProxyChoice proxy = ReadProxyChoice();
-  ProxyAddressEdit->setText(Q(proxy.address));
-  ProxyPortEdit->setText(QString::number(proxy.port));
-  ProxyAuthBox->setChecked(proxy.certUser);
-  ProxyUserEdit->setText(Q(proxy.userName));
-  ProxyPasswordEdit->setText(Q(proxy.password));
+  ProxyAddressEdit->SetText(proxy.address);
+  ProxyPortEdit->SetText(std::to_string(proxy.port));
+  ProxyAuthBox->SetChecked(proxy.certUser);
+  ProxyUserEdit->SetText(proxy.userName);
+  ProxyPasswordEdit->SetText(proxy.password);
   ProxyGroup->setEnabled(false);
 
   int last = ReadLastIndex();
   if (last < 0 || last >= servers_.Count()) last = 0;
   SelectServer(last);
 
-  if (proxy.useProxy != 0 || GreenWayBox->isChecked()) ConfigClick();
+  if (proxy.useProxy != 0 || GreenWayBox->Checked()) ConfigClick();
   if (proxy.useProxy != 0) {
-    (proxy.useProxy == 1 ? Socks5Button : proxy.useProxy == 2 ? Socks4Button : HttpButton)->setChecked(true);
-    UseProxyBox->setChecked(true);
+    (proxy.useProxy == 1 ? Socks5Button : proxy.useProxy == 2 ? Socks4Button : HttpButton)->SetChecked(true);
+    UseProxyBox->SetChecked(true);
   }
   ApplyProxyRules();
+  loading_ = false;
 }
 
 void TClientRight::FillServerList(int select) {
-  const QSignalBlocker quiet(ServerListBox);
-  ServerListBox->clear();
-  for (int i = 0; i < servers_.Count(); ++i) ServerListBox->addItem(Q(servers_.At(i).name));
-  ServerListBox->setCurrentRow(select);
+  ServerListBox->Clear();
+  for (int i = 0; i < servers_.Count(); ++i) ServerListBox->AddItem(servers_.At(i).name);
+  ServerListBox->SetItemIndex(select);
   ShowGreenChannel();
   UpdateEditButtons();
 }
 
+int TClientRight::Selected() const { return ServerListBox->ItemIndex(); }
+
+void TClientRight::SelectRow(int index) {
+  ServerListBox->SetItemIndex(index);
+  ShowGreenChannel();
+}
+
 void TClientRight::ShowGreenChannel() {
-  const int i = ServerListBox->currentRow();
+  const int i = Selected();
   const bool green = i >= 0 && i < servers_.Count() && servers_.At(i).HasGreenChannel();
   GreenWayBox->setVisible(green);
-  GreenWayBox->setChecked(green && ReadProxyChoice().greenWay);
+  GreenWayBox->SetChecked(green && ReadProxyChoice().greenWay);
   UpdateEditButtons();
 }
 
 void TClientRight::SelectServer(int index) {
   if (index < 0 || index >= kMaxServers || index >= servers_.Count()) return;
-  ServerListBox->setCurrentRow(index);
-  ShowGreenChannel();
+  SelectRow(index);
   const AccountChoice account = ReadAccount(!library_.Present());
-  SavePassBox->setChecked(account.savePass);
-  UserNameEdit->setText(account.savePass ? Q(account.userName) : QString());
-  PasswordEdit->setText(account.savePass ? Q(account.password) : QString());
+  SavePassBox->SetChecked(account.savePass);
+  UserNameEdit->SetText(account.savePass ? account.userName : std::string());
+  PasswordEdit->SetText(account.savePass ? account.password : std::string());
 }
 
 ProxyChoice TClientRight::TypedProxy() const {
   ProxyChoice p;
-  p.greenWay = !GreenWayBox->isHidden() && GreenWayBox->isChecked();
-  if (UseProxyBox->isChecked()) p.useProxy = Socks5Button->isChecked() ? 1 : Socks4Button->isChecked() ? 2 : 3;
-  p.address = S(ProxyAddressEdit->text());
-  p.port = ParsePort(S(ProxyPortEdit->text()));
-  p.certUser = ProxyAuthBox->isChecked();
-  p.userName = S(ProxyUserEdit->text());
-  p.password = S(ProxyPasswordEdit->text());
+  p.greenWay = !GreenWayBox->isHidden() && GreenWayBox->Checked();
+  if (UseProxyBox->Checked()) p.useProxy = Socks5Button->Checked() ? 1 : Socks4Button->Checked() ? 2 : 3;
+  p.address = ProxyAddressEdit->Text();
+  p.port = ParsePort(ProxyPortEdit->Text());
+  p.certUser = ProxyAuthBox->Checked();
+  p.userName = ProxyUserEdit->Text();
+  p.password = ProxyPasswordEdit->Text();
   return p;
 }
 
 void TClientRight::ConnectClick(bool nextServer) {
-  const int selected = ServerListBox->currentRow();
+  const int selected = Selected();
   if (selected < 0 || selected >= kMaxServers || selected >= servers_.Count()) {
     plat::MessageBox(hwnd_, "请先添加并选择服务器。  ", "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
@@ -164,7 +166,7 @@ void TClientRight::ConnectClick(bool nextServer) {
   if (!nextServer) cycleStart_ = selected;
 
   servers_.Save(selected);
-  WriteAccount({S(UserNameEdit->text()), S(PasswordEdit->text()), SavePassBox->isChecked()}, library_.Present());
+  WriteAccount({UserNameEdit->Text(), PasswordEdit->Text(), SavePassBox->Checked()}, library_.Present());
   WriteSelectedServer(servers_.At(selected));
   WriteProxyChoice(TypedProxy());
 
@@ -173,12 +175,12 @@ void TClientRight::ConnectClick(bool nextServer) {
     return;
   }
   StartProgress();
-  HandleConnectResult(host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->isChecked(), false));
+  HandleConnectResult(host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), false));
 }
 
 bool TClientRight::Verify() {
-  const GbkSecret user(CutText(S(UserNameEdit->text()), 31));
-  const GbkSecret password(CutText(S(PasswordEdit->text()), 31));
+  const GbkSecret user(CutText(UserNameEdit->Text(), 31));
+  const GbkSecret password(CutText(PasswordEdit->Text(), 31));
   char message[kAccountMessageSize] = {};
   long result = 0;
   std::string text;
@@ -214,10 +216,10 @@ bool TClientRight::Verify() {
 
 void TClientRight::HandleConnectResult(int result) {
   if (result == 2) {
-    const ServerEntry& e = servers_.At(ServerListBox->currentRow());
+    const ServerEntry& e = servers_.At(Selected());
     WriteSelectedNetwork(e.network == kNetworkTelecom ? kNetworkUnicom : kNetworkTelecom);
     StartProgress();
-    result = host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->isChecked(), false);
+    result = host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), false);
     if (result == 2) result = 1;
   }
   switch (result) {
@@ -237,14 +239,14 @@ void TClientRight::HandleConnectResult(int result) {
 void TClientRight::TryNextServer() {
   const int count = servers_.Count();
   if (count > 0) {
-    const int next = (ServerListBox->currentRow() + 1) % count;
-    ServerListBox->setCurrentRow(next);
+    const int next = (Selected() + 1) % count;
+    SelectRow(next);
     if (next != cycleStart_) {
       ConnectClick(true);
       return;
     }
     StartProgress();
-    if (!DirectLoginMode() && host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->isChecked(), true) == 0) {
+    if (!DirectLoginMode() && host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), true) == 0) {
       StartWorker();
       return;
     }
@@ -363,13 +365,13 @@ void TClientRight::AddClick() {
   if (!servers_.CanAdd()) return;
   TForm_AddSrv form(this);
   if (plat::ShowModalForm(form) != plat::mrOk) return;
-  const int at = servers_.Add(ServerListBox->currentRow(), form.Entry());
+  const int at = servers_.Add(Selected(), form.Entry());
   FillServerList(at);
-  UserNameEdit->setFocus();
+  UserNameEdit->SetFocus();
 }
 
 void TClientRight::ModifyClick() {
-  const int i = ServerListBox->currentRow();
+  const int i = Selected();
   if (i < 0 || i >= servers_.Count()) return;
   TForm_AddSrv form(this);
   form.setWindowTitle(Q("修改服务器"));
@@ -385,7 +387,7 @@ void TClientRight::ModifyClick() {
 }
 
 void TClientRight::DeleteClick() {
-  const int i = ServerListBox->currentRow();
+  const int i = Selected();
   if (i < 0 || i >= servers_.Count()) return;
   if (plat::MessageBox(hwnd_, "删除选中的服务器？  ", "提示", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) {
     return;
@@ -396,8 +398,8 @@ void TClientRight::DeleteClick() {
 int RunConnectDialog(QWidget* owner, IConnectHost& host, bool reconnecting) {
   TClientRight dialog(owner, host, reconnecting);
   if (reconnecting) {
-    dialog.OfflineButton->setEnabled(false);
-    dialog.ExitButton->setText(Q("取      消"));
+    dialog.OfflineButton->SetEnabled(false);
+    dialog.ExitButton->SetCaption("取      消");
   }
   const int result = plat::ShowModalForm(dialog);
   return result == plat::mrOk || result == mrOffline ? result : plat::mrCancel;

@@ -16,16 +16,17 @@
 #include "platform/messages.h"
 #include "platform/sync.h"
 
-class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 
 namespace zenterm {
+
+class TXPButton;
+class TXPCheckBox;
+class TXPEdit;
+class TXPListBox;
+class TXPRadioButton;
 
 // What the dialog asks of the main frame.
 class IConnectHost {
@@ -88,41 +89,42 @@ class TClientRight : public QDialog, public plat::WindowProc {
   bool ConfigOpen() const { return configOpen_; }
 
   QLabel* Banner;
-  QListWidget* ServerListBox;
-  QLineEdit* UserNameEdit;
-  QLineEdit* PasswordEdit;
-  QCheckBox* SavePassBox;       // "保存用户名及密码" ("保存用户名" with the account library)
-  QCheckBox* DownEachBox;       // "更新系统数据"
-  QCheckBox* GreenWayBox;       // "使用绿色通道"
+  TXPListBox* ServerListBox;
+  TXPEdit* UserNameEdit;
+  TXPEdit* PasswordEdit;
+  TXPCheckBox* SavePassBox;       // "保存用户名及密码" ("保存用户名" with the account library)
+  TXPCheckBox* DownEachBox;       // "更新系统数据"
+  TXPCheckBox* GreenWayBox;       // "使用绿色通道"
   QLabel* StatusLabel;
   QFrame* ProgressPanel;
   QLabel* ProgressBar;
-  QPushButton* ConnectButton;   // "联      机"
-  QPushButton* OfflineButton;   // "脱机浏览"
-  QPushButton* ExitButton;      // "退      出"
-  QPushButton* ConfigButton;    // "配置>>"
-  QPushButton* AddButton;
-  QPushButton* ModifyButton;
-  QPushButton* DeleteButton;
-  QCheckBox* UseProxyBox;       // "使用代理服务器"
+  TXPButton* ConnectButton;   // "联      机"
+  TXPButton* OfflineButton;   // "脱机浏览"
+  TXPButton* ExitButton;      // "退      出"
+  TXPButton* ConfigButton;    // "配置>>"
+  TXPButton* AddButton;
+  TXPButton* ModifyButton;
+  TXPButton* DeleteButton;
+  TXPCheckBox* UseProxyBox;       // "使用代理服务器"
   QGroupBox* ProxyGroup;
-  QLineEdit* ProxyAddressEdit;
-  QLineEdit* ProxyPortEdit;
-  QRadioButton* Socks5Button;
-  QRadioButton* Socks4Button;
-  QRadioButton* HttpButton;
-  QCheckBox* ProxyAuthBox;      // "代理需要身份验证"
-  QLineEdit* ProxyUserEdit;
-  QLineEdit* ProxyPasswordEdit;
+  TXPEdit* ProxyAddressEdit;
+  TXPEdit* ProxyPortEdit;
+  TXPRadioButton* Socks5Button;
+  TXPRadioButton* Socks4Button;
+  TXPRadioButton* HttpButton;
+  TXPCheckBox* ProxyAuthBox;      // "代理需要身份验证"
+  TXPEdit* ProxyUserEdit;
+  TXPEdit* ProxyPasswordEdit;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
 
  private:
   void BuildForm();
   void LoadSettings();
   void FillServerList(int select);
+  int Selected() const;
+  void SelectRow(int index);   // as a click in the list does
   void ShowGreenChannel();
   void UpdateEditButtons();
   void EnableButtons(bool on);
@@ -147,6 +149,8 @@ class TClientRight : public QDialog, public plat::WindowProc {
   int cycleStart_ = 0;
   bool configOpen_ = false;
   bool closing_ = false;
+  bool loading_ = false;
+  bool applyingRules_ = false;
   ConnectProgress progress_;
   bool progressRunning_ = false;
   std::thread worker_;

@@ -1,24 +1,19 @@
 // The connect dialog's controls, their enabling rules and the small handlers of the form.
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
-#include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
-#include <QRadioButton>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/form_helpers.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -50,8 +45,8 @@ void TClientRight::BuildForm() {
   if (plat::FileExists(logo)) Banner->setPixmap(QPixmap(Q(logo)));
 
   MakeLabel(this, "服务器:", 12, 68, 160, 18);
-  ServerListBox = new QListWidget(this);
-  ServerListBox->setGeometry(12, 88, 168, 130);
+  ServerListBox = new TXPListBox(this);
+  ServerListBox->SetBounds(12, 88, 168, 130);
   MakeLabel(this, "用户名:", 192, 68, 168, 18);
   UserNameEdit = MakeEdit(this, 192, 88, 168, 22, 31);
   MakeLabel(this, "密码:", 192, 114, 168, 18);
@@ -71,16 +66,16 @@ void TClientRight::BuildForm() {
   ProgressPanel->hide();
   progress_.width = 348;
 
-  ConnectButton = MakeButton(this, "联      机", 12, 260, 80, 28);
-  ConnectButton->setDefault(true);
-  OfflineButton = MakeButton(this, "脱机浏览", 100, 260, 80, 28);
-  ExitButton = MakeButton(this, "退      出", 188, 260, 80, 28);
-  ConfigButton = MakeButton(this, "配置>>", 280, 260, 80, 28);
+  ConnectButton = MakeButton(this, "联      机", 12, 260, 80, 28, [this] { ConnectClick(); });
+  ConnectButton->SetDefault(true);
+  OfflineButton = MakeButton(this, "脱机浏览", 100, 260, 80, 28, [this] { Close(mrOffline); });
+  ExitButton = MakeButton(this, "退      出", 188, 260, 80, 28, [this] { Close(plat::mrCancel); });
+  ConfigButton = MakeButton(this, "配置>>", 280, 260, 80, 28, [this] { ConfigClick(); });
 
   // The configuration area below the buttons.
-  AddButton = MakeButton(this, "添加", 12, 300, 64, 24);
-  ModifyButton = MakeButton(this, "修改", 84, 300, 64, 24);
-  DeleteButton = MakeButton(this, "删除", 156, 300, 64, 24);
+  AddButton = MakeButton(this, "添加", 12, 300, 64, 24, [this] { AddClick(); });
+  ModifyButton = MakeButton(this, "修改", 84, 300, 64, 24, [this] { ModifyClick(); });
+  DeleteButton = MakeButton(this, "删除", 156, 300, 64, 24, [this] { DeleteClick(); });
   UseProxyBox = MakeCheckBox(this, "使用代理服务器", 232, 302, 128, 20);
   ProxyGroup = new QGroupBox(Q("代理服务器"), this);
   ProxyGroup->setGeometry(12, 330, 348, 122);
@@ -88,7 +83,7 @@ void TClientRight::BuildForm() {
   ProxyAddressEdit = MakeEdit(ProxyGroup, 48, 20, 190, 22, 127);
   MakeLabel(ProxyGroup, "端口:", 246, 20, 36, 20);
   ProxyPortEdit = MakeEdit(ProxyGroup, 282, 20, 58, 22, 5);
-  ProxyPortEdit->setValidator(new QIntValidator(0, 65535, ProxyPortEdit));
+  AcceptPortOnly(ProxyPortEdit);
   Socks5Button = MakeRadioButton(ProxyGroup, "SOCKS 5", 8, 48, 90, 20);
   Socks4Button = MakeRadioButton(ProxyGroup, "SOCKS 4", 100, 48, 90, 20);
   HttpButton = MakeRadioButton(ProxyGroup, "HTTP", 192, 48, 90, 20);
@@ -98,83 +93,67 @@ void TClientRight::BuildForm() {
   MakeLabel(ProxyGroup, "密码:", 170, 96, 40, 20);
   ProxyPasswordEdit = MakeEdit(ProxyGroup, 210, 96, 130, 22, 31, true);
 
-  connect(ConnectButton, &QPushButton::clicked, this, [this] { ConnectClick(); });
-  connect(OfflineButton, &QPushButton::clicked, this, [this] { Close(mrOffline); });
-  connect(ExitButton, &QPushButton::clicked, this, [this] { Close(plat::mrCancel); });
-  connect(ConfigButton, &QPushButton::clicked, this, [this] { ConfigClick(); });
-  connect(AddButton, &QPushButton::clicked, this, [this] { AddClick(); });
-  connect(ModifyButton, &QPushButton::clicked, this, [this] { ModifyClick(); });
-  connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteClick(); });
-  connect(ServerListBox, &QListWidget::currentRowChanged, this, [this] { ShowGreenChannel(); });
-  connect(DownEachBox, &QCheckBox::toggled, this, [](bool on) { WriteDownEach(on); });
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{UseProxyBox, Socks5Button, Socks4Button,
-                                                                     HttpButton, ProxyAuthBox}) {
-    connect(b, &QAbstractButton::toggled, this, [this] { ApplyProxyRules(); });
+  ServerListBox->OnClick = [this](TObject*) { ShowGreenChannel(); };
+  DownEachBox->OnClick = [this](TObject*) {
+    if (!loading_) WriteDownEach(DownEachBox->Checked());
+  };
+  for (TWinControl* b : std::initializer_list<TWinControl*>{UseProxyBox, Socks5Button, Socks4Button, HttpButton,
+                                                             ProxyAuthBox}) {
+    b->OnClick = [this](TObject*) { ApplyProxyRules(); };
   }
-  for (QLineEdit* edit : {UserNameEdit, PasswordEdit}) edit->installEventFilter(this);
-}
-
-bool TClientRight::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == UserNameEdit || watched == PasswordEdit) {
-    switch (event->type()) {
-      case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-          focusNextChild();
-          return true;
-        }
-        break;
-      }
-      case QEvent::FocusIn:
-        if (!library_.Present()) SetStatus(kAccountHint, true);
-        break;
-      case QEvent::FocusOut:
-        SetStatus("");
-        break;
-      default:
-        break;
-    }
+  for (TXPEdit* edit : {UserNameEdit, PasswordEdit}) {
+    edit->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState) {
+      if (key != plat::VK_RETURN) return;
+      key = 0;
+      focusNextChild();
+    };
+    edit->OnEnter = [this](TObject*) {
+      if (!library_.Present()) SetStatus(kAccountHint, true);
+    };
+    edit->OnExit = [this](TObject*) { SetStatus(""); };
   }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TClientRight::ApplyProxyRules() {
-  const bool on = UseProxyBox->isChecked();
+  if (applyingRules_) return;   // the rules set boxes, whose clicks come back here
+  applyingRules_ = true;
+  const bool on = UseProxyBox->Checked();
   ProxyGroup->setEnabled(on);
-  for (QWidget* w : std::initializer_list<QWidget*>{ProxyAddressEdit, ProxyPortEdit, Socks5Button, Socks4Button,
-                                                     HttpButton, ProxyAuthBox}) {
-    w->setEnabled(on);
+  for (TWinControl* w : std::initializer_list<TWinControl*>{ProxyAddressEdit, ProxyPortEdit, Socks5Button,
+                                                             Socks4Button, HttpButton, ProxyAuthBox}) {
+    w->SetEnabled(on);
   }
-  if (on && !Socks5Button->isChecked() && !Socks4Button->isChecked() && !HttpButton->isChecked()) {
-    HttpButton->setChecked(true);
+  if (on && !Socks5Button->Checked() && !Socks4Button->Checked() && !HttpButton->Checked()) {
+    HttpButton->SetChecked(true);
   }
-  if (Socks4Button->isChecked()) {
-    ProxyAuthBox->setChecked(false);
-    ProxyAuthBox->setEnabled(false);
+  if (Socks4Button->Checked()) {
+    ProxyAuthBox->SetChecked(false);
+    ProxyAuthBox->SetEnabled(false);
   }
-  const bool credentials = on && !Socks4Button->isChecked() && ProxyAuthBox->isChecked();
-  ProxyUserEdit->setEnabled(credentials);
-  ProxyPasswordEdit->setEnabled(credentials);
+  const bool credentials = on && !Socks4Button->Checked() && ProxyAuthBox->Checked();
+  ProxyUserEdit->SetEnabled(credentials);
+  ProxyPasswordEdit->SetEnabled(credentials);
+  applyingRules_ = false;
 }
 
 void TClientRight::ConfigClick() {
   configOpen_ = !configOpen_;
   setFixedSize(kFormWidth, kFormHeight + (configOpen_ ? kConfigHeight : 0));
-  ConfigButton->setText(Q(configOpen_ ? "配置<<" : "配置>>"));
+  ConfigButton->SetCaption(configOpen_ ? "配置<<" : "配置>>");
 }
 
 void TClientRight::UpdateEditButtons() {
-  AddButton->setEnabled(servers_.CanAdd());
-  const bool selected = ServerListBox->currentRow() >= 0;
-  ModifyButton->setEnabled(selected);
-  DeleteButton->setEnabled(selected);
+  AddButton->SetEnabled(servers_.CanAdd());
+  const bool selected = Selected() >= 0;
+  ModifyButton->SetEnabled(selected);
+  DeleteButton->SetEnabled(selected);
 }
 
 void TClientRight::EnableButtons(bool on) {
-  ConnectButton->setEnabled(on);
+  ConnectButton->SetEnabled(on);
   // A reconnection offers no offline browsing.
-  OfflineButton->setEnabled(on && !reconnect_);
-  ConfigButton->setEnabled(on);
+  OfflineButton->SetEnabled(on && !reconnect_);
+  ConfigButton->SetEnabled(on);
 }
 
 void TClientRight::SetStatus(const std::string& text, bool hint) {

@@ -1,14 +1,14 @@
 #include "analysis/shell/display_options.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <cstdio>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -64,6 +64,14 @@ std::string Format(const char* pattern, const std::string& name) {
   return text;
 }
 
+TXPComboBox* MakeCombo(QWidget* parent, int x, int y, int w, const std::vector<std::string>& items) {
+  auto* box = new TXPComboBox(parent);
+  box->SetStyle(csDropDownList);
+  box->SetBounds(x, y, w, 22);
+  box->SetItems(items);
+  return box;
+}
+
 void NotifyFrame(plat::LPARAM what) { plat::PostMessage(MainFrameWindow(), WM_SETTINGS_CHANGED, 0, what); }
 
 }  // namespace
@@ -89,12 +97,11 @@ TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup)
 void TQuoteOptionDlg::BuildForm() {
   setWindowTitle(Q("参数设置"));
   setFixedSize(640, 420);
-  XPListBox1 = new QListWidget(this);
-  XPListBox1->setGeometry(12, 12, 128, 56);
-  XPListBox1->addItem(Q("走势图和 K 线图"));
-  XPListBox1->addItem(Q("报价窗口"));
-  XPListBox1->setCurrentRow(0);
-  connect(XPListBox1, &QListWidget::currentRowChanged, this, [this] { XPListBox1Click(); });
+  XPListBox1 = new TXPListBox(this);
+  XPListBox1->SetBounds(12, 12, 128, 56);
+  XPListBox1->SetItems({"走势图和 K 线图", "报价窗口"});
+  XPListBox1->SetItemIndex(0);
+  XPListBox1->OnClick = [this](TObject*) { XPListBox1Click(); };
 
   Panel1 = new QWidget(this);
   Panel1->setGeometry(150, 12, 480, 350);
@@ -104,13 +111,11 @@ void TQuoteOptionDlg::BuildForm() {
   XPCheckBox10 = MakeCheckBox(Panel1, "按下回车键时在报价、走", 0, 60, 220, 20);
   MakeLabel(Panel1, "势、K线间循环", 20, 78, 200, 18);
   MakeLabel(Panel1, "依次显示被勾选的数据项:", 0, 100, 220, 18);
-  XPCheckListBox1 = new QListWidget(Panel1);
-  XPCheckListBox1->setGeometry(0, 120, 150, 226);
-  XPCheckListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  XPButton3 = MakeButton(Panel1, "上移", 156, 120, 60, 24);
-  XPButton4 = MakeButton(Panel1, "下移", 156, 150, 60, 24);
-  connect(XPButton3, &QPushButton::clicked, this, [this] { XPButton3Click(); });
-  connect(XPButton4, &QPushButton::clicked, this, [this] { XPButton4Click(); });
+  XPCheckListBox1 = new TXPCheckListBox(Panel1);
+  XPCheckListBox1->SetBounds(0, 120, 150, 226);
+  XPCheckListBox1->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  XPButton3 = MakeButton(Panel1, "上移", 156, 120, 60, 24, [this] { XPButton3Click(); });
+  XPButton4 = MakeButton(Panel1, "下移", 156, 150, 60, 24, [this] { XPButton4Click(); });
 
   GroupBox2 = new QGroupBox(Q("走势图"), Panel1);
   GroupBox2->setGeometry(226, 0, 250, 66);
@@ -128,47 +133,35 @@ void TQuoteOptionDlg::BuildForm() {
   MakeLabel(GroupBox1, "副图指标:", 10, 122, 70, 20);
   XPEdit2 = MakeEdit(GroupBox1, 84, 120, 156, 22, 255);
   MakeLabel(GroupBox1, "默认周期:", 10, 154, 70, 20);
-  XPComboBox1 = new QComboBox(GroupBox1);
-  XPComboBox1->setGeometry(84, 152, 156, 22);
-  for (const char* period : {"日线", "周线", "月线", "季线", "1分钟", "3分钟", "5分钟", "15分钟", "30分钟", "60分钟",
-                             "120分钟", "240分钟"}) {
-    XPComboBox1->addItem(Q(period));
-  }
+  XPComboBox1 = MakeCombo(GroupBox1, 84, 152, 156, {"日线", "周线", "月线", "季线", "1分钟", "3分钟", "5分钟", "15分钟",
+                                                   "30分钟", "60分钟", "120分钟", "240分钟"});
   MakeLabel(GroupBox1, "K 线宽窄:", 10, 186, 70, 20);
-  XPComboBox3 = new QComboBox(GroupBox1);
-  XPComboBox3->setGeometry(84, 184, 156, 22);
+  std::vector<std::string> widths;
   for (int i = 0; i < 29; ++i) {
     char item[24];
     std::snprintf(item, sizeof item, "%2d%s", i + 1, i == 0 ? "(最窄)" : i == 16 ? "(默认)" : i == 28 ? "(最宽)" : "");
-    XPComboBox3->addItem(Q(item));
+    widths.emplace_back(item);
   }
+  XPComboBox3 = MakeCombo(GroupBox1, 84, 184, 156, widths);
 
   Panel2 = new QWidget(this);
   Panel2->setGeometry(150, 12, 480, 350);
   MakeLabel(Panel2, "滚动鼠标滚轮时:", 0, 2, 120, 20);
-  XPComboBox2 = new QComboBox(Panel2);
-  XPComboBox2->setGeometry(124, 0, 160, 22);
-  for (const char* item : {"滚动一行", "滚动一页", "滚动至下一品种"}) XPComboBox2->addItem(Q(item));
+  XPComboBox2 = MakeCombo(Panel2, 124, 0, 160, {"滚动一行", "滚动一页", "滚动至下一品种"});
   Panel2->hide();
 
   XPCheckBox100 = MakeCheckBox(this, "将以上设置保存为默认参数", 12, 372, 220, 20);
-  XPButton5 = MakeButton(this, "恢复为初始值", 12, 84, 128, 26);
-  XPButton6 = MakeButton(this, "颜色和字体", 12, 116, 128, 26);
-  XPButton1 = MakeButton(this, "确定", 464, 380, 80, 28);
-  XPButton2 = MakeButton(this, "取消", 550, 380, 80, 28);
-  XPButton1->setDefault(true);
-  connect(XPButton1, &QPushButton::clicked, this, [this] { XPButton1Click(); });
-  connect(XPButton2, &QPushButton::clicked, this, [this] { done(plat::mrCancel); });
-  connect(XPButton5, &QPushButton::clicked, this, [this] { XPButton5Click(); });
-  connect(XPButton6, &QPushButton::clicked, this, [this] { XPButton6Click(); });
+  XPButton5 = MakeButton(this, "恢复为初始值", 12, 84, 128, 26, [this] { XPButton5Click(); });
+  XPButton6 = MakeButton(this, "颜色和字体", 12, 116, 128, 26, [this] { XPButton6Click(); });
+  XPButton1 = MakeButton(this, "确定", 464, 380, 80, 28, [this] { XPButton1Click(); });
+  XPButton2 = MakeButton(this, "取消", 550, 380, 80, 28, [this] { done(plat::mrCancel); });
+  XPButton1->SetDefault(true);
+  XPButton2->SetCancel(true);
 }
 
 void TQuoteOptionDlg::SetStock(const STKPTR& stock) {
   stock_ = stock;
-  for (int i = 0; i < XPCheckListBox1->count(); ++i) {
-    QListWidgetItem* item = XPCheckListBox1->item(i);
-    item->setText(Q(DetailText(item->data(Qt::UserRole).toInt())));
-  }
+  SetDetailRows(DetailRows());   // items 11 and 12 read as the market has them
 }
 
 std::string TQuoteOptionDlg::DetailText(int n) const {
@@ -185,43 +178,52 @@ std::string TQuoteOptionDlg::DetailText(int n) const {
   return {};
 }
 
-void TQuoteOptionDlg::AddDetailItem(int number, bool ticked) {
-  auto* item = new QListWidgetItem(Q(DetailText(number)), XPCheckListBox1);
-  item->setData(Qt::UserRole, number);
-  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+std::vector<TQuoteOptionDlg::DetailRow> TQuoteOptionDlg::DetailRows() const {
+  std::vector<DetailRow> rows;
+  for (int i = 0; i < XPCheckListBox1->Count(); ++i) {
+    rows.push_back({static_cast<int>(reinterpret_cast<std::intptr_t>(XPCheckListBox1->ItemData(i))),
+                    XPCheckListBox1->Checked(i), XPCheckListBox1->List()->item(i)->isSelected()});
+  }
+  return rows;
+}
+
+void TQuoteOptionDlg::SetDetailRows(const std::vector<DetailRow>& rows) {
+  XPCheckListBox1->Clear();
+  for (const DetailRow& row : rows) {
+    const int i = XPCheckListBox1->AddItem(DetailText(row.number), reinterpret_cast<void*>(std::intptr_t{row.number}));
+    XPCheckListBox1->SetChecked(i, row.ticked);
+    XPCheckListBox1->List()->item(i)->setSelected(row.selected);
+  }
 }
 
 void TQuoteOptionDlg::SetDetailItems(const std::vector<std::pair<int, bool>>& items) {
-  XPCheckListBox1->clear();
-  for (const auto& [number, ticked] : items) AddDetailItem(number, ticked);
+  std::vector<DetailRow> rows;
+  for (const auto& [number, ticked] : items) rows.push_back({number, ticked, false});
+  SetDetailRows(rows);
 }
 
 std::vector<std::pair<int, bool>> TQuoteOptionDlg::DetailItems() const {
   std::vector<std::pair<int, bool>> out;
-  for (int i = 0; i < XPCheckListBox1->count(); ++i) {
-    const QListWidgetItem* item = XPCheckListBox1->item(i);
-    out.emplace_back(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
-  }
+  for (const DetailRow& row : DetailRows()) out.emplace_back(row.number, row.ticked);
   return out;
 }
 
 void TQuoteOptionDlg::LoadDefaults() {
   const std::string ui = DefUi();
   const std::uint32_t p = static_cast<std::uint32_t>(plat::IniGetInt(ui, "UI", "Property", 0));
-  XPEdit1->setText(Q(plat::IniGetString(ui, "UI", "MainGraph", kDefaultMain)));
-  XPEdit2->setText(Q(plat::IniGetString(ui, "UI", "SubGraph", kDefaultSub)));
-  XPComboBox1->setCurrentIndex(PeriodIndexOfCode(static_cast<std::uint32_t>(plat::IniGetInt(ui, "UI", "DefCycle", 8))));
-  XPCheckBox1->setChecked(plat::IniGetInt(ui, "UI", "TodayMinOnly", 0) != 0);
-  XPCheckBox2->setChecked(plat::IniGetInt(ui, "UI", "InfoVisible", 1) != 0);
-  XPCheckBox7->setChecked(p & kPropDetailsBottomUp);
-  XPCheckBox3->setChecked(p & kPropInfoLeft);
-  XPCheckBox5->setChecked(!(p & kPropNotPrevCloseCentred));
-  XPCheckBox6->setChecked(p & kPropNoAxis);
-  XPCheckBox4->setChecked(p & kPropAxisRight);
-  XPCheckBox10->setChecked(!(p & kPropNoEnterCycle));
-  XPCheckBox11->setChecked(!(p & kPropNoTickAverage));
-  XPComboBox2->setCurrentIndex(WheelItemOfProperty(p));
+  XPEdit1->SetText(plat::IniGetString(ui, "UI", "MainGraph", kDefaultMain));
+  XPEdit2->SetText(plat::IniGetString(ui, "UI", "SubGraph", kDefaultSub));
+  XPComboBox1->SetItemIndex(PeriodIndexOfCode(static_cast<std::uint32_t>(plat::IniGetInt(ui, "UI", "DefCycle", 8))));
+  XPCheckBox1->SetChecked(plat::IniGetInt(ui, "UI", "TodayMinOnly", 0) != 0);
+  XPCheckBox2->SetChecked(plat::IniGetInt(ui, "UI", "InfoVisible", 1) != 0);
+  XPCheckBox7->SetChecked(p & kPropDetailsBottomUp);
+  XPCheckBox3->SetChecked(p & kPropInfoLeft);
+  XPCheckBox5->SetChecked(!(p & kPropNotPrevCloseCentred));
+  XPCheckBox6->SetChecked(p & kPropNoAxis);
+  XPCheckBox4->SetChecked(p & kPropAxisRight);
+  XPCheckBox10->SetChecked(!(p & kPropNoEnterCycle));
+  XPCheckBox11->SetChecked(!(p & kPropNoTickAverage));
+  XPComboBox2->SetItemIndex(WheelItemOfProperty(p));
 
   std::vector<std::pair<int, bool>> items;
   bool listed[32] = {};
@@ -240,13 +242,13 @@ void TQuoteOptionDlg::LoadDefaults() {
 
   const std::string setting = SettingIni();
   const int zoom = plat::IniGetInt(setting, "Parameter", "ZoomLevel", kDefaultZoom);
-  XPComboBox3->setCurrentIndex(zoom >= 0 && zoom < XPComboBox3->count() ? zoom : kDefaultZoom);
-  XPCheckBox8->setChecked(plat::IniGetInt(setting, "Parameter", "KLineMode", 1) != 0);
-  XPCheckBox9->setChecked(plat::IniGetInt(setting, "Parameter", "AntiAlias", 1) != 0);
+  XPComboBox3->SetItemIndex(zoom >= 0 && zoom < XPComboBox3->Count() ? zoom : kDefaultZoom);
+  XPCheckBox8->SetChecked(plat::IniGetInt(setting, "Parameter", "KLineMode", 1) != 0);
+  XPCheckBox9->SetChecked(plat::IniGetInt(setting, "Parameter", "AntiAlias", 1) != 0);
 }
 
 void TQuoteOptionDlg::XPListBox1Click() {
-  const bool quotes = XPListBox1->currentRow() == 1;
+  const bool quotes = XPListBox1->ItemIndex() == 1;
   Panel1->setVisible(!quotes);
   Panel2->setVisible(quotes);
 }
@@ -254,7 +256,7 @@ void TQuoteOptionDlg::XPListBox1Click() {
 void TQuoteOptionDlg::Refuse(const std::string& text) { plat::MessageBox(FormHandle(this), text, "错误", kErrorBox); }
 
 bool TQuoteOptionDlg::CheckMainGraph() {
-  const std::vector<std::string> names = SplitNames(CutText(S(XPEdit1->text()), 255));
+  const std::vector<std::string> names = SplitNames(CutText(XPEdit1->Text(), 255));
   if (names[0].empty()) {
     Refuse("主图指标不能为空。  ");
     return false;
@@ -277,7 +279,7 @@ bool TQuoteOptionDlg::CheckMainGraph() {
 }
 
 bool TQuoteOptionDlg::CheckSubGraph() {
-  for (const std::string& name : SplitNames(CutText(S(XPEdit2->text()), 255))) {
+  for (const std::string& name : SplitNames(CutText(XPEdit2->Text(), 255))) {
     if (name.empty()) continue;
     const std::optional<IndicatorKind> kind = lookup_ ? lookup_(name) : std::nullopt;
     if (!kind) {
@@ -298,45 +300,45 @@ void TQuoteOptionDlg::XPButton1Click() {
   const bool kline = Shown(GroupBox1);
   if (kline && Shown(XPEdit1)) {
     if (!CheckMainGraph()) return;
-    plat::IniWriteString(ui, "UI", "MainGraph", S(XPEdit1->text()));
+    plat::IniWriteString(ui, "UI", "MainGraph", XPEdit1->Text());
   }
   if (kline && Shown(XPEdit2)) {
     if (!CheckSubGraph()) return;
-    plat::IniWriteString(ui, "UI", "SubGraph", S(XPEdit2->text()));
+    plat::IniWriteString(ui, "UI", "SubGraph", XPEdit2->Text());
   }
   if (kline && Shown(XPComboBox1)) {
-    plat::IniWriteInt(ui, "UI", "DefCycle", static_cast<int>(PeriodCodeOfIndex(XPComboBox1->currentIndex())));
+    plat::IniWriteInt(ui, "UI", "DefCycle", static_cast<int>(PeriodCodeOfIndex(XPComboBox1->ItemIndex())));
   }
   if (kline && Shown(XPComboBox3)) {
-    const int zoom = XPComboBox3->currentIndex();
+    const int zoom = XPComboBox3->ItemIndex();
     plat::IniWriteInt(setting, "Parameter", "ZoomLevel", zoom >= 0 ? zoom : kDefaultZoom);
     NotifyFrame(3);
   }
   if (kline && Shown(XPCheckBox8)) {
-    plat::IniWriteInt(setting, "Parameter", "KLineMode", XPCheckBox8->isChecked() ? 1 : 0);
+    plat::IniWriteInt(setting, "Parameter", "KLineMode", XPCheckBox8->Checked() ? 1 : 0);
     NotifyFrame(2);
   }
   if (kline && Shown(XPCheckBox9)) {
-    plat::IniWriteInt(setting, "Parameter", "AntiAlias", XPCheckBox9->isChecked() ? 1 : 0);
+    plat::IniWriteInt(setting, "Parameter", "AntiAlias", XPCheckBox9->Checked() ? 1 : 0);
     NotifyFrame(4);
   }
   const bool defaults = Shown(XPListBox1);
-  if (defaults || XPCheckBox100->isChecked()) {
+  if (defaults || XPCheckBox100->Checked()) {
     std::uint32_t p = static_cast<std::uint32_t>(plat::IniGetInt(ui, "UI", "Property", 0));
     if (kline) {
-      plat::IniWriteInt(ui, "UI", "TodayMinOnly", XPCheckBox1->isChecked() ? 1 : 0);
-      p = WithBit(p, kPropNoAxis, XPCheckBox6->isChecked());
-      p = WithBit(p, kPropAxisRight, XPCheckBox4->isChecked());
+      plat::IniWriteInt(ui, "UI", "TodayMinOnly", XPCheckBox1->Checked() ? 1 : 0);
+      p = WithBit(p, kPropNoAxis, XPCheckBox6->Checked());
+      p = WithBit(p, kPropAxisRight, XPCheckBox4->Checked());
     }
     if (Shown(GroupBox2)) {
-      p = WithBit(p, kPropNotPrevCloseCentred, !XPCheckBox5->isChecked());
-      p = WithBit(p, kPropNoTickAverage, !XPCheckBox11->isChecked());
+      p = WithBit(p, kPropNotPrevCloseCentred, !XPCheckBox5->Checked());
+      p = WithBit(p, kPropNoTickAverage, !XPCheckBox11->Checked());
     }
-    p = WithBit(p, kPropDetailsBottomUp, XPCheckBox7->isChecked());
-    p = WithBit(p, kPropNoEnterCycle, !XPCheckBox10->isChecked());
-    p = WithBit(p, kPropInfoLeft, XPCheckBox3->isChecked());
+    p = WithBit(p, kPropDetailsBottomUp, XPCheckBox7->Checked());
+    p = WithBit(p, kPropNoEnterCycle, !XPCheckBox10->Checked());
+    p = WithBit(p, kPropInfoLeft, XPCheckBox3->Checked());
     plat::IniWriteString(ui, "UI", "Property", std::to_string(p));
-    plat::IniWriteInt(ui, "UI", "InfoVisible", XPCheckBox2->isChecked() ? 1 : 0);
+    plat::IniWriteInt(ui, "UI", "InfoVisible", XPCheckBox2->Checked() ? 1 : 0);
     std::string detail;
     int listed = 0;
     for (const auto& [number, ticked] : DetailItems()) {
@@ -349,8 +351,8 @@ void TQuoteOptionDlg::XPButton1Click() {
   }
   if (defaults || Shown(Panel2)) {
     std::uint32_t p = static_cast<std::uint32_t>(plat::IniGetInt(ui, "UI", "Property", 0));
-    p = WithBit(p, kPropWheelPage, XPComboBox2->currentIndex() == 1);
-    p = WithBit(p, kPropWheelNextStock, XPComboBox2->currentIndex() == 2);
+    p = WithBit(p, kPropWheelPage, XPComboBox2->ItemIndex() == 1);
+    p = WithBit(p, kPropWheelNextStock, XPComboBox2->ItemIndex() == 2);
     plat::IniWriteString(ui, "UI", "Property", std::to_string(p));
   }
   if (defaults) {
@@ -362,32 +364,19 @@ void TQuoteOptionDlg::XPButton1Click() {
 }
 
 void TQuoteOptionDlg::MoveSelected(int direction) {
-  const int count = XPCheckListBox1->count();
-  auto swap = [this](int a, int b) {
-    QListWidgetItem* x = XPCheckListBox1->item(a);
-    QListWidgetItem* y = XPCheckListBox1->item(b);
-    const QString text = x->text();
-    const QVariant number = x->data(Qt::UserRole);
-    const Qt::CheckState tick = x->checkState();
-    const bool selected = x->isSelected();
-    x->setText(y->text());
-    x->setData(Qt::UserRole, y->data(Qt::UserRole));
-    x->setCheckState(y->checkState());
-    x->setSelected(y->isSelected());
-    y->setText(text);
-    y->setData(Qt::UserRole, number);
-    y->setCheckState(tick);
-    y->setSelected(selected);
-  };
+  std::vector<DetailRow> rows = DetailRows();
+  const int count = static_cast<int>(rows.size());
+  // A swap moves the text, the number, the tick and the selection together.
   if (direction < 0) {
     for (int i = 1; i < count; ++i) {
-      if (XPCheckListBox1->item(i)->isSelected() && !XPCheckListBox1->item(i - 1)->isSelected()) swap(i, i - 1);
+      if (rows[i].selected && !rows[i - 1].selected) std::swap(rows[i], rows[i - 1]);
     }
   } else {
     for (int i = count - 2; i >= 0; --i) {
-      if (XPCheckListBox1->item(i)->isSelected() && !XPCheckListBox1->item(i + 1)->isSelected()) swap(i, i + 1);
+      if (rows[i].selected && !rows[i + 1].selected) std::swap(rows[i], rows[i + 1]);
     }
   }
+  SetDetailRows(rows);
 }
 
 void TQuoteOptionDlg::XPButton3Click() { MoveSelected(-1); }
@@ -399,13 +388,13 @@ void TQuoteOptionDlg::XPButton5Click() {
   items.emplace_back(15, false);
   items.emplace_back(16, false);
   SetDetailItems(items);
-  for (QCheckBox* on : {XPCheckBox2, XPCheckBox10, XPCheckBox5, XPCheckBox8, XPCheckBox9}) on->setChecked(true);
-  for (QCheckBox* off : {XPCheckBox3, XPCheckBox7, XPCheckBox1, XPCheckBox6, XPCheckBox4}) off->setChecked(false);
-  XPComboBox1->setCurrentIndex(0);
-  XPComboBox3->setCurrentIndex(kDefaultZoom);
-  XPComboBox2->setCurrentIndex(0);
-  XPEdit1->setText(Q(kDefaultMain));
-  XPEdit2->setText(Q(kDefaultSub));
+  for (TXPCheckBox* on : {XPCheckBox2, XPCheckBox10, XPCheckBox5, XPCheckBox8, XPCheckBox9}) on->SetChecked(true);
+  for (TXPCheckBox* off : {XPCheckBox3, XPCheckBox7, XPCheckBox1, XPCheckBox6, XPCheckBox4}) off->SetChecked(false);
+  XPComboBox1->SetItemIndex(0);
+  XPComboBox3->SetItemIndex(kDefaultZoom);
+  XPComboBox2->SetItemIndex(0);
+  XPEdit1->SetText(kDefaultMain);
+  XPEdit2->SetText(kDefaultSub);
 }
 
 void TQuoteOptionDlg::XPButton6Click() {

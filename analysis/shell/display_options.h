@@ -16,14 +16,16 @@
 
 #include "analysis/core/market_records.h"
 
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace zenterm {
+
+class TXPButton;
+class TXPCheckBox;
+class TXPCheckListBox;
+class TXPComboBox;
+class TXPEdit;
+class TXPListBox;
 
 // What the indicator library says of a name.
 enum class IndicatorKind { Main, MainOverlay, Sub };
@@ -69,39 +71,45 @@ class TQuoteOptionDlg : public QDialog {
   void XPButton5Click();   // restore the initial values
   void XPButton6Click();   // colours and fonts
 
-  QListWidget* XPListBox1;
+  TXPListBox* XPListBox1;
   QWidget* Panel1;
   QWidget* Panel2;
-  QCheckBox* XPCheckBox2;     // "显示信息窗口"
-  QCheckBox* XPCheckBox3;     // "将信息窗口置于左侧"
-  QCheckBox* XPCheckBox7;     // "成交明细由下至上显示"
-  QCheckBox* XPCheckBox10;    // Enter cycles quote list, trend, K-line
-  QListWidget* XPCheckListBox1;
-  QPushButton* XPButton3;
-  QPushButton* XPButton4;
+  TXPCheckBox* XPCheckBox2;     // "显示信息窗口"
+  TXPCheckBox* XPCheckBox3;     // "将信息窗口置于左侧"
+  TXPCheckBox* XPCheckBox7;     // "成交明细由下至上显示"
+  TXPCheckBox* XPCheckBox10;    // Enter cycles quote list, trend, K-line
+  TXPCheckListBox* XPCheckListBox1;
+  TXPButton* XPButton3;
+  TXPButton* XPButton4;
   QGroupBox* GroupBox2;       // "走势图"
-  QCheckBox* XPCheckBox5;     // "分时图以昨收为中线"
-  QCheckBox* XPCheckBox11;    // "闪电图中显示均线"
+  TXPCheckBox* XPCheckBox5;     // "分时图以昨收为中线"
+  TXPCheckBox* XPCheckBox11;    // "闪电图中显示均线"
   QGroupBox* GroupBox1;       // "K 线图"
-  QCheckBox* XPCheckBox1;     // "分钟线只显示当日数据"
-  QCheckBox* XPCheckBox6;     // "不显示坐标"
-  QCheckBox* XPCheckBox4;     // "坐标置于右侧"
-  QCheckBox* XPCheckBox8;     // "空心 K 线"
-  QCheckBox* XPCheckBox9;     // "曲线平滑"
-  QLineEdit* XPEdit1;         // main-chart indicators
-  QLineEdit* XPEdit2;         // sub-chart indicators
-  QComboBox* XPComboBox1;     // default period
-  QComboBox* XPComboBox3;     // bar width
-  QComboBox* XPComboBox2;     // mouse wheel
-  QCheckBox* XPCheckBox100;   // "将以上设置保存为默认参数"
-  QPushButton* XPButton1;
-  QPushButton* XPButton2;
-  QPushButton* XPButton5;
-  QPushButton* XPButton6;
+  TXPCheckBox* XPCheckBox1;     // "分钟线只显示当日数据"
+  TXPCheckBox* XPCheckBox6;     // "不显示坐标"
+  TXPCheckBox* XPCheckBox4;     // "坐标置于右侧"
+  TXPCheckBox* XPCheckBox8;     // "空心 K 线"
+  TXPCheckBox* XPCheckBox9;     // "曲线平滑"
+  TXPEdit* XPEdit1;         // main-chart indicators
+  TXPEdit* XPEdit2;         // sub-chart indicators
+  TXPComboBox* XPComboBox1;     // default period
+  TXPComboBox* XPComboBox3;     // bar width
+  TXPComboBox* XPComboBox2;     // mouse wheel
+  TXPCheckBox* XPCheckBox100;   // "将以上设置保存为默认参数"
+  TXPButton* XPButton1;
+  TXPButton* XPButton2;
+  TXPButton* XPButton5;
+  TXPButton* XPButton6;
 
  private:
   void BuildForm();
-  void AddDetailItem(int number, bool ticked);
+  struct DetailRow {
+    int number;
+    bool ticked;
+    bool selected;
+  };
+  std::vector<DetailRow> DetailRows() const;
+  void SetDetailRows(const std::vector<DetailRow>& rows);
   std::string DetailText(int number) const;
   // Checks the indicator texts; false after showing the message of the first fault.
   bool CheckMainGraph();

@@ -1,11 +1,12 @@
 #include "analysis/shell/form_helpers.h"
 
-#include <QCheckBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
 #include "platform/msgwindow.h"
 
 namespace zenterm {
@@ -16,38 +17,38 @@ QLabel* MakeLabel(QWidget* parent, std::string_view text, int x, int y, int w, i
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, std::string_view text, int x, int y, int w, int h) {
-  auto* button = new QPushButton(Q(text), parent);
-  button->setGeometry(x, y, w, h);
-  button->setAutoDefault(false);
+TXPButton* MakeButton(QWidget* parent, std::string_view caption, int x, int y, int w, int h,
+                      std::function<void()> onClick) {
+  auto* button = new TXPButton(parent);
+  button->SetCaption(caption);
+  button->SetBounds(x, y, w, h);
+  if (onClick) button->OnClick = [onClick = std::move(onClick)](TObject*) { onClick(); };
   return button;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, std::string_view text, int x, int y, int w, int h) {
-  auto* box = new QCheckBox(Q(text), parent);
-  box->setGeometry(x, y, w, h);
+TXPCheckBox* MakeCheckBox(QWidget* parent, std::string_view caption, int x, int y, int w, int h) {
+  auto* box = new TXPCheckBox(parent);
+  box->SetCaption(caption);
+  box->SetBounds(x, y, w, h);
   return box;
 }
 
-QRadioButton* MakeRadioButton(QWidget* parent, std::string_view text, int x, int y, int w, int h) {
-  auto* button = new QRadioButton(Q(text), parent);
-  button->setGeometry(x, y, w, h);
+TXPRadioButton* MakeRadioButton(QWidget* parent, std::string_view caption, int x, int y, int w, int h) {
+  auto* button = new TXPRadioButton(parent);
+  button->SetCaption(caption);
+  button->SetBounds(x, y, w, h);
   return button;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, int maxLength, bool password) {
-  auto* edit = new QLineEdit(parent);
-  edit->setGeometry(x, y, w, h);
-  if (maxLength > 0) edit->setMaxLength(maxLength);
-  if (password) SetPasswordEcho(edit, true);
+TXPEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, int maxLength, bool password) {
+  auto* edit = new TXPEdit(parent);
+  edit->SetBounds(x, y, w, h);
+  if (maxLength > 0) edit->SetMaxLength(maxLength);
+  if (password) edit->SetPasswordChar('*');
   return edit;
 }
 
-void SetPasswordEcho(QLineEdit* edit, bool on) {
-  edit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
-  // The forms were designed with '*' as the password character.
-  edit->setStyleSheet(on ? QStringLiteral("lineedit-password-character: 42") : QString());
-}
+void AcceptPortOnly(TXPEdit* edit) { edit->Editor()->setValidator(new QIntValidator(0, 65535, edit->Editor())); }
 
 plat::HWND FormHandle(QWidget* form) { return plat::HandleOf(form); }
 

@@ -1,33 +1,37 @@
 // Small helpers that build the shell's forms the way the class library's form files laid them
-// out: each control at a fixed place of its parent, texts in UTF-8.
+// out: each control of the XP control pack at a fixed place of its parent, texts in UTF-8.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/wintypes.h"
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QWidget;
 
 namespace zenterm {
+
+class TWinControl;
+class TXPButton;
+class TXPCheckBox;
+class TXPEdit;
+class TXPRadioButton;
 
 inline QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 inline std::string S(const QString& text) { return text.toStdString(); }
 
 QLabel* MakeLabel(QWidget* parent, std::string_view text, int x, int y, int w, int h);
-QPushButton* MakeButton(QWidget* parent, std::string_view text, int x, int y, int w, int h);
-QCheckBox* MakeCheckBox(QWidget* parent, std::string_view text, int x, int y, int w, int h);
-QRadioButton* MakeRadioButton(QWidget* parent, std::string_view text, int x, int y, int w, int h);
+TXPButton* MakeButton(QWidget* parent, std::string_view caption, int x, int y, int w, int h,
+                      std::function<void()> onClick = {});
+TXPCheckBox* MakeCheckBox(QWidget* parent, std::string_view caption, int x, int y, int w, int h);
+TXPRadioButton* MakeRadioButton(QWidget* parent, std::string_view caption, int x, int y, int w, int h);
 // maxLength 0: no limit. password: shows '*'.
-QLineEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, int maxLength = 0, bool password = false);
-// Shows '*' for every character, or the text again.
-void SetPasswordEcho(QLineEdit* edit, bool on);
+TXPEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, int maxLength = 0, bool password = false);
+// Takes only the digits of a port (0-65535).
+void AcceptPortOnly(TXPEdit* edit);
 
 // The window handle of a form, for the message boxes it owns.
 plat::HWND FormHandle(QWidget* form);

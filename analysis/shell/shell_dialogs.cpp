@@ -1,14 +1,11 @@
 #include "analysis/shell/shell_dialogs.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QIntValidator>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <cstdio>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/shell/account_relay.h"
 #include "analysis/shell/form_helpers.h"
 #include "platform/modal_form.h"
@@ -22,14 +19,14 @@ constexpr unsigned kErrorBox = plat::MB_OK | plat::MB_ICONERROR;
 constexpr unsigned kHintBox = plat::MB_OK | plat::MB_ICONINFORMATION;
 
 // OK and Cancel at the bottom right of a form of the width; OK is the default button.
-void AddOkCancel(QDialog* form, QPushButton*& ok, QPushButton*& cancel, int width, int y) {
-  ok = MakeButton(form, "确定", width - 168, y, 75, 25);
-  cancel = MakeButton(form, "取消", width - 85, y, 75, 25);
-  ok->setDefault(true);
-  QObject::connect(cancel, &QPushButton::clicked, form, [form] { form->done(plat::mrCancel); });
+void AddOkCancel(QDialog* form, TXPButton*& ok, TXPButton*& cancel, int width, int y, std::function<void()> onOk) {
+  ok = MakeButton(form, "确定", width - 168, y, 75, 25, std::move(onOk));
+  cancel = MakeButton(form, "取消", width - 85, y, 75, 25, [form] { form->done(plat::mrCancel); });
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
 }
 
-std::size_t GbkLength(const QLineEdit* edit) { return plat::Utf8ToGbk(S(edit->text())).size(); }
+std::size_t GbkLength(const TXPEdit* edit) { return plat::Utf8ToGbk(edit->Text()).size(); }
 
 }  // namespace
 
@@ -55,15 +52,14 @@ TForm_AddSrv::TForm_AddSrv(QWidget* owner) : QDialog(owner) {
   NetworkLabel = MakeLabel(this, "网络类型:", 12, 60, 70, 20);
   TelecomButton = MakeRadioButton(this, "电信", 90, 60, 70, 20);
   UnicomButton = MakeRadioButton(this, "网通", 170, 60, 70, 20);
-  TelecomButton->setChecked(true);
+  TelecomButton->SetChecked(true);
   AddressLabel = MakeLabel(this, "服务器地址:", 12, 88, 276, 18);
   AddressEdit = MakeEdit(this, 12, 108, 276, 22, 63);
   PortLabel = MakeLabel(this, "端口:", 12, 140, 60, 20);
   PortEdit = MakeEdit(this, 80, 138, 80, 22, 5);
-  PortEdit->setValidator(new QIntValidator(0, 65535, PortEdit));
-  PortEdit->setText(QStringLiteral("13130"));
-  AddOkCancel(this, OkButton, CancelButton, 300, 180);
-  connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
+  AcceptPortOnly(PortEdit);
+  PortEdit->SetText("13130");
+  AddOkCancel(this, OkButton, CancelButton, 300, 180, [this] { OkClick(); });
 
   if (DirectLoginMode()) {
     for (QWidget* w : {static_cast<QWidget*>(NetworkLabel), static_cast<QWidget*>(TelecomButton),
@@ -75,27 +71,27 @@ TForm_AddSrv::TForm_AddSrv(QWidget* owner) : QDialog(owner) {
 }
 
 void TForm_AddSrv::SetEntry(const ServerEntry& e) {
-  NameEdit->setText(Q(e.name));
-  AddressEdit->setText(Q(e.address));
-  PortEdit->setText(QString::number(e.port));
-  (e.network == kNetworkUnicom ? UnicomButton : TelecomButton)->setChecked(true);
+  NameEdit->SetText(e.name);
+  AddressEdit->SetText(e.address);
+  PortEdit->SetText(std::to_string(e.port));
+  (e.network == kNetworkUnicom ? UnicomButton : TelecomButton)->SetChecked(true);
 }
 
 ServerEntry TForm_AddSrv::Entry() const {
   ServerEntry e;
-  e.name = CutText(S(NameEdit->text()), 31);
-  e.address = CutText(S(AddressEdit->text()), 63);
-  e.port = ParsePort(S(PortEdit->text()));
-  e.network = UnicomButton->isChecked() ? kNetworkUnicom : kNetworkTelecom;
+  e.name = CutText(NameEdit->Text(), 31);
+  e.address = CutText(AddressEdit->Text(), 63);
+  e.port = ParsePort(PortEdit->Text());
+  e.network = UnicomButton->Checked() ? kNetworkUnicom : kNetworkTelecom;
   return e;
 }
 
 void TForm_AddSrv::OkClick() {
-  if (NameEdit->text().isEmpty()) {
+  if (NameEdit->Text().empty()) {
     plat::MessageBox(FormHandle(this), "服务器名称不能为空。  ", "错误", kErrorBox);
     return;
   }
-  if (AddressEdit->text().isEmpty()) {
+  if (AddressEdit->Text().empty()) {
     plat::MessageBox(FormHandle(this), "服务器地址不能为空。  ", "错误", kErrorBox);
     return;
   }
@@ -109,30 +105,29 @@ TChangeDiag::TChangeDiag(QWidget* owner) : QDialog(owner) {
   setFixedSize(300, 190);
   MakeLabel(this, "用户名:", 12, 14, 130, 20);
   UserNameEdit = MakeEdit(this, 146, 12, 140, 22);
-  UserNameEdit->setReadOnly(true);
+  UserNameEdit->SetReadOnly(true);
   MakeLabel(this, "当前密码:", 12, 44, 130, 20);
   CurrentEdit = MakeEdit(this, 146, 42, 140, 22, 31, true);
   MakeLabel(this, "新密码（不少于6位）:", 12, 74, 130, 20);
   NewEdit = MakeEdit(this, 146, 72, 140, 22, 11, true);
   MakeLabel(this, "新密码确认:", 12, 104, 130, 20);
   ConfirmEdit = MakeEdit(this, 146, 102, 140, 22, 11, true);
-  AddOkCancel(this, OkButton, CancelButton, 300, 150);
-  connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
+  AddOkCancel(this, OkButton, CancelButton, 300, 150, [this] { OkClick(); });
 }
 
 void TChangeDiag::SetAccount(std::string_view userName, std::string_view storedPassword) {
-  UserNameEdit->setText(Q(userName));
+  UserNameEdit->SetText(userName);
   stored_.assign(storedPassword);
 }
 
-std::string TChangeDiag::CurrentPassword() const { return S(CurrentEdit->text()); }
-std::string TChangeDiag::NewPassword() const { return S(NewEdit->text()); }
+std::string TChangeDiag::CurrentPassword() const { return CurrentEdit->Text(); }
+std::string TChangeDiag::NewPassword() const { return NewEdit->Text(); }
 
-void TChangeDiag::Refuse(const char* text, QLineEdit* first, QLineEdit* second) {
+void TChangeDiag::Refuse(const char* text, TXPEdit* first, TXPEdit* second) {
   plat::MessageBox(FormHandle(this), text, "提示", kHintBox);
-  first->clear();
-  if (second) second->clear();
-  first->setFocus();
+  first->SetText("");
+  if (second) second->SetText("");
+  first->SetFocus();
 }
 
 void TChangeDiag::OkClick() {
@@ -140,7 +135,7 @@ void TChangeDiag::OkClick() {
   if (!LoadedAccountLibrary().Present() && CurrentPassword() != stored_) {
     return Refuse("输入的“当前密码”不正确，请重新输入。  ", CurrentEdit, nullptr);
   }
-  if (NewEdit->text() != ConfirmEdit->text()) {
+  if (NewEdit->Text() != ConfirmEdit->Text()) {
     return Refuse("两次输入的“新密码”不相同，请重新输入。  ", NewEdit, ConfirmEdit);
   }
   const std::size_t length = GbkLength(NewEdit);
@@ -156,8 +151,7 @@ TInputTextDlg::TInputTextDlg(QWidget* owner) : QDialog(owner) {
   PromptLabel = MakeLabel(this, "请输入:", 12, 10, 276, 18);
   Edit = MakeEdit(this, 12, 32, 276, 22);
   CheckBox = MakeCheckBox(this, "全部", 12, 62, 276, 20);
-  AddOkCancel(this, OkButton, CancelButton, 300, 94);
-  connect(OkButton, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
+  AddOkCancel(this, OkButton, CancelButton, 300, 94, [this] { done(plat::mrOk); });
 }
 
 void TInputTextDlg::Prepare(std::string_view caption, std::string_view prompt, std::optional<std::string_view> checkText,
@@ -166,20 +160,20 @@ void TInputTextDlg::Prepare(std::string_view caption, std::string_view prompt, s
   PromptLabel->setText(Q(prompt));
   CheckBox->setVisible(checkText.has_value());
   if (checkText) {
-    CheckBox->setText(Q(*checkText));
-    CheckBox->setChecked(true);
+    CheckBox->SetCaption(*checkText);
+    CheckBox->SetChecked(true);
   }
-  Edit->clear();
-  SetPasswordEcho(Edit, mode == 1);
-  Edit->setMaxLength(maxLength > 0 ? maxLength : 32767);
+  Edit->SetText("");
+  Edit->SetPasswordChar(mode == 1 ? '*' : 0);
+  Edit->SetMaxLength(maxLength > 0 ? maxLength : 0);
 }
 
-std::string TInputTextDlg::Text() const { return S(Edit->text()); }
-bool TInputTextDlg::Checked() const { return CheckBox->isChecked(); }
+std::string TInputTextDlg::Text() const { return Edit->Text(); }
+bool TInputTextDlg::Checked() const { return CheckBox->Checked(); }
 
 void TInputTextDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  Edit->setFocus();
+  Edit->SetFocus();
 }
 
 }  // namespace zenterm

@@ -12,13 +12,14 @@
 
 #include "analysis/shell/server_list.h"
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace zenterm {
+
+class TXPButton;
+class TXPCheckBox;
+class TXPEdit;
+class TXPRadioButton;
 
 // "新增服务器"; retitled "修改服务器" by the caller to modify an entry.
 class TForm_AddSrv : public QDialog {
@@ -31,16 +32,16 @@ class TForm_AddSrv : public QDialog {
   ServerEntry Entry() const;
 
   QLabel* NameLabel;
-  QLineEdit* NameEdit;
+  TXPEdit* NameEdit;
   QLabel* NetworkLabel;
-  QRadioButton* TelecomButton;   // "电信"
-  QRadioButton* UnicomButton;    // "网通"
+  TXPRadioButton* TelecomButton;   // "电信"
+  TXPRadioButton* UnicomButton;    // "网通"
   QLabel* AddressLabel;
-  QLineEdit* AddressEdit;
+  TXPEdit* AddressEdit;
   QLabel* PortLabel;
-  QLineEdit* PortEdit;
-  QPushButton* OkButton;
-  QPushButton* CancelButton;
+  TXPEdit* PortEdit;
+  TXPButton* OkButton;
+  TXPButton* CancelButton;
 
  private:
   void OkClick();
@@ -55,17 +56,17 @@ class TChangeDiag : public QDialog {
   std::string CurrentPassword() const;
   std::string NewPassword() const;
 
-  QLineEdit* UserNameEdit;     // read-only
-  QLineEdit* CurrentEdit;      // "当前密码:"
-  QLineEdit* NewEdit;          // "新密码（不少于6位）:"
-  QLineEdit* ConfirmEdit;      // "新密码确认:"
-  QPushButton* OkButton;
-  QPushButton* CancelButton;
+  TXPEdit* UserNameEdit;     // read-only
+  TXPEdit* CurrentEdit;      // "当前密码:"
+  TXPEdit* NewEdit;          // "新密码（不少于6位）:"
+  TXPEdit* ConfirmEdit;      // "新密码确认:"
+  TXPButton* OkButton;
+  TXPButton* CancelButton;
 
  private:
   void OkClick();
   // Shows the message, clears the edits and focuses the first; the form stays open.
-  void Refuse(const char* text, QLineEdit* first, QLineEdit* second);
+  void Refuse(const char* text, TXPEdit* first, TXPEdit* second);
   std::string stored_;
 };
 
@@ -82,10 +83,10 @@ class TInputTextDlg : public QDialog {
   bool Checked() const;
 
   QLabel* PromptLabel;
-  QLineEdit* Edit;
-  QCheckBox* CheckBox;
-  QPushButton* OkButton;
-  QPushButton* CancelButton;
+  TXPEdit* Edit;
+  TXPCheckBox* CheckBox;
+  TXPButton* OkButton;
+  TXPButton* CancelButton;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -110,7 +111,7 @@ class TAboutBox : public QDialog {
   QLabel* ServerValue;
   QLabel* ExpiryCaption;
   QLabel* ExpiryValue;
-  QPushButton* OkButton;
+  TXPButton* OkButton;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -126,9 +127,9 @@ class Trighrbox : public QDialog {
   void WebClick();
 
   QLabel* Banner;
-  QLabel* VersionLabel;
-  QLabel* WebLabel;
-  QPushButton* OkButton;
+  QLabel* VersionLabel;   // a click opens the update log
+  QLabel* WebLabel;       // a click opens the web site
+  TXPButton* OkButton;
 
  private:
   void OpenInBrowser(const std::string& address);

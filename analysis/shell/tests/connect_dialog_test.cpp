@@ -1,17 +1,17 @@
 #include "analysis/shell/connect_dialog.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/tests/account_fixture.h"
 #include "analysis/shell/tests/connect_fixture.h"
+#include "analysis/shell/tests/form_test.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
@@ -23,6 +23,7 @@ namespace {
 using plat::testing::MessageBoxRecorder;
 using plat::testing::PumpUntil;
 using plat::testing::Scoped;
+using testing::Click;
 
 constexpr char kAllFailed[] = "无法连接服务器，请检查网络。如需使用交易系统，请点击“脱机浏览”。  ";
 
@@ -33,7 +34,7 @@ class ConnectDialogTest : public testing::ConnectFixture {
   // Shows the dialog, clicks 联机 and handles messages until the dialog has ended.
   bool ConnectAndWait(TClientRight& d, std::uint32_t ms = 8000) {
     d.show();
-    d.ConnectButton->click();
+    Click(d.ConnectButton);
     return PumpUntil([&] { return !d.isVisible(); }, ms);
   }
   std::vector<std::pair<int, bool>> Attempts() const {
@@ -57,41 +58,41 @@ TEST_F(ConnectDialogTest, LoadsTheListTheAccountAndTheProxyChoice) {
   plat::IniWriteInt(UserFile("SETTING.INI"), "Parameter", "DownEach", 0);
 
   TClientRight d(nullptr, host, false);
-  ASSERT_EQ(d.ServerListBox->count(), 2);
-  EXPECT_EQ(d.ServerListBox->currentRow(), 0);
-  EXPECT_EQ(d.UserNameEdit->text().toStdString(), "demo");
-  EXPECT_EQ(d.PasswordEdit->text().toStdString(), "secret1");
-  EXPECT_TRUE(d.SavePassBox->isChecked());
-  EXPECT_FALSE(d.DownEachBox->isChecked());
+  ASSERT_EQ(d.ServerListBox->Count(), 2);
+  EXPECT_EQ(d.ServerListBox->ItemIndex(), 0);
+  EXPECT_EQ(d.UserNameEdit->Text(), "demo");
+  EXPECT_EQ(d.PasswordEdit->Text(), "secret1");
+  EXPECT_TRUE(d.SavePassBox->Checked());
+  EXPECT_FALSE(d.DownEachBox->Checked());
   EXPECT_TRUE(d.GreenWayBox->isHidden());
-  d.ServerListBox->setCurrentRow(1);   // a click: the entry has a green channel
+  d.ServerListBox->List()->setCurrentRow(1);   // a click: the entry has a green channel
   EXPECT_FALSE(d.GreenWayBox->isHidden());
-  EXPECT_TRUE(d.GreenWayBox->isChecked());
+  EXPECT_TRUE(d.GreenWayBox->Checked());
   EXPECT_TRUE(d.ConfigOpen());
-  EXPECT_TRUE(d.UseProxyBox->isChecked());
-  EXPECT_TRUE(d.Socks4Button->isChecked());
-  EXPECT_FALSE(d.ProxyAuthBox->isChecked());   // SOCKS 4 has no credentials
-  EXPECT_FALSE(d.ProxyUserEdit->isEnabled());
-  d.DownEachBox->setChecked(true);
+  EXPECT_TRUE(d.UseProxyBox->Checked());
+  EXPECT_TRUE(d.Socks4Button->Checked());
+  EXPECT_FALSE(d.ProxyAuthBox->Checked());   // SOCKS 4 has no credentials
+  EXPECT_FALSE(d.ProxyUserEdit->Enabled());
+  d.DownEachBox->SetChecked(true);
   EXPECT_EQ(plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "DownEach", 0), 1);
 }
 
 TEST_F(ConnectDialogTest, ProxyControlsFollowTheirRules) {
   TClientRight d(nullptr, host, false);
   EXPECT_FALSE(d.ProxyGroup->isEnabled());
-  d.UseProxyBox->setChecked(true);
+  d.UseProxyBox->SetChecked(true);
   EXPECT_TRUE(d.ProxyGroup->isEnabled());
-  EXPECT_TRUE(d.HttpButton->isChecked());   // no kind chosen yet: HTTP
-  d.ProxyAuthBox->setChecked(true);
-  EXPECT_TRUE(d.ProxyUserEdit->isEnabled());
-  d.Socks4Button->setChecked(true);
-  EXPECT_FALSE(d.ProxyAuthBox->isChecked());
-  EXPECT_FALSE(d.ProxyAuthBox->isEnabled());
-  EXPECT_FALSE(d.ProxyPasswordEdit->isEnabled());
-  d.Socks5Button->setChecked(true);
-  EXPECT_TRUE(d.ProxyAuthBox->isEnabled());
-  EXPECT_FALSE(d.ProxyUserEdit->isEnabled());
-  d.UseProxyBox->setChecked(false);
+  EXPECT_TRUE(d.HttpButton->Checked());   // no kind chosen yet: HTTP
+  d.ProxyAuthBox->SetChecked(true);
+  EXPECT_TRUE(d.ProxyUserEdit->Enabled());
+  d.Socks4Button->SetChecked(true);
+  EXPECT_FALSE(d.ProxyAuthBox->Checked());
+  EXPECT_FALSE(d.ProxyAuthBox->Enabled());
+  EXPECT_FALSE(d.ProxyPasswordEdit->Enabled());
+  d.Socks5Button->SetChecked(true);
+  EXPECT_TRUE(d.ProxyAuthBox->Enabled());
+  EXPECT_FALSE(d.ProxyUserEdit->Enabled());
+  d.UseProxyBox->SetChecked(false);
   EXPECT_FALSE(d.ProxyGroup->isEnabled());
 }
 
@@ -100,31 +101,31 @@ TEST_F(ConnectDialogTest, ThirtyTwoServersAllowNoMoreAndEditingKeepsTheLoginValu
   Right("login0", "10.0.0.9");
   Right("loginport0", "8000");
   TClientRight d(nullptr, host, false);
-  ASSERT_TRUE(d.AddButton->isEnabled());
+  ASSERT_TRUE(d.AddButton->Enabled());
   Scoped<plat::ModalFormResponder> fill(plat::SetModalFormResponder, [](QDialog& f) {
     auto& form = dynamic_cast<TForm_AddSrv&>(f);
     if (form.windowTitle() == QString::fromUtf8("修改服务器")) {
-      EXPECT_EQ(form.NameEdit->text().toStdString(), "新站");
-      form.NameEdit->setText(QString::fromUtf8("改名"));
+      EXPECT_EQ(form.NameEdit->Text(), "新站");
+      form.NameEdit->SetText("改名");
     } else {
-      form.NameEdit->setText(QString::fromUtf8("新站"));
-      form.AddressEdit->setText(QStringLiteral("10.1.1.1"));
-      form.PortEdit->setText(QStringLiteral("7100"));
-      form.UnicomButton->setChecked(true);
+      form.NameEdit->SetText("新站");
+      form.AddressEdit->SetText("10.1.1.1");
+      form.PortEdit->SetText("7100");
+      form.UnicomButton->SetChecked(true);
     }
-    form.OkButton->click();
+    Click(form.OkButton);
     return plat::mrOk;
   });
   d.AddClick();
   ASSERT_EQ(d.Servers().Count(), 32);
-  EXPECT_EQ(d.ServerListBox->currentRow(), 0);
+  EXPECT_EQ(d.ServerListBox->ItemIndex(), 0);
   const ServerEntry& added = d.Servers().At(0);
   EXPECT_EQ(added.name, "新站");
   EXPECT_EQ(added.port, 7100);
   EXPECT_EQ(added.network, kNetworkUnicom);
   EXPECT_EQ(added.loginServer, "10.0.0.9");   // kept from the entry that was selected
   EXPECT_EQ(d.Servers().At(1).name, "s0");
-  EXPECT_FALSE(d.AddButton->isEnabled());
+  EXPECT_FALSE(d.AddButton->Enabled());
 
   d.ModifyClick();
   EXPECT_EQ(d.Servers().At(0).name, "改名");
@@ -137,8 +138,8 @@ TEST_F(ConnectDialogTest, ThirtyTwoServersAllowNoMoreAndEditingKeepsTheLoginValu
   d.DeleteClick();
   EXPECT_EQ(boxes.last().text, "删除选中的服务器？  ");
   EXPECT_EQ(d.Servers().Count(), 31);
-  EXPECT_EQ(d.ServerListBox->currentItem()->text().toStdString(), "s0");
-  EXPECT_TRUE(d.AddButton->isEnabled());
+  EXPECT_EQ(d.ServerListBox->Item(d.ServerListBox->ItemIndex()), "s0");
+  EXPECT_TRUE(d.AddButton->Enabled());
 }
 
 TEST_F(ConnectDialogTest, ConnectWritesTheChoiceLogsInAndEndsWithOk) {
@@ -150,10 +151,10 @@ TEST_F(ConnectDialogTest, ConnectWritesTheChoiceLogsInAndEndsWithOk) {
   {
     Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
       auto& d = dynamic_cast<TClientRight&>(f);
-      d.UserNameEdit->setText(QStringLiteral("demo"));
-      d.PasswordEdit->setText(QStringLiteral("secret1"));
-      d.SavePassBox->setChecked(false);
-      d.ConnectButton->click();
+      d.UserNameEdit->SetText("demo");
+      d.PasswordEdit->SetText("secret1");
+      d.SavePassBox->SetChecked(false);
+      Click(d.ConnectButton);
       PumpUntil([&] { return !d.isVisible(); }, 8000);
       return plat::mrCancel;
     });
@@ -191,15 +192,15 @@ TEST_F(ConnectDialogTest, EveryServerUnreachableCyclesOnceThenAsksTheRememberedD
   Right("lastindex", "1");
   TClientRight d(nullptr, host, false);
   d.show();
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }));
   // No saved account to go straight to the data server with: all failed.
   EXPECT_EQ(Attempts(), (std::vector<std::pair<int, bool>>{{b, false}, {c, false}, {a, false}, {a, true}}));
   EXPECT_EQ(boxes.last().text, kAllFailed);
   EXPECT_EQ(boxes.last().caption, "错误");
-  EXPECT_EQ(d.ServerListBox->currentRow(), 1);
-  EXPECT_TRUE(d.ConnectButton->isEnabled());
-  EXPECT_TRUE(d.OfflineButton->isEnabled());
+  EXPECT_EQ(d.ServerListBox->ItemIndex(), 1);
+  EXPECT_TRUE(d.ConnectButton->Enabled());
+  EXPECT_TRUE(d.OfflineButton->Enabled());
   EXPECT_TRUE(d.isVisible());
 }
 
@@ -242,7 +243,7 @@ TEST_F(ConnectDialogTest, ADataServerUnreachableOnBothLinesEndsAtTheRememberedOn
   AddServer(0, "电信", DispatcherPort(), kNetworkTelecom);
   TClientRight d(nullptr, host, false);
   d.show();
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }));
   ASSERT_EQ(host.calls.size(), 3u);
   EXPECT_EQ(host.calls[0].network, kNetworkTelecom);
@@ -257,12 +258,12 @@ TEST_F(ConnectDialogTest, AReconnectionOffersNoOfflineBrowsingAndEndsWithTheWork
   {
     Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
       auto& d = dynamic_cast<TClientRight&>(f);
-      EXPECT_FALSE(d.OfflineButton->isEnabled());
-      EXPECT_EQ(d.ExitButton->text().toStdString(), "取      消");
+      EXPECT_FALSE(d.OfflineButton->Enabled());
+      EXPECT_EQ(d.ExitButton->Caption(), "取      消");
       plat::SendMessage(d.Handle(), LOGIN_PROGRESS_ERROR, 0, 0);   // buttons back on: still no offline
-      EXPECT_TRUE(d.ConnectButton->isEnabled());
-      EXPECT_FALSE(d.OfflineButton->isEnabled());
-      d.ConnectButton->click();
+      EXPECT_TRUE(d.ConnectButton->Enabled());
+      EXPECT_FALSE(d.OfflineButton->Enabled());
+      Click(d.ConnectButton);
       PumpUntil([&] { return !d.isVisible(); }, 8000);
       return plat::mrOk;
     });
@@ -342,25 +343,25 @@ class AccountLibraryDialogTest : public ConnectDialogTest {
 TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
   testing::InstallAccountLibrary(ZEN_VXACCOUNT_FAKE);
   TClientRight d(nullptr, host, false);
-  EXPECT_EQ(d.SavePassBox->text().toStdString(), "保存用户名");
-  EXPECT_EQ(d.UserNameEdit->text().toStdString(), "demo");
-  EXPECT_TRUE(d.PasswordEdit->text().isEmpty());   // never prefilled
-  d.PasswordEdit->setText(QStringLiteral("typed99"));
+  EXPECT_EQ(d.SavePassBox->Caption(), "保存用户名");
+  EXPECT_EQ(d.UserNameEdit->Text(), "demo");
+  EXPECT_TRUE(d.PasswordEdit->Text().empty());   // never prefilled
+  d.PasswordEdit->SetText("typed99");
 
   verifier.Answer("R|-1|" + plat::Utf8ToGbk("帐号已停用") + "\n");
   d.show();
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "帐号已停用");
   EXPECT_EQ(boxes.last().caption, "登录失败");
   EXPECT_TRUE(host.calls.empty());
-  EXPECT_TRUE(d.ConnectButton->isEnabled());
+  EXPECT_TRUE(d.ConnectButton->Enabled());
   EXPECT_EQ(testing::LastLibraryCall(), "verify demo 127.0.0.1 " + std::to_string(verifier.Port()) + " 8");
   EXPECT_EQ(verifier.Lines(), std::vector<std::string>{"VERIFY|demo|typed99\r\n"});
   EXPECT_EQ(plat::IniGetString(UserFile("SERVER.INI"), "Server", "Password", "?"), "");
 
   verifier.Answer("R|1|" + plat::Utf8ToGbk("帐号将于明日到期") + "\n");
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   EXPECT_EQ(boxes.last().text, "帐号将于明日到期");
   EXPECT_EQ(boxes.last().caption, "提示");
   ASSERT_TRUE(PumpUntil([&] { return !d.isVisible(); }, 8000));
@@ -371,15 +372,15 @@ TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
 TEST_F(AccountLibraryDialogTest, ThroughAProxyTheDialogRelaysTheLibrarysRequestItself) {
   testing::InstallAccountLibrary(ZEN_VXACCOUNT_FAKE);
   TClientRight d(nullptr, host, false);
-  d.UseProxyBox->setChecked(true);
-  d.Socks5Button->setChecked(true);
-  d.ProxyAddressEdit->setText(QStringLiteral("127.0.0.1"));
-  d.ProxyPortEdit->setText(QString::number(server->Proxies().Socks5Port()));
-  d.PasswordEdit->setText(QStringLiteral("typed99"));
+  d.UseProxyBox->SetChecked(true);
+  d.Socks5Button->SetChecked(true);
+  d.ProxyAddressEdit->SetText("127.0.0.1");
+  d.ProxyPortEdit->SetText(std::to_string(server->Proxies().Socks5Port()));
+  d.PasswordEdit->SetText("typed99");
   d.show();
 
   verifier.Answer("R|-1|" + plat::Utf8ToGbk("密码错误") + "\n");
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "密码错误");
   EXPECT_EQ(boxes.last().caption, "登录失败");
@@ -392,12 +393,12 @@ TEST_F(AccountLibraryDialogTest, ThroughAProxyTheDialogRelaysTheLibrarysRequestI
   EXPECT_TRUE(server->Log().WaitFor("socks5#1 carrying to 127.0.0.1:" + std::to_string(verifier.Port()), 2000));
 
   verifier.Answer("R|x|" + plat::Utf8ToGbk("看似成功") + "\n");   // no number: never a success
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   EXPECT_EQ(boxes.last().caption, "错误");
   EXPECT_TRUE(host.calls.empty());
 
   verifier.Answer("R|2|" + plat::Utf8ToGbk("欢迎") + "\n");
-  d.ConnectButton->click();
+  Click(d.ConnectButton);
   EXPECT_EQ(boxes.last().text, "欢迎");
   EXPECT_EQ(boxes.last().caption, "提示");
   ASSERT_TRUE(PumpUntil([&] { return !d.isVisible(); }, 8000));

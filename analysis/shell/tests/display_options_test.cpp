@@ -1,15 +1,15 @@
 #include "analysis/shell/display_options.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
 
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/user_settings.h"
@@ -93,9 +93,9 @@ TEST_F(DisplayOptionsTest, IndicatorTextsAreCheckedByKindAndTheFirstFaultStopsTh
   for (const Case& c : cases) {
     plat::RemoveFile(UserFile("defui.ini"));
     auto d = Dialog();
-    d->XPEdit1->setText(QString::fromUtf8(c.main));
-    d->XPEdit2->setText(QString::fromUtf8(c.sub));
-    d->XPComboBox1->setCurrentIndex(11);
+    d->XPEdit1->SetText(c.main);
+    d->XPEdit2->SetText(c.sub);
+    d->XPComboBox1->SetItemIndex(11);
     const std::size_t before = boxes.count();
     d->XPButton1Click();
     if (!c.message) {
@@ -118,14 +118,14 @@ TEST_F(DisplayOptionsTest, IndicatorTextsAreCheckedByKindAndTheFirstFaultStopsTh
 TEST_F(DisplayOptionsTest, RestoreThenOkWritesTheDefaultsAndTellsTheFrame) {
   plat::IniWriteInt(UserFile("defui.ini"), "UI", "Property", 0x10000 | kPropAxisRight | kPropWheelPage);
   auto d = Dialog();
-  d->XPCheckBox11->setChecked(false);   // restoring leaves the tick chart's average line alone
-  d->XPCheckBox1->setChecked(true);
-  d->XPEdit1->setText(QStringLiteral("K"));
-  d->XPComboBox3->setCurrentIndex(3);
-  d->XPComboBox2->setCurrentIndex(2);
+  d->XPCheckBox11->SetChecked(false);   // restoring leaves the tick chart's average line alone
+  d->XPCheckBox1->SetChecked(true);
+  d->XPEdit1->SetText("K");
+  d->XPComboBox3->SetItemIndex(3);
+  d->XPComboBox2->SetItemIndex(2);
   d->SetDetailItems({{1, true}});
   d->XPButton5Click();
-  EXPECT_FALSE(d->XPCheckBox11->isChecked());
+  EXPECT_FALSE(d->XPCheckBox11->Checked());
   EXPECT_EQ(d->DetailItems().size(), 26u);
   d->XPButton1Click();
   EXPECT_EQ(Ui("MainGraph"), "K,MA");
@@ -147,9 +147,9 @@ TEST_F(DisplayOptionsTest, RestoreThenOkWritesTheDefaultsAndTellsTheFrame) {
 
 TEST_F(DisplayOptionsTest, PeriodsBarWidthAndDetailItemsAtTheirEdges) {
   auto d = Dialog();
-  d->XPComboBox1->setCurrentIndex(3);   // 季线
-  d->XPComboBox3->setCurrentIndex(-1);
-  for (int i = 0; i < d->XPCheckListBox1->count(); ++i) d->XPCheckListBox1->item(i)->setCheckState(Qt::Unchecked);
+  d->XPComboBox1->SetItemIndex(3);   // 季线
+  d->XPComboBox3->SetItemIndex(-1);
+  for (int i = 0; i < d->XPCheckListBox1->Count(); ++i) d->XPCheckListBox1->SetChecked(i, false);
   d->XPButton1Click();
   EXPECT_EQ(Ui("DefCycle"), "11");
   EXPECT_EQ(Parameter("ZoomLevel"), "16");
@@ -158,9 +158,7 @@ TEST_F(DisplayOptionsTest, PeriodsBarWidthAndDetailItemsAtTheirEdges) {
   plat::RemoveFile(UserFile("defui.ini"));
   auto all = Dialog();
   EXPECT_EQ(all->DetailItems().back(), std::make_pair(16, false));   // 15 and 16 come unticked
-  for (int i = 0; i < all->XPCheckListBox1->count(); ++i) {
-    all->XPCheckListBox1->item(i)->setCheckState(Qt::Checked);
-  }
+  for (int i = 0; i < all->XPCheckListBox1->Count(); ++i) all->XPCheckListBox1->SetChecked(i, true);
   all->XPButton1Click();
   EXPECT_EQ(Ui("DetailItem"), std::string(kDefaultDetails) + ",15,16");
   EXPECT_EQ(PeriodCodeOfIndex(11), 14u);
@@ -180,10 +178,10 @@ TEST_F(DisplayOptionsTest, TheSavedDefaultsFillTheDialog) {
   EXPECT_EQ(items[0], std::make_pair(3, true));
   EXPECT_EQ(items[1], std::make_pair(1, true));
   EXPECT_EQ(items[2], std::make_pair(2, false));
-  EXPECT_EQ(d->XPComboBox2->currentIndex(), 2);
-  EXPECT_FALSE(d->XPCheckBox5->isChecked());
-  EXPECT_EQ(d->XPComboBox1->currentIndex(), 5);
-  EXPECT_EQ(d->XPComboBox3->currentIndex(), 16);
+  EXPECT_EQ(d->XPComboBox2->ItemIndex(), 2);
+  EXPECT_FALSE(d->XPCheckBox5->Checked());
+  EXPECT_EQ(d->XPComboBox1->ItemIndex(), 5);
+  EXPECT_EQ(d->XPComboBox3->ItemIndex(), 16);
   EXPECT_EQ(WheelItemOfProperty(kPropWheelPage), 1);
 }
 
@@ -192,8 +190,8 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
   auto d = Dialog();
   d->XPListBox1->hide();
   d->GroupBox2->hide();
-  d->XPCheckBox6->setChecked(true);
-  d->XPCheckBox5->setChecked(true);   // hidden: bit 3 keeps what the file says
+  d->XPCheckBox6->SetChecked(true);
+  d->XPCheckBox5->SetChecked(true);   // hidden: bit 3 keeps what the file says
   d->XPButton1Click();
   EXPECT_EQ(Ui("MainGraph"), "K,MA");
   EXPECT_EQ(Ui("Property"), std::to_string(kPropNotPrevCloseCentred));
@@ -203,9 +201,9 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
   auto save = Dialog();
   save->XPListBox1->hide();
   save->GroupBox2->hide();
-  save->XPCheckBox6->setChecked(true);
-  save->XPCheckBox5->setChecked(true);
-  save->XPCheckBox100->setChecked(true);
+  save->XPCheckBox6->SetChecked(true);
+  save->XPCheckBox5->SetChecked(true);
+  save->XPCheckBox100->SetChecked(true);
   save->XPButton1Click();
   EXPECT_EQ(Ui("Property"), std::to_string(kPropNotPrevCloseCentred | kPropNoAxis));
   EXPECT_EQ(Ui("DetailItem"), kDefaultDetails);
@@ -219,7 +217,7 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
   quotes->Panel1->hide();
   quotes->GroupBox1->hide();
   quotes->Panel2->show();
-  quotes->XPComboBox2->setCurrentIndex(1);
+  quotes->XPComboBox2->SetItemIndex(1);
   quotes->XPButton1Click();
   EXPECT_EQ(Ui("Property"), std::to_string(kPropWheelPage));
   EXPECT_EQ(Ui("MainGraph"), "-");
@@ -229,8 +227,8 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
 TEST_F(DisplayOptionsTest, UpAndDownMoveTheSelectedItemsPastUnselectedOnes) {
   auto d = Dialog();
   d->SetDetailItems({{1, true}, {2, false}, {3, true}, {4, true}, {5, false}});
-  d->XPCheckListBox1->item(1)->setSelected(true);
-  d->XPCheckListBox1->item(2)->setSelected(true);
+  d->XPCheckListBox1->List()->item(1)->setSelected(true);
+  d->XPCheckListBox1->List()->item(2)->setSelected(true);
   d->XPButton3Click();
   EXPECT_EQ(Numbers(*d), (std::vector<int>{2, 3, 1, 4, 5}));
   EXPECT_EQ(d->DetailItems()[0], std::make_pair(2, false));   // the tick moves with the item
@@ -241,17 +239,15 @@ TEST_F(DisplayOptionsTest, UpAndDownMoveTheSelectedItemsPastUnselectedOnes) {
   d->XPButton4Click();
   d->XPButton4Click();
   EXPECT_EQ(Numbers(*d), (std::vector<int>{1, 4, 5, 2, 3}));
-  EXPECT_TRUE(d->XPCheckListBox1->item(3)->isSelected());
+  EXPECT_TRUE(d->XPCheckListBox1->List()->item(3)->isSelected());
 }
 
 TEST_F(DisplayOptionsTest, StockLikeMarketsShowAmountAndVolumeRatio) {
   StartWithMarkets();
   auto d = Dialog();
   auto textOf = [&](int number) {
-    for (int i = 0; i < d->XPCheckListBox1->count(); ++i) {
-      if (d->XPCheckListBox1->item(i)->data(Qt::UserRole).toInt() == number) {
-        return d->XPCheckListBox1->item(i)->text().toStdString();
-      }
+    for (int i = 0; i < d->XPCheckListBox1->Count(); ++i) {
+      if (d->DetailItems()[static_cast<std::size_t>(i)].first == number) return d->XPCheckListBox1->Item(i);
     }
     return std::string();
   };

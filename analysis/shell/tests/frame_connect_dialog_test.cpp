@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
+
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/info_queue.h"
@@ -18,6 +18,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/shell_globals.h"
+#include "analysis/shell/tests/form_test.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
 
@@ -69,10 +70,10 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
     auto& d = dynamic_cast<TClientRight&>(f);
     shown = true;
     EXPECT_EQ(ModalInputActive, 1);
-    EXPECT_EQ(d.ServerListBox->currentItem()->text().toStdString(), "模拟主站");
-    d.UserNameEdit->setText(QStringLiteral("demo"));
-    d.PasswordEdit->setText(QStringLiteral("secret1"));
-    d.ConnectButton->click();
+    EXPECT_EQ(d.ServerListBox->Item(d.ServerListBox->ItemIndex()), "模拟主站");
+    d.UserNameEdit->SetText("demo");
+    d.PasswordEdit->SetText("secret1");
+    testing::Click(d.ConnectButton);
     PumpUntil([&] { return !d.isVisible(); }, 15000);
     return plat::mrCancel;
   });

@@ -1,9 +1,9 @@
 #include "analysis/shell/password_change.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "analysis/core/user_settings.h"
@@ -11,6 +11,7 @@
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tests/account_fixture.h"
+#include "analysis/shell/tests/form_test.h"
 #include "platform/dynlib.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
@@ -45,12 +46,12 @@ class PasswordChangeTest : public testing::QuoteLinkFixture {
   void Change(const std::string& current, const std::string& fresh) {
     Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
       auto& form = dynamic_cast<TChangeDiag&>(f);
-      EXPECT_EQ(form.UserNameEdit->text().toStdString(), "demo");
+      EXPECT_EQ(form.UserNameEdit->Text(), "demo");
       EXPECT_EQ(ModalInputActive, 1);
-      form.CurrentEdit->setText(QString::fromStdString(current));
-      form.NewEdit->setText(QString::fromStdString(fresh));
-      form.ConfirmEdit->setText(QString::fromStdString(fresh));
-      form.OkButton->click();
+      form.CurrentEdit->SetText(current);
+      form.NewEdit->SetText(fresh);
+      form.ConfirmEdit->SetText(fresh);
+      testing::Click(form.OkButton);
       return plat::mrCancel;
     });
     ChangeQuotePassword(nullptr, links);

@@ -1,15 +1,16 @@
 #include "analysis/shell/shell_dialogs.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/settings_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/tests/account_fixture.h"
+#include "analysis/shell/tests/form_test.h"
 #include "platform/dynlib.h"
 #include "platform/modal_form.h"
 #include "platform/process.h"
@@ -21,6 +22,7 @@ namespace zenterm {
 namespace {
 
 using plat::testing::MessageBoxRecorder;
+using testing::Click;
 
 class ShellDialogsTest : public testing::SettingsFixture {
  protected:
@@ -30,23 +32,23 @@ class ShellDialogsTest : public testing::SettingsFixture {
 TEST_F(ShellDialogsTest, TheServerFormOffersTheDefaultsAndRefusesEmptyNamesAndAddresses) {
   TForm_AddSrv form(nullptr);
   EXPECT_EQ(form.windowTitle().toStdString(), "新增服务器");
-  EXPECT_EQ(form.PortEdit->text().toStdString(), "13130");
-  EXPECT_TRUE(form.TelecomButton->isChecked());
+  EXPECT_EQ(form.PortEdit->Text(), "13130");
+  EXPECT_TRUE(form.TelecomButton->Checked());
   EXPECT_FALSE(form.PortEdit->isHidden());
   form.show();
 
-  form.OkButton->click();
+  Click(form.OkButton);
   EXPECT_EQ(boxes.last().text, "服务器名称不能为空。  ");
   EXPECT_EQ(boxes.last().caption, "错误");
   EXPECT_TRUE(form.isVisible());
-  form.NameEdit->setText(QString::fromUtf8("网通主站"));
-  form.OkButton->click();
+  form.NameEdit->SetText("网通主站");
+  Click(form.OkButton);
   EXPECT_EQ(boxes.last().text, "服务器地址不能为空。  ");
   EXPECT_TRUE(form.isVisible());
-  form.AddressEdit->setText(QStringLiteral("quotes.example"));
-  form.UnicomButton->setChecked(true);
-  form.PortEdit->setText(QStringLiteral("7100"));
-  form.OkButton->click();
+  form.AddressEdit->SetText("quotes.example");
+  form.UnicomButton->SetChecked(true);
+  form.PortEdit->SetText("7100");
+  Click(form.OkButton);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), plat::mrOk);
   const ServerEntry e = form.Entry();
@@ -88,14 +90,14 @@ TEST_F(ShellDialogsTest, ThePasswordFormChecksInOrderAndClearsWhatWasWrong) {
   for (const Case& c : cases) {
     TChangeDiag form(nullptr);
     form.SetAccount("demo", "old123");
-    EXPECT_TRUE(form.UserNameEdit->isReadOnly());
-    EXPECT_EQ(form.NewEdit->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(form.UserNameEdit->ReadOnly());
+    EXPECT_EQ(form.NewEdit->Editor()->echoMode(), QLineEdit::Password);
     form.show();
-    form.CurrentEdit->setText(QString::fromUtf8(c.current));
-    form.NewEdit->setText(QString::fromUtf8(c.fresh));
-    form.ConfirmEdit->setText(QString::fromUtf8(c.confirm));
+    form.CurrentEdit->SetText(c.current);
+    form.NewEdit->SetText(c.fresh);
+    form.ConfirmEdit->SetText(c.confirm);
     const std::size_t before = boxes.count();
-    form.OkButton->click();
+    Click(form.OkButton);
     if (!c.message) {
       EXPECT_EQ(boxes.count(), before);
       EXPECT_EQ(form.result(), plat::mrOk);
@@ -106,13 +108,13 @@ TEST_F(ShellDialogsTest, ThePasswordFormChecksInOrderAndClearsWhatWasWrong) {
     EXPECT_EQ(boxes.last().text, c.message);
     EXPECT_EQ(boxes.last().caption, "提示");
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.CurrentEdit->text().isEmpty(), c.currentCleared) << c.message;
-    EXPECT_EQ(form.NewEdit->text().isEmpty(), !c.currentCleared) << c.message;
-    EXPECT_EQ(form.ConfirmEdit->text().isEmpty(), !c.currentCleared) << c.message;
+    EXPECT_EQ(form.CurrentEdit->Text().empty(), c.currentCleared) << c.message;
+    EXPECT_EQ(form.NewEdit->Text().empty(), !c.currentCleared) << c.message;
+    EXPECT_EQ(form.ConfirmEdit->Text().empty(), !c.currentCleared) << c.message;
   }
   // The form takes at most 11 characters for a new password.
   TChangeDiag form(nullptr);
-  form.NewEdit->setText(QStringLiteral("abcdefghijklmn"));
+  form.NewEdit->SetText("abcdefghijklmn");
   EXPECT_EQ(form.NewPassword(), "abcdefghijk");
 }
 
@@ -122,10 +124,10 @@ TEST_F(ShellDialogsTest, WithTheAccountLibraryTheLibraryJudgesTheCurrentPassword
   TChangeDiag form(nullptr);
   form.SetAccount("demo", "");
   form.show();
-  form.CurrentEdit->setText(QStringLiteral("anything"));
-  form.NewEdit->setText(QStringLiteral("abcdef"));
-  form.ConfirmEdit->setText(QStringLiteral("abcdef"));
-  form.OkButton->click();
+  form.CurrentEdit->SetText("anything");
+  form.NewEdit->SetText("abcdef");
+  form.ConfirmEdit->SetText("abcdef");
+  Click(form.OkButton);
   EXPECT_EQ(boxes.count(), 0u);
   EXPECT_EQ(form.result(), plat::mrOk);
 }
@@ -133,29 +135,29 @@ TEST_F(ShellDialogsTest, WithTheAccountLibraryTheLibraryJudgesTheCurrentPassword
 TEST_F(ShellDialogsTest, TheTextPromptIsPreparedForEachUse) {
   TInputTextDlg form(nullptr);
   EXPECT_EQ(form.PromptLabel->text().toStdString(), "请输入:");
-  form.Edit->setText(QStringLiteral("left over"));
+  form.Edit->SetText("left over");
   form.Prepare("密码", "交易密码:", std::nullopt, 1, -1);
   EXPECT_EQ(form.windowTitle().toStdString(), "密码");
   EXPECT_EQ(form.PromptLabel->text().toStdString(), "交易密码:");
   EXPECT_TRUE(form.CheckBox->isHidden());
   EXPECT_TRUE(form.Text().empty());
-  EXPECT_EQ(form.Edit->echoMode(), QLineEdit::Password);
-  form.Edit->setText(QString(300, 'x'));
+  EXPECT_EQ(form.Edit->Editor()->echoMode(), QLineEdit::Password);
+  form.Edit->SetText(std::string(300, 'x'));
   EXPECT_EQ(form.Text().size(), 300u);
 
   form.Prepare("新建", "名称:", "全部品种", 0, 8);
   EXPECT_FALSE(form.CheckBox->isHidden());
-  EXPECT_EQ(form.CheckBox->text().toStdString(), "全部品种");
+  EXPECT_EQ(form.CheckBox->Caption(), "全部品种");
   EXPECT_TRUE(form.Checked());
-  EXPECT_EQ(form.Edit->echoMode(), QLineEdit::Normal);
-  form.Edit->setText(QStringLiteral("0123456789"));
+  EXPECT_EQ(form.Edit->Editor()->echoMode(), QLineEdit::Normal);
+  form.Edit->SetText("0123456789");
   EXPECT_EQ(form.Text(), "01234567");
   form.show();
-  form.OkButton->setFocus();
+  form.OkButton->SetFocus();
   form.hide();
   form.show();
-  EXPECT_EQ(form.focusWidget(), form.Edit);
-  form.OkButton->click();
+  EXPECT_TRUE(form.focusWidget() == form.Edit || form.focusWidget() == form.Edit->Editor());
+  Click(form.OkButton);
   EXPECT_EQ(form.result(), plat::mrOk);
 }
 
