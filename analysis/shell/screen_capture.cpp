@@ -35,6 +35,20 @@ struct PictureFormat {
 constexpr PictureFormat kPng{"PNG(*.PNG) 推荐选用的格式", "*.png", ".png"};
 constexpr PictureFormat kJpg{"JPG(*.JPG)", "*.jpg", ".jpg"};
 constexpr PictureFormat kBmp{"位图(*.BMP)", "*.bmp", ".bmp"};
+constexpr PictureFormat kGif{"GIF(*.GIF)", "*.gif", ".gif"};
+
+// Whether the converter writes GIF pictures: it is asked to convert a one-pixel bitmap.
+bool ConverterWritesGif(const plat::AntialiasLibrary& converter) {
+  QImage pixel(1, 1, QImage::Format_RGB32);
+  pixel.fill(Qt::white);
+  const std::string probe = plat::PrivateTempDir() + "probe.bmp";
+  const std::string gif = plat::PrivateTempDir() + "probe.gif";
+  const bool written = plat::WriteFileAtomic(probe, CaptureBitmapFile(pixel, pixel.rect())) &&
+                       converter.ConvertBitmap(probe.c_str(), gif.c_str()) != 0 && plat::FileExists(gif);
+  plat::RemoveFile(probe);
+  plat::RemoveFile(gif);
+  return written;
+}
 
 bool EndsWithNoCase(const std::string& name, const char* extension) {
   return name.size() >= 4 && plat::AsciiLower(name.substr(name.size() - 4)) == extension;
@@ -276,10 +290,12 @@ void TCaptureDlg::Save() {
   while (true) {
     plat::OPENFILENAME ofn;
     ofn.hwndOwner = FormHandle(this);
-    const bool converter = plat::LoadAntialiasLibrary() != nullptr;
-    // GIF is not offered: the converter cannot write it.
-    std::vector<PictureFormat> formats = converter ? std::vector<PictureFormat>{kPng, kJpg, kBmp}
-                                                   : std::vector<PictureFormat>{kBmp};
+    const plat::AntialiasLibrary* converter = plat::LoadAntialiasLibrary();
+    std::vector<PictureFormat> formats{kBmp};
+    if (converter) {
+      formats = {kPng, kJpg, kBmp};
+      if (ConverterWritesGif(*converter)) formats.push_back(kGif);
+    }
     for (const PictureFormat& f : formats) ofn.filters.emplace_back(f.description, f.pattern);
     ofn.nFilterIndex = 1;
     ofn.initialDir = plat::ProgramDir();
