@@ -16,6 +16,7 @@
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -94,6 +95,21 @@ TEST_F(ConnectDialogTest, ProxyControlsFollowTheirRules) {
   EXPECT_FALSE(d.ProxyUserEdit->Enabled());
   d.UseProxyBox->SetChecked(false);
   EXPECT_FALSE(d.ProxyGroup->isEnabled());
+}
+
+TEST_F(ConnectDialogTest, EnterInTheAccountEditsMovesOnAndTheirFocusShowsTheHint) {
+  TClientRight d(nullptr, host, false);
+  d.show();
+  d.activateWindow();
+  d.UserNameEdit->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return d.UserNameEdit->Focused(); }, 2000));
+  EXPECT_EQ(Status(d), "请输入行情用户名及密码（不是交易客户号和交易密码）");
+  d.UserNameEdit->Perform(plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+  ASSERT_TRUE(PumpUntil([&] { return d.PasswordEdit->Focused(); }, 2000));
+  d.ServerListBox->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return !d.PasswordEdit->Focused(); }, 2000));
+  EXPECT_EQ(Status(d), "");
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(ConnectDialogTest, ThirtyTwoServersAllowNoMoreAndEditingKeepsTheLoginValues) {
