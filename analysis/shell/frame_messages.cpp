@@ -12,6 +12,7 @@
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/view_services.h"
 #include "platform/gdi.h"
@@ -68,10 +69,10 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       CloseFrame();
       break;
     case plat::WM_SIZE:
-      // The page fills the client area until the frame's bars take their share.
-      if (ownPage_) {
-        plat::MoveWindow(ownPage_->Handle(), 0, 0, plat::LOWORD(static_cast<std::uintptr_t>(lParam)),
-                         plat::HIWORD(static_cast<std::uintptr_t>(lParam)), true);
+      // The bars take their share of the client area and the page the rest.
+      if (menus_) {
+        menus_->LayoutClient();
+        menus_->FormResize();
       }
       break;
     case plat::WM_DESTROY:

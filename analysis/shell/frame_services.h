@@ -34,6 +34,13 @@ class ReportFrameOps {
   virtual void RemoveBlockTab(int block) = 0;
   // Visible rows whose statistics have not arrived, with the rights, duplicate and 256 tests.
   virtual void AddMissingStatCodes(EArray<STKMS>* list) = 0;
+  // The grid draws its lines (the menu item 报价网格).
+  virtual void SetGridLines(bool) {}
+  // Block tabs (at most 64), each with its block number; selecting one shows its block.
+  virtual int TabCount() const { return 0; }
+  virtual int TabBlock(int) const { return -1; }
+  virtual void SelectTab(int) {}
+  virtual void AppendTab(int /*block*/, std::string_view /*captionUtf8*/) {}
 };
 
 // A trend/tick or K-line chart (TDrawView and its two views).
@@ -46,6 +53,10 @@ class ChartFrameOps {
   // K-line view only.
   virtual void SetZoomLevel(int level) = 0;
   virtual void RecalcAll() = 0;
+  // Asks the information server for the view's data again.
+  virtual void RequestData() {}
+  // Shows or hides the view's information panel.
+  virtual void N5Click() {}
 };
 
 // A news view (TMsgForm).
@@ -89,6 +100,10 @@ class IAlarmEngine {
   virtual std::uint32_t FiredConditions(int i) const = 0;
   // Creates or refreshes the triggered-alarms window and shows it; refreshes the list dialog.
   virtual void ShowTriggered() = 0;
+  // The menu commands: the alarm list (预警设置) made once, shown and refreshed; the
+  // triggered-alarms window (预警列表) refreshed or made, and shown.
+  virtual void ShowAlarmSettings() {}
+  virtual void ShowAlarmWindow() {}
 };
 
 // The integrated trading panel and the automatic-order engine.
@@ -130,6 +145,8 @@ class IStatusBar {
   virtual void InvalidateClock() = 0;
   virtual void InvalidateIndex() = 0;
   virtual void InvalidatePageName() = 0;
+  // Shows or hides the bar (the menu item 状态栏).
+  virtual void SetVisible(bool) {}
 };
 
 // The message windows of the information views and the instrument picker.

@@ -12,6 +12,7 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
@@ -73,12 +74,16 @@ TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone)
   const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
   skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
            ReadColor(skin, "Border", 12566463), ReadColor(skin, "CtrlBorder", 0)};
+  menus_ = std::make_unique<TFrameMenus>(*this, env_);
+  if (!env_.commands) env_.commands = menus_.get();
 }
 
 TMFrame::~TMFrame() {
   if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
   if (page_ == ownPage_.get()) page_ = nullptr;
   ownPage_.reset();
+  if (env_.commands == menus_.get()) env_.commands = nullptr;
+  menus_.reset();
   // The clients write into the stores: they go first.
   realtimeClient_.reset();
   infoClient_.reset();
@@ -102,8 +107,11 @@ bool TMFrame::CreateFrameWindow(bool widget) {
     if (!window->CreateHandle()) return false;
     hwnd_ = window->Handle();
     window->setWindowTitle(QString::fromUtf8("Vexlo大师"));
+    // No title bar of its own: the skinned menu bar moves, sizes and closes the frame.
+    window->setWindowFlag(Qt::FramelessWindowHint);
     window_ = std::move(window);
     ApplyMinTrackSize();
+    menus_->CreateChrome(window_.get());
   } else {
     hwnd_ = plat::CreateMessageWindow(this, "TMFrame");
   }
@@ -176,6 +184,7 @@ bool TMFrame::FormCreate() {
   }
 
   FormCreateSettings();
+  menus_->FormCreateMenus();
   if (!env_.alarms && env_.makeAlarms) {
     alarms_ = env_.makeAlarms(hwnd_);
     env_.alarms = alarms_.get();
@@ -197,14 +206,26 @@ void TMFrame::FormShow() {
   if (closing || page_) return;
   ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "");
   page_ = ownPage_.get();
+  menus_->PageCreated();
   plat::PostMessage(hwnd_, WM_STARTUP_REQUEST, 0, 0);
 }
 
-void TMFrame::ShowToolsForPane(TMultiViewChild&) {}
+std::unique_ptr<TMultiViewMain> TMFrame::AdoptPage(std::unique_ptr<TMultiViewMain> page) {
+  std::unique_ptr<TMultiViewMain> old = std::move(ownPage_);
+  ownPage_ = std::move(page);
+  page_ = ownPage_.get();
+  return old;
+}
+
+void TMFrame::ShowToolsForPane(TMultiViewChild& pane) {
+  if (menus_) menus_->ShowToolsForPane(pane);
+}
 
 bool TMFrame::SetTradeContract(const STKPTR&) { return false; }
 
-void TMFrame::RebuildPageMenus(int) {}
+void TMFrame::RebuildPageMenus(int position) {
+  if (menus_) menus_->RebuildPageMenus(position);
+}
 
 void TMFrame::ActivateFrame() {
   if (window_) plat::SetForegroundWindow(hwnd_);

@@ -30,6 +30,7 @@ namespace zenterm {
 
 class TBlockGroup;
 class TDataIO;
+class TFrameMenus;
 class TMultiViewChild;
 class TMultiViewMain;
 struct BlockGroupEntry;
@@ -171,6 +172,11 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The page window: made by the show handler, or given (tests).
   TMultiViewMain* Page() const { return page_; }
   void SetPage(TMultiViewMain* page) { page_ = page; }
+  // Makes the page the frame's own page window; returns the previous own one (null when the
+  // frame did not own it).
+  std::unique_ptr<TMultiViewMain> AdoptPage(std::unique_ptr<TMultiViewMain> page);
+  // The menus, the tool bar and their commands.
+  TFrameMenus* Menus() const { return menus_.get(); }
   void SetConnectDialog(IConnectDialog* dialog) { env_.connectDialog = dialog; }
 
   int reconnectBudget = -1;
@@ -249,6 +255,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::unique_ptr<IAlarmEngine> alarms_;
   std::unique_ptr<TMultiViewMain> ownPage_;
   TMultiViewMain* page_ = nullptr;
+  std::unique_ptr<TFrameMenus> menus_;
 };
 
 // Empties the quotes and static records of every group of the first markets.

@@ -10,6 +10,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/alarm_engine.h"
 #include "analysis/shell/alarm_windows.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -162,20 +163,20 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
   void ShowTriggered() override {
     if (windows_) windows_->OnShowAlarms();
   }
+  void ShowAlarmSettings() override {
+    if (windows_) windows_->ShowSettings();
+  }
+  void ShowAlarmWindow() override {
+    if (windows_) windows_->ShowTriggered();
+  }
 
  private:
   TMultiViewMain* PageWindow() override { return MainFrame() ? MainFrame()->Page() : nullptr; }
   bool TickChartFirst() const override { return MainFrame() && MainFrame()->menu.tickFirst; }
-  // 预警设置: with the alarms switched off the user is asked to switch them on first.
+  // The menu command 预警设置, which asks to switch the alarms on first.
   void RunAlarmSettings() override {
     TMFrame* main = MainFrame();
-    if (!main || !windows_) return;
-    if (!main->menu.alarmsOn &&
-        plat::MessageBox(main->Handle(), "预警功能已禁用。要启用吗?  ", "确认",
-                         plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO) == plat::IDYES) {
-      main->menu.alarmsOn = true;
-    }
-    windows_->ShowSettings();
+    if (main && main->Menus()) main->Menus()->S1Click();
   }
 
   std::unique_ptr<TAlarm> own_;

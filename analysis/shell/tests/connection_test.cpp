@@ -70,8 +70,10 @@ TEST_F(ConnectionTest, ConnectInfoServerResults) {
 TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
   dialog.frame = frame.get();
   ASSERT_TRUE(frame->FormCreate());
+  // The page menus name the start page and the status bar is shown as the settings say.
   EXPECT_EQ(log, (std::vector<std::string>{"dialog", "info login", "version", "market info", "info async",
-                                           "realtime login", "row background", "row layout", "news 0 0"}));
+                                           "realtime login", "row background", "row layout", "page name",
+                                           "status bar shown", "news 0 0"}));
   ASSERT_NE(frame->DataIO(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, 12);
   EXPECT_EQ(GetMarket(1)->quotes[0].last, 0u) << "yesterday's quotes are cleared";

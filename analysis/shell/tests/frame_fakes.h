@@ -315,6 +315,8 @@ struct FakeAlarms : IAlarmEngine {
   STKPTR AlarmStock(int i) const override { return stocks[static_cast<std::size_t>(i)]; }
   std::uint32_t FiredConditions(int i) const override { return fired[static_cast<std::size_t>(i)]; }
   void ShowTriggered() override { log.push_back("alarm window"); }
+  void ShowAlarmSettings() override { log.push_back("alarm settings"); }
+  void ShowAlarmWindow() override { log.push_back("alarm list"); }
   CallLog& log;
   std::vector<STKPTR> stocks;
   std::vector<std::uint32_t> fired;
@@ -362,6 +364,7 @@ struct FakeStatusBar : IStatusBar {
   void InvalidateClock() override { log.push_back("clock"); }
   void InvalidateIndex() override { log.push_back("index panel"); }
   void InvalidatePageName() override { log.push_back("page name"); }
+  void SetVisible(bool visible) override { log.push_back(visible ? "status bar shown" : "status bar hidden"); }
   CallLog& log;
 };
 

@@ -1,0 +1,481 @@
+// The frame's menus and tool bar as designed, the chrome of a widget frame (the menu bar's panel,
+// the tool bar and the docked bars around the page), the start-up steps that fill the menus, and
+// the tool groups that follow the active pane.
+#include "analysis/shell/frame_menus.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_bar.h"
+#include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/tool_bar.h"
+#include "platform/msgwindow.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+using Click = TMenuItem::TClick;
+
+// The panel that hosts the menu bar: its size is the bar's.
+class MenuBarPanel : public plat::MsgWindow {
+ public:
+  MenuBarPanel(QWidget* parent, TFrameMenus& menus) : plat::MsgWindow(parent, "TPanel"), menus_(menus) {
+    CreateHandle();
+  }
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override {
+    if (msg == plat::WM_SIZE) menus_.Panel9Resize();
+    return plat::MsgWindow::WndProc(hwnd, msg, wParam, lParam);
+  }
+
+ private:
+  TFrameMenus& menus_;
+};
+
+struct PeriodButton {
+  const char* name;
+  const char* caption;
+  const char* glyph;
+  int code;
+};
+// The period buttons in bar order; the codes are the chart period codes.
+constexpr PeriodButton kPeriodButtons[] = {
+    {"Cycle6", "1分钟", "1", 1},      {"Cycle7", "3分钟", "3", 2},       {"Cycle8", "5分钟", "5", 4},
+    {"Cycle9", "15分钟", "15", 5},    {"Cycle10", "30分钟", "30", 6},    {"Cycle11", "60分钟", "60", 7},
+    {"Cycle13", "120分钟", "120", 13}, {"Cycle14", "240分钟", "240", 14}, {"Cycle12", "任意分钟", "N分", 3},
+    {"Cycle1", "日线", "日", 8},       {"Cycle2", "周线", "周", 9},        {"Cycle3", "月线", "月", 10},
+    {"Cycle4", "季线", "季", 11},      {"Cycle5", "任意天", "N日", 12},
+};
+
+struct PeriodItem {
+  const char* name;
+  const char* caption;
+  int code;
+};
+constexpr PeriodItem kPeriodItems[] = {
+    {"MenuItem119", "日线      6+ENTER", 8},   {"MenuItem120", "周线      7+ENTER", 9},
+    {"MenuItem121", "月线      8+ENTER", 10},  {"N23", "季线      9+ENTER", 11},
+    {"N27", "任意天    D+ENTER", 12},          {"N28", "1分钟     1+ENTER", 1},
+    {"N31", "3分钟     ", 2},                  {"MenuItem122", "5分钟     2+ENTER", 4},
+    {"MenuItem123", "15分钟    3+ENTER", 5},   {"MenuItem124", "30分钟    4+ENTER", 6},
+    {"MenuItem125", "60分钟    5+ENTER", 7},   {"N1201", "120分钟   ", 13},
+    {"N241", "240分钟   ", 14},                {"N29", "任意分    M+ENTER", 3},
+};
+
+constexpr const char* kLineTools[29] = {
+    "两点直线", "两点线段", "平行线", "正弦线", "黄金分割线", "百分比线", "圆弧", "矩形", "甘氏线", "费波拉契周期",
+    "周期线", "速阻线", "线形回归带", "回归通道", "文字", "上箭头", "下箭头", "删除画线", "全部删除", "右下箭头",
+    "左下箭头", "右上箭头", "左上箭头", "水平线", "垂直线", "上45度", "下45度", "螺历", "复杂百分比",
+};
+
+// An item present for a part of the program that is not built: greyed until a handler is set.
+TMenuItem* Absent(TMenuItem* menu, std::string_view caption, std::string_view name, int tag = 0) {
+  TMenuItem* item = menu->Add(caption, name, tag);
+  item->Enabled = false;
+  return item;
+}
+
+}  // namespace
+
+TFrameMenus::TFrameMenus(TMFrame& frame, const FrameEnv& env) : frame_(frame), env_(env) {
+  BuildMainMenu();
+  BuildPopupMenus();
+  menuBar_ = std::make_unique<EMenuBar>(&MainMenu1);
+}
+
+TFrameMenus::~TFrameMenus() {
+  menuBar_.reset();
+  // The tool bar and the panel are children of the frame's widget, which may still live.
+  delete toolBar_.data();
+  delete panel9_.data();
+}
+
+TMenuItem* TFrameMenus::Item(std::string_view name) {
+  if (TMenuItem* item = MainMenu1.Find(name)) return item;
+  if (TMenuItem* item = PopupMenu1.Find(name)) return item;
+  return PopupMenu2.Find(name);
+}
+
+void TFrameMenus::BuildMainMenu() {
+  BuildSystemMenu();
+  BuildPageMenu();
+  BuildViewMenu();
+  BuildAnalysisMenu();
+  MainMenu1.Add("板块", "N8");
+  BuildToolsMenu();
+  BuildInfoMenus();
+}
+
+void TFrameMenus::BuildSystemMenu() {
+  TMenuItem* m = MainMenu1.Add("系统", "N1");
+  m->Add("连接主站(&C)", "C1", 0, [this](TMenuItem&) { frame_.C1Click(); });
+  Absent(m, "修改密码(&P)", "ChangePassword1");
+  m->AddLine();
+  m->Add("窗口放大      F7", "N54", 0, [this](TMenuItem&) { N54Click(); });
+  m->Add("横切(&H)", "N58", 0, [this](TMenuItem&) { N58Click(); });
+  m->Add("竖切(&V)", "N59", 0, [this](TMenuItem&) { N59Click(); });
+  m->Add("关闭窗口      Ctrl+F4", "N57", 0, [this](TMenuItem&) { N57Click(); });
+  m->AddLine();
+  m->Add("打印(&P)", "MenuItem90", 0, [this](TMenuItem&) { MenuItem90Click(); });
+  Absent(m, "屏幕截图(&B)", "N71");
+  m->AddLine();
+  m->Add("退出系统      Alt+F4", "MenuItem109", 0, [this](TMenuItem&) { MenuItem109Click(); });
+}
+
+void TFrameMenus::BuildPageMenu() {
+  TMenuItem* m = MainMenu1.Add("页面", "N9");
+  m->Add("新建页面(&N)", "N10", 0, [this](TMenuItem&) { N10Click(); });
+  TMenuItem* import = m->Add("导入页面(&I)", "N13");
+  import->Add("默认页面(&D)", "", 0, [this](TMenuItem& item) { OpenPageClick(&item); });
+  m->Add("保存页面(&S)", "N12", 0, [this](TMenuItem&) { N12Click(); });
+  m->Add("另存页面(&E)", "N19", 0, [this](TMenuItem&) { N19Click(); });
+  m->AddLine();
+  m->Add("页面管理(&M)", "N53", 0, [this](TMenuItem&) { N53Click(); });
+  m->Add("自动保存页面(&A)", "N17", 0, [this](TMenuItem&) { N17Click(); });
+}
+
+void TFrameMenus::BuildViewMenu() {
+  TMenuItem* m = MainMenu1.Add("画面", "N2");
+  Absent(m, "报价画面(&P)", "N14");
+  m->Add("分时图(&M)", "N15", 0, [this](TMenuItem&) { N15Click(); });
+  m->Add("闪电图(&T)", "TICK1", 0, [this](TMenuItem&) { TICK1Click(); });
+  m->Add("K 线图(&K)", "N16", 0, [this](TMenuItem&) { N16Click(); });
+  m->AddLine();
+  m->Add("数据刷新      ", "N22", 0, [this](TMenuItem&) { ToolButton9Click(); });
+  m->Add("联动(&S)", "N11", 0, [this](TMenuItem&) { N11Click(); });
+  m->AddLine();
+  m->Add("走势图优先(&M)", "MenuItem94", 0, [this](TMenuItem&) { MenuItem94Click(); });
+  m->Add("闪电图优先(&T)", "T1", 0, [this](TMenuItem&) { T1Click(); });
+  m->Add("报价网格(&G)", "N51", 0, [this](TMenuItem&) { N51Click(); });
+  Absent(m, "报价排(&Q)", "N68");
+  m->AddLine();
+  m->Add("工具栏(&O)", "MenuItem100", 0, [this](TMenuItem&) { MenuItem100Click(); });
+  m->Add("状态栏(&S)", "MenuItem103", 0, [this](TMenuItem&) { MenuItem103Click(); });
+  m->Add("全屏显示      Ctrl+P", "MenuItem95", 0, [this](TMenuItem&) { MenuItem95Click(); });
+  m->AddLine();
+  m->Add("显示风格(&S)", "N7");
+  m->Add("时区设定(&Z)", "Z1");
+}
+
+void TFrameMenus::BuildAnalysisMenu() {
+  TMenuItem* m = MainMenu1.Add("分析", "MenuItem117");
+  TMenuItem* cycles = m->Add("变换周期(&C)", "MenuItem118");
+  for (const PeriodItem& p : kPeriodItems) {
+    Absent(cycles, p.caption, p.name, p.code);
+  }
+  m->AddLine();
+  TMenuItem* rights = m->Add("除权状态(&W)", "W1");
+  for (auto [caption, name] : {std::pair{"不除权(&R)", "N40"}, {"前复权      Ctrl+V", "N42"}, {"后复权      Ctrl+B", "N43"}}) {
+    Absent(rights, caption, name)->RadioItem = true;
+  }
+  Absent(m, "商品叠加      Ctrl+O", "N65");
+  TMenuItem* overlay = m->Add("叠加坐标(&D)", "D1");
+  Absent(overlay, "相对坐标(&R)", "R1", 0)->RadioItem = true;
+  Absent(overlay, "绝对坐标(&A)", "R2", 1)->RadioItem = true;
+  Absent(m, "套利分析      Ctrl+A", "A1");
+  m->AddLine();
+  Absent(m, "数值坐标(&V)", "V1", 0)->RadioItem = true;
+  Absent(m, "百分比坐标(&P)", "P1", 1)->RadioItem = true;
+  Absent(m, "对数坐标(&L)", "L2", 2)->RadioItem = true;
+  TMenuItem* reverse = m->Add("坐标反转(&E)", "G1");
+  Absent(reverse, "启用          Ctrl+R", "CtrlR1");
+  Absent(reverse, "反转副图(&S)", "S2");
+  m->AddLine();
+  // The indicator library and the drawing palette are not part of the program yet.
+  Absent(m, "选择指标(&I)", "MenuItem126");
+  Absent(m, "指标参数(&P)", "MenuItem127");
+  Absent(m, "参考线(&R)", "R3");
+  Absent(m, "指标管理      Ctrl+F", "N81");
+  TMenuItem* lines = m->Add("画线工具      Alt+F12", "MenuItem128");
+  for (int tag = 1; tag <= 29; ++tag) Absent(lines, kLineTools[tag - 1], "Line" + std::to_string(tag), tag);
+}
+
+void TFrameMenus::BuildToolsMenu() {
+  TMenuItem* m = MainMenu1.Add("工具", "MenuItem143", 0, [this](TMenuItem&) { MenuItem143Click(); });
+  // The quote lists and the block dialog are not part of the program yet.
+  Absent(m, "报价栏目(&E)", "MenuItem145");
+  Absent(m, "板块设置(&B)", "MenuItem144");
+  Absent(m, "周期设置(&Y)", "Y1");
+  Absent(m, "热键定义(&H)", "N35");
+  Absent(m, "循环报价      -", "N55");
+  Absent(m, "选项(&O)", "O2");
+  m->AddLine();
+  TMenuItem* alarms = m->Add("行情预警(&W)", "N3");
+  alarms->Add("预警开关(&O)", "O1", 0, [this](TMenuItem&) { O1Click(); });
+  alarms->Add("预警设置(&S)", "S1", 0, [this](TMenuItem&) { S1Click(); });
+  alarms->Add("预警列表(&L)", "L1", 0, [this](TMenuItem&) { L1Click(); });
+  m->AddLine();
+  Absent(m, "颜色字体(&T)", "N67");
+  Absent(m, "计算器(&C)", "N21");
+  Absent(m, "我的目录(&D)", "N30");
+  Absent(m, "自动升级(&U)", "N24");
+}
+
+void TFrameMenus::BuildInfoMenus() {
+  // The information and help commands and the launchers come with the status bar's part of the
+  // shell, which sets their handlers.
+  TMenuItem* info = MainMenu1.Add("信息", "N4I");
+  Absent(info, "即时新闻      F9", "N26");
+  Absent(info, "背景资料      F10", "F101");
+  Absent(info, "信息地雷      16", "N161");
+  Absent(info, "上证信息      71", "N44");
+  Absent(info, "深证信息      72", "N45");
+  info->AddLine();
+  Absent(info, "系统消息(&S)", "N52");
+  Absent(info, "免责条款(&N)", "N63");
+
+  TMenuItem* trade = MainMenu1.Add("交易", "N36");
+  // The trading panel is not part of the program yet.
+  Absent(trade, "Vexlo大师交易  F12", "N37");
+  trade->AddLine();
+
+  MainMenu1.Add("网站", "N25");
+  MainMenu1.Add("手机行情", "N50");
+
+  TMenuItem* help = MainMenu1.Add("帮助", "N46");
+  Absent(help, "使用说明(&H)", "MenuItem167");
+  Absent(help, "常见问题(&F)", "N66");
+  Absent(help, "快捷键(&K)", "N47");
+  help->AddLine();
+  Absent(help, "在线支持(&Q)", "N64");
+  Absent(help, "意见反馈(&S)", "F1");
+  help->AddLine();
+  Absent(help, "用户信息(&U)", "MenuItem170");
+  Absent(help, "关于(&A)", "N72");
+}
+
+void TFrameMenus::BuildPopupMenus() {
+  PopupMenu1.Add("全屏显示      Ctrl+P", "N4", 0, [this](TMenuItem&) { MenuItem95Click(); });
+  PopupMenu1.Add("工具栏(&T)", "N5", 0, [this](TMenuItem&) { MenuItem100Click(); });
+  PopupMenu1.Add("状态栏(&S)", "N6", 0, [this](TMenuItem&) { MenuItem103Click(); });
+}
+
+void TFrameMenus::CreateChrome(QWidget* frameWindow) {
+  frameWindow_ = frameWindow;
+  panel9_ = new MenuBarPanel(frameWindow, *this);
+  panel9_->setGeometry(0, 0, frameWindow->width(), kMenuBarHeight);
+  panel9_->show();
+  toolBar_ = new TToolBar(frameWindow, frame_.SkinColors());
+  BuildToolBar();
+  toolBar_->show();
+  LayoutClient();
+}
+
+void TFrameMenus::BuildToolBar() {
+  TToolBar& bar = *toolBar_;
+  auto add = [&](const char* name, const char* hint, int image, std::function<void()> click,
+                 TToolButtonStyle style = TToolButtonStyle::tbsButton) {
+    std::function<void(TToolButton&)> handler;
+    if (click) handler = [click](TToolButton&) { click(); };
+    return bar.AddButton(name, hint, image, style, std::move(handler));
+  };
+  add("ToolButton1", "后退", kImgBack, [this] { ToolButton1Click(); });
+  add("ToolButton4", "起始页", kImgStartPage, [this] { ToolButton4Click(); });
+  add("ToolButton23", "页面循环 Ctrl+S", kImgPageCycle, [this] { ToolButton23Click(); });
+  bar.AddSeparator();
+  add("ToolButton2", "走势图", kImgTrend, {});
+  add("ToolButton3", "K线图", kImgKLine, {});
+  add("ToolButton5", "新闻 F9", kImgNews, {});
+  add("ToolButton14", "背景资料 F10", kImgF10, {});
+  bar.AddSeparator();
+  add("ToolButton6", "放大", kImgZoomIn, [this] { ToolButton6Click(); });
+  add("ToolButton7", "缩小", kImgZoomOut, [this] { ToolButton7Click(); });
+  add("ToolButton9", "数据刷新", kImgRefresh, [this] { ToolButton9Click(); });
+  TToolButton* info = add("ToolButton22", "信息窗口 Ctrl+L", kImgInfoWindow, [this] { ToolButton22Click(); });
+  bar.SetButtonVisible(info, false);
+  TToolButton* full = add("ToolButton8", "全屏", kImgFullScreen, [this] { ToolButton8Click(); }, TToolButtonStyle::tbsCheck);
+  bar.SetButtonVisible(full, false);
+  bar.AddSeparator();
+  add("ToolButton15", "显示风格", kImgTheme, [this] { ToolButton15Click(); });
+  add("ToolButton19", "预警设置", kImgAlarm, [this] { ToolButton19Click(); });
+  // The trading panel is not part of the program yet.
+  add("ToolButton17", "交易 F12", kImgTrade, {}, TToolButtonStyle::tbsCheck);
+  bar.AddSeparator();
+  add("ToolButton11", "帮助", kImgHelp, {});
+  add("ToolButton18", "在线技术支持", kImgSupport, {});
+  bar.AddSeparator()->Name = "CycleSeparator";
+  add("LineBtn", "画线工具 Alt+F12", kImgDrawTools, {}, TToolButtonStyle::tbsCheck);
+  std::vector<std::string> glyphs;
+  int image = kImgCycleFirst;
+  for (const PeriodButton& p : kPeriodButtons) {
+    glyphs.emplace_back(p.glyph);
+    TToolButton* b = add(p.name, p.caption, image++, {});
+    b->Tag = p.code;
+  }
+  bar.SetImages(MakeToolImages(glyphs));
+  bar.OnHint = [this](const std::string& hint) {
+    if (AppHint) AppHint(hint);
+  };
+}
+
+void TFrameMenus::AddDockedBar(QWidget* bar, Dock where) {
+  docked_.emplace_back(bar, where);
+  LayoutClient();
+}
+
+void TFrameMenus::LayoutClient() {
+  if (!frameWindow_) return;
+  const int width = frameWindow_->width();
+  int top = 0, bottom = frameWindow_->height();
+  auto place = [&](QWidget* w, Dock where) {
+    if (!w || w->isHidden()) return;
+    const int h = w->height();
+    if (where == Dock::Top) {
+      w->setGeometry(0, top, width, h);
+      top += h;
+    } else {
+      bottom -= h;
+      w->setGeometry(0, bottom, width, h);
+    }
+  };
+  place(panel9_, Dock::Top);
+  place(toolBar_, Dock::Top);
+  for (auto& [w, where] : docked_) place(w, where);
+  if (TMultiViewMain* page = Page()) page->setGeometry(0, top, width, std::max(0, bottom - top));
+}
+
+void TFrameMenus::Panel9Resize() {
+  if (!menuBar_ || !menuBar_->Handle() || !panel9_) return;
+  plat::SetWindowPos(menuBar_->Handle(), plat::HWND_TOP, 0, 0, panel9_->width(), panel9_->height(),
+                     plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+}
+
+void TFrameMenus::FormResize() {
+  if (toolBar_) plat::InvalidateRect(toolBar_->Handle(), nullptr, true);
+}
+
+void TFrameMenus::FormCreateMenus() {
+  BuildTradingMenu();
+  BuildBlockMenus();
+  ShowToolGroup(false, 0);
+  ShowToolGroup(false, 2);
+  ShowToolGroup(false, 3);
+  RebuildPageMenus(-1);
+  BuildThemeItems();
+  BuildZoneItems();
+  ApplyCheckMarks();
+  menuBar_->SetCaption(frame_.menu.menuCaption);
+  ApplyWebMenus();
+  if (panel9_) {
+    menuBar_->Create(0, plat::WS_CHILD | plat::WS_VISIBLE, 0, 0, panel9_->width(), panel9_->height(),
+                     plat::HandleOf(panel9_));
+    menuBar_->LayoutItems();
+    menuBar_->Resize(panel9_->width(), panel9_->height());
+  }
+}
+
+void TFrameMenus::BuildThemeItems() {
+  TMenuItem* themes = Item("N7");
+  themes->Clear();
+  for (std::size_t n = 0; n < frame_.menu.themeNames.size(); ++n) {
+    TMenuItem* item = themes->Add(frame_.menu.themeNames[n], "", static_cast<int>(n),
+                                  [this](TMenuItem& sender) { ColorClick(sender); });
+    item->RadioItem = true;
+    item->Checked = static_cast<int>(n) == Settings().lastTheme;
+  }
+}
+
+void TFrameMenus::BuildZoneItems() {
+  TMenuItem* zones = Item("Z1");
+  zones->Clear();
+  const TimeZoneTable& table = TimeZones();
+  for (int n = 0; n < table.zoneCount && n < kMaxZones; ++n) {
+    const TimeZoneEntry& zone = table.zones[n];
+    TMenuItem* item = zones->Add(plat::FieldToUtf8(zone.name, sizeof zone.name), "", n,
+                                 [this](TMenuItem& sender) { ReferZoneClick(sender); });
+    item->RadioItem = true;
+    item->Checked = n == table.currentZone;
+  }
+}
+
+void TFrameMenus::ApplyCheckMarks() {
+  const FrameMenuState& m = frame_.menu;
+  Item("T1")->Checked = m.tickFirst;
+  Item("MenuItem94")->Checked = m.trendFirst;
+  Item("N51")->Checked = m.reportGridding;
+  Item("N17")->Checked = m.autoSavePage;
+  Item("N68")->Checked = m.quoteBoard;
+  Item("O1")->Checked = m.alarmsOn;
+  SetToolBarVisible(m.toolBar);
+  SetStatusBarVisible(m.statusBar);
+  if (toolBar_) toolBar_->SetButtonDown(toolBar_->Find("ToolButton17"), m.tradeButtonDown);
+}
+
+void TFrameMenus::ApplyWebMenus() {
+  Item("N50")->Visible = frame_.menu.mobileMenu;
+  TMenuItem* web = Item("N25");
+  web->Caption = frame_.menu.webMenuName;
+  web->Clear();
+  for (const auto& [caption, tag] : frame_.menu.webItems) {
+    web->Add(caption, "", tag, WebClick)->Enabled = static_cast<bool>(WebClick);
+  }
+}
+
+void TFrameMenus::RebuildMenuBar() {
+  if (!menuBar_->Handle()) return;
+  menuBar_->LayoutItems();
+  menuBar_->Redraw();
+}
+
+void TFrameMenus::ShowToolGroup(bool visible, int group) {
+  switch (group) {
+    case 0:
+      if (toolBar_) toolBar_->SetButtonVisible(toolBar_->Find("LineBtn"), visible);
+      Item("MenuItem117")->Visible = visible;
+      RebuildMenuBar();
+      break;
+    case 2:
+      if (toolBar_) {
+        toolBar_->SetButtonVisible(toolBar_->Find("CycleSeparator"), visible);
+        for (const PeriodButton& p : kPeriodButtons) toolBar_->SetButtonVisible(toolBar_->Find(p.name), visible);
+      }
+      break;
+    case 3:
+      Item("N8")->Visible = visible;
+      RebuildMenuBar();
+      break;
+    default:
+      break;
+  }
+}
+
+void TFrameMenus::ShowToolsForPane(TMultiViewChild& pane) {
+  const int kind = pane.ViewKind();
+  if (toolBar_) {
+    toolBar_->SetButtonVisible(toolBar_->Find("ToolButton22"), kind == kViewTrend || kind == kViewKLine);
+  }
+  ShowToolGroup(kind == kViewKLine, 0);
+  ShowToolGroup(kind == kViewKLine, 2);
+  ShowToolGroup(kind == kViewReport, 3);
+  Item("MenuItem128")->Visible = kind == kViewKLine;
+  if (kind == kViewTrend || kind == kViewKLine || kind == kViewReport) {
+    frame_.SetTradeContract(pane.attributes.stock.Get());
+  }
+}
+
+void TFrameMenus::SetItemCaption(std::string_view name, std::string_view text) {
+  if (TMenuItem* item = Item(name)) item->Caption = text;
+}
+
+void TFrameMenus::SetHint(std::string_view control, std::string_view text) {
+  if (!toolBar_) return;
+  if (TToolButton* button = toolBar_->Find(control)) button->Hint = text;
+}
+
+TMultiViewMain* TFrameMenus::Page() const { return frame_.Page(); }
+
+TMultiViewChild* TFrameMenus::Active() const {
+  TMultiViewMain* page = Page();
+  return page ? page->ActivePane() : nullptr;
+}
+
+TMultiViewChild* TFrameMenus::ActiveOfKind(int kind) const {
+  TMultiViewChild* pane = Active();
+  return pane && pane->ViewKind() == kind ? pane : nullptr;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,213 @@
+// The main frame's menus, tool bar and their commands: the main menu MainMenu1 shown by the
+// skinned menu bar, the tool bar ToolBar1, the status bar's two pop-up menus, the menus built from
+// data (blocks, trading programs, themes, time zones, pages), and the handlers the user reaches
+// through them. The frame owns one TFrameMenus from its construction on; it is also the frame's
+// shell-commands object, which the command dispatcher and the message map call.
+//
+// Items whose subsystem is not part of the program yet (drawing tools, indicators, the trading
+// panel, the information and help commands) are present and disabled until a handler is set.
+// GUI thread only.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/shell/frame_services.h"
+#include "analysis/shell/menu_item.h"
+#include "analysis/shell/tool_bar.h"
+#include "platform/wintypes.h"
+
+class QWidget;
+
+namespace zenterm {
+
+class EMenuBar;
+class TMFrame;
+class TMultiViewChild;
+class TMultiViewMain;
+struct FrameEnv;
+struct VIEW_ATTR_12;
+
+// Window state and geometry before full screen.
+struct FullScreenMemory {
+  int state = 0;   // 0 normal, 1 minimised, 2 maximised
+  QRect geometry;
+  std::uintptr_t style = 0;
+};
+
+// Layout constants of the frame's top strip.
+inline constexpr int kMenuBarHeight = 25;
+
+class TFrameMenus : public IShellCommands {
+ public:
+  TFrameMenus(TMFrame& frame, const FrameEnv& env);
+  ~TFrameMenus() override;
+  TFrameMenus(const TFrameMenus&) = delete;
+  TFrameMenus& operator=(const TFrameMenus&) = delete;
+
+  // ---- Chrome of a widget frame: Panel9 with the menu bar, ToolBar1, docked bars.
+  void CreateChrome(QWidget* frameWindow);
+  // Bars docked to the top (below the tool bar) or the bottom of the frame's client area; the
+  // page window takes the rest.
+  enum class Dock { Top, Bottom };
+  void AddDockedBar(QWidget* bar, Dock where);
+  void LayoutClient();
+  // Start-up after the block table exists: the menus built from data, the hidden tool groups, the
+  // page menus, themes, time zones, check marks, caption, web items and the menu bar's window.
+  void FormCreateMenus();
+  // The frame's show handler made the page window: lay it out.
+  void PageCreated() { LayoutClient(); }
+
+  // ---- Menus
+  TMenuItem MainMenu1;
+  TMenuItem PopupMenu1;   // status bar: 全屏显示, 工具栏, 状态栏
+  TMenuItem PopupMenu2;   // status bar: the pages
+  // An item of the three menus by its form name, or null.
+  TMenuItem* Item(std::string_view name);
+  EMenuBar* MenuBar() const { return menuBar_.get(); }
+  TToolBar* ToolBar1() const { return toolBar_; }
+  QWidget* Panel9() const { return panel9_; }
+  // The status bar's page panel text (GBK, at most 30 bytes).
+  const std::string& PageTitle() const { return pageTitle_; }
+  // Handlers that other parts of the shell provide: the application's hint hook (the tool bar
+  // calls it with a button's hint), the trading-program items of 交易 and the web items of 网站.
+  // Items built while a handler is missing stay disabled.
+  std::function<void(const std::string& hintUtf8)> AppHint;
+  TMenuItem::TClick TradingProgramClick;
+  TMenuItem::TClick WebClick;
+
+  // ---- Tool groups and the tools of the active pane
+  void ShowToolGroup(bool visible, int group);
+  void ShowToolsForPane(TMultiViewChild& pane);
+
+  // ---- Window handlers
+  void FormResize();
+  void Panel9Resize();
+
+  // ---- View switches and view commands
+  void N16Click();           // K 线图(&K)
+  void TICK1Click();         // 闪电图(&T)
+  void N15Click();           // 分时图(&M)
+  void ToolButton1Click();   // 后退
+  void ToolButton6Click();   // 放大
+  void ToolButton7Click();   // 缩小
+  void ToolButton9Click();    // 数据刷新
+  void ToolButton22Click();   // 信息窗口
+  void MenuItem90Click();    // 打印(&P)
+  void N54Click();           // 窗口放大还原
+  void N58Click();           // 横切(&H)
+  void N59Click();           // 竖切(&V)
+  void N57Click();           // 关闭窗口
+  void N11Click();           // 联动(&S)
+
+  // ---- View toggles and settings
+  void MenuItem94Click();    // 走势图优先(&M)
+  void T1Click();            // 闪电图优先(&T)
+  void N51Click();           // 报价网格(&G)
+  void MenuItem100Click();   // 工具栏(&O)
+  void MenuItem103Click();   // 状态栏(&S)
+  void MenuItem95Click();   // 全屏显示
+  bool FullScreen() const { return fullScreen_; }
+  void ToolButton8Click();
+  void ColorClick(TMenuItem& item);
+  void ToolButton15Click();  // 显示风格
+  void ReferZoneClick(TMenuItem& item);
+
+  // ---- Tools, alarms, trading, exit
+  void MenuItem143Click();   // 工具 opens
+  void O1Click();            // 预警开关(&O)
+  void S1Click();   // 预警设置(&S)
+  void L1Click();            // 预警列表(&L)
+  void ToolButton19Click();
+  void N37Click();  // Vexlo大师交易
+  void ToolButton17Click() override;
+  void MenuItem109Click();   // 退出系统
+
+  // ---- Pages
+  void N10Click();           // 新建页面(&N)
+  void ToolButton4Click();   // 起始页
+  void N12Click();           // 保存页面(&S)
+  void N19Click();           // 另存页面(&E)
+  void N53Click();           // 页面管理(&M)
+  void N17Click();           // 自动保存页面(&A)
+  // Opens page n of the index (0 the default page); null: the page number page cycling left.
+  void OpenPageClick(TMenuItem* item);
+  void OpenPageClick() { OpenPageClick(nullptr); }
+  // 页面循环; backwards while Shift is held.
+  void ToolButton23Click();
+  // current: 0 the default page, 1..n index entry n, -1 the page of LASTPAGE.DAT, -2 none.
+  void RebuildPageMenus(int current);
+  // The page number the cycle leaves for OpenPageClick.
+  int PageNumber() const { return pageNumber_; }
+  void SetPageNumber(int n) { pageNumber_ = n; }
+
+  // ---- Menus from data
+  void BuildTradingMenu();
+  void BuildBlockMenus();
+  void BuildUserBlockMenu();
+  void NClick(TMenuItem& item);
+
+  // ---- Hot-key texts
+  void SetItemCaption(std::string_view item, std::string_view textUtf8);
+  void SetHint(std::string_view control, std::string_view textUtf8);
+
+  FullScreenMemory fullScreenMemory;
+
+ private:
+  void BuildMainMenu();
+  void BuildSystemMenu();
+  void BuildPageMenu();
+  void BuildViewMenu();
+  void BuildAnalysisMenu();
+  void BuildToolsMenu();
+  void BuildInfoMenus();
+  void BuildPopupMenus();
+  void BuildToolBar();
+  void BuildThemeItems();
+  void BuildZoneItems();
+  void ApplyCheckMarks();
+  void ApplyWebMenus();
+  void RebuildMenuBar();
+  // The page window and its active pane, or null.
+  TMultiViewMain* Page() const;
+  TMultiViewChild* Active() const;
+  TMultiViewChild* ActiveOfKind(int kind) const;
+  // The record shown in a linked pane of its kind (view command 1 with p1 and p2), else in the
+  // active pane's place; the pane that shows it.
+  TMultiViewChild* ShowInLinkedPane(VIEW_ATTR_12& attr, int p1, std::intptr_t p2);
+  // The active pane's instrument as a chart of the kind; tickMode 1 or 0 sets a trend's mode.
+  void ShowChartKind(int kind, int tickMode);
+  void ZoomStep(int step);
+  void PostToOwnerPage(plat::UINT msg);
+  void ReloadDisplay();
+  bool FilledPanes();
+  // false: the command stops.
+  bool OfferSave();
+  void ReplacePage(std::uint32_t mode);
+  void SetToolBarVisible(bool visible);
+  void SetStatusBarVisible(bool visible);
+  void SetAlarmsOn(bool on);
+  void AskAlarmsOn();
+  void SetPageTitle(std::string_view gbk);
+  void WriteFlag(const char* key, bool on);
+
+  TMFrame& frame_;
+  const FrameEnv& env_;
+  std::unique_ptr<EMenuBar> menuBar_;
+  QWidget* frameWindow_ = nullptr;
+  // Children of the frame's widget: they go with it when it goes first.
+  QPointer<QWidget> panel9_;
+  QPointer<TToolBar> toolBar_;
+  std::vector<std::pair<QWidget*, Dock>> docked_;
+  std::string pageTitle_;
+  bool fullScreen_ = false;
+  int pageNumber_ = 0;
+};
+
+}  // namespace zenterm

@@ -1,0 +1,91 @@
+// EMenuBar: the main frame's skinned menu bar. The frame has no title bar of its own; this strip
+// paints the skin background, the visible top-level items of the main menu, an optional caption
+// and the minimise, maximise/restore and close buttons. A click on an item opens its submenu as a
+// platform pop-up built from the menu items; a drag on an empty part moves the frame and a double
+// click there maximises or restores it. The frame is the bar's parent's parent window.
+//
+// The skin lies in ".\skin\default\" of the program folder: six bitmaps and skin.ini. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/core/earray.h"
+#include "analysis/core/ewnd.h"
+#include "platform/gdi.h"
+
+namespace zenterm {
+
+class TMenuItem;
+
+class EMenuBar : public EWnd {
+ public:
+  // Binds the main menu (its children are the top-level items) and loads the skin. The window is
+  // created later by the frame.
+  explicit EMenuBar(TMenuItem* mainMenu);
+  ~EMenuBar() override;
+
+  // Copies at most 63 characters; repaints when the window exists.
+  void SetCaption(std::string_view utf8);
+  // Rebuilds the item rectangles from the visible top-level items.
+  void LayoutItems();
+  // New rectangle heights and shown item count for the bar's size.
+  void Resize(int width, int height);
+  plat::LRESULT WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+  int HotItem() const { return hotItem; }
+  int ShownCount() const { return shownCount; }
+  const EArray<plat::RECT>& ItemRects() const { return itemRects; }
+  // The visible top-level item at a position of the rectangles, or null.
+  TMenuItem* VisibleItem(int position) const;
+  // The shown item at a point of the bar, -1 for none.
+  int ItemAt(int x, int y) const;
+  std::string Caption() const { return caption; }
+
+  // The background cache is shared by every bar for the process; a new skin needs it cleared.
+  static void ResetBackgroundCache();
+
+ private:
+  void LoadSkin();
+  void CountShown(int width);
+  void Paint(plat::HDC dc);
+  void PaintBackground(int width, int height);
+  void PaintItems(plat::HDC dc);
+  void PaintCaption(plat::HDC dc);
+  void OnMouseMove(int x, int y, plat::WPARAM keys);
+  void OnLeftDown(int x, int y);
+  void OnDoubleClick(int x, int y);
+  void OpenItem(int position);
+  void InvalidateItem(int position);
+  plat::HWND Frame() const;
+  void PostFrameCommand(plat::WPARAM command);
+  int ButtonWidth() const;
+  int RightWidth() const;
+
+  bool mouseTracking = false;
+  int hotItem = -1;
+  int shownCount = 0;
+  TMenuItem* mainMenu;
+  EArray<plat::RECT> itemRects{32};
+  plat::POINT pressPoint{-1, -1};
+  plat::HBITMAP leftTop = nullptr;
+  plat::HBITMAP rightTop = nullptr;
+  plat::HBITMAP minNormal = nullptr;
+  plat::HBITMAP maxNormal = nullptr;
+  plat::HBITMAP restoreNormal = nullptr;
+  plat::HBITMAP closeNormal = nullptr;
+  plat::COLORREF menuText = 0;
+  plat::COLORREF ctrlBorder = 0;
+  plat::COLORREF hotBackground = 13041111;
+  plat::COLORREF captionText = 255;
+  std::string caption;
+  std::string itemFontName;
+  int itemFontSize = 12;
+  std::string captionFontName;
+  int captionFontSize = 14;
+  int captionFontStyle = 0;
+  plat::HFONT itemFont = nullptr;
+};
+
+}  // namespace zenterm

@@ -1,0 +1,420 @@
+#include "analysis/shell/frame_menus.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/menu_bar.h"
+#include "analysis/shell/tests/frame_fixture.h"
+#include "analysis/shell/tool_bar.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/screen.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm::frametest {
+namespace {
+
+// A quote list with block tabs, and a trend chart that takes keys.
+class TabReport : public FakeReport {
+ public:
+  using FakeReport::FakeReport;
+  int TabCount() const override { return static_cast<int>(tabs.size()); }
+  int TabBlock(int t) const override { return tabs[static_cast<std::size_t>(t)]; }
+  void SelectTab(int t) override { Log("select tab " + std::to_string(t)); }
+  void AppendTab(int block, std::string_view caption) override {
+    tabs.push_back(block);
+    Log("add tab " + std::to_string(block) + " " + std::string(caption));
+  }
+  void SetGridLines(bool on) override { Log(on ? "grid lines" : "no grid lines"); }
+  std::vector<int> tabs;
+};
+
+class KeyChart : public FakeChart, public ChartKeyOps {
+ public:
+  using FakeChart::FakeChart;
+  void FormKeyDown(std::uint16_t key, unsigned) override { Log("key " + std::to_string(key)); }
+  void RequestData() override { Log("request data"); }
+  void N5Click() override { Log("info panel"); }
+};
+
+// Captions of a menu's children, "-" for lines.
+std::vector<std::string> Captions(const TMenuItem& menu) {
+  std::vector<std::string> out;
+  for (int i = 0; i < menu.Count(); ++i) out.push_back(menu.Items(i)->Caption);
+  return out;
+}
+
+class FrameMenusTest : public FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    RegisterViewFactory(kViewReport, [](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
+                                        SplitNode* n) -> TMultiViewChild* { return new TabReport(p, a, d, h, n, kViewReport); });
+    for (int kind : {kViewTrend, kViewKLine}) {
+      RegisterViewFactory(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
+                                       SplitNode* n) -> TMultiViewChild* { return new KeyChart(p, a, d, h, n, kind); });
+    }
+    menus = frame->Menus();
+  }
+  void User(const char* key, const char* value) {
+    plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", key, value);
+  }
+  TMenuItem& Item(const char* name) { return *menus->Item(name); }
+  // The first pane of the page shows a view of the kind and is active.
+  template <typename View>
+  View& FirstPane(int kind, STKPTR stock = STKPTR(1, 0, 1)) {
+    ShowPage();
+    VIEW_ATTR_12 attr;
+    InitViewAttr(kind, &attr);
+    attr.stock.Set(stock);
+    NextViewName() = "view";
+    TMultiViewChild* shown = page->ShowViewInPane(page->panes.GetAt(0)->splitNode, &attr, 0);
+    shown->Activate();
+    log.clear();
+    return dynamic_cast<View&>(*shown);
+  }
+
+  TFrameMenus* menus = nullptr;
+};
+
+TEST_F(FrameMenusTest, StartUpFillsTheMenusFromTheSettings) {
+  User("TickFirst", "0");
+  User("ReportGridding", "1");
+  User("AutoSavePage", "0");
+  User("ToolBar", "0");
+  plat::IniWriteString(UserFile("SETTING.INI"), "Color0", "Name", "经典");
+  plat::IniWriteString(UserFile("SETTING.INI"), "Color1", "Name", "白底");
+  Settings().lastTheme = 1;
+  const std::string shared = Cfg("SETTING.INI");
+  plat::IniWriteString(shared, "Parameter", "Caption", "模拟行情");
+  plat::IniWriteString(shared, "WEB", "Web1", "首页:http://www.example.com/");
+  const std::string trading = Cfg("TRADING.INI");
+  plat::IniWriteString(trading, "CONSIGN", "Name0", "期货下单");
+  plat::IniWriteString(trading, "CONSIGN", "Name2", "网上交易");
+  std::vector<int> programClicks;
+  menus->TradingProgramClick = [&](TMenuItem& item) { programClicks.push_back(item.Tag); };
+
+  ASSERT_TRUE(frame->FormCreate());
+
+  EXPECT_FALSE(Item("T1").Checked);
+  EXPECT_TRUE(Item("MenuItem94").Checked);
+  EXPECT_TRUE(Item("N51").Checked);
+  EXPECT_FALSE(Item("N17").Checked);
+  EXPECT_FALSE(Item("MenuItem100").Checked);
+  EXPECT_FALSE(Item("N5").Checked);
+  EXPECT_TRUE(Item("O1").Checked);
+  EXPECT_EQ(Captions(Item("N7")), (std::vector<std::string>{"经典", "白底"}));
+  EXPECT_TRUE(Item("N7").Items(1)->Checked);
+  EXPECT_FALSE(Item("N7").Items(0)->Checked);
+  EXPECT_EQ(menus->MenuBar()->Caption(), "模拟行情");
+  EXPECT_FALSE(Item("N50").Visible) << "手机行情 without a Wap address";
+  ASSERT_EQ(Item("N25").Count(), 1);
+  EXPECT_FALSE(Item("N25").Items(0)->Enabled) << "web items wait for their handler";
+  // The views that need them show the analysis and block menus.
+  EXPECT_FALSE(Item("MenuItem117").Visible);
+  EXPECT_FALSE(Item("N8").Visible);
+
+  TMenuItem& trade = Item("N36");
+  EXPECT_EQ(Captions(trade), (std::vector<std::string>{"Vexlo大师交易  F12", "-", "期货下单", "网上交易"}));
+  EXPECT_EQ(trade.Items(3)->Tag, 3);
+  trade.Items(3)->Click();
+  EXPECT_EQ(programClicks, std::vector<int>{3});
+  plat::IniWriteString(trading, "CONSIGN", "Name2", "");
+  menus->BuildTradingMenu();
+  EXPECT_EQ(Captions(trade), (std::vector<std::string>{"Vexlo大师交易  F12", "-", "期货下单"}));
+}
+
+TEST_F(FrameMenusTest, BlockMenusComeFromTheMarketsAndBlocks) {
+  const std::string blocks = "[FileInfo]\r\nVersion=1\r\n\r\n[沪深精选]\r\nI1=SHFE cu0601\r\n";
+  ASSERT_TRUE(plat::WriteFileAtomic(Cfg("blocks.ini"), plat::Utf8ToGbk(blocks)));
+  ASSERT_TRUE(frame->FormCreate());
+  TBlockGroup& table = *frame->Blocks();
+  plat::Utf8ToField(table.Slot(1)->name, sizeof table.Slot(1)->name, "上海期货市场");
+  menus->BuildBlockMenus();
+
+  const int markets = MarketCount();
+  TMenuItem& menu = Item("N8");
+  // Four markets, a line after the third (market 2), a line, system blocks; no user block yet.
+  EXPECT_EQ(Captions(menu), (std::vector<std::string>{"上海A股", "上海期货", "港股", "-", "郑商所", "-", "系统板块"}));
+  TMenuItem& futures = *menu.Items(1);
+  EXPECT_EQ(Captions(futures), (std::vector<std::string>{"所有品种", "-", "组0", "组1"}));
+  EXPECT_EQ(futures.Items(0)->Tag, 1);
+  EXPECT_EQ(futures.Items(2)->Tag, markets + 1) << "the second group overall";
+  EXPECT_EQ(futures.Items(3)->Tag, markets + 2);
+  TMenuItem& system = *menu.Items(6);
+  ASSERT_EQ(system.Count(), 1);
+  EXPECT_EQ(system.Items(0)->Caption, "沪深精选");
+  EXPECT_EQ(system.Items(0)->Tag, table.FindGroupByName("沪深精选")->id);
+
+  BlockGroupEntry* mine = table.NewGroup();
+  ASSERT_NE(mine, nullptr);
+  plat::Utf8ToField(mine->name, sizeof mine->name, "我的板块");
+  menus->BuildUserBlockMenu();
+  menus->BuildUserBlockMenu();
+  ASSERT_EQ(menu.Last()->Caption, "自选板块");
+  EXPECT_EQ(Captions(*menu.Last()), std::vector<std::string>{"我的板块"});
+  EXPECT_EQ(menu.Last()->Items(0)->Tag, mine->id);
+  EXPECT_EQ(Captions(menu).size(), 8u) << "rebuilt, not added twice";
+}
+
+TEST_F(FrameMenusTest, ABlockItemSelectsAddsOrRefusesATabOrOpensAQuoteList) {
+  ASSERT_TRUE(frame->FormCreate());
+  const int group = MarketCount() + 1;
+  TMenuItem item("组1", "", group);
+  ShowPage();
+  AddPane("chart", kViewKLine).Activate();
+  NextViewName() = "view";
+
+  // No quote list: the active pane becomes one with the block as its one tab.
+  menus->NClick(item);
+  TMultiViewChild* list = page->FindPane(kViewReport, true);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->attributes.tabCount, 1u);
+  EXPECT_EQ(list->attributes.tabIds[0], group);
+  EXPECT_EQ(list->attributes.currentBlock, static_cast<std::uint32_t>(group));
+
+  auto& report = dynamic_cast<TabReport&>(*list);
+  report.tabs = {0, group};
+  page->panes.GetAt(0)->Activate();
+  log.clear();
+  menus->NClick(item);
+  EXPECT_EQ(page->ActivePane(), list);
+  EXPECT_TRUE(Has("view select tab 1"));
+
+  TMenuItem market("上期所", "", 1);
+  menus->NClick(market);
+  EXPECT_TRUE(Has("view add tab 1 上期所"));
+  EXPECT_TRUE(Has("view select tab 2"));
+  EXPECT_EQ(list->attributes.tabCount, 3u);
+  EXPECT_EQ(list->attributes.tabIds[2], 1);
+
+  report.tabs.assign(64, 0);
+  log.clear();
+  plat::testing::MessageBoxRecorder boxes;
+  menus->NClick(market);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "最多只能同时显示 64 个板块。要添加板块，请先移除一些不使用的板块。  ");
+  EXPECT_EQ(report.tabs.size(), 64u);
+  EXPECT_TRUE(Logged("view add").empty());
+}
+
+TEST_F(FrameMenusTest, ToolGroupsFollowTheActivePane) {
+  ShowPage();
+  for (auto [kind, analysis, blocks] : {std::tuple{kViewKLine, true, false}, {kViewReport, false, true},
+                                        {kViewTrend, false, false}, {kViewKLine, true, false}}) {
+    AddPane("p", kind).Activate();
+    EXPECT_EQ(Item("MenuItem117").Visible, analysis) << kind;
+    EXPECT_EQ(Item("MenuItem128").Visible, analysis) << kind;
+    EXPECT_EQ(Item("N8").Visible, blocks) << kind;
+  }
+}
+
+TEST_F(FrameMenusTest, ViewSwitchesReuseALinkedPaneOrReplaceTheActiveOne) {
+  auto& report = FirstPane<TabReport>(kViewReport);
+  report.attributes.currentBlock = 7;
+  // No linked K-line: the active pane becomes one, on the same instrument.
+  menus->N16Click();
+  TMultiViewChild* kline = page->ActivePane();
+  ASSERT_EQ(kline->ViewKind(), kViewKLine);
+  EXPECT_EQ(kline->attributes.stock.Get(), STKPTR(1, 0, 1));
+
+  // A linked trend pane takes the instrument with view command 1 and the block.
+  auto& trend = AddPane<KeyChart>("trend", kViewTrend, STKPTR(1, 0, 2));
+  trend.linked = 1;
+  kline->attributes.currentBlock = 7;
+  log.clear();
+  menus->N15Click();
+  EXPECT_TRUE(Has("trend cmd 1 1:1 7 0"));
+  EXPECT_TRUE(Logged("trend tick toggle").empty()) << "already the minute trend";
+  menus->TICK1Click();
+  EXPECT_TRUE(Has("trend tick toggle"));
+
+  // An active trend stays and only changes its mode.
+  trend.Activate();
+  log.clear();
+  menus->N15Click();
+  EXPECT_EQ(Logged("trend"), std::vector<std::string>{"trend tick toggle"});
+  // The K-line pane is not linked: the active trend becomes a K-line.
+  menus->N16Click();
+  EXPECT_EQ(page->ActivePane()->ViewKind(), kViewKLine);
+}
+
+TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
+  auto& report = FirstPane<TabReport>(kViewReport);
+  auto& trend = AddPane<KeyChart>("trend", kViewTrend);
+  report.Activate();
+  log.clear();
+  menus->ToolButton6Click();
+  menus->ToolButton9Click();
+  menus->ToolButton22Click();
+  EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cmd 15 0:0 1 0"});
+  trend.Activate();
+  log.clear();
+  menus->ToolButton6Click();
+  menus->ToolButton7Click();
+  menus->ToolButton9Click();
+  menus->ToolButton22Click();
+  EXPECT_EQ(Logged("trend"), (std::vector<std::string>{"trend key " + std::to_string(plat::VK_UP),
+                                                       "trend key " + std::to_string(plat::VK_DOWN),
+                                                       "trend request data", "trend info panel"}));
+
+  // Closing goes to the page as a message about the active pane.
+  menus->N57Click();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return page->panes.GetCount() == 1; }));
+
+  menus->N11Click();
+  EXPECT_TRUE(Item("N11").Checked);
+  EXPECT_EQ(page->panes.GetAt(0)->linked, 1);
+}
+
+TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
+  for (int n = 0; n < 4; ++n) {
+    plat::IniWriteString(UserFile("SETTING.INI"), "Color" + std::to_string(n), "Name", "风格" + std::to_string(n));
+  }
+  Settings().lastTheme = 3;
+  ASSERT_TRUE(frame->FormCreate());
+  FirstPane<TabReport>(kViewReport);
+
+  menus->ColorClick(*Item("N7").Items(3));
+  EXPECT_TRUE(Logged("view colors").empty());
+
+  menus->ToolButton15Click();
+  EXPECT_EQ(Settings().lastTheme, 0);
+  EXPECT_TRUE(Item("N7").Items(0)->Checked);
+  EXPECT_FALSE(Item("N7").Items(3)->Checked);
+  EXPECT_EQ(Logged("view colors").size(), 1u);
+
+  menus->ColorClick(*Item("N7").Items(2));
+  EXPECT_EQ(Settings().lastTheme, 2);
+  EXPECT_TRUE(Item("N7").Items(2)->Checked);
+  EXPECT_EQ(Logged("view colors").size(), 2u);
+}
+
+TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
+  FirstPane<TabReport>(kViewReport);
+  menus->N51Click();
+  EXPECT_EQ(Logged("view"), (std::vector<std::string>{"view grid lines", "view grid"}));
+  menus->MenuItem103Click();
+  menus->N17Click();
+  const std::string user = UserFile("SETTING.INI");
+  EXPECT_EQ(plat::IniGetString(user, "Parameter", "ReportGridding", ""), "1");
+  EXPECT_EQ(plat::IniGetString(user, "Parameter", "StatusBar", ""), "0");
+  EXPECT_EQ(plat::IniGetString(user, "Parameter", "AutoSavePage", ""), "0");
+  EXPECT_TRUE(Has("status bar hidden"));
+  EXPECT_FALSE(Item("N6").Checked);
+
+  menus->O1Click();
+  EXPECT_FALSE(frame->menu.alarmsOn);
+  plat::testing::MessageBoxRecorder boxes;
+  boxes.Answer(plat::IDNO);
+  menus->L1Click();
+  EXPECT_EQ(boxes.last().text, "预警功能已禁用。要启用吗?  ");
+  EXPECT_FALSE(Item("O1").Checked);
+  EXPECT_TRUE(Has("alarm list"));
+  boxes.Answer(plat::IDYES);
+  menus->S1Click();
+  EXPECT_TRUE(Item("O1").Checked);
+  EXPECT_TRUE(frame->menu.alarmsOn);
+  EXPECT_TRUE(Has("alarm settings"));
+  menus->ToolButton19Click();
+  EXPECT_EQ(boxes.count(), 2u) << "no question while the alarms are on";
+  EXPECT_EQ(Logged("alarm list").size(), 2u);
+}
+
+// The frame as the program has it: a widget window with the menu bar and the tool bar.
+class WidgetFrameMenusTest : public FrameMenusTest {
+ protected:
+  void SetUp() override {
+    FrameMenusTest::SetUp();
+    frame.reset();
+    frame = std::make_unique<TMFrame>(env);
+    ASSERT_TRUE(frame->CreateFrameWindow(true));
+    dialog.frame = frame.get();
+    menus = frame->Menus();
+    frame->Widget()->setGeometry(100, 100, 800, 600);
+    frame->Widget()->show();
+  }
+  TToolButton* Button(const char* name) { return menus->ToolBar1()->Find(name); }
+};
+
+TEST_F(WidgetFrameMenusTest, TheBarsStackAboveThePageAndTheToolBarCanBeHidden) {
+  ASSERT_TRUE(frame->FormCreate());
+  frame->FormShow();
+  ASSERT_NE(frame->Page(), nullptr);
+  ASSERT_TRUE(menus->MenuBar()->Handle());
+  EXPECT_EQ(menus->Panel9()->geometry(), QRect(0, 0, 800, kMenuBarHeight));
+  EXPECT_EQ(menus->MenuBar()->Width(), 800);
+  EXPECT_EQ(menus->ToolBar1()->geometry().top(), kMenuBarHeight);
+  EXPECT_EQ(frame->Page()->geometry().top(), kMenuBarHeight + TToolBar::kBarHeight);
+  EXPECT_EQ(frame->Page()->geometry().bottom(), 599);
+
+  menus->MenuItem100Click();
+  EXPECT_TRUE(menus->ToolBar1()->isHidden());
+  EXPECT_EQ(frame->Page()->geometry().top(), kMenuBarHeight);
+  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "ToolBar", ""), "0");
+
+  // The period buttons, the drawing button and 信息窗口 follow the pane.
+  EXPECT_FALSE(Button("Cycle1")->Visible);
+  EXPECT_FALSE(Button("LineBtn")->Visible);
+  VIEW_ATTR_12 attr;
+  InitViewAttr(kViewKLine, &attr);
+  frame->Page()->ShowViewInPane(frame->Page()->panes.GetAt(0)->splitNode, &attr, 0)->Activate();
+  EXPECT_TRUE(Button("Cycle1")->Visible);
+  EXPECT_TRUE(Button("LineBtn")->Visible);
+  EXPECT_TRUE(Button("ToolButton22")->Visible);
+  EXPECT_FALSE(Button("LineBtn")->Enabled) << "no drawing palette in this program yet";
+}
+
+TEST_F(WidgetFrameMenusTest, FullScreenCoversTheScreenAndRestoresTheGeometryAndStyle) {
+  const plat::HWND hwnd = frame->Handle();
+  plat::SetWindowLong(hwnd, plat::GWL_STYLE, plat::GetWindowLong(hwnd, plat::GWL_STYLE) | plat::WS_THICKFRAME);
+  const QRect before = frame->Widget()->geometry();
+
+  menus->MenuItem95Click();
+  EXPECT_TRUE(menus->FullScreen());
+  EXPECT_TRUE(Item("MenuItem95").Checked);
+  EXPECT_TRUE(Item("N4").Checked);
+  EXPECT_TRUE(Button("ToolButton8")->Down);
+  EXPECT_EQ(frame->Widget()->geometry(),
+            QRect(0, 0, plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN)));
+  EXPECT_EQ(plat::GetWindowLong(hwnd, plat::GWL_STYLE) & plat::WS_THICKFRAME, 0);
+
+  menus->ToolButton8Click();
+  EXPECT_FALSE(menus->FullScreen());
+  EXPECT_FALSE(Item("N4").Checked);
+  EXPECT_FALSE(Button("ToolButton8")->Down);
+  EXPECT_EQ(frame->Widget()->geometry(), before);
+  EXPECT_NE(plat::GetWindowLong(hwnd, plat::GWL_STYLE) & plat::WS_THICKFRAME, 0);
+}
+
+TEST_F(WidgetFrameMenusTest, ToolButtonsRunTheirCommandsAndDisabledOnesDoNothing) {
+  ASSERT_TRUE(frame->FormCreate());
+  TToolBar& bar = *menus->ToolBar1();
+  std::vector<std::string> hints;
+  menus->AppHint = [&](const std::string& hint) { hints.push_back(hint); };
+  const plat::RECT zoom = Button("ToolButton6")->rect;
+  plat::SendMessage(bar.Handle(), plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(zoom.left + 3, zoom.top + 3));
+  EXPECT_EQ(hints, std::vector<std::string>{"放大"});
+
+  // 交易 waits for the trading panel: pressing it changes nothing.
+  const plat::RECT trade = Button("ToolButton17")->rect;
+  const bool down = Button("ToolButton17")->Down;
+  plat::SendMessage(bar.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(trade.left + 3, 5));
+  plat::SendMessage(bar.Handle(), plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(trade.left + 3, 5));
+  EXPECT_EQ(Button("ToolButton17")->Down, down);
+
+  // 显示风格 with fewer than two themes does nothing; 缩小 on no page does nothing either.
+  bar.Click(Button("ToolButton15"));
+  bar.Click(Button("ToolButton7"));
+  EXPECT_EQ(Settings().lastTheme, 0);
+}
+
+}  // namespace
+}  // namespace zenterm::frametest
