@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +46,8 @@ struct ThreadState {
   std::condition_variable cv;
   std::deque<std::shared_ptr<SendItem>> incoming;
   bool dead = false;
-  std::vector<QEventLoop*> loops;   // message loops of a non-GUI thread, innermost last
+  std::vector<QEventLoop*> loops;   // running message and modal loops, innermost last
+  std::optional<int> pendingQuit;   // a quit posted while no loop ran
 };
 
 void Complete(const std::shared_ptr<SendItem>& item, LRESULT result) {
@@ -517,27 +519,47 @@ bool IsGuiThread() {
 }
 
 int RunMessageLoop() {
-  if (IsGuiThread()) {
-    if (!QCoreApplication::instance()) return 0;
-    return QCoreApplication::exec();
-  }
-  QEventLoop loop;
   auto me = MyThread();
+  if (me->pendingQuit) {
+    int code = *me->pendingQuit;
+    me->pendingQuit.reset();
+    return code;
+  }
+  if (!QCoreApplication::instance()) return 0;
+  QEventLoop loop;
   me->loops.push_back(&loop);
   int r = loop.exec();
   me->loops.pop_back();
   return r;
 }
 
-void PostQuitMessage(int exitCode) {
-  if (IsGuiThread()) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+namespace {
+// Ends every loop of the calling thread; with none running the next one returns at once,
+// as a quit message waits in the queue for the next loop to take it.
+void QuitLoopsOfThisThread(int exitCode) {
+  auto me = MyThread();
+  if (me->loops.empty()) {
+    me->pendingQuit = exitCode;
     return;
   }
-  auto me = MyThread();
-  for (QEventLoop* loop : me->loops)
-    QMetaObject::invokeMethod(loop, [loop, exitCode] { loop->exit(exitCode); }, Qt::QueuedConnection);
+  for (QEventLoop* loop : me->loops) loop->exit(exitCode);
+}
+}  // namespace
+
+// Our own loops, not QCoreApplication::exit: Qt's exit marks the thread as quitting for
+// good, after which every later modal loop would return at once.
+void PostQuitMessage(int exitCode) {
+  QObject* context = nullptr;
+  if (IsGuiThread()) {
+    context = QCoreApplication::instance();
+  } else if (!MyThread()->loops.empty()) {
+    context = MyThread()->loops.front();
+  }
+  if (!context) {
+    QuitLoopsOfThisThread(exitCode);
+    return;
+  }
+  QMetaObject::invokeMethod(context, [exitCode] { QuitLoopsOfThisThread(exitCode); }, Qt::QueuedConnection);
 }
 
 void ProcessMessages() {
@@ -562,7 +584,10 @@ int ModalLoop::Run() {
     return impl_->result;
   }
   impl_->running = true;
+  auto me = MyThread();
+  me->loops.push_back(&impl_->loop);
   int r = impl_->loop.exec();
+  me->loops.pop_back();
   impl_->running = false;
   impl_->ended = false;
   return r;

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
   if (!(display && display[0] == '1')) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // Programs end through PostQuitMessage, never because a window closed.
+  QApplication::setQuitOnLastWindowClosed(false);
   plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) {
     std::fprintf(stderr, "unexpected message box [%s] %s\n", r.caption.c_str(), r.text.c_str());
     return plat::DefaultButtonOf(r.flags);

@@ -253,6 +253,38 @@ TEST(Messages, QuitEndsTheMessageLoopWithItsCode) {
   EXPECT_EQ(plat::RunMessageLoop(), 3);
 }
 
+TEST(Messages, AQuitWithNoLoopRunningWaitsForTheNextMessageLoopAndSparesModalLoops) {
+  Recorder r;
+  ASSERT_TRUE(r.Create());
+  plat::PostQuitMessage(5);
+  plat::testing::PumpFor(20);   // the quit is taken while no loop runs
+  plat::ModalLoop modal;
+  r.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
+    if (msg == kPing) modal.End(7);
+    return 0;
+  };
+  plat::PostMessage(r.Handle(), kPing, 0, 0);
+  EXPECT_EQ(modal.Run(), 7);
+  EXPECT_EQ(plat::RunMessageLoop(), 5);
+}
+
+TEST(Messages, AQuitEndsARunningModalLoopAndTheMessageLoopAroundIt) {
+  Recorder r;
+  ASSERT_TRUE(r.Create());
+  plat::ModalLoop modal;
+  int modalResult = 0;
+  r.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
+    if (msg == kPing) {
+      plat::PostQuitMessage(9);
+      modalResult = modal.Run();
+    }
+    return 0;
+  };
+  plat::PostMessage(r.Handle(), kPing, 0, 0);
+  EXPECT_EQ(plat::RunMessageLoop(), 9);
+  EXPECT_EQ(modalResult, 9);
+}
+
 TEST(Messages, RunOnGuiThreadWaitsForTheCall) {
   std::atomic<bool> ranOnGui{false};
   std::atomic<bool> done{false};
