@@ -113,7 +113,6 @@ void TFrameMenus::BuildMainMenu() {
 void TFrameMenus::BuildSystemMenu() {
   TMenuItem* m = MainMenu1.Add("系统", "N1");
   m->Add("连接主站(&C)", "C1", 0, [this](TMenuItem&) { frame_.C1Click(); });
-  Absent(m, "修改密码(&P)", "ChangePassword1");
   m->AddLine();
   m->Add("窗口放大      F7", "N54", 0, [this](TMenuItem&) { N54Click(); });
   m->Add("横切(&H)", "N58", 0, [this](TMenuItem&) { N58Click(); });
@@ -121,7 +120,7 @@ void TFrameMenus::BuildSystemMenu() {
   m->Add("关闭窗口      Ctrl+F4", "N57", 0, [this](TMenuItem&) { N57Click(); });
   m->AddLine();
   m->Add("打印(&P)", "MenuItem90", 0, [this](TMenuItem&) { MenuItem90Click(); });
-  Absent(m, "屏幕截图(&B)", "N71");
+  m->Add("屏幕截图(&B)", "N71", 0, [this](TMenuItem&) { N71Click(); });
   m->AddLine();
   m->Add("退出系统      Alt+F4", "MenuItem109", 0, [this](TMenuItem&) { MenuItem109Click(); });
 }
@@ -201,8 +200,9 @@ void TFrameMenus::BuildToolsMenu() {
   Absent(m, "板块设置(&B)", "MenuItem144");
   Absent(m, "周期设置(&Y)", "Y1");
   Absent(m, "热键定义(&H)", "N35");
-  Absent(m, "循环报价      -", "N55");
-  Absent(m, "选项(&O)", "O2");
+  m->Add("循环报价      -", "N55", 0, [this](TMenuItem&) { N55Click(); });
+  m->Add("选项(&O)", "O2", 0, [this](TMenuItem&) { O2Click(); });
+  m->Add("修改密码(&P)", "N73", 0, [this](TMenuItem&) { N73Click(); });
   m->AddLine();
   TMenuItem* alarms = m->Add("行情预警(&W)", "N3");
   alarms->Add("预警开关(&O)", "O1", 0, [this](TMenuItem&) { O1Click(); });
@@ -244,8 +244,8 @@ void TFrameMenus::BuildInfoMenus() {
   Absent(help, "在线支持(&Q)", "N64");
   Absent(help, "意见反馈(&S)", "F1");
   help->AddLine();
-  Absent(help, "用户信息(&U)", "MenuItem170");
-  Absent(help, "关于(&A)", "N72");
+  help->Add("用户信息(&U)", "MenuItem170", 0, [this](TMenuItem&) { MenuItem170Click(); });
+  help->Add("关于(&A)", "N72", 0, [this](TMenuItem&) { N72Click(); });
 }
 
 void TFrameMenus::BuildPopupMenus() {

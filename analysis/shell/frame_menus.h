@@ -121,6 +121,12 @@ class TFrameMenus : public IShellCommands {
 
   // ---- Tools, alarms, trading, exit
   void MenuItem143Click();   // 工具 opens
+  void N55Click();           // 循环报价
+  void O2Click();            // 选项(&O): the default view properties
+  void N73Click();           // 修改密码(&P)
+  void N71Click();           // 屏幕截图(&B)
+  void MenuItem170Click();   // 用户信息(&U)
+  void N72Click();           // 关于(&A)
   void O1Click();            // 预警开关(&O)
   void S1Click();   // 预警设置(&S)
   void L1Click();            // 预警列表(&L)

@@ -7,10 +7,16 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/shell/display_options.h"
 #include "analysis/shell/menu_bar.h"
+#include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/files.h"
+#include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/screen.h"
@@ -326,6 +332,62 @@ TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
   menus->ToolButton19Click();
   EXPECT_EQ(boxes.count(), 2u) << "no question while the alarms are on";
   EXPECT_EQ(Logged("alarm list").size(), 2u);
+}
+
+TEST_F(FrameMenusTest, QuoteCyclingTakesItsSecondsFromThePrompt) {
+  struct Case {
+    const char* typed;
+    int result;
+    std::uint32_t pageTime;
+    bool cycling;
+  } cases[] = {
+      {"20", plat::mrOk, 20, true},
+      {"", plat::mrOk, 20, true},   // an empty field keeps the time and still writes it
+      {"0", plat::mrOk, 0, false},
+      {"5", plat::mrCancel, 0, false},
+  };
+  for (const Case& c : cases) {
+    plat::IniWriteString(Cfg("SETTING.INI"), "Parameter", "PageTime", "");
+    std::string preset;
+    plat::SetModalFormResponder([&](QDialog& form) {
+      auto& prompt = dynamic_cast<TInputTextDlg&>(form);
+      EXPECT_EQ(prompt.OkButton->Caption(), "开始循环");
+      EXPECT_EQ(prompt.CancelButton->Caption(), "停止循环");
+      EXPECT_EQ(prompt.OkButton->Left() + prompt.OkButton->Width() + 2, prompt.width() / 2);
+      EXPECT_EQ(prompt.CancelButton->Left(), prompt.width() / 2 + 2);
+      preset = prompt.Edit->Text();
+      prompt.Edit->SetText(c.typed);
+      return c.result;
+    });
+    const std::uint32_t before = frame->pageTime;
+    menus->N55Click();
+    EXPECT_EQ(preset, std::to_string(before));
+    EXPECT_EQ(frame->pageTime, c.pageTime) << c.typed;
+    EXPECT_EQ(frame->quoteCycling, c.cycling) << c.typed;
+    EXPECT_EQ(Item("N55").Checked, c.cycling);
+    const std::string written = plat::IniGetString(Cfg("SETTING.INI"), "Parameter", "PageTime", "");
+    EXPECT_EQ(written, c.result == plat::mrOk ? std::to_string(c.pageTime) : "") << c.typed;
+  }
+  plat::SetModalFormResponder(nullptr);
+}
+
+TEST_F(FrameMenusTest, TheOptionsShowTheSavedDefaultsForNewWindows) {
+  plat::IniWriteString(UserFile("defui.ini"), "UI", "MainGraph", "K,BOLL");
+  bool shown = false;
+  plat::SetModalFormResponder([&](QDialog& form) {
+    auto& options = dynamic_cast<TQuoteOptionDlg&>(form);
+    shown = true;
+    EXPECT_EQ(options.windowTitle().toStdString(), "修改默认属性（仅对新建窗口有效）");
+    EXPECT_EQ(options.Stock().market, 255);
+    EXPECT_TRUE(options.XPCheckBox100->isHidden());
+    EXPECT_FALSE(options.Panel1->isHidden());
+    EXPECT_EQ(options.XPEdit1->Text(), "K,BOLL");
+    return plat::mrCancel;
+  });
+  menus->O2Click();
+  plat::SetModalFormResponder(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ModalInputActive, 0);
 }
 
 // The frame as the program has it: a widget window with the menu bar and the tool bar.
