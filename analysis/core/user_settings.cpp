@@ -200,9 +200,10 @@ void ReadCycleOrder() {
   }
 }
 
-void WriteCycleOrder() {
+void WriteCycleOrder(int count) {
   std::string text;
-  for (const CycleSlot& slot : Settings().cycleOrder) {
+  for (int i = 0; i < count && i < 15; ++i) {
+    const CycleSlot& slot = Settings().cycleOrder[i];
     if (slot.code > 14) continue;
     text += slot.shown ? "1" : "0";
     text += kCycleTokens[slot.code];

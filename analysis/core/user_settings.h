@@ -65,7 +65,8 @@ void ReadMaxDataRecords();
 // Max data records x 32 + 100 zero-filled bytes, allocated on first use; null when refused.
 void* GetBarScratchBuffer();
 void ReadCycleOrder();
-void WriteCycleOrder();
+// Writes the first count positions of the order.
+void WriteCycleOrder(int count = 15);
 
 // Colour-table index for a price against its reference: 18 (COLOR19, rise) above it, 20
 // (COLOR21, fall) below it, 19 (COLOR20, unchanged) when equal or value is 0.

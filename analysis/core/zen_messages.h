@@ -47,6 +47,9 @@ enum : plat::UINT {
   // Posted to the main frame by the companion's tool button and menu item: show its window.
   WM_SHOW_COMPANION = 2531,
 
+  // Posted to a quote-list pane by the commands: sort descending by column WPARAM from the top.
+  WM_REPORT_SORT = 2532,
+
   // Posted to the main frame: the information client's NoticeText holds a server text.
   WM_SERVER_NOTICE = 2533,
 

@@ -136,6 +136,11 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
     case WM_BLOCK_DELETED:
       OnBlockDeleted(plat::LOWORD(wParam));
       return 0;
+    case plat::WM_ACTIVATE:
+      return WMActivate(hwnd, wParam, lParam);
+    case plat::WM_NCMOUSEMOVE:
+      WMNCMouseMove();
+      return 0;
     case WM_DEFAULT_PROPS:
       ForEachPane([](TMultiViewChild& pane) {
         if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && pane.ViewKind() == kViewKLine) chart->RecalcAll();

@@ -165,6 +165,8 @@ class IInfoDialogs {
   virtual void InfoLinkRefreshText(const STKPTR& stock, int kind) = 0;
   // The instrument picker, when it is open.
   virtual void PickerFillMarketList() = 0;
+  // Sets the open picker's instrument and runs its OK; false when no picker is open.
+  virtual bool PickerChoose(const STKPTR&) { return false; }
   // Shared view fonts after a font theme change.
   virtual void RecreateViewFonts() = 0;
 };
@@ -175,6 +177,23 @@ class IShellCommands {
   virtual ~IShellCommands() = default;
   // The 交易 tool button's click handler.
   virtual void ToolButton17Click() = 0;
+
+  // Handlers the numbered commands and the message hook run; the menus that own them override
+  // these, and until then the commands do nothing visible.
+  virtual void N37Click() {}            // Vexlo大师交易: toggles the 交易 button, then its handler
+  virtual void N55Click() {}            // 循环报价
+  virtual void MenuItem95Click() {}     // 全屏显示 (toggles)
+  virtual bool FullScreen() const { return false; }
+  virtual void ToolButton23Click() {}   // 页面循环; Shift held: backwards
+  virtual void ToolButton9Click() {}    // 数据刷新
+  virtual void ToolButton22Click() {}   // 信息窗口
+  virtual void MenuItem109Click() {}    // 退出系统
+  virtual void S1Click() {}             // 预警设置
+  virtual void OpenPageClick() {}       // the page the keyboard wizard's page number names
+  virtual void BuildUserBlockMenu() {}  // 自选板块, after the user blocks changed
+  // Texts of the frame's menu items and tool-button hints, by their form names.
+  virtual void SetItemCaption(std::string_view /*item*/, std::string_view /*textUtf8*/) {}
+  virtual void SetHint(std::string_view /*control*/, std::string_view /*textUtf8*/) {}
 };
 
 // The login and connect dialog. Runs modally; 1 connected, 2 cancelled, 3 offline browsing.

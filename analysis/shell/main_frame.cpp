@@ -76,9 +76,11 @@ TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone)
            ReadColor(skin, "Border", 12566463), ReadColor(skin, "CtrlBorder", 0)};
   menus_ = std::make_unique<TFrameMenus>(*this, env_);
   if (!env_.commands) env_.commands = menus_.get();
+  UpdateHotkeyCaptions();
 }
 
 TMFrame::~TMFrame() {
+  if (hookInstalled_) plat::SetPreDispatchHook(std::move(previousHook_));
   if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
   if (page_ == ownPage_.get()) page_ = nullptr;
   ownPage_.reset();
@@ -169,6 +171,7 @@ bool TMFrame::FormCreate() {
 
   blocks_ = std::make_unique<TBlockGroup>();
   SetBlockTable(blocks_.get());
+  InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
 
   if (realtimeClient_) {

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace zenterm {
 
+class ITradingKeys;
 class TBlockGroup;
 class TDataIO;
 class TFrameMenus;
@@ -56,6 +57,7 @@ struct FrameEnv {
   IStatusBar* statusBar = nullptr;
   IInfoDialogs* infoDialogs = nullptr;
   IShellCommands* commands = nullptr;
+  ITradingKeys* tradingKeys = nullptr;
   // Makes the alarm engine at start-up when none is given (the frame keeps it).
   std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
 };
@@ -153,6 +155,23 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   bool HasMarketRight(std::uint32_t market, std::uint32_t group) const;
   bool HasInfoRight(std::uint32_t category) const;
 
+  // ---- Commands and view navigation
+  // Runs command 1-82 of the hot-key table on the page; 0, 83 and up and negatives do nothing.
+  void ExecCommand(std::int8_t command);
+  // Shows the active pane's instrument in chart period 0-14.
+  void SwitchPeriod(int code);
+  // Brings up a quote list of the block (-1: none in particular); the quote-list pane or null.
+  TMultiViewChild* ShowBlockQuotes(int block);
+  // The commands' key texts into the frame's captions and hints, then into every pane.
+  void UpdateHotkeyCaptions();
+  // The frame's WM_ACTIVATE and WM_NCMOUSEMOVE, passed on to the active pane.
+  plat::LRESULT WMActivate(plat::HWND hwnd, plat::WPARAM wParam, plat::LPARAM lParam);
+  void WMNCMouseMove();
+
+  // ---- Application message hook: every queued message of the GUI thread passes it first.
+  void AppMessage(plat::MSG& msg, bool& handled);
+  void InstallAppMessageHook();
+
   // ---- Companion messenger
   // Starts .\ZentrikMsgr.dll with the frame's shared window handle as its command line.
   void StartCompanion();
@@ -178,6 +197,9 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The menus, the tool bar and their commands.
   TFrameMenus* Menus() const { return menus_.get(); }
   void SetConnectDialog(IConnectDialog* dialog) { env_.connectDialog = dialog; }
+  IShellCommands* Commands() const { return env_.commands; }
+  ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
+  IInfoDialogs* InfoDialogs() const { return env_.infoDialogs; }
 
   int reconnectBudget = -1;
   bool closing = false;
@@ -256,6 +278,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::unique_ptr<TMultiViewMain> ownPage_;
   TMultiViewMain* page_ = nullptr;
   std::unique_ptr<TFrameMenus> menus_;
+  bool hookInstalled_ = false;
+  plat::PreDispatchHook previousHook_;
 };
 
 // Empties the quotes and static records of every group of the first markets.
