@@ -133,7 +133,10 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
       }
       return true;
     case ISmartKB::Choice::kPage:
-      if (IShellCommands* commands = frame.Commands()) commands->OpenPageClick();
+      if (IShellCommands* commands = frame.Commands()) {
+        commands->SetPageNumber(wizard.PageNumber());
+        commands->OpenPageClick();
+      }
       return true;
     case ISmartKB::Choice::kCommand: {
       const int row = wizard.HotkeyRow();

@@ -189,7 +189,8 @@ class IShellCommands {
   virtual void ToolButton22Click() {}   // 信息窗口
   virtual void MenuItem109Click() {}    // 退出系统
   virtual void S1Click() {}             // 预警设置
-  virtual void OpenPageClick() {}       // the page the keyboard wizard's page number names
+  virtual void OpenPageClick() {}       // the page SetPageNumber left
+  virtual void SetPageNumber(int /*page*/) {}
   virtual void BuildUserBlockMenu() {}  // 自选板块, after the user blocks changed
   // Texts of the frame's menu items and tool-button hints, by their form names.
   virtual void SetItemCaption(std::string_view /*item*/, std::string_view /*textUtf8*/) {}

@@ -141,7 +141,7 @@ class FakeWizard : public ISmartKB {
   void ClearEdit() override { log_.push_back("wizard cleared"); }
   void SetViewKind(int kind) override { log_.push_back("wizard kind " + std::to_string(kind)); }
   VIEW_ATTR_12& Attributes() override { return attr; }
-  int PageNumber() const override { return 0; }
+  int PageNumber() const override { return 3; }
   void SetPageNumber(int) override {}
   void ShowModal() override { log_.push_back("wizard modal " + std::to_string(ModalInputActive)); }
   bool Chosen() const override { return choice != Choice::kNone; }
@@ -327,7 +327,8 @@ TEST_F(HookTest, WizardChoices) {
   EXPECT_EQ(Of("kline"), CallLog{"kline index KDJ"});
   wizard.choice = Choice::kPage;
   Hook(plat::WM_CHAR, '.', kline.Handle());
-  EXPECT_EQ(Logged("Open"), CallLog{"OpenPageClick"});
+  EXPECT_EQ(Logged("Open").size(), 1u);
+  EXPECT_EQ(Logged("page"), CallLog{"page 3"});
   wizard.choice = Choice::kCommand;
   Hook(plat::WM_CHAR, 'Q', kline.Handle());
   EXPECT_EQ(Logged("Menu"), CallLog{"MenuItem95Click"});

@@ -37,6 +37,7 @@ struct LoggingShell : IShellCommands {
   void MenuItem109Click() override { log.push_back("MenuItem109Click"); }
   void S1Click() override { log.push_back("S1Click"); }
   void OpenPageClick() override { log.push_back("OpenPageClick"); }
+  void SetPageNumber(int page) override { log.push_back("page " + std::to_string(page)); }
   void BuildUserBlockMenu() override { log.push_back("BuildUserBlockMenu"); }
   void SetItemCaption(std::string_view item, std::string_view text) override { captions[std::string(item)] = text; }
   void SetHint(std::string_view control, std::string_view text) override { hints[std::string(control)] = text; }
