@@ -3,6 +3,7 @@
 // tags.
 #include "analysis/core/blocks.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
@@ -91,7 +92,7 @@ void TFrameMenus::NClick(TMenuItem& item) {
   if (!page) return;
   if (TMultiViewChild* pane = page->FindPane(kViewReport, true)) {
     pane->Activate();
-    auto* report = dynamic_cast<ReportFrameOps*>(pane);
+    auto* report = dynamic_cast<ReportViewOps*>(pane);
     if (!report) return;
     const int tabs = report->TabCount();
     for (int t = 0; t < tabs; ++t) {

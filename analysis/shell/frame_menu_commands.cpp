@@ -2,19 +2,25 @@
 // of the frame or change the display: view switches, chart commands, the analysis menu, check
 // items, full screen, themes, time zones, tools, alarms, trading and exit.
 #include <QWidget>
+#include <algorithm>
+#include <initializer_list>
 
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/cmd_box.h"
+#include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/tool_bar.h"
+#include "analysis/shell/view_navigation.h"
 #include "analysis/shell/view_services.h"
+#include "analysis/shell/row_list.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
@@ -24,11 +30,9 @@
 namespace zenterm {
 namespace {
 
-bool TickMode(const TMultiViewChild& pane) { return (pane.attributes.viewFlags & kViewFlagTickChart) != 0; }
-
 // Puts a trend pane into tick or minute mode with the view's own switch.
 void MatchTickMode(TMultiViewChild* pane, bool tick) {
-  if (!pane || pane->ViewKind() != kViewTrend || TickMode(*pane) == tick) return;
+  if (!pane || pane->ViewKind() != kViewTrend || InTickMode(*pane) == tick) return;
   if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->N16Click();
 }
 
@@ -41,6 +45,8 @@ TMultiViewChild* TFrameMenus::ShowInLinkedPane(VIEW_ATTR_12& attr, int p1, std::
   TMultiViewChild* active = Active();
   if (!page || !active) return nullptr;
   if (TMultiViewChild* found = page->FindPane(static_cast<std::int16_t>(attr.kind), false)) {
+    // An existing pane takes its own reference to a handed row list.
+    if (p2) AddRowListRef(RowListOf(attr.rowList));
     found->ViewCommand(kCmdShowStock, attr.stock.Get(), p1, p2);
     if (page->ZoomedPane() && page->ZoomedPane() != found) {
       plat::PostMessage(page->Handle(), WM_PANE_ZOOM, 0, reinterpret_cast<plat::LPARAM>(found));
@@ -62,6 +68,25 @@ void TFrameMenus::ShowChartKind(int kind, int tickMode) {
   attr.stock = active->attributes.stock;
   TMultiViewChild* shown = ShowInLinkedPane(attr, static_cast<int>(active->attributes.currentBlock), 0);
   if (tickMode >= 0) MatchTickMode(shown, tickMode != 0);
+}
+
+void TFrameMenus::HandChart(int kind, std::initializer_list<int> from) {
+  TMultiViewChild* active = Active();
+  if (!active || std::find(from.begin(), from.end(), active->ViewKind()) == from.end()) return;
+  VIEW_ATTR_12 attr;
+  RowList* made = PrepareHandover(*active, kind, false, false, attr);
+  TMultiViewChild* shown = ShowInLinkedPane(attr, static_cast<int>(active->attributes.currentBlock),
+                                            reinterpret_cast<std::intptr_t>(&attr));
+  DropUnusedRowList(made);
+  if (kind == kViewTrend) MatchTickMode(shown, frame_.menu.tickFirst);
+}
+
+void TFrameMenus::ToolButton3Click() { HandChart(kViewKLine, {kViewTrend, kViewReport, kViewF10}); }
+
+void TFrameMenus::ToolButton2Click() { HandChart(kViewTrend, {kViewKLine, kViewReport, kViewF10}); }
+
+void TFrameMenus::N14Click() {
+  if (TMultiViewChild* active = Active(); active && active->ViewKind() != kViewReport) frame_.ExecCommand(38);
 }
 
 void TFrameMenus::N16Click() {
@@ -107,6 +132,12 @@ void TFrameMenus::ToolButton22Click() {
   TMultiViewChild* pane = Active();
   if (!pane || !IsChartPane(*pane)) return;
   if (auto* chart = dynamic_cast<ChartFrameOps*>(pane)) chart->N5Click();
+}
+
+void TFrameMenus::CycleClick(int code) { frame_.SwitchPeriod(code); }
+
+void TFrameMenus::MenuItem119Click(TMenuItem& item) {
+  if (auto* kline = dynamic_cast<TechViewOps*>(ActiveOfKind(kViewKLine))) kline->SetCycle(item.Tag);
 }
 
 void TFrameMenus::MenuItem90Click() {
@@ -195,6 +226,13 @@ void TFrameMenus::MenuItem100Click() {
 void TFrameMenus::MenuItem103Click() {
   SetStatusBarVisible(!frame_.menu.statusBar);
   WriteFlag("StatusBar", frame_.menu.statusBar);
+}
+
+void TFrameMenus::N1Click() {
+  Item("C1")->Caption = frame_.InfoClient() && frame_.RealtimeClient() ? "断开连接(&D)" : "连接主站(&C)";
+  TMultiViewMain* page = Page();
+  const bool zoomed = page && page->ZoomedPane();
+  Item("N54")->Caption = std::string(zoomed ? "窗口还原      " : "窗口放大      ") + HotkeyCaptionOf(40);
 }
 
 // ---- Full screen

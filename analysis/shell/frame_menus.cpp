@@ -111,7 +111,7 @@ void TFrameMenus::BuildMainMenu() {
 }
 
 void TFrameMenus::BuildSystemMenu() {
-  TMenuItem* m = MainMenu1.Add("系统", "N1");
+  TMenuItem* m = MainMenu1.Add("系统", "N1", 0, [this](TMenuItem&) { N1Click(); });
   m->Add("连接主站(&C)", "C1", 0, [this](TMenuItem&) { frame_.C1Click(); });
   m->AddLine();
   m->Add("窗口放大      F7", "N54", 0, [this](TMenuItem&) { N54Click(); });
@@ -139,7 +139,7 @@ void TFrameMenus::BuildPageMenu() {
 
 void TFrameMenus::BuildViewMenu() {
   TMenuItem* m = MainMenu1.Add("画面", "N2");
-  Absent(m, "报价画面(&P)", "N14");
+  m->Add("报价画面(&P)", "N14", 0, [this](TMenuItem&) { N14Click(); });
   m->Add("分时图(&M)", "N15", 0, [this](TMenuItem&) { N15Click(); });
   m->Add("闪电图(&T)", "TICK1", 0, [this](TMenuItem&) { TICK1Click(); });
   m->Add("K 线图(&K)", "N16", 0, [this](TMenuItem&) { N16Click(); });
@@ -161,33 +161,33 @@ void TFrameMenus::BuildViewMenu() {
 }
 
 void TFrameMenus::BuildAnalysisMenu() {
-  TMenuItem* m = MainMenu1.Add("分析", "MenuItem117");
+  TMenuItem* m = MainMenu1.Add("分析", "MenuItem117", 0, [this](TMenuItem&) { MenuItem117Click(); });
   TMenuItem* cycles = m->Add("变换周期(&C)", "MenuItem118");
   for (const PeriodItem& p : kPeriodItems) {
-    Absent(cycles, p.caption, p.name, p.code);
+    cycles->Add(p.caption, p.name, p.code, [this](TMenuItem& item) { MenuItem119Click(item); });
   }
   m->AddLine();
   TMenuItem* rights = m->Add("除权状态(&W)", "W1");
   for (auto [caption, name] : {std::pair{"不除权(&R)", "N40"}, {"前复权      Ctrl+V", "N42"}, {"后复权      Ctrl+B", "N43"}}) {
-    Absent(rights, caption, name)->RadioItem = true;
+    rights->Add(caption, name, 0, [this](TMenuItem& item) { N40Click(item); })->RadioItem = true;
   }
-  Absent(m, "商品叠加      Ctrl+O", "N65");
+  m->Add("商品叠加      Ctrl+O", "N65", 0, [this](TMenuItem&) { N65Click(); });
   TMenuItem* overlay = m->Add("叠加坐标(&D)", "D1");
-  Absent(overlay, "相对坐标(&R)", "R1", 0)->RadioItem = true;
-  Absent(overlay, "绝对坐标(&A)", "R2", 1)->RadioItem = true;
-  Absent(m, "套利分析      Ctrl+A", "A1");
+  overlay->Add("相对坐标(&R)", "R1", 0, [this](TMenuItem& item) { R1Click(item); })->RadioItem = true;
+  overlay->Add("绝对坐标(&A)", "R2", 1, [this](TMenuItem& item) { R1Click(item); })->RadioItem = true;
+  m->Add("套利分析      Ctrl+A", "A1", 0, [this](TMenuItem&) { A1Click(); });
   m->AddLine();
-  Absent(m, "数值坐标(&V)", "V1", 0)->RadioItem = true;
-  Absent(m, "百分比坐标(&P)", "P1", 1)->RadioItem = true;
-  Absent(m, "对数坐标(&L)", "L2", 2)->RadioItem = true;
-  TMenuItem* reverse = m->Add("坐标反转(&E)", "G1");
-  Absent(reverse, "启用          Ctrl+R", "CtrlR1");
-  Absent(reverse, "反转副图(&S)", "S2");
+  m->Add("数值坐标(&V)", "V1", 0, [this](TMenuItem& item) { V1Click(item); })->RadioItem = true;
+  m->Add("百分比坐标(&P)", "P1", 1, [this](TMenuItem& item) { V1Click(item); })->RadioItem = true;
+  m->Add("对数坐标(&L)", "L2", 2, [this](TMenuItem& item) { V1Click(item); })->RadioItem = true;
+  TMenuItem* reverse = m->Add("坐标反转(&E)", "G1", 0, [this](TMenuItem&) { G1Click(); });
+  reverse->Add("启用          Ctrl+R", "CtrlR1", 0, [this](TMenuItem&) { CtrlR1Click(); });
+  reverse->Add("反转副图(&S)", "S2", 0, [this](TMenuItem&) { S2Click(); });
   m->AddLine();
   // The indicator library and the drawing palette are not part of the program yet.
   Absent(m, "选择指标(&I)", "MenuItem126");
-  Absent(m, "指标参数(&P)", "MenuItem127");
-  Absent(m, "参考线(&R)", "R3");
+  m->Add("指标参数(&P)", "MenuItem127", 0, [this](TMenuItem&) { MenuItem127Click(); });
+  m->Add("参考线(&R)", "R3", 0, [this](TMenuItem&) { R3Click(); });
   Absent(m, "指标管理      Ctrl+F", "N81");
   TMenuItem* lines = m->Add("画线工具      Alt+F12", "MenuItem128");
   for (int tag = 1; tag <= 29; ++tag) Absent(lines, kLineTools[tag - 1], "Line" + std::to_string(tag), tag);
@@ -198,8 +198,8 @@ void TFrameMenus::BuildToolsMenu() {
   // The quote lists and the block dialog are not part of the program yet.
   Absent(m, "报价栏目(&E)", "MenuItem145");
   Absent(m, "板块设置(&B)", "MenuItem144");
-  Absent(m, "周期设置(&Y)", "Y1");
-  Absent(m, "热键定义(&H)", "N35");
+  m->Add("周期设置(&Y)", "Y1", 0, [this](TMenuItem&) { Y1Click(); });
+  m->Add("热键定义(&H)", "N35", 0, [this](TMenuItem&) { N35Click(); });
   m->Add("循环报价      -", "N55", 0, [this](TMenuItem&) { N55Click(); });
   m->Add("选项(&O)", "O2", 0, [this](TMenuItem&) { O2Click(); });
   m->Add("修改密码(&P)", "N73", 0, [this](TMenuItem&) { N73Click(); });
@@ -216,12 +216,12 @@ void TFrameMenus::BuildToolsMenu() {
 }
 
 void TFrameMenus::BuildInfoMenus() {
-  // The information and help commands and the launchers come with the status bar's part of the
-  // shell, which sets their handlers.
+  // The notes, message windows, web pages and outside programs come with the status bar's part
+  // of the shell, which sets their handlers.
   TMenuItem* info = MainMenu1.Add("信息", "N4I");
-  Absent(info, "即时新闻      F9", "N26");
-  Absent(info, "背景资料      F10", "F101");
-  Absent(info, "信息地雷      16", "N161");
+  info->Add("即时新闻      F9", "N26", 0, [this](TMenuItem&) { N26Click(); });
+  info->Add("背景资料      F10", "F101", 0, [this](TMenuItem&) { F101Click(); });
+  info->Add("信息地雷      16", "N161", 0, [this](TMenuItem&) { N161Click(); });
   Absent(info, "上证信息      71", "N44");
   Absent(info, "深证信息      72", "N45");
   info->AddLine();
@@ -239,9 +239,9 @@ void TFrameMenus::BuildInfoMenus() {
   TMenuItem* help = MainMenu1.Add("帮助", "N46");
   Absent(help, "使用说明(&H)", "MenuItem167");
   Absent(help, "常见问题(&F)", "N66");
-  Absent(help, "快捷键(&K)", "N47");
+  help->Add("快捷键(&K)", "N47", 0, [this](TMenuItem&) { N47Click(); });
   help->AddLine();
-  Absent(help, "在线支持(&Q)", "N64");
+  help->Add("在线支持(&Q)", "N64", 0, [this](TMenuItem&) { N64Click(); });
   Absent(help, "意见反馈(&S)", "F1");
   help->AddLine();
   help->Add("用户信息(&U)", "MenuItem170", 0, [this](TMenuItem&) { MenuItem170Click(); });
@@ -277,10 +277,10 @@ void TFrameMenus::BuildToolBar() {
   add("ToolButton4", "起始页", kImgStartPage, [this] { ToolButton4Click(); });
   add("ToolButton23", "页面循环 Ctrl+S", kImgPageCycle, [this] { ToolButton23Click(); });
   bar.AddSeparator();
-  add("ToolButton2", "走势图", kImgTrend, {});
-  add("ToolButton3", "K线图", kImgKLine, {});
-  add("ToolButton5", "新闻 F9", kImgNews, {});
-  add("ToolButton14", "背景资料 F10", kImgF10, {});
+  add("ToolButton2", "走势图", kImgTrend, [this] { ToolButton2Click(); });
+  add("ToolButton3", "K线图", kImgKLine, [this] { ToolButton3Click(); });
+  add("ToolButton5", "新闻 F9", kImgNews, [this] { N26Click(); });
+  add("ToolButton14", "背景资料 F10", kImgF10, [this] { F101Click(); });
   bar.AddSeparator();
   add("ToolButton6", "放大", kImgZoomIn, [this] { ToolButton6Click(); });
   add("ToolButton7", "缩小", kImgZoomOut, [this] { ToolButton7Click(); });
@@ -295,15 +295,15 @@ void TFrameMenus::BuildToolBar() {
   // The trading panel is not part of the program yet.
   add("ToolButton17", "交易 F12", kImgTrade, {}, TToolButtonStyle::tbsCheck);
   bar.AddSeparator();
-  add("ToolButton11", "帮助", kImgHelp, {});
-  add("ToolButton18", "在线技术支持", kImgSupport, {});
+  add("ToolButton11", "帮助", kImgHelp, [this] { N47Click(); });
+  add("ToolButton18", "在线技术支持", kImgSupport, [this] { N64Click(); });
   bar.AddSeparator()->Name = "CycleSeparator";
   add("LineBtn", "画线工具 Alt+F12", kImgDrawTools, {}, TToolButtonStyle::tbsCheck);
   std::vector<std::string> glyphs;
   int image = kImgCycleFirst;
   for (const PeriodButton& p : kPeriodButtons) {
     glyphs.emplace_back(p.glyph);
-    TToolButton* b = add(p.name, p.caption, image++, {});
+    TToolButton* b = add(p.name, p.caption, image++, [this, code = p.code] { CycleClick(code); });
     b->Tag = p.code;
   }
   bar.SetImages(MakeToolImages(glyphs));

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,27 @@ class TMultiViewChild;
 class TMultiViewMain;
 struct FrameEnv;
 struct VIEW_ATTR_12;
+
+// What the analysis menu asks of the K-line view besides its commands of TechViewOps.
+class KLineMenuOps {
+ public:
+  virtual ~KLineMenuOps() = default;
+  struct Overlay {
+    bool present = false;   // the view has an overlay record
+    int count = 0;          // overlaid instruments
+    bool relative = false;  // the relative-axis flag
+  };
+  virtual Overlay OverlayState() const = 0;
+  // The check of the view's own axis-reversal item, and the process-wide reverse-sub-charts choice.
+  virtual bool AxisReversed() const = 0;
+  virtual bool SubChartsReversed() const = 0;
+  // The overlay axis: tag 0 relative, 1 absolute; the main axis: 0 value, 1 percentage, 2 logarithmic.
+  virtual void R1Click(int tag) = 0;
+  virtual void V1Click(int tag) = 0;
+  virtual void N39Click() = 0;   // 反转副图
+  virtual void N3Click() = 0;    // 指标参数
+  virtual void R3Click() = 0;    // 参考线
+};
 
 // Window state and geometry before full screen.
 struct FullScreenMemory {
@@ -91,14 +113,19 @@ class TFrameMenus : public IShellCommands {
   void Panel9Resize();
 
   // ---- View switches and view commands
+  void ToolButton3Click();   // K线图
+  void ToolButton2Click();   // 走势图
+  void N14Click();           // 报价画面(&P)
+  void CycleClick(int code);                 // the period buttons
+  void MenuItem119Click(TMenuItem& item);   // the 变换周期 items
   void N16Click();           // K 线图(&K)
   void TICK1Click();         // 闪电图(&T)
   void N15Click();           // 分时图(&M)
   void ToolButton1Click();   // 后退
   void ToolButton6Click();   // 放大
   void ToolButton7Click();   // 缩小
-  void ToolButton9Click();    // 数据刷新
-  void ToolButton22Click();   // 信息窗口
+  void ToolButton9Click() override;    // 数据刷新
+  void ToolButton22Click() override;   // 信息窗口
   void MenuItem90Click();    // 打印(&P)
   void N54Click();           // 窗口放大还原
   void N58Click();           // 横切(&H)
@@ -106,14 +133,28 @@ class TFrameMenus : public IShellCommands {
   void N57Click();           // 关闭窗口
   void N11Click();           // 联动(&S)
 
+  // ---- Analysis menu (active K-line only)
+  void MenuItem117Click();   // the menu opens
+  void N40Click(TMenuItem& item);
+  void R1Click(TMenuItem& item);
+  void V1Click(TMenuItem& item);
+  void G1Click();            // 坐标反转(&E) opens
+  void CtrlR1Click();
+  void S2Click();
+  void N65Click();
+  void A1Click();
+  void MenuItem127Click();   // 指标参数(&P)
+  void R3Click();            // 参考线(&R)
+
   // ---- View toggles and settings
+  void N1Click();            // 系统 opens
   void MenuItem94Click();    // 走势图优先(&M)
   void T1Click();            // 闪电图优先(&T)
   void N51Click();           // 报价网格(&G)
   void MenuItem100Click();   // 工具栏(&O)
   void MenuItem103Click();   // 状态栏(&S)
-  void MenuItem95Click();   // 全屏显示
-  bool FullScreen() const { return fullScreen_; }
+  void MenuItem95Click() override;   // 全屏显示
+  bool FullScreen() const override { return fullScreen_; }
   void ToolButton8Click();
   void ColorClick(TMenuItem& item);
   void ToolButton15Click();  // 显示风格
@@ -121,19 +162,29 @@ class TFrameMenus : public IShellCommands {
 
   // ---- Tools, alarms, trading, exit
   void MenuItem143Click();   // 工具 opens
-  void N55Click();           // 循环报价
+  void N55Click() override;           // 循环报价
   void O2Click();            // 选项(&O): the default view properties
   void N73Click();           // 修改密码(&P)
   void N71Click();           // 屏幕截图(&B)
   void MenuItem170Click();   // 用户信息(&U)
   void N72Click();           // 关于(&A)
+  void Y1Click();            // 周期设置(&Y)
+  void N35Click();           // 热键定义(&H)
+
+  // ---- Information and help commands that hand on (also the tool buttons 新闻, 背景资料, 帮助
+  // and 在线技术支持)
+  void N26Click();           // 即时新闻: command 44
+  void F101Click();          // 背景资料: command 46
+  void N161Click();          // 信息地雷: the active view's information mines
+  void N47Click();           // 快捷键: the hot-key help window, shown or closed
+  void N64Click();           // 在线支持: the companion messenger's window
   void O1Click();            // 预警开关(&O)
-  void S1Click();   // 预警设置(&S)
+  void S1Click() override;   // 预警设置(&S)
   void L1Click();            // 预警列表(&L)
   void ToolButton19Click();
-  void N37Click();  // Vexlo大师交易
+  void N37Click() override;  // Vexlo大师交易
   void ToolButton17Click() override;
-  void MenuItem109Click();   // 退出系统
+  void MenuItem109Click() override;   // 退出系统
 
   // ---- Pages
   void N10Click();           // 新建页面(&N)
@@ -144,24 +195,24 @@ class TFrameMenus : public IShellCommands {
   void N17Click();           // 自动保存页面(&A)
   // Opens page n of the index (0 the default page); null: the page number page cycling left.
   void OpenPageClick(TMenuItem* item);
-  void OpenPageClick() { OpenPageClick(nullptr); }
+  void OpenPageClick() override { OpenPageClick(nullptr); }
   // 页面循环; backwards while Shift is held.
-  void ToolButton23Click();
+  void ToolButton23Click() override;
   // current: 0 the default page, 1..n index entry n, -1 the page of LASTPAGE.DAT, -2 none.
   void RebuildPageMenus(int current);
   // The page number the cycle leaves for OpenPageClick.
   int PageNumber() const { return pageNumber_; }
-  void SetPageNumber(int n) { pageNumber_ = n; }
+  void SetPageNumber(int n) override { pageNumber_ = n; }
 
   // ---- Menus from data
   void BuildTradingMenu();
   void BuildBlockMenus();
-  void BuildUserBlockMenu();
+  void BuildUserBlockMenu() override;
   void NClick(TMenuItem& item);
 
   // ---- Hot-key texts
-  void SetItemCaption(std::string_view item, std::string_view textUtf8);
-  void SetHint(std::string_view control, std::string_view textUtf8);
+  void SetItemCaption(std::string_view item, std::string_view textUtf8) override;
+  void SetHint(std::string_view control, std::string_view textUtf8) override;
 
   FullScreenMemory fullScreenMemory;
 
@@ -189,6 +240,8 @@ class TFrameMenus : public IShellCommands {
   TMultiViewChild* ShowInLinkedPane(VIEW_ATTR_12& attr, int p1, std::intptr_t p2);
   // The active pane's instrument as a chart of the kind; tickMode 1 or 0 sets a trend's mode.
   void ShowChartKind(int kind, int tickMode);
+  // The active pane's instrument and rows to a chart of the kind, from the kinds listed.
+  void HandChart(int kind, std::initializer_list<int> from);
   void ZoomStep(int step);
   void PostToOwnerPage(plat::UINT msg);
   void ReloadDisplay();

@@ -36,11 +36,6 @@ class ReportFrameOps {
   virtual void AddMissingStatCodes(EArray<STKMS>* list) = 0;
   // The grid draws its lines (the menu item 报价网格).
   virtual void SetGridLines(bool) {}
-  // Block tabs (at most 64), each with its block number; selecting one shows its block.
-  virtual int TabCount() const { return 0; }
-  virtual int TabBlock(int) const { return -1; }
-  virtual void SelectTab(int) {}
-  virtual void AppendTab(int /*block*/, std::string_view /*captionUtf8*/) {}
 };
 
 // A trend/tick or K-line chart (TDrawView and its two views).

@@ -2,6 +2,7 @@
 // page lists of the 导入页面 submenu and of the status bar's page menu, and LASTPAGE.DAT.
 #include <QWidget>
 
+#include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
@@ -158,6 +159,7 @@ void TFrameMenus::ToolButton23Click() {
     n = c < 1 ? count : c;
   }
   SetPageNumber(n);
+  if (ISmartKB* wizard = SmartKB()) wizard->SetPageNumber(n);
   if (toolBar_) plat::UpdateWindow(toolBar_->Handle());
   OpenPageClick(nullptr);
 }

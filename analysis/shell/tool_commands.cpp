@@ -1,5 +1,6 @@
 // The frame's menu commands that run a dialog: quote cycling, the default view properties, the
-// quote-password change, the screen capture and the two information boxes.
+// period order, the hot keys, the quote-password change, the screen capture and the two
+// information boxes; and the information and help commands that only hand on to another.
 #include <QWidget>
 #include <cstdlib>
 
@@ -10,7 +11,11 @@
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/cycle_order_dialog.h"
 #include "analysis/shell/display_options.h"
+#include "analysis/shell/hotkey_dialog.h"
+#include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/password_change.h"
@@ -105,6 +110,24 @@ void TFrameMenus::MenuItem170Click() {
 void TFrameMenus::N72Click() {
   Trighrbox box(frame_.Widget(), kZentermVersion);
   RunModal(box);
+}
+
+void TFrameMenus::Y1Click() { RunCycleOrderDialog(frame_.Widget()); }
+
+void TFrameMenus::N35Click() { RunHotkeyDialog(frame_.Widget()); }
+
+void TFrameMenus::N26Click() { frame_.ExecCommand(44); }
+
+void TFrameMenus::F101Click() { frame_.ExecCommand(46); }
+
+void TFrameMenus::N161Click() {
+  if (TMultiViewChild* pane = Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
+}
+
+void TFrameMenus::N47Click() { ToggleHotkeyHelp(frame_.Widget()); }
+
+void TFrameMenus::N64Click() {
+  if (frame_.Handle()) plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0);
 }
 
 }  // namespace zenterm

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "analysis/core/blocks.h"
+#include "analysis/core/hotkeys.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/controls/xp_button.h"
@@ -13,7 +14,7 @@
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/shell_dialogs.h"
-#include "analysis/shell/tests/frame_fixture.h"
+#include "analysis/shell/tests/command_fixture.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -27,28 +28,52 @@
 namespace zenterm::frametest {
 namespace {
 
-// A quote list with block tabs, and a trend chart that takes keys.
-class TabReport : public FakeReport {
- public:
-  using FakeReport::FakeReport;
-  int TabCount() const override { return static_cast<int>(tabs.size()); }
-  int TabBlock(int t) const override { return tabs[static_cast<std::size_t>(t)]; }
-  void SelectTab(int t) override { Log("select tab " + std::to_string(t)); }
-  void AppendTab(int block, std::string_view caption) override {
-    tabs.push_back(block);
-    Log("add tab " + std::to_string(block) + " " + std::string(caption));
-  }
-  void SetGridLines(bool on) override { Log(on ? "grid lines" : "no grid lines"); }
-  std::vector<int> tabs;
-};
+using commandtest::CommandView;
 
-class KeyChart : public FakeChart, public ChartKeyOps {
+// A view of any kind with every operation the menus ask of it.
+class MenuView : public CommandView,
+                 public ChartKeyOps,
+                 public ChartFrameOps,
+                 public ReportFrameOps,
+                 public KLineMenuOps {
  public:
-  using FakeChart::FakeChart;
-  void FormKeyDown(std::uint16_t key, unsigned) override { Log("key " + std::to_string(key)); }
+  using CommandView::CommandView;
+  void FormKeyDown(std::uint16_t key, unsigned) override { Log("keydown " + std::to_string(key)); }
+  void RefreshChart() override {}
+  void RepaintDetailGrid() override {}
+  void SetZoomLevel(int) override {}
+  void RecalcAll() override {}
   void RequestData() override { Log("request data"); }
   void N5Click() override { Log("info panel"); }
+  void RepaintGrid() override { Log("grid"); }
+  int SortColumn() const override { return 0; }
+  void AdvanceSortRequest() override {}
+  void RefreshSort(bool) override {}
+  void RemoveBlockTab(int) override {}
+  void AddMissingStatCodes(EArray<STKMS>*) override {}
+  void SetGridLines(bool on) override { Log(on ? "grid lines" : "no grid lines"); }
+  Overlay OverlayState() const override { return overlay; }
+  bool AxisReversed() const override { return axisReversed; }
+  bool SubChartsReversed() const override { return subReversed; }
+  void R1Click(int tag) override { Log("overlay axis " + std::to_string(tag)); }
+  void V1Click(int tag) override { Log("main axis " + std::to_string(tag)); }
+  void N39Click() override { Log("reverse sub-charts"); }
+  void N3Click() override { Log("indicator parameters"); }
+  void R3Click() override { Log("reference lines"); }
+
+  Overlay overlay;
+  bool axisReversed = false;
+  bool subReversed = false;
 };
+
+void RegisterMenuViews() {
+  for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
+    RegisterViewFactory(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                     EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
+      return new MenuView(page, attr, data, history, node, kind);
+    });
+  }
+}
 
 // Captions of a menu's children, "-" for lines.
 std::vector<std::string> Captions(const TMenuItem& menu) {
@@ -61,12 +86,7 @@ class FrameMenusTest : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    RegisterViewFactory(kViewReport, [](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
-                                        SplitNode* n) -> TMultiViewChild* { return new TabReport(p, a, d, h, n, kViewReport); });
-    for (int kind : {kViewTrend, kViewKLine}) {
-      RegisterViewFactory(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
-                                       SplitNode* n) -> TMultiViewChild* { return new KeyChart(p, a, d, h, n, kind); });
-    }
+    RegisterMenuViews();
     menus = frame->Menus();
   }
   void User(const char* key, const char* value) {
@@ -186,7 +206,7 @@ TEST_F(FrameMenusTest, ABlockItemSelectsAddsOrRefusesATabOrOpensAQuoteList) {
   EXPECT_EQ(list->attributes.tabIds[0], group);
   EXPECT_EQ(list->attributes.currentBlock, static_cast<std::uint32_t>(group));
 
-  auto& report = dynamic_cast<TabReport&>(*list);
+  auto& report = dynamic_cast<MenuView&>(*list);
   report.tabs = {0, group};
   page->panes.GetAt(0)->Activate();
   log.clear();
@@ -196,7 +216,7 @@ TEST_F(FrameMenusTest, ABlockItemSelectsAddsOrRefusesATabOrOpensAQuoteList) {
 
   TMenuItem market("上期所", "", 1);
   menus->NClick(market);
-  EXPECT_TRUE(Has("view add tab 1 上期所"));
+  EXPECT_TRUE(Has("view append tab 1 上期所"));
   EXPECT_TRUE(Has("view select tab 2"));
   EXPECT_EQ(list->attributes.tabCount, 3u);
   EXPECT_EQ(list->attributes.tabIds[2], 1);
@@ -208,7 +228,7 @@ TEST_F(FrameMenusTest, ABlockItemSelectsAddsOrRefusesATabOrOpensAQuoteList) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "最多只能同时显示 64 个板块。要添加板块，请先移除一些不使用的板块。  ");
   EXPECT_EQ(report.tabs.size(), 64u);
-  EXPECT_TRUE(Logged("view add").empty());
+  EXPECT_TRUE(Logged("view append").empty());
 }
 
 TEST_F(FrameMenusTest, ToolGroupsFollowTheActivePane) {
@@ -223,7 +243,7 @@ TEST_F(FrameMenusTest, ToolGroupsFollowTheActivePane) {
 }
 
 TEST_F(FrameMenusTest, ViewSwitchesReuseALinkedPaneOrReplaceTheActiveOne) {
-  auto& report = FirstPane<TabReport>(kViewReport);
+  auto& report = FirstPane<MenuView>(kViewReport);
   report.attributes.currentBlock = 7;
   // No linked K-line: the active pane becomes one, on the same instrument.
   menus->N16Click();
@@ -232,12 +252,12 @@ TEST_F(FrameMenusTest, ViewSwitchesReuseALinkedPaneOrReplaceTheActiveOne) {
   EXPECT_EQ(kline->attributes.stock.Get(), STKPTR(1, 0, 1));
 
   // A linked trend pane takes the instrument with view command 1 and the block.
-  auto& trend = AddPane<KeyChart>("trend", kViewTrend, STKPTR(1, 0, 2));
+  auto& trend = AddPane<MenuView>("trend", kViewTrend, STKPTR(1, 0, 2));
   trend.linked = 1;
   kline->attributes.currentBlock = 7;
   log.clear();
   menus->N15Click();
-  EXPECT_TRUE(Has("trend cmd 1 1:1 7 0"));
+  EXPECT_TRUE(Has("trend cmd 1 1:1 7"));
   EXPECT_TRUE(Logged("trend tick toggle").empty()) << "already the minute trend";
   menus->TICK1Click();
   EXPECT_TRUE(Has("trend tick toggle"));
@@ -253,22 +273,22 @@ TEST_F(FrameMenusTest, ViewSwitchesReuseALinkedPaneOrReplaceTheActiveOne) {
 }
 
 TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
-  auto& report = FirstPane<TabReport>(kViewReport);
-  auto& trend = AddPane<KeyChart>("trend", kViewTrend);
+  auto& report = FirstPane<MenuView>(kViewReport);
+  auto& trend = AddPane<MenuView>("trend", kViewTrend);
   report.Activate();
   log.clear();
   menus->ToolButton6Click();
   menus->ToolButton9Click();
   menus->ToolButton22Click();
-  EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cmd 15 0:0 1 0"});
+  EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cmd 15 0:0 1"});
   trend.Activate();
   log.clear();
   menus->ToolButton6Click();
   menus->ToolButton7Click();
   menus->ToolButton9Click();
   menus->ToolButton22Click();
-  EXPECT_EQ(Logged("trend"), (std::vector<std::string>{"trend key " + std::to_string(plat::VK_UP),
-                                                       "trend key " + std::to_string(plat::VK_DOWN),
+  EXPECT_EQ(Logged("trend"), (std::vector<std::string>{"trend keydown " + std::to_string(plat::VK_UP),
+                                                       "trend keydown " + std::to_string(plat::VK_DOWN),
                                                        "trend request data", "trend info panel"}));
 
   // Closing goes to the page as a message about the active pane.
@@ -280,13 +300,111 @@ TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
   EXPECT_EQ(page->panes.GetAt(0)->linked, 1);
 }
 
+TEST_F(FrameMenusTest, TheAnalysisMenuFollowsAndCommandsTheActiveKLine) {
+  auto& kline = FirstPane<MenuView>(kViewKLine, STKPTR(0, 0, 1));
+  kline.exRights = ExRightsItem::N28;
+  kline.overlay = {true, 0, false};
+  menus->MenuItem117Click();
+  EXPECT_TRUE(Item("W1").Visible) << "a stock-like market has ex-rights";
+  EXPECT_TRUE(Item("N43").Checked);
+  EXPECT_FALSE(Item("N40").Checked);
+  EXPECT_FALSE(Item("D1").Visible);
+  EXPECT_FALSE(Item("P1").Visible) << "an overlay record without instruments";
+
+  kline.overlay = {true, 2, true};
+  kline.attributes.stock.Set(STKPTR(1, 0, 1));
+  menus->MenuItem117Click();
+  EXPECT_FALSE(Item("W1").Visible);
+  EXPECT_TRUE(Item("D1").Visible);
+  EXPECT_TRUE(Item("R1").Checked);
+  EXPECT_TRUE(Item("P1").Visible);
+
+  kline.axisReversed = true;
+  menus->G1Click();
+  EXPECT_TRUE(Item("CtrlR1").Checked);
+  EXPECT_FALSE(Item("S2").Checked);
+
+  for (const char* name : {"N42", "R2", "L2", "CtrlR1", "S2", "N65", "A1", "MenuItem127", "R3", "N27"}) Item(name).Click();
+  EXPECT_EQ(Logged("view"), (std::vector<std::string>{"view ex-rights 1", "view overlay axis 1", "view main axis 2",
+                                                      "view axis reversal", "view reverse sub-charts", "view overlay",
+                                                      "view arbitrage", "view indicator parameters",
+                                                      "view reference lines", "view cycle 12"}));
+  // Another active pane: nothing.
+  auto& report = AddPane<MenuView>("list", kViewReport);
+  report.Activate();
+  log.clear();
+  for (const char* name : {"N42", "R2", "L2", "CtrlR1", "MenuItem119"}) Item(name).Click();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePane) {
+  auto& report = FirstPane<MenuView>(kViewReport);
+  report.rows = {STKPTR(1, 0, 0), STKPTR(1, 0, 2), STKPTR(3, 0, 1)};
+  report.gridRow = 2;
+  report.attributes.currentBlock = 5;
+  auto& kline = AddPane<MenuView>("kline", kViewKLine, STKPTR(3, 0, 0));
+  kline.linked = 1;
+  report.Activate();
+  log.clear();
+  menus->ToolButton3Click();
+  EXPECT_EQ(Logged("kline "), std::vector<std::string>{"kline cmd 1 1:1 5 +attr"});
+  ASSERT_NE(kline.held, nullptr);
+  EXPECT_EQ(kline.held->count, 3u);
+  EXPECT_EQ(kline.held->items[2], STKPTR(3, 0, 1));
+  EXPECT_EQ(kline.heldPos, 1) << "the grid's row less the title row";
+  EXPECT_EQ(kline.held->refCount, 1u);
+
+  // From the K-line to a trend: no linked trend, so the K-line becomes one with its own rows.
+  frame->menu.tickFirst = true;
+  kline.Activate();
+  RowList* rows = kline.held;
+  NextViewName() = "trend";
+  menus->ToolButton2Click();
+  auto* trend = dynamic_cast<MenuView*>(page->ActivePane());
+  ASSERT_NE(trend, nullptr);
+  EXPECT_EQ(trend->ViewKind(), kViewTrend);
+  EXPECT_EQ(trend->held, rows);
+  EXPECT_EQ(Logged("trend "), std::vector<std::string>{"trend tick toggle"}) << "闪电图优先 is ticked";
+  // A news pane takes no part.
+  auto& news = AddPane<MenuView>("news", kViewNews);
+  news.Activate();
+  const int panes = page->panes.GetCount();
+  menus->ToolButton3Click();
+  menus->ToolButton2Click();
+  EXPECT_EQ(page->panes.GetCount(), panes);
+  EXPECT_EQ(page->ActivePane(), &news);
+}
+
+TEST_F(FrameMenusTest, PeriodsQuoteScreenAndSystemMenuCaptions) {
+  ReadHotKeys();
+  auto& kline = FirstPane<MenuView>(kViewKLine);
+  menus->CycleClick(9);
+  EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cycle 9"});
+  menus->N14Click();
+  ASSERT_EQ(page->ActivePane()->ViewKind(), kViewReport) << "the own-block quote list";
+  const TMultiViewChild* list = page->ActivePane();
+  menus->N14Click();
+  EXPECT_EQ(page->ActivePane(), list);
+  (void)kline;
+
+  menus->N1Click();
+  EXPECT_EQ(Item("C1").Caption, "连接主站(&C)");
+  EXPECT_EQ(Item("N54").Caption, "窗口放大      F7");
+  ConnectLinks();
+  AddPane<MenuView>("other", kViewTrend);
+  page->ZoomPane(page->panes.GetAt(0), 1);
+  menus->N1Click();
+  EXPECT_EQ(Item("C1").Caption, "断开连接(&D)");
+  EXPECT_EQ(Item("N54").Caption, "窗口还原      F7");
+}
+
 TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
   for (int n = 0; n < 4; ++n) {
     plat::IniWriteString(UserFile("SETTING.INI"), "Color" + std::to_string(n), "Name", "风格" + std::to_string(n));
   }
   Settings().lastTheme = 3;
   ASSERT_TRUE(frame->FormCreate());
-  FirstPane<TabReport>(kViewReport);
+  FirstPane<MenuView>(kViewReport);
 
   menus->ColorClick(*Item("N7").Items(3));
   EXPECT_TRUE(Logged("view colors").empty());
@@ -304,7 +422,7 @@ TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
 }
 
 TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
-  FirstPane<TabReport>(kViewReport);
+  FirstPane<MenuView>(kViewReport);
   menus->N51Click();
   EXPECT_EQ(Logged("view"), (std::vector<std::string>{"view grid lines", "view grid"}));
   menus->MenuItem103Click();
@@ -396,6 +514,8 @@ class WidgetFrameMenusTest : public FrameMenusTest {
   void SetUp() override {
     FrameMenusTest::SetUp();
     frame.reset();
+    // The frame's own menus are its shell commands, as in the program.
+    env.commands = nullptr;
     frame = std::make_unique<TMFrame>(env);
     ASSERT_TRUE(frame->CreateFrameWindow(true));
     dialog.frame = frame.get();
@@ -432,6 +552,16 @@ TEST_F(WidgetFrameMenusTest, TheBarsStackAboveThePageAndTheToolBarCanBeHidden) {
   EXPECT_TRUE(Button("LineBtn")->Visible);
   EXPECT_TRUE(Button("ToolButton22")->Visible);
   EXPECT_FALSE(Button("LineBtn")->Enabled) << "no drawing palette in this program yet";
+}
+
+TEST_F(WidgetFrameMenusTest, HotKeyTextsReachTheItemsAndHints) {
+  ReadHotKeys();
+  frame->UpdateHotkeyCaptions();
+  EXPECT_EQ(Item("N55").Caption, "循环报价      -");
+  EXPECT_EQ(Item("MenuItem95").Caption, "全屏显示      CTRL+P");
+  EXPECT_EQ(Item("N4").Caption, "全屏显示      CTRL+P");
+  EXPECT_EQ(Button("ToolButton23")->Hint, "页面循环 CTRL+S");
+  EXPECT_EQ(frame->Commands(), menus);
 }
 
 TEST_F(WidgetFrameMenusTest, FullScreenCoversTheScreenAndRestoresTheGeometryAndStyle) {
