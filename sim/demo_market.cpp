@@ -1,63 +1,151 @@
 #include "sim/demo_market.h"
 
+#include <cstdio>
+
 #include "sim/feed.h"
 
 namespace sim {
 namespace {
 
-struct DemoInstrument {
-  const char* code;
-  const char* name;
+// Contract months are counted from the demo's date, so the codes look current
+// whenever it runs: the first listed month at least `ahead` months away.
+struct DemoProduct {
+  const char* product;  // code letters
+  const char* stem;     // name before the month digits
+  const char* months;   // listed months, as in "1,5,9"; empty: every month
+  int ahead;
   double price;  // in currency units
   uint32_t divisor;
   uint8_t decimals;
   uint8_t group;
+  uint32_t tick;  // price units
+  uint32_t trade_size;
 };
+
+enum class Codes { LowerYymm, UpperYymm, UpperYmm, Fixed };
 
 struct DemoExchange {
   MarketDef def;
-  std::vector<DemoInstrument> instruments;
+  Codes codes;
+  std::vector<DemoProduct> products;
 };
 
 // Day sessions 09:00-10:15, 10:30-11:30, 13:30-15:00; the night one 21:00-23:00.
 const std::vector<TradingSession> kDay = {{540, 615}, {630, 690}, {810, 900}};
 const std::vector<TradingSession> kDayAndNight = {{540, 615}, {630, 690}, {810, 900}, {1260, 1380}};
+// Index futures and the stock indices 09:30-11:30, 13:00-15:00; bond futures until 15:15.
+const std::vector<TradingSession> kStockHours = {{570, 690}, {780, 900}};
+const std::vector<TradingSession> kBondHours = {{570, 690}, {780, 915}};
 
 std::vector<DemoExchange> Exchanges() {
-  const GroupDef night{"夜盘品种", false, kDayAndNight, 535, 1395};
-  const GroupDef day{"日盘品种", false, kDay, 535, 915};
+  auto night = [](const char* name) { return GroupDef{name, false, kDayAndNight, 535, 1395}; };
+  auto day = [](const char* name) { return GroupDef{name, false, kDay, 535, 915}; };
+  auto index = [](const char* name) { return GroupDef{name, true, kStockHours, 565, 905}; };
   return {
-      {{2, "上海期货", "SHFE", "shf", 8, 0, {night, day}},
-       {{"cu2409", "沪铜2409", 68000, 1, 0, 0},
-        {"al2409", "沪铝2409", 19000, 1, 0, 0},
-        {"zn2409", "沪锌2409", 22000, 1, 0, 0},
-        {"au2410", "沪金2410", 480.00, 100, 2, 0},
-        {"ag2410", "沪银2410", 5800, 1, 0, 0},
-        {"rb2410", "螺纹2410", 3600, 1, 0, 0},
-        {"wr2409", "线材2409", 3900, 1, 0, 1}}},
-      {{2, "大连商品", "DCE", "dce", 8, 0, {night, day}},
-       {{"m2409", "豆粕2409", 3200, 1, 0, 0},
-        {"y2409", "豆油2409", 7800, 1, 0, 0},
-        {"i2409", "铁矿2409", 800.0, 10, 1, 0},
-        {"c2409", "玉米2409", 2400, 1, 0, 1},
-        {"jd2409", "鸡蛋2409", 3700, 1, 0, 1}}},
-      {{2, "郑州商品", "CZCE", "zce", 8, 0, {night, day}},
-       {{"SR409", "白糖409", 6000, 1, 0, 0},
-        {"CF409", "棉花409", 15000, 1, 0, 0},
-        {"TA409", "PTA409", 5800, 1, 0, 0},
-        {"MA409", "甲醇409", 2500, 1, 0, 0},
-        {"AP410", "苹果410", 7500, 1, 0, 1}}},
-      {{2, "中金所", "CFFEX", "cfe", 8, 0, {{"股指期货", false, {{570, 690}, {780, 900}}, 565, 905}}},
-       {{"IF2409", "沪深2409", 3500.0, 10, 1, 0},
-        {"IH2409", "上证2409", 2400.0, 10, 1, 0},
-        {"IC2409", "中证2409", 5200.0, 10, 1, 0}}},
-      {{1, "指数", "INDEX", "idx", 8, 0, {{"指数", true, {{570, 690}, {780, 900}}, 565, 905}}},
-       {{"000001", "上证指数", 3000.00, 100, 2, 0},
-        {"399001", "深证成指", 9500.00, 100, 2, 0},
-        {"000300", "沪深300", 3500.00, 100, 2, 0},
-        {"399006", "创业板指", 1800.00, 100, 2, 0}}},
+      {{1, "上海证券", "SH", "sh", 8, 0, {index("上证指数")}},
+       Codes::Fixed,
+       {{"000001", "上证指数", "", 0, 3350.00, 100, 2, 0, 0, 20000},
+        {"000016", "上证50", "", 0, 2750.00, 100, 2, 0, 0, 5000},
+        {"000300", "沪深300", "", 0, 3950.00, 100, 2, 0, 0, 15000},
+        {"000905", "中证500", "", 0, 5900.00, 100, 2, 0, 0, 8000}}},
+      {{1, "深圳证券", "SZ", "sz", 8, 0, {index("深证指数")}},
+       Codes::Fixed,
+       {{"399001", "深证成指", "", 0, 10500.00, 100, 2, 0, 0, 25000},
+        {"399006", "创业板指", "", 0, 2150.00, 100, 2, 0, 0, 9000},
+        {"399005", "中小板指", "", 0, 6600.00, 100, 2, 0, 0, 7000},
+        {"399106", "深证综指", "", 0, 2000.00, 100, 2, 0, 0, 25000}}},
+      {{2, "上海期货", "SHFE", "shf", 8, 0, {night("上期夜盘"), day("上期日盘")}},
+       Codes::LowerYymm,
+       {{"cu", "沪铜", "", 2, 75000, 1, 0, 0, 10, 1},
+        {"al", "沪铝", "", 2, 20500, 1, 0, 0, 5, 2},
+        {"zn", "沪锌", "", 2, 23500, 1, 0, 0, 5, 1},
+        {"ni", "沪镍", "", 2, 125000, 1, 0, 0, 10, 1},
+        {"au", "沪金", "6,12", 1, 620.00, 100, 2, 0, 2, 1},
+        {"ag", "沪银", "6,12", 1, 7800, 1, 0, 0, 1, 3},
+        {"rb", "螺纹", "1,5,10", 1, 3300, 1, 0, 0, 1, 5},
+        {"hc", "热卷", "1,5,10", 1, 3400, 1, 0, 0, 1, 3},
+        {"ru", "橡胶", "1,5,9", 1, 15000, 1, 0, 0, 5, 1},
+        {"wr", "线材", "", 1, 3600, 1, 0, 1, 1, 1}}},
+      {{2, "郑州商品", "CZCE", "zce", 8, 0, {night("郑商夜盘"), day("郑商日盘")}},
+       Codes::UpperYmm,
+       {{"SR", "白糖", "1,5,9", 1, 5900, 1, 0, 0, 1, 2},
+        {"CF", "棉花", "1,5,9", 1, 14200, 1, 0, 0, 5, 1},
+        {"TA", "PTA", "1,5,9", 1, 4900, 1, 0, 0, 2, 4},
+        {"MA", "甲醇", "1,5,9", 1, 2500, 1, 0, 0, 1, 4},
+        {"RM", "菜粕", "1,5,9", 1, 2500, 1, 0, 0, 1, 3},
+        {"OI", "菜油", "1,5,9", 1, 9000, 1, 0, 0, 1, 1},
+        {"FG", "玻璃", "1,5,9", 1, 1200, 1, 0, 0, 1, 3},
+        {"SA", "纯碱", "1,5,9", 1, 1500, 1, 0, 0, 1, 3},
+        {"AP", "苹果", "1,5,10", 1, 7600, 1, 0, 1, 1, 1},
+        {"CJ", "红枣", "1,5,9", 1, 10500, 1, 0, 1, 5, 1}}},
+      {{2, "大连商品", "DCE", "dce", 8, 0, {night("大商夜盘"), day("大商日盘")}},
+       Codes::LowerYymm,
+       {{"m", "豆粕", "1,5,9", 1, 2900, 1, 0, 0, 1, 5},
+        {"y", "豆油", "1,5,9", 1, 7800, 1, 0, 0, 2, 2},
+        {"p", "棕榈", "1,5,9", 1, 8200, 1, 0, 0, 2, 2},
+        {"i", "铁矿", "1,5,9", 1, 780.0, 10, 1, 0, 5, 2},
+        {"j", "焦炭", "1,5,9", 1, 1900.0, 10, 1, 0, 5, 1},
+        {"pp", "聚丙", "1,5,9", 1, 7300, 1, 0, 0, 1, 2},
+        {"v", "PVC", "1,5,9", 1, 5200, 1, 0, 0, 1, 2},
+        {"c", "玉米", "1,5,9", 1, 2300, 1, 0, 1, 1, 4},
+        {"jd", "鸡蛋", "1,5,9", 1, 3500, 1, 0, 1, 1, 1}}},
+      {{2, "中金所", "CFFEX", "cfe", 8, 0,
+        {{"股指期货", false, kStockHours, 565, 905}, {"国债期货", false, kBondHours, 565, 920}}},
+       Codes::UpperYymm,
+       {{"IF", "沪深", "", 1, 3950.0, 10, 1, 0, 2, 1},
+        {"IH", "上证", "", 1, 2750.0, 10, 1, 0, 2, 1},
+        {"IC", "中证", "", 1, 5900.0, 10, 1, 0, 2, 1},
+        {"T", "十债", "3,6,9,12", 1, 108.500, 1000, 3, 1, 5, 2},
+        {"TF", "五债", "3,6,9,12", 1, 105.800, 1000, 3, 1, 5, 2}}},
   };
 }
+
+bool Listed(const char* months, int month) {
+  if (!*months) return true;
+  int m = 0;
+  for (const char* p = months;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      m = m * 10 + (*p - '0');
+      continue;
+    }
+    if (m == month) return true;
+    m = 0;
+    if (!*p) return false;
+  }
+}
+
+// The contract's year and month: the first listed one at least p.ahead months after today.
+std::pair<int, int> ContractMonth(const DemoProduct& p, const CivilTime& today) {
+  int year = today.year, month = today.month + p.ahead;
+  for (;; ++month) {
+    if (month > 12) {
+      month -= 12;
+      ++year;
+    }
+    if (Listed(p.months, month)) return {year, month};
+  }
+}
+
+// Code, name and short name (the trading back end's spelling, with four year digits).
+struct Naming {
+  std::string code, name, short_name;
+};
+
+Naming NameOf(const DemoProduct& p, Codes codes, const CivilTime& today) {
+  if (codes == Codes::Fixed) return {p.product, p.stem, ""};
+  const auto [year, month] = ContractMonth(p, today);
+  char yymm[8], ymm[8];
+  std::snprintf(yymm, sizeof yymm, "%02d%02d", year % 100, month);
+  std::snprintf(ymm, sizeof ymm, "%d%02d", year % 10, month);
+  std::string letters = p.product;
+  if (codes != Codes::LowerYymm)
+    for (char& c : letters) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const std::string digits = codes == Codes::UpperYmm ? ymm : yymm;
+  return {letters + digits, p.stem + digits, letters + yymm};
+}
+
+// The client keeps the trading back end's short names for its market in slot 3 only.
+constexpr int kShortNameMarket = 3;
 
 }  // namespace
 
@@ -66,20 +154,23 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
   a.user = account.user;
   a.password = account.password;
   model.AddAccount(a);
+  const CivilTime today = AddMinutes(utc_now, 8 * 60);
   int serial = 0;
   for (const auto& ex : Exchanges()) {
     const int m = model.AddMarket(ex.def);
-    for (const auto& di : ex.instruments) {
-      InstrumentDef def{di.code, di.name, m == 3 ? di.code : "", di.group, di.divisor, 1, di.decimals};
+    for (const auto& p : ex.products) {
+      const Naming n = NameOf(p, ex.codes, today);
+      InstrumentDef def{n.code, n.name, m == kShortNameMarket ? n.short_name : "", p.group, p.divisor, 1, p.decimals,
+                        p.tick, p.trade_size};
       const int i = model.AddInstrument(m, def);
-      const uint32_t base = uint32_t(di.price * di.divisor);
+      const uint32_t base = uint32_t(p.price * p.divisor);
       model.Write([&](ModelData& d) {
         GenerateHistory(d, m, i, base, utc_now, seed * 1000 + uint64_t(++serial));
         Instrument& ins = *d.Find(m, i);
         const uint32_t pc = ins.quote.prev_close;
         ins.static_data = StaticData{0, pc, pc - pc / 50, pc + pc / 25, pc + pc / 50, pc - pc / 25, ins.quote.amount};
-        ins.f10[1] = {{"公司概况", "gsgk", std::string(di.name) + "：合约概况与交易规则。", 0},
-                      {"最新动态", "zxdt", std::string(di.name) + "：近期市场动态。", 0}};
+        ins.f10[1] = {{"公司概况", "gsgk", n.name + "：合约概况与交易规则。", 0},
+                      {"最新动态", "zxdt", n.name + "：近期市场动态。", 0}};
       });
     }
   }
@@ -88,8 +179,8 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
     d.news = {{1, 1, AddMinutes(t, -120), "期货市场早间综述", "今日期货市场早间综述：金属板块小幅走强。"},
               {2, 2, AddMinutes(t, -60), "交易所调整保证金比例", "自下一交易日起调整部分合约保证金比例。"},
               {3, 1, AddMinutes(t, -10), "午间收评", "午间收盘，主力合约涨跌互现。"}};
-    d.notes = {{0, 0, 0, 0, 0, 0, "交易笔记：铜价走势", "note0001", "关注铜价在前高附近的表现。"},
-               {0, 0, 1, 0, 0, 0, "交易笔记：豆粕", "note0002", "豆粕库存回落。"}};
+    d.notes = {{0, 0, 2, 0, 0, 0, "交易笔记：铜价走势", "note0001", "关注铜价在前高附近的表现。"},
+               {0, 0, 4, 0, 0, 0, "交易笔记：豆粕", "note0002", "豆粕库存回落。"}};
     d.system_message = "欢迎使用模拟行情服务器。";
     d.instant_number = 1;
     d.instant_message = "模拟行情：数据仅供演示。";

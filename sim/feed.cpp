@@ -54,6 +54,19 @@ bool IsStockLike(uint8_t type) { return type == 1 || type == 6; }
 
 uint32_t PriceStep(uint32_t price) { return std::max<uint32_t>(1, uint32_t(std::lround(price * 0.0005))); }
 
+uint32_t TickOf(const InstrumentDef& def, uint32_t price) { return def.tick ? def.tick : PriceStep(price); }
+
+namespace {
+
+// The nearest price on the instrument's tick grid (at least one tick), or the
+// price itself when the instrument has no tick.
+uint32_t OnTick(const InstrumentDef& def, double price) {
+  if (!def.tick) return uint32_t(std::max(1.0, price));
+  return uint32_t(std::max(1.0, std::round(price / def.tick)) * def.tick);
+}
+
+}  // namespace
+
 void ApplyTrade(Instrument& ins, const MarketDef& market, const CivilTime& t, uint32_t price, float volume,
                 std::mt19937_64& rng) {
   const GroupDef* g = GroupOf(market, ins);
@@ -79,12 +92,14 @@ void ApplyTrade(Instrument& ins, const MarketDef& market, const CivilTime& t, ui
   }
   q.settlement = stock ? 0 : (q.high + q.low) / 2;
   if (!g->no_book) {
-    const uint32_t step = PriceStep(price);
+    // One tick wide, the trade on either side of it; a few to a few dozen lots at each level.
+    const uint32_t step = TickOf(ins.def, price);
     const uint32_t bid = price > step && (rng() & 1) ? price - step : price;
     const uint32_t ask = bid + step;
+    const float lots = unit * float(std::max<uint32_t>(1, ins.def.trade_size));
     for (uint32_t k = 0; k < 5; ++k) {
-      q.bids[k] = {bid > k * step ? bid - k * step : 0, unit * float(1 + rng() % 60)};
-      q.asks[k] = {ask + k * step, unit * float(1 + rng() % 60)};
+      q.bids[k] = {bid > k * step ? bid - k * step : 0, lots * float(1 + rng() % 60)};
+      q.asks[k] = {ask + k * step, lots * float(1 + rng() % 60)};
     }
   }
 
@@ -155,15 +170,16 @@ void RandomWalkFeed::Step(ModelData& d, const CivilTime& utc_now) {
       if (chance(rng_) > 0.35) continue;
       uint32_t ref = ins.quote.last ? ins.quote.last : ins.quote.prev_close;
       if (!ref) continue;
-      const uint32_t step = PriceStep(ref);
+      const uint32_t step = TickOf(ins.def, ref);
       int moves = std::uniform_int_distribution<int>(-2, 2)(rng_);
       // A little pull back towards the previous close keeps the walk near it.
       if (ins.quote.prev_close && ref > ins.quote.prev_close * 1.05) moves = std::min(moves, 0);
       if (ins.quote.prev_close && ref < ins.quote.prev_close * 0.95) moves = std::max(moves, 0);
       int64_t price = int64_t(ref) + int64_t(moves) * step;
       if (price <= 0) price = step;
-      const float volume =
-          float(std::max<uint32_t>(1, ins.def.volume_unit)) * float(std::uniform_int_distribution<int>(1, 12)(rng_));
+      const float volume = float(std::max<uint32_t>(1, ins.def.volume_unit)) *
+                           float(std::max<uint32_t>(1, ins.def.trade_size)) *
+                           float(std::uniform_int_distribution<int>(1, 12)(rng_));
       ApplyTrade(ins, mk.def, t, uint32_t(price), volume, rng_);
       d.Touch(int(m), int(i));
     }
@@ -181,6 +197,7 @@ void GenerateHistory(ModelData& d, int market, int index, uint32_t base_price, c
   std::mt19937_64 rng(seed);
   std::normal_distribution<double> daily(0.0, 0.012), minutely(0.0, 0.0009);
   const float unit = float(std::max<uint32_t>(1, ins->def.volume_unit));
+  const float lots = unit * float(std::max<uint32_t>(1, ins->def.trade_size));
   const float divisor = float(std::max<uint32_t>(1, ins->def.divisor));
 
   const CivilTime now = AddMinutes(utc_now, int64_t(def.hour_offset) * 60);
@@ -198,27 +215,28 @@ void GenerateHistory(ModelData& d, int market, int index, uint32_t base_price, c
   float open_interest = stock ? 0 : unit * float(20000 + rng() % 20000);
   for (size_t n = 0; n < dates.size(); ++n) {
     const uint32_t date = PackedDate(PackTime(dates[n]));
-    const uint32_t open = uint32_t(std::max(1.0, p));
+    const uint32_t open = OnTick(ins->def, p);
     if (n + size_t(minute_days) < dates.size()) {
       const double close = std::max(1.0, p * (1 + daily(rng)));
       const double hi = std::max(p, close) * (1 + std::abs(daily(rng)) / 3);
       const double lo = std::min(p, close) * (1 - std::abs(daily(rng)) / 3);
-      const float vol = unit * float(2000 + rng() % 8000);
+      const float vol = lots * float(2000 + rng() % 8000);
       if (!stock) open_interest = std::max(unit, open_interest + unit * float(int(rng() % 801) - 400));
       const float amount = stock ? vol * float(close) / divisor : open_interest;
-      ins->bars[8].push_back({date, uint32_t(close), open, uint32_t(hi), uint32_t(std::max(1.0, lo)), vol, amount,
-                              stock ? 0 : uint32_t(close)});
+      const uint32_t c = OnTick(ins->def, close);
+      ins->bars[8].push_back({date, c, open, std::max({OnTick(ins->def, hi), c, open}),
+                              std::min({OnTick(ins->def, lo), c, open}), vol, amount, stock ? 0 : c});
       p = close;
       continue;
     }
     // The last days in full: one trade a minute, kept as minute bars and a trend day.
-    std::vector<Minute> minutes{{uint32_t(p), 0, stock ? 0 : open_interest, 0, 0, 0, 0}};
+    std::vector<Minute> minutes{{OnTick(ins->def, p), 0, stock ? 0 : open_interest, 0, 0, 0, 0}};
     Bar day{date, 0, open, open, open, 0, 0, 0};
     for (int k = 0; k < DayMinutes(*g); ++k) {
       const CivilTime t = AtMinute(dates[n], MinuteOfTradingMinute(*g, k));
       p = std::max(1.0, p * (1 + minutely(rng)));
-      const uint32_t price = uint32_t(p);
-      const float vol = unit * float(1 + rng() % 40);
+      const uint32_t price = OnTick(ins->def, p);
+      const float vol = lots * float(1 + rng() % 40);
       if (!stock) open_interest = std::max(unit, open_interest + unit * float(int(rng() % 9) - 4));
       Minute m = minutes.back();
       m.price = m.open = m.high = m.low = price;
@@ -242,7 +260,7 @@ void GenerateHistory(ModelData& d, int market, int index, uint32_t base_price, c
   // Today so far, through the live feed's own trade step.
   ins->day = 0;
   ins->quote = Quote{};
-  ins->quote.prev_close = uint32_t(p);
+  ins->quote.prev_close = OnTick(ins->def, p);
   ins->quote.amount = open_interest;
   ins->ticks.clear();
   ins->minutes.clear();
@@ -253,7 +271,7 @@ void GenerateHistory(ModelData& d, int market, int index, uint32_t base_price, c
     if (UnixFromCivil(t) > now_unix) continue;
     for (int trades = 1 + int(rng() % 3); trades > 0; --trades) {
       p = std::max(1.0, p * (1 + minutely(rng)));
-      ApplyTrade(*ins, def, t, uint32_t(p), unit * float(1 + rng() % 12), rng);
+      ApplyTrade(*ins, def, t, OnTick(ins->def, p), lots * float(1 + rng() % 12), rng);
     }
   }
 }

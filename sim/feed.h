@@ -40,5 +40,7 @@ bool IsStockLike(uint8_t market_type);
 
 // A price step of about 0.05% of the price, at least one price unit.
 uint32_t PriceStep(uint32_t price);
+// The instrument's tick, or PriceStep of the price when it has none.
+uint32_t TickOf(const InstrumentDef& def, uint32_t price);
 
 }  // namespace sim

@@ -104,22 +104,35 @@ void MarketModel::Wake() {
 
 void MarketModel::SetClock(const CivilTime& utc) {
   std::lock_guard lock(mu_);
+  running_clock_.reset();
   fixed_clock_ = utc;
+}
+
+void MarketModel::RunClockFrom(const CivilTime& utc) {
+  std::lock_guard lock(mu_);
+  fixed_clock_.reset();
+  running_clock_ = RunningClock{UnixFromCivil(utc), std::chrono::steady_clock::now()};
 }
 
 void MarketModel::AdvanceClock(int minutes) {
   std::lock_guard lock(mu_);
   if (fixed_clock_) fixed_clock_ = AddMinutes(*fixed_clock_, minutes);
+  if (running_clock_) running_clock_->start_unix += int64_t(minutes) * 60;
 }
 
 void MarketModel::UseSystemClock() {
   std::lock_guard lock(mu_);
   fixed_clock_.reset();
+  running_clock_.reset();
 }
 
 CivilTime MarketModel::Now() const {
   std::lock_guard lock(mu_);
   if (fixed_clock_) return *fixed_clock_;
+  if (running_clock_) {
+    const auto passed = std::chrono::steady_clock::now() - running_clock_->since;
+    return CivilFromUnix(running_clock_->start_unix + std::chrono::duration_cast<std::chrono::seconds>(passed).count());
+  }
   return CivilFromUnix(int64_t(std::time(nullptr)));
 }
 

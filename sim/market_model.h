@@ -52,6 +52,8 @@ struct InstrumentDef {
   uint32_t divisor = 1;
   uint32_t volume_unit = 1;
   uint8_t decimals = 0;
+  uint32_t tick = 0;        // the generated prices' step in price units; 0: about 0.05% of the price
+  uint32_t trade_size = 1;  // scales the generated volumes (lots for futures, hands for indices)
 };
 
 struct Level {
@@ -250,8 +252,11 @@ class MarketModel {
   // Wakes a waiting TakeChanges (used when stopping).
   void Wake();
 
-  // Clock: the system's UTC clock unless fixed; a fixed clock moves only when told.
+  // Clock: the system's UTC clock unless fixed or set running. A fixed clock
+  // moves only when told; a running one starts at the given time and moves
+  // with the seconds that pass.
   void SetClock(const CivilTime& utc);
+  void RunClockFrom(const CivilTime& utc);
   void AdvanceClock(int minutes);
   void UseSystemClock();
   CivilTime Now() const;
@@ -269,6 +274,11 @@ class MarketModel {
   std::condition_variable changed_cv_;
   bool woken_ = false;
   std::optional<CivilTime> fixed_clock_;
+  struct RunningClock {
+    int64_t start_unix = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::optional<RunningClock> running_clock_;
 };
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/demo_clock.h"
 #include "sim/gbk.h"
 #include "sim/link_handler.h"
 #include "sim/wire.h"
@@ -189,13 +190,15 @@ void RealtimeServer::PushLoop() {
     auto changes = model_.TakeChanges(std::chrono::milliseconds(100));
     if (stop_) break;
     const RealtimeOptions o = Options();
-    if (o.random_walk && Steady::now() - last_step >= std::chrono::milliseconds(o.step_ms)) {
+    bool jumped = false;
+    if ((o.random_walk || o.demo_clock) && Steady::now() - last_step >= std::chrono::milliseconds(o.step_ms)) {
       last_step = Steady::now();
+      if (o.demo_clock) jumped = StepDemoClock();
       const CivilTime now = model_.Now();
-      model_.Write([&](ModelData& d) { feed_.Step(d, now); });
+      if (o.random_walk) model_.Write([&](ModelData& d) { feed_.Step(d, now); });
     }
     const CivilTime now = model_.Now();
-    if (now.hour * 60 + now.minute != last_minute) {
+    if (jumped || now.hour * 60 + now.minute != last_minute) {
       last_minute = now.hour * 60 + now.minute;
       PushClock();
     }
@@ -209,6 +212,27 @@ void RealtimeServer::PushLoop() {
       if (!which.empty()) SendQuotes(*s, which);
     }
   }
+}
+
+bool RealtimeServer::AnyLoggedIn() const {
+  for (const auto& s : sessions_.Live()) {
+    std::lock_guard lock(s->mu);
+    if (s->logged_in) return true;
+  }
+  return false;
+}
+
+bool RealtimeServer::StepDemoClock() {
+  // Until a client has its date from its own clock, the server's must stay the real one.
+  if (demo_steps_.empty()) {
+    if (!AnyLoggedIn()) return false;
+    const CivilTime now = model_.Now();
+    demo_steps_ = model_.Read([&](const ModelData& d) { return StepsToTradingTime(d, now); });
+    if (demo_steps_.empty()) return false;
+  }
+  model_.RunClockFrom(demo_steps_.front());
+  demo_steps_.erase(demo_steps_.begin());
+  return true;
 }
 
 void RealtimeServer::PushRecord(const std::function<void(ByteWriter&)>& put) {

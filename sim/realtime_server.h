@@ -32,6 +32,9 @@ struct RealtimeOptions {
   int idle_timeout_ms = 180000;  // no frame from the client for this long closes the link
   int step_ms = 1000;            // feed step and clock check
   bool random_walk = false;
+  // Once a client is logged in, the model's clock passes over the time no
+  // group trades (demo_clock.h); the model's clock should be a running one.
+  bool demo_clock = false;
   size_t slow_threshold = 65536;  // bytes waiting to go out above which pushes are tagged '#'
   bool force_slow = false;        // tag every push '#'
   bool silent = false;            // accept and read, never send
@@ -80,6 +83,9 @@ class RealtimeServer {
   void SendQuotes(Session& s, const std::vector<std::pair<int, int>>& which);
   void SendRecords(Session& s, Bytes records);
   void PushRecord(const std::function<void(ByteWriter&)>& put);
+  bool AnyLoggedIn() const;
+  // One step of the demo clock; true when it moved.
+  bool StepDemoClock();
 
   MarketModel& model_;
   LoginRegistry& logins_;
@@ -89,6 +95,7 @@ class RealtimeServer {
   SessionTable<Session> sessions_;
   TcpServer tcp_;
   RandomWalkFeed feed_;
+  std::vector<CivilTime> demo_steps_;  // the pusher thread's
   std::thread pusher_;
   int first_minute_ = 0;
   std::atomic<bool> stop_{false};

@@ -2,7 +2,8 @@
 // interrupted. Ports: --port N gives the dispatcher N, the information server
 // N + 1, the real-time server N + 2, and the SOCKS4, SOCKS5, HTTP proxies and
 // the relay N + 3 to N + 6 (0: any free ports); the chosen ones are printed
-// as "name=port" lines.
+// as "name=port" lines. --demo-clock runs the demo's clock, which passes over
+// the hours no market trades once a client is logged in.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,8 @@ void OnSignal(int) { g_stop = 1; }
 void Usage() {
   std::fprintf(stderr,
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT]\n"
-               "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--quiet]\n");
+               "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
+               "                     [--quiet]\n");
 }
 
 // Writes a file through a temporary beside it and a rename.
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 1;
   std::string data_dir;
   sim::DemoAccount account;
-  bool split = false, quiet = false;
+  bool split = false, quiet = false, demo_clock = false;
   sim::ProxyOptions proxy;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
       split = true;
     else if (a == "--quiet")
       quiet = true;
+    else if (a == "--demo-clock")
+      demo_clock = true;
     else {
       Usage();
       return 2;
@@ -101,9 +105,12 @@ int main(int argc, char** argv) {
   opt.info.writes.seed = seed;
   opt.realtime.writes.seed = seed + 1;
   opt.realtime.random_walk = true;
+  opt.realtime.demo_clock = demo_clock;
   sim::QuoteServer server(opt);
   server.Log().SetEcho(!quiet);
-  sim::BuildDemoMarket(server.Model(), seed, sim::CivilFromUnix(int64_t(std::time(nullptr))), account);
+  const sim::CivilTime now = sim::CivilFromUnix(int64_t(std::time(nullptr)));
+  sim::BuildDemoMarket(server.Model(), seed, now, account);
+  if (demo_clock) server.Model().RunClockFrom(now);
 
   if (!data_dir.empty()) {
     mkdir(data_dir.c_str(), 0755);

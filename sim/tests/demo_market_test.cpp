@@ -2,20 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/feed.h"
 #include "sim/gbk.h"
 #include "sim/sessions.h"
 
 namespace {
 
+class DemoMarket : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model_ = new sim::MarketModel;
+    sim::BuildDemoMarket(*model_, 3, {2024, 6, 12, 3, 0, 0});  // Wednesday 11:00 in the markets
+  }
+  static void TearDownTestSuite() {
+    delete model_;
+    model_ = nullptr;
+  }
+  static sim::MarketModel* model_;
+};
+sim::MarketModel* DemoMarket::model_ = nullptr;
+
 // Everything the demo serves must fit the fixed fields of the wire, and its
-// generated series must be in time order.
-TEST(DemoMarket, FitsTheWireAndKeepsSeriesInOrder) {
-  sim::MarketModel model;
-  const sim::CivilTime wednesday_11 = {2024, 6, 12, 3, 0, 0};  // 11:00 in the markets
-  sim::BuildDemoMarket(model, 3, wednesday_11);
-  model.Read([](const sim::ModelData& d) {
-    ASSERT_GE(d.markets.size(), 5u);
-    EXPECT_EQ(d.markets[4].def.type, 1) << "one stock-like index market";
+// generated series must be in time order, on the instrument's tick grid.
+TEST_F(DemoMarket, FitsTheWireAndKeepsSeriesInOrderOnTheTickGrid) {
+  model_->Read([](const sim::ModelData& d) {
+    size_t instruments = 0;
     for (const auto& m : d.markets) {
       EXPECT_LE(sim::ToGbk(m.def.name).size(), 14u) << m.def.name;
       EXPECT_LE(m.def.folder.size(), 8u);
@@ -25,6 +36,7 @@ TEST(DemoMarket, FitsTheWireAndKeepsSeriesInOrder) {
       }
       for (const auto& ins : m.instruments) {
         SCOPED_TRACE(ins.def.code);
+        ++instruments;
         EXPECT_LE(ins.def.code.size(), 6u);
         EXPECT_LE(sim::ToGbk(ins.def.name).size(), 8u);
         EXPECT_GT(ins.quote.prev_close, 0u);
@@ -38,10 +50,45 @@ TEST(DemoMarket, FitsTheWireAndKeepsSeriesInOrder) {
         EXPECT_EQ(ins.trend_days.size(), 3u);
         for (const auto& [date, points] : ins.trend_days)
           EXPECT_EQ(points.size(), size_t(sim::DayMinutes(m.def.groups[ins.def.group]) + 1));
+        if (const uint32_t tick = ins.def.tick) {
+          for (const auto& b : days) ASSERT_EQ((b.high % tick) | (b.low % tick) | (b.close % tick), 0u);
+          for (const auto& t : ins.ticks) ASSERT_EQ(t.price % tick, 0u);
+          EXPECT_EQ(ins.quote.asks[0].price - ins.quote.bids[0].price, tick) << "one tick wide";
+        }
       }
     }
+    EXPECT_GE(instruments, 36u) << "a few dozen";
     ASSERT_FALSE(d.accounts.empty());
     EXPECT_EQ(d.accounts[0].user, "demo");
+  });
+}
+
+// Markets 0 and 1 are the stock-like index markets whose indices the client
+// looks up by code; futures codes carry contract months after the demo's date.
+TEST_F(DemoMarket, MarketsAndContractCodes) {
+  struct Row {
+    int market;
+    const char* code;
+    const char* name;
+    const char* short_name;
+  };
+  const Row rows[] = {
+      {0, "000001", "上证指数", ""}, {1, "399001", "深证成指", ""},  {2, "cu2408", "沪铜2408", ""},
+      {2, "au2412", "沪金2412", ""},  {3, "SR409", "白糖409", "SR2409"}, {4, "m2409", "豆粕2409", ""},
+      {5, "IF2407", "沪深2407", ""},  {5, "T2409", "十债2409", ""},
+  };
+  model_->Read([&](const sim::ModelData& d) {
+    ASSERT_EQ(d.markets.size(), 6u);
+    EXPECT_EQ(d.markets[0].def.type, 1);
+    EXPECT_EQ(d.markets[1].def.type, 1);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.code);
+      const int i = d.IndexOf(r.market, r.code);
+      ASSERT_GE(i, 0);
+      const sim::InstrumentDef& def = d.Find(r.market, i)->def;
+      EXPECT_EQ(def.name, r.name);
+      EXPECT_EQ(def.short_name, r.short_name);
+    }
   });
 }
 

@@ -237,6 +237,40 @@ TEST_F(RealtimeServerTest, RandomWalkMovesSubscribedQuotesInSession) {
   }
 }
 
+// Started on a Saturday, the demo clock waits for a client, then steps over the
+// weekend to Monday's open with a stop on each side of every midnight, and
+// the feed trades again.
+TEST_F(RealtimeServerTest, DemoClockStepsOverTheWeekendOnceAClientIsIn) {
+  server_->Stop();
+  opt_.random_walk = true;
+  opt_.demo_clock = true;
+  opt_.step_ms = 20;
+  model_.RunClockFrom({2012, 3, 10, 10, 0, 0});  // Saturday 18:00 in the markets
+  Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(model_.Now().day, 10) << "no client, no steps";
+
+  RawClient c;
+  LogIn(c);
+  ASSERT_TRUE(c.SendFrame(100, Subscription({{0, 0}, {0, 1}, {0, 2}}, 0)));
+  std::vector<int> minutes;
+  std::vector<Record> quotes;
+  while (quotes.empty()) {
+    auto f = c.ReadFrameWithCode(8);
+    ASSERT_TRUE(f);
+    for (auto& r : Records(*f)) {
+      if (!r.code.empty())
+        quotes.push_back(r);
+      else if (r.market == 0)
+        minutes.push_back(r.index);
+    }
+  }
+  EXPECT_EQ(minutes, (std::vector<int>{1439, 0, 1439, 0, 60})) << "Monday 09:00 in the markets";
+  const sim::CivilTime now = model_.Now();
+  EXPECT_EQ(now.day, 12);
+  EXPECT_EQ(now.hour, 1);
+}
+
 TEST_F(RealtimeServerTest, BadSubscriptionsClose) {
   for (const Bytes& body : {Bytes(773, 0), [] {
                               Bytes b(774, 0);
