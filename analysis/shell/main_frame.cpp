@@ -210,6 +210,8 @@ void TMFrame::FormShow() {
   ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "");
   page_ = ownPage_.get();
   menus_->PageCreated();
+  // Made after the frame is on screen, the page window shows only when told.
+  plat::ShowWindow(ownPage_->Handle(), plat::SW_SHOW);
   plat::PostMessage(hwnd_, WM_STARTUP_REQUEST, 0, 0);
 }
 
