@@ -134,7 +134,7 @@ struct Naming {
 Naming NameOf(const DemoProduct& p, Codes codes, const CivilTime& today) {
   if (codes == Codes::Fixed) return {p.product, p.stem, ""};
   const auto [year, month] = ContractMonth(p, today);
-  char yymm[8], ymm[8];
+  char yymm[16], ymm[16];
   std::snprintf(yymm, sizeof yymm, "%02d%02d", year % 100, month);
   std::snprintf(ymm, sizeof ymm, "%d%02d", year % 10, month);
   std::string letters = p.product;

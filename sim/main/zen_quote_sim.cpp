@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iostream>
 #include <string>
 
 #include "sim/demo_market.h"
@@ -24,7 +25,7 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT]\n"
+               "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT | --password-stdin]\n"
                "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
                "                     [--quiet]\n");
 }
@@ -66,6 +67,13 @@ int main(int argc, char** argv) {
       account.user = v;
     else if (a == "--password" && (v = value()))
       account.password = v;
+    else if (a == "--password-stdin") {
+      // One line, so that the password shows in no command line.
+      if (!std::getline(std::cin, account.password)) {
+        Usage();
+        return 2;
+      }
+    }
     else if (a == "--proxy-user" && (v = value()))
       proxy.user = v;
     else if (a == "--proxy-password" && (v = value()))

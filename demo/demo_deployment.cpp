@@ -1,0 +1,154 @@
+#include "demo/demo_deployment.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "analysis/core/stored_password.h"
+#include "analysis/shell/main_frame.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace zenterm {
+namespace {
+
+struct Key {
+  const char* section;
+  const char* key;
+  std::string value;
+};
+
+bool WriteIni(const std::string& path, const std::vector<Key>& keys, std::string* error) {
+  plat::IniFile ini(path);
+  for (const Key& k : keys) ini.SetString(k.section, k.key, k.value);
+  if (ini.Save()) return true;
+  if (error) *error = "cannot write " + path;
+  return false;
+}
+
+bool WriteFile(const std::string& path, std::string_view bytes, std::string* error) {
+  if (plat::WriteFileAtomic(path, bytes)) return true;
+  if (error) *error = "cannot write " + path;
+  return false;
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string dir = plat::CurrentDir();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir + path;
+}
+
+// The program's shared settings, copied into the user folder at the first start: the refresh
+// intervals, the quote row on the futures of Shanghai, and a dark theme with the rise, unchanged
+// and fall colours of the market (red, white, green) and its pane frames.
+std::vector<Key> SharedSettings() {
+  std::vector<Key> keys = {
+      {"Parameter", "MaxDataRecords", "15000"}, {"Parameter", "SortTime", "30"},
+      {"Parameter", "PageTime", "15"},          {"Parameter", "RefreshTime", "30"},
+      {"Parameter", "DownEach", "1"},           {"Parameter", "QuoteBoard", "1"},
+      {"Parameter", "QuoteCol", "4"},           {"Parameter", "QuoteBlock", "上海期货"},
+      {"Color0", "Name", "经典黑"},
+  };
+  struct Role {
+    const char* key;
+    std::uint32_t colour;  // 0x00BBGGRR
+  };
+  const Role roles[] = {{"COLOR01", 0x000000}, {"COLOR17", 0x000000}, {"COLOR19", 0x0000FF},
+                        {"COLOR20", 0xFFFFFF}, {"COLOR21", 0x00FF00}, {"COLOR40", 0x000080},
+                        {"COLOR41", 0x00FFFF}, {"COLOR47", 0xC0C0C0}};
+  for (const Role& r : roles) keys.push_back({"Color0", r.key, std::to_string(r.colour)});
+  return keys;
+}
+
+}  // namespace
+
+std::optional<DemoServer> ParseServerPorts(std::string_view lines) {
+  DemoServer server;
+  struct Want {
+    std::string_view name;
+    std::uint16_t* port;
+  };
+  Want wants[] = {{"dispatcher", &server.dispatcher}, {"info", &server.info}, {"realtime", &server.realtime}};
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    for (Want& w : wants) {
+      if (line.substr(0, eq) != w.name) continue;
+      const std::string_view digits = line.substr(eq + 1);
+      unsigned value = 0;
+      const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      if (ec != std::errc() || ptr != digits.data() + digits.size() || value == 0 || value > 65535) return std::nullopt;
+      *w.port = static_cast<std::uint16_t>(value);
+    }
+  }
+  for (const Want& w : wants) {
+    if (*w.port == 0) return std::nullopt;
+  }
+  return server;
+}
+
+bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, const DemoLogin& login,
+                         std::string* error) {
+  std::string root = Absolute(rootPath);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const std::string bin = root + "/bin/", cfg = root + "/cfg/", user = root + "/user/";
+  for (const std::string& dir : {bin + "skin/default", cfg, user}) {
+    if (!plat::MakeDirs(dir)) {
+      if (error) *error = "cannot make " + dir;
+      return false;
+    }
+  }
+
+  // The program folder's server list with the one server, selected, and the servers' ports.
+  const std::string dispatcher = std::to_string(server.dispatcher);
+  if (!WriteIni(bin + "SERVER.INI",
+                {{"RIGHT", "lastindex", "0"},
+                 {"RIGHT", "company0", server.name},
+                 {"RIGHT", "svraddr0", server.address},
+                 {"RIGHT", "svrport0", dispatcher},
+                 {"RIGHT", "Network0", "1"},
+                 {"Server", "Address", server.address},
+                 {"Server", "Port", dispatcher},
+                 {"Server", "Port1", std::to_string(server.info)},
+                 {"Server", "Port2", std::to_string(server.realtime)},
+                 {"Server", "Network", "1"},
+                 {"Server", "NOJH", "0"}},
+                error) ||
+      !WriteFile(bin + "version.txt", std::to_string(kZentermVersion), error) ||
+      !WriteIni(bin + "skin/default/skin.ini",
+                {{"Color", "Background", "16777215"},
+                 {"Color", "HotBackground", "13041111"},
+                 {"Color", "Border", "12566463"},
+                 {"Color", "CtrlBorder", "0"}},
+                error) ||
+      !WriteIni(cfg + "SETTING.INI", SharedSettings(), error) ||
+      !WriteIni(cfg + "UserPath.INI", {{"Path", "UserPath", user}}, error)) {
+    return false;
+  }
+
+  // The quote account, already in the user's file so that nothing moves it from the program
+  // folder; the password only in protected form.
+  const std::string account = user + "SERVER.INI";
+  if (!WriteIni(account,
+                {{"Server", "Version", "1"},
+                 {"Server", "UserName", login.user},
+                 {"Server", "SavePass", "1"},
+                 {"ProxyServer", "Version", "1"},
+                 {"ProxyServer", "UseProxy", "0"},
+                 {"ProxyServer", "GreenWay", "0"}},
+                error)) {
+    return false;
+  }
+  if (!WriteStoredPassword(account, "Server", "Password", login.password)) {
+    if (error) *error = "cannot store the password in protected form in " + account;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zenterm

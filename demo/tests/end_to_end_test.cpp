@@ -1,0 +1,219 @@
+// zenterm as the run script starts it, in this process and offscreen: the demo's program folder,
+// the simulated quote servers over the demo market on a Wednesday at 10:00 in the markets, and
+// the program's own start. It logs in, the index quotes reach the frame and a minute series, the
+// main window is photographed, and the close leaves the live quotes in the market's quote file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/startup.h"
+#include "demo/demo_deployment.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/testing/test_support.h"
+#include "sim/demo_market.h"
+#include "sim/quote_server.h"
+
+namespace zenterm {
+namespace {
+
+const sim::CivilTime kWednesday10 = {2026, 12, 16, 2, 0, 0};  // 10:00 in the markets
+constexpr auto kDeadline = std::chrono::seconds(90);
+
+// Stands in for a chart's window on a data series: counts the notices of new live data.
+class SeriesWatcher : public plat::MessageWindow {
+ public:
+  SeriesWatcher() { Create(); }
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg == WM_AGENT_DATA && w == 0) ++liveNotices;
+    return plat::DefWindowProc(h, msg, w, l);
+  }
+  int liveNotices = 0;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = plat::CurrentDir();
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) oldXdg_ = xdg;
+    // The protection key of the stored password lives in the test's own configuration folder.
+    setenv("XDG_CONFIG_HOME", (tmp_.path() + "config").c_str(), 1);
+    root_ = tmp_.path() + "demo/";
+
+    // The client's wall clock and the servers' clock run together from the same moment.
+    const std::int64_t start = sim::UnixFromCivil(kWednesday10);
+    const auto since = std::chrono::steady_clock::now();
+    plat::SetUnixTimeSource([start, since] {
+      return start + std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count();
+    });
+    sim::QuoteServerOptions opt;
+    opt.realtime.random_walk = true;
+    opt.realtime.step_ms = 100;
+    server_ = std::make_unique<sim::QuoteServer>(opt);
+    sim::BuildDemoMarket(server_->Model(), 7, kWednesday10);
+    server_->Model().RunClockFrom(kWednesday10);
+    ASSERT_TRUE(server_->Start());
+
+    // What the run script does: the servers' market list and time zones, then the deployment.
+    const sim::Bytes markets = server_->Model().MarketInfoFile(), zones = server_->Model().TimeZoneFile();
+    ASSERT_TRUE(plat::MakeDirs(root_ + "cfg"));
+    ASSERT_TRUE(plat::WriteFileAtomic(root_ + "cfg/mkinfo.cfg", std::string(markets.begin(), markets.end())));
+    ASSERT_TRUE(plat::WriteFileAtomic(root_ + "cfg/systime.dat", std::string(zones.begin(), zones.end())));
+    DemoServer ports;
+    ports.dispatcher = server_->Dispatcher().Port();
+    ports.info = server_->Info().Port();
+    ports.realtime = server_->Realtime().Port();
+    std::string error;
+    ASSERT_TRUE(WriteDemoDeployment(root_, ports, {"demo", "demo123"}, &error)) << error;
+
+    // What the program's entry point does: the program folder is the deployment's, then the settings.
+    plat::SetProgramDirOverride(root_ + "bin");
+    settings_ = std::make_unique<TUtilData>();
+  }
+
+  void TearDown() override {
+    FreeDataAgents();
+    settings_.reset();
+    Settings() = UtilSettings{};
+    plat::SetProgramDirOverride("");
+    plat::SetCurrentDir(oldDir_);
+    if (oldXdg_.empty()) {
+      unsetenv("XDG_CONFIG_HOME");
+    } else {
+      setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+    }
+    if (server_) server_->Stop();
+    plat::SetUnixTimeSource(nullptr);
+  }
+
+  // The login dialog, when the program shows one: connect with the account it has filled in.
+  static void PressConnect() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+      if (button->text() == QString::fromUtf8("联      机") && button->isEnabled()) button->click();
+    }
+  }
+
+  plat::testing::TempDir tmp_;
+  std::string root_;
+  std::unique_ptr<sim::QuoteServer> server_;
+  std::unique_ptr<TUtilData> settings_;
+
+ private:
+  std::string oldDir_;
+  std::string oldXdg_;
+};
+
+TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSaved) {
+  // Boxes are answered as a user leaving the program would; any other box is a failure.
+  std::vector<std::string> boxes;
+  plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
+    if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
+    if (r.text.rfind("对默认页面所作的修改不会被保存", 0) == 0) return plat::IDNO;
+    boxes.push_back(r.caption + ": " + r.text);
+    return plat::DefaultButtonOf(r.flags);
+  });
+
+  SeriesWatcher watcher;
+  enum class Step { Connecting, Watching, Closing } step = Step::Connecting;
+  std::string failure;
+  int index = -1, series = -1;
+  float volumeAtLogin = 0, volumeAtClose = 0;
+  bool seriesFollowsQuote = false, loggedInAsDemo = false;
+  QPixmap shot;
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TMFrame* frame = MainFrame();
+    if (step != Step::Closing && std::chrono::steady_clock::now() > deadline) {
+      failure = step == Step::Connecting ? "never connected" : "no live quotes in the frame and the series";
+      step = Step::Closing;
+      if (frame) plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+      return;
+    }
+    PressConnect();
+    if (!frame) return;
+    if (step == Step::Connecting) {
+      if (GetQuoteLinkState() != 3 || !frame->Page() || !GetMarket(0)) return;
+      index = GetMarket(0)->FindCodeIndex("000001");
+      if (index < 0) {
+        failure = "000001 is not in market 0";
+        return;
+      }
+      // A chart of the index would subscribe its minute series and ask for a new subscription.
+      series = AttachDataAgent(STKPTR(0, 0, static_cast<std::uint16_t>(index)), kSeriesMinutes, 0, watcher.Handle(),
+                               kSubscriberWindow);
+      plat::PostMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0);
+      volumeAtLogin = GetMarket(0)->quotes[index].volume;
+      step = Step::Watching;
+      return;
+    }
+    if (step != Step::Watching) return;
+    const RealQuote& quote = GetMarket(0)->quotes[index];
+    if (watcher.liveNotices < 3 || quote.volume <= volumeAtLogin || frame->indexSlots[0].last == 0 ||
+        frame->indexSlots[1].last == 0) {
+      return;
+    }
+    for (const auto& s : server_->Realtime().Sessions()) loggedInAsDemo |= s.logged_in && s.user == "demo";
+    const void* items = nullptr;
+    int count = 0;
+    CDataAgent::GetItems(series, items, count);
+    seriesFollowsQuote =
+        count > 0 && static_cast<const MinuteRecord*>(items)[count - 1].price == quote.last && quote.last != 0;
+    EXPECT_EQ(frame->indexSlots[0].index, index);
+    EXPECT_EQ(frame->indexSlots[0].last, quote.last) << "the status bar's index follows the quote";
+    volumeAtClose = quote.volume;
+    shot = frame->Widget()->grab();
+    step = Step::Closing;
+    plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+  });
+  driver.start();
+  EXPECT_EQ(RunZenterm(), 0);
+  driver.stop();
+  plat::SetMessageBoxResponder(std::move(previous));
+
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(step, Step::Closing);
+  EXPECT_TRUE(loggedInAsDemo) << "the deployment's account, its password unprotected by the client";
+  EXPECT_TRUE(seriesFollowsQuote) << "the minute series ends at the live price";
+  EXPECT_EQ(MainFrame(), nullptr) << "the loop ended with the frame gone";
+
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(QString::fromUtf8(ZEN_SCREENSHOT_DIR "/end_to_end_main_window.png")));
+  EXPECT_GE(shot.width(), 640);
+  EXPECT_GE(shot.height(), 480);
+  const QColor middle = shot.toImage().pixelColor(shot.width() / 2, shot.height() / 2);
+  EXPECT_EQ(middle.rgb() & 0xFFFFFF, 0u) << "the page in the deployment's theme background (black)";
+
+  // The close wrote the market's quote file with the live quote, not the one loaded at the login.
+  const std::optional<std::string> file = plat::ReadFileBytes(root_ + "data/SH/real.sh");
+  ASSERT_TRUE(file);
+  ASSERT_GE(file->size(), (static_cast<std::size_t>(index) + 1) * sizeof(RealQuote));
+  RealQuote saved{};
+  std::memcpy(&saved, file->data() + index * sizeof(RealQuote), sizeof saved);
+  EXPECT_GE(saved.volume, volumeAtClose);
+  EXPECT_GT(saved.volume, volumeAtLogin);
+  EXPECT_NE(saved.last, 0u);
+}
+
+}  // namespace
+}  // namespace zenterm
