@@ -6,24 +6,27 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/startup.h"
 #include "demo/demo_deployment.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
 #include "sim/demo_market.h"
@@ -101,15 +104,6 @@ class EndToEnd : public ::testing::Test {
     plat::SetUnixTimeSource(nullptr);
   }
 
-  // The login dialog, when the program shows one: connect with the account it has filled in.
-  static void PressConnect() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-      if (button->text() == QString::fromUtf8("联      机") && button->isEnabled()) button->click();
-    }
-  }
-
   plat::testing::TempDir tmp_;
   std::string root_;
   std::unique_ptr<sim::QuoteServer> server_;
@@ -128,6 +122,20 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     if (r.text.rfind("对默认页面所作的修改不会被保存", 0) == 0) return plat::IDNO;
     boxes.push_back(r.caption + ": " + r.text);
     return plat::DefaultButtonOf(r.flags);
+  });
+
+  // The login dialog comes filled in from the deployment; the user only connects.
+  std::string dialogUser, dialogServer;
+  bool dialogPassword = false;
+  plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    auto* dialog = dynamic_cast<TClientRight*>(&form);
+    if (!dialog) return plat::mrCancel;
+    dialogUser = dialog->UserNameEdit->Text();
+    dialogPassword = !dialog->PasswordEdit->Text().empty();
+    dialogServer = dialog->ServerListBox->Item(dialog->ServerListBox->ItemIndex());
+    dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+    plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
+    return plat::mrCancel;
   });
 
   SeriesWatcher watcher;
@@ -149,7 +157,6 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
       if (frame) plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
       return;
     }
-    PressConnect();
     if (!frame) return;
     if (step == Step::Connecting) {
       if (GetQuoteLinkState() != 3 || !frame->Page() || !GetMarket(0)) return;
@@ -189,9 +196,13 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_EQ(RunZenterm(), 0);
   driver.stop();
   plat::SetMessageBoxResponder(std::move(previous));
+  plat::SetModalFormResponder(std::move(previousForm));
 
   ASSERT_EQ(failure, "");
   EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(dialogServer, "模拟行情");
+  EXPECT_EQ(dialogUser, "demo");
+  EXPECT_TRUE(dialogPassword) << "the saved password, unprotected";
   EXPECT_EQ(step, Step::Closing);
   EXPECT_TRUE(loggedInAsDemo) << "the deployment's account, its password unprotected by the client";
   EXPECT_TRUE(seriesFollowsQuote) << "the minute series ends at the live price";
