@@ -6,6 +6,7 @@
 
 #include "analysis/core/stored_password.h"
 #include "analysis/shell/main_frame.h"
+#include "demo/demo_skin.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -40,15 +41,15 @@ std::string Absolute(const std::string& path) {
 }
 
 // The program's shared settings, copied into the user folder at the first start: the refresh
-// intervals, the quote row on the futures of Shanghai, and a dark theme with the rise, unchanged
-// and fall colours of the market (red, white, green) and its pane frames.
+// intervals, the quote row on the futures of Shanghai, the menu bar's caption, and a dark theme
+// with the rise, unchanged and fall colours of the market (red, white, green) and its pane frames.
 std::vector<Key> SharedSettings() {
   std::vector<Key> keys = {
       {"Parameter", "MaxDataRecords", "15000"}, {"Parameter", "SortTime", "30"},
       {"Parameter", "PageTime", "15"},          {"Parameter", "RefreshTime", "30"},
       {"Parameter", "DownEach", "1"},           {"Parameter", "QuoteBoard", "1"},
       {"Parameter", "QuoteCol", "4"},           {"Parameter", "QuoteBlock", "上海期货"},
-      {"Color0", "Name", "经典黑"},
+      {"Color0", "Name", "经典黑"},             {"PARAMETER", "Caption", "模拟行情演示"},
   };
   struct Role {
     const char* key;
@@ -120,12 +121,7 @@ bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, 
                  {"Server", "NOJH", "0"}},
                 error) ||
       !WriteFile(bin + "version.txt", std::to_string(kZentermVersion), error) ||
-      !WriteIni(bin + "skin/default/skin.ini",
-                {{"Color", "Background", "16777215"},
-                 {"Color", "HotBackground", "13041111"},
-                 {"Color", "Border", "12566463"},
-                 {"Color", "CtrlBorder", "0"}},
-                error) ||
+      !WriteDemoSkin(bin + "skin/default/", error) ||
       !WriteIni(cfg + "SETTING.INI", SharedSettings(), error) ||
       !WriteIni(cfg + "UserPath.INI", {{"Path", "UserPath", user}}, error)) {
     return false;

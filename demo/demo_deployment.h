@@ -1,6 +1,6 @@
 // The program folder of the demo: zenterm against the simulated quote servers on this machine,
 // as the run script and the end-to-end test make it. Under the root: bin/ the program folder
-// (SERVER.INI with the one server, version.txt, the skin), cfg/ the shared configuration
+// (SERVER.INI with the one server, version.txt, the skin of demo_skin.h), cfg/ the shared configuration
 // (SETTING.INI, UserPath.INI naming user/; the servers write mkinfo.cfg and systime.dat there)
 // and user/ the user folder with the quote account, its password in the per-user protected form.
 #pragma once

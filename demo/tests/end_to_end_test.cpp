@@ -23,6 +23,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/startup.h"
 #include "demo/demo_deployment.h"
+#include "demo/demo_skin.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -212,8 +213,14 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_TRUE(shot.save(QString::fromUtf8(ZEN_SCREENSHOT_DIR "/end_to_end_main_window.png")));
   EXPECT_GE(shot.width(), 640);
   EXPECT_GE(shot.height(), 480);
-  const QColor middle = shot.toImage().pixelColor(shot.width() / 2, shot.height() / 2);
-  EXPECT_EQ(middle.rgb() & 0xFFFFFF, 0u) << "the page in the deployment's theme background (black)";
+  const QImage image = shot.toImage();
+  EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb() & 0xFFFFFF, 0u)
+      << "the page in the deployment's theme background (black)";
+  // The menu bar from the deployment's skin: its left piece, and the close button's white cross
+  // (drawn over the middle of the button) at the right end.
+  EXPECT_EQ(image.pixelColor(2, 12), QColor(74, 116, 184));
+  const int close = image.width() - kDemoSkinButton - 2, top = (kDemoSkinHeight - kDemoSkinButton) / 2;
+  EXPECT_EQ(image.pixelColor(close + kDemoSkinButton / 2, top + kDemoSkinButton / 2), QColor(Qt::white));
 
   // The close wrote the market's quote file with the live quote, not the one loaded at the login.
   const std::optional<std::string> file = plat::ReadFileBytes(root_ + "data/SH/real.sh");
