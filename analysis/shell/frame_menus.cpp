@@ -322,7 +322,7 @@ void TFrameMenus::LayoutClient() {
   const int width = frameWindow_->width();
   int top = 0, bottom = frameWindow_->height();
   auto place = [&](QWidget* w, Dock where) {
-    if (!w || w->isHidden()) return;
+    if (!w || w->isHidden() || where == Dock::Right) return;
     const int h = w->height();
     if (where == Dock::Top) {
       w->setGeometry(0, top, width, h);
@@ -335,7 +335,13 @@ void TFrameMenus::LayoutClient() {
   place(panel9_, Dock::Top);
   place(toolBar_, Dock::Top);
   for (auto& [w, where] : docked_) place(w, where);
-  if (TMultiViewMain* page = Page()) page->setGeometry(0, top, width, std::max(0, bottom - top));
+  int right = width;
+  for (auto& [w, where] : docked_) {
+    if (!w || w->isHidden() || where != Dock::Right) continue;
+    right -= w->width();
+    w->setGeometry(right, top, w->width(), std::max(0, bottom - top));
+  }
+  if (TMultiViewMain* page = Page()) page->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
 }
 
 void TFrameMenus::Panel9Resize() {

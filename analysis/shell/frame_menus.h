@@ -75,9 +75,9 @@ class TFrameMenus : public IShellCommands {
 
   // ---- Chrome of a widget frame: Panel9 with the menu bar, ToolBar1, docked bars.
   void CreateChrome(QWidget* frameWindow);
-  // Bars docked to the top (below the tool bar) or the bottom of the frame's client area; the
-  // page window takes the rest.
-  enum class Dock { Top, Bottom };
+  // Bars docked to the top (below the tool bar) or the bottom of the frame's client area, and
+  // panels docked to the right between them (the first outermost); the page window takes the rest.
+  enum class Dock { Top, Bottom, Right };
   void AddDockedBar(QWidget* bar, Dock where);
   void LayoutClient();
   // Start-up after the block table exists: the menus built from data, the hidden tool groups, the
@@ -263,7 +263,7 @@ class TFrameMenus : public IShellCommands {
   // Children of the frame's widget: they go with it when it goes first.
   QPointer<QWidget> panel9_;
   QPointer<TToolBar> toolBar_;
-  std::vector<std::pair<QWidget*, Dock>> docked_;
+  std::vector<std::pair<QPointer<QWidget>, Dock>> docked_;
   std::string pageTitle_;
   bool fullScreen_ = false;
   int pageNumber_ = 0;

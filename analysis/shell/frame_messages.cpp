@@ -14,6 +14,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/view_services.h"
 #include "platform/gdi.h"
 #include "platform/ipc.h"
@@ -38,8 +39,8 @@ const RealQuote* QuoteOf(const STKPTR& stock) {
 
 std::uint32_t HeadlineWidth(const std::string& utf8) {
   plat::HDC dc = plat::CreateCompatibleDC(nullptr);
-  plat::HFONT font = plat::CreateFont(15, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0,
-                                plat::FF_SWISS, "Arial");
+  // The ticker's own font.
+  plat::HFONT font = CreateSwissFont(15, false, "Arial");
   plat::HFONT old = plat::SelectObject(dc, font);
   plat::SIZE size;
   plat::GetTextExtentPoint32(dc, utf8, size);
@@ -66,7 +67,8 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return result;
     }
     case plat::WM_CLOSE:
-      CloseFrame();
+      if (!FormCloseQuery()) return 0;
+      FormClose();
       break;
     case plat::WM_SIZE:
       // The bars take their share of the client area and the page the rest.
@@ -244,7 +246,8 @@ void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
     if (page_) plat::InvalidateRect(page_->Handle(), nullptr, true);
     if (env_.quoteRow) {
       env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
-      env_.quoteRow->Layout(false);
+      env_.quoteRow->Measure();
+      env_.quoteRow->Layout(true);
     }
     UpdateQuoteSubscription(true);
     if (env_.quoteRow) env_.quoteRow->Invalidate(true);

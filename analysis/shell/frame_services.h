@@ -128,6 +128,8 @@ class IQuoteRow {
   virtual int CellCount() const = 0;      // columns times rows
   virtual void UpdateCell(const STKPTR& stock) = 0;
   virtual void Layout(bool keepColumns) = 0;
+  // The cell size again from the current fonts (start-up, a new theme).
+  virtual void Measure() {}
   virtual void SetBackground(std::uint32_t color) = 0;
   virtual void Invalidate(bool erase) = 0;
 };
@@ -142,6 +144,8 @@ class IStatusBar {
   virtual void InvalidatePageName() = 0;
   // Shows or hides the bar (the menu item 状态栏).
   virtual void SetVisible(bool) {}
+  // The frame closes: the ticker stops and the hint tooltip goes.
+  virtual void FrameClosing() {}
 };
 
 // The message windows of the information views and the instrument picker.

@@ -135,18 +135,6 @@ void TMFrame::ApplyMinTrackSize() {
   if (window_) window_->setMinimumSize(size.cx, size.cy);
 }
 
-void TMFrame::CloseFrame() {
-  // No automatic reconnection while the program ends.
-  reconnectBudget = -1;
-  if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
-  if (companionWindow) {
-    plat::PostMessageGlobal(companionWindow, WM_COMPANION, 3, 0);
-    companionWindow = 0;
-  }
-  DestroyRealtimeClient();
-  DestroyInfoClient();
-}
-
 void TMFrame::ReadRefreshIntervals() {
   const std::string ini = ProgramFile("..\\CFG\\SETTING.INI");
   sortTime = static_cast<std::uint32_t>(plat::IniGetInt(ini, "Parameter", "SortTime", 30));
@@ -259,7 +247,10 @@ void TMFrame::FormCreateSettings() {
   menu.quoteColumns = std::max(1, plat::IniGetInt(user, "Parameter", "QuoteCol", 2));
   if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
   LoadQuoteRowBlock(plat::IniGetString(user, "Parameter", "QuoteBlock", ""));
-  if (env_.quoteRow) env_.quoteRow->Layout(false);
+  if (env_.quoteRow) {
+    env_.quoteRow->Measure();
+    env_.quoteRow->Layout(true);
+  }
 
   const std::string shared = ProgramFile("..\\CFG\\SETTING.INI");
   menu.menuCaption = plat::IniGetString(shared, "PARAMETER", "Caption", "");

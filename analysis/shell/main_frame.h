@@ -126,6 +126,11 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The smallest size the user may give the window.
   plat::SIZE MinTrackSize() const;
 
+  // ---- Close: the question (false keeps the frame), then the close handler, which ends the
+  // trading and quote links and writes the saved state before the window goes.
+  bool FormCloseQuery();
+  void FormClose();
+
   // ---- Construction and start-up settings
   // The creation handler; false when the user chose to quit in the login dialog.
   bool FormCreate();
@@ -197,6 +202,9 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The menus, the tool bar and their commands.
   TFrameMenus* Menus() const { return menus_.get(); }
   void SetConnectDialog(IConnectDialog* dialog) { env_.connectDialog = dialog; }
+  // The quote row and the status bar, made once the frame's window exists.
+  void SetQuoteRow(IQuoteRow* row) { env_.quoteRow = row; }
+  void SetStatusBar(IStatusBar* bar) { env_.statusBar = bar; }
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
   IInfoDialogs* InfoDialogs() const { return env_.infoDialogs; }
@@ -259,8 +267,10 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The inherited window procedure.
   plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void ApplyMinTrackSize();
-  // What the frame does itself when it closes; the saved state comes with the close handlers.
-  void CloseFrame();
+  // The [Parameter] settings of the user's SETTING.INI written at close.
+  void SaveParameterSettings(bool directBySell);
+  // "state,left,top,width,height" of the frame for [Parameter] WndPos.
+  std::string WndPosValue() const;
   // Panes from the last to the first; fn gets each.
   template <typename Fn>
   void ForEachPane(Fn fn);

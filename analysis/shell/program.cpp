@@ -5,6 +5,7 @@
 
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/frame_connect_dialog.h"
+#include "analysis/shell/frame_parts.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/startup.h"
@@ -32,6 +33,7 @@ int RunZenterm() {
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;
+    TFrameParts parts(frame);
     if (frame.FormCreate()) frame.FormShow();
     plat::RunMessageLoop();
   } catch (const std::exception& e) {

@@ -72,7 +72,7 @@ TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
   ASSERT_TRUE(frame->FormCreate());
   // The page menus name the start page and the status bar is shown as the settings say.
   EXPECT_EQ(log, (std::vector<std::string>{"dialog", "info login", "version", "market info", "info async",
-                                           "realtime login", "row background", "row layout", "page name",
+                                           "realtime login", "row background", "row measure", "row layout keep", "page name",
                                            "status bar shown", "news 0 0"}));
   ASSERT_NE(frame->DataIO(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, 12);

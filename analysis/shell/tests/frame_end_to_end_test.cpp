@@ -137,8 +137,11 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   frame_->Timer1Timer();
   EXPECT_EQ(frame_->lamp.tag, 1);
 
+  // On the default page the close offers to save it as a new page; No closes.
+  boxes.Answer(plat::IDNO);
   plat::PostMessage(frame_->Handle(), plat::WM_CLOSE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !plat::IsWindow(frame_->Handle()); }));
+  EXPECT_EQ(boxes.last().text, "对默认页面所作的修改不会被保存，是否另存当前页面？  ");
   EXPECT_EQ(frame_->InfoClient(), nullptr);
   EXPECT_EQ(frame_->RealtimeClient(), nullptr);
   EXPECT_EQ(frame_->reconnectBudget, -1);

@@ -351,6 +351,7 @@ struct FakeQuoteRow : IQuoteRow {
   int CellCount() const override { return cells; }
   void UpdateCell(const STKPTR& stock) override { log.push_back("row cell " + std::to_string(stock.index)); }
   void Layout(bool keep) override { log.push_back(keep ? "row layout keep" : "row layout"); }
+  void Measure() override { log.push_back("row measure"); }
   void SetBackground(std::uint32_t) override { log.push_back("row background"); }
   void Invalidate(bool) override { log.push_back("row repaint"); }
   CallLog& log;

@@ -232,7 +232,8 @@ TEST_F(FrameMessagesTest, SettingsChanges) {
   log.clear();
   Send(WM_SETTINGS_CHANGED, 0, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"view fonts", "kline colors", "list colors", "info link colors", "page name",
-                                           "row background", "row layout", "subscribe", "statics", "row repaint"}));
+                                           "row background", "row measure", "row layout keep", "subscribe", "statics",
+                                           "row repaint"}));
 }
 
 TEST_F(FrameMessagesTest, NewsFlashJoinsTheTickerAndTheNewsPanes) {

@@ -1,0 +1,164 @@
+// The information and help commands of the frame's menus and tool bar, and where their handlers
+// are hooked in.
+#include "analysis/shell/info_menus.h"
+
+#include <cctype>
+
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/hotkey_dialog.h"
+#include "analysis/shell/link_opener.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_dialogs.h"
+#include "analysis/shell/tool_bar.h"
+#include "analysis/shell/view_navigation.h"
+#include "platform/msgbox.h"
+#include "platform/msgwindow.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr char kDefaultFeedbackMail[] = "service@vexlo.com";
+constexpr std::int8_t kCmdNews = 44;
+constexpr std::int8_t kCmdF10 = 46;
+
+MessageWindowOpener& Opener() {
+  static MessageWindowOpener opener;
+  return opener;
+}
+
+// A query value as the maker's GBK pages read it: its GBK bytes, percent-encoded.
+std::string QueryValue(std::string_view utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : plat::Utf8ToGbk(utf8)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+HelpAddresses ReadHelpAddresses() {
+  const std::string ini = ProgramFile("..\\CFG\\SETTING.INI");
+  return HelpAddresses{plat::IniGetString(ini, "Help", "WebServer", kMakerSite),
+                       plat::IniGetString(ini, "Help", "FeedbackMail", kDefaultFeedbackMail)};
+}
+
+void SetMessageWindowOpener(MessageWindowOpener opener) { Opener() = std::move(opener); }
+
+void TInfoCommands::Install(TFrameMenus& menus) {
+  auto item = [&](const char* name, void (TInfoCommands::*handler)()) {
+    if (TMenuItem* found = menus.Item(name)) found->SetOnClick([this, handler](TMenuItem&) { (this->*handler)(); });
+  };
+  item("N26", &TInfoCommands::N26Click);
+  item("F101", &TInfoCommands::F101Click);
+  item("N161", &TInfoCommands::N161Click);
+  item("N44", &TInfoCommands::N44Click);
+  item("N45", &TInfoCommands::N45Click);
+  if (Opener()) {
+    item("N52", &TInfoCommands::N52Click);
+    item("N63", &TInfoCommands::N63Click);
+  }
+  item("MenuItem167", &TInfoCommands::MenuItem167Click);
+  item("N66", &TInfoCommands::N66Click);
+  item("N47", &TInfoCommands::N47Click);
+  item("N64", &TInfoCommands::N64Click);
+  item("F1", &TInfoCommands::F1Click);
+  item("N21", &TInfoCommands::N21Click);
+  item("N24", &TInfoCommands::N24Click);
+  item("N67", &TInfoCommands::N67Click);
+  item("N30", &TInfoCommands::N30Click);
+  item("N50", &TInfoCommands::N50Click);
+  menus.WebClick = [this](TMenuItem& sender) { WebClick(sender); };
+  menus.TradingProgramClick = [this](TMenuItem& sender) { MenuItem142Click(sender); };
+  if (TToolBar* bar = menus.ToolBar1()) {
+    auto button = [&](const char* name, void (TInfoCommands::*handler)()) {
+      TToolButton* found = bar->Find(name);
+      if (!found) return;
+      found->OnClick = [this, handler](TToolButton&) { (this->*handler)(); };
+      found->Enabled = true;
+    };
+    button("ToolButton5", &TInfoCommands::N26Click);
+    button("ToolButton14", &TInfoCommands::F101Click);
+    button("ToolButton11", &TInfoCommands::N47Click);
+    button("ToolButton18", &TInfoCommands::N64Click);
+    bar->Relayout();
+  }
+}
+
+void TInfoCommands::Fail(const char* text, const char* caption) {
+  plat::MessageBox(frame_.Handle(), text, caption, plat::MB_TOPMOST | plat::MB_ICONERROR);
+}
+
+void TInfoCommands::OpenInBrowser(std::string_view address) {
+  if (!OpenWebAddress(address)) Fail("无法启动浏览器。  ");
+}
+
+// ---- Information menus
+
+void TInfoCommands::N26Click() { frame_.ExecCommand(kCmdNews); }
+
+void TInfoCommands::F101Click() { frame_.ExecCommand(kCmdF10); }
+
+void TInfoCommands::N161Click() {
+  TMultiViewMain* page = frame_.Page();
+  if (TMultiViewChild* active = page ? page->ActivePane() : nullptr) {
+    active->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
+  }
+}
+
+void TInfoCommands::ShowNotes(int list) {
+  TMultiViewMain* page = frame_.Page();
+  if (!page) return;
+  VIEW_ATTR_12 attr;
+  InitViewAttr(kViewNotes, &attr);
+  if (list != 0) attr.currentBlock = static_cast<std::uint32_t>(list);
+  const ShowCommand show{attr.stock.Get(), list, 0};
+  bool reused = false;
+  BringUpView(*page, attr, true, &show, reused);
+}
+
+void TInfoCommands::N44Click() { ShowNotes(0); }
+
+void TInfoCommands::N45Click() { ShowNotes(2); }
+
+void TInfoCommands::N52Click() {
+  if (Opener()) Opener()(97, "系统消息");
+}
+
+void TInfoCommands::N63Click() {
+  if (Opener()) Opener()(99, "免责公告");
+}
+
+// ---- Help menu and companion
+
+void TInfoCommands::MenuItem167Click() { OpenInBrowser(ReadHelpAddresses().webServer + "/helponline/mainindex.htm"); }
+
+void TInfoCommands::N66Click() {
+  OpenInBrowser(ReadHelpAddresses().webServer + "/faqlist.asp?col=" + QueryValue("常见问题") + "&col2=" +
+                QueryValue("因特网平台"));
+}
+
+void TInfoCommands::N47Click() { ToggleHotkeyHelp(frame_.Widget()); }
+
+void TInfoCommands::N64Click() { plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0); }
+
+void TInfoCommands::F1Click() {
+  if (!plat::OpenUrl("mailto:" + ReadHelpAddresses().feedbackMail)) Fail("无法启动邮件编辑程序。  ");
+}
+
+}  // namespace zenterm

@@ -1,0 +1,79 @@
+// The frame's information and help menus and its launchers: news, F10, information mines and
+// exchange notes in the page; the system-message window; the help and FAQ pages, the feedback
+// mail and the companion messenger; the calculator, the updater, the colour and font tool, the
+// user folder, the mobile-quote page, the web menu and the trading programs.
+//
+// Outside programs start through the platform (never a shell) and pages open only as http or
+// https addresses; what cannot be started is told in a box and nothing is retried. GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+class TFrameMenus;
+class TMFrame;
+class TMenuItem;
+
+// The installation's addresses of the maker's web server and of the feedback mail
+// ("..\CFG\SETTING.INI" [Help] WebServer and FeedbackMail).
+struct HelpAddresses {
+  std::string webServer;
+  std::string feedbackMail;
+};
+HelpAddresses ReadHelpAddresses();
+
+// The message window of the information views (kind 97 the system messages, 99 the disclaimer),
+// shown under the caption; the previous one goes. Registered by the views' subsystem: until then
+// 系统消息 and 免责条款 stay disabled.
+using MessageWindowOpener = std::function<void(int kind, std::string_view captionUtf8)>;
+void SetMessageWindowOpener(MessageWindowOpener opener);
+
+// The text after the first ':' of a web menu value ("caption:address"); empty without one.
+std::string WebItemAddress(std::string_view value);
+
+class TInfoCommands {
+ public:
+  explicit TInfoCommands(TMFrame& frame) : frame_(frame) {}
+  // Gives the frame's items and tool buttons their handlers. Runs before the start-up builds the
+  // web and trading-program items, which take their handlers from the menus then.
+  void Install(TFrameMenus& menus);
+
+  // Information menus.
+  void N26Click();    // 即时新闻, and the tool button 新闻
+  void F101Click();   // 背景资料, and its tool button
+  void N161Click();   // 信息地雷
+  void N44Click();    // 上证信息: notes list 0
+  void N45Click();    // 深证信息: notes list 2
+  void N52Click();    // 系统消息
+  void N63Click();    // 免责条款
+
+  // Help menu and companion.
+  void MenuItem167Click();   // 使用说明
+  void N66Click();           // 常见问题
+  void N47Click();           // 快捷键, and the tool button 帮助
+  void N64Click();           // 在线支持, and the tool button 在线技术支持
+  void F1Click();            // 意见反馈
+
+  // Launchers.
+  void N21Click();   // 计算器
+  void N24Click();   // 自动升级
+  void N67Click();   // 颜色字体
+  void N30Click();   // 我的目录
+  void N50Click();   // 手机行情
+  void WebClick(TMenuItem& item);
+  void MenuItem142Click(TMenuItem& item);   // the trading programs of 交易
+
+ private:
+  void ShowNotes(int list);
+  void OpenInBrowser(std::string_view address);
+  void Fail(const char* text, const char* caption = "错误");
+
+  TMFrame& frame_;
+};
+
+}  // namespace zenterm

@@ -1,0 +1,160 @@
+// The quote row's cells: the instrument's name, the time of its last quote, the last price split
+// into a head and an emphasised tail, and the low and the high, each on its own filled line.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/controls/draw_grid.h"
+#include "analysis/controls/win_control.h"
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/quote_row.h"
+#include "analysis/shell/shell_fonts.h"
+
+namespace zenterm {
+namespace {
+
+constexpr char kNoBlock[] = "点击鼠标右键，在弹出的菜单中指定窗口内容。";
+constexpr char kEmptyBlock[] = "请向报价排板块中添加品种。";
+constexpr int kHintInset = 4;
+
+plat::COLORREF Color(int number) { return Settings().colors[number - 1]; }
+
+std::string PriceText(const char* prefix, std::uint32_t value, double divisor, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%.*f", prefix, decimals, value / divisor);
+  return text;
+}
+
+plat::SIZE Extent(plat::HDC dc, const std::string& text) {
+  plat::SIZE size{};
+  plat::GetTextExtentPoint32(dc, text, size);
+  return size;
+}
+
+}  // namespace
+
+PriceSplit SplitPrice(const std::string& text, int decimals) {
+  const std::size_t length = text.size();
+  std::size_t head = 0;
+  if (length > 2) head = decimals == 1 ? length - 3 : length - 2;
+  return PriceSplit{text.substr(0, head), text.substr(head)};
+}
+
+void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& rect) {
+  const BlockGroupEntry* block = frame_.quoteRowBlock;
+  plat::SetBkMode(dc, plat::TRANSPARENT);
+  if (!block || block->itemCount == 0) {
+    if (c != 0 || r != 0) return;
+    ScopedFont font(dc, CreateSwissFont(12, false, "宋体"));
+    plat::SetTextColor(dc, Color(24));
+    plat::RECT inner{rect.left + kHintInset, rect.top + kHintInset, rect.right - kHintInset, rect.bottom - kHintInset};
+    plat::DrawText(dc, block ? kEmptyBlock : kNoBlock, inner, plat::DT_WORDBREAK);
+    return;
+  }
+  const int n = r * grid_->ColCount() + c;
+  if (n >= block->itemCount) return;
+  const BlockItem& item = block->items[n];
+  const TMarketData* store = GetMarket(item.market);
+  if (store && store->nameTable && store->quotes && item.index < store->instrumentCount) {
+    NameTableEntry entry;
+    std::memcpy(&entry, &store->nameTable[item.index], sizeof entry);
+    const RealQuote quote = store->quotes[item.index];
+    const double divisor = entry.priceDivisor ? entry.priceDivisor : 1;
+    const int decimals = entry.decimals;
+    auto fill = [dc](const plat::RECT& line, int colour) { FillSolid(dc, line, Color(colour)); };
+    int top = rect.top;
+
+    {  // The name.
+      ScopedFont font(dc, CreateThemeFont(1));
+      const int length = static_cast<int>(strnlen(entry.name, sizeof entry.name));
+      plat::SIZE size{};
+      plat::GetTextExtentPoint32A(dc, entry.name, length, size);
+      plat::RECT line{rect.left, top, rect.right, top + QuoteLineHeight(size.cy)};
+      fill(line, 56);
+      plat::SetTextColor(dc, Color(24));
+      plat::DrawTextA(dc, entry.name, length, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+      top = line.bottom;
+    }
+    {  // The time of the last quote in the market's display zone.
+      ScopedFont font(dc, CreateThemeFont(8));
+      int hour = static_cast<int>((quote.timeOfDay >> 12) & 0x1F);
+      ShiftZoneHour(TimeZones(), item.market, item.group, hour);
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, static_cast<int>((quote.timeOfDay >> 6) & 0x3F),
+                    static_cast<int>(quote.timeOfDay & 0x3F));
+      plat::RECT line{rect.left, top, rect.right, top + QuoteLineHeight(Extent(dc, text).cy)};
+      fill(line, 62);
+      plat::SetTextColor(dc, Color(18));
+      plat::DrawText(dc, text, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+      top = line.bottom;
+    }
+    {  // The last price: the tail in the larger font.
+      const PriceSplit price = SplitPrice(PriceText("", quote.last, divisor, decimals), decimals);
+      const plat::HFONT headFont = CreateThemeFont(9);
+      const plat::HFONT tailFont = CreateThemeFont(11);
+      const plat::HGDIOBJ old = plat::SelectObject(dc, headFont);
+      const plat::SIZE head = Extent(dc, price.head);
+      plat::SelectObject(dc, tailFont);
+      const plat::SIZE tail = Extent(dc, price.tail);
+      const int height = QuoteLineHeight(std::max(head.cy, tail.cy));
+      const plat::RECT line{rect.left, top, rect.right, top + height};
+      fill(line, 56);
+      const int split = rect.left + (rect.right - rect.left - tail.cx - head.cx) / 2 + head.cx;
+      const int baseline = line.bottom - (height - tail.cy) / 2;
+      plat::RECT headRect{rect.left, top, split, baseline};
+      plat::RECT tailRect{split, top, rect.right, baseline};
+      plat::SelectObject(dc, headFont);
+      plat::SetTextColor(dc, Color(48));
+      plat::DrawText(dc, price.head, headRect, plat::DT_RIGHT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
+      plat::SelectObject(dc, tailFont);
+      plat::SetTextColor(dc, Settings().colors[CompareColorIndex(quote.last, quote.previousClose)]);
+      plat::DrawText(dc, price.tail, tailRect, plat::DT_LEFT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
+      plat::SelectObject(dc, old);
+      plat::DeleteObject(headFont);
+      plat::DeleteObject(tailFont);
+      top = line.bottom;
+    }
+    {  // The low and the high, each in its half.
+      ScopedFont font(dc, CreateThemeFont(15));
+      const std::string low = PriceText("L:", quote.low, divisor, decimals);
+      const std::string high = PriceText("H:", quote.high, divisor, decimals);
+      const int height = QuoteLineHeight(Extent(dc, low).cy);
+      const int middle = rect.left + (rect.right - rect.left) / 2;
+      fill(plat::RECT{rect.left, top, rect.right, top + height}, 62);
+      plat::SetTextColor(dc, Color(18));
+      const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
+      plat::RECT left{rect.left, top, middle, top + height};
+      plat::RECT right{middle, top, rect.right, top + height};
+      plat::DrawText(dc, low, left, centred);
+      plat::DrawText(dc, high, right, centred);
+    }
+  }
+  // Neighbouring cells share their border lines.
+  const plat::RECT border{rect.left - (c > 0 ? 1 : 0), rect.top - (r > 0 ? 1 : 0), rect.right, rect.bottom};
+  FrameSolid(dc, border, Color(32));
+}
+
+void TQuoteRow::UpdateQuoteRowCell(const STKPTR& stock) {
+  const BlockGroupEntry* block = frame_.quoteRowBlock;
+  if (!block || !grid_) return;
+  const int columns = grid_->ColCount();
+  const int cells = columns * grid_->RowCount();
+  for (int n = 0; n < cells && n < block->itemCount; ++n) {
+    const BlockItem& item = block->items[n];
+    if (item.market != stock.market || item.index != stock.index) continue;
+    const int c = n % columns;
+    const int r = n / columns;
+    const plat::RECT rect{c * cell_.width, r * cell_.height, (c + 1) * cell_.width, (r + 1) * cell_.height};
+    const plat::HWND hwnd = grid_->Handle();
+    plat::HDC dc = plat::GetDC(hwnd);
+    DrawGrid1DrawCell(dc, c, r, rect);
+    plat::ReleaseDC(hwnd, dc);
+    return;
+  }
+}
+
+}  // namespace zenterm
