@@ -309,7 +309,7 @@ bool OpenUrl(std::string_view url) {
 
 bool OpenDocument(std::string_view path) {
   std::string p = MapPath(path);
-  if (!FileExists(p)) return false;
+  if (!FileExists(p) && !DirExists(p)) return false;
   char* real = ::realpath(p.c_str(), nullptr);
   if (!real) return false;
   QUrl u = QUrl::fromLocalFile(QString::fromStdString(real));

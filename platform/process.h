@@ -38,7 +38,7 @@ bool ProcessExists(int pid);
 // Opens a web or mail address with the desktop's handler; only http, https and mailto
 // addresses are taken.
 bool OpenUrl(std::string_view url);
-// Opens an existing file with the desktop's handler.
+// Opens an existing file, or shows an existing folder, with the desktop's handler.
 bool OpenDocument(std::string_view path);
 
 namespace testhooks {

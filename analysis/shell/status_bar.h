@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ void StepTicker(std::deque<NewsTickerItem>& items, int& position, int panelWidth
 // The headline under x of the ticker panel (its place in the list), or -1 for none: a hit reaches
 // 15 pixels beyond each text on either side.
 int TickerItemAt(const std::deque<NewsTickerItem>& items, int position, int panelWidth, int x);
+
+// The clock's text: China's time (UTC+8) of minutes since midnight UTC, "hh:mm".
+std::string ClockText(std::int32_t minutesUtc);
 
 // Where the hint tooltip goes, in screen coordinates: 21 pixels below the cursor, moved above it
 // or left so that it stays inside the frame's rectangle.

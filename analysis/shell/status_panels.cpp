@@ -189,10 +189,13 @@ void TStatusBar::Panel6Draw(plat::HDC dc, const plat::RECT& r) {
   plat::SetTextColor(dc, kBlue);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::SetTextAlign(dc, plat::TA_LEFT);
-  const std::int32_t minutes = frame_.clockMinutes;
+  plat::TextOut(dc, r.left + 1, r.top - 1, ClockText(frame_.clockMinutes));
+}
+
+std::string ClockText(std::int32_t minutes) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", (minutes / 60 + 8) % 24, minutes % 60);
-  plat::TextOut(dc, r.left + 1, r.top - 1, text);
+  return text;
 }
 
 }  // namespace zenterm

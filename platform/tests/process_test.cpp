@@ -130,6 +130,8 @@ TEST(Process, OpensOnlyWebAndMailAddresses) {
   EXPECT_FALSE(OpenDocument(dir / "missing.txt"));
   ASSERT_EQ(opened.size(), 4u);
   EXPECT_EQ(opened.back().rfind("file:///", 0), 0u);
+  EXPECT_TRUE(OpenDocument(dir.path())) << "a folder is shown";
+  ASSERT_EQ(opened.size(), 5u);
   testhooks::SetDesktopOpener({});
 }
 

@@ -366,6 +366,7 @@ struct FakeStatusBar : IStatusBar {
   void InvalidateIndex() override { log.push_back("index panel"); }
   void InvalidatePageName() override { log.push_back("page name"); }
   void SetVisible(bool visible) override { log.push_back(visible ? "status bar shown" : "status bar hidden"); }
+  void FrameClosing() override { log.push_back("status bar closing"); }
   CallLog& log;
 };
 
