@@ -5,18 +5,13 @@
 #include <cctype>
 
 #include "analysis/core/user_settings.h"
-#include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_menus.h"
-#include "analysis/shell/hotkey_dialog.h"
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/main_frame.h"
-#include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_dialogs.h"
-#include "analysis/shell/tool_bar.h"
 #include "analysis/shell/view_navigation.h"
 #include "platform/msgbox.h"
-#include "platform/msgwindow.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -25,8 +20,6 @@ namespace zenterm {
 namespace {
 
 constexpr char kDefaultFeedbackMail[] = "service@vexlo.com";
-constexpr std::int8_t kCmdNews = 44;
-constexpr std::int8_t kCmdF10 = 46;
 
 MessageWindowOpener& Opener() {
   static MessageWindowOpener opener;
@@ -64,9 +57,6 @@ void TInfoCommands::Install(TFrameMenus& menus) {
   auto item = [&](const char* name, void (TInfoCommands::*handler)()) {
     if (TMenuItem* found = menus.Item(name)) found->SetOnClick([this, handler](TMenuItem&) { (this->*handler)(); });
   };
-  item("N26", &TInfoCommands::N26Click);
-  item("F101", &TInfoCommands::F101Click);
-  item("N161", &TInfoCommands::N161Click);
   item("N44", &TInfoCommands::N44Click);
   item("N45", &TInfoCommands::N45Click);
   if (Opener()) {
@@ -75,8 +65,6 @@ void TInfoCommands::Install(TFrameMenus& menus) {
   }
   item("MenuItem167", &TInfoCommands::MenuItem167Click);
   item("N66", &TInfoCommands::N66Click);
-  item("N47", &TInfoCommands::N47Click);
-  item("N64", &TInfoCommands::N64Click);
   item("F1", &TInfoCommands::F1Click);
   item("N21", &TInfoCommands::N21Click);
   item("N24", &TInfoCommands::N24Click);
@@ -85,19 +73,6 @@ void TInfoCommands::Install(TFrameMenus& menus) {
   item("N50", &TInfoCommands::N50Click);
   menus.WebClick = [this](TMenuItem& sender) { WebClick(sender); };
   menus.TradingProgramClick = [this](TMenuItem& sender) { MenuItem142Click(sender); };
-  if (TToolBar* bar = menus.ToolBar1()) {
-    auto button = [&](const char* name, void (TInfoCommands::*handler)()) {
-      TToolButton* found = bar->Find(name);
-      if (!found) return;
-      found->OnClick = [this, handler](TToolButton&) { (this->*handler)(); };
-      found->Enabled = true;
-    };
-    button("ToolButton5", &TInfoCommands::N26Click);
-    button("ToolButton14", &TInfoCommands::F101Click);
-    button("ToolButton11", &TInfoCommands::N47Click);
-    button("ToolButton18", &TInfoCommands::N64Click);
-    bar->Relayout();
-  }
 }
 
 void TInfoCommands::Fail(const char* text, const char* caption) {
@@ -109,17 +84,6 @@ void TInfoCommands::OpenInBrowser(std::string_view address) {
 }
 
 // ---- Information menus
-
-void TInfoCommands::N26Click() { frame_.ExecCommand(kCmdNews); }
-
-void TInfoCommands::F101Click() { frame_.ExecCommand(kCmdF10); }
-
-void TInfoCommands::N161Click() {
-  TMultiViewMain* page = frame_.Page();
-  if (TMultiViewChild* active = page ? page->ActivePane() : nullptr) {
-    active->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
-  }
-}
 
 void TInfoCommands::ShowNotes(int list) {
   TMultiViewMain* page = frame_.Page();
@@ -144,7 +108,7 @@ void TInfoCommands::N63Click() {
   if (Opener()) Opener()(99, "免责公告");
 }
 
-// ---- Help menu and companion
+// ---- Help menu
 
 void TInfoCommands::MenuItem167Click() { OpenInBrowser(ReadHelpAddresses().webServer + "/helponline/mainindex.htm"); }
 
@@ -152,10 +116,6 @@ void TInfoCommands::N66Click() {
   OpenInBrowser(ReadHelpAddresses().webServer + "/faqlist.asp?col=" + QueryValue("常见问题") + "&col2=" +
                 QueryValue("因特网平台"));
 }
-
-void TInfoCommands::N47Click() { ToggleHotkeyHelp(frame_.Widget()); }
-
-void TInfoCommands::N64Click() { plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0); }
 
 void TInfoCommands::F1Click() {
   if (!plat::OpenUrl("mailto:" + ReadHelpAddresses().feedbackMail)) Fail("无法启动邮件编辑程序。  ");

@@ -1,7 +1,8 @@
-// The frame's information and help menus and its launchers: news, F10, information mines and
-// exchange notes in the page; the system-message window; the help and FAQ pages, the feedback
-// mail and the companion messenger; the calculator, the updater, the colour and font tool, the
-// user folder, the mobile-quote page, the web menu and the trading programs.
+// The frame's information and help commands that the menus leave to this part of the shell: the
+// exchange notes in the page, the system-message window, the help and FAQ pages and the feedback
+// mail; and the launchers: the calculator, the updater, the colour and font tool, the user folder,
+// the mobile-quote page, the web menu and the trading programs. (News, F10, information mines, the
+// hot-key help and the companion are the menus' own.)
 //
 // Outside programs start through the platform (never a shell) and pages open only as http or
 // https addresses; what cannot be started is told in a box and nothing is retried. GUI thread only.
@@ -39,24 +40,19 @@ std::string WebItemAddress(std::string_view value);
 class TInfoCommands {
  public:
   explicit TInfoCommands(TMFrame& frame) : frame_(frame) {}
-  // Gives the frame's items and tool buttons their handlers. Runs before the start-up builds the
+  // Gives the frame's items their handlers. Runs before the start-up builds the
   // web and trading-program items, which take their handlers from the menus then.
   void Install(TFrameMenus& menus);
 
   // Information menus.
-  void N26Click();    // 即时新闻, and the tool button 新闻
-  void F101Click();   // 背景资料, and its tool button
-  void N161Click();   // 信息地雷
   void N44Click();    // 上证信息: notes list 0
   void N45Click();    // 深证信息: notes list 2
   void N52Click();    // 系统消息
   void N63Click();    // 免责条款
 
-  // Help menu and companion.
+  // Help menu.
   void MenuItem167Click();   // 使用说明
   void N66Click();           // 常见问题
-  void N47Click();           // 快捷键, and the tool button 帮助
-  void N64Click();           // 在线支持, and the tool button 在线技术支持
   void F1Click();            // 意见反馈
 
   // Launchers.

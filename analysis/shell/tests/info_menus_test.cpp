@@ -158,40 +158,30 @@ TEST_F(InfoMenusTest, TradingProgramsStartInTheirOwnFolder) {
   EXPECT_EQ(*plat::ReadFileBytes(folder + "/started.txt"), folder + "\n");
 }
 
-TEST_F(InfoMenusTest, InformationCommandsActOnThePage) {
-  FakeView& list = AddPane("list", kViewReport, STKPTR(0, 0, 4));
-  list.Activate();
-  commands->N161Click();
-  EXPECT_EQ(Logged("list cmd"), (std::vector<std::string>{"list cmd 20 0:0 0 0"}));
-
+TEST_F(InfoMenusTest, ExchangeNotesComeUpInThePage) {
+  AddPane("list", kViewReport).Activate();
   // Without a notes pane the active pane becomes one; list 2 is its block.
   NextViewName() = "notes";
   commands->N45Click();
   ASSERT_EQ(page->ActivePane()->ViewKind(), kViewNotes);
   EXPECT_EQ(page->ActivePane()->attributes.currentBlock, 2u);
-  FakeView& other = AddPane("other", kViewReport);
-  other.Activate();
-  log.clear();
-  commands->N44Click();
-  EXPECT_EQ(page->ActivePane()->ViewKind(), kViewNotes) << "the notes pane is activated";
-  ASSERT_EQ(Logged("notes cmd").size(), 1u);
-  EXPECT_EQ(Logged("notes cmd")[0].rfind("notes cmd 1 ", 0), 0u);
-  EXPECT_EQ(Logged("notes cmd")[0].substr(Logged("notes cmd")[0].size() - 4), " 0 0");
-  log.clear();
-  commands->N45Click();
-  EXPECT_EQ(Logged("notes cmd")[0].substr(Logged("notes cmd")[0].size() - 4), " 2 0");
 
-  other.Activate();
-  NextViewName() = "news";
-  commands->N26Click();
-  EXPECT_EQ(page->ActivePane()->ViewKind(), kViewNews);
+  // With one it is activated and told which list to show.
+  AddPane("other", kViewReport).Activate();
+  for (auto [click, list] : {std::pair{&TInfoCommands::N44Click, " 0 0"}, {&TInfoCommands::N45Click, " 2 0"}}) {
+    log.clear();
+    (commands.get()->*click)();
+    EXPECT_EQ(page->ActivePane()->ViewKind(), kViewNotes);
+    const std::vector<std::string> told = Logged("notes cmd 1 ");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].substr(told[0].size() - 4), list);
+  }
 }
 
 TEST_F(InfoMenusTest, InstallGivesTheItemsTheirHandlers) {
   TFrameMenus& menus = *frame->Menus();
   commands->Install(menus);
-  for (const char* name : {"N26", "F101", "N161", "N44", "N45", "MenuItem167", "N66", "N47", "N64", "F1", "N21", "N24",
-                           "N67", "N30", "N50"}) {
+  for (const char* name : {"N44", "N45", "MenuItem167", "N66", "F1", "N21", "N24", "N67", "N30", "N50"}) {
     EXPECT_TRUE(menus.Item(name)->Enabled) << name;
   }
   EXPECT_FALSE(menus.Item("N52")->Enabled) << "no message window without the information views";
