@@ -170,7 +170,8 @@ void TQuoteRow::Invalidate(bool erase) {
   if (grid_) plat::InvalidateRect(grid_->Handle(), nullptr, erase);
 }
 
-int TQuoteRow::Columns() const { return std::clamp(frame_.menu.quoteColumns, 1, kMaxQuoteColumns); }
+// The settings may give more columns than the menu offers; the frame's width limits them.
+int TQuoteRow::Columns() const { return std::max(1, frame_.menu.quoteColumns); }
 
 int TQuoteRow::FrameWidth() const { return frameWindow_ ? frameWindow_->width() : frameWidth_; }
 

@@ -214,7 +214,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_GE(shot.width(), 640);
   EXPECT_GE(shot.height(), 480);
   const QImage image = shot.toImage();
-  EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb() & 0xFFFFFF, 0u)
+  // The page lies left of the quote row, which the deployment shows on the right.
+  EXPECT_EQ(image.pixelColor(image.width() / 8, image.height() / 2).rgb() & 0xFFFFFF, 0u)
       << "the page in the deployment's theme background (black)";
   // The menu bar from the deployment's skin: its left piece, and the close button's white cross
   // (drawn over the middle of the button) at the right end.

@@ -235,6 +235,7 @@ TEST_F(StatusBarTest, DoubleClicksOpenTheIndexTrendsAndTheNews) {
 
   RegisterViewFactory(kViewNews, [](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
                                     SplitNode* n) -> TMultiViewChild* { return new OpeningNews(p, a, d, h, n, kViewNews); });
+  NewsIndex().Load();
   NewsEntry entry{};
   entry.flags = 3u << 1;
   entry.id = 77;
