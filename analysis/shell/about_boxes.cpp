@@ -9,6 +9,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/form_helpers.h"
+#include "analysis/shell/info_menus.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -126,16 +127,16 @@ Trighrbox::Trighrbox(QWidget* owner, std::uint32_t version) : QDialog(owner), ve
   MakeLabel(this, "网址:", 16, 162, 40, 18);
   WebLabel = new LinkLabel(this, [this] { WebClick(); });
   WebLabel->setGeometry(60, 162, 280, 18);
-  WebLabel->setText(Q(kMakerSite));
+  WebLabel->setText(Q(ReadHelpAddresses().webServer));
   OkButton = MakeButton(this, "确定", 270, 220, 75, 25, [this] { done(plat::mrOk); });
   OkButton->SetDefault(true);
 }
 
 void Trighrbox::VersionClick() {
-  OpenInBrowser(std::string(kMakerSite) + "/helponline/updatelog.htm#v" + std::to_string(version_));
+  OpenInBrowser(ReadHelpAddresses().webServer + "/helponline/updatelog.htm#v" + std::to_string(version_));
 }
 
-void Trighrbox::WebClick() { OpenInBrowser(kMakerSite); }
+void Trighrbox::WebClick() { OpenInBrowser(ReadHelpAddresses().webServer); }
 
 void Trighrbox::OpenInBrowser(const std::string& address) {
   if (!plat::OpenUrl(address)) {

@@ -9,6 +9,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/info_menus.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -17,12 +18,9 @@
 namespace zenterm {
 namespace {
 
-// The product's web site, whose update log the version notice links to.
-constexpr char kProductSite[] = "http://www.vexlo.com";
-
 std::string UpdateText(std::uint32_t stored) {
   const std::string version = std::to_string(kZentermVersion);
-  const std::string address = std::string(kProductSite) + "/helponline/updatelog.htm#v" + version;
+  const std::string address = ReadHelpAddresses().webServer + "/helponline/updatelog.htm#v" + version;
   const std::string shown = FormatVersion(kZentermVersion);
   std::string text = "URL:" + address + "\r\n\r\n";
   if (stored == 0) {

@@ -19,7 +19,7 @@
 namespace zenterm {
 namespace {
 
-constexpr char kDefaultFeedbackMail[] = "service@vexlo.com";
+constexpr char kDefaultFeedbackMail[] = "service@vexlo.example";
 
 MessageWindowOpener& Opener() {
   static MessageWindowOpener opener;

@@ -136,8 +136,9 @@ class Trighrbox : public QDialog {
   std::uint32_t version_;
 };
 
-// The maker's web site (the host of the update log).
-inline constexpr char kMakerSite[] = "http://www.vexlo.com";
+// The maker's web site when the installation names none ("..\CFG\SETTING.INI" [Help] WebServer).
+// A reserved name: a real address is the installation's to give.
+inline constexpr char kMakerSite[] = "http://www.vexlo.example";
 
 // A version number V as "%u.%u.%u" of V / 10,000,000, (V mod 10,000,000) / 10,000, V mod 10,000.
 std::string FormatProgramVersion(std::uint32_t version);
