@@ -55,9 +55,13 @@ std::vector<Key> SharedSettings() {
     const char* key;
     std::uint32_t colour;  // 0x00BBGGRR
   };
-  const Role roles[] = {{"COLOR01", 0x000000}, {"COLOR17", 0x000000}, {"COLOR19", 0x0000FF},
-                        {"COLOR20", 0xFFFFFF}, {"COLOR21", 0x00FF00}, {"COLOR40", 0x000080},
-                        {"COLOR41", 0x00FFFF}, {"COLOR47", 0xC0C0C0}};
+  // Besides the market colours: the quote row's time (18), name (24) and volume (48) texts, and the
+  // status bar's ticker (53) and page name on its band (52 on 54).
+  const Role roles[] = {{"COLOR01", 0x000000}, {"COLOR17", 0x000000}, {"COLOR18", 0xC0C0C0},
+                        {"COLOR19", 0x0000FF}, {"COLOR20", 0xFFFFFF}, {"COLOR21", 0x00FF00},
+                        {"COLOR24", 0x00FFFF}, {"COLOR40", 0x000080}, {"COLOR41", 0x00FFFF},
+                        {"COLOR47", 0xC0C0C0}, {"COLOR48", 0xFFFFFF}, {"COLOR52", 0xFFFFFF},
+                        {"COLOR53", 0x00FFFF}, {"COLOR54", 0x602000}};
   for (const Role& r : roles) keys.push_back({"Color0", r.key, std::to_string(r.colour)});
   return keys;
 }

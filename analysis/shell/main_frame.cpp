@@ -2,6 +2,8 @@
 // settings it reads at start-up and in which order.
 #include "analysis/shell/main_frame.h"
 
+#include <QScreen>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +291,8 @@ void TMFrame::LoadQuoteRowBlock(const std::string& name) {
 void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
   if (!window_) return;
   if (placement.maximised) {
+    // Without a window manager nobody acts on the maximised state: take the work area too.
+    if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
     window_->setWindowState(Qt::WindowMaximized);
     return;
   }

@@ -516,6 +516,8 @@ class WidgetFrameMenusTest : public FrameMenusTest {
     frame.reset();
     // The frame's own menus are its shell commands, as in the program.
     env.commands = nullptr;
+    // A restored window of the size the layout checks assume (a maximised one takes the screen).
+    plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "WndPos", "0,100,100,800,600");
     frame = std::make_unique<TMFrame>(env);
     ASSERT_TRUE(frame->CreateFrameWindow(true));
     dialog.frame = frame.get();
