@@ -1,6 +1,5 @@
 #include "platform/keystate.h"
 
-#include <QGuiApplication>
 #include <atomic>
 #include <mutex>
 
@@ -28,6 +27,8 @@ struct SeenInit {
   }
 } seenInit;
 
+std::atomic<KeyQuery> liveQuery{nullptr};
+
 }  // namespace
 
 bool IsKeyDown(int vk) {
@@ -36,23 +37,8 @@ bool IsKeyDown(int vk) {
     if (Override()) return Override()(vk);
   }
   if (vk >= 0 && vk < 256 && seen[vk].load() >= 0) return seen[vk].load() == 1;
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  switch (vk) {
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
-      return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
-      return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    case VK_MENU: case VK_LMENU: case VK_RMENU:
-      return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
-    case VK_LBUTTON:
-      return QGuiApplication::mouseButtons() & Qt::LeftButton;
-    case VK_RBUTTON:
-      return QGuiApplication::mouseButtons() & Qt::RightButton;
-    case VK_MBUTTON:
-      return QGuiApplication::mouseButtons() & Qt::MiddleButton;
-    default:
-      return false;
-  }
+  KeyQuery query = liveQuery.load();
+  return query ? query(vk) : false;
 }
 
 bool IsNumLockOn() {
@@ -72,6 +58,8 @@ void SetKeySeenDown(int vk, bool down) {
 void ForgetKeysDown() {
   for (auto& k : seen) k = -1;
 }
+
+void SetLiveKeyQuery(KeyQuery query) { liveQuery = query; }
 
 void SetKeyStateOverride(std::function<bool(int)> isDown) {
   std::lock_guard lock(OverrideMutex());

@@ -14,9 +14,13 @@ bool IsNumLockOn();
 void SetNumLockState(bool on);
 // The GUI layer reports every key it sees go down or up (real or synthesised); what
 // it saw answers first, for any key. ForgetKeysDown when the application loses the
-// keyboard (then Qt is asked again).
+// keyboard (then the window system is asked again).
 void SetKeySeenDown(int vk, bool down);
 void ForgetKeysDown();
+// The GUI layer answers for keys it has not seen (the window system's own state); without a
+// GUI, such keys are up.
+using KeyQuery = bool (*)(int vk);
+void SetLiveKeyQuery(KeyQuery query);
 
 // Tests decide the key state: the function answers for every key asked
 // (VK_NUMLOCK answers the lock state). nullptr goes back to the real state.

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -91,7 +92,8 @@ struct Entry {
   std::string title;
   std::map<UINT_PTR, int> timers;   // window timer id -> Qt timer id
   std::function<void()> onDestroy;
-  bool destroying = false;
+  // Set by the window's thread as it destroys the window; read by posters on any thread.
+  std::atomic<bool> destroying{false};
 };
 
 struct Registry {
@@ -575,8 +577,8 @@ struct ModalLoop::Impl {
   int result = 0;
 };
 
-ModalLoop::ModalLoop() : impl_(new Impl) {}
-ModalLoop::~ModalLoop() { delete impl_; }
+ModalLoop::ModalLoop() : impl_(std::make_unique<Impl>()) {}
+ModalLoop::~ModalLoop() = default;
 
 int ModalLoop::Run() {
   if (impl_->ended) {

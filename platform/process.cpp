@@ -1,8 +1,5 @@
 #include "platform/process.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -152,25 +149,6 @@ int DecodeStatus(int st) {
   return -1;
 }
 
-std::mutex& OpenerMutex() {
-  static std::mutex m;
-  return m;
-}
-std::function<bool(const std::string&)>& Opener() {
-  static std::function<bool(const std::string&)> f;
-  return f;
-}
-
-bool OpenWithDesktop(const QUrl& url) {
-  std::function<bool(const std::string&)> hook;
-  {
-    std::lock_guard lock(OpenerMutex());
-    hook = Opener();
-  }
-  if (hook) return hook(url.toString(QUrl::FullyEncoded).toStdString());
-  return QDesktopServices::openUrl(url);
-}
-
 }  // namespace
 
 std::string ResolveProgram(std::string_view designName) {
@@ -291,37 +269,5 @@ bool WaitProcess(int pid, int timeoutMs, int* exitCode) {
 }
 
 bool ProcessExists(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
-
-bool OpenUrl(std::string_view url) {
-  std::string text(url);
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7F) return false;
-  QUrl u(QString::fromStdString(text).trimmed(), QUrl::StrictMode);
-  if (!u.isValid()) return false;
-  QString scheme = u.scheme().toLower();
-  if (scheme == "http" || scheme == "https") {
-    if (u.host().isEmpty()) return false;
-  } else if (scheme != "mailto" || u.path().isEmpty()) {
-    return false;
-  }
-  return OpenWithDesktop(u);
-}
-
-bool OpenDocument(std::string_view path) {
-  std::string p = MapPath(path);
-  if (!FileExists(p) && !DirExists(p)) return false;
-  char* real = ::realpath(p.c_str(), nullptr);
-  if (!real) return false;
-  QUrl u = QUrl::fromLocalFile(QString::fromStdString(real));
-  std::free(real);
-  return OpenWithDesktop(u);
-}
-
-namespace testhooks {
-void SetDesktopOpener(std::function<bool(const std::string&)> opener) {
-  std::lock_guard lock(OpenerMutex());
-  Opener() = std::move(opener);
-}
-}  // namespace testhooks
 
 }  // namespace plat

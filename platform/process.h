@@ -1,9 +1,8 @@
-// Stands in for the platform's process and shell services: CreateProcess, WaitForSingleObject and
-// GetExitCodeProcess on a started program, and ShellExecute of a web or mail address or a document.
+// Stands in for the platform's process services: CreateProcess, WaitForSingleObject and
+// GetExitCodeProcess on a started program.
 // Programs are always started from an argument vector, never through a shell.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,16 +33,5 @@ int StartCommandLine(std::string_view commandLine, std::string_view workDir, boo
 bool WaitProcess(int pid, int timeoutMs, int* exitCode = nullptr);
 // True while a process with this id exists.
 bool ProcessExists(int pid);
-
-// Opens a web or mail address with the desktop's handler; only http, https and mailto
-// addresses are taken.
-bool OpenUrl(std::string_view url);
-// Opens an existing file, or shows an existing folder, with the desktop's handler.
-bool OpenDocument(std::string_view path);
-
-namespace testhooks {
-// Replaces the desktop's handler (empty restores it); gets the address to open.
-void SetDesktopOpener(std::function<bool(const std::string& url)> opener);
-}
 
 }  // namespace plat

@@ -3,8 +3,10 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/keystate.h"
 #include "platform/msgwindow_internal.h"
 #include "platform/screen.h"
+#include "platform/vkeys.h"
 
 namespace plat {
 namespace {
@@ -122,6 +124,27 @@ MsgWindow* Painted(HWND hwnd) {
   return w && w->HandleCreated() ? w : nullptr;
 }
 
+// What the window system says of a key nobody has seen go down or up here.
+bool QueryKeyFromWindowSystem(int vk) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  switch (vk) {
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
+      return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
+      return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    case VK_MENU: case VK_LMENU: case VK_RMENU:
+      return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    case VK_LBUTTON:
+      return QGuiApplication::mouseButtons() & Qt::LeftButton;
+    case VK_RBUTTON:
+      return QGuiApplication::mouseButtons() & Qt::RightButton;
+    case VK_MBUTTON:
+      return QGuiApplication::mouseButtons() & Qt::MiddleButton;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -135,6 +158,7 @@ void EnsureGuiHooks() {
   hooks.textChanged = &TextChanged;
   hooks.destroyChildren = &DestroyChildren;
   SetGuiHooks(hooks);
+  SetLiveKeyQuery(&QueryKeyFromWindowSystem);
 }
 
 HWND PendingFocus() { return g_focusTarget; }

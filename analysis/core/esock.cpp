@@ -5,7 +5,6 @@
 
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "platform/msgbox.h"
 
 namespace zenterm {
 namespace {
@@ -148,12 +147,12 @@ plat::LRESULT ESockWnd::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARA
   return 0;
 }
 
-ESock::ESock() {
+ESock::ESock(ICoreNotices* notices) : notices_(notices) {
   // A worker thread's private socket stays blocking and needs no window of its own.
   if (socketWindow || !plat::IsGuiThread()) return;
   auto* window = new ESockWnd;
   if (!window->Create(0, 0, 0, 0, 0, 0, 0)) {
-    plat::MessageBox(0, "网络窗口初始化失败。  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
+    TellUser(notices_, 0, "网络窗口初始化失败。  ", "错误");
     delete window;
     return;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "analysis/core/core_notices.h"
 #include "analysis/core/ewnd.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/socket.h"
@@ -28,7 +29,9 @@ enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };
 
 class ESock {
  public:
-  ESock();
+  // The first socket of the GUI thread makes the socket window; failures the user must hear of
+  // go to notices (borrowed; it outlives the socket).
+  explicit ESock(ICoreNotices* notices = nullptr);
   virtual ~ESock();
   ESock(const ESock&) = delete;
   ESock& operator=(const ESock&) = delete;
@@ -65,6 +68,7 @@ class ESock {
 
  protected:
   plat::SOCKET handle_ = plat::INVALID_SOCKET;
+  ICoreNotices* notices_ = nullptr;
 };
 
 // The hidden window that receives every socket notice.

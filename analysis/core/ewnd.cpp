@@ -2,7 +2,6 @@
 
 #include "analysis/core/emap.h"
 #include "platform/messages.h"
-#include "platform/msgwindow.h"
 
 namespace zenterm {
 
@@ -18,7 +17,6 @@ class EWndRouter : public plat::WindowProc {
 
 namespace {
 
-constexpr char kClassName[] = "EWnd";
 constexpr int kMapBuckets = 131;
 
 EWndRouter& Router() {
@@ -65,13 +63,14 @@ EWnd::~EWnd() {
 int EWnd::Create(plat::DWORD exStyle, plat::DWORD style, int x, int y, int width, int height, plat::HWND parent) {
   EWndRouter& router = Router();
   router.creating = this;
-  const bool hidden = exStyle == 0 && style == 0 && x == 0 && y == 0 && width == 0 && height == 0 && parent == 0;
-  plat::HWND hwnd = hidden ? plat::CreateMessageWindow(&router, kClassName)
-                           : plat::CreateWindowEx(exStyle, kClassName, "", style, x, y, width, height, parent, &router,
-                                                  plat::CS_DBLCLKS);
+  plat::HWND hwnd = CreateHandle(router, exStyle, style, x, y, width, height, parent);
   router.creating = nullptr;
   if (hwnd == 0 || hwnd_ != hwnd) return 0;
   return 1;
+}
+
+plat::HWND EWnd::CreateHandle(plat::WindowProc& proc, plat::DWORD, plat::DWORD, int, int, int, int, plat::HWND) {
+  return plat::CreateMessageWindow(&proc, kClassName);
 }
 
 plat::LRESULT EWnd::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -84,25 +83,6 @@ plat::LRESULT EWnd::DefWndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM
 
 void EWnd::Destroy() {
   if (hwnd_ != 0) plat::DestroyWindow(hwnd_);
-}
-
-plat::HDC EWnd::GetDC() { return plat::GetDC(hwnd_); }
-
-void EWnd::ReleaseDC(plat::HDC dc) { plat::ReleaseDC(hwnd_, dc); }
-
-plat::SIZE EWnd::GetTextExtent(std::string_view gbk, plat::HDC dc, plat::HFONT font) {
-  plat::SIZE size{};
-  plat::HDC use = dc ? dc : GetDC();
-  if (!use) return size;
-  plat::HGDIOBJ previous = font ? plat::SelectObject(use, font) : nullptr;
-  plat::GetTextExtentPoint32A(use, gbk.data(), static_cast<int>(gbk.size()), size);
-  if (font) plat::SelectObject(use, previous);
-  if (!dc) ReleaseDC(use);
-  return size;
-}
-
-void EWnd::Redraw() {
-  if (hwnd_ != 0) plat::RedrawWindow(hwnd_, nullptr, nullptr, plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_UPDATENOW);
 }
 
 EWnd* EWnd::FromHandle(plat::HWND hwnd) {

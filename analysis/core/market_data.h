@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/core/core_notices.h"
 #include "analysis/core/market_records.h"
 #include "analysis/core/packed_time.h"
 
@@ -78,13 +79,13 @@ class TMarketData {
   // ---- Tables
   // Offline the name-table file must exist (else a message and 0); online the download must
   // succeed. Then the quotes come from the quote file; history and static records start zero.
-  int Load();
+  int Load(ICoreNotices* notices = nullptr);
   // Entries from the name-table file (at most the capacity), trimmed, own index = position;
   // slot 3 also reads its short names. A missing file leaves the count as it was.
   void LoadNameTable();
   // The information client's synchronous download; on a link failure the client is destroyed
   // and the failure shown. 1 or 0.
-  int DownloadNameTable();
+  int DownloadNameTable(ICoreNotices* notices = nullptr);
   // The entry's group; the last group for an index outside the table.
   int GetGroupOf(int index) const;
   // First entry whose code equals the GBK text without regard to case; -1 when none.

@@ -12,7 +12,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/messages.h"
-#include "platform/msgbox.h"
 
 namespace zenterm {
 namespace {
@@ -39,7 +38,7 @@ void Progress(plat::HWND window, plat::UINT msg, plat::WPARAM w, plat::LPARAM l)
 
 }  // namespace
 
-TDataIO::TDataIO(plat::HWND progressWindow) {
+TDataIO::TDataIO(plat::HWND progressWindow, ICoreNotices* notices) : notices_(notices) {
   State().marketCount = 0;
   SetStkGroupLookup(&RegistryGroupOf);
   if (InitMarkets(true, progressWindow) == 0) status = -1;
@@ -65,13 +64,13 @@ int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
     if (!r.slots[m] || r.slots[m]->status != 0) {
       r.slots[m].reset();
       Progress(window, LOGIN_PROGRESS_ERROR, 0, 0);
-      plat::MessageBox(0, "内存不足，初始化失败。  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
+      TellUser(notices_, 0, "内存不足，初始化失败。  ", "错误");
       return 0;
     }
     Progress(window, LOGIN_PROGRESS_MARKET, static_cast<plat::WPARAM>(r.marketCount), m);
     // A market whose folder name is unsafe stays empty (reported by the store) instead of
     // failing the start.
-    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load()) {
+    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load(notices_)) {
       Progress(window, LOGIN_PROGRESS_ERROR, 0, 0);
       return 0;
     }

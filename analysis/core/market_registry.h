@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "analysis/core/core_notices.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_records.h"
 #include "platform/wintypes.h"
@@ -18,8 +19,9 @@ namespace zenterm {
 class TDataIO {
  public:
   // Initialises the markets at once, reporting progress to the window (0 for none); status
-  // -1 when that failed. Installs the group lookup of STKPTR.
-  explicit TDataIO(plat::HWND progressWindow);
+  // -1 when that failed. Installs the group lookup of STKPTR. Failures the user must hear of
+  // go to notices (borrowed; it outlives the object).
+  explicit TDataIO(plat::HWND progressWindow, ICoreNotices* notices = nullptr);
   // Destroys every store (each writes its quote file).
   ~TDataIO();
   TDataIO(const TDataIO&) = delete;
@@ -34,6 +36,7 @@ class TDataIO {
 
  private:
   void DestroyMarkets();
+  ICoreNotices* notices_ = nullptr;
 };
 
 // Number of markets read from mkinfo.cfg (at most 48).

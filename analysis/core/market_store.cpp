@@ -10,7 +10,6 @@
 #include "analysis/core/user_settings.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
-#include "platform/msgbox.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -97,17 +96,16 @@ const NameTableEntry* TMarketData::Entry(int index) const {
   return nameTable && index >= 0 && index < instrumentCount ? &nameTable[index] : nullptr;
 }
 
-int TMarketData::Load() {
+int TMarketData::Load(ICoreNotices* notices) {
   if (status != 0) return 0;
   if (!InfoClient()) {
     std::string names = MarketFile("nametbl");
     if (names.empty() || !plat::FileExists(names)) {
-      plat::MessageBox(0, "市场信息不存在，不能脱机浏览。请连接服务器查看。  ", kErrorCaption,
-                       plat::MB_TOPMOST | plat::MB_ICONERROR);
+      TellUser(notices, 0, "市场信息不存在，不能脱机浏览。请连接服务器查看。  ", kErrorCaption);
       return 0;
     }
     LoadNameTable();
-  } else if (!DownloadNameTable()) {
+  } else if (!DownloadNameTable(notices)) {
     return 0;
   }
   std::memset(quotes, 0, capacity * sizeof(RealQuote));
@@ -153,7 +151,7 @@ void TMarketData::LoadNameTable() {
   }
 }
 
-int TMarketData::DownloadNameTable() {
+int TMarketData::DownloadNameTable(ICoreNotices* notices) {
   IInfoRequests* client = InfoClient();
   if (!client) return 0;
   if (client->LoadNameTable(marketIndex) >= 0) {
@@ -161,7 +159,7 @@ int TMarketData::DownloadNameTable() {
     return 1;
   }
   DestroyInfoClient();
-  plat::MessageBox(0, "网络故障，下载市场信息失败。  ", kErrorCaption, plat::MB_TOPMOST | plat::MB_ICONERROR);
+  TellUser(notices, 0, "网络故障，下载市场信息失败。  ", kErrorCaption);
   return 0;
 }
 

@@ -45,7 +45,8 @@ enum : int {
 
 class TNormalClnt : public ESock, public IInfoRequests, private FrameSink {
  public:
-  TNormalClnt();
+  // notices: as ESock's; it also hears of an updater that cannot be started.
+  explicit TNormalClnt(ICoreNotices* notices = nullptr);
   ~TNormalClnt() override;
 
   // ---- Connection and login

@@ -70,7 +70,7 @@ std::string RefusalText(const std::uint8_t* body, int length) {
   return plat::GbkToUtf8(plat::GbkTruncate(gbk, 255));
 }
 
-TNormalClnt::TNormalClnt() : framer_(QuoteLink::Information, *this) {}
+TNormalClnt::TNormalClnt(ICoreNotices* notices) : ESock(notices), framer_(QuoteLink::Information, *this) {}
 
 TNormalClnt::~TNormalClnt() { OnClose(0); }
 

@@ -17,7 +17,6 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -126,7 +125,7 @@ int TNormalClnt::CheckVersion(plat::HWND dialog) {
   if (localVersion < serverVersion) {
     std::string error;
     if (plat::StartCommandLine(kUpdaterCommand, plat::ProgramDir(), true, &error) == 0) {
-      plat::MessageBox(MainFrameWindow(), kUpdaterMissing, "提示", plat::MB_TOPMOST | plat::MB_ICONERROR);
+      TellUser(notices_, MainFrameWindow(), kUpdaterMissing, "提示");
     }
   }
   return 0;

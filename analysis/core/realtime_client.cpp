@@ -41,7 +41,9 @@ int TodayAsNumber() {
 
 }  // namespace
 
-TRealDataClnt::TRealDataClnt() : framer_(QuoteLink::Realtime, *this) { LastActivity = Now(); }
+TRealDataClnt::TRealDataClnt(ICoreNotices* notices) : ESock(notices), framer_(QuoteLink::Realtime, *this) {
+  LastActivity = Now();
+}
 
 TRealDataClnt::~TRealDataClnt() { OnClose(0); }
 

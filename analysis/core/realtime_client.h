@@ -76,7 +76,7 @@ bool& QuoteMidnightFlag();
 
 class TRealDataClnt : public ESock, private FrameSink {
  public:
-  TRealDataClnt();
+  explicit TRealDataClnt(ICoreNotices* notices = nullptr);
   ~TRealDataClnt() override;
 
   // Connects to dsAddr:Port2 of the program folder's server.ini, sends the login and switches

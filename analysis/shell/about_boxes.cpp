@@ -16,6 +16,7 @@
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 

@@ -56,7 +56,7 @@ int TMFrame::ShowLoginDialog(bool reconnecting) {
   }
   if (result == 3) {
     plat::MessageBox(hwnd_, "脱机浏览时不会显示即时数据。  ", "警告", plat::MB_TOPMOST | plat::MB_ICONWARNING);
-    if (!dataIO_) dataIO_ = std::make_unique<TDataIO>(0);
+    if (!dataIO_) dataIO_ = std::make_unique<TDataIO>(0, &noticeBoxes_);
     if (dataIO_->status == -1) {
       plat::MessageBox(hwnd_, "初始化数据失败。  ", "提示", kErrorBox);
       closing = true;
@@ -113,7 +113,7 @@ void TMFrame::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
   }
   if (!reconnecting) {
     dataIO_.reset();
-    dataIO_ = std::make_unique<TDataIO>(dialog);
+    dataIO_ = std::make_unique<TDataIO>(dialog, &noticeBoxes_);
     if (dataIO_->status == -1 || !infoClient_) {
       plat::MessageBox(hwnd_, "初始化数据失败。  ", "提示", kErrorBox);
       closing = true;

@@ -13,6 +13,7 @@
 #include "analysis/shell/view_navigation.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 

@@ -12,6 +12,7 @@
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 

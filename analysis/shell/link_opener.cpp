@@ -4,6 +4,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/text.h"
 
 namespace zenterm {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/quote_links.h"
@@ -282,6 +283,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::array<std::uint32_t, 4> skin_{};
   std::unique_ptr<IInfoLink> infoClient_;
   std::unique_ptr<IRealtimeLink> realtimeClient_;
+  CoreNoticeBoxes noticeBoxes_;   // before the store that reports to it
   std::unique_ptr<TDataIO> dataIO_;
   std::unique_ptr<TBlockGroup> blocks_;
   std::unique_ptr<IAlarmEngine> alarms_;

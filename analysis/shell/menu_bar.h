@@ -12,14 +12,14 @@
 #include <string_view>
 
 #include "analysis/core/earray.h"
-#include "analysis/core/ewnd.h"
+#include "analysis/shell/ewidget_wnd.h"
 #include "platform/gdi.h"
 
 namespace zenterm {
 
 class TMenuItem;
 
-class EMenuBar : public EWnd {
+class EMenuBar : public EWidgetWnd {
  public:
   // Binds the main menu (its children are the top-level items) and loads the skin. The window is
   // created later by the frame.

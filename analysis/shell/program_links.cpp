@@ -9,6 +9,7 @@
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
@@ -27,7 +28,7 @@ constexpr std::uint16_t kDefaultRealtimePort = 13153;
 // since the store may drop a client whose download failed.
 class InfoLink : public IInfoLink {
  public:
-  InfoLink() : own_(std::make_unique<TNormalClnt>()) {}
+  explicit InfoLink(ICoreNotices& notices) : own_(std::make_unique<TNormalClnt>(&notices)) {}
   ~InfoLink() override {
     if (installed_ && NormalClient() == installed_) zenterm::DestroyInfoClient();
   }
@@ -94,6 +95,7 @@ class InfoLink : public IInfoLink {
 
 class RealtimeLink : public IRealtimeLink {
  public:
+  explicit RealtimeLink(ICoreNotices& notices) : client_(&notices) {}
   bool ConnectAndLogin(const std::string&) override { return client_.ConnectAndLogin() == 1; }
 
   bool ServerReachable() override {
@@ -185,8 +187,11 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
 
 class ProgramLinks : public IQuoteLinkFactory {
  public:
-  std::unique_ptr<IInfoLink> NewInfoClient() override { return std::make_unique<InfoLink>(); }
-  std::unique_ptr<IRealtimeLink> NewRealtimeClient() override { return std::make_unique<RealtimeLink>(); }
+  std::unique_ptr<IInfoLink> NewInfoClient() override { return std::make_unique<InfoLink>(boxes_); }
+  std::unique_ptr<IRealtimeLink> NewRealtimeClient() override { return std::make_unique<RealtimeLink>(boxes_); }
+
+ private:
+  CoreNoticeBoxes boxes_;
 };
 
 }  // namespace

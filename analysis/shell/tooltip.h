@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/core/ewnd.h"
+#include "analysis/shell/ewidget_wnd.h"
 #include "platform/gdi.h"
 
 namespace zenterm {
 
-class EToolTip : public EWnd {
+class EToolTip : public EWidgetWnd {
  public:
   // Creates the font and the hidden child window of the parent.
   explicit EToolTip(plat::HWND parent);

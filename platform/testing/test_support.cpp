@@ -35,20 +35,6 @@ void TempDir::Write(const std::string& relative, const std::string& bytes) const
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-MessageBoxRecorder::MessageBoxRecorder() {
-  previous_ = SetMessageBoxResponder([this](const MessageBoxRequest& r) {
-    shown_.push_back(r);
-    if (!answers_.empty()) {
-      int a = answers_.front();
-      answers_.pop_front();
-      return a;
-    }
-    return DefaultButtonOf(r.flags);
-  });
-}
-
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxResponder(previous_); }
-
 bool PumpUntil(const std::function<bool()>& pred, std::uint32_t timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!pred()) {

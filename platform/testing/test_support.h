@@ -1,13 +1,11 @@
-// Helpers shared by every test program: temporary folders, answering message boxes, pumping the loop.
+// Helpers shared by every test program: temporary folders and pumping the loop.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/msgbox.h"
 
 namespace plat::testing {
 
@@ -26,26 +24,6 @@ class TempDir {
 
  private:
   std::string path_;
-};
-
-// Answers message boxes while it lives and records every box shown.
-class MessageBoxRecorder {
- public:
-  MessageBoxRecorder();
-  ~MessageBoxRecorder();
-  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-  // Queued answers are used in order; then the box's default button.
-  void Answer(int button) { answers_.push_back(button); }
-  const std::vector<MessageBoxRequest>& shown() const { return shown_; }
-  std::size_t count() const { return shown_.size(); }
-  const MessageBoxRequest& last() const { return shown_.back(); }
-
- private:
-  std::vector<MessageBoxRequest> shown_;
-  std::deque<int> answers_;
-  MessageBoxResponder previous_;
 };
 
 // Handles messages until pred is true or timeoutMs has passed; returns pred().

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <array>
+#include <chrono>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
 
 namespace {
@@ -77,6 +79,56 @@ TEST(Messages, PostsFromManyThreadsArriveInOrderPerThread) {
     ASSERT_EQ(s.l, next[s.w]) << "thread " << s.w;
     ++next[s.w];
   }
+}
+
+// Posters on several threads keep hitting windows that the GUI thread destroys and replaces:
+// every post either reaches a live window or is refused, none reaches a destroyed one, and
+// the registry's state is never read and written at once (run it under ThreadSanitizer too).
+TEST(Messages, PostsFromWorkersWhileWindowsAreDestroyed) {
+  constexpr int kSlots = 16;
+  constexpr int kWorkers = 4;
+  constexpr int kPostsPerWorker = 3000;
+  std::array<std::atomic<plat::HWND>, kSlots> handles{};
+  std::array<std::unique_ptr<Recorder>, kSlots> windows;
+  std::atomic<int> misdelivered{0};
+  auto make = [&](int i) {
+    auto w = std::make_unique<Recorder>();
+    EXPECT_TRUE(w->Create());
+    w->onMessage = [&, h = w->Handle()](plat::UINT msg, plat::WPARAM wp, plat::LPARAM) -> plat::LRESULT {
+      if (msg == kPing && wp != static_cast<plat::WPARAM>(h)) ++misdelivered;
+      return 0;
+    };
+    handles[i] = w->Handle();
+    return w;
+  };
+  for (int i = 0; i < kSlots; ++i) windows[i] = make(i);
+  std::atomic<int> running{kWorkers};
+  std::atomic<long> accepted{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      unsigned n = static_cast<unsigned>(w);
+      for (int i = 0; i < kPostsPerWorker; ++i) {
+        n = n * 1103515245u + 12345u;
+        const plat::HWND h = handles[(n >> 8) % kSlots].load();
+        if (plat::PostMessage(h, kPing, static_cast<plat::WPARAM>(h), 0)) ++accepted;
+        plat::IsWindow(h);
+        if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+      --running;
+    });
+  }
+  for (int round = 0; running.load() > 0; ++round) {
+    const int i = round % kSlots;
+    auto old = std::move(windows[i]);
+    windows[i] = make(i);
+    old->Destroy();
+    plat::ProcessMessages();
+  }
+  for (auto& t : workers) t.join();
+  plat::testing::PumpFor(20);
+  EXPECT_GT(accepted.load(), 0);
+  EXPECT_EQ(misdelivered.load(), 0) << "a post for one window reached another";
 }
 
 TEST(Messages, PostedMessagesWaitForTheLoop) {
@@ -295,33 +347,6 @@ TEST(Messages, RunOnGuiThreadWaitsForTheCall) {
   ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
   worker.join();
   EXPECT_TRUE(ranOnGui);
-}
-
-TEST(MessageBox, ResponderAnswersAndWorkerBoxesReachTheGuiThread) {
-  plat::testing::MessageBoxRecorder boxes;
-  boxes.Answer(plat::IDNO);
-  EXPECT_EQ(plat::MessageBox(0, "网络故障，与服务器的连接已断开。是否重新连接？  ", "错误",
-                             plat::MB_YESNO | plat::MB_ICONSTOP | plat::MB_TOPMOST),
-            plat::IDNO);
-  std::atomic<int> answer{0};
-  std::thread worker([&] {
-    answer = plat::MessageBox(0, "后台", "提示", plat::MB_OKCANCEL | plat::MB_DEFBUTTON2);
-  });
-  ASSERT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
-  worker.join();
-  EXPECT_EQ(answer, plat::IDCANCEL);   // the default button
-  ASSERT_EQ(boxes.count(), 2u);
-  EXPECT_EQ(boxes.shown()[0].caption, "错误");
-  EXPECT_FALSE(boxes.shown()[0].fromWorkerThread);
-  EXPECT_TRUE(boxes.shown()[1].fromWorkerThread);
-}
-
-TEST(MessageBox, DefaultButtons) {
-  EXPECT_EQ(plat::DefaultButtonOf(plat::MB_OK), plat::IDOK);
-  EXPECT_EQ(plat::DefaultButtonOf(plat::MB_YESNO), plat::IDYES);
-  EXPECT_EQ(plat::DefaultButtonOf(plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::IDNO);
-  EXPECT_EQ(plat::DefaultButtonOf(plat::MB_YESNOCANCEL | plat::MB_DEFBUTTON3), plat::IDCANCEL);
-  EXPECT_EQ(plat::DefaultButtonOf(plat::MB_OK | plat::MB_DEFBUTTON3), plat::IDOK);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "analysis/core/esock.h"
 #include "analysis/core/ewnd.h"
 #include "platform/messages.h"
-#include "platform/msgwindow.h"
 #include "platform/socket.h"
 #include "platform/testing/test_support.h"
 
@@ -63,22 +62,6 @@ TEST(EWndTest, BindingSizeAndDestruction) {
     ASSERT_EQ(many.back()->Create(0, 0, 0, 0, 0, 0, 0), 1);
   }
   for (auto& w : many) EXPECT_EQ(EWnd::FromHandle(w->Handle()), w.get());
-}
-
-TEST(EWndTest, WidgetWindowsPaintAndMeasure) {
-  std::vector<std::string> log;
-  RecordingWnd w(&log);
-  ASSERT_EQ(w.Create(0, plat::WS_POPUP, 10, 10, 200, 100, 0), 1);
-  EXPECT_EQ(log.at(0), "create bound");   // never WM_NCCREATE: the map has no entry yet
-  EXPECT_EQ(w.Width(), 200);
-  EXPECT_EQ(w.Height(), 100);
-  const plat::SIZE narrow = w.GetTextExtent("i");
-  const plat::SIZE wide = w.GetTextExtent("WWWW");
-  EXPECT_GT(narrow.cy, 0);
-  EXPECT_GT(wide.cx, narrow.cx);
-  w.Redraw();
-  w.Destroy();
-  EXPECT_EQ(log.back(), "ncdestroy");
 }
 
 class TestSock : public ESock {

@@ -14,6 +14,7 @@
 
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/tests/notice_recorder.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "settings_fixture.h"
@@ -182,7 +183,7 @@ class DataRootFixture : public SettingsFixture {
     WriteRecords(DataFile("CZCE", "nametble.czc"), shorts);
   }
 
-  void Start(plat::HWND window = 0) { io = std::make_unique<TDataIO>(window); }
+  void Start(plat::HWND window = 0) { io = std::make_unique<TDataIO>(window, &notices); }
   // BuildMarkets and a successful offline start.
   void StartWithMarkets() {
     BuildMarkets();
@@ -194,6 +195,7 @@ class DataRootFixture : public SettingsFixture {
   // Installs a fake information client that records into infoLog.
   void Connect() { SetInfoClient(std::make_unique<FakeInfoClient>(infoLog)); }
 
+  NoticeRecorder notices;   // before the store that reports to it
   std::unique_ptr<TDataIO> io;
   InfoLog infoLog;
 };

@@ -82,13 +82,12 @@ TEST_F(Registry, LoadsTheDataRootWithCountsTrimsAndProgress) {
 TEST_F(Registry, OfflineStartWithoutANameTableFails) {
   BuildMarkets();
   plat::RemoveFile(DataFile("HK", "nametbl.hk"));
-  plat::testing::MessageBoxRecorder boxes;
   testing::MessageLog window;
   Start(window.Handle());
   EXPECT_EQ(io->status, -1);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "市场信息不存在，不能脱机浏览。请连接服务器查看。  ");
-  EXPECT_EQ(boxes.last().caption, "错误");
+  ASSERT_EQ(notices.count(), 1u);
+  EXPECT_EQ(notices.last().text, "市场信息不存在，不能脱机浏览。请连接服务器查看。  ");
+  EXPECT_EQ(notices.last().caption, "错误");
   EXPECT_EQ(window.seen.back(), (Seen{LOGIN_PROGRESS_ERROR, 0, 0}));
   EXPECT_NE(GetMarket(1), nullptr);   // the stores built so far stay
 
@@ -115,26 +114,24 @@ TEST_F(Registry, OnlineStartDownloadsNameTablesAndGoesOfflineOnALinkFailure) {
   EXPECT_STREQ(GetMarket(2)->nameTable[0].code, "dl0001");
 
   log.nameTableResult = -1;
-  plat::testing::MessageBoxRecorder boxes;
   EXPECT_EQ(io->InitMarkets(true, 0), 0);
   EXPECT_TRUE(log.destroyed);
   EXPECT_EQ(InfoClient(), nullptr);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "网络故障，下载市场信息失败。  ");
+  ASSERT_EQ(notices.count(), 1u);
+  EXPECT_EQ(notices.last().text, "网络故障，下载市场信息失败。  ");
 }
 
 TEST_F(Registry, AStoreWithoutMemoryFailsTheStart) {
   BuildMarkets();
   // The quote table of the 10 instruments of market 1 cannot be had.
   testhooks::SetMemAllocFailure([](std::size_t n) { return n == 10 * sizeof(RealQuote); });
-  plat::testing::MessageBoxRecorder boxes;
   testing::MessageLog window;
   Start(window.Handle());
   testhooks::SetMemAllocFailure(nullptr);
   EXPECT_EQ(io->status, -1);
   EXPECT_EQ(window.seen.back(), (Seen{LOGIN_PROGRESS_ERROR, 0, 0}));
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "内存不足，初始化失败。  ");
+  ASSERT_EQ(notices.count(), 1u);
+  EXPECT_EQ(notices.last().text, "内存不足，初始化失败。  ");
   EXPECT_EQ(GetMarket(1), nullptr);
 }
 
@@ -199,7 +196,6 @@ TEST_F(Registry, QuoteFileIsWrittenByLoadedStoresAndClearedByGroup) {
   // A start that fails before a market loads leaves that market's quote file alone.
   WriteRecords(DataFile("HK", "real.hk"), std::vector<RealQuote>(3), "odd");
   plat::RemoveFile(DataFile("HK", "nametbl.hk"));
-  plat::testing::MessageBoxRecorder boxes;
   Start();
   io.reset();
   EXPECT_EQ(plat::FileSizeOf(DataFile("HK", "real.hk")), 3u * sizeof(RealQuote) + 3);

@@ -9,6 +9,7 @@
 #include "analysis/core/normal_client.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/tests/lzw_test_encoder.h"
+#include "analysis/core/tests/notice_recorder.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "platform/files.h"
 
@@ -28,8 +29,8 @@ class NormalSyncTest : public testing::QuoteLinkFixture {
     SetSocketTimeoutsForTests(0, 0);
     QuoteLinkFixture::TearDown();
   }
-  std::unique_ptr<TNormalClnt> LoggedIn() {
-    auto client = std::make_unique<TNormalClnt>();
+  std::unique_ptr<TNormalClnt> LoggedIn(ICoreNotices* notices = nullptr) {
+    auto client = std::make_unique<TNormalClnt>(notices);
     EXPECT_EQ(client->Login(0, false), kLoginOk) << client->NoticeText;
     return client;
   }
@@ -71,13 +72,13 @@ TEST_F(NormalSyncTest, MarketFilesAreDownloadedOnlyWhenNewer) {
 }
 
 TEST_F(NormalSyncTest, VersionCheckStartsTheUpdaterOnlyForANewerVersion) {
-  plat::testing::MessageBoxRecorder boxes;
-  auto client = LoggedIn();
+  NoticeRecorder notices;
+  auto client = LoggedIn(&notices);
   // No version.txt and no updater: version 0 is older, and the missing program is reported.
   ASSERT_EQ(client->CheckVersion(frame.Handle()), 0);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "客户端软件已更新，但无法启动自动升级程序。请稍后手动下载更新。  ");
-  EXPECT_EQ(boxes.last().caption, "提示");
+  ASSERT_EQ(notices.count(), 1u);
+  EXPECT_EQ(notices.last().text, "客户端软件已更新，但无法启动自动升级程序。请稍后手动下载更新。  ");
+  EXPECT_EQ(notices.last().caption, "提示");
   ASSERT_FALSE(Seen(LOGIN_PROGRESS_VERSION).empty());
   EXPECT_EQ(Seen(LOGIN_PROGRESS_VERSION).back().w, 1u);
 
@@ -91,7 +92,7 @@ TEST_F(NormalSyncTest, VersionCheckStartsTheUpdaterOnlyForANewerVersion) {
   ASSERT_EQ(client->CheckVersion(0), 0);
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return plat::FileExists(marker); }));
   EXPECT_EQ(File(marker), "-Silently -runbyzentrik\n");
-  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(notices.count(), 1u);
 
   plat::RemoveFile(marker);
   ASSERT_TRUE(plat::WriteFileAtomic(ProgramFile("version.txt"), "20000137"));

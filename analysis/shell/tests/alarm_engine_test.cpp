@@ -6,6 +6,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/clock.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm::testing {

@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm::testing {

@@ -9,6 +9,7 @@
 #include "analysis/shell/tests/shell_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm::commandtest {

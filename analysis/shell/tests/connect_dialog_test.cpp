@@ -14,6 +14,7 @@
 #include "analysis/shell/tests/form_test.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm {

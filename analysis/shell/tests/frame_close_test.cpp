@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 

@@ -21,6 +21,7 @@
 #include "analysis/shell/tests/form_test.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm {
 namespace {

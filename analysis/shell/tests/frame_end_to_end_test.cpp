@@ -18,6 +18,7 @@
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/tests/frame_fakes.h"
 #include "platform/msgwindow.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm::frametest {
 

@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/screen.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"

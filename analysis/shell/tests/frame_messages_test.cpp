@@ -13,6 +13,7 @@
 #include "platform/ipc.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm::frametest {
 namespace {

@@ -12,7 +12,9 @@
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm::frametest {

@@ -9,7 +9,9 @@
 #include "platform/files.h"
 #include "platform/msgwindow.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm::frametest {
 namespace {

@@ -4,6 +4,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/clock.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm::frametest {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/keystate.h"
 #include "platform/modal_form.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"

@@ -11,6 +11,7 @@
 #include "page_bytes.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm {
 namespace {

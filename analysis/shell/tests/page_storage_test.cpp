@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "shell_fixture.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/testing/gui_support.h"
 #include "shell_fixture.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/vkeys.h"
 

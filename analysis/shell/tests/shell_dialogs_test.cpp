@@ -14,8 +14,10 @@
 #include "platform/dynlib.h"
 #include "platform/modal_form.h"
 #include "platform/process.h"
+#include "platform/shell_open.h"
 #include "platform/profile.h"
 #include "platform/testing/gui_support.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm {

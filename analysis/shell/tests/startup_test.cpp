@@ -7,6 +7,7 @@
 #include "analysis/shell/startup.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
 
 namespace zenterm::frametest {
 
