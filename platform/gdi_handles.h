@@ -45,11 +45,16 @@ class GdiHandle {
 
 // Puts a device context back as it was when the saver was made: the selected pen, brush, font and
 // bitmap, colours, modes, origins, current position and clip (SaveDC now, RestoreDC when it goes).
-// Objects that were selected meanwhile are deselected by then, so owners declared before the
-// saver delete them at once.
+// The objects given are selected after saving. Objects selected meanwhile are deselected by then,
+// so owners declared before the saver delete them at once.
+//   GdiHandle font(CreateFont(...));
+//   DcSaver saved(dc, font.get());
 class DcSaver {
  public:
-  explicit DcSaver(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  template <typename... Objects>
+  explicit DcSaver(HDC dc, Objects... select) : dc_(dc), saved_(SaveDC(dc)) {
+    (SelectObject(dc, select), ...);
+  }
   ~DcSaver() {
     if (saved_) RestoreDC(dc_, saved_);
   }

@@ -12,6 +12,7 @@
 #include "analysis/shell/transp_wnd.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/window_helpers.h"
+#include "platform/gdi_handles.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -196,11 +197,11 @@ void TMultiViewMain::StartPane(SplitNode& leaf) {
 // ---- Frames
 
 void TMultiViewMain::DrawRings(plat::HDC dc, const SplitNode& leaf, int rings, plat::COLORREF colour) {
-  plat::HBRUSH brush = plat::CreateSolidBrush(colour);
+  plat::GdiHandle brush(plat::CreateSolidBrush(colour));
   for (int i = 0; i < rings; ++i) {
-    plat::FrameRect(dc, plat::RECT{leaf.x + i, leaf.y + i, leaf.x + leaf.width - i, leaf.y + leaf.height - i}, brush);
+    plat::FrameRect(dc, plat::RECT{leaf.x + i, leaf.y + i, leaf.x + leaf.width - i, leaf.y + leaf.height - i},
+                    brush.get());
   }
-  plat::DeleteObject(brush);
 }
 
 void TMultiViewMain::DrawClientRings(plat::HDC dc, int rings, plat::COLORREF colour) {
@@ -239,9 +240,8 @@ void TMultiViewMain::SetActiveChild(TMultiViewChild* pane) {
 void TMultiViewMain::FormPaint(plat::HDC dc) {
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
-  plat::HBRUSH background = plat::CreateSolidBrush(Colour(1));
-  plat::FillRect(dc, client, background);
-  plat::DeleteObject(background);
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+  plat::FillRect(dc, client, background.get());
   if (zoomedPane) {
     DrawClientRings(dc, 1, Colour(41));
     return;

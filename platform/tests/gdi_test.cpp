@@ -714,7 +714,9 @@ TEST(GdiHandles, TheSaverPutsSelectionAndStateBack) {
     GdiHandle brush(CreateHatchBrush(HS_CROSS, 0));
     GdiHandle font(CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
     GdiHandle bitmap(CreateCompatibleBitmap(c.dc, 8, 8));
-    DcSaver saved(c.dc);
+    DcSaver saved(c.dc, pen.get(), brush.get(), font.get(), bitmap.get());
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen.get());
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BITMAP), bitmap.get());
     change(pen.get(), brush.get(), font.get(), bitmap.get());
     {
       DcSaver inner(c.dc);
