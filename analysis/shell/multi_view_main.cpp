@@ -29,8 +29,8 @@ void CollectLeaves(SplitNode* node, std::vector<SplitNode*>& out) {
     out.push_back(node);
     return;
   }
-  CollectLeaves(node->first, out);
-  CollectLeaves(node->second, out);
+  CollectLeaves(node->first.get(), out);
+  CollectLeaves(node->second.get(), out);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void TMultiViewMain::AutoSave() {
 
 void TMultiViewMain::DestroyTree() {
   std::vector<SplitNode*> leaves;
-  CollectLeaves(tree_.Root()->first, leaves);
+  CollectLeaves(tree_.Root()->first.get(), leaves);
   for (SplitNode* leaf : leaves) {
     TMultiViewChild* pane = PaneOf(leaf);
     if (!pane) continue;
@@ -247,7 +247,7 @@ void TMultiViewMain::FormPaint(plat::HDC dc) {
     return;
   }
   std::vector<SplitNode*> leaves;
-  CollectLeaves(tree_.Root()->first, leaves);
+  CollectLeaves(tree_.Root()->first.get(), leaves);
   for (SplitNode* leaf : leaves) {
     TMultiViewChild* pane = PaneOf(leaf);
     if (!pane) continue;
@@ -262,11 +262,12 @@ void TMultiViewMain::FormPaint(plat::HDC dc) {
 // ---- Splitting, zooming and closing
 
 TMultiViewChild* TMultiViewMain::InsertPane(SplitNode* node, VIEW_ATTR_12* attr, float ratio, int direction) {
-  SplitNode* leaf = tree_.NewLeaf(node);
-  TMultiViewChild* view = CreateView(attr ? static_cast<int>(attr->kind) : kViewEmpty, attr, nullptr, nullptr, leaf);
+  std::unique_ptr<SplitNode> leaf = SplitTree::NewLeaf(node);
+  const int kind = attr ? static_cast<int>(attr->kind) : kViewEmpty;
+  TMultiViewChild* view = CreateView(kind, attr, nullptr, nullptr, leaf.get());
   leaf->pane = view;
   const bool split = node->pane != nullptr;
-  tree_.AttachLeaf(node, leaf, ratio, direction);
+  tree_.AttachLeaf(node, std::move(leaf), ratio, direction);
   if (split) plat::InvalidateRect(Handle(), nullptr, false);
   return view;
 }
