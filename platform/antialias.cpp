@@ -13,7 +13,8 @@
 namespace plat {
 namespace {
 
-bool DrawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
+bool DrawLine(HDC hdc, int x0, int y0, int x1, int y1, COLORREF color) {
+  DeviceContext* dc = gdi::Of(hdc);
   QPainter* p = dc ? dc->Begin() : nullptr;
   if (!p) return false;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QPrintDialog>
 
+#include "platform/gdi_handles.h"
 #include "platform/gdi_internal.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -102,10 +103,9 @@ bool ChooseFont(CHOOSEFONT& cf) {
   return Run(req, [&] {
     QFont initial;
     if (cf.flags & CF_INITTOLOGFONTSTRUCT) {
-      HFONT f = CreateFontIndirect(cf.lf);
-      initial = gdi::Of(f)->qfont;
+      GdiHandle f(CreateFontIndirect(cf.lf));
+      if (const FontObj* font = gdi::Of(f.get())) initial = font->qfont;
       initial.setStyleStrategy(QFont::PreferDefault);
-      DeleteObject(f);
     }
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, initial, WidgetOf(cf.hwndOwner));

@@ -5,8 +5,11 @@
 // point, XOR and NOT-XOR raster modes really invert (drawn twice, a figure vanishes), colours are
 // 0x00BBGGRR values and a high byte of 0x80 marks a system colour index. Anti-aliasing is off unless
 // asked for (SetAntialias, or a font of ANTIALIASED_QUALITY). Text comes as UTF-8 or, through the
-// "A" entry points, as GBK bytes. GUI thread only; handles are plain pointers, so a deleted object's
-// handle must not be used again (DeleteObject of a selected object waits until it is deselected).
+// "A" entry points, as GBK bytes. GUI thread only. A handle names a slot of the layer's table and
+// the slot's generation, so a handle that was deleted (or never made) is refused with the call's
+// failure value rather than read; a new object's handle never equals an old one's. DeleteObject of
+// a selected object waits until it is deselected; stock objects live for ever. gdi_handles.h has
+// the owning handle and the DC saver.
 #pragma once
 
 #include <cstdint>
@@ -46,51 +49,25 @@ COLORREF GetSysColor(int index);
 // A colour value as RGB: a system colour (high byte 0x80) is looked up, any other high byte dropped.
 COLORREF ColorToRGB(COLORREF color);
 
-// The objects behind the handles; what each kind holds is the layer's own.
-class GdiObject {
- public:
-  enum class Kind { Pen, Brush, Font, Bitmap, Region };
-  virtual ~GdiObject() = default;
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  const Kind kind;
-  // Bookkeeping of the layer: stock objects are never freed, and a deleted object that is
-  // still selected somewhere goes when it is deselected.
-  bool stock = false;
-  int selections = 0;
-  bool deletePending = false;
-
- protected:
-  explicit GdiObject(Kind k) : kind(k) {}
-};
-class Pen : public GdiObject {
- protected:
-  Pen() : GdiObject(Kind::Pen) {}
-};
-class Brush : public GdiObject {
- protected:
-  Brush() : GdiObject(Kind::Brush) {}
-};
-class Font : public GdiObject {
- protected:
-  Font() : GdiObject(Kind::Font) {}
-};
-class Bitmap : public GdiObject {
- protected:
-  Bitmap() : GdiObject(Kind::Bitmap) {}
-};
-class Region : public GdiObject {
- protected:
-  Region() : GdiObject(Kind::Region) {}
-};
-class DeviceContext;
-using HGDIOBJ = GdiObject*;
-using HPEN = Pen*;
-using HBRUSH = Brush*;
-using HFONT = Font*;
-using HBITMAP = Bitmap*;
-using HRGN = Region*;
-using HDC = DeviceContext*;
+// Handles. They are pointers only so that the usual conversions hold (an HPEN passes where an
+// HGDIOBJ is asked for, static_cast takes it back, WPARAM and LRESULT carry it); they point at
+// nothing. The tags are empty and not polymorphic, so no conversion ever reads memory.
+struct GdiObjectTag {};
+struct PenTag : GdiObjectTag {};
+struct BrushTag : GdiObjectTag {};
+struct FontTag : GdiObjectTag {};
+struct BitmapTag : GdiObjectTag {};
+struct RegionTag : GdiObjectTag {};
+struct DcTag {};
+using HGDIOBJ = GdiObjectTag*;
+using HPEN = PenTag*;
+using HBRUSH = BrushTag*;
+using HFONT = FontTag*;
+using HBITMAP = BitmapTag*;
+using HRGN = RegionTag*;
+using HDC = DcTag*;
+// SelectObject's failure with a region.
+inline const HGDIOBJ HGDI_ERROR = reinterpret_cast<HGDIOBJ>(~std::uintptr_t{0});
 
 HBRUSH GetSysColorBrush(int index);
 
@@ -244,7 +221,9 @@ int GetRgnBox(HRGN region, RECT& box);
 bool FillRgn(HDC dc, HRGN region, HBRUSH brush);
 
 // Selecting and deleting objects. SelectObject returns the object it replaced (for a region, the
-// clip's kind); DeleteObject of a stock object does nothing.
+// clip's kind, HGDI_ERROR when refused), null when it refuses the DC or the object, or the object is
+// of another kind than the overload names. DeleteObject of a stock object does nothing; of a handle
+// already deleted, it fails.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HPEN SelectObject(HDC dc, HPEN pen);
 HBRUSH SelectObject(HDC dc, HBRUSH brush);
@@ -252,7 +231,12 @@ HFONT SelectObject(HDC dc, HFONT font);
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
 bool DeleteObject(HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, int type);
-enum : int { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6, OBJ_BITMAP = 7 };
+enum : int { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8, OBJ_MEMDC = 10 };
+// The kind of a live handle; 0 for one that was deleted or never made.
+DWORD GetObjectType(HGDIOBJ object);
+DWORD GetObjectType(HDC dc);
+// Objects and device contexts alive now, stock objects left out (GetGuiResources' GDI count).
+DWORD GdiObjectCount();
 
 // Clipping: the application's clip region, in device coordinates, within what the DC may draw
 // (the invalid region inside a paint handler). A null region removes the application clip.

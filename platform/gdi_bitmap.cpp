@@ -10,15 +10,18 @@ constexpr int kMaxSide = 32767;
 
 HBITMAP WrapImage(QImage image, int bitsPerPixel) {
   if (image.isNull()) return nullptr;
-  auto* b = new BitmapObj;
+  auto b = std::make_unique<BitmapObj>();
   b->surface = std::make_shared<Surface>(std::move(image));
   b->stride = static_cast<int>(b->surface->image.bytesPerLine());
   b->bitsPerPixel = bitsPerPixel;
-  return b;
+  return gdi::Add(std::move(b));
 }
 
+// A DC a bitmap call was given: none is fine, one that is refused is not.
+bool DcRefused(HDC hdc) { return hdc && !gdi::Of(hdc); }
+
 // The source pixels of a blit, with any painter on them ended.
-const QImage* SourceImage(HDC src) {
+const QImage* SourceImage(DeviceContext* src) {
   QImage* img = src ? src->Image() : nullptr;
   if (!img || img->isNull()) return nullptr;
   src->surface->EndPainter();
@@ -44,7 +47,7 @@ bool BlitMode(DWORD rop, QPainter::CompositionMode& mode) {
 }
 
 // The part of the source a blit reads, as its own image (the blit may draw onto its own source).
-QImage SourcePiece(HDC src, const QRect& logical, bool& ok) {
+QImage SourcePiece(DeviceContext* src, const QRect& logical, bool& ok) {
   ok = false;
   const QImage* img = SourceImage(src);
   if (!img) return {};
@@ -52,9 +55,9 @@ QImage SourcePiece(HDC src, const QRect& logical, bool& ok) {
   return img->copy(logical.translated(src->Offset()));
 }
 
-void Finish(HDC dest) { dest->Touched(); }
+void Finish(DeviceContext* dest) { dest->Touched(); }
 
-QPainter* BeginBlit(HDC dest) {
+QPainter* BeginBlit(DeviceContext* dest) {
   QPainter* p = dest ? dest->Begin() : nullptr;
   if (p) {
     p->setOpacity(1.0);
@@ -66,39 +69,40 @@ QPainter* BeginBlit(HDC dest) {
 
 }  // namespace
 
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+  if (DcRefused(dc) || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   QImage img(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
   if (img.isNull()) return nullptr;
   img.fill(Qt::black);
   return WrapImage(std::move(img), 32);
 }
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFOHEADER& header, UINT, void** bits) {
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFOHEADER& header, UINT, void** bits) {
   if (bits) *bits = nullptr;
+  if (DcRefused(dc)) return nullptr;
   int w = header.biWidth;
   int h = -header.biHeight;
   if (header.biHeight >= 0 || w <= 0 || w > kMaxSide || h > kMaxSide || header.biCompression != 0) return nullptr;
   if (header.biBitCount != 24 && header.biBitCount != 32) return nullptr;
   int stride = ((w * header.biBitCount + 31) / 32) * 4;
-  auto* b = new BitmapObj;
+  auto b = std::make_unique<BitmapObj>();
   b->dibBits.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)]());
-  if (!b->dibBits) {
-    delete b;
-    return nullptr;
-  }
+  if (!b->dibBits) return nullptr;
   QImage::Format fmt = header.biBitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   b->surface = std::make_shared<Surface>(QImage(b->dibBits.get(), w, h, stride, fmt));
   b->stride = stride;
   b->bitsPerPixel = header.biBitCount;
-  if (bits) *bits = b->dibBits.get();
-  return b;
+  void* pixels = b->dibBits.get();
+  HBITMAP handle = gdi::Add(std::move(b));
+  if (bits && handle) *bits = pixels;
+  return handle;
 }
 
-int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, void* bits, BITMAPINFOHEADER& header, UINT) {
-  if (!bitmap || !gdi::Of(bitmap)->surface) return 0;
-  gdi::Of(bitmap)->surface->EndPainter();
-  const QImage& img = gdi::Of(bitmap)->surface->image;
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT lines, void* bits, BITMAPINFOHEADER& header, UINT) {
+  const BitmapObj* b = gdi::Of(bitmap);
+  if (DcRefused(dc) || !b || !b->surface) return 0;
+  b->surface->EndPainter();
+  const QImage& img = b->surface->image;
   if (header.biBitCount != 24 && header.biBitCount != 32) header.biBitCount = 24;
   if (!bits || header.biWidth == 0) {
     header.biWidth = img.width();
@@ -143,26 +147,30 @@ HBITMAP LoadBitmapFromFile(std::string_view path) {
 }
 
 QImage BitmapImage(HBITMAP bitmap) {
-  if (!bitmap || !gdi::Of(bitmap)->surface) return {};
-  gdi::Of(bitmap)->surface->EndPainter();
-  return gdi::Of(bitmap)->surface->image.copy();
+  const BitmapObj* b = gdi::Of(bitmap);
+  if (!b || !b->surface) return {};
+  b->surface->EndPainter();
+  return b->surface->image.copy();
 }
 
 bool GetObject(HBITMAP bitmap, BITMAP& info) {
-  if (!bitmap || !gdi::Of(bitmap)->surface) return false;
-  const QImage& img = gdi::Of(bitmap)->surface->image;
+  const BitmapObj* b = gdi::Of(bitmap);
+  if (!b || !b->surface) return false;
+  const QImage& img = b->surface->image;
   info = BITMAP{};
   info.bmWidth = img.width();
   info.bmHeight = img.height();
   info.bmWidthBytes = static_cast<int>(img.bytesPerLine());
-  info.bmBitsPixel = static_cast<WORD>(gdi::Of(bitmap)->bitsPerPixel);
-  info.bmBits = gdi::Of(bitmap)->dibBits.get();
+  info.bmBitsPixel = static_cast<WORD>(b->bitsPerPixel);
+  info.bmBits = b->dibBits.get();
   return true;
 }
 
-bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
+bool BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int xSrc, int ySrc, DWORD rop) {
+  DeviceContext* dest = gdi::Of(hdest);
+  DeviceContext* src = gdi::Of(hsrc);
   if (!dest) return false;
-  if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
+  if (!UsesSource(rop)) return PatBlt(hdest, x, y, width, height, rop);
   QPainter::CompositionMode mode;
   if (!BlitMode(rop, mode) || width <= 0 || height <= 0) return false;
   const QImage* img = SourceImage(src);
@@ -182,10 +190,12 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
   return true;
 }
 
-bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+bool StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, DWORD rop) {
+  DeviceContext* dest = gdi::Of(hdest);
+  DeviceContext* src = gdi::Of(hsrc);
   if (!dest) return false;
-  if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
+  if (!UsesSource(rop)) return PatBlt(hdest, x, y, width, height, rop);
   QPainter::CompositionMode mode;
   if (!BlitMode(rop, mode)) return false;
   bool flipX = false, flipY = false;
@@ -206,8 +216,10 @@ bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
   return true;
 }
 
-bool TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+bool TransparentBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, COLORREF transparent) {
+  DeviceContext* dest = gdi::Of(hdest);
+  DeviceContext* src = gdi::Of(hsrc);
   if (!dest || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return false;
   bool ok = false;
   QImage piece = SourcePiece(src, QRect(xSrc, ySrc, srcWidth, srcHeight), ok);
@@ -229,8 +241,10 @@ bool TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
   return true;
 }
 
-bool AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+bool AlphaBlend(HDC hdest, int x, int y, int width, int height, HDC hsrc, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend) {
+  DeviceContext* dest = gdi::Of(hdest);
+  DeviceContext* src = gdi::Of(hsrc);
   if (!dest || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0 || blend.BlendOp != AC_SRC_OVER)
     return false;
   bool ok = false;

@@ -13,7 +13,7 @@ namespace {
 // One drawing call: the painter ready, and the window told afterwards.
 class Op {
  public:
-  explicit Op(HDC dc) : dc_(dc), p(dc ? dc->Begin() : nullptr) {
+  explicit Op(DeviceContext* dc) : dc_(dc), p(dc ? dc->Begin() : nullptr) {
     if (p) {
       p->setRenderHint(QPainter::Antialiasing, dc->antialias);
       p->setOpacity(1.0);
@@ -26,7 +26,7 @@ class Op {
   Op& operator=(const Op&) = delete;
 
  private:
-  HDC dc_;
+  DeviceContext* dc_;
 
  public:
   QPainter* p;
@@ -61,7 +61,7 @@ QRgb ApplyRop2(int rop, QRgb pen, QRgb dst) {
 
 class PixelWriter {
  public:
-  explicit PixelWriter(HDC dc) : dc_(dc), img_(*dc->Image()), offset_(dc->Offset()), clip_(dc->EffectiveClip()) {
+  explicit PixelWriter(DeviceContext* dc) : dc_(dc), img_(*dc->Image()), offset_(dc->Offset()), clip_(dc->EffectiveClip()) {
     dc->surface->EndPainter();
     bounds_ = img_.rect();
     if (clip_) {
@@ -95,7 +95,7 @@ class PixelWriter {
   }
 
  private:
-  HDC dc_;
+  DeviceContext* dc_;
   QImage& img_;
   QPoint offset_;
   std::optional<QRegion> clip_;
@@ -156,9 +156,9 @@ QRgb ToQRgb(COLORREF c) {
 }
 
 // One-pixel pens on an image without anti-aliasing take the exact path.
-bool ExactLines(HDC dc) { return dc->Image() && !dc->antialias && dc->pen->qpen.widthF() == 0 && !dc->pen->null; }
+bool ExactLines(DeviceContext* dc) { return dc->Image() && !dc->antialias && dc->pen->qpen.widthF() == 0 && !dc->pen->null; }
 
-void DrawExactPolyline(HDC dc, const POINT* points, int count) {
+void DrawExactPolyline(DeviceContext* dc, const POINT* points, int count) {
   PixelWriter out(dc);
   Dashes dashes(dc->pen->qpen);
   QRgb ink = ToQRgb(dc->pen->color);
@@ -170,7 +170,7 @@ void DrawExactPolyline(HDC dc, const POINT* points, int count) {
 }
 
 // Pen and brush for a figure; the raster mode applies to both.
-void UseFigure(QPainter* p, HDC dc, bool withBrush) {
+void UseFigure(QPainter* p, DeviceContext* dc, bool withBrush) {
   p->setCompositionMode(gdi::Rop2Mode(dc->rop2));
   p->setPen(dc->pen->qpen);
   p->setBrush(withBrush ? dc->brush->qbrush : QBrush(Qt::NoBrush));
@@ -181,7 +181,7 @@ void UseFigure(QPainter* p, HDC dc, bool withBrush) {
   p->setBackground(gdi::ToQColor(dc->bkColor));
 }
 
-void UseFill(QPainter* p, HDC dc, QPainter::CompositionMode mode) {
+void UseFill(QPainter* p, DeviceContext* dc, QPainter::CompositionMode mode) {
   p->setCompositionMode(mode);
   p->setBackgroundMode(dc->bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
   p->setBackground(gdi::ToQColor(dc->bkColor));
@@ -231,7 +231,7 @@ void ArcAngles(const QRect& box, int xs, int ys, int xe, int ye, int& start, int
 
 enum class ArcKind { Arc, Pie, Chord };
 
-bool DrawArcShape(HDC dc, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+bool DrawArcShape(DeviceContext* dc, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   if (!dc) return false;
   if (dc->rop2 == R2_NOP) return true;
   Op op(dc);
@@ -250,20 +250,23 @@ bool DrawArcShape(HDC dc, ArcKind kind, int l, int t, int r, int b, int xs, int 
 
 }  // namespace
 
-bool MoveToEx(HDC dc, int x, int y, POINT* old) {
+bool MoveToEx(HDC hdc, int x, int y, POINT* old) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   if (old) *old = dc->current;
   dc->current = POINT{x, y};
   return true;
 }
 
-bool GetCurrentPositionEx(HDC dc, POINT* point) {
+bool GetCurrentPositionEx(HDC hdc, POINT* point) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !point) return false;
   *point = dc->current;
   return true;
 }
 
-bool LineTo(HDC dc, int x, int y) {
+bool LineTo(HDC hdc, int x, int y) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   POINT from = dc->current;
   dc->current = POINT{x, y};
@@ -280,7 +283,8 @@ bool LineTo(HDC dc, int x, int y) {
   return true;
 }
 
-bool Polyline(HDC dc, const POINT* points, int count) {
+bool Polyline(HDC hdc, const POINT* points, int count) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !points || count < 2) return false;
   if (dc->pen->null || dc->rop2 == R2_NOP) return true;
   if (ExactLines(dc)) {
@@ -296,7 +300,8 @@ bool Polyline(HDC dc, const POINT* points, int count) {
   return true;
 }
 
-bool Polygon(HDC dc, const POINT* points, int count) {
+bool Polygon(HDC hdc, const POINT* points, int count) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !points || count < 2) return false;
   if (dc->rop2 == R2_NOP) return true;
   Op op(dc);
@@ -308,7 +313,8 @@ bool Polygon(HDC dc, const POINT* points, int count) {
   return true;
 }
 
-bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
+bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   if (dc->rop2 == R2_NOP) return true;
   Op op(dc);
@@ -345,7 +351,8 @@ bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
   return true;
 }
 
-bool RoundRect(HDC dc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+bool RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   if (dc->rop2 == R2_NOP) return true;
   Op op(dc);
@@ -355,7 +362,8 @@ bool RoundRect(HDC dc, int left, int top, int right, int bottom, int ellipseWidt
   return true;
 }
 
-bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
+bool Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   if (dc->rop2 == R2_NOP) return true;
   Op op(dc);
@@ -365,39 +373,44 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
   return true;
 }
 
-bool Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  return DrawArcShape(dc, ArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+bool Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawArcShape(gdi::Of(hdc), ArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
 }
-bool Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  return DrawArcShape(dc, ArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
+bool Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawArcShape(gdi::Of(hdc), ArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
 }
-bool Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  return DrawArcShape(dc, ArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
+bool Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawArcShape(gdi::Of(hdc), ArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
 }
 
-int FillRect(HDC dc, const RECT& rect, HBRUSH brush) {
-  if (!dc || !brush) return 0;
-  if (gdi::Of(brush)->null) return 1;
+int FillRect(HDC hdc, const RECT& rect, HBRUSH brush) {
+  DeviceContext* dc = gdi::Of(hdc);
+  const BrushObj* b = gdi::Of(brush);
+  if (!dc || !b) return 0;
+  if (b->null) return 1;
   QRect r = Normalized(rect.left, rect.top, rect.right, rect.bottom);
   if (r.isEmpty()) return 1;
   Op op(dc);
   if (!op.p) return 0;
   UseFill(op.p, dc, QPainter::CompositionMode_SourceOver);
-  op.p->fillRect(r, gdi::Of(brush)->qbrush);
+  op.p->fillRect(r, b->qbrush);
   return 1;
 }
 
-int FrameRect(HDC dc, const RECT& rect, HBRUSH brush) {
-  if (!dc || !brush) return 0;
-  if (gdi::Of(brush)->null) return 1;
+int FrameRect(HDC hdc, const RECT& rect, HBRUSH brush) {
+  DeviceContext* dc = gdi::Of(hdc);
+  const BrushObj* b = gdi::Of(brush);
+  if (!dc || !b) return 0;
+  if (b->null) return 1;
   Op op(dc);
   if (!op.p) return 0;
   UseFill(op.p, dc, QPainter::CompositionMode_SourceOver);
-  FrameStrips(op.p, Normalized(rect.left, rect.top, rect.right, rect.bottom), gdi::Of(brush)->qbrush);
+  FrameStrips(op.p, Normalized(rect.left, rect.top, rect.right, rect.bottom), b->qbrush);
   return 1;
 }
 
-bool InvertRect(HDC dc, const RECT& rect) {
+bool InvertRect(HDC hdc, const RECT& rect) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   Op op(dc);
   if (!op.p) return false;
@@ -406,7 +419,8 @@ bool InvertRect(HDC dc, const RECT& rect) {
   return true;
 }
 
-bool DrawFocusRect(HDC dc, const RECT& rect) {
+bool DrawFocusRect(HDC hdc, const RECT& rect) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   Op op(dc);
   if (!op.p) return false;
@@ -417,19 +431,23 @@ bool DrawFocusRect(HDC dc, const RECT& rect) {
   return true;
 }
 
-bool FillRgn(HDC dc, HRGN region, HBRUSH brush) {
-  if (!dc || !region || !brush) return false;
-  if (gdi::Of(brush)->null) return true;
+bool FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
+  DeviceContext* dc = gdi::Of(hdc);
+  const RegionObj* rgn = gdi::Of(region);
+  const BrushObj* b = gdi::Of(brush);
+  if (!dc || !rgn || !b) return false;
+  if (b->null) return true;
   Op op(dc);
   if (!op.p) return false;
   UseFill(op.p, dc, QPainter::CompositionMode_SourceOver);
   // The region is in device coordinates.
   QPoint off = dc->Offset();
-  for (const QRect& r : gdi::Of(region)->rgn) op.p->fillRect(r.translated(-off), gdi::Of(brush)->qbrush);
+  for (const QRect& r : rgn->rgn) op.p->fillRect(r.translated(-off), b->qbrush);
   return true;
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return CLR_INVALID;
   QPoint d = QPoint(x, y) + dc->Offset();
   if (auto clip = dc->EffectiveClip(); clip && !clip->contains(d)) return CLR_INVALID;
@@ -448,7 +466,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   return rgb;
 }
 
-COLORREF GetPixel(HDC dc, int x, int y) {
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return CLR_INVALID;
   QImage* img = dc->Image();
   QPoint d = QPoint(x, y) + dc->Offset();
@@ -458,7 +477,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   return gdi::FromQColor(img->pixel(d));
 }
 
-bool PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+bool PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   QRect r = Normalized(x, y, x + width, y + height);
   Op op(dc);

@@ -97,7 +97,7 @@ QString InstalledFamily(const QString& face, const FaceInfo& info) {
 }  // namespace
 
 HFONT CreateFontIndirect(const LOGFONT& lf) {
-  auto* font = new FontObj;
+  auto font = std::make_unique<FontObj>();
   font->lf = lf;
   QString face = QString::fromUtf8(lf.lfFaceName.data(), static_cast<int>(lf.lfFaceName.size()));
   const FaceInfo& info = FaceFor(face);
@@ -149,7 +149,7 @@ HFONT CreateFontIndirect(const LOGFONT& lf) {
   font->aveCharWidth = fm.horizontalAdvance(QLatin1Char('x'));   // as GDI measures it
   font->maxCharWidth = fm.maxWidth();
   font->qfont = q;
-  return font;
+  return gdi::Add(std::move(font));
 }
 
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
@@ -173,15 +173,20 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
   return CreateFontIndirect(lf);
 }
 
-std::string FontFamilyOf(HFONT font) { return font ? gdi::Of(font)->family : std::string(); }
+std::string FontFamilyOf(HFONT font) {
+  const FontObj* f = gdi::Of(font);
+  return f ? f->family : std::string();
+}
 
 bool GetObject(HFONT font, LOGFONT& info) {
-  if (!font) return false;
-  info = gdi::Of(font)->lf;
+  const FontObj* f = gdi::Of(font);
+  if (!f) return false;
+  info = f->lf;
   return true;
 }
 
-bool GetTextMetrics(HDC dc, TEXTMETRIC& tm) {
+bool GetTextMetrics(HDC hdc, TEXTMETRIC& tm) {
+  const DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !dc->font) return false;
   const FontObj& f = *dc->font;
   tm = TEXTMETRIC{};

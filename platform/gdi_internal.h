@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +20,42 @@ class QPaintDevice;
 
 namespace plat {
 
-class PenObj final : public Pen {
+class DeviceContext;
+
+// What the handle table holds: every object and device context, with the handle that names it.
+enum class GdiKind : std::uint8_t { Pen = 1, Brush, Font, Bitmap, Region, Dc };
+
+class GdiItem {
  public:
+  virtual ~GdiItem() = default;
+  GdiItem(const GdiItem&) = delete;
+  GdiItem& operator=(const GdiItem&) = delete;
+  const GdiKind gdiKind;
+  std::uintptr_t handle = 0;   // given by the table
+
+ protected:
+  explicit GdiItem(GdiKind k) : gdiKind(k) {}
+};
+
+// Pens, brushes, fonts, bitmaps and regions.
+class GdiObj : public GdiItem {
+ public:
+  HGDIOBJ Handle() const { return reinterpret_cast<HGDIOBJ>(handle); }
+  // Stock objects are never freed, and a deleted object that is still selected somewhere goes
+  // when it is deselected.
+  bool stock = false;
+  int selections = 0;
+  bool deletePending = false;
+
+ protected:
+  using GdiItem::GdiItem;
+};
+
+class PenObj final : public GdiObj {
+ public:
+  static constexpr GdiKind kKind = GdiKind::Pen;
+  using HandleType = HPEN;
+  PenObj() : GdiObj(kKind) {}
   DWORD style = PS_SOLID;
   int width = 1;
   COLORREF color = 0;
@@ -28,8 +63,11 @@ class PenObj final : public Pen {
   QPen qpen;
 };
 
-class BrushObj final : public Brush {
+class BrushObj final : public GdiObj {
  public:
+  static constexpr GdiKind kKind = GdiKind::Brush;
+  using HandleType = HBRUSH;
+  BrushObj() : GdiObj(kKind) {}
   UINT style = BS_SOLID;
   COLORREF color = 0;
   int hatch = 0;
@@ -37,8 +75,11 @@ class BrushObj final : public Brush {
   QBrush qbrush;
 };
 
-class FontObj final : public Font {
+class FontObj final : public GdiObj {
  public:
+  static constexpr GdiKind kKind = GdiKind::Font;
+  using HandleType = HFONT;
+  FontObj() : GdiObj(kKind) {}
   LOGFONT lf;
   QFont qfont;        // aliased; the text routines turn anti-aliasing on when asked
   std::string family;
@@ -67,24 +108,33 @@ struct Surface {
   void EndPainter();
 };
 
-class BitmapObj final : public Bitmap {
+class BitmapObj final : public GdiObj {
  public:
+  static constexpr GdiKind kKind = GdiKind::Bitmap;
+  using HandleType = HBITMAP;
+  BitmapObj() : GdiObj(kKind) {}
   std::shared_ptr<Surface> surface;
   std::unique_ptr<unsigned char[]> dibBits;   // pixel memory of a DIB section
   int stride = 0;
   int bitsPerPixel = 32;
 };
 
-class RegionObj final : public Region {
+class RegionObj final : public GdiObj {
  public:
+  static constexpr GdiKind kKind = GdiKind::Region;
+  using HandleType = HRGN;
+  RegionObj() : GdiObj(kKind) {}
   QRegion rgn;
 };
 
-class DeviceContext {
+class DeviceContext final : public GdiItem {
  public:
+  static constexpr GdiKind kKind = GdiKind::Dc;
+  using HandleType = HDC;
   enum class Kind { Window, Memory, Screen, Printer };
   explicit DeviceContext(Kind k);
-  ~DeviceContext();
+  ~DeviceContext() override;
+  HDC Handle() const { return reinterpret_cast<HDC>(handle); }
 
   Kind kind;
   HWND hwnd = 0;
@@ -144,23 +194,52 @@ class DeviceContext {
 };
 
 namespace gdi {
-// The layer's object behind a handle.
-inline PenObj* Of(HPEN h) { return static_cast<PenObj*>(h); }
-inline BrushObj* Of(HBRUSH h) { return static_cast<BrushObj*>(h); }
-inline FontObj* Of(HFONT h) { return static_cast<FontObj*>(h); }
-inline BitmapObj* Of(HBITMAP h) { return static_cast<BitmapObj*>(h); }
-inline RegionObj* Of(HRGN h) { return static_cast<RegionObj*>(h); }
+// ---- The handle table (gdi_table.cpp) ----
+// A handle is (generation << 32) | (kind << 24) | slot. A slot's generation grows each time it is
+// freed, so an old handle never names the slot's next object.
+std::uintptr_t Insert(std::unique_ptr<GdiItem> item);
+// The live item a handle names, of that kind; null for anything else.
+GdiItem* Find(std::uintptr_t handle, GdiKind kind);
+// The live item a handle names, whatever its kind.
+GdiItem* Find(std::uintptr_t handle);
+// The kind a handle was made for, live or not (0 for none).
+GdiKind KindOf(std::uintptr_t handle);
+// Frees the item and its slot.
+void Erase(GdiItem* item);
+// Live items other than stock objects.
+std::size_t LiveCount();
+
+template <typename T>
+typename T::HandleType Add(std::unique_ptr<T> item) {
+  return reinterpret_cast<typename T::HandleType>(Insert(std::move(item)));
+}
+template <typename T, typename H>
+T* Resolve(H handle) {
+  return static_cast<T*>(Find(reinterpret_cast<std::uintptr_t>(handle), T::kKind));
+}
+// The layer's object behind a handle; null when the handle is refused.
+inline PenObj* Of(HPEN h) { return Resolve<PenObj>(h); }
+inline BrushObj* Of(HBRUSH h) { return Resolve<BrushObj>(h); }
+inline FontObj* Of(HFONT h) { return Resolve<FontObj>(h); }
+inline BitmapObj* Of(HBITMAP h) { return Resolve<BitmapObj>(h); }
+inline RegionObj* Of(HRGN h) { return Resolve<RegionObj>(h); }
+inline DeviceContext* Of(HDC h) { return Resolve<DeviceContext>(h); }
+inline GdiObj* Of(HGDIOBJ h) {
+  GdiItem* item = Find(reinterpret_cast<std::uintptr_t>(h));
+  return item && item->gdiKind != GdiKind::Dc ? static_cast<GdiObj*>(item) : nullptr;
+}
+
 QColor ToQColor(COLORREF color);   // resolves system colours
 COLORREF FromQColor(QRgb rgb);
 QPainter::CompositionMode Rop2Mode(int rop2);
 // Lets the object go when it is no longer selected anywhere and was deleted.
-void Deselect(GdiObject* object);
-void Select(GdiObject* object);
+void Deselect(GdiObj* object);
+void Select(GdiObj* object);
 // A DC on a surface (window, screen), with the default objects selected.
 HDC CreateSurfaceDC(DeviceContext::Kind kind, std::shared_ptr<Surface> surface, HWND hwnd);
 HDC CreatePrinterDC(QPainter* painter, QPaintDevice* device, int dpi);
 // Text in the DC's font: the UTF-8 text drawn or measured by the text routines.
-int TextWidth(HDC dc, const QString& text);
+int TextWidth(const DeviceContext* dc, const QString& text);
 }  // namespace gdi
 
 }  // namespace plat

@@ -35,10 +35,10 @@ QRect RectOf(int left, int top, int right, int bottom) {
   return QRect(left, top, right - left, bottom - top);
 }
 
-template <typename T>
-T* Stock(T* object) {
-  object->stock = true;
-  return object;
+template <typename H>
+H Stock(H handle) {
+  if (GdiObj* object = gdi::Of(static_cast<HGDIOBJ>(handle))) object->stock = true;
+  return handle;
 }
 
 QVector<qreal> DashPattern(DWORD style, bool cosmetic, DWORD count, const DWORD* lengths) {
@@ -59,14 +59,14 @@ QVector<qreal> DashPattern(DWORD style, bool cosmetic, DWORD count, const DWORD*
 }
 
 HPEN MakePen(DWORD style, int width, COLORREF color, bool extended, DWORD count, const DWORD* lengths) {
-  auto* pen = new PenObj;
+  auto pen = std::make_unique<PenObj>();
   pen->style = style;
   pen->width = width;
   pen->color = color;
   pen->null = (style & PS_STYLE_MASK) == PS_NULL;
   if (pen->null) {
     pen->qpen = QPen(Qt::NoPen);
-    return pen;
+    return gdi::Add(std::move(pen));
   }
   bool cosmetic = width <= 1;
   QPen q(gdi::ToQColor(color));
@@ -94,7 +94,7 @@ HPEN MakePen(DWORD style, int width, COLORREF color, bool extended, DWORD count,
   QVector<qreal> dashes = geometric || cosmetic ? DashPattern(style, !geometric, count, lengths) : QVector<qreal>();
   if (!dashes.isEmpty()) q.setDashPattern(dashes);
   pen->qpen = q;
-  return pen;
+  return gdi::Add(std::move(pen));
 }
 
 }  // namespace
@@ -129,29 +129,29 @@ QPainter::CompositionMode Rop2Mode(int rop2) {
   }
 }
 
-void Select(GdiObject* object) {
+void Select(GdiObj* object) {
   if (object) ++object->selections;
 }
 
-void Deselect(GdiObject* object) {
+void Deselect(GdiObj* object) {
   if (!object) return;
   if (object->selections > 0) --object->selections;
-  if (object->selections == 0 && object->deletePending && !object->stock) delete object;
+  if (object->selections == 0 && object->deletePending && !object->stock) Erase(object);
 }
 
 HDC CreateSurfaceDC(DeviceContext::Kind kind, std::shared_ptr<Surface> surface, HWND hwnd) {
-  auto* dc = new DeviceContext(kind);
+  auto dc = std::make_unique<DeviceContext>(kind);
   dc->surface = std::move(surface);
   dc->hwnd = hwnd;
-  return dc;
+  return Add(std::move(dc));
 }
 
 HDC CreatePrinterDC(QPainter* painter, QPaintDevice* device, int dpi) {
-  auto* dc = new DeviceContext(DeviceContext::Kind::Printer);
+  auto dc = std::make_unique<DeviceContext>(DeviceContext::Kind::Printer);
   dc->printerPainter = painter;
   dc->printerDevice = device;
   dc->printerDpi = dpi;
-  return dc;
+  return Add(std::move(dc));
 }
 
 }  // namespace gdi
@@ -167,7 +167,7 @@ COLORREF ColorToRGB(COLORREF color) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  static std::array<Brush*, 31> brushes{};
+  static std::array<HBRUSH, 31> brushes{};
   if (index < 0 || index >= static_cast<int>(brushes.size())) return nullptr;
   auto& b = brushes[static_cast<std::size_t>(index)];
   if (!b) b = Stock(CreateSolidBrush(GetSysColor(index)));
@@ -175,7 +175,7 @@ HBRUSH GetSysColorBrush(int index) {
 }
 
 HGDIOBJ GetStockObject(int index) {
-  static std::array<GdiObject*, 18> objects{};
+  static std::array<HGDIOBJ, 18> objects{};
   if (index < 0 || index >= static_cast<int>(objects.size())) return nullptr;
   auto& o = objects[static_cast<std::size_t>(index)];
   if (o) return o;
@@ -244,7 +244,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH& lb) {
-  auto* b = new BrushObj;
+  auto b = std::make_unique<BrushObj>();
   b->style = lb.lbStyle;
   b->color = lb.lbColor;
   QColor c = gdi::ToQColor(lb.lbColor);
@@ -261,13 +261,11 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH& lb) {
       break;
     }
     case BS_PATTERN: {
+      // The brush keeps its own copy of the pattern; without a live bitmap there is no brush.
       auto* bmp = gdi::Of(reinterpret_cast<HBITMAP>(lb.lbHatch));
-      if (bmp && bmp->surface) {
-        bmp->surface->EndPainter();
-        b->qbrush = QBrush(bmp->surface->image.copy());
-      } else {
-        b->null = true;
-      }
+      if (!bmp || !bmp->surface) return nullptr;
+      bmp->surface->EndPainter();
+      b->qbrush = QBrush(bmp->surface->image.copy());
       break;
     }
     default:
@@ -275,135 +273,196 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH& lb) {
       b->qbrush = QBrush(c);
       break;
   }
-  return b;
+  return gdi::Add(std::move(b));
 }
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-  auto* r = new RegionObj;
-  r->rgn = QRegion(RectOf(left, top, right, bottom));
-  return r;
+namespace {
+HRGN MakeRegion(QRegion rgn) {
+  auto r = std::make_unique<RegionObj>();
+  r->rgn = std::move(rgn);
+  return gdi::Add(std::move(r));
 }
+}  // namespace
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) { return MakeRegion(QRegion(RectOf(left, top, right, bottom))); }
 
 HRGN CreateRectRgnIndirect(const RECT& rect) { return CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom); }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
-  auto* r = new RegionObj;
-  r->rgn = QRegion(RectOf(left, top, right, bottom), QRegion::Ellipse);
-  return r;
+  return MakeRegion(QRegion(RectOf(left, top, right, bottom), QRegion::Ellipse));
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
   QPainterPath path;
   path.addRoundedRect(QRectF(RectOf(left, top, right, bottom)), ellipseWidth / 2.0, ellipseHeight / 2.0);
-  auto* r = new RegionObj;
-  r->rgn = QRegion(path.toFillPolygon().toPolygon());
-  return r;
+  return MakeRegion(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
   QPolygon poly;
   for (int i = 0; points && i < count; ++i) poly << QPoint(points[i].x, points[i].y);
-  auto* r = new RegionObj;
-  r->rgn = QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-  return r;
+  return MakeRegion(QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
-  if (!dest || !a || (mode != RGN_COPY && !b)) return RGN_ERROR;
+  RegionObj* d = gdi::Of(dest);
+  RegionObj* ra = gdi::Of(a);
+  RegionObj* rb = gdi::Of(b);
+  if (!d || !ra || (mode != RGN_COPY && !rb)) return RGN_ERROR;
   switch (mode) {
-    case RGN_AND: gdi::Of(dest)->rgn = gdi::Of(a)->rgn.intersected(gdi::Of(b)->rgn); break;
-    case RGN_OR: gdi::Of(dest)->rgn = gdi::Of(a)->rgn.united(gdi::Of(b)->rgn); break;
-    case RGN_XOR: gdi::Of(dest)->rgn = gdi::Of(a)->rgn.xored(gdi::Of(b)->rgn); break;
-    case RGN_DIFF: gdi::Of(dest)->rgn = gdi::Of(a)->rgn.subtracted(gdi::Of(b)->rgn); break;
-    case RGN_COPY: gdi::Of(dest)->rgn = gdi::Of(a)->rgn; break;
+    case RGN_AND: d->rgn = ra->rgn.intersected(rb->rgn); break;
+    case RGN_OR: d->rgn = ra->rgn.united(rb->rgn); break;
+    case RGN_XOR: d->rgn = ra->rgn.xored(rb->rgn); break;
+    case RGN_DIFF: d->rgn = ra->rgn.subtracted(rb->rgn); break;
+    case RGN_COPY: d->rgn = ra->rgn; break;
     default: return RGN_ERROR;
   }
-  return RegionKind(gdi::Of(dest)->rgn);
+  return RegionKind(d->rgn);
 }
 
 int OffsetRgn(HRGN region, int dx, int dy) {
-  if (!region) return RGN_ERROR;
-  gdi::Of(region)->rgn.translate(dx, dy);
-  return RegionKind(gdi::Of(region)->rgn);
+  RegionObj* r = gdi::Of(region);
+  if (!r) return RGN_ERROR;
+  r->rgn.translate(dx, dy);
+  return RegionKind(r->rgn);
 }
 
 bool SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
-  if (!region) return false;
-  gdi::Of(region)->rgn = QRegion(RectOf(left, top, right, bottom));
+  RegionObj* r = gdi::Of(region);
+  if (!r) return false;
+  r->rgn = QRegion(RectOf(left, top, right, bottom));
   return true;
 }
 
-bool PtInRegion(HRGN region, int x, int y) { return region && gdi::Of(region)->rgn.contains(QPoint(x, y)); }
-
-int GetRgnBox(HRGN region, RECT& box) {
-  if (!region) return RGN_ERROR;
-  QRect r = gdi::Of(region)->rgn.boundingRect();
-  box = r.isEmpty() ? RECT{} : RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-  return RegionKind(gdi::Of(region)->rgn);
+bool PtInRegion(HRGN region, int x, int y) {
+  RegionObj* r = gdi::Of(region);
+  return r && r->rgn.contains(QPoint(x, y));
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  if (!dc || !object) return nullptr;
-  switch (object->kind) {
-    case GdiObject::Kind::Pen: return SelectObject(dc, static_cast<HPEN>(object));
-    case GdiObject::Kind::Brush: return SelectObject(dc, static_cast<HBRUSH>(object));
-    case GdiObject::Kind::Font: return SelectObject(dc, static_cast<HFONT>(object));
-    case GdiObject::Kind::Bitmap: return SelectObject(dc, static_cast<HBITMAP>(object));
-    case GdiObject::Kind::Region:
-      return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(object))));
+int GetRgnBox(HRGN region, RECT& box) {
+  RegionObj* rgn = gdi::Of(region);
+  if (!rgn) return RGN_ERROR;
+  QRect r = rgn->rgn.boundingRect();
+  box = r.isEmpty() ? RECT{} : RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  return RegionKind(rgn->rgn);
+}
+
+namespace {
+
+// Puts object into the DC's slot for its kind and returns the handle it replaced: only while that
+// object lives, since deselecting may be what lets a deleted one go.
+template <typename T>
+typename T::HandleType Swap(T*& slot, T* object) {
+  T* old = slot;
+  if (old == object) return old ? reinterpret_cast<typename T::HandleType>(old->handle) : nullptr;
+  gdi::Select(object);
+  slot = object;
+  bool goes = old && old->deletePending && old->selections == 1;
+  auto handle = old ? reinterpret_cast<typename T::HandleType>(old->handle) : nullptr;
+  gdi::Deselect(old);
+  return goes ? nullptr : handle;
+}
+
+HBITMAP SelectBitmap(DeviceContext* dc, BitmapObj* bitmap) {
+  if (dc->kind != DeviceContext::Kind::Memory) return nullptr;
+  if (dc->bitmap == bitmap) return reinterpret_cast<HBITMAP>(bitmap->handle);
+  dc->End();
+  dc->surface = bitmap->surface;
+  dc->StateChanged();
+  return Swap(dc->bitmap, bitmap);
+}
+
+}  // namespace
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+  DeviceContext* dc = gdi::Of(hdc);
+  GdiObj* o = gdi::Of(object);
+  if (!dc || !o) return gdi::KindOf(reinterpret_cast<std::uintptr_t>(object)) == GdiKind::Region ? HGDI_ERROR : nullptr;
+  switch (o->gdiKind) {
+    case GdiKind::Pen: return Swap(dc->pen, static_cast<PenObj*>(o));
+    case GdiKind::Brush: return Swap(dc->brush, static_cast<BrushObj*>(o));
+    case GdiKind::Font: return Swap(dc->font, static_cast<FontObj*>(o));
+    case GdiKind::Bitmap: return SelectBitmap(dc, static_cast<BitmapObj*>(o));
+    case GdiKind::Region: {
+      int kind = SelectClipRgn(hdc, reinterpret_cast<HRGN>(object));
+      return kind == RGN_ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(kind));
+    }
+    case GdiKind::Dc: break;
   }
   return nullptr;
 }
 
-namespace {
-template <typename T>
-T* Swap(T*& slot, T* object) {
-  T* old = slot;
-  if (old == object) return old;
-  gdi::Select(object);
-  slot = object;
-  // The previous object may go now; the caller gets its handle back only while it lives.
-  bool goes = old && old->deletePending && old->selections == 1;
-  gdi::Deselect(old);
-  return goes ? nullptr : old;
+HPEN SelectObject(HDC hdc, HPEN pen) {
+  DeviceContext* dc = gdi::Of(hdc);
+  PenObj* p = gdi::Of(pen);
+  return dc && p ? Swap(dc->pen, p) : nullptr;
 }
-}  // namespace
 
-HPEN SelectObject(HDC dc, HPEN pen) { return dc && pen ? Swap(dc->pen, gdi::Of(pen)) : nullptr; }
-HBRUSH SelectObject(HDC dc, HBRUSH brush) { return dc && brush ? Swap(dc->brush, gdi::Of(brush)) : nullptr; }
+HBRUSH SelectObject(HDC hdc, HBRUSH brush) {
+  DeviceContext* dc = gdi::Of(hdc);
+  BrushObj* b = gdi::Of(brush);
+  return dc && b ? Swap(dc->brush, b) : nullptr;
+}
 
-HFONT SelectObject(HDC dc, HFONT font) { return dc && font ? Swap(dc->font, gdi::Of(font)) : nullptr; }
+HFONT SelectObject(HDC hdc, HFONT font) {
+  DeviceContext* dc = gdi::Of(hdc);
+  FontObj* f = gdi::Of(font);
+  return dc && f ? Swap(dc->font, f) : nullptr;
+}
 
-HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
-  if (!dc || !bitmap || dc->kind != DeviceContext::Kind::Memory) return nullptr;
-  if (dc->bitmap == bitmap) return bitmap;
-  dc->End();
-  dc->surface = gdi::Of(bitmap)->surface;
-  dc->StateChanged();
-  return Swap(dc->bitmap, gdi::Of(bitmap));
+HBITMAP SelectObject(HDC hdc, HBITMAP bitmap) {
+  DeviceContext* dc = gdi::Of(hdc);
+  BitmapObj* b = gdi::Of(bitmap);
+  return dc && b ? SelectBitmap(dc, b) : nullptr;
 }
 
 bool DeleteObject(HGDIOBJ object) {
-  if (!object) return false;
-  if (object->stock) return true;
-  if (object->selections > 0) {
-    object->deletePending = true;
+  GdiObj* o = gdi::Of(object);
+  if (!o || o->deletePending) return false;
+  if (o->stock) return true;
+  if (o->selections > 0) {
+    o->deletePending = true;
     return true;
   }
-  delete object;
+  gdi::Erase(o);
   return true;
 }
 
-HGDIOBJ GetCurrentObject(HDC dc, int type) {
+HGDIOBJ GetCurrentObject(HDC hdc, int type) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return nullptr;
+  GdiObj* o = nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->pen;
-    case OBJ_BRUSH: return dc->brush;
-    case OBJ_FONT: return dc->font;
-    case OBJ_BITMAP: return dc->bitmap;
-    default: return nullptr;
+    case OBJ_PEN: o = dc->pen; break;
+    case OBJ_BRUSH: o = dc->brush; break;
+    case OBJ_FONT: o = dc->font; break;
+    case OBJ_BITMAP: o = dc->bitmap; break;
+    default: break;
   }
+  return o ? o->Handle() : nullptr;
 }
+
+DWORD GetObjectType(HGDIOBJ object) {
+  GdiObj* o = gdi::Of(object);
+  if (!o) return 0;
+  switch (o->gdiKind) {
+    case GdiKind::Pen: return OBJ_PEN;
+    case GdiKind::Brush: return OBJ_BRUSH;
+    case GdiKind::Font: return OBJ_FONT;
+    case GdiKind::Bitmap: return OBJ_BITMAP;
+    case GdiKind::Region: return OBJ_REGION;
+    case GdiKind::Dc: break;
+  }
+  return 0;
+}
+
+DWORD GetObjectType(HDC hdc) {
+  DeviceContext* dc = gdi::Of(hdc);
+  if (!dc) return 0;
+  return dc->kind == DeviceContext::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
+}
+
+DWORD GdiObjectCount() { return static_cast<DWORD>(gdi::LiveCount()); }
 
 // ---- Device context ----
 
@@ -415,12 +474,11 @@ std::unordered_set<Surface*>& OpenSurfaces() {
 }
 }  // namespace
 
-
 struct DeviceContext::Saved {
-  Pen* pen;
-  Brush* brush;
-  Font* font;
-  Bitmap* bitmap;
+  PenObj* pen;
+  BrushObj* brush;
+  FontObj* font;
+  BitmapObj* bitmap;
   COLORREF textColor, bkColor;
   int bkMode, rop2;
   UINT textAlign;
@@ -429,9 +487,18 @@ struct DeviceContext::Saved {
   POINT current;
   QPoint viewportOrg, windowOrg;
   std::optional<QRegion> appClip;
+
+  // The saved objects stay selected (so not freed) while the state is kept.
+  void Hold() const {
+    for (GdiObj* o : Objects()) gdi::Select(o);
+  }
+  void Drop() const {
+    for (GdiObj* o : Objects()) gdi::Deselect(o);
+  }
+  std::array<GdiObj*, 4> Objects() const { return {pen, brush, font, bitmap}; }
 };
 
-DeviceContext::DeviceContext(Kind k) : kind(k) {
+DeviceContext::DeviceContext(Kind k) : GdiItem(kKind), kind(k) {
   pen = gdi::Of(static_cast<HPEN>(GetStockObject(BLACK_PEN)));
   brush = gdi::Of(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   font = gdi::Of(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -449,18 +516,15 @@ DeviceContext::DeviceContext(Kind k) : kind(k) {
 DeviceContext::~DeviceContext() {
   End();
   while (!saved.empty()) {
-    auto& s = *saved.back();
-    gdi::Deselect(s.pen);
-    gdi::Deselect(s.brush);
-    gdi::Deselect(s.font);
-    gdi::Deselect(s.bitmap);
+    saved.back()->Drop();
     saved.pop_back();
   }
   gdi::Deselect(pen);
   gdi::Deselect(brush);
   gdi::Deselect(font);
   gdi::Deselect(bitmap);
-  if (defaultBitmap && defaultBitmap->selections == 0) delete defaultBitmap;
+  // The default bitmap goes with the DC, or when whoever still has it selected lets it go.
+  if (defaultBitmap && defaultBitmap->selections == 0) gdi::Erase(defaultBitmap);
   else if (defaultBitmap) defaultBitmap->deletePending = true;
 }
 
@@ -542,50 +606,46 @@ void GdiFlush() {
   for (Surface* s : open) s->EndPainter();
 }
 
-HDC CreateCompatibleDC(HDC) { return new DeviceContext(DeviceContext::Kind::Memory); }
+HDC CreateCompatibleDC(HDC hdc) {
+  if (hdc && !gdi::Of(hdc)) return nullptr;
+  return gdi::Add(std::make_unique<DeviceContext>(DeviceContext::Kind::Memory));
+}
 
-bool DeleteDC(HDC dc) {
+bool DeleteDC(HDC hdc) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
-  delete dc;
+  gdi::Erase(dc);
   return true;
 }
 
-int SaveDC(HDC dc) {
+int SaveDC(HDC hdc) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return 0;
   auto s = std::make_unique<DeviceContext::Saved>(DeviceContext::Saved{
       dc->pen, dc->brush, dc->font, dc->bitmap, dc->textColor, dc->bkColor, dc->bkMode, dc->rop2, dc->textAlign,
       dc->polyFillMode, dc->stretchMode, dc->antialias, dc->current, dc->viewportOrg, dc->windowOrg, dc->appClip});
-  gdi::Select(s->pen);
-  gdi::Select(s->brush);
-  gdi::Select(s->font);
-  gdi::Select(s->bitmap);
+  s->Hold();
   dc->saved.push_back(std::move(s));
   return static_cast<int>(dc->saved.size());
 }
 
-bool RestoreDC(HDC dc, int which) {
+bool RestoreDC(HDC hdc, int which) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   int n = static_cast<int>(dc->saved.size());
   int index = which < 0 ? n + which : which - 1;
   if (index < 0 || index >= n) return false;
   while (static_cast<int>(dc->saved.size()) > index + 1) {
-    auto& s = *dc->saved.back();
-    gdi::Deselect(s.pen);
-    gdi::Deselect(s.brush);
-    gdi::Deselect(s.font);
-    gdi::Deselect(s.bitmap);
+    dc->saved.back()->Drop();
     dc->saved.pop_back();
   }
   std::unique_ptr<DeviceContext::Saved> s = std::move(dc->saved.back());
   dc->saved.pop_back();
-  SelectObject(dc, s->pen);
-  SelectObject(dc, s->brush);
-  SelectObject(dc, s->font);
-  if (s->bitmap) SelectObject(dc, s->bitmap);
-  gdi::Deselect(s->pen);
-  gdi::Deselect(s->brush);
-  gdi::Deselect(s->font);
-  gdi::Deselect(s->bitmap);
+  Swap(dc->pen, s->pen);
+  Swap(dc->brush, s->brush);
+  Swap(dc->font, s->font);
+  if (s->bitmap) SelectBitmap(dc, s->bitmap);
+  s->Drop();
   dc->textColor = s->textColor;
   dc->bkColor = s->bkColor;
   dc->bkMode = s->bkMode;
@@ -602,48 +662,47 @@ bool RestoreDC(HDC dc, int which) {
   return true;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
-  if (!dc) return CLR_INVALID;
-  std::swap(dc->textColor, color);
-  return color;
+namespace {
+// A setting of the DC: swaps in the new value and hands back the old one, or fails.
+template <typename V, typename Valid>
+V Exchange(HDC hdc, V DeviceContext::*field, V value, V failure, Valid valid) {
+  DeviceContext* dc = gdi::Of(hdc);
+  if (!dc || !valid(value)) return failure;
+  std::swap(dc->*field, value);
+  return value;
 }
-COLORREF GetTextColor(HDC dc) { return dc ? dc->textColor : CLR_INVALID; }
-COLORREF SetBkColor(HDC dc, COLORREF color) {
-  if (!dc) return CLR_INVALID;
-  std::swap(dc->bkColor, color);
-  return color;
+template <typename V>
+V Read(HDC hdc, V DeviceContext::*field, V failure) {
+  DeviceContext* dc = gdi::Of(hdc);
+  return dc ? dc->*field : failure;
 }
-COLORREF GetBkColor(HDC dc) { return dc ? dc->bkColor : CLR_INVALID; }
+constexpr auto kAny = [](auto) { return true; };
+}  // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF color) { return Exchange(dc, &DeviceContext::textColor, color, CLR_INVALID, kAny); }
+COLORREF GetTextColor(HDC dc) { return Read(dc, &DeviceContext::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC dc, COLORREF color) { return Exchange(dc, &DeviceContext::bkColor, color, CLR_INVALID, kAny); }
+COLORREF GetBkColor(HDC dc) { return Read(dc, &DeviceContext::bkColor, CLR_INVALID); }
 int SetBkMode(HDC dc, int mode) {
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  std::swap(dc->bkMode, mode);
-  return mode;
+  return Exchange(dc, &DeviceContext::bkMode, mode, 0, [](int m) { return m == TRANSPARENT || m == OPAQUE; });
 }
-int GetBkMode(HDC dc) { return dc ? dc->bkMode : 0; }
+int GetBkMode(HDC dc) { return Read(dc, &DeviceContext::bkMode, 0); }
 int SetROP2(HDC dc, int mode) {
-  if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
-  std::swap(dc->rop2, mode);
-  return mode;
+  return Exchange(dc, &DeviceContext::rop2, mode, 0, [](int m) { return m >= R2_BLACK && m <= R2_WHITE; });
 }
-int GetROP2(HDC dc) { return dc ? dc->rop2 : 0; }
-UINT SetTextAlign(HDC dc, UINT align) {
-  if (!dc) return 0xFFFFFFFF;
-  std::swap(dc->textAlign, align);
-  return align;
-}
-UINT GetTextAlign(HDC dc) { return dc ? dc->textAlign : 0xFFFFFFFF; }
+int GetROP2(HDC dc) { return Read(dc, &DeviceContext::rop2, 0); }
+UINT SetTextAlign(HDC dc, UINT align) { return Exchange(dc, &DeviceContext::textAlign, align, 0xFFFFFFFFu, kAny); }
+UINT GetTextAlign(HDC dc) { return Read(dc, &DeviceContext::textAlign, 0xFFFFFFFFu); }
 int SetPolyFillMode(HDC dc, int mode) {
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-  std::swap(dc->polyFillMode, mode);
-  return mode;
+  return Exchange(dc, &DeviceContext::polyFillMode, mode, 0, [](int m) { return m == ALTERNATE || m == WINDING; });
 }
 int SetStretchBltMode(HDC dc, int mode) {
-  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  std::swap(dc->stretchMode, mode);
-  return mode;
+  return Exchange(dc, &DeviceContext::stretchMode, mode, 0, [](int m) { return m >= BLACKONWHITE && m <= HALFTONE; });
 }
+bool SetAntialias(HDC dc, bool on) { return Exchange(dc, &DeviceContext::antialias, on, false, kAny); }
 
-bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
+bool SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   if (old) *old = POINT{dc->viewportOrg.x(), dc->viewportOrg.y()};
   dc->viewportOrg = QPoint(x, y);
@@ -651,13 +710,15 @@ bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
   return true;
 }
 
-bool GetViewportOrgEx(HDC dc, POINT* origin) {
+bool GetViewportOrgEx(HDC hdc, POINT* origin) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !origin) return false;
   *origin = POINT{dc->viewportOrg.x(), dc->viewportOrg.y()};
   return true;
 }
 
-bool SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
+bool SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return false;
   if (old) *old = POINT{dc->windowOrg.x(), dc->windowOrg.y()};
   dc->windowOrg = QPoint(x, y);
@@ -665,13 +726,8 @@ bool SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
   return true;
 }
 
-bool SetAntialias(HDC dc, bool on) {
-  if (!dc) return false;
-  std::swap(dc->antialias, on);
-  return on;
-}
-
-int GetDeviceCaps(HDC dc, int index) {
+int GetDeviceCaps(HDC hdc, int index) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return 0;
   QSize size = dc->DeviceSize();
   int dpi = dc->kind == DeviceContext::Kind::Printer ? dc->printerDpi : 96;
@@ -693,9 +749,9 @@ int GetDeviceCaps(HDC dc, int index) {
 // ---- Clipping ----
 
 namespace {
-QRegion DeviceArea(HDC dc) { return QRegion(QRect(QPoint(0, 0), dc->DeviceSize())); }
+QRegion DeviceArea(const DeviceContext* dc) { return QRegion(QRect(QPoint(0, 0), dc->DeviceSize())); }
 
-int ClipKind(HDC dc) {
+int ClipKind(const DeviceContext* dc) {
   auto clip = dc->EffectiveClip();
   return RegionKind(clip ? *clip : DeviceArea(dc));
 }
@@ -703,19 +759,22 @@ int ClipKind(HDC dc) {
 
 int SelectClipRgn(HDC dc, HRGN region) { return ExtSelectClipRgn(dc, region, RGN_COPY); }
 
-int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
+int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return RGN_ERROR;
   if (!region) {
     if (mode != RGN_COPY) return RGN_ERROR;
     dc->appClip.reset();
   } else {
+    const RegionObj* r = gdi::Of(region);
+    if (!r) return RGN_ERROR;
     QRegion current = dc->appClip ? *dc->appClip : DeviceArea(dc);
     switch (mode) {
-      case RGN_COPY: dc->appClip = gdi::Of(region)->rgn; break;
-      case RGN_AND: dc->appClip = current.intersected(gdi::Of(region)->rgn); break;
-      case RGN_OR: dc->appClip = current.united(gdi::Of(region)->rgn); break;
-      case RGN_XOR: dc->appClip = current.xored(gdi::Of(region)->rgn); break;
-      case RGN_DIFF: dc->appClip = current.subtracted(gdi::Of(region)->rgn); break;
+      case RGN_COPY: dc->appClip = r->rgn; break;
+      case RGN_AND: dc->appClip = current.intersected(r->rgn); break;
+      case RGN_OR: dc->appClip = current.united(r->rgn); break;
+      case RGN_XOR: dc->appClip = current.xored(r->rgn); break;
+      case RGN_DIFF: dc->appClip = current.subtracted(r->rgn); break;
       default: return RGN_ERROR;
     }
   }
@@ -723,7 +782,8 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
   return ClipKind(dc);
 }
 
-int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return RGN_ERROR;
   QRegion current = dc->appClip ? *dc->appClip : DeviceArea(dc);
   dc->appClip = current.intersected(RectOf(left, top, right, bottom).translated(dc->Offset()));
@@ -731,7 +791,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   return ClipKind(dc);
 }
 
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return RGN_ERROR;
   QRegion current = dc->appClip ? *dc->appClip : DeviceArea(dc);
   dc->appClip = current.subtracted(RectOf(left, top, right, bottom).translated(dc->Offset()));
@@ -739,7 +800,8 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   return ClipKind(dc);
 }
 
-int GetClipBox(HDC dc, RECT& box) {
+int GetClipBox(HDC hdc, RECT& box) {
+  DeviceContext* dc = gdi::Of(hdc);
   if (!dc) return RGN_ERROR;
   auto clip = dc->EffectiveClip();
   QRegion r = clip ? clip->intersected(DeviceArea(dc)) : DeviceArea(dc);

@@ -17,16 +17,16 @@ QString FromGbk(const char* gbk, int length) {
   return QString::fromStdString(GbkToUtf8(std::string_view(gbk, n)));
 }
 
-QFont DrawingFont(HDC dc) {
+QFont DrawingFont(DeviceContext* dc) {
   QFont f = dc->font->qfont;
   if (dc->antialias && !dc->font->antialiased) f.setStyleStrategy(QFont::PreferAntialias);
   return f;
 }
 
-int LineHeight(HDC dc) { return dc->font->ascent + dc->font->descent; }
+int LineHeight(const DeviceContext* dc) { return dc->font->ascent + dc->font->descent; }
 
 // Draws one run of text with its cell's top-left at (left, top) in logical coordinates.
-void PaintRun(QPainter* p, HDC dc, int left, int top, const QString& text, int width) {
+void PaintRun(QPainter* p, DeviceContext* dc, int left, int top, const QString& text, int width) {
   if (dc->bkMode == OPAQUE && width > 0)
     p->fillRect(QRect(left, top, width, LineHeight(dc)), gdi::ToQColor(dc->bkColor));
   p->setPen(gdi::ToQColor(dc->textColor));
@@ -34,7 +34,7 @@ void PaintRun(QPainter* p, HDC dc, int left, int top, const QString& text, int w
 }
 
 // Text ignores the raster mode; the painter takes the DC's font and anti-aliasing.
-QPainter* BeginText(HDC dc) {
+QPainter* BeginText(DeviceContext* dc) {
   QPainter* p = dc && dc->font ? dc->Begin() : nullptr;
   if (!p) return nullptr;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -47,7 +47,7 @@ QPainter* BeginText(HDC dc) {
   return p;
 }
 
-bool TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, const QString& text) {
+bool TextOutImpl(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const QString& text) {
   QPainter* p = BeginText(dc);
   if (!p) return false;
   int width = gdi::TextWidth(dc, text);
@@ -112,7 +112,7 @@ QString StripPrefix(const QString& in, std::vector<int>& marks) {
   return out;
 }
 
-QString ExpandTabs(HDC dc, const QString& in) {
+QString ExpandTabs(DeviceContext* dc, const QString& in) {
   int stop = std::max(1, dc->font->aveCharWidth * 8);
   QString out;
   for (QChar c : in) {
@@ -145,7 +145,7 @@ std::vector<QString> Tokens(const QString& s) {
   return tokens;
 }
 
-std::vector<QString> WrapParagraph(HDC dc, const QString& para, int width) {
+std::vector<QString> WrapParagraph(DeviceContext* dc, const QString& para, int width) {
   std::vector<QString> lines;
   QString line;
   for (const QString& token : Tokens(para)) {
@@ -164,7 +164,7 @@ std::vector<QString> WrapParagraph(HDC dc, const QString& para, int width) {
 }
 
 // Cuts the line so that it and "..." fit the width.
-QString Ellipsize(HDC dc, const QString& text, int width) {
+QString Ellipsize(DeviceContext* dc, const QString& text, int width) {
   if (gdi::TextWidth(dc, text) <= width) return text;
   QString dots = "...";
   while (!dots.isEmpty() && gdi::TextWidth(dc, dots) > width) dots.chop(1);
@@ -173,7 +173,7 @@ QString Ellipsize(HDC dc, const QString& text, int width) {
   return text.left(keep) + dots;
 }
 
-std::vector<Line> Layout(HDC dc, const QString& source, int width, UINT format) {
+std::vector<Line> Layout(DeviceContext* dc, const QString& source, int width, UINT format) {
   std::vector<int> marks;
   QString text = (format & DT_NOPREFIX) ? source : StripPrefix(source, marks);
   if (format & DT_EXPANDTABS) text = ExpandTabs(dc, text);
@@ -216,7 +216,7 @@ std::vector<Line> Layout(HDC dc, const QString& source, int width, UINT format) 
   return lines;
 }
 
-int DrawTextImpl(HDC dc, const QString& text, RECT& rect, UINT format) {
+int DrawTextImpl(DeviceContext* dc, const QString& text, RECT& rect, UINT format) {
   if (!dc || !dc->font) return 0;
   int width = rect.right - rect.left;
   std::vector<Line> lines = Layout(dc, text, width, format);
@@ -261,41 +261,43 @@ int DrawTextImpl(HDC dc, const QString& text, RECT& rect, UINT format) {
 }  // namespace
 
 namespace gdi {
-int TextWidth(HDC dc, const QString& text) {
+int TextWidth(const DeviceContext* dc, const QString& text) {
   if (!dc || !dc->font || text.isEmpty()) return 0;
   return QFontMetrics(dc->font->qfont).horizontalAdvance(text);
 }
 }  // namespace gdi
 
-bool TextOut(HDC dc, int x, int y, std::string_view utf8) { return TextOutImpl(dc, x, y, 0, nullptr, FromUtf8(utf8)); }
+bool TextOut(HDC hdc, int x, int y, std::string_view utf8) { return TextOutImpl(gdi::Of(hdc), x, y, 0, nullptr, FromUtf8(utf8)); }
 
-bool TextOutA(HDC dc, int x, int y, const char* gbk, int length) {
-  return TextOutImpl(dc, x, y, 0, nullptr, FromGbk(gbk, length));
+bool TextOutA(HDC hdc, int x, int y, const char* gbk, int length) {
+  return TextOutImpl(gdi::Of(hdc), x, y, 0, nullptr, FromGbk(gbk, length));
 }
 
-bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, std::string_view utf8) {
-  return TextOutImpl(dc, x, y, options, rect, FromUtf8(utf8));
+bool ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string_view utf8) {
+  return TextOutImpl(gdi::Of(hdc), x, y, options, rect, FromUtf8(utf8));
 }
 
-bool ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const char* gbk, int length) {
-  return TextOutImpl(dc, x, y, options, rect, FromGbk(gbk, length));
+bool ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, const char* gbk, int length) {
+  return TextOutImpl(gdi::Of(hdc), x, y, options, rect, FromGbk(gbk, length));
 }
 
-int DrawText(HDC dc, std::string_view utf8, RECT& rect, UINT format) {
-  return DrawTextImpl(dc, FromUtf8(utf8), rect, format);
+int DrawText(HDC hdc, std::string_view utf8, RECT& rect, UINT format) {
+  return DrawTextImpl(gdi::Of(hdc), FromUtf8(utf8), rect, format);
 }
 
-int DrawTextA(HDC dc, const char* gbk, int length, RECT& rect, UINT format) {
-  return DrawTextImpl(dc, FromGbk(gbk, length), rect, format);
+int DrawTextA(HDC hdc, const char* gbk, int length, RECT& rect, UINT format) {
+  return DrawTextImpl(gdi::Of(hdc), FromGbk(gbk, length), rect, format);
 }
 
-bool GetTextExtentPoint32(HDC dc, std::string_view utf8, SIZE& size) {
+bool GetTextExtentPoint32(HDC hdc, std::string_view utf8, SIZE& size) {
+  const DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !dc->font) return false;
   size = SIZE{gdi::TextWidth(dc, FromUtf8(utf8)), LineHeight(dc)};
   return true;
 }
 
-bool GetTextExtentPoint32A(HDC dc, const char* gbk, int length, SIZE& size) {
+bool GetTextExtentPoint32A(HDC hdc, const char* gbk, int length, SIZE& size) {
+  const DeviceContext* dc = gdi::Of(hdc);
   if (!dc || !dc->font) return false;
   size = SIZE{gdi::TextWidth(dc, FromGbk(gbk, length)), LineHeight(dc)};
   return true;

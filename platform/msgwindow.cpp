@@ -26,7 +26,7 @@ const QEvent::Type kPaintRequest = static_cast<QEvent::Type>(QEvent::User + 201)
 HWND g_lastFocusLost = 0;
 
 QColor BackgroundColor(const MsgWindow::State& s) {
-  if (s.background && !gdi::Of(s.background)->null) return gdi::Of(s.background)->qbrush.color();
+  if (const BrushObj* b = gdi::Of(s.background); b && !b->null) return b->qbrush.color();
   return gdi::ToQColor(GetSysColor(COLOR_BTNFACE));
 }
 

@@ -97,8 +97,9 @@ bool Printer::BeginDoc() {
   impl_->dc = gdi::CreatePrinterDC(impl_->painter.get(), &impl_->printer, Resolution());
   QRectF paper = impl_->printer.paperRect(QPrinter::DevicePixel);
   QRectF page = impl_->printer.pageRect(QPrinter::DevicePixel);
-  impl_->dc->printerPaper = paper.size().toSize();
-  impl_->dc->printerOffset = (page.topLeft() - paper.topLeft()).toPoint();
+  DeviceContext* dc = gdi::Of(impl_->dc);
+  dc->printerPaper = paper.size().toSize();
+  dc->printerOffset = (page.topLeft() - paper.topLeft()).toPoint();
   return true;
 }
 
@@ -106,7 +107,7 @@ bool Printer::NewPage() {
   if (!impl_->painter) return false;
   if (!impl_->printer.newPage()) return false;
   ++impl_->page;
-  impl_->dc->StateChanged();
+  if (DeviceContext* dc = gdi::Of(impl_->dc)) dc->StateChanged();
   return true;
 }
 

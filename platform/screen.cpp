@@ -83,7 +83,7 @@ namespace detail {
 HDC CreateScreenDC() {
   auto surface = std::make_shared<Surface>();
   HDC dc = gdi::CreateSurfaceDC(DeviceContext::Kind::Screen, surface, 0);
-  dc->lazyPixels = [surface] { surface->image = GrabScreen(); };
+  gdi::Of(dc)->lazyPixels = [surface] { surface->image = GrabScreen(); };
   return dc;
 }
 

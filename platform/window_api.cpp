@@ -502,7 +502,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
   s.erase = false;
   s.begunPaint = true;
   HDC dc = gdi::CreateSurfaceDC(DeviceContext::Kind::Window, s.surface, hwnd);
-  dc->systemClip = region;
+  gdi::Of(dc)->systemClip = region;
   ps.hdc = dc;
   ps.rcPaint = ToRECT(region.boundingRect());
   if (erase) ps.fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
@@ -531,11 +531,12 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
 bool InvalidateRgn(HWND hwnd, HRGN region, bool erase) {
   if (!region) return InvalidateRect(hwnd, nullptr, erase);
   QWidget* widget = WidgetOf(hwnd);
-  if (!widget) return false;
+  const RegionObj* rgn = gdi::Of(region);
+  if (!widget || !rgn) return false;
   if (MsgWindow* w = Painted(hwnd)) {
-    detail::InvalidateWindow(*w, gdi::Of(region)->rgn, erase);
+    detail::InvalidateWindow(*w, rgn->rgn, erase);
   } else {
-    widget->update(gdi::Of(region)->rgn);
+    widget->update(rgn->rgn);
   }
   return true;
 }
@@ -569,8 +570,9 @@ bool UpdateWindow(HWND hwnd) {
 
 bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   QWidget* widget = WidgetOf(hwnd);
-  if (!widget) return false;
-  QRegion area = region ? gdi::Of(region)->rgn : QRegion(rect ? ToQRect(*rect) : widget->rect());
+  const RegionObj* rgn = gdi::Of(region);
+  if (!widget || (region && !rgn)) return false;
+  QRegion area = rgn ? rgn->rgn : QRegion(rect ? ToQRect(*rect) : widget->rect());
   std::vector<HWND> targets{hwnd};
   if (flags & RDW_ALLCHILDREN)
     // MsgWindow has no meta-object of its own, so findChildren<MsgWindow*> would

@@ -13,9 +13,8 @@ namespace {
 
 // Caption text of a classic face: disabled text is etched.
 void ClassicCaption(HDC dc, TWinControl& c, RECT r, UINT format) {
-  GdiScope g(dc);
-  g.Font(c.Font().Handle());
-  int oldMode = SetBkMode(dc, TRANSPARENT);
+  DcSaver saved(dc, c.Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
   std::string caption = c.Caption();
   if (c.Enabled()) {
     SetTextColor(dc, ColorToRGB(c.Font().Color()));
@@ -28,7 +27,6 @@ void ClassicCaption(HDC dc, TWinControl& c, RECT r, UINT format) {
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     DrawText(dc, caption, r, format);
   }
-  SetBkMode(dc, oldMode);
 }
 
 }  // namespace
@@ -298,15 +296,16 @@ void TRadioButton::PaintWindow(HDC dc) {
   FillSolid(dc, c, ColorToRGB(Color()));
   int t = (c.bottom - 13) / 2;
   {
-    GdiScope g(dc);
-    g.Pen(GetSysColor(COLOR_BTNSHADOW));
-    g.Brush(Pushed() || !Enabled() ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+    GdiHandle ring(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
+    GdiHandle inside(CreateSolidBrush(Pushed() || !Enabled() ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW)));
+    DcSaver saved(dc, ring.get(), inside.get());
     Ellipse(dc, 0, t, 12, t + 12);
-    if (checked_) {
-      g.Pen(GetSysColor(COLOR_WINDOWTEXT));
-      g.Brush(GetSysColor(COLOR_WINDOWTEXT));
-      Ellipse(dc, 4, t + 4, 8, t + 8);
-    }
+  }
+  if (checked_) {
+    GdiHandle dotPen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
+    GdiHandle dot(CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT)));
+    DcSaver saved(dc, dotPen.get(), dot.get());
+    Ellipse(dc, 4, t + 4, 8, t + 8);
   }
   RECT text{17, 0, c.right, c.bottom};
   ClassicCaption(dc, *this, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

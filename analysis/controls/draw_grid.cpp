@@ -500,9 +500,8 @@ LRESULT TCustomGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 void TCustomGrid::PaintWindow(HDC dc) {
   paintDC_ = dc;
   RECT area = GridArea();
-  GdiScope g(dc);
-  g.Font(Font().Handle());
-  int oldMode = SetBkMode(dc, TRANSPARENT);
+  DcSaver saved(dc, Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
   TGridRect sel = Selection();
   bool focused = Focused();
   int extentX = 0, extentY = 0;
@@ -561,7 +560,6 @@ void TCustomGrid::PaintWindow(HDC dc) {
     }
     if (!IsRectEmpty(f)) DrawFocusRect(dc, f);
   }
-  SetBkMode(dc, oldMode);
   paintDC_ = nullptr;
 }
 

@@ -85,25 +85,25 @@ int TListViewHeader::DividerAt(int x) const {
 void TListViewHeader::Paint(HDC dc) {
   RECT all{0, 0, width(), height()};
   int end = 0;
-  auto font = reinterpret_cast<HFONT>(SendMessage(Handle(), WM_GETFONT, 0, 0));
-  HGDIOBJ oldFont = font ? SelectObject(dc, static_cast<HGDIOBJ>(font)) : nullptr;
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  for (int i = 0; i < owner_.ColumnCount(); ++i) {
-    RECT r = ItemRect(i);
-    end = std::max(end, static_cast<int>(r.right));
-    bool pressed = drag_ == Drag::Press && item_ == i;
-    RECT face = r;
-    DrawEdge(dc, face, pressed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    RECT text{r.left + 6, r.top, r.right - 6, r.bottom};
-    if (pressed) OffsetRect(text, 1, 1);
-    TAlignment a = owner_.Column(i)->Alignment();
-    DrawText(dc, owner_.Column(i)->Caption(), text,
-             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
-                 (a == taCenter ? DT_CENTER : a == taRightJustify ? DT_RIGHT : DT_LEFT));
+  {
+    const auto font = reinterpret_cast<HFONT>(SendMessage(Handle(), WM_GETFONT, 0, 0));
+    DcSaver saved(dc, font);   // a null font leaves the DC's
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < owner_.ColumnCount(); ++i) {
+      RECT r = ItemRect(i);
+      end = std::max(end, static_cast<int>(r.right));
+      bool pressed = drag_ == Drag::Press && item_ == i;
+      RECT face = r;
+      DrawEdge(dc, face, pressed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+      RECT text{r.left + 6, r.top, r.right - 6, r.bottom};
+      if (pressed) OffsetRect(text, 1, 1);
+      TAlignment a = owner_.Column(i)->Alignment();
+      DrawText(dc, owner_.Column(i)->Caption(), text,
+               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
+                   (a == taCenter ? DT_CENTER : a == taRightJustify ? DT_RIGHT : DT_LEFT));
+    }
   }
-  SetBkMode(dc, oldMode);
-  if (font) SelectObject(dc, oldFont);
   if (end < all.right) {
     RECT rest{end, 0, all.right, all.bottom};
     DrawEdge(dc, rest, EDGE_RAISED, BF_RECT | BF_MIDDLE);

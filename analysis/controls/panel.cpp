@@ -62,18 +62,15 @@ void TPanel::PaintWindow(HDC dc) {
   FillSolid(dc, r, ColorToRGB(Color()));
   std::string caption = Caption();
   if (caption.empty()) return;
-  GdiScope g(dc);
-  g.Font(Font().Handle());
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldColor = SetTextColor(dc, ColorToRGB(Font().Color()));
+  DcSaver saved(dc, Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(Font().Color()));
   TEXTMETRIC tm;
   GetTextMetrics(dc, tm);
   r.top = (r.bottom + r.top - tm.tmHeight) / 2;
   r.bottom = r.top + tm.tmHeight;
   UINT align = alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
   DrawText(dc, caption, r, DT_EXPANDTABS | DT_VCENTER | align);
-  SetTextColor(dc, oldColor);
-  SetBkMode(dc, oldMode);
 }
 
 }  // namespace zenterm

@@ -287,14 +287,12 @@ void TComboBox::PaintWindow(HDC dc) {
   RECT item = ItemRect();
   bool focused = Focused() && !DroppedDown();
   if (focused) FillSolid(dc, item, ColorToRGB(clHighlight));
-  GdiScope g(dc);
-  g.Font(Font().Handle());
-  int oldMode = SetBkMode(dc, TRANSPARENT);
+  DcSaver saved(dc, Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(!Enabled() ? clGrayText : focused ? clHighlightText : Font().Color()));
   RECT text = item;
   text.left += 2;
   DrawText(dc, text_, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  SetBkMode(dc, oldMode);
   if (focused) DrawFocusRect(dc, item);
 }
 

@@ -120,10 +120,10 @@ RECT TListBox::ItemRect(int i) const {
 
 void TListBox::PaintItem(QPainter* painter, const QRect& rect, int index, TOwnerDrawState state) {
   if (rect.isEmpty()) return;
-  HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(mem, rect.width(), rect.height());
-  HGDIOBJ old = SelectObject(mem, static_cast<HGDIOBJ>(bmp));
-  SetViewportOrgEx(mem, -rect.left(), -rect.top(), nullptr);
+  GdiHandle bmp(CreateCompatibleBitmap(nullptr, rect.width(), rect.height()));
+  GdiHandle mem(CreateCompatibleDC(nullptr));
+  SelectObject(mem.get(), bmp.get());
+  SetViewportOrgEx(mem.get(), -rect.left(), -rect.top(), nullptr);
   DRAWITEMSTRUCT dis;
   dis.CtlType = ODT_LISTBOX;
   dis.CtlID = static_cast<UINT>(GetWindowLong(Handle(), GWL_ID));
@@ -131,13 +131,10 @@ void TListBox::PaintItem(QPainter* painter, const QRect& rect, int index, TOwner
   dis.itemAction = ODA_DRAWENTIRE;
   dis.itemState = state;
   dis.hwndItem = Handle();
-  dis.hDC = mem;
+  dis.hDC = mem.get();
   dis.rcItem = RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
   Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
-  painter->drawImage(rect.topLeft(), BitmapImage(bmp));
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  painter->drawImage(rect.topLeft(), BitmapImage(bmp.get()));
 }
 
 LRESULT TListBox::DefaultHandler(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -145,9 +142,8 @@ LRESULT TListBox::DefaultHandler(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   auto& dis = *reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
   canvas_ = dis.hDC;
   bool selected = dis.itemState & ODS_SELECTED;
-  GdiScope g(dis.hDC);
-  g.Font(Font().Handle());
-  g.Brush(ColorToRGB(selected ? clHighlight : Color()));
+  GdiHandle brush(CreateSolidBrush(ColorToRGB(selected ? clHighlight : Color())));
+  DcSaver saved(dis.hDC, Font().Handle(), brush.get());
   SetTextColor(dis.hDC, ColorToRGB(selected ? clHighlightText : Font().Color()));
   SetBkColor(dis.hDC, ColorToRGB(selected ? clHighlight : Color()));
   DrawItem(static_cast<int>(dis.itemID), dis.rcItem, dis.itemState);

@@ -45,12 +45,10 @@ bool TCustomTabControl::UserSelect(int index) {
 }
 
 int TCustomTabControl::TextWidth(const std::string& s) const {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(Font().Handle()));
+  GdiHandle dc(CreateCompatibleDC(nullptr));
+  SelectObject(dc.get(), Font().Handle());
   SIZE sz;
-  GetTextExtentPoint32(dc, s, sz);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  GetTextExtentPoint32(dc.get(), s, sz);
   return sz.cx;
 }
 
@@ -113,9 +111,8 @@ void TCustomTabControl::PaintWindow(HDC dc) {
   if (tabs_.empty()) return;
   RECT body{0, kRowTop + TabHeight(), c.right, c.bottom};
   DrawEdge(dc, body, EDGE_RAISED, BF_RECT);
-  GdiScope g(dc);
-  g.Font(Font().Handle());
-  int oldMode = SetBkMode(dc, TRANSPARENT);
+  DcSaver saved(dc, Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Enabled() ? ColorToRGB(Font().Color()) : GetSysColor(COLOR_GRAYTEXT));
   for (int i = 0; i < TabCount(); ++i) {
     RECT r = TabRect(i);
@@ -135,7 +132,6 @@ void TCustomTabControl::PaintWindow(HDC dc) {
       DrawFocusRect(dc, f);
     }
   }
-  SetBkMode(dc, oldMode);
 }
 
 // ---- TTabControl ----

@@ -7,10 +7,6 @@ using namespace plat;
 TFont::TFont(std::string_view name, int size, TColor color, TFontStyles style)
     : name_(name), height_(-(size * 96 + 36) / 72), color_(color), style_(style) {}
 
-TFont::~TFont() {
-  if (handle_) DeleteObject(handle_);
-}
-
 void TFont::Assign(const TFont& other) {
   if (&other == this) return;
   name_ = other.name_;
@@ -60,10 +56,7 @@ void TFont::SetCharset(BYTE charset) {
 
 void TFont::Changed() {
   // The colour is no part of the handle, but a changed font is remade as a whole.
-  if (handle_) {
-    DeleteObject(handle_);
-    handle_ = nullptr;
-  }
+  handle_.reset();
   if (OnChange) OnChange();
 }
 
@@ -77,15 +70,15 @@ HFONT TFont::Handle() const {
     lf.lfStrikeOut = (style_ & fsStrikeOut) ? 1 : 0;
     lf.lfCharSet = charset_;
     lf.lfFaceName = name_;
-    handle_ = CreateFontIndirect(lf);
+    handle_.reset(CreateFontIndirect(lf));
   }
-  return handle_;
+  return handle_.get();
 }
 
-HFONT TFont::CreateSwissFont() const {
-  return CreateFont(height_, 0, 0, 0, (style_ & fsBold) ? FW_BOLD : FW_NORMAL, (style_ & fsItalic) ? 1 : 0,
-                    (style_ & fsUnderline) ? 1 : 0, (style_ & fsStrikeOut) ? 1 : 0, DEFAULT_CHARSET, 0, 0,
-                    DEFAULT_QUALITY, FF_SWISS, name_);
+GdiHandle<HFONT> TFont::CreateSwissFont() const {
+  return GdiHandle(CreateFont(height_, 0, 0, 0, (style_ & fsBold) ? FW_BOLD : FW_NORMAL, (style_ & fsItalic) ? 1 : 0,
+                              (style_ & fsUnderline) ? 1 : 0, (style_ & fsStrikeOut) ? 1 : 0, DEFAULT_CHARSET, 0, 0,
+                              DEFAULT_QUALITY, FF_SWISS, name_));
 }
 
 }  // namespace zenterm

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/gdi.h"
+#include "platform/gdi_handles.h"
 
 namespace zenterm {
 
@@ -60,7 +61,6 @@ class TFont {
  public:
   TFont() = default;
   TFont(std::string_view name, int size, TColor color, TFontStyles style = 0);
-  ~TFont();
   TFont(const TFont&) = delete;
   TFont& operator=(const TFont&) = delete;
 
@@ -83,9 +83,9 @@ class TFont {
 
   // The font's handle, owned by the font object.
   plat::HFONT Handle() const;
-  // A new font the caller deletes: height, weight 700 or 400, the style flags, the default
-  // charset and a Swiss family with the face name.
-  plat::HFONT CreateSwissFont() const;
+  // A new font of the caller's: height, weight 700 or 400, the style flags, the default charset
+  // and a Swiss family with the face name.
+  plat::GdiHandle<plat::HFONT> CreateSwissFont() const;
 
   std::function<void()> OnChange;
 
@@ -97,7 +97,7 @@ class TFont {
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
   plat::BYTE charset_ = plat::DEFAULT_CHARSET;
-  mutable plat::HFONT handle_ = nullptr;
+  mutable plat::GdiHandle<plat::HFONT> handle_;
 };
 
 }  // namespace zenterm

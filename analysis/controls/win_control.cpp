@@ -125,9 +125,8 @@ void TWinControl::mouseMoveEvent(QMouseEvent* e) {
 TWinControl::~TWinControl() {
   font_.OnChange = nullptr;
   if (Handle()) SetWindowProc(Handle(), chained_);
-  // The window goes before the brush it may still answer with.
+  // The window goes here, before the brush it may still answer with.
   Destroy();
-  if (brush_) DeleteObject(brush_);
 }
 
 void TWinControl::SetBounds(int left, int top, int w, int h) { setGeometry(left, top, w, h); }
@@ -140,10 +139,7 @@ void TWinControl::SetColor(TColor color) {
 
 void TWinControl::StoreColor(TColor color) {
   color_ = color;
-  if (brush_) {
-    DeleteObject(brush_);
-    brush_ = nullptr;
-  }
+  brush_.reset();
 }
 
 std::string TWinControl::Caption() const { return GetWindowText(Handle()); }
@@ -317,12 +313,12 @@ LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-      if (!brush_) brush_ = CreateSolidBrush(ColorToRGB(color_));
+      if (!brush_) brush_.reset(CreateSolidBrush(ColorToRGB(color_)));
       if (wParam) {
         SetTextColor(reinterpret_cast<HDC>(wParam), ColorToRGB(font_.Color()));
         SetBkColor(reinterpret_cast<HDC>(wParam), ColorToRGB(color_));
       }
-      return reinterpret_cast<LRESULT>(brush_);
+      return reinterpret_cast<LRESULT>(brush_.get());
     case WM_CONTEXTMENU:
       if (popupMenu_) {
         popupMenu_->popup(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
@@ -343,77 +339,25 @@ ParentBrush::ParentBrush(HWND control, HDC dc, UINT ctlColorMessage) {
   QWidget* pw = w ? w->parentWidget() : nullptr;
   TColor face = ColorToRGB(clBtnFace);
   QColor c = pw ? pw->palette().color(QPalette::Window) : QColor(GetRValue(face), GetGValue(face), GetBValue(face));
-  brush_ = CreateSolidBrush(RGB(c.red(), c.green(), c.blue()));
-  owned_ = true;
+  owned_.reset(CreateSolidBrush(RGB(c.red(), c.green(), c.blue())));
+  brush_ = owned_.get();
 }
-
-ParentBrush::~ParentBrush() {
-  if (owned_) DeleteObject(brush_);
-}
-
-GdiScope::~GdiScope() {
-  if (penSaved_) SelectObject(dc_, oldPen_);
-  if (brushSaved_) SelectObject(dc_, oldBrush_);
-  if (fontSaved_) SelectObject(dc_, oldFont_);
-  if (pen_) DeleteObject(pen_);
-  if (brush_) DeleteObject(brush_);
-}
-
-void GdiScope::Select(HGDIOBJ object, HGDIOBJ& saved, bool& isSaved) {
-  HGDIOBJ old = SelectObject(dc_, object);
-  if (!isSaved) {
-    saved = old;
-    isSaved = true;
-  }
-}
-
-void GdiScope::Pen(TColor color, int width) {
-  HPEN p = CreatePen(PS_SOLID, width, color);
-  Select(p, oldPen_, penSaved_);
-  if (pen_) DeleteObject(pen_);
-  pen_ = p;
-}
-
-void GdiScope::NullPen() {
-  Select(GetStockObject(NULL_PEN), oldPen_, penSaved_);
-  if (pen_) DeleteObject(pen_);
-  pen_ = nullptr;
-}
-
-void GdiScope::Brush(TColor color) {
-  HBRUSH b = CreateSolidBrush(color);
-  Select(b, oldBrush_, brushSaved_);
-  if (brush_) DeleteObject(brush_);
-  brush_ = b;
-}
-
-void GdiScope::NullBrush() {
-  Select(GetStockObject(NULL_BRUSH), oldBrush_, brushSaved_);
-  if (brush_) DeleteObject(brush_);
-  brush_ = nullptr;
-}
-
-void GdiScope::Font(HFONT font) { Select(font, oldFont_, fontSaved_); }
 
 void FillSolid(HDC dc, const RECT& r, TColor color) {
-  HBRUSH b = CreateSolidBrush(color);
-  FillRect(dc, r, b);
-  DeleteObject(b);
+  GdiHandle brush(CreateSolidBrush(color));
+  FillRect(dc, r, brush.get());
 }
 
 void FrameSolid(HDC dc, const RECT& r, TColor color) {
-  HBRUSH b = CreateSolidBrush(color);
-  FrameRect(dc, r, b);
-  DeleteObject(b);
+  GdiHandle brush(CreateSolidBrush(color));
+  FrameRect(dc, r, brush.get());
 }
 
 void SolidLine(HDC dc, int x1, int y1, int x2, int y2, TColor color) {
-  HPEN p = CreatePen(PS_SOLID, 1, color);
-  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(p));
+  GdiHandle pen(CreatePen(PS_SOLID, 1, color));
+  DcSaver saved(dc, pen.get());
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(p);
 }
 
 }  // namespace zenterm

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/controls/vcl_types.h"
+#include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 #include "platform/winctl.h"
 
@@ -119,7 +120,7 @@ class TWinControl : public plat::MsgWindow {
   bool tabStop_ = false;
   bool clicked_ = false;
   QPointer<QMenu> popupMenu_;
-  plat::HBRUSH brush_ = nullptr;   // answers WM_CTLCOLOR* of child controls
+  plat::GdiHandle<plat::HBRUSH> brush_;   // answers WM_CTLCOLOR* of child controls
 };
 
 // The shift state of a mouse message's key flags, or of the keyboard now.
@@ -131,41 +132,11 @@ TShiftState KeyboardShift();
 class ParentBrush {
  public:
   ParentBrush(plat::HWND control, plat::HDC dc, plat::UINT ctlColorMessage = plat::WM_CTLCOLORBTN);
-  ~ParentBrush();
-  ParentBrush(const ParentBrush&) = delete;
-  ParentBrush& operator=(const ParentBrush&) = delete;
   plat::HBRUSH get() const { return brush_; }
 
  private:
+  plat::GdiHandle<plat::HBRUSH> owned_;   // made here when the parent had none to give
   plat::HBRUSH brush_ = nullptr;
-  bool owned_ = false;
-};
-
-// Pen, brush and font objects made for one painting call and deleted when it returns; selected
-// objects are put back first.
-class GdiScope {
- public:
-  explicit GdiScope(plat::HDC dc) : dc_(dc) {}
-  ~GdiScope();
-  GdiScope(const GdiScope&) = delete;
-  GdiScope& operator=(const GdiScope&) = delete;
-  void Pen(TColor color, int width = 1);
-  void NullPen();
-  void Brush(TColor color);
-  void NullBrush();
-  void Font(plat::HFONT font);   // not owned
-  plat::HDC dc() const { return dc_; }
-
- private:
-  void Select(plat::HGDIOBJ object, plat::HGDIOBJ& saved, bool& isSaved);
-
-  plat::HDC dc_;
-  plat::HPEN pen_ = nullptr;
-  plat::HBRUSH brush_ = nullptr;
-  plat::HGDIOBJ oldPen_ = nullptr;
-  plat::HGDIOBJ oldBrush_ = nullptr;
-  plat::HGDIOBJ oldFont_ = nullptr;
-  bool penSaved_ = false, brushSaved_ = false, fontSaved_ = false;
 };
 
 // Answers WM_PAINT with paint(dc) between BeginPaint and EndPaint.

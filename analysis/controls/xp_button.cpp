@@ -9,19 +9,15 @@ namespace {
 // Paints off screen and copies the picture in one go; straight into dc when no bitmap is had.
 template <typename Paint>
 void PaintBuffered(HDC dc, int w, int h, Paint paint) {
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, w, h) : nullptr;
-  if (!bmp) {
-    if (mem) DeleteDC(mem);
+  GdiHandle bmp(CreateCompatibleBitmap(dc, w, h));
+  GdiHandle mem(bmp ? CreateCompatibleDC(dc) : nullptr);
+  if (!mem) {
     paint(dc);
     return;
   }
-  HGDIOBJ old = SelectObject(mem, static_cast<HGDIOBJ>(bmp));
-  paint(mem);
-  BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  SelectObject(mem.get(), bmp.get());
+  paint(mem.get());
+  BitBlt(dc, 0, 0, w, h, mem.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace

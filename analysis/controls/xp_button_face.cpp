@@ -181,14 +181,11 @@ void DrawXPButtonCaption(HDC dc, TWinControl& button, const TDrawEvent& ownerDra
     ownerDraw(&button, dc, r);
     return;
   }
-  auto font = reinterpret_cast<HFONT>(button.Perform(WM_GETFONT, 0, 0));
-  HGDIOBJ oldFont = font ? SelectObject(dc, static_cast<HGDIOBJ>(font)) : nullptr;
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldColor = SetTextColor(dc, button.Enabled() ? ColorToRGB(button.Font().Color()) : RGB(161, 161, 146));
+  const auto font = reinterpret_cast<HFONT>(button.Perform(WM_GETFONT, 0, 0));
+  DcSaver saved(dc, font);   // a null font leaves the DC's
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, button.Enabled() ? ColorToRGB(button.Font().Color()) : RGB(161, 161, 146));
   DrawText(dc, button.Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-  SetTextColor(dc, oldColor);
-  SetBkMode(dc, oldMode);
-  if (font) SelectObject(dc, oldFont);
 }
 
 }  // namespace zenterm

@@ -21,18 +21,17 @@ bool DrawMarkCaption(HDC dc, TButtonControl& c, bool pressed, bool checkBox) {
   const int x0 = kCaptionX, y0 = 0;
   int w = c.Width(), h = c.Height();
   if (x0 >= w || y0 >= h) return false;
-  auto font = reinterpret_cast<HFONT>(c.Perform(WM_GETFONT, 0, 0));
-  HGDIOBJ oldFont = font ? SelectObject(dc, static_cast<HGDIOBJ>(font)) : nullptr;
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldColor = SetTextColor(dc, c.Enabled() ? ColorToRGB(c.Font().Color()) : RGB(161, 161, 146));
-  std::string caption = c.Caption();
   SIZE extent;
-  GetTextExtentPoint32(dc, caption, extent);
-  RECT r{x0 + 2, y0, w, h};
-  DrawText(dc, caption, r, checkBox ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER));
-  SetTextColor(dc, oldColor);
-  SetBkMode(dc, oldMode);
-  if (font) SelectObject(dc, oldFont);
+  {
+    const auto font = reinterpret_cast<HFONT>(c.Perform(WM_GETFONT, 0, 0));
+    DcSaver saved(dc, font);   // a null font leaves the DC's
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, c.Enabled() ? ColorToRGB(c.Font().Color()) : RGB(161, 161, 146));
+    std::string caption = c.Caption();
+    GetTextExtentPoint32(dc, caption, extent);
+    RECT r{x0 + 2, y0, w, h};
+    DrawText(dc, caption, r, checkBox ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER));
+  }
   bool focus = pressed || (c.Perform(BM_GETSTATE, 0, 0) & BST_FOCUS);
   if (focus) {
     RECT f{x0, std::max(((h - y0 - extent.cy) >> 1) - (checkBox ? 1 : 0), 0),

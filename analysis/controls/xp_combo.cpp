@@ -107,8 +107,8 @@ void TXPComboBox::OnPaint(HDC dc) {
   SolidLine(dc, b.left, b.top, b.left, b.bottom, kXPFrameColor);
   {
     // Over the inner parts of the native border.
-    GdiScope g(dc);
-    g.Pen(ColorToRGB(Color()));
+    GdiHandle pen(CreatePen(PS_SOLID, 1, ColorToRGB(Color())));
+    DcSaver saved(dc, pen.get());
     MoveToEx(dc, b.left - 1, 0, nullptr);
     LineTo(dc, 0, 0);
     LineTo(dc, 0, Height());
@@ -212,8 +212,8 @@ void TXPUpDown::OnPaint(HDC dc) {
   };
   FillSolid(dc, RECT{0, 0, Width(), Height()}, kXPFaceRest);
   {
-    GdiScope g(dc);
-    g.Pen(kXPFrameColor);
+    GdiHandle pen(CreatePen(PS_SOLID, 1, kXPFrameColor));
+    DcSaver saved(dc, pen.get());
     POINT frame[4] = {put(0, 0), put(w - 1, 0), put(w - 1, h - 1), put(-1, h - 1)};
     Polyline(dc, frame, 4);
   }
@@ -221,9 +221,9 @@ void TXPUpDown::OnPaint(HDC dc) {
   RECT first = rect(0, 1, w - 1, half), second = rect(0, h - half, w - 1, h - 1);
   if (FButtonState != 0) {
     bool hover = FButtonState >= 3;
-    GdiScope g(dc);
-    g.Pen(hover ? RGB(152, 177, 228) : RGB(133, 146, 217));
-    g.Brush(hover ? kXPFaceHover : kXPFaceHeld);
+    GdiHandle pen(CreatePen(PS_SOLID, 1, hover ? RGB(152, 177, 228) : RGB(133, 146, 217)));
+    GdiHandle brush(CreateSolidBrush(hover ? kXPFaceHover : kXPFaceHeld));
+    DcSaver saved(dc, pen.get(), brush.get());
     const RECT& r = (FButtonState == 1 || FButtonState == 3) ? first : second;
     Rectangle(dc, r.left, r.top, r.right, r.bottom);
   }

@@ -107,10 +107,7 @@ void TXPDateTimePicker::DestroyEdit() {
     s_pEditProcOld.erase(h);
     FEdit.reset();
   }
-  if (FFont) {
-    DeleteObject(FFont);
-    FFont = nullptr;
-  }
+  FFont.reset();
 }
 
 LRESULT TXPDateTimePicker::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -127,7 +124,7 @@ LRESULT TXPDateTimePicker::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       FEdit->show();
       s_pEditProcOld[e] = SetWindowProc(e, &FEditProc);
       FFont = Font().CreateSwissFont();
-      SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), 1);
+      SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), 1);
       break;
     }
     case WM_DESTROY:

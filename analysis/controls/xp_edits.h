@@ -119,7 +119,7 @@ class TXPDateTimePicker : public TWinControl {
   void DestroyEdit();
 
   std::unique_ptr<TEdit> FEdit;
-  plat::HFONT FFont = nullptr;
+  plat::GdiHandle<plat::HFONT> FFont;
   EditProc FEditProc;
   // The edit windows' previous procedures, one per edit: here every edit has its own.
   static std::map<plat::HWND, plat::WindowProc*> s_pEditProcOld;

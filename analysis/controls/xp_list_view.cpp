@@ -53,12 +53,11 @@ void TXPListView::OnHeaderEraseBkgnd(HWND h, HDC d) {
 void TXPListView::OnHeaderPaint(HWND h, HDC d) {
   auto n = static_cast<int>(SendMessage(h, HDM_GETITEMCOUNT, 0, 0));
   if (n <= 0) return;
-  HPEN pen = CreatePen(PS_SOLID, 1, kXPFrameColor);
-  HGDIOBJ oldPen = SelectObject(d, static_cast<HGDIOBJ>(pen));
-  auto font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
-  HGDIOBJ oldFont = font ? SelectObject(d, static_cast<HGDIOBJ>(font)) : nullptr;
-  int oldMode = SetBkMode(d, TRANSPARENT);
-  COLORREF oldColor = SetTextColor(d, GetSysColor(COLOR_BTNTEXT));
+  GdiHandle pen(CreatePen(PS_SOLID, 1, kXPFrameColor));
+  const auto font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
+  DcSaver saved(d, pen.get(), font);   // a null font leaves the DC's
+  SetBkMode(d, TRANSPARENT);
+  SetTextColor(d, GetSysColor(COLOR_BTNTEXT));
   for (int i = 0; i < n; ++i) {
     char text[260] = {};
     HDITEM item;
@@ -76,11 +75,6 @@ void TXPListView::OnHeaderPaint(HWND h, HDC d) {
     MoveToEx(d, r.right + 6, r.top - 1, nullptr);
     LineTo(d, r.right + 6, r.bottom);
   }
-  SetTextColor(d, oldColor);
-  SetBkMode(d, oldMode);
-  if (font) SelectObject(d, oldFont);
-  SelectObject(d, oldPen);
-  DeleteObject(pen);
 }
 
 TXPFlatHeaderProc::TXPFlatHeaderProc(HWND header) : header_(header), previous_(SetWindowProc(header, this)) {}

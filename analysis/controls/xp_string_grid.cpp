@@ -40,8 +40,8 @@ void TXPStringGrid::OnPaint(HDC dc) {
   if (fixedCols > 0) FillSolid(dc, RECT{0, 0, fixedW, gy}, ColorToRGB(FixedColor()));
 
   {
-    GdiScope g(dc);
-    g.Pen(RGB(192, 192, 192));
+    GdiHandle pen(CreatePen(PS_SOLID, 1, RGB(192, 192, 192)));
+    DcSaver saved(dc, pen.get());
     auto hline = [&](int y) {
       MoveToEx(dc, 0, y, nullptr);
       LineTo(dc, gx + 1, y);
@@ -58,11 +58,11 @@ void TXPStringGrid::OnPaint(HDC dc) {
     for (int c = LeftCol(); c < ColCount() && x < W; ++c) vline(x += ColWidths(c) + 1);
   }
 
-  HFONT font = Font().CreateSwissFont();
-  HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>(font));
-  int oldMode = SetBkMode(dc, TRANSPARENT);
+  GdiHandle font = Font().CreateSwissFont();
+  DcSaver saved(dc, font.get());
+  SetBkMode(dc, TRANSPARENT);
   COLORREF text = ColorToRGB(Font().Color());
-  COLORREF oldText = SetTextColor(dc, text);
+  SetTextColor(dc, text);
   bool rowSelect = Options() & goRowSelect;
   auto row = [&](int r, int y) {
     int x = 0;
@@ -93,10 +93,6 @@ void TXPStringGrid::OnPaint(HDC dc) {
     row(r, y);
     y += RowHeights(r) + 1;
   }
-  SetTextColor(dc, oldText);
-  SetBkMode(dc, oldMode);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
 }
 
 }  // namespace zenterm

@@ -24,8 +24,8 @@ COLORREF ParentColour(const QWidget& w) {
 }
 
 void Line(HDC dc, std::initializer_list<POINT> points, COLORREF c) {
-  GdiScope g(dc);
-  g.Pen(c);
+  GdiHandle pen(CreatePen(PS_SOLID, 1, c));
+  DcSaver saved(dc, pen.get());
   auto it = points.begin();
   MoveToEx(dc, it->x, it->y, nullptr);
   for (++it; it != points.end(); ++it) LineTo(dc, it->x, it->y);
@@ -64,10 +64,10 @@ void PaintXPTabs(HDC dc, TCustomTabControl& tabs) {
   Line(dc, {{0, h - 2}, {w - 1, h - 2}}, Mix(bg, kT1, 2, 3));
   FillSolid(dc, RECT{1, y0 + 1, w - 3, h - 3}, kWhite);
 
-  auto font = reinterpret_cast<HFONT>(tabs.Perform(WM_GETFONT, 0, 0));
-  HGDIOBJ oldFont = font ? SelectObject(dc, static_cast<HGDIOBJ>(font)) : nullptr;
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldText = SetTextColor(dc, tabs.Enabled() ? ColorToRGB(tabs.Font().Color()) : RGB(161, 161, 146));
+  const auto font = reinterpret_cast<HFONT>(tabs.Perform(WM_GETFONT, 0, 0));
+  DcSaver saved(dc, font);   // a null font leaves the DC's
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, tabs.Enabled() ? ColorToRGB(tabs.Font().Color()) : RGB(161, 161, 146));
   // The hot look is decided now, from where the pointer is.
   POINT mouse;
   GetCursorPos(mouse);
@@ -112,9 +112,6 @@ void PaintXPTabs(HDC dc, TCustomTabControl& tabs) {
     Pixels(dc, {{aL + 2, aT + 1}, {aL + 1, aT + 2}, {aR - 2, aT + 1}, {aR - 1, aT + 2}}, kCornerOrange);
     TextOut(dc, aL + 5, aT + 3, tabs.TabText(tabs.TabIndex()));
   }
-  SetTextColor(dc, oldText);
-  SetBkMode(dc, oldMode);
-  if (font) SelectObject(dc, oldFont);
 }
 
 // ---- TXPPageControl ----

@@ -147,13 +147,15 @@ void TZKPageTab::PaintSpinButtons() {
   CanvasScope canvas(*this);
   HDC dc = canvas.dc();
   if (!dc) return;
-  GdiScope g(dc);
-  g.Pen(FBorderColor);
-  g.Brush(FButtonColor);
+  GdiHandle border(CreatePen(PS_SOLID, 1, FBorderColor));
+  GdiHandle face(CreateSolidBrush(FButtonColor));
+  GdiHandle arrowPen(CreatePen(PS_SOLID, 1, FArrowColor));
+  GdiHandle arrow(CreateSolidBrush(FArrowColor));
+  DcSaver saved(dc, border.get(), face.get());
   Rectangle(dc, FLeftButtonRect.left, FLeftButtonRect.top, FLeftButtonRect.right, FLeftButtonRect.bottom);
   Rectangle(dc, FRightButtonRect.left, FRightButtonRect.top, FRightButtonRect.right, FRightButtonRect.bottom);
-  g.Pen(FArrowColor);
-  g.Brush(FArrowColor);
+  SelectObject(dc, arrowPen.get());
+  SelectObject(dc, arrow.get());
   Polygon(dc, (FPressedButton == 0 ? FLeftArrowPressed : FLeftArrow).data(), 3);
   Polygon(dc, (FPressedButton == 1 ? FRightArrowPressed : FRightArrow).data(), 3);
 }
@@ -161,15 +163,16 @@ void TZKPageTab::PaintSpinButtons() {
 void TZKPageTab::CalculateTitlesWidth() {
   CanvasScope canvas(*this);
   // Titles are measured even before the strip has a window.
-  HDC dc = canvas.dc() ? canvas.dc() : CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(Font().Handle()));
-  for (std::size_t i = 0; i < FTitles.size(); ++i) {
-    SIZE sz;
-    GetTextExtentPoint32(dc, FTitles[i], sz);
-    FTitleWidths[i] = sz.cx;
+  GdiHandle<HDC> measuring(canvas.dc() ? nullptr : CreateCompatibleDC(nullptr));
+  HDC dc = canvas.dc() ? canvas.dc() : measuring.get();
+  {
+    DcSaver saved(dc, Font().Handle());
+    for (std::size_t i = 0; i < FTitles.size(); ++i) {
+      SIZE sz;
+      GetTextExtentPoint32(dc, FTitles[i], sz);
+      FTitleWidths[i] = sz.cx;
+    }
   }
-  SelectObject(dc, old);
-  if (!canvas.dc()) DeleteDC(dc);
   CalculateTabRects();
 }
 
@@ -225,11 +228,12 @@ void TZKPageTab::PaintTitles() {
   {
     FillSolid(dc, RECT{FLeftButtonRect.right, FLeftButtonRect.top, FRightButtonRect.left, FRightButtonRect.bottom},
               ColorToRGB(Color()));
-    GdiScope g(dc);
-    g.Font(Font().Handle());
+    GdiHandle border(CreatePen(PS_SOLID, 1, FBorderColor));
+    GdiHandle face(CreateSolidBrush(FButtonColor));
+    DcSaver saved(dc, Font().Handle());
     SetTextColor(dc, ColorToRGB(Font().Color()));
-    g.Pen(FBorderColor);
-    g.Brush(FButtonColor);
+    SelectObject(dc, border.get());
+    SelectObject(dc, face.get());
     for (int i = FFirstTab - 1; i <= FEndTab - 1; ++i) {
       if (i < 0 || i == FActiveTab) continue;
       if (i == FFirstTab - 1) {
@@ -249,9 +253,9 @@ void TZKPageTab::PaintActiveTitle() {
   CanvasScope canvas(*this);
   HDC dc = canvas.dc();
   if (!dc) return;
-  GdiScope g(dc);
-  g.Pen(FActiveButtonColor);
-  g.Brush(FActiveButtonColor);
+  GdiHandle pen(CreatePen(PS_SOLID, 1, FActiveButtonColor));
+  GdiHandle brush(CreateSolidBrush(FActiveButtonColor));
+  DcSaver saved(dc, pen.get(), brush.get());
   DrawTabShape(dc, FActiveTab);
   if (FActiveTab == FFirstTab - 1) return;
   const RECT& r = FTabRects[static_cast<std::size_t>(FActiveTab)];
@@ -262,7 +266,7 @@ void TZKPageTab::PaintActiveTitle() {
     for (int y = m; y >= r.top + 1; --y) SolidLine(dc, r.left, y, r.right, y, ShadeColor(FButtonColor, (m - y) * 80 / d, true));
     for (int y = m; y <= r.bottom - 1; ++y) SolidLine(dc, r.left, y, r.right, y, ShadeColor(FButtonColor, (y - m) * 80 / d, true));
   }
-  g.Font(Font().Handle());
+  SelectObject(dc, Font().Handle());
   SetTextColor(dc, ColorToRGB(FActiveFontColor));
   DrawTitle(dc, r, r.left + ((r.right - r.left - FTitleWidths[static_cast<std::size_t>(FActiveTab)]) >> 1), FActiveTab);
 }

@@ -12,10 +12,10 @@ namespace zenterm {
 // The extent of a text in the control's font.
 inline plat::SIZE TextSizeIn(TWinControl& control, std::string_view text) {
   plat::SIZE size{};
+  // The DC is this call's own: the font goes back with it.
   plat::HDC dc = plat::GetDC(control.Handle());
-  plat::HFONT old = plat::SelectObject(dc, control.Font().Handle());
+  plat::SelectObject(dc, control.Font().Handle());
   plat::GetTextExtentPoint32(dc, text, size);
-  plat::SelectObject(dc, old);
   plat::ReleaseDC(control.Handle(), dc);
   return size;
 }

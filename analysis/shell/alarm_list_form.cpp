@@ -26,9 +26,9 @@ const char* const kTitles[kColumns] = {"代码", "名称", "价格上限", "价�
 
 // The form's two state pictures: a green disc for an armed alarm, a red one for a fired alarm.
 void DrawStatePicture(plat::HDC dc, int x, int y, bool armed) {
-  GdiScope gdi(dc);
-  gdi.Pen(armed ? plat::RGB(0, 96, 0) : plat::RGB(128, 0, 0));
-  gdi.Brush(armed ? plat::RGB(40, 180, 40) : plat::RGB(230, 40, 40));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, armed ? plat::RGB(0, 96, 0) : plat::RGB(128, 0, 0)));
+  plat::GdiHandle brush(plat::CreateSolidBrush(armed ? plat::RGB(40, 180, 40) : plat::RGB(230, 40, 40)));
+  plat::DcSaver saved(dc, pen.get(), brush.get());
   plat::Ellipse(dc, x, y, x + 12, y + 12);
 }
 

@@ -68,9 +68,7 @@ TModifyAlert::TModifyAlert(QWidget* owner, const AlarmData& a) : QDialog(owner),
   PlayButton = new TXPButton(this);
   PlayButton->SetBounds(244, 203, 22, 23);
   PlayButton->OnDrawCaption = [](TObject*, plat::HDC dc, plat::RECT&) {
-    GdiScope gdi(dc);
-    gdi.Pen(plat::RGB(0, 0, 0));
-    gdi.Brush(plat::RGB(0, 0, 0));
+    plat::DcSaver saved(dc, plat::GetStockObject(plat::BLACK_PEN), plat::GetStockObject(plat::BLACK_BRUSH));
     const plat::POINT tip[3] = {{6, 6}, {6, 16}, {15, 11}};
     plat::Polygon(dc, tip, 3);
   };

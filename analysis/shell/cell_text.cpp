@@ -1,13 +1,20 @@
 #include "analysis/shell/cell_text.h"
 
+#include <array>
+
 #include "analysis/core/user_settings.h"
+#include "platform/gdi_handles.h"
 #include "platform/text.h"
 
 namespace zenterm {
 
 namespace {
 
-plat::HFONT g_fonts[3] = {};
+// Never freed at exit: Qt's font machinery may be gone by then.
+std::array<plat::GdiHandle<plat::HFONT>, 3>& Fonts() {
+  static auto* fonts = new std::array<plat::GdiHandle<plat::HFONT>, 3>;
+  return *fonts;
+}
 
 plat::SIZE Extent(plat::HDC dc, std::string_view text) {
   plat::SIZE size;
@@ -31,15 +38,14 @@ void Stars(plat::HDC dc, const plat::RECT& cell) { plat::TextOut(dc, cell.left +
 
 void RecreateViewFonts() {
   for (int i = 0; i < 3; ++i) {
-    if (g_fonts[i]) plat::DeleteObject(g_fonts[i]);
     const FontSetting& f = Settings().fonts[2 + i];
-    g_fonts[i] = plat::CreateFont(f.height, 0, 0, 0, f.bold == 1 ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0,
-                                  plat::DEFAULT_CHARSET, 0, 0, plat::DEFAULT_QUALITY, plat::FF_SWISS,
-                                  plat::FieldToUtf8(f.face, sizeof f.face));
+    Fonts()[static_cast<std::size_t>(i)].reset(plat::CreateFont(
+        f.height, 0, 0, 0, f.bold == 1 ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0,
+        plat::DEFAULT_QUALITY, plat::FF_SWISS, plat::FieldToUtf8(f.face, sizeof f.face)));
   }
 }
 
-plat::HFONT ViewFont(int i) { return i >= 0 && i < 3 ? g_fonts[i] : nullptr; }
+plat::HFONT ViewFont(int i) { return i >= 0 && i < 3 ? Fonts()[static_cast<std::size_t>(i)].get() : nullptr; }
 
 void DrawCellText(plat::HDC dc, const plat::RECT& cell, std::string_view text, int horizontal, int vertical) {
   plat::POINT at;

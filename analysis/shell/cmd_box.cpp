@@ -71,17 +71,13 @@ TMVCmdBox::TMVCmdBox(TMultiViewChild* owner, const std::uint32_t* buttonCodes, i
       hotColour(plat::RGB(255, 150, 63)) {
   std::copy(buttonCodes, buttonCodes + count, codes);
   plat::HDC screen = plat::GetDC(pane->Handle());
-  bitmap = plat::CreateCompatibleBitmap(screen, Width(), kHeight);
+  bitmap.reset(plat::CreateCompatibleBitmap(screen, Width(), kHeight));
   plat::ReleaseDC(pane->Handle(), screen);
   DrawBitmap();
   CreateHandle();
   plat::RECT client;
   plat::GetClientRect(pane->Handle(), client);
   MoveTo(client.right - kCell * count - 3, client.top + 3);
-}
-
-TMVCmdBox::~TMVCmdBox() {
-  if (bitmap) plat::DeleteObject(bitmap);
 }
 
 void TMVCmdBox::MoveTo(int x, int y) {
@@ -116,40 +112,30 @@ void TMVCmdBox::SwapCode(std::uint32_t from, std::uint32_t to) {
 
 void TMVCmdBox::DrawBitmap() {
   if (!bitmap) return;
-  plat::HDC dc = plat::CreateCompatibleDC(nullptr);
-  plat::HGDIOBJ old = plat::SelectObject(dc, static_cast<plat::HGDIOBJ>(bitmap));
-  plat::HBRUSH fill = plat::CreateSolidBrush(background);
-  plat::FillRect(dc, plat::RECT{0, 0, Width(), kHeight}, fill);
-  plat::DeleteObject(fill);
-  plat::HPEN linePen = plat::CreatePen(plat::PS_SOLID, 1, lineColour);
-  plat::HPEN hotPen = plat::CreatePen(plat::PS_SOLID, 1, hotColour);
-  plat::HBRUSH lineBrush = plat::CreateSolidBrush(lineColour);
-  plat::HBRUSH hotBrush = plat::CreateSolidBrush(hotColour);
-  plat::HGDIOBJ oldPen = plat::SelectObject(dc, static_cast<plat::HGDIOBJ>(linePen));
+  plat::GdiHandle fill(plat::CreateSolidBrush(background));
+  plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, lineColour));
+  plat::GdiHandle hotPen(plat::CreatePen(plat::PS_SOLID, 1, hotColour));
+  plat::GdiHandle lineBrush(plat::CreateSolidBrush(lineColour));
+  plat::GdiHandle hotBrush(plat::CreateSolidBrush(hotColour));
+  plat::GdiHandle mem(plat::CreateCompatibleDC(nullptr));
+  const plat::HDC dc = mem.get();
+  plat::SelectObject(dc, bitmap.get());
+  plat::FillRect(dc, plat::RECT{0, 0, Width(), kHeight}, fill.get());
   for (int i = 0; i < count; ++i) {
     const bool isHot = i == hot;
-    plat::SelectObject(dc, isHot ? hotPen : linePen);
+    plat::SelectObject(dc, isHot ? hotPen.get() : linePen.get());
     DrawGlyph(dc, codes[i], kCell * i);
-    plat::FrameRect(dc, plat::RECT{kCell * i, 0, kCell * i + 16, kHeight}, isHot ? hotBrush : lineBrush);
+    plat::FrameRect(dc, plat::RECT{kCell * i, 0, kCell * i + 16, kHeight}, isHot ? hotBrush.get() : lineBrush.get());
   }
-  plat::SelectObject(dc, oldPen);
-  plat::DeleteObject(linePen);
-  plat::DeleteObject(hotPen);
-  plat::DeleteObject(lineBrush);
-  plat::DeleteObject(hotBrush);
-  plat::SelectObject(dc, old);
-  plat::DeleteDC(dc);
 }
 
 plat::LRESULT TMVCmdBox::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   switch (msg) {
     case plat::WM_PAINT:
       return PaintWith(hwnd, [&](plat::HDC dc) {
-        plat::HDC source = plat::CreateCompatibleDC(dc);
-        plat::HGDIOBJ old = plat::SelectObject(source, static_cast<plat::HGDIOBJ>(bitmap));
-        plat::BitBlt(dc, 0, 0, Width(), kHeight, source, 0, 0, plat::SRCCOPY);
-        plat::SelectObject(source, old);
-        plat::DeleteDC(source);
+        plat::GdiHandle source(plat::CreateCompatibleDC(dc));
+        plat::SelectObject(source.get(), bitmap.get());
+        plat::BitBlt(dc, 0, 0, Width(), kHeight, source.get(), 0, 0, plat::SRCCOPY);
       });
     case plat::WM_MOUSEMOVE: {
       RequestLeaveNotice(hwnd, mouseInside);

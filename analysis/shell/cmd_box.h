@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 
 namespace zenterm {
@@ -25,7 +26,6 @@ class TMVCmdBox : public plat::MsgWindow {
  public:
   // A strip of count (1-4) buttons on the pane, placed at its top right corner.
   TMVCmdBox(TMultiViewChild* pane, const std::uint32_t* codes, int count);
-  ~TMVCmdBox() override;
 
   void MoveTo(int x, int y);
   // Draws the buttons again and repaints.
@@ -43,7 +43,7 @@ class TMVCmdBox : public plat::MsgWindow {
   std::uint32_t codes[4] = {};
   int count = 1;
   std::uint8_t mouseInside = 0;
-  plat::HBITMAP bitmap = nullptr;
+  plat::GdiHandle<plat::HBITMAP> bitmap;
   plat::COLORREF background = 0;
   plat::COLORREF lineColour;
   plat::COLORREF hotColour;

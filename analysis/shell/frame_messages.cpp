@@ -38,15 +38,12 @@ const RealQuote* QuoteOf(const STKPTR& stock) {
 }
 
 std::uint32_t HeadlineWidth(const std::string& utf8) {
-  plat::HDC dc = plat::CreateCompatibleDC(nullptr);
   // The ticker's own font.
-  plat::HFONT font = CreateSwissFont(15, false, "Arial");
-  plat::HFONT old = plat::SelectObject(dc, font);
+  plat::GdiHandle font = CreateSwissFont(15, false, "Arial");
+  plat::GdiHandle dc(plat::CreateCompatibleDC(nullptr));
+  plat::SelectObject(dc.get(), font.get());
   plat::SIZE size;
-  plat::GetTextExtentPoint32(dc, utf8, size);
-  plat::SelectObject(dc, old);
-  plat::DeleteObject(font);
-  plat::DeleteDC(dc);
+  plat::GetTextExtentPoint32(dc.get(), utf8, size);
   return static_cast<std::uint32_t>(size.cx > 0 ? size.cx : 0);
 }
 

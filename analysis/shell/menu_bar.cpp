@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/menu_item.h"
@@ -10,6 +11,7 @@
 #include "analysis/shell/window_helpers.h"
 #include "platform/antialias.h"
 #include "platform/files.h"
+#include "platform/gdi_handles.h"
 #include "platform/input.h"
 #include "platform/menu.h"
 #include "platform/msgwindow.h"
@@ -30,17 +32,17 @@ constexpr std::size_t kCaptionBytes = 63;
 // The off-screen background shared by every bar: a 32-bit top-down bitmap whose pixels the
 // gradient writes directly.
 struct BackgroundCache {
-  plat::HDC dc = nullptr;
-  plat::HBITMAP bitmap = nullptr;
-  plat::HBITMAP initial = nullptr;
+  plat::GdiHandle<plat::HDC> dc;
+  plat::GdiHandle<plat::HBITMAP> bitmap;
   std::uint8_t* bits = nullptr;
   int allocWidth = 0, allocHeight = 0;
   int paintedWidth = -1, paintedHeight = -1;
 };
 
+// Never freed at exit: the canvas's own statics may be gone by then.
 BackgroundCache& Cache() {
-  static BackgroundCache cache;
-  return cache;
+  static auto* cache = new BackgroundCache;
+  return *cache;
 }
 
 std::string SkinFile(const char* name) { return ProgramFile(std::string(".\\skin\\default\\") + name); }
@@ -57,16 +59,11 @@ bool EnsureCacheSize(int width, int height) {
   header.biHeight = -h;
   header.biBitCount = 32;
   void* bits = nullptr;
-  plat::HBITMAP bitmap = plat::CreateDIBSection(nullptr, header, plat::DIB_RGB_COLORS, &bits);
+  plat::GdiHandle bitmap(plat::CreateDIBSection(nullptr, header, plat::DIB_RGB_COLORS, &bits));
   if (!bitmap) return false;
-  if (!c.dc) {
-    c.dc = plat::CreateCompatibleDC(nullptr);
-    c.initial = plat::SelectObject(c.dc, bitmap);
-  } else {
-    plat::SelectObject(c.dc, bitmap);
-    plat::DeleteObject(c.bitmap);
-  }
-  c.bitmap = bitmap;
+  if (!c.dc) c.dc.reset(plat::CreateCompatibleDC(nullptr));
+  plat::SelectObject(c.dc.get(), bitmap.get());
+  c.bitmap = std::move(bitmap);
   c.bits = static_cast<std::uint8_t*>(bits);
   c.allocWidth = w;
   c.allocHeight = h;
@@ -94,21 +91,14 @@ EMenuBar::EMenuBar(TMenuItem* menu) : mainMenu(menu) { LoadSkin(); }
 
 EMenuBar::~EMenuBar() {
   Destroy();
-  for (plat::HBITMAP b : {leftTop, rightTop, minNormal, maxNormal, restoreNormal, closeNormal}) {
-    if (b) plat::DeleteObject(b);
+  // The skin's objects are the bar's own; its header keeps them as plain handles.
+  for (plat::HGDIOBJ skin : std::initializer_list<plat::HGDIOBJ>{leftTop, rightTop, minNormal, maxNormal, restoreNormal,
+                                                                 closeNormal, itemFont}) {
+    plat::DeleteObject(skin);
   }
-  if (itemFont) plat::DeleteObject(itemFont);
 }
 
-void EMenuBar::ResetBackgroundCache() {
-  BackgroundCache& c = Cache();
-  if (c.dc) {
-    plat::SelectObject(c.dc, c.initial);
-    plat::DeleteDC(c.dc);
-  }
-  if (c.bitmap) plat::DeleteObject(c.bitmap);
-  c = BackgroundCache{};
-}
+void EMenuBar::ResetBackgroundCache() { Cache() = BackgroundCache{}; }
 
 void EMenuBar::LoadSkin() {
   leftTop = LoadSkinBitmap("lefttop.bmp");
@@ -156,8 +146,9 @@ void EMenuBar::LayoutItems() {
   hotItem = -1;
   itemRects.SetSize(mainMenu ? mainMenu->Count() : 0);
   int visible = 0;
+  // The DC is this call's own: the font it selects goes back with it.
   plat::HDC screen = plat::GetDC(0);
-  plat::HGDIOBJ old = plat::SelectObject(screen, itemFont);
+  plat::SelectObject(screen, itemFont);
   int x = kItemsLeft;
   for (int i = 0; mainMenu && i < mainMenu->Count(); ++i) {
     const TMenuItem* item = mainMenu->Items(i);
@@ -168,7 +159,6 @@ void EMenuBar::LayoutItems() {
     r = {x, kItemInset, x + (text.right - text.left) + kItemPadding, Height() - kItemInset};
     x = r.right;
   }
-  plat::SelectObject(screen, old);
   plat::ReleaseDC(0, screen);
   itemRects.SetSize(visible);
   CountShown(Width());
@@ -336,8 +326,8 @@ void EMenuBar::PaintBackground(int width, int height) {
   if (c.paintedWidth == width && c.paintedHeight == height) return;
   if (!EnsureCacheSize(width, height)) return;
   const plat::SIZE left = BitmapSize(leftTop), right = BitmapSize(rightTop);
-  DrawBitmapAt(c.dc, leftTop, 0, 0);
-  DrawBitmapAt(c.dc, rightTop, width - right.cx, 0);
+  DrawBitmapAt(c.dc.get(), leftTop, 0, 0);
+  DrawBitmapAt(c.dc.get(), rightTop, width - right.cx, 0);
   plat::GdiFlush();
   const int from = left.cx - 1, to = width - right.cx;
   const int stride = c.allocWidth * 4;
@@ -359,7 +349,7 @@ void EMenuBar::PaintBackground(int width, int height) {
 void EMenuBar::Paint(plat::HDC dc) {
   const int width = Width(), height = Height();
   PaintBackground(width, height);
-  if (Cache().dc) plat::BitBlt(dc, 0, 0, width, height, Cache().dc, 0, 0, plat::SRCCOPY);
+  if (Cache().dc) plat::BitBlt(dc, 0, 0, width, height, Cache().dc.get(), 0, 0, plat::SRCCOPY);
 
   const plat::HWND frame = Frame();
   auto place = [&](plat::HBITMAP bitmap, int places) {
@@ -375,7 +365,7 @@ void EMenuBar::Paint(plat::HDC dc) {
 }
 
 void EMenuBar::PaintItems(plat::HDC dc) {
-  plat::HGDIOBJ oldFont = plat::SelectObject(dc, itemFont);
+  plat::DcSaver saved(dc, itemFont);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   for (int i = 0; i < shownCount; ++i) {
     const TMenuItem* item = VisibleItem(i);
@@ -389,15 +379,15 @@ void EMenuBar::PaintItems(plat::HDC dc) {
     }
     plat::DrawText(dc, item->Caption, r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
   }
-  plat::SelectObject(dc, oldFont);
 }
 
 void EMenuBar::PaintCaption(plat::HDC dc) {
   if (caption.empty()) return;
-  plat::HFONT font = plat::CreateFont(-captionFontSize, 0, 0, 0, (captionFontStyle & 1) ? plat::FW_BOLD : plat::FW_NORMAL,
-                                      (captionFontStyle & 2) ? 1 : 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0,
-                                      captionFontName);
-  plat::HGDIOBJ old = plat::SelectObject(dc, font);
+  plat::GdiHandle font(plat::CreateFont(-captionFontSize, 0, 0, 0,
+                                       (captionFontStyle & 1) ? plat::FW_BOLD : plat::FW_NORMAL,
+                                       (captionFontStyle & 2) ? 1 : 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0,
+                                       captionFontName));
+  plat::DcSaver saved(dc, font.get());
   const std::string gbk = plat::Utf8ToGbk(caption);
   plat::SIZE text{};
   plat::GetTextExtentPoint32A(dc, gbk.data(), static_cast<int>(gbk.size()), text);
@@ -408,8 +398,6 @@ void EMenuBar::PaintCaption(plat::HDC dc) {
     plat::SetTextColor(dc, captionText);
     TextOutSmooth(dc, rightEdge + (room - text.cx) / 2, (Height() - text.cy) / 2, gbk);
   }
-  plat::SelectObject(dc, old);
-  plat::DeleteObject(font);
 }
 
 }  // namespace zenterm

@@ -10,6 +10,7 @@
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/window_helpers.h"
+#include "platform/gdi_handles.h"
 
 namespace zenterm {
 
@@ -150,18 +151,16 @@ void TMultiViewChild::FormPaint(plat::HDC dc) {
   if (ViewKind() != kViewEmpty) return;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
-  plat::HBRUSH background = plat::CreateSolidBrush(PaneBackground());
-  plat::FillRect(dc, client, background);
-  plat::DeleteObject(background);
+  plat::GdiHandle background(plat::CreateSolidBrush(PaneBackground()));
+  plat::FillRect(dc, client, background.get());
   const plat::COLORREF inverted = plat::ColorToRGB(PaneBackground()) ^ 0xFFFFFF;
   plat::SetTextColor(dc, inverted);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::RECT text{15, 15, client.right <= 180 ? client.right - 30 : 150, 40};
   plat::DrawText(dc, kEmptyPaneHint, text, plat::DT_WORDBREAK | plat::DT_CALCRECT);
   plat::DrawText(dc, kEmptyPaneHint, text, plat::DT_WORDBREAK);
-  plat::HBRUSH frame = plat::CreateSolidBrush(inverted);
-  plat::FrameRect(dc, plat::RECT{text.left - 5, text.top - 5, text.right + 5, text.bottom + 5}, frame);
-  plat::DeleteObject(frame);
+  plat::GdiHandle frame(plat::CreateSolidBrush(inverted));
+  plat::FrameRect(dc, plat::RECT{text.left - 5, text.top - 5, text.right + 5, text.bottom + 5}, frame.get());
 }
 
 void TMultiViewChild::FormResize() { plat::InvalidateRect(Handle(), nullptr, true); }

@@ -12,6 +12,7 @@
 #include "analysis/shell/transp_wnd.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/window_helpers.h"
+#include "platform/gdi_handles.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -28,8 +29,8 @@ void CollectLeaves(SplitNode* node, std::vector<SplitNode*>& out) {
     out.push_back(node);
     return;
   }
-  CollectLeaves(node->first, out);
-  CollectLeaves(node->second, out);
+  CollectLeaves(node->first.get(), out);
+  CollectLeaves(node->second.get(), out);
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ void TMultiViewMain::AutoSave() {
 
 void TMultiViewMain::DestroyTree() {
   std::vector<SplitNode*> leaves;
-  CollectLeaves(tree_.Root()->first, leaves);
+  CollectLeaves(tree_.Root()->first.get(), leaves);
   for (SplitNode* leaf : leaves) {
     TMultiViewChild* pane = PaneOf(leaf);
     if (!pane) continue;
@@ -196,11 +197,11 @@ void TMultiViewMain::StartPane(SplitNode& leaf) {
 // ---- Frames
 
 void TMultiViewMain::DrawRings(plat::HDC dc, const SplitNode& leaf, int rings, plat::COLORREF colour) {
-  plat::HBRUSH brush = plat::CreateSolidBrush(colour);
+  plat::GdiHandle brush(plat::CreateSolidBrush(colour));
   for (int i = 0; i < rings; ++i) {
-    plat::FrameRect(dc, plat::RECT{leaf.x + i, leaf.y + i, leaf.x + leaf.width - i, leaf.y + leaf.height - i}, brush);
+    plat::FrameRect(dc, plat::RECT{leaf.x + i, leaf.y + i, leaf.x + leaf.width - i, leaf.y + leaf.height - i},
+                    brush.get());
   }
-  plat::DeleteObject(brush);
 }
 
 void TMultiViewMain::DrawClientRings(plat::HDC dc, int rings, plat::COLORREF colour) {
@@ -239,15 +240,14 @@ void TMultiViewMain::SetActiveChild(TMultiViewChild* pane) {
 void TMultiViewMain::FormPaint(plat::HDC dc) {
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
-  plat::HBRUSH background = plat::CreateSolidBrush(Colour(1));
-  plat::FillRect(dc, client, background);
-  plat::DeleteObject(background);
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+  plat::FillRect(dc, client, background.get());
   if (zoomedPane) {
     DrawClientRings(dc, 1, Colour(41));
     return;
   }
   std::vector<SplitNode*> leaves;
-  CollectLeaves(tree_.Root()->first, leaves);
+  CollectLeaves(tree_.Root()->first.get(), leaves);
   for (SplitNode* leaf : leaves) {
     TMultiViewChild* pane = PaneOf(leaf);
     if (!pane) continue;
@@ -262,11 +262,12 @@ void TMultiViewMain::FormPaint(plat::HDC dc) {
 // ---- Splitting, zooming and closing
 
 TMultiViewChild* TMultiViewMain::InsertPane(SplitNode* node, VIEW_ATTR_12* attr, float ratio, int direction) {
-  SplitNode* leaf = tree_.NewLeaf(node);
-  TMultiViewChild* view = CreateView(attr ? static_cast<int>(attr->kind) : kViewEmpty, attr, nullptr, nullptr, leaf);
+  std::unique_ptr<SplitNode> leaf = SplitTree::NewLeaf(node);
+  const int kind = attr ? static_cast<int>(attr->kind) : kViewEmpty;
+  TMultiViewChild* view = CreateView(kind, attr, nullptr, nullptr, leaf.get());
   leaf->pane = view;
   const bool split = node->pane != nullptr;
-  tree_.AttachLeaf(node, leaf, ratio, direction);
+  tree_.AttachLeaf(node, std::move(leaf), ratio, direction);
   if (split) plat::InvalidateRect(Handle(), nullptr, false);
   return view;
 }

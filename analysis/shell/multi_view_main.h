@@ -89,7 +89,7 @@ class TMultiViewMain : public plat::MsgWindow, private SplitHost {
 
   void ResetPage(std::uint32_t kind, std::string_view path);
   void LoadDefaultPage();
-  SplitNode* ReadPaneTree(SplitNode* parent, PageFileNode& node);
+  std::unique_ptr<SplitNode> ReadPaneTree(SplitNode* parent, PageFileNode& node);
   // The page as a file at path, under the name; false when it could not be written.
   bool WritePageFile(std::string_view path, const char (&name)[64]);
   void AutoSave();

@@ -116,7 +116,7 @@ std::string BuildPageFile(const char (&name)[kPageNameSize], const SplitNode& to
         return;
       }
       for (int i = 0; i < 2; ++i) {
-        const SplitNode* child = i == 0 ? node.first : node.second;
+        const SplitNode* child = (i == 0 ? node.first : node.second).get();
         if (!child) continue;
         detail::SetChildOffset(out, at + 4 * i, out.size());
         Write(out, *child, leaf);

@@ -65,26 +65,26 @@ void TMultiViewMain::LoadPage(std::string_view path) {
   LoadDefaultPage();
 }
 
-SplitNode* TMultiViewMain::ReadPaneTree(SplitNode* parent, PageFileNode& from) {
-  auto* node = new SplitNode;
+std::unique_ptr<SplitNode> TMultiViewMain::ReadPaneTree(SplitNode* parent, PageFileNode& from) {
+  auto node = std::make_unique<SplitNode>();
   node->parent = parent;
   node->side = from.side;
   node->ratio = from.ratio;
   SplitTree::ComputeRect(*node);
   if (!from.leaf) {
-    node->first = ReadPaneTree(node, *from.first);
-    node->second = ReadPaneTree(node, *from.second);
+    node->first = ReadPaneTree(node.get(), *from.first);
+    node->second = ReadPaneTree(node.get(), *from.second);
     return node;
   }
   VIEW_ATTR_12& attr = from.leaf->attr;
   // A kind this program does not know gets an empty pane with its own data record.
   MVCDATA_12* data = IsKnownViewKind(attr.kind) ? new MVCDATA_12(from.leaf->data) : nullptr;
-  node->pane = CreateView(attr.kind, &attr, data, nullptr, node);
+  node->pane = CreateView(attr.kind, &attr, data, nullptr, node.get());
   return node;
 }
 
 bool TMultiViewMain::WritePageFile(std::string_view path, const char (&name)[64]) {
-  const SplitNode* top = tree_.Root()->first;
+  const SplitNode* top = tree_.Root()->first.get();
   if (!top) return false;
   std::string bytes = BuildPageFile(name, *top, [this](const SplitNode& leaf, std::string& out) {
     TMultiViewChild* pane = PaneOf(&leaf);

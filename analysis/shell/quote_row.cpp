@@ -57,13 +57,10 @@ class TQuoteRow::Splitter : public plat::MsgWindow {
       : plat::MsgWindow(parent, "TSplitter"), row_(row), brush_(plat::CreateSolidBrush(colour)) {
     CreateHandle();
     SetClassCursor(plat::LoadCursor(plat::IDC_SIZEWE));
-    SetClassBackground(brush_);
+    SetClassBackground(brush_.get());
     resize(kSplitterWidth, 100);
   }
-  ~Splitter() override {
-    SetClassBackground(nullptr);
-    plat::DeleteObject(brush_);
-  }
+  ~Splitter() override { SetClassBackground(nullptr); }
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override {
     switch (msg) {
       case plat::WM_LBUTTONDOWN:
@@ -88,7 +85,7 @@ class TQuoteRow::Splitter : public plat::MsgWindow {
 
  private:
   TQuoteRow& row_;
-  plat::HBRUSH brush_;
+  plat::GdiHandle<plat::HBRUSH> brush_;
   int pressX_ = 0;
   bool dragging_ = false;
 };
@@ -176,11 +173,12 @@ int TQuoteRow::Columns() const { return std::max(1, frame_.menu.quoteColumns); }
 int TQuoteRow::FrameWidth() const { return frameWindow_ ? frameWindow_->width() : frameWidth_; }
 
 void TQuoteRow::MeasureQuoteRow() {
-  plat::HDC dc = plat::CreateCompatibleDC(nullptr);
-  auto measure = [dc](int font, const char* text) {
-    ScopedFont selected(dc, CreateThemeFont(font));
+  plat::GdiHandle dc(plat::CreateCompatibleDC(nullptr));
+  auto measure = [&dc](int number, const char* text) {
+    plat::GdiHandle font = CreateThemeFont(number);
+    plat::DcSaver saved(dc.get(), font.get());
     plat::SIZE size{};
-    plat::GetTextExtentPoint32(dc, text, size);
+    plat::GetTextExtentPoint32(dc.get(), text, size);
     return size;
   };
   const plat::SIZE name = measure(1, "欧元美元");
@@ -188,7 +186,6 @@ void TQuoteRow::MeasureQuoteRow() {
   const plat::SIZE head = measure(9, "00.00");
   const plat::SIZE tail = measure(11, "00");
   const plat::SIZE range = measure(15, "L:00.0000");
-  plat::DeleteDC(dc);
   cell_.height = std::max(1, QuoteLineHeight(std::max(head.cy, tail.cy) + name.cy + time.cy + range.cy));
   cell_.width = std::max({head.cx + tail.cx, name.cx, time.cx, 2 * range.cx + kSpareColumnWidth, cell_.height});
   if (grid_) {

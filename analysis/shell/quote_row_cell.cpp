@@ -49,7 +49,8 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (!block || block->itemCount == 0) {
     if (c != 0 || r != 0) return;
-    ScopedFont font(dc, CreateSwissFont(12, false, "宋体"));
+    plat::GdiHandle font = CreateSwissFont(12, false, "宋体");
+    plat::DcSaver saved(dc, font.get());
     plat::SetTextColor(dc, Color(24));
     plat::RECT inner{rect.left + kHintInset, rect.top + kHintInset, rect.right - kHintInset, rect.bottom - kHintInset};
     plat::DrawText(dc, block ? kEmptyBlock : kNoBlock, inner, plat::DT_WORDBREAK);
@@ -69,7 +70,8 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
     int top = rect.top;
 
     {  // The name.
-      ScopedFont font(dc, CreateThemeFont(1));
+      plat::GdiHandle font = CreateThemeFont(1);
+      plat::DcSaver saved(dc, font.get());
       const int length = static_cast<int>(strnlen(entry.name, sizeof entry.name));
       plat::SIZE size{};
       plat::GetTextExtentPoint32A(dc, entry.name, length, size);
@@ -80,7 +82,8 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
       top = line.bottom;
     }
     {  // The time of the last quote in the market's display zone.
-      ScopedFont font(dc, CreateThemeFont(8));
+      plat::GdiHandle font = CreateThemeFont(8);
+      plat::DcSaver saved(dc, font.get());
       int hour = static_cast<int>((quote.timeOfDay >> 12) & 0x1F);
       ShiftZoneHour(TimeZones(), item.market, item.group, hour);
       char text[16];
@@ -94,11 +97,11 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
     }
     {  // The last price: the tail in the larger font.
       const PriceSplit price = SplitPrice(PriceText("", quote.last, divisor, decimals), decimals);
-      const plat::HFONT headFont = CreateThemeFont(9);
-      const plat::HFONT tailFont = CreateThemeFont(11);
-      const plat::HGDIOBJ old = plat::SelectObject(dc, headFont);
+      plat::GdiHandle headFont = CreateThemeFont(9);
+      plat::GdiHandle tailFont = CreateThemeFont(11);
+      plat::DcSaver saved(dc, headFont.get());
       const plat::SIZE head = Extent(dc, price.head);
-      plat::SelectObject(dc, tailFont);
+      plat::SelectObject(dc, tailFont.get());
       const plat::SIZE tail = Extent(dc, price.tail);
       const int height = QuoteLineHeight(std::max(head.cy, tail.cy));
       const plat::RECT line{rect.left, top, rect.right, top + height};
@@ -107,19 +110,17 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
       const int baseline = line.bottom - (height - tail.cy) / 2;
       plat::RECT headRect{rect.left, top, split, baseline};
       plat::RECT tailRect{split, top, rect.right, baseline};
-      plat::SelectObject(dc, headFont);
+      plat::SelectObject(dc, headFont.get());
       plat::SetTextColor(dc, Color(48));
       plat::DrawText(dc, price.head, headRect, plat::DT_RIGHT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
-      plat::SelectObject(dc, tailFont);
+      plat::SelectObject(dc, tailFont.get());
       plat::SetTextColor(dc, Settings().colors[CompareColorIndex(quote.last, quote.previousClose)]);
       plat::DrawText(dc, price.tail, tailRect, plat::DT_LEFT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
-      plat::SelectObject(dc, old);
-      plat::DeleteObject(headFont);
-      plat::DeleteObject(tailFont);
       top = line.bottom;
     }
     {  // The low and the high, each in its half.
-      ScopedFont font(dc, CreateThemeFont(15));
+      plat::GdiHandle font = CreateThemeFont(15);
+      plat::DcSaver saved(dc, font.get());
       const std::string low = PriceText("L:", quote.low, divisor, decimals);
       const std::string high = PriceText("H:", quote.high, divisor, decimals);
       const int height = QuoteLineHeight(Extent(dc, low).cy);

@@ -79,7 +79,7 @@ TCaptureDlg::TCaptureDlg(QWidget* owner, QImage screen)
     : QDialog(owner), screen_(screen.isNull() ? plat::GrabScreen() : std::move(screen)) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setGeometry(0, 0, screen_.width(), screen_.height());
-  screenBitmap_ = plat::CreateBitmapFromImage(screen_);
+  screenBitmap_.reset(plat::CreateBitmapFromImage(screen_));
   canvas_ = std::make_unique<Canvas>(*this);
   canvas_->setGeometry(0, 0, screen_.width(), screen_.height());
   canvas_->CreateHandle();
@@ -99,10 +99,7 @@ TCaptureDlg::TCaptureDlg(QWidget* owner, QImage screen)
   PlacePanel(0);
 }
 
-TCaptureDlg::~TCaptureDlg() {
-  canvas_.reset();
-  plat::DeleteObject(screenBitmap_);
-}
+TCaptureDlg::~TCaptureDlg() { canvas_.reset(); }
 
 plat::HWND TCaptureDlg::CanvasHandle() const { return canvas_->Handle(); }
 QImage TCaptureDlg::CanvasImage() const { return canvas_->BackingImage(); }
@@ -237,37 +234,30 @@ void TCaptureDlg::PutInOrder() {
 }
 
 void TCaptureDlg::Paint(plat::HDC dc) {
-  plat::HDC mem = plat::CreateCompatibleDC(dc);
-  plat::HGDIOBJ old = plat::SelectObject(mem, screenBitmap_);
-  plat::BitBlt(dc, 0, 0, screen_.width(), screen_.height(), mem, 0, 0, plat::SRCCOPY);
-  plat::SelectObject(mem, old);
-  plat::DeleteDC(mem);
+  {
+    plat::GdiHandle mem(plat::CreateCompatibleDC(dc));
+    plat::SelectObject(mem.get(), screenBitmap_.get());
+    plat::BitBlt(dc, 0, 0, screen_.width(), screen_.height(), mem.get(), 0, 0, plat::SRCCOPY);
+  }
 
   const bool band = banding_ && !selected_;
   if (!band && !selected_) return;
-  plat::HGDIOBJ oldBrush = plat::SelectObject(dc, plat::GetStockObject(plat::NULL_BRUSH));
   if (band || editing_) {
     // Not-xor with a black pen: drawn twice, the outline is gone.
-    plat::HGDIOBJ oldPen = plat::SelectObject(dc, plat::GetStockObject(plat::BLACK_PEN));
-    const int oldRop = plat::SetROP2(dc, plat::R2_NOTXORPEN);
+    plat::DcSaver saved(dc, plat::GetStockObject(plat::NULL_BRUSH), plat::GetStockObject(plat::BLACK_PEN));
+    plat::SetROP2(dc, plat::R2_NOTXORPEN);
     if (band) {
       Outline(dc, rect_.left, rect_.top, endX_, endY_);
     } else {
       Outline(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
     }
-    plat::SetROP2(dc, oldRop);
-    plat::SelectObject(dc, oldPen);
   } else {
     plat::LOGBRUSH white{plat::BS_SOLID, plat::RGB(255, 255, 255), 0};
-    plat::HPEN pen = plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DASH | plat::PS_ENDCAP_FLAT, 2, white);
-    plat::HGDIOBJ oldPen = plat::SelectObject(dc, pen);
-    const int oldMode = plat::SetBkMode(dc, plat::TRANSPARENT);   // the picture shows between the dashes
+    plat::GdiHandle dashes(plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DASH | plat::PS_ENDCAP_FLAT, 2, white));
+    plat::DcSaver saved(dc, plat::GetStockObject(plat::NULL_BRUSH), dashes.get());
+    plat::SetBkMode(dc, plat::TRANSPARENT);   // the picture shows between the dashes
     Outline(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
-    plat::SetBkMode(dc, oldMode);
-    plat::SelectObject(dc, oldPen);
-    plat::DeleteObject(pen);
   }
-  plat::SelectObject(dc, oldBrush);
 }
 
 void TCaptureDlg::Redraw() {

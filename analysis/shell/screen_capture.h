@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 
 class QFrame;
@@ -59,7 +60,7 @@ class TCaptureDlg : public QDialog {
   class Canvas;
   std::unique_ptr<Canvas> canvas_;
   QImage screen_;
-  plat::HBITMAP screenBitmap_ = nullptr;
+  plat::GdiHandle<plat::HBITMAP> screenBitmap_;
   Selection rect_;
   int endX_ = 0, endY_ = 0;      // the rubber band's end point
   bool selected_ = false;

@@ -5,12 +5,12 @@
 
 namespace zenterm {
 
-plat::HFONT CreateSwissFont(int height, bool bold, std::string_view face) {
-  return plat::CreateFont(height, 0, 0, 0, bold ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0,
-                          plat::DEFAULT_QUALITY, plat::FF_SWISS, face);
+plat::GdiHandle<plat::HFONT> CreateSwissFont(int height, bool bold, std::string_view face) {
+  return plat::GdiHandle(plat::CreateFont(height, 0, 0, 0, bold ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0,
+                                          plat::DEFAULT_CHARSET, 0, 0, plat::DEFAULT_QUALITY, plat::FF_SWISS, face));
 }
 
-plat::HFONT CreateThemeFont(int number) {
+plat::GdiHandle<plat::HFONT> CreateThemeFont(int number) {
   const FontSetting& f = Settings().fonts[number - 1];
   return CreateSwissFont(f.height, f.bold == 1, plat::FieldToUtf8(f.face, sizeof f.face));
 }

@@ -17,33 +17,22 @@ int Extent(const SplitNode& node, bool widths) { return widths ? node.width : no
 SplitNode* SiblingOf(const SplitNode* node) {
   const SplitNode* parent = node->parent;
   if (!parent) return nullptr;
-  return parent->first == node ? parent->second : parent->first;
+  return parent->first.get() == node ? parent->second.get() : parent->first.get();
+}
+
+// The parent's link that holds the child.
+std::unique_ptr<SplitNode>& LinkOf(SplitNode* parent, const SplitNode* child) {
+  return parent->first.get() == child ? parent->first : parent->second;
 }
 
 }  // namespace
 
 SplitTree::SplitTree(SplitHost& host) : host_(host) { Reset(); }
 
-SplitTree::~SplitTree() {
-  DeleteNodes(root_->first);
-  DeleteNodes(root_->second);
-}
-
 void SplitTree::Reset() {
-  if (root_) {
-    DeleteNodes(root_->first);
-    DeleteNodes(root_->second);
-  }
   root_ = std::make_unique<SplitNode>();
   root_->width = 1;
   root_->height = 1;
-}
-
-void SplitTree::DeleteNodes(SplitNode* node) {
-  if (!node) return;
-  DeleteNodes(node->first);
-  DeleteNodes(node->second);
-  delete node;
 }
 
 void SplitTree::ComputeRect(SplitNode& node) {
@@ -82,7 +71,7 @@ void SplitTree::ComputeRect(SplitNode& node) {
 void SplitTree::LayoutNode(SplitNode* node, bool apply, bool fill) {
   ComputeRect(*node);
   if (apply && !host_.PaneZoomed() && node->pane) host_.PlacePane(*node);
-  for (SplitNode* child : {node->second, node->first}) {
+  for (SplitNode* child : {node->second.get(), node->first.get()}) {
     if (!child) continue;
     if (!fill || child->pane || child->HasChildren()) {
       LayoutNode(child, apply, fill);
@@ -95,16 +84,14 @@ void SplitTree::LayoutNode(SplitNode* node, bool apply, bool fill) {
     const int minimum = widths ? 100 : 50;
     if (other && static_cast<int>(extent * static_cast<double>(child->ratio)) < minimum) {
       if (extent < 2 * minimum) {
-        (child == node->first ? node->first : node->second) = nullptr;
-        delete child;
-        TakeOver(node, other);
-        delete other;
+        const std::unique_ptr<SplitNode> gone = std::move(LinkOf(node, child));
+        TakeOver(node, std::move(LinkOf(node, other)));
         LayoutNode(node, apply, fill);
         return;
       }
       child->ratio = static_cast<float>(minimum) / static_cast<float>(extent);
       other->ratio = 1.0f - child->ratio;
-      if (other == node->second) LayoutNode(other, apply, fill);
+      if (other == node->second.get()) LayoutNode(other, apply, fill);
     }
     host_.FillLeaf(*child);
     LayoutNode(child, apply, fill);
@@ -121,10 +108,10 @@ void SplitTree::LayoutPage(int clientWidth, int clientHeight) {
 int SplitTree::CountPanesAcross(const SplitNode* node, int direction) {
   if (!node) return 0;
   if (!node->HasChildren()) return 1;
-  const SplitNode* any = node->first ? node->first : node->second;
+  const SplitNode* any = node->first ? node->first.get() : node->second.get();
   const bool along = (direction == kHorizontal) == Across(any->side);
-  const int a = CountPanesAcross(node->first, direction);
-  const int b = CountPanesAcross(node->second, direction);
+  const int a = CountPanesAcross(node->first.get(), direction);
+  const int b = CountPanesAcross(node->second.get(), direction);
   return along ? a + b : std::max(a, b);
 }
 
@@ -155,39 +142,40 @@ SplitNode* SplitTree::FindSplitEdge(int px, int py, int* edge) const {
         *edge = e;
         return n;
       }
-      if (SplitNode* found = Find(n->first, px, py, edge)) return found;
-      return Find(n->second, px, py, edge);
+      if (SplitNode* found = Find(n->first.get(), px, py, edge)) return found;
+      return Find(n->second.get(), px, py, edge);
     }
   };
   *edge = kEdgeNone;
   return Walk::Find(root_.get(), px, py, edge);
 }
 
-SplitNode* SplitTree::NewLeaf(SplitNode* node) {
-  auto* leaf = new SplitNode;
+std::unique_ptr<SplitNode> SplitTree::NewLeaf(SplitNode* node) {
+  auto leaf = std::make_unique<SplitNode>();
   leaf->parent = node;
   return leaf;
 }
 
-void SplitTree::AttachLeaf(SplitNode* node, SplitNode* leaf, float ratio, int direction) {
+SplitNode* SplitTree::AttachLeaf(SplitNode* node, std::unique_ptr<SplitNode> owned, float ratio, int direction) {
+  SplitNode* leaf = owned.get();
   leaf->parent = node;
   if (!node->pane) {
-    node->first = leaf;
+    node->first = std::move(owned);
     leaf->side = 1;
     leaf->ratio = 1.0f;
     leaf->x = node->x;
     leaf->y = node->y;
     leaf->width = node->width;
     leaf->height = node->height;
-    return;
+    return leaf;
   }
-  auto* old = new SplitNode;
+  node->first = std::make_unique<SplitNode>();
+  SplitNode* old = node->first.get();
   old->parent = node;
   old->pane = node->pane;
   old->pane->splitNode = old;
   node->pane = nullptr;
-  node->first = old;
-  node->second = leaf;
+  node->second = std::move(owned);
   old->x = leaf->x = node->x;
   old->y = leaf->y = node->y;
   old->width = leaf->width = node->width;
@@ -207,26 +195,24 @@ void SplitTree::AttachLeaf(SplitNode* node, SplitNode* leaf, float ratio, int di
   }
   leaf->ratio = ratio;
   old->ratio = 1.0f - ratio;
+  return leaf;
 }
 
-void SplitTree::TakeOver(SplitNode* node, SplitNode* from) {
+void SplitTree::TakeOver(SplitNode* node, std::unique_ptr<SplitNode> from) {
   node->pane = from->pane;
   if (node->pane) node->pane->splitNode = node;
-  node->first = from->first;
-  node->second = from->second;
+  node->first = std::move(from->first);
+  node->second = std::move(from->second);
   if (node->first) node->first->parent = node;
   if (node->second) node->second->parent = node;
-  from->pane = nullptr;
-  from->first = from->second = nullptr;
 }
 
 SplitNode* SplitTree::RemoveLeaf(SplitNode* leaf) {
   SplitNode* parent = leaf->parent;
   SplitNode* sibling = SiblingOf(leaf);
   if (!parent || !sibling) return nullptr;
-  TakeOver(parent, sibling);
-  delete sibling;
-  delete leaf;
+  const std::unique_ptr<SplitNode> gone = std::move(LinkOf(parent, leaf));
+  TakeOver(parent, std::move(LinkOf(parent, sibling)));
   return parent;
 }
 
@@ -251,7 +237,7 @@ DragStep SplitTree::DragSplitter(Drag& drag, int mouseX, int mouseY) {
 
   if (node != root_.get()) {
     SplitNode* parent = node->parent;
-    if (!parent || (leading ? parent->second : parent->first) != node) return {};
+    if (!parent || (leading ? parent->second : parent->first).get() != node) return {};
     SplitNode* sibling = SiblingOf(node);
     if (!sibling) return {};
     const int own = Extent(*node, vertical);
@@ -283,10 +269,12 @@ DragStep SplitTree::DragSplitter(Drag& drag, int mouseX, int mouseY) {
   // A page border dragged into the page opens a new leaf N beside the old top node C.
   if (host_.PaneZoomed() || !root_->first) return {};
   if (leading ? d <= 0 : d >= 0) return {};
-  SplitNode* top = root_->first;
+  SplitNode* top = root_->first.get();
   const int size = Extent(*top, vertical);
   if (size <= 0) return {};
-  auto* middle = new SplitNode;
+  std::unique_ptr<SplitNode> topLink = std::move(root_->first);
+  root_->first = std::make_unique<SplitNode>();
+  SplitNode* middle = root_->first.get();
   middle->parent = root_.get();
   middle->x = top->x;
   middle->y = top->y;
@@ -294,11 +282,11 @@ DragStep SplitTree::DragSplitter(Drag& drag, int mouseX, int mouseY) {
   middle->height = top->height;
   middle->side = 1;
   middle->ratio = 1.0f;
-  root_->first = middle;
   top->parent = middle;
-  SplitNode* leaf = NewLeaf(middle);
-  middle->first = leading ? leaf : top;
-  middle->second = leading ? top : leaf;
+  std::unique_ptr<SplitNode> leafLink = NewLeaf(middle);
+  SplitNode* leaf = leafLink.get();
+  middle->first = std::move(leading ? leafLink : topLink);
+  middle->second = std::move(leading ? topLink : leafLink);
   leaf->side = edge;
   top->side = edge == kEdgeLeft ? 2 : edge == kEdgeRight ? 1 : edge == kEdgeTop ? 4 : 3;
   leaf->ratio = static_cast<float>(std::abs(d)) / static_cast<float>(size);

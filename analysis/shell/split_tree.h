@@ -17,11 +17,11 @@ class SplitPane {
   SplitNode* splitNode = nullptr;
 };
 
-// A node owns its children (deleted with DeleteNodes), never its pane.
+// A node owns its children, never its pane.
 struct SplitNode {
   SplitNode* parent = nullptr;
-  SplitNode* first = nullptr;    // left or top part
-  SplitNode* second = nullptr;   // right or bottom part
+  std::unique_ptr<SplitNode> first;    // left or top part
+  std::unique_ptr<SplitNode> second;   // right or bottom part
   SplitPane* pane = nullptr;     // null for inner nodes and for a leaf waiting for its pane
   int x = 0;
   int y = 0;
@@ -67,7 +67,6 @@ struct DragStep {
 class SplitTree {
  public:
   explicit SplitTree(SplitHost& host);
-  ~SplitTree();
   SplitTree(const SplitTree&) = delete;
   SplitTree& operator=(const SplitTree&) = delete;
 
@@ -90,12 +89,12 @@ class SplitTree {
   // Pre-order hit test of splitter edges; the root's edges are the page borders.
   SplitNode* FindSplitEdge(int px, int py, int* edge) const;
 
-  // A new leaf whose parent is node (not yet linked as a child).
-  SplitNode* NewLeaf(SplitNode* node);
+  // A new leaf whose parent is node, the caller's until AttachLeaf links it as a child.
+  static std::unique_ptr<SplitNode> NewLeaf(SplitNode* node);
   // Splits node's pane with the leaf (kSplitTopBottom: the leaf at the bottom, kSplitLeftRight: at
   // the right, with that ratio of node's extent) or, for a node without a pane, makes the leaf its
-  // only child.
-  void AttachLeaf(SplitNode* node, SplitNode* leaf, float ratio, int direction);
+  // only child. Returns the leaf.
+  SplitNode* AttachLeaf(SplitNode* node, std::unique_ptr<SplitNode> leaf, float ratio, int direction);
   // The leaf's parent takes over the sibling's content; both nodes go. Returns the parent.
   SplitNode* RemoveLeaf(SplitNode* leaf);
 
@@ -112,11 +111,9 @@ class SplitTree {
   // The line of an edge at a position: which axis and the span of the node it covers.
   static DragStep LineOf(const SplitNode& node, int edge, int pos);
 
-  // Deletes a subtree's nodes, leaving panes alone.
-  static void DeleteNodes(SplitNode* node);
-
  private:
-  void TakeOver(SplitNode* node, SplitNode* from);
+  // The node takes over from's pane and children; from goes.
+  static void TakeOver(SplitNode* node, std::unique_ptr<SplitNode> from);
 
   SplitHost& host_;
   std::unique_ptr<SplitNode> root_;

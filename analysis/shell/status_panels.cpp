@@ -56,7 +56,8 @@ void TStatusBar::Panel2Draw(plat::HDC dc, const plat::RECT& r) {
   const auto skin = frame_.SkinColors();
   FillSolid(dc, r, skin[kBackground]);
   FrameSolid(dc, r, skin[kBorder]);
-  ScopedFont font(dc, CreateSwissFont(15, true, "Arial"));
+  plat::GdiHandle font = CreateSwissFont(15, true, "Arial");
+  plat::DcSaver saved(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const int y = r.top - 1;
   for (int m = 0; m < 2; ++m) {
@@ -87,14 +88,16 @@ void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {
   // Drawn aside and copied in one go, so the moving text does not flicker.
   const int width = r.right - r.left;
   const int height = r.bottom - r.top;
-  plat::HDC mem = plat::CreateCompatibleDC(dc);
-  plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(dc, width, height);
-  plat::HBITMAP oldBitmap = plat::SelectObject(mem, bitmap);
+  plat::GdiHandle bitmap(plat::CreateCompatibleBitmap(dc, width, height));
+  plat::GdiHandle owned(plat::CreateCompatibleDC(dc));
+  const plat::HDC mem = owned.get();
+  plat::SelectObject(mem, bitmap.get());
   const plat::RECT local{0, 0, width, height};
   FillSolid(mem, local, skin[kBackground]);
   FrameSolid(mem, local, skin[kBorder]);
   {
-    ScopedFont font(mem, CreateSwissFont(15, false, "Arial"));
+    plat::GdiHandle font = CreateSwissFont(15, false, "Arial");
+    plat::DcSaver saved(mem, font.get());
     plat::SetTextColor(mem, Settings().colors[52]);   // COLOR53
     plat::SetBkMode(mem, plat::TRANSPARENT);
     int x = width - tickerPosition;
@@ -105,14 +108,12 @@ void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {
     }
   }
   plat::BitBlt(dc, r.left, r.top, width, height, mem, 0, 0, plat::SRCCOPY);
-  plat::SelectObject(mem, oldBitmap);
-  plat::DeleteObject(bitmap);
-  plat::DeleteDC(mem);
 }
 
 void TStatusBar::Panel3Draw(plat::HDC dc, const plat::RECT& r) {
   FillSolid(dc, r, Settings().colors[53]);   // COLOR54
-  ScopedFont font(dc, CreateSwissFont(14, true, "Tahoma"));
+  plat::GdiHandle font = CreateSwissFont(14, true, "Tahoma");
+  plat::DcSaver saved(dc, font.get());
   plat::SetTextColor(dc, Settings().colors[51]);   // COLOR52
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (TFrameMenus* menus = frame_.Menus()) {
@@ -132,7 +133,8 @@ void TStatusBar::Panel5Draw(plat::HDC dc, const plat::RECT& r) {
   const int tag = frame_.lamp.tag;
   int x = r.left + 4;
   {
-    ScopedFont font(dc, CreateSwissFont(16, true, "Tahoma"));
+    plat::GdiHandle font = CreateSwissFont(16, true, "Tahoma");
+    plat::DcSaver saved(dc, font.get());
     plat::SetBkMode(dc, plat::OPAQUE);
     plat::SetBkColor(dc, skin[kBackground]);
     plat::SetTextAlign(dc, plat::TA_LEFT);
@@ -185,7 +187,8 @@ void TStatusBar::Panel6Draw(plat::HDC dc, const plat::RECT& r) {
   const auto skin = frame_.SkinColors();
   FillSolid(dc, r, skin[kBackground]);
   FrameSolid(dc, r, skin[kBorder]);
-  ScopedFont font(dc, CreateSwissFont(16, false, "Arial"));
+  plat::GdiHandle font = CreateSwissFont(16, false, "Arial");
+  plat::DcSaver saved(dc, font.get());
   plat::SetTextColor(dc, kBlue);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::SetTextAlign(dc, plat::TA_LEFT);

@@ -18,16 +18,7 @@ TToolBar::TToolBar(QWidget* parent, const std::array<std::uint32_t, 4>& skin)
   resize(parent ? parent->width() : 400, kBarHeight);
 }
 
-TToolBar::~TToolBar() {
-  for (auto* list : {&images_.normal, &images_.disabled}) {
-    for (plat::HBITMAP b : *list) plat::DeleteObject(b);
-  }
-}
-
 void TToolBar::SetImages(ToolImages images) {
-  for (auto* list : {&images_.normal, &images_.disabled}) {
-    for (plat::HBITMAP b : *list) plat::DeleteObject(b);
-  }
   images_ = std::move(images);
   plat::InvalidateRect(Handle(), nullptr, true);
 }
@@ -155,15 +146,14 @@ plat::LRESULT TToolBar::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wP
 
 void TToolBar::Paint(plat::HDC dc) {
   const plat::RECT bar{0, -1, width(), height()};
-  plat::HBRUSH background = plat::CreateSolidBrush(skin_[0]);
-  plat::FillRect(dc, bar, background);
-  plat::DeleteObject(background);
-  plat::HPEN border = plat::CreatePen(plat::PS_SOLID, 1, skin_[2]);
-  plat::HGDIOBJ old = plat::SelectObject(dc, border);
-  plat::MoveToEx(dc, width() - 1, 0, nullptr);
-  plat::LineTo(dc, width() - 1, height());
-  plat::SelectObject(dc, old);
-  plat::DeleteObject(border);
+  plat::GdiHandle background(plat::CreateSolidBrush(skin_[0]));
+  plat::FillRect(dc, bar, background.get());
+  {
+    plat::GdiHandle border(plat::CreatePen(plat::PS_SOLID, 1, skin_[2]));
+    plat::DcSaver saved(dc, border.get());
+    plat::MoveToEx(dc, width() - 1, 0, nullptr);
+    plat::LineTo(dc, width() - 1, height());
+  }
   for (auto& b : buttons_) {
     if (b->Visible && b->Style != TToolButtonStyle::tbsSeparator && b->rect.right <= width()) PaintButton(dc, *b);
   }
@@ -175,7 +165,7 @@ void TToolBar::PaintButton(plat::HDC dc, const TToolButton& button) {
   if (pressed || button.Down || hot_ == &button) DrawHotFrame(dc, r, skin_[1], skin_[3]);
   const auto& list = button.Enabled ? images_.normal : images_.disabled;
   if (button.ImageIndex < 0 || button.ImageIndex >= static_cast<int>(list.size())) return;
-  plat::HBITMAP image = list[static_cast<std::size_t>(button.ImageIndex)];
+  plat::HBITMAP image = list[static_cast<std::size_t>(button.ImageIndex)].get();
   const plat::SIZE size = BitmapSize(image);
   const int shift = pressed ? 1 : 0;
   const int x = r.left + (r.right - r.left - size.cx) / 2 + shift;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 
 namespace zenterm {
@@ -34,8 +35,8 @@ struct TToolButton {
 
 // The bar's image list: each image with its greyed form; the transparent colour is kToolImageKey.
 struct ToolImages {
-  std::vector<plat::HBITMAP> normal;
-  std::vector<plat::HBITMAP> disabled;
+  std::vector<plat::GdiHandle<plat::HBITMAP>> normal;
+  std::vector<plat::GdiHandle<plat::HBITMAP>> disabled;
 };
 inline constexpr plat::COLORREF kToolImageKey = plat::RGB(255, 0, 255);
 
@@ -48,7 +49,6 @@ class TToolBar : public plat::MsgWindow {
 
   // skin: background, hot background, border, control border.
   TToolBar(QWidget* parent, const std::array<std::uint32_t, 4>& skin);
-  ~TToolBar() override;
 
   // Takes the images over.
   void SetImages(ToolImages images);

@@ -226,8 +226,8 @@ ToolImages MakeToolImages(const std::vector<std::string>& periodCaptions) {
   }
   ToolImages out;
   for (const QImage& image : images) {
-    out.normal.push_back(plat::CreateBitmapFromImage(image));
-    out.disabled.push_back(plat::CreateBitmapFromImage(Greyed(image)));
+    out.normal.emplace_back(plat::CreateBitmapFromImage(image));
+    out.disabled.emplace_back(plat::CreateBitmapFromImage(Greyed(image)));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/shell/window_helpers.h"
+#include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 #include "platform/text.h"
 
@@ -24,6 +25,7 @@ EToolTip::EToolTip(plat::HWND parent)
 
 EToolTip::~EToolTip() {
   Destroy();
+  // The tip's own font; its header keeps it as a plain handle.
   plat::DeleteObject(font);
 }
 
@@ -91,11 +93,10 @@ plat::LRESULT EToolTip::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARA
 void EToolTip::Paint(plat::HDC dc) {
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const plat::RECT r{0, 0, Width(), Height()};
-  plat::HBRUSH fill = plat::CreateSolidBrush(kFillColour);
-  plat::FillRect(dc, r, fill);
-  plat::DeleteObject(fill);
+  plat::GdiHandle fill(plat::CreateSolidBrush(kFillColour));
+  plat::FillRect(dc, r, fill.get());
   plat::FrameRect(dc, r, static_cast<plat::HBRUSH>(plat::GetStockObject(plat::BLACK_BRUSH)));
-  plat::HGDIOBJ old = plat::SelectObject(dc, font);
+  plat::DcSaver saved(dc, font);
   plat::SetTextColor(dc, plat::RGB(0, 0, 0));
   int y = kTextOrigin;
   std::string_view rest = text;
@@ -105,7 +106,6 @@ void EToolTip::Paint(plat::HDC dc) {
     rest.remove_prefix(at + kLineBreak.size());
   }
   if (!rest.empty()) plat::TextOutA(dc, kTextOrigin, y, rest.data(), static_cast<int>(rest.size()));
-  plat::SelectObject(dc, old);
 }
 
 }  // namespace zenterm

@@ -1,5 +1,7 @@
 #include "analysis/shell/transp_wnd.h"
 
+#include "platform/gdi_handles.h"
+
 namespace zenterm {
 
 TTranspWnd::TTranspWnd(QWidget* owner) : plat::MsgWindow(owner, "TranspWnd") {
@@ -14,22 +16,20 @@ void TTranspWnd::Cover(const plat::RECT& rect, const QImage& below) {
   raise();
   plat::HDC dc = plat::GetDC(Handle());
   if (!below.isNull()) {
-    plat::HBITMAP picture = plat::CreateBitmapFromImage(below);
-    plat::HDC source = plat::CreateCompatibleDC(dc);
-    plat::HGDIOBJ old = plat::SelectObject(source, static_cast<plat::HGDIOBJ>(picture));
-    plat::BitBlt(dc, 0, 0, rect.Width(), rect.Height(), source, 0, 0, plat::SRCCOPY);
-    plat::SelectObject(source, old);
-    plat::DeleteDC(source);
-    plat::DeleteObject(picture);
+    plat::GdiHandle picture(plat::CreateBitmapFromImage(below));
+    plat::GdiHandle source(plat::CreateCompatibleDC(dc));
+    plat::SelectObject(source.get(), picture.get());
+    plat::BitBlt(dc, 0, 0, rect.Width(), rect.Height(), source.get(), 0, 0, plat::SRCCOPY);
   }
   plat::ReleaseDC(Handle(), dc);
 }
 
 void TTranspWnd::DrawLines(const DragStep& line, int pos) {
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255)));
+  // The DC is this call's own: what is selected goes with it.
   plat::HDC dc = plat::GetDC(Handle());
-  plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255));
-  plat::HGDIOBJ old = plat::SelectObject(dc, static_cast<plat::HGDIOBJ>(pen));
-  const int mode = plat::SetROP2(dc, plat::R2_XORPEN);
+  plat::SelectObject(dc, pen.get());
+  plat::SetROP2(dc, plat::R2_XORPEN);
   for (int p = pos - 1; p <= pos + 1; ++p) {
     if (line.vertical) {
       plat::MoveToEx(dc, p, line.spanStart, nullptr);
@@ -39,9 +39,6 @@ void TTranspWnd::DrawLines(const DragStep& line, int pos) {
       plat::LineTo(dc, line.spanStart + line.spanLength, p);
     }
   }
-  plat::SetROP2(dc, mode);
-  plat::SelectObject(dc, old);
-  plat::DeleteObject(pen);
   plat::ReleaseDC(Handle(), dc);
 }
 

@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <cstring>
+#include <set>
 #include <vector>
+
+#include "platform/gdi_handles.h"
 
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
@@ -260,6 +263,7 @@ TEST(GdiObjects, DeletingASelectedObjectWaitsForItsRelease) {
   LineTo(c.dc, 4, 0);   // still usable while selected
   EXPECT_EQ(c.Pixel(1, 0), RGB(255, 0, 0));
   SelectObject(c.dc, old);
+  EXPECT_EQ(GetObjectType(red), 0u);   // gone once deselected
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));   // stock objects stay
   MoveToEx(c.dc, 0, 2, nullptr);
   LineTo(c.dc, 4, 2);
@@ -473,6 +477,272 @@ TEST_F(GdiText, DrawTextFitsEllipsisWrapsCentresAndMeasures) {
   EXPECT_EQ(m.Pixel(36, 15), kWhite);
   SelectObject(c.dc, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   SelectObject(m.dc, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+}
+
+// ---- Handles ----
+
+// One handle of each kind, all of them refused by the canvas.
+struct BadHandles {
+  const char* what;
+  HPEN pen;
+  HBRUSH brush;
+  HFONT font;
+  HBITMAP bitmap;
+  HRGN region;
+  HDC dc;
+  HGDIOBJ regionRefused;   // SelectObject's answer: a handle made up says nothing of its kind
+};
+
+template <typename H>
+H Deleted(H object) {
+  EXPECT_TRUE(DeleteObject(object));
+  return object;
+}
+
+// A live handle's slot with a generation it has not reached.
+template <typename H>
+H NextGeneration(H live) {
+  return reinterpret_cast<H>(reinterpret_cast<std::uintptr_t>(live) + (std::uintptr_t{1} << 32));
+}
+
+TEST(GdiHandles, EveryEntryPointRefusesDeletedAndUnknownHandles) {
+  Canvas c(20, 20);
+  GdiHandle pen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  GdiHandle brush(CreateSolidBrush(RGB(255, 0, 0)));
+  GdiHandle font(CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+  GdiHandle bitmap(CreateCompatibleBitmap(c.dc, 4, 4));
+  GdiHandle region(CreateRectRgn(0, 0, 5, 5));
+  GdiHandle memory(CreateCompatibleDC(nullptr));
+  // A bitmap deleted while selected goes with the DC it was selected into.
+  HDC bitmapsDc = CreateCompatibleDC(nullptr);
+  HBITMAP selected = CreateCompatibleBitmap(c.dc, 4, 4);
+  SelectObject(bitmapsDc, selected);
+  DeleteObject(selected);
+  DeleteDC(bitmapsDc);
+
+  const std::vector<BadHandles> flavours = {
+      {"deleted", Deleted(CreatePen(PS_SOLID, 1, 0)), Deleted(CreateSolidBrush(0)),
+       Deleted(CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial")), selected,
+       Deleted(CreateRectRgn(0, 0, 5, 5)), bitmapsDc, HGDI_ERROR},
+      {"never made", NextGeneration(pen.get()), NextGeneration(brush.get()), NextGeneration(font.get()),
+       NextGeneration(bitmap.get()), NextGeneration(region.get()), NextGeneration(memory.get()), HGDI_ERROR},
+      {"made up", reinterpret_cast<HPEN>(std::uintptr_t{0x1230}), reinterpret_cast<HBRUSH>(std::uintptr_t{8}),
+       reinterpret_cast<HFONT>(std::uintptr_t{0x7FFF}), reinterpret_cast<HBITMAP>(std::uintptr_t{1}),
+       reinterpret_cast<HRGN>(~std::uintptr_t{1}), reinterpret_cast<HDC>(std::uintptr_t{0x40}), nullptr},
+  };
+  HGDIOBJ oldPen = GetCurrentObject(c.dc, OBJ_PEN);
+  HGDIOBJ oldBrush = GetCurrentObject(c.dc, OBJ_BRUSH);
+  HGDIOBJ oldFont = GetCurrentObject(c.dc, OBJ_FONT);
+  HGDIOBJ oldBitmap = GetCurrentObject(c.dc, OBJ_BITMAP);
+  const DWORD live = GdiObjectCount();
+  RECT all{0, 0, 20, 20};
+  for (const BadHandles& b : flavours) {
+    struct Call {
+      const char* name;
+      bool refused;
+    };
+    SIZE size;
+    LOGFONT lf;
+    BITMAP bm;
+    BITMAPINFOHEADER bih;
+    RECT box;
+    const std::vector<Call> calls = {
+        {"SelectObject pen", SelectObject(c.dc, b.pen) == nullptr},
+        {"SelectObject brush", SelectObject(c.dc, b.brush) == nullptr},
+        {"SelectObject font", SelectObject(c.dc, b.font) == nullptr},
+        {"SelectObject bitmap", SelectObject(c.dc, b.bitmap) == nullptr},
+        {"SelectObject object", SelectObject(c.dc, static_cast<HGDIOBJ>(b.pen)) == nullptr},
+        {"SelectObject region", SelectObject(c.dc, static_cast<HGDIOBJ>(b.region)) == b.regionRefused},
+        {"SelectObject into a dead DC", SelectObject(b.dc, pen.get()) == nullptr},
+        {"DeleteObject pen", !DeleteObject(b.pen)},
+        {"DeleteObject brush", !DeleteObject(b.brush)},
+        {"DeleteObject font", !DeleteObject(b.font)},
+        {"DeleteObject bitmap", !DeleteObject(b.bitmap)},
+        {"DeleteObject region", !DeleteObject(b.region)},
+        {"DeleteDC", !DeleteDC(b.dc)},
+        {"GetObjectType", GetObjectType(b.pen) == 0 && GetObjectType(b.region) == 0 && GetObjectType(b.dc) == 0},
+        {"FillRect", FillRect(c.dc, all, b.brush) == 0},
+        {"FrameRect", FrameRect(c.dc, all, b.brush) == 0},
+        {"FillRgn brush", !FillRgn(c.dc, region.get(), b.brush)},
+        {"FillRgn region", !FillRgn(c.dc, b.region, brush.get())},
+        {"CreatePatternBrush", CreatePatternBrush(b.bitmap) == nullptr},
+        {"GetObject font", !GetObject(b.font, lf)},
+        {"FontFamilyOf", FontFamilyOf(b.font).empty()},
+        {"GetObject bitmap", !GetObject(b.bitmap, bm)},
+        {"BitmapImage", BitmapImage(b.bitmap).isNull()},
+        {"GetDIBits", GetDIBits(c.dc, b.bitmap, 0, 1, nullptr, bih, DIB_RGB_COLORS) == 0},
+        {"BitBlt from", !BitBlt(c.dc, 0, 0, 4, 4, b.dc, 0, 0, SRCCOPY)},
+        {"StretchBlt from", !StretchBlt(c.dc, 0, 0, 4, 4, b.dc, 0, 0, 2, 2, SRCCOPY)},
+        {"BitBlt onto", !BitBlt(b.dc, 0, 0, 4, 4, c.dc, 0, 0, SRCCOPY)},
+        {"CreateCompatibleDC", CreateCompatibleDC(b.dc) == nullptr},
+        {"CreateCompatibleBitmap", CreateCompatibleBitmap(b.dc, 4, 4) == nullptr},
+        {"TextOut", !TextOut(b.dc, 0, 0, "x")},
+        {"DrawText", DrawText(b.dc, "x", all, DT_SINGLELINE) == 0},
+        {"GetTextExtentPoint32", !GetTextExtentPoint32(b.dc, "x", size)},
+        {"LineTo", !LineTo(b.dc, 5, 5)},
+        {"Rectangle", !Rectangle(b.dc, 0, 0, 5, 5)},
+        {"SetPixel", SetPixel(b.dc, 1, 1, 0) == CLR_INVALID},
+        {"GetPixel", GetPixel(b.dc, 1, 1) == CLR_INVALID},
+        {"SetTextColor", SetTextColor(b.dc, 0) == CLR_INVALID},
+        {"SaveDC", SaveDC(b.dc) == 0},
+        {"RestoreDC", !RestoreDC(b.dc, -1)},
+        {"GetCurrentObject", GetCurrentObject(b.dc, OBJ_PEN) == nullptr},
+        {"CombineRgn", CombineRgn(region.get(), b.region, region.get(), RGN_OR) == RGN_ERROR &&
+                           CombineRgn(b.region, region.get(), region.get(), RGN_OR) == RGN_ERROR},
+        {"OffsetRgn", OffsetRgn(b.region, 1, 1) == RGN_ERROR},
+        {"SetRectRgn", !SetRectRgn(b.region, 0, 0, 1, 1)},
+        {"PtInRegion", !PtInRegion(b.region, 1, 1)},
+        {"GetRgnBox", GetRgnBox(b.region, box) == RGN_ERROR},
+        {"SelectClipRgn", SelectClipRgn(c.dc, b.region) == RGN_ERROR},
+        {"GetClipBox", GetClipBox(b.dc, box) == RGN_ERROR},
+    };
+    for (const Call& call : calls) EXPECT_TRUE(call.refused) << b.what << ": " << call.name;
+  }
+  // Nothing was drawn, selected, made or freed by any of it.
+  EXPECT_EQ(PixelsNotOf(c.Image(), QRect(0, 0, 20, 20), kWhite), 0);
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), oldPen);
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BRUSH), oldBrush);
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_FONT), oldFont);
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BITMAP), oldBitmap);
+  EXPECT_EQ(GdiObjectCount(), live);
+  EXPECT_TRUE(PtInRegion(region.get(), 1, 1));
+  // A typed entry point takes only its own kind.
+  EXPECT_EQ(SelectObject(c.dc, static_cast<HPEN>(static_cast<HGDIOBJ>(brush.get()))), nullptr);
+  EXPECT_EQ(FillRect(c.dc, all, static_cast<HBRUSH>(static_cast<HGDIOBJ>(pen.get()))), 0);
+  EXPECT_EQ(SelectClipRgn(c.dc, static_cast<HRGN>(static_cast<HGDIOBJ>(font.get()))), RGN_ERROR);
+}
+
+TEST(GdiHandles, ANewObjectNeverGetsTheHandleOfADeletedOne) {
+  std::set<std::uintptr_t> seen;
+  std::vector<HGDIOBJ> gone;
+  for (int i = 0; i < 300; ++i) {
+    const std::vector<HGDIOBJ> made = {CreatePen(PS_SOLID, 1, 0), CreateSolidBrush(0), CreateRectRgn(0, 0, 1, 1),
+                                       CreateCompatibleBitmap(nullptr, 1, 1)};
+    for (HGDIOBJ o : made) {
+      EXPECT_TRUE(seen.insert(reinterpret_cast<std::uintptr_t>(o)).second) << "round " << i;
+      EXPECT_NE(GetObjectType(o), 0u);
+      DeleteObject(o);
+      gone.push_back(o);
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_TRUE(seen.insert(reinterpret_cast<std::uintptr_t>(dc)).second) << "round " << i;
+    DeleteDC(dc);
+  }
+  for (HGDIOBJ o : gone) EXPECT_EQ(GetObjectType(o), 0u);
+}
+
+TEST(GdiHandles, TheOwnerDeletesExactlyOnceWhereverItMoves) {
+  const DWORD base = GdiObjectCount();
+  HPEN pen = nullptr;
+  {
+    GdiHandle<HPEN> last;
+    {
+      GdiHandle first(CreatePen(PS_SOLID, 1, 0));
+      pen = first.get();
+      GdiHandle second(std::move(first));
+      last = std::move(second);
+      EXPECT_FALSE(first);
+      EXPECT_FALSE(second);
+    }
+    // The moved-from owners went without touching the pen.
+    EXPECT_EQ(last.get(), pen);
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN));
+    EXPECT_EQ(GdiObjectCount(), base + 1);
+  }
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  EXPECT_EQ(GdiObjectCount(), base);
+
+  // reset deletes the old object; release hands the handle over undeleted.
+  GdiHandle brush(CreateSolidBrush(RGB(1, 2, 3)));
+  HBRUSH first = brush.get();
+  brush.reset(CreateSolidBrush(RGB(4, 5, 6)));
+  EXPECT_EQ(GetObjectType(first), 0u);
+  brush.reset(brush.get());   // the same handle again stays
+  EXPECT_EQ(GetObjectType(brush.get()), static_cast<DWORD>(OBJ_BRUSH));
+  HBRUSH kept = brush.release();
+  EXPECT_FALSE(brush);
+  EXPECT_TRUE(DeleteObject(kept));
+  EXPECT_EQ(GdiObjectCount(), base);
+
+  // A memory DC goes with its default bitmap.
+  {
+    GdiHandle dc(CreateCompatibleDC(nullptr));
+    EXPECT_EQ(GetObjectType(dc.get()), static_cast<DWORD>(OBJ_MEMDC));
+    EXPECT_GT(GdiObjectCount(), base);
+  }
+  EXPECT_EQ(GdiObjectCount(), base);
+}
+
+// What a saver puts back, as the getters see it.
+struct DcState {
+  HGDIOBJ pen, brush, font, bitmap;
+  COLORREF text, back;
+  int mode, rop;
+  POINT origin;
+  RECT clip;
+  friend bool operator==(const DcState&, const DcState&) = default;
+};
+
+TEST(GdiHandles, TheSaverPutsSelectionAndStateBack) {
+  Canvas c(20, 20);
+  auto now = [&] {
+    DcState s{GetCurrentObject(c.dc, OBJ_PEN), GetCurrentObject(c.dc, OBJ_BRUSH), GetCurrentObject(c.dc, OBJ_FONT),
+            GetCurrentObject(c.dc, OBJ_BITMAP), GetTextColor(c.dc), GetBkColor(c.dc), GetBkMode(c.dc),
+            GetROP2(c.dc), {}, {}};
+    GetViewportOrgEx(c.dc, &s.origin);
+    GetClipBox(c.dc, s.clip);
+    return s;
+  };
+  const DcState before = now();
+  const DWORD base = GdiObjectCount();
+  auto change = [&](HPEN pen, HBRUSH brush, HFONT font, HBITMAP bitmap) {
+    SelectObject(c.dc, pen);
+    SelectObject(c.dc, brush);
+    SelectObject(c.dc, font);
+    SelectObject(c.dc, bitmap);
+    SetTextColor(c.dc, RGB(1, 2, 3));
+    SetBkColor(c.dc, RGB(4, 5, 6));
+    SetBkMode(c.dc, TRANSPARENT);
+    SetROP2(c.dc, R2_XORPEN);
+    SetViewportOrgEx(c.dc, 3, 4, nullptr);
+    IntersectClipRect(c.dc, 0, 0, 5, 5);
+    EXPECT_NE(now(), before);
+  };
+  {
+    // Owners made before the saver: their objects are free to go once it has put the DC back.
+    GdiHandle pen(CreatePen(PS_DOT, 1, 0));
+    GdiHandle brush(CreateHatchBrush(HS_CROSS, 0));
+    GdiHandle font(CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+    GdiHandle bitmap(CreateCompatibleBitmap(c.dc, 8, 8));
+    DcSaver saved(c.dc, pen.get(), brush.get(), font.get(), bitmap.get());
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen.get());
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BITMAP), bitmap.get());
+    change(pen.get(), brush.get(), font.get(), bitmap.get());
+    {
+      DcSaver inner(c.dc);
+      SelectObject(c.dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+      SetTextColor(c.dc, RGB(9, 9, 9));
+    }
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen.get());
+    EXPECT_EQ(GetTextColor(c.dc), RGB(1, 2, 3));
+  }
+  EXPECT_EQ(now(), before);
+  EXPECT_EQ(GdiObjectCount(), base);
+  {
+    // Owners made after it delete while their objects are selected: those wait for the saver.
+    DcSaver saved(c.dc);
+    GdiHandle pen(CreatePen(PS_DOT, 1, 0));
+    GdiHandle bitmap(CreateCompatibleBitmap(c.dc, 8, 8));
+    GdiHandle brush(CreateSolidBrush(0));
+    GdiHandle font(CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+    change(pen.get(), brush.get(), font.get(), bitmap.get());
+  }
+  EXPECT_EQ(now(), before);
+  EXPECT_EQ(GdiObjectCount(), base);
+  // Drawing still works through what came back.
+  RECT r{0, 0, 2, 2};
+  EXPECT_EQ(FillRect(c.dc, r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+  EXPECT_EQ(c.Pixel(1, 1), kBlack);
 }
 
 }  // namespace

@@ -33,12 +33,10 @@ struct TabFixture {
     Picture(tab);
   }
   int TextWidth(const std::string& s) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(tab.Font().Handle()));
+    GdiHandle dc(CreateCompatibleDC(nullptr));
+    SelectObject(dc.get(), tab.Font().Handle());
     SIZE sz;
-    GetTextExtentPoint32(dc, s, sz);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    GetTextExtentPoint32(dc.get(), s, sz);
     return sz.cx;
   }
   void Click(int x, int y) {

@@ -8,6 +8,8 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "analysis/shell/tool_bar.h"
+#include "platform/gdi.h"
+#include "platform/msgwindow.h"
 
 namespace zenterm::frametest {
 namespace {
@@ -56,6 +58,24 @@ TEST_F(FramePartsTest, TheBarAndTheRowSitAroundThePageAndAnswerTheMenus) {
   menus.Item("MenuItem103")->Click();
   EXPECT_FALSE(parts.statusBar.Widget()->isVisible());
   EXPECT_EQ(frame->Page()->geometry().bottom(), 699);
+}
+
+TEST_F(FramePartsTest, RepaintingEveryPartMakesNoLastingGdiObjects) {
+  TFrameParts parts(*frame);
+  frame->AdoptPage(std::make_unique<TMultiViewMain>(frame->Widget(), kPageNew, ""));
+  TFrameMenus& menus = *frame->Menus();
+  menus.LayoutClient();
+  parts.quoteRow.MeasureQuoteRow();
+  menus.Item("N68")->Click();   // the quote row too
+  auto paintAll = [&] {
+    plat::RedrawWindow(frame->Handle(), nullptr, nullptr,
+                       plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN | plat::RDW_UPDATENOW);
+  };
+  paintAll();   // what the parts keep for themselves comes now
+  const plat::DWORD kept = plat::GdiObjectCount();
+  paintAll();
+  paintAll();
+  EXPECT_EQ(plat::GdiObjectCount(), kept);
 }
 
 }  // namespace

@@ -147,6 +147,26 @@ TEST_F(MenuBarTest, TheHotItemFollowsTheMouseAndIsPaintedInTheHotColours) {
   EXPECT_NE(PixelOf(Picture(), second.left + 3, 5), kHot);
 }
 
+TEST_F(MenuBarTest, RepaintsMakeNoLastingGdiObjectsAndTheBarAndCacheFreeTheirOwn) {
+  const plat::DWORD before = plat::GdiObjectCount();
+  menu.Add("系统");
+  menu.Add("页面");
+  EMenuBar& b = MakeBar();
+  b.SetCaption("Vexlo");
+  const plat::RECT second = b.ItemRects().GetAt(1);
+  Mouse(plat::WM_MOUSEMOVE, second.left + 3, 12);   // the hot frame too
+  Picture();
+  const plat::DWORD painted = plat::GdiObjectCount();
+  for (int i = 0; i < 2; ++i) {
+    plat::InvalidateRect(b.Handle(), nullptr, true);
+    Picture();
+  }
+  EXPECT_EQ(plat::GdiObjectCount(), painted);
+  bar.reset();
+  EMenuBar::ResetBackgroundCache();
+  EXPECT_EQ(plat::GdiObjectCount(), before);
+}
+
 TEST_F(MenuBarTest, TheBackgroundFallsPerChannelFromTheLargerToTheSmallerEndValue) {
   MakeBar();
   const QImage picture = Picture();

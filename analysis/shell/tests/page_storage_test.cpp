@@ -97,8 +97,8 @@ TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
   TMultiViewChild* kline = Pane(1);
   TMultiViewMain loaded(nullptr, kPageFromFile, UserFile("two.ppg"));
   ASSERT_EQ(loaded.panes.GetCount(), 2);
-  TMultiViewChild* list2 = PaneOf(loaded.Tree().Root()->first->first);
-  TMultiViewChild* kline2 = PaneOf(loaded.Tree().Root()->first->second);
+  TMultiViewChild* list2 = PaneOf(loaded.Tree().Root()->first->first.get());
+  TMultiViewChild* kline2 = PaneOf(loaded.Tree().Root()->first->second.get());
   ASSERT_EQ(list2->ViewKind(), kViewReport);
   ASSERT_EQ(kline2->ViewKind(), kViewKLine);
   EXPECT_EQ(std::memcmp(&list->attributes, &list2->attributes, sizeof(VIEW_ATTR_12)), 0);
@@ -217,7 +217,7 @@ TEST_F(PageStorageTest, OpeningAnotherPageSavesTheCurrentOneWhenAutosaveIsTicked
   frame.autoSave = true;
   page->OpenPage(UserFile("auto.ppg"), kPageFromFile);   // saved first, then read back
   ASSERT_EQ(page->panes.GetCount(), 2);
-  EXPECT_EQ(PaneOf(page->Tree().Root()->first->second)->ViewKind(), kViewKLine);
+  EXPECT_EQ(PaneOf(page->Tree().Root()->first->second.get())->ViewKind(), kViewKLine);
   frame.autoSave = false;
   page->OpenPage("", kPageNew);
   EXPECT_EQ(page->panes.GetCount(), 1);

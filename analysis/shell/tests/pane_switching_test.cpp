@@ -45,7 +45,7 @@ TEST_F(PaneSwitchingTest, QuoteListToKLineAndBackLeavesAnEmptyHistory) {
   EXPECT_EQ(kline->paneId, id);
   EXPECT_EQ(kline->attributes.stock.index, 2);
   EXPECT_EQ(page->ActivePane(), kline);
-  EXPECT_EQ(kline->splitNode, page->Tree().Root()->first);
+  EXPECT_EQ(kline->splitNode, page->Tree().Root()->first.get());
   EXPECT_EQ(HistoryKinds(kline), (std::vector<int>{kViewReport}));
   EXPECT_EQ(frame.frameActivations, 1);
 

@@ -38,20 +38,20 @@ class SplitTreeTest : public ::testing::Test {
   // A page of one pane.
   Pane* Start(int width, int height) {
     Pane* a = NewPane();
-    SplitNode* leaf = tree.NewLeaf(tree.Root());
+    std::unique_ptr<SplitNode> leaf = tree.NewLeaf(tree.Root());
     leaf->pane = a;
-    a->splitNode = leaf;
-    tree.AttachLeaf(tree.Root(), leaf, 1.0f, kSplitTopBottom);
+    a->splitNode = leaf.get();
+    EXPECT_EQ(tree.AttachLeaf(tree.Root(), std::move(leaf), 1.0f, kSplitTopBottom), a->splitNode);
     tree.LayoutPage(width, height);
     return a;
   }
   Pane* Split(Pane* pane, float ratio, int direction) {
     Pane* added = NewPane();
     SplitNode* node = pane->splitNode;
-    SplitNode* leaf = tree.NewLeaf(node);
+    std::unique_ptr<SplitNode> leaf = tree.NewLeaf(node);
     leaf->pane = added;
-    added->splitNode = leaf;
-    tree.AttachLeaf(node, leaf, ratio, direction);
+    added->splitNode = leaf.get();
+    EXPECT_EQ(tree.AttachLeaf(node, std::move(leaf), ratio, direction), added->splitNode);
     tree.LayoutNode(node, true, true);
     return added;
   }
@@ -59,7 +59,7 @@ class SplitTreeTest : public ::testing::Test {
     host.panes.push_back(std::make_unique<Pane>());
     return host.panes.back().get();
   }
-  SplitNode* Top() { return tree.Root()->first; }
+  SplitNode* Top() { return tree.Root()->first.get(); }
 
   Host host;
   SplitTree tree{host};
@@ -169,7 +169,7 @@ TEST_F(SplitTreeTest, DraggingABorderInwardsOpensAPaneThatLayoutSizesOrRemoves) 
   SplitNode* added = drag.node;
   EXPECT_EQ(drag.edge, kEdgeRight);
   EXPECT_EQ(added->pane, nullptr);
-  EXPECT_EQ(added->parent->first, added);
+  EXPECT_EQ(added->parent->first.get(), added);
   EXPECT_EQ(a->splitNode->side, 2);
   EXPECT_EQ(added->width, 30);
   // The drag goes on at the new pane's inner edge.
@@ -192,15 +192,26 @@ TEST_F(SplitTreeTest, DraggingABorderInwardsOpensAPaneThatLayoutSizesOrRemoves) 
 }
 
 TEST_F(SplitTreeTest, ABorderPaneOnAPageTooSmallForItDisappears) {
-  Pane* a = Start(150, 80);
-  SplitTree::Drag drag{tree.Root(), kEdgeBottom, 40, 79};
-  ASSERT_TRUE(tree.DragSplitter(drag, 40, 60).moved);
-  tree.LayoutPage(150, 80);   // 80 < 2 x 50: no room for a second row
-  EXPECT_EQ(host.filled, 0);
-  EXPECT_EQ(Top()->pane, a);
-  EXPECT_EQ(a->splitNode, Top());
-  EXPECT_FALSE(Top()->HasChildren());
-  EXPECT_EQ(RectOf(Top()), (Rect{0, 0, 150, 80}));
+  // 150 x 80 has room for neither a second column (2 x 100) nor a second row (2 x 50); the new
+  // leaf comes first for the left and top borders, second for the others.
+  struct Case {
+    int edge;
+    int fromX, fromY, toX, toY;
+  };
+  for (const Case& k : {Case{kEdgeBottom, 40, 79, 40, 60}, Case{kEdgeTop, 40, 0, 40, 20},
+                        Case{kEdgeLeft, 0, 40, 20, 40}, Case{kEdgeRight, 149, 40, 130, 40}}) {
+    tree.Reset();
+    host.filled = 0;
+    Pane* a = Start(150, 80);
+    SplitTree::Drag drag{tree.Root(), k.edge, k.fromX, k.fromY};
+    ASSERT_TRUE(tree.DragSplitter(drag, k.toX, k.toY).moved) << k.edge;
+    tree.LayoutPage(150, 80);
+    EXPECT_EQ(host.filled, 0) << k.edge;
+    EXPECT_EQ(Top()->pane, a) << k.edge;
+    EXPECT_EQ(a->splitNode, Top()) << k.edge;
+    EXPECT_FALSE(Top()->HasChildren()) << k.edge;
+    EXPECT_EQ(RectOf(Top()), (Rect{0, 0, 150, 80})) << k.edge;
+  }
 }
 
 TEST_F(SplitTreeTest, RemovingALeafHandsTheSiblingsContentToTheParent) {
@@ -210,7 +221,7 @@ TEST_F(SplitTreeTest, RemovingALeafHandsTheSiblingsContentToTheParent) {
   SplitNode* bc = b->splitNode->parent;
   SplitNode* parent = tree.RemoveLeaf(a->splitNode);
   EXPECT_EQ(parent, Top());
-  EXPECT_EQ(Top()->first, b->splitNode);
+  EXPECT_EQ(Top()->first.get(), b->splitNode);
   EXPECT_EQ(b->splitNode->parent, Top());
   EXPECT_EQ(c->splitNode->parent, Top());
   EXPECT_NE(Top(), bc);
