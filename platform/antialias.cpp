@@ -21,7 +21,7 @@ bool DrawLine(HDC hdc, int x0, int y0, int x1, int y1, COLORREF color) {
   p->setOpacity(1.0);
   p->setRenderHint(QPainter::Antialiasing, true);
   p->setPen(QPen(gdi::ToQColor(color), 1.0));
-  // Through the pixel centres, as the design's own anti-aliased lines run.
+  // Through the pixel centres, as the program's own anti-aliased lines run.
   p->drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
   p->setRenderHint(QPainter::Antialiasing, false);
   dc->Touched();

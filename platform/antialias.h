@@ -1,4 +1,4 @@
-// Stands in for the optional anti-aliasing library the design loads when present (a wrapper over
+// Stands in for the optional anti-aliasing library the charts load when present (a wrapper over
 // GDI+): anti-aliased lines and text, and converting a saved bitmap file to PNG or JPEG.
 #pragma once
 
@@ -18,7 +18,7 @@ struct AntialiasLibrary {
 };
 
 // The library, or null while it is marked absent: the setting ZEN_ANTIALIAS_LIBRARY=0 in the
-// environment, or SetAntialiasLibraryPresent(false); the design's own fallbacks then run.
+// environment, or SetAntialiasLibraryPresent(false); the callers' own fallbacks then run.
 const AntialiasLibrary* LoadAntialiasLibrary();
 void SetAntialiasLibraryPresent(bool present);
 

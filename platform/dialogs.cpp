@@ -110,7 +110,7 @@ bool ChooseFont(CHOOSEFONT& cf) {
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, initial, WidgetOf(cf.hwndOwner));
     if (!ok) return false;
-    // Screen pixels at 96 per inch, as the design's fonts are measured.
+    // Screen pixels at 96 per inch, as the programs' fonts are measured.
     int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
     LOGFONT lf;
     lf.lfHeight = -pixels;

@@ -28,7 +28,7 @@ enum : DWORD {
 };
 struct OPENFILENAME {
   HWND hwndOwner = 0;
-  // Description and patterns ("*.png;*.PNG"), as the design lists them.
+  // Description and patterns ("*.png;*.PNG"), as the callers list them.
   std::vector<std::pair<std::string, std::string>> filters;
   DWORD nFilterIndex = 1;   // 1-based; the filter chosen comes back here
   std::string file;         // the initial name; the full path chosen comes back here

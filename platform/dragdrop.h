@@ -14,7 +14,7 @@ namespace plat {
 enum : UINT { CF_TEXT = 1, CF_BITMAP = 2, CF_UNICODETEXT = 13 };
 enum : DWORD { DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2, DROPEFFECT_LINK = 4 };
 
-// Clipboard formats and their bytes (CF_TEXT: GBK with its terminating zero, as the design puts it).
+// Clipboard formats and their bytes (CF_TEXT: GBK with its terminating zero, as Windows puts it).
 struct DragData {
   std::map<UINT, std::string> formats;
   const std::string* Get(UINT format) const {

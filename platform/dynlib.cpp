@@ -11,7 +11,7 @@ namespace {
 
 // The files of the program folder that may hold the named library, in the order tried.
 std::vector<std::string> Candidates(std::string_view name) {
-  // ".\name" is the design's way to say the program folder.
+  // ".\name" is how callers name the program folder.
   while (name.starts_with(".\\") || name.starts_with("./")) name.remove_prefix(2);
   std::string n(name);
   if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\:") != std::string::npos) return {};

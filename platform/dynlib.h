@@ -1,5 +1,5 @@
 // Stands in for LoadLibrary, GetModuleHandle, GetProcAddress and FreeLibrary for the optional
-// libraries that the design loads from the program folder.
+// libraries that the programs load from the program folder.
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@ namespace plat {
 
 using HMODULE = void*;
 
-// Loads a library of the program folder by the design's file name ("Kobaltrader.dll",
+// Loads a library of the program folder by its Windows file name ("Kobaltrader.dll",
 // ".\VXAccountDll.dll"): the name as it stands, then "<stem>.so" and "lib<stem>.so", each
 // found without regard to case. Names with any other folder part are refused, so nothing
 // outside the program folder is ever loaded. Loading a loaded library again gives the same

@@ -1,7 +1,7 @@
 // Stands in for the platform's handle-based file calls: CreateFile, ReadFile, WriteFile, SetFilePointer,
 // GetFileSize, SetEndOfFile, FlushFileBuffers and CloseHandle, on integer handles.
 //
-// Handles are above 0; -1 means not open. Paths are design paths (see MapPath). Files are
+// Handles are above 0; -1 means not open. Paths are Windows-style paths (see MapPath). Files are
 // always shared for reading and writing (the platform has no share modes here).
 #pragma once
 

@@ -131,8 +131,8 @@ std::string TempDir() {
   return "/tmp/";
 }
 
-std::string MapPath(std::string_view designPath) {
-  std::string p(designPath);
+std::string MapPath(std::string_view windowsPath) {
+  std::string p(windowsPath);
   std::replace(p.begin(), p.end(), '\\', '/');
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
   // Collapse repeated separators.

@@ -1,5 +1,5 @@
 // Stands in for the platform's file, folder and path services (GetModuleFileName, CreateDirectory,
-// FindFirstFile, GetDiskFreeSpaceEx, MoveFileEx, file times) and maps the design's Windows paths.
+// FindFirstFile, GetDiskFreeSpaceEx, MoveFileEx, file times) and maps the Windows-style paths the programs use.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +29,11 @@ std::string UserRuntimeDir();
 // The temporary folder (TMPDIR or /tmp), ending in '/'.
 std::string TempDir();
 
-// Maps a path as the design writes it ("..\CFG\SETTING.INI", ".\server.ini",
+// Maps a path as the programs write it ("..\CFG\SETTING.INI", ".\server.ini",
 // "C:\data\x") to a Linux path: '\' becomes '/', a drive letter is dropped,
 // and every component of the path that exists on disk is found even when its
 // case differs; components that do not exist keep the case they were given.
-std::string MapPath(std::string_view designPath);
+std::string MapPath(std::string_view windowsPath);
 
 bool FileExists(std::string_view path);   // a regular file
 bool DirExists(std::string_view path);

@@ -105,7 +105,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH& brush);
 // A geometric pen takes its colour from the brush; the user style lists dash and gap lengths.
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH& brush, DWORD styleCount = 0, const DWORD* styles = nullptr);
 
-// Fonts. Face names are UTF-8; the design's faces ("宋体", "黑体", "Arial", "Tahoma", ...) are drawn
+// Fonts. Face names are UTF-8; the programs' Windows faces ("宋体", "黑体", "Arial", "Tahoma", ...) are drawn
 // with installed families that have the same line metrics, CJK faces with a CJK family.
 enum : int {
   FW_DONTCARE = 0, FW_THIN = 100, FW_LIGHT = 300, FW_NORMAL = 400, FW_MEDIUM = 500, FW_SEMIBOLD = 600,

@@ -1,4 +1,4 @@
-// Fonts: the design's faces mapped to installed families with the line metrics of the originals.
+// Fonts: the programs' Windows faces mapped to installed families with the line metrics of the originals.
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>

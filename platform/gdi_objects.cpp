@@ -13,7 +13,7 @@
 namespace plat {
 namespace {
 
-// The XP-era default scheme: the look the design's controls were drawn against.
+// The XP-era default scheme: the look the programs' controls were drawn against.
 constexpr std::array<COLORREF, 31> kSysColors = {
     RGB(212, 208, 200), RGB(0, 78, 152),    RGB(0, 84, 227),    RGB(122, 150, 223), RGB(255, 255, 255),
     RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
@@ -70,7 +70,7 @@ HPEN MakePen(DWORD style, int width, COLORREF color, bool extended, DWORD count,
   }
   bool cosmetic = width <= 1;
   QPen q(gdi::ToQColor(color));
-  // One-pixel pens leave out the end point of every line, as the design's drawing expects.
+  // One-pixel pens leave out the end point of every line, as the programs' drawing expects.
   q.setWidth(cosmetic ? 0 : width);
   Qt::PenCapStyle cap = Qt::RoundCap;
   Qt::PenJoinStyle join = Qt::RoundJoin;

@@ -163,7 +163,7 @@ bool FillAddress(const std::string& path, sockaddr_un* a) {
 }
 
 // The handle other programs use: 1 | slot << 1 | pid << 9. It stays below 2^31, so it also fits
-// the signed 32-bit fields of the design's records, and it is odd while local handles are not.
+// the signed 32-bit fields of the programs' records, and it is odd while local handles are not.
 constexpr int kSlots = 256;
 
 DWORD OwnPid() { return static_cast<DWORD>(::getpid()); }

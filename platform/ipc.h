@@ -8,7 +8,7 @@
 // A shared window has a second handle, the one other programs use: 1 | slot << 1 | pid << 9
 // (slot 0-255 per process). It is odd, which the message layer's own handles never are, names
 // its process, and stays below 2^31, so it fits the 32-bit fields and "%u" texts in which the
-// design hands window handles to other programs. Every function here takes either form.
+// programs hand window handles to each other. Every function here takes either form.
 #pragma once
 
 #include <cstddef>

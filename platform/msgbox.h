@@ -9,7 +9,7 @@
 
 namespace plat {
 
-// Buttons, icons, default button and options, as the design's flags give them.
+// Buttons, icons, default button and options, as Windows' flags give them.
 enum : unsigned {
   MB_OK = 0x0,
   MB_OKCANCEL = 0x1,

@@ -1,4 +1,4 @@
-// Stands in for GetAdaptersInfo as the design uses it: the hardware address of the first
+// Stands in for GetAdaptersInfo as the programs use it: the hardware address of the first
 // network adapter.
 #pragma once
 

@@ -27,7 +27,7 @@ struct Printer::Impl {
 };
 
 Printer::Printer() : impl_(new Impl) {
-  // A laser printer's units: what the design's printing code measures its margins in.
+  // A laser printer's units: what the programs' printing code measures its margins in.
   impl_->printer.setResolution(600);
   impl_->printer.setFullPage(false);
 }

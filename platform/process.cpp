@@ -151,8 +151,8 @@ int DecodeStatus(int st) {
 
 }  // namespace
 
-std::string ResolveProgram(std::string_view designName) {
-  std::string p(designName);
+std::string ResolveProgram(std::string_view windowsName) {
+  std::string p(windowsName);
   std::replace(p.begin(), p.end(), '\\', '/');
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
   if (p.empty() || p.back() == '/') return {};

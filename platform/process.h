@@ -9,11 +9,11 @@
 
 namespace plat {
 
-// The program file a design name stands for (".\Rasgun.exe", "Tolmek.exe", "..\CFG\x.exe",
+// The program file a Windows program name stands for (".\Rasgun.exe", "Tolmek.exe", "..\CFG\x.exe",
 // "/opt/x/prog"): '\' becomes '/', a relative name is taken from the program folder, case is
 // looked up, and a name ending in ".exe" is found with or without that suffix. Empty when no
 // executable file is there.
-std::string ResolveProgram(std::string_view designName);
+std::string ResolveProgram(std::string_view windowsName);
 
 // Splits a command line as the platform's programs read theirs: blanks separate arguments,
 // double quotes keep blanks, a backslash escapes a quote only directly before it.

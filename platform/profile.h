@@ -4,7 +4,7 @@
 // Files are GBK on disk; names and values are UTF-8 here. Section and key names
 // compare without ASCII case and are trimmed, as are values (one pair of
 // enclosing quotes is dropped). A missing file reads as defaults. Every write
-// replaces the file atomically. Paths are design paths (see MapPath).
+// replaces the file atomically. Paths are Windows-style paths (see MapPath).
 #pragma once
 
 #include <memory>

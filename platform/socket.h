@@ -4,8 +4,8 @@
 //
 // IPv4 addresses are host-order numbers: a.b.c.d is (a << 24) | (b << 16) | (c << 8) | d.
 // Every call that fails returns SOCKET_ERROR (or INVALID_SOCKET) and leaves a WinSock error
-// number for WSAGetLastError on the calling thread, so the design's messages show the numbers
-// its users know.
+// number for WSAGetLastError on the calling thread, so the programs' messages show the numbers
+// their users know.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Stands in for the platform's thread services: event objects (CreateEvent, SetEvent, ResetEvent,
-// WaitForSingleObject), critical sections (EnterCriticalSection, LeaveCriticalSection, the design's
-// ECriticalSection and EAutoLock) and worker threads with their hand-over to the owning thread
+// WaitForSingleObject), critical sections (EnterCriticalSection, LeaveCriticalSection, the
+// foundation's ECriticalSection and EAutoLock) and worker threads with their hand-over to the owning thread
 // (TThread: Terminate, Terminated, WaitFor, Synchronize).
 #pragma once
 

@@ -1,4 +1,4 @@
-// Stands in for the UDP socket components of the design's socket libraries: a datagram socket
+// Stands in for the UDP socket components of the Windows socket libraries: a datagram socket
 // bound with fallback to the next free port, whose datagrams are announced on the event loop
 // or by a receive thread that hands each one to the owning thread.
 #pragma once

@@ -409,7 +409,7 @@ HWND SetFocus(HWND hwnd) {
   }
   QWidget* w = WidgetOf(hwnd);
   if (!w) return 0;
-  // Focus in an inactive window activates it first, at once, as the design expects.
+  // Focus in an inactive window activates it first, at once, as the programs expect.
   g_focusTarget = hwnd;
   QWidget* top = w->window();
   if (top->isVisible() && !top->isActiveWindow()) {

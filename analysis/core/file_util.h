@@ -2,7 +2,7 @@
 //
 // Opening for writing never truncates: a writer that replaces a whole file sets its
 // end after writing (FileSetEnd). Handles at or below 0 mean not open. Paths are
-// design paths ("..\cfg\x", "%sSETTING.INI" with the user folder).
+// Windows-style paths ("..\cfg\x", "%sSETTING.INI" with the user folder).
 #pragma once
 
 #include <cstddef>

@@ -102,7 +102,7 @@ UtilSettings& Settings() {
 
 std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
 
-std::string ProgramFile(std::string_view designPath) { return plat::ProgramDir() + std::string(designPath); }
+std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + std::string(windowsPath); }
 
 TUtilData::TUtilData() {
   // Relative paths of the program ("..\cfg\x", ".\x") are relative to the program folder.

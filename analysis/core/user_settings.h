@@ -2,7 +2,7 @@
 // and font tables of the theme in use, the order of chart periods, the largest bar series
 // and the hot-key table.
 //
-// Paths: the design's "..\cfg\x" and ".\x" are relative to the program folder (ProgramFile);
+// Paths: the Windows-style "..\cfg\x" and ".\x" are relative to the program folder (ProgramFile);
 // per-user files lie in the user folder (UserFile). GUI thread.
 #pragma once
 
@@ -44,8 +44,8 @@ UtilSettings& Settings();
 
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").
 std::string UserFile(std::string_view name);
-// A path of the design relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini").
-std::string ProgramFile(std::string_view designPath);
+// A Windows-style path relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini").
+std::string ProgramFile(std::string_view windowsPath);
 
 // The settings object: constructed once at start-up. It makes the program folder the current
 // folder, finds or creates the user folder, makes sure SETTING.INI and blocks.ini exist there,

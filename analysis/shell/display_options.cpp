@@ -40,7 +40,7 @@ std::string SettingIni() { return UserFile("SETTING.INI"); }
 
 bool IsDetailNumber(int n) { return (n >= 1 && n <= 21) || (n >= 27 && n <= 31); }
 
-// The control's own visibility, as the form's designer or its caller set it.
+// The control's own visibility, as the form's layout or its caller set it.
 bool Shown(const QWidget* w) { return w->isVisibleTo(w->parentWidget()); }
 
 std::uint32_t WithBit(std::uint32_t value, std::uint32_t bit, bool on) { return on ? value | bit : value & ~bit; }

@@ -1,5 +1,6 @@
 #include "analysis/shell/ewidget_wnd.h"
 
+#include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 
 namespace zenterm {
@@ -19,9 +20,11 @@ plat::SIZE EWidgetWnd::GetTextExtent(std::string_view gbk, plat::HDC dc, plat::H
   plat::SIZE size{};
   plat::HDC use = dc ? dc : GetDC();
   if (!use) return size;
-  plat::HGDIOBJ previous = font ? plat::SelectObject(use, font) : nullptr;
-  plat::GetTextExtentPoint32A(use, gbk.data(), static_cast<int>(gbk.size()), size);
-  if (font) plat::SelectObject(use, previous);
+  {
+    plat::DcSaver saved(use);
+    if (font) plat::SelectObject(use, font);
+    plat::GetTextExtentPoint32A(use, gbk.data(), static_cast<int>(gbk.size()), size);
+  }
   if (!dc) ReleaseDC(use);
   return size;
 }

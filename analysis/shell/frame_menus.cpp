@@ -1,4 +1,4 @@
-// The frame's menus and tool bar as designed, the chrome of a widget frame (the menu bar's panel,
+// The frame's menus and tool bar, the chrome of a widget frame (the menu bar's panel,
 // the tool bar and the docked bars around the page), the start-up steps that fill the menus, and
 // the tool groups that follow the active pane.
 #include "analysis/shell/frame_menus.h"

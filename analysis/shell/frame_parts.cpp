@@ -19,7 +19,7 @@ TFrameParts::TFrameParts(TMFrame& frame)
   menus->AppHint = [this](const std::string& hint) { statusBar.AppHint(hint); };
   if (TMenuItem* item = menus->Item("N68")) item->SetOnClick([this](TMenuItem&) { quoteRow.Q1Click(); });
   if (TToolBar* bar = menus->ToolBar1()) {
-    // Hidden as designed; it follows the check of 报价排.
+    // Hidden at first; it follows the check of 报价排.
     TToolButton* button = bar->AddButton("ToolButton21", "报价排", -1, TToolButtonStyle::tbsCheck,
                                          [this](TToolButton&) { quoteRow.ToolButton21Click(); });
     bar->SetButtonVisible(button, false);

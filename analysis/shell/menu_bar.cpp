@@ -47,7 +47,9 @@ BackgroundCache& Cache() {
 
 std::string SkinFile(const char* name) { return ProgramFile(std::string(".\\skin\\default\\") + name); }
 
-plat::HBITMAP LoadSkinBitmap(const char* name) { return plat::LoadBitmapFromFile(plat::MapPath(SkinFile(name))); }
+plat::GdiHandle<plat::HBITMAP> LoadSkinBitmap(const char* name) {
+  return plat::GdiHandle<plat::HBITMAP>(plat::LoadBitmapFromFile(plat::MapPath(SkinFile(name))));
+}
 
 bool EnsureCacheSize(int width, int height) {
   BackgroundCache& c = Cache();
@@ -89,14 +91,7 @@ void TextOutSmooth(plat::HDC dc, int x, int y, const std::string& gbk) {
 
 EMenuBar::EMenuBar(TMenuItem* menu) : mainMenu(menu) { LoadSkin(); }
 
-EMenuBar::~EMenuBar() {
-  Destroy();
-  // The skin's objects are the bar's own; its header keeps them as plain handles.
-  for (plat::HGDIOBJ skin : std::initializer_list<plat::HGDIOBJ>{leftTop, rightTop, minNormal, maxNormal, restoreNormal,
-                                                                 closeNormal, itemFont}) {
-    plat::DeleteObject(skin);
-  }
-}
+EMenuBar::~EMenuBar() { Destroy(); }
 
 void EMenuBar::ResetBackgroundCache() { Cache() = BackgroundCache{}; }
 
@@ -120,13 +115,13 @@ void EMenuBar::LoadSkin() {
   captionFontName = plat::IniGetString(ini, "CaptionFont", "Name", "隶书");
   captionFontSize = plat::IniGetInt(ini, "CaptionFont", "Size", 14);
   captionFontStyle = plat::IniGetInt(ini, "CaptionFont", "Style", 0);
-  itemFont = plat::CreateFont(-itemFontSize, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0,
-                              itemFontName);
+  itemFont.reset(plat::CreateFont(-itemFontSize, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0,
+                                  itemFontName));
 }
 
-int EMenuBar::ButtonWidth() const { return BitmapSize(minNormal).cx; }
+int EMenuBar::ButtonWidth() const { return BitmapSize(minNormal.get()).cx; }
 
-int EMenuBar::RightWidth() const { return BitmapSize(rightTop).cx; }
+int EMenuBar::RightWidth() const { return BitmapSize(rightTop.get()).cx; }
 
 void EMenuBar::SetCaption(std::string_view utf8) {
   caption = plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(utf8), kCaptionBytes));
@@ -148,7 +143,7 @@ void EMenuBar::LayoutItems() {
   int visible = 0;
   // The DC is this call's own: the font it selects goes back with it.
   plat::HDC screen = plat::GetDC(0);
-  plat::SelectObject(screen, itemFont);
+  plat::SelectObject(screen, itemFont.get());
   int x = kItemsLeft;
   for (int i = 0; mainMenu && i < mainMenu->Count(); ++i) {
     const TMenuItem* item = mainMenu->Items(i);
@@ -325,9 +320,9 @@ void EMenuBar::PaintBackground(int width, int height) {
   BackgroundCache& c = Cache();
   if (c.paintedWidth == width && c.paintedHeight == height) return;
   if (!EnsureCacheSize(width, height)) return;
-  const plat::SIZE left = BitmapSize(leftTop), right = BitmapSize(rightTop);
-  DrawBitmapAt(c.dc.get(), leftTop, 0, 0);
-  DrawBitmapAt(c.dc.get(), rightTop, width - right.cx, 0);
+  const plat::SIZE left = BitmapSize(leftTop.get()), right = BitmapSize(rightTop.get());
+  DrawBitmapAt(c.dc.get(), leftTop.get(), 0, 0);
+  DrawBitmapAt(c.dc.get(), rightTop.get(), width - right.cx, 0);
   plat::GdiFlush();
   const int from = left.cx - 1, to = width - right.cx;
   const int stride = c.allocWidth * 4;
@@ -356,16 +351,16 @@ void EMenuBar::Paint(plat::HDC dc) {
     const plat::SIZE own = BitmapSize(bitmap);
     DrawBitmapAt(dc, bitmap, width - places * own.cx - kButtonMargin, (height - own.cy) / 2);
   };
-  place(minNormal, 3);
-  place(frame && plat::IsZoomed(frame) ? restoreNormal : maxNormal, 2);
-  place(closeNormal, 1);
+  place(minNormal.get(), 3);
+  place(frame && plat::IsZoomed(frame) ? restoreNormal.get() : maxNormal.get(), 2);
+  place(closeNormal.get(), 1);
 
   PaintItems(dc);
   PaintCaption(dc);
 }
 
 void EMenuBar::PaintItems(plat::HDC dc) {
-  plat::DcSaver saved(dc, itemFont);
+  plat::DcSaver saved(dc, itemFont.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
   for (int i = 0; i < shownCount; ++i) {
     const TMenuItem* item = VisibleItem(i);

@@ -14,6 +14,7 @@
 #include "analysis/core/earray.h"
 #include "analysis/shell/ewidget_wnd.h"
 #include "platform/gdi.h"
+#include "platform/gdi_handles.h"
 
 namespace zenterm {
 
@@ -69,12 +70,12 @@ class EMenuBar : public EWidgetWnd {
   TMenuItem* mainMenu;
   EArray<plat::RECT> itemRects{32};
   plat::POINT pressPoint{-1, -1};
-  plat::HBITMAP leftTop = nullptr;
-  plat::HBITMAP rightTop = nullptr;
-  plat::HBITMAP minNormal = nullptr;
-  plat::HBITMAP maxNormal = nullptr;
-  plat::HBITMAP restoreNormal = nullptr;
-  plat::HBITMAP closeNormal = nullptr;
+  plat::GdiHandle<plat::HBITMAP> leftTop;
+  plat::GdiHandle<plat::HBITMAP> rightTop;
+  plat::GdiHandle<plat::HBITMAP> minNormal;
+  plat::GdiHandle<plat::HBITMAP> maxNormal;
+  plat::GdiHandle<plat::HBITMAP> restoreNormal;
+  plat::GdiHandle<plat::HBITMAP> closeNormal;
   plat::COLORREF menuText = 0;
   plat::COLORREF ctrlBorder = 0;
   plat::COLORREF hotBackground = 13041111;
@@ -85,7 +86,7 @@ class EMenuBar : public EWidgetWnd {
   std::string captionFontName;
   int captionFontSize = 14;
   int captionFontStyle = 0;
-  plat::HFONT itemFont = nullptr;
+  plat::GdiHandle<plat::HFONT> itemFont;
 };
 
 }  // namespace zenterm

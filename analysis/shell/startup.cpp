@@ -70,7 +70,7 @@ bool HandOffPendingUpdate() {
 }
 
 void WarnLowDiskSpace(const FreeSpaceQuery& freeSpace) {
-  // The design names the drive; here the folder itself says where the space is short.
+  // Windows names the drive; here the folder itself says where the space is short.
   auto check = [&](const std::string& folder, std::uint64_t minimum, const char* text) {
     const std::optional<std::uint64_t> free = freeSpace(folder);
     if (free && *free < minimum) plat::MessageBox(0, folder + text, "警告", plat::MB_ICONWARNING | plat::MB_TOPMOST);

@@ -23,11 +23,7 @@ EToolTip::EToolTip(plat::HWND parent)
   Create(0, plat::WS_CHILD, 0, 0, 0, 0, parent);
 }
 
-EToolTip::~EToolTip() {
-  Destroy();
-  // The tip's own font; its header keeps it as a plain handle.
-  plat::DeleteObject(font);
-}
+EToolTip::~EToolTip() { Destroy(); }
 
 plat::SIZE EToolTip::SetText(std::string_view utf8) {
   plat::SIZE size{0, 0};
@@ -37,11 +33,11 @@ plat::SIZE EToolTip::SetText(std::string_view utf8) {
   text = plat::GbkTruncate(plat::Utf8ToGbk(utf8), kTextBytes);
   multiLine = text.find(kLineBreak) != std::string::npos;
   if (!multiLine) {
-    size = GetTextExtent(text, nullptr, font);
+    size = GetTextExtent(text, nullptr, font.get());
     lineHeight = size.cy;
   } else {
     auto measure = [&](std::string_view line) {
-      const plat::SIZE s = GetTextExtent(line.empty() ? std::string_view(" ") : line, nullptr, font);
+      const plat::SIZE s = GetTextExtent(line.empty() ? std::string_view(" ") : line, nullptr, font.get());
       size.cx = std::max(size.cx, s.cx);
       size.cy += s.cy;
       lineHeight = s.cy;
@@ -96,7 +92,7 @@ void EToolTip::Paint(plat::HDC dc) {
   plat::GdiHandle fill(plat::CreateSolidBrush(kFillColour));
   plat::FillRect(dc, r, fill.get());
   plat::FrameRect(dc, r, static_cast<plat::HBRUSH>(plat::GetStockObject(plat::BLACK_BRUSH)));
-  plat::DcSaver saved(dc, font);
+  plat::DcSaver saved(dc, font.get());
   plat::SetTextColor(dc, plat::RGB(0, 0, 0));
   int y = kTextOrigin;
   std::string_view rest = text;

@@ -8,6 +8,7 @@
 
 #include "analysis/shell/ewidget_wnd.h"
 #include "platform/gdi.h"
+#include "platform/gdi_handles.h"
 
 namespace zenterm {
 
@@ -36,7 +37,7 @@ class EToolTip : public EWidgetWnd {
  private:
   void Paint(plat::HDC dc);
 
-  plat::HFONT font;
+  plat::GdiHandle<plat::HFONT> font;
   bool multiLine = false;
   int lineHeight = 0;
   std::string text;

@@ -7,7 +7,7 @@ namespace {
 using namespace plat;
 
 // libzenplugin.so lies beside the test program, that is in its program folder.
-TEST(DynLib, LoadsByTheDesignNameFromTheProgramFolder) {
+TEST(DynLib, LoadsByTheWindowsNameFromTheProgramFolder) {
   EXPECT_EQ(GetModuleHandle("ZenPlugin.dll"), nullptr);
   std::string error;
   HMODULE h = LoadLibrary("ZenPlugin.dll", &error);

@@ -19,7 +19,7 @@ TEST(Files, MapPathFindsComponentsWhoseCaseDiffers) {
   EXPECT_EQ(plat::MapPath(t.path() + "CFG\\New\\Page.ppg"), t.path() + "cfg/New/Page.ppg");
 }
 
-TEST(Files, RelativeDesignPathsResolveAgainstTheCurrentFolder) {
+TEST(Files, RelativeWindowsPathsResolveAgainstTheCurrentFolder) {
   TempDir t;
   t.Write("cfg/SETTING.INI", "x");
   t.Write("bin/placeholder", "");

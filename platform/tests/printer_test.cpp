@@ -38,7 +38,7 @@ TEST(Printing, WritesThePagesDrawnOnTheCanvasToPdf) {
   EXPECT_GT(printer.PageWidth(), 4000);   // A4 or Letter at 600 per inch
   EXPECT_GT(GetDeviceCaps(dc, PHYSICALWIDTH), printer.PageWidth());
 
-  // The design's report font: 宋体 of 9 points in printer units.
+  // The reports' font: 宋体 of 9 points in printer units.
   HFONT font = CreateFont(-9 * 600 / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
   HGDIOBJ oldFont = SelectObject(dc, font);
   TEXTMETRIC tm;

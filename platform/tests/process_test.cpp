@@ -26,7 +26,7 @@ class ProgramFolder : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(ProgramFolder, ResolvesDesignNamesInTheProgramFolder) {
+TEST_F(ProgramFolder, ResolvesWindowsNamesInTheProgramFolder) {
   std::string rasgun = Script("Rasgun", "exit 0");
   std::string tolmek = Script("Tolmek.exe", "exit 0");
   dir.Write("notes.txt", "not a program");

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Works out known-answer values for the cipher tests, independently of the C++ code.
 
-A plain bit-per-byte model of the cipher as its design describes it. With
+A plain bit-per-byte model of the cipher as its own description has it. With
 standard=True it is ordinary DES (checked against the classic FIPS worked example),
 which shows the tables are right; the cipher under test differs only in the three
 switches: bit order, S-box result order and the missing final swap.
