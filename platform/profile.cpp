@@ -1,9 +1,13 @@
 #include "platform/profile.h"
 
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <ctime>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -25,6 +29,9 @@ struct IniFile::Doc {
     std::vector<Line> lines;
   };
   std::vector<Section> sections;
+  std::string eol = "\r\n";   // the file's own line end, from its first line
+  bool onDisk = false;
+  bool whole = true;   // false when the file could not be read whole: it is never rewritten
 };
 
 namespace {
@@ -38,6 +45,12 @@ std::string Trim(std::string_view s) {
   while (a < b && IsBlank(s[a])) ++a;
   while (b > a && IsBlank(s[b - 1])) --b;
   return std::string(s.substr(a, b - a));
+}
+
+// Trailing blanks only: the profile call strips them from a caller's default too.
+std::string_view TrimEnd(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 std::string Unquote(std::string v) {
@@ -57,12 +70,18 @@ IniFile::Doc Parse(const std::string& bytes) {
   std::size_t pos = 0;
   // A UTF-8 byte-order mark is not part of the first line.
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  bool styleKnown = false;
   while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\n', pos);
+    // CR LF, LF and CR alone each end a line; the first one met is the file's style.
+    std::size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = bytes.size();
     std::string raw = bytes.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    pos = end + 1;
+    const std::size_t eolLength = bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    if (!styleKnown && end < bytes.size()) {
+      doc.eol = bytes.substr(end, eolLength);
+      styleKnown = true;
+    }
+    pos = end + eolLength;
     // Junk NUL bytes end the usable part of a line.
     std::string usable = raw.substr(0, raw.find('\0'));
     std::string t = Trim(usable);
@@ -83,7 +102,7 @@ IniFile::Doc Parse(const std::string& bytes) {
       if (eq != std::string::npos) {
         line.key = Trim(std::string_view(t).substr(0, eq));
         line.value = Unquote(Trim(std::string_view(t).substr(eq + 1)));
-        line.pair = !line.key.empty();
+        line.pair = true;   // "=value" too: its key is the empty name
       }
     }
     doc.sections.back().lines.push_back(std::move(line));
@@ -95,8 +114,8 @@ std::string Serialize(const IniFile::Doc& doc) {
   std::string out;
   for (std::size_t i = 0; i < doc.sections.size(); ++i) {
     const auto& s = doc.sections[i];
-    if (i > 0) out += s.header + "\r\n";
-    for (const auto& l : s.lines) out += l.raw + "\r\n";
+    if (i > 0) out += s.header + doc.eol;
+    for (const auto& l : s.lines) out += l.raw + doc.eol;
   }
   return out;
 }
@@ -117,34 +136,59 @@ IniFile::Doc::Line* FindKey(IniFile::Doc::Section& s, const std::string& gbkKey)
   return nullptr;
 }
 
+// The profile call reads the digits into a 32-bit word that wraps, and a leading '-' negates
+// the word: "-2147483648" is INT_MIN, "4294967295" is -1, longer runs keep their low 32 bits.
 int ParseInt(const std::string& v) {
   std::string t = Trim(v);
   const char* p = t.c_str();
-  int sign = 1;
-  if (*p == '-') { sign = -1; ++p; } else if (*p == '+') { ++p; }
-  long long r = 0;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  } else if (*p == '+') {
+    ++p;
+  }
+  std::uint32_t r = 0;
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    p += 2;
-    while (std::isxdigit(static_cast<unsigned char>(*p))) {
-      int d = std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (std::tolower(*p) - 'a' + 10);
-      r = (r * 16 + d) & 0xFFFFFFFFll;
-      ++p;
+    for (p += 2; std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
+      const int c = std::tolower(static_cast<unsigned char>(*p));
+      r = r * 16 + static_cast<std::uint32_t>(std::isdigit(c) ? c - '0' : c - 'a' + 10);
     }
   } else {
-    while (*p >= '0' && *p <= '9') {
-      r = r * 10 + (*p - '0');
-      if (r > 0xFFFFFFFFll) r &= 0xFFFFFFFFll;
-      ++p;
-    }
+    for (; *p >= '0' && *p <= '9'; ++p) r = r * 10 + static_cast<std::uint32_t>(*p - '0');
   }
-  return static_cast<int>(static_cast<std::uint32_t>(r)) * sign;
+  if (negative) r = 0u - r;
+  return static_cast<int>(r);
 }
 
-// Parsed files keyed by path and stamped with size and modification time, so
-// the many reads of a settings file do not parse it again each time.
+// What tells one state of a file from another. The change time moves with every write and
+// rename and no program can set it back; device and inode tell a replaced file apart.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// File systems with coarse timestamps (two seconds on FAT) stamp two writes in one tick
+// alike, so a file changed that recently is parsed again rather than cached.
+constexpr std::int64_t kCoarsestTimestampNs = 2000000000;
+
+bool RecentlyChanged(const FileStamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t latest = std::max(stamp.modifiedNs, stamp.changedNs);
+  return Nanoseconds(now) - latest < kCoarsestTimestampNs;
+}
+
+// Parsed files keyed by path and stamped, so the many reads of a settings file do not parse
+// it again each time.
 struct CacheEntry {
-  std::int64_t mtimeNs = 0;
-  std::int64_t size = -1;
+  FileStamp stamp;
   std::shared_ptr<const IniFile::Doc> doc;
 };
 
@@ -164,16 +208,23 @@ std::shared_ptr<const IniFile::Doc> Load(const std::string& path) {
     Cache().erase(path);
     return std::make_shared<IniFile::Doc>(Parse(std::string()));
   }
-  std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
   {
     std::lock_guard lock(CacheMutex());
     auto it = Cache().find(path);
-    if (it != Cache().end() && it->second.mtimeNs == ns && it->second.size == st.st_size) return it->second.doc;
+    if (it != Cache().end() && it->second.stamp == stamp) return it->second.doc;
   }
   auto bytes = ReadFileBytes(path, kMaxIniBytes);
-  auto doc = std::make_shared<IniFile::Doc>(Parse(bytes ? *bytes : std::string()));
+  auto parsed = std::make_shared<IniFile::Doc>(Parse(bytes ? *bytes : std::string()));
+  parsed->onDisk = true;
+  parsed->whole = bytes && bytes->size() < kMaxIniBytes;
+  std::shared_ptr<const IniFile::Doc> doc = std::move(parsed);
   std::lock_guard lock(CacheMutex());
-  Cache()[path] = CacheEntry{ns, static_cast<std::int64_t>(st.st_size), doc};
+  if (RecentlyChanged(stamp)) {
+    Cache().erase(path);
+  } else {
+    Cache()[path] = CacheEntry{stamp, doc};
+  }
   return doc;
 }
 
@@ -196,6 +247,11 @@ IniFile::IniFile(std::string_view file) : path_(MapPath(file)), doc_(Load(path_)
 
 IniFile::~IniFile() = default;
 
+// A delete in a file that does not exist leaves an empty file, as the profile call does.
+void IniFile::CreateIfMissing() {
+  if (!doc_->onDisk) dirty_ = true;
+}
+
 IniFile::Doc& IniFile::Mutable() {
   if (!own_) {
     own_ = std::make_shared<Doc>(*doc_);
@@ -206,11 +262,11 @@ IniFile::Doc& IniFile::Mutable() {
 
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
   const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
-  if (!s) return std::string(def);
+  if (!s) return std::string(TrimEnd(def));
   std::string k = Utf8ToGbk(Trim(key));
   for (const auto& l : s->lines)
     if (l.pair && SameName(l.key, k)) return GbkToUtf8(l.value);
-  return std::string(def);
+  return std::string(TrimEnd(def));
 }
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
@@ -258,6 +314,7 @@ void IniFile::SetInt(std::string_view section, std::string_view key, int value) 
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  CreateIfMissing();
   Doc::Section* s = FindSection(Mutable(), Utf8ToGbk(Trim(section)));
   if (!s) return;
   std::string k = Utf8ToGbk(Trim(key));
@@ -271,6 +328,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void IniFile::DeleteSection(std::string_view section) {
+  CreateIfMissing();
   std::string sec = Utf8ToGbk(Trim(section));
   for (std::size_t i = 1; i < Mutable().sections.size(); ++i) {
     if (SameName(Mutable().sections[i].name, sec)) {
@@ -317,7 +375,7 @@ void IniFile::WriteSection(std::string_view section, const IniPairs& pairs) {
     l.key = Utf8ToGbk(Trim(k));
     l.value = Utf8ToGbk(v);
     l.raw = l.key + "=" + l.value;
-    l.pair = !l.key.empty();
+    l.pair = true;
     s->lines.push_back(std::move(l));
   }
   dirty_ = true;
@@ -340,6 +398,7 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
 
 bool IniFile::Save() {
   if (!dirty_) return true;
+  if (!doc_->whole) return false;   // a rewrite would lose what was not read
   bool ok = Store(path_, *doc_);
   if (ok) dirty_ = false;
   return ok;

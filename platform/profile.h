@@ -3,8 +3,10 @@
 //
 // Files are GBK on disk; names and values are UTF-8 here. Section and key names
 // compare without ASCII case and are trimmed, as are values (one pair of
-// enclosing quotes is dropped). A missing file reads as defaults. Every write
-// replaces the file atomically. Paths are Windows-style paths (see MapPath).
+// enclosing quotes is dropped) and the trailing blanks of a default. CR LF, LF
+// and CR alone end lines; a rewrite keeps the file's own line end. A line
+// "=value" is the pair of the empty key. A missing file reads as defaults. Every
+// write replaces the file atomically. Paths are Windows-style paths (see MapPath).
 #pragma once
 
 #include <memory>
@@ -17,13 +19,16 @@ namespace plat {
 
 std::string IniGetString(std::string_view file, std::string_view section, std::string_view key,
                          std::string_view def);
-// The value's leading decimal integer ("0x" hex accepted); def when the key is missing, 0 when not a number.
+// The value's leading decimal integer ("0x" hex accepted), kept to its low 32 bits; def when the
+// key is missing, 0 when not a number.
 int IniGetInt(std::string_view file, std::string_view section, std::string_view key, int def);
 
-// Sets a value, creating the file and the section as needed.
+// Sets a value, creating the file and the section as needed. Writes fail, leaving the file as it
+// is, when it could not be read whole (over 16 MiB or unreadable).
 bool IniWriteString(std::string_view file, std::string_view section, std::string_view key,
                     std::string_view value);
 bool IniWriteInt(std::string_view file, std::string_view section, std::string_view key, int value);
+// Deletes in a missing file leave an empty file.
 bool IniDeleteKey(std::string_view file, std::string_view section, std::string_view key);
 bool IniDeleteSection(std::string_view file, std::string_view section);
 
@@ -66,6 +71,7 @@ class IniFile {
 
  private:
   Doc& Mutable();
+  void CreateIfMissing();
 
   std::string path_;
   std::shared_ptr<const Doc> doc_;   // shared with the cache until the first change

@@ -30,15 +30,24 @@ struct DemoExchange {
   std::vector<DemoProduct> products;
 };
 
-// Day sessions 09:00-10:15, 10:30-11:30, 13:30-15:00; the night one 21:00-23:00.
+// Day sessions 09:00-10:15, 10:30-11:30, 13:30-15:00, and the night session that follows
+// them from 21:00: to 23:00, or past midnight to 01:00 (base metals) or 02:30 (gold, silver).
 const std::vector<TradingSession> kDay = {{540, 615}, {630, 690}, {810, 900}};
-const std::vector<TradingSession> kDayAndNight = {{540, 615}, {630, 690}, {810, 900}, {1260, 1380}};
+std::vector<TradingSession> DayAndNight(uint16_t night_end) {
+  std::vector<TradingSession> sessions = kDay;
+  sessions.push_back({1260, night_end});
+  return sessions;
+}
+constexpr uint16_t k2300 = 1380, k0100 = 1440 + 60, k0230 = 1440 + 150;
 // Index futures and the stock indices 09:30-11:30, 13:00-15:00; bond futures until 15:15.
 const std::vector<TradingSession> kStockHours = {{570, 690}, {780, 900}};
 const std::vector<TradingSession> kBondHours = {{570, 690}, {780, 915}};
 
 std::vector<DemoExchange> Exchanges() {
-  auto night = [](const char* name) { return GroupDef{name, false, kDayAndNight, 535, 1395}; };
+  // Live data until a quarter of an hour after the last session.
+  auto night = [](const char* name, uint16_t end = k2300) {
+    return GroupDef{name, false, DayAndNight(end), 535, uint16_t(end + 15)};
+  };
   auto day = [](const char* name) { return GroupDef{name, false, kDay, 535, 915}; };
   auto index = [](const char* name) { return GroupDef{name, true, kStockHours, 565, 905}; };
   return {
@@ -54,14 +63,15 @@ std::vector<DemoExchange> Exchanges() {
         {"399006", "创业板指", "", 0, 2150.00, 100, 2, 0, 0, 9000},
         {"399005", "中小板指", "", 0, 6600.00, 100, 2, 0, 0, 7000},
         {"399106", "深证综指", "", 0, 2000.00, 100, 2, 0, 0, 25000}}},
-      {{2, "上海期货", "SHFE", "shf", 8, 0, {night("上期夜盘"), day("上期日盘")}},
+      {{2, "上海期货", "SHFE", "shf", 8, 0,
+        {night("上期夜盘"), day("上期日盘"), night("上期有色", k0100), night("上期金银", k0230)}},
        Codes::LowerYymm,
-       {{"cu", "沪铜", "", 2, 75000, 1, 0, 0, 10, 1},
-        {"al", "沪铝", "", 2, 20500, 1, 0, 0, 5, 2},
-        {"zn", "沪锌", "", 2, 23500, 1, 0, 0, 5, 1},
-        {"ni", "沪镍", "", 2, 125000, 1, 0, 0, 10, 1},
-        {"au", "沪金", "6,12", 1, 620.00, 100, 2, 0, 2, 1},
-        {"ag", "沪银", "6,12", 1, 7800, 1, 0, 0, 1, 3},
+       {{"cu", "沪铜", "", 2, 75000, 1, 0, 2, 10, 1},
+        {"al", "沪铝", "", 2, 20500, 1, 0, 2, 5, 2},
+        {"zn", "沪锌", "", 2, 23500, 1, 0, 2, 5, 1},
+        {"ni", "沪镍", "", 2, 125000, 1, 0, 2, 10, 1},
+        {"au", "沪金", "6,12", 1, 620.00, 100, 2, 3, 2, 1},
+        {"ag", "沪银", "6,12", 1, 7800, 1, 0, 3, 1, 3},
         {"rb", "螺纹", "1,5,10", 1, 3300, 1, 0, 0, 1, 5},
         {"hc", "热卷", "1,5,10", 1, 3400, 1, 0, 0, 1, 3},
         {"ru", "橡胶", "1,5,9", 1, 15000, 1, 0, 0, 5, 1},

@@ -26,15 +26,6 @@ int MinuteOfTradingMinute(const GroupDef& g, int k) {
   return g.sessions.empty() ? 0 : g.sessions.back().end - 1;
 }
 
-int TradingMinutesBegun(const GroupDef& g, int m) {
-  if (auto k = TradingMinuteAt(g, m)) return *k + 1;
-  int begun = 0;
-  for (const auto& s : g.sessions) {
-    if (m >= s.end) begun += s.end - s.start;
-  }
-  return begun;
-}
-
 CivilTime TradingDate(const GroupDef& g, const CivilTime& t) {
   CivilTime d = t;
   d.hour = d.minute = d.second = 0;

@@ -19,9 +19,6 @@ int DayMinutes(const GroupDef& g);
 std::optional<int> TradingMinuteAt(const GroupDef& g, int minute_of_day);
 // The market minute of day (may be 1440 or more) at which trading minute k starts.
 int MinuteOfTradingMinute(const GroupDef& g, int k);
-// How many trading minutes of the day have begun at market minute m
-// (0 before the first session, DayMinutes after the last).
-int TradingMinutesBegun(const GroupDef& g, int minute_of_day);
 
 // The date whose trading day the market time t belongs to: the calendar date,
 // or the day before while t lies before the group's open minute.

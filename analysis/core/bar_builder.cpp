@@ -41,18 +41,16 @@ int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, i
   return written;
 }
 
-// End time of the one-minute bar that starts at minute of day m: the next minute. Times of
-// 24:00 and later stay at m and are folded into the next day when the series is normalised.
+// End time of the one-minute bar that starts at minute m of date's trading day: the next
+// minute, on the next calendar day from midnight on (sessions past midnight count m from 1440).
 PackedTime MinuteBarEnd(PackedTime date, int m) {
-  m = std::clamp(m, 0, 31 * 60 + 59);
-  unsigned hour = static_cast<unsigned>(m / 60);
-  unsigned minute = static_cast<unsigned>(m % 60);
-  if (hour >= 24) return WithPackedHour(date, hour) | minute;
-  if (++minute == 60) {
-    minute = 0;
-    if (++hour == 24) return NextDay(date);
+  constexpr int kMinutesPerDay = 24 * 60;
+  int end = std::clamp(m, 0, 2 * kMinutesPerDay - 2) + 1;
+  if (end >= kMinutesPerDay) {
+    date = NextDay(date);
+    end -= kMinutesPerDay;
   }
-  return WithPackedHour(date, hour) | minute;
+  return WithPackedHour(date, static_cast<unsigned>(end / 60)) | static_cast<unsigned>(end % 60);
 }
 
 // Bars whose time does not move past the bar before them are dropped in favour of the
@@ -136,7 +134,7 @@ BarRecord MergeBars(const BarRecord* bars, int count, int marketType) {
 }
 
 void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, BarRecord* out, int outCapacity,
-                 int& outCount, int marketType, std::uint8_t& complete) {
+                 int& outCount, int marketType, std::uint8_t& complete, const MarketGroupRecord* group) {
   outCount = 0;
   complete = 1;
   count = std::min(count, outCapacity);
@@ -161,7 +159,9 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
         size = m % 60 == 0 ? m / 60 : (m % 5 == 0 ? m / 5 : m);
       }
       const int s = static_cast<int>(std::clamp<std::uint32_t>(size, 1, static_cast<std::uint32_t>(all)));
-      outCount = GroupBars(in, count, out, outCapacity, s, marketType, [](auto& a, auto& b) { return SameDay(a.time, b.time); });
+      outCount = GroupBars(in, count, out, outCapacity, s, marketType, [group](auto& a, auto& b) {
+        return TradingDateOfBar(group, a.time) == TradingDateOfBar(group, b.time);
+      });
       return;
     }
     default: {
@@ -196,16 +196,19 @@ int LoadBars(BarRecord*& records, int market, std::string_view code, int& count,
   }
   int read = 0;
   int result = store->ReadBarFile(scratch, code, read, kind, want);
+  const int index = store->FindCodeIndex(code);
   if (result && read > 0) {
     const std::uint32_t maxData = Settings().maxDataRecords;
     if (!records) records = static_cast<BarRecord*>(MemAlloc((static_cast<std::size_t>(maxData) + 16) * sizeof(BarRecord)));
     if (!records) return 0;
+    // Bars after midnight of a night session stay with the trading day they belong to.
+    const MarketGroupRecord* group = index >= 0 ? &store->info.groups[store->GetGroupOf(index)] : nullptr;
     ConvertBars(period, n, scratch, read, records, static_cast<int>(MemSize(records) / sizeof(BarRecord)), count,
-                store->info.marketType, complete);
+                store->info.marketType, complete, group);
   }
   if (requesterId != 0) {
     if (IInfoRequests* client = InfoClient()) {
-      client->RequestHistory(market, store->FindCodeIndex(code), period, static_cast<int>(n), wantOlder, requesterId);
+      client->RequestHistory(market, index, period, static_cast<int>(n), wantOlder, requesterId);
     }
   }
   return result;
@@ -252,7 +255,7 @@ int BuildMinuteBars(const STKPTR& stock, const MinuteRecord* records, int n, Bar
 }
 
 void AggregateMinuteBars(int period, std::uint32_t n, const BarRecord* minutes, int count, BarRecord* out,
-                         int outCapacity, int& outCount, int marketType) {
+                         int outCapacity, int& outCount, int marketType, const MarketGroupRecord* group) {
   outCount = 0;
   if (count <= 0) return;
   if (period == 1 || (period == 3 && n == 1)) {
@@ -273,8 +276,9 @@ void AggregateMinuteBars(int period, std::uint32_t n, const BarRecord* minutes, 
     default: break;
   }
   const int s = static_cast<int>(std::clamp<std::uint32_t>(size, 1, static_cast<std::uint32_t>(count)));
-  outCount = GroupBars(minutes, count, out, outCapacity, s, marketType,
-                       [](auto& a, auto& b) { return PackedDateOf(a.time) == PackedDateOf(b.time); });
+  outCount = GroupBars(minutes, count, out, outCapacity, s, marketType, [group](auto& a, auto& b) {
+    return TradingDateOfBar(group, a.time) == TradingDateOfBar(group, b.time);
+  });
 }
 
 bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
@@ -339,15 +343,21 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
   int parentCount = 0;
   if (s->parentIndex >= 0) GetItems(s->parentIndex, parentItems, parentCount);
 
+  const MarketGroupRecord* group = &store->info.groups[g];
+  // The history must end before the day's own bars: intraday bars by the trading day they
+  // belong to (a night session's bars after midnight carry the next calendar date).
+  const bool historyEnded =
+      h == 0 || (intraday ? TradingDateOfBar(group, bars[h - 1].time) < t : t >= bars[h - 1].time);
   int count = 0;
-  if (parentCount > 0 && store->IsCurrentTradingDay(g) && (h == 0 || t >= bars[h - 1].time)) {
+  if (parentCount > 0 && store->IsCurrentTradingDay(g) && historyEnded) {
     if (intraday) {
       const int dayMinutes = store->DayMinutes(g);
       if (room - h < dayMinutes) DropOldest(bars, h, h - std::max(room - dayMinutes, 0));
       int minutes = BuildMinuteBars(s->stock, static_cast<const MinuteRecord*>(parentItems), parentCount, s->dayBuffer,
                                     kDayBufferBars);
       if (minutes > 0) {
-        AggregateMinuteBars(period, n, s->dayBuffer, minutes, bars + h, room - h, count, store->info.marketType);
+        AggregateMinuteBars(period, n, s->dayBuffer, minutes, bars + h, room - h, count, store->info.marketType,
+                            group);
       }
     } else if (const RealQuote& q = store->quotes[s->stock.index]; q.last != 0) {
       const std::uint32_t open = q.open ? q.open : q.last;

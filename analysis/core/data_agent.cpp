@@ -301,9 +301,11 @@ int CurrentMinuteRecord(const TMarketData& store, int group) {
   const MarketGroupRecord& g = store.info.groups[group];
   if (g.sessionCount == 0) return dayMinutes;
   const int sessions = std::min<int>(g.sessionCount, 4);
-  if (store.minuteOfDay < g.sessionStart[0]) return 0;
-  if (store.minuteOfDay >= g.sessionEnd[sessions - 1]) return dayMinutes;
-  return store.MinuteToOffset(store.minuteOfDay, group) + 1;
+  // After midnight of a session running past it the minute counts on from 1440.
+  const std::uint16_t m = store.SessionMinute(group);
+  if (m < g.sessionStart[0]) return 0;
+  if (m >= g.sessionEnd[sessions - 1]) return dayMinutes;
+  return store.MinuteToOffset(m, group) + 1;
 }
 
 bool CountsEveryPriceChange(const TMarketData& store, int group) {

@@ -118,15 +118,18 @@ std::optional<std::uint32_t> DayFileRequest(const std::string& path, const Targe
                                             int priceAt, int volumeAt) {
   std::optional<PackedTime> written = FileMarketTime(path, *t.store);
   if (!written) return 0;
-  const PackedTime today = PackedDateOf(t.store->marketClock);
-  if (PackedDateOf(*written) != today) {
+  const int g = t.group >= 0 && t.group < kMaxGroups ? t.group : 0;
+  // Days and minutes of the group's trading day: after midnight of a night session it is
+  // still the day before.
+  const PackedTime writtenAt = ToSessionTime(t.store->info.groups[g], *written);
+  const PackedTime today = t.store->SessionDate(g);
+  if (PackedDateOf(writtenAt) != today) {
     plat::RemoveFile(path);
     return 0;
   }
   const int weekday = WeekdayOfDate(today);
-  const int g = t.group >= 0 && t.group < kMaxGroups ? t.group : 0;
   if (weekday == 0 || weekday == 6 || PackedDateOf(t.store->groupTradingDate[g]) != today) return std::nullopt;
-  const unsigned writtenMinute = PackedHour(*written) * 60 + PackedMinute(*written);
+  const unsigned writtenMinute = PackedHour(writtenAt) * 60 + PackedMinute(writtenAt);
   if (writtenMinute < t.store->info.groups[g].openMinute) {
     plat::RemoveFile(path);
     return 0;

@@ -15,6 +15,28 @@ int SessionLength(const MarketGroupRecord& group, int i) {
   return std::max(0, static_cast<int>(group.sessionEnd[i]) - static_cast<int>(group.sessionStart[i]));
 }
 
+bool IsTradingWeekday(PackedTime date) {
+  const int w = WeekdayOfDate(date);
+  return w >= 1 && w <= 5;
+}
+
+constexpr int kMinutesPerDay = 1440;
+// Hours of 24 and more in a packed time stop at 31.
+constexpr int kLatestSessionMinute = 32 * 60;
+
+// The end of the group's trading day: its live window or its last session, whichever is later.
+int DayEnd(const MarketGroupRecord& group) {
+  int end = group.closeMinute;
+  for (int i = 0; i < SessionCount(group); ++i) end = std::max<int>(end, group.sessionEnd[i]);
+  return std::min(end, kLatestSessionMinute);
+}
+
+// Minute m of a calendar day, before the group's day opens, still belongs to the day before,
+// whose sessions run on past midnight.
+bool BelongsToDayBefore(const MarketGroupRecord& group, int m) {
+  return m >= 0 && m < kMinutesPerDay && m < group.openMinute && m + kMinutesPerDay < DayEnd(group);
+}
+
 }  // namespace
 
 int DayMinutes(const MarketGroupRecord& group) {
@@ -55,6 +77,22 @@ std::uint16_t OffsetToMinute(const MarketGroupRecord& group, std::uint16_t offse
     k -= length;
   }
   return static_cast<std::uint16_t>(group.sessionEnd[n - 1] - 1);
+}
+
+PackedTime ToSessionTime(const MarketGroupRecord& group, PackedTime t) {
+  const unsigned hour = PackedHour(t);
+  if (!BelongsToDayBefore(group, static_cast<int>(hour * 60 + PackedMinute(t)))) return t;
+  PackedTimePrevDay(&t);
+  return WithPackedHour(t, hour + 24);
+}
+
+PackedTime TradingDateOfBar(const MarketGroupRecord* group, PackedTime end) {
+  PackedTime date = PackedDateOf(end);
+  if (!group) return date;
+  // The bar covers the minute before its end; one ending at 00:00 covers 23:59 of the day before.
+  const int m = static_cast<int>(PackedHour(end) * 60 + PackedMinute(end));
+  if (m == 0 || BelongsToDayBefore(*group, m - 1)) PackedTimePrevDay(&date);
+  return date;
 }
 
 TMarketData::TMarketData(int slot, const MarketInfoRecord& record)
@@ -98,8 +136,20 @@ std::uint16_t TMarketData::OffsetToMinute(std::uint16_t offset, int g) const {
   return group ? zenterm::OffsetToMinute(*group, offset) : 0;
 }
 
+std::uint16_t TMarketData::SessionMinute(int g) const {
+  const MarketGroupRecord* group = Group(g);
+  if (!group) return minuteOfDay;
+  const PackedTime t = ToSessionTime(*group, marketClock);
+  return static_cast<std::uint16_t>(PackedHour(t) * 60 + PackedMinute(t));
+}
+
+PackedTime TMarketData::SessionDate(int g) const {
+  const MarketGroupRecord* group = Group(g);
+  return PackedDateOf(group ? ToSessionTime(*group, marketClock) : marketClock);
+}
+
 void TMarketData::UpdateSessionOffsets() {
-  for (int g = 0; g < GroupCount(); ++g) info.groups[g].currentOffset = MinuteToOffset(minuteOfDay, g);
+  for (int g = 0; g < GroupCount(); ++g) info.groups[g].currentOffset = MinuteToOffset(SessionMinute(g), g);
 }
 
 void TMarketData::SetMarketClock(PackedTime marketTime) {
@@ -115,35 +165,34 @@ bool TMarketData::IsDayStartedAt(int g, std::uint16_t minute) const {
   return group && minute >= group->openMinute + 2;
 }
 
-bool TMarketData::IsTradingWeekday() const {
-  int w = WeekdayOfDate(marketClock);
-  return w >= 1 && w <= 5;
-}
-
 bool TMarketData::IsInTradingDay(int g) const {
   const MarketGroupRecord* group = Group(g);
-  return group && IsTradingWeekday() && group->openMinute <= minuteOfDay && minuteOfDay < group->closeMinute;
+  if (!group || !IsTradingWeekday(SessionDate(g))) return false;
+  const std::uint16_t m = SessionMinute(g);
+  return group->openMinute <= m && m < group->closeMinute;
 }
 
 bool TMarketData::IsInSession(int g) const {
   const MarketGroupRecord* group = Group(g);
   if (!group) return false;
+  const std::uint16_t m = SessionMinute(g);
   for (int i = 0; i < SessionCount(*group); ++i) {
-    if (group->sessionStart[i] <= minuteOfDay && minuteOfDay < group->sessionEnd[i]) return true;
+    if (group->sessionStart[i] <= m && m < group->sessionEnd[i]) return true;
   }
   return false;
 }
 
 bool TMarketData::IsTradingTime() const {
-  if (!IsTradingWeekday()) return false;
   for (int g = 0; g < GroupCount(); ++g) {
-    if (IsInSession(g)) return true;
+    if (IsTradingWeekday(SessionDate(g)) && IsInSession(g)) return true;
   }
   return false;
 }
 
 bool TMarketData::IsCurrentTradingDay(int g) const {
-  return g >= 0 && g < GroupCount() && IsTradingWeekday() && SameDay(marketClock, groupTradingDate[g]);
+  if (!Group(g)) return false;
+  const PackedTime day = SessionDate(g);
+  return IsTradingWeekday(day) && day == PackedDateOf(groupTradingDate[g]);
 }
 
 }  // namespace zenterm

@@ -63,6 +63,13 @@ static_assert(sizeof(MarketInfoRecord) == 1590 && offsetof(MarketInfoRecord, hou
 int DayMinutes(const MarketGroupRecord& group);
 std::uint16_t MinuteToOffset(const MarketGroupRecord& group, std::uint16_t minute);
 std::uint16_t OffsetToMinute(const MarketGroupRecord& group, std::uint16_t offset);
+// Market time t as a time of the group's trading day: a time after midnight that still lies in
+// a day running on past midnight belongs to the day before, at hour 24 and later (its date is
+// the trading day's, its hour x 60 + minute the minute of that day).
+PackedTime ToSessionTime(const MarketGroupRecord& group, PackedTime t);
+// The date of the trading day of the intraday bar that ends at end (market time): the day of
+// the minute it covers, counted as above. Calendar dates without a group.
+PackedTime TradingDateOfBar(const MarketGroupRecord* group, PackedTime end);
 
 class TMarketData {
  public:
@@ -147,20 +154,26 @@ class TMarketData {
   int DayMinutes(int g) const;
   std::uint16_t MinuteToOffset(std::uint16_t minute, int g) const;
   std::uint16_t OffsetToMinute(std::uint16_t offset, int g) const;
-  // Current offset of every group from the market clock's minute of day.
+  // The market clock as a time of group g's trading day (ToSessionTime): its minute (1440 and
+  // more after midnight of a session running past it) and its date.
+  std::uint16_t SessionMinute(int g) const;
+  PackedTime SessionDate(int g) const;
+  // Current offset of every group from the market clock's minute of its trading day.
   void UpdateSessionOffsets();
   // Moves the market clock (the real-time client's clock records) and the minute of day.
   void SetMarketClock(PackedTime marketTime);
 
+  // The group's day of the market clock's calendar date has begun: minute of day >= open + 2.
+  // Midnight starts no day; the minutes after it of a night session belong to the day before.
   bool IsDayStarted(int g) const;
   bool IsDayStartedAt(int g, std::uint16_t minute) const;
-  // A trading weekday and open minute <= minute of day < close minute.
+  // The group's trading day is a weekday and open minute <= its session minute < close minute.
   bool IsInTradingDay(int g) const;
   bool IsInSession(int g) const;
-  // A trading weekday and some group of the market in a session.
+  // Some group of the market in a session of a trading day that is a weekday.
   bool IsTradingTime() const;
-  // The store holds the current day's data of group g: the market date is a trading weekday
-  // equal to the group's trading date.
+  // The store holds the current day's data of group g: the date of the trading day the clock
+  // is in is a weekday and equals the group's trading date.
   bool IsCurrentTradingDay(int g) const;
 
   // Market types 1 and 6 keep a cumulative amount; 2 is futures (open interest).
@@ -188,7 +201,6 @@ class TMarketData {
 
  private:
   const MarketGroupRecord* Group(int g) const;
-  bool IsTradingWeekday() const;
   void AllocateTables();
   bool CheckMarketNames() const;
   void FreeTables();

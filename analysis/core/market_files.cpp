@@ -59,8 +59,11 @@ void TMarketData::CheckFreshness(int index, std::string_view sub, std::string_vi
   auto modified = plat::FileModifiedTime(path);
   if (!modified) return;
   PackedTime written = ToMarketTime(PackSystemTime(plat::UtcFromUnix(*modified)), info.hourOffset);
-  bool stale = PackedDateOf(written) != PackedDateOf(marketClock);
-  int g = GetGroupOf(index);
+  const int g = GetGroupOf(index);
+  // Both times as times of the group's trading day: a file written after midnight of a night
+  // session is as fresh as the session.
+  if (const MarketGroupRecord* group = Group(g)) written = ToSessionTime(*group, written);
+  bool stale = PackedDateOf(written) != SessionDate(g);
   if (!stale && IsCurrentTradingDay(g)) {
     // Written today, but before the group's trading day began.
     stale = PackedHour(written) * 60 + PackedMinute(written) < info.groups[g].openMinute;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
+
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -42,6 +45,159 @@ TEST(Profile, CaseInsensitiveTrimmedQuotedAndIntegers) {
   EXPECT_EQ(plat::IniGetString(f, "Parameter", "Text", ""), " padded ");
   EXPECT_EQ(plat::IniKeyNames(f, "parameter"),
             (std::vector<std::string>{"ZoomLevel", "MaxDataRecords", "Neg", "Text", "Junk"}));
+}
+
+TEST(Profile, IntegersKeepTheirLow32BitsWithoutOverflow) {
+  TempDir t;
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", INT_MIN},
+      {"4294967295", -1},
+      {"-4294967295", 1},
+      {"4294967296", 0},
+      {"99999999999", 1215752191},             // 99999999999 mod 2^32
+      {"123456789012345678901234567890", 1312754386},
+      {"0xFFFFFFFF", -1},
+      {"-0x80000000", INT_MIN},
+      {"0x123456789", 0x23456789},
+  };
+  std::string body = "[N]\r\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) body += "k" + std::to_string(i) + "=" + cases[i].text + "\r\n";
+  t.Write("n.ini", body);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(plat::IniGetInt(t / "n.ini", "N", "k" + std::to_string(i), 7), cases[i].value) << cases[i].text;
+  }
+}
+
+TEST(Profile, CrLfAndCrAloneEndLinesAndRewritesKeepTheFilesOwnEnds) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"CR LF", "[A]\r\nk1=1\r\nk2=2\r\n", "[A]\r\nk1=1\r\nk2=2\r\nk3=3\r\n"},
+      {"LF", "[A]\nk1=1\nk2=2\n", "[A]\nk1=1\nk2=2\nk3=3\n"},
+      {"CR alone", "[A]\rk1=1\rk2=2\r", "[A]\rk1=1\rk2=2\rk3=3\r"},
+      {"CR alone, no end on the last line", "[A]\rk1=1\rk2=2", "[A]\rk1=1\rk2=2\rk3=3\r"},
+      {"no line end at all", "[A]", "[A]\r\nk3=3\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    const std::string f = t / "e.ini";
+    t.Write("e.ini", c.before);
+    if (c.before.size() > 3) {
+      EXPECT_EQ(plat::IniGetString(f, "A", "k2", ""), "2");
+      EXPECT_EQ(plat::IniKeyNames(f, "A"), (std::vector<std::string>{"k1", "k2"}));
+    }
+    ASSERT_TRUE(plat::IniWriteString(f, "A", "k3", "3"));
+    EXPECT_EQ(*plat::ReadFileBytes(f), c.after);
+  }
+}
+
+TEST(Profile, DefaultsLoseTheirTrailingBlanks) {
+  TempDir t;
+  t.Write("d.ini", "[A]\r\nk=v\r\n");
+  struct Case {
+    const char* def;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"abc  ", "abc"}, Case{"a b \t ", "a b"}, Case{"  abc", "  abc"}, Case{"   ", ""}}) {
+    SCOPED_TRACE(c.def);
+    EXPECT_EQ(plat::IniGetString(t / "none.ini", "A", "k", c.def), c.expected);   // no file
+    EXPECT_EQ(plat::IniGetString(t / "d.ini", "B", "k", c.def), c.expected);      // no section
+    EXPECT_EQ(plat::IniGetString(t / "d.ini", "A", "x", c.def), c.expected);      // no key
+  }
+}
+
+TEST(Profile, EqualsSignFirstIsThePairOfTheEmptyKey) {
+  TempDir t;
+  const std::string f = t / "k.ini";
+  t.Write("k.ini", "[A]\r\n = empty key \r\nk=v\r\n");
+  EXPECT_EQ(plat::IniGetString(f, "A", "", "d"), "empty key");
+  EXPECT_EQ(plat::IniGetString(f, "A", " ", "d"), "empty key");
+  EXPECT_EQ(plat::IniReadSection(f, "A"), (plat::IniPairs{{"", "empty key"}, {"k", "v"}}));
+  ASSERT_TRUE(plat::IniWriteString(f, "A", "", "new"));
+  EXPECT_EQ(*plat::ReadFileBytes(f), "[A]\r\n=new\r\nk=v\r\n");
+}
+
+TEST(Profile, DeletesInAMissingFileLeaveAnEmptyFile) {
+  struct Case {
+    const char* what;
+    bool (*remove)(const std::string& file);
+  };
+  const Case cases[] = {
+      {"key", [](const std::string& f) { return plat::IniDeleteKey(f, "A", "k"); }},
+      {"section", [](const std::string& f) { return plat::IniDeleteSection(f, "A"); }},
+      {"batch", [](const std::string& f) {
+         plat::IniFile ini(f);
+         ini.DeleteKey("A", "k");
+         return ini.Save();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    const std::string f = t / "gone.ini";
+    ASSERT_TRUE(c.remove(f));
+    EXPECT_EQ(plat::ReadFileBytes(f), std::string());
+    // An existing file without the key is left as it is.
+    t.Write("kept.ini", "; only a comment\n");
+    ASSERT_TRUE(c.remove(t / "kept.ini"));
+    EXPECT_EQ(plat::ReadFileBytes(t / "kept.ini"), "; only a comment\n");
+  }
+}
+
+// Another program changes the file behind the parse cache, keeping its size and its
+// modification time; every such change is read.
+TEST(Profile, AFileChangedBehindTheCacheIsReadAgain) {
+  constexpr std::int64_t kStamp = 1330000000;
+  struct Case {
+    const char* what;
+    void (*change)(const TempDir& t, const std::string& f);
+  };
+  const Case cases[] = {
+      {"replaced by a copy that keeps its timestamp",
+       [](const TempDir& t, const std::string& f) {
+         t.Write("copy.ini", "[A]\r\nk=2\r\n");
+         plat::SetFileModifiedTime(t / "copy.ini", kStamp);
+         ASSERT_TRUE(plat::RenameFile(t / "copy.ini", f));
+       }},
+      {"rewritten in place",
+       [](const TempDir&, const std::string& f) {
+         std::fstream file(f, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(7);
+         file.put('2');
+         file.close();
+         plat::SetFileModifiedTime(f, kStamp);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    const std::string f = t / "c.ini";
+    t.Write("c.ini", "[A]\r\nk=1\r\n");
+    plat::SetFileModifiedTime(f, kStamp);
+    ASSERT_EQ(plat::IniGetInt(f, "A", "k", 0), 1);
+    c.change(t, f);
+    EXPECT_EQ(plat::IniGetInt(f, "A", "k", 0), 2);
+  }
+}
+
+TEST(Profile, AFileTooLargeToReadWholeIsNeverRewritten) {
+  TempDir t;
+  const std::string f = t / "big.ini";
+  const std::string bytes = "[A]\r\nk=1\r\n" + std::string(16u << 20, ';');
+  t.Write("big.ini", bytes);
+  EXPECT_EQ(plat::IniGetInt(f, "A", "k", 0), 1);
+  EXPECT_FALSE(plat::IniWriteString(f, "A", "k", "2"));
+  EXPECT_FALSE(plat::IniDeleteSection(f, "A"));
+  EXPECT_EQ(plat::FileSizeOf(f), bytes.size());
 }
 
 TEST(Profile, WritesKeepOtherLinesAndDeleteKeysAndSections) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "sim/demo_clock.h"
 #include "sim/feed.h"
 #include "sim/gbk.h"
 #include "sim/sessions.h"
@@ -89,6 +92,39 @@ TEST_F(DemoMarket, MarketsAndContractCodes) {
       EXPECT_EQ(def.name, r.name);
       EXPECT_EQ(def.short_name, r.short_name);
     }
+  });
+}
+
+// The night sessions the exchanges run: to 23:00, and past midnight to 01:00 and 02:30. A
+// demo started at 00:30 on a Wednesday has traded through midnight where the night goes on.
+TEST(DemoMarketNight, NightSessionsRunTo2300And0100And0230) {
+  sim::MarketModel model;
+  sim::BuildDemoMarket(model, 3, {2024, 6, 11, 16, 30, 0});  // Wednesday 00:30 in the markets
+  model.Read([](const sim::ModelData& d) {
+    std::set<int> night_ends;
+    for (const auto& m : d.markets)
+      for (const auto& g : m.def.groups)
+        if (g.sessions.back().start >= 1260) night_ends.insert(g.sessions.back().end);
+    EXPECT_EQ(night_ends, (std::set<int>{1380, 1500, 1590}));
+
+    struct Row {
+      const char* code;
+      int last_trade_day, last_trade_hour;
+    };
+    for (const Row& r : {Row{"cu2408", 12, 0}, Row{"au2412", 12, 0}, Row{"rb2410", 11, 22}}) {
+      SCOPED_TRACE(r.code);
+      const int i = d.IndexOf(2, r.code);
+      ASSERT_GE(i, 0);
+      const sim::Instrument& ins = *d.Find(2, i);
+      const sim::CivilTime last = sim::UnpackTime(ins.ticks.back().time);
+      EXPECT_EQ(last.day, r.last_trade_day);
+      EXPECT_EQ(last.hour, r.last_trade_hour);
+      EXPECT_EQ(ins.day, sim::PackTime({2024, 6, 11, 0, 0, 0})) << "Tuesday's trading day";
+    }
+    // Gold trades until 02:30; then the demo clock goes on to the morning's open at 09:00.
+    EXPECT_TRUE(sim::InTradingTime(d, {2024, 6, 11, 18, 29, 0}));
+    EXPECT_EQ(sim::StepsToTradingTime(d, {2024, 6, 11, 18, 30, 0}),
+              (std::vector<sim::CivilTime>{{2024, 6, 11, 23, 59, 0}, {2024, 6, 12, 0, 0, 0}, {2024, 6, 12, 1, 0, 0}}));
   });
 }
 

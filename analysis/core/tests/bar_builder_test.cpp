@@ -11,6 +11,13 @@ namespace {
 
 constexpr PackedTime At(int hour, int minute) { return MakePackedTime(2012, 3, 5, hour, minute); }
 
+PackedTime PlusMinutes(PackedTime t, int minutes) {
+  int m = static_cast<int>(PackedHour(t) * 60 + PackedMinute(t)) + minutes;
+  PackedTime date = PackedDateOf(t);
+  for (; m >= 24 * 60; m -= 24 * 60) PackedTimeNextDay(&date);
+  return WithPackedHour(date, static_cast<unsigned>(m / 60)) | static_cast<unsigned>(m % 60);
+}
+
 class BarSeries : public testing::AgentFixture {
  protected:
   // The market's day at day, hour:minute, as the group's trading day.
@@ -237,9 +244,119 @@ TEST_F(BarSeries, MinuteBarsOfAPastDayAndAcrossMidnight) {
   EXPECT_EQ(out[0].time, friday | (21u << 6) | 1u);
   EXPECT_EQ(out[178].time, friday | (23u << 6) | 59u);
   EXPECT_EQ(out[179].time, MakePackedTime(2012, 3, 10));   // 23:59 ends at 00:00 of the next day
-  EXPECT_EQ(out[180].time, WithPackedHour(friday, 24));    // folded when the series is normalised
+  EXPECT_EQ(out[180].time, MakePackedTime(2012, 3, 10, 0, 1));
+  EXPECT_EQ(out[329].time, MakePackedTime(2012, 3, 10, 2, 30));
   EXPECT_EQ(out[1].volume, 0.0f);                          // minutes without trades
   EXPECT_EQ(out[329].close, 5000u);
+}
+
+// al0601's group trades 21:00-02:30 only; on Saturday at 02:31 Friday's night is the current day.
+class NightBars : public BarSeries {
+ protected:
+  void SetUp() override {
+    BarSeries::SetUp();
+    MarketGroupRecord& night = shfe->info.groups[1];
+    night.sessionCount = 1;
+    night.sessionStart[0] = 1260;
+    night.sessionEnd[0] = 1590;
+    night.openMinute = 1255;
+    night.closeMinute = 1595;
+  }
+  static constexpr PackedTime Fri(int hour, int minute) { return MakePackedTime(2012, 3, 9, hour, minute); }
+  static constexpr PackedTime Sat(int hour, int minute) { return MakePackedTime(2012, 3, 10, hour, minute); }
+  const STKPTR al{1, 0, 1};
+};
+
+TEST_F(NightBars, IntradayBarsOfANightSessionComeOutWholeAcrossMidnight) {
+  SetClock(Sat(2, 31));
+  shfe->groupTradingDate[1] = MakePackedTime(2012, 3, 9);
+  std::vector<MinuteRecord> minutes(331);
+  for (int j = 0; j < 331; ++j) minutes[j] = Minute(5000 + j, 10.0f * j);
+  WriteMinutes("al0601", minutes);
+  plat::SetFileModifiedTime(DataFile("SHFE", "tick/al0601.trd"), testing::UnixOf(2012, 3, 9, 18, 30));   // 02:30
+  struct Case {
+    std::uint32_t n;
+    int count;
+    std::vector<PackedTime> ends;   // from the first bar on; all of them when as many as count
+  };
+  const Case cases[] = {
+      {1, 330, {Fri(21, 1), Fri(21, 2)}},
+      {5, 66, {Fri(21, 5), Fri(21, 10)}},
+      {15, 22, {Fri(21, 15), Fri(21, 30)}},
+      {30, 11, {Fri(21, 30), Fri(22, 0), Fri(22, 30), Fri(23, 0), Fri(23, 30), Sat(0, 0), Sat(0, 30), Sat(1, 0),
+                Sat(1, 30), Sat(2, 0), Sat(2, 30)}},
+      {60, 6, {Fri(22, 0), Fri(23, 0), Sat(0, 0), Sat(1, 0), Sat(2, 0), Sat(2, 30)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const int s = AttachDataAgent(al, kSeriesMinuteBars, c.n, c.n, kSubscriberWindow);
+    int n = 0;
+    const BarRecord* bars = Items<BarRecord>(s, n);
+    ASSERT_EQ(n, c.count);
+    std::vector<PackedTime> times = Times(s);
+    EXPECT_EQ(std::vector<PackedTime>(times.begin(), times.begin() + c.ends.size()), c.ends);
+    EXPECT_EQ(times.back(), Sat(2, 30));
+    if (c.n <= 30) {
+      EXPECT_EQ(times[180 / c.n - 1], Sat(0, 0));
+    }
+    float volume = 0;
+    for (int i = 0; i < n; ++i) volume += bars[i].volume;
+    EXPECT_EQ(volume, 3300.0f);   // every minute of the night
+    EXPECT_EQ(bars[n - 1].close, 5330u);
+  }
+}
+
+// Five-minute file bars of Friday's night, then Monday's morning: longer bars group within a
+// trading day, across midnight but never across days.
+TEST_F(NightBars, FileBarsGroupWithinTheTradingDayAcrossMidnight) {
+  std::vector<BarRecord> fives;
+  for (int k = 1; k <= 18; ++k) fives.push_back(BarRecord{PlusMinutes(Fri(23, 0), 5 * k), 100, 100, 100, 100, 1, 0, 0});
+  for (int k = 1; k <= 2; ++k) fives.push_back(BarRecord{MakePackedTime(2012, 3, 12, 9, 5 * k), 100, 100, 100, 100, 1, 0, 0});
+  const MarketGroupRecord& night = shfe->info.groups[1];
+  const PackedTime monday = MakePackedTime(2012, 3, 12, 9, 10);
+  struct Case {
+    const char* what;
+    const MarketGroupRecord* group;
+    std::vector<PackedTime> ends;
+  };
+  const Case cases[] = {
+      {"the night group's trading days", &night,
+       {Fri(23, 15), Fri(23, 30), Fri(23, 45), Sat(0, 0), Sat(0, 15), Sat(0, 30), monday}},
+      {"calendar days", nullptr,
+       {Fri(23, 15), Fri(23, 30), Fri(23, 45), Fri(23, 55), Sat(0, 10), Sat(0, 25), Sat(0, 30), monday}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BarRecord> out(32);
+    int count = 0;
+    std::uint8_t complete = 0;
+    ConvertBars(5, 15, fives.data(), static_cast<int>(fives.size()), out.data(), 32, count, 2, complete, c.group);
+    std::vector<PackedTime> ends;
+    for (int i = 0; i < count; ++i) ends.push_back(out[i].time);
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
+// The morning after a night: the history ends with the night's bars, dated after midnight, and
+// the day's own bars still follow.
+TEST_F(BarSeries, TheDaysBarsFollowAHistoryThatEndsWithANightAfterMidnight) {
+  testing::AddNightSession(shfe->info.groups[1]);
+  const PackedTime tuesday = MakePackedTime(2012, 3, 6);
+  MoveTo(tuesday | (10u << 6));
+  std::vector<BarRecord> history;
+  for (PackedTime t = MakePackedTime(2012, 3, 5, 23, 55); t <= MakePackedTime(2012, 3, 6, 2, 30); t = PlusMinutes(t, 5)) {
+    history.push_back(BarRecord{t, 5000, 5000, 5000, 5000, 7, 900, 0});
+  }
+  WriteRecords(DataFile("SHFE", "min/al0601.min"), history);
+  WriteMinutes("al0601", std::vector<MinuteRecord>(62, Minute(5000, 10)));
+  plat::SetFileModifiedTime(DataFile("SHFE", "tick/al0601.trd"), testing::UnixOf(2012, 3, 6, 1, 30));
+  const int s = AttachDataAgent(STKPTR(1, 0, 1), kSeriesMinuteBars, 5, 1, kSubscriberWindow);
+  EXPECT_EQ(DataAgentAt(s)->historyCount, 32);
+  const std::vector<PackedTime> times = Times(s);
+  ASSERT_EQ(times.size(), 32u + 13u);
+  EXPECT_EQ(times[31], MakePackedTime(2012, 3, 6, 2, 30));
+  EXPECT_EQ(times[32], MakePackedTime(2012, 3, 6, 9, 5));
+  EXPECT_EQ(times.back(), MakePackedTime(2012, 3, 6, 10, 1));
 }
 
 }  // namespace

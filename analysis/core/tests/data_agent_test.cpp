@@ -222,6 +222,48 @@ TEST_F(DataAgents, LiveQuotesFeedTicksAndMinutesOnlyInsideTheTradingDay) {
   }
 }
 
+// A night session from 21:00 to 02:30: the current minute record and the one-minute bars built
+// on it run on past midnight within the same trading day.
+TEST_F(DataAgents, TheCurrentMinuteRunsOnPastMidnight) {
+  testing::AddNightSession(shfe->info.groups[1]);
+  const STKPTR al(1, 0, 1);
+  RealQuote& q = ResetQuote(1, 5000, 100, 0, 5000);
+  WriteMinutes("al0601", std::vector<MinuteRecord>(300, Minute(5000, 100)));
+  SetClock(MakePackedTime(2012, 3, 5, 23, 58));
+  const int m = AttachDataAgent(al, kSeriesMinutes, 0, 1, kSubscriberWindow);
+  const int bars = AttachDataAgent(al, kSeriesMinuteBars, 1, 2, kSubscriberWindow);
+  struct Step {
+    PackedTime clock;
+    int count;           // minute records: the one before the open, then one per trading minute
+    PackedTime lastEnd;  // of the last one-minute bar
+  };
+  const Step steps[] = {
+      {MakePackedTime(2012, 3, 5, 23, 58), 405, MakePackedTime(2012, 3, 5, 23, 59)},
+      {MakePackedTime(2012, 3, 5, 23, 59), 406, MakePackedTime(2012, 3, 6, 0, 0)},
+      {MakePackedTime(2012, 3, 6, 0, 0), 407, MakePackedTime(2012, 3, 6, 0, 1)},
+      {MakePackedTime(2012, 3, 6, 0, 1), 408, MakePackedTime(2012, 3, 6, 0, 2)},
+      {MakePackedTime(2012, 3, 6, 2, 29), 556, MakePackedTime(2012, 3, 6, 2, 30)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.clock);
+    SetClock(step.clock);
+    q.last += 1;
+    q.lastVolume = 2;
+    q.volume += 2;
+    FeedDataAgents(al, q, kQuoteNewTrade);
+    int n = 0;
+    const MinuteRecord* minutes = Items<MinuteRecord>(m, n);
+    ASSERT_EQ(n, step.count);
+    EXPECT_EQ(minutes[n - 1].price, q.last);
+    EXPECT_EQ(minutes[n - 1].volume, q.volume);
+    const BarRecord* b = Items<BarRecord>(bars, n);
+    ASSERT_EQ(n, step.count - 1);
+    EXPECT_EQ(b[n - 1].time, step.lastEnd);
+    EXPECT_EQ(b[n - 1].close, q.last);
+    EXPECT_LT(b[n - 2].time, b[n - 1].time);
+  }
+}
+
 TEST_F(DataAgents, AFullSeriesReloadsAskingTheServer) {
   RealQuote& q = ResetQuote(1, 5000, 0);
   const STKPTR al(1, 0, 1);

@@ -136,6 +136,35 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
   EXPECT_TRUE(Queued().empty());
 }
 
+// A night session to 02:30: at 00:30 a file written since the day opened, before midnight or
+// after it, holds the day that is still trading.
+TEST_F(InfoRequestTest, TicksOfANightSessionAfterMidnight) {
+  CurrentClock = MakePackedTime(2012, 3, 5, 16, 30);   // Tuesday 00:30 in the market
+  io.reset();
+  Start();
+  testing::AddNightSession(GetMarket(1)->info.groups[0]);
+  struct Case {
+    const char* name;
+    unsigned day, hour, minute;   // last write, market time
+    std::uint32_t held;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"written in the night before midnight", 5, 23, 50, 3, true},
+      {"written after midnight", 6, 0, 20, 3, true},
+      {"written before the day opened", 5, 8, 50, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInfoQueue();
+    WriteAt("tick/cu0601.tik", Bytes(std::vector<TickRecord>(3)), c.day, c.hour, c.minute);
+    client.RequestTicks(1, 0, 3);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(Queued()[0].Arg1, c.held);
+    EXPECT_EQ(plat::FileExists(DataFile("SHFE", "tick/cu0601.tik")), c.kept);
+  }
+}
+
 TEST_F(InfoRequestTest, RequestBodies) {
   struct Case {
     const char* name;

@@ -117,5 +117,74 @@ TEST_F(MarketClock, DayStartWindowAndSessions) {
   EXPECT_FALSE(store->IsInSession(7));   // no such group
 }
 
+// The day sessions and a night one from 21:00 to 02:30 of the next calendar day; the day opens
+// at 08:55 and takes live data until 02:35.
+MarketGroupRecord DayAndNightGroup() {
+  MarketGroupRecord g = DayGroup();
+  testing::AddNightSession(g);
+  return g;
+}
+
+TEST_F(MarketClock, MinutesAfterMidnightBelongToTheNightSessionsTradingDay) {
+  struct Case {
+    PackedTime clock;   // market time
+    int minute;         // of the group's trading day
+    PackedTime day;
+    int offset;
+    bool inTradingDay, inSession, current;
+  };
+  const PackedTime monday = MakePackedTime(2012, 3, 5), tuesday = MakePackedTime(2012, 3, 6);
+  const PackedTime friday = MakePackedTime(2012, 3, 9), sunday = MakePackedTime(2012, 3, 11);
+  const Case cases[] = {
+      {MakePackedTime(2012, 3, 5, 21, 30), 1290, monday, 255, true, true, true},
+      {MakePackedTime(2012, 3, 5, 23, 59), 1439, monday, 404, true, true, true},
+      {MakePackedTime(2012, 3, 6, 0, 0), 1440, monday, 405, true, true, true},
+      {MakePackedTime(2012, 3, 6, 0, 1), 1441, monday, 406, true, true, true},
+      {MakePackedTime(2012, 3, 6, 2, 29), 1589, monday, 554, true, true, true},
+      {MakePackedTime(2012, 3, 6, 2, 32), 1592, monday, 554, true, false, true},   // live window to 02:35
+      {MakePackedTime(2012, 3, 6, 2, 40), 160, tuesday, 0, false, false, false},
+      {MakePackedTime(2012, 3, 6, 9, 0), 540, tuesday, 0, true, true, true},
+      {MakePackedTime(2012, 3, 10, 1, 0), 1500, friday, 465, true, true, true},      // Friday's night on Saturday
+      {MakePackedTime(2012, 3, 12, 1, 0), 1500, sunday, 465, false, true, false},    // no night on Sunday
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    CurrentClock = c.clock;
+    auto info = std::make_unique<MarketInfoRecord>();
+    info->groupCount = 1;
+    info->groups[0] = DayAndNightGroup();
+    TMarketData store(3, *info);
+    EXPECT_EQ(store.SessionMinute(0), c.minute);
+    EXPECT_EQ(store.SessionDate(0), c.day);
+    EXPECT_EQ(store.info.groups[0].currentOffset, c.offset);
+    EXPECT_EQ(store.IsInTradingDay(0), c.inTradingDay);
+    EXPECT_EQ(store.IsInSession(0), c.inSession);
+    EXPECT_EQ(store.IsTradingTime(), c.inSession && c.inTradingDay);
+    // Midnight starts no new trading day: the one begun at the open holds the store.
+    EXPECT_EQ(store.IsCurrentTradingDay(0), c.current);
+  }
+}
+
+TEST(Sessions, IntradayBarsCountToTheTradingDayOfTheMinuteTheyCover) {
+  const MarketGroupRecord night = DayAndNightGroup();
+  const MarketGroupRecord day = DayGroup();
+  struct Case {
+    PackedTime end;
+    const MarketGroupRecord* group;
+    PackedTime date;
+  };
+  const PackedTime friday = MakePackedTime(2012, 3, 9), saturday = MakePackedTime(2012, 3, 10);
+  const Case cases[] = {
+      {MakePackedTime(2012, 3, 9, 23, 59), &night, friday},
+      {MakePackedTime(2012, 3, 10, 0, 0), &night, friday},     // covers 23:59
+      {MakePackedTime(2012, 3, 10, 0, 1), &night, friday},
+      {MakePackedTime(2012, 3, 10, 2, 30), &night, friday},    // the session's last minute
+      {MakePackedTime(2012, 3, 10, 9, 1), &night, saturday},
+      {MakePackedTime(2012, 3, 10, 0, 1), &day, saturday},     // no session past midnight
+      {MakePackedTime(2012, 3, 10, 0, 1), nullptr, saturday},  // calendar dates
+  };
+  for (const Case& c : cases) EXPECT_EQ(TradingDateOfBar(c.group, c.end), c.date) << c.end;
+}
+
 }  // namespace
 }  // namespace zenterm

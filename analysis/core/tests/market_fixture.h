@@ -106,6 +106,15 @@ inline MarketGroupRecord DayGroup(const char* nameUtf8) {
   return g;
 }
 
+// Adds a night session after the group's sessions: 21:00 to 02:30 of the next calendar day
+// (1260-1590), with live data until 02:35.
+inline void AddNightSession(MarketGroupRecord& g) {
+  g.sessionStart[g.sessionCount] = 1260;
+  g.sessionEnd[g.sessionCount] = 1590;
+  ++g.sessionCount;
+  g.closeMinute = 1595;
+}
+
 inline MarketInfoRecord Market(int type, const char* nameUtf8, const char* folder, const char* ext, int capacity,
                                int groups) {
   MarketInfoRecord m{};
