@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -253,11 +254,14 @@ TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
   // Mode 1: speeds into the live quotes, then the quote list repaints.
   const STKMS listed[] = {{1, 0}, {1, 1}};
   client->RequestSortData(0, 24, listed, 2, 5, 1);
+  // A value B that is no number gives no speed.
   const std::string records = std::string("\x01\x00\x00", 3) + F32(110) + F32(100) + std::string("\x01\x01\x00", 3) +
-                              F32(5) + F32(0.5f);
+                              F32(5) + F32(0.5f) + std::string("\x01\x02\x00", 3) + F32(5) +
+                              F32(std::numeric_limits<float>::quiet_NaN());
   Answer(FrameBytes(101, std::string("\x07", 1) + records) + FrameBytes(203, U32(0)));
   EXPECT_FLOAT_EQ(GetMarket(1)->quotes[0].speed, 10.0f);
   EXPECT_EQ(GetMarket(1)->quotes[1].speed, 0.0f);
+  EXPECT_EQ(GetMarket(1)->quotes[2].speed, 0.0f);
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
 }
 
