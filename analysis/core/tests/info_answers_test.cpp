@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -238,6 +239,32 @@ TEST_F(InfoAnswersTest, F10NewsNotesAndMessages) {
   ASSERT_TRUE(plat::WriteFileAtomic(ProgramFile(".\\SYSMSG.TXT"), "old"));
   Answer(FrameBytes(203, U32(0) + "one ", 0, 2, 0) + FrameBytes(203, U32(0) + "two", 0, 2, 1));
   EXPECT_EQ(File(ProgramFile(".\\SYSMSG.TXT")), "one two");
+}
+
+TEST_F(InfoAnswersTest, AQueuedPasswordChangeIsAnsweredAndLeavesNoPasswordBehind) {
+  plat::Utf8ToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
+  plat::Utf8ToField(QuoteUser().password, sizeof QuoteUser().password, "oldpw12");
+  client->QueueChangePassword("newpw99");
+  const std::string request = testing::ReadExactly(peer, 10 + 40);
+  ASSERT_EQ(request.size(), 50u);
+  EXPECT_EQ(static_cast<std::uint8_t>(request[1]), 30);
+  EXPECT_EQ(request.substr(10, 16), std::string("demo") + std::string(12, '\0'));
+  EXPECT_EQ(request.substr(26, 12), std::string("oldpw12") + std::string(5, '\0'));
+  EXPECT_EQ(request.substr(38, 12), std::string("newpw99") + std::string(5, '\0'));
+  EXPECT_FALSE(testing::BytesHold(*client, "newpw99"));
+  EXPECT_FALSE(testing::BytesHold(*client, "oldpw12"));
+
+  const std::string answer = FrameBytes(30, "ok");
+  ASSERT_EQ(plat::SocketSend(peer, answer.data(), static_cast<int>(answer.size())), static_cast<int>(answer.size()));
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::any_of(frame.seen.begin(), frame.seen.end(), [](const auto& s) { return s.msg == WM_SERVER_NOTICE; });
+  }));
+  EXPECT_EQ(client->NoticeText, "用户密码修改成功，下次登录时请使用新密码。  ");
+  // The answered request stays for the duplicate checks, without the password.
+  const InfoQueueView queue = InspectInfoQueue();
+  ASSERT_EQ(queue.history, 1);
+  EXPECT_EQ(queue.entries[0].Kind, kReqPassword);
+  EXPECT_EQ(std::string(queue.entries[0].Text, sizeof queue.entries[0].Text), std::string(80, '\0'));
 }
 
 TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
