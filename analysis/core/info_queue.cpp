@@ -8,6 +8,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -189,6 +190,11 @@ bool IsQueuedKind(std::uint8_t kind) {
   }
 }
 
+// A password change carries the new password only until its frame is built.
+void ForgetPassword(InfoRequest& e) {
+  if (e.Kind == kReqPassword) WipeSecret(e.Text, sizeof e.Text);
+}
+
 // A static-information list loses the instruments whose static record is already loaded.
 void DropLoadedStatics(InfoRequest& e) {
   std::erase_if(e.List, [](const STKMS& s) {
@@ -241,6 +247,11 @@ int SortColumnCode(std::int32_t param) {
 }
 
 void QueueInfoRequest(InfoRequest request) {
+  // This copy of the request goes when the call ends, whatever became of it.
+  struct Forget {
+    InfoRequest& r;
+    ~Forget() { ForgetPassword(r); }
+  } forget{request};
   if (!IsQueuedKind(request.Kind)) return;
   if (request.Kind == kReqRanking && SortColumnCode(request.Param) < 0) return;
   DropAtHead(true);
@@ -278,6 +289,7 @@ void PumpInfoRequests() {
     --room;
     // Without a client the entry counts as sent and times out later.
     if (TNormalClnt* client = NormalClient(); client && client->SendRequest(e) < 0) client->OnClose(0);
+    ForgetPassword(e);
     if (e.Kind == kReqStaticInfo || e.Kind == kReqRanking) std::vector<STKMS>().swap(e.List);
   }
 }
@@ -322,7 +334,10 @@ int MatchInfoAnswer(const FrameHeader& header) {
 
 void ResetInfoQueue() {
   Ring& q = Queue();
-  for (InfoRequest& e : q.entries) e = InfoRequest{};
+  for (InfoRequest& e : q.entries) {
+    ForgetPassword(e);
+    e = InfoRequest{};
+  }
   q.tail = q.send = q.head = q.hist = 0;
   q.count = 0;
 }

@@ -4,6 +4,7 @@
 #include "analysis/core/info_queue.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/secret_wipe.h"
 
 namespace zenterm {
 namespace {
@@ -121,8 +122,8 @@ int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std
       std::memcpy(current, user.password, 11);
       std::memcpy(fresh, r.Text, 11);
       w.Field(name, 16).Field(current, 12).Field(fresh, 12);
-      std::memset(current, 0, sizeof current);
-      std::memset(fresh, 0, sizeof fresh);
+      WipeSecret(current, sizeof current);
+      WipeSecret(fresh, sizeof fresh);
       break;
     }
     case kReqTrend:
@@ -146,7 +147,7 @@ int TNormalClnt::SendRequest(const InfoRequest& request) {
   std::uint8_t code = 0;
   const int length = BuildRequestBody(request, body, sizeof body, code);
   int sent = length < 0 ? -1 : SendFrame(code, body, length);
-  if (request.Kind == kReqPassword) std::memset(body, 0, sizeof body);
+  if (request.Kind == kReqPassword) WipeSecret(body, sizeof body);
   return sent;
 }
 

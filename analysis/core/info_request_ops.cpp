@@ -12,6 +12,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/user_settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -431,7 +432,8 @@ void TNormalClnt::QueueChangePassword(std::string_view newPassword) {
   InfoRequest r;
   r.Kind = kReqPassword;
   std::memcpy(r.Text, newPassword.data(), std::min<std::size_t>(newPassword.size(), 11));
-  QueueInfoRequest(std::move(r));
+  QueueInfoRequest(r);
+  WipeSecret(r.Text, sizeof r.Text);
 }
 
 }  // namespace zenterm

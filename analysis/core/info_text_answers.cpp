@@ -17,6 +17,7 @@
 #include "analysis/core/normal_client.h"
 #include "analysis/core/pane_services.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_integer.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/files.h"
@@ -257,7 +258,7 @@ void TNormalClnt::OnRanking(const std::uint8_t* body, int length) {
       float a, b;
       std::memcpy(&a, rec + 3, 4);
       std::memcpy(&b, rec + 7, 4);
-      store->quotes[index].speed = static_cast<int>(b) == 0 ? 0.0f : (a - b) * 100 / b;
+      store->quotes[index].speed = QuoteInteger(b) == 0 ? 0.0f : (a - b) * 100 / b;
     }
     plat::RemoveFile(path);
     if (PaneServices()) PaneServices()->RepaintSpeedColumn(requester);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "platform/clock.h"
@@ -56,16 +57,18 @@ int Socks5(ESock& sock, const std::string& host, std::uint16_t port, const Proxy
   if (reply[1] == 2) {
     if (!s.certUser) return Fail(sock, kLinkAuthFailure, notice, kProxyNeedsAuth);
     const std::string user = Cut(plat::Utf8ToGbk(s.userName), 255);
-    const std::string password = Cut(plat::Utf8ToGbk(s.password), 255);
+    std::string password = Cut(plat::Utf8ToGbk(s.password), 255);
     std::string auth;
+    auth.reserve(3 + user.size() + password.size());
     auth.push_back(1);
     auth.push_back(static_cast<char>(user.size()));
     auth += user;
     auth.push_back(static_cast<char>(password.size()));
     auth += password;
-    if (!SendAll(sock, auth.data(), static_cast<int>(auth.size()))) {
-      return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-    }
+    const bool sent = SendAll(sock, auth.data(), static_cast<int>(auth.size()));
+    WipeSecret(password);
+    WipeSecret(auth);
+    if (!sent) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
     if (!ReceiveExactly(sock, reply, 2) || reply[0] != 1 || reply[1] != 0) {
       return Fail(sock, kLinkAuthFailure, notice, kProxyAuthFailed);
     }
@@ -132,13 +135,19 @@ int HttpConnect(ESock& sock, const std::string& host, std::uint16_t port, const 
                 std::string& notice) {
   std::string request = "CONNECT " + host + ":" + std::to_string(port) + " HTTP/1.0\r\n";
   if (s.certUser) {
-    request += "Proxy-Authorization:Basic " +
-               Base64Encode(plat::Utf8ToGbk(s.userName) + ":" + plat::Utf8ToGbk(s.password)) + "\r\n";
+    std::string credentials = plat::Utf8ToGbk(s.userName) + ":" + plat::Utf8ToGbk(s.password);
+    std::string encoded = Base64Encode(credentials);
+    request.reserve(request.size() + 32 + encoded.size());
+    request += "Proxy-Authorization:Basic ";
+    request += encoded;
+    request += "\r\n";
+    WipeSecret(credentials);
+    WipeSecret(encoded);
   }
   request += "\r\n";
-  if (!SendAll(sock, request.data(), static_cast<int>(request.size()))) {
-    return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  }
+  const bool sent = SendAll(sock, request.data(), static_cast<int>(request.size()));
+  WipeSecret(request);
+  if (!sent) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
   std::string answer;
   ReadHttpHeader(sock, answer);
   if (answer.size() <= 11) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);

@@ -10,6 +10,7 @@
 
 #include "analysis/core/esock.h"
 #include "analysis/core/quote_frame.h"
+#include "analysis/core/secret_wipe.h"
 
 namespace zenterm {
 
@@ -22,6 +23,11 @@ enum : int {
 };
 
 struct ProxySettings {
+  ProxySettings() = default;
+  ProxySettings(const ProxySettings&) = default;
+  ProxySettings& operator=(const ProxySettings&) = default;
+  ~ProxySettings() { WipeSecret(password); }
+
   int useProxy = 0;          // 0 none, 1 SOCKS5, 2 SOCKS4, anything else HTTP CONNECT
   bool greenWay = false;
   std::string address;       // at most 63 characters

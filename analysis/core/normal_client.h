@@ -135,6 +135,8 @@ class TNormalClnt : public ESock, public IInfoRequests, private FrameSink {
   // -1 when the frame does not fit or the send failed.
   int SendFrame(std::uint8_t code, const void* body, int length);
   bool Flush();
+  // Forgets the bytes waiting to be sent, wiping the whole send buffer.
+  void DropWaitingBytes();
   // Reads frames of one answer synchronously; fn gets each frame. False on a network failure.
   template <typename Fn>
   bool ReadAnswer(Fn&& fn);

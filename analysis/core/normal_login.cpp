@@ -7,6 +7,7 @@
 #include "analysis/core/link_connect.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -72,7 +73,10 @@ std::string RefusalText(const std::uint8_t* body, int length) {
 
 TNormalClnt::TNormalClnt(ICoreNotices* notices) : ESock(notices), framer_(QuoteLink::Information, *this) {}
 
-TNormalClnt::~TNormalClnt() { OnClose(0); }
+TNormalClnt::~TNormalClnt() {
+  OnClose(0);
+  DropWaitingBytes();
+}
 
 int TNormalClnt::Connect(const std::string& host, std::uint16_t port) {
   framer_.Reset();
@@ -162,7 +166,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
 
 int TNormalClnt::LoginExchange(bool firstPhase, std::uint8_t* account) {
   NoticeText = kNetworkError;
-  const Credentials who = QuoteCredentials();
+  Credentials who = QuoteCredentials();
   std::uint8_t body[160] = {};
   std::memcpy(body, who.user.data(), who.user.size());
   std::memcpy(body + 16, who.password.data(), who.password.size());
@@ -181,8 +185,10 @@ int TNormalClnt::LoginExchange(bool firstPhase, std::uint8_t* account) {
     std::memcpy(body + 148, account + 124, 4);
     sent = SendFrame(kSecondLoginCode, body, 160);
   }
-  // The body held the password: it does not outlive the call.
-  std::memset(body, 0, sizeof body);
+  // The body held the password: it does not outlive the call, nor does a frame not sent whole.
+  WipeSecret(body, sizeof body);
+  WipeSecret(who.password);
+  if (sent <= 0) DropWaitingBytes();
   if (sent <= 0 || !ReadHeaderSync() || ReadBodySync() < 0) return 1;
 
   switch (Header().Code) {
@@ -251,6 +257,8 @@ bool TNormalClnt::Flush() {
     const int n = Send(sendBuffer_, sendFill_);
     if (n <= 0) return n < 0 && GetLastError() == plat::WSAEWOULDBLOCK;
     std::memmove(sendBuffer_, sendBuffer_ + n, static_cast<std::size_t>(sendFill_ - n));
+    // What was sent leaves no copy behind (login and password bodies pass through here).
+    WipeSecret(sendBuffer_ + sendFill_ - n, static_cast<std::size_t>(n));
     sendFill_ -= n;
   }
   return true;
@@ -288,10 +296,15 @@ void TNormalClnt::OnClose(int) {
   if (!IsOpen()) return;
   Close();
   framer_.Reset();
-  sendFill_ = 0;
+  DropWaitingBytes();
   body_ = nullptr;
   bodyLength_ = 0;
   plat::PostMessage(MainFrameWindow(), WM_QUOTE_LINK_EVENT, 0, 0);
+}
+
+void TNormalClnt::DropWaitingBytes() {
+  WipeSecret(sendBuffer_, sizeof sendBuffer_);
+  sendFill_ = 0;
 }
 
 int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return DispatchInfo(body, length); }

@@ -11,6 +11,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -188,13 +189,15 @@ int TNormalClnt::ChangePassword(const std::uint8_t* request) {
 
   const std::string userIni = UserFile("SERVER.INI");
   const std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(userIni, "Server", "UserName", "")), 15);
-  const std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadQuotePassword()), 11);
+  std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadQuotePassword()), 11);
   std::uint8_t body[40] = {};
   std::memcpy(body, user.data(), user.size());
   std::memcpy(body + 16, current.data(), current.size());
   std::memcpy(body + 28, request + 28, 11);   // the last byte stays 0: at most 11 characters
   const int sent = SendFrame(kPasswordCode, body, sizeof body);
-  std::memset(body, 0, sizeof body);
+  WipeSecret(body, sizeof body);
+  WipeSecret(current);
+  if (sent <= 0) DropWaitingBytes();
   if (sent <= 0 || !ReadHeaderSync() || ReadBodySync() < 0) return kPasswordNetworkFailure;
 
   // Only the server's success answer is a success; anything else carries its text, if any.

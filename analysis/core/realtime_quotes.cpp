@@ -9,6 +9,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/name_rules.h"
 #include "analysis/core/news_index.h"
+#include "analysis/core/quote_integer.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/zen_messages.h"
@@ -100,8 +101,8 @@ std::uint32_t QuoteTimeOfDay(const TMarketData& store) {
 std::uint32_t ChangeFlagsOf(const RealQuote& q, const RealQuote& rec, bool withBook) {
   std::uint32_t flags = 0;
   if (rec.last != q.last) flags |= kChangeLast;
-  if (static_cast<std::int64_t>(rec.lastVolume) != static_cast<std::int64_t>(q.lastVolume)) flags |= kChangeLastVolume;
-  if (static_cast<std::int64_t>(rec.volume) != static_cast<std::int64_t>(q.volume)) {
+  if (QuoteInteger(rec.lastVolume) != QuoteInteger(q.lastVolume)) flags |= kChangeLastVolume;
+  if (QuoteInteger(rec.volume) != QuoteInteger(q.volume)) {
     flags |= kChangeVolume | kChangeLastVolume;
   }
   if (rec.previousClose != q.previousClose) flags |= kChangePrevClose;

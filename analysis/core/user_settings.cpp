@@ -1,8 +1,10 @@
 #include "analysis/core/user_settings.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "analysis/core/file_util.h"
 #include "analysis/core/hotkeys.h"
@@ -34,6 +36,33 @@ std::string WithSeparator(std::string path) {
   return path;
 }
 
+// The absolute, "."- and ".."-free, lower-case spelling of a path, for comparisons only.
+std::string PathKey(std::string_view path) {
+  std::string p = SlashPath(path);
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
+  if (p.empty()) return p;
+  if (p.front() != '/') p = plat::ProgramDir() + p;
+  std::vector<std::string_view> steps;
+  const std::string_view all(p);
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = all.find('/', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view step = all.substr(start, end - start);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    start = end + 1;
+  }
+  std::string key;
+  for (std::string_view step : steps) {
+    key += '/';
+    key += step;
+  }
+  return plat::Utf8AsciiLower(key);
+}
+
 // The per-user application-data folder, or the program's own user folder when it cannot be made.
 std::string AppDataFolder() {
   std::string dir = plat::UserConfigDir() + "zentrik";
@@ -53,6 +82,7 @@ bool CanWriteIn(const std::string& folder) {
 std::string FindUserFolder() {
   std::string configured = plat::IniGetString(ProgramFile(kUserPathIni), "Path", "UserPath", "");
   if (configured.size() > 259) configured.resize(259);
+  configured = SlashPath(configured);
   if (configured.empty()) {
     std::string folder = WithSeparator(AppDataFolder());
     plat::MakeDirs(folder);
@@ -102,7 +132,19 @@ UtilSettings& Settings() {
 
 std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
 
-std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + std::string(windowsPath); }
+std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + SlashPath(windowsPath); }
+
+std::string SlashPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    if (IsSeparator(c) && !out.empty() && out.back() == '/') continue;
+    out.push_back(IsSeparator(c) ? '/' : c);
+  }
+  return out;
+}
+
+bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
 
 TUtilData::TUtilData() {
   // Relative paths of the program ("..\cfg\x", ".\x") are relative to the program folder.
@@ -152,9 +194,14 @@ void ReadFontTheme(int n) {
     text = plat::GbkTruncate(text, 31);
     int flags = 0;
     int height = 11;
-    char face[32] = {};
-    std::snprintf(face, sizeof face, "%s", plat::Utf8ToGbk("宋体").c_str());
-    std::sscanf(text.c_str(), "%d,%d,%31s", &flags, &height, face);
+    int faceAt = 0;
+    std::string face = plat::Utf8ToGbk("宋体");
+    // The face is the rest of the text, blanks and all ("Courier New").
+    if (std::sscanf(text.c_str(), "%d,%d,%n", &flags, &height, &faceAt) == 2 && faceAt > 0) {
+      const std::size_t from = text.find_first_not_of(' ', static_cast<std::size_t>(faceAt));
+      const std::size_t to = text.find_last_not_of(' ');
+      if (from != std::string::npos) face = text.substr(from, to - from + 1);
+    }
     FontSetting& f = Settings().fonts[i];
     f.bold = (flags & 1) ? 1 : 0;
     f.height = height;

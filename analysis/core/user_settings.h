@@ -44,8 +44,17 @@ UtilSettings& Settings();
 
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").
 std::string UserFile(std::string_view name);
-// A Windows-style path relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini").
+// A Windows-style path relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini"),
+// spelled with '/' alone.
 std::string ProgramFile(std::string_view windowsPath);
+
+// The path with every '\' made '/' and repeated separators collapsed, so that paths built from
+// Windows-style settings ("..\user") have one spelling.
+std::string SlashPath(std::string_view path);
+// Paths name the same file when they differ only in their separators, "." and ".." steps and
+// ASCII letter case, as on the Windows file system the files come from ("..\USER\ZKPAGE0.PPG"
+// and "../user/zkpage0.ppg"); relative paths are taken from the program folder.
+bool SamePath(std::string_view a, std::string_view b);
 
 // The settings object: constructed once at start-up. It makes the program folder the current
 // folder, finds or creates the user folder, makes sure SETTING.INI and blocks.ini exist there,

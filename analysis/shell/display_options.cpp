@@ -261,10 +261,11 @@ bool TQuoteOptionDlg::CheckMainGraph() {
     Refuse("主图指标不能为空。  ");
     return false;
   }
+  if (!lookup_) return true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     if (i > 0 && name.empty()) continue;
-    const std::optional<IndicatorKind> kind = lookup_ ? lookup_(name) : std::nullopt;
+    const std::optional<IndicatorKind> kind = lookup_(name);
     const bool first = i == 0;
     if (!kind) {
       Refuse(Format(first ? "主图指标 %s 不存在。  " : "主图叠加指标 %s 不存在。  ", name));
@@ -279,9 +280,10 @@ bool TQuoteOptionDlg::CheckMainGraph() {
 }
 
 bool TQuoteOptionDlg::CheckSubGraph() {
+  if (!lookup_) return true;
   for (const std::string& name : SplitNames(CutText(XPEdit2->Text(), 255))) {
     if (name.empty()) continue;
-    const std::optional<IndicatorKind> kind = lookup_ ? lookup_(name) : std::nullopt;
+    const std::optional<IndicatorKind> kind = lookup_(name);
     if (!kind) {
       Refuse(Format("副图指标 %s 不存在。  ", name));
       return false;

@@ -52,6 +52,8 @@ int WheelItemOfProperty(std::uint32_t property);
 
 class TQuoteOptionDlg : public QDialog {
  public:
+  // lookup: the indicator library's names, or null while there is no library (the names are then
+  // taken as they are).
   TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup);
 
   // The instrument whose properties are shown (market 255: none); items 11 and 12 read

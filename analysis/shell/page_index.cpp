@@ -55,7 +55,7 @@ void CPageData::Set(std::string_view nameGbk, std::string_view pathUtf8) {
 CPageData* PageTable() { return g_table; }
 int& PageCount() { return g_count; }
 
-bool SamePagePath(std::string_view a, std::string_view b) { return plat::AsciiLower(a) == plat::AsciiLower(b); }
+bool SamePagePath(std::string_view a, std::string_view b) { return SamePath(a, b); }
 
 std::string UserPagePath(int n) { return UserFile("zkpage" + std::to_string(n) + ".ppg"); }
 
@@ -67,7 +67,7 @@ void LoadPageIndex() {
   if (version == 1) {
     for (std::size_t at = 4; at + kPagePathSize <= index->size() && g_count < kMaxPages; at += kPagePathSize) {
       const std::string path = plat::FieldToUtf8(index->data() + at, kPagePathSize);
-      if (!path.empty()) AppendPage(path);
+      if (!path.empty() && !Listed(path)) AppendPage(path);
     }
   }
   const bool defaults = ScanPages(&DefaultPagePath);

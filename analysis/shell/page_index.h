@@ -29,7 +29,8 @@ static_assert(sizeof(CPageData) == 324);
 // The page table (kMaxPages entries) and how many of them are in use.
 CPageData* PageTable();
 int& PageCount();
-// Paths compare without regard to ASCII case, as the Windows file system did.
+// Paths compare as the Windows file system compared them: whatever their separators, "." and
+// ".." steps and ASCII case (SamePath).
 bool SamePagePath(std::string_view a, std::string_view b);
 
 // Rebuilds the table from the index, then the default pages "..\cfg\zkpage%d.ppg" and the user's

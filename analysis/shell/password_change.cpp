@@ -6,6 +6,7 @@
 
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/account_relay.h"
 #include "analysis/shell/form_helpers.h"
@@ -73,8 +74,8 @@ void ThroughLibrary(plat::HWND owner, const AccountLibrary& library, const TChan
       ShowResult(owner, reply.result, reply.message);
     }
   }
-  std::memset(current.data(), 0, current.size());
-  std::memset(fresh.data(), 0, fresh.size());
+  WipeSecret(current);
+  WipeSecret(fresh);
 }
 
 // The 40-byte request: user name (16), stored current password (12), new password (12), each
@@ -86,9 +87,10 @@ void FillRequest(std::uint8_t* request, std::string_view newPassword) {
   std::string stored = plat::GbkTruncate(plat::FieldToString(who.password, sizeof who.password), 11);
   std::memcpy(request, user.data(), user.size());
   std::memcpy(request + 16, stored.data(), stored.size());
-  std::memset(stored.data(), 0, stored.size());
-  const std::string fresh = plat::GbkTruncate(plat::Utf8ToGbk(newPassword), 11);
+  WipeSecret(stored);
+  std::string fresh = plat::GbkTruncate(plat::Utf8ToGbk(newPassword), 11);
   std::memcpy(request + 28, fresh.data(), fresh.size());
+  WipeSecret(fresh);
 }
 
 void ThroughWorker(std::string_view newPassword) {
@@ -103,7 +105,7 @@ void ThroughWorker(std::string_view newPassword) {
       r = client.ChangePassword(request);
       notice = client.NoticeText;
     }
-    std::memset(request, 0, kRequestSize);
+    WipeSecret(request, kRequestSize);
     delete[] request;
     switch (r) {
       case kPasswordChanged: plat::MessageBox(0, kChanged, "成功", kInfoBox); break;
@@ -132,9 +134,13 @@ void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
       ThroughLibrary(ownerHandle, library, dialog);
     } else if (links.useDispatcher) {
-      ThroughWorker(dialog.NewPassword());
+      std::string fresh = dialog.NewPassword();
+      ThroughWorker(fresh);
+      WipeSecret(fresh);
     } else if (links.queueChange) {
-      links.queueChange(CutText(dialog.NewPassword(), 15));
+      std::string fresh = CutText(dialog.NewPassword(), 15);
+      links.queueChange(fresh);
+      WipeSecret(fresh);
     }
   }
   ModalInputActive = 0;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/shell/frame_services.h"
 #include "platform/gdi.h"
@@ -36,6 +37,17 @@ void StepTicker(std::deque<NewsTickerItem>& items, int& position, int panelWidth
 // The headline under x of the ticker panel (its place in the list), or -1 for none: a hit reaches
 // 15 pixels beyond each text on either side.
 int TickerItemAt(const std::deque<NewsTickerItem>& items, int position, int panelWidth, int x);
+
+// One text of the index summary's line: where it wants to stand (its left edge, or its right edge
+// when right-aligned) and its measured width.
+struct SummaryText {
+  int place;
+  int width;
+  bool rightAligned;
+};
+// The left edges of the texts, left to right: a text keeps its place unless that would bring it
+// within gap pixels of the text before it; then it moves right just far enough.
+std::vector<int> LayOutSummaryTexts(const std::vector<SummaryText>& texts, int gap);
 
 // The clock's text: China's time (UTC+8) of minutes since midnight UTC, "hh:mm".
 std::string ClockText(std::int32_t minutesUtc);

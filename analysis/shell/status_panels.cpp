@@ -3,6 +3,7 @@
 // nothing anywhere.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/controls/win_control.h"
 #include "analysis/core/market_registry.h"
@@ -31,8 +32,8 @@ std::uint32_t IndexDivisor(int market) {
   return divisor ? divisor : kFallbackDivisor;
 }
 
-void TextAt(plat::HDC dc, int x, int y, const std::string& utf8, plat::UINT align, plat::COLORREF color) {
-  plat::SetTextAlign(dc, align);
+void TextAt(plat::HDC dc, int x, int y, const std::string& utf8, plat::COLORREF color) {
+  plat::SetTextAlign(dc, plat::TA_LEFT);
   plat::SetTextColor(dc, color);
   plat::TextOut(dc, x, y, utf8);
 }
@@ -49,6 +50,15 @@ struct IndexColumns {
 };
 constexpr IndexColumns kIndexColumns[2] = {{2, 70, 122, 162}, {189, 258, 310, 350}};
 constexpr const char* kIndexLabels[2] = {"沪", "深"};
+constexpr char kAmountUnit[] = "亿";
+// Texts closer than this run into each other.
+constexpr int kSummaryGap = 1;
+
+int TextWidth(plat::HDC dc, const std::string& utf8) {
+  plat::SIZE size{};
+  plat::GetTextExtentPoint32(dc, utf8, size);
+  return size.cx;
+}
 
 }  // namespace
 
@@ -59,7 +69,14 @@ void TStatusBar::Panel2Draw(plat::HDC dc, const plat::RECT& r) {
   plat::GdiHandle font = CreateSwissFont(15, true, "Arial");
   plat::DcSaver saved(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  const int y = r.top - 1;
+  // Both markets' texts on one line, each at its column unless a long figure before it (an amount
+  // of 1000亿 and more) needs the room.
+  struct Text {
+    std::string utf8;
+    plat::COLORREF color;
+  };
+  std::vector<Text> texts;
+  std::vector<SummaryText> places;
   for (int m = 0; m < 2; ++m) {
     const IndexSlot& slot = frame_.indexSlots[m];
     const IndexColumns& at = kIndexColumns[m];
@@ -69,13 +86,35 @@ void TStatusBar::Panel2Draw(plat::HDC dc, const plat::RECT& r) {
                                                                    : kGreen;
     const double change =
         slot.previousClose == 0 ? 0.0 : (static_cast<double>(slot.last) - static_cast<double>(slot.previousClose)) / divisor;
-    TextAt(dc, r.left + at.label, y, kIndexLabels[m], plat::TA_LEFT, kBlue);
-    TextAt(dc, r.left + at.last, y, Format("%4.2f", slot.last / divisor), plat::TA_RIGHT, color);
-    TextAt(dc, r.left + at.change, y, Format("%3.2f", change), plat::TA_RIGHT, color);
-    TextAt(dc, r.left + at.amount, y, Format("%.1f", slot.amount / 1e8), plat::TA_RIGHT, skin[kCtrlBorder]);
-    TextAt(dc, r.left + at.amount + 1, y, "亿", plat::TA_LEFT, skin[kCtrlBorder]);
+    const Text line[] = {{kIndexLabels[m], kBlue},
+                         {Format("%4.2f", slot.last / divisor), color},
+                         {Format("%3.2f", change), color},
+                         {Format("%.1f", slot.amount / 1e8), skin[kCtrlBorder]},
+                         {kAmountUnit, skin[kCtrlBorder]}};
+    const int place[] = {at.label, at.last, at.change, at.amount, at.amount + 1};
+    const bool right[] = {false, true, true, true, false};
+    for (int k = 0; k < 5; ++k) {
+      places.push_back(SummaryText{r.left + place[k], TextWidth(dc, line[k].utf8), right[k]});
+      texts.push_back(line[k]);
+    }
   }
-  plat::SetTextAlign(dc, plat::TA_LEFT);
+  const std::vector<int> lefts = LayOutSummaryTexts(places, kSummaryGap);
+  const int y = r.top - 1;
+  for (std::size_t k = 0; k < texts.size(); ++k) TextAt(dc, lefts[k], y, texts[k].utf8, texts[k].color);
+}
+
+std::vector<int> LayOutSummaryTexts(const std::vector<SummaryText>& texts, int gap) {
+  std::vector<int> lefts;
+  lefts.reserve(texts.size());
+  int end = 0;   // right edge of the text before
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const SummaryText& t = texts[k];
+    int left = t.rightAligned ? t.place - t.width : t.place;
+    if (k > 0 && left < end + gap) left = end + gap;
+    lefts.push_back(left);
+    end = left + t.width;
+  }
+  return lefts;
 }
 
 void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {

@@ -74,7 +74,8 @@ void TFrameMenus::N55Click() {
 }
 
 void TFrameMenus::O2Click() {
-  TQuoteOptionDlg dialog(frame_.Widget(), IndicatorKindOf);
+  // Without an indicator library there is nothing to check the indicator names against.
+  TQuoteOptionDlg dialog(frame_.Widget(), HasIndexKindFinder() ? IndicatorLookup(IndicatorKindOf) : nullptr);
   dialog.setWindowTitle(QString::fromUtf8("修改默认属性（仅对新建窗口有效）"));
   dialog.SetStock(STKPTR(255, 255, STKPTR::kNone));
   dialog.XPListBox1->SetItemIndex(0);

@@ -114,6 +114,8 @@ void SetIndexKindFinder(IndexKindFinder finder) { Finder() = std::move(finder); 
 
 int FindIndexKind(std::string_view name) { return Finder() ? Finder()(name) : -1; }
 
+bool HasIndexKindFinder() { return static_cast<bool>(Finder()); }
+
 VIEW_ATTR_12::VIEW_ATTR_12() {
   std::memset(static_cast<void*>(this), 0, sizeof *this);
   ReadDefaultDetailItems(detailItems);

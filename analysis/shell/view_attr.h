@@ -160,5 +160,7 @@ void ReadDefaultDetailItems(std::uint8_t out[26]);
 using IndexKindFinder = std::function<int(std::string_view name)>;
 void SetIndexKindFinder(IndexKindFinder finder);
 int FindIndexKind(std::string_view name);
+// True once the library has registered itself.
+bool HasIndexKindFinder();
 
 }  // namespace zenterm

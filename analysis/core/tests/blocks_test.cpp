@@ -50,6 +50,19 @@ TEST_F(Blocks, CategoryListHasEveryMarketAndGroup) {
   EXPECT_EQ(Items(table.FindGroupByKind(kBlockGroup, 6)), (std::vector<std::string>{"3:SR1601@0", "3:zz999@1"}));
 }
 
+TEST_F(Blocks, ThePresetListIsTheProgramsFileSpelledWithOneSeparator) {
+  ASSERT_TRUE(plat::MakeDirs(plat::ProgramDir() + "../cfg"));
+  ASSERT_TRUE(plat::WriteFileAtomic(plat::ProgramDir() + "../cfg/blocks.ini",
+                                    plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n[有色]\r\nI1=SHFE cu0601\r\n")));
+  TBlockGroup table;
+  BlockList* preset = table.List(1);
+  ASSERT_NE(preset, nullptr);
+  ASSERT_EQ(preset->kind, kListPreset);
+  EXPECT_EQ(preset->path, plat::ProgramDir() + "../cfg/blocks.ini");
+  ASSERT_EQ(preset->blockCount, 1);
+  EXPECT_EQ(Items(table.FindGroup(preset->blockIds[0])), (std::vector<std::string>{"1:cu0601@0"}));
+}
+
 TEST_F(Blocks, CurrentFilesReadKeysUntilTheFirstGap) {
   WriteUser("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n[自选]\r\nI1=SHFE cu0601\r\nI2=czce sr1601\r\n"
             "I4=SHFE al0601\r\n[坏]\r\nI1=NOPE cu0601\r\nI2=SHFE xx\r\nI3=SH 600011\r\n");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,6 +241,132 @@ TEST_F(InfoAnswersTest, F10NewsNotesAndMessages) {
   EXPECT_EQ(File(ProgramFile(".\\SYSMSG.TXT")), "one two");
 }
 
+TEST_F(InfoAnswersTest, StaticInformationAndExtendedQuotesGoIntoTheStore) {
+  // Code 9: records of instruments that exist, taken when new or when the open interest moved.
+  auto statics = [](std::uint8_t market, std::uint16_t index, std::uint32_t level, float interest) {
+    return std::string(1, static_cast<char>(market)) + std::string(reinterpret_cast<const char*>(&index), 2) + "\x01" +
+           U32(level) + U32(2) + U32(3) + U32(4) + U32(5) + F32(interest);
+  };
+  Answer(FrameBytes(9, statics(1, 1, 11, 500) + statics(1, 50, 11, 500) + statics(9, 0, 11, 500)));
+  const StaticInfo& info = GetMarket(1)->staticInfo[1];
+  EXPECT_EQ(info.loaded, 1);
+  EXPECT_EQ(info.side, 1);
+  EXPECT_EQ(info.balanceLevel, 11u);
+  EXPECT_EQ(info.shortCoverLevel, 5u);
+  EXPECT_EQ(info.previousOpenInterest, 500.0f);
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 9));
+  EXPECT_EQ(Infos().back().l, 0);
+  Answer(FrameBytes(9, statics(1, 1, 99, 500)));
+  EXPECT_EQ(info.balanceLevel, 11u) << "loaded, and the open interest is the same";
+  Answer(FrameBytes(9, statics(1, 1, 99, 600)));
+  EXPECT_EQ(info.balanceLevel, 99u);
+
+  // Code 102: the whole record; an instrument not in the name table changes nothing.
+  ExtQuote ext{};
+  ext.bidCount = 2;
+  ext.asks[39].number = 77;
+  Answer(FrameBytes(102, std::string("\x01", 1) + Code8("al0601") + Raw(ext)));
+  EXPECT_EQ(Raw(GetMarket(1)->extQuotes[1]), Raw(ext));
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 102));
+  EXPECT_EQ(Infos().back().l, static_cast<plat::LPARAM>(STKPTR(1, 0, 1).Packed()));
+  const std::size_t before = Infos().size();
+  ext.bidCount = 9;
+  Answer(FrameBytes(102, std::string("\x01", 1) + Code8("zz0601") + Raw(ext)) + FrameBytes(203, U32(0)));
+  EXPECT_EQ(Infos().size(), before + 1);
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 203));
+  EXPECT_EQ(GetMarket(1)->extQuotes[1].bidCount, 2);
+}
+
+TEST_F(InfoAnswersTest, RecentTicksWeightsAndF10TextFiles) {
+  // Code 11: the file starts again with the answer; its last tick updates the live quote.
+  const std::string nnt = DataFile("SHFE", "tick/cu0601.nnt");
+  plat::MakeDirs(DataFile("SHFE", "tick"));
+  ASSERT_TRUE(plat::WriteFileAtomic(nnt, "old ticks"));
+  TickRecord t{};
+  t.price = 1234;
+  t.volume = 9000;
+  const std::string echo = std::string("\x01", 1) + Code8("cu0601") + U32(3);
+  Answer(FrameBytes(11, echo + Raw(t), 0, 2, 0) + FrameBytes(11, echo + Raw(t) + Raw(t), 0, 2, 1), 2);
+  EXPECT_EQ(File(nnt), Raw(t) + Raw(t) + Raw(t));
+  EXPECT_EQ(GetMarket(1)->quotes[0].last, 1234u);
+  EXPECT_EQ(GetMarket(1)->quotes[0].volume, 9000.0f);
+  EXPECT_EQ(Infos()[Infos().size() - 2].w, plat::MAKEWPARAM(50, 11));
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(100, 11));
+  EXPECT_EQ(Infos().back().l, static_cast<plat::LPARAM>(STKPTR(1, 0, 0).Packed()));
+
+  // Code 18 appends the weights; code 21 writes the F10 text from the file's start.
+  const std::string fileEcho = std::string("\x01\0\0\0\0", 5) + Code8("ru0601");
+  const std::string wgt = DataFile("SHFE", "weight/ru0601.wgt");
+  plat::MakeDirs(DataFile("SHFE", "weight"));
+  ASSERT_TRUE(plat::WriteFileAtomic(wgt, "old"));
+  Answer(FrameBytes(18, fileEcho + "new", 0, 2, 0) + FrameBytes(18, fileEcho + "er", 0, 2, 1));
+  EXPECT_EQ(File(wgt), "oldnewer");
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 18));
+  EXPECT_EQ(Infos().back().l, static_cast<plat::LPARAM>(STKPTR(1, 0, 2).Packed()));
+  Answer(FrameBytes(21, fileEcho + "F10 ", 0, 2, 0) + FrameBytes(21, fileEcho + "text", 0, 2, 1));
+  EXPECT_EQ(File(DataFile("SHFE", "base/ru0601.Txt")), "F10 text");
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 21));
+  EXPECT_EQ(Infos().back().l, static_cast<plat::LPARAM>(STKPTR(1, 0, 2).Packed()));
+}
+
+TEST_F(InfoAnswersTest, ADatedTrendJoinsTheInstrumentsTrendFile) {
+  const PackedTime day = MakePackedTime(2012, 3, 2);
+  const std::string echo = std::string("\x01\x01", 2) + Code8("cu0601") + U32(day | (10 << 6) | 5);
+  TrendRecord r{};
+  r.price = 4321;
+  r.volume = 3;
+  Answer(FrameBytes(31, echo + Raw(r) + Raw(r)));
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 31));
+  // Records per day, then the day's block: its date (time bits cleared) and its records.
+  const std::string trend = File(DataFile("SHFE", "trend/cu0601.trn"));
+  ASSERT_GE(trend.size(), 8 + 2 * sizeof r);
+  EXPECT_EQ(trend.substr(4, 4), U32(day));
+  EXPECT_EQ(trend.substr(8, 2 * sizeof r), Raw(r) + Raw(r));
+  EXPECT_FALSE(plat::FileExists(DataFile("SHFE", "trend/cu0601" + std::to_string(day) + ".trn")));
+
+  // No data (11 bytes or fewer): nothing written, the notice still goes.
+  plat::RemoveFile(DataFile("SHFE", "trend/cu0601.trn"));
+  const std::size_t before = Infos().size();
+  Answer(FrameBytes(31, echo + std::string(11, '\x01')));
+  EXPECT_EQ(Infos().size(), before + 1);
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 31));
+  EXPECT_FALSE(plat::FileExists(DataFile("SHFE", "trend/cu0601.trn")));
+}
+
+TEST_F(InfoAnswersTest, AnInstantMessageReplacesItsFileAndNamesItsNumber) {
+  ASSERT_TRUE(plat::WriteFileAtomic(ProgramFile(".\\RTMSG.TXT"), "old message"));
+  Answer(FrameBytes(204, U32(42) + "hello ", 0, 2, 0) + FrameBytes(204, U32(42) + "world", 0, 2, 1));
+  EXPECT_EQ(File(ProgramFile(".\\RTMSG.TXT")), "hello world");
+  EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 204));
+  EXPECT_EQ(Infos().back().l, 42);
+}
+
+TEST_F(InfoAnswersTest, AQueuedPasswordChangeIsAnsweredAndLeavesNoPasswordBehind) {
+  plat::Utf8ToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
+  plat::Utf8ToField(QuoteUser().password, sizeof QuoteUser().password, "oldpw12");
+  client->QueueChangePassword("newpw99");
+  const std::string request = testing::ReadExactly(peer, 10 + 40);
+  ASSERT_EQ(request.size(), 50u);
+  EXPECT_EQ(static_cast<std::uint8_t>(request[1]), 30);
+  EXPECT_EQ(request.substr(10, 16), std::string("demo") + std::string(12, '\0'));
+  EXPECT_EQ(request.substr(26, 12), std::string("oldpw12") + std::string(5, '\0'));
+  EXPECT_EQ(request.substr(38, 12), std::string("newpw99") + std::string(5, '\0'));
+  EXPECT_FALSE(testing::BytesHold(*client, "newpw99"));
+  EXPECT_FALSE(testing::BytesHold(*client, "oldpw12"));
+
+  const std::string answer = FrameBytes(30, "ok");
+  ASSERT_EQ(plat::SocketSend(peer, answer.data(), static_cast<int>(answer.size())), static_cast<int>(answer.size()));
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::any_of(frame.seen.begin(), frame.seen.end(), [](const auto& s) { return s.msg == WM_SERVER_NOTICE; });
+  }));
+  EXPECT_EQ(client->NoticeText, "用户密码修改成功，下次登录时请使用新密码。  ");
+  // The answered request stays for the duplicate checks, without the password.
+  const InfoQueueView queue = InspectInfoQueue();
+  ASSERT_EQ(queue.history, 1);
+  EXPECT_EQ(queue.entries[0].Kind, kReqPassword);
+  EXPECT_EQ(std::string(queue.entries[0].Text, sizeof queue.entries[0].Text), std::string(80, '\0'));
+}
+
 TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
   client->RequestSortData(77, 4, nullptr, 0, 9, 0);
   Answer(FrameBytes(101, std::string("\x02", 1) + "rank data") + FrameBytes(203, U32(0)));
@@ -253,11 +381,14 @@ TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
   // Mode 1: speeds into the live quotes, then the quote list repaints.
   const STKMS listed[] = {{1, 0}, {1, 1}};
   client->RequestSortData(0, 24, listed, 2, 5, 1);
+  // A value B that is no number gives no speed.
   const std::string records = std::string("\x01\x00\x00", 3) + F32(110) + F32(100) + std::string("\x01\x01\x00", 3) +
-                              F32(5) + F32(0.5f);
+                              F32(5) + F32(0.5f) + std::string("\x01\x02\x00", 3) + F32(5) +
+                              F32(std::numeric_limits<float>::quiet_NaN());
   Answer(FrameBytes(101, std::string("\x07", 1) + records) + FrameBytes(203, U32(0)));
   EXPECT_FLOAT_EQ(GetMarket(1)->quotes[0].speed, 10.0f);
   EXPECT_EQ(GetMarket(1)->quotes[1].speed, 0.0f);
+  EXPECT_EQ(GetMarket(1)->quotes[2].speed, 0.0f);
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
 }
 

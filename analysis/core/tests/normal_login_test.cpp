@@ -73,6 +73,15 @@ TEST_F(NormalLoginTest, DispatcherLoginInTwoPhasesThenFromTheSavedAccount) {
   EXPECT_EQ(noSaved.Login(0, true), kLoginNoDispatcher);
 }
 
+TEST_F(NormalLoginTest, TheLoginLeavesNoCopyOfThePasswordInTheClient) {
+  for (const char* nojh : {"0", "1"}) {
+    SetServerIni("NOJH", nojh);
+    TNormalClnt client;
+    ASSERT_EQ(client.Login(0, false), kLoginOk) << client.NoticeText;
+    EXPECT_FALSE(testing::BytesHold(client, "secret1")) << "NOJH " << nojh;
+  }
+}
+
 TEST_F(NormalLoginTest, DirectLoginWithoutDispatcher) {
   SetServerIni("NOJH", "1");
   SetServerIni("Port1", std::to_string(server->Info().Port()));

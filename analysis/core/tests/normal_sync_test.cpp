@@ -141,6 +141,8 @@ TEST_F(NormalSyncTest, PasswordChange) {
   TNormalClnt change;
   EXPECT_EQ(change.ChangePassword(request), kPasswordChanged) << change.NoticeText;
   EXPECT_FALSE(change.IsOpen());
+  EXPECT_FALSE(testing::BytesHold(change, "newpass12"));
+  EXPECT_FALSE(testing::BytesHold(change, "secret1"));
   EXPECT_EQ(server->Model().Read([](const sim::ModelData& d) { return d.FindAccount("demo")->password; }), "newpass12");
 
   TNormalClnt refused;   // the stored current password is now wrong

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/core/quote_account.h"
@@ -44,6 +45,14 @@ inline std::string ReadExactly(plat::SOCKET s, std::size_t n) {
   }
   out.resize(got);
   return out;
+}
+
+// True when the object's own bytes (its inline buffers, not what it points to) hold the text
+// anywhere: a password a client left behind.
+template <typename T>
+bool BytesHold(const T& object, std::string_view text) {
+  const std::string_view bytes(reinterpret_cast<const char*>(&object), sizeof object);
+  return bytes.find(text) != std::string_view::npos;
 }
 
 class QuoteLinkFixture : public DataRootFixture {

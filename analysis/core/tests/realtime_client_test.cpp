@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,6 +244,46 @@ TEST_F(RealtimeClientTest, BodySizeLimitAndSkippedRecords) {
                                         reinterpret_cast<std::uint8_t*>(&tooLong) + sizeof tooLong));
   EXPECT_TRUE(PumpUntil([&] { return !client.IsOpen(); }));
   EXPECT_TRUE(SawLinkEvent(0));
+}
+
+TEST_F(RealtimeClientTest, VolumesThatAreNoNumbersOrPastAnyIntegerStillCompare) {
+  StartServer();
+  LoadStoreFromModel();
+  TRealDataClnt client;
+  ASSERT_EQ(client.ConnectAndLogin(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float storedVolume, volume;
+    float storedLast, last;   // last trade volumes
+    std::uint32_t flags;
+  } cases[] = {
+      {100, 100, 5, 5.9f, 0},
+      {100, 100, 5, 6, kChangeLastVolume},
+      {100, 100, 1e30f, -1e30f, kChangeLastVolume},
+      {100, 100, -kInf, 1e30f, kChangeLastVolume},
+      {100, 100, kNaN, kNaN, 0},
+      {100, 100, kInf, kInf, 0},
+      {kNaN, 7, 5, 5, kChangeVolume | kChangeLastVolume},
+      {3e38f, -3e38f, 5, 5, kChangeVolume | kChangeLastVolume},
+  };
+  for (const Case& c : cases) {
+    RealQuote& q = GetMarket(0)->quotes[3];
+    q.volume = c.storedVolume;
+    q.lastVolume = c.storedLast;
+    std::string record(128, '\0');
+    std::memcpy(record.data() + 116, "cu0003", 6);
+    std::memcpy(record.data() + 4 + 16, &q.last, 4);
+    std::memcpy(record.data() + 4 + 20, &c.volume, 4);
+    std::memcpy(record.data() + 4 + 28, &c.last, 4);
+    const std::size_t before = EventsOf(0, 3).size();
+    const std::string bytes = testing::FrameBytes(8, record);
+    server->Realtime().PushRaw(sim::Bytes(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(PumpUntil([&] { return EventsOf(0, 3).size() > before; }));
+    EXPECT_EQ(EventsOf(0, 3).back().ChangeFlags & (kChangeVolume | kChangeLastVolume), c.flags)
+        << c.storedVolume << " " << c.volume << " " << c.storedLast << " " << c.last;
+  }
 }
 
 TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {

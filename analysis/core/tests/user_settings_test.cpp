@@ -73,25 +73,56 @@ TEST_F(UtilData, ConfiguredUserFolderIsUsedWhenWritableAndMovedWhenNot) {
   EXPECT_EQ(IniGetString(Cfg("UserPath.INI"), "Path", "UserPath", ""), AppData() + "alice/");
 }
 
+TEST_F(UtilData, AUserFolderGivenTheWindowsWayIsSpelledWithOneSeparator) {
+  struct Case {
+    const char* configured;
+    const char* folder;   // relative to the program folder, which is current
+  } cases[] = {
+      {"..\\user", "../user/"},
+      {"..\\user\\", "../user/"},
+      {"..\\home\\/me/", "../home/me/"},
+  };
+  for (const Case& c : cases) {
+    IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", c.configured);
+    TUtilData util;
+    EXPECT_EQ(Settings().userFolder, c.folder) << c.configured;
+    EXPECT_EQ(UserFile("blocks.ini"), std::string(c.folder) + "blocks.ini");
+    EXPECT_TRUE(plat::FileExists(tmp.path() + "prog/" + (c.folder + 3) + "SETTING.INI")) << c.configured;
+  }
+  EXPECT_EQ(ProgramFile("..\\cfg\\blocks.ini"), tmp.path() + "prog/bin/../cfg/blocks.ini");
+}
+
 TEST_F(UtilData, ColoursFontsAndColourRoles) {
   IniWriteString(Setting(), "Color1", "COLOR01", "16777215");
   IniWriteString(Setting(), "Color1", "color64", "2147483904");
-  IniWriteString(Setting(), "Font1", "FONT02", "1,-12,Microsoft YaHei UI Light");
-  IniWriteString(Setting(), "Font1", "FONT03", "0,16,黑体");
   ReadColorTheme(1);
-  ReadFontTheme(1);
   EXPECT_EQ(Settings().colors[0], 16777215u);
   EXPECT_EQ(Settings().colors[63], 0x80000100u);
   EXPECT_EQ(Settings().colors[1], 0u);
-  EXPECT_EQ(Settings().fonts[1].bold, 1);
-  EXPECT_EQ(Settings().fonts[1].height, -12);
-  EXPECT_STREQ(Settings().fonts[1].face, "Microsoft");   // the face ends at a blank
-  EXPECT_STREQ(Settings().fonts[2].face, plat::Utf8ToGbk("黑体").c_str());
-  EXPECT_EQ(Settings().fonts[0].height, 11);
-  EXPECT_STREQ(Settings().fonts[0].face, plat::Utf8ToGbk("宋体").c_str());
-  IniWriteString(Setting(), "Font1", "FONT04", "0,9,ABCDEFGHIJKLMNOPQ");
+
+  struct Font {
+    const char* text;   // "" for none
+    int bold, height;
+    const char* face;
+  } fonts[] = {
+      {"", 0, 11, "宋体"},
+      {"1,-12,Courier New", 1, -12, "Courier New"},              // a face with blanks is read whole
+      {"0,12,Microsoft YaHei UI Light", 0, 12, "Microsoft YaHe"},   // cut to 14 bytes
+      {"0,9,ABCDEFGHIJKLMNOPQ", 0, 9, "ABCDEFGHIJKLMN"},
+      {"3,16,黑体", 1, 16, "黑体"},
+      {"0,10,  Times New Roman", 0, 10, "Times New Roma"},
+      {"0,13", 0, 13, "宋体"},
+  };
+  for (std::size_t i = 0; i < std::size(fonts); ++i) {
+    if (*fonts[i].text) IniWriteString(Setting(), "Font1", "FONT0" + std::to_string(i + 1), fonts[i].text);
+  }
   ReadFontTheme(1);
-  EXPECT_STREQ(Settings().fonts[3].face, "ABCDEFGHIJKLMN");   // cut to 14
+  for (std::size_t i = 0; i < std::size(fonts); ++i) {
+    const FontSetting& f = Settings().fonts[i];
+    EXPECT_EQ(f.bold, fonts[i].bold) << fonts[i].text;
+    EXPECT_EQ(f.height, fonts[i].height) << fonts[i].text;
+    EXPECT_EQ(plat::FieldToUtf8(f.face, sizeof f.face), fonts[i].face) << fonts[i].text;
+  }
 
   EXPECT_EQ(CompareColorIndex(0, 1000), 19);
   EXPECT_EQ(CompareColorIndex(1000, 1000), 19);

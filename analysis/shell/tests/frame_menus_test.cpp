@@ -16,6 +16,7 @@
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/tests/command_fixture.h"
 #include "analysis/shell/tool_bar.h"
+#include "analysis/shell/view_attr.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -507,6 +508,44 @@ TEST_F(FrameMenusTest, TheOptionsShowTheSavedDefaultsForNewWindows) {
   plat::SetModalFormResponder(nullptr);
   EXPECT_TRUE(shown);
   EXPECT_EQ(ModalInputActive, 0);
+}
+
+TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesAsTheyAre) {
+  SetIndexKindFinder(nullptr);
+  plat::testing::MessageBoxRecorder boxes;
+  struct Case {
+    const char* main;
+    const char* sub;
+    const char* message;   // null: saved
+  } cases[] = {
+      {"K,MA", "VOL,MACD", nullptr},
+      {"KDJX,ANY", "", nullptr},
+      {"", "VOL", "主图指标不能为空。  "},
+  };
+  for (const Case& c : cases) {
+    plat::RemoveFile(UserFile("defui.ini"));
+    plat::SetModalFormResponder([&](QDialog& form) {
+      auto& options = dynamic_cast<TQuoteOptionDlg&>(form);
+      options.XPEdit1->SetText(c.main);
+      options.XPEdit2->SetText(c.sub);
+      options.XPButton1Click();
+      return options.result();
+    });
+    const std::size_t before = boxes.count();
+    menus->O2Click();
+    plat::SetModalFormResponder(nullptr);
+    const std::string saved = plat::IniGetString(UserFile("defui.ini"), "UI", "MainGraph", "-");
+    if (c.message) {
+      ASSERT_EQ(boxes.count(), before + 1) << c.main;
+      EXPECT_EQ(boxes.last().text, c.message);
+      EXPECT_EQ(saved, "-");
+      continue;
+    }
+    EXPECT_EQ(saved, c.main);
+    EXPECT_EQ(plat::IniGetString(UserFile("defui.ini"), "UI", "SubGraph", "-"), c.sub);
+    ASSERT_EQ(boxes.count(), before + 1) << c.main;   // only the note that new windows take it
+    EXPECT_EQ(boxes.last().caption, "提示");
+  }
 }
 
 // The frame as the program has it: a widget window with the menu bar and the tool bar.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <algorithm>
 
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/page_file.h"
@@ -51,6 +52,12 @@ class PageCommandsTest : public FrameFixture {
     ASSERT_TRUE(plat::WriteFileAtomic(path, bytes));
   }
   std::string Path(int entry) const { return PageTable()[entry].PathUtf8(); }
+  // The same path as a Windows program may have written it: '\\' and upper case.
+  std::string Spelled(int entry) const {
+    std::string path = plat::AsciiUpper(Path(entry));
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
   void HoldShift(bool held) {
     plat::SetKeyStateOverride([held](int vk) { return held && vk == plat::VK_SHIFT; });
   }
@@ -77,7 +84,7 @@ TEST_F(PageCommandsTest, PageCyclingGoesToTheNextOrWithShiftThePreviousPage) {
     int opened;            // index entry
   } cases[] = {
       {Path(2), false, 0}, {Path(1), false, 2}, {Path(0), true, 2}, {Path(1), true, 0},
-      {"Default", false, 0}, {"Default", true, 2},
+      {Spelled(0), false, 1}, {Spelled(2), true, 1}, {"Default", false, 0}, {"Default", true, 2},
   };
   for (const Case& c : cases) {
     page->pagePath = c.current;
@@ -118,6 +125,7 @@ TEST_F(PageCommandsTest, PageMenusMarkThePageOfLastPageDat) {
   } cases[] = {
       {"Default", {"默认页面(&D)", "默认页面(&D)"}, "▲ 默认页面"},
       {Path(1), {"乙页", "乙页"}, "▲乙页"},
+      {Spelled(2), {"丙页", "丙页"}, "▲丙页"},
       {"-", {"默认页面(&D)", "默认页面(&D)"}, "▲ 默认页面"},
       {"x/short", {"默认页面(&D)", "默认页面(&D)"}, "▲ 默认页面"},
   };

@@ -78,6 +78,62 @@ TEST_F(PageIndexTest, TheIndexComesFirstThenDefaultAndUserPagesNotListedYet) {
   EXPECT_EQ(IndexPaths().size(), 3u);
 }
 
+TEST(PagePaths, OnePageWhateverItsSpelling) {
+  plat::testing::TempDir tmp;
+  plat::SetProgramDirOverride(tmp.path() + "prog/bin");
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"..\\USER\\ZKPAGE0.PPG", "..\\user/zkpage0.ppg", true},
+      {"..\\user\\zkpage0.ppg", "../user//zkpage0.ppg", true},
+      {"./../user/zkpage0.ppg", "../user/zkpage0.ppg", true},
+      {"../user/zkpage0.ppg", tmp.path() + "prog/bin/../user/zkpage0.ppg", true},
+      {"../user/zkpage0.ppg", tmp.path() + "prog/user/ZKPAGE0.ppg", true},
+      {"..\\cfg\\Default.ppg", "..\\Cfg\\default.PPG", true},
+      {"../user/zkpage0.ppg", "../user/zkpage1.ppg", false},
+      {"../user/zkpage0.ppg", "../other/zkpage0.ppg", false},
+      {"../user/zkpage0.ppg", "user/zkpage0.ppg", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SamePagePath(c.a, c.b), c.same) << c.a << " | " << c.b;
+  plat::SetProgramDirOverride("");
+}
+
+// The user folder as "UserPath=..\\user" gives it: relative to the program folder, which is current.
+class RelativeUserFolderTest : public PageIndexTest {
+ protected:
+  void SetUp() override {
+    PageIndexTest::SetUp();
+    ASSERT_TRUE(plat::SetCurrentDir(plat::ProgramDir()));
+    Settings().userFolder = "../user/";
+    ASSERT_TRUE(plat::MakeDirs(tmp.path() + "prog/user"));
+    for (int n = 0; n < 2; ++n) {
+      tmp.Write("prog/user/zkpage" + std::to_string(n) + ".ppg", testing::PageFileBytes(11, "", "页" + std::to_string(n)));
+    }
+  }
+};
+
+TEST_F(RelativeUserFolderTest, AnIndexEntryInAnotherSpellingIsNotListedTwice) {
+  WriteIndex(1, {"..\\USER\\ZKPAGE0.PPG", "../user/zkpage0.ppg", "..\\User\\zkpage1.ppg"});
+  const std::string before = plat::ReadFileBytes(UserFile("zkpage.idx")).value_or("");
+  LoadPageIndex();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"页0", "页1"}));
+  EXPECT_EQ(PageTable()[0].PathUtf8(), "..\\USER\\ZKPAGE0.PPG");
+  // The scan found nothing new, so the index is as it was.
+  EXPECT_EQ(plat::ReadFileBytes(UserFile("zkpage.idx")).value_or(""), before);
+
+  // The page in use may not be deleted, whichever way its path is spelled.
+  plat::testing::MessageBoxRecorder boxes;
+  TPageMngr manager(nullptr);
+  manager.SetManageMode(UserPagePath(0));
+  manager.ListBox1->setCurrentRow(0);
+  manager.Button1Click();
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "您不能删除当前正在使用的页面。  ");
+  EXPECT_EQ(PageCount(), 2);
+}
+
 TEST_F(PageIndexTest, AtMostOneHundredTwentyEightPagesInTheOrderFound) {
   std::vector<std::string> listed;
   for (int i = 0; i < 10; ++i) {

@@ -163,6 +163,52 @@ TEST_F(StatusBarTest, IndexFiguresTakeTheirColourFromTheChange) {
   EXPECT_EQ(Ink(noClose, change), Ink(Paint(&TStatusBar::Panel2Draw, 369), change));
 }
 
+TEST_F(StatusBarTest, AnAmountOfAThousandYiLeavesTheChangeAlone) {
+  const plat::COLORREF amountColor = frame->SkinColors()[3];
+  ASSERT_NE(amountColor, kRed);
+  // Columns of market 0's figures in a colour, from the label to where market 1 begins.
+  auto columns = [](const QImage& image, plat::COLORREF color) {
+    std::vector<int> xs;
+    for (int x = 20; x < 189; ++x) {
+      for (int y = 0; y < kStatusBarHeight; ++y) {
+        if (plat::testing::PixelOf(image, x, y) == color) {
+          xs.push_back(x);
+          break;
+        }
+      }
+    }
+    return xs;
+  };
+  frame->indexSlots[0] = IndexSlot{0, 3000000, 3012345, 1.5e10f};
+  const QImage usual = Paint(&TStatusBar::Panel2Draw, 369);
+  for (float amount : {1.2e11f, 9.9e12f}) {
+    frame->indexSlots[0].amount = amount;
+    const QImage large = Paint(&TStatusBar::Panel2Draw, 369);
+    EXPECT_EQ(columns(large, kRed), columns(usual, kRed)) << amount;   // last and change as they were
+    const std::vector<int> figures = columns(large, amountColor);
+    ASSERT_FALSE(figures.empty()) << amount;
+    EXPECT_GT(figures.front(), columns(large, kRed).back()) << amount;
+  }
+}
+
+TEST(SummaryLayoutTest, TextsKeepTheirColumnsUnlessTheOneBeforeNeedsTheRoom) {
+  struct Case {
+    std::vector<SummaryText> texts;
+    std::vector<int> lefts;
+  } cases[] = {
+      // Label, last, change, amount and unit where they fit.
+      {{{2, 15, false}, {70, 50, true}, {122, 40, true}, {162, 30, true}, {163, 15, false}}, {2, 20, 82, 132, 163}},
+      // An amount wider than its room moves right, and its unit with it.
+      {{{2, 15, false}, {70, 50, true}, {122, 40, true}, {162, 60, true}, {163, 15, false}}, {2, 20, 82, 123, 184}},
+      // A label running into the last price pushes it on, and the change after it.
+      {{{2, 30, false}, {70, 50, true}, {122, 40, true}}, {2, 33, 84}},
+      // The next market's label follows the moved unit.
+      {{{170, 15, false}, {189, 15, false}}, {170, 189}},
+      {{{180, 15, false}, {189, 15, false}}, {180, 196}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LayOutSummaryTexts(c.texts, 1), c.lefts) << c.lefts.back();
+}
+
 TEST_F(StatusBarTest, LampShowsTheStateMarkAndThePhaseLetter) {
   frame->lampLabel = {'V', 0, 'X', 0, 'L', 0, 'O', 0};
   // x + 4 is the first column after the letters drawn in the border colour from top to bottom.
