@@ -154,10 +154,14 @@ bool TMFrame::FormCreate() {
   for (int i = 0; i < 4; ++i) lampLabel[i * 2] = kLampLetters[i];
   quoteCycling = false;
   menu.trendFirst = true;
+  Maximise();
   ReadRefreshIntervals();
 
   page_ = nullptr;
-  if (!ShowLoginDialog(false)) return false;
+  if (!ShowLoginDialog(false)) {
+    startEndedAtLogin_ = true;
+    return false;
+  }
 
   blocks_ = std::make_unique<TBlockGroup>();
   SetBlockTable(blocks_.get());
@@ -288,12 +292,17 @@ void TMFrame::LoadQuoteRowBlock(const std::string& name) {
   quoteRowBlockId = quoteRowBlock ? quoteRowBlock->id : -1;
 }
 
+void TMFrame::Maximise() {
+  if (!window_) return;
+  // Without a window manager nobody acts on the maximised state: take the work area too.
+  if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
+  window_->setWindowState(Qt::WindowMaximized);
+}
+
 void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
   if (!window_) return;
   if (placement.maximised) {
-    // Without a window manager nobody acts on the maximised state: take the work area too.
-    if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
-    window_->setWindowState(Qt::WindowMaximized);
+    Maximise();
     return;
   }
   plat::SendMessage(hwnd_, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);

@@ -268,6 +268,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The inherited window procedure.
   plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void ApplyMinTrackSize();
+  void Maximise();
   // The [Parameter] settings of the user's SETTING.INI written at close.
   void SaveParameterSettings(bool directBySell);
   // "state,left,top,width,height" of the frame for [Parameter] WndPos.
@@ -292,6 +293,11 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::unique_ptr<TFrameMenus> menus_;
   bool hookInstalled_ = false;
   plat::PreDispatchHook previousHook_;
+  // A close is under way (its question may be up): further closes are the same one.
+  bool closeRunning_ = false;
+  // The start ended at the login, before it read the state the close writes back: that close
+  // leaves the saved state as it was.
+  bool startEndedAtLogin_ = false;
 };
 
 // Empties the quotes and static records of every group of the first markets.
