@@ -96,7 +96,14 @@ struct FrameMenuState {
   std::vector<std::pair<std::string, int>> webItems;   // caption, tag
 };
 
-// The frame's window placement from [Parameter] WndPos.
+// The largest window side a saved setting may ask for: a window's backing image grows with its
+// size, so a larger value is no placement at all.
+inline constexpr int kLargestWindowSide = 16384;
+// The most quote-row columns the settings may give (the frame's width limits them further).
+inline constexpr int kLargestQuoteColumns = 64;
+
+// The frame's window placement from [Parameter] WndPos; a size outside 1..kLargestWindowSide
+// keeps the frame maximised.
 struct WindowPlacement {
   bool maximised = true;
   int left = 0, top = 0, width = 0, height = 0;
