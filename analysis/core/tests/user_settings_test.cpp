@@ -65,7 +65,7 @@ TEST_F(UtilData, MaxDataRecordsStaysWithinItsCeiling) {
   const Case cases[] = {{"2000", 2000},     {"1000000", 1000000}, {"1000001", 15000}, {"2147483647", 15000},
                         {"0", 15000},       {"-5", 15000},        {"lots", 15000}};
   for (const Case& c : cases) {
-    IniWriteString(Cfg("SETTING.INI"), "Parameter", "MaxDataRecords", c.value);
+    IniWriteString(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "MaxDataRecords", c.value);
     ReadMaxDataRecords();
     EXPECT_EQ(Settings().maxDataRecords, c.records) << c.value;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/core/tests/settings_fixture.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/menu_item.h"
 #include "platform/menu.h"
 #include "platform/msgwindow.h"
@@ -373,8 +374,10 @@ TEST_F(MenuBarNoSkinTest, SkinFontSizesStayWithinReason) {
   };
   for (const Case& c : {Case{"20", 20, 20}, Case{"72", 72, 72}, Case{"73", 12, 14}, Case{"100000000", 12, 14},
                         Case{"0", 12, 14}, Case{"-9", 12, 14}}) {
-    plat::IniWriteString(skin + "skin.ini", "Font", "Size", c.size);
-    plat::IniWriteString(skin + "skin.ini", "CaptionFont", "Size", c.size);
+    // Through the path the bar reads, so that no cached copy of the file is taken for it.
+    const std::string ini = ProgramFile(".\\skin\\default\\skin.ini");
+    plat::IniWriteString(ini, "Font", "Size", c.size);
+    plat::IniWriteString(ini, "CaptionFont", "Size", c.size);
     TMenuItem menu;
     EMenuBar bar(&menu);
     EXPECT_EQ(bar.ItemFontSize(), c.item) << c.size;
