@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -121,6 +123,12 @@ TEST(Files, StaleTemporaryFilesOfSavesGo) {
 
 // Private temporary folders of ended processes go with their files; those of live processes stay.
 TEST(Files, PrivateTemporaryFoldersOfEndedProcessesGo) {
+  // A runtime folder of the test's own: other tests' starts sweep the shared one meanwhile.
+  plat::testing::TempDir run;
+  plat::RemovePrivateTempDir();
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
   const int child = ::fork();
   if (child == 0) ::_exit(0);
   ASSERT_GT(child, 0);
@@ -128,7 +136,6 @@ TEST(Files, PrivateTemporaryFoldersOfEndedProcessesGo) {
   const std::string runtime = plat::UserRuntimeDir();
   const std::string ended = runtime + "tmp-" + std::to_string(child);
   const std::string live = runtime + "tmp-" + std::to_string(::getppid());
-  const bool liveWasThere = plat::DirExists(live);
   ASSERT_TRUE(plat::MakeDirs(ended));
   ASSERT_TRUE(plat::WriteFileAtomic(ended + "/1.tmp", "answer"));
   ASSERT_TRUE(plat::MakeDirs(live));
@@ -140,12 +147,17 @@ TEST(Files, PrivateTemporaryFoldersOfEndedProcessesGo) {
   EXPECT_FALSE(plat::DirExists(ended));
   EXPECT_TRUE(plat::DirExists(live));
   EXPECT_TRUE(plat::FileExists(mine + "2.tmp"));
-  if (!liveWasThere) plat::RemoveDir(live);
 
   // The process's own folder goes with it (at exit, or when asked), files and all.
   plat::RemovePrivateTempDir();
   EXPECT_FALSE(plat::DirExists(mine));
   EXPECT_EQ(plat::PrivateTempDir(), mine) << "made again when next asked for";
+  plat::RemovePrivateTempDir();
+  if (oldRuntime) {
+    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 }  // namespace
