@@ -432,8 +432,8 @@ void ServeLoop(int listenFd, int wakeFd, std::shared_ptr<Event> done) {
     const std::size_t first = fds.size();
     Clock::time_point next = Clock::now() + std::chrono::milliseconds(kServeTimeoutMs);
     for (auto& [id, c] : conns) {
-      next = std::min(next, c->deadline());
       if (c->state() == Connection::State::Delivering) continue;
+      next = std::min(next, c->deadline());
       fds.push_back({c->fd(), static_cast<short>(c->state() == Connection::State::Reading ? POLLIN : POLLOUT), 0});
       ids.push_back(id);
     }
@@ -451,9 +451,9 @@ void ServeLoop(int listenFd, int wakeFd, std::shared_ptr<Event> done) {
         stop = !Srv().running;
         completed.swap(Srv().completed);
       }
-      for (const Completion& done : completed) {
-        auto it = conns.find(done.conn);
-        if (it != conns.end()) it->second->Answer(done.reply);
+      for (const Completion& answer : completed) {
+        auto it = conns.find(answer.conn);
+        if (it != conns.end()) it->second->Answer(answer.reply);
       }
     }
     for (std::size_t i = first; r > 0 && i < fds.size(); ++i) {
