@@ -1,6 +1,7 @@
 #include "demo/demo_deployment.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,16 +41,14 @@ std::string Absolute(const std::string& path) {
   return dir + path;
 }
 
-// The program's shared settings, copied into the user folder at the first start: the refresh
-// intervals, the quote row on the futures of Shanghai, the menu bar's caption, and a dark theme
+// The program's shared settings, copied into the user folder at the first start: the largest
+// series, the refresh intervals, the download of the market settings at login, and a dark theme
 // with the rise, unchanged and fall colours of the market (red, white, green) and its pane frames.
 std::vector<Key> SharedSettings() {
   std::vector<Key> keys = {
       {"Parameter", "MaxDataRecords", "15000"}, {"Parameter", "SortTime", "30"},
       {"Parameter", "PageTime", "15"},          {"Parameter", "RefreshTime", "30"},
-      {"Parameter", "DownEach", "1"},           {"Parameter", "QuoteBoard", "1"},
-      {"Parameter", "QuoteCol", "4"},           {"Parameter", "QuoteBlock", "上海期货"},
-      {"Color0", "Name", "经典黑"},             {"PARAMETER", "Caption", "模拟行情演示"},
+      {"Parameter", "DownEach", "1"},           {"Color0", "Name", "经典黑"},
   };
   struct Role {
     const char* key;
@@ -64,6 +63,31 @@ std::vector<Key> SharedSettings() {
                         {"COLOR53", 0x00FFFF}, {"COLOR54", 0x602000}};
   for (const Role& r : roles) keys.push_back({"Color0", r.key, std::to_string(r.colour)});
   return keys;
+}
+
+// The root's bin/ and cfg/ folders, ending in '/'.
+struct Folders {
+  std::string bin, cfg;
+};
+
+std::optional<Folders> MakeFolders(const std::string& rootPath, std::string* error) {
+  std::string root = Absolute(rootPath);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  Folders f{root + "/bin/", root + "/cfg/"};
+  for (const std::string& dir : {f.bin, f.cfg}) {
+    if (!plat::MakeDirs(dir)) {
+      if (error) *error = "cannot make " + dir;
+      return std::nullopt;
+    }
+  }
+  return f;
+}
+
+bool WriteDefaults(const Folders& f, std::string* error) {
+  // An empty server list: the user adds the servers in the login dialog, or lists them here.
+  return WriteFile(f.bin + "version.txt", std::to_string(kZentermVersion), error) &&
+         WriteIni(f.bin + "SERVER.INI", {{"RIGHT", "lastindex", "0"}}, error) &&
+         WriteIni(f.cfg + "SETTING.INI", SharedSettings(), error);
 }
 
 }  // namespace
@@ -97,19 +121,27 @@ std::optional<DemoServer> ParseServerPorts(std::string_view lines) {
   return server;
 }
 
+bool WriteProgramFolderDefaults(const std::string& root, std::string* error) {
+  const std::optional<Folders> f = MakeFolders(root, error);
+  return f && WriteDefaults(*f, error);
+}
+
 bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, const DemoLogin& login,
                          std::string* error) {
-  std::string root = Absolute(rootPath);
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  const std::string bin = root + "/bin/", cfg = root + "/cfg/", user = root + "/user/";
-  for (const std::string& dir : {bin + "skin/default", cfg, user}) {
+  const std::optional<Folders> f = MakeFolders(rootPath, error);
+  if (!f || !WriteDefaults(*f, error)) return false;
+  const std::string& bin = f->bin;
+  const std::string& cfg = f->cfg;
+  const std::string user = bin.substr(0, bin.size() - 4) + "user/";
+  for (const std::string& dir : {bin + "skin/default", user}) {
     if (!plat::MakeDirs(dir)) {
       if (error) *error = "cannot make " + dir;
       return false;
     }
   }
 
-  // The program folder's server list with the one server, selected, and the servers' ports.
+  // The program folder's server list with the one server, selected, and the servers' ports; the
+  // quote row on the futures of Shanghai and the menu bar's caption.
   const std::string dispatcher = std::to_string(server.dispatcher);
   if (!WriteIni(bin + "SERVER.INI",
                 {{"RIGHT", "lastindex", "0"},
@@ -124,9 +156,13 @@ bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, 
                  {"Server", "Network", "1"},
                  {"Server", "NOJH", "0"}},
                 error) ||
-      !WriteFile(bin + "version.txt", std::to_string(kZentermVersion), error) ||
       !WriteDemoSkin(bin + "skin/default/", error) ||
-      !WriteIni(cfg + "SETTING.INI", SharedSettings(), error) ||
+      !WriteIni(cfg + "SETTING.INI",
+                {{"Parameter", "QuoteBoard", "1"},
+                 {"Parameter", "QuoteCol", "4"},
+                 {"Parameter", "QuoteBlock", "上海期货"},
+                 {"PARAMETER", "Caption", "模拟行情演示"}},
+                error) ||
       !WriteIni(cfg + "UserPath.INI", {{"Path", "UserPath", user}}, error)) {
     return false;
   }

@@ -1,8 +1,9 @@
-// The program folder of the demo: zenterm against the simulated quote servers on this machine,
-// as the run script and the end-to-end test make it. Under the root: bin/ the program folder
-// (SERVER.INI with the one server, version.txt, the skin of demo_skin.h), cfg/ the shared configuration
-// (SETTING.INI, UserPath.INI naming user/; the servers write mkinfo.cfg and systime.dat there)
-// and user/ the user folder with the quote account, its password in the per-user protected form.
+// The program folder of the demo, zenterm against the simulated quote servers on this machine, as
+// the run script and the end-to-end test make it, and the defaults an install lays out. Under the
+// root: bin/ the program folder (SERVER.INI, version.txt, the skin), cfg/ the shared configuration
+// (SETTING.INI; the demo's UserPath.INI names user/, and its servers write mkinfo.cfg and
+// systime.dat there) and, for the demo, user/ the user folder with the quote account, its password
+// in the per-user protected form.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,14 @@ struct DemoLogin {
 // print; nullopt when one is missing or not a port.
 std::optional<DemoServer> ParseServerPorts(std::string_view lines);
 
-// Writes the deployment's files below root (made when missing); false with the reason in
-// *error when one cannot be written or the password cannot be protected.
+// What a program folder needs besides the program and its skin, below root (made when missing):
+// bin/version.txt, bin/SERVER.INI with an empty server list, cfg/SETTING.INI with the shared
+// settings and a colour theme. An install lays these out; false with the reason in *error.
+bool WriteProgramFolderDefaults(const std::string& root, std::string* error);
+
+// Writes the demo deployment's files below root (made when missing): the defaults above and the
+// demo's own; false with the reason in *error when one cannot be written or the password cannot
+// be protected.
 bool WriteDemoDeployment(const std::string& root, const DemoServer& server, const DemoLogin& login,
                          std::string* error);
 

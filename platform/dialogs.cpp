@@ -1,10 +1,16 @@
 #include "platform/dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QTranslator>
+#include <cstring>
+#include <memory>
 
 #include "platform/gdi_handles.h"
 #include "platform/gdi_internal.h"
@@ -26,8 +32,11 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<i
 // The responder answers when there is one; otherwise the real dialog, on the GUI thread.
 bool Run(CommonDialogRequest& req, const std::function<bool()>& show) {
   auto body = [&] {
+    ModalScope modal;
     CommonDialogResponder responder = Responder().Get();
-    return responder ? responder(req) : show();
+    if (responder) return responder(req);
+    LoadChineseDialogTexts();
+    return show();
   };
   if (IsGuiThread()) return body();
   bool ok = false;
@@ -72,7 +81,30 @@ bool FileDialog(OPENFILENAME& ofn, bool save) {
   });
 }
 
+// Qt's Chinese texts, less the font styles: the font dialog finds a font's style among the names
+// the font files give, which are English, and a translated "Bold" would match none of them.
+class ChineseDialogTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    if (context && std::strcmp(context, "QFontDatabase") == 0) return {};
+    return QTranslator::translate(context, source, disambiguation, n);
+  }
+};
+
 }  // namespace
+
+bool LoadChineseDialogTexts() {
+  static QPointer<QTranslator> loaded;
+  if (loaded) return true;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || !IsGuiThread()) return false;
+  auto translator = std::make_unique<ChineseDialogTexts>(app);
+  if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  QCoreApplication::installTranslator(translator.get());
+  loaded = translator.release();   // the application owns it
+  return true;
+}
 
 bool GetOpenFileName(OPENFILENAME& ofn) { return FileDialog(ofn, false); }
 bool GetSaveFileName(OPENFILENAME& ofn) { return FileDialog(ofn, true); }

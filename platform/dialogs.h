@@ -62,6 +62,11 @@ bool ChooseFont(CHOOSEFONT& cf);
 // The folder chosen, nullopt when cancelled.
 std::optional<std::string> BrowseForFolder(HWND owner, std::string_view title, std::string_view initialDir);
 
+// Qt's own texts of these dialogs (buttons, labels, the file list's columns) in Chinese, as the
+// rest of the programs speak, from the translations the system installs (qt6-translations-l10n).
+// Loaded once, by the first dialog shown; false when they are not installed (English texts).
+bool LoadChineseDialogTexts();
+
 // What a test sees of a dialog about to be shown; the responder fills in the answer where the
 // dialog would (the struct of its kind) and returns true for OK.
 struct CommonDialogRequest {

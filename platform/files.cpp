@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <ctime>
 #include <unistd.h>
 
 #include "platform/filehandle.h"
@@ -283,6 +284,50 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   }
   FsyncDir(dir);
   return true;
+}
+
+namespace {
+
+constexpr std::int64_t kStaleTempSeconds = 60;
+
+// ".NAME.tmpXXXXXX" with six letters or digits, as the temporary files beside a target are named.
+bool IsTempFileName(const std::string& name) {
+  constexpr std::size_t kSuffix = 10;   // ".tmp" and six characters
+  if (name.size() < 2 + kSuffix || name[0] != '.') return false;
+  const std::size_t at = name.size() - kSuffix;
+  if (name.compare(at, 4, ".tmp") != 0) return false;
+  for (std::size_t i = at + 4; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(std::string_view dir, int depth) {
+  const std::string base = WithSlash(MapPath(dir));
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale, folders;
+  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::lstat((base + name).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    if (S_ISDIR(st.st_mode)) {
+      folders.push_back(name);
+    } else if (S_ISREG(st.st_mode) && IsTempFileName(name) && now - st.st_mtime >= kStaleTempSeconds) {
+      stale.push_back(name);
+    }
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : stale) removed += ::unlink((base + name).c_str()) == 0;
+  if (depth > 0) {
+    for (const std::string& name : folders) removed += RemoveStaleTempFiles(base + name, depth - 1);
+  }
+  return removed;
 }
 
 std::optional<std::uint64_t> FreeDiskSpace(std::string_view path) {

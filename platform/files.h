@@ -56,6 +56,12 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t ma
 // renames it over the old one, so a crash leaves either the old or the new file.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 
+// Removes what a killed process left of WriteFileAtomic and FileHandleCreateTemp in the folder
+// (and in its subfolders down to depth levels): regular files of this user named ".NAME.tmpXXXXXX"
+// that nobody has written for a minute (a live writer renames its file at once). No other file
+// and no folder is touched. How many went.
+int RemoveStaleTempFiles(std::string_view dir, int depth = 0);
+
 // Bytes available to the user on the file system that holds path.
 std::optional<std::uint64_t> FreeDiskSpace(std::string_view path);
 

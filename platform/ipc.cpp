@@ -180,6 +180,12 @@ struct Shared {
   std::set<UINT> postable;   // what other programs may post to it
 };
 
+// What the server answers one connection with, once its request is in and handled.
+struct Completion {
+  std::uint64_t conn = 0;
+  Reply reply;
+};
+
 struct Server {
   std::mutex m;
   std::map<HWND, Shared> shared;      // by local handle
@@ -187,10 +193,10 @@ struct Server {
   int nextSlot = 0;
   bool running = false;
   int listenFd = -1;
-  int wakeFd = -1;
+  int wakeFd = -1;                    // stop, and copy-data answers waiting (under m)
   std::string path;
   std::shared_ptr<Event> acceptorDone;
-  std::atomic<int> connections{0};
+  std::vector<Completion> completed;  // copy-data answers for the server thread (under m)
 };
 
 Server& Srv() {
@@ -218,10 +224,13 @@ bool Matches(HWND h, const std::string& className, const std::string& title) {
          (title.empty() || GetWindowText(h) == title);
 }
 
-Reply Handle(const Request& r, pid_t peer) {
-  // Other programs address only shared windows, by the shared form.
-  HWND target = IsSharedForm(r.target) ? LocalOf(r.target) : 0;
-  bool live = target && IsWindow(target);
+// Other programs address only shared windows, by the shared form: the local window, or 0.
+HWND TargetOf(const Request& r) { return IsSharedForm(r.target) ? LocalOf(r.target) : 0; }
+
+// The answers that need no window's thread: finds, checks and posts.
+Reply Handle(const Request& r) {
+  const HWND target = TargetOf(r);
+  const bool live = target && IsWindow(target);
   switch (r.kind) {
     case Kind::Find: {
       std::vector<std::pair<int, HWND>> windows;
@@ -238,72 +247,236 @@ Reply Handle(const Request& r, pid_t peer) {
       return {true, live ? 1u : 0u};
     case Kind::Post:
       return {true, live && IsPostable(target, r.msg) && PostMessage(target, r.msg, r.wParam, r.lParam) ? 1u : 0u};
-    case Kind::CopyData: {
-      if (!live) return {};
-      COPYDATASTRUCT cds;
-      cds.dwData = r.id;
-      cds.cbData = static_cast<DWORD>(r.a.size());
-      cds.lpData = r.a.data();
-      cds.senderPid = static_cast<DWORD>(peer);
-      // A sender names only its own windows as the one to answer.
-      WPARAM from = IsSharedForm(r.from) && PidOf(r.from) == static_cast<DWORD>(peer) ? r.from : 0;
-      LRESULT result = SendMessage(target, WM_COPYDATA, from, reinterpret_cast<LPARAM>(&cds));
-      return {true, static_cast<std::uint64_t>(result)};
-    }
+    case Kind::CopyData:
+      break;
   }
   return {};
 }
 
-void Serve(int fd) {
-  ucred cred{};
-  // The folder already keeps other users out; the check makes it hold even if it were not.
-  if (PeerOf(fd, &cred) && cred.uid == ::getuid()) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(kServeTimeoutMs);
-    char h[kHeaderSize];
-    if (ReadExact(fd, h, sizeof h, deadline) && Get(h, 4) == kMagic) {
-      Request r;
-      r.kind = static_cast<Kind>(Get(h + 4, 4));
-      r.target = Get(h + 8, 8);
-      r.from = Get(h + 16, 8);
-      r.msg = static_cast<UINT>(Get(h + 24, 4));
-      r.wParam = Get(h + 28, 8);
-      r.lParam = static_cast<LPARAM>(Get(h + 36, 8));
-      r.id = Get(h + 44, 8);
-      std::uint64_t lenA = Get(h + 52, 4), lenB = Get(h + 56, 4);
-      if (lenA + lenB <= kMaxPayload) {
-        r.a.resize(lenA);
-        r.b.resize(lenB);
-        if (ReadExact(fd, r.a.data(), lenA, deadline) && ReadExact(fd, r.b.data(), lenB, deadline)) {
-          Reply rep = Handle(r, cred.pid);
-          std::string out;
-          Put(out, kMagic, 4);
-          Put(out, rep.ok ? 1 : 0, 4);
-          Put(out, rep.value, 8);
-          WriteAll(fd, out, Clock::now() + std::chrono::milliseconds(kServeTimeoutMs));
-        }
-      }
-    }
+// --- the server thread ---------------------------------------------------------------------
+//
+// One thread serves every connection: it reads what arrives into a buffer that grows with the
+// bytes (never with what a header announces), answers finds, checks and posts at once, and hands
+// a copy-data block to the window's thread as a send whose answer comes back through the wake
+// descriptor. At most kMaxServed connections are taken at once; later ones wait in the listen
+// queue (or are refused when it is full) until one ends. A connection has kServeTimeoutMs in all.
+constexpr std::size_t kMaxServed = 8;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+void Wake(int fd) {
+  std::uint64_t one = 1;
+  if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) {
+    // The counter is full: the server is being woken already.
   }
-  ::close(fd);
 }
 
-void AcceptLoop(int listenFd, int wakeFd, std::shared_ptr<Event> done) {
-  pthread_setname_np(pthread_self(), "zen-ipc");
-  for (;;) {
-    pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int r = ::poll(p, 2, -1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 || p[1].revents || (p[0].revents & (POLLNVAL | POLLERR))) break;
-    if (!(p[0].revents & POLLIN)) continue;
-    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;
-    // Each request on its own thread: one may wait for a window while others go on.
-    ++Srv().connections;
-    std::thread([fd] {
-      Serve(fd);
-      --Srv().connections;
-    }).detach();
+std::string EncodeReply(const Reply& rep) {
+  std::string out;
+  Put(out, kMagic, 4);
+  Put(out, rep.ok ? 1 : 0, 4);
+  Put(out, rep.value, 8);
+  return out;
+}
+
+Request DecodeHeader(const char* h) {
+  Request r;
+  r.kind = static_cast<Kind>(Get(h + 4, 4));
+  r.target = Get(h + 8, 8);
+  r.from = Get(h + 16, 8);
+  r.msg = static_cast<UINT>(Get(h + 24, 4));
+  r.wParam = Get(h + 28, 8);
+  r.lParam = static_cast<LPARAM>(Get(h + 36, 8));
+  r.id = Get(h + 44, 8);
+  return r;
+}
+
+// A copy-data block on its way to a window; it stays alive until the window's thread is done.
+struct Delivery {
+  Request request;
+  COPYDATASTRUCT cds;
+};
+
+class Connection {
+ public:
+  enum class State { Reading, Delivering, Writing };
+
+  Connection(int fd, std::uint64_t id, pid_t peer)
+      : fd_(fd), id_(id), peer_(peer), deadline_(Clock::now() + std::chrono::milliseconds(kServeTimeoutMs)) {}
+  ~Connection() { ::close(fd_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  int fd() const { return fd_; }
+  State state() const { return state_; }
+  Clock::time_point deadline() const { return deadline_; }
+
+  // Takes what has arrived; false when the connection is to end (closed, broken, too large).
+  bool OnReadable() {
+    char chunk[kReadChunk];
+    const std::size_t want = std::min(kReadChunk, needed_ - in_.size());
+    const ssize_t n = ::recv(fd_, chunk, want, 0);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    in_.append(chunk, static_cast<std::size_t>(n));
+    if (in_.size() < needed_) return true;
+    if (!headerRead_) {
+      if (Get(in_.data(), 4) != kMagic) return false;
+      const std::uint64_t lenA = Get(in_.data() + 52, 4), lenB = Get(in_.data() + 56, 4);
+      if (lenA + lenB > kMaxPayload) return false;
+      request_ = DecodeHeader(in_.data());
+      lenA_ = static_cast<std::size_t>(lenA);
+      headerRead_ = true;
+      needed_ = kHeaderSize + static_cast<std::size_t>(lenA + lenB);
+      if (in_.size() < needed_) return true;
+    }
+    request_.a = in_.substr(kHeaderSize, lenA_);
+    request_.b = in_.substr(kHeaderSize + lenA_);
+    std::string().swap(in_);
+    return Dispatch();
   }
+
+  // Sends what is left of the answer; false when the connection is done.
+  bool OnWritable() {
+    while (!out_.empty()) {
+      const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        out_.erase(0, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        return n < 0 && errno == EAGAIN;
+      }
+    }
+    return false;
+  }
+
+  void Answer(const Reply& rep) {
+    out_ = EncodeReply(rep);
+    state_ = State::Writing;
+  }
+
+ private:
+  bool Dispatch() {
+    if (request_.kind != Kind::CopyData) {
+      Answer(Handle(request_));
+      return true;
+    }
+    const HWND target = TargetOf(request_);
+    if (!target || !IsWindow(target)) {
+      Answer({});
+      return true;
+    }
+    auto delivery = std::make_shared<Delivery>();
+    delivery->request = std::move(request_);
+    const Request& r = delivery->request;
+    delivery->cds.dwData = r.id;
+    delivery->cds.cbData = static_cast<DWORD>(r.a.size());
+    delivery->cds.lpData = r.a.data();
+    delivery->cds.senderPid = static_cast<DWORD>(peer_);
+    // A sender names only its own windows as the one to answer.
+    const WPARAM from = IsSharedForm(r.from) && PidOf(r.from) == static_cast<DWORD>(peer_) ? r.from : 0;
+    const std::uint64_t id = id_;
+    const bool queued = SendMessageCallback(target, WM_COPYDATA, from, reinterpret_cast<LPARAM>(&delivery->cds),
+                                            [delivery, id](LRESULT result) {
+                                              std::lock_guard lock(Srv().m);
+                                              if (Srv().wakeFd < 0) return;   // the server has stopped
+                                              Srv().completed.push_back({id, {true, static_cast<std::uint64_t>(result)}});
+                                              Wake(Srv().wakeFd);
+                                            });
+    if (queued) {
+      state_ = State::Delivering;
+    } else {
+      Answer({});
+    }
+    return true;
+  }
+
+  int fd_;
+  std::uint64_t id_;
+  pid_t peer_;
+  Clock::time_point deadline_;
+  State state_ = State::Reading;
+  std::string in_;
+  std::size_t needed_ = kHeaderSize;
+  bool headerRead_ = false;
+  std::size_t lenA_ = 0;
+  Request request_;
+  std::string out_;
+};
+
+// A new connection of the listen queue, or null (none, or not this user's).
+std::unique_ptr<Connection> AcceptOne(int listenFd, std::uint64_t id) {
+  const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return nullptr;
+  ucred cred{};
+  // The folder already keeps other users out; the check makes it hold even if it were not.
+  if (!PeerOf(fd, &cred) || cred.uid != ::getuid()) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<Connection>(fd, id, cred.pid);
+}
+
+void ServeLoop(int listenFd, int wakeFd, std::shared_ptr<Event> done) {
+  pthread_setname_np(pthread_self(), "zen-ipc");
+  std::map<std::uint64_t, std::unique_ptr<Connection>> conns;
+  // Never used twice, so an answer that comes late cannot reach a later connection.
+  static std::atomic<std::uint64_t> nextId{1};
+  bool stop = false;
+  while (!stop) {
+    std::vector<pollfd> fds;
+    std::vector<std::uint64_t> ids;
+    fds.push_back({wakeFd, POLLIN, 0});
+    const bool taking = conns.size() < kMaxServed;
+    if (taking) fds.push_back({listenFd, POLLIN, 0});
+    const std::size_t first = fds.size();
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(kServeTimeoutMs);
+    for (auto& [id, c] : conns) {
+      if (c->state() == Connection::State::Delivering) continue;
+      next = std::min(next, c->deadline());
+      fds.push_back({c->fd(), static_cast<short>(c->state() == Connection::State::Reading ? POLLIN : POLLOUT), 0});
+      ids.push_back(id);
+    }
+    const int r = ::poll(fds.data(), fds.size(), MsLeft(next) + 1);
+    if (r < 0 && errno != EINTR) break;
+
+    if (r > 0 && fds[0].revents) {
+      std::uint64_t count = 0;
+      if (::read(wakeFd, &count, sizeof count) < 0) {
+        // Nothing to take: another wake took it.
+      }
+      std::vector<Completion> completed;
+      {
+        std::lock_guard lock(Srv().m);
+        stop = !Srv().running;
+        completed.swap(Srv().completed);
+      }
+      for (const Completion& answer : completed) {
+        auto it = conns.find(answer.conn);
+        if (it != conns.end()) it->second->Answer(answer.reply);
+      }
+    }
+    for (std::size_t i = first; r > 0 && i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      auto it = conns.find(ids[i - first]);
+      Connection& c = *it->second;
+      const bool keep = (fds[i].revents & (POLLERR | POLLNVAL)) == 0 &&
+                        (c.state() == Connection::State::Reading ? c.OnReadable() : c.OnWritable());
+      if (!keep) conns.erase(it);
+    }
+    if (taking && r > 0 && (fds[1].revents & POLLIN)) {
+      const std::uint64_t id = nextId++;
+      if (auto c = AcceptOne(listenFd, id)) conns.emplace(id, std::move(c));
+    }
+    // A client that says nothing, or does not take its answer, in time is dropped; a block still
+    // on its way to a window is dropped only by the stop.
+    const Clock::time_point now = Clock::now();
+    for (auto it = conns.begin(); it != conns.end();) {
+      const bool late = it->second->state() != Connection::State::Delivering && it->second->deadline() <= now;
+      it = late ? conns.erase(it) : std::next(it);
+    }
+  }
+  conns.clear();
   done->Set();
 }
 
@@ -340,7 +513,7 @@ bool StartServer() {
   s.wakeFd = wake;
   s.path = path;
   s.acceptorDone = std::make_shared<Event>(true, false);
-  std::thread(AcceptLoop, fd, wake, s.acceptorDone).detach();
+  std::thread(ServeLoop, fd, wake, s.acceptorDone).detach();
   s.running = true;
   return true;
 }
@@ -518,23 +691,16 @@ void StopWindowSharing() {
     std::lock_guard lock(s.m);
     if (!s.running) return;
     s.running = false;
-    std::uint64_t one = 1;
-    if (::write(s.wakeFd, &one, sizeof one) < 0) {
-      // The counter is full: the acceptor is being woken already.
-    }
+    Wake(s.wakeFd);
     ::unlink(s.path.c_str());
     done = s.acceptorDone;
   }
-  // Requests under way may need this thread's windows to finish.
-  CallServingSends([&] {
-    done->Wait(kServeTimeoutMs);
-    for (int i = 0; i < kServeTimeoutMs / 10 && s.connections > 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  });
+  done->Wait(kServeTimeoutMs);
   std::lock_guard lock(s.m);
   ::close(s.listenFd);
   ::close(s.wakeFd);
   s.listenFd = s.wakeFd = -1;
+  s.completed.clear();
 }
 
 }  // namespace plat

@@ -37,7 +37,8 @@ struct SendItem {
   std::function<void()> call;   // a RunOnGuiThread hand-over instead of a message
   LRESULT result = 0;
   bool done = false;
-  std::shared_ptr<ThreadState> sender;
+  std::shared_ptr<ThreadState> sender;         // waits for the result; null for a callback send
+  std::function<void(LRESULT)> onDone;          // a callback send's, on the window's thread
 };
 
 // Per thread: the sends waiting for this thread, and the condition the thread
@@ -52,6 +53,10 @@ struct ThreadState {
 };
 
 void Complete(const std::shared_ptr<SendItem>& item, LRESULT result) {
+  if (!item->sender) {
+    if (item->onDone) item->onDone(result);
+    return;
+  }
   auto sender = item->sender;
   {
     std::lock_guard lock(sender->m);
@@ -421,6 +426,27 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return item->result;
 }
 
+bool SendMessageCallback(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> done) {
+  auto entry = Lookup(hwnd);
+  if (!entry || entry->destroying) return false;
+  if (entry->thread == MyThread()) {
+    const LRESULT r = CallProc(entry, msg, wParam, lParam);
+    if (done) done(r);
+    return true;
+  }
+  auto item = std::make_shared<SendItem>();
+  item->hwnd = hwnd;
+  item->msg = msg;
+  item->wParam = wParam;
+  item->lParam = lParam;
+  item->onDone = std::move(done);
+  if (!Enqueue(*entry->thread, item)) return false;
+  std::lock_guard lock(Reg().m);
+  auto it = Reg().windows.find(hwnd);
+  if (it != Reg().windows.end() && it->second->port) QCoreApplication::postEvent(it->second->port, new QEvent(kWakeEvent));
+  return true;
+}
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT intervalMs) {
   auto entry = Lookup(hwnd);
   if (!entry || entry->destroying || entry->thread != MyThread()) return 0;
@@ -570,6 +596,14 @@ void ProcessMessages() {
   QCoreApplication::sendPostedEvents();
 }
 
+namespace {
+thread_local int t_modalDepth = 0;
+}  // namespace
+
+int ModalDepth() { return t_modalDepth; }
+ModalScope::ModalScope() { ++t_modalDepth; }
+ModalScope::~ModalScope() { --t_modalDepth; }
+
 struct ModalLoop::Impl {
   QEventLoop loop;
   bool running = false;
@@ -586,6 +620,7 @@ int ModalLoop::Run() {
     return impl_->result;
   }
   impl_->running = true;
+  ModalScope modal;
   auto me = MyThread();
   me->loops.push_back(&impl_->loop);
   int r = impl_->loop.exec();

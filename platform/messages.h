@@ -52,6 +52,11 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // handled it (and meanwhile handles messages sent to its own windows). 0 when no such window.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// SendMessage without waiting: the window's thread handles the message as it handles a send
+// (also while it waits in a send of its own), then calls done with the result there. A window of
+// the calling thread gets it at once. False, and done never called, when there is no such window.
+bool SendMessageCallback(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> done);
+
 // Window timers: WM_TIMER with the id in WPARAM every interval ms until killed.
 // Setting an existing id restarts it. Returns the id (1 when id is 0), 0 on failure.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT intervalMs);
@@ -98,6 +103,19 @@ class ModalLoop {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Modal phases of the calling thread: message boxes, modal forms, common dialogs and ModalLoops
+// running now. The programs' application hooks leave keys alone meanwhile, so that Enter, Esc
+// and hot keys reach the box or dialog in front and never start another one behind it.
+int ModalDepth();
+// Counts one modal phase for its lifetime.
+class ModalScope {
+ public:
+  ModalScope();
+  ~ModalScope();
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
 };
 
 // A window procedure object that owns its message-only window.

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "platform/messages.h"
 #include "platform/responder.h"
 
 namespace plat {
@@ -16,6 +17,7 @@ detail::ResponderSlot<ModalFormResponder>& Responder() {
 }  // namespace
 
 int ShowModalForm(QDialog& form) {
+  ModalScope modal;
   if (ModalFormResponder responder = Responder().Get()) {
     QTimer::singleShot(0, &form, [&form, responder] {
       int result = responder(form);

@@ -42,7 +42,23 @@ QMessageBox::StandardButton QtButton(int id) {
   }
 }
 
+// The captions the programs' users know from the system's boxes, with the same access keys.
+const char* ButtonText(int id) {
+  switch (id) {
+    case IDOK: return "确定";
+    case IDCANCEL: return "取消";
+    case IDABORT: return "中止(&A)";
+    case IDRETRY: return "重试(&R)";
+    case IDIGNORE: return "忽略(&I)";
+    case IDYES: return "是(&Y)";
+    case IDNO: return "否(&N)";
+    default: return "";
+  }
+}
+
 int ShowOnGuiThread(const MessageBoxRequest& req) {
+  // A box answered by a test counts as up as well, so tests see what users would.
+  ModalScope modal;
   if (MessageBoxResponder responder = Responder().Get()) return responder(req);
 
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -62,7 +78,7 @@ int ShowOnGuiThread(const MessageBoxRequest& req) {
     default: box.setIcon(QMessageBox::NoIcon); break;
   }
   std::vector<int> ids = ButtonsOf(req.flags);
-  for (int id : ids) box.addButton(QtButton(id));
+  for (int id : ids) box.addButton(QtButton(id))->setText(QString::fromUtf8(ButtonText(id)));
   box.setDefaultButton(QtButton(DefaultButtonOf(req.flags)));
   if (req.flags & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();

@@ -11,4 +11,10 @@ namespace plat {
 // cannot be made safely.
 std::string PrivateTempDir();
 
+// Removes the folders that ended processes of the user left beside this process's (their process
+// is gone), with the files in them; how many went. The process's own folder goes at its exit.
+int RemoveStalePrivateTempDirs();
+// Removes this process's folder with its files now (it is made again when next asked for).
+void RemovePrivateTempDir();
+
 }  // namespace plat

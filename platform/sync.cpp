@@ -1,5 +1,7 @@
 #include "platform/sync.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -88,6 +90,24 @@ void CallServingSends(const std::function<void()>& blockingCall) {
   } else {
     blockingCall();
   }
+  helper.join();
+}
+
+void CallPumpingMessages(const std::function<void()>& blockingCall) {
+  if (!QCoreApplication::instance()) {
+    blockingCall();
+    return;
+  }
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::thread helper([&] {
+    pthread_setname_np(pthread_self(), "zen-blocking");
+    blockingCall();
+    done = true;
+    // Queued to the loop's thread: it ends the loop even when the call returned before it ran.
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
   helper.join();
 }
 

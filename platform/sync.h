@@ -61,6 +61,12 @@ class AutoLock {
 // with it, a peer process that answers with a copy-data block) waits through this.
 void CallServingSends(const std::function<void()>& blockingCall);
 
+// Runs blockingCall on a helper thread while the calling thread goes on handling its messages:
+// painting, timers, posted messages and what other threads send, but not the user's input, which
+// waits until the call has returned. For a blocking network exchange started from a dialog that
+// must stay painted and show its progress meanwhile.
+void CallPumpingMessages(const std::function<void()>& blockingCall);
+
 // A worker thread owned by the thread that creates it (usually the GUI thread).
 class WorkerThread {
  public:

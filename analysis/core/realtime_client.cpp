@@ -47,7 +47,9 @@ TRealDataClnt::TRealDataClnt(ICoreNotices* notices) : ESock(notices), framer_(Qu
 
 TRealDataClnt::~TRealDataClnt() { OnClose(0); }
 
-int TRealDataClnt::ConnectAndLogin(const void*) {
+int TRealDataClnt::ConnectAndLogin(const void* account) { return Login(account) && StartNotices() ? 1 : 0; }
+
+int TRealDataClnt::Login(const void*) {
   if (!Create()) {
     Close();
     return 0;
@@ -64,11 +66,19 @@ int TRealDataClnt::ConnectAndLogin(const void*) {
   std::uint8_t login[14] = {};
   std::memcpy(login, &header, sizeof header);
   login[10] = 4;
-  if (!SendAll(*this, login, sizeof login) || !AsyncSelect(kLinkEvents)) {
+  if (!SendAll(*this, login, sizeof login)) {
     Close();
     return 0;
   }
   LastActivity = Now();
+  return 1;
+}
+
+int TRealDataClnt::StartNotices() {
+  if (!IsOpen() || !AsyncSelect(kLinkEvents)) {
+    Close();
+    return 0;
+  }
   return 1;
 }
 

@@ -3,8 +3,8 @@
 // records into the live quotes and quote history of the market store, the reference clock,
 // news flashes and advice, and into WM_QUOTE_DATA events for the main frame.
 //
-// GUI thread only: driven by socket notices. The main frame owns the one instance and
-// recreates it on reconnection.
+// GUI thread: driven by socket notices (a silent reconnection logs it in on a worker first). The
+// main frame owns the one instance and recreates it on reconnection.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +82,10 @@ class TRealDataClnt : public ESock, private FrameSink {
   // Connects to dsAddr:Port2 of the program folder's server.ini, sends the login and switches
   // to notices. 1, or 0 with the socket closed. The argument is not used.
   int ConnectAndLogin(const void* account = nullptr);
+  // Its two halves: the blocking connect and login, which a worker thread may run while nothing
+  // else touches the client, and the switch to notices on the GUI thread. 1, or 0 closed.
+  int Login(const void* account = nullptr);
+  int StartNotices();
   // As the information client's: direct, proxies and relay; results 0-3, NoticeText for 2, 3.
   int Connect(const std::string& host, std::uint16_t port);
   int ConnectProxy(const std::string& host, std::uint16_t port, int kind);

@@ -211,7 +211,7 @@ void ReadFontTheme(int n) {
 
 void ReadMaxDataRecords() {
   int n = plat::IniGetInt(ProgramFile(kProgramSettingIni), "Parameter", "MaxDataRecords", 15000);
-  Settings().maxDataRecords = n > 0 ? static_cast<std::uint32_t>(n) : 15000;
+  Settings().maxDataRecords = n > 0 && static_cast<std::uint32_t>(n) <= kMaxDataRecordsCeiling ? static_cast<std::uint32_t>(n) : 15000;
 }
 
 void* GetBarScratchBuffer() {

@@ -70,6 +70,9 @@ class TUtilData {
 void ReadUserSettings();
 void ReadColorTheme(int n);
 void ReadFontTheme(int n);
+// [Parameter] MaxDataRecords of the program's SETTING.INI; a value of 0 or less, or above
+// kMaxDataRecordsCeiling (it sizes the bar scratch buffer and every bar series), gives 15000.
+inline constexpr std::uint32_t kMaxDataRecordsCeiling = 1000000;
 void ReadMaxDataRecords();
 // Max data records x 32 + 100 zero-filled bytes, allocated on first use; null when refused.
 void* GetBarScratchBuffer();

@@ -18,6 +18,7 @@
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
 #include "platform/keystate.h"
+#include "platform/messages.h"
 #include "platform/msgwindow.h"
 #include "platform/vkeys.h"
 
@@ -57,6 +58,10 @@ TMultiViewChild* ActivePane(const TMFrame& frame) {
   return page ? page->activePane : nullptr;
 }
 
+// A shell dialog run modally, or any box or dialog the platform runs, has the keyboard: its keys
+// are its own (Enter and Esc answer it) and no hot key starts anything behind it.
+bool ModalInput() { return ModalInputActive || plat::ModalDepth() > 0; }
+
 bool RunHotKey(TMFrame& frame, plat::MSG& msg) {
   const int command = MatchHotKey(static_cast<int>(msg.wParam));
   if (command == 0) return false;
@@ -66,7 +71,7 @@ bool RunHotKey(TMFrame& frame, plat::MSG& msg) {
 }
 
 void OnKeyDown(TMFrame& frame, plat::MSG& msg, bool& handled) {
-  if (ModalInputActive) return;
+  if (ModalInput()) return;
   const plat::HWND focus = plat::GetFocus();
   if (ITradingKeys* trading = frame.TradingKeys()) TradingPanelKeys(*trading, msg, focus);
   // Function keys work even while an edit has the focus.
@@ -149,7 +154,7 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
 }
 
 void OnChar(TMFrame& frame, const plat::MSG& msg, bool& handled) {
-  if (ModalInputActive) return;
+  if (ModalInput()) return;
   const plat::HWND focus = plat::GetFocus();
   if (IsEditWindow(focus) || InTradingPanel(frame, focus)) return;
   const plat::WPARAM ch = msg.wParam;
@@ -241,7 +246,7 @@ void TMFrame::AppMessage(plat::MSG& msg, bool& handled) {
       OnChar(*this, msg, handled);
       break;
     case plat::WM_SYSKEYDOWN:
-      if (!ModalInputActive) handled = RunHotKey(*this, msg);
+      if (!ModalInput()) handled = RunHotKey(*this, msg);
       break;
     case plat::WM_SYSCOMMAND:
       OnSysCommand(*this, msg, handled);

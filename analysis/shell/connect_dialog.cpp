@@ -29,6 +29,7 @@ namespace {
 constexpr plat::UINT_PTR kProgressTimer = 1;
 constexpr int kProgressTickMs = 100;
 constexpr int kWorkerWaitMs = 1000;
+constexpr int kAutoConnectLatestMs = 1000;
 constexpr char kAllServersFailed[] = "无法连接服务器，请检查网络。如需使用交易系统，请点击“脱机浏览”。  ";
 
 // The selected server's values as the clients read them, cut to what the library takes.
@@ -65,8 +66,22 @@ TClientRight::TClientRight(QWidget* owner, IConnectHost& host, bool reconnect)
   if (library_.Present()) SavePassBox->SetCaption("保存用户名");
   LoadSettings();
   if (QCoreApplication::arguments().contains(QStringLiteral("-auto"))) {
-    QTimer::singleShot(0, this, [this] { ConnectClick(); });
+    // The user sees the dialog and its progress before the login blocks on a slow server; a
+    // dialog that never paints (no screen to show it) connects after a while all the same.
+    autoConnect_ = true;
+    QTimer::singleShot(kAutoConnectLatestMs, this, [this] { AutoConnect(); });
   }
+}
+
+void TClientRight::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (autoConnect_) QTimer::singleShot(0, this, [this] { AutoConnect(); });
+}
+
+void TClientRight::AutoConnect() {
+  if (!autoConnect_ || !isVisible()) return;
+  autoConnect_ = false;
+  ConnectClick();
 }
 
 TClientRight::~TClientRight() {
@@ -230,8 +245,12 @@ void TClientRight::HandleConnectResult(int result) {
       update();
       plat::PostMessage(hwnd_, WM_TRY_NEXT_SERVER, 0, 0);
       break;
-    default:
+    case kConnectUpdaterStarted:
       Close(plat::mrCancel);
+      break;
+    default:
+      // Refused or failed, and told: the user corrects the account and tries again.
+      StopProgress();
       break;
   }
 }
@@ -246,8 +265,13 @@ void TClientRight::TryNextServer() {
       return;
     }
     StartProgress();
-    if (!DirectLoginMode() && host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), true) == 0) {
+    const int result = DirectLoginMode() ? 1 : host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), true);
+    if (result == 0) {
       StartWorker();
+      return;
+    }
+    if (result == kConnectUpdaterStarted) {
+      Close(plat::mrCancel);
       return;
     }
   }
@@ -299,6 +323,9 @@ void TClientRight::OnLoginProgress(plat::UINT msg, plat::WPARAM wParam, plat::LP
       if (const TMarketData* m = GetMarket(static_cast<int>(lParam))) name = plat::FieldToUtf8(m->info.name, sizeof m->info.name);
       SetStatus("提示: 同步 " + name + " 信息");
       StepProgress(static_cast<int>(lParam), static_cast<int>(wParam));
+      // The market data load holds this thread between its steps: each step shows at once.
+      StatusLabel->repaint();
+      ProgressPanel->repaint();
       break;
     }
     case LOGIN_PROGRESS_DONE:

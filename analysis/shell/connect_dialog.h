@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "analysis/shell/account_relay.h"
+#include "analysis/shell/frame_services.h"
 #include "analysis/shell/server_list.h"
 #include "platform/messages.h"
 #include "platform/sync.h"
@@ -32,9 +33,8 @@ class TXPRadioButton;
 class IConnectHost {
  public:
   virtual ~IConnectHost() = default;
-  // Connects and logs the information client in, sending the progress to dialog: 0 logged in,
-  // 1 the server cannot be reached, 2 the data server behind it cannot be reached, anything
-  // else a failure already reported to the user.
+  // Connects and logs the information client in, sending the progress to dialog; the results
+  // are those of IConnectDialog's (frame_services.h).
   virtual int ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles, bool useSavedAccount) = 0;
   // Runs on the dialog's worker thread after a login: loads the market data on the first
   // login (which ends the dialog through WM_LOGIN_PROGRESS 2727) and makes the real-time client.
@@ -118,6 +118,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
 
  protected:
   void reject() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void BuildForm();
@@ -132,6 +133,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
   // The library's verification before the login; false when it refused or failed.
   bool Verify();
   void HandleConnectResult(int result);
+  void AutoConnect();
   void StartWorker();
   void StartProgress();
   void StopProgress();
@@ -149,6 +151,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
   int cycleStart_ = 0;
   bool configOpen_ = false;
   bool closing_ = false;
+  bool autoConnect_ = false;   // "-auto": connects once the dialog is on screen
   bool loading_ = false;
   bool applyingRules_ = false;
   ConnectProgress progress_;

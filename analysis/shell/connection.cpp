@@ -15,6 +15,7 @@
 #include "analysis/shell/frame_panes.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "platform/sync.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -75,33 +76,39 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
     plat::MessageBox(owner, "内存不足，无法连接服务器。  ", "错误", kErrorBox);
     return 3;
   }
-  SetInfoClient(std::move(client));
 
-  const int err = infoClient_->Login(dialog, useSavedAccount);
+  // The exchanges block until the server answers or times out: they run off the GUI thread, which
+  // keeps the dialog painted and its progress moving meanwhile. The client becomes the frame's
+  // once it has logged in and is up to date, so nothing else reaches it while it is busy.
+  int err = 0;
+  plat::CallPumpingMessages([&] { err = client->Login(dialog, useSavedAccount); });
   if (err != 0) {
     SendProgress(dialog, LOGIN_PROGRESS_ERROR, err);
-    const std::string notice = infoClient_->NoticeText();
+    const std::string notice = client->NoticeText();
     if (err != 1 && err != 2 && !notice.empty()) plat::MessageBox(owner, notice, "错误", kErrorBox);
-    DestroyInfoClient();
     return err;
   }
   if (!skipVersionCheck) {
-    const int v = infoClient_->CheckVersion(dialog);
+    int v = 0;
+    plat::CallPumpingMessages([&] { v = client->CheckVersion(dialog); });
     if (v != 0) {
-      DestroyInfoClient();
-      if (v == 1) return 3;   // the updater takes over
+      if (v == 1) return kConnectUpdaterStarted;
       SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
       plat::MessageBox(owner, kNetworkLost, "登录提示", kErrorBox);
       return 3;
     }
   }
   SendProgress(dialog, LOGIN_PROGRESS_CONNECTED, 0);
-  if (updateMarketFiles && infoClient_->UpdateMarketInfo(dialog) != 0) {
-    DestroyInfoClient();
-    SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
-    plat::MessageBox(owner, kNetworkLost, "登录提示", kErrorBox);
-    return 3;
+  if (updateMarketFiles) {
+    int updated = 0;
+    plat::CallPumpingMessages([&] { updated = client->UpdateMarketInfo(dialog); });
+    if (updated != 0) {
+      SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
+      plat::MessageBox(owner, kNetworkLost, "登录提示", kErrorBox);
+      return 3;
+    }
   }
+  SetInfoClient(std::move(client));
   return 0;
 }
 
@@ -142,6 +149,7 @@ void TMFrame::ReconnectQuoteServer() {
   if (!realtimeClient_) {
     attempt.realtime = env_.links->NewRealtimeClient();
     if (!attempt.realtime && !attempt.info) return;
+    attempt.userName = QuoteUserName();
   }
   if (!env_.connector) {
     RunLinkAttempt(attempt);
@@ -160,9 +168,9 @@ void TMFrame::InstallAttempt(LinkAttempt attempt) {
     infoClient_->StartAsync();
     installed = true;
   }
-  // The real-time login waits for a working information client, as in the worker.
-  if (attempt.realtime && attempt.realtimeReachable && infoClient_ && !realtimeClient_ &&
-      attempt.realtime->ConnectAndLogin(QuoteUserName())) {
+  // The real-time link counts once the information client works, as in the worker.
+  if (attempt.realtime && attempt.realtimeLoggedIn && infoClient_ && !realtimeClient_ &&
+      attempt.realtime->StartNotices()) {
     SetRealtimeClient(std::move(attempt.realtime));
     installed = true;
   }

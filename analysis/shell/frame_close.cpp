@@ -131,8 +131,10 @@ void TMFrame::FormClose() {
   DestroyInfoClient();
   DestroyRealtimeClient();
 
-  SaveParameterSettings(directBySell);
-  if (TableDefsSaver()) TableDefsSaver()();
+  if (!startEndedAtLogin_) {
+    SaveParameterSettings(directBySell);
+    if (TableDefsSaver()) TableDefsSaver()();
+  }
 
   // The alarm windows go with the engine, which saves the alarms as it goes.
   env_.alarms = nullptr;

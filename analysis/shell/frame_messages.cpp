@@ -64,7 +64,13 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return result;
     }
     case plat::WM_CLOSE:
-      if (!FormCloseQuery()) return 0;
+      // A held Alt+F4 or the window manager asks again while the question is up: one close.
+      if (closeRunning_) return 0;
+      closeRunning_ = true;
+      if (!FormCloseQuery()) {
+        closeRunning_ = false;
+        return 0;
+      }
       FormClose();
       break;
     case plat::WM_SIZE:

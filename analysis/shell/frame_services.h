@@ -198,6 +198,12 @@ class IShellCommands {
 
 // The login and connect dialog. Runs modally; 1 connected, 2 cancelled, 3 offline browsing.
 // While it runs it calls back the frame's ConnectInfoServer and StartRealtimeClient.
+//
+// ConnectInfoServer's results: 0 logged in, 1 the server cannot be reached, 2 the data server
+// behind it cannot be reached, kConnectUpdaterStarted the updater took over (the dialog ends and
+// the program with it); anything else is a refused or failed login already told to the user,
+// after which the dialog is idle again for another try.
+inline constexpr int kConnectUpdaterStarted = -1;
 class IConnectDialog {
  public:
   virtual ~IConnectDialog() = default;

@@ -1,6 +1,6 @@
 // The silent reconnection's blocking part on a worker thread, so that a dead or silent server
-// never freezes the GUI thread. The clients are made and destroyed on the GUI thread; the
-// worker only logs the information client in and checks the real-time server.
+// never freezes the GUI thread. The clients are made, switched to notices and destroyed on the
+// GUI thread; the worker only logs them in.
 #include <atomic>
 #include <memory>
 
@@ -15,7 +15,7 @@ void RunLinkAttempt(LinkAttempt& attempt) {
     // The real-time login waits for a working information client.
     if (attempt.infoResult != 0) return;
   }
-  if (attempt.realtime) attempt.realtimeReachable = attempt.realtime->ServerReachable();
+  if (attempt.realtime) attempt.realtimeLoggedIn = attempt.realtime->Login(attempt.userName);
 }
 
 namespace {

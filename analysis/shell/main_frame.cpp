@@ -65,7 +65,8 @@ WindowPlacement ParseWndPos(const std::string& value) {
   if (value.empty() || value[0] == '1' || value[0] == '2') return p;
   int state = 0;
   if (std::sscanf(value.c_str(), "%d,%d,%d,%d,%d", &state, &p.left, &p.top, &p.width, &p.height) != 5) return p;
-  p.maximised = false;
+  auto fits = [](int side) { return side > 0 && side <= kLargestWindowSide; };
+  p.maximised = !fits(p.width) || !fits(p.height);
   return p;
 }
 
@@ -148,16 +149,20 @@ bool TMFrame::FormCreate() {
   LoadPageIndex();
   NewsIndex().Load();
   const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
-  tradePanelHeight = std::max(height, kTradePanelMinimum);
+  tradePanelHeight = height <= kLargestWindowSide ? std::max(height, kTradePanelMinimum) : kTradePanelMinimum;
 
   lampLabel.fill(0);
   for (int i = 0; i < 4; ++i) lampLabel[i * 2] = kLampLetters[i];
   quoteCycling = false;
   menu.trendFirst = true;
+  Maximise();
   ReadRefreshIntervals();
 
   page_ = nullptr;
-  if (!ShowLoginDialog(false)) return false;
+  if (!ShowLoginDialog(false)) {
+    startEndedAtLogin_ = true;
+    return false;
+  }
 
   blocks_ = std::make_unique<TBlockGroup>();
   SetBlockTable(blocks_.get());
@@ -246,7 +251,8 @@ void TMFrame::FormCreateSettings() {
   if (hwnd_) plat::PostMessage(hwnd_, WM_TOGGLE_TRADE_PANEL, 0, 0);
 
   menu.quoteBoard = IniFlag(user, "QuoteBoard", 0);
-  menu.quoteColumns = std::max(1, plat::IniGetInt(user, "Parameter", "QuoteCol", 2));
+  const int columns = plat::IniGetInt(user, "Parameter", "QuoteCol", 2);
+  menu.quoteColumns = columns > kLargestQuoteColumns ? 2 : std::max(1, columns);
   if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
   LoadQuoteRowBlock(plat::IniGetString(user, "Parameter", "QuoteBlock", ""));
   if (env_.quoteRow) {
@@ -288,12 +294,17 @@ void TMFrame::LoadQuoteRowBlock(const std::string& name) {
   quoteRowBlockId = quoteRowBlock ? quoteRowBlock->id : -1;
 }
 
+void TMFrame::Maximise() {
+  if (!window_) return;
+  // Without a window manager nobody acts on the maximised state: take the work area too.
+  if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
+  window_->setWindowState(Qt::WindowMaximized);
+}
+
 void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
   if (!window_) return;
   if (placement.maximised) {
-    // Without a window manager nobody acts on the maximised state: take the work area too.
-    if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
-    window_->setWindowState(Qt::WindowMaximized);
+    Maximise();
     return;
   }
   plat::SendMessage(hwnd_, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);

@@ -96,7 +96,14 @@ struct FrameMenuState {
   std::vector<std::pair<std::string, int>> webItems;   // caption, tag
 };
 
-// The frame's window placement from [Parameter] WndPos.
+// The largest window side a saved setting may ask for: a window's backing image grows with its
+// size, so a larger value is no placement at all.
+inline constexpr int kLargestWindowSide = 16384;
+// The most quote-row columns the settings may give (the frame's width limits them further).
+inline constexpr int kLargestQuoteColumns = 64;
+
+// The frame's window placement from [Parameter] WndPos; a size outside 1..kLargestWindowSide
+// keeps the frame maximised.
 struct WindowPlacement {
   bool maximised = true;
   int left = 0, top = 0, width = 0, height = 0;
@@ -268,6 +275,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The inherited window procedure.
   plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void ApplyMinTrackSize();
+  void Maximise();
   // The [Parameter] settings of the user's SETTING.INI written at close.
   void SaveParameterSettings(bool directBySell);
   // "state,left,top,width,height" of the frame for [Parameter] WndPos.
@@ -292,6 +300,11 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::unique_ptr<TFrameMenus> menus_;
   bool hookInstalled_ = false;
   plat::PreDispatchHook previousHook_;
+  // A close is under way (its question may be up): further closes are the same one.
+  bool closeRunning_ = false;
+  // The start ended at the login, before it read the state the close writes back: that close
+  // leaves the saved state as it was.
+  bool startEndedAtLogin_ = false;
 };
 
 // Empties the quotes and static records of every group of the first markets.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/default_skin.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/shell/skin_draw.h"
 #include "analysis/shell/window_helpers.h"
@@ -28,6 +29,7 @@ constexpr int kItemInset = 2;
 constexpr int kButtonMargin = 2;
 constexpr int kCloseZone = 20;
 constexpr std::size_t kCaptionBytes = 63;
+constexpr int kLargestFontSize = 72;   // pixels, for the item and caption fonts of skin.ini
 
 // The off-screen background shared by every bar: a 32-bit top-down bitmap whose pixels the
 // gradient writes directly.
@@ -47,8 +49,11 @@ BackgroundCache& Cache() {
 
 std::string SkinFile(const char* name) { return ProgramFile(std::string(".\\skin\\default\\") + name); }
 
+// The skin's bitmap, or the default skin's when the program folder has none.
 plat::GdiHandle<plat::HBITMAP> LoadSkinBitmap(const char* name) {
-  return plat::GdiHandle<plat::HBITMAP>(plat::LoadBitmapFromFile(plat::MapPath(SkinFile(name))));
+  plat::GdiHandle<plat::HBITMAP> bitmap(plat::LoadBitmapFromFile(plat::MapPath(SkinFile(name))));
+  if (!bitmap) bitmap.reset(plat::CreateBitmapFromImage(DefaultSkinPiece(name)));
+  return bitmap;
 }
 
 bool EnsureCacheSize(int width, int height) {
@@ -103,18 +108,29 @@ void EMenuBar::LoadSkin() {
   restoreNormal = LoadSkinBitmap("restorenormal.bmp");
   closeNormal = LoadSkinBitmap("closenormal.bmp");
   const std::string ini = SkinFile("skin.ini");
-  auto colour = [&](const char* key, int fallback) {
-    return static_cast<plat::COLORREF>(plat::IniGetInt(ini, "Color", key, fallback));
+  // Without a skin.ini the default skin's values, which go with its pieces.
+  const bool own = plat::FileExists(plat::MapPath(ini));
+  auto number = [&](const char* section, const char* key, int fallback) {
+    return own ? plat::IniGetInt(ini, section, key, fallback) : DefaultSkinInt(section, key, fallback);
   };
+  auto text = [&](const char* section, const char* key, const char* fallback) {
+    return own ? plat::IniGetString(ini, section, key, fallback) : DefaultSkinString(section, key, fallback);
+  };
+  auto colour = [&](const char* key, int fallback) { return static_cast<plat::COLORREF>(number("Color", key, fallback)); };
   menuText = colour("MenuText", 0);
   ctrlBorder = colour("CtrlBorder", 0);
   hotBackground = colour("HotBackground", 13041111);
   captionText = colour("CaptionText", 255);
-  itemFontName = plat::IniGetString(ini, "Font", "Name", "宋体");
-  itemFontSize = plat::IniGetInt(ini, "Font", "Size", 12);
-  captionFontName = plat::IniGetString(ini, "CaptionFont", "Name", "隶书");
-  captionFontSize = plat::IniGetInt(ini, "CaptionFont", "Size", 14);
-  captionFontStyle = plat::IniGetInt(ini, "CaptionFont", "Style", 0);
+  itemFontName = text("Font", "Name", "宋体");
+  // A font size sizes the glyphs drawn: one no bar could show falls back as a missing one does.
+  auto fontSize = [&](const char* section, int fallback) {
+    const int size = number(section, "Size", fallback);
+    return size > 0 && size <= kLargestFontSize ? size : fallback;
+  };
+  itemFontSize = fontSize("Font", 12);
+  captionFontName = text("CaptionFont", "Name", "隶书");
+  captionFontSize = fontSize("CaptionFont", 14);
+  captionFontStyle = number("CaptionFont", "Style", 0);
   itemFont.reset(plat::CreateFont(-itemFontSize, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0,
                                   itemFontName));
 }

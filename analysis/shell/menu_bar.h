@@ -43,6 +43,11 @@ class EMenuBar : public EWidgetWnd {
   // The shown item at a point of the bar, -1 for none.
   int ItemAt(int x, int y) const;
   std::string Caption() const { return caption; }
+  // What the skin gave: a button's width, the right end's width and the fonts' pixel sizes.
+  int ButtonWidth() const;
+  int RightWidth() const;
+  int ItemFontSize() const { return itemFontSize; }
+  int CaptionFontSize() const { return captionFontSize; }
 
   // The background cache is shared by every bar for the process; a new skin needs it cleared.
   static void ResetBackgroundCache();
@@ -61,8 +66,6 @@ class EMenuBar : public EWidgetWnd {
   void InvalidateItem(int position);
   plat::HWND Frame() const;
   void PostFrameCommand(plat::WPARAM command);
-  int ButtonWidth() const;
-  int RightWidth() const;
 
   bool mouseTracking = false;
   int hotItem = -1;

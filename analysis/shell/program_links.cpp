@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "analysis/core/info_requests.h"
-#include "analysis/core/link_connect.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/user_settings.h"
@@ -14,14 +13,9 @@
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "platform/msgbox.h"
-#include "platform/profile.h"
-#include "platform/socket.h"
 
 namespace zenterm {
 namespace {
-
-constexpr int kProbeTimeoutMs = 5000;
-constexpr std::uint16_t kDefaultRealtimePort = 13153;
 
 // The information client. Until it is installed it is the link's own (a reconnection logs it
 // in on a worker); installed, the process-wide slot holds it and the link follows the slot,
@@ -98,29 +92,8 @@ class RealtimeLink : public IRealtimeLink {
   explicit RealtimeLink(ICoreNotices& notices) : client_(&notices) {}
   bool ConnectAndLogin(const std::string&) override { return client_.ConnectAndLogin() == 1; }
 
-  bool ServerReachable() override {
-    // The first hop of the real-time link: the proxy, the relay or the server itself.
-    const ProxySettings proxy = ReadProxySettings();
-    std::string host;
-    std::uint16_t port = 0;
-    if (proxy.useProxy != 0) {
-      host = proxy.address;
-      port = proxy.port;
-    } else if (proxy.greenWay) {
-      host = proxy.relayHost;
-      port = proxy.relayPort;
-    } else {
-      const std::string serverIni = ProgramFile(".\\server.ini");
-      host = plat::IniGetString(serverIni, "Server", "dsAddr", "");
-      port = static_cast<std::uint16_t>(plat::IniGetInt(serverIni, "Server", "Port2", kDefaultRealtimePort));
-    }
-    if (host.empty()) return false;
-    const plat::SOCKET s = plat::SocketOpen(plat::SocketKind::Stream);
-    if (s == plat::INVALID_SOCKET) return false;
-    const bool reached = plat::SocketConnectHost(s, host, port, kProbeTimeoutMs) == 0;
-    plat::SocketClose(s);
-    return reached;
-  }
+  bool Login(const std::string&) override { return client_.Login() == 1; }
+  bool StartNotices() override { return client_.StartNotices() == 1; }
 
   int SendHeartbeat() override { return client_.SendHeartbeat(); }
   int Subscribe(std::unique_ptr<EArray<STKMS>> list, int newCount, int flag) override {

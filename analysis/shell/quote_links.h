@@ -44,9 +44,11 @@ class IRealtimeLink {
   // Connects, logs in and switches to notices; true on success. GUI thread: the notices
   // belong to the thread that asks for them.
   virtual bool ConnectAndLogin(const std::string& userName) = 0;
-  // Whether the server (or the proxy in front of it) takes a connection now; blocking, with a
-  // time-out, and safe on a worker thread: it touches nothing but a socket of its own.
-  virtual bool ServerReachable() = 0;
+  // The same in two halves for a silent reconnection: the blocking connect and login (with
+  // time-outs), safe on a worker thread while nothing else reaches the client, then the switch
+  // to notices on the GUI thread. False with the link closed.
+  virtual bool Login(const std::string& userName) = 0;
+  virtual bool StartNotices() = 0;
   virtual int SendHeartbeat() = 0;
   // Takes the list; newCount new keys lead it.
   virtual int Subscribe(std::unique_ptr<EArray<STKMS>> list, int newCount, int flag) = 0;
@@ -66,23 +68,24 @@ class IQuoteLinkFactory {
 };
 
 // One silent reconnection attempt on new, unconnected clients (either may be null). The worker
-// logs the information client in (it stays blocking until StartAsync) and checks that the
-// real-time server takes connections; the real-time login itself, which turns its socket over
-// to notices, is left to the GUI thread. The clients go back to the GUI thread whatever
-// happened, so that they are destroyed there.
+// logs the information client in (it stays blocking until StartAsync) and then the real-time
+// client (blocking until StartNotices): each connection it opens is a login, and no other. The
+// clients go back to the GUI thread whatever happened, so that they are switched to notices or
+// destroyed there.
 struct LinkAttempt {
   std::unique_ptr<IInfoLink> info;
   std::unique_ptr<IRealtimeLink> realtime;
+  std::string userName;       // the quote account, for the real-time login
   int infoResult = -1;        // Login's result; -1 not tried
-  bool realtimeReachable = false;
+  bool realtimeLoggedIn = false;
 };
 
 class ILinkConnector {
  public:
   virtual ~ILinkConnector() = default;
   // Logs the information client in (without a dialog, without the saved account) and, unless
-  // that failed, checks the real-time server. done gets the result on the GUI thread. False,
-  // with nothing started, while an attempt is still running.
+  // that failed, the real-time client. done gets the result on the GUI thread. False, with
+  // nothing started, while an attempt is still running.
   virtual bool Start(LinkAttempt attempt, std::function<void(LinkAttempt)> done) = 0;
   virtual bool Busy() const = 0;
 };

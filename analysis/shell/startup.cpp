@@ -8,6 +8,7 @@
 #include "analysis/core/user_settings.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/private_temp.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -93,6 +94,20 @@ int CleanBrokerLogs(const plat::DateTime& today) {
   return removed;
 }
 
+int RemoveLeftovers() {
+  int removed = plat::RemoveStaleTempFiles(plat::ProgramDir());
+  removed += plat::RemoveStaleTempFiles(ProgramFile("..\\cfg\\"));
+  // The user's files and the folders of the trading accounts in it (those that hold a Consign.ini).
+  const std::string user = Settings().userFolder;
+  removed += plat::RemoveStaleTempFiles(user);
+  for (const plat::DirEntry& entry : plat::ListDir(user)) {
+    if (entry.isDir && plat::FileExists(user + entry.name + "/Consign.ini")) removed += plat::RemoveStaleTempFiles(user + entry.name);
+  }
+  // data\<market>\ and the folders of each market.
+  removed += plat::RemoveStaleTempFiles(ProgramFile(std::string(kDataRoot) + "data\\"), 2);
+  return removed + plat::RemoveStalePrivateTempDirs();
+}
+
 bool RunStartupChecks(const FreeSpaceQuery& freeSpace, const plat::DateTime& today) {
   if (!CheckProgramPath()) return false;
   plat::SetCurrentDir(plat::ProgramDir());
@@ -100,6 +115,7 @@ bool RunStartupChecks(const FreeSpaceQuery& freeSpace, const plat::DateTime& tod
   if (HandOffPendingUpdate()) return false;
   WarnLowDiskSpace(freeSpace);
   CleanBrokerLogs(today);
+  RemoveLeftovers();
   return true;
 }
 

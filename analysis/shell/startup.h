@@ -32,6 +32,11 @@ void WarnLowDiskSpace(const FreeSpaceQuery& freeSpace);
 // than 30 days older than today; how many went.
 int CleanBrokerLogs(const plat::DateTime& today);
 
+// Removes what a killed run left of the program's own: temporary files of interrupted saves in the
+// program, configuration, user and market data folders, and private temporary folders of ended
+// processes. How many files and folders went.
+int RemoveLeftovers();
+
 // Steps before the main frame; false when the program ends here.
 bool RunStartupChecks(const FreeSpaceQuery& freeSpace, const plat::DateTime& today);
 

@@ -1,6 +1,7 @@
 // zen_demo_deploy: writes the demo's program folder for zenterm against the simulated quote
 // servers whose "name=port" lines are in the ports file. The quote account's password comes on
-// standard input (one line), so that it shows in no command line.
+// standard input (one line), so that it shows in no command line. With --defaults it writes only
+// what every program folder needs (the build does, for the install).
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
@@ -12,7 +13,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: zen_demo_deploy --root DIR --ports FILE [--user NAME]  (password on stdin)\n");
+  std::fprintf(stderr,
+               "usage: zen_demo_deploy --root DIR --ports FILE [--user NAME]  (password on stdin)\n"
+               "       zen_demo_deploy --defaults DIR\n");
   return 2;
 }
 
@@ -21,10 +24,13 @@ int Usage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::string root, portsFile, user = "demo";
+  std::string defaults;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return Usage();
-    if (a == "--root") {
+    if (a == "--defaults") {
+      defaults = argv[++i];
+    } else if (a == "--root") {
       root = argv[++i];
     } else if (a == "--ports") {
       portsFile = argv[++i];
@@ -33,6 +39,12 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
+  }
+  if (!defaults.empty()) {
+    std::string error;
+    if (zenterm::WriteProgramFolderDefaults(defaults, &error)) return 0;
+    std::fprintf(stderr, "zen_demo_deploy: %s\n", error.c_str());
+    return 1;
   }
   if (root.empty() || portsFile.empty()) return Usage();
 

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/messages.h"
@@ -114,6 +118,34 @@ TEST(CommonDialogs, RealColourAndFontDialogsConvertTheirAnswers) {
   EXPECT_EQ(cf.lf.lfHeight, -12);   // 9 points on a 96 dpi screen
   EXPECT_EQ(cf.lf.lfWeight, FW_BOLD);
   EXPECT_EQ(cf.iPointSize, 90);
+}
+
+// Qt's dialogs speak Chinese as the programs do; each counts as a modal phase while it is up.
+TEST(CommonDialogs, SpeakChinese) {
+  DialogAnswer none(SetCommonDialogResponder, nullptr);
+  std::set<std::string> texts;
+  int depth = 0;
+  auto readAndCancel = [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    depth = ModalDepth();
+    for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>()) {
+      for (QAbstractButton* b : box->buttons()) texts.insert(b->text().remove('&').toStdString());
+    }
+    qobject_cast<QDialog*>(d)->reject();
+  };
+  QTimer::singleShot(0, readAndCancel);
+  OPENFILENAME ofn = CaptureSave();
+  EXPECT_FALSE(GetSaveFileName(ofn));
+  EXPECT_EQ(texts, (std::set<std::string>{"保存(S)", "取消"}));
+  EXPECT_EQ(depth, 1);
+
+  texts.clear();
+  QTimer::singleShot(0, readAndCancel);
+  CHOOSECOLOR cc;
+  EXPECT_FALSE(ChooseColor(cc));
+  EXPECT_EQ(texts, (std::set<std::string>{"确定", "取消"}));
+  EXPECT_EQ(ModalDepth(), 0);
 }
 
 }  // namespace

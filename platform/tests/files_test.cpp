@@ -1,8 +1,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
+#include "platform/clock.h"
+#include "platform/private_temp.h"
+#include "platform/process.h"
 #include "platform/testing/test_support.h"
 
 namespace {
@@ -87,6 +92,72 @@ TEST(Files, TimesSizesAndFreeSpace) {
   EXPECT_GT(plat::FreeDiskSpace(t.path()).value_or(0), 0u);
   EXPECT_TRUE(plat::CopyFileTo(f, t / "y.dat", true));
   EXPECT_FALSE(plat::CopyFileTo(f, t / "y.dat", true));
+}
+
+// The temporary files of interrupted saves go, when nobody has written them for a minute; any
+// other name stays.
+TEST(Files, StaleTemporaryFilesOfSavesGo) {
+  plat::testing::TempDir tmp;
+  struct Case {
+    const char* file;
+    bool old;
+    bool kept;
+  };
+  const Case cases[] = {
+      {".SETTING.INI.tmpA1b2C3", true, false}, {"sub/.blocks.ini.tmpzzzzzz", true, false},
+      {".SETTING.INI.tmpA1b2C4", false, true}, {"SETTING.INI.tmpA1b2C3", true, true},
+      {"..tmpA1b2C3", true, true},             {".a.tmpA1b2C", true, true},
+      {".a.tmpA1b2C3x", true, true},           {".a.tmpA1/2C3", true, true},
+      {"sub/deeper/.a.tmpA1b2C3", true, true},   // below the depth asked for
+  };
+  for (const Case& c : cases) {
+    tmp.Write(c.file, "x");
+    if (c.old) ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 61));
+  }
+  ASSERT_TRUE(plat::MakeDirs(tmp.path() + ".d.tmpA1b2C3"));
+  ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + ".d.tmpA1b2C3", plat::UnixNow() - 61));
+  EXPECT_EQ(plat::RemoveStaleTempFiles(tmp.path(), 1), 2);
+  for (const Case& c : cases) EXPECT_EQ(plat::FileExists(tmp.path() + c.file), c.kept) << c.file;
+  EXPECT_TRUE(plat::DirExists(tmp.path() + ".d.tmpA1b2C3"));
+}
+
+// Private temporary folders of ended processes go with their files; those of live processes stay.
+TEST(Files, PrivateTemporaryFoldersOfEndedProcessesGo) {
+  // A runtime folder of the test's own: other tests' starts sweep the shared one meanwhile.
+  plat::testing::TempDir run;
+  plat::RemovePrivateTempDir();
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
+  const int child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(plat::WaitProcess(child, 10000));
+  const std::string runtime = plat::UserRuntimeDir();
+  const std::string ended = runtime + "tmp-" + std::to_string(child);
+  const std::string live = runtime + "tmp-" + std::to_string(::getppid());
+  ASSERT_TRUE(plat::MakeDirs(ended));
+  ASSERT_TRUE(plat::WriteFileAtomic(ended + "/1.tmp", "answer"));
+  ASSERT_TRUE(plat::MakeDirs(live));
+  const std::string mine = plat::PrivateTempDir();
+  ASSERT_FALSE(mine.empty());
+  ASSERT_TRUE(plat::WriteFileAtomic(mine + "2.tmp", "drop"));
+
+  EXPECT_GE(plat::RemoveStalePrivateTempDirs(), 1);
+  EXPECT_FALSE(plat::DirExists(ended));
+  EXPECT_TRUE(plat::DirExists(live));
+  EXPECT_TRUE(plat::FileExists(mine + "2.tmp"));
+
+  // The process's own folder goes with it (at exit, or when asked), files and all.
+  plat::RemovePrivateTempDir();
+  EXPECT_FALSE(plat::DirExists(mine));
+  EXPECT_EQ(plat::PrivateTempDir(), mine) << "made again when next asked for";
+  plat::RemovePrivateTempDir();
+  if (oldRuntime) {
+    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 }  // namespace

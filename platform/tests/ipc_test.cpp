@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <malloc.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +18,11 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/testing/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' own count of the bytes allocated now (their runtime has it; GCC ships no header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -48,6 +56,24 @@ class Inbox : public MessageWindow {
   std::vector<Block> blocks;
   std::vector<WPARAM> answers;
 };
+
+std::size_t ThreadCount() {
+  std::size_t n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  return n;
+}
+
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
 
 // Another program of the user that shares a window.
 class IpcPeer : public ::testing::Test {
@@ -173,6 +199,45 @@ TEST(Ipc, SocketIsPrivateToTheUser) {
   int code = -1;
   ASSERT_TRUE(WaitProcess(child, 10000, &code));
   EXPECT_EQ(code, 0);
+}
+
+// Another program of the user opens many connections that announce a large copy-data block and
+// then say nothing: the server neither makes a thread for each nor takes what they announce.
+TEST(Ipc, IdleConnectionsTakeNeitherThreadsNorTheMemoryTheyAnnounce) {
+  Inbox inbox;
+  ASSERT_TRUE(inbox.Create());
+  const HWND shared = ShareWindow(inbox.Handle());
+  ASSERT_NE(shared, 0u);
+  const std::string path = UserRuntimeDir() + "ipc/" + std::to_string(::getpid()) + ".sock";
+  plat::testing::PumpFor(50);
+  const std::size_t threads = ThreadCount();
+  const std::size_t bytes = AllocatedBytes();
+
+  // A copy-data header ("ZIPC", kind 4, the window) announcing 8 MiB.
+  char header[60] = {};
+  const std::uint32_t magic = 0x4350495A, kind = 4, announced = 8u << 20;
+  std::memcpy(header, &magic, 4);
+  std::memcpy(header + 4, &kind, 4);
+  std::memcpy(header + 8, &shared, 8);
+  std::memcpy(header + 52, &announced, 4);
+  std::vector<int> fds;
+  for (int i = 0; i < 40; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    // A full queue refuses the rest, as it should.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      EXPECT_EQ(::send(fd, header, sizeof header, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof header));
+    }
+    fds.push_back(fd);
+  }
+  plat::testing::PumpFor(300);
+  EXPECT_LE(ThreadCount(), threads + 1);
+  EXPECT_LT(AllocatedBytes(), bytes + (4u << 20));
+  for (int fd : fds) ::close(fd);
+  UnshareWindow(inbox.Handle());
 }
 
 }  // namespace

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <atomic>
+#include <set>
+#include <string>
 #include <thread>
+
+#include "platform/messages.h"
 
 #include "platform/testing/gui_support.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -38,6 +47,47 @@ TEST(MessageBox, DefaultButtons) {
   EXPECT_EQ(plat::DefaultButtonOf(plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::IDNO);
   EXPECT_EQ(plat::DefaultButtonOf(plat::MB_YESNOCANCEL | plat::MB_DEFBUTTON3), plat::IDCANCEL);
   EXPECT_EQ(plat::DefaultButtonOf(plat::MB_OK | plat::MB_DEFBUTTON3), plat::IDOK);
+}
+
+// The boxes speak as the rest of the programs do, with the usual access keys; a box counts as a
+// modal phase while it is up.
+TEST(MessageBox, ButtonsSpeakChinese) {
+  plat::testing::Scoped<plat::MessageBoxResponder> real(plat::SetMessageBoxResponder, nullptr);
+  struct Case {
+    unsigned flags;
+    std::set<std::string> buttons;
+    const char* press;
+    int answer;
+  };
+  const Case cases[] = {
+      {plat::MB_OK, {"确定"}, "确定", plat::IDOK},
+      {plat::MB_OKCANCEL, {"确定", "取消"}, "取消", plat::IDCANCEL},
+      {plat::MB_YESNO, {"是(Y)", "否(N)"}, "否(N)", plat::IDNO},
+      {plat::MB_YESNOCANCEL, {"是(Y)", "否(N)", "取消"}, "是(Y)", plat::IDYES},
+      {plat::MB_ABORTRETRYIGNORE, {"中止(A)", "重试(R)", "忽略(I)"}, "重试(R)", plat::IDRETRY},
+      {plat::MB_RETRYCANCEL, {"重试(R)", "取消"}, "取消", plat::IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> seen;
+    int depth = 0;
+    QTimer::singleShot(0, [&] {
+      QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      depth = plat::ModalDepth();
+      QAbstractButton* press = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        const std::string text = b->text().remove('&').toStdString();
+        seen.insert(text);
+        if (text == c.press) press = b;
+      }
+      EXPECT_NE(press, nullptr) << c.press;
+      (press ? press : box->buttons().front())->click();
+    });
+    EXPECT_EQ(plat::MessageBox(0, "正文", "提示", c.flags), c.answer) << c.flags;
+    EXPECT_EQ(seen, c.buttons) << c.flags;
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(plat::ModalDepth(), 0);
+  }
 }
 
 }  // namespace

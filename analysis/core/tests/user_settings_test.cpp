@@ -56,6 +56,21 @@ TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
   EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), "[FileInfo]\r\nVersion=1\r\n");
 }
 
+// The largest series size sizes memory: a value no machine could hold falls back as a missing one does.
+TEST_F(UtilData, MaxDataRecordsStaysWithinItsCeiling) {
+  struct Case {
+    const char* value;
+    std::uint32_t records;
+  };
+  const Case cases[] = {{"2000", 2000},     {"1000000", 1000000}, {"1000001", 15000}, {"2147483647", 15000},
+                        {"0", 15000},       {"-5", 15000},        {"lots", 15000}};
+  for (const Case& c : cases) {
+    IniWriteString(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "MaxDataRecords", c.value);
+    ReadMaxDataRecords();
+    EXPECT_EQ(Settings().maxDataRecords, c.records) << c.value;
+  }
+}
+
 TEST_F(UtilData, ConfiguredUserFolderIsUsedWhenWritableAndMovedWhenNot) {
   std::string mine = tmp.path() + "mine";
   IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", mine);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -11,6 +14,8 @@
 #include "analysis/shell/tests/command_fixture.h"
 #include "analysis/shell/trading_keys.h"
 #include "platform/keystate.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
 #include "platform/testing/gui_support.h"
 #include "platform/vkeys.h"
 
@@ -257,6 +262,62 @@ TEST_F(HookTest, HotKeysInAndOutOfEdits) {
     EXPECT_FALSE(Hook(message, plat::VK_F1).handled);
     EXPECT_TRUE(log.empty());
   }
+}
+
+// While a box or a dialog is up its keys are its own: Enter presses its default button, Esc
+// cancels, and neither a function key nor a held Alt+F4 runs a command behind it.
+TEST_F(HookTest, BoxesAndDialogsKeepTheirKeys) {
+  CommandView& kline = Add("kline", kViewKLine);
+  kline.Activate();
+  frame->InstallAppMessageHook();
+  plat::testing::Scoped<plat::MessageBoxResponder> real(plat::SetMessageBoxResponder, nullptr);
+  plat::testing::Scoped<plat::ModalFormResponder> realForms(plat::SetModalFormResponder, nullptr);
+  // Types into the window in front; a window the keys did not end is closed so the test goes on.
+  auto typeInto = [&](int key) {
+    QTimer::singleShot(0, [&, key] {
+      QPointer<QWidget> front = QApplication::activeModalWidget();
+      ASSERT_NE(front, nullptr);
+      const plat::HWND h = plat::HandleOf(front);
+      log.clear();
+      down = {plat::VK_MENU};
+      for (int vk : {plat::VK_F4, plat::VK_F4, plat::VK_F1}) plat::SendKeyInput(h, vk, true);
+      down.clear();
+      plat::SendKeyInput(h, plat::VK_F1, true);
+      EXPECT_TRUE(log.empty()) << log.front();
+      plat::SendKeyInput(h, key, true);
+      plat::SendKeyInput(h, key, false);
+      if (front && front->isVisible()) {
+        ADD_FAILURE() << "the key did not reach the window in front";
+        qobject_cast<QDialog*>(front.data())->done(-1);
+      }
+    });
+  };
+  struct Case {
+    unsigned flags;
+    int key;
+    int answer;
+  };
+  const Case cases[] = {
+      {plat::MB_YESNO | plat::MB_DEFBUTTON2, plat::VK_RETURN, plat::IDNO},
+      {plat::MB_YESNOCANCEL, plat::VK_RETURN, plat::IDYES},
+      {plat::MB_YESNOCANCEL | plat::MB_DEFBUTTON3, plat::VK_ESCAPE, plat::IDCANCEL},
+      {plat::MB_OK, plat::VK_ESCAPE, plat::IDOK},
+  };
+  for (const Case& c : cases) {
+    typeInto(c.key);
+    EXPECT_EQ(plat::MessageBox(frame->Handle(), "退出金融投资分析系统？  ", "确认", c.flags), c.answer) << c.flags;
+  }
+
+  // A form of the shell run without the modal-input flag.
+  for (const auto& [key, result] : {std::pair{plat::VK_RETURN, plat::mrOk}, std::pair{plat::VK_ESCAPE, plat::mrNone}}) {
+    QDialog form(frame->Widget());
+    auto* ok = new QPushButton("确定", &form);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
+    typeInto(key);
+    EXPECT_EQ(plat::ShowModalForm(form), result) << key;
+  }
+  EXPECT_EQ(ModalInputActive, 0);
 }
 
 TEST_F(HookTest, KeysReachTheHookFromTheKeyboard) {

@@ -192,6 +192,30 @@ TEST_F(ConnectDialogTest, ConnectWritesTheChoiceLogsInAndEndsWithOk) {
   EXPECT_EQ(ReadQuotePassword(), "secret1");
 }
 
+// A refused login is told and leaves the dialog as it was, for the user to type again and connect.
+TEST_F(ConnectDialogTest, ARefusedLoginLetsTheUserTryAgain) {
+  AddServer(0, "sim", DispatcherPort());
+  TClientRight d(nullptr, host, false);
+  d.show();
+  d.PasswordEdit->SetText("wrong");
+  Click(d.ConnectButton);
+  ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }));
+  EXPECT_EQ(boxes.last().text, "用户名或密码错误。");
+  ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(host.calls[0].result, kLoginRefused);
+  plat::testing::PumpFor(100);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_TRUE(d.ConnectButton->Enabled());
+  EXPECT_TRUE(d.OfflineButton->Enabled());
+  EXPECT_EQ(d.UserNameEdit->Text(), "demo");
+
+  d.PasswordEdit->SetText("secret1");
+  ASSERT_TRUE(ConnectAndWait(d));
+  EXPECT_EQ(d.result(), plat::mrOk);
+  ASSERT_EQ(host.calls.size(), 2u);
+  EXPECT_EQ(host.calls[1].result, kLoginOk);
+}
+
 TEST_F(ConnectDialogTest, NoServerNoConnect) {
   TClientRight d(nullptr, host, false);
   d.ConnectClick();

@@ -46,7 +46,7 @@ TEST_F(ConnectionTest, ConnectInfoServerResults) {
       {Script(2, 0, 0), false, 2, {{error, 0, 2}}, nullptr},
       {Script(4, 0, 0, "用户名或密码错误。"), false, 4, {{error, 0, 4}}, "用户名或密码错误。"},
       {Script(4, 0, 0), false, 4, {{error, 0, 4}}, nullptr},
-      {Script(0, 1, 0), false, 3, {}, nullptr},
+      {Script(0, 1, 0), false, kConnectUpdaterStarted, {}, nullptr},
       {Script(0, 2, 0), false, 3, {{error, 0, 0}}, "网络故障，与服务器的连接已断开。  "},
       {Script(0, 2, 0), true, 0, {{connected, 0, 0}}, nullptr},
       {Script(0, 0, 1), true, 3, {{connected, 0, 0}, {error, 0, 0}}, "网络故障，与服务器的连接已断开。  "},

@@ -8,12 +8,15 @@
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/files.h"
+#include "platform/keystate.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm::frametest {
 namespace {
@@ -96,6 +99,68 @@ TEST_F(FrameCloseTest, TheQuestionDependsOnThePage) {
                                                           plat::MB_ICONQUESTION | plat::MB_YESNO));
   EXPECT_EQ(boxes.shown()[2].flags, static_cast<unsigned>(plat::MB_TOPMOST | plat::MB_DEFBUTTON3 |
                                                           plat::MB_ICONQUESTION | plat::MB_YESNOCANCEL));
+}
+
+// The close command arrives again and again while its question is up (Alt+F4 held down, the
+// window manager's close): one question, one answer.
+TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
+  struct CloseCommand : FakeCommands {
+    using FakeCommands::FakeCommands;
+    // What the menu item does: the frame's system close, which becomes WM_CLOSE.
+    void MenuItem109Click() override {
+      log.push_back("close command");
+      plat::SendMessage(frame, plat::WM_CLOSE, 0, 0);
+    }
+    plat::HWND frame = 0;
+  } command{log};
+  env.commands = &command;
+  FreshFrame();
+  command.frame = frame->Handle();
+  ShowPage();
+  page->pagePath = "zkpage3.ppg";
+  frame->InstallAppMessageHook();
+  plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
+  int questions = 0;
+  int answer = plat::IDNO;
+  {
+    plat::testing::Scoped<plat::MessageBoxResponder> user(plat::SetMessageBoxResponder, [&](const plat::MessageBoxRequest&) {
+      if (++questions > 1) return static_cast<int>(plat::IDNO);   // the fault: keep it from running on and on
+      for (int i = 0; i < 5; ++i) {
+        plat::MSG key;
+        key.hwnd = frame->Handle();
+        key.message = plat::WM_SYSKEYDOWN;
+        key.wParam = plat::VK_F4;
+        plat::DispatchQueuedMessage(key);
+        Send(plat::WM_CLOSE);
+      }
+      return answer;
+    });
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(Logged("close command").empty());
+    // Answered, the close can be asked for again, and goes.
+    questions = 0;
+    answer = plat::IDYES;
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(questions, 1);
+  }
+  plat::SetKeyStateOverride(nullptr);
+  env.commands = &commands;
+}
+
+// A start that ended at the login dialog read no settings: its close leaves them as they were.
+TEST_F(FrameCloseTest, AStartEndedAtTheLoginLeavesTheSavedStateAsItWas) {
+  const std::string setting = UserFile("SETTING.INI");
+  plat::IniWriteString(setting, "Parameter", "WndPos", "0,10,10,800,600");
+  plat::IniWriteString(setting, "Parameter", "QuoteBoard", "1");
+  plat::IniWriteString(setting, "Parameter", "QuoteBlock", "上海期货");
+  const std::optional<std::string> before = plat::ReadFileBytes(setting);
+  ASSERT_TRUE(before);
+  dialog.result = 2;   // 退出, after a refused login
+  EXPECT_FALSE(frame->FormCreate());
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !plat::IsWindow(frame->Handle()); }));
+  EXPECT_EQ(boxes.count(), 0u);
+  EXPECT_EQ(plat::ReadFileBytes(setting), before);
 }
 
 TEST_F(FrameCloseTest, SavingTheDefaultPageNeedsEveryPaneFilled) {

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <chrono>
 
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
 
 #include "analysis/core/data_agent.h"
+#include "analysis/core/esock.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/news_index.h"
 #include "analysis/core/tests/quote_link_fixture.h"
@@ -87,6 +89,57 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   EXPECT_EQ(std::string(QuoteUser().userName), "demo");
   EXPECT_EQ(std::string(QuoteUser().password), "secret1");
   EXPECT_EQ(ModalInputActive, 0);
+}
+
+// A server that takes the connection and never answers holds the login until its time-out: the
+// dialog stays painted with its progress moving meanwhile, tells the failure and is idle again.
+TEST_F(FrameConnectDialogTest, TheDialogStaysPaintedWhileASilentServerHoldsTheLogin) {
+  sim::QuoteServerOptions opt;
+  opt.info.silent = true;
+  StartServer(opt);
+  SetSocketTimeoutsForTests(2000, 1500);
+  const std::string ini = ProgramFile(".\\SERVER.INI");
+  plat::IniWriteString(ini, "RIGHT", "company0", "模拟主站");
+  plat::IniWriteString(ini, "RIGHT", "svraddr0", "127.0.0.1");
+  plat::IniWriteInt(ini, "RIGHT", "svrport0", server->Dispatcher().Port());
+  plat::testing::MessageBoxRecorder boxes;
+  env_.links = links_.get();
+  frame_ = std::make_unique<TMFrame>(env_);
+  FrameConnectDialog dialog(*frame_);
+  frame_->SetConnectDialog(&dialog);
+  ASSERT_TRUE(frame_->CreateFrameWindow(true));
+
+  // Counts the paints of the dialog and its controls.
+  struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+    int paints = 0;
+  } counter;
+  int paintsDuringLogin = -1;
+  std::int64_t loginMs = 0;
+  bool idleAfter = false;
+  plat::testing::Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
+    auto& d = dynamic_cast<TClientRight&>(f);
+    f.installEventFilter(&counter);
+    for (QWidget* w : f.findChildren<QWidget*>()) w->installEventFilter(&counter);
+    PumpUntil([&] { return counter.paints > 0; }, 2000);
+    const int before = counter.paints;
+    const auto start = std::chrono::steady_clock::now();
+    testing::Click(d.ConnectButton);   // returns once the login has failed
+    loginMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    paintsDuringLogin = counter.paints - before;
+    idleAfter = d.isVisible() && d.ConnectButton->Enabled();
+    return plat::mrCancel;
+  });
+  EXPECT_FALSE(frame_->FormCreate());
+  SetSocketTimeoutsForTests(0, 0);
+  EXPECT_GE(loginMs, 1000) << "the silent server held the login";
+  EXPECT_GT(paintsDuringLogin, 0);
+  EXPECT_TRUE(idleAfter);
+  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(frame_->InfoClient(), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <QEvent>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/info_queue.h"
@@ -32,6 +35,18 @@ bool VisibleWindowTitled(const QString& title) {
     if (w->isVisible() && w->windowTitle() == title) return true;
   }
   return false;
+}
+
+// The real-time connections the server took, and those that logged in, by connection.
+std::pair<std::set<std::string>, std::set<std::string>> RealtimeConnections(const sim::EventLog& events) {
+  std::set<std::string> connected, loggedIn;
+  for (const std::string& line : events.Lines()) {
+    if (line.rfind("realtime#", 0) != 0) continue;
+    const std::string id = line.substr(0, line.find(' '));
+    if (line.find(" connected from ") != std::string::npos) connected.insert(id);
+    if (line.find(" login user=") != std::string::npos) loggedIn.insert(id);
+  }
+  return {connected, loggedIn};
 }
 
 class FrameEndToEndTest : public QuoteLinkFixture {
@@ -166,6 +181,9 @@ TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
   ASSERT_TRUE(PumpUntil([&] { return frame_->RealtimeClient() != nullptr; }, 10000));
   EXPECT_EQ(frame_->reconnectBudget, 12);
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:3 "); }, 10000));
+  const auto [connected, loggedIn] = RealtimeConnections(server->Log());
+  EXPECT_EQ(connected.size(), 2u) << "the start's link and the reconnection's";
+  EXPECT_EQ(connected, loggedIn) << "every connection to the real-time server is a login";
 
   // Pushed out by a login elsewhere: both links go, the notice is shown, no reconnection.
   plat::testing::MessageBoxRecorder boxes;

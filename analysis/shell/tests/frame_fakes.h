@@ -32,7 +32,6 @@ struct LinkScript {
   int marketInfoResult = 0;
   std::string notice;
   bool realtimeLogin = true;
-  bool realtimeReachable = true;
   std::uint32_t lastActivity = 0;
   bool slow = false;
 };
@@ -88,9 +87,14 @@ class FakeRealtimeLink : public IRealtimeLink {
     open = script_.realtimeLogin;
     return script_.realtimeLogin;
   }
-  bool ServerReachable() override {
-    log_.push_back("realtime probe");
-    return script_.realtimeReachable;
+  bool Login(const std::string&) override {
+    log_.push_back("realtime login");
+    open = script_.realtimeLogin;
+    return script_.realtimeLogin;
+  }
+  bool StartNotices() override {
+    log_.push_back("realtime notices");
+    return open;
   }
   int SendHeartbeat() override {
     log_.push_back("realtime heartbeat");

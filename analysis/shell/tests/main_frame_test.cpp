@@ -75,6 +75,27 @@ TEST_F(MainFrameTest, StartUpSettings) {
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return Has("trade button"); }));
 }
 
+// Settings that size memory stay within reason: beyond it they count as missing.
+TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
+  struct Case {
+    const char* columns;
+    const char* panelHeight;
+    int quoteColumns;
+    int tradePanelHeight;
+  };
+  for (const Case& c : {Case{"64", "16384", 64, 16384}, Case{"65", "16385", 2, 214}, Case{"2147483647", "2147483647", 2, 214}}) {
+    User("QuoteCol", c.columns);
+    plat::IniWriteString(UserFile("Consign.ini"), "UI", "WndHeight", c.panelHeight);
+    frame.reset();
+    frame = std::make_unique<TMFrame>(env);
+    ASSERT_TRUE(frame->CreateFrameWindow(false));
+    dialog.frame = frame.get();
+    ASSERT_TRUE(frame->FormCreate());
+    EXPECT_EQ(frame->menu.quoteColumns, c.quoteColumns) << c.columns;
+    EXPECT_EQ(frame->tradePanelHeight, c.tradePanelHeight) << c.panelHeight;
+  }
+}
+
 TEST_F(MainFrameTest, StartUpDefaults) {
   User("QuoteBlock", "没有这个板块");
   Shared("WEB", "Web2", "论坛:https://bbs.example.com/");
@@ -127,8 +148,10 @@ TEST_F(MainFrameTest, WindowPositionFromTheSavedText) {
     const char* text;
     bool maximised;
   };
+  // A size no screen has would size the window's backing image: the frame stays maximised.
   for (const Case& c : {Case{"", true}, Case{"2,10,10,800,600", true}, Case{"1,10,10,800,600", true},
-                        Case{"0,10,10,800,600", false}, Case{"0,10,10", true}}) {
+                        Case{"0,10,10,800,600", false}, Case{"0,10,10", true}, Case{"0,10,10,100000,600", true},
+                        Case{"0,10,10,800,2147483647", true}, Case{"0,10,10,0,600", true}, Case{"0,10,10,800,-1", true}}) {
     const WindowPlacement p = ParseWndPos(c.text);
     EXPECT_EQ(p.maximised, c.maximised) << c.text;
     if (!p.maximised) {

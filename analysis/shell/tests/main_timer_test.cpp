@@ -75,7 +75,7 @@ TEST_F(MainTimerTest, ReconnectsTwelveTimesThenAsks) {
   EXPECT_EQ(attempts, (std::vector<std::uint32_t>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60}));
   EXPECT_EQ(frame->reconnectBudget, -1);
   EXPECT_TRUE(Realtime().open) << "the real-time client that stayed is kept";
-  EXPECT_EQ(Logged("realtime probe").size(), 0u) << "no real-time attempt without an information client";
+  EXPECT_EQ(Logged("realtime login").size(), 0u) << "no real-time attempt without an information client";
 
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return boxes.count() == 1; }));
   EXPECT_EQ(boxes.last().text, "网络故障，与服务器的连接已断开。是否重新连接？  ");
@@ -110,7 +110,7 @@ TEST_F(MainTimerTest, SilentReconnectionRestoresTheMissingClientAndRearms) {
 
   ASSERT_NE(frame->RealtimeClient(), nullptr);
   EXPECT_EQ(Logged("info login").size(), 0u) << "the information client stayed";
-  EXPECT_EQ(Logged("realtime").front(), "realtime probe");
+  EXPECT_EQ(Logged("realtime"), (std::vector<std::string>{"realtime login", "realtime notices"}));
   EXPECT_EQ(frame->reconnectBudget, 12);
   ASSERT_EQ(Realtime().sent.size(), 1u) << "the fresh connection subscribes";
   EXPECT_TRUE(Has("news 0 0"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/core/tests/settings_fixture.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/menu_item.h"
 #include "platform/menu.h"
 #include "platform/msgwindow.h"
@@ -333,16 +334,55 @@ TEST_F(MenuBarNoSkinTest, AMissingSkinStillLaysOutAndPaintsTheItems) {
   TMenuItem menu;
   menu.Add("系统");
   TestWindow frame(nullptr, 400, 100);
+  frame.show();
   TestWindow panel(&frame, 400, 25);
+  panel.show();
   EMenuBar bar(&menu);
   ASSERT_EQ(bar.Create(0, plat::WS_CHILD | plat::WS_VISIBLE, 0, 0, 400, 25, panel.Handle()), 1);
   bar.LayoutItems();
+  bar.Resize(400, 25);
   EXPECT_EQ(bar.ShownCount(), 1);
   plat::SendMessage(bar.Handle(), plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(25, 10));
   EXPECT_EQ(bar.HotItem(), 0);
+  plat::SendMessage(bar.Handle(), plat::WM_MOUSELEAVE, 0, 0);
   plat::UpdateWindow(bar.Handle());
+
+  // The program's own skin: a light bar with dark item text and the three buttons.
+  const QImage picture = plat::MsgWindowOf(bar.Handle())->BackingImage();
+  const plat::RECT item = bar.ItemRects().GetAt(0);
+  auto light = [](plat::COLORREF c) { return plat::GetRValue(c) > 150 && plat::GetGValue(c) > 150 && plat::GetBValue(c) > 150; };
+  EXPECT_TRUE(light(PixelOf(picture, 200, 3)));
+  int ink = 0;
+  for (int y = item.top; y < item.bottom; ++y) {
+    for (int x = item.left; x < item.right; ++x) ink += plat::GetRValue(PixelOf(picture, x, y)) < 80;
+  }
+  EXPECT_GT(ink, 10) << "the item's text shows on the bar";
+  EXPECT_GT(bar.ButtonWidth(), 0);
+  EXPECT_GT(bar.RightWidth(), 3 * bar.ButtonWidth());
   bar.Destroy();
   EMenuBar::ResetBackgroundCache();
+}
+
+// Font sizes of skin.ini size the glyphs the bar draws: one no bar could show is taken as missing.
+TEST_F(MenuBarNoSkinTest, SkinFontSizesStayWithinReason) {
+  const std::string skin = tmp.path() + "prog/bin/skin/default/";
+  ASSERT_TRUE(plat::MakeDirs(skin));
+  struct Case {
+    const char* size;
+    int item;
+    int caption;
+  };
+  for (const Case& c : {Case{"20", 20, 20}, Case{"72", 72, 72}, Case{"73", 12, 14}, Case{"100000000", 12, 14},
+                        Case{"0", 12, 14}, Case{"-9", 12, 14}}) {
+    // Through the path the bar reads, so that no cached copy of the file is taken for it.
+    const std::string ini = ProgramFile(".\\skin\\default\\skin.ini");
+    plat::IniWriteString(ini, "Font", "Size", c.size);
+    plat::IniWriteString(ini, "CaptionFont", "Size", c.size);
+    TMenuItem menu;
+    EMenuBar bar(&menu);
+    EXPECT_EQ(bar.ItemFontSize(), c.item) << c.size;
+    EXPECT_EQ(bar.CaptionFontSize(), c.caption) << c.size;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "analysis/core/tests/settings_fixture.h"
 #include "analysis/shell/startup.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -101,6 +102,38 @@ TEST_F(StartupTest, BrokerLogsOlderThanThirtyDaysGo) {
                                                 {"BrokerLink20240102.klg", false},
                                                 {"BrokerLink20241301.klg", false},
                                                 {"BrokerLinkXYZ.klg", false}}));
+}
+
+// A kill during a save leaves its temporary file beside the file: the next start removes those
+// of the program's folders, and nothing else.
+TEST_F(StartupTest, LeftoversOfInterruptedSavesGoAtTheStart) {
+  const std::string user = Settings().userFolder;
+  ASSERT_EQ(user.rfind(tmp.path(), 0), 0u);
+  const std::string userPart = user.substr(tmp.path().size());
+  struct Case {
+    std::string file;   // below the test's root
+    bool old;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"prog/bin/.SERVER.INI.tmpA1b2C3", true, false},
+      {"prog/CFG/.dsinfo.dat.tmpZZ9x0q", true, false},
+      {userPart + ".SETTING.INI.tmpq8R2s1", true, false},
+      {userPart + "8001/.Consign.ini.tmp000000", true, false},
+      {"prog/data/shfe/.cu0000.day.tmpaBcDeF", true, false},
+      {userPart + ".SETTING.INI.tmpq8R2s2", false, true},   // being written now
+      {userPart + "SETTING.INI.tmpq8R2s1", true, true},     // not our name
+      {userPart + ".notes.tmp", true, true},
+      {userPart + ".x.tmpAB-123", true, true},
+      {userPart + "elsewhere/.a.tmpA1b2C3", true, true},   // no account folder
+  };
+  tmp.Write(userPart + "8001/Consign.ini", "[UI]\r\n");
+  for (const Case& c : cases) {
+    tmp.Write(c.file, "half a file");
+    if (c.old) ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 120));
+  }
+  EXPECT_TRUE(RunStartupChecks(Space(1ull << 40, 1ull << 40), Day(2024, 2, 1)));
+  for (const Case& c : cases) EXPECT_EQ(plat::FileExists(tmp.path() + c.file), c.kept) << c.file;
 }
 
 TEST_F(StartupTest, AnUnwritableProgramFolderIsTold) {
