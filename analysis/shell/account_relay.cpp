@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "analysis/core/normal_client.h"
+#include "analysis/core/secret_wipe.h"
 #include "platform/socket.h"
 #include "platform/text.h"
 
@@ -118,6 +119,9 @@ struct AccountRequestListener::State {
   std::uint16_t port = 0;
   RelayFailure error = RelayFailure::None;
 
+  // The request line carries the account's password.
+  ~State() { WipeSecret(text); }
+
   void Fail(RelayFailure e) {
     std::lock_guard lock(m);
     error = e;
@@ -161,6 +165,10 @@ void ListenOnce(const std::shared_ptr<AccountRequestListener::State>& state) {
   if (peer != plat::kLoopbackAddress) return state->Fail(RelayFailure::AcceptFailed);
   plat::SocketSetTimeouts(conn, timeoutMs, timeoutMs);
   char buffer[kRequestSize];
+  struct Wiper {
+    char* bytes;
+    ~Wiper() { WipeSecret(bytes, kRequestSize); }
+  } wipeBuffer{buffer};
   int got = 0;
   while (got < kRequestSize) {
     const int n = plat::SocketRecv(conn, buffer + got, kRequestSize - got);
@@ -227,7 +235,11 @@ RelayFailure RelayAccountExchange(const std::function<void(const char* host, int
     link.Close();
     return RelayFailure::RelayNotConnected;
   }
-  const std::string request = listener.Request();
+  std::string request = listener.Request();
+  struct Wiper {
+    std::string& text;
+    ~Wiper() { WipeSecret(text); }
+  } wipeRequest{request};
   if (link.Send(request.data(), static_cast<int>(request.size())) != static_cast<int>(request.size())) {
     link.Close();
     return RelayFailure::RelayNotSent;

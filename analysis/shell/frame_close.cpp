@@ -38,7 +38,7 @@ const char* Flag(bool on) { return on ? "1" : "0"; }
 
 // The default page, or a page never saved: changes to it are lost unless saved as a new page.
 bool UnsavedPage(const std::string& path) {
-  return path.empty() || path == "Default" || plat::Utf8EqualNoCase(path, "..\\Cfg\\Default.ppg");
+  return path.empty() || path == "Default" || SamePagePath(path, "..\\Cfg\\Default.ppg");
 }
 
 }  // namespace

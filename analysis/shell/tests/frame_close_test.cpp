@@ -82,7 +82,7 @@ TEST_F(FrameCloseTest, TheQuestionDependsOnThePage) {
   const Case cases[] = {
       {"zkpage3.ppg", plat::IDNO, kPlainQuestion, false},       {"zkpage3.ppg", plat::IDYES, kPlainQuestion, true},
       {"Default", plat::IDCANCEL, kSaveOffer, false},            {"..\\cfg\\DEFAULT.ppg", plat::IDNO, kSaveOffer, true},
-      {"", plat::IDNO, kSaveOffer, true},
+      {"", plat::IDNO, kSaveOffer, true},                       {"../CFG/./default.PPG", plat::IDNO, kSaveOffer, true},
   };
   for (const Case& c : cases) {
     FreshFrame();
