@@ -51,7 +51,9 @@ def clean_tree(root):
     t.file("analysis/core/des_enc.h")
     t.file("analysis/shell/frame.cpp", '#include "analysis/core/quote.h"\n#include "platform/gdi.h"\n#include <QWidget>\n')
     t.file("sim/server.h")
-    t.file("sim/server.cpp", '#include "sim/server.h"\n#include <zlib.h>\n')
+    t.file("sim/server.cpp", '#include "sim/server.h"\n#include <zlib.h>\n#include <sys/socket.h>\n')
+    t.file("platform/files.cpp", '#include "platform/text.h"\n#include <unistd.h>\n')
+    t.file("analysis/core/tests/files_test.cpp", "#include <sys/stat.h>\n")
     t.file("adapter/session.cpp", '#include "analysis/core/des_enc.h"\n#include "platform/text.h"\n')
     t.target("plat_base", "STATIC_LIBRARY", "platform", ["Qt6::Core"], ["text.cpp", "text.h"])
     t.target("plat_gui", "STATIC_LIBRARY", "platform", ["plat_base", "Qt6::Widgets"], ["gdi.cpp", "gdi.h"])
@@ -83,6 +85,8 @@ class CheckLayering(unittest.TestCase):
             ("analysis/core/bad.cpp", '#include "platform/gdi.h"\n', '"platform/gdi.h" (plat_gui)'),
             ("analysis/core/bad.cpp", '#include "analysis/shell/frame.h"\n', '"analysis/shell/frame.h" (shell)'),
             ("analysis/core/bad.cpp", '#include "sim/server.h"\n', '"sim/server.h" (sim)'),
+            ("analysis/core/bad.cpp", "#include <sys/inotify.h>\n", "core includes <sys/inotify.h> (the system"),
+            ("analysis/shell/bad.cpp", "#include <unistd.h>\n", "shell includes <unistd.h> (the system"),
             ("platform/bad.cpp", '#include "analysis/core/quote.h"\n', "plat_base includes"),
             ("platform/bad.cpp", "#include <QWidget>\n", "plat_base includes <QWidget>"),
             ("platform/bad.cpp", '#include "platform/gdi.h"\n', "plat_base includes \"platform/gdi.h\""),
