@@ -322,12 +322,13 @@ int CDesEnc::DecryptFile(const char* cipherPath, const char* plainPath) const {
       std::memset(piece + got, 0, padded - got);
       Decrypt(piece, piece, padded);
       if (!out.Write(piece, padded)) return 0;
-      bodyRead += got;
+      bodyRead += padded;
     }
     if (got < kPiece) break;
   }
-  // A body shorter than the stored length, brought up to whole blocks, was cut off.
-  if (bodyRead < RoundUp8(plainLength)) return 0;
+  // The counts read, each brought up to whole blocks, must cover the stored length; a last
+  // piece cut inside its final block still does (that block is completed with zero bytes).
+  if (bodyRead < plainLength) return 0;
   if (plat::FileHandleSeek(out.handle(), plainLength, plat::FILE_BEGIN) != plainLength ||
       !plat::FileHandleSetEnd(out.handle())) {
     return 0;

@@ -21,6 +21,9 @@ class BitReader {
   BitReader(const std::uint8_t* data, int length, int startByte)
       : data_(data), length_(length), bitPos_(static_cast<std::int64_t>(startByte) * 8) {}
 
+  // Whether a byte not yet touched remains: the spec's reader loads bytes whole.
+  bool BytesLeft() const { return (bitPos_ + 7) >> 3 < length_; }
+
   // width is at most 16, so a code spans at most three bytes.
   bool Read(int width, std::uint32_t& code) {
     if (bitPos_ + width > static_cast<std::int64_t>(length_) * 8) return false;
@@ -59,20 +62,24 @@ int LCompressLite::Decompress(const std::uint8_t* body, int length, std::uint8_t
       outLength = written;
       return kOk;
     }
-    if (code > 0xFF) {   // a block opens with a byte, never a control or dictionary code
-      outLength = written;
-      return kBadCode;
-    }
+    // Any other code opening a block is a literal: its low 8 bits are written, and that byte
+    // is the previous code's string from here on.
     if (written >= capacity) {
       outLength = written;
       return kOutputFull;
     }
+    code &= 0xFF;
     out[written++] = static_cast<std::uint8_t>(code);
     std::uint32_t prev = code;
     std::uint8_t firstChar = static_cast<std::uint8_t>(code);
 
     bool reset = false;
     while (!reset) {
+      // The limit holds while input bytes remain; input used up ends the data with success.
+      if (!bits.BytesLeft()) {
+        outLength = written;
+        return kOk;
+      }
       if (written > capacity - 5) {
         outLength = written;
         return kOutputFull;

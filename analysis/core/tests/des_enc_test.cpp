@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -135,6 +136,41 @@ TEST_F(DesFileForm, PiecesRoundTripToTheExactLength) {
   }
 }
 
+// Part 1.142, DecryptFile step 3: each count read is brought up to a multiple of 8 and the
+// sum is compared with the stored plain length.
+TEST_F(DesFileForm, CountsReadRoundedUpAreComparedWithTheStoredLength) {
+  struct Case {
+    std::size_t plain;   // stored plain length
+    std::size_t body;    // enciphered body bytes kept after the header
+    int result;
+  };
+  const Case cases[] = {
+      {100, 104, 1},   {100, 100, 1},   {100, 97, 1},     {100, 96, 0},       {100, 92, 0},     {96, 96, 1},
+      {96, 95, 1},     {96, 88, 0},     {1, 1, 1},        {1, 0, 0},          {10245, 10248, 1}, {10245, 10241, 1},
+      {10245, 10240, 0}, {10240, 10240, 1}, {10240, 10233, 1}, {10240, 10232, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.plain << " plain bytes, " << c.body << " body bytes");
+    std::string plain(c.plain, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 + 3);
+    ASSERT_TRUE(Encrypt(plain));
+    dir.Write("cut.dat", Read("cipher.dat").substr(0, 24 + c.body));
+    dir.Write("back.txt", "before");
+    const int result = CDesEnc(kTradeLogKeyText).DecryptFile(Path("cut.dat").c_str(), Path("back.txt").c_str());
+    EXPECT_EQ(result, c.result);
+    const std::string back = Read("back.txt");
+    if (c.result == 1) {
+      // The whole blocks read decipher to the plain bytes; the stored length is kept.
+      EXPECT_EQ(back.size(), c.plain);
+      const std::size_t whole = std::min(c.plain, c.body / 8 * 8);
+      EXPECT_EQ(back.substr(0, whole), plain.substr(0, whole));
+    } else {
+      EXPECT_EQ(back, "before");   // written to a temporary file, renamed only on success
+    }
+  }
+  EXPECT_EQ(plat::ListDir(dir.path(), ".*").size(), 0u);   // no temporary files left behind
+}
+
 TEST_F(DesFileForm, FailuresLeaveTheTargetAlone) {
   ASSERT_TRUE(Encrypt(std::string(100, 'p')));
   dir.Write("target.txt", "precious");
@@ -149,7 +185,7 @@ TEST_F(DesFileForm, FailuresLeaveTheTargetAlone) {
   std::string good = Read("cipher.dat");
   dir.Write("short.dat", good.substr(0, 20));
   EXPECT_EQ(decrypt(kTradeLogKeyText, Path("short.dat")), 0);   // header cut short
-  dir.Write("cut.dat", good.substr(0, good.size() - 4));
+  dir.Write("cut.dat", good.substr(0, good.size() - 8));
   EXPECT_EQ(decrypt(kTradeLogKeyText, Path("cut.dat")), 0);     // body cut short
   std::string v2 = good;
   v2[0] = 2;
