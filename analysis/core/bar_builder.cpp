@@ -41,6 +41,55 @@ int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, i
   return written;
 }
 
+// GroupBars for a test of the form key(a) == key(b): each bar's key is worked out once.
+template <typename Key>
+int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key key) {
+  int written = 0;
+  if (count <= 0) return 0;
+  auto next = key(in[0].time);
+  for (int start = 0; start < count && written < outCapacity;) {
+    const auto group = next;
+    int end = start + 1;
+    while (end < count) {
+      next = key(in[end].time);
+      if (!(next == group)) break;
+      ++end;
+    }
+    out[written++] = MergeBars(in + start, end - start, marketType);
+    start = end;
+  }
+  return written;
+}
+
+// The date of WeekEndOf(t) (SameWeek compares those), with the weekday of the month's first
+// day kept from the bar before: Zeller's congruence moves by one weekday per day of the month.
+class WeekEnds {
+ public:
+  PackedTime operator()(PackedTime t) {
+    if ((t >> 16) != month_) {
+      month_ = t >> 16;
+      firstWeekday_ = WeekdayOfDate(WithPackedDay(t, 1));
+      length_ = DaysInMonth(PackedYear(t), PackedMonth(t));
+    }
+    const unsigned day = PackedDay(t);
+    const unsigned ahead = 6 - static_cast<unsigned>((firstWeekday_ + static_cast<int>(day) + 6) % 7);
+    // WeekEndOf moves one day at a time with NextDay: within the month that is a later day;
+    // from a day of the month past its last, the first days of the next month.
+    if (day + ahead <= length_) return PackedDateOf(WithPackedDay(t, day + ahead));
+    if (day <= length_) {
+      const unsigned year = PackedYear(t), month = PackedMonth(t);
+      return month == 12 ? PackedDateOf(MakePackedTime(year + 1, 1, day + ahead - length_))
+                         : MakePackedTime(year, month + 1, day + ahead - length_);
+    }
+    return PackedDateOf(WeekEndOf(t));
+  }
+
+ private:
+  std::uint32_t month_ = ~0u;
+  int firstWeekday_ = 0;
+  unsigned length_ = 0;
+};
+
 // End time of the one-minute bar that starts at minute of day m: the next minute. Times of
 // 24:00 and later stay at m and are folded into the next day when the series is normalised.
 PackedTime MinuteBarEnd(PackedTime date, int m) {
@@ -150,9 +199,13 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
   }
   const int all = count + 1;   // no size limit
   switch (period) {
-    case 9: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameWeek(a.time, b.time); }); return;
-    case 10: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameMonth(a.time, b.time); }); return;
-    case 11: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameQuarter(a.time, b.time); }); return;
+    // SameWeek, SameMonth and SameQuarter, each as the equality of a key of one bar.
+    case 9: outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, WeekEnds()); return;
+    case 10: outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, [](PackedTime t) { return t >> 16; }); return;
+    case 11:
+      outCount = GroupBarsByKey(in, count, out, outCapacity, marketType,
+                                [](PackedTime t) { return PackedYear(t) * 8 + (PackedMonth(t) + 2) / 3; });
+      return;
     case 2: case 5: case 6: case 3: case 13: case 14: {
       std::uint32_t size = 3;
       if (period == 6) size = 6;
