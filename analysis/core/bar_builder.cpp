@@ -1,7 +1,10 @@
 #include "analysis/core/bar_builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/data_agent_detail.h"
@@ -106,8 +109,9 @@ PackedTime MinuteBarEnd(PackedTime date, int m) {
 
 // Bars whose time does not move past the bar before them are dropped in favour of the
 // earlier one; intraday times of 24:00 and later fold into the next day, day-based bars keep
-// their date only.
-void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
+// their date only. Bars before from are already so (left so by the last build) and are not
+// looked at again.
+void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday, int from) {
   auto fix = [intraday](BarRecord& b) {
     if (!intraday) {
       b.time = PackedDateOf(b.time);
@@ -118,7 +122,7 @@ void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
     }
   };
   int& h = s.historyCount;
-  for (int i = 0; i < count; ++i) {
+  for (int i = from; i < count; ++i) {
     fix(bars[i]);
     if (i == 0 || bars[i].time > bars[i - 1].time) continue;
     int j = i + 1;
@@ -136,6 +140,32 @@ void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
     std::memmove(bars + i, bars + j, static_cast<std::size_t>(count - j) * sizeof(BarRecord));
     count -= j - i;
   }
+}
+
+// defui.ini [UI] TodayMinOnly. Read again by every build that re-reads the bar files (a
+// chart attaching or refreshing, as after the display options change it) and otherwise at
+// least every kTodayOnlyReread: a live quote rebuilds each bar series on its instrument,
+// and reading the INI file for each (a path lookup and a stat at the least, a scan of the
+// user folder when the file is missing) cost more than the whole rebuild.
+constexpr auto kTodayOnlyReread = std::chrono::milliseconds(100);
+
+bool TodayMinutesOnly(bool fresh) {
+  struct Read {
+    std::mutex mutex;
+    std::string file;
+    bool value = false;
+    std::chrono::steady_clock::time_point at;
+  };
+  static Read last;
+  const std::string file = UserFile("defui.ini");
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(last.mutex);
+  if (fresh || file != last.file || now - last.at >= kTodayOnlyReread) {
+    last.value = plat::IniGetInt(file, "UI", "TodayMinOnly", 0) != 0;
+    last.file = file;
+    last.at = now;
+  }
+  return last.value;
 }
 
 void DivideByUnit(BarRecord* bars, int count, float unit, bool amountToo) {
@@ -359,8 +389,7 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
 
   const bool shortIntraday = period == 1 || period == 2 || period == 4 || period == 5 || period == 6 ||
                              (period == 3 && n < 60);
-  if (shortIntraday && store->IsCurrentTradingDay(g) &&
-      plat::IniGetInt(UserFile("defui.ini"), "UI", "TodayMinOnly", 0) != 0) {
+  if (shortIntraday && store->IsCurrentTradingDay(g) && TodayMinutesOnly(reRead)) {
     s->lastHistoryComplete = 1;
     h = 0;
     s->historyLastVolume = s->historyLastAmount = 0;
@@ -426,8 +455,12 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
     }
   }
   if (unit != 1) DivideByUnit(bars + h, count, unit, divideAmount);
+  // A build without the files re-read keeps the history bars the last build normalised
+  // (moved down at most), save the last one, which a day-based series updates in place: a
+  // live quote then costs the same however long the history is.
+  const int normalised = reRead ? 0 : std::max(h - 1, 0);
   count += h;
-  Normalise(*s, bars, count, intraday);
+  Normalise(*s, bars, count, intraday, normalised);
   s->count = count;
   return true;
 }
