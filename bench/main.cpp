@@ -94,8 +94,8 @@ class RatioReporter : public benchmark::BenchmarkReporter {
   }
 
   void Print() const {
-    std::fprintf(out_, "\n%-28s %14s  %-24s %14s %7s  %-12s %s\n", "path", "figure", "anchor", "anchor figure",
-                 "ratio", "goal", "met");
+    std::fprintf(out_, "\n%-26s %13s  %-22s %13s %6s  %-21s %-3s  %s\n", "path", "figure", "anchor", "anchor figure",
+                 "ratio", "goal", "met", "what");
     for (const Pair& p : kPairs) {
       const double* v = RateOf(p.path, p.counter);
       if (!v) continue;
@@ -118,9 +118,9 @@ class RatioReporter : public benchmark::BenchmarkReporter {
         std::snprintf(buf, sizeof buf, "%.2f", *v / *a);
         ratio = buf;
       }
-      std::fprintf(out_, "%-28s %14s  %-24s %14s %7s  %-12s %s  (%s)\n", p.path, Rate(*v, p.counter).c_str(),
+      std::fprintf(out_, "%-26s %13s  %-22s %13s %6s  %-21s %-3s  %s\n", p.path, Rate(*v, p.counter).c_str(),
                    p.anchor ? p.anchor : "-", a ? Rate(*a, p.counter).c_str() : "-", ratio.c_str(),
-                   goal.empty() ? "-" : goal.c_str(), goal.empty() ? "" : (met ? "yes" : "NO"), p.note);
+                   goal.empty() ? "-" : goal.c_str(), goal.empty() ? "-" : (met ? "yes" : "NO"), p.note);
     }
     std::fflush(out_);
   }

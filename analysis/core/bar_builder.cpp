@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -44,53 +45,92 @@ int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, i
   return written;
 }
 
-// GroupBars for a test of the form key(a) == key(b): each bar's key is worked out once.
+// GroupBars for a test of the form key(a) == key(b), in one pass: each bar's key is worked
+// out once and each bar is merged into its group as it is met (the same sums in the same
+// order as MergeBars).
 template <typename Key>
-int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key key) {
+int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key&& key) {
+  if (count <= 0 || outCapacity <= 0) return 0;
+  const bool sumAmount = IsStockLikeType(marketType);
   int written = 0;
-  if (count <= 0) return 0;
-  auto next = key(in[0].time);
-  for (int start = 0; start < count && written < outCapacity;) {
-    const auto group = next;
-    int end = start + 1;
-    while (end < count) {
-      next = key(in[end].time);
-      if (!(next == group)) break;
-      ++end;
+  int start = 0;
+  auto group = key(in[0].time);
+  std::uint32_t high = in[0].high, low = in[0].low;
+  float volume = 0, amount = 0;
+  auto close = [&](int end) {
+    BarRecord& b = out[written++];
+    b = in[end - 1];
+    b.open = in[start].open;
+    b.high = high;
+    b.low = low;
+    b.volume = volume;
+    if (sumAmount) b.amount = amount;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (i > start) {
+      const auto k = key(in[i].time);
+      if (!(k == group)) {
+        close(i);
+        if (written == outCapacity) return written;
+        start = i;
+        group = k;
+        high = in[i].high;
+        low = in[i].low;
+        volume = 0;
+        amount = 0;
+      }
     }
-    out[written++] = MergeBars(in + start, end - start, marketType);
-    start = end;
+    high = std::max(high, in[i].high);
+    low = std::min(low, in[i].low);
+    volume += in[i].volume;
+    if (sumAmount) amount += in[i].amount;
   }
+  close(count);
   return written;
 }
 
-// The date of WeekEndOf(t) (SameWeek compares those), with the weekday of the month's first
-// day kept from the bar before: Zeller's congruence moves by one weekday per day of the month.
+#if defined(__GNUC__)
+#define ZEN_INLINE __attribute__((always_inline)) inline
+#else
+#define ZEN_INLINE inline
+#endif
+
+// The date of WeekEndOf(t) (SameWeek compares those), from a table of the month of the bar
+// before: Zeller's congruence moves by one weekday per day of the month, and WeekEndOf moves
+// one day at a time with NextDay, so from a day of the month the week ends on a later day of
+// it or on one of the first days of the next month.
 class WeekEnds {
  public:
-  PackedTime operator()(PackedTime t) {
-    if ((t >> 16) != month_) {
-      month_ = t >> 16;
-      firstWeekday_ = WeekdayOfDate(WithPackedDay(t, 1));
-      length_ = DaysInMonth(PackedYear(t), PackedMonth(t));
-    }
-    const unsigned day = PackedDay(t);
-    const unsigned ahead = 6 - static_cast<unsigned>((firstWeekday_ + static_cast<int>(day) + 6) % 7);
-    // WeekEndOf moves one day at a time with NextDay: within the month that is a later day;
-    // from a day of the month past its last, the first days of the next month.
-    if (day + ahead <= length_) return PackedDateOf(WithPackedDay(t, day + ahead));
-    if (day <= length_) {
-      const unsigned year = PackedYear(t), month = PackedMonth(t);
-      return month == 12 ? PackedDateOf(MakePackedTime(year + 1, 1, day + ahead - length_))
-                         : MakePackedTime(year, month + 1, day + ahead - length_);
-    }
-    return PackedDateOf(WeekEndOf(t));
+  ZEN_INLINE PackedTime operator()(PackedTime t) {
+    if ((t >> 16) != month_) NewMonth(t);
+    const PackedTime end = ends_[PackedDay(t)];
+    return end != kNotInMonth ? end : PackedDateOf(WeekEndOf(t));
   }
 
  private:
+  static constexpr PackedTime kNotInMonth = 0xFFFFFFFF;   // no date (day 31 of month 15 of 4095)
+
+  void NewMonth(PackedTime t) {
+    month_ = t >> 16;
+    const unsigned year = PackedYear(t), month = PackedMonth(t);
+    const int firstWeekday = WeekdayOfDate(WithPackedDay(t, 1));
+    const unsigned length = DaysInMonth(year, month);
+    const PackedTime thisMonth = t & 0xFFFF0000u;
+    const PackedTime nextMonth = month == 12 ? MakePackedTime(year + 1, 1, 0) : MakePackedTime(year, month + 1, 0);
+    for (unsigned day = 0; day < 32; ++day) {
+      const unsigned end = day + 6 - static_cast<unsigned>((firstWeekday + static_cast<int>(day) + 6) % 7);
+      if (end <= length) {
+        ends_[day] = thisMonth | (end << 11);
+      } else if (day <= length) {
+        ends_[day] = nextMonth | ((end - length) << 11);
+      } else {
+        ends_[day] = kNotInMonth;   // a day the month does not have: as WeekEndOf goes
+      }
+    }
+  }
+
   std::uint32_t month_ = ~0u;
-  int firstWeekday_ = 0;
-  unsigned length_ = 0;
+  PackedTime ends_[32] = {};
 };
 
 // End time of the one-minute bar that starts at minute of day m: the next minute. Times of
@@ -230,7 +270,11 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
   const int all = count + 1;   // no size limit
   switch (period) {
     // SameWeek, SameMonth and SameQuarter, each as the equality of a key of one bar.
-    case 9: outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, WeekEnds()); return;
+    case 9: {
+      WeekEnds weekEnd;
+      outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, weekEnd);
+      return;
+    }
     case 10: outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, [](PackedTime t) { return t >> 16; }); return;
     case 11:
       outCount = GroupBarsByKey(in, count, out, outCapacity, marketType,
