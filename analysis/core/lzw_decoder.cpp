@@ -149,11 +149,18 @@ int LCompressLite::Decompress(const std::uint8_t* body, int length, std::uint8_t
           goto done;
         }
         // Strings of codes already defined lie wholly before w, so whole 16-byte pieces copy
-        // them right (what runs past n is rewritten later); the code being defined overlaps
-        // its source by one character and is copied so only when that lies 16 or more back.
+        // them right (what runs past n is rewritten later): one piece read whole before it is
+        // written, or several when the string, and so its distance back, is longer than 16.
+        // The code being defined overlaps its source by one character and is copied so only
+        // when that lies 16 or more back.
         if (ZEN_LIKELY(static_cast<std::size_t>(end - w) >= n + 15 && (code != nextFree || n > 16))) {
-          std::memcpy(w, from, 16);
-          for (std::size_t i = 16; i < n; i += 16) std::memcpy(w + i, from + i, 16);
+          if (n <= 16) {
+            std::uint8_t piece[16];
+            std::memcpy(piece, from, 16);
+            std::memcpy(w, piece, 16);
+          } else {
+            for (std::size_t i = 0; i < n; i += 16) std::memcpy(w + i, from + i, 16);
+          }
         } else {
           CopyExact(w, from, n);
         }
