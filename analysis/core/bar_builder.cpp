@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -108,7 +107,7 @@ class WeekEnds {
   }
 
  private:
-  static constexpr PackedTime kNotInMonth = 0xFFFFFFFF;   // no date (day 31 of month 15 of 4095)
+  static constexpr PackedTime kNotInMonth = 0xFFFFFFFF;   // never a date: dates have no hour or minute
 
   void NewMonth(PackedTime t) {
     month_ = t >> 16;

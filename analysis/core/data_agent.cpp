@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <unordered_map>
 #include <vector>
-#include <new>
 
 #include "analysis/core/data_agent_detail.h"
 #include "analysis/core/info_requests.h"
@@ -27,8 +27,11 @@ std::deque<CDataAgent>& Agents() {
 std::uint32_t nextRequesterId = 1;
 
 // The indexes of each instrument's series (set up by an attach, not yet released), in
-// ascending order: a live quote reaches its instrument's few series without a look at every series.
-std::uint32_t InstrumentKey(const STKPTR& stock) { return (static_cast<std::uint32_t>(stock.market) << 16) | stock.index; }
+// ascending order: a live quote reaches its instrument's few series without looking through
+// every series.
+std::uint32_t InstrumentKey(const STKPTR& stock) {
+  return (static_cast<std::uint32_t>(stock.market) << 16) | stock.index;
+}
 std::unordered_map<std::uint32_t, std::vector<int>>& SeriesByInstrument() {
   static std::unordered_map<std::uint32_t, std::vector<int>> byInstrument;
   return byInstrument;
