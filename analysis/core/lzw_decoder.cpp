@@ -172,7 +172,7 @@ int LCompressLite::Decompress(const std::uint8_t* body, int length, std::uint8_t
         continue;
       }
 
-      // Past 32,767 codes in one block (a body far beyond 8 KB): the limits of Part 1.120.
+      // Past 32,767 codes in one block (a body far beyond 8 KB): the dictionary is full.
       {
         std::size_t from;
         std::uint32_t n;

@@ -143,7 +143,7 @@ TEST_F(DesFileForm, PiecesRoundTripToTheExactLength) {
   }
 }
 
-// Part 1.142, DecryptFile step 3: each count read is brought up to a multiple of 8 and the
+// DecryptFile: each count read is brought up to a multiple of 8 and the
 // sum is compared with the stored plain length.
 TEST_F(DesFileForm, CountsReadRoundedUpAreComparedWithTheStoredLength) {
   struct Case {

@@ -93,7 +93,7 @@ TEST(LzwDecoderTest, HandBuiltStreams) {
   }
 }
 
-// Part 1.120 steps 3-5: the first code of a block is a literal whatever its value (256 aside),
+// The first code of a block is a literal whatever its value (256 aside),
 // and the "more than capacity - 5 written" limit holds only while input bytes remain.
 TEST(LzwDecoderTest, BlockStartLiteralsAndTheOutputLimit) {
   // 'a', then codes 259..262 each one longer: 1 + 2 + 3 + 4 + 5 = 15 bytes of 'a'.
