@@ -1,12 +1,16 @@
 // Data series: bar building (one-minute bars into 5- and 60-minute bars, a day file of
 // 15,000 bars into weeks) as bars per second, and live quotes fed to 256 subscribed
-// instruments as quotes per second.
+// instruments as quotes per second, with tick series of 1,000, 10,000 and 100,000 ticks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/core/bar_builder.h"
+#include "analysis/core/date_util.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
@@ -87,18 +91,78 @@ void BM_BuildWeekBars(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildWeekBars);
 
-// 256 instruments, each with a tick series, a minute series and a 5-minute chart on it.
+// 256 instruments, each with a tick series of range(0) ticks from its tick file and a
+// 5-minute bar series of range(0) / 10 bars from its bar file and the day's bars (built on
+// the instrument's minute series). Each pass feeds every instrument one new trade: a tick
+// appended, the current minute updated, the 5-minute bars rebuilt. Every 256 passes (timing
+// paused) the tick series are reloaded back to the file's ticks, so they never reach the
+// reload margin and each pass measures a live quote on series of about that length.
 void BM_FeedDataAgents(benchmark::State& state) {
   constexpr int kInstruments = 256;
+  constexpr int kPassesPerLoad = 256;
+  const int ticks = static_cast<int>(state.range(0));
   BenchRegistry registry(kInstruments);
+  // One tick file (cumulative volumes 1..ticks) linked under every instrument's name.
+  std::vector<TickRecord> file(static_cast<std::size_t>(ticks));
+  for (int i = 0; i < ticks; ++i) {
+    const unsigned minute = 540 + static_cast<unsigned>(i * 60 / std::max(ticks, 1));
+    file[i] = TickRecord{WithPackedHour(MakePackedTime(2012, 3, 5), minute / 60) | (minute % 60),
+                         5000u + static_cast<std::uint32_t>(i % 7), static_cast<float>(i + 1), 100, 2, {}};
+  }
+  registry.root.Write("data/SHFE/tick/c1000.tik", file);
+  const std::string first = registry.root.Root() + "data/SHFE/tick/c1000.tik";
+  // Written "today" (2012-03-05 09:30 market time), so the freshness check keeps it.
+  plat::SetFileModifiedTime(first, zenbench::UnixOf(2012, 3, 5, 1, 30));
+  // One 5-minute bar file likewise: 45 bars a weekday, ending on the Friday before.
+  std::vector<BarRecord> history(static_cast<std::size_t>(ticks / 10));
+  PackedTime day = MakePackedTime(2012, 3, 2);
+  for (int k = static_cast<int>(history.size()) - 1; k >= 0; --k) {
+    const int slot = 44 - (static_cast<int>(history.size()) - 1 - k) % 45;
+    if (slot == 44 && k != static_cast<int>(history.size()) - 1) {
+      do {
+        PackedTimePrevDay(&day);
+      } while (WeekdayOfDate(day) == 0 || WeekdayOfDate(day) == 6);
+    }
+    const unsigned minute = 545 + static_cast<unsigned>(slot) * 5;
+    history[static_cast<std::size_t>(k)] =
+        BarRecord{WithPackedHour(day, minute / 60) | (minute % 60), 5000, 4990, 5010, 4980, 30, 900, 0};
+  }
+  registry.root.Write("data/SHFE/min/c1000.min", history);
+  const std::string bars = registry.root.Root() + "data/SHFE/min/c1000.min";
+  for (int i = 1; i < kInstruments; ++i) {
+    std::error_code ignored;
+    const std::string code = "c" + std::to_string(1000 + i);
+    std::filesystem::create_hard_link(first, registry.root.Root() + "data/SHFE/tick/" + code + ".tik", ignored);
+    std::filesystem::create_hard_link(bars, registry.root.Root() + "data/SHFE/min/" + code + ".min", ignored);
+  }
+
+  TMarketData* store = GetMarket(0);
+  std::vector<int> tickSeries, barSeries;
   for (int i = 0; i < kInstruments; ++i) {
     STKPTR stock(0, 0, static_cast<std::uint16_t>(i));
-    AttachDataAgent(stock, kSeriesTicks, 0, 1, kSubscriberWindow);
-    AttachDataAgent(stock, kSeriesMinuteBars, 5, 1, kSubscriberWindow);
+    store->quotes[i].volume = static_cast<float>(ticks);
+    tickSeries.push_back(AttachDataAgent(stock, kSeriesTicks, 0, 1, kSubscriberWindow));
+    barSeries.push_back(AttachDataAgent(stock, kSeriesMinuteBars, 5, 1, kSubscriberWindow));
   }
-  TMarketData* store = GetMarket(0);
+  auto reload = [&] {
+    for (int i = 0; i < kInstruments; ++i) {
+      store->quotes[i].volume = static_cast<float>(ticks);   // the live trades are dropped again
+      CDataAgent::Refresh(tickSeries[static_cast<std::size_t>(i)]);
+    }
+  };
+  reload();
+  if (DataAgentAt(tickSeries[0])->count != ticks) state.SkipWithError("tick series not loaded");
+  if (DataAgentAt(barSeries[0])->historyCount != ticks / 10) state.SkipWithError("bar series not loaded");
+
   std::int64_t quotes = 0;
+  int passes = 0;
   for (auto _ : state) {
+    if (++passes == kPassesPerLoad) {
+      state.PauseTiming();
+      reload();
+      passes = 0;
+      state.ResumeTiming();
+    }
     for (int i = 0; i < kInstruments; ++i) {
       RealQuote& q = store->quotes[i];
       q.last = 5000 + static_cast<std::uint32_t>(quotes % 7);
@@ -110,7 +174,9 @@ void BM_FeedDataAgents(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(quotes);
+  state.counters["ticks"] = static_cast<double>(DataAgentAt(tickSeries[0])->count);
+  state.counters["bars"] = static_cast<double>(DataAgentAt(barSeries[0])->count);
 }
-BENCHMARK(BM_FeedDataAgents);
+BENCHMARK(BM_FeedDataAgents)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -43,6 +44,17 @@ class BenchRoot {
  private:
   std::string root_;
 };
+
+// Seconds since 1970 of a UTC date and time.
+inline std::int64_t UnixOf(int year, int month, int day, int hour, int minute) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  return static_cast<std::int64_t>(timegm(&t));
+}
 
 // A futures market in folder SHFE with one group trading 09:00-10:15, 10:30-11:30, 13:30-15:00.
 inline zenterm::MarketInfoRecord FuturesMarket(int instruments) {

@@ -2,6 +2,7 @@
 // output per second, side by side), and frame assembly of plain frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -98,5 +99,30 @@ void BM_FrameAssemblyPlain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
 }
 BENCHMARK(BM_FrameAssemblyPlain)->Arg(128)->Arg(1024)->Arg(8192);
+
+// The anchor of frame assembly: the same stream copied in the same 1460-byte pieces into a
+// receive buffer of the same size, whole frames dropped from its front and the rest moved down.
+void BM_MemcpyFrames(benchmark::State& state) {
+  const std::string body = QuoteRecords().substr(0, static_cast<std::size_t>(state.range(0)));
+  std::string stream;
+  for (int i = 0; i < 64; ++i) stream += zenterm::testing::FrameBytes(8, body);
+  std::vector<std::uint8_t> receive(zenterm::kReceiveBufferSize);
+  for (auto _ : state) {
+    std::size_t fill = 0;
+    for (std::size_t pos = 0; pos < stream.size();) {
+      std::size_t n = std::min<std::size_t>(1460, stream.size() - pos);
+      n = std::min(n, receive.size() - fill);
+      std::memcpy(receive.data() + fill, stream.data() + pos, n);
+      fill += n;
+      pos += n;
+      const std::size_t whole = fill / (10 + body.size()) * (10 + body.size());
+      std::memmove(receive.data(), receive.data() + whole, fill - whole);
+      fill -= whole;
+      benchmark::DoNotOptimize(receive.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+}
+BENCHMARK(BM_MemcpyFrames)->Arg(128)->Arg(1024)->Arg(8192);
 
 }  // namespace

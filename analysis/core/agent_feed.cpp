@@ -153,9 +153,11 @@ bool FeedMinutes(int index, const RealQuote& q, std::uint32_t flags) {
 }  // namespace
 
 void FeedDataAgents(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags) {
-  // Series attached by a handler during this pass load fresh and are not fed again.
+  // Series attached by a handler during this pass load fresh and are not fed again. The
+  // instrument's series are visited in index order, each looked up after the notices of the
+  // one before (which may attach or detach series), as a scan of every index would meet them.
   const int n = DataAgentCount();
-  for (int i = 0; i < n; ++i) {
+  for (int i = agent_detail::NextSeriesOf(stock, -1); i >= 0 && i < n; i = agent_detail::NextSeriesOf(stock, i)) {
     const CDataAgent* s = DataAgentAt(i);
     if (!s->IsLive() || s->stock.market != stock.market || s->stock.index != stock.index) continue;
     bool changed = false;

@@ -1,7 +1,10 @@
 #include "analysis/core/bar_builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/data_agent_detail.h"
@@ -41,6 +44,94 @@ int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, i
   return written;
 }
 
+// GroupBars for a test of the form key(a) == key(b), in one pass: each bar's key is worked
+// out once and each bar is merged into its group as it is met (the same sums in the same
+// order as MergeBars).
+template <typename Key>
+int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key&& key) {
+  if (count <= 0 || outCapacity <= 0) return 0;
+  const bool sumAmount = IsStockLikeType(marketType);
+  int written = 0;
+  int start = 0;
+  auto group = key(in[0].time);
+  std::uint32_t high = in[0].high, low = in[0].low;
+  float volume = 0, amount = 0;
+  auto close = [&](int end) {
+    BarRecord& b = out[written++];
+    b = in[end - 1];
+    b.open = in[start].open;
+    b.high = high;
+    b.low = low;
+    b.volume = volume;
+    if (sumAmount) b.amount = amount;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (i > start) {
+      const auto k = key(in[i].time);
+      if (!(k == group)) {
+        close(i);
+        if (written == outCapacity) return written;
+        start = i;
+        group = k;
+        high = in[i].high;
+        low = in[i].low;
+        volume = 0;
+        amount = 0;
+      }
+    }
+    high = std::max(high, in[i].high);
+    low = std::min(low, in[i].low);
+    volume += in[i].volume;
+    if (sumAmount) amount += in[i].amount;
+  }
+  close(count);
+  return written;
+}
+
+#if defined(__GNUC__)
+#define ZEN_INLINE __attribute__((always_inline)) inline
+#else
+#define ZEN_INLINE inline
+#endif
+
+// The date of WeekEndOf(t) (SameWeek compares those), from a table of the month of the bar
+// before: Zeller's congruence moves by one weekday per day of the month, and WeekEndOf moves
+// one day at a time with NextDay, so from a day of the month the week ends on a later day of
+// it or on one of the first days of the next month.
+class WeekEnds {
+ public:
+  ZEN_INLINE PackedTime operator()(PackedTime t) {
+    if ((t >> 16) != month_) NewMonth(t);
+    const PackedTime end = ends_[PackedDay(t)];
+    return end != kNotInMonth ? end : PackedDateOf(WeekEndOf(t));
+  }
+
+ private:
+  static constexpr PackedTime kNotInMonth = 0xFFFFFFFF;   // never a date: dates have no hour or minute
+
+  void NewMonth(PackedTime t) {
+    month_ = t >> 16;
+    const unsigned year = PackedYear(t), month = PackedMonth(t);
+    const int firstWeekday = WeekdayOfDate(WithPackedDay(t, 1));
+    const unsigned length = DaysInMonth(year, month);
+    const PackedTime thisMonth = t & 0xFFFF0000u;
+    const PackedTime nextMonth = month == 12 ? MakePackedTime(year + 1, 1, 0) : MakePackedTime(year, month + 1, 0);
+    for (unsigned day = 0; day < 32; ++day) {
+      const unsigned end = day + 6 - static_cast<unsigned>((firstWeekday + static_cast<int>(day) + 6) % 7);
+      if (end <= length) {
+        ends_[day] = thisMonth | (end << 11);
+      } else if (day <= length) {
+        ends_[day] = nextMonth | ((end - length) << 11);
+      } else {
+        ends_[day] = kNotInMonth;   // a day the month does not have: as WeekEndOf goes
+      }
+    }
+  }
+
+  std::uint32_t month_ = ~0u;
+  PackedTime ends_[32] = {};
+};
+
 // End time of the one-minute bar that starts at minute m of date's trading day: the next
 // minute, on the next calendar day from midnight on (sessions past midnight count m from 1440).
 PackedTime MinuteBarEnd(PackedTime date, int m) {
@@ -55,8 +146,9 @@ PackedTime MinuteBarEnd(PackedTime date, int m) {
 
 // Bars whose time does not move past the bar before them are dropped in favour of the
 // earlier one; intraday times of 24:00 and later fold into the next day, day-based bars keep
-// their date only.
-void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
+// their date only. Bars before from are already so (left so by the last build) and are not
+// looked at again.
+void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday, int from) {
   auto fix = [intraday](BarRecord& b) {
     if (!intraday) {
       b.time = PackedDateOf(b.time);
@@ -67,7 +159,7 @@ void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
     }
   };
   int& h = s.historyCount;
-  for (int i = 0; i < count; ++i) {
+  for (int i = from; i < count; ++i) {
     fix(bars[i]);
     if (i == 0 || bars[i].time > bars[i - 1].time) continue;
     int j = i + 1;
@@ -85,6 +177,32 @@ void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday) {
     std::memmove(bars + i, bars + j, static_cast<std::size_t>(count - j) * sizeof(BarRecord));
     count -= j - i;
   }
+}
+
+// defui.ini [UI] TodayMinOnly. Read again by every build that re-reads the bar files (a
+// chart attaching or refreshing, as after the display options change it) and otherwise at
+// least every kTodayOnlyReread: a live quote rebuilds each bar series on its instrument,
+// and reading the INI file for each (a path lookup and a stat at the least, a scan of the
+// user folder when the file is missing) cost more than the whole rebuild.
+constexpr auto kTodayOnlyReread = std::chrono::milliseconds(100);
+
+bool TodayMinutesOnly(bool fresh) {
+  struct Read {
+    std::mutex mutex;
+    std::string file;
+    bool value = false;
+    std::chrono::steady_clock::time_point at;
+  };
+  static Read last;
+  const std::string file = UserFile("defui.ini");
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(last.mutex);
+  if (fresh || file != last.file || now - last.at >= kTodayOnlyReread) {
+    last.value = plat::IniGetInt(file, "UI", "TodayMinOnly", 0) != 0;
+    last.file = file;
+    last.at = now;
+  }
+  return last.value;
 }
 
 void DivideByUnit(BarRecord* bars, int count, float unit, bool amountToo) {
@@ -148,9 +266,17 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
   }
   const int all = count + 1;   // no size limit
   switch (period) {
-    case 9: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameWeek(a.time, b.time); }); return;
-    case 10: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameMonth(a.time, b.time); }); return;
-    case 11: outCount = GroupBars(in, count, out, outCapacity, all, marketType, [](auto& a, auto& b) { return SameQuarter(a.time, b.time); }); return;
+    // SameWeek, SameMonth and SameQuarter, each as the equality of a key of one bar.
+    case 9: {
+      WeekEnds weekEnd;
+      outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, weekEnd);
+      return;
+    }
+    case 10: outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, [](PackedTime t) { return t >> 16; }); return;
+    case 11:
+      outCount = GroupBarsByKey(in, count, out, outCapacity, marketType,
+                                [](PackedTime t) { return PackedYear(t) * 8 + (PackedMonth(t) + 2) / 3; });
+      return;
     case 2: case 5: case 6: case 3: case 13: case 14: {
       std::uint32_t size = 3;
       if (period == 6) size = 6;
@@ -310,8 +436,7 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
 
   const bool shortIntraday = period == 1 || period == 2 || period == 4 || period == 5 || period == 6 ||
                              (period == 3 && n < 60);
-  if (shortIntraday && store->IsCurrentTradingDay(g) &&
-      plat::IniGetInt(UserFile("defui.ini"), "UI", "TodayMinOnly", 0) != 0) {
+  if (shortIntraday && store->IsCurrentTradingDay(g) && TodayMinutesOnly(reRead)) {
     s->lastHistoryComplete = 1;
     h = 0;
     s->historyLastVolume = s->historyLastAmount = 0;
@@ -383,8 +508,12 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
     }
   }
   if (unit != 1) DivideByUnit(bars + h, count, unit, divideAmount);
+  // A build without the files re-read keeps the history bars the last build normalised
+  // (moved down at most), save the last one, which a day-based series updates in place: a
+  // live quote then costs the same however long the history is.
+  const int normalised = reRead ? 0 : std::max(h - 1, 0);
   count += h;
-  Normalise(*s, bars, count, intraday);
+  Normalise(*s, bars, count, intraday, normalised);
   s->count = count;
   return true;
 }

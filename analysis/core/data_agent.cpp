@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "analysis/core/data_agent_detail.h"
 #include "analysis/core/info_requests.h"
@@ -24,11 +26,36 @@ std::deque<CDataAgent>& Agents() {
 
 std::uint32_t nextRequesterId = 1;
 
+// The indexes of each instrument's series (set up by an attach, not yet released), in
+// ascending order: a live quote reaches its instrument's few series without looking through
+// every series.
+std::uint32_t InstrumentKey(const STKPTR& stock) {
+  return (static_cast<std::uint32_t>(stock.market) << 16) | stock.index;
+}
+std::unordered_map<std::uint32_t, std::vector<int>>& SeriesByInstrument() {
+  static std::unordered_map<std::uint32_t, std::vector<int>> byInstrument;
+  return byInstrument;
+}
+void IndexSeries(const STKPTR& stock, int index) {
+  std::vector<int>& list = SeriesByInstrument()[InstrumentKey(stock)];
+  list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+}
+void UnindexSeries(const STKPTR& stock, int index) {
+  auto it = SeriesByInstrument().find(InstrumentKey(stock));
+  if (it == SeriesByInstrument().end()) return;
+  std::vector<int>& list = it->second;
+  auto at = std::lower_bound(list.begin(), list.end(), index);
+  if (at != list.end() && *at == index) list.erase(at);
+  if (list.empty()) SeriesByInstrument().erase(it);
+}
+
 bool SameInstrument(const CDataAgent& s, const STKPTR& stock) {
   return s.stock.market == stock.market && s.stock.index == stock.index;
 }
 
-void Release(CDataAgent& s) {
+void Release(int index) {
+  CDataAgent& s = Agents()[static_cast<std::size_t>(index)];
+  UnindexSeries(s.stock, index);
   MemFree(s.records);
   MemFree(s.dayBuffer);
   s = CDataAgent{};
@@ -106,6 +133,7 @@ int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parame
   CDataAgent& s = agents[static_cast<std::size_t>(index)];
   s = CDataAgent{};
   s.stock = STKPTR(stock.market, 0, stock.index);
+  IndexSeries(s.stock, index);
   s.kind = kind;
   s.parameter = parameter;
   s.requesterId = nextRequesterId++;
@@ -137,7 +165,7 @@ void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind) {
   int parent = s->parentIndex;
   s->parentIndex = -1;
   if (parent >= 0) DetachDataAgent(parent, static_cast<std::uint32_t>(index), kSubscriberSeries);
-  Release(*s);
+  Release(index);
 }
 
 void CDataAgent::GetItems(int series, const void*& items, int& count) {
@@ -243,11 +271,20 @@ void RefreshDataAgents(int market, int group) {
 }
 
 void FreeDataAgents() {
-  for (CDataAgent& s : Agents()) Release(s);
+  for (int i = 0; i < DataAgentCount(); ++i) Release(i);
   Agents().clear();
+  SeriesByInstrument().clear();
 }
 
 namespace agent_detail {
+
+int NextSeriesOf(const STKPTR& stock, int after) {
+  auto it = SeriesByInstrument().find(InstrumentKey(stock));
+  if (it == SeriesByInstrument().end()) return -1;
+  const std::vector<int>& list = it->second;
+  auto next = std::upper_bound(list.begin(), list.end(), after);
+  return next == list.end() ? -1 : *next;
+}
 
 bool ReloadSeries(int index, bool askServer) {
   const CDataAgent* s = DataAgentAt(index);

@@ -23,6 +23,10 @@ void SendToWindows(int index, std::uintptr_t wParam);
 // when asked and told with wParam.
 void NotifyDependents(int index, std::uintptr_t wParam, bool rebuild);
 
+// The smallest index above after of a series set up for the instrument (and not released
+// since), or -1: the instrument's series in index order, as a scan of every index finds them.
+int NextSeriesOf(const STKPTR& stock, int after);
+
 // The store of a series' instrument and the instrument's group; null for no instrument.
 TMarketData* StoreOf(const CDataAgent& series, int& group);
 // Index of the minute record that is being traded now: 0 before the first session, the

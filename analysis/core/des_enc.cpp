@@ -1,6 +1,7 @@
 #include "analysis/core/des_enc.h"
 
-#include <array>
+#include <bit>
+#include <type_traits>
 #include <cstring>
 #include <string>
 
@@ -75,55 +76,125 @@ constexpr std::uint64_t Permute(std::uint64_t in, const std::uint8_t (&table)[N]
   return out;
 }
 
-// A permutation applied one input byte at a time: out = OR of part[k][byte k of in].
-struct ByteTables {
-  std::uint64_t part[8][256];
-};
-template <std::size_t N>
-constexpr ByteTables MakeByteTables(const std::uint8_t (&table)[N]) {
-  ByteTables t{};
-  for (int k = 0; k < 8; ++k) {
-    for (int v = 0; v < 256; ++v) t.part[k][v] = Permute(static_cast<std::uint64_t>(v) << (8 * k), table);
-  }
-  return t;
-}
-constexpr ByteTables kIPTables = MakeByteTables(kIP);
-constexpr ByteTables kIPInverseTables = MakeByteTables(kIPInverse);
-constexpr ByteTables kETables = MakeByteTables(kE);   // only the low 4 input bytes are used
-
-std::uint64_t Apply(const ByteTables& t, std::uint64_t in, int bytes) {
-  std::uint64_t out = 0;
-  for (int k = 0; k < bytes; ++k) out |= t.part[k][(in >> (8 * k)) & 0xFF];
-  return out;
-}
-
-// S-box j and the P permutation in one step: 6-bit group (b1 in bit 0) -> its share of f.
+// The S-boxes and P in one table per S-box, indexed by a byte whose low 6 bits are the group
+// (b1 in bit 0) and whose top 2 bits are ignored: each entry is that group's share of f.
 struct SPTables {
-  std::uint32_t sp[8][64];
+  std::uint32_t sp[8][256];
 };
 constexpr SPTables MakeSP() {
   SPTables t{};
   for (int j = 0; j < 8; ++j) {
-    for (int g = 0; g < 64; ++g) {
+    for (int v = 0; v < 256; ++v) {
+      const int g = v & 0x3F;
       int b[6];
       for (int i = 0; i < 6; ++i) b[i] = (g >> i) & 1;
       int row = 2 * b[0] + b[5];
       int col = 8 * b[1] + 4 * b[2] + 2 * b[3] + b[4];
       // The result lands least significant bit first: v & 1 becomes bit 4j + 1.
       std::uint64_t s = static_cast<std::uint64_t>(kS[j][row][col]) << (4 * j);
-      t.sp[j][g] = static_cast<std::uint32_t>(Permute(s, kP));
+      t.sp[j][v] = static_cast<std::uint32_t>(Permute(s, kP));
     }
   }
   return t;
 }
 constexpr SPTables kSP = MakeSP();
 
-std::uint32_t F(std::uint32_t half, std::uint64_t subkey) {
-  std::uint64_t x = Apply(kETables, half, 4) ^ subkey;
+constexpr std::uint32_t RotateLeft(std::uint32_t v, int s) { return (v << s) | (v >> (32 - s)); }
+constexpr std::uint32_t RotateRight(std::uint32_t v, int s) { return (v >> s) | (v << (32 - s)); }
+
+// E takes group j of a half from bits 4j - 1 .. 4j + 4 (0-based, modulo 32), so the groups
+// of S-boxes 0, 2, 4, 6 are the low 6 bits of the bytes of the half rotated left by 1, and
+// those of S-boxes 1, 3, 5, 7 the low 6 bits of the bytes of the half rotated right by 3.
+// A subkey is kept in the same two words: its 6-bit groups moved to the same places.
+constexpr std::uint32_t EvenGroups(std::uint32_t half) { return RotateLeft(half, 1); }
+constexpr std::uint32_t OddGroups(std::uint32_t half) { return RotateRight(half, 3); }
+constexpr void SplitSubkey(std::uint64_t subkey, std::uint32_t& even, std::uint32_t& odd) {
+  even = odd = 0;
+  for (int k = 0; k < 4; ++k) {
+    even |= static_cast<std::uint32_t>((subkey >> (12 * k)) & 0x3F) << (8 * k);
+    odd |= static_cast<std::uint32_t>((subkey >> (12 * k + 6)) & 0x3F) << (8 * k);
+  }
+}
+
+// f(half, K) with K split as above.
+inline std::uint32_t F(std::uint32_t half, const std::uint32_t key[2]) {
+  std::uint32_t u = EvenGroups(half) ^ key[0];
+  std::uint32_t t = OddGroups(half) ^ key[1];
+#if defined(__GNUC__)
+  // Keeps the table indexes in general registers: vectorising the blocks' iterations only
+  // moves every index out of a vector register again before its load.
+  asm("" : "+r"(u), "+r"(t));
+#endif
+  return kSP.sp[0][u & 0xFF] ^ kSP.sp[2][(u >> 8) & 0xFF] ^ kSP.sp[4][(u >> 16) & 0xFF] ^ kSP.sp[6][u >> 24] ^
+         kSP.sp[1][t & 0xFF] ^ kSP.sp[3][(t >> 8) & 0xFF] ^ kSP.sp[5][(t >> 16) & 0xFF] ^ kSP.sp[7][t >> 24];
+}
+
+// The reference form of f: E as a table, then the S-boxes and P. Only checks the split form.
+constexpr std::uint32_t ReferenceF(std::uint32_t half, std::uint64_t subkey) {
+  const std::uint64_t x = Permute(half, kE) ^ subkey;
   std::uint32_t out = 0;
   for (int j = 0; j < 8; ++j) out |= kSP.sp[j][(x >> (6 * j)) & 0x3F];
   return out;
 }
+constexpr bool SplitFormMatches() {
+  std::uint64_t subkey = 0x123456789ABCull;
+  std::uint32_t half = 0x89ABCDEFu;
+  for (int i = 0; i < 64; ++i) {
+    std::uint32_t key[2] = {};
+    SplitSubkey(subkey, key[0], key[1]);
+    const std::uint32_t u = EvenGroups(half) ^ key[0];
+    const std::uint32_t t = OddGroups(half) ^ key[1];
+    std::uint32_t f = 0;
+    for (int k = 0; k < 4; ++k) f ^= kSP.sp[2 * k][(u >> (8 * k)) & 0xFF] ^ kSP.sp[2 * k + 1][(t >> (8 * k)) & 0xFF];
+    if (f != ReferenceF(half, subkey)) return false;
+    subkey = (subkey * 6364136223846793005ull + 1442695040888963407ull) & 0xFFFFFFFFFFFFull;
+    half = half * 1664525u + 1013904223u;
+  }
+  return true;
+}
+static_assert(SplitFormMatches());
+
+// IP and its inverse as byte reversal and delta swaps (each exchanges two index bits of the
+// 64 bit positions, or flips one): IP sends bit 8 * (7 - k) + s(o) to bit 8 * o + k.
+constexpr std::uint64_t DeltaSwap(std::uint64_t x, std::uint64_t mask, int shift) {
+  const std::uint64_t t = ((x >> shift) ^ x) & mask;
+  return x ^ t ^ (t << shift);
+}
+constexpr std::uint64_t ByteSwap(std::uint64_t x) {
+#if defined(__GNUC__)
+  if (!std::is_constant_evaluated()) return __builtin_bswap64(x);
+#endif
+  std::uint64_t out = 0;
+  for (int k = 0; k < 8; ++k) out |= ((x >> (8 * k)) & 0xFF) << (8 * (7 - k));
+  return out;
+}
+constexpr std::uint64_t InitialPermutation(std::uint64_t x) {
+  x = ByteSwap(x);
+  x = DeltaSwap(x, 0x5555555555555555ull, 1);   // flips bit index 0
+  x = DeltaSwap(x, 0x2222222222222222ull, 1);   // exchanges bit indexes 0 and 1
+  x = DeltaSwap(x, 0x00AA00AA00AA00AAull, 7);   // 0 and 3
+  x = DeltaSwap(x, 0x0C0C0C0C0C0C0C0Cull, 2);   // 1 and 2
+  x = DeltaSwap(x, 0x0000CCCC0000CCCCull, 14);  // 1 and 4
+  return DeltaSwap(x, 0x00000000F0F0F0F0ull, 28);  // 2 and 5
+}
+constexpr std::uint64_t FinalPermutation(std::uint64_t x) {
+  x = DeltaSwap(x, 0x00000000F0F0F0F0ull, 28);
+  x = DeltaSwap(x, 0x0000CCCC0000CCCCull, 14);
+  x = DeltaSwap(x, 0x0C0C0C0C0C0C0C0Cull, 2);
+  x = DeltaSwap(x, 0x00AA00AA00AA00AAull, 7);
+  x = DeltaSwap(x, 0x2222222222222222ull, 1);
+  x = DeltaSwap(x, 0x5555555555555555ull, 1);
+  return ByteSwap(x);
+}
+// Bit permutations agree when they agree on every single bit.
+constexpr bool PermutationsMatch() {
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (InitialPermutation(bit) != Permute(bit, kIP) || FinalPermutation(bit) != Permute(bit, kIPInverse)) return false;
+  }
+  return true;
+}
+static_assert(PermutationsMatch());
 
 void MakeSchedule(const char* key8, std::uint64_t (&keys)[16]) {
   std::uint64_t key = 0;
@@ -139,35 +210,103 @@ void MakeSchedule(const char* key8, std::uint64_t (&keys)[16]) {
   }
 }
 
-std::uint64_t RunRounds(std::uint64_t block, const std::uint64_t (&keys)[16], bool encipher) {
-  std::uint64_t x = Apply(kIPTables, block, 8);
-  auto l = static_cast<std::uint32_t>(x);
-  auto r = static_cast<std::uint32_t>(x >> 32);
-  if (encipher) {
-    for (int n = 0; n < 16; ++n) {
-      std::uint32_t next = l ^ F(r, keys[n]);
-      l = r;
-      r = next;
-    }
-  } else {
-    // The halves were not exchanged at the end, so the rounds run with their roles exchanged.
-    for (int n = 15; n >= 0; --n) {
-      std::uint32_t next = r ^ F(l, keys[n]);
-      r = l;
-      l = next;
-    }
+// Loops the compiler must unroll, so that the blocks' halves stay in registers.
+#if defined(__clang__)
+#define ZEN_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define ZEN_UNROLL _Pragma("GCC unroll 16")
+#else
+#define ZEN_UNROLL
+#endif
+
+// The 16 iterations on B blocks at once (ECB blocks are independent, so their iterations
+// interleave). In place: after each pair of iterations l and r hold L and R again.
+template <int B>
+inline void Encipher16(std::uint32_t (&l)[B], std::uint32_t (&r)[B], const std::uint32_t (*keys)[2]) {
+  ZEN_UNROLL
+  for (int n = 0; n < 16; n += 2) {
+    ZEN_UNROLL
+    for (int b = 0; b < B; ++b) l[b] ^= F(r[b], keys[n]);
+    ZEN_UNROLL
+    for (int b = 0; b < B; ++b) r[b] ^= F(l[b], keys[n + 1]);
   }
-  return Apply(kIPInverseTables, static_cast<std::uint64_t>(l) | (static_cast<std::uint64_t>(r) << 32), 8);
+}
+// The halves were not exchanged at the end, so deciphering runs with their roles exchanged.
+template <int B>
+inline void Decipher16(std::uint32_t (&l)[B], std::uint32_t (&r)[B], const std::uint32_t (*keys)[2]) {
+  ZEN_UNROLL
+  for (int n = 15; n > 0; n -= 2) {
+    ZEN_UNROLL
+    for (int b = 0; b < B; ++b) r[b] ^= F(l[b], keys[n]);
+    ZEN_UNROLL
+    for (int b = 0; b < B; ++b) l[b] ^= F(r[b], keys[n - 1]);
+  }
 }
 
 std::uint64_t LoadLE(const unsigned char* p) {
   std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  }
   return v;
 }
 void StoreLE(unsigned char* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+  }
 }
+
+using RoundKeys = std::uint32_t[16][2];
+
+// B blocks from in to out: IP, the iterations, the inverse IP. Triple: enciphered with the
+// first keys, deciphered with the second, enciphered with the first (and the reverse for
+// deciphering); the inverse IP of one stage and the IP of the next cancel out.
+template <int B, bool Triple, bool Encipher>
+inline void CipherBlocks(unsigned char* out, const unsigned char* in, const RoundKeys& first, const RoundKeys& second) {
+  std::uint32_t l[B], r[B];
+  ZEN_UNROLL
+  for (int b = 0; b < B; ++b) {
+    const std::uint64_t x = InitialPermutation(LoadLE(in + 8 * b));
+    l[b] = static_cast<std::uint32_t>(x);
+    r[b] = static_cast<std::uint32_t>(x >> 32);
+  }
+  if constexpr (Encipher) {
+    Encipher16(l, r, first);
+    if constexpr (Triple) {
+      Decipher16(l, r, second);
+      Encipher16(l, r, first);
+    }
+  } else {
+    Decipher16(l, r, first);
+    if constexpr (Triple) {
+      Encipher16(l, r, second);
+      Decipher16(l, r, first);
+    }
+  }
+  ZEN_UNROLL
+  for (int b = 0; b < B; ++b) {
+    StoreLE(out + 8 * b, FinalPermutation(static_cast<std::uint64_t>(l[b]) | (static_cast<std::uint64_t>(r[b]) << 32)));
+  }
+}
+
+// Four blocks at a time while they last (unless output and input overlap without being the
+// same buffer: then block by block, each read before it is written, as always).
+template <bool Triple, bool Encipher>
+void CipherBuffer(unsigned char* out, const unsigned char* in, std::size_t length, const RoundKeys& first,
+                  const RoundKeys& second) {
+  const std::size_t blocks = length / 8;
+  std::size_t i = 0;
+  const bool apart = out == in || out + length <= in || in + length <= out;
+  if (apart) {
+    for (; i + 4 <= blocks; i += 4) CipherBlocks<4, Triple, Encipher>(out + 8 * i, in + 8 * i, first, second);
+  }
+  for (; i < blocks; ++i) CipherBlocks<1, Triple, Encipher>(out + 8 * i, in + 8 * i, first, second);
+}
+
 void PutU32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -240,29 +379,34 @@ int CDesEnc::SetKey(const char* keyText) {
   MakeSchedule(keyText_, firstKeys_);
   triple_ = n > 8 ? 1 : 0;
   if (triple_) MakeSchedule(keyText_ + 8, secondKeys_);
+  for (int k = 0; k < 16; ++k) {
+    SplitSubkey(firstKeys_[k], firstRoundKeys_[k][0], firstRoundKeys_[k][1]);
+    SplitSubkey(secondKeys_[k], secondRoundKeys_[k][0], secondRoundKeys_[k][1]);
+  }
   hasKey_ = true;
   return 1;
-}
-
-std::uint64_t CDesEnc::CipherBlock(std::uint64_t block, bool encipher) const {
-  if (!triple_) return RunRounds(block, firstKeys_, encipher);
-  block = RunRounds(block, firstKeys_, encipher);
-  block = RunRounds(block, secondKeys_, !encipher);
-  return RunRounds(block, firstKeys_, encipher);
 }
 
 void CDesEnc::Encrypt(void* output, const void* input, std::size_t length) const {
   if (!hasKey_ || !output || !input) return;
   auto* out = static_cast<unsigned char*>(output);
   auto* in = static_cast<const unsigned char*>(input);
-  for (std::size_t i = 0; i + 8 <= length; i += 8) StoreLE(out + i, CipherBlock(LoadLE(in + i), true));
+  if (triple_) {
+    CipherBuffer<true, true>(out, in, length, firstRoundKeys_, secondRoundKeys_);
+  } else {
+    CipherBuffer<false, true>(out, in, length, firstRoundKeys_, secondRoundKeys_);
+  }
 }
 
 void CDesEnc::Decrypt(void* output, const void* input, std::size_t length) const {
   if (!hasKey_ || !output || !input) return;
   auto* out = static_cast<unsigned char*>(output);
   auto* in = static_cast<const unsigned char*>(input);
-  for (std::size_t i = 0; i + 8 <= length; i += 8) StoreLE(out + i, CipherBlock(LoadLE(in + i), false));
+  if (triple_) {
+    CipherBuffer<true, false>(out, in, length, firstRoundKeys_, secondRoundKeys_);
+  } else {
+    CipherBuffer<false, false>(out, in, length, firstRoundKeys_, secondRoundKeys_);
+  }
 }
 
 int CDesEnc::EncryptFile(const char* plainPath, const char* cipherPath) const {
@@ -322,12 +466,13 @@ int CDesEnc::DecryptFile(const char* cipherPath, const char* plainPath) const {
       std::memset(piece + got, 0, padded - got);
       Decrypt(piece, piece, padded);
       if (!out.Write(piece, padded)) return 0;
-      bodyRead += got;
+      bodyRead += padded;
     }
     if (got < kPiece) break;
   }
-  // A body shorter than the stored length, brought up to whole blocks, was cut off.
-  if (bodyRead < RoundUp8(plainLength)) return 0;
+  // The counts read, each brought up to whole blocks, must cover the stored length; a last
+  // piece cut inside its final block still does (that block is completed with zero bytes).
+  if (bodyRead < plainLength) return 0;
   if (plat::FileHandleSeek(out.handle(), plainLength, plat::FILE_BEGIN) != plainLength ||
       !plat::FileHandleSetEnd(out.handle())) {
     return 0;

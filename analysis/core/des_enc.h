@@ -47,12 +47,14 @@ class CDesEnc {
   int DecryptFile(const char* cipherPath, const char* plainPath) const;
 
  private:
-  std::uint64_t CipherBlock(std::uint64_t block, bool encipher) const;
-
   int triple_ = 0;
   char keyText_[16] = {};
   std::uint64_t firstKeys_[16] = {};    // 48-bit subkeys K1..K16 from characters 1-8
   std::uint64_t secondKeys_[16] = {};   // from characters 9-16, when triple
+  // The same subkeys as the iterations take them: the 6-bit groups of S-boxes 0, 2, 4, 6
+  // in the bytes of the first word, those of 1, 3, 5, 7 in the second (des_enc.cpp).
+  std::uint32_t firstRoundKeys_[16][2] = {};
+  std::uint32_t secondRoundKeys_[16][2] = {};
   bool hasKey_ = false;
 };
 

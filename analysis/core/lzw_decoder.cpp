@@ -10,35 +10,46 @@ constexpr std::uint32_t kWidenCode = 257;
 constexpr std::uint32_t kResetCode = 258;
 constexpr std::uint32_t kFirstFree = 259;
 constexpr std::uint32_t kLongestChainStart = 35023;
-constexpr int kLongestString = 35023;
+constexpr std::uint32_t kLongestString = 35023;
 constexpr std::uint32_t kLargestPrefix = 32767;
 constexpr int kTagLength = 5;
 
-// Most significant bit first, across byte boundaries. A code that the body does not hold
-// whole counts as the end of the input: well-formed bodies end on a code boundary.
-class BitReader {
- public:
-  BitReader(const std::uint8_t* data, int length, int startByte)
-      : data_(data), length_(length), bitPos_(static_cast<std::int64_t>(startByte) * 8) {}
+// Below this next free code no chain can start at 35,023 or more, meet a prefix above
+// 32,767 or be longer than 35,023 characters, and the dictionary cannot be full: every
+// prefix is below the code it defines, and a string grows by one character per code.
+constexpr std::uint32_t kChecksFrom = kLargestPrefix + 1;
 
-  // width is at most 16, so a code spans at most three bytes.
-  bool Read(int width, std::uint32_t& code) {
-    if (bitPos_ + width > static_cast<std::int64_t>(length_) * 8) return false;
-    const int byte = static_cast<int>(bitPos_ >> 3);
-    const int shift = static_cast<int>(bitPos_ & 7);
-    std::uint32_t window = static_cast<std::uint32_t>(data_[byte]) << 16;
-    if (byte + 1 < length_) window |= static_cast<std::uint32_t>(data_[byte + 1]) << 8;
-    if (byte + 2 < length_) window |= data_[byte + 2];
-    code = (window >> (24 - shift - width)) & ((1u << width) - 1);
-    bitPos_ += width;
-    return true;
-  }
+#if defined(__GNUC__)
+#define ZEN_LIKELY(x) __builtin_expect(!!(x), 1)
+#define ZEN_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define ZEN_LIKELY(x) (x)
+#define ZEN_UNLIKELY(x) (x)
+#endif
 
- private:
-  const std::uint8_t* data_;
-  int length_;
-  std::int64_t bitPos_;
+// Four body bytes from p, the first one most significant.
+inline std::uint32_t LoadBigEndian32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Every byte value at its own index, padded so that 16 bytes can be read from any of them:
+// the source of a literal code when it is copied like a dictionary string.
+struct ByteTable {
+  std::uint8_t bytes[256 + 16];
 };
+constexpr ByteTable MakeByteTable() {
+  ByteTable t{};
+  for (int i = 0; i < 256; ++i) t.bytes[i] = static_cast<std::uint8_t>(i);
+  return t;
+}
+constexpr ByteTable kBytes = MakeByteTable();
+
+// Copies n bytes forward from src to dst, each byte read after the bytes before it were
+// written (so a source that runs into dst repeats itself, as LZ77 copies do).
+inline void CopyExact(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
 
 }  // namespace
 
@@ -47,98 +58,171 @@ int LCompressLite::Decompress(const std::uint8_t* body, int length, std::uint8_t
   if (!body || length < kTagLength || std::memcmp(body, "WMC15", kTagLength) != 0) return kBadTag;
   if (!out || capacity <= 0) return kOutputFull;
 
-  BitReader bits(body, length, kTagLength);
-  int written = 0;
-  std::uint32_t code = 0;
+  const std::size_t size = static_cast<std::size_t>(length);
+  std::uint8_t* w = out;                                       // next byte to write
+  std::uint8_t* const end = out + static_cast<std::size_t>(capacity);
+  std::size_t bitPos = static_cast<std::size_t>(kTagLength) * 8;
+  int result = kOk;
+
+  // One code of width bits at bitPos, most significant bit first. False when the body does
+  // not hold it whole: well-formed bodies end on a code boundary, so that is the end of input.
+  auto readCode = [&](int width, std::uint32_t& code) -> bool {
+    const std::size_t byte = bitPos >> 3;
+    const unsigned shift = static_cast<unsigned>(bitPos & 7);
+    std::uint32_t window;
+    if (ZEN_LIKELY(byte + 4 <= size)) {
+      window = LoadBigEndian32(body + byte);
+    } else {
+      if (bitPos + static_cast<std::size_t>(width) > size * 8) return false;
+      window = static_cast<std::uint32_t>(body[byte]) << 24;
+      if (byte + 1 < size) window |= static_cast<std::uint32_t>(body[byte + 1]) << 16;
+      if (byte + 2 < size) window |= static_cast<std::uint32_t>(body[byte + 2]) << 8;
+    }
+    // width <= 16 and shift <= 7: the code lies in the top 23 bits of the window.
+    code = (window << shift) >> (32 - width);
+    bitPos += static_cast<std::size_t>(width);
+    return true;
+  };
 
   for (;;) {
     // Block start: the dictionary is cleared by resetting the next free code.
     int width = 9;
     std::uint32_t nextFree = kFirstFree;
-    if (!bits.Read(width, code) || code == kEndCode) {
-      outLength = written;
-      return kOk;
+    std::uint32_t code = 0;
+    if (!readCode(width, code) || code == kEndCode) break;
+    // Any other code opening a block is a literal: its low 8 bits are written, and that byte
+    // is the previous code's string from here on.
+    if (w == end) {
+      result = kOutputFull;
+      break;
     }
-    if (code > 0xFF) {   // a block opens with a byte, never a control or dictionary code
-      outLength = written;
-      return kBadCode;
-    }
-    if (written >= capacity) {
-      outLength = written;
-      return kOutputFull;
-    }
-    out[written++] = static_cast<std::uint8_t>(code);
+    code &= 0xFF;
+    *w = static_cast<std::uint8_t>(code);
     std::uint32_t prev = code;
-    std::uint8_t firstChar = static_cast<std::uint8_t>(code);
+    std::uint32_t prevPos = static_cast<std::uint32_t>(w - out);
+    std::uint32_t prevLength = 1;
+    ++w;
 
     bool reset = false;
     while (!reset) {
-      if (written > capacity - 5) {
-        outLength = written;
-        return kOutputFull;
+      // The limit holds while input bytes remain (the reader loads bytes whole); input used up
+      // ends the data with success.
+      if (ZEN_UNLIKELY((bitPos >> 3) + 4 > size) && (bitPos + 7) >> 3 >= size) goto done;
+      if (ZEN_UNLIKELY(end - w < 5)) {   // more than capacity - 5 written
+        result = kOutputFull;
+        goto done;
       }
-      if (!bits.Read(width, code) || code == kEndCode) {
-        outLength = written;
-        return kOk;
-      }
-      if (code == kResetCode) {
-        reset = true;
-        continue;
-      }
-      if (code == kWidenCode) {
-        if (++width > kMaxCodeWidth) {
-          outLength = written;
-          return kBadCode;
+      if (!readCode(width, code)) goto done;
+
+      if (ZEN_UNLIKELY(code - kEndCode <= kResetCode - kEndCode)) {
+        if (code == kEndCode) goto done;
+        if (code == kResetCode) {
+          reset = true;
+        } else if (++width > kMaxCodeWidth) {
+          result = kBadCode;
+          goto done;
         }
         continue;
       }
-      if (code > nextFree) {   // never defined: a corrupt stream
-        outLength = written;
-        return kBadCode;
+      if (ZEN_UNLIKELY(code > nextFree)) {   // never defined: a corrupt stream
+        result = kBadCode;
+        goto done;
       }
 
-      // Expand the string onto the stack, last character first.
-      int depth = 0;
-      std::uint32_t c = code;
-      if (code == nextFree) {   // the string being defined: previous string + its first char
-        stack_[depth++] = firstChar;
-        c = prev;
-      }
-      if (c >= kLongestChainStart) {
-        outLength = written;
-        return kBadCode;
-      }
-      while (c >= kFirstFree) {
-        if (depth >= kLongestString || dict_[c].prefix > kLargestPrefix) {
-          outLength = written;
-          return kBadCode;
+      if (ZEN_LIKELY(nextFree < kChecksFrom)) {
+        // The code about to be defined is the previous string and the first character of
+        // this one, which follows it: out[prevPos, prevPos + prevLength + 1). Defined first,
+        // it is also the string of the code being defined (previous string + its own first
+        // character), read as it is written.
+        dict_[nextFree] = Entry{prevPos, static_cast<std::uint16_t>(prevLength + 1), static_cast<std::uint16_t>(prev)};
+        const std::uint8_t* from;
+        std::size_t n;
+        if (code < kEndCode) {
+          from = &kBytes.bytes[code];
+          n = 1;
+        } else {
+          from = out + dict_[code].offset;
+          n = dict_[code].length;
         }
-        stack_[depth++] = static_cast<std::uint8_t>(dict_[c].ch);
-        c = dict_[c].prefix;
+        if (ZEN_UNLIKELY(n > static_cast<std::size_t>(end - w))) {   // does not fit: output full
+          result = kOutputFull;
+          goto done;
+        }
+        // Strings of codes already defined lie wholly before w, so whole 16-byte pieces copy
+        // them right (what runs past n is rewritten later): one piece read whole before it is
+        // written, or several when the string, and so its distance back, is longer than 16.
+        // The code being defined overlaps its source by one character and is copied so only
+        // when that lies 16 or more back.
+        if (ZEN_LIKELY(static_cast<std::size_t>(end - w) >= n + 15 && (code != nextFree || n > 16))) {
+          if (n <= 16) {
+            std::uint8_t piece[16];
+            std::memcpy(piece, from, 16);
+            std::memcpy(w, piece, 16);
+          } else {
+            for (std::size_t i = 0; i < n; i += 16) std::memcpy(w + i, from + i, 16);
+          }
+        } else {
+          CopyExact(w, from, n);
+        }
+        ++nextFree;
+        prev = code;
+        prevPos = static_cast<std::uint32_t>(w - out);
+        prevLength = static_cast<std::uint32_t>(n);
+        w += n;
+        continue;
       }
-      if (c > 0xFF || depth >= kLongestString) {
-        outLength = written;
-        return kBadCode;
-      }
-      stack_[depth++] = static_cast<std::uint8_t>(c);
 
-      if (depth > capacity - written) {
-        outLength = written;
-        return kOutputFull;
+      // Past 32,767 codes in one block (a body far beyond 8 KB): the dictionary is full.
+      {
+        std::size_t from;
+        std::uint32_t n;
+        std::uint32_t chainStart;
+        if (code < kEndCode) {
+          from = 0;
+          n = 1;
+          chainStart = code;
+        } else if (code == nextFree) {
+          from = prevPos;
+          n = prevLength + 1;
+          chainStart = prev;
+        } else {
+          from = dict_[code].offset;
+          n = dict_[code].length;
+          chainStart = code;
+        }
+        // Prefixes lie below the codes they define, so the first link of a chain has the
+        // largest prefix.
+        if (chainStart >= kLongestChainStart || (chainStart >= kFirstFree && dict_[chainStart].prefix > kLargestPrefix) ||
+            n > kLongestString) {
+          result = kBadCode;
+          goto done;
+        }
+        if (n > static_cast<std::size_t>(end - w)) {
+          result = kOutputFull;
+          goto done;
+        }
+        if (code < kEndCode) {
+          *w = static_cast<std::uint8_t>(code);
+        } else {
+          CopyExact(w, out + from, n);
+        }
+        const std::uint32_t at = static_cast<std::uint32_t>(w - out);
+        w += n;
+        if (nextFree >= static_cast<std::uint32_t>(kDictSize)) {   // the dictionary is full
+          result = kBadCode;
+          goto done;
+        }
+        dict_[nextFree] = Entry{prevPos, static_cast<std::uint16_t>(prevLength + 1), static_cast<std::uint16_t>(prev)};
+        ++nextFree;
+        prev = code;
+        prevPos = at;
+        prevLength = n;
       }
-      firstChar = stack_[depth - 1];
-      while (depth > 0) out[written++] = stack_[--depth];
-
-      if (nextFree >= static_cast<std::uint32_t>(kDictSize)) {   // only a stream far beyond 8 KB gets here
-        outLength = written;
-        return kBadCode;
-      }
-      dict_[nextFree].prefix = prev;
-      dict_[nextFree].ch = firstChar;
-      ++nextFree;
-      prev = code;
     }
   }
+done:
+  outLength = static_cast<int>(w - out);
+  return result;
 }
 
 }  // namespace zenterm

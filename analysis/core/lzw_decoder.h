@@ -2,8 +2,13 @@
 //
 // Codes are read most significant bit first; each block starts with 9-bit codes and the
 // dictionary cleared; 256 ends the data, 257 widens the codes by one bit, 258 starts a new
-// block. One object per client, allocated once (its tables are large) and reused for every
+// block. One object per client, allocated once (its table is large) and reused for every
 // body: nothing carries over from one body to the next.
+//
+// Every string of the dictionary has already been written to the output of the same body
+// (a code's string is the previous code's string plus one character, and the two were
+// written one after the other), so an entry holds where its string lies in the output and
+// how long it is, and a code is decoded by copying those bytes forward, as LZ77 does.
 #pragma once
 
 #include <cstddef>
@@ -19,24 +24,25 @@ class LCompressLite {
     kBadTag = 203,
     kBadCode = 206,
   };
-  static constexpr int kStackSize = 35024;
   static constexpr int kDictSize = 35072;
   static constexpr int kMaxCodeWidth = 16;
 
   // Decodes length bytes of body into out (capacity bytes); outLength gets the bytes written
   // (also on failure: what was decoded so far). Never reads past the body or writes past
-  // capacity.
+  // capacity; bytes of out past outLength may have been used as scratch.
   int Decompress(const std::uint8_t* body, int length, std::uint8_t* out, int capacity, int& outLength);
 
  private:
+  // Code c (259 and up) of the current block: its string is out[offset, offset + length),
+  // and it was defined with prefix (the code before it) as the string it extends.
   struct Entry {
-    std::uint32_t prefix;
-    std::uint32_t ch;
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::uint16_t prefix;
   };
-  std::uint8_t stack_[kStackSize];
   Entry dict_[kDictSize];
 };
 
-static_assert(sizeof(LCompressLite) == 315600);
+static_assert(sizeof(LCompressLite) == 8 * LCompressLite::kDictSize);
 
 }  // namespace zenterm

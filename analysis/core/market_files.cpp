@@ -10,6 +10,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/name_rules.h"
 #include "platform/clock.h"
+#include "platform/file_cache.h"
 #include "platform/files.h"
 
 namespace zenterm {
@@ -132,51 +133,84 @@ int TMarketData::ReadMinutes(MinuteRecord* buffer, int index, int& n, float& buy
   return 1;
 }
 
+namespace {
+
+// Finds the block of date want among blocks blocks by the dates dateAt(k) gives (0 for a
+// header that is no valid date, which ends the search): the first block, then the last,
+// then halving between them. The same blocks are read in the same order whichever way the
+// file is held, so a file that is not in order gives the same answer either way.
+template <typename DateAt>
+std::int64_t FindTrendBlock(std::int64_t blocks, PackedTime want, DateAt dateAt) {
+  PackedTime first = dateAt(0);
+  if (first == 0 || want < first) return -1;
+  if (want == first) return 0;
+  PackedTime last = dateAt(blocks - 1);
+  if (last == 0 || want > last) return -1;
+  if (want == last) return blocks - 1;
+  std::int64_t lo = 0, hi = blocks - 1;   // want lies strictly between their dates
+  while (hi - lo > 1) {
+    std::int64_t mid = lo + (hi - lo) / 2;
+    PackedTime d = dateAt(mid);
+    if (d == 0) return -1;
+    if (d == want) return mid;
+    if (want < d) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return -1;
+}
+
+PackedTime BlockDate(std::uint32_t d) { return IsValidPackedDate(d) ? PackedDateOf(d) : 0; }
+
+// A trend chart reads one day after another from the same file: the file is kept whole in
+// memory while it stays the same on disk, so each read costs a look at the file system's
+// change notices instead of an open, a binary search of seeks and reads, and a close.
+plat::FileCache& TrendFiles() {
+  static plat::FileCache cache;
+  return cache;
+}
+
+}  // namespace
+
 int TMarketData::ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n) {
   if (!buffer || !Entry(index)) return 0;
-  int h = FileOpen(InstrumentFile(index, kTrendDir, ".trn").c_str(), "rb");
-  if (h <= 0) return 0;
-  FileCloser closer(h);
+  const std::string path = InstrumentFile(index, kTrendDir, ".trn");
   const std::uint32_t perDay = static_cast<std::uint32_t>(DayMinutes(GetGroupOf(index))) + 1;
-  std::uint32_t header = 0;
-  if (FileRead(h, &header, sizeof header, 1) != sizeof header || header != perDay) return 0;
   const std::int64_t block = 4 + 12 * static_cast<std::int64_t>(perDay);
-  const std::int64_t blocks = (FileGetSize(h) - 4) / block;
-  if (blocks <= 0) return 0;
-
-  // Date of block k, or 0 for a header that is no valid date (which ends the read).
-  auto dateAt = [&](std::int64_t k) -> PackedTime {
-    std::uint32_t d = 0;
-    if (FileSeek(h, 4 + k * block, FILE_BEGIN) < 0 || FileRead(h, &d, sizeof d, 1) != sizeof d) return 0;
-    return IsValidPackedDate(d) ? PackedDateOf(d) : 0;
-  };
+  const std::size_t bytes = static_cast<std::size_t>(perDay) * sizeof(TrendRecord);
   const PackedTime want = PackedDateOf(date);
-  std::int64_t found = -1;
-  PackedTime first = dateAt(0);
-  if (first == 0 || want < first) return 0;
-  if (want == first) {
-    found = 0;
-  } else {
-    PackedTime last = dateAt(blocks - 1);
-    if (last == 0 || want > last) return 0;
-    if (want == last) found = blocks - 1;
-    std::int64_t lo = 0, hi = blocks - 1;   // want lies strictly between their dates
-    while (found < 0 && hi - lo > 1) {
-      std::int64_t mid = lo + (hi - lo) / 2;
-      PackedTime d = dateAt(mid);
-      if (d == 0) return 0;
-      if (d == want) {
-        found = mid;
-      } else if (want < d) {
-        hi = mid;
-      } else {
-        lo = mid;
-      }
-    }
+
+  int result = 0;
+  const bool held = !path.empty() && TrendFiles().With(path, [&](const char* data, std::size_t size) {
+    if (size < 4 || LoadU32(data) != perDay) return;
+    const std::int64_t blocks = (static_cast<std::int64_t>(size) - 4) / block;
+    if (blocks <= 0) return;
+    const std::int64_t found =
+        FindTrendBlock(blocks, want, [&](std::int64_t k) { return BlockDate(LoadU32(data + 4 + k * block)); });
+    if (found < 0) return;
+    std::memcpy(buffer, data + 4 + found * block + 4, bytes);
+    result = 1;
+  });
+  if (!held) {
+    int h = FileOpen(path.c_str(), "rb");
+    if (h <= 0) return 0;
+    FileCloser closer(h);
+    std::uint32_t header = 0;
+    if (FileRead(h, &header, sizeof header, 1) != sizeof header || header != perDay) return 0;
+    const std::int64_t blocks = (FileGetSize(h) - 4) / block;
+    if (blocks <= 0) return 0;
+    const std::int64_t found = FindTrendBlock(blocks, want, [&](std::int64_t k) -> PackedTime {
+      std::uint32_t d = 0;
+      if (FileSeek(h, 4 + k * block, FILE_BEGIN) < 0 || FileRead(h, &d, sizeof d, 1) != sizeof d) return 0;
+      return BlockDate(d);
+    });
     if (found < 0) return 0;
+    if (FileSeek(h, 4 + found * block + 4, FILE_BEGIN) < 0 || FileRead(h, buffer, bytes, 1) != bytes) return 0;
+    result = 1;
   }
-  std::size_t bytes = static_cast<std::size_t>(perDay) * sizeof(TrendRecord);
-  if (FileSeek(h, 4 + found * block + 4, FILE_BEGIN) < 0 || FileRead(h, buffer, bytes, 1) != bytes) return 0;
+  if (result != 1) return 0;
   n = perDay;
   if (IsFutures()) {
     // Minutes before the first trade carry the open interest of that trade.

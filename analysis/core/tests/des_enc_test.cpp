@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -50,6 +51,13 @@ constexpr Vector kVectors[] = {
     {"KDWQ2ZLXGJSUEQO9", "4142434445464748", "C81DA1DC75A85431"},
     {"KDWQ2ZLXGJSUEQO9", "0123456789ABCDEF", "4D7EE98A6BBD1CDF"},
     {"KDWQ2ZLXGJSUEQO9", "4B445751325A4C58474A535545514F39", "D8EEFE99998C59DF355DAD07332F1A4C"},
+    // Nine blocks: the cipher works on several blocks at a time, then on those left over.
+    {"12345678",
+     "0B30557A9FC4E90E33587DA2C7EC11365B80A5CAEF14395E83A8CDF2173C6186ABD0F51A3F6489AED3F81D42678CB1D6FB20456A8FB4D9FE23486D92B7DC01264B7095BADF04294E",
+     "9D21A8EDFE4B578E3D9C35A56CDC3A413036CEEE199AE31DB8A0A8E31799A56C100E7B3B280B6BA83E6F6AB4D58521FFC6167B2BCC6D93589D4CB8EA3C94AC2F76DDA1A8FC7C107E"},
+    {"KDWQ2ZLXGJSUEQO9",
+     "0B30557A9FC4E90E33587DA2C7EC11365B80A5CAEF14395E83A8CDF2173C6186ABD0F51A3F6489AED3F81D42678CB1D6FB20456A8FB4D9FE23486D92B7DC01264B7095BADF04294E",
+     "A566456F5548FD104CFB6399647BB5EE27FDCC97F10F340B37C2717DE996830DAD6EA1F615DE8822688A5581CE440523C01A3616D74B187534DE74A8879C296DB58A430982485EFC"},
 };
 
 TEST(CDesEnc, KnownAnswersForSingleAndTripleKeys) {
@@ -135,6 +143,41 @@ TEST_F(DesFileForm, PiecesRoundTripToTheExactLength) {
   }
 }
 
+// DecryptFile: each count read is brought up to a multiple of 8 and the
+// sum is compared with the stored plain length.
+TEST_F(DesFileForm, CountsReadRoundedUpAreComparedWithTheStoredLength) {
+  struct Case {
+    std::size_t plain;   // stored plain length
+    std::size_t body;    // enciphered body bytes kept after the header
+    int result;
+  };
+  const Case cases[] = {
+      {100, 104, 1},   {100, 100, 1},   {100, 97, 1},     {100, 96, 0},       {100, 92, 0},     {96, 96, 1},
+      {96, 95, 1},     {96, 88, 0},     {1, 1, 1},        {1, 0, 0},          {10245, 10248, 1}, {10245, 10241, 1},
+      {10245, 10240, 0}, {10240, 10240, 1}, {10240, 10233, 1}, {10240, 10232, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.plain << " plain bytes, " << c.body << " body bytes");
+    std::string plain(c.plain, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 + 3);
+    ASSERT_TRUE(Encrypt(plain));
+    dir.Write("cut.dat", Read("cipher.dat").substr(0, 24 + c.body));
+    dir.Write("back.txt", "before");
+    const int result = CDesEnc(kTradeLogKeyText).DecryptFile(Path("cut.dat").c_str(), Path("back.txt").c_str());
+    EXPECT_EQ(result, c.result);
+    const std::string back = Read("back.txt");
+    if (c.result == 1) {
+      // The whole blocks read decipher to the plain bytes; the stored length is kept.
+      EXPECT_EQ(back.size(), c.plain);
+      const std::size_t whole = std::min(c.plain, c.body / 8 * 8);
+      EXPECT_EQ(back.substr(0, whole), plain.substr(0, whole));
+    } else {
+      EXPECT_EQ(back, "before");   // written to a temporary file, renamed only on success
+    }
+  }
+  EXPECT_EQ(plat::ListDir(dir.path(), ".*").size(), 0u);   // no temporary files left behind
+}
+
 TEST_F(DesFileForm, FailuresLeaveTheTargetAlone) {
   ASSERT_TRUE(Encrypt(std::string(100, 'p')));
   dir.Write("target.txt", "precious");
@@ -149,7 +192,7 @@ TEST_F(DesFileForm, FailuresLeaveTheTargetAlone) {
   std::string good = Read("cipher.dat");
   dir.Write("short.dat", good.substr(0, 20));
   EXPECT_EQ(decrypt(kTradeLogKeyText, Path("short.dat")), 0);   // header cut short
-  dir.Write("cut.dat", good.substr(0, good.size() - 4));
+  dir.Write("cut.dat", good.substr(0, good.size() - 8));
   EXPECT_EQ(decrypt(kTradeLogKeyText, Path("cut.dat")), 0);     // body cut short
   std::string v2 = good;
   v2[0] = 2;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/core/file_util.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/mem_alloc.h"
 #include "market_fixture.h"
@@ -157,6 +161,61 @@ TEST_F(MarketFiles, TrendDaysMergeInDateOrderAndReadBack) {
   EXPECT_EQ(shfe->ReadTrendDay(0, d2, day.data(), n), 0);
   EXPECT_TRUE(shfe->MergeTrendDayFile(0, d2));
   EXPECT_EQ(plat::FileSizeOf(trend), 4u + (4 + 12 * perDay));
+}
+
+// Trend days are read from memory once a file has been read twice; whatever happens to the
+// file afterwards, the next read gives what the file holds then.
+TEST_F(MarketFiles, TrendDaysFollowTheFileThroughEveryChange) {
+  const int perDay = 226;
+  const PackedTime d1 = MakePackedTime(2012, 2, 27), d2 = MakePackedTime(2012, 2, 28);
+  WriteTrendDay(d1, std::vector<std::uint32_t>(perDay, 100));
+  WriteTrendDay(d2, std::vector<std::uint32_t>(perDay, 200));
+  ASSERT_TRUE(shfe->MergeTrendDayFile(0, d1));
+  ASSERT_TRUE(shfe->MergeTrendDayFile(0, d2));
+  const std::string trend = DataFile("SHFE", "trend/cu0601.trn");
+  const std::size_t block = 4 + 12 * perDay;
+  std::vector<TrendRecord> day(perDay);
+  std::uint32_t n = 0;
+  auto priceOf = [&](PackedTime d) -> std::uint32_t {
+    std::fill(day.begin(), day.end(), TrendRecord{});
+    return shfe->ReadTrendDay(0, d, day.data(), n) == 1 ? day[perDay - 1].price : 0;
+  };
+  auto setPrice = [&](std::string& bytes, int dayIndex, std::uint32_t price) {
+    for (int k = 0; k < perDay; ++k) std::memcpy(bytes.data() + 4 + dayIndex * block + 4 + k * 12, &price, 4);
+  };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(priceOf(d1), 100u);
+    EXPECT_EQ(priceOf(d2), 200u);
+  }
+
+  // Written over in place: same file, same size.
+  std::string bytes = *plat::ReadFileBytes(trend);
+  setPrice(bytes, 1, 201);
+  int h = FileOpen(trend.c_str(), "r+b");
+  ASSERT_GT(h, 0);
+  FileWrite(h, bytes.data(), bytes.size(), 1);
+  FileClose(h);
+  EXPECT_EQ(priceOf(d2), 201u);
+  EXPECT_EQ(priceOf(d2), 201u);
+
+  // Replaced by another file of the same size.
+  setPrice(bytes, 0, 101);
+  ASSERT_TRUE(plat::WriteFileAtomic(trend, bytes));
+  EXPECT_EQ(priceOf(d1), 101u);
+  EXPECT_EQ(priceOf(d1), 101u);
+
+  // Grown by a merged day, cut short, removed.
+  const PackedTime d3 = MakePackedTime(2012, 3, 1);
+  WriteTrendDay(d3, std::vector<std::uint32_t>(perDay, 300));
+  ASSERT_TRUE(shfe->MergeTrendDayFile(0, d3));
+  EXPECT_EQ(priceOf(d3), 300u);
+  EXPECT_EQ(priceOf(d2), 201u);
+  ASSERT_TRUE(plat::WriteFileAtomic(trend, bytes.substr(0, 4 + block)));
+  EXPECT_EQ(priceOf(d2), 0u);
+  EXPECT_EQ(priceOf(d1), 101u);
+  ASSERT_TRUE(plat::RemoveFile(trend));
+  EXPECT_EQ(priceOf(d1), 0u);
+  EXPECT_EQ(priceOf(d1), 0u);
 }
 
 TEST_F(MarketFiles, FuturesTrendMinutesBeforeTheFirstTradeTakeItsOpenInterest) {

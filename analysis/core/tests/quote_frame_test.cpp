@@ -78,7 +78,7 @@ TEST(LzwDecoderTest, HandBuiltStreams) {
        LCompressLite::kOk, "abcdcd"},
       {"widened codes", LzwCodes({{'a', 9}, {257, 9}, {'b', 10}, {259, 10}, {256, 10}}), LCompressLite::kOk, "abab"},
       {"code above the next free code", LzwCodes({{'a', 9}, {260, 9}}), LCompressLite::kBadCode, "a"},
-      {"block opening with a dictionary code", LzwCodes({{300, 9}}), LCompressLite::kBadCode, ""},
+      {"block opening with a dictionary code: its low 8 bits", LzwCodes({{300, 9}}), LCompressLite::kOk, ","},
       {"width past 16 bits",
        LzwCodes({{'a', 9}, {257, 9}, {257, 10}, {257, 11}, {257, 12}, {257, 13}, {257, 14}, {257, 15}, {257, 16}}),
        LCompressLite::kBadCode, "a"},
@@ -88,6 +88,56 @@ TEST(LzwDecoderTest, HandBuiltStreams) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Decoded d = Decode(c.body);
+    EXPECT_EQ(d.result, c.result);
+    EXPECT_EQ(d.out, c.out);
+  }
+}
+
+// The first code of a block is a literal whatever its value (256 aside),
+// and the "more than capacity - 5 written" limit holds only while input bytes remain.
+TEST(LzwDecoderTest, BlockStartLiteralsAndTheOutputLimit) {
+  // 'a', then codes 259..262 each one longer: 1 + 2 + 3 + 4 + 5 = 15 bytes of 'a'.
+  const std::vector<std::pair<std::uint32_t, int>> growing = {{'a', 9}, {259, 9}, {260, 9}, {261, 9}, {262, 9}};
+  auto withEnd = growing;
+  withEnd.push_back({256, 9});
+  const std::string a15(15, 'a');
+  struct Case {
+    const char* name;
+    std::string body;
+    int capacity;
+    int result;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"fills the buffer exactly and ends without an end code", LzwCodes(growing), 15, LCompressLite::kOk, a15},
+      {"fills the buffer exactly, an end code still to read", LzwCodes(withEnd), 15, LCompressLite::kOutputFull, a15},
+      {"fills the buffer exactly, a spare byte still to read", LzwCodes(growing) + std::string(1, '\0'), 15,
+       LCompressLite::kOutputFull, a15},
+      {"over capacity - 5 with input left", LzwCodes(growing), 14, LCompressLite::kOutputFull, std::string(10, 'a')},
+      {"a buffer of one byte filled by the block's literal", LzwCodes({{'a', 9}}), 1, LCompressLite::kOk, "a"},
+      {"a string longer than the room left",
+       LzwCodes({{'a', 9}, {259, 9}, {260, 9}, {261, 9}, {262, 9}, {263, 9}, {256, 9}}), 20,
+       LCompressLite::kOutputFull, a15},
+      {"block opening with 300", LzwCodes({{300, 9}, {256, 9}}), 64, LCompressLite::kOk, ","},
+      {"block opening with 511", LzwCodes({{511, 9}, {'b', 9}}), 64, LCompressLite::kOk, "\xff" "b"},
+      {"block opening with 257 does not widen", LzwCodes({{257, 9}, {'b', 9}, {256, 9}}), 64, LCompressLite::kOk,
+       "\x01" "b"},
+      {"block opening with 258 does not reset", LzwCodes({{258, 9}, {'b', 9}, {256, 9}}), 64, LCompressLite::kOk,
+       "\x02" "b"},
+      {"after a reset", LzwCodes({{'a', 9}, {258, 9}, {0x162, 9}, {'c', 9}, {259, 9}, {256, 9}}), 64,
+       LCompressLite::kOk, "abcbc"},
+      // The literal's string is its written byte: the code being defined repeats it.
+      {"code being defined after a wide literal", LzwCodes({{300, 9}, {259, 9}, {256, 9}}), 64, LCompressLite::kOk,
+       ",,,"},
+      {"code above the next free code after a wide literal", LzwCodes({{300, 9}, {260, 9}}), 64,
+       LCompressLite::kBadCode, ","},
+      {"width past 16 bits after a wide literal",
+       LzwCodes({{300, 9}, {257, 9}, {257, 10}, {257, 11}, {257, 12}, {257, 13}, {257, 14}, {257, 15}, {257, 16}}),
+       64, LCompressLite::kBadCode, ","},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d = Decode(c.body, c.capacity);
     EXPECT_EQ(d.result, c.result);
     EXPECT_EQ(d.out, c.out);
   }
