@@ -376,17 +376,30 @@ int SocketListen(SOCKET s, int backlog) {
 }
 
 SOCKET ListenLocal(std::uint16_t firstPort, int backlog, std::uint16_t* boundPort) {
-  SOCKET s = SocketOpen(SocketKind::Stream);
-  if (s == INVALID_SOCKET) return INVALID_SOCKET;
-  // Ports held only by connections in TIME_WAIT count as free.
-  SocketSetReuseAddress(s, true);
-  if (SocketBindFirstFree(s, kLoopbackAddress, firstPort, 65535, boundPort) != 0 || SocketListen(s, backlog) != 0) {
-    int e = WSAGetLastError();
+  std::uint32_t from = firstPort;
+  for (;;) {
+    SOCKET s = SocketOpen(SocketKind::Stream);
+    if (s == INVALID_SOCKET) return INVALID_SOCKET;
+    // Ports held only by connections in TIME_WAIT count as free.
+    SocketSetReuseAddress(s, true);
+    std::uint16_t port = 0;
+    int failed = SocketBindFirstFree(s, kLoopbackAddress, static_cast<std::uint16_t>(from), 65535, &port);
+    if (failed == 0) failed = SocketListen(s, backlog);
+    if (failed == 0) {
+      if (boundPort) *boundPort = port;
+      return s;
+    }
+    const int e = WSAGetLastError();
     ::close(s);
+    // Another socket that may reuse the address bound the same port and listened first: the
+    // next port, unless the system chose this one.
+    if (e == WSAEADDRINUSE && from != 0 && port != 0 && port < 65535) {
+      from = port + 1u;
+      continue;
+    }
     WSASetLastError(e);
     return INVALID_SOCKET;
   }
-  return s;
 }
 
 SOCKET SocketAccept(SOCKET listener, std::uint32_t* address, std::uint16_t* port) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -276,6 +279,43 @@ TEST(SocketListen, TakesTheFirstFreePortFromTheStart) {
   EXPECT_EQ(address, kLoopbackAddress);
   SocketClose(second);
   SocketClose(first);
+}
+
+// Test programs run side by side and each takes listeners from the same first port: one that
+// binds a port between another's bind and listen must not make that other fail.
+TEST(SocketListen, ListenersStartedTogetherAllGetAPortOfTheirOwn) {
+  constexpr int kThreads = 12;
+  constexpr int kEach = 40;
+  std::vector<std::vector<plat::SOCKET>> got(kThreads);
+  std::vector<std::vector<std::uint16_t>> ports(kThreads);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < kThreads) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) {
+        std::uint16_t port = 0;
+        got[t].push_back(plat::ListenLocal(41000, 5, &port));
+        ports[t].push_back(port);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<std::uint16_t> distinct;
+  int failed = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      if (got[t][i] == plat::INVALID_SOCKET) {
+        ++failed;
+        continue;
+      }
+      distinct.insert(ports[t][i]);
+      plat::SocketClose(got[t][i]);
+    }
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kEach - failed));
 }
 
 TEST(SocketIo, TimeOutsAndWouldBlockGiveTheirErrors) {
