@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "analysis/core/market_data.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -47,13 +47,7 @@ class BenchRoot {
 
 // Seconds since 1970 of a UTC date and time.
 inline std::int64_t UnixOf(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return static_cast<std::int64_t>(timegm(&t));
+  return plat::UnixFromUtc({year, month, day, hour, minute});
 }
 
 // A futures market in folder SHFE with one group trading 09:00-10:15, 10:30-11:30, 13:30-15:00.

@@ -65,6 +65,17 @@ DateTime UtcFromUnix(std::int64_t seconds) {
   return FromTm(tm, 0);
 }
 
+std::int64_t UnixFromUtc(const DateTime& utc) {
+  std::tm tm{};
+  tm.tm_year = utc.year - 1900;
+  tm.tm_mon = utc.month - 1;
+  tm.tm_mday = utc.day;
+  tm.tm_hour = utc.hour;
+  tm.tm_min = utc.minute;
+  tm.tm_sec = utc.second;
+  return static_cast<std::int64_t>(timegm(&tm));
+}
+
 DateTime LocalFromUnix(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};

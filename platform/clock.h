@@ -25,6 +25,8 @@ DateTime UtcNow();
 // Seconds since 1970-01-01 UTC.
 std::int64_t UnixNow();
 DateTime UtcFromUnix(std::int64_t seconds);
+// The other way: seconds since 1970 of a UTC date and time (weekday and milliseconds unused).
+std::int64_t UnixFromUtc(const DateTime& utc);
 DateTime LocalFromUnix(std::int64_t seconds);
 
 void SleepMs(std::uint32_t ms);

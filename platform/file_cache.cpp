@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string_view>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,14 +63,7 @@ class FileCache::Impl {
   }
 
  private:
-  struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    std::int64_t modifiedNs = 0;
-    std::int64_t changedNs = 0;
-    bool operator==(const Identity&) const = default;
-  };
+  using Identity = FileIdentity;
   struct Slot {
     std::string path;     // as the store names it
     std::string mapped;   // the file on disk
@@ -89,26 +81,18 @@ class FileCache::Impl {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
   }
   static bool IdentityOf(const std::string& mapped, Identity& id) {
-    struct stat st;
-    if (::stat(mapped.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    id = Identity{st.st_dev, st.st_ino, st.st_size,
-                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
-    return true;
+    const std::optional<FileIdentity> found = FileIdentityOf(mapped);
+    if (found) id = *found;
+    return found.has_value();
   }
-  static bool Racy(const Identity& id) {
-    struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    const std::int64_t now = static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    return now - std::max(id.modifiedNs, id.changedNs) < kRacyNs;
-  }
+  static bool Racy(const Identity& id) { return ChangedWithin(id, kRacyNs); }
   // The whole file, when it is still the file the identity describes.
   bool ReadWhole(const std::string& mapped, const Identity& id, std::string& bytes) const {
     bytes.clear();
     if (id.size > largestFile_) return false;
     auto read = ReadFileBytes(mapped, static_cast<std::uint64_t>(largestFile_));
     Identity after;
-    if (!read || static_cast<off_t>(read->size()) != id.size || !IdentityOf(mapped, after) || !(after == id)) {
+    if (!read || static_cast<std::int64_t>(read->size()) != id.size || !IdentityOf(mapped, after) || !(after == id)) {
       return false;
     }
     bytes = std::move(*read);
@@ -180,20 +164,11 @@ class FileCache::Impl {
     Drop(*slot);
     std::string mapped = MapPath(path);
     Identity id;
-    if (mapped != Slashed(path) || !IdentityOf(mapped, id)) return;
+    if (mapped != SlashPath(path) || !IdentityOf(mapped, id)) return;
     slot->path = path;
     slot->mapped = std::move(mapped);
     slot->id = id;
     slot->lastUse = ++uses_;
-  }
-  static std::string Slashed(std::string_view path) {
-    std::string out;
-    for (char c : path) {
-      if (c == '\\') c = '/';
-      if (c == '/' && !out.empty() && out.back() == '/') continue;
-      out.push_back(c);
-    }
-    return out;
   }
 
   std::mutex mutex_;

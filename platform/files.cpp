@@ -132,6 +132,17 @@ std::string TempDir() {
   return "/tmp/";
 }
 
+std::string SlashPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    const bool separator = c == '\\' || c == '/';
+    if (separator && !out.empty() && out.back() == '/') continue;
+    out.push_back(separator ? '/' : c);
+  }
+  return out;
+}
+
 std::string MapPath(std::string_view windowsPath) {
   std::string p(windowsPath);
   std::replace(p.begin(), p.end(), '\\', '/');
@@ -284,6 +295,25 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   }
   FsyncDir(dir);
   return true;
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+std::optional<FileIdentity> FileIdentityOf(const std::string& systemPath) {
+  struct stat st;
+  if (::stat(systemPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+bool ChangedWithin(const FileIdentity& id, std::int64_t windowNs) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now) - std::max(id.modifiedNs, id.changedNs) < windowNs;
 }
 
 namespace {

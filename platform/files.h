@@ -29,6 +29,10 @@ std::string UserRuntimeDir();
 // The temporary folder (TMPDIR or /tmp), ending in '/'.
 std::string TempDir();
 
+// The path with every '\' made '/' and repeated separators collapsed, without looking at the
+// disk: paths built from Windows-style settings ("..\user") then have one spelling.
+std::string SlashPath(std::string_view path);
+
 // Maps a path as the programs write it ("..\CFG\SETTING.INI", ".\server.ini",
 // "C:\data\x") to a Linux path: '\' becomes '/', a drive letter is dropped,
 // and every component of the path that exists on disk is found even when its
@@ -76,6 +80,23 @@ struct DirEntry {
 // "." and ".." are never listed.
 std::vector<DirEntry> ListDir(std::string_view dir, std::string_view pattern = "*");
 bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// What tells one state of a file from another: device and inode tell a replaced file apart, and
+// the change time moves with every write and rename and no program can set it back.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of a regular file, by its path on this system (as MapPath gives it); nullopt when
+// there is no such file.
+std::optional<FileIdentity> FileIdentityOf(const std::string& systemPath);
+// True when the file was written or changed less than windowNs ago: a write within the same tick
+// of a coarse file-system clock could then still leave its identity unchanged.
+bool ChangedWithin(const FileIdentity& id, std::int64_t windowNs);
 
 // Modification time in seconds since 1970 UTC; nullopt when missing.
 std::optional<std::int64_t> FileModifiedTime(std::string_view path);

@@ -1,11 +1,8 @@
 #include "platform/profile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -161,34 +158,14 @@ int ParseInt(const std::string& v) {
   return static_cast<int>(r);
 }
 
-// What tells one state of a file from another. The change time moves with every write and
-// rename and no program can set it back; device and inode tell a replaced file apart.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;
-  std::int64_t modifiedNs = 0;
-  std::int64_t changedNs = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
 // File systems with coarse timestamps (two seconds on FAT) stamp two writes in one tick
 // alike, so a file changed that recently is parsed again rather than cached.
 constexpr std::int64_t kCoarsestTimestampNs = 2000000000;
 
-bool RecentlyChanged(const FileStamp& stamp) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const std::int64_t latest = std::max(stamp.modifiedNs, stamp.changedNs);
-  return Nanoseconds(now) - latest < kCoarsestTimestampNs;
-}
-
 // Parsed files keyed by path and stamped, so the many reads of a settings file do not parse
 // it again each time.
 struct CacheEntry {
-  FileStamp stamp;
+  FileIdentity stamp;
   std::shared_ptr<const IniFile::Doc> doc;
 };
 
@@ -202,13 +179,13 @@ std::map<std::string, CacheEntry>& Cache() {
 }
 
 std::shared_ptr<const IniFile::Doc> Load(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
+  const std::optional<FileIdentity> found = FileIdentityOf(path);
+  if (!found) {
     std::lock_guard lock(CacheMutex());
     Cache().erase(path);
     return std::make_shared<IniFile::Doc>(Parse(std::string()));
   }
-  const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  const FileIdentity stamp = *found;
   {
     std::lock_guard lock(CacheMutex());
     auto it = Cache().find(path);
@@ -220,7 +197,7 @@ std::shared_ptr<const IniFile::Doc> Load(const std::string& path) {
   parsed->whole = bytes && bytes->size() < kMaxIniBytes;
   std::shared_ptr<const IniFile::Doc> doc = std::move(parsed);
   std::lock_guard lock(CacheMutex());
-  if (RecentlyChanged(stamp)) {
+  if (ChangedWithin(stamp, kCoarsestTimestampNs)) {
     Cache().erase(path);
   } else {
     Cache()[path] = CacheEntry{stamp, doc};

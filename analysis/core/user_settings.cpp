@@ -38,7 +38,7 @@ std::string WithSeparator(std::string path) {
 
 // The absolute, "."- and ".."-free, lower-case spelling of a path, for comparisons only.
 std::string PathKey(std::string_view path) {
-  std::string p = SlashPath(path);
+  std::string p = plat::SlashPath(path);
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
   if (p.empty()) return p;
   if (p.front() != '/') p = plat::ProgramDir() + p;
@@ -82,7 +82,7 @@ bool CanWriteIn(const std::string& folder) {
 std::string FindUserFolder() {
   std::string configured = plat::IniGetString(ProgramFile(kUserPathIni), "Path", "UserPath", "");
   if (configured.size() > 259) configured.resize(259);
-  configured = SlashPath(configured);
+  configured = plat::SlashPath(configured);
   if (configured.empty()) {
     std::string folder = WithSeparator(AppDataFolder());
     plat::MakeDirs(folder);
@@ -132,17 +132,7 @@ UtilSettings& Settings() {
 
 std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
 
-std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + SlashPath(windowsPath); }
-
-std::string SlashPath(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    if (IsSeparator(c) && !out.empty() && out.back() == '/') continue;
-    out.push_back(IsSeparator(c) ? '/' : c);
-  }
-  return out;
-}
+std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + plat::SlashPath(windowsPath); }
 
 bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
 

@@ -48,9 +48,6 @@ std::string UserFile(std::string_view name);
 // spelled with '/' alone.
 std::string ProgramFile(std::string_view windowsPath);
 
-// The path with every '\' made '/' and repeated separators collapsed, so that paths built from
-// Windows-style settings ("..\user") have one spelling.
-std::string SlashPath(std::string_view path);
 // Paths name the same file when they differ only in their separators, "." and ".." steps and
 // ASCII letter case, as on the Windows file system the files come from ("..\USER\ZKPAGE0.PPG"
 // and "../user/zkpage0.ppg"); relative paths are taken from the program folder.

@@ -19,6 +19,8 @@ TEST(Clock, UtcPartsOfKnownInstants) {
   EXPECT_EQ(d.month, 2);
   EXPECT_EQ(d.day, 29);
   EXPECT_EQ(d.weekday, 2);
+  EXPECT_EQ(plat::UnixFromUtc(d), 951782400);
+  EXPECT_EQ(plat::UnixFromUtc({2009, 12, 31, 23, 59, 59}), 1262303999);
   plat::SetUnixTimeSource([] { return std::int64_t{1262303999}; });   // 2009-12-31 23:59:59
   plat::DateTime n = plat::UtcNow();
   plat::SetUnixTimeSource(nullptr);

@@ -112,7 +112,9 @@ TEST(Files, StaleTemporaryFilesOfSavesGo) {
   };
   for (const Case& c : cases) {
     tmp.Write(c.file, "x");
-    if (c.old) ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 61));
+    if (c.old) {
+      ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 61));
+    }
   }
   ASSERT_TRUE(plat::MakeDirs(tmp.path() + ".d.tmpA1b2C3"));
   ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + ".d.tmpA1b2C3", plat::UnixNow() - 61));

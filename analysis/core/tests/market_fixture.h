@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/tests/notice_recorder.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "settings_fixture.h"
@@ -81,13 +81,7 @@ class MessageLog : public plat::MessageWindow {
 };
 
 inline std::int64_t UnixOf(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return static_cast<std::int64_t>(timegm(&t));
+  return plat::UnixFromUtc({year, month, day, hour, minute});
 }
 
 // 09:00-10:15, 10:30-11:30, 13:30-15:00 (225 minutes); the day opens at 09:00, live data until 15:15.

@@ -130,7 +130,9 @@ TEST_F(StartupTest, LeftoversOfInterruptedSavesGoAtTheStart) {
   tmp.Write(userPart + "8001/Consign.ini", "[UI]\r\n");
   for (const Case& c : cases) {
     tmp.Write(c.file, "half a file");
-    if (c.old) ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 120));
+    if (c.old) {
+      ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 120));
+    }
   }
   EXPECT_TRUE(RunStartupChecks(Space(1ull << 40, 1ull << 40), Day(2024, 2, 1)));
   for (const Case& c : cases) EXPECT_EQ(plat::FileExists(tmp.path() + c.file), c.kept) << c.file;
