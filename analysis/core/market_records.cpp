@@ -39,20 +39,35 @@ void NameTableEntry::TrimFields() {
   TrimTail(name, sizeof name);
 }
 
-int FindBarByTime(const BarRecord* bars, int count, std::uint32_t time) {
-  if (!bars || count <= 0 || time < bars[0].time || time > bars[count - 1].time) return -1;
+namespace {
+
+// Binary search over records in ascending time; timeOf reads a record's packed time.
+template <typename Record, typename TimeOf>
+int SearchTime(const Record* items, int count, std::uint32_t time, TimeOf timeOf) {
+  if (!items || count <= 0 || time < timeOf(items[0]) || time > timeOf(items[count - 1])) return -1;
   int lo = 0;
   int hi = count - 1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    if (bars[mid].time == time) return mid;
-    if (bars[mid].time < time) {
+    std::uint32_t t = timeOf(items[mid]);
+    if (t == time) return mid;
+    if (t < time) {
       lo = mid + 1;
     } else {
       hi = mid - 1;
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int FindBarByTime(const BarRecord* bars, int count, std::uint32_t time) {
+  return SearchTime(bars, count, time, [](const BarRecord& b) { return b.time; });
+}
+
+int FindTime(const std::uint32_t* times, int count, std::uint32_t time) {
+  return SearchTime(times, count, time, [](std::uint32_t t) { return t; });
 }
 
 }  // namespace zenterm

@@ -187,5 +187,7 @@ static_assert(sizeof(TrendRecord) == 12);
 // Index of the bar whose time equals time, by binary search over bars in ascending time
 // order; -1 when count is 0, time lies outside the bars, or no bar has exactly that time.
 int FindBarByTime(const BarRecord* bars, int count, std::uint32_t time);
+// The same over plain packed times in ascending order.
+int FindTime(const std::uint32_t* times, int count, std::uint32_t time);
 
 }  // namespace zenterm

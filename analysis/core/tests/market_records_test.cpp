@@ -80,15 +80,30 @@ TEST(MarketRecords, NameEntriesTrimAndReadAZeroVolumeUnitAsOne) {
   EXPECT_EQ(e.VolumeUnit(), 10u);
 }
 
-TEST(MarketRecords, FindBarByTimeIsExactAndBounded) {
+TEST(MarketRecords, TimeSearchesAreExactAndBounded) {
   BarRecord bars[5] = {};
-  for (int i = 0; i < 5; ++i) bars[i].time = MakePackedTime(2012, 3, 5 + 2 * i);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(FindBarByTime(bars, 5, bars[i].time), i);
-  EXPECT_EQ(FindBarByTime(bars, 5, MakePackedTime(2012, 3, 6)), -1);    // between bars
-  EXPECT_EQ(FindBarByTime(bars, 5, MakePackedTime(2012, 3, 1)), -1);    // before the first
-  EXPECT_EQ(FindBarByTime(bars, 5, MakePackedTime(2012, 4, 1)), -1);    // after the last
-  EXPECT_EQ(FindBarByTime(bars, 0, bars[0].time), -1);
-  EXPECT_EQ(FindBarByTime(bars, 1, bars[0].time), 0);
+  std::uint32_t times[5] = {};
+  for (int i = 0; i < 5; ++i) times[i] = bars[i].time = MakePackedTime(2012, 3, 5 + 2 * i);
+  struct Case {
+    std::uint32_t time;
+    int count;
+    int expected;
+  };
+  const Case cases[] = {
+      {times[0], 5, 0}, {times[1], 5, 1}, {times[2], 5, 2}, {times[3], 5, 3}, {times[4], 5, 4},
+      {MakePackedTime(2012, 3, 6), 5, -1},   // between bars
+      {MakePackedTime(2012, 3, 1), 5, -1},   // before the first
+      {MakePackedTime(2012, 4, 1), 5, -1},   // after the last
+      {times[0], 0, -1},
+      {times[0], 1, 0},
+      {times[3], 4, 3},
+      {times[4], 4, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindBarByTime(bars, c.count, c.time), c.expected) << c.time << " in " << c.count;
+    EXPECT_EQ(FindTime(times, c.count, c.time), c.expected) << c.time << " in " << c.count;
+  }
+  EXPECT_EQ(FindTime(nullptr, 5, times[0]), -1);
 }
 
 }  // namespace
