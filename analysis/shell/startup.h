@@ -40,7 +40,4 @@ int RemoveLeftovers();
 // Steps before the main frame; false when the program ends here.
 bool RunStartupChecks(const FreeSpaceQuery& freeSpace, const plat::DateTime& today);
 
-// The whole program after the settings object: checks, main frame, message loop. Returns 0.
-int RunZenterm();
-
 }  // namespace zenterm

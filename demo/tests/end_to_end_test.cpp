@@ -14,6 +14,7 @@
 
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/app/program.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -21,7 +22,6 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
-#include "analysis/shell/startup.h"
 #include "demo/demo_deployment.h"
 #include "demo/demo_skin.h"
 #include "platform/clock.h"

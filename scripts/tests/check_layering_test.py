@@ -92,6 +92,7 @@ class CheckLayering(unittest.TestCase):
             ("platform/bad.cpp", '#include "platform/gdi.h"\n', "plat_base includes \"platform/gdi.h\""),
             ("sim/bad.cpp", '#include "platform/text.h"\n', "sim includes \"platform/text.h\" (plat_base)"),
             ("analysis/controls/bad.cpp", '#include "analysis/shell/frame.h"\n', "controls includes"),
+            ("analysis/shell/bad.cpp", '#include "analysis/app/program.h"\n', '"analysis/app/program.h" (app)'),
             ("adapter/bad.cpp", '#include "orderclient/comm/package.h"\n', "adapter includes"),
             ("adapter/bad.cpp", '#include "analysis/core/quote.h"\n', "adapter includes"),
             ("orderclient/comm/bad.cpp", '#include "onlinetrade/protocol/packet.h"\n', "orderclient includes"),

@@ -1,8 +1,8 @@
 // zenterm: the market-analysis client.
 #include <QApplication>
 
+#include "analysis/app/program.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/shell/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

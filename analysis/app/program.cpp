@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <exception>
 
+#include "analysis/app/program.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
