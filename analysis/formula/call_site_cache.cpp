@@ -15,6 +15,23 @@ void CallSiteCache::Register() {
   registeredLists = this;
 }
 
+void CallSiteCache::Unregister() {
+  if (!registered_) return;
+  for (CallSiteCache** link = &registeredLists; *link; link = &(*link)->nextList_) {
+    if (*link == this) {
+      *link = nextList_;
+      break;
+    }
+  }
+  registered_ = false;
+  nextList_ = nullptr;
+}
+
+CallSiteCache::~CallSiteCache() {
+  Clear();
+  Unregister();
+}
+
 void CallSiteCache::ClearAll() {
   for (CallSiteCache* list = registeredLists; list; list = list->nextList_) list->Clear();
 }

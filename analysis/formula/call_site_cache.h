@@ -74,6 +74,7 @@ struct MaskCacheNode : CallSiteCacheNode {
 //   else { compute in full; if (auto* n = cache.New<Node>(ctx, arg)) { store; cache.Append(n);
 //          cache.FinishBar(n, ctx); } }
 // The lists are process-wide objects of their function's file (constant-initialised).
+// A list joins the set that FreeFunctionPools empties with its first node.
 class CallSiteCache {
  public:
   using PoolFn = EBufferPool* (*)();
@@ -81,6 +82,10 @@ class CallSiteCache {
   using ReleaseFn = void (*)(CallSiteCacheNode* node);
 
   constexpr CallSiteCache(PoolFn pool, ReleaseFn release = nullptr) : pool_(pool), release_(release) {}
+  // Returns the nodes and leaves the lists that FreeFunctionPools empties.
+  ~CallSiteCache();
+  CallSiteCache(const CallSiteCache&) = delete;
+  CallSiteCache& operator=(const CallSiteCache&) = delete;
 
   // When the first node belongs to another pass, every node is returned to the pool.
   void Purge(std::int32_t passSerial);
@@ -122,6 +127,7 @@ class CallSiteCache {
 
  private:
   void Register();
+  void Unregister();
 
   PoolFn pool_;
   ReleaseFn release_;

@@ -17,19 +17,16 @@
 
 namespace zenterm {
 
-// CZkIndex::Flags.
+// CZkIndex::Flags, with the values of its ChartKind bits.
 enum : std::uint32_t {
-  IndexChartKindMask = 3,          // 0 sub chart, 1 main-chart overlay, 2 main chart
+  IndexChartKindMask = 3,
+  IndexChartSub = 0,               // own pane
+  IndexChartOverlay = 1,           // drawn over the main chart
+  IndexChartMain = 2,
   IndexHasPassword = 4,
   IndexSystemIndex = 8,
   IndexRelativeOverlay = 0x10,
   IndexNeedsFullRecalc = 0x400,    // also on variables and draw statements
-};
-
-enum IndexChartKind : std::uint32_t {
-  IndexChartSub = 0,
-  IndexChartOverlay = 1,
-  IndexChartMain = 2,
 };
 
 // CZkIndexVariable::Flags.
