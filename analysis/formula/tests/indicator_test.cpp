@@ -6,6 +6,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -124,6 +125,27 @@ TEST(Indicator, AFailedAllocationLeavesTheTextAbsent) {
   testhooks::SetMemAllocFailure(nullptr);
   EXPECT_EQ(index.NotesText, nullptr);
   EXPECT_STREQ(index.NotesOrEmpty(), "");
+}
+
+class PlainWindow : public plat::WindowProc {
+ public:
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
+    return plat::DefWindowProc(h, m, w, l);
+  }
+};
+
+TEST(Indicator, NotesFromAWindowAreStoredAsGbk) {
+  PlainWindow proc;
+  const plat::HWND window = plat::CreateMessageWindow(&proc, {}, "用法：MACD(12,26)");
+  ASSERT_NE(window, 0u);
+  CZkIndex index;
+  index.SetNotesFromWindow(window);
+  EXPECT_EQ(plat::GbkToUtf8(index.NotesText), "用法：MACD(12,26)");
+  // An empty window text empties the notes (unlike SetNotes).
+  plat::SetWindowText(window, "");
+  index.SetNotesFromWindow(window);
+  EXPECT_STREQ(index.NotesText, "");
+  plat::DestroyWindow(window);
 }
 
 TEST(Indicator, ErrorsAreKeptAsGbk) {
