@@ -295,7 +295,12 @@ TEST(Indicator, LongChainsAreDestroyedWithoutDeepRecursion) {
   }
   head.reset();
   CZkIndex one;
-  for (int i = 0; i < 100000; ++i) one.AppendDraw(std::make_unique<CZkIndexDraw>(IndexDrawVertLine));
+  one.AppendDraw(std::make_unique<CZkIndexDraw>(IndexDrawVertLine));
+  CZkIndexDraw* lastDraw = one.DrawStatements.get();
+  for (int i = 0; i < 100000; ++i) {
+    lastDraw->Next = std::make_unique<CZkIndexDraw>(IndexDrawVertLine);
+    lastDraw = lastDraw->Next.get();
+  }
   CZkIndexVariable v;
   CZkIndexVariable* last = &v;
   for (int i = 0; i < 100000; ++i) {
