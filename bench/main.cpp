@@ -39,6 +39,9 @@ constexpr Pair kPairs[] = {
     {"BM_FrameAssemblyPlain/128", "BM_MemcpyFrames/128", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
     {"BM_FrameAssemblyPlain/1024", "BM_MemcpyFrames/1024", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
     {"BM_FrameAssemblyPlain/8192", "BM_MemcpyFrames/8192", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
+    {"BM_FormulaMacd", "BM_LoopMacd", "items_per_second", 0.5, 0, "bars/s vs a plain loop"},
+    {"BM_FormulaKdj", "BM_LoopKdj", "items_per_second", 0.5, 0, "bars/s vs a plain loop"},
+    {"BM_FormulaBoll", "BM_LoopBoll", "items_per_second", 0.5, 0, "bars/s vs a plain loop"},
 };
 
 std::string Rate(double v, const char* counter) {
