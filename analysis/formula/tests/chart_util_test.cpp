@@ -1,4 +1,4 @@
-#include "analysis/formula/paint/chart_util.h"
+#include "analysis/formula/chart_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,69 @@
+// The painters of the indicator's output styles, one per family, and what they share for one
+// indicator in one paint. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "analysis/formula/indicator.h"
+#include "analysis/formula/pane_geometry.h"
+#include "analysis/formula/paint/dib_bitmap.h"
+#include "analysis/formula/paint/paint_settings.h"
+#include "platform/gdi.h"
+#include "platform/gdi_handles.h"
+
+namespace zenterm {
+
+// The lowest low and highest high of the first K-line output over the window, in bar units.
+struct PriceExtremes {
+  std::uint32_t low;
+  std::uint32_t high;
+};
+
+struct OutputPaint {
+  CZkIndex& index;
+  const EDibBitmap& bitmap;
+  plat::HDC dc;
+  const PaneGeometry& pane;
+  const IndexPaintSettings& settings;
+  bool antiAlias;     // smooth one-pixel lines: set by the settings and allowed by the chart
+  double divisor;     // of the bar copies' prices
+  std::optional<PriceExtremes> extremes;
+};
+
+// One colour with a one-pixel pen and a solid brush of it, made once per output.
+struct PenBrush {
+  explicit PenBrush(plat::COLORREF c);
+  plat::COLORREF color;
+  plat::GdiHandle<plat::HPEN> pen;
+  plat::GdiHandle<plat::HBRUSH> brush;
+};
+
+// The output's own colour when it has one (that colour replaces rise, fall and doji), else the
+// theme's COLOR<themeKey>.
+plat::COLORREF OutputColor(const CZkIndexVariable& v, int themeKey);
+
+// The XOR squares of a selected indicator along one output: at most one per 70 pixels. Each
+// square leaves the pen, the raster mode and the current position as it found them.
+class SelectionSquares {
+ public:
+  explicit SelectionSquares(const OutputPaint& paint);
+  void At(int x, int y);
+
+ private:
+  plat::HDC dc_;
+  bool on_;
+  bool any_ = false;
+  int lastX_ = 0;
+  plat::GdiHandle<plat::HPEN> white_;
+};
+
+void PaintKLineOutput(OutputPaint& paint, const CZkIndexVariable& v);
+void PaintTowerOutput(OutputPaint& paint, const CZkIndexVariable& v);
+void PaintVolumeSticks(OutputPaint& paint, const CZkIndexVariable& v);
+void PaintSticks(OutputPaint& paint, const CZkIndexVariable& v);
+void PaintDots(OutputPaint& paint, const CZkIndexVariable& v);
+void PaintLineOutput(OutputPaint& paint, const CZkIndexVariable& v);
+void PaintVolumeHistogram(OutputPaint& paint, const CZkIndexVariable& v);
+
+}  // namespace zenterm

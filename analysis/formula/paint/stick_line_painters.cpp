@@ -1,0 +1,212 @@
+// Volume and colour sticks, dots, lines, the volume-by-price histogram and the selection squares.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/formula/paint/draw_render.h"
+#include "analysis/formula/paint/line_aa.h"
+#include "analysis/formula/paint/output_painters.h"
+#include "analysis/formula/paint/paint_support.h"
+
+namespace zenterm {
+namespace {
+
+using plat::COLORREF;
+using plat::GdiHandle;
+
+// The row sticks stand on: the zero line, or the range's edge nearest to it.
+double StickBase(const PaneGeometry& g) { return g.min > 0 ? g.min : g.max < 0 ? g.max : 0; }
+
+// The output's value at the slot's bar; false for an empty slot or a value that is no number.
+bool SlotValue(const OutputPaint& p, const CZkIndexVariable& v, std::uint32_t slot, int& bar, double& value) {
+  bar = p.pane.BarOfSlot(p.index, slot);
+  return bar >= 0 && SeriesValue(v, static_cast<std::uint32_t>(bar), value) && std::isfinite(value);
+}
+
+// Calls each(slot, bar, value) for the window's slots that have a value.
+template <typename Each>
+void ForEachValue(const OutputPaint& p, const CZkIndexVariable& v, Each each) {
+  for (std::uint32_t slot = p.pane.first; slot < p.pane.WindowEnd(); ++slot) {
+    int bar = 0;
+    double value = 0;
+    if (SlotValue(p, v, slot, bar, value)) each(slot, bar, value);
+  }
+}
+
+}  // namespace
+
+PenBrush::PenBrush(COLORREF c)
+    : color(c), pen(plat::CreatePen(plat::PS_SOLID, 1, c)), brush(plat::CreateSolidBrush(c)) {}
+
+COLORREF OutputColor(const CZkIndexVariable& v, int themeKey) {
+  return (v.Flags & VariableExplicitColor) ? v.ResolvedColor() : ThemeColor(themeKey);
+}
+
+SelectionSquares::SelectionSquares(const OutputPaint& paint) : dc_(paint.dc), on_(paint.index.Selected != 0) {
+  if (on_) white_.reset(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255)));
+}
+
+void SelectionSquares::At(int x, int y) {
+  if (!on_ || (any_ && x < lastX_ + 70)) return;
+  any_ = true;
+  lastX_ = x;
+  plat::POINT position{};
+  plat::GetCurrentPositionEx(dc_, &position);
+  const int mode = plat::SetROP2(dc_, plat::R2_XORPEN);
+  {
+    Selected<plat::HPEN> pen(dc_, white_.get());
+    for (int j = -2; j <= 2; ++j) Line(dc_, x - 2, y + j, x + 3, y + j);
+  }
+  plat::SetROP2(dc_, mode);
+  plat::MoveToEx(dc_, position.x, position.y, nullptr);
+}
+
+void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
+  const PaneGeometry& g = p.pane;
+  const PenBrush rise(OutputColor(v, 3));
+  const PenBrush fall(OutputColor(v, 2));
+  Selected<plat::HPEN> keep(p.dc, rise.pen.get());
+  SelectionSquares squares(p);
+  const int baseRow = g.Row(StickBase(g));
+  ForEachValue(p, v, [&](std::uint32_t slot, int b, double value) {
+    // Rise or fall of the chart's own bar.
+    const PenBrush& c = g.bars[b].open <= g.bars[b].close ? rise : fall;
+    const int row = g.Row(value);
+    const int top = std::max(std::min(baseRow, row), g.PlotTop());
+    const int bottom = std::min(std::max(baseRow, row), g.rect.bottom + 1);
+    const int x0 = g.SlotLeft(slot);
+    const int x1 = g.SlotRight(slot);
+    plat::SelectObject(p.dc, c.pen.get());
+    if (top + 1 < bottom) {
+      if (x0 == x1) {
+        Line(p.dc, x0, top, x0, bottom);
+      } else if (&c == &rise && p.settings.KLineMode != 0) {
+        FrameRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
+      } else {
+        FillRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
+      }
+    } else {
+      const int y = std::max(bottom - 1, g.PlotTop());
+      if (x0 == x1) {
+        PutPixel(p.bitmap, x0, y, c.color);
+      } else {
+        Line(p.dc, x0, y, x1, y);
+      }
+    }
+    squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top);
+  });
+}
+
+void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
+  const PaneGeometry& g = p.pane;
+  const bool paired = v.Style == IndexStyleColorStick && !(v.Flags & VariableExplicitColor);
+  const PenBrush positive(paired ? ThemeColor(3) : v.ResolvedColor());
+  const PenBrush negative(paired ? ThemeColor(2) : v.ResolvedColor());
+  Selected<plat::HPEN> keep(p.dc, positive.pen.get());
+  SelectionSquares squares(p);
+  const int baseRow = g.Row(StickBase(g));
+  ForEachValue(p, v, [&](std::uint32_t slot, int, double value) {
+    const PenBrush& c = value >= 0 ? positive : negative;
+    const int x = g.SlotCentre(slot);
+    const int row = g.Row(value);
+    if (row == baseRow) {
+      PutPixel(p.bitmap, x, row, c.color);
+    } else {
+      plat::SelectObject(p.dc, c.pen.get());
+      Line(p.dc, x, baseRow, x, row);
+    }
+    squares.At(x, row);
+  });
+}
+
+void PaintDots(OutputPaint& p, const CZkIndexVariable& v) {
+  const PaneGeometry& g = p.pane;
+  const PenBrush c(v.ResolvedColor());
+  Selected<plat::HPEN> keep(p.dc, c.pen.get());
+  SelectionSquares squares(p);
+  ForEachValue(p, v, [&](std::uint32_t slot, int, double value) {
+    const int x = g.SlotCentre(slot);
+    const int y = g.Row(value);
+    DrawDot(p.dc, v.Style, x, y, v.LineThick);
+    squares.At(x, y);
+  });
+}
+
+void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
+  const int thick = v.LineThick;
+  if (thick == 0) return;
+  const PaneGeometry& g = p.pane;
+  const COLORREF color = v.ResolvedColor();
+  const bool smooth = p.antiAlias && thick == 1;
+  GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, thick, color));
+  Selected<plat::HPEN> keep(p.dc, pen.get());
+  SelectionSquares squares(p);
+  bool inRun = false;
+  plat::POINT previous{};
+  for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+    int b = 0;
+    double value = 0;
+    // An empty slot, or a value that is no number, ends the run.
+    if (!SlotValue(p, v, slot, b, value)) {
+      inRun = false;
+      continue;
+    }
+    const plat::POINT point{g.SlotCentre(slot), g.Row(value)};
+    if (!inRun) {
+      PutPixel(p.bitmap, point.x, point.y, color);
+      plat::MoveToEx(p.dc, point.x, point.y, nullptr);
+      inRun = true;
+      previous = point;
+    } else if (point.x != previous.x || point.y != previous.y) {
+      if (smooth) {
+        DrawLineAA(p.bitmap, previous.x, previous.y, point.x, point.y, color);
+      } else {
+        plat::LineTo(p.dc, point.x, point.y);
+      }
+      previous = point;
+    }
+    squares.At(previous.x, previous.y);
+  }
+}
+
+void PaintVolumeHistogram(OutputPaint& p, const CZkIndexVariable& v) {
+  const PaneGeometry& g = p.pane;
+  const int h = g.PlotHeight();
+  const int bands = std::clamp(h / 15, 1, 128);
+  const double step = (g.max - g.min) / bands;
+  std::vector<double> bounds(static_cast<std::size_t>(bands) + 1);
+  bounds[0] = g.min;
+  for (int k = 0; k < bands; ++k) bounds[k + 1] = bounds[k] + step;
+  std::vector<float> sums(static_cast<std::size_t>(bands), 0.0f);
+  ForEachValue(p, v, [&](std::uint32_t, int b, double value) {
+    for (int k = 0; k < bands; ++k) {
+      if (value >= bounds[k] && value < bounds[k + 1]) {
+        sums[k] += g.bars[b].volume;
+        return;
+      }
+    }
+  });
+  const float most = *std::max_element(sums.begin(), sums.end());
+  if (!(most > 0.01f)) return;
+  const int paneWidth = g.rect.right - g.rect.left;
+  const int fillWidth = paneWidth - 1;
+  const int fillHeight = std::max(h / bands + 2, 10);
+  if (fillWidth <= 0) return;
+  GdiHandle<plat::HDC> source(plat::CreateCompatibleDC(p.dc));
+  GdiHandle<plat::HBITMAP> fill(plat::CreateCompatibleBitmap(p.dc, fillWidth, fillHeight));
+  if (!source || !fill) return;
+  Selected<plat::HBITMAP> selected(source.get(), fill.get());
+  GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(5)));
+  plat::FillRect(source.get(), plat::RECT{0, 0, fillWidth, fillHeight}, brush.get());
+  plat::BLENDFUNCTION blend;
+  blend.SourceConstantAlpha = 72;
+  for (int k = 0; k < bands; ++k) {
+    const int r = bands - 1 - k;
+    const int x = ClampToPixel((g.rect.right - 1) - (paneWidth - 2) / static_cast<double>(most) * sums[k]);
+    const int width = std::min(g.rect.right - 1 - x, fillWidth);
+    const int y = g.reversed ? g.rect.bottom - 16 - 15 * r : g.PlotTop() + 6 + 15 * r;
+    if (width > 0) plat::AlphaBlend(p.dc, x, y, width, 10, source.get(), 0, 0, width, 10, blend);
+  }
+}
+
+}  // namespace zenterm

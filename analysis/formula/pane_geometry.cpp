@@ -1,0 +1,136 @@
+#include "analysis/formula/pane_geometry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "analysis/core/mem_alloc.h"
+
+namespace zenterm {
+namespace {
+
+constexpr double kFarPixel = 1 << 20;
+
+bool Holds(const void* buffer, std::size_t bytes) { return buffer && MemSize(buffer) >= bytes; }
+
+bool IsValueStyle(std::uint8_t style) {
+  return style != IndexStyleKStick && style != IndexStyleBarStick && style != IndexStyleTowerStick &&
+         style != IndexStylePointFigure;
+}
+
+}  // namespace
+
+int ClampToPixel(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
+}
+
+int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed) {
+  const int t = ClampToPixel(scale * (value - minimum));
+  return reversed ? pane.top + kPaneHeaderHeight + t : pane.bottom - t;
+}
+
+bool PaneGeometry::CanPlace() const {
+  if (PlotHeight() <= 0) return false;
+  const double s = Scale();
+  return std::isfinite(s) && s > 0;
+}
+
+std::uint32_t PaneGeometry::WindowEnd() const {
+  const std::uint64_t end = std::uint64_t{first} + visible;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, slotCount));
+}
+
+int PaneGeometry::SlotLeft(double slot) const {
+  return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap);
+}
+
+int PaneGeometry::SlotCentre(double slot) const {
+  return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap + barWidth * 0.5);
+}
+
+bool PaneGeometry::RowOf(double v, int& row) const {
+  if (!std::isfinite(v)) return false;
+  row = Row(v);
+  return true;
+}
+
+int PaneGeometry::BarOfSlot(const CZkIndex& index, std::uint32_t slot) const {
+  if (!times || !bars || slot >= slotCount) return -1;
+  const int count = static_cast<int>(std::min<std::uint32_t>(barCount, INT_MAX));
+  const int b = FindBarByTime(bars, count, times[slot]);
+  return b >= 0 && static_cast<std::uint32_t>(b) < index.BarsEvaluated ? b : -1;
+}
+
+bool PaneGeometry::HasWindowData(const CZkIndex& index) const {
+  if (index.BarsEvaluated == 0 || barCount == 0 || slotCount == 0 || !times || !bars) return false;
+  // An empty window or one past the axis shows nothing (and would index outside the axis).
+  if (visible == 0 || first >= slotCount) return false;
+  const std::uint32_t lastBar = std::min(index.BarsEvaluated, barCount) - 1;
+  if (times[first] > bars[lastBar].time) return false;
+  return bars[0].time <= times[WindowEnd() - 1];
+}
+
+PaneGeometry PaneOf(const plat::RECT& pane, std::uint32_t first, std::uint32_t visible, const std::uint32_t* slotTimes,
+                    std::uint32_t slotCount, const BarRecord* bars, std::uint32_t barCount, bool reversed) {
+  PaneGeometry g;
+  g.rect = pane;
+  g.first = first;
+  g.visible = visible;
+  g.times = slotTimes;
+  g.slotCount = slotCount;
+  g.bars = bars;
+  g.barCount = barCount;
+  g.reversed = reversed;
+  return g;
+}
+
+bool IsRelativeOverlay(const CZkIndex& index) {
+  return index.ChartKind() == IndexChartOverlay && (index.Flags & IndexRelativeOverlay);
+}
+
+bool IsHiddenOutput(const CZkIndexVariable& variable) {
+  return (variable.Flags & VariablePaletteColor) && variable.Color == 0;
+}
+
+double PriceDivisorOf(const CZkIndex& index) {
+  return index.NameEntry && index.NameEntry->priceDivisor ? index.NameEntry->priceDivisor : 1.0;
+}
+
+bool SeriesValue(const CZkIndexVariable& variable, std::uint32_t bar, double& value) {
+  if (!IsValueStyle(variable.Style) || !Holds(variable.Series, (std::size_t{bar} + 1) * sizeof(double))) return false;
+  value = static_cast<const double*>(variable.Series)[bar];
+  return true;
+}
+
+const BarRecord* SeriesBar(const CZkIndexVariable& variable, std::uint32_t bar) {
+  if (variable.Style != IndexStyleKStick && variable.Style != IndexStyleBarStick) return nullptr;
+  if (!Holds(variable.Series, (std::size_t{bar} + 1) * sizeof(BarRecord))) return nullptr;
+  return static_cast<const BarRecord*>(variable.Series) + bar;
+}
+
+const TowerRecord* SeriesTower(const CZkIndexVariable& variable, std::uint32_t bar) {
+  if (variable.Style != IndexStyleTowerStick) return nullptr;
+  if (!Holds(variable.Series, (std::size_t{bar} + 1) * sizeof(TowerRecord))) return nullptr;
+  return static_cast<const TowerRecord*>(variable.Series) + bar;
+}
+
+bool DrawFlagged(const CZkIndexDraw& draw, std::uint32_t bar) {
+  if (!Holds(draw.Mask, std::size_t{bar} / 8 + 1)) return false;
+  return (draw.Mask[bar / 8] >> (bar % 8)) & 1;
+}
+
+bool DrawValue(const CZkIndexDraw& draw, int k, std::uint32_t bar, double& value) {
+  if (k < 0 || k >= 4 || !Holds(draw.Values[k], (std::size_t{bar} + 1) * sizeof(double))) return false;
+  value = draw.Values[k][bar];
+  return true;
+}
+
+bool HasDrawValues(const CZkIndexDraw& draw, std::initializer_list<int> arrays) {
+  return std::all_of(arrays.begin(), arrays.end(), [&](int k) { return k >= 0 && k < 4 && draw.Values[k]; });
+}
+
+bool TowerDrawsRise(std::uint32_t state) { return state <= 3 || state == 6; }
+bool TowerDrawsFall(std::uint32_t state) { return state >= 3; }
+
+}  // namespace zenterm

@@ -1,0 +1,96 @@
+// Where an indicator's results lie in a pane of the K-line chart: the header strip, the bar
+// slots of the chart's common time axis, the row of a value, which bar of the indicator a slot
+// shows, and safe reads of the per-bar results. The range finder, the hit test, the painters and
+// the value axis all place things through it. Pure arithmetic: no drawing. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "analysis/core/market_records.h"
+#include "analysis/formula/expression.h"
+#include "analysis/formula/indicator.h"
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+// The rows at the top of every indicator pane that hold its titles; values go below them.
+inline constexpr int kPaneHeaderHeight = 17;
+
+// A double turned into a pixel coordinate: truncated toward zero and held within a million
+// pixels of the origin, so far-off values still give an int the drawing calls accept. Not a
+// number gives 0; callers keep such values away from the geometry.
+int ClampToPixel(double v);
+
+// The row of value in a pane: bottom - t, or top + 17 + t when reversed, where
+// t = trunc(scale x (value - minimum)).
+int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed);
+
+// One pane as the chart describes it to every range, hit-test and painting call.
+struct PaneGeometry {
+  plat::RECT rect;                         // the pane; its top 17 rows are the header strip
+  std::uint32_t first = 0;                 // leftmost visible slot
+  std::uint32_t visible = 0;               // number of visible slots
+  const std::uint32_t* times = nullptr;    // the time axis: one packed time per slot
+  std::uint32_t slotCount = 0;
+  const BarRecord* bars = nullptr;         // the bars the indicator was calculated on
+  std::uint32_t barCount = 0;
+  double barWidth = 0;
+  double barGap = 0;
+  double min = 0;
+  double max = 0;
+  bool reversed = false;
+
+  int PlotHeight() const { return rect.bottom - rect.top - kPaneHeaderHeight; }
+  int PlotTop() const { return rect.top + kPaneHeaderHeight; }
+  // Pixels per value unit: plot height / (max - min).
+  double Scale() const { return PlotHeight() / (max - min); }
+  // True when values can be placed: a plot height and a finite, positive scale.
+  bool CanPlace() const;
+  // One past the last visible slot: min(first + visible, slotCount).
+  std::uint32_t WindowEnd() const;
+
+  // Left edge, right edge (left + trunc(bar width)) and centre of the slot at chart position
+  // slot; positions left of the window give points left of the pane.
+  int SlotLeft(double slot) const;
+  int SlotRight(double slot) const { return SlotLeft(slot) + ClampToPixel(barWidth); }
+  int SlotCentre(double slot) const;
+  // The row of v; false for a value that is not a finite number.
+  bool RowOf(double v, int& row) const;
+  int Row(double v) const { return ValueToY(v, Scale(), min, rect, reversed); }
+
+  // The indicator's bar shown at slot: the bar with exactly the slot's time, when the indicator
+  // has evaluated it; -1 otherwise (other instruments' trading times leave slots empty).
+  int BarOfSlot(const CZkIndex& index, std::uint32_t slot) const;
+  // False when the indicator has nothing to show in the visible window.
+  bool HasWindowData(const CZkIndex& index) const;
+};
+
+// The pane of a chart's call: its rectangle, visible window, time axis and bars (bar width, gap
+// and value range left at 0 for the caller to set).
+PaneGeometry PaneOf(const plat::RECT& pane, std::uint32_t first, std::uint32_t visible, const std::uint32_t* slotTimes,
+                    std::uint32_t slotCount, const BarRecord* bars, std::uint32_t barCount, bool reversed);
+
+// A relative overlay: a main-chart overlay scaled on its own.
+bool IsRelativeOverlay(const CZkIndex& index);
+// An output coloured with the chart background (COLOR01 from the theme) is drawn by nothing.
+bool IsHiddenOutput(const CZkIndexVariable& variable);
+// The indicator's instrument's price divisor; 1 when it has none, so prices never divide by 0.
+double PriceDivisorOf(const CZkIndex& index);
+
+// Reads of the results of one bar; each checks that the buffer holds that bar.
+bool SeriesValue(const CZkIndexVariable& variable, std::uint32_t bar, double& value);
+const BarRecord* SeriesBar(const CZkIndexVariable& variable, std::uint32_t bar);
+const TowerRecord* SeriesTower(const CZkIndexVariable& variable, std::uint32_t bar);
+// The statement's mask bit of the bar; false without a mask.
+bool DrawFlagged(const CZkIndexDraw& draw, std::uint32_t bar);
+// Value array k of the statement at the bar; false when the array is missing or short.
+bool DrawValue(const CZkIndexDraw& draw, int k, std::uint32_t bar, double& value);
+bool HasDrawValues(const CZkIndexDraw& draw, std::initializer_list<int> arrays);
+
+// The pairs of prices of a tower record a state draws: the rising pair when the state is at most
+// 3 or is 6, the falling pair when it is at least 3 (states 3 and 6 draw both).
+bool TowerDrawsRise(std::uint32_t state);
+bool TowerDrawsFall(std::uint32_t state);
+
+}  // namespace zenterm
