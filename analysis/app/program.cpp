@@ -5,6 +5,8 @@
 
 #include "analysis/app/program.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/formula/builtin_series.h"
+#include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
 #include "analysis/shell/main_frame.h"
@@ -23,6 +25,12 @@ int RunZenterm() {
   QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   const std::string icon = ProgramFile(".\\zentrikico.ico");
   if (plat::FileExists(icon)) QApplication::setWindowIcon(QIcon(QString::fromStdString(plat::MapPath(icon))));
+  // A whole-series function that runs out of memory says so in a box, as the core's notices do.
+  CoreNoticeBoxes formulaNotices;
+  SetSeriesFunctionNotices(&formulaNotices);
+  struct NoticesGone {
+    ~NoticesGone() { SetSeriesFunctionNotices(nullptr); }
+  } noticesGone;
   try {
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks();
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
