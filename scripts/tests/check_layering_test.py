@@ -93,6 +93,8 @@ class CheckLayering(unittest.TestCase):
             ("sim/bad.cpp", '#include "platform/text.h"\n', "sim includes \"platform/text.h\" (plat_base)"),
             ("analysis/controls/bad.cpp", '#include "analysis/shell/frame.h"\n', "controls includes"),
             ("analysis/shell/bad.cpp", '#include "analysis/app/program.h"\n', '"analysis/app/program.h" (app)'),
+            ("analysis/formula/bad.cpp", '#include "analysis/shell/frame.h"\n', "formula includes"),
+            ("analysis/shell/bad.cpp", '#include "analysis/formula/dialogs/editor.h"\n', "(formula_dialogs)"),
             ("adapter/bad.cpp", '#include "orderclient/comm/package.h"\n', "adapter includes"),
             ("adapter/bad.cpp", '#include "analysis/core/quote.h"\n', "adapter includes"),
             ("orderclient/comm/bad.cpp", '#include "onlinetrade/protocol/packet.h"\n', "orderclient includes"),
