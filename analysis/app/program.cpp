@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "analysis/app/program.h"
+#include "analysis/app/program_index_library.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
@@ -26,7 +27,9 @@ int RunZenterm() {
   try {
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks();
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
+    ProgramIndexLibrary indexes;
     FrameEnv env;
+    env.indexLibrary = &indexes;
     env.links = links.get();
     env.connector = connector.get();
     env.makeAlarms = MakeProgramAlarms;
