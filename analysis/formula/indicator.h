@@ -235,8 +235,9 @@ class CZkIndex {
   // The formula (GBK) compiled into variables, draw statements and reference lines.
   bool Compile(const char* text, bool skipInstrumentCheck);
   bool CompileFromWindow(plat::HWND window, bool skipInstrumentCheck);
-  // Runs the program over the bars (see the calculation's own file).
-  void Calculate(plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+  // Runs the program over the bars (see the calculation's own file). False when a result buffer
+  // could not be had: that indicator stays empty and the chain is not followed further.
+  bool Calculate(plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount, bool followChain,
                  bool incremental);
 
