@@ -27,6 +27,7 @@ inline constexpr int kPairRingSize = 512;
 // SUM, COUNT, MA, WMA, HHV, LLV (WindowPool).
 struct RingCacheNode : CallSiteCacheNode {
   std::uint32_t RingStart;
+  std::uint32_t Length;   // the window N the ring was filled for (0: every bar); fills padding
   double Ring[kRingSize];
   double Running;
 };
@@ -41,6 +42,7 @@ struct PairRingCacheNode : CallSiteCacheNode {
 // AVEDEV, DEVSQ, VAR, VARP (StatisticsPool).
 struct StatRingCacheNode : CallSiteCacheNode {
   std::uint32_t RingStart;
+  std::uint32_t Length;   // the window N the ring was filled for (0: every bar); fills padding
   double Ring[kStatRingSize];
 };
 

@@ -22,20 +22,20 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "求反正弦值。\n用法：ASIN(X)\n参数：X为变量或常数，取值范围-1至1。\n说明：返回X的反正弦值（弧度）。"},
     {"ATAN", 0, 1, 1, BuiltinAtan, FunctionCategoryMathematics,
      "求反正切值。\n用法：ATAN(X)\n参数：X为变量或常数。\n说明：返回X的反正切值（弧度）。"},
-    {"AVEDEV", 0, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"AVEDEV", 0, 2, 2, BuiltinAvedev, FunctionCategoryStatistics,
      "求平均绝对偏差。\n用法：AVEDEV(X,N)\n参数：X为变量，N为常数（建议小于8192，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的平均绝对偏差。"},
-    {"BACKSET", 3, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"BACKSET", 3, 2, 2, BuiltinBackset, FunctionCategoryReference,
      "向前赋值。注意：此函数为未来函数。\n用法：BACKSET(X,N)\n参数：X为条件，N为常数。\n"
      "说明：若X非0，则将当前位置到N周期前的数值设为1。"},
     {"BARPOS", 0, 0, 0, BuiltinBarPos, FunctionCategoryTime,
      "取得当前周期的位置。\n用法：BARPOS\n参数：无。\n说明：返回从第一个周期开始的序号，第一个周期为1。"},
     {"BARSCOUNT", 0, 0, 1, BuiltinBarsCount, FunctionCategoryReference,
      "求总的周期数。\n用法：BARSCOUNT(X)\n参数：X为变量，可省略。\n说明：返回数据的总周期数。"},
-    {"BARSLAST", 0, 1, 1, kNotBuilt, FunctionCategoryReference,
+    {"BARSLAST", 0, 1, 1, BuiltinBarsLast, FunctionCategoryReference,
      "求上一次条件成立到当前的周期数。\n用法：BARSLAST(X)\n参数：X为条件。\n"
      "说明：条件成立的周期返回0，否则返回距上一次条件成立的周期数。"},
-    {"BARSSINCE", 0, 1, 1, kNotBuilt, FunctionCategoryReference,
+    {"BARSSINCE", 0, 1, 1, BuiltinBarsSince, FunctionCategoryReference,
      "求第一个条件成立到当前的周期数。\n用法：BARSSINCE(X)\n参数：X为条件。\n"
      "说明：条件从未成立时返回0，第一次成立的周期返回1。"},
     {"BARSTATUS", 0, 0, 0, BuiltinBarStatus, FunctionCategoryTime,
@@ -54,10 +54,10 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "说明：例如COLORRGB(255,0,0)为红色。"},
     {"COS", 0, 1, 1, BuiltinCos, FunctionCategoryMathematics,
      "求余弦值。\n用法：COS(X)\n参数：X为变量或常数（弧度）。"},
-    {"COUNT", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"COUNT", 0, 2, 2, BuiltinCount, FunctionCategoryReference,
      "统计满足条件的周期数。\n用法：COUNT(X,N)\n参数：X为条件，N为常数（建议小于1024，否则将计算缓慢）。\n"
      "说明：统计最近N周期中X成立的周期数，若N为0则从第一个有效周期开始统计。"},
-    {"CROSS", 0, 2, 2, kNotBuilt, FunctionCategoryLogic,
+    {"CROSS", 0, 2, 2, BuiltinCross, FunctionCategoryLogic,
      "判断向上交叉。\n用法：CROSS(A,B)\n参数：A、B为变量或常数。\n说明：A从下方向上穿过B时返回1，否则返回0。"},
     {"CURRENTDATE", 0, 0, 0, BuiltinCurrentDate, FunctionCategoryTime,
      "取得计算机的当前日期。\n用法：CURRENTDATE\n参数：无。\n说明：该日期是从1900年开始的日期，例如2006年1月1日将返回1060101。"},
@@ -73,20 +73,20 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "求当前周期的年月日。\n用法：DATE\n参数：无。\n说明：该日期是从1900年开始的日期，例如2006年1月1日将返回1060101。"},
     {"DAY", 0, 0, 0, BuiltinDay, FunctionCategoryTime,
      "求当前周期的日。\n用法：DAY\n参数：无。\n说明：返回1至31。"},
-    {"DEVSQ", 0, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"DEVSQ", 0, 2, 2, BuiltinDevsq, FunctionCategoryStatistics,
      "求偏差平方和。\n用法：DEVSQ(X,N)\n参数：X为变量，N为常数（建议小于8192，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的偏差平方和。"},
-    {"DMA", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"DMA", 0, 2, 2, BuiltinDma, FunctionCategoryReference,
      "求动态移动平均。\n用法：DMA(X,A)\n参数：X为变量，A为权重，取值大于0且不大于1。\n"
      "说明：Y=A*X+(1-A)*Y'，其中Y'为上一周期的Y值。"},
-    {"EMA", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"EMA", 0, 2, 2, BuiltinEma, FunctionCategoryReference,
      "求指数平滑移动平均。\n用法：EMA(X,N)\n参数：X为变量，N为常数。\n"
      "说明：Y=(2*X+(N-1)*Y')/(N+1)，其中Y'为上一周期的Y值。"},
-    {"EMA2", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"EMA2", 0, 2, 2, BuiltinWma, FunctionCategoryReference,
      "求加权移动平均。\n用法：EMA2(X,N)\n参数：X为变量，N为常数（建议小于1024，否则将计算缓慢）。\n说明：与WMA相同。"},
     {"EXP", 0, 1, 1, BuiltinExp, FunctionCategoryMathematics,
      "求e的X次幂。\n用法：EXP(X)\n参数：X为变量或常数。"},
-    {"FILTER", 2, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"FILTER", 2, 2, 2, BuiltinFilter, FunctionCategoryReference,
      "过滤连续出现的信号。\n用法：FILTER(X,N)\n参数：X为条件，N为常数。\n"
      "说明：X成立后，将其后N周期内成立的X设为0。"},
     {"FLOOR", 0, 1, 1, BuiltinFloor, FunctionCategoryArithmetic,
@@ -95,7 +95,7 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "取得小数部分。\n用法：FRACPART(X)\n参数：X为变量或常数。\n说明：例如FRACPART(12.3)返回0.3，FRACPART(-2.8)返回-0.8。"},
     {"H", 0, 0, 0, BuiltinHigh, FunctionCategoryQuotes,
      "取得该周期最高价。\n用法：H\n参数：无。\n说明：与HIGH相同。"},
-    {"HHV", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"HHV", 0, 2, 2, BuiltinHhv, FunctionCategoryReference,
      "求最高值。\n用法：HHV(X,N)\n参数：X为变量，N为常数（建议小于1024，否则将计算缓慢）。\n"
      "说明：求X最近N周期的最高值，若N为0则从第一个有效周期开始计算。"},
     {"HIGH", 0, 0, 0, BuiltinHigh, FunctionCategoryQuotes,
@@ -125,19 +125,19 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "判断该周期是否收阳。\n用法：ISUP\n参数：无。\n说明：收盘价大于开盘价时返回1，否则返回0。"},
     {"L", 0, 0, 0, BuiltinLow, FunctionCategoryQuotes,
      "取得该周期最低价。\n用法：L\n参数：无。\n说明：与LOW相同。"},
-    {"LLV", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"LLV", 0, 2, 2, BuiltinLlv, FunctionCategoryReference,
      "求最低值。\n用法：LLV(X,N)\n参数：X为变量，N为常数（建议小于1024，否则将计算缓慢）。\n"
      "说明：求X最近N周期的最低值，若N为0则从第一个有效周期开始计算。"},
     {"LN", 0, 1, 1, BuiltinLn, FunctionCategoryMathematics,
      "求自然对数。\n用法：LN(X)\n参数：X为变量或常数，应大于0。"},
     {"LOG", 0, 1, 1, BuiltinLog, FunctionCategoryMathematics,
      "求以10为底的对数。\n用法：LOG(X)\n参数：X为变量或常数，应大于0。"},
-    {"LONGCROSS", 0, 3, 3, kNotBuilt, FunctionCategoryLogic,
+    {"LONGCROSS", 0, 3, 3, BuiltinLongCross, FunctionCategoryLogic,
      "判断维持一定周期后交叉。\n用法：LONGCROSS(A,B,N)\n参数：A、B为变量，N为常数（不超过511）。\n"
      "说明：A在N周期内都小于B，本周期A从下方向上穿过B时返回1，否则返回0。"},
     {"LOW", 0, 0, 0, BuiltinLow, FunctionCategoryQuotes,
      "取得该周期最低价。\n用法：LOW\n参数：无。\n说明：与L相同。"},
-    {"MA", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"MA", 0, 2, 2, BuiltinMa, FunctionCategoryReference,
      "求简单移动平均。\n用法：MA(X,N)\n参数：X为变量，N为常数（建议小于1024，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的简单移动平均，若N为0则从第一个有效周期开始计算。"},
     {"MAX", 0, 2, 16, BuiltinMax, FunctionCategoryArithmetic,
@@ -168,10 +168,10 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "说明：返回N周期后X的值，超出最后一个周期时取最后一个周期的值。"},
     {"REVERSE", 0, 1, 1, BuiltinReverse, FunctionCategoryArithmetic,
      "求相反数。\n用法：REVERSE(X)\n参数：X为变量或常数。\n说明：返回-X。"},
-    {"SAR", 2, 3, 3, kNotBuilt, FunctionCategoryStatistics,
+    {"SAR", 2, 3, 3, BuiltinSar, FunctionCategoryStatistics,
      "抛物转向。\n用法：SAR(N,S,M)\n参数：N、S、M为常数。\n"
      "说明：N为计算周期，S为步长，M为极值。例如SAR(10,2,20)表示10日抛物转向，步长为2%，极限值为20%。"},
-    {"SAR_ZENTRIK", 2, 3, 3, kNotBuilt, FunctionCategoryStatistics,
+    {"SAR_ZENTRIK", 2, 3, 3, BuiltinSarZentrik, FunctionCategoryStatistics,
      "以收盘价判断转向的抛物转向。\n用法：SAR_ZENTRIK(N,S,M)\n参数：N、S、M为常数。\n"
      "说明：N为计算周期，S为步长，M为极值，均与SAR相同；转向以收盘价判断。"},
     {"SETTLE", 0, 0, 0, BuiltinSettle, FunctionCategoryQuotes,
@@ -180,20 +180,20 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "求符号值。\n用法：SGN(X)\n参数：X为变量或常数。\n说明：X大于0返回1，小于0返回-1，等于0返回0。"},
     {"SIN", 0, 1, 1, BuiltinSin, FunctionCategoryMathematics,
      "求正弦值。\n用法：SIN(X)\n参数：X为变量或常数（弧度）。"},
-    {"SMA", 0, 3, 3, kNotBuilt, FunctionCategoryReference,
+    {"SMA", 0, 3, 3, BuiltinSma, FunctionCategoryReference,
      "求移动平均。\n用法：SMA(X,N,M)\n参数：X为变量，N、M为常数，M小于等于N。\n"
      "说明：Y=(M*X+(N-M)*Y')/N，其中Y'为上一周期的Y值。"},
     {"SQRT", 0, 1, 1, BuiltinSqrt, FunctionCategoryMathematics,
      "求平方根。\n用法：SQRT(X)\n参数：X为变量或常数。\n说明：X不大于0时返回0。"},
-    {"STD", 0, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"STD", 0, 2, 2, BuiltinStd, FunctionCategoryStatistics,
      "求估算标准差。\n用法：STD(X,N)\n参数：X为变量，N为常数（建议小于8192，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的估算标准差。"},
-    {"STDP", 0, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"STDP", 0, 2, 2, BuiltinStdp, FunctionCategoryStatistics,
      "求总体标准差。\n用法：STDP(X,N)\n参数：X为变量，N为常数（建议小于8192，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的总体标准差。"},
     {"STKTYPE", 0, 0, 0, BuiltinStkType, FunctionCategoryOther,
      "取市场类型。\n用法：STKTYPE\n参数：无。\n返回值：0为国内股票指数、1为国内股票、6为外汇、7为国内期货、5为其它。"},
-    {"SUM", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"SUM", 0, 2, 2, BuiltinSum, FunctionCategoryReference,
      "求总和。\n用法：SUM(X,N)\n参数：X为变量，N为常数（建议小于1024，否则将计算缓慢）。\n"
      "说明：统计X最近N周期的总和，若N为0则从第一个有效周期开始统计。"},
     {"T0TOTIME", 0, 1, 1, BuiltinT0ToTime, FunctionCategoryTime,
@@ -208,25 +208,25 @@ constexpr BuiltinFunctionRecord kTable[kBuiltinFunctionCount] = {
      "将时间转换为秒数。\n用法：TIMETOT0(X)\n参数：X为HHMMSS格式的时间。\n说明：返回从0点开始的秒数，例如TIMETOT0(235959)返回86399。"},
     {"V", 0, 0, 0, BuiltinVol, FunctionCategoryQuotes,
      "取得该周期成交量。\n用法：V\n参数：无。\n说明：与VOL相同。"},
-    {"VALUEWHEN", 0, 2, 2, kNotBuilt, FunctionCategoryLogic,
+    {"VALUEWHEN", 0, 2, 2, BuiltinValueWhen, FunctionCategoryLogic,
      "条件跟随。\n用法：VALUEWHEN(X,A)\n参数：X为条件，A为变量。\n"
      "说明：X成立时返回A的当前值，否则返回上一次X成立时A的值。"},
-    {"VAR", 0, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"VAR", 0, 2, 2, BuiltinVar, FunctionCategoryStatistics,
      "求估算方差。\n用法：VAR(X,N)\n参数：X为变量，N为常数（建议小于8192，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的估算方差。"},
-    {"VARP", 0, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"VARP", 0, 2, 2, BuiltinVarp, FunctionCategoryStatistics,
      "求总体方差。\n用法：VARP(X,N)\n参数：X为变量，N为常数（建议小于8192，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的总体方差。"},
     {"VOL", 0, 0, 0, BuiltinVol, FunctionCategoryQuotes,
      "取得该周期成交量。\n用法：VOL\n参数：无。\n说明：与V相同。"},
     {"WEEKDAY", 0, 0, 0, BuiltinWeekday, FunctionCategoryTime,
      "求当前周期是星期几。\n用法：WEEKDAY\n参数：无。\n说明：返回0至6，0为星期日。"},
-    {"WMA", 0, 2, 2, kNotBuilt, FunctionCategoryReference,
+    {"WMA", 0, 2, 2, BuiltinWma, FunctionCategoryReference,
      "求加权移动平均。\n用法：WMA(X,N)\n参数：X为变量，N为常数（建议小于1024，否则将计算缓慢）。\n"
      "说明：计算X最近N周期的加权移动平均，越近的周期权重越大。"},
     {"YEAR", 0, 0, 0, BuiltinYear, FunctionCategoryTime,
      "求当前周期的年份。\n用法：YEAR\n参数：无。"},
-    {"ZIG", 3, 2, 2, kNotBuilt, FunctionCategoryStatistics,
+    {"ZIG", 3, 2, 2, BuiltinZig, FunctionCategoryStatistics,
      "之字转向。注意：此函数为未来函数。\n用法：ZIG(K,N)\n参数：K、N为常数。\n"
      "说明：当价格变化量超过N%时转向。K取值：0-开盘价；1-最高价；2-最低价；3-收盘价；4-低点采用最低价，高点采用最高价。"},
 };

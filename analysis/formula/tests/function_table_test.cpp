@@ -61,7 +61,8 @@ TEST(FunctionTable, NamesOfOneFunctionShareTheirBody) {
   const std::pair<const char*, const char*> pairs[] = {{"C", "CLOSE"},       {"O", "OPEN"},
                                                        {"H", "HIGH"},        {"L", "LOW"},
                                                        {"V", "VOL"},         {"IF", "IFELSE"},
-                                                       {"ISLASTBAR", "ISLASTPERIOD"}, {"ISCONTRACT", "ISSTOCK"}};
+                                                       {"ISLASTBAR", "ISLASTPERIOD"}, {"ISCONTRACT", "ISSTOCK"},
+                                                       {"WMA", "EMA2"}};
   for (auto [a, b] : pairs) {
     EXPECT_NE(FindBuiltinImpl(a), nullptr) << a;
     EXPECT_EQ(FindBuiltinImpl(a), FindBuiltinImpl(b)) << a;
@@ -79,17 +80,11 @@ TEST(FunctionTable, FlagsMarkFutureAndWholeSeriesFunctions) {
   }
 }
 
-// The calls the parser must refuse until their bodies are built: the moving-window,
-// recursive and whole-series families; every other row has its implementation.
-TEST(FunctionTable, RowsWithoutABodyAreKnownButHaveNoImplementation) {
-  const std::set<std::string> notBuilt = {"AVEDEV",    "COUNT", "CROSS", "DEVSQ", "EMA2", "HHV",   "LLV",
-                                          "LONGCROSS", "MA",    "STD",   "STDP",  "SUM",  "VAR",   "VARP",
-                                          "WMA",       "BARSLAST", "BARSSINCE", "DMA", "EMA", "SAR", "SAR_ZENTRIK",
-                                          "SMA",       "VALUEWHEN", "BACKSET", "FILTER", "ZIG"};
+TEST(FunctionTable, EveryRowHasItsImplementation) {
   for (int i = 0; i < BuiltinFunctionCount(); ++i) {
     BuiltinFunctionRecord r{};
     ASSERT_TRUE(BuiltinFunctionAt(i, r));
-    EXPECT_EQ(r.Impl == nullptr, notBuilt.count(r.Name) == 1) << r.Name;
+    EXPECT_NE(r.Impl, nullptr) << r.Name;
     EXPECT_EQ(FindBuiltinImpl(r.Name), r.Impl);
   }
 }

@@ -1,0 +1,333 @@
+// Moving-window built-in functions: sums, counts, averages, extremes and deviations of an
+// argument over its last N bars, and the crossings of two arguments. Each call site keeps its
+// window in a ring from one bar to the next of a pass, so that only the first bar of a pass
+// (or the bar after a gap) evaluates the whole window. A bar's value never depends on whether
+// it came from the ring or from the bars alone, except for the last bits of a running sum.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "analysis/formula/buffer_pool.h"
+#include "analysis/formula/builtin_impls.h"
+#include "analysis/formula/series_steps.h"
+
+namespace zenterm {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+constinit CallSiteCache sumCache{WindowPool};
+constinit CallSiteCache countCache{WindowPool};
+constinit CallSiteCache maCache{WindowPool};
+constinit CallSiteCache wmaCache{WindowPool};
+constinit CallSiteCache hhvCache{WindowPool};
+constinit CallSiteCache llvCache{WindowPool};
+constinit CallSiteCache avedevCache{StatisticsPool};
+constinit CallSiteCache devsqCache{StatisticsPool};
+constinit CallSiteCache varCache{StatisticsPool};
+constinit CallSiteCache varpCache{StatisticsPool};
+constinit CallSiteCache crossCache{WindowPool};
+constinit CallSiteCache longCrossCache{WindowPool};
+
+// --- the window of a bar ---
+
+struct Window {
+  std::int64_t length;   // N truncated; 0: every bar from bar 0
+  std::uint32_t first;   // oldest bar
+  std::uint32_t count;   // bars in the window
+};
+
+// The window that N gives at the context's bar; false when N is negative or not a number,
+// which makes the value 0 without touching any cache.
+bool WindowAt(const IndexCalcContext& c, CZkIndexFunctionParam* nArg, Window& w) {
+  const double n = EvalArg(nArg, c);
+  if (!(n >= 0)) return false;
+  w.length = TruncateCount(n);
+  const std::uint32_t t = c.BarIndex;
+  w.first = w.length == 0 || w.length > t ? 0 : t - static_cast<std::uint32_t>(w.length) + 1;
+  w.count = t - w.first + 1;
+  return true;
+}
+
+// --- SUM, COUNT, MA, WMA, HHV, LLV ---
+
+enum class Running { Sum, Count, Mean, Weighted, Highest, Lowest };
+
+// One running value over a window, fed with its values oldest first.
+class Fold {
+ public:
+  explicit Fold(Running kind) : kind_(kind), value_(kind == Running::Highest || kind == Running::Lowest ? kNaN : 0) {}
+  Fold(Running kind, double value) : kind_(kind), value_(value) {}
+
+  // x is the window's value number j, 1 being the oldest.
+  void Add(double x, std::uint64_t j) {
+    switch (kind_) {
+      case Running::Sum:
+      case Running::Mean:
+      case Running::Count:
+        value_ += Share(x);
+        break;
+      case Running::Weighted:
+        value_ += static_cast<double>(j) * x;
+        break;
+      // A NaN takes no part in an extreme; a window of NaNs only gives NaN.
+      case Running::Highest:
+        if (!std::isnan(x) && !(value_ >= x)) value_ = x;
+        break;
+      case Running::Lowest:
+        if (!std::isnan(x) && !(value_ <= x)) value_ = x;
+        break;
+    }
+  }
+  // What a value adds to a sum or a count.
+  double Share(double x) const {
+    if (kind_ == Running::Count) return IsTrueValue(x) ? 1 : 0;
+    return x;
+  }
+  // Sums and counts follow the window by adding the new value and taking the departing one off.
+  bool Slides() const { return kind_ == Running::Sum || kind_ == Running::Mean || kind_ == Running::Count; }
+  double Value() const { return value_; }
+  double Result(std::uint64_t m) const {
+    switch (kind_) {
+      case Running::Mean:
+        return value_ / static_cast<double>(m);
+      case Running::Weighted:
+        return value_ / static_cast<double>(m * (m + 1) / 2);
+      default:
+        return value_;
+    }
+  }
+
+ private:
+  Running kind_;
+  double value_;
+};
+
+// The window's values out of the ring, oldest first.
+Fold FoldRing(Running kind, const RingCacheNode& node, const Window& w, std::uint32_t t) {
+  Fold fold(kind);
+  for (std::uint32_t b = w.first; b <= t; ++b) fold.Add(node.Ring[b % kRingSize], b - w.first + 1);
+  return fold;
+}
+
+// Advances the node by the current bar's value x.
+Fold StepRing(Running kind, RingCacheNode& node, const Window& w, double x, std::uint32_t t) {
+  Fold fold(kind, node.Running);
+  if (w.length == 0) {
+    fold.Add(x, std::uint64_t{t} + 1);
+    node.Running = fold.Value();
+    return fold;
+  }
+  const bool sliding = t >= w.length;   // the window held its full length on the bar before
+  const double departing = sliding ? node.Ring[(t - w.length) % kRingSize] : 0;
+  node.Ring[t % kRingSize] = x;
+  node.RingStart = w.first % kRingSize;
+  if (!fold.Slides()) return FoldRing(kind, node, w, t);
+  double sum = node.Running;
+  if (std::isfinite(sum)) sum = sliding ? sum + fold.Share(x) - fold.Share(departing) : sum + fold.Share(x);
+  // A NaN or infinity stays in a running sum after it left the window: add the window up afresh.
+  if (!std::isfinite(sum)) sum = FoldRing(kind, node, w, t).Value();
+  node.Running = sum;
+  return Fold(kind, sum);
+}
+
+double RunningWindow(Running kind, CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  Window w;
+  if (!WindowAt(c, NextArg(a), w)) return 0;
+  const std::uint32_t t = c.BarIndex;
+  cache.Purge(c.PassSerial);
+  auto* node = cache.FindConsecutive<RingCacheNode>(c, a);
+  // N changed since the bar before: the ring holds another window.
+  if (node && node->Length != w.length) {
+    cache.Discard(node);
+    node = nullptr;
+  }
+  if (node) {
+    const Fold fold = StepRing(kind, *node, w, EvalArg(a, c), t);
+    cache.FinishBar(node, c);
+    return fold.Result(w.count);
+  }
+  if (w.length <= kRingSize && !IsLastBarOfPass(c)) node = cache.New<RingCacheNode>(c, a);
+  Fold fold(kind);
+  for (std::uint32_t b = w.first; b <= t; ++b) {
+    const double x = EvalArgAt(a, c, b);
+    if (node) node->Ring[b % kRingSize] = x;
+    fold.Add(x, b - w.first + 1);
+  }
+  if (node) {
+    node->Length = static_cast<std::uint32_t>(w.length);
+    node->RingStart = w.first % kRingSize;
+    node->Running = fold.Value();
+    cache.Append(node);
+    cache.FinishBar(node, c);
+  }
+  return fold.Result(w.count);
+}
+
+// --- AVEDEV, DEVSQ, VAR, VARP ---
+
+enum class Statistic { Avedev, Devsq, Var, Varp };
+
+// Deviations are taken from the window's mean in a second pass rather than from sums of
+// squares, so that prices far from zero with a small spread keep their digits.
+template <typename Values>
+double StatisticOf(Statistic s, std::uint32_t m, Values x) {
+  double sum = 0;
+  for (std::uint32_t j = 0; j < m; ++j) sum += x(j);
+  const double mean = sum / m;
+  double spread = 0;
+  for (std::uint32_t j = 0; j < m; ++j) {
+    const double d = x(j) - mean;
+    spread += s == Statistic::Avedev ? std::fabs(d) : d * d;
+  }
+  switch (s) {
+    case Statistic::Avedev:
+    case Statistic::Varp:
+      return spread / m;
+    case Statistic::Devsq:
+      return spread;
+    case Statistic::Var:
+      return m == 1 ? 0 : spread / (m - 1);
+  }
+  return 0;
+}
+
+double StatisticWindow(Statistic s, CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  Window w;
+  if (!WindowAt(c, NextArg(a), w)) return 0;
+  const std::uint32_t t = c.BarIndex;
+  // N = 0 spans every bar so far; the ring keeps such a window only while it fits.
+  const bool fits = w.count <= kStatRingSize && w.length <= kStatRingSize;
+  cache.Purge(c.PassSerial);
+  auto* node = cache.FindConsecutive<StatRingCacheNode>(c, a);
+  if (node && (node->Length != w.length || !fits)) {
+    cache.Discard(node);
+    node = nullptr;
+  }
+  if (node) {
+    node->Ring[t % kStatRingSize] = EvalArg(a, c);
+  } else if (fits && !IsLastBarOfPass(c)) {
+    node = cache.New<StatRingCacheNode>(c, a);
+    if (node) {
+      for (std::uint32_t b = w.first; b <= t; ++b) node->Ring[b % kStatRingSize] = EvalArgAt(a, c, b);
+      node->Length = static_cast<std::uint32_t>(w.length);
+      cache.Append(node);
+    }
+  }
+  if (!node) return StatisticOf(s, w.count, [&](std::uint32_t j) { return EvalArgAt(a, c, w.first + j); });
+  node->RingStart = w.first % kStatRingSize;
+  const double value = StatisticOf(s, w.count, [&](std::uint32_t j) { return node->Ring[(w.first + j) % kStatRingSize]; });
+  cache.FinishBar(node, c);
+  return value;
+}
+
+double RootOf(double variance) { return variance > 0 ? std::sqrt(variance) : 0; }
+
+// --- CROSS, LONGCROSS ---
+
+enum class Side { Below, Level, Above };
+
+// Equal values and NaNs count as level: the look-back passes over them.
+Side SideOf(double a, double b) {
+  if (a > b) return Side::Above;
+  return a < b ? Side::Below : Side::Level;
+}
+
+constexpr std::uint32_t kLookBack = kPairRingSize - 1;
+
+// A above B at bar t after B was above A at least k bars back: scanning back from t - 1,
+// any bar with A above B ends in 0; from distance k on, the first bar with A below B gives 1
+// (level bars are passed over, so the same rule serves the ring and the bars alone). At most
+// kLookBack bars are looked at; CROSS is the case k = 1. sideAt(d) is the side at bar t - d.
+template <typename SideAt>
+double Crossing(std::uint32_t t, std::uint32_t k, SideAt sideAt) {
+  if (k == 0 || t < k || sideAt(0) != Side::Above) return 0;
+  const std::uint32_t reach = std::min(t, kLookBack);
+  for (std::uint32_t d = 1; d <= reach; ++d) {
+    const Side s = sideAt(d);
+    if (s == Side::Above) return 0;
+    if (s == Side::Below && d >= k) return 1;
+  }
+  return 0;
+}
+
+void StorePair(PairRingCacheNode& node, const IndexCalcContext& c, CZkIndexFunctionParam* a, std::uint32_t bar) {
+  node.RingA[bar % kPairRingSize] = EvalArgAt(a, c, bar);
+  node.RingB[bar % kPairRingSize] = EvalArgAt(NextArg(a), c, bar);
+}
+
+double CrossWindow(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a, std::uint32_t k) {
+  const std::uint32_t t = c.BarIndex;
+  const std::uint32_t oldest = t - std::min(t, kLookBack);
+  cache.Purge(c.PassSerial);
+  auto* node = cache.FindConsecutive<PairRingCacheNode>(c, a);
+  if (node) {
+    StorePair(*node, c, a, t);
+  } else if (!IsLastBarOfPass(c)) {
+    // The ring holds every pair of the look-back, in bar order so that nested series
+    // functions in the arguments advance bar by bar.
+    node = cache.New<PairRingCacheNode>(c, a);
+    if (node) {
+      for (std::uint32_t b = oldest; b <= t; ++b) StorePair(*node, c, a, b);
+      cache.Append(node);
+    }
+  }
+  if (!node) {
+    CZkIndexFunctionParam* b = NextArg(a);
+    return Crossing(t, k, [&](std::uint32_t d) { return SideOf(EvalArgAt(a, c, t - d), EvalArgAt(b, c, t - d)); });
+  }
+  node->RingStart = oldest % kPairRingSize;
+  const double value = Crossing(t, k, [&](std::uint32_t d) {
+    const std::uint32_t pos = (t - d) % kPairRingSize;
+    return SideOf(node->RingA[pos], node->RingB[pos]);
+  });
+  cache.FinishBar(node, c);
+  return value;
+}
+
+}  // namespace
+
+double BuiltinSum(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return RunningWindow(Running::Sum, sumCache, c, a);
+}
+double BuiltinCount(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return RunningWindow(Running::Count, countCache, c, a);
+}
+double BuiltinMa(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return RunningWindow(Running::Mean, maCache, c, a);
+}
+double BuiltinWma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return RunningWindow(Running::Weighted, wmaCache, c, a);
+}
+double BuiltinHhv(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return RunningWindow(Running::Highest, hhvCache, c, a);
+}
+double BuiltinLlv(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return RunningWindow(Running::Lowest, llvCache, c, a);
+}
+
+double BuiltinAvedev(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return StatisticWindow(Statistic::Avedev, avedevCache, c, a);
+}
+double BuiltinDevsq(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return StatisticWindow(Statistic::Devsq, devsqCache, c, a);
+}
+double BuiltinVar(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return StatisticWindow(Statistic::Var, varCache, c, a);
+}
+double BuiltinVarp(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  return StatisticWindow(Statistic::Varp, varpCache, c, a);
+}
+double BuiltinStd(const IndexCalcContext& c, CZkIndexFunctionParam* a) { return RootOf(BuiltinVar(c, a)); }
+double BuiltinStdp(const IndexCalcContext& c, CZkIndexFunctionParam* a) { return RootOf(BuiltinVarp(c, a)); }
+
+double BuiltinCross(const IndexCalcContext& c, CZkIndexFunctionParam* a) { return CrossWindow(crossCache, c, a, 1); }
+
+double BuiltinLongCross(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  // A negative N, taken as unsigned, reaches as far back as the ring does.
+  const std::uint32_t k = std::min(TruncateToU32(EvalArg(ArgAt(a, 2), c)), kLookBack);
+  return CrossWindow(longCrossCache, c, a, k);
+}
+
+}  // namespace zenterm
