@@ -166,6 +166,10 @@ bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, 
       !WriteIni(cfg + "UserPath.INI", {{"Path", "UserPath", user}}, error)) {
     return false;
   }
+  if (!plat::CopyFileTo(ZEN_SYSTEM_INDEX_LIBRARY, cfg + "ZkIndexS.dat", false)) {
+    if (error) *error = "cannot copy the system indicator library " ZEN_SYSTEM_INDEX_LIBRARY " to " + cfg;
+    return false;
+  }
 
   // The quote account, already in the user's file so that nothing moves it from the program
   // folder; the password only in protected form.

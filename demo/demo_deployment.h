@@ -1,8 +1,8 @@
 // The program folder of the demo, zenterm against the simulated quote servers on this machine, as
 // the run script and the end-to-end test make it, and the defaults an install lays out. Under the
 // root: bin/ the program folder (SERVER.INI, version.txt, the skin), cfg/ the shared configuration
-// (SETTING.INI; the demo's UserPath.INI names user/, and its servers write mkinfo.cfg and
-// systime.dat there) and, for the demo, user/ the user folder with the quote account, its password
+// (SETTING.INI, the system indicator library ZkIndexS.dat; the demo's UserPath.INI names user/, and
+// its servers write mkinfo.cfg and systime.dat there) and, for the demo, user/ the user folder with the quote account, its password
 // in the per-user protected form.
 #pragma once
 
@@ -34,7 +34,7 @@ std::optional<DemoServer> ParseServerPorts(std::string_view lines);
 bool WriteProgramFolderDefaults(const std::string& root, std::string* error);
 
 // Writes the demo deployment's files below root (made when missing): the defaults above and the
-// demo's own; false with the reason in *error when one cannot be written or the password cannot
+// demo's own, the system indicator library the build made among them; false with the reason in *error when one cannot be written or the password cannot
 // be protected.
 bool WriteDemoDeployment(const std::string& root, const DemoServer& server, const DemoLogin& login,
                          std::string* error);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "analysis/app/program.h"
+#include "analysis/app/program_index_library.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
 #include "analysis/shell/core_notice_boxes.h"
@@ -34,7 +35,9 @@ int RunZenterm() {
   try {
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks();
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
+    ProgramIndexLibrary indexes;
     FrameEnv env;
+    env.indexLibrary = &indexes;
     env.links = links.get();
     env.connector = connector.get();
     env.makeAlarms = MakeProgramAlarms;

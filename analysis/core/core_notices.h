@@ -14,9 +14,15 @@ class ICoreNotices {
   virtual ~ICoreNotices() = default;
   // An error the user must acknowledge; owner is the window it belongs to (0: none).
   virtual void ShowError(plat::HWND owner, std::string_view text, std::string_view caption) = 0;
+  // A warning the user should read; without a warning of its own, shown as an error.
+  virtual void ShowWarning(plat::HWND owner, std::string_view text, std::string_view caption) {
+    ShowError(owner, text, caption);
+  }
 };
 
 // Hands the notice to notices, or writes it to the error output when nobody listens.
 void TellUser(ICoreNotices* notices, plat::HWND owner, std::string_view text, std::string_view caption);
+// The same for a warning.
+void WarnUser(ICoreNotices* notices, plat::HWND owner, std::string_view text, std::string_view caption);
 
 }  // namespace zenterm

@@ -8,4 +8,8 @@ void CoreNoticeBoxes::ShowError(plat::HWND owner, std::string_view text, std::st
   plat::MessageBox(owner, text, caption, plat::MB_TOPMOST | plat::MB_ICONERROR);
 }
 
+void CoreNoticeBoxes::ShowWarning(plat::HWND owner, std::string_view text, std::string_view caption) {
+  plat::MessageBox(owner, text, caption, plat::MB_TOPMOST | plat::MB_ICONWARNING);
+}
+
 }  // namespace zenterm

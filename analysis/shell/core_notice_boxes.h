@@ -8,6 +8,7 @@ namespace zenterm {
 class CoreNoticeBoxes : public ICoreNotices {
  public:
   void ShowError(plat::HWND owner, std::string_view text, std::string_view caption) override;
+  void ShowWarning(plat::HWND owner, std::string_view text, std::string_view caption) override;
 };
 
 }  // namespace zenterm

@@ -12,6 +12,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_menus.h"
+#include "analysis/shell/index_library.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/multi_view_child.h"
@@ -147,6 +148,9 @@ void TMFrame::FormClose() {
     if (page_ == ownPage_.get()) ownPage_.reset();
     page_ = nullptr;
   }
+
+  // The program ends after the close: a save of the indicator library still writing ends first.
+  if (env_.indexLibrary) env_.indexLibrary->WaitForSave();
 
   if (menus_) menus_->AppHint = nullptr;
   if (env_.statusBar) env_.statusBar->FrameClosing();

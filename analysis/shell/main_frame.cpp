@@ -16,6 +16,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/index_library.h"
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_globals.h"
@@ -146,6 +147,7 @@ void TMFrame::ReadRefreshIntervals() {
 }
 
 bool TMFrame::FormCreate() {
+  if (env_.indexLibrary) env_.indexLibrary->Load(hwnd_);
   LoadPageIndex();
   NewsIndex().Load();
   const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);

@@ -29,6 +29,7 @@ class QWidget;
 
 namespace zenterm {
 
+class IIndexLibrary;
 class ITradingKeys;
 class TBlockGroup;
 class TDataIO;
@@ -59,6 +60,7 @@ struct FrameEnv {
   IInfoDialogs* infoDialogs = nullptr;
   IShellCommands* commands = nullptr;
   ITradingKeys* tradingKeys = nullptr;
+  IIndexLibrary* indexLibrary = nullptr;   // loaded before the page index, its save joined at close
   // Makes the alarm engine at start-up when none is given (the frame keeps it).
   std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
 };

@@ -62,6 +62,7 @@ TEST(DemoDeployment, ThePasswordIsStoredOnlyProtected) {
   }
   EXPECT_EQ(plat::IniGetString(tmp.path() + "demo/cfg/UserPath.INI", "Path", "UserPath", ""), tmp.path() + "demo/user/");
   EXPECT_EQ(plat::IniGetInt(tmp.path() + "demo/bin/SERVER.INI", "Server", "Port2", 0), 41002);
+  EXPECT_GT(plat::FileSizeOf(tmp.path() + "demo/cfg/ZkIndexS.dat").value_or(0), 0u) << "the system indicators";
   if (oldXdg.empty()) {
     unsetenv("XDG_CONFIG_HOME");
   } else {

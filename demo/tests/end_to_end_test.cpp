@@ -1,7 +1,8 @@
 // zenterm as the run script starts it, in this process and offscreen: the demo's program folder,
 // the simulated quote servers over the demo market on a Wednesday at 10:00 in the markets, and
-// the program's own start. It logs in, the index quotes reach the frame and a minute series, the
-// main window is photographed, and the close leaves the live quotes in the market's quote file.
+// the program's own start. It loads the system indicators, logs in, the index quotes reach the
+// frame and a minute series, the main window is photographed, and the close leaves the live quotes
+// in the market's quote file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/view_attr.h"
 #include "demo/demo_deployment.h"
 #include "demo/demo_skin.h"
 #include "platform/clock.h"
@@ -145,6 +147,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   int index = -1, series = -1;
   float volumeAtLogin = 0, volumeAtClose = 0;
   bool seriesFollowsQuote = false, loggedInAsDemo = false;
+  // The placement kinds of K, MA, VOL and MACD, as the views ask the library for them.
+  std::vector<int> kinds;
   QPixmap shot;
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
 
@@ -171,6 +175,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
                                kSubscriberWindow);
       plat::PostMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0);
       volumeAtLogin = GetMarket(0)->quotes[index].volume;
+      for (const char* name : {"K", "MA", "VOL", "MACD"}) kinds.push_back(FindIndexKind(name));
       step = Step::Watching;
       return;
     }
@@ -208,6 +213,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_TRUE(loggedInAsDemo) << "the deployment's account, its password unprotected by the client";
   EXPECT_TRUE(seriesFollowsQuote) << "the minute series ends at the live price";
   EXPECT_EQ(MainFrame(), nullptr) << "the loop ended with the frame gone";
+  EXPECT_EQ(kinds, (std::vector<int>{2, 1, 0, 0})) << "main chart, overlay, two sub charts from the system library";
+  EXPECT_FALSE(HasIndexKindFinder()) << "the library is gone with the program";
 
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(QString::fromUtf8(ZEN_SCREENSHOT_DIR "/end_to_end_main_window.png")));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The installed program folder, as a user gets it: `cmake --install` lays out the program, its skin
-# and the default files; pointed at a quote server the way the README says (the server list in
+# The installed program folder, as a user gets it: `cmake --install` lays out the program, its skin,
+# the system indicator library and the default files (a start without the library stops at its error
+# box and never logs in); pointed at a quote server the way the README says (the server list in
 # bin/SERVER.INI, the account in the user folder), the installed zenterm starts, logs in to the
 # information server and then to the real-time server.
 #   install_test.sh BUILD_DIR ZEN_QUOTE_SIM
@@ -27,7 +28,7 @@ fail() {
 prefix="$work/zenterm"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/zenterm bin/version.txt bin/SERVER.INI bin/skin/default/skin.ini bin/skin/default/lefttop.bmp \
-         bin/skin/default/closenormal.bmp cfg/SETTING.INI; do
+         bin/skin/default/closenormal.bmp cfg/SETTING.INI cfg/ZkIndexS.dat; do
   [ -f "$prefix/$f" ] || fail "the install has no $f"
 done
 

@@ -240,7 +240,9 @@ TEST_F(FrameCloseTest, CloseEndsTheLinksAndLetsGoInOrder) {
   EXPECT_EQ(frame->RealtimeClient(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, -1);
   EXPECT_TRUE(frame->newsTicker.empty());
-  const std::vector<std::string> order = {"info gone", "realtime gone", "status bar closing"};
+  // A save of the indicator library still writing ends before the frame lets go of its windows.
+  const std::vector<std::string> order = {"info gone", "realtime gone", "index library save joined",
+                                          "status bar closing"};
   std::vector<std::string> seen;
   for (const std::string& line : log) {
     if (std::find(order.begin(), order.end(), line) != order.end()) seen.push_back(line);

@@ -10,8 +10,10 @@
 
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/child_view.h"
+#include "analysis/shell/index_library.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/page_index.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
 
@@ -411,6 +413,21 @@ struct FakeConnectDialog : IConnectDialog {
   CallLog& log;
   int result = 1;
   TMFrame* frame = nullptr;
+};
+
+// The indicator library: notes the page count it saw at its load (the page index not loaded yet
+// shows the value the test put there) and the window its boxes would belong to.
+struct FakeIndexLibrary : IIndexLibrary {
+  explicit FakeIndexLibrary(CallLog& log) : log(log) {}
+  void Load(plat::HWND owner) override {
+    log.push_back("index library load");
+    pageCountAtLoad = PageCount();
+    boxOwner = owner;
+  }
+  void WaitForSave() override { log.push_back("index library save joined"); }
+  CallLog& log;
+  int pageCountAtLoad = 0;
+  plat::HWND boxOwner = 0;
 };
 
 }  // namespace zenterm::frametest

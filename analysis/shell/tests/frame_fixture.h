@@ -34,6 +34,7 @@ class FrameFixture : public DataRootFixture {
     env.statusBar = &status;
     env.infoDialogs = &dialogs;
     env.commands = &commands;
+    env.indexLibrary = &indexLibrary;
     frame = std::make_unique<TMFrame>(env);
     ASSERT_TRUE(frame->CreateFrameWindow(false));
     dialog.frame = frame.get();
@@ -101,6 +102,7 @@ class FrameFixture : public DataRootFixture {
   FakeStatusBar status{log};
   FakeInfoDialogs dialogs{log};
   FakeCommands commands{log};
+  FakeIndexLibrary indexLibrary{log};
   std::unique_ptr<TMultiViewMain> page;
   FrameEnv env;
   std::unique_ptr<TMFrame> frame;

@@ -75,6 +75,19 @@ TEST_F(MainFrameTest, StartUpSettings) {
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return Has("trade button"); }));
 }
 
+// The pages' indicator names are looked up in the library: it is loaded before the page index.
+TEST_F(MainFrameTest, TheIndicatorLibraryLoadsBeforeThePageIndexAndTheLogin) {
+  PageCount() = -1;
+  ASSERT_TRUE(frame->FormCreate());
+  EXPECT_EQ(indexLibrary.pageCountAtLoad, -1);
+  EXPECT_GE(PageCount(), 0);
+  EXPECT_EQ(indexLibrary.boxOwner, frame->Handle());
+  const auto load = std::find(log.begin(), log.end(), "index library load");
+  ASSERT_NE(load, log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "index library load"), 1);
+  EXPECT_LT(load, std::find(log.begin(), log.end(), "dialog"));
+}
+
 // Settings that size memory stay within reason: beyond it they count as missing.
 TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
   struct Case {

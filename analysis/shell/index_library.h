@@ -1,0 +1,20 @@
+// What the main frame needs of the indicator library, which lives above the shell: the load at
+// start-up and, at the close, the end of a save still writing the library files. The program
+// hands the frame its one library through FrameEnv. GUI thread only.
+#pragma once
+
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+class IIndexLibrary {
+ public:
+  virtual ~IIndexLibrary() = default;
+  // Reads the system and the user's library and compiles every formula. What went wrong is
+  // shown by the library itself, with owner as the boxes' window; the start goes on.
+  virtual void Load(plat::HWND owner) = 0;
+  // Waits until a running save has written the library; a failed save is reported here.
+  virtual void WaitForSave() = 0;
+};
+
+}  // namespace zenterm
