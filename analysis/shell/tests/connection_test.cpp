@@ -71,8 +71,9 @@ TEST_F(ConnectionTest, ConnectInfoServerResults) {
 TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
   dialog.frame = frame.get();
   ASSERT_TRUE(frame->FormCreate());
-  // The page menus name the start page and the status bar is shown as the settings say.
-  EXPECT_EQ(log, (std::vector<std::string>{"dialog", "info login", "version", "market info", "info async",
+  // The indicator library comes first; the page menus name the start page and the status bar is
+  // shown as the settings say.
+  EXPECT_EQ(log, (std::vector<std::string>{"index library load", "dialog", "info login", "version", "market info", "info async",
                                            "realtime login", "row background", "row measure", "row layout keep", "page name",
                                            "status bar shown", "news 0 0"}));
   ASSERT_NE(frame->DataIO(), nullptr);
