@@ -1,6 +1,9 @@
 #include "analysis/app/program_index_library.h"
 
+#include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/shell/view_attr.h"
+#include "platform/modal_form.h"
+#include "platform/msgwindow.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 
@@ -36,6 +39,13 @@ void ProgramIndexLibrary::Load(plat::HWND owner) {
 }
 
 void ProgramIndexLibrary::WaitForSave() { ShowSaveFailure(manager_.WaitForSave()); }
+
+void ProgramIndexLibrary::RunManagerDialog(plat::HWND owner) {
+  // The dialog changes the library in place; its save waits for the lock until it is gone.
+  EAutoLock lock(manager_.Lock());
+  TIndexManagerDlg dialog(plat::WidgetOf(owner), manager_, owner);
+  (void)plat::ShowModalForm(dialog);
+}
 
 void ProgramIndexLibrary::ReportSave() { ShowSaveFailure(manager_.TakeSaveFailure()); }
 

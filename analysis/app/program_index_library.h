@@ -22,6 +22,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
 
   void Load(plat::HWND owner) override;
   void WaitForSave() override;
+  void RunManagerDialog(plat::HWND owner) override;
 
   CZkIndexManager& Manager() { return manager_; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/core/des_enc.h"
+#include "analysis/formula/image_bytes.h"
 #include "platform/files.h"
 #include "platform/private_temp.h"
 #include "platform/text.h"
@@ -21,61 +22,7 @@ constexpr std::size_t kParamSize = sizeof(CZkIndexParam);
 // CDesEnc's file form: a 24-byte head, the image rounded up to whole 8-byte blocks.
 constexpr std::uint64_t kMaxCipherBytes = kMaxIndexImageBytes + 24 + 8;
 
-// Every read takes bytes that are there or fails: a length in the file never reaches past it.
-class ImageReader {
- public:
-  explicit ImageReader(std::string_view bytes) : rest_(bytes) {}
-  std::size_t Left() const { return rest_.size(); }
-  bool Bytes(std::size_t n, std::string_view& out) {
-    if (n > rest_.size()) return false;
-    out = rest_.substr(0, n);
-    rest_.remove_prefix(n);
-    return true;
-  }
-  bool U8(std::uint8_t& v) {
-    std::string_view b;
-    if (!Bytes(1, b)) return false;
-    v = static_cast<std::uint8_t>(b[0]);
-    return true;
-  }
-  bool U32(std::uint32_t& v) {
-    std::string_view b;
-    if (!Bytes(4, b)) return false;
-    v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(b[i]);
-    return true;
-  }
-  // A u32 length and that many bytes.
-  bool Text(std::string_view& out) {
-    std::uint32_t n = 0;
-    return U32(n) && Bytes(n, out);
-  }
-
- private:
-  std::string_view rest_;
-};
-
-void PutU32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-// A fixed field: the text up to its NUL, zero-filled to the field's size.
-void PutField(std::string& out, const char* field, std::size_t size) {
-  const std::size_t n = strnlen(field, size);
-  out.append(field, n);
-  out.append(size - n, '\0');
-}
-// A u32 length and the text without its NUL.
-void PutText(std::string& out, const char* text, std::size_t n) {
-  PutU32(out, static_cast<std::uint32_t>(n));
-  out.append(text, n);
-}
-void PutText(std::string& out, const char* text) { PutText(out, text ? text : "", text ? std::strlen(text) : 0); }
-
-// The fixed field of a file copied into a field of the same or smaller size, cut at its NUL and
-// to the field (never inside a double-byte character).
-void TakeField(char* field, std::size_t size, std::string_view stored) {
-  plat::CopyToField(field, size, plat::FieldToString(stored.data(), stored.size()));
-}
+using ImageReader = ByteCursor;
 
 // One stored indicator, as its fields lie in the file.
 struct StoredIndex {

@@ -240,6 +240,17 @@ CZkIndexGroup* CZkIndexManager::FindGroup(std::string_view name) const {
   return nullptr;
 }
 
+std::unique_ptr<CZkIndexGroup> CZkIndexManager::RemoveGroup(const CZkIndexGroup* group) {
+  for (std::unique_ptr<CZkIndexGroup>* link = &groups_; *link; link = &(*link)->Next) {
+    if (link->get() == group) {
+      std::unique_ptr<CZkIndexGroup> gone = std::move(*link);
+      *link = std::move(gone->Next);
+      return gone;
+    }
+  }
+  return nullptr;
+}
+
 void CZkIndexManager::AddGroup(std::unique_ptr<CZkIndexGroup> group) {
   std::unique_ptr<CZkIndexGroup>* end = &groups_;
   while (*end) end = &(*end)->Next;

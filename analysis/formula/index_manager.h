@@ -110,6 +110,8 @@ class CZkIndexManager {
   CZkIndex* IndexAt(std::uint32_t n) const;
   CZkIndexGroup* FindGroup(std::string_view name) const;
   void AddGroup(std::unique_ptr<CZkIndexGroup> group);
+  // Unlinks the group from the chain and hands it over, its Next empty; null when not linked.
+  std::unique_ptr<CZkIndexGroup> RemoveGroup(const CZkIndexGroup* group);
 
   CZkIndexGroup* Groups() const { return groups_.get(); }
   // Guards the groups against the save worker.

@@ -294,6 +294,15 @@ void TMFrame::ExecCommand(std::int8_t command) {
     case 62: if (commands) commands->ToolButton9Click(); return;
     case 76: if (commands) commands->MenuItem109Click(); return;
     case 81: if (commands) commands->S1Click(); return;
+    case 72:
+      // A K-line pane opens the manager itself; without one the frame does.
+      if (TechViewOps* kline = page_ && IsKind(page_->activePane, kViewKLine) ? ViewOps<TechViewOps>(page_->activePane)
+                                                                               : nullptr) {
+        kline->N30Click();
+      } else {
+        RunIndexManager();
+      }
+      return;
     default: break;
   }
   if (command <= 15) {
@@ -349,7 +358,6 @@ void TMFrame::ExecCommand(std::int8_t command) {
     case 69: OnKLine(active, [](TechViewOps& k) { k.NLineClick(); }); return;
     case 70: ToggleExRights(active, ExRightsItem::N27); return;
     case 71: ToggleExRights(active, ExRightsItem::N28); return;
-    case 72: OnKLine(active, [](TechViewOps& k) { k.N30Click(); }); return;
     case 73: OnKLine(active, [](TechViewOps& k) { k.N37Click(); }); return;
     case 77: case 78: case 79: case 80:
       if (auto* chart = ViewOps<DrawViewOps>(active); chart && IsKind(active, kViewKLine)) chart->HandleViewKey(command);

@@ -184,11 +184,12 @@ void TFrameMenus::BuildAnalysisMenu() {
   reverse->Add("启用          Ctrl+R", "CtrlR1", 0, [this](TMenuItem&) { CtrlR1Click(); });
   reverse->Add("反转副图(&S)", "S2", 0, [this](TMenuItem&) { S2Click(); });
   m->AddLine();
-  // The indicator library and the drawing palette are not part of the program yet.
+  // Choosing indicators and the drawing palette are not part of the program yet.
   Absent(m, "选择指标(&I)", "MenuItem126");
   m->Add("指标参数(&P)", "MenuItem127", 0, [this](TMenuItem&) { MenuItem127Click(); });
   m->Add("参考线(&R)", "R3", 0, [this](TMenuItem&) { R3Click(); });
-  Absent(m, "指标管理      Ctrl+F", "N81");
+  m->Add("指标管理      Ctrl+F", "N81", 0, [this](TMenuItem&) { frame_.RunIndexManager(); })->Enabled =
+      env_.indexLibrary != nullptr;
   TMenuItem* lines = m->Add("画线工具      Alt+F12", "MenuItem128");
   for (int tag = 1; tag <= 29; ++tag) Absent(lines, kLineTools[tag - 1], "Line" + std::to_string(tag), tag);
 }

@@ -12,6 +12,7 @@
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/index_messages.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/shell_fonts.h"
@@ -87,6 +88,12 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       OnQuoteData(wParam, lParam);
       return 0;
     case WM_INDEX_CHANGED:
+      // The panes get the name for the time of the call; a posted copy is the frame's to free.
+      ForEachPane([&](TMultiViewChild& pane) {
+        if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Handle(), msg, wParam, 0);
+      });
+      FreePostedIndexName(wParam, lParam);
+      return 0;
     case WM_INDEX_PARAM_CHANGED:
       ForEachPane([&](TMultiViewChild& pane) {
         if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Handle(), msg, wParam, lParam);

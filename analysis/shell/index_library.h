@@ -15,6 +15,9 @@ class IIndexLibrary {
   virtual void Load(plat::HWND owner) = 0;
   // Waits until a running save has written the library; a failed save is reported here.
   virtual void WaitForSave() = 0;
+  // Runs the indicator manager dialog modally for the owner, holding the library's lock for the
+  // whole run; a change is saved after it.
+  virtual void RunManagerDialog(plat::HWND owner) = 0;
 };
 
 }  // namespace zenterm

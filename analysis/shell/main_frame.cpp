@@ -315,4 +315,8 @@ void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
                      plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
 }
 
+void TMFrame::RunIndexManager() {
+  if (env_.indexLibrary) env_.indexLibrary->RunManagerDialog(hwnd_);
+}
+
 }  // namespace zenterm

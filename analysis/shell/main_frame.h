@@ -173,6 +173,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // ---- Commands and view navigation
   // Runs command 1-82 of the hot-key table on the page; 0, 83 and up and negatives do nothing.
   void ExecCommand(std::int8_t command);
+  // "指标管理": the library's manager dialog with the frame as owner (N81, command 72).
+  void RunIndexManager();
   // Shows the active pane's instrument in chart period 0-14.
   void SwitchPeriod(int code);
   // Brings up a quote list of the block (-1: none in particular); the quote-list pane or null.

@@ -425,6 +425,10 @@ struct FakeIndexLibrary : IIndexLibrary {
     boxOwner = owner;
   }
   void WaitForSave() override { log.push_back("index library save joined"); }
+  void RunManagerDialog(plat::HWND owner) override {
+    log.push_back("index manager dialog");
+    boxOwner = owner;
+  }
   CallLog& log;
   int pageCountAtLoad = 0;
   plat::HWND boxOwner = 0;

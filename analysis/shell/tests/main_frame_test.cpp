@@ -4,6 +4,9 @@
 
 #include "analysis/core/blocks.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/index_messages.h"
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/files.h"
@@ -89,6 +92,23 @@ TEST_F(MainFrameTest, TheIndicatorLibraryLoadsBeforeThePageIndexAndTheLogin) {
 }
 
 // Settings that size memory stay within reason: beyond it they count as missing.
+// 指标管理 and Ctrl+F (command 72 without a K-line pane) run the library's manager for the frame;
+// a posted indicator name is the frame's to free once the panes have had it.
+TEST_F(MainFrameTest, TheIndicatorManagerOpensFromItsMenuItemAndCtrlF) {
+  ASSERT_TRUE(frame->FormCreate());
+  TMenuItem* item = frame->Menus()->Item("N81");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->Enabled);
+  indexLibrary.boxOwner = 0;
+  item->Click();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "index manager dialog"), 1);
+  EXPECT_EQ(indexLibrary.boxOwner, frame->Handle());
+  frame->ExecCommand(72);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "index manager dialog"), 2);
+  PostIndexChanged(frame->Handle(), "MACD");
+  plat::testing::PumpFor(50);   // under the leak checker, the copy must be gone
+}
+
 TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
   struct Case {
     const char* columns;
