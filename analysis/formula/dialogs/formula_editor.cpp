@@ -14,6 +14,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/formula/dialogs/function_picker.h"
 #include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/info_menus.h"
@@ -121,6 +122,11 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   for (int tag = 0; tag < 3; ++tag) radios[tag]->OnClick = [this, tag](TObject*) { RadioButton1Click(tag); };
   CheckBox1->OnClick = [this](TObject*) { CheckBox1Click(); };
   CheckBox1Click();
+  PickFunction = [](QWidget* owner) -> std::optional<PickedFunction> {
+    const std::optional<BuiltinFunctionRecord> chosen = PickIndexFunction(owner);
+    if (!chosen) return std::nullopt;
+    return PickedFunction{plat::FieldToString(chosen->Name, sizeof chosen->Name), chosen->MaxArgs};
+  };
   TabControl1Change();
 }
 

@@ -43,7 +43,8 @@ class TIndexEditorDlg : public QDialog {
   // The edited copy.
   CZkIndex& Index() { return index_; }
 
-  // The function picker: the chosen function, or nothing when cancelled.
+  // The function picker (TIndexFunctionDlg unless a test puts its own): the chosen function, or
+  // nothing when cancelled.
   using FunctionPicker = std::function<std::optional<PickedFunction>(QWidget* owner)>;
   FunctionPicker PickFunction;
 

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QListWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include "analysis/core/tests/settings_fixture.h"
 #include "analysis/formula/dialogs/formula_editor.h"
 #include "analysis/formula/dialogs/formula_editor_rules.h"
+#include "analysis/formula/dialogs/function_picker.h"
+#include "analysis/formula/dialogs/index_manager_dialog.h"
+#include "analysis/controls/std_lists.h"
 #include "analysis/formula/dialogs/tests/test_library.h"
 #include "platform/dialogs.h"
 #include "platform/modal_form.h"
@@ -364,6 +368,47 @@ TEST_F(FormulaEditorTest, RunningTheEditorHandsBackTheCopyOnlyOnOk) {
   EXPECT_STREQ(edited->Name, "MACD");
   EXPECT_EQ(plat::GbkToUtf8(edited->Description), "描述");
   EXPECT_STREQ(edited->FormulaOrEmpty(), "A:C;");
+}
+
+TEST_F(FormulaEditorTest, TheManagersNewAndModifyOpenTheEditor) {
+  std::vector<std::string> captions;
+  Scoped<plat::ModalFormResponder> respond(plat::SetModalFormResponder, [&](QDialog& form) {
+    captions.push_back(form.windowTitle().toStdString());
+    auto* editor = dynamic_cast<TIndexEditorDlg*>(&form);
+    if (!editor) return int{plat::mrCancel};
+    if (editor->Edit1->Enabled()) editor->Edit1->SetText("NEW1");
+    editor->Edit2->SetText("新的");
+    editor->RichEdit1->SetText("A:C;");
+    editor->Button1Click();
+    return editor->result();
+  });
+  TIndexManagerDlg manager(nullptr, *library, 0);
+  manager.Button3Click();
+  ASSERT_EQ(captions, std::vector<std::string>{"指标编辑器"});
+  const CZkIndex* made = library->FindIndex("NEW1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->FormulaOrEmpty(), "A:C;");
+
+  manager.TabControl1->SetTabIndex(1);
+  manager.TabControl1Change();
+  manager.ListBox1->List()->setCurrentRow(0);   // sorted: MACD first
+  manager.ListBox1->List()->item(0)->setSelected(true);
+  manager.Button4Click();
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_EQ(plat::GbkToUtf8(library->FindIndex("MACD")->Description), "新的");
+}
+
+TEST_F(FormulaEditorTest, TheInsertButtonOpensTheFunctionPicker) {
+  int shown = 0;
+  Scoped<plat::ModalFormResponder> respond(plat::SetModalFormResponder, [&](QDialog& form) {
+    if (dynamic_cast<TIndexFunctionDlg*>(&form)) ++shown;
+    return int{plat::mrCancel};
+  });
+  auto dlg = Open();
+  dlg->RichEdit1->SetText("A:;");
+  dlg->Button4Click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(dlg->RichEdit1->Text(), "A:;");
 }
 
 }  // namespace
