@@ -225,7 +225,8 @@ bool TIndexEditorDlg::CheckAndTest() {
 
 void TIndexEditorDlg::Button1Click() {
   if (Edit1->Enabled()) {
-    const std::string name = plat::GbkTruncate(plat::Utf8ToGbk(Edit1->Text()), 31);
+    // Checked as it will be stored: a longer name cut to the field would duplicate one.
+    const std::string name = plat::GbkTruncate(plat::Utf8ToGbk(Edit1->Text()), sizeof index_.Name - 1);
     const char* refusal = nullptr;
     if (name.empty()) {
       refusal = "请指定指标的名称。  ";

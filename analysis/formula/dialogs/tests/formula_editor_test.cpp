@@ -160,9 +160,11 @@ class FormulaEditorTest : public testing::SettingsFixture {
     library = MakeTestLibrary(tmp.path());
     auto group = std::make_unique<CZkIndexGroup>();
     std::strcpy(group->Name, "G");
-    auto macd = std::make_unique<CZkIndex>();
-    std::strcpy(macd->Name, "MACD");
-    group->Append(std::move(macd));
+    for (const char* name : {"MACD", "一二三四五六七"}) {
+      auto index = std::make_unique<CZkIndex>();
+      plat::CopyToField(index->Name, sizeof index->Name, plat::Utf8ToGbk(name));
+      group->Append(std::move(index));
+    }
     library->AddGroup(std::move(group));
   }
   void TearDown() override {
@@ -185,7 +187,10 @@ TEST_F(FormulaEditorTest, ANewIndicatorNeedsAFreeNameInAnyLetterCase) {
   struct Case {
     const char* name;
     const char* box;   // null: accepted
-  } cases[] = {{"", "请指定指标的名称。  "}, {"macd", "指标名称已被占用，请使用其它名称。  "}, {"MINE", nullptr}};
+  } cases[] = {{"", "请指定指标的名称。  "}, {"macd", "指标名称已被占用，请使用其它名称。  "},
+                   // Stored cut to 15 bytes, this would be the second of that name.
+                   {"一二三四五六七八", "指标名称已被占用，请使用其它名称。  "},
+                   {"MINE", nullptr}};
   for (const Case& c : cases) {
     const std::size_t before = boxes.count();
     dlg->setResult(0);
