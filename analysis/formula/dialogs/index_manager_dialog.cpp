@@ -14,6 +14,7 @@
 #include "analysis/controls/std_tabs.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/formula/dialogs/formula_editor.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/index_messages.h"
 #include "analysis/shell/shell_dialogs.h"
@@ -120,6 +121,9 @@ TIndexManagerDlg::TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, pla
     if (QWidget* shown = TabControl1->TabIndex() == 0 ? static_cast<QWidget*>(TreeView1) : ShownList()) {
       shown->setFocus();
     }
+  };
+  RunEditor = [this](QWidget* editorOwner, const CZkIndex* existing) {
+    return RunIndexEditor(editorOwner, library_, existing);
   };
   FillViews();
   TabControl1Change();

@@ -48,7 +48,7 @@ class TIndexManagerDlg : public QDialog {
   ~TIndexManagerDlg() override;
 
   // The formula editor: shows it for the existing indicator (null: a new one) and returns the
-  // edited indicator on OK, null otherwise. Tests put their own in its place.
+  // edited indicator on OK, null otherwise: the formula editor unless a test puts its own.
   using EditorRun = std::function<std::unique_ptr<CZkIndex>(QWidget* owner, const CZkIndex* existing)>;
   EditorRun RunEditor;
 

@@ -15,6 +15,7 @@
 #include "analysis/formula/dialogs/index_export_file.h"
 #include "analysis/formula/index_library_file.h"
 #include "analysis/shell/shell_dialogs.h"
+#include "analysis/formula/dialogs/tests/test_library.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -52,9 +53,7 @@ class IndexManagerDialogTest : public testing::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    library = std::make_unique<CZkIndexManager>(
-        IndexLibraryFiles{tmp.path() + "s.dat", tmp.path() + "s.dat", tmp.path() + "u.dat", "Test-Key-Library"},
-        nullptr);
+    library = MakeTestLibrary(tmp.path());
     auto trend = Group("趋势");
     trend->Append(Make("K", "K:C;", IndexSystemIndex));
     trend->Append(Make("MA2", "M:MA(C,2);", IndexHasPassword, "Secret"));
