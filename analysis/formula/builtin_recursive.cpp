@@ -36,12 +36,13 @@ static_assert(sizeof(SmaCacheNode) <= sizeof(SarCacheNode));
 // bar of this pass is carried forward; at the end the node holds the value of this bar
 // (none is made at the last bar of the pass). fits(node) tells whether a node was carried
 // with the same arguments; one that was not is discarded.
+//
+// Carry is the step of every bar after the first of a pass and stays inline; CarryRest, out of
+// line, takes the first bar, a gap and a node carried with other arguments.
 template <typename Node, typename State, typename Load, typename Store, typename Full, typename Step, typename Fits>
-State Carry(CallSiteCache& cache, const IndexCalcContext& c, const CZkIndexFunctionParam* key, Load load, Store store,
-            Full full, Step step, Fits fits) {
+[[gnu::noinline]] State CarryRest(CallSiteCache& cache, const IndexCalcContext& c, const CZkIndexFunctionParam* key,
+                                  Node* node, Load load, Store store, Full full, Step step, Fits fits) {
   const std::uint32_t t = c.BarIndex;
-  cache.Purge(c.PassSerial);
-  Node* node = FindEarlier<Node>(cache, c, key);
   if (node && !fits(*node)) {
     cache.Discard(node);
     node = nullptr;
@@ -64,6 +65,21 @@ State Carry(CallSiteCache& cache, const IndexCalcContext& c, const CZkIndexFunct
   return s;
 }
 
+template <typename Node, typename State, typename Load, typename Store, typename Full, typename Step, typename Fits>
+[[gnu::always_inline]] inline State Carry(CallSiteCache& cache, const IndexCalcContext& c,
+                                          const CZkIndexFunctionParam* key, Load load, Store store, Full full,
+                                          Step step, Fits fits) {
+  cache.Purge(c.PassSerial);
+  Node* node = FindEarlier<Node>(cache, c, key);
+  if (node && node->LastBar + 1 == c.BarIndex && fits(*node)) {
+    const State s = step(c.BarIndex, load(*node));
+    store(*node, s);
+    cache.FinishBar(node, c);
+    return s;
+  }
+  return CarryRest<Node, State>(cache, c, key, node, load, store, full, step, fits);
+}
+
 // The full computation of a recursion that starts with X(0) and is stepped bar by bar.
 template <typename Step>
 auto FromFirstBar(CZkIndexFunctionParam* x, const IndexCalcContext& c, Step step) {
@@ -76,7 +92,7 @@ auto FromFirstBar(CZkIndexFunctionParam* x, const IndexCalcContext& c, Step step
 
 // A recursion whose value is one number.
 template <typename Full, typename Step>
-double CarryValue(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* x, Full full, Step step) {
+[[gnu::always_inline]] inline double CarryValue(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* x, Full full, Step step) {
   return Carry<ValueCacheNode, double>(
       cache, c, x, [](const ValueCacheNode& n) { return n.Value; }, [](ValueCacheNode& n, double y) { n.Value = y; },
       full, step, [](const ValueCacheNode&) { return true; });
@@ -98,7 +114,9 @@ double BuiltinSma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   const std::int64_t span = TruncateCount(n);
   if (span == 0 || m > static_cast<double>(span)) return 0;
   const double divisor = static_cast<double>(span);
-  auto step = [&](std::uint32_t i, double y) { return (m * EvalArgAt(a, c, i) + (divisor - m) * y) / divisor; };
+  auto step = [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
+    return (m * EvalArgAt(a, c, i) + (divisor - m) * y) / divisor;
+  };
   return Carry<SmaCacheNode, double>(
       smaCache, c, a, [](const SmaCacheNode& node) { return node.Value; },
       [&](SmaCacheNode& node, double y) {
@@ -111,7 +129,7 @@ double BuiltinSma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
 
 double BuiltinDma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   CZkIndexFunctionParam* weight = NextArg(a);
-  auto step = [&](std::uint32_t i, double y) {
+  auto step = [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
     const double w = EvalArgAt(weight, c, i);
     return w > 0 && w <= 1 ? w * EvalArgAt(a, c, i) + (1 - w) * y : y;
   };
@@ -120,7 +138,7 @@ double BuiltinDma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
 
 double BuiltinEma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   CZkIndexFunctionParam* nArg = NextArg(a);
-  auto step = [&](std::uint32_t i, double y) {
+  auto step = [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
     const double n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(EvalArgAt(nArg, c, i))));
     return (2 * EvalArgAt(a, c, i) + (n - 1) * y) / (n + 1);
   };
@@ -139,7 +157,7 @@ double BuiltinValueWhen(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
         }
         return 0.0;
       },
-      [&](std::uint32_t i, double y) { return IsTrueAt(a, c, i) ? EvalArgAt(value, c, i) : y; });
+      [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA { return IsTrueAt(a, c, i) ? EvalArgAt(value, c, i) : y; });
 }
 
 double BuiltinBarsLast(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
@@ -150,7 +168,7 @@ double BuiltinBarsLast(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
         while (i > 0 && !IsTrueAt(a, c, i)) --i;
         return static_cast<double>(t - i);
       },
-      [&](std::uint32_t i, double y) { return IsTrueAt(a, c, i) ? 0 : y + 1; });
+      [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA { return IsTrueAt(a, c, i) ? 0 : y + 1; });
 }
 
 double BuiltinBarsSince(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
@@ -162,7 +180,7 @@ double BuiltinBarsSince(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
         }
         return 0.0;
       },
-      [&](std::uint32_t i, double y) {
+      [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
         if (y != 0) return y + 1;
         return IsTrueAt(a, c, i) ? 1.0 : 0.0;
       });

@@ -7,6 +7,7 @@
 
 #include "analysis/core/mem_alloc.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/token_eval.h"
 
 namespace zenterm {
 namespace {
@@ -79,7 +80,8 @@ CZkIndexExpression::~CZkIndexExpression() {
 
 bool CZkIndexExpression::SetProgram(const IndexToken* tokens, std::uint32_t count) {
   TokenCount = 0;
-  const std::size_t need = std::size_t{count} * 2 * sizeof(IndexToken);
+  BoundSerial = 0;
+  const std::size_t need = std::size_t{count} * 3 * sizeof(IndexToken);
   if (!Tokens || MemSize(Tokens) < need) {
     MemFree(Tokens);
     Tokens = static_cast<IndexToken*>(MemAlloc(std::max<std::size_t>(need, sizeof(IndexToken))));
@@ -92,6 +94,7 @@ bool CZkIndexExpression::SetProgram(const IndexToken* tokens, std::uint32_t coun
 
 void CZkIndexExpression::Clear() {
   TokenCount = 0;
+  BoundSerial = 0;
   Functions.reset();
   Refothers.reset();
 }
@@ -108,13 +111,6 @@ void CZkIndexExpression::AddRefother(std::unique_ptr<CZkIndexRefother> node) {
   *link = std::move(node);
 }
 
-CZkIndexExpressionFunction* CZkIndexExpression::FunctionAt(int ordinal) const {
-  if (ordinal < 0) return nullptr;
-  CZkIndexExpressionFunction* f = Functions.get();
-  for (; f && ordinal > 0; --ordinal) f = f->Next.get();
-  return f;
-}
-
 CZkIndexRefother* CZkIndexExpression::RefotherAt(int ordinal) const {
   if (ordinal < 0) return nullptr;
   CZkIndexRefother* r = Refothers.get();
@@ -123,27 +119,7 @@ CZkIndexRefother* CZkIndexExpression::RefotherAt(int ordinal) const {
 }
 
 double CZkIndexExpression::EvalOperand(const IndexToken& token, const IndexCalcContext& context) {
-  switch (token.Kind) {
-    case IndexTokenNumber:
-      return token.Number;
-    case IndexTokenParameter:
-      if (!context.Index || token.Index < 0 || token.Index >= kMaxIndexParams) return 0;
-      return context.Index->Params[token.Index].Value;
-    case IndexTokenFunction: {
-      CZkIndexExpressionFunction* f = FunctionAt(token.Index);
-      return f ? f->Call(context) : 0;
-    }
-    case IndexTokenVariable: {
-      const CZkIndexVariable* v = context.Index ? context.Index->VariableAt(token.Index) : nullptr;
-      return v ? v->GetValue(context.BarIndex) : 0;
-    }
-    case IndexTokenRefother: {
-      CZkIndexRefother* r = RefotherAt(token.Index);
-      return r ? r->Evaluate(context) : 0;
-    }
-    default:
-      return 0;
-  }
+  return EvalToken(*this, token, context);
 }
 
 namespace {
@@ -153,87 +129,223 @@ double CompareWithNan(std::uint8_t op) {
   return op == IndexOpGreater || op == IndexOpGreaterEqual || op == IndexOpEqual ? 1 : 0;
 }
 
+// The operator's result. left() and right() evaluate the operands; each is called in the order
+// and only as far as the operator needs it.
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline double Apply(std::uint8_t op, Left left, Right right) {
+  switch (op) {
+    case IndexOpMultiply:
+    case IndexOpAdd:
+    case IndexOpSubtract: {
+      const double l = left();
+      const double r = right();
+      return op == IndexOpMultiply ? l * r : op == IndexOpAdd ? l + r : l - r;
+    }
+    case IndexOpDivide: {
+      const double r = right();
+      if (r == 0) return 0;
+      if (std::isnan(r)) return r;
+      return left() / r;
+    }
+    case IndexOpLess:
+    case IndexOpGreater:
+    case IndexOpLessEqual:
+    case IndexOpGreaterEqual:
+    case IndexOpEqual:
+    case IndexOpNotEqual: {
+      const double l = left();
+      const double r = right();
+      if (std::isnan(l) || std::isnan(r)) return CompareWithNan(op);
+      switch (op) {
+        case IndexOpLess: return l < r;
+        case IndexOpGreater: return l > r;
+        case IndexOpLessEqual: return l <= r;
+        case IndexOpGreaterEqual: return l >= r;
+        case IndexOpEqual: return l == r;
+        default: return l != r;
+      }
+    }
+    case IndexOpAnd:
+      return IsTrue(left()) && IsTrue(right()) ? 1 : 0;
+    case IndexOpOr:
+      return IsTrue(left()) || IsTrue(right()) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// The program is reduced left to right: an operator takes the two operands before it, and its
+// result stands in their place. The operands not reduced yet form a stack whose top is kept
+// here and the rest in the scratch space after the program. take(token) makes a token an
+// operand, value(operand) evaluates one; an operand that take leaves a token is evaluated only
+// when its operator needs it, so that AND, OR and the division leave an operand they do not
+// need unevaluated.
+template <typename Token, typename Operand, typename IsOperator, typename Take, typename Value>
+[[gnu::always_inline]] inline double Reduce(const Token* program, std::uint32_t n, Operand* bottom,
+                                            IsOperator isOperator, Take take, Value value) {
+  // An operator without two operands: not a program the parser makes.
+  if (isOperator(program[0])) return 0;
+  Operand top = take(program[0]);
+  Operand* below = bottom;
+  for (const Token* token = program + 1; token != program + n; ++token) {
+    if (!isOperator(*token)) {
+      *below++ = top;
+      top = take(*token);
+      continue;
+    }
+    if (below == bottom) return 0;
+    --below;
+    const Operand left = *below;
+    const Operand right = top;
+    top = Operand(Apply(
+        token->Operator, [&] { return value(left); }, [&] { return value(right); }));
+  }
+  // The last operator's result, or the last operand of a program that does not end in one.
+  return value(top);
+}
+
+// An operand of the program not reduced yet: a token still to be evaluated, or a value (a
+// number or an operator's result) when Token is null.
+template <typename T>
+struct LazyOperand {
+  LazyOperand() = default;
+  explicit LazyOperand(double value) : Token(nullptr), Value(value) {}
+  LazyOperand(const T* token, double value) : Token(token), Value(value) {}
+  const T* Token;
+  double Value;
+};
+static_assert(sizeof(LazyOperand<IndexToken>) <= sizeof(IndexToken));
+
+// Out of line, so that the reduction keeps its few values in registers across the call.
+[[gnu::noinline]] double EvalPending(const CZkIndexExpression& e, const IndexToken& token,
+                                     const IndexCalcContext& context) {
+  return EvalToken(e, token, context);
+}
+
+[[gnu::noinline]] double EvaluateProgram(const CZkIndexExpression& e, const IndexCalcContext& context) {
+  const std::uint32_t n = e.TokenCount;
+  if (n == 0) return 0;
+  if (MemSize(e.Tokens) < std::size_t{n} * 2 * sizeof(IndexToken)) return 0;
+  using Operand = LazyOperand<IndexToken>;
+  return Reduce(
+      e.Tokens, n, reinterpret_cast<Operand*>(e.Tokens + n),
+      [](const IndexToken& t) { return t.Kind == IndexTokenOperator; },
+      [](const IndexToken& t) {
+        // A number evaluates to itself; taking it now spares its operator the look-up.
+        return t.Kind == IndexTokenNumber ? Operand(t.Number) : Operand(&t, 0);
+      },
+      [&](const Operand& o) { return o.Token ? EvalPending(e, *o.Token, context) : o.Value; });
+}
+
+// A resolved operand that is a plain value.
+[[gnu::always_inline]] inline double PlainValue(const BoundToken& b, std::uint32_t bar) {
+  if (b.Kind == BoundSeries) return bar < b.Limit ? b.Series[bar] : 0;
+  return b.Value;
+}
+
+[[gnu::noinline]] double EvalBoundPending(const BoundToken& b, const IndexCalcContext& context) {
+  return BoundTokenValue(b, context);
+}
+
+// The value of a token for a pass: as EvalToken gives it while nothing changes.
+BoundToken Resolve(const CZkIndexExpression& e, const IndexToken& token, const IndexCalcContext& context) {
+  BoundToken b{};
+  b.Kind = BoundValue;
+  b.Value = 0;
+  switch (token.Kind) {
+    case IndexTokenOperator:
+      b.Kind = BoundOperator;
+      b.Operator = token.Operator;
+      break;
+    case IndexTokenNumber:
+      b.Value = token.Number;
+      break;
+    case IndexTokenParameter:
+      b.Value = ParameterValue(context, token.Index);
+      break;
+    case IndexTokenFunction:
+      if (CZkIndexExpressionFunction* f = e.FunctionAt(token.Index); f && f->Impl) {
+        b.Kind = BoundCall;
+        b.Call = f;
+      }
+      break;
+    case IndexTokenVariable:
+      if (const CZkIndexVariable* v = context.Index ? context.Index->VariableAt(token.Index) : nullptr;
+          v && v->HoldsValues() && v->Series) {
+        b.Kind = BoundSeries;
+        b.Series = static_cast<const double*>(v->Series);
+        b.Limit = static_cast<std::uint32_t>(
+            std::min<std::size_t>(MemSize(v->Series) / sizeof(double), std::numeric_limits<std::uint32_t>::max()));
+      }
+      break;
+    case IndexTokenRefother:
+      if (CZkIndexRefother* r = e.RefotherAt(token.Index)) {
+        b.Kind = BoundRefother;
+        b.Refother = r;
+      }
+      break;
+    default:
+      break;
+  }
+  return b;
+}
+
 }  // namespace
 
 double CZkIndexExpression::Evaluate(const IndexCalcContext& context) {
-  if (TokenCount == 0) return 0;
-  if (TokenCount == 1) return EvalOperand(Tokens[0], context);
-  // The scratch half must hold a copy of the program.
-  if (MemSize(Tokens) < std::size_t{TokenCount} * 2 * sizeof(IndexToken)) return 0;
-  IndexToken* work = Tokens + TokenCount;
-  std::memcpy(work, Tokens, TokenCount * sizeof(IndexToken));
-  std::uint32_t n = TokenCount;
-  std::uint32_t i = 0;
-  while (i < n) {
-    if (work[i].Kind != IndexTokenOperator) {
-      ++i;
-      continue;
-    }
-    if (i < 2) return 0;   // an operator without two operands: not a program the parser makes
-    const IndexToken left = work[i - 2];
-    const IndexToken right = work[i - 1];
-    const std::uint8_t op = work[i].Operator;
-    double result = 0;
-    switch (op) {
-      case IndexOpMultiply:
-      case IndexOpAdd:
-      case IndexOpSubtract: {
-        const double l = EvalOperand(left, context);
-        const double r = EvalOperand(right, context);
-        result = op == IndexOpMultiply ? l * r : op == IndexOpAdd ? l + r : l - r;
-        break;
-      }
-      case IndexOpDivide: {
-        const double r = EvalOperand(right, context);
-        if (r == 0) {
-          result = 0;
-        } else if (std::isnan(r)) {
-          result = r;
-        } else {
-          result = EvalOperand(left, context) / r;
-        }
-        break;
-      }
-      case IndexOpLess:
-      case IndexOpGreater:
-      case IndexOpLessEqual:
-      case IndexOpGreaterEqual:
-      case IndexOpEqual:
-      case IndexOpNotEqual: {
-        const double l = EvalOperand(left, context);
-        const double r = EvalOperand(right, context);
-        if (std::isnan(l) || std::isnan(r)) {
-          result = CompareWithNan(op);
-        } else {
-          switch (op) {
-            case IndexOpLess: result = l < r; break;
-            case IndexOpGreater: result = l > r; break;
-            case IndexOpLessEqual: result = l <= r; break;
-            case IndexOpGreaterEqual: result = l >= r; break;
-            case IndexOpEqual: result = l == r; break;
-            default: result = l != r; break;
-          }
-        }
-        break;
-      }
-      case IndexOpAnd:
-        result = IsTrue(EvalOperand(left, context)) && IsTrue(EvalOperand(right, context)) ? 1 : 0;
-        break;
-      case IndexOpOr:
-        result = IsTrue(EvalOperand(left, context)) || IsTrue(EvalOperand(right, context)) ? 1 : 0;
-        break;
-      default:
-        result = 0;
-        break;
-    }
-    if (i == n - 1) return result;
-    work[i - 2] = IndexToken::MakeNumber(result);
-    std::memmove(work + i - 1, work + i + 1, (n - i - 1) * sizeof(IndexToken));
-    n -= 2;
-    i -= 1;
+  // One token, the most frequent, without the reduction's set-up.
+  if (TokenCount == 1) {
+    if (BoundTo(context)) return BoundTokenValue(Bound()[0], context);
+    return EvalToken(*this, Tokens[0], context);
   }
-  // A program that does not end in an operator: its last operand.
-  return EvalOperand(work[n - 1], context);
+  if (BoundTo(context)) return EvaluateBound(context);
+  return EvaluateProgram(*this, context);
+}
+
+void CZkIndexExpression::BindPass(const IndexCalcContext& context) {
+  BoundSerial = 0;
+  for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
+    for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) p->BindPass(context);
+  }
+  const std::uint32_t n = TokenCount;
+  if (n == 0 || context.PassSerial == 0 || MemSize(Tokens) < std::size_t{n} * 3 * sizeof(IndexToken)) return;
+  auto* bound = reinterpret_cast<BoundToken*>(Tokens + 2 * std::size_t{n});
+  bool pure = true;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    bound[i] = Resolve(*this, Tokens[i], context);
+    if (bound[i].Kind == BoundCall || bound[i].Kind == BoundRefother) pure = false;
+  }
+  BoundPure = pure;
+  BoundSerial = context.PassSerial;
+}
+
+void CZkIndexExpression::UnbindPass() {
+  BoundSerial = 0;
+  for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
+    for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) p->UnbindPass();
+  }
+}
+
+double CZkIndexExpression::EvaluateBound(const IndexCalcContext& context) {
+  const BoundToken* program = Bound();
+  const std::uint32_t n = TokenCount;
+  if (n == 1) return BoundTokenValue(program[0], context);
+  if (n == 0) return 0;
+  auto isOperator = [](const BoundToken& b) { return b.Kind == BoundOperator; };
+  if (BoundPure) {
+    // Every operand is a value whose reading has no effect, so it is read as it comes.
+    const std::uint32_t bar = context.BarIndex;
+    return Reduce(
+        program, n, reinterpret_cast<double*>(Tokens + n), isOperator,
+        [bar](const BoundToken& b) { return PlainValue(b, bar); }, [](double v) { return v; });
+  }
+  using Operand = LazyOperand<BoundToken>;
+  return Reduce(
+      program, n, reinterpret_cast<Operand*>(Tokens + n), isOperator,
+      [&](const BoundToken& b) {
+        return b.Kind == BoundCall || b.Kind == BoundRefother ? Operand(&b, 0) : Operand(PlainValue(b, context.BarIndex));
+      },
+      [&](const Operand& o) { return o.Token ? EvalBoundPending(*o.Token, context) : o.Value; });
 }
 
 void CZkIndexExpression::BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
@@ -281,10 +393,6 @@ void CZkIndexFunction::Clear() {
   Impl = nullptr;
   std::memset(Name, 0, sizeof Name);
   FirstParam.reset();
-}
-
-double CZkIndexFunction::Call(const IndexCalcContext& context) {
-  return Impl ? Impl(context, FirstParam.get()) : 0;
 }
 
 }  // namespace zenterm
