@@ -114,22 +114,24 @@ double BuiltinSma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   const std::int64_t span = TruncateCount(n);
   if (span == 0 || m > static_cast<double>(span)) return 0;
   const double divisor = static_cast<double>(span);
-  auto step = [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
+  // The lambdas take copies, so that only the call that needs them builds them.
+  auto step = [&c, a, m, divisor](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
     return (m * EvalArgAt(a, c, i) + (divisor - m) * y) / divisor;
   };
   return Carry<SmaCacheNode, double>(
       smaCache, c, a, [](const SmaCacheNode& node) { return node.Value; },
-      [&](SmaCacheNode& node, double y) {
+      [span, m](SmaCacheNode& node, double y) {
         node.Value = y;
         node.Span = span;
         node.Weight = m;
       },
-      FromFirstBar(a, c, step), step, [&](const SmaCacheNode& node) { return node.Span == span && node.Weight == m; });
+      FromFirstBar(a, c, step), step,
+      [span, m](const SmaCacheNode& node) { return node.Span == span && node.Weight == m; });
 }
 
 double BuiltinDma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   CZkIndexFunctionParam* weight = NextArg(a);
-  auto step = [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
+  auto step = [&c, a, weight](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
     const double w = EvalArgAt(weight, c, i);
     return w > 0 && w <= 1 ? w * EvalArgAt(a, c, i) + (1 - w) * y : y;
   };
@@ -138,7 +140,7 @@ double BuiltinDma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
 
 double BuiltinEma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   CZkIndexFunctionParam* nArg = NextArg(a);
-  auto step = [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
+  auto step = [&c, a, nArg](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
     const double n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(EvalArgAt(nArg, c, i))));
     return (2 * EvalArgAt(a, c, i) + (n - 1) * y) / (n + 1);
   };
@@ -151,36 +153,38 @@ double BuiltinValueWhen(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   CZkIndexFunctionParam* value = NextArg(a);
   return CarryValue(
       valueWhenCache, c, a,
-      [&](std::uint32_t t) {
+      [&c, a, value](std::uint32_t t) {
         for (std::uint32_t i = t + 1; i-- > 0;) {
           if (IsTrueAt(a, c, i)) return EvalArgAt(value, c, i);
         }
         return 0.0;
       },
-      [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA { return IsTrueAt(a, c, i) ? EvalArgAt(value, c, i) : y; });
+      [&c, a, value](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
+        return IsTrueAt(a, c, i) ? EvalArgAt(value, c, i) : y;
+      });
 }
 
 double BuiltinBarsLast(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   return CarryValue(
       barsLastCache, c, a,
-      [&](std::uint32_t t) {
+      [&c, a](std::uint32_t t) {
         std::uint32_t i = t;
         while (i > 0 && !IsTrueAt(a, c, i)) --i;
         return static_cast<double>(t - i);
       },
-      [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA { return IsTrueAt(a, c, i) ? 0 : y + 1; });
+      [&c, a](std::uint32_t i, double y) ZEN_INLINE_LAMBDA { return IsTrueAt(a, c, i) ? 0 : y + 1; });
 }
 
 double BuiltinBarsSince(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   return CarryValue(
       barsSinceCache, c, a,
-      [&](std::uint32_t t) {
+      [&c, a](std::uint32_t t) {
         for (std::uint32_t i = 0; i <= t; ++i) {
           if (IsTrueAt(a, c, i)) return static_cast<double>(t - i + 1);
         }
         return 0.0;
       },
-      [&](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
+      [&c, a](std::uint32_t i, double y) ZEN_INLINE_LAMBDA {
         if (y != 0) return y + 1;
         return IsTrueAt(a, c, i) ? 1.0 : 0.0;
       });

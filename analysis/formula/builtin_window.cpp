@@ -107,27 +107,17 @@ class Fold {
 // The window's values out of the ring, oldest first.
 template <Running kKind>
 Fold<kKind> FoldRing(const RingCacheNode& node, const Window& w, std::uint32_t t) {
-  if constexpr (kKind == Running::Highest || kKind == Running::Lowest) {
-    // As Add: NaNs are passed over until the first number, which a NaN never replaces later.
-    std::uint32_t b = w.first;
-    double extreme = kNaN;
-    for (; b <= t && std::isnan(extreme); ++b) extreme = node.Ring[b % kRingSize];
-    if (b <= t) {
-      ForRing(node.Ring, kRingSize, b, t - b + 1, [&](double x) ZEN_INLINE_LAMBDA {
-        if constexpr (kKind == Running::Highest) {
-          extreme = x > extreme ? x : extreme;
-        } else {
-          extreme = x < extreme ? x : extreme;
-        }
-      });
-    }
-    return Fold<kKind>(extreme);
-  } else {
-    Fold<kKind> fold;
-    std::uint64_t j = 0;
-    ForRing(node.Ring, kRingSize, w.first, t - w.first + 1, [&](double x) ZEN_INLINE_LAMBDA { fold.Add(x, ++j); });
-    return fold;
-  }
+  Fold<kKind> fold;
+  std::uint64_t j = 0;
+  ForRing(node.Ring, kRingSize, w.first, t - w.first + 1, [&](double x) ZEN_INLINE_LAMBDA { fold.Add(x, ++j); });
+  return fold;
+}
+
+// HHV and LLV: a number beyond the extreme e of a window that holds a number.
+template <Running kKind>
+[[gnu::always_inline]] inline bool Beyond(double x, double e) {
+  if constexpr (kKind == Running::Highest) return x > e;
+  return x < e;
 }
 
 // Advances the node by the current bar's value x.
@@ -144,7 +134,18 @@ Fold<kKind> StepRing(RingCacheNode& node, const Window& w, double x, std::uint32
   const double departing = sliding ? node.Ring[(t - w.length) % kRingSize] : 0;
   node.Ring[t % kRingSize] = x;
   node.RingStart = w.first % kRingSize;
-  if constexpr (!F::kSlides) {
+  if constexpr (kKind == Running::Highest || kKind == Running::Lowest) {
+    // Running holds the window's extreme. It stays unless the departing value equals it (the
+    // extreme, or its first copy, may have left) or the window held no number: only then is
+    // the ring searched again. A search of every bar would give the same value, bit for bit.
+    const double extreme = node.Running;
+    if (std::isnan(extreme) || (sliding && departing == extreme)) {
+      node.Running = FoldRing<kKind>(node, w, t).Value();
+    } else if (Beyond<kKind>(x, extreme)) {
+      node.Running = x;
+    }
+    return F(node.Running);
+  } else if constexpr (!F::kSlides) {
     return FoldRing<kKind>(node, w, t);
   } else {
     double sum = node.Running;
@@ -199,41 +200,44 @@ enum class Statistic { Avedev, Devsq, Var, Varp };
 
 // Deviations are taken from the window's mean in a second pass rather than from sums of
 // squares, so that prices far from zero with a small spread keep their digits.
-template <Statistic kStatistic, typename Values>
-double StatisticOf(std::uint32_t m, Values x) {
+// forEach(f) calls f with the window's m values, oldest first; it is called twice.
+template <Statistic kStatistic, typename ForEach>
+[[gnu::always_inline]] inline double StatisticOf(std::uint32_t m, ForEach forEach) {
   double sum = 0;
-  for (std::uint32_t j = 0; j < m; ++j) sum += x(j);
+  forEach([&](double x) ZEN_INLINE_LAMBDA { sum += x; });
   const double mean = sum / m;
   double spread = 0;
-  for (std::uint32_t j = 0; j < m; ++j) {
-    const double d = x(j) - mean;
+  forEach([&](double x) ZEN_INLINE_LAMBDA {
+    const double d = x - mean;
     if constexpr (kStatistic == Statistic::Avedev) {
       spread += std::fabs(d);
     } else {
       spread += d * d;
     }
-  }
+  });
   if constexpr (kStatistic == Statistic::Devsq) return spread;
   if constexpr (kStatistic == Statistic::Var) return m == 1 ? 0 : spread / (m - 1);
   return spread / m;
 }
 
+// The statistic of the window held in the node's ring.
 template <Statistic kStatistic>
-double StatisticWindow(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a) {
-  Window w;
-  if (!WindowAt(c, NextArg(a), w)) return 0;
+[[gnu::always_inline]] inline double StatisticOfRing(StatRingCacheNode& node, const Window& w) {
+  node.RingStart = w.first % kStatRingSize;
+  return StatisticOf<kStatistic>(w.count, [&](auto f) ZEN_INLINE_LAMBDA {
+    ForRing(node.Ring, kStatRingSize, w.first, w.count, f);
+  });
+}
+
+// The first bar of a pass for the call site, a gap, a changed N or a window the ring cannot
+// hold: the window from the bars.
+template <Statistic kStatistic>
+[[gnu::noinline]] double FullStatistic(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a,
+                                       StatRingCacheNode* node, const Window& w, bool fits) {
   const std::uint32_t t = c.BarIndex;
-  // N = 0 spans every bar so far; the ring keeps such a window only while it fits.
-  const bool fits = w.count <= kStatRingSize && w.length <= kStatRingSize;
-  cache.Purge(c.PassSerial);
-  auto* node = cache.FindConsecutive<StatRingCacheNode>(c, a);
-  if (node && (node->Length != w.length || !fits)) {
-    cache.Discard(node);
-    node = nullptr;
-  }
-  if (node) {
-    node->Ring[t % kStatRingSize] = EvalArg(a, c);
-  } else if (fits && !IsLastBarOfPass(c)) {
+  if (node) cache.Discard(node);
+  node = nullptr;
+  if (fits && !IsLastBarOfPass(c)) {
     node = cache.New<StatRingCacheNode>(c, a);
     if (node) {
       for (std::uint32_t b = w.first; b <= t; ++b) node->Ring[b % kStatRingSize] = EvalArgAt(a, c, b);
@@ -241,9 +245,27 @@ double StatisticWindow(CallSiteCache& cache, const IndexCalcContext& c, CZkIndex
       cache.Append(node);
     }
   }
-  if (!node) return StatisticOf<kStatistic>(w.count, [&](std::uint32_t j) { return EvalArgAt(a, c, w.first + j); });
-  node->RingStart = w.first % kStatRingSize;
-  const double value = StatisticOf<kStatistic>(w.count, [&](std::uint32_t j) { return node->Ring[(w.first + j) % kStatRingSize]; });
+  if (!node) {
+    return StatisticOf<kStatistic>(w.count, [&](auto f) {
+      for (std::uint32_t j = 0; j < w.count; ++j) f(EvalArgAt(a, c, w.first + j));
+    });
+  }
+  const double value = StatisticOfRing<kStatistic>(*node, w);
+  cache.FinishBar(node, c);
+  return value;
+}
+
+template <Statistic kStatistic>
+double StatisticWindow(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a) {
+  Window w;
+  if (!WindowAt(c, NextArg(a), w)) return 0;
+  // N = 0 spans every bar so far; the ring keeps such a window only while it fits.
+  const bool fits = w.count <= kStatRingSize && w.length <= kStatRingSize;
+  cache.Purge(c.PassSerial);
+  auto* node = cache.FindConsecutive<StatRingCacheNode>(c, a);
+  if (!node || node->Length != w.length || !fits) return FullStatistic<kStatistic>(cache, c, a, node, w, fits);
+  node->Ring[c.BarIndex % kStatRingSize] = EvalArg(a, c);
+  const double value = StatisticOfRing<kStatistic>(*node, w);
   cache.FinishBar(node, c);
   return value;
 }

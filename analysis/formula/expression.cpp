@@ -326,26 +326,74 @@ void CZkIndexExpression::UnbindPass() {
   }
 }
 
+namespace {
+
+[[gnu::always_inline]] inline bool IsBoundOperator(const BoundToken& b) { return b.Kind == BoundOperator; }
+
+// A bound program without calls or references: every operand is a value whose reading has no
+// effect, so it is read as it comes.
+[[gnu::always_inline]] inline double ReducePure(const BoundToken* program, std::uint32_t n, double* stack,
+                                                std::uint32_t bar) {
+  return Reduce(
+      program, n, stack, IsBoundOperator, [bar](const BoundToken& b) { return PlainValue(b, bar); },
+      [](double v) { return v; });
+}
+
+[[gnu::always_inline]] inline double ReduceLazy(const BoundToken* program, std::uint32_t n,
+                                                LazyOperand<BoundToken>* stack, const IndexCalcContext& context) {
+  using Operand = LazyOperand<BoundToken>;
+  return Reduce(
+      program, n, stack, IsBoundOperator,
+      [&](const BoundToken& b) {
+        return b.Kind == BoundCall || b.Kind == BoundRefother ? Operand(&b, 0) : Operand(PlainValue(b, context.BarIndex));
+      },
+      [&](const Operand& o) { return o.Token ? EvalBoundPending(*o.Token, context) : o.Value; });
+}
+
+}  // namespace
+
 double CZkIndexExpression::EvaluateBound(const IndexCalcContext& context) {
   const BoundToken* program = Bound();
   const std::uint32_t n = TokenCount;
   if (n == 1) return BoundTokenValue(program[0], context);
   if (n == 0) return 0;
-  auto isOperator = [](const BoundToken& b) { return b.Kind == BoundOperator; };
-  if (BoundPure) {
-    // Every operand is a value whose reading has no effect, so it is read as it comes.
-    const std::uint32_t bar = context.BarIndex;
-    return Reduce(
-        program, n, reinterpret_cast<double*>(Tokens + n), isOperator,
-        [bar](const BoundToken& b) { return PlainValue(b, bar); }, [](double v) { return v; });
+  if (BoundPure) return ReducePure(program, n, reinterpret_cast<double*>(Tokens + n), context.BarIndex);
+  return ReduceLazy(program, n, reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n), context);
+}
+
+void CZkIndexExpression::EvaluateRange(IndexCalcContext& context, std::uint32_t first, std::uint32_t end, double* out) {
+  if (!BoundTo(context) || TokenCount == 0) {
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = Evaluate(context);
+    }
+    return;
   }
-  using Operand = LazyOperand<BoundToken>;
-  return Reduce(
-      program, n, reinterpret_cast<Operand*>(Tokens + n), isOperator,
-      [&](const BoundToken& b) {
-        return b.Kind == BoundCall || b.Kind == BoundRefother ? Operand(&b, 0) : Operand(PlainValue(b, context.BarIndex));
-      },
-      [&](const Operand& o) { return o.Token ? EvalBoundPending(*o.Token, context) : o.Value; });
+  // The loop over the bars runs here, so that a bar costs the program alone.
+  const BoundToken* program = Bound();
+  const std::uint32_t n = TokenCount;
+  if (n == 1 && program[0].Kind == BoundCall) {
+    const BuiltinImpl impl = program[0].Call->Impl;
+    CZkIndexFunctionParam* argument = program[0].Call->FirstParam.get();
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = impl(context, argument);
+    }
+  } else if (n == 1) {
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = BoundTokenValue(program[0], context);
+    }
+  } else if (BoundPure) {
+    auto* stack = reinterpret_cast<double*>(Tokens + n);
+    for (std::uint32_t bar = first; bar < end; ++bar) out[bar] = ReducePure(program, n, stack, bar);
+  } else {
+    auto* stack = reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n);
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = ReduceLazy(program, n, stack, context);
+    }
+  }
 }
 
 void CZkIndexExpression::BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {

@@ -134,6 +134,9 @@ class CZkIndexExpression {
   const BoundToken* Bound() const { return reinterpret_cast<const BoundToken*>(Tokens + 2 * std::size_t{TokenCount}); }
   // Evaluate for a bound expression.
   double EvaluateBound(const IndexCalcContext& context);
+  // out[bar] = the value at bar (Evaluate with context.BarIndex = bar) for bars first .. end - 1
+  // in turn; context.BarIndex is changed.
+  void EvaluateRange(IndexCalcContext& context, std::uint32_t first, std::uint32_t end, double* out);
 
   // TokenCount 0; destroys the function and reference chains (each reference cancels its
   // subscription first); the token buffer stays.

@@ -94,10 +94,7 @@ void CZkIndexVariable::Calculate(CZkIndex* index, const char* code, std::uint8_t
   }
   // Nothing the pass reads through the tokens changes while it runs: resolve them once.
   Expression->BindPass(context);
-  for (std::uint32_t bar = first; bar < first + count; ++bar) {
-    context.BarIndex = bar;
-    out[bar] = Expression->Evaluate(context);
-  }
+  Expression->EvaluateRange(context, first, first + count, out);
   Expression->UnbindPass();
 }
 
