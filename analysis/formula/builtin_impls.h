@@ -51,8 +51,7 @@ CZkIndexFunctionParam* ArgAt(CZkIndexFunctionParam* first, int i);
   if (arg->TokenCount == 1) {
     if (arg->BoundTo(context)) {
       const BoundToken& b = arg->Bound()[0];
-      if (b.Kind == BoundValue) return b.Value;
-      if (b.Kind == BoundSeries) return bar < b.Limit ? b.Series[bar] : 0;
+      if (b.Kind == BoundValue || b.Kind == BoundSeries) return BoundPlainValue(b, bar);
     } else {
       const IndexToken& token = arg->Tokens[0];
       switch (token.Kind) {

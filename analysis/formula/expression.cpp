@@ -80,7 +80,7 @@ CZkIndexExpression::~CZkIndexExpression() {
 
 bool CZkIndexExpression::SetProgram(const IndexToken* tokens, std::uint32_t count) {
   TokenCount = 0;
-  BoundSerial = 0;
+  BoundSerial = kUnbound;
   const std::size_t need = std::size_t{count} * 3 * sizeof(IndexToken);
   if (!Tokens || MemSize(Tokens) < need) {
     MemFree(Tokens);
@@ -94,7 +94,7 @@ bool CZkIndexExpression::SetProgram(const IndexToken* tokens, std::uint32_t coun
 
 void CZkIndexExpression::Clear() {
   TokenCount = 0;
-  BoundSerial = 0;
+  BoundSerial = kUnbound;
   Functions.reset();
   Refothers.reset();
 }
@@ -237,15 +237,12 @@ static_assert(sizeof(LazyOperand<IndexToken>) <= sizeof(IndexToken));
       [&](const Operand& o) { return o.Token ? EvalPending(e, *o.Token, context) : o.Value; });
 }
 
-// A resolved operand that is a plain value.
-[[gnu::always_inline]] inline double PlainValue(const BoundToken& b, std::uint32_t bar) {
-  if (b.Kind == BoundSeries) return bar < b.Limit ? b.Series[bar] : 0;
-  return b.Value;
-}
 
 [[gnu::noinline]] double EvalBoundPending(const BoundToken& b, const IndexCalcContext& context) {
   return BoundTokenValue(b, context);
 }
+
+[[gnu::always_inline]] inline bool IsBoundOperator(const BoundToken& b) { return b.Kind == BoundOperator; }
 
 // The value of a token for a pass: as EvalToken gives it while nothing changes.
 BoundToken Resolve(const CZkIndexExpression& e, const IndexToken& token, const IndexCalcContext& context) {
@@ -290,6 +287,69 @@ BoundToken Resolve(const CZkIndexExpression& e, const IndexToken& token, const I
   return b;
 }
 
+bool IsBoundCall(const BoundToken& b) { return b.Kind == BoundCall || b.Kind == BoundRefother; }
+
+// True when the reduction, whatever the values, evaluates the calls and references of the
+// program each once and in the order they stand: then each may as well be evaluated where it
+// stands. Follows Reduce step by step; pending holds, per operand not reduced yet, the position
+// of its call still to be evaluated or -1.
+bool CallsInOrder(const BoundToken* program, std::uint32_t n, std::int32_t* pending) {
+  auto nextCallFrom = [&](std::uint32_t i) {
+    while (i < n && !IsBoundCall(program[i])) ++i;
+    return i;
+  };
+  std::uint32_t nextCall = nextCallFrom(0);   // the first call not evaluated yet
+  auto evaluate = [&](std::int32_t position) {
+    if (position < 0) return true;
+    if (static_cast<std::uint32_t>(position) != nextCall) return false;
+    nextCall = nextCallFrom(nextCall + 1);
+    return true;
+  };
+  // An operator without two operands ends the reduction: where the calls before it were
+  // evaluated already, nothing differs.
+  if (IsBoundOperator(program[0])) return true;
+  std::int32_t top = IsBoundCall(program[0]) ? 0 : -1;
+  std::uint32_t depth = 0;
+  for (std::uint32_t i = 1; i < n; ++i) {
+    if (!IsBoundOperator(program[i])) {
+      pending[depth++] = top;
+      top = IsBoundCall(program[i]) ? static_cast<std::int32_t>(i) : -1;
+      continue;
+    }
+    if (depth == 0) return nextCall > i;
+    const std::int32_t left = pending[--depth];
+    const std::int32_t right = top;
+    switch (program[i].Operator) {
+      case IndexOpMultiply:
+      case IndexOpAdd:
+      case IndexOpSubtract:
+      case IndexOpLess:
+      case IndexOpGreater:
+      case IndexOpLessEqual:
+      case IndexOpGreaterEqual:
+      case IndexOpEqual:
+      case IndexOpNotEqual:
+        if (!evaluate(left) || !evaluate(right)) return false;
+        break;
+      case IndexOpDivide:   // the left operand is passed over for a zero divisor
+        if (!evaluate(right) || left >= 0) return false;
+        break;
+      case IndexOpAnd:      // the right operand is passed over by the left one's value
+      case IndexOpOr:
+        if (!evaluate(left) || right >= 0) return false;
+        break;
+      default:              // evaluates neither
+        if (left >= 0 || right >= 0) return false;
+        break;
+    }
+    top = -1;
+  }
+  for (std::uint32_t k = 0; k < depth; ++k) {
+    if (pending[k] >= 0) return false;   // never evaluated
+  }
+  return evaluate(top) && nextCall == n;
+}
+
 }  // namespace
 
 double CZkIndexExpression::Evaluate(const IndexCalcContext& context) {
@@ -303,24 +363,31 @@ double CZkIndexExpression::Evaluate(const IndexCalcContext& context) {
 }
 
 void CZkIndexExpression::BindPass(const IndexCalcContext& context) {
-  BoundSerial = 0;
+  BoundSerial = kUnbound;
   for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
     for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) p->BindPass(context);
   }
   const std::uint32_t n = TokenCount;
   if (n == 0 || context.PassSerial == 0 || MemSize(Tokens) < std::size_t{n} * 3 * sizeof(IndexToken)) return;
   auto* bound = reinterpret_cast<BoundToken*>(Tokens + 2 * std::size_t{n});
-  bool pure = true;
+  bool calls = false;
   for (std::uint32_t i = 0; i < n; ++i) {
     bound[i] = Resolve(*this, Tokens[i], context);
-    if (bound[i].Kind == BoundCall || bound[i].Kind == BoundRefother) pure = false;
+    calls = calls || IsBoundCall(bound[i]);
   }
-  BoundPure = pure;
+  if (!calls) {
+    BoundMode = BoundPlainProgram;
+  } else if (CallsInOrder(bound, n, reinterpret_cast<std::int32_t*>(Tokens + n))) {
+    BoundMode = BoundEagerProgram;
+  } else {
+    BoundMode = BoundLazyProgram;
+  }
+  BoundProgram = bound;
   BoundSerial = context.PassSerial;
 }
 
 void CZkIndexExpression::UnbindPass() {
-  BoundSerial = 0;
+  BoundSerial = kUnbound;
   for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
     for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) p->UnbindPass();
   }
@@ -328,14 +395,25 @@ void CZkIndexExpression::UnbindPass() {
 
 namespace {
 
-[[gnu::always_inline]] inline bool IsBoundOperator(const BoundToken& b) { return b.Kind == BoundOperator; }
-
 // A bound program without calls or references: every operand is a value whose reading has no
 // effect, so it is read as it comes.
 [[gnu::always_inline]] inline double ReducePure(const BoundToken* program, std::uint32_t n, double* stack,
                                                 std::uint32_t bar) {
   return Reduce(
-      program, n, stack, IsBoundOperator, [bar](const BoundToken& b) { return PlainValue(b, bar); },
+      program, n, stack, IsBoundOperator,
+      [bar](const BoundToken& b) { return BoundPlainValue(b, bar); },
+      [](double v) { return v; });
+}
+
+// A bound program whose calls may be evaluated where they stand (CallsInOrder).
+[[gnu::always_inline]] inline double ReduceEager(const BoundToken* program, std::uint32_t n, double* stack,
+                                                 const IndexCalcContext& context) {
+  return Reduce(
+      program, n, stack, IsBoundOperator,
+      [&](const BoundToken& b) {
+        if (b.Kind == BoundCall) return b.Call->Impl(context, b.Call->FirstParam.get());
+        return b.Kind == BoundRefother ? EvalBoundPending(b, context) : BoundPlainValue(b, context.BarIndex);
+      },
       [](double v) { return v; });
 }
 
@@ -345,7 +423,7 @@ namespace {
   return Reduce(
       program, n, stack, IsBoundOperator,
       [&](const BoundToken& b) {
-        return b.Kind == BoundCall || b.Kind == BoundRefother ? Operand(&b, 0) : Operand(PlainValue(b, context.BarIndex));
+        return IsBoundCall(b) ? Operand(&b, 0) : Operand(BoundPlainValue(b, context.BarIndex));
       },
       [&](const Operand& o) { return o.Token ? EvalBoundPending(*o.Token, context) : o.Value; });
 }
@@ -357,7 +435,8 @@ double CZkIndexExpression::EvaluateBound(const IndexCalcContext& context) {
   const std::uint32_t n = TokenCount;
   if (n == 1) return BoundTokenValue(program[0], context);
   if (n == 0) return 0;
-  if (BoundPure) return ReducePure(program, n, reinterpret_cast<double*>(Tokens + n), context.BarIndex);
+  if (BoundMode == BoundPlainProgram) return ReducePure(program, n, reinterpret_cast<double*>(Tokens + n), context.BarIndex);
+  if (BoundMode == BoundEagerProgram) return ReduceEager(program, n, reinterpret_cast<double*>(Tokens + n), context);
   return ReduceLazy(program, n, reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n), context);
 }
 
@@ -384,9 +463,15 @@ void CZkIndexExpression::EvaluateRange(IndexCalcContext& context, std::uint32_t 
       context.BarIndex = bar;
       out[bar] = BoundTokenValue(program[0], context);
     }
-  } else if (BoundPure) {
+  } else if (BoundMode == BoundPlainProgram) {
     auto* stack = reinterpret_cast<double*>(Tokens + n);
     for (std::uint32_t bar = first; bar < end; ++bar) out[bar] = ReducePure(program, n, stack, bar);
+  } else if (BoundMode == BoundEagerProgram) {
+    auto* stack = reinterpret_cast<double*>(Tokens + n);
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = ReduceEager(program, n, stack, context);
+    }
   } else {
     auto* stack = reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n);
     for (std::uint32_t bar = first; bar < end; ++bar) {

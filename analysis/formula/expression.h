@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "analysis/core/market_records.h"
@@ -127,11 +128,9 @@ class CZkIndexExpression {
   // context then read the resolved tokens. UnbindPass ends that at the end of the pass.
   void BindPass(const IndexCalcContext& context);
   void UnbindPass();
-  bool BoundTo(const IndexCalcContext& context) const {
-    return BoundSerial != 0 && BoundSerial == context.PassSerial;
-  }
+  bool BoundTo(const IndexCalcContext& context) const { return BoundSerial == context.PassSerial; }
   // The resolved tokens; only while BoundTo holds.
-  const BoundToken* Bound() const { return reinterpret_cast<const BoundToken*>(Tokens + 2 * std::size_t{TokenCount}); }
+  const BoundToken* Bound() const { return BoundProgram; }
   // Evaluate for a bound expression.
   double EvaluateBound(const IndexCalcContext& context);
   // out[bar] = the value at bar (Evaluate with context.BarIndex = bar) for bars first .. end - 1
@@ -157,8 +156,15 @@ class CZkIndexExpression {
   std::unique_ptr<CZkIndexRefother> Refothers;
 
  private:
-  std::int32_t BoundSerial = 0;   // the pass the resolved tokens belong to; 0 none
-  bool BoundPure = false;         // no call and no reference: every operand is a plain value
+  // How a bound program is reduced: without calls or references every operand is a plain
+  // value; with calls that the reduction evaluates in the order they stand each call may be
+  // evaluated where it stands; otherwise operands wait for their operator.
+  enum : std::uint8_t { BoundPlainProgram, BoundEagerProgram, BoundLazyProgram };
+  // No pass has this serial (passes count from 1, a context without a pass has 0).
+  static constexpr std::int32_t kUnbound = std::numeric_limits<std::int32_t>::min();
+  std::int32_t BoundSerial = kUnbound;   // the pass the resolved tokens belong to
+  std::uint8_t BoundMode = BoundLazyProgram;
+  const BoundToken* BoundProgram = nullptr;
 };
 static_assert(sizeof(BoundToken) <= sizeof(IndexToken));
 

@@ -44,6 +44,12 @@ namespace zenterm {
   }
 }
 
+// A resolved token that is a value or a series (no call nor reference), at a bar.
+[[gnu::always_inline]] inline double BoundPlainValue(const BoundToken& b, std::uint32_t bar) {
+  if (b.Kind == BoundSeries) return bar < b.Limit ? b.Series[bar] : 0;
+  return b.Value;
+}
+
 // A resolved token's value at the context's bar (the expression is bound to the context's pass).
 [[gnu::always_inline]] inline double BoundTokenValue(const BoundToken& b, const IndexCalcContext& context) {
   switch (b.Kind) {
