@@ -80,6 +80,11 @@ inline std::int64_t TruncateCount(double value) {
   if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(value);
 }
+// TruncateCount of a value known to be zero or more (and so no NaN), with fewer tests.
+inline std::int64_t TruncateNonNegativeCount(double value) {
+  constexpr double kLimit = 9223372036854775807.0;
+  return value >= kLimit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(value);
+}
 // The same, rounded first: value + 0.5 truncated (ZIG's K, BACKSET's and FILTER's N, COLORRGB).
 std::int64_t RoundCount(double value);
 // Truncated and taken as an unsigned 32-bit number (modulo 2^32), NaN as 0.

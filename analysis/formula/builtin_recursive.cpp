@@ -197,7 +197,7 @@ double BuiltinSma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   const double n = EvalArg(nArg, c);
   const double m = EvalArg(NextArg(nArg), c);
   if (!(n > 0) || !(m > 0)) return 0;
-  const std::int64_t span = TruncateCount(n);
+  const std::int64_t span = TruncateNonNegativeCount(n);
   if (span == 0 || m > static_cast<double>(span)) return 0;
   return Carry(smaCache, c, a, SmaRecursion{{{}, &c, a}, span, m, static_cast<double>(span)});
 }
@@ -245,7 +245,7 @@ class SarBars {
   // The look-back N at bar i, truncated; 0 when N is below 1 or not a number.
   std::int64_t LookBack(std::uint32_t i) const {
     const double n = EvalArgAt(n_, c_, i);
-    return n > 0 ? TruncateCount(n) : 0;
+    return n > 0 ? TruncateNonNegativeCount(n) : 0;
   }
   // The windows of bar i with look-back n: the stop window w0 .. p and the extreme window.
   void Windows(std::uint32_t i, std::int64_t n) {

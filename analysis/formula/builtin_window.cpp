@@ -43,7 +43,7 @@ struct Window {
 [[gnu::always_inline]] inline bool WindowAt(const IndexCalcContext& c, CZkIndexFunctionParam* nArg, Window& w) {
   const double n = EvalArg(nArg, c);
   if (!(n >= 0)) return false;
-  w.length = TruncateCount(n);
+  w.length = TruncateNonNegativeCount(n);
   const std::uint32_t t = c.BarIndex;
   w.first = w.length == 0 || w.length > t ? 0 : t - static_cast<std::uint32_t>(w.length) + 1;
   w.count = t - w.first + 1;

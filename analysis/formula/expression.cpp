@@ -350,6 +350,27 @@ bool CallsInOrder(const BoundToken* program, std::uint32_t n, std::int32_t* pend
   return evaluate(top) && nextCall == n;
 }
 
+// True when every operator of the program finds two operands.
+bool NeverShort(const BoundToken* program, std::uint32_t n) {
+  std::uint32_t depth = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!IsBoundOperator(program[i])) {
+      ++depth;
+    } else if (depth < 2) {
+      return false;
+    } else {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// What ReduceStraight does with a token: a kind of operand, or the operator itself.
+std::uint8_t StraightCode(const BoundToken& b) {
+  if (!IsBoundOperator(b)) return b.Kind;
+  return b.Operator >= IndexOpMultiply && b.Operator <= IndexOpOr ? b.Operator : kStraightOther;
+}
+
 }  // namespace
 
 double CZkIndexExpression::Evaluate(const IndexCalcContext& context) {
@@ -375,13 +396,10 @@ void CZkIndexExpression::BindPass(const IndexCalcContext& context) {
     bound[i] = Resolve(*this, Tokens[i], context);
     calls = calls || IsBoundCall(bound[i]);
   }
-  if (!calls) {
-    BoundMode = BoundPlainProgram;
-  } else if (CallsInOrder(bound, n, reinterpret_cast<std::int32_t*>(Tokens + n))) {
-    BoundMode = BoundEagerProgram;
-  } else {
-    BoundMode = BoundLazyProgram;
-  }
+  const bool straight =
+      NeverShort(bound, n) && (!calls || CallsInOrder(bound, n, reinterpret_cast<std::int32_t*>(Tokens + n)));
+  BoundMode = straight ? BoundStraightProgram : BoundLazyProgram;
+  for (std::uint32_t i = 0; i < n; ++i) bound[i].Code = StraightCode(bound[i]);
   BoundProgram = bound;
   BoundSerial = context.PassSerial;
 }
@@ -395,26 +413,65 @@ void CZkIndexExpression::UnbindPass() {
 
 namespace {
 
-// A bound program without calls or references: every operand is a value whose reading has no
-// effect, so it is read as it comes.
-[[gnu::always_inline]] inline double ReducePure(const BoundToken* program, std::uint32_t n, double* stack,
-                                                std::uint32_t bar) {
-  return Reduce(
-      program, n, stack, IsBoundOperator,
-      [bar](const BoundToken& b) { return BoundPlainValue(b, bar); },
-      [](double v) { return v; });
+// The operator on two values (Apply with operands that are values already).
+[[gnu::always_inline]] inline double OnValues(std::uint8_t op, double left, double right) {
+  return Apply(op, [left] { return left; }, [right] { return right; });
 }
 
-// A bound program whose calls may be evaluated where they stand (CallsInOrder).
-[[gnu::always_inline]] inline double ReduceEager(const BoundToken* program, std::uint32_t n, double* stack,
-                                                 const IndexCalcContext& context) {
-  return Reduce(
-      program, n, stack, IsBoundOperator,
-      [&](const BoundToken& b) {
-        if (b.Kind == BoundCall) return b.Call->Impl(context, b.Call->FirstParam.get());
-        return b.Kind == BoundRefother ? EvalBoundPending(b, context) : BoundPlainValue(b, context.BarIndex);
-      },
-      [](double v) { return v; });
+// A bound program whose every operator finds two operands and whose calls the reduction would
+// evaluate in the order they stand (or that has none): each operand is evaluated where it
+// stands and the operators work on values, with one dispatch per token. The values under the
+// top go to stack (at most n of them).
+[[gnu::always_inline]] inline double ReduceStraight(const BoundToken* program, std::uint32_t n, double* stack,
+                                                    const IndexCalcContext& context) {
+  const std::uint32_t bar = context.BarIndex;
+  double top = 0;   // the first operand pushes it, unused
+  double* below = stack;
+  for (const BoundToken* t = program; t != program + n; ++t) {
+    switch (t->Code) {
+      case BoundValue:
+        *below++ = top;
+        top = t->Value;
+        break;
+      case BoundSeries:
+        *below++ = top;
+        top = bar < t->Limit ? t->Series[bar] : 0;
+        break;
+      case BoundCall:
+        *below++ = top;
+        top = t->Call->Impl(context, t->Call->FirstParam.get());
+        break;
+      case BoundRefother:
+        *below++ = top;
+        top = EvalBoundPending(*t, context);
+        break;
+      case IndexOpMultiply:
+        top = *--below * top;
+        break;
+      case IndexOpAdd:
+        top = *--below + top;
+        break;
+      case IndexOpSubtract:
+        top = *--below - top;
+        break;
+      case IndexOpDivide:
+      case IndexOpLess:
+      case IndexOpGreater:
+      case IndexOpLessEqual:
+      case IndexOpGreaterEqual:
+      case IndexOpEqual:
+      case IndexOpNotEqual:
+      case IndexOpAnd:
+      case IndexOpOr:
+        top = OnValues(t->Code, *--below, top);
+        break;
+      default:
+        --below;
+        top = 0;
+        break;
+    }
+  }
+  return top;
 }
 
 [[gnu::always_inline]] inline double ReduceLazy(const BoundToken* program, std::uint32_t n,
@@ -435,8 +492,7 @@ double CZkIndexExpression::EvaluateBound(const IndexCalcContext& context) {
   const std::uint32_t n = TokenCount;
   if (n == 1) return BoundTokenValue(program[0], context);
   if (n == 0) return 0;
-  if (BoundMode == BoundPlainProgram) return ReducePure(program, n, reinterpret_cast<double*>(Tokens + n), context.BarIndex);
-  if (BoundMode == BoundEagerProgram) return ReduceEager(program, n, reinterpret_cast<double*>(Tokens + n), context);
+  if (BoundMode == BoundStraightProgram) return ReduceStraight(program, n, reinterpret_cast<double*>(Tokens + n), context);
   return ReduceLazy(program, n, reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n), context);
 }
 
@@ -463,14 +519,11 @@ void CZkIndexExpression::EvaluateRange(IndexCalcContext& context, std::uint32_t 
       context.BarIndex = bar;
       out[bar] = BoundTokenValue(program[0], context);
     }
-  } else if (BoundMode == BoundPlainProgram) {
-    auto* stack = reinterpret_cast<double*>(Tokens + n);
-    for (std::uint32_t bar = first; bar < end; ++bar) out[bar] = ReducePure(program, n, stack, bar);
-  } else if (BoundMode == BoundEagerProgram) {
+  } else if (BoundMode == BoundStraightProgram) {
     auto* stack = reinterpret_cast<double*>(Tokens + n);
     for (std::uint32_t bar = first; bar < end; ++bar) {
       context.BarIndex = bar;
-      out[bar] = ReduceEager(program, n, stack, context);
+      out[bar] = ReduceStraight(program, n, stack, context);
     }
   } else {
     auto* stack = reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n);

@@ -88,9 +88,13 @@ enum BoundTokenKind : std::uint8_t {
   BoundOperator = 4,
 };
 
+// Code of an operator that is none of IndexOperator's: its result is 0.
+inline constexpr std::uint8_t kStraightOther = 16;
+
 struct BoundToken {
   std::uint8_t Kind;
   std::uint8_t Operator;
+  std::uint8_t Code;       // the kind of an operand, the operator of an operator (or kStraightOther)
   std::uint32_t Limit;
   union {
     double Value;
@@ -156,10 +160,10 @@ class CZkIndexExpression {
   std::unique_ptr<CZkIndexRefother> Refothers;
 
  private:
-  // How a bound program is reduced: without calls or references every operand is a plain
-  // value; with calls that the reduction evaluates in the order they stand each call may be
-  // evaluated where it stands; otherwise operands wait for their operator.
-  enum : std::uint8_t { BoundPlainProgram, BoundEagerProgram, BoundLazyProgram };
+  // How a bound program is reduced: when every operator finds its operands and the reduction
+  // would take the calls in the order they stand (or there is none), each operand is evaluated
+  // where it stands; otherwise operands wait for their operator.
+  enum : std::uint8_t { BoundStraightProgram, BoundLazyProgram };
   // No pass has this serial (passes count from 1, a context without a pass has 0).
   static constexpr std::int32_t kUnbound = std::numeric_limits<std::int32_t>::min();
   std::int32_t BoundSerial = kUnbound;   // the pass the resolved tokens belong to
