@@ -57,7 +57,9 @@ template <typename F>
                                            std::uint32_t count, F f) {
   const std::uint32_t start = from % size;
   const std::uint32_t head = std::min(count, size - start);
+#pragma GCC unroll 4
   for (const double* p = ring + start; p != ring + start + head; ++p) f(*p);
+#pragma GCC unroll 4
   for (const double* p = ring; p != ring + (count - head); ++p) f(*p);
 }
 
