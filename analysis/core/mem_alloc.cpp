@@ -11,7 +11,7 @@ namespace {
 
 // Block: [size: 8 bytes][pad: 4][guard "$$$$"] n bytes [guard "$$$$"]. The header
 // keeps the caller's bytes 16-byte aligned. The guards are written, never checked.
-constexpr std::size_t kHeader = 16;
+constexpr std::size_t kHeader = kMemBlockHeader;
 constexpr std::size_t kTrailer = 4;
 constexpr char kGuard[4] = {'$', '$', '$', '$'};
 
@@ -39,13 +39,6 @@ void* MemAlloc(std::size_t n) {
 
 void MemFree(void* p) {
   if (p) std::free(static_cast<unsigned char*>(p) - kHeader);
-}
-
-std::size_t MemSize(const void* p) {
-  if (!p) return 0;
-  std::size_t n;
-  std::memcpy(&n, static_cast<const unsigned char*>(p) - kHeader, sizeof n);
-  return n;
 }
 
 namespace testhooks {

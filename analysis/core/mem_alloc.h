@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 
 namespace zenterm {
@@ -10,8 +11,17 @@ namespace zenterm {
 void* MemAlloc(std::size_t n);
 // Returns a block of MemAlloc; null is ignored.
 void MemFree(void* p);
-// The size that was asked for when the block was allocated.
-std::size_t MemSize(const void* p);
+// Bytes before each block: its size, then a guard. The caller's bytes stay 16-byte aligned.
+inline constexpr std::size_t kMemBlockHeader = 16;
+
+// The size that was asked for when the block was allocated. Inline: the indicator engine
+// asks it at every bar it reads from a series.
+inline std::size_t MemSize(const void* p) {
+  if (!p) return 0;
+  std::size_t n;
+  std::memcpy(&n, static_cast<const unsigned char*>(p) - kMemBlockHeader, sizeof n);
+  return n;
+}
 
 namespace testhooks {
 // Tests make MemAlloc refuse a request when the function says so (nullptr: never).

@@ -18,25 +18,6 @@ CZkIndexFunctionParam* ArgAt(CZkIndexFunctionParam* first, int i) {
   return a;
 }
 
-double EvalArg(CZkIndexFunctionParam* arg, const IndexCalcContext& context) {
-  return arg ? arg->Evaluate(context) : 0;
-}
-
-double EvalArgAt(CZkIndexFunctionParam* arg, const IndexCalcContext& context, std::uint32_t bar) {
-  if (!arg) return 0;
-  IndexCalcContext at = context;
-  at.BarIndex = bar;
-  return arg->Evaluate(at);
-}
-
-std::int64_t TruncateCount(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double kLimit = 9223372036854775807.0;   // 2^63, the first double past the range
-  if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
-}
-
 std::int64_t RoundCount(double value) { return TruncateCount(value + 0.5); }
 
 std::uint32_t TruncateToU32(double value) { return static_cast<std::uint32_t>(TruncateCount(value)); }

@@ -8,10 +8,20 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "analysis/formula/expression.h"
+#include "analysis/formula/token_eval.h"
 
 namespace zenterm {
+
+// On a lambda: always inlined. The series functions hand their per-bar steps to shared
+// templates as lambdas, and a step that stays a call costs as much as the step itself.
+#if defined(__GNUC__)
+#define ZEN_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define ZEN_INLINE_LAMBDA
+#endif
 
 // True: non-zero and not a NaN.
 inline bool IsTrueValue(double v) { return v != 0 && !std::isnan(v); }
@@ -22,13 +32,59 @@ inline CZkIndexFunctionParam* NextArg(const CZkIndexFunctionParam* arg) { return
 CZkIndexFunctionParam* ArgAt(CZkIndexFunctionParam* first, int i);
 
 // The argument at the context's bar; 0 for a missing argument.
-double EvalArg(CZkIndexFunctionParam* arg, const IndexCalcContext& context);
-// The argument at another bar, through a copy of the context.
-double EvalArgAt(CZkIndexFunctionParam* arg, const IndexCalcContext& context, std::uint32_t bar);
+[[gnu::always_inline]] inline double EvalArg(CZkIndexFunctionParam* arg, const IndexCalcContext& context) {
+  if (!arg) return 0;
+  if (arg->TokenCount == 1) {
+    if (arg->BoundTo(context)) return BoundTokenValue(arg->Bound()[0], context);
+    return EvalToken(*arg, arg->Tokens[0], context);
+  }
+  return arg->Evaluate(context);
+}
+
+// The argument at another bar, through a copy of the context. Functions evaluate their
+// arguments at every bar they look at, so a number, a parameter or a variable is read without
+// the copy, and the copy is made only for a bar other than the context's.
+[[gnu::always_inline]] inline double EvalArgAt(CZkIndexFunctionParam* arg, const IndexCalcContext& context,
+                                               std::uint32_t bar) {
+  if (!arg) return 0;
+  if (bar == context.BarIndex) return EvalArg(arg, context);
+  if (arg->TokenCount == 1) {
+    if (arg->BoundTo(context)) {
+      const BoundToken& b = arg->Bound()[0];
+      if (b.Kind == BoundValue || b.Kind == BoundSeries) return BoundPlainValue(b, bar);
+    } else {
+      const IndexToken& token = arg->Tokens[0];
+      switch (token.Kind) {
+        case IndexTokenNumber:
+          return token.Number;
+        case IndexTokenParameter:
+          return ParameterValue(context, token.Index);
+        case IndexTokenVariable:
+          return VariableValue(context, token.Index, bar);
+        default:
+          break;
+      }
+    }
+  }
+  IndexCalcContext at = context;
+  at.BarIndex = bar;
+  return EvalArg(arg, at);
+}
 
 // A count given to a function, truncated toward zero; a NaN gives 0 and values beyond the
 // 64-bit range are held at its ends (converting those would be undefined).
-std::int64_t TruncateCount(double value);
+inline std::int64_t TruncateCount(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLimit = 9223372036854775807.0;   // 2^63, the first double past the range
+  if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+// TruncateCount of a value known to be zero or more (and so no NaN), with fewer tests.
+inline std::int64_t TruncateNonNegativeCount(double value) {
+  constexpr double kLimit = 9223372036854775807.0;
+  return value >= kLimit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(value);
+}
 // The same, rounded first: value + 0.5 truncated (ZIG's K, BACKSET's and FILTER's N, COLORRGB).
 std::int64_t RoundCount(double value);
 // Truncated and taken as an unsigned 32-bit number (modulo 2^32), NaN as 0.

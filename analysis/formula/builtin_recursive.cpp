@@ -31,60 +31,162 @@ struct SmaCacheNode : ValueCacheNode {
 // StatePool's blocks are as large as its largest node.
 static_assert(sizeof(SmaCacheNode) <= sizeof(SarCacheNode));
 
-// The value at the context's bar of a recursion over the bars. full(t) computes it from the
-// bars alone; step(i, value) carries the value of bar i - 1 to bar i. A node of an earlier
-// bar of this pass is carried forward; at the end the node holds the value of this bar
-// (none is made at the last bar of the pass). fits(node) tells whether a node was carried
-// with the same arguments; one that was not is discarded.
-template <typename Node, typename State, typename Load, typename Store, typename Full, typename Step, typename Fits>
-State Carry(CallSiteCache& cache, const IndexCalcContext& c, const CZkIndexFunctionParam* key, Load load, Store store,
-            Full full, Step step, Fits fits) {
+// The value at the context's bar of a recursion over the bars. A recursion R gives
+//   R::Node, R::State            the cache node and the carried state;
+//   Load(node), Store(node, s)   the state a node holds;
+//   Fits(node)                   the node was carried with the same arguments (else discarded);
+//   Full(t)                      the state of bar t from the bars alone;
+//   Step(i, s)                   the state of bar i from that of bar i - 1.
+// A node of an earlier bar of this pass is carried forward; at the end the node holds the
+// state of this bar (none is made at the last bar of the pass).
+//
+// Carry takes the step of every bar after the first of a pass and stays inline; CarryRest, out
+// of line, takes the first bar, a gap and a node carried with other arguments. The recursion
+// goes by value, so that only the call of CarryRest builds it in memory.
+template <typename R>
+[[gnu::noinline]] typename R::State CarryRest(CallSiteCache& cache, const IndexCalcContext& c,
+                                              const CZkIndexFunctionParam* key, typename R::Node* node, R r) {
+  using Node = typename R::Node;
   const std::uint32_t t = c.BarIndex;
-  cache.Purge(c.PassSerial);
-  Node* node = FindEarlier<Node>(cache, c, key);
-  if (node && !fits(*node)) {
+  if (node && !r.Fits(*node)) {
     cache.Discard(node);
     node = nullptr;
   }
-  State s;
+  typename R::State s;
   if (node) {
-    s = load(*node);
-    for (std::uint32_t i = node->LastBar + 1; i <= t; ++i) s = step(i, s);
+    s = r.Load(*node);
+    for (std::uint32_t i = node->LastBar + 1; i <= t; ++i) s = r.Step(i, s);
   } else {
-    s = full(t);
+    s = r.Full(t);
     if (!IsLastBarOfPass(c)) {
       node = cache.New<Node>(c, key);
       if (node) cache.Append(node);
     }
   }
   if (node) {
-    store(*node, s);
+    r.Store(*node, s);
     cache.FinishBar(node, c);
   }
   return s;
 }
 
-// The full computation of a recursion that starts with X(0) and is stepped bar by bar.
-template <typename Step>
-auto FromFirstBar(CZkIndexFunctionParam* x, const IndexCalcContext& c, Step step) {
-  return [x, &c, step](std::uint32_t t) {
-    double y = EvalArgAt(x, c, 0);
-    for (std::uint32_t i = 1; i <= t; ++i) y = step(i, y);
-    return y;
-  };
-}
-
-// A recursion whose value is one number.
-template <typename Full, typename Step>
-double CarryValue(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* x, Full full, Step step) {
-  return Carry<ValueCacheNode, double>(
-      cache, c, x, [](const ValueCacheNode& n) { return n.Value; }, [](ValueCacheNode& n, double y) { n.Value = y; },
-      full, step, [](const ValueCacheNode&) { return true; });
+template <typename R>
+[[gnu::always_inline]] inline typename R::State Carry(CallSiteCache& cache, const IndexCalcContext& c,
+                                                      const CZkIndexFunctionParam* key, R r) {
+  cache.Purge(c.PassSerial);
+  auto* node = FindEarlier<typename R::Node>(cache, c, key);
+  if (node && node->LastBar + 1 == c.BarIndex && r.Fits(*node)) {
+    const typename R::State s = r.Step(c.BarIndex, r.Load(*node));
+    r.Store(*node, s);
+    cache.FinishBar(node, c);
+    return s;
+  }
+  return CarryRest(cache, c, key, node, r);
 }
 
 bool IsTrueAt(CZkIndexFunctionParam* x, const IndexCalcContext& c, std::uint32_t bar) {
   return IsTrueValue(EvalArgAt(x, c, bar));
 }
+
+// A recursion whose state is one number, the function's value.
+struct ValueRecursion {
+  using Node = ValueCacheNode;
+  using State = double;
+  static double Load(const Node& node) { return node.Value; }
+  static void Store(Node& node, double y) { node.Value = y; }
+  static bool Fits(const Node&) { return true; }
+};
+
+// A recursion that starts with X(0) and is stepped bar by bar; Derived gives the step.
+template <typename Derived>
+struct FromFirstBar : ValueRecursion {
+  const IndexCalcContext* c;
+  CZkIndexFunctionParam* x;
+  double Full(std::uint32_t t) const {
+    double y = EvalArgAt(x, *c, 0);
+    for (std::uint32_t i = 1; i <= t; ++i) y = static_cast<const Derived&>(*this).Step(i, y);
+    return y;
+  }
+};
+
+// SMA(X,N,M) with n = N truncated; N and M are taken at the call's bar.
+struct SmaRecursion : FromFirstBar<SmaRecursion> {
+  using Node = SmaCacheNode;
+  std::int64_t span;
+  double m;
+  double divisor;   // span as a double
+  void Store(Node& node, double y) const {
+    node.Value = y;
+    node.Span = span;
+    node.Weight = m;
+  }
+  bool Fits(const Node& node) const { return node.Span == span && node.Weight == m; }
+  [[gnu::always_inline]] double Step(std::uint32_t i, double y) const {
+    return (m * EvalArgAt(x, *c, i) + (divisor - m) * y) / divisor;
+  }
+};
+
+// DMA(X,A): A is taken at every bar.
+struct DmaRecursion : FromFirstBar<DmaRecursion> {
+  CZkIndexFunctionParam* weight;
+  [[gnu::always_inline]] double Step(std::uint32_t i, double y) const {
+    const double w = EvalArgAt(weight, *c, i);
+    return w > 0 && w <= 1 ? w * EvalArgAt(x, *c, i) + (1 - w) * y : y;
+  }
+};
+
+// EMA(X,N): N is taken at every bar.
+struct EmaRecursion : FromFirstBar<EmaRecursion> {
+  CZkIndexFunctionParam* span;
+  [[gnu::always_inline]] double Step(std::uint32_t i, double y) const {
+    const double n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(EvalArgAt(span, *c, i))));
+    return (2 * EvalArgAt(x, *c, i) + (n - 1) * y) / (n + 1);
+  }
+};
+
+// VALUEWHEN(X,A): A at the last bar where X was true.
+struct ValueWhenRecursion : ValueRecursion {
+  const IndexCalcContext* c;
+  CZkIndexFunctionParam* x;
+  CZkIndexFunctionParam* value;
+  [[gnu::always_inline]] double Step(std::uint32_t i, double y) const {
+    return IsTrueAt(x, *c, i) ? EvalArgAt(value, *c, i) : y;
+  }
+  double Full(std::uint32_t t) const {
+    for (std::uint32_t i = t + 1; i-- > 0;) {
+      if (IsTrueAt(x, *c, i)) return EvalArgAt(value, *c, i);
+    }
+    return 0.0;
+  }
+};
+
+// BARSLAST(X): bars since X was last true.
+struct BarsLastRecursion : ValueRecursion {
+  const IndexCalcContext* c;
+  CZkIndexFunctionParam* x;
+  [[gnu::always_inline]] double Step(std::uint32_t i, double y) const { return IsTrueAt(x, *c, i) ? 0 : y + 1; }
+  double Full(std::uint32_t t) const {
+    std::uint32_t i = t;
+    while (i > 0 && !IsTrueAt(x, *c, i)) --i;
+    return static_cast<double>(t - i);
+  }
+};
+
+// BARSSINCE(X): bars since X was first true, counting that bar as 1.
+struct BarsSinceRecursion : ValueRecursion {
+  const IndexCalcContext* c;
+  CZkIndexFunctionParam* x;
+  [[gnu::always_inline]] double Step(std::uint32_t i, double y) const {
+    if (y != 0) return y + 1;
+    return IsTrueAt(x, *c, i) ? 1.0 : 0.0;
+  }
+  double Full(std::uint32_t t) const {
+    for (std::uint32_t i = 0; i <= t; ++i) {
+      if (IsTrueAt(x, *c, i)) return static_cast<double>(t - i + 1);
+    }
+    return 0.0;
+  }
+};
 
 }  // namespace
 
@@ -95,77 +197,31 @@ double BuiltinSma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   const double n = EvalArg(nArg, c);
   const double m = EvalArg(NextArg(nArg), c);
   if (!(n > 0) || !(m > 0)) return 0;
-  const std::int64_t span = TruncateCount(n);
+  const std::int64_t span = TruncateNonNegativeCount(n);
   if (span == 0 || m > static_cast<double>(span)) return 0;
-  const double divisor = static_cast<double>(span);
-  auto step = [&](std::uint32_t i, double y) { return (m * EvalArgAt(a, c, i) + (divisor - m) * y) / divisor; };
-  return Carry<SmaCacheNode, double>(
-      smaCache, c, a, [](const SmaCacheNode& node) { return node.Value; },
-      [&](SmaCacheNode& node, double y) {
-        node.Value = y;
-        node.Span = span;
-        node.Weight = m;
-      },
-      FromFirstBar(a, c, step), step, [&](const SmaCacheNode& node) { return node.Span == span && node.Weight == m; });
+  return Carry(smaCache, c, a, SmaRecursion{{{}, &c, a}, span, m, static_cast<double>(span)});
 }
 
 double BuiltinDma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
-  CZkIndexFunctionParam* weight = NextArg(a);
-  auto step = [&](std::uint32_t i, double y) {
-    const double w = EvalArgAt(weight, c, i);
-    return w > 0 && w <= 1 ? w * EvalArgAt(a, c, i) + (1 - w) * y : y;
-  };
-  return CarryValue(dmaCache, c, a, FromFirstBar(a, c, step), step);
+  return Carry(dmaCache, c, a, DmaRecursion{{{}, &c, a}, NextArg(a)});
 }
 
 double BuiltinEma(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
-  CZkIndexFunctionParam* nArg = NextArg(a);
-  auto step = [&](std::uint32_t i, double y) {
-    const double n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(EvalArgAt(nArg, c, i))));
-    return (2 * EvalArgAt(a, c, i) + (n - 1) * y) / (n + 1);
-  };
-  return CarryValue(emaCache, c, a, FromFirstBar(a, c, step), step);
+  return Carry(emaCache, c, a, EmaRecursion{{{}, &c, a}, NextArg(a)});
 }
 
 // --- VALUEWHEN, BARSLAST, BARSSINCE ---
 
 double BuiltinValueWhen(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
-  CZkIndexFunctionParam* value = NextArg(a);
-  return CarryValue(
-      valueWhenCache, c, a,
-      [&](std::uint32_t t) {
-        for (std::uint32_t i = t + 1; i-- > 0;) {
-          if (IsTrueAt(a, c, i)) return EvalArgAt(value, c, i);
-        }
-        return 0.0;
-      },
-      [&](std::uint32_t i, double y) { return IsTrueAt(a, c, i) ? EvalArgAt(value, c, i) : y; });
+  return Carry(valueWhenCache, c, a, ValueWhenRecursion{{}, &c, a, NextArg(a)});
 }
 
 double BuiltinBarsLast(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
-  return CarryValue(
-      barsLastCache, c, a,
-      [&](std::uint32_t t) {
-        std::uint32_t i = t;
-        while (i > 0 && !IsTrueAt(a, c, i)) --i;
-        return static_cast<double>(t - i);
-      },
-      [&](std::uint32_t i, double y) { return IsTrueAt(a, c, i) ? 0 : y + 1; });
+  return Carry(barsLastCache, c, a, BarsLastRecursion{{}, &c, a});
 }
 
 double BuiltinBarsSince(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
-  return CarryValue(
-      barsSinceCache, c, a,
-      [&](std::uint32_t t) {
-        for (std::uint32_t i = 0; i <= t; ++i) {
-          if (IsTrueAt(a, c, i)) return static_cast<double>(t - i + 1);
-        }
-        return 0.0;
-      },
-      [&](std::uint32_t i, double y) {
-        if (y != 0) return y + 1;
-        return IsTrueAt(a, c, i) ? 1.0 : 0.0;
-      });
+  return Carry(barsSinceCache, c, a, BarsSinceRecursion{{}, &c, a});
 }
 
 // --- SAR, SAR_ZENTRIK ---
@@ -189,7 +245,7 @@ class SarBars {
   // The look-back N at bar i, truncated; 0 when N is below 1 or not a number.
   std::int64_t LookBack(std::uint32_t i) const {
     const double n = EvalArgAt(n_, c_, i);
-    return n > 0 ? TruncateCount(n) : 0;
+    return n > 0 ? TruncateNonNegativeCount(n) : 0;
   }
   // The windows of bar i with look-back n: the stop window w0 .. p and the extreme window.
   void Windows(std::uint32_t i, std::int64_t n) {
@@ -349,29 +405,37 @@ SarState ZentrikStep(SarBars& b, std::uint32_t i, const SarState& prev) {
   return s;
 }
 
+// SAR and SAR_ZENTRIK as a recursion; start and step are the indicator's.
+template <typename Start, typename StepFn>
+struct SarRecursion {
+  using Node = SarCacheNode;
+  using State = SarState;
+  static SarState Load(const Node& n) { return SarState{n.State, n.Extreme, n.Acceleration, n.Stop}; }
+  static void Store(Node& n, const SarState& v) {
+    n.State = v.state;
+    n.Extreme = v.extreme;
+    n.Acceleration = v.acceleration;
+    n.Stop = v.stop;
+  }
+  static bool Fits(const Node&) { return true; }
+  SarState Step(std::uint32_t i, const SarState& v) const { return step(bars, i, v); }
+  SarState Full(std::uint32_t t) const {
+    SarState v = start(bars);
+    for (std::uint32_t i = 1; i <= t; ++i) v = step(bars, i, v);
+    return v;
+  }
+  mutable SarBars bars;   // the windows of the bar stepped to
+  Start start;
+  StepFn step;
+};
+
 // Both indicators run from bar 0, the first bar taking its trend from itself alone: what a
 // bar shows does not depend on the bar a pass started at or on the bars the call skipped.
 template <typename Start, typename Step>
 double CarrySar(CallSiteCache& cache, const IndexCalcContext& c, CZkIndexFunctionParam* a, Start start, Step step) {
   SarBars bars(c, a);
   if (bars.LookBack(c.BarIndex) == 0) return 0;
-  const SarState s = Carry<SarCacheNode, SarState>(
-      cache, c, a,
-      [](const SarCacheNode& n) { return SarState{n.State, n.Extreme, n.Acceleration, n.Stop}; },
-      [](SarCacheNode& n, const SarState& v) {
-        n.State = v.state;
-        n.Extreme = v.extreme;
-        n.Acceleration = v.acceleration;
-        n.Stop = v.stop;
-      },
-      [&](std::uint32_t t) {
-        SarState v = start(bars);
-        for (std::uint32_t i = 1; i <= t; ++i) v = step(bars, i, v);
-        return v;
-      },
-      [&](std::uint32_t i, const SarState& v) { return step(bars, i, v); },
-      [](const SarCacheNode&) { return true; });
-  return s.stop;
+  return Carry(cache, c, a, SarRecursion<Start, Step>{bars, start, step}).stop;
 }
 
 }  // namespace

@@ -36,25 +36,6 @@ void CallSiteCache::ClearAll() {
   for (CallSiteCache* list = registeredLists; list; list = list->nextList_) list->Clear();
 }
 
-void CallSiteCache::Purge(std::int32_t passSerial) {
-  if (head_ && head_->PassSerial != static_cast<std::uint32_t>(passSerial)) Clear();
-}
-
-CallSiteCacheNode* CallSiteCache::Find(const CZkIndexFunctionParam* key) const {
-  for (CallSiteCacheNode* n = head_; n; n = n->Next) {
-    if (n->Key == key) return n;
-  }
-  return nullptr;
-}
-
-CallSiteCacheNode* CallSiteCache::FindConsecutive(const IndexCalcContext& context, const CZkIndexFunctionParam* key) {
-  CallSiteCacheNode* n = Find(key);
-  if (!n) return nullptr;
-  if (context.BarIndex == n->LastBar + 1) return n;
-  Discard(n);
-  return nullptr;
-}
-
 void CallSiteCache::Discard(CallSiteCacheNode* node) {
   if (!node) return;
   for (CallSiteCacheNode** link = &head_; *link; link = &(*link)->Next) {
@@ -86,14 +67,6 @@ void CallSiteCache::Append(CallSiteCacheNode* node) {
   CallSiteCacheNode** link = &head_;
   while (*link) link = &(*link)->Next;
   *link = node;
-}
-
-void CallSiteCache::FinishBar(CallSiteCacheNode* node, const IndexCalcContext& context) {
-  if (context.BarIndex + 1 >= context.BarCount) {
-    Discard(node);
-  } else {
-    node->LastBar = context.BarIndex;
-  }
 }
 
 void CallSiteCache::Clear() {

@@ -90,12 +90,24 @@ class CallSiteCache {
   CallSiteCache& operator=(const CallSiteCache&) = delete;
 
   // When the first node belongs to another pass, every node is returned to the pool.
-  void Purge(std::int32_t passSerial);
+  // The steps a series function takes at every bar are inline.
+  void Purge(std::int32_t passSerial) {
+    if (head_ && head_->PassSerial != static_cast<std::uint32_t>(passSerial)) Clear();
+  }
   // The node of the call site, or null.
-  CallSiteCacheNode* Find(const CZkIndexFunctionParam* key) const;
+  CallSiteCacheNode* Find(const CZkIndexFunctionParam* key) const {
+    CallSiteCacheNode* n = head_;
+    while (n && n->Key != key) n = n->Next;
+    return n;
+  }
   // The node of the call site when it served the bar just before this one; a node that did
   // not is discarded. Null when there is none to continue from.
-  CallSiteCacheNode* FindConsecutive(const IndexCalcContext& context, const CZkIndexFunctionParam* key);
+  CallSiteCacheNode* FindConsecutive(const IndexCalcContext& context, const CZkIndexFunctionParam* key) {
+    CallSiteCacheNode* n = Find(key);
+    if (!n || context.BarIndex == n->LastBar + 1) return n;
+    Discard(n);
+    return nullptr;
+  }
   // Unlinks the node and returns it (with what it owns) to the pool.
   void Discard(CallSiteCacheNode* node);
   // A block of the pool with the header set for this pass, call site and bar, not linked
@@ -105,7 +117,13 @@ class CallSiteCache {
   // Links the node at the end of the list.
   void Append(CallSiteCacheNode* node);
   // Records the bar as served; at the last bar of the pass the node is discarded instead.
-  void FinishBar(CallSiteCacheNode* node, const IndexCalcContext& context);
+  void FinishBar(CallSiteCacheNode* node, const IndexCalcContext& context) {
+    if (context.BarIndex + 1 >= context.BarCount) {
+      Discard(node);
+    } else {
+      node->LastBar = context.BarIndex;
+    }
+  }
   // Returns every node.
   void Clear();
   bool Empty() const { return head_ == nullptr; }

@@ -7,6 +7,7 @@
 
 #include "analysis/core/mem_alloc.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/token_eval.h"
 
 namespace zenterm {
 namespace {
@@ -79,7 +80,8 @@ CZkIndexExpression::~CZkIndexExpression() {
 
 bool CZkIndexExpression::SetProgram(const IndexToken* tokens, std::uint32_t count) {
   TokenCount = 0;
-  const std::size_t need = std::size_t{count} * 2 * sizeof(IndexToken);
+  BoundSerial = kUnbound;
+  const std::size_t need = std::size_t{count} * 3 * sizeof(IndexToken);
   if (!Tokens || MemSize(Tokens) < need) {
     MemFree(Tokens);
     Tokens = static_cast<IndexToken*>(MemAlloc(std::max<std::size_t>(need, sizeof(IndexToken))));
@@ -92,6 +94,7 @@ bool CZkIndexExpression::SetProgram(const IndexToken* tokens, std::uint32_t coun
 
 void CZkIndexExpression::Clear() {
   TokenCount = 0;
+  BoundSerial = kUnbound;
   Functions.reset();
   Refothers.reset();
 }
@@ -108,13 +111,6 @@ void CZkIndexExpression::AddRefother(std::unique_ptr<CZkIndexRefother> node) {
   *link = std::move(node);
 }
 
-CZkIndexExpressionFunction* CZkIndexExpression::FunctionAt(int ordinal) const {
-  if (ordinal < 0) return nullptr;
-  CZkIndexExpressionFunction* f = Functions.get();
-  for (; f && ordinal > 0; --ordinal) f = f->Next.get();
-  return f;
-}
-
 CZkIndexRefother* CZkIndexExpression::RefotherAt(int ordinal) const {
   if (ordinal < 0) return nullptr;
   CZkIndexRefother* r = Refothers.get();
@@ -123,27 +119,7 @@ CZkIndexRefother* CZkIndexExpression::RefotherAt(int ordinal) const {
 }
 
 double CZkIndexExpression::EvalOperand(const IndexToken& token, const IndexCalcContext& context) {
-  switch (token.Kind) {
-    case IndexTokenNumber:
-      return token.Number;
-    case IndexTokenParameter:
-      if (!context.Index || token.Index < 0 || token.Index >= kMaxIndexParams) return 0;
-      return context.Index->Params[token.Index].Value;
-    case IndexTokenFunction: {
-      CZkIndexExpressionFunction* f = FunctionAt(token.Index);
-      return f ? f->Call(context) : 0;
-    }
-    case IndexTokenVariable: {
-      const CZkIndexVariable* v = context.Index ? context.Index->VariableAt(token.Index) : nullptr;
-      return v ? v->GetValue(context.BarIndex) : 0;
-    }
-    case IndexTokenRefother: {
-      CZkIndexRefother* r = RefotherAt(token.Index);
-      return r ? r->Evaluate(context) : 0;
-    }
-    default:
-      return 0;
-  }
+  return EvalToken(*this, token, context);
 }
 
 namespace {
@@ -153,87 +129,409 @@ double CompareWithNan(std::uint8_t op) {
   return op == IndexOpGreater || op == IndexOpGreaterEqual || op == IndexOpEqual ? 1 : 0;
 }
 
-}  // namespace
+// The operator's result. left() and right() evaluate the operands; each is called in the order
+// and only as far as the operator needs it.
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline double Apply(std::uint8_t op, Left left, Right right) {
+  switch (op) {
+    case IndexOpMultiply:
+    case IndexOpAdd:
+    case IndexOpSubtract: {
+      const double l = left();
+      const double r = right();
+      return op == IndexOpMultiply ? l * r : op == IndexOpAdd ? l + r : l - r;
+    }
+    case IndexOpDivide: {
+      const double r = right();
+      if (r == 0) return 0;
+      if (std::isnan(r)) return r;
+      return left() / r;
+    }
+    case IndexOpLess:
+    case IndexOpGreater:
+    case IndexOpLessEqual:
+    case IndexOpGreaterEqual:
+    case IndexOpEqual:
+    case IndexOpNotEqual: {
+      const double l = left();
+      const double r = right();
+      if (std::isnan(l) || std::isnan(r)) return CompareWithNan(op);
+      switch (op) {
+        case IndexOpLess: return l < r;
+        case IndexOpGreater: return l > r;
+        case IndexOpLessEqual: return l <= r;
+        case IndexOpGreaterEqual: return l >= r;
+        case IndexOpEqual: return l == r;
+        default: return l != r;
+      }
+    }
+    case IndexOpAnd:
+      return IsTrue(left()) && IsTrue(right()) ? 1 : 0;
+    case IndexOpOr:
+      return IsTrue(left()) || IsTrue(right()) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
 
-double CZkIndexExpression::Evaluate(const IndexCalcContext& context) {
-  if (TokenCount == 0) return 0;
-  if (TokenCount == 1) return EvalOperand(Tokens[0], context);
-  // The scratch half must hold a copy of the program.
-  if (MemSize(Tokens) < std::size_t{TokenCount} * 2 * sizeof(IndexToken)) return 0;
-  IndexToken* work = Tokens + TokenCount;
-  std::memcpy(work, Tokens, TokenCount * sizeof(IndexToken));
-  std::uint32_t n = TokenCount;
-  std::uint32_t i = 0;
-  while (i < n) {
-    if (work[i].Kind != IndexTokenOperator) {
-      ++i;
+// The program is reduced left to right: an operator takes the two operands before it, and its
+// result stands in their place. The operands not reduced yet form a stack whose top is kept
+// here and the rest in the scratch space after the program. take(token) makes a token an
+// operand, value(operand) evaluates one; an operand that take leaves a token is evaluated only
+// when its operator needs it, so that AND, OR and the division leave an operand they do not
+// need unevaluated.
+template <typename Token, typename Operand, typename IsOperator, typename Take, typename Value>
+[[gnu::always_inline]] inline double Reduce(const Token* program, std::uint32_t n, Operand* bottom,
+                                            IsOperator isOperator, Take take, Value value) {
+  // An operator without two operands: not a program the parser makes.
+  if (isOperator(program[0])) return 0;
+  Operand top = take(program[0]);
+  Operand* below = bottom;
+  for (const Token* token = program + 1; token != program + n; ++token) {
+    if (!isOperator(*token)) {
+      *below++ = top;
+      top = take(*token);
       continue;
     }
-    if (i < 2) return 0;   // an operator without two operands: not a program the parser makes
-    const IndexToken left = work[i - 2];
-    const IndexToken right = work[i - 1];
-    const std::uint8_t op = work[i].Operator;
-    double result = 0;
-    switch (op) {
+    if (below == bottom) return 0;
+    --below;
+    const Operand left = *below;
+    const Operand right = top;
+    top = Operand(Apply(
+        token->Operator, [&] { return value(left); }, [&] { return value(right); }));
+  }
+  // The last operator's result, or the last operand of a program that does not end in one.
+  return value(top);
+}
+
+// An operand of the program not reduced yet: a token still to be evaluated, or a value (a
+// number or an operator's result) when Token is null.
+template <typename T>
+struct LazyOperand {
+  LazyOperand() = default;
+  explicit LazyOperand(double value) : Token(nullptr), Value(value) {}
+  LazyOperand(const T* token, double value) : Token(token), Value(value) {}
+  const T* Token;
+  double Value;
+};
+static_assert(sizeof(LazyOperand<IndexToken>) <= sizeof(IndexToken));
+
+// Out of line, so that the reduction keeps its few values in registers across the call.
+[[gnu::noinline]] double EvalPending(const CZkIndexExpression& e, const IndexToken& token,
+                                     const IndexCalcContext& context) {
+  return EvalToken(e, token, context);
+}
+
+[[gnu::noinline]] double EvaluateProgram(const CZkIndexExpression& e, const IndexCalcContext& context) {
+  const std::uint32_t n = e.TokenCount;
+  if (n == 0) return 0;
+  if (MemSize(e.Tokens) < std::size_t{n} * 2 * sizeof(IndexToken)) return 0;
+  using Operand = LazyOperand<IndexToken>;
+  return Reduce(
+      e.Tokens, n, reinterpret_cast<Operand*>(e.Tokens + n),
+      [](const IndexToken& t) { return t.Kind == IndexTokenOperator; },
+      [](const IndexToken& t) {
+        // A number evaluates to itself; taking it now spares its operator the look-up.
+        return t.Kind == IndexTokenNumber ? Operand(t.Number) : Operand(&t, 0);
+      },
+      [&](const Operand& o) { return o.Token ? EvalPending(e, *o.Token, context) : o.Value; });
+}
+
+
+[[gnu::noinline]] double EvalBoundPending(const BoundToken& b, const IndexCalcContext& context) {
+  return BoundTokenValue(b, context);
+}
+
+[[gnu::always_inline]] inline bool IsBoundOperator(const BoundToken& b) { return b.Kind == BoundOperator; }
+
+// The value of a token for a pass: as EvalToken gives it while nothing changes.
+BoundToken Resolve(const CZkIndexExpression& e, const IndexToken& token, const IndexCalcContext& context) {
+  BoundToken b{};
+  b.Kind = BoundValue;
+  b.Value = 0;
+  switch (token.Kind) {
+    case IndexTokenOperator:
+      b.Kind = BoundOperator;
+      b.Operator = token.Operator;
+      break;
+    case IndexTokenNumber:
+      b.Value = token.Number;
+      break;
+    case IndexTokenParameter:
+      b.Value = ParameterValue(context, token.Index);
+      break;
+    case IndexTokenFunction:
+      if (CZkIndexExpressionFunction* f = e.FunctionAt(token.Index); f && f->Impl) {
+        b.Kind = BoundCall;
+        b.Call = f;
+      }
+      break;
+    case IndexTokenVariable:
+      if (const CZkIndexVariable* v = context.Index ? context.Index->VariableAt(token.Index) : nullptr;
+          v && v->HoldsValues() && v->Series) {
+        b.Kind = BoundSeries;
+        b.Series = static_cast<const double*>(v->Series);
+        b.Limit = static_cast<std::uint32_t>(
+            std::min<std::size_t>(MemSize(v->Series) / sizeof(double), std::numeric_limits<std::uint32_t>::max()));
+      }
+      break;
+    case IndexTokenRefother:
+      if (CZkIndexRefother* r = e.RefotherAt(token.Index)) {
+        b.Kind = BoundRefother;
+        b.Refother = r;
+      }
+      break;
+    default:
+      break;
+  }
+  return b;
+}
+
+bool IsBoundCall(const BoundToken& b) { return b.Kind == BoundCall || b.Kind == BoundRefother; }
+
+// True when the reduction, whatever the values, evaluates the calls and references of the
+// program each once and in the order they stand: then each may as well be evaluated where it
+// stands. Follows Reduce step by step; pending holds, per operand not reduced yet, the position
+// of its call still to be evaluated or -1.
+bool CallsInOrder(const BoundToken* program, std::uint32_t n, std::int32_t* pending) {
+  auto nextCallFrom = [&](std::uint32_t i) {
+    while (i < n && !IsBoundCall(program[i])) ++i;
+    return i;
+  };
+  std::uint32_t nextCall = nextCallFrom(0);   // the first call not evaluated yet
+  auto evaluate = [&](std::int32_t position) {
+    if (position < 0) return true;
+    if (static_cast<std::uint32_t>(position) != nextCall) return false;
+    nextCall = nextCallFrom(nextCall + 1);
+    return true;
+  };
+  // An operator without two operands ends the reduction: where the calls before it were
+  // evaluated already, nothing differs.
+  if (IsBoundOperator(program[0])) return true;
+  std::int32_t top = IsBoundCall(program[0]) ? 0 : -1;
+  std::uint32_t depth = 0;
+  for (std::uint32_t i = 1; i < n; ++i) {
+    if (!IsBoundOperator(program[i])) {
+      pending[depth++] = top;
+      top = IsBoundCall(program[i]) ? static_cast<std::int32_t>(i) : -1;
+      continue;
+    }
+    if (depth == 0) return nextCall > i;
+    const std::int32_t left = pending[--depth];
+    const std::int32_t right = top;
+    switch (program[i].Operator) {
       case IndexOpMultiply:
       case IndexOpAdd:
-      case IndexOpSubtract: {
-        const double l = EvalOperand(left, context);
-        const double r = EvalOperand(right, context);
-        result = op == IndexOpMultiply ? l * r : op == IndexOpAdd ? l + r : l - r;
-        break;
-      }
-      case IndexOpDivide: {
-        const double r = EvalOperand(right, context);
-        if (r == 0) {
-          result = 0;
-        } else if (std::isnan(r)) {
-          result = r;
-        } else {
-          result = EvalOperand(left, context) / r;
-        }
-        break;
-      }
+      case IndexOpSubtract:
       case IndexOpLess:
       case IndexOpGreater:
       case IndexOpLessEqual:
       case IndexOpGreaterEqual:
       case IndexOpEqual:
-      case IndexOpNotEqual: {
-        const double l = EvalOperand(left, context);
-        const double r = EvalOperand(right, context);
-        if (std::isnan(l) || std::isnan(r)) {
-          result = CompareWithNan(op);
-        } else {
-          switch (op) {
-            case IndexOpLess: result = l < r; break;
-            case IndexOpGreater: result = l > r; break;
-            case IndexOpLessEqual: result = l <= r; break;
-            case IndexOpGreaterEqual: result = l >= r; break;
-            case IndexOpEqual: result = l == r; break;
-            default: result = l != r; break;
-          }
-        }
+      case IndexOpNotEqual:
+        if (!evaluate(left) || !evaluate(right)) return false;
         break;
-      }
-      case IndexOpAnd:
-        result = IsTrue(EvalOperand(left, context)) && IsTrue(EvalOperand(right, context)) ? 1 : 0;
+      case IndexOpDivide:   // the left operand is passed over for a zero divisor
+        if (!evaluate(right) || left >= 0) return false;
         break;
+      case IndexOpAnd:      // the right operand is passed over by the left one's value
       case IndexOpOr:
-        result = IsTrue(EvalOperand(left, context)) || IsTrue(EvalOperand(right, context)) ? 1 : 0;
+        if (!evaluate(left) || right >= 0) return false;
         break;
-      default:
-        result = 0;
+      default:              // evaluates neither
+        if (left >= 0 || right >= 0) return false;
         break;
     }
-    if (i == n - 1) return result;
-    work[i - 2] = IndexToken::MakeNumber(result);
-    std::memmove(work + i - 1, work + i + 1, (n - i - 1) * sizeof(IndexToken));
-    n -= 2;
-    i -= 1;
+    top = -1;
   }
-  // A program that does not end in an operator: its last operand.
-  return EvalOperand(work[n - 1], context);
+  for (std::uint32_t k = 0; k < depth; ++k) {
+    if (pending[k] >= 0) return false;   // never evaluated
+  }
+  return evaluate(top) && nextCall == n;
+}
+
+// True when every operator of the program finds two operands.
+bool NeverShort(const BoundToken* program, std::uint32_t n) {
+  std::uint32_t depth = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!IsBoundOperator(program[i])) {
+      ++depth;
+    } else if (depth < 2) {
+      return false;
+    } else {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// What ReduceStraight does with a token: a kind of operand, or the operator itself.
+std::uint8_t StraightCode(const BoundToken& b) {
+  if (!IsBoundOperator(b)) return b.Kind;
+  return b.Operator >= IndexOpMultiply && b.Operator <= IndexOpOr ? b.Operator : kStraightOther;
+}
+
+}  // namespace
+
+double CZkIndexExpression::Evaluate(const IndexCalcContext& context) {
+  // One token, the most frequent, without the reduction's set-up.
+  if (TokenCount == 1) {
+    if (BoundTo(context)) return BoundTokenValue(Bound()[0], context);
+    return EvalToken(*this, Tokens[0], context);
+  }
+  if (BoundTo(context)) return EvaluateBound(context);
+  return EvaluateProgram(*this, context);
+}
+
+void CZkIndexExpression::BindPass(const IndexCalcContext& context) {
+  BoundSerial = kUnbound;
+  for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
+    for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) p->BindPass(context);
+  }
+  const std::uint32_t n = TokenCount;
+  if (n == 0 || context.PassSerial == 0 || MemSize(Tokens) < std::size_t{n} * 3 * sizeof(IndexToken)) return;
+  auto* bound = reinterpret_cast<BoundToken*>(Tokens + 2 * std::size_t{n});
+  bool calls = false;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    bound[i] = Resolve(*this, Tokens[i], context);
+    calls = calls || IsBoundCall(bound[i]);
+  }
+  const bool straight =
+      NeverShort(bound, n) && (!calls || CallsInOrder(bound, n, reinterpret_cast<std::int32_t*>(Tokens + n)));
+  BoundMode = straight ? BoundStraightProgram : BoundLazyProgram;
+  for (std::uint32_t i = 0; i < n; ++i) bound[i].Code = StraightCode(bound[i]);
+  BoundProgram = bound;
+  BoundSerial = context.PassSerial;
+}
+
+void CZkIndexExpression::UnbindPass() {
+  BoundSerial = kUnbound;
+  for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
+    for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) p->UnbindPass();
+  }
+}
+
+namespace {
+
+// The operator on two values (Apply with operands that are values already).
+[[gnu::always_inline]] inline double OnValues(std::uint8_t op, double left, double right) {
+  return Apply(op, [left] { return left; }, [right] { return right; });
+}
+
+// A bound program whose every operator finds two operands and whose calls the reduction would
+// evaluate in the order they stand (or that has none): each operand is evaluated where it
+// stands and the operators work on values, with one dispatch per token. The values under the
+// top go to stack (at most n of them).
+[[gnu::always_inline]] inline double ReduceStraight(const BoundToken* program, std::uint32_t n, double* stack,
+                                                    const IndexCalcContext& context) {
+  const std::uint32_t bar = context.BarIndex;
+  double top = 0;   // the first operand pushes it, unused
+  double* below = stack;
+  for (const BoundToken* t = program; t != program + n; ++t) {
+    switch (t->Code) {
+      case BoundValue:
+        *below++ = top;
+        top = t->Value;
+        break;
+      case BoundSeries:
+        *below++ = top;
+        top = bar < t->Limit ? t->Series[bar] : 0;
+        break;
+      case BoundCall:
+        *below++ = top;
+        top = t->Call->Impl(context, t->Call->FirstParam.get());
+        break;
+      case BoundRefother:
+        *below++ = top;
+        top = EvalBoundPending(*t, context);
+        break;
+      case IndexOpMultiply:
+        top = *--below * top;
+        break;
+      case IndexOpAdd:
+        top = *--below + top;
+        break;
+      case IndexOpSubtract:
+        top = *--below - top;
+        break;
+      case IndexOpDivide:
+      case IndexOpLess:
+      case IndexOpGreater:
+      case IndexOpLessEqual:
+      case IndexOpGreaterEqual:
+      case IndexOpEqual:
+      case IndexOpNotEqual:
+      case IndexOpAnd:
+      case IndexOpOr:
+        top = OnValues(t->Code, *--below, top);
+        break;
+      default:
+        --below;
+        top = 0;
+        break;
+    }
+  }
+  return top;
+}
+
+[[gnu::always_inline]] inline double ReduceLazy(const BoundToken* program, std::uint32_t n,
+                                                LazyOperand<BoundToken>* stack, const IndexCalcContext& context) {
+  using Operand = LazyOperand<BoundToken>;
+  return Reduce(
+      program, n, stack, IsBoundOperator,
+      [&](const BoundToken& b) {
+        return IsBoundCall(b) ? Operand(&b, 0) : Operand(BoundPlainValue(b, context.BarIndex));
+      },
+      [&](const Operand& o) { return o.Token ? EvalBoundPending(*o.Token, context) : o.Value; });
+}
+
+}  // namespace
+
+double CZkIndexExpression::EvaluateBound(const IndexCalcContext& context) {
+  const BoundToken* program = Bound();
+  const std::uint32_t n = TokenCount;
+  if (n == 1) return BoundTokenValue(program[0], context);
+  if (n == 0) return 0;
+  if (BoundMode == BoundStraightProgram) return ReduceStraight(program, n, reinterpret_cast<double*>(Tokens + n), context);
+  return ReduceLazy(program, n, reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n), context);
+}
+
+void CZkIndexExpression::EvaluateRange(IndexCalcContext& context, std::uint32_t first, std::uint32_t end, double* out) {
+  if (!BoundTo(context) || TokenCount == 0) {
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = Evaluate(context);
+    }
+    return;
+  }
+  // The loop over the bars runs here, so that a bar costs the program alone.
+  const BoundToken* program = Bound();
+  const std::uint32_t n = TokenCount;
+  if (n == 1 && program[0].Kind == BoundCall) {
+    const BuiltinImpl impl = program[0].Call->Impl;
+    CZkIndexFunctionParam* argument = program[0].Call->FirstParam.get();
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = impl(context, argument);
+    }
+  } else if (n == 1) {
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = BoundTokenValue(program[0], context);
+    }
+  } else if (BoundMode == BoundStraightProgram) {
+    auto* stack = reinterpret_cast<double*>(Tokens + n);
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = ReduceStraight(program, n, stack, context);
+    }
+  } else {
+    auto* stack = reinterpret_cast<LazyOperand<BoundToken>*>(Tokens + n);
+    for (std::uint32_t bar = first; bar < end; ++bar) {
+      context.BarIndex = bar;
+      out[bar] = ReduceLazy(program, n, stack, context);
+    }
+  }
 }
 
 void CZkIndexExpression::BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
@@ -281,10 +579,6 @@ void CZkIndexFunction::Clear() {
   Impl = nullptr;
   std::memset(Name, 0, sizeof Name);
   FirstParam.reset();
-}
-
-double CZkIndexFunction::Call(const IndexCalcContext& context) {
-  return Impl ? Impl(context, FirstParam.get()) : 0;
 }
 
 }  // namespace zenterm

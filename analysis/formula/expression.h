@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "analysis/core/market_records.h"
@@ -76,6 +77,33 @@ struct IndexCalcContext {
 // A number no earlier pass of the program had: the counter starts at 1 and only grows.
 std::int32_t TakePassSerial();
 
+// What a token of a program stands for during one pass of a variable (see BindPass): a
+// number or a parameter as its value, a variable as its series, a call or a reference as its
+// node, an operator as itself.
+enum BoundTokenKind : std::uint8_t {
+  BoundValue = 0,
+  BoundSeries = 1,     // Series[bar] for a bar below Limit, else 0
+  BoundCall = 2,       // a node whose Impl is set
+  BoundRefother = 3,
+  BoundOperator = 4,
+};
+
+// Code of an operator that is none of IndexOperator's: its result is 0.
+inline constexpr std::uint8_t kStraightOther = 16;
+
+struct BoundToken {
+  std::uint8_t Kind;
+  std::uint8_t Operator;
+  std::uint8_t Code;       // the kind of an operand, the operator of an operator (or kStraightOther)
+  std::uint32_t Limit;
+  union {
+    double Value;
+    const double* Series;
+    CZkIndexExpressionFunction* Call;
+    CZkIndexRefother* Refother;
+  };
+};
+
 // Index of the bar whose time equals time or, when none does, of the last bar before it;
 // -1 for no bars or a time before the first bar.
 int FindBarAtTime(const BarRecord* bars, std::uint32_t count, PackedTime time);
@@ -87,14 +115,31 @@ class CZkIndexExpression {
   CZkIndexExpression(const CZkIndexExpression&) = delete;
   CZkIndexExpression& operator=(const CZkIndexExpression&) = delete;
 
-  // Installs a postfix program: the token buffer (MemAlloc) gets room for twice the tokens,
-  // the upper half being the evaluation's scratch space; an existing large enough buffer is
-  // kept. False when the buffer cannot be had (the expression is then empty).
+  // Installs a postfix program: the token buffer (MemAlloc) gets room for three times the
+  // tokens, all after the program being the evaluation's scratch space (the operand stack,
+  // then the tokens resolved for a pass); an existing large enough buffer is kept. False when
+  // the buffer cannot be had (the expression is then empty).
   [[nodiscard]] bool SetProgram(const IndexToken* tokens, std::uint32_t count);
 
   // Value at context.BarIndex. Operands are evaluated only when their operator needs them.
   double Evaluate(const IndexCalcContext& context);
   double EvalOperand(const IndexToken& token, const IndexCalcContext& context);
+
+  // A variable's calculation evaluates its expression at every bar of a pass, and the calls in
+  // it their arguments. BindPass resolves the tokens of this expression and of every argument
+  // below it once for the pass (parameters to their values, variables to their series, calls to
+  // their nodes), which nothing changes while the pass runs; evaluations with the pass's
+  // context then read the resolved tokens. UnbindPass ends that at the end of the pass.
+  void BindPass(const IndexCalcContext& context);
+  void UnbindPass();
+  bool BoundTo(const IndexCalcContext& context) const { return BoundSerial == context.PassSerial; }
+  // The resolved tokens; only while BoundTo holds.
+  const BoundToken* Bound() const { return BoundProgram; }
+  // Evaluate for a bound expression.
+  double EvaluateBound(const IndexCalcContext& context);
+  // out[bar] = the value at bar (Evaluate with context.BarIndex = bar) for bars first .. end - 1
+  // in turn; context.BarIndex is changed.
+  void EvaluateRange(IndexCalcContext& context, std::uint32_t first, std::uint32_t end, double* out);
 
   // TokenCount 0; destroys the function and reference chains (each reference cancels its
   // subscription first); the token buffer stays.
@@ -113,7 +158,19 @@ class CZkIndexExpression {
   std::uint32_t TokenCount = 0;
   std::unique_ptr<CZkIndexExpressionFunction> Functions;
   std::unique_ptr<CZkIndexRefother> Refothers;
+
+ private:
+  // How a bound program is reduced: when every operator finds its operands and the reduction
+  // would take the calls in the order they stand (or there is none), each operand is evaluated
+  // where it stands; otherwise operands wait for their operator.
+  enum : std::uint8_t { BoundStraightProgram, BoundLazyProgram };
+  // No pass has this serial (passes count from 1, a context without a pass has 0).
+  static constexpr std::int32_t kUnbound = std::numeric_limits<std::int32_t>::min();
+  std::int32_t BoundSerial = kUnbound;   // the pass the resolved tokens belong to
+  std::uint8_t BoundMode = BoundLazyProgram;
+  const BoundToken* BoundProgram = nullptr;
 };
+static_assert(sizeof(BoundToken) <= sizeof(IndexToken));
 
 // One argument of a call; the next argument hangs on Next.
 class CZkIndexFunctionParam final : public CZkIndexExpression {
@@ -135,7 +192,7 @@ class CZkIndexFunction {
   // Impl null, Name empty, arguments destroyed.
   void Clear();
   // Impl with the context and the first argument; 0 without Impl.
-  double Call(const IndexCalcContext& context);
+  double Call(const IndexCalcContext& context) { return Impl ? Impl(context, FirstParam.get()) : 0; }
 
   BuiltinImpl Impl = nullptr;
   char Name[32] = {};
@@ -146,6 +203,13 @@ class CZkIndexExpressionFunction final : public CZkIndexFunction {
  public:
   std::unique_ptr<CZkIndexExpressionFunction> Next;
 };
+
+inline CZkIndexExpressionFunction* CZkIndexExpression::FunctionAt(int ordinal) const {
+  if (ordinal < 0) return nullptr;
+  CZkIndexExpressionFunction* f = Functions.get();
+  for (; f && ordinal > 0; --ordinal) f = f->Next.get();
+  return f;
+}
 
 // A reference to data of another instrument ("CODE$CLOSE"). While bound it holds a
 // subscription to a series of that instrument for its owner window; the series is named by

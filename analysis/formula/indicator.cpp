@@ -185,14 +185,6 @@ const CZkIndexRefLine* CZkIndex::GetRefLine(std::uint32_t index) const {
   return index < RefLineCount ? &RefLines[index] : nullptr;
 }
 
-CZkIndexVariable* CZkIndex::VariableAt(int index) const {
-  if (index == -1) return CurrentVariable;
-  if (index < 0) return nullptr;
-  CZkIndexVariable* v = Variables.get();
-  for (; v && index > 0; --index) v = v->Next.get();
-  return v;
-}
-
 int CZkIndex::FindVariable(const char* name) const {
   if (!name || !name[0]) return -1;
   int i = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "analysis/core/market_records.h"
+#include "analysis/core/mem_alloc.h"
 #include "analysis/formula/expression.h"
 #include "platform/wintypes.h"
 
@@ -110,8 +111,13 @@ class CZkIndexVariable {
   // Zero-fills the name and copies length bytes (at most 15).
   void SetName(const char* text, std::size_t length);
   // The f64 at the bar; 0 for the record styles (4 to 7, 12 and above), a missing series or
-  // a bar outside it.
-  double GetValue(std::uint32_t bar) const;
+  // a bar outside it. Inline: formulas read variables at every bar.
+  double GetValue(std::uint32_t bar) const {
+    if (!HoldsValues() || MemSize(Series) < (std::size_t{bar} + 1) * sizeof(double)) return 0;
+    return static_cast<const double*>(Series)[bar];
+  }
+  // The style keeps one f64 per bar.
+  bool HoldsValues() const { return Style < IndexStyleKStick || (Style > IndexStylePointFigure && Style < 12); }
   void SetValue(std::uint32_t bar, double value);
   // The colour to paint with: the theme entry's value with VariablePaletteColor.
   std::uint32_t ResolvedColor() const;
@@ -217,7 +223,13 @@ class CZkIndex {
   const CZkIndexRefLine* GetRefLine(std::uint32_t index) const;
 
   // -1: CurrentVariable; else the index-th variable or null.
-  CZkIndexVariable* VariableAt(int index) const;
+  CZkIndexVariable* VariableAt(int index) const {
+    if (index == -1) return CurrentVariable;
+    if (index < 0) return nullptr;
+    CZkIndexVariable* v = Variables.get();
+    for (; v && index > 0; --index) v = v->Next.get();
+    return v;
+  }
   int FindVariable(const char* name) const;
   int FindVariableN(const char* text, std::size_t length) const;
   void AppendVariable(std::unique_ptr<CZkIndexVariable> variable);

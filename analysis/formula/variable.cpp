@@ -8,8 +8,6 @@
 namespace zenterm {
 namespace {
 
-bool HoldsValues(std::uint8_t style) { return style < IndexStyleKStick || (style > IndexStylePointFigure && style < 12); }
-
 bool SeriesHolds(const void* series, std::size_t bytes) { return series && MemSize(series) >= bytes; }
 
 }  // namespace
@@ -49,13 +47,8 @@ void CZkIndexVariable::SetName(const char* text, std::size_t length) {
   std::memcpy(Name, text, std::min(length, sizeof Name - 1));
 }
 
-double CZkIndexVariable::GetValue(std::uint32_t bar) const {
-  if (!HoldsValues(Style) || !SeriesHolds(Series, (std::size_t{bar} + 1) * sizeof(double))) return 0;
-  return static_cast<const double*>(Series)[bar];
-}
-
 void CZkIndexVariable::SetValue(std::uint32_t bar, double value) {
-  if (!HoldsValues(Style) || !SeriesHolds(Series, (std::size_t{bar} + 1) * sizeof(double))) return;
+  if (!HoldsValues() || !SeriesHolds(Series, (std::size_t{bar} + 1) * sizeof(double))) return;
   static_cast<double*>(Series)[bar] = value;
 }
 
@@ -95,10 +88,14 @@ void CZkIndexVariable::Calculate(CZkIndex* index, const char* code, std::uint8_t
   context.Index = index;
   context.PassSerial = TakePassSerial();
   auto* out = static_cast<double*>(Series);
-  for (std::uint32_t bar = first; bar < first + count; ++bar) {
-    context.BarIndex = bar;
-    out[bar] = Expression ? Expression->Evaluate(context) : 0;
+  if (!Expression) {
+    std::fill(out + first, out + first + count, 0.0);
+    return;
   }
+  // Nothing the pass reads through the tokens changes while it runs: resolve them once.
+  Expression->BindPass(context);
+  Expression->EvaluateRange(context, first, first + count, out);
+  Expression->UnbindPass();
 }
 
 void CZkIndexVariable::BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
