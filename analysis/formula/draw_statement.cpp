@@ -260,15 +260,8 @@ void CZkIndexDraw::Calculate(CZkIndex* index, const char* code, std::uint8_t dat
     return k < buffers.ValueArrays && Values[k] && MemSize(Values[k]) >= end * sizeof(double);
   };
 
-  IndexCalcContext context;
-  context.DataType = dataType;
-  context.Multiplier = multiplier;
-  if (code) std::memcpy(context.Code, code, sizeof context.Code);
-  context.NameEntry = nameEntry;
-  context.Bars = bars;
-  context.BarCount = static_cast<std::uint32_t>(end);
-  context.PriceDivisor = priceDivisor;
-  context.Index = index;
+  IndexCalcContext context = MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars,
+                                             static_cast<std::uint32_t>(end), priceDivisor);
 
   if (Kind == IndexDrawLine) {
     if (!haveMask || !haveValues(0) || !haveValues(2) || !haveValues(3)) return;

@@ -54,6 +54,21 @@ std::int32_t TakePassSerial() {
   return serial;
 }
 
+IndexCalcContext MakeCalcContext(CZkIndex* index, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+                                 const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount,
+                                 std::uint32_t priceDivisor) {
+  IndexCalcContext context;
+  context.DataType = dataType;
+  context.Multiplier = multiplier;
+  if (code) std::memcpy(context.Code, code, sizeof context.Code);
+  context.NameEntry = nameEntry;
+  context.Bars = bars;
+  context.BarCount = barCount;
+  context.PriceDivisor = priceDivisor;
+  context.Index = index;
+  return context;
+}
+
 int FindBarAtTime(const BarRecord* bars, std::uint32_t count, PackedTime time) {
   if (!bars || count == 0 || time < bars[0].time) return -1;
   if (bars[count - 1].time < time) return static_cast<int>(count - 1);

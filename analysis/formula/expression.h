@@ -77,6 +77,12 @@ struct IndexCalcContext {
 // A number no earlier pass of the program had: the counter starts at 1 and only grows.
 std::int32_t TakePassSerial();
 
+// A context over one instrument's bars 0 .. barCount - 1; the caller sets BarIndex and, for a
+// pass, PassSerial.
+IndexCalcContext MakeCalcContext(CZkIndex* index, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+                                 const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount,
+                                 std::uint32_t priceDivisor);
+
 // What a token of a program stands for during one pass of a variable (see BindPass): a
 // number or a parameter as its value, a variable as its series, a call or a reference as its
 // node, an operator as itself.

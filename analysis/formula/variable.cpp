@@ -77,15 +77,8 @@ void CZkIndexVariable::Calculate(CZkIndex* index, const char* code, std::uint8_t
     default:
       break;
   }
-  IndexCalcContext context;
-  context.DataType = dataType;
-  context.Multiplier = multiplier;
-  if (code) std::memcpy(context.Code, code, sizeof context.Code);
-  context.NameEntry = nameEntry;
-  context.Bars = bars;
-  context.BarCount = first + count;
-  context.PriceDivisor = priceDivisor;
-  context.Index = index;
+  IndexCalcContext context =
+      MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, first + count, priceDivisor);
   context.PassSerial = TakePassSerial();
   auto* out = static_cast<double*>(Series);
   if (!Expression) {

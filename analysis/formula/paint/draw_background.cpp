@@ -66,16 +66,9 @@ void RenderBackground(CZkIndexDraw& draw, plat::HDC dc, const plat::RECT& pane, 
   const int bar = FindBarAtTime(bars, barCount, slotTimes[last]);
   if (bar < 0 || bars[barCount - 1].time < slotTimes[first]) return;
 
-  IndexCalcContext context;
-  context.DataType = dataType;
-  context.Multiplier = multiplier;
-  if (code) std::memcpy(context.Code, code, sizeof context.Code);
-  context.NameEntry = nameEntry;
-  context.Bars = bars;
-  context.BarCount = barCount;
+  IndexCalcContext context =
+      MakeCalcContext(&index, code, dataType, multiplier, nameEntry, bars, barCount, priceDivisor);
   context.BarIndex = static_cast<std::uint32_t>(bar);
-  context.PriceDivisor = priceDivisor;
-  context.Index = &index;
   context.PassSerial = TakePassSerial();
   const double condition = draw.Args[0]->Evaluate(context);
   if (condition == 0 || std::isnan(condition)) return;
