@@ -22,11 +22,13 @@ std::string SaveMessage(IndexFileWriteStatus status) {
 
 }  // namespace
 
-std::string ReadIndexLibraryKey() {
-  const std::string key = plat::Utf8ToGbk(
-      plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "Formula", "LibraryKey", kDefaultIndexLibraryKey));
-  return key.empty() || key.size() > 16 ? kDefaultIndexLibraryKey : key;
+std::string ReadFormulaKeySetting(const char* name, const char* defaultKey) {
+  const std::string key =
+      plat::Utf8ToGbk(plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "Formula", name, defaultKey));
+  return key.empty() || key.size() > 16 ? defaultKey : key;
 }
+
+std::string ReadIndexLibraryKey() { return ReadFormulaKeySetting("LibraryKey", kDefaultIndexLibraryKey); }
 
 IndexLibraryFiles ProgramIndexLibraryFiles() {
   return {ProgramFile("..\\cfg\\ZkIndexS.dat"), ProgramFile("..\\cfg\\zkindexs.dat"), UserFile("zkindexu.dat"),

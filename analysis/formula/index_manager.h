@@ -33,6 +33,9 @@ inline constexpr char kDefaultIndexLibraryKey[] = "ZnTk5Frm8LbQ2w7H";
 // The installation's library key: [Formula] LibraryKey of the program's ..\CFG\SETTING.INI; the
 // default when missing or not 1 to 16 characters.
 std::string ReadIndexLibraryKey();
+// A key of [Formula] in the program's SETTING.INI as GBK; the default when it is missing, empty or
+// longer than the 16 characters a key holds.
+std::string ReadFormulaKeySetting(const char* name, const char* defaultKey);
 
 // One named group of the library.
 class CZkIndexGroup {

@@ -5,6 +5,7 @@
 
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/image_bytes.h"
+#include "analysis/formula/index_manager.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -53,11 +54,7 @@ std::unique_ptr<CZkIndex> ReadRecord(ByteCursor& c) {
 
 }  // namespace
 
-std::string ReadIndexExportKey() {
-  const std::string key = plat::Utf8ToGbk(
-      plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "Formula", "ExportKey", kDefaultIndexExportKey));
-  return key.empty() || key.size() > 16 ? kDefaultIndexExportKey : key;
-}
+std::string ReadIndexExportKey() { return ReadFormulaKeySetting("ExportKey", kDefaultIndexExportKey); }
 
 IndexExportImage::IndexExportImage() : bytes_(kMagic, sizeof kMagic) { PutU32(bytes_, kVersion); }
 
