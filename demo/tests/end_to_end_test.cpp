@@ -16,6 +16,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/app/program.h"
+#include "analysis/charts/register_charts.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -199,6 +200,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
   });
   driver.start();
+  RegisterChartViews();
   EXPECT_EQ(RunZenterm(), 0);
   driver.stop();
   plat::SetMessageBoxResponder(std::move(previous));

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "analysis/app/program.h"
+#include "analysis/charts/register_charts.h"
 #include "analysis/core/user_settings.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // The settings object comes first: it makes the program folder current and finds the user folder.
   zenterm::TUtilData settings;
+  zenterm::RegisterChartViews();
   return zenterm::RunZenterm();
 }
