@@ -92,8 +92,8 @@ TEST(SystemIndexSource, AFormulaThatDoesNotCompileNamesItsIndicator) {
 // The shipped definitions: every formula compiles, and the indicators the program starts with are
 // there with their placements.
 TEST(SystemIndexSource, TheShippedIndicatorsCompile) {
-  std::string path = __FILE__;
-  path = path.substr(0, path.rfind("/tests/")) + "/system/system_indexes.txt";
+  // The build names the tests' data folder by its absolute path; __FILE__ may be relative.
+  const std::string path = ZEN_TEST_DATA_DIR "/../../system/system_indexes.txt";
   const std::optional<std::string> text = plat::ReadFileBytes(path);
   ASSERT_TRUE(text) << path;
   std::string error;
