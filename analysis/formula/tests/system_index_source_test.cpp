@@ -93,7 +93,8 @@ TEST(SystemIndexSource, AFormulaThatDoesNotCompileNamesItsIndicator) {
 // there with their placements.
 TEST(SystemIndexSource, TheShippedIndicatorsCompile) {
   // The build names the tests' data folder by its absolute path; __FILE__ may be relative.
-  const std::string path = ZEN_TEST_DATA_DIR "/../../system/system_indexes.txt";
+  std::string path = ZEN_TEST_DATA_DIR;
+  path = path.substr(0, path.rfind("/tests/")) + "/system/system_indexes.txt";
   const std::optional<std::string> text = plat::ReadFileBytes(path);
   ASSERT_TRUE(text) << path;
   std::string error;
