@@ -189,18 +189,6 @@ std::vector<int> SlotLines(const CLineContext& c, int first, Offsets next) {
   return xs;
 }
 
-// Slot offsets 0, 1, 2, 3, 5, 8, 13, ...: the Fibonacci numbers with the repeated 1 dropped.
-long long FibonacciOffset(int k) {
-  if (k <= 1) return k;
-  long long a = 1, b = 2;
-  for (int i = 2; i < k; ++i) {
-    long long n = a + b;
-    a = b;
-    b = n;
-    if (b > kMaxSlotLines) break;
-  }
-  return b;
-}
 
 bool SlotVisible(const CLineContext& c, int s) { return s >= 0 && s < c.VisibleBars; }
 
@@ -452,6 +440,18 @@ void PaintText(TLine& line, plat::HDC dc) {
 }
 
 }  // namespace
+
+long long FibonacciOffset(int k) {
+  if (k <= 1) return k;
+  long long a = 1, b = 2;
+  for (int i = 2; i < k; ++i) {
+    long long n = a + b;
+    a = b;
+    b = n;
+    if (b > kMaxSlotLines) break;
+  }
+  return b;
+}
 
 bool DeriveCurveTool(TLine& line) {
   if (line.Type == kToolRegressionBand || line.Type == kToolRegressionChannel) DeriveRegression(line);

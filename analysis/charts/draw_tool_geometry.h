@@ -26,6 +26,10 @@ int HitCurveTool(TLine& line, const plat::POINT& p);
 
 // A solid or dotted segment of the line between two pixel points, without handles.
 void ToolSegment(TLine& line, plat::HDC dc, int x0, int y0, int x1, int y1, bool dotted = false);
+// The slot offset of the Fibonacci cycle's k-th line: 0, 1, 2, 3, 5, 8, 13, ... (the Fibonacci
+// numbers with the repeated 1 dropped).
+long long FibonacciOffset(int k);
+
 bool NearSegment(const plat::POINT& p, int x0, int y0, int x1, int y1);
 
 }  // namespace zenterm
