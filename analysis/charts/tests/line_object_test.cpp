@@ -74,6 +74,18 @@ TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
   EXPECT_EQ(line->HitTest({line->Anchors[1].x, line->Anchors[1].y + 2}), 1);
 }
 
+TEST_F(LineObjectTest, TwoClicksWithoutAMoveLeaveOnlyTheLine) {
+  QImage before = canvas.Image();
+  auto line = CreateDrawTool(2);
+  line->Context = context;
+  line->MouseDown(Centre(3), Row(30), canvas.dc);
+  line->MouseDown(Centre(8), Row(60), canvas.dc);
+  ASSERT_EQ(line->State, 1);
+  EXPECT_GT(DifferingPixels(before, canvas.Image()), 0);
+  line->Draw(canvas.dc, line->ShowHandles);
+  EXPECT_EQ(DifferingPixels(before, canvas.Image()), 0) << "no band to the unplaced anchor left behind";
+}
+
 TEST_F(LineObjectTest, TheGoldenSectionsFirstClickBecomesTheSecondAnchor) {
   auto line = CreateDrawTool(kToolGolden);
   line->Context = context;
