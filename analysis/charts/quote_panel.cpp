@@ -736,7 +736,7 @@ void TDrawView::ShowbrokerClick() {
   }
   std::unique_ptr<TDbfTable>& table = BrokerTable();
   if (!table) {
-    const std::string path = ProgramFile("..\\cfg\\Brokerlist.dbf");
+    const std::string path = plat::MapPath(ProgramFile("..\\cfg\\Brokerlist.dbf"));
     const bool present = plat::FileExists(path);
     auto loaded = std::make_unique<TDbfTable>(path.c_str());
     if (!present || !loaded->Open(false)) {
