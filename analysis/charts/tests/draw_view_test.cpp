@@ -10,7 +10,7 @@
 
 #include "analysis/charts/chart_drop.h"
 #include "analysis/charts/chart_print.h"
-#include "analysis/controls/panel.h"
+#include "analysis/controls/owner_draw_panel.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/tests/shell_fixture.h"
@@ -373,7 +373,13 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   view.active = 0;
   EXPECT_FALSE(view.SheetDoubleClick(bid.left + 1, bid.top));   // only in the active pane
   view.active = 1;
-  EXPECT_TRUE(view.SheetDoubleClick(bid.left + 1, bid.top));
+  // A real double click on the sheet goes the same way.
+  view.InitView();
+  const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(bid.left + 1), static_cast<std::uint16_t>(bid.top));
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONUP, 0, at);
   EXPECT_TRUE(view.SheetDoubleClick(ask.right - 1, ask.bottom - 1));
   EXPECT_FALSE(view.SheetDoubleClick(ask.left, ask.bottom + 1000));
   EXPECT_EQ(handed, (std::vector<std::pair<double, int>>{{9.99, 0}, {10.02, 1}}));

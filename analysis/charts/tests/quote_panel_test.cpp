@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/user_settings.h"
 #include "platform/msgwindow.h"
 
 namespace zenterm {
@@ -299,6 +300,60 @@ TEST(FormatIndexAmount, StepsThroughUnits) {
   const std::vector<std::pair<double, std::string>> cases = {
       {1.5e12, "1.50万亿"}, {2.5e8, "2.50亿"}, {12345, "1.23万"}, {9999.5, "9999.50"}, {0, "0.00"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatIndexAmount(value), text);
+}
+
+TEST(TradeCellText, FuturesRowsShowInterestChangeAndNature) {
+  for (int i = 0; i < 64; ++i) Settings().colors[i] = static_cast<plat::COLORREF>(i + 1);   // COLORn is n
+  auto tick = [](int minute, std::uint32_t price, float volume, float interest, std::uint8_t direction) {
+    TickRecord r{};
+    r.time = (9u << 6) | static_cast<std::uint32_t>(minute);
+    r.price = price;
+    r.volume = volume;
+    r.amount = interest;
+    r.direction = direction;
+    return r;
+  };
+  const std::vector<TickRecord> ticks = {tick(31, 3000, 5, 1005, 0), tick(32, 3001, 4, 1009, 1),
+                                         tick(33, 2999, 6, 1003, 0), tick(34, 2999, 3, 1003, 0),
+                                         tick(35, 2998, 5, 1001, 1)};
+  TradeListContext futures;
+  futures.marketType = kMarketFutures;
+  futures.decimals = 0;
+  futures.previousClose = 3000;
+  struct Case {
+    int index, col;
+    const char* text;
+    plat::COLORREF colour;
+  } cases[] = {
+      {0, 0, "09:31", 31}, {0, 1, "3000", 20}, {1, 1, "3001", 19}, {4, 1, "2998", 21}, {0, 2, "5", 19},
+      {1, 2, "4", 21},     {0, 3, "+0", 33},   {1, 3, "+4", 33},   {1, 4, "双开", 21}, {2, 3, "-6", 33},
+      {2, 4, "双平", 19},  {3, 4, "多换", 19}, {4, 4, "多平", 21}, {5, 1, "", 0},      {0, 5, "", 0},
+  };
+  for (const Case& c : cases) {
+    const TradeCell cell = TradeCellText(futures, ticks.data(), 5, c.index, c.col);
+    EXPECT_EQ(cell.text, c.text) << c.index << " " << c.col;
+    EXPECT_EQ(cell.colour, c.colour) << c.index << " " << c.col;
+    EXPECT_FALSE(cell.usedStatic);
+  }
+  // Once the static record is in, the first trade counts from the day's starting interest.
+  futures.staticLoaded = true;
+  futures.previousOpenInterest = 1000;
+  TradeCell first = TradeCellText(futures, ticks.data(), 5, 0, 3);
+  EXPECT_EQ(first.text, "+5");
+  EXPECT_TRUE(first.usedStatic);
+  EXPECT_EQ(TradeCellText(futures, ticks.data(), 5, 0, 4).text, "双开");
+
+  TradeListContext stock;
+  stock.marketType = kMarketStock;
+  EXPECT_EQ(TradeCellText(stock, ticks.data(), 5, 1, 3).text, "");
+  TradeListContext index = stock;
+  index.indexGroup = true;
+  const std::vector<TickRecord> amounts = {tick(31, 1, 1, 5e8f, 2), tick(32, 1, 1, 5e8f + 20000, 2),
+                                           tick(33, 1, 1, 4e8f, 2)};
+  EXPECT_EQ(TradeCellText(index, amounts.data(), 3, 0, 2).text, "5.00亿");
+  EXPECT_EQ(TradeCellText(index, amounts.data(), 3, 1, 2).text, "2.00万");
+  EXPECT_EQ(TradeCellText(index, amounts.data(), 3, 2, 2).text, "0.00");
+  Settings() = UtilSettings{};
 }
 
 TEST(DrawGridCellText, TooWideTextShowsStars) {
