@@ -24,8 +24,8 @@
 #include "platform/text.h"
 #include "platform/vkeys.h"
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zenterm {

@@ -16,6 +16,7 @@
 #include "analysis/shell/tests/shell_fixture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "platform/printer.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
@@ -273,6 +274,44 @@ TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {
   EXPECT_EQ(blocks.table->FindGroup(second)->itemCount, 2);
   EXPECT_EQ(testing::CountCalls("broadcast 10 1:0 " + std::to_string(first) + " 0"), 1);
   EXPECT_EQ(testing::CountCalls("broadcast 10 1:0 " + std::to_string(second) + " 0"), 1);
+}
+
+TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
+  StartWithMarkets();
+  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(1, 0, 0);
+  Resize(view.PanelWidth() + 300, 400);
+  view.InitView();
+  ASSERT_TRUE(view.PanelVisible());
+  std::vector<plat::PopupMenuItem> seen;
+  std::string choose;
+  auto previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) {
+    seen = r.items;
+    return r.IdOf(choose);
+  });
+  auto item = [&](const std::string& text) -> const plat::PopupMenuItem* {
+    for (const auto& i : seen) {
+      if (i.text == text) return &i;
+    }
+    return nullptr;
+  };
+  // A right press on the sheet opens the menu there.
+  choose = "信息窗口      Ctrl+L";
+  const plat::LPARAM at = plat::MAKELPARAM(10, 10);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
+  ASSERT_NE(item(choose), nullptr);
+  EXPECT_TRUE(item(choose)->state & plat::MFS_CHECKED);
+  EXPECT_FALSE(view.PanelVisible());
+  EXPECT_FALSE(view.InfoChecked());
+  ASSERT_NE(item("自选二"), nullptr);
+  EXPECT_EQ(item("自选二")->depth, 1);
+
+  choose = "自选二";
+  view.PopupContextMenu(0, 0);
+  EXPECT_FALSE(item("信息窗口      Ctrl+L")->state & plat::MFS_CHECKED);
+  EXPECT_EQ(blocks.table->FindGroup(blocks.Id("自选二"))->itemCount, 2);
+  plat::SetPopupMenuResponder(previous);
 }
 
 // A dBase table of broker numbers and names, as ..\cfg\Brokerlist.dbf holds them.
