@@ -1,8 +1,11 @@
 #include "analysis/charts/quote_panel.h"
 
-#include <QMenu>
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "analysis/charts/draw_view.h"
@@ -23,10 +26,6 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace zenterm {
 
