@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,12 +12,14 @@
 #include "analysis/charts/chart_drop.h"
 #include "analysis/charts/chart_print.h"
 #include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/xp_string_grid.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/tests/shell_fixture.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/menu.h"
+#include "platform/modal_form.h"
 #include "platform/printer.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
@@ -312,6 +315,50 @@ TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
   EXPECT_FALSE(item("信息窗口      Ctrl+L")->state & plat::MFS_CHECKED);
   EXPECT_EQ(blocks.table->FindGroup(blocks.Id("自选二"))->itemCount, 2);
   plat::SetPopupMenuResponder(previous);
+}
+
+TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
+  StartWithMarkets();
+  const std::string tickFile = DataFile("SHFE", "tick/cu0601.tik");
+  std::vector<TickRecord> ticks(3);
+  const float cumulative[] = {2, 12, 15};
+  for (int i = 0; i < 3; ++i) {
+    ticks[i].time = (9u << 6) | static_cast<std::uint32_t>(31 + i);
+    ticks[i].price = 3000;
+    ticks[i].volume = cumulative[i];
+    ticks[i].amount = 100;
+  }
+  WriteRecords(tickFile, ticks);
+  Freshen(tickFile);
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(1, 0, 0);
+  Resize(view.PanelWidth() + 300, 500);
+  ASSERT_TRUE(view.PanelVisible());
+  std::string typed;
+  auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TBigAmount*>(&form);
+    if (!dialog) return static_cast<int>(plat::mrCancel);
+    dialog->Edit1->setText(QString::fromStdString(typed));
+    return static_cast<int>(plat::mrOk);
+  });
+  struct Step {
+    const char* typed;
+    int threshold;
+    int rows;   // header included
+  } steps[] = {{"5", 5, 2}, {"3", 3, 3}, {"11", 11, 1}, {"99999", 32767, 1}, {"abc", 32767, 1}, {"0", 0, 4}};
+  for (const Step& step : steps) {
+    typed = step.typed;
+    view.DadantiquClick();
+    EXPECT_EQ(view.bigOrderThreshold, step.threshold) << step.typed;
+    EXPECT_GE(view.TickSeries, 0);
+    EXPECT_EQ(view.StringGrid1->RowCount(), step.rows) << step.typed;
+  }
+  // Not while the panel is hidden.
+  view.N5Click();
+  typed = "7";
+  view.DadantiquClick();
+  EXPECT_EQ(view.bigOrderThreshold, 0);
+  plat::SetModalFormResponder(previous);
 }
 
 // A dBase table of broker numbers and names, as ..\cfg\Brokerlist.dbf holds them.
