@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,10 @@
 #include "analysis/charts/chart_print.h"
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/xp_string_grid.h"
+#include "analysis/core/hotkeys.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/tests/shell_fixture.h"
@@ -358,6 +363,50 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   typed = "7";
   view.DadantiquClick();
   EXPECT_EQ(view.bigOrderThreshold, 0);
+  plat::SetModalFormResponder(previous);
+}
+
+TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
+  ReadHotKeys();   // the defaults: no HotKey.ini yet
+  TestChart& view = NewChart(false);
+  view.UpdateHotkeyCaptions();
+  const std::vector<std::pair<QAction*, std::string>> captions = {
+      {view.Keckfm, "K线图         F5"},   {view.Newsfm, "新闻资讯      F9"},
+      {view.Detailfm, "成交报表      F1"}, {view.Barfm, "价量分布      F2"},
+      {view.A2, "加入预警(&A)"},          // its command has no key
+  };
+  for (const auto& [item, text] : captions) EXPECT_EQ(item->text().toStdString(), text);
+  EXPECT_EQ(view.Tickfm->text().toStdString(), "闪电图        " + HotkeyCaptionOf(1));
+  EXPECT_EQ(view.N5->text().toStdString(), "信息窗口      " + HotkeyCaptionOf(66));
+  EXPECT_EQ(view.AddBk->menuAction()->text().toStdString(), "加入自选      " + HotkeyCaptionOf(65));
+  EXPECT_FALSE(HotkeyCaptionOf(66).empty());
+}
+
+TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
+  StartWithMarkets();
+  TestChart& view = NewChart(false);
+  view.attributes.stock.Set(1, 0, 0);
+  int forms = 0;
+  auto previous = plat::SetModalFormResponder([&](QDialog&) {
+    ++forms;
+    return static_cast<int>(plat::mrOk);
+  });
+  ASSERT_EQ(AlarmEngine(), nullptr);
+  view.A2Click();
+  EXPECT_EQ(forms, 0);
+  {
+    TAlarm engine(frame.FrameHandle());
+    ASSERT_EQ(AlarmEngine(), &engine);
+    const int before = engine.alarms.GetCount();
+    view.A2Click();
+    EXPECT_EQ(forms, 1);
+    ASSERT_EQ(engine.alarms.GetCount(), before + 1);
+    EXPECT_EQ(engine.alarms.GetAt(before).stock, STKPTR(1, 0, 0));
+    Drain();
+    EXPECT_NE(std::find_if(frame.window.seen.begin(), frame.window.seen.end(),
+                           [](const auto& m) { return m.msg == WM_SUBSCRIBE; }),
+              frame.window.seen.end());
+  }
   plat::SetModalFormResponder(previous);
 }
 
