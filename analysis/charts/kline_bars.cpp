@@ -1,6 +1,7 @@
 #include "analysis/charts/kline_bars.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zenterm {
 
@@ -30,11 +31,11 @@ int FindTime(const PackedTime* times, std::uint32_t count, PackedTime time) {
 }
 
 void MergeTimeAxis(std::vector<PackedTime>& axis, std::span<const PackedTime> times) {
-  for (PackedTime t : times) {
-    const auto at = std::lower_bound(axis.begin(), axis.end(), t);
-    if (at != axis.end() && *at == t) continue;
-    axis.insert(at, t);
-  }
+  std::vector<PackedTime> merged;
+  merged.reserve(axis.size() + times.size());
+  std::set_union(axis.begin(), axis.end(), times.begin(), times.end(), std::back_inserter(merged));
+  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+  axis.swap(merged);
 }
 
 int FirstVisibleSlot(int override, std::uint32_t slotCount, int plotWidth, std::uint32_t zoomLevel) {

@@ -77,4 +77,15 @@ int ParseCycleCount(std::string_view text) {
   return value;
 }
 
+CycleChoice ChooseCycle(int current, int code, const std::function<std::optional<std::string>()>& askCount) {
+  if (!FindCycleControls(code)) return {};
+  const bool counted = code == kCycleAnyMin || code == kCycleAnyDay;
+  if (code == current && !counted) return {};
+  if (!counted) return {CycleChoice::kSwitch, 0};
+  const std::optional<std::string> text = askCount();
+  const int count = text ? ParseCycleCount(*text) : 0;
+  if (count <= 0) return {CycleChoice::kRestore, 0};
+  return {CycleChoice::kSwitch, count};
+}
+
 }  // namespace zenterm

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace zenterm {
 namespace {
 
@@ -34,6 +37,42 @@ TEST(KLinePeriods, HotkeyCaptionsCoverThePeriodCommands) {
     if (c.command >= 2 && c.command <= 15) ++periods;
   EXPECT_EQ(periods, 14);
   EXPECT_EQ(FormatKLineCaption("日线      %s", "F6"), "日线      F6");
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+TEST(KLinePeriods, ChoosingAPeriod) {
+  struct Case {
+    int current, code;
+    std::optional<std::string> typed;   // the prompt's answer; nothing: cancelled
+    bool asks;
+    CycleChoice::Kind kind;
+    int count;
+  } cases[] = {
+      {kCycleDay, kCycleDay, "5", false, CycleChoice::kKeep, 0},
+      {kCycleDay, kCycle30Min, "5", false, CycleChoice::kSwitch, 0},
+      {kCycleAnyMin, kCycleAnyMin, "30", true, CycleChoice::kSwitch, 30},   // asks again
+      {kCycleDay, kCycleAnyDay, " 3 ", true, CycleChoice::kSwitch, 3},
+      {kCycleDay, kCycleAnyMin, "0", true, CycleChoice::kRestore, 0},
+      {kCycleDay, kCycleAnyMin, "-5", true, CycleChoice::kRestore, 0},
+      {kCycleDay, kCycleAnyMin, "x", true, CycleChoice::kRestore, 0},
+      {kCycleDay, kCycleAnyMin, std::nullopt, true, CycleChoice::kRestore, 0},
+      {kCycleDay, 15, "5", false, CycleChoice::kKeep, 0},
+  };
+  for (const Case& c : cases) {
+    bool asked = false;
+    const CycleChoice r = ChooseCycle(c.current, c.code, [&] {
+      asked = true;
+      return c.typed;
+    });
+    EXPECT_EQ(asked, c.asks) << c.current << "->" << c.code;
+    EXPECT_EQ(r.kind, c.kind) << c.current << "->" << c.code;
+    EXPECT_EQ(r.count, c.count) << c.current << "->" << c.code;
+  }
 }
 
 }  // namespace
