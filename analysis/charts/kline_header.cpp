@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/charts/kline_period.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/chart_util.h"
@@ -13,8 +14,6 @@ namespace zenterm {
 
 namespace {
 
-constexpr const char* kPeriodNames[15] = {"即时", "1分",  "3分",  "任意分", "5分",    "15分",  "30分", "60分",
-                                          "日线", "周线", "月线", "季线",   "任意天", "120分", "240分"};
 constexpr const char* kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
 
 std::string Format(const char* format, double value, int decimals) {
@@ -41,19 +40,6 @@ bool EqualNoCase(const char* a, std::size_t aLen, const char* b) {
 }
 
 }  // namespace
-
-std::string KLinePeriodText(int cycle, int count) {
-  char text[32];
-  if (cycle == 3) {
-    std::snprintf(text, sizeof text, "%d分", count);
-    return text;
-  }
-  if (cycle == 12) {
-    std::snprintf(text, sizeof text, "%d天", count);
-    return text;
-  }
-  return cycle >= 0 && cycle < 15 ? kPeriodNames[cycle] : "";
-}
 
 std::string KLineTitleText(const std::string& name, const std::string& code, const std::string& period, int exRights) {
   std::string t = name + "(" + code + ")<" + period;
@@ -90,7 +76,7 @@ int ParamPlaceholder(const CZkIndex& index, const char* outputName, std::string&
   const std::size_t len = strnlen(outputName, sizeof(CZkIndexVariable::Name));
   if (len < 3 || outputName[len - 1] != '_') return -1;
   const char* first = static_cast<const char*>(std::memchr(outputName, '_', len - 1));
-  if (!first) return -1;
+  if (!first || first == outputName) return -1;   // a prefix comes first
   const char* paramStart = first + 1;
   const std::size_t paramLen = static_cast<std::size_t>(outputName + len - 1 - paramStart);
   if (paramLen == 0) return -1;
@@ -171,7 +157,7 @@ std::string CrossHairValueText(double value, int decimals) { return Format("%%.%
 
 std::string CrossHairTimeText(PackedTime t, int cycle) {
   char text[48];
-  const bool minutes = (cycle >= 1 && cycle <= 7) || cycle == 13 || cycle == 14;
+  const bool minutes = cycle != kCycleNow && !IsDayBasedCycle(cycle);
   if (minutes) {
     std::snprintf(text, sizeof text, "%02u-%02u %02u:%02u", PackedMonth(t), PackedDay(t), PackedHour(t), PackedMinute(t));
   } else {
@@ -212,7 +198,7 @@ BarInfoTexts BarInfoTextsOf(const BarRecord& bar, std::uint32_t reference, std::
   if (divisor == 0) divisor = 1;
   BarInfoTexts out;
   char text[64];
-  if ((cycle >= 1 && cycle <= 7) || cycle == 13 || cycle == 14) {
+  if (cycle != kCycleNow && !IsDayBasedCycle(cycle)) {
     std::snprintf(text, sizeof text, "%02u%02u%02u%02u", PackedMonth(t), PackedDay(t), PackedHour(t), PackedMinute(t));
   } else {
     std::snprintf(text, sizeof text, "%04u%02u%02u", PackedYear(t), PackedMonth(t), PackedDay(t));

@@ -13,8 +13,6 @@
 
 namespace zenterm {
 
-// The period of the title: "%d分" for any-minute, "%d天" for any-day, else the period's name.
-std::string KLinePeriodText(int cycle, int count);
 // "%s(%s)<%s %s>" with the ex-rights state (1 前复权, 2 后复权), "%s(%s)<%s>" without (UTF-8).
 std::string KLineTitleText(const std::string& name, const std::string& code, const std::string& period, int exRights);
 

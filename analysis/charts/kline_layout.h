@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/charts/kline_period.h"
 #include "analysis/core/packed_time.h"
 #include "platform/wintypes.h"
 
@@ -28,9 +29,6 @@ enum : std::uint32_t {
 
 enum class ScaleSide { None, Left, Right };
 ScaleSide ScaleSideOf(std::uint32_t property);
-
-// Day-based periods (day, week, month, quarter, any-day) compare and print times by date.
-constexpr bool IsDayBasedCycle(int cycle) { return cycle >= 8 && cycle <= 12; }
 
 // The chart area: the client area less a visible quote panel on its side.
 plat::RECT KLineChartRect(int clientWidth, int clientHeight, bool panelVisible, bool panelLeft, int panelWidth);

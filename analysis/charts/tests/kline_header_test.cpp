@@ -126,9 +126,6 @@ TEST(KLineHeader, CrossHairLabels) {
 }
 
 TEST(KLineHeader, TitleAndBarInfoTexts) {
-  EXPECT_EQ(KLinePeriodText(8, 0), "日线");
-  EXPECT_EQ(KLinePeriodText(3, 7), "7分");
-  EXPECT_EQ(KLinePeriodText(12, 3), "3天");
   EXPECT_EQ(KLineTitleText("铜1005", "CU1005", "日线", 0), "铜1005(CU1005)<日线>");
   EXPECT_EQ(KLineTitleText("铜1005", "CU1005", "日线", 1), "铜1005(CU1005)<日线 前复权>");
 
