@@ -18,17 +18,6 @@ plat::RECT KLineChartRect(int clientWidth, int clientHeight, bool panelVisible, 
   return r;
 }
 
-std::array<double, kKLineMaxPanes> DefaultPaneRatios(int n) {
-  switch (n) {
-    case 2: return {0.7, 0.3};
-    case 3: return {0.6, 0.16, 0.24};
-    case 4: return {0.52, 0.16, 0.16, 0.16};
-    case 5: return {0.44, 0.14, 0.14, 0.14, 0.14};
-    case 6: return {0.4, 0.12, 0.12, 0.12, 0.12, 0.12};
-    default: return {1.0};
-  }
-}
-
 std::vector<plat::RECT> KLinePaneRects(const plat::RECT& chart, const double* ratios, int count) {
   count = std::clamp(count, 1, kKLineMaxPanes);
   std::vector<plat::RECT> panes(static_cast<std::size_t>(count));
@@ -86,12 +75,6 @@ int KLineSlots::SlotAt(int x, std::uint32_t slotCount) const {
   return slot < static_cast<std::int64_t>(slotCount) ? static_cast<int>(slot) : -1;
 }
 
-std::uint32_t PaintedSlotCount(int plotWidth, double pitch, std::uint32_t first, std::uint32_t slotCount) {
-  if (pitch <= 0 || plotWidth <= 0 || first >= slotCount) return 0;
-  const auto fit = static_cast<std::uint32_t>(plotWidth / pitch);
-  return std::min(fit, slotCount - first);
-}
-
 KLineMargins MainPaneMargins(int plotHeight, bool reversed) {
   if (plotHeight <= 0) return {};
   const double h = plotHeight;
@@ -124,8 +107,6 @@ PackedTime NextMinute(PackedTime t) {
   if (hour > 23) PackedTimeNextDay(&next);
   return next;
 }
-
-std::uint32_t YmdOf(PackedTime t) { return PackedYear(t) * 10000 + PackedMonth(t) * 100 + PackedDay(t); }
 
 namespace {
 

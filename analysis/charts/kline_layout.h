@@ -4,7 +4,6 @@
 // mouse code and the tests place things the same way. GUI thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,9 +31,6 @@ ScaleSide ScaleSideOf(std::uint32_t property);
 
 // The chart area: the client area less a visible quote panel on its side.
 plat::RECT KLineChartRect(int clientWidth, int clientHeight, bool panelVisible, bool panelLeft, int panelWidth);
-
-// The default height ratios for n panes (the last takes the rest); 1.0 alone outside 1..6.
-std::array<double, kKLineMaxPanes> DefaultPaneRatios(int n);
 
 // Panes stacked between the title and the time strip: pane i+1 starts at
 // trunc((height - 34) x ratio i + top of pane i); the last ends 16 rows above the bottom.
@@ -73,8 +69,6 @@ struct KLineSlots {
   // The slot under x (first for x left of the plot), -1 when not below slotCount.
   int SlotAt(int x, std::uint32_t slotCount) const;
 };
-// Slots painted: trunc(plot width / pitch) from first, never past slotCount.
-std::uint32_t PaintedSlotCount(int plotWidth, double pitch, std::uint32_t first, std::uint32_t slotCount);
 
 // The main pane's margins for a plot of height h: a at the top, b at the bottom (at least 7 and
 // 14 pixels, swapped when reversed); both 0 when they would leave no room.
@@ -98,8 +92,6 @@ SlotPeriod SlotsPeriodOf(const std::uint32_t* slotTimes, std::uint32_t lo, std::
 // One minute later, carrying minute 59 into the next hour and hour 23 into the next day; a time
 // that is not a valid date stays as it is.
 PackedTime NextMinute(PackedTime t);
-// yyyymmdd of a packed time.
-std::uint32_t YmdOf(PackedTime t);
 
 // One label of the time strip.
 struct TimeLabel {

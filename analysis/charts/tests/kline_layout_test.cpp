@@ -45,8 +45,8 @@ TEST(KLinePanes, StackBetweenTitleAndTimeStrips) {
   const plat::RECT chart = KLineChartRect(900, 534, true, false, 200);
   EXPECT_EQ(chart.right, 700);
   EXPECT_EQ(chart.left, 0);
-  const auto ratios = DefaultPaneRatios(3);
-  const auto panes = KLinePaneRects(chart, ratios.data(), 3);
+  const double ratios[] = {0.6, 0.16, 0.24};
+  const auto panes = KLinePaneRects(chart, ratios, 3);
   ASSERT_EQ(panes.size(), 3u);
   // 534 - 34 = 500 rows: 0.6 -> 300, 0.16 -> 80, the rest 120.
   EXPECT_EQ(panes[0].top, 18);
@@ -70,17 +70,6 @@ TEST(KLinePanes, PanelOnTheLeftMovesTheChart) {
   const plat::RECT hidden = KLineChartRect(900, 500, false, true, 200);
   EXPECT_EQ(hidden.left, 0);
   EXPECT_EQ(hidden.right, 900);
-}
-
-TEST(KLinePanes, DefaultRatiosSumToOne) {
-  for (int n = 1; n <= 6; ++n) {
-    const auto r = DefaultPaneRatios(n);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += r[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(sum, 1.0, 1e-12) << n;
-  }
-  EXPECT_EQ(DefaultPaneRatios(0)[0], 1.0);
-  EXPECT_EQ(DefaultPaneRatios(7)[0], 1.0);
 }
 
 TEST(KLineColumns, ScaleSideSetsPlotAndScale) {
@@ -116,9 +105,6 @@ TEST(KLineSlots, CentresAndSlotUnderTheMouse) {
   EXPECT_EQ(slots.SlotAt(50, 50), 10);      // left of the plot: the first visible slot
   EXPECT_EQ(slots.SlotAt(111, 50), 11);
   EXPECT_EQ(slots.SlotAt(400, 50), -1);     // past the last slot
-  EXPECT_EQ(PaintedSlotCount(300, 6, 54, 100), 46u);
-  EXPECT_EQ(PaintedSlotCount(300, 6, 0, 100), 50u);
-  EXPECT_EQ(PaintedSlotCount(300, 6, 100, 100), 0u);
 }
 
 TEST(KLineSlotPeriod, RunsFromAfterThePreviousSlot) {
@@ -139,7 +125,6 @@ TEST(KLineSlotPeriod, RunsFromAfterThePreviousSlot) {
   p = SlotPeriodOf(days, 0, true);
   EXPECT_EQ(p.from, MakePackedTime(2010, 1, 29));
   EXPECT_EQ(p.to, MakePackedTime(2010, 1, 29, 23, 59));
-  EXPECT_EQ(YmdOf(p.to), 20100129u);
   EXPECT_EQ(NextMinute(0), 0u);   // not a date: unchanged
 }
 
