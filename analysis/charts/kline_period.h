@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,5 +64,14 @@ std::string FormatKLineCaption(const char* format, std::string_view keyText);
 // The count typed for 任意分 or 任意天: trimmed, read as a decimal integer; text that is not a
 // number reads as 0.
 int ParseCycleCount(std::string_view text);
+
+// What choosing a period code does while the chart shows current: nothing, re-check the current
+// period (a cancelled or non-positive count), or switch (count: the typed minutes or days for 3
+// and 12). askCount runs the prompt: nothing when cancelled.
+struct CycleChoice {
+  enum Kind { kKeep, kRestore, kSwitch } kind = kKeep;
+  int count = 0;
+};
+CycleChoice ChooseCycle(int current, int code, const std::function<std::optional<std::string>()>& askCount);
 
 }  // namespace zenterm

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/core/market_data.h"
 #include "analysis/core/market_records.h"
 #include "platform/gdi.h"
 
@@ -18,6 +19,18 @@ namespace zenterm {
 enum : int { kMarketStock = 1, kMarketFutures = 2, kMarketStockHk = 6, kMarketFutures2 = 7 };
 inline bool IsStockLikeMarket(int type) { return type == kMarketStock || type == kMarketStockHk; }
 inline bool IsFuturesMarket(int type) { return type == kMarketFutures || type == kMarketFutures2; }
+
+// Where an instrument's tables are: its market, name-table entry and group record; nulls for an
+// instrument outside the tables (then market may still be set).
+struct PanelInstrument {
+  TMarketData* market = nullptr;
+  const NameTableEntry* entry = nullptr;
+  const MarketGroupRecord* group = nullptr;
+  int index = -1;
+  int MarketType() const { return market ? market->info.marketType : 0; }
+  bool IndexGroup() const { return group && group->noBook; }
+};
+PanelInstrument LookUpInstrument(const STKPTR& stock);
 
 // Everything one item of the sheet needs of the instrument.
 struct PanelSource {

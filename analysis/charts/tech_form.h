@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "analysis/charts/kline_series.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
+#include "analysis/core/zen_messages.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "analysis/shell/child_view.h"
@@ -45,12 +47,6 @@ struct ChartSettings {
   std::int32_t AntiAlias = 1;
 };
 ChartSettings& KLineChartSettings();
-
-// Messages of the indicator library that reach every K-line pane.
-enum : plat::UINT {
-  WM_INDEX_CHANGED = 2125,         // WPARAM: address of a 16-byte indicator name
-  WM_INDEX_PARAM_CHANGED = 2126,   // WPARAM: the sending view, LPARAM: ChartCycle or 0
-};
 
 // The base the K-line view builds on (the chart-view base once it is in the tree).
 using TechFormBase = TChildView;
@@ -183,6 +179,7 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   // ---- Fields
   char Code[8] = {};                          // upper-case short code, zero-padded
   const NameTableEntry* NameEntry = nullptr;
+  plat::HCURSOR Cursors[8] = {};
   std::int32_t CursorIndex = 0;               // 0 arrow, 1 cross, 2 hand, 3 hand2, 4 size NS, 5 rubber, 6 drag, 7 size WE
   std::int32_t SelectedPane = 0;
   std::unique_ptr<CZkIndex> PanePrimary[kMaxKLinePanes];
@@ -238,6 +235,8 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   bool ResizeAttached = false;
   bool InputAttached = false;
   std::string CodeLabel;                           // title code, UTF-8
+  // Captions of the chart's menu items that show their hot keys, by item name (UTF-8).
+  std::map<std::string, std::string> MenuCaptions;
 
   const CZkIndexManager* Library() const { return library_; }
 
@@ -253,6 +252,11 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void AssignColors();
   void CalcOwn(CZkIndex& index, bool follow, bool incremental);
   void CalcOverlay(COverlappedStock& node, bool incremental);
+  // Reloads the indicator from the library by its own name, the chain behind it cut off while it
+  // loads and relinked after; on failure the cut-off chain is deleted. True when it loaded.
+  bool ReloadKeepingChain(CZkIndex& index, const char* name);
+  // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
+  void ReloadBarsKeepingView();
   void FreeSeries();
   std::uint32_t RequestId() const;
 
