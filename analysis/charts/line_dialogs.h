@@ -42,6 +42,7 @@ class TTextLineDlg : public QDialog {
 
  private:
   TLine& line_;
+  plat::LOGFONT fontDialogFont_;   // the font dialog's own font, kept between its uses
 };
 
 class TLinePropertyDlg : public QDialog {

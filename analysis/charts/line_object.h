@@ -75,7 +75,7 @@ class TLine {
   void FinishEdit(plat::HDC dc);
   // Recomputes the derived points from the pixel anchors; false when the tool decides that
   // nothing is visible (a clipped-away segment).
-  bool DerivePoints();
+  bool DerivePoints(bool clipSegment = true);
 
   bool IsGlyphTool() const { return Type >= 15 && Type <= 23; }
 

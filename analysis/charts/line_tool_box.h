@@ -33,16 +33,22 @@ class TLineToolButton : public TXPButton {
   int GroupIndex = 0;
   bool AllowAllUp = false;
   bool Down() const { return down_; }
+  // Pressing one button of a group pulls the group's other buttons up.
   void SetDown(bool down);
   std::string Hint;
+  // A click as the mouse gives it.
+  void Press() { Click(); }
 
   void OnPaint(plat::HDC dc) override;
+  // The mouse presses the button without taking the focus: the chart keeps it.
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
  protected:
   void Click() override;
 
  private:
   bool down_ = false;
+  bool tracking_ = false;
 };
 
 class TLineToolBox : public TWinControl {
