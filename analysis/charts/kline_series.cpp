@@ -1,7 +1,6 @@
 #include "analysis/charts/kline_series.h"
 
 #include "analysis/charts/kline_period.h"
-#include "analysis/core/data_agent.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
@@ -49,15 +48,6 @@ std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32
                            ticks ? store->InstrumentFile(stock.index, "tick", ".nnt") : std::string()})
     if (!path.empty()) out.push_back(std::move(path));
   return out;
-}
-
-std::span<const BarRecord> SeriesBars(int series) {
-  if (series < 0) return {};
-  const void* items = nullptr;
-  int count = 0;
-  CDataAgent::GetItems(series, items, count);
-  if (!items || count <= 0) return {};
-  return {static_cast<const BarRecord*>(items), static_cast<std::size_t>(count)};
 }
 
 void AddSubscriptionKey(EArray<STKMS>& list, const STKPTR& stock, const MarketRight& hasRight) {
