@@ -2,12 +2,19 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "analysis/charts/tech_form.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/agent_fixture.h"
 #include "analysis/formula/index_manager.h"
+#include "analysis/shell/shell_dialogs.h"
 #include "platform/clock.h"
+#include "platform/modal_form.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -217,6 +224,59 @@ TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
   QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
   f.LoadInfoMines(true);
   EXPECT_EQ(Calls("f10 1 0 2"), 1);
+}
+
+
+TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
+  std::vector<std::string> prefilled;
+  std::optional<std::string> answer;
+  plat::SetModalFormResponder([&](QDialog& form) {
+    auto& prompt = dynamic_cast<TInputTextDlg&>(form);
+    prefilled.push_back(prompt.Edit->Text());
+    if (!answer) return plat::mrCancel;
+    prompt.Edit->SetText(*answer);
+    return plat::mrOk;
+  });
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  const auto series = [&] {
+    const CDataAgent* s = DataAgentAt(f.BarSeries);
+    return s ? std::pair<int, std::uint32_t>{s->kind, s->parameter} : std::pair<int, std::uint32_t>{-1, 0};
+  };
+  f.SetCycle(kCycle30Min);
+  EXPECT_EQ(f.Cycle(), kCycle30Min);
+  EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 30}));
+  const int attached = f.BarSeries;
+  f.SetCycle(kCycle30Min);
+  EXPECT_EQ(f.BarSeries, attached) << "the current period again does nothing";
+
+  answer = "7";
+  f.SetCycle(kCycleAnyMin);
+  EXPECT_EQ(f.Cycle(), kCycleAnyMin);
+  EXPECT_EQ(f.CycleCount(), 7u);
+  EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 7}));
+  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "LastAnyMin", ""), "7");
+  answer = "0";
+  f.SetCycle(kCycleAnyMin);   // asked again; 0 keeps the period
+  EXPECT_EQ(f.CycleCount(), 7u);
+  answer.reset();
+  f.SetCycle(kCycleAnyDay);   // cancelled
+  EXPECT_EQ(f.Cycle(), kCycleAnyMin);
+  EXPECT_EQ(prefilled, (std::vector<std::string>{"1", "7", "1"}));
+  plat::SetModalFormResponder(nullptr);
+}
+
+TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
+  TTechForm& f = Make(cu, {"K"});
+  f.AttachSeries(0, false);
+  f.LoadBars(false, true, 2);
+  const std::uint32_t bars = f.BarCount;
+  f.BarCount = bars + 1;   // a reload would set it back
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 37, f.BarSeries);
+  EXPECT_EQ(f.LoadProgress, 37u);
+  EXPECT_EQ(f.BarCount, bars + 1);
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 100, f.BarSeries);
+  EXPECT_EQ(f.LoadProgress, 100u);
+  EXPECT_EQ(f.BarCount, bars);
 }
 
 }  // namespace
