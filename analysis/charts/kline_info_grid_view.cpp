@@ -44,7 +44,7 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
   const BarRecord* previous = row >= 2 ? &view.Bars[static_cast<std::size_t>(row - 2)] : nullptr;
   PackedTime t = bar.time;
   ShiftToZoneTime(TimeZones(), view.NameEntry->market, view.NameEntry->group, t);
-  const InfoGridInstrument instrument{std::max<std::uint32_t>(view.NameEntry->priceDivisor, 1), view.NameEntry->decimals,
+  const InfoGridInstrument instrument{DivisorOf(*view.NameEntry), view.NameEntry->decimals,
                                       view.NameEntry->VolumeUnit(), marketType};
   plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, row, bar, previous)]);
   DrawCellText(dc, cell, InfoGridCellText(col, bar, instrument, t, view.Cycle()), InfoGridAlignment(col), 1);

@@ -123,17 +123,6 @@ int OwnBarAt(const TTechForm& view, PackedTime time) {
   return at != end && at->time == time ? static_cast<int>(at - begin) : -1;
 }
 
-std::span<const BarRecord> SeriesBars(int series) {
-  if (series < 0) return {};
-  const CDataAgent* agent = DataAgentAt(series);
-  if (!agent || agent->recordSize != static_cast<int>(sizeof(BarRecord))) return {};
-  const void* items = nullptr;
-  int count = 0;
-  CDataAgent::GetItems(series, items, count);
-  if (!items || count <= 0) return {};
-  return {static_cast<const BarRecord*>(items), static_cast<std::size_t>(count)};
-}
-
 void LayoutPaneRects(TTechForm& view) {
   const int n = std::clamp(view.PaneCount(), 1, kMaxKLinePanes);
   const std::vector<plat::RECT> panes = KLinePaneRects(view.ChartRect, view.PaneRatios, n);
@@ -343,7 +332,7 @@ void TTechForm::PaintChart() {
       for (std::uint32_t j = w.first; j < end; ++j) {
         const int bar = OwnBarAt(*this, times[j]);
         if (bar >= 0) {
-          base = static_cast<double>(bars[bar].open) / std::max<std::uint32_t>(NameEntry->priceDivisor, 1);
+          base = static_cast<double>(bars[bar].open) / DivisorOf(*NameEntry);
           break;
         }
       }

@@ -29,10 +29,23 @@ bool PaneReversed(const TTechForm& view, int pane);
 // The indicator painter's switches from the chart settings.
 IndexPaintSettings PaintSettingsOf();
 
+// The entry's price divisor, 1 for none (read by value: the entry is a packed record).
+inline std::uint32_t DivisorOf(const NameTableEntry& entry) {
+  const std::uint32_t divisor = entry.priceDivisor;
+  return divisor ? divisor : 1;
+}
+
 // The own bar at a time, or -1.
 int OwnBarAt(const TTechForm& view, PackedTime time);
-// The bars of a data series (empty when it is not attached).
-std::span<const BarRecord> SeriesBars(int series);
+
+// The page's constructor of a K-line pane, over the library the program set.
+TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                 EArray<VIEW_ATTR_12>* history, SplitNode* node);
+
+// The zoom level of the main frame's settings (0..28), with a new layout and picture.
+void SetKLineZoomLevel(TTechForm& view, int level);
+// Everything again after the display defaults changed: bars, indicators and picture.
+void RecalcKLineAll(TTechForm& view);
 
 // Applies the pane ratios to the chart rectangle.
 void LayoutPaneRects(TTechForm& view);

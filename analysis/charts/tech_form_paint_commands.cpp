@@ -3,6 +3,7 @@
 // next sub-chart indicator).
 #include <algorithm>
 
+#include "analysis/charts/register_charts.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/page_frame.h"
@@ -29,7 +30,42 @@ void RefreshStaticInfo(V& view) {
   if constexpr (requires { view.RefreshInfoPanel(); }) view.RefreshInfoPanel();
 }
 
+const CZkIndexManager* chartLibrary = nullptr;
+
 }  // namespace
+
+void SetChartIndexLibrary(const CZkIndexManager* library) { chartLibrary = library; }
+
+TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                 EArray<VIEW_ATTR_12>* history, SplitNode* node) {
+  return new TTechForm(page, attr, data, history, node, chartLibrary);
+}
+
+void SetKLineZoomLevel(TTechForm& view, int level) {
+  view.ZoomLevel = static_cast<std::uint32_t>(std::clamp(level, 0, static_cast<int>(kZoomLevels) - 1));
+  view.FirstVisibleOverride = -1;
+  view.PaintChart();
+  view.PresentChart(true);
+}
+
+void RecalcKLineAll(TTechForm& view) {
+  view.LoadBars(false, false, 2);
+  view.RecalcIndexes(nullptr, false);
+  view.PaintChart();
+  view.PresentChart(true);
+}
+
+namespace {
+
+// The chart base's context menu, once the view stands on a base that has one.
+template <typename Base>
+void BasePopup(Base& base, int x, int y) {
+  if constexpr (requires { base.Base::PopupContextMenu(x, y); }) base.Base::PopupContextMenu(x, y);
+}
+
+}  // namespace
+
+void TTechForm::PopupContextMenu(int x, int y) { BasePopup(static_cast<TechFormBase&>(*this), x, y); }
 
 int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();

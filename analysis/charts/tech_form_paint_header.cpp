@@ -99,7 +99,7 @@ void TTechForm::PaintQuoteLine(plat::HDC given) {
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   int x = strip.left;
   for (const QuoteLineItem& item :
-       QuoteLineItems(*quote, hour, std::max<std::uint32_t>(NameEntry->priceDivisor, 1), NameEntry->decimals)) {
+       QuoteLineItems(*quote, hour, DivisorOf(*NameEntry), NameEntry->decimals)) {
     plat::SetTextColor(dc.get(), ThemeColor(30));
     plat::TextOut(dc.get(), x, 3, item.caption);
     plat::SIZE size;
