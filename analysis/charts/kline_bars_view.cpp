@@ -4,7 +4,6 @@
 #include <new>
 
 #include "analysis/charts/tech_form.h"
-#include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_data.h"

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "analysis/charts/tech_form.h"
-#include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/formula/index_manager.h"

@@ -1,6 +1,7 @@
 #include "analysis/charts/kline_series.h"
 
 #include "analysis/charts/kline_period.h"
+#include "analysis/core/data_agent.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
@@ -48,6 +49,16 @@ std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32
                            ticks ? store->InstrumentFile(stock.index, "tick", ".nnt") : std::string()})
     if (!path.empty()) out.push_back(std::move(path));
   return out;
+}
+
+std::span<const BarRecord> SeriesBars(int series) {
+  const CDataAgent* agent = DataAgentAt(series);
+  if (!agent || agent->recordSize != static_cast<int>(sizeof(BarRecord))) return {};
+  const void* items = nullptr;
+  int count = 0;
+  CDataAgent::GetItems(series, items, count);
+  if (!items || count <= 0) return {};
+  return {static_cast<const BarRecord*>(items), static_cast<std::size_t>(count)};
 }
 
 void AddSubscriptionKey(EArray<STKMS>& list, const STKPTR& stock, const MarketRight& hasRight) {

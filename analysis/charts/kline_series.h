@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ bool IsIntradayCycle(int cycle);
 // Paths a reload deletes for the instrument: its bar file of the period and, with ticks, its
 // ".trd" and ".nnt" tick files. Empty when the store refuses the folder or code as a path.
 std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32_t count, bool ticks);
+
+// The records of a bar series; empty for -1, an empty series or one of other records.
+std::span<const BarRecord> SeriesBars(int series);
 
 // Appends the key when the list holds fewer than 256, the right allows it and it is not there.
 using MarketRight = std::function<bool(std::uint32_t market, std::uint32_t group)>;

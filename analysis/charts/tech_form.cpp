@@ -354,7 +354,6 @@ void TTechForm::FormClose(CloseAction& action) {
 // The chart's double-click, line files and the menu commands below come with the chart's
 // keyboard, mouse and menu handling; until then they leave the chart as it is.
 void TTechForm::OnDoubleClick(plat::WPARAM, plat::LPARAM) {}
-void TTechForm::PopupContextMenu(int x, int y) { TechFormBase::PopupContextMenu(x, y); }
 void TTechForm::LoadLineStore() {}
 void TTechForm::LoadRefLines() {}
 void TTechForm::NLineClick() {}

@@ -71,8 +71,7 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void ApplyColors() override;
   void AddRealtimeCodes(EArray<STKMS>* list) override;
   void UpdateHotkeyCaptions() override;
-  // The chart's menu at a screen point (the base's menu until the chart's own commands come).
-  void PopupContextMenu(int x, int y) override;
+  void PopupContextMenu(int x, int y) override;   // painting files
   void RefreshChart() override;
   void RequestData() override;
   void HandleViewKey(int code) override;          // painting files
