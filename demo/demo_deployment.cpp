@@ -8,6 +8,7 @@
 #include "analysis/core/stored_password.h"
 #include "analysis/shell/main_frame.h"
 #include "demo/demo_skin.h"
+#include "demo/demo_start_page.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -170,6 +171,7 @@ bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, 
     if (error) *error = "cannot copy the system indicator library " ZEN_SYSTEM_INDEX_LIBRARY " to " + cfg;
     return false;
   }
+  if (!WriteDemoStartPage(cfg, error)) return false;
 
   // The quote account, already in the user's file so that nothing moves it from the program
   // folder; the password only in protected form.

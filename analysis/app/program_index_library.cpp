@@ -1,5 +1,7 @@
 #include "analysis/app/program_index_library.h"
 
+#include "analysis/charts/kline_indexes.h"
+#include "analysis/charts/register_charts.h"
 #include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/shell/view_attr.h"
 #include "platform/modal_form.h"
@@ -25,10 +27,12 @@ ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files) : manager_(std
     const CZkIndex* index = manager_.FindIndex(plat::Utf8ToGbk(trimmed));
     return index ? static_cast<int>(index->ChartKind()) : -1;
   });
+  SetChartIndexLibrary(&manager_);
 }
 
 ProgramIndexLibrary::~ProgramIndexLibrary() {
   SetIndexKindFinder(nullptr);
+  SetChartIndexLibrary(nullptr);
   manager_.SetSaveListener(nullptr);
   (void)manager_.WaitForSave();
 }
@@ -45,6 +49,20 @@ void ProgramIndexLibrary::RunManagerDialog(plat::HWND owner) {
   EAutoLock lock(manager_.Lock());
   TIndexManagerDlg dialog(plat::WidgetOf(owner), manager_, owner);
   (void)plat::ShowModalForm(dialog);
+}
+
+std::vector<IndexMenuGroup> ProgramIndexLibrary::IndexMenu() const {
+  std::vector<IndexMenuGroup> menu;
+  for (const CZkIndexGroup* g = manager_.Groups(); g; g = g->Next.get()) {
+    IndexMenuGroup group{plat::FieldToUtf8(g->Name, sizeof g->Name), {}};
+    for (const CZkIndex* index = g->Indexes.get(); index; index = index->Next.get()) {
+      const std::string caption = IndexMenuCaption(plat::FieldToString(index->Name, sizeof index->Name),
+                                                   plat::FieldToString(index->Description, sizeof index->Description));
+      group.items.push_back({plat::GbkToUtf8(caption), plat::GbkToUtf8(IndexNameOfCaption(caption))});
+    }
+    menu.push_back(std::move(group));
+  }
+  return menu;
 }
 
 void ProgramIndexLibrary::ReportSave() { ShowSaveFailure(manager_.TakeSaveFailure()); }

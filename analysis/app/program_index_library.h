@@ -23,6 +23,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
   void Load(plat::HWND owner) override;
   void WaitForSave() override;
   void RunManagerDialog(plat::HWND owner) override;
+  std::vector<IndexMenuGroup> IndexMenu() const override;
 
   CZkIndexManager& Manager() { return manager_; }
 

@@ -12,6 +12,8 @@ std::unique_ptr<IInfoRequests>& Slot() {
 
 IInfoRequests* InfoClient() { return Slot().get(); }
 
+IInfoFileRequests* InfoFileClient() { return dynamic_cast<IInfoFileRequests*>(Slot().get()); }
+
 void SetInfoClient(std::unique_ptr<IInfoRequests> client) { Slot() = std::move(client); }
 
 void DestroyInfoClient() {

@@ -30,6 +30,20 @@ class IInfoRequests {
   virtual void RequestInstantMessage(int parameter) = 0;
 };
 
+// The company-information files of the information client that charts ask for beside the
+// series requests; the connected client offers it beside IInfoRequests (dynamic_cast).
+class IInfoFileRequests {
+ public:
+  virtual ~IInfoFileRequests() = default;
+  // Queues the index file f10Kind of the instrument; false when the local file is current.
+  virtual bool RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) = 0;
+  // Queues the ex-rights file when the local one is missing or stale.
+  virtual void RequestWeights(int market, int index, std::uint32_t requesterId) = 0;
+};
+
+// The connected client's file requests, or null while offline or when it has none.
+IInfoFileRequests* InfoFileClient();
+
 // The connected information client, or null while offline. GUI thread.
 IInfoRequests* InfoClient();
 // Installs the client (replacing and destroying any previous one).

@@ -43,7 +43,7 @@ enum : int {
   kPasswordNoDispatcher = 5,   // NOJH is set
 };
 
-class TNormalClnt : public ESock, public IInfoRequests, private FrameSink {
+class TNormalClnt : public ESock, public IInfoRequests, public IInfoFileRequests, private FrameSink {
  public:
   // notices: as ESock's; it also hears of an updater that cannot be started.
   explicit TNormalClnt(ICoreNotices* notices = nullptr);
@@ -100,10 +100,10 @@ class TNormalClnt : public ESock, public IInfoRequests, private FrameSink {
   // flags: the news entry's first word (its category is flags >> 1).
   void RequestNewsItem(std::uint32_t flags, std::uint32_t id);
   // False when the local index file is current (nothing asked).
-  bool RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId);
+  bool RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) override;
   void RequestF10Text(int market, int index, int parameter, std::string_view section, std::uint32_t arg1,
                       std::uint32_t arg2, std::uint32_t requesterId);
-  void RequestWeights(int market, int index, std::uint32_t requesterId);
+  void RequestWeights(int market, int index, std::uint32_t requesterId) override;
   void RequestExtQuote(int market, int index);
   // A null list ranks the whole market; mode 0 answers with a file for the pane, 1 with speeds.
   void RequestSortData(std::uint32_t extra, int column, const STKMS* list, int count, std::uint32_t requesterId,

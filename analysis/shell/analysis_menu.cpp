@@ -4,6 +4,8 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
+#include "analysis/shell/index_library.h"
+#include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 
 namespace zenterm {
@@ -22,7 +24,24 @@ Ops* KLineOps(TMultiViewChild* pane) {
 
 }  // namespace
 
+void TFrameMenus::BuildIndexMenu() {
+  TMenuItem* menu = Item("MenuItem126");
+  menu->Clear();
+  if (!env_.indexLibrary) return;
+  for (const IndexMenuGroup& group : env_.indexLibrary->IndexMenu()) {
+    TMenuItem* sub = menu->Add(group.name);
+    for (const IndexMenuGroup::Item& item : group.items) {
+      sub->Add(item.caption, {}, 0, [this, name = item.name](TMenuItem&) { RefreshIndex(name); });
+    }
+  }
+}
+
+void TFrameMenus::RefreshIndex(const std::string& name) {
+  if (auto* tech = KLineOps<TechViewOps>(ActiveOfKind(kViewKLine))) tech->SelectIndex(name);
+}
+
 void TFrameMenus::MenuItem117Click() {
+  BuildIndexMenu();
   TMenuItem* rights = Item("W1");
   rights->Visible = false;
   TMultiViewChild* pane = ActiveOfKind(kViewKLine);

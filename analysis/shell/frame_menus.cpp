@@ -184,8 +184,8 @@ void TFrameMenus::BuildAnalysisMenu() {
   reverse->Add("启用          Ctrl+R", "CtrlR1", 0, [this](TMenuItem&) { CtrlR1Click(); });
   reverse->Add("反转副图(&S)", "S2", 0, [this](TMenuItem&) { S2Click(); });
   m->AddLine();
-  // Choosing indicators and the drawing palette are not part of the program yet.
-  Absent(m, "选择指标(&I)", "MenuItem126");
+  // The indicators are filled in from the library whenever the menu opens.
+  m->Add("选择指标(&I)", "MenuItem126")->Enabled = env_.indexLibrary != nullptr;
   m->Add("指标参数(&P)", "MenuItem127", 0, [this](TMenuItem&) { MenuItem127Click(); });
   m->Add("参考线(&R)", "R3", 0, [this](TMenuItem&) { R3Click(); });
   m->Add("指标管理      Ctrl+F", "N81", 0, [this](TMenuItem&) { frame_.RunIndexManager(); })->Enabled =

@@ -135,6 +135,10 @@ class TFrameMenus : public IShellCommands {
 
   // ---- Analysis menu (active K-line only)
   void MenuItem117Click();   // the menu opens
+  // 选择指标: one item per library group with its indicators; an indicator item puts the
+  // indicator into the active K-line chart.
+  void BuildIndexMenu();
+  void RefreshIndex(const std::string& name);
   void N40Click(TMenuItem& item);
   void R1Click(TMenuItem& item);
   void V1Click(TMenuItem& item);

@@ -3,9 +3,23 @@
 // hands the frame its one library through FrameEnv. GUI thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/wintypes.h"
 
 namespace zenterm {
+
+// One group of the 选择指标 menu: its name and one item per indicator (UTF-8): the caption shown
+// and the name it puts into the chart.
+struct IndexMenuGroup {
+  struct Item {
+    std::string caption;
+    std::string name;
+  };
+  std::string name;
+  std::vector<Item> items;
+};
 
 class IIndexLibrary {
  public:
@@ -18,6 +32,8 @@ class IIndexLibrary {
   // Runs the indicator manager dialog modally for the owner, holding the library's lock for the
   // whole run; a change is saved after it.
   virtual void RunManagerDialog(plat::HWND owner) = 0;
+  // The library's groups in order, for the 选择指标 menu; none until the library offers them.
+  virtual std::vector<IndexMenuGroup> IndexMenu() const { return {}; }
 };
 
 }  // namespace zenterm

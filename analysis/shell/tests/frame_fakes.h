@@ -429,7 +429,9 @@ struct FakeIndexLibrary : IIndexLibrary {
     log.push_back("index manager dialog");
     boxOwner = owner;
   }
+  std::vector<IndexMenuGroup> IndexMenu() const override { return menu; }
   CallLog& log;
+  std::vector<IndexMenuGroup> menu;
   int pageCountAtLoad = 0;
   plat::HWND boxOwner = 0;
 };

@@ -339,6 +339,30 @@ TEST_F(FrameMenusTest, TheAnalysisMenuFollowsAndCommandsTheActiveKLine) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(FrameMenusTest, ChoosingAnIndicatorPutsItIntoTheActiveKLine) {
+  EXPECT_TRUE(Item("MenuItem126").Enabled);
+  indexLibrary.menu = {{"超买超卖", {{"KDJ             随机指标", "KDJ"}, {"RSI             相对强弱", "RSI"}}},
+                       {"趋势", {{"MA              均线", "MA"}}}};
+  auto& kline = FirstPane<MenuView>(kViewKLine);
+  menus->MenuItem117Click();
+  TMenuItem& choose = Item("MenuItem126");
+  EXPECT_EQ(Captions(choose), (std::vector<std::string>{"超买超卖", "趋势"}));
+  EXPECT_EQ(Captions(*choose.Items(0)), (std::vector<std::string>{"KDJ             随机指标", "RSI             相对强弱"}));
+  choose.Items(0)->Items(0)->Click();
+  EXPECT_EQ(Logged("view"), (std::vector<std::string>{"view index KDJ"}));
+
+  // Opened again, the menu holds the library's groups once; without an active K-line nothing.
+  indexLibrary.menu.pop_back();
+  menus->MenuItem117Click();
+  EXPECT_EQ(Captions(choose), (std::vector<std::string>{"超买超卖"}));
+  auto& report = AddPane<MenuView>("list", kViewReport);
+  report.Activate();
+  log.clear();
+  choose.Items(0)->Items(1)->Click();
+  EXPECT_TRUE(log.empty());
+  (void)kline;
+}
+
 TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePane) {
   auto& report = FirstPane<MenuView>(kViewReport);
   report.rows = {STKPTR(1, 0, 0), STKPTR(1, 0, 2), STKPTR(3, 0, 1)};

@@ -1,0 +1,216 @@
+// The K-line view's bars, ex-rights state, time axis and recalculation rules.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "analysis/charts/tech_form.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/info_requests.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "platform/msgbox.h"
+
+namespace zenterm {
+
+namespace {
+
+constexpr char kNoMemory[] = "内存不足，无法显示指标。  ";
+
+}  // namespace
+
+std::uint32_t TTechForm::CycleCount() const {
+  // 任意分 and 任意天 keep their count in the record's word at 336.
+  return attributes.topRow > 0 ? static_cast<std::uint32_t>(attributes.topRow) : 1;
+}
+
+void TTechForm::SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const {
+  CycleToDataType(attributes.cycle, CycleCount(), kind, multiplier);
+}
+
+bool TTechForm::LoadWeights() {
+  Weights.clear();
+  const STKPTR stock = attributes.stock.Get();
+  TMarketData* store = GetMarket(stock.market);
+  if (!store || store->info.marketType != 1) return false;
+  if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, RequestId());
+  Weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
+  return true;
+}
+
+void TTechForm::OnWeightsArrived() {
+  LoadWeights();
+  LoadBars(false, false, 2);
+  RecalcIndexes(nullptr, false);
+  PaintChart();
+  Present();
+}
+
+void TTechForm::AdjustBarsForward() { zenterm::AdjustBarsForward({Bars.data(), BarCount}, Weights); }
+
+void TTechForm::AdjustBarsBackward() { zenterm::AdjustBarsBackward({Bars.data(), BarCount}, Weights); }
+
+bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
+  BarCount = 0;
+  const std::size_t capacity = std::max<std::uint32_t>(Settings().maxDataRecords, 1);
+  if (Bars.size() < capacity) {
+    try {
+      Bars.resize(capacity);
+    } catch (const std::bad_alloc&) {
+      Bars.clear();
+      SelectedSlot = FirstVisibleOverride = -1;
+      plat::MessageBox(0, kNoMemory, "错误", plat::MB_ICONERROR);
+      return false;
+    }
+  }
+  const std::span<const BarRecord> own = SeriesBars(BarSeries);
+  BarCount = static_cast<std::uint32_t>(std::min(own.size(), Bars.size()));
+  if (BarCount) std::memcpy(Bars.data(), own.data(), BarCount * sizeof(BarRecord));
+  if (overlayMode == 1 && BarSeries >= 0) CDataAgent::RequestHistory(BarSeries);
+
+  if (ExRights == ExRightsState::kForward)
+    AdjustBarsForward();
+  else if (ExRights == ExRightsState::kBackward)
+    AdjustBarsBackward();
+
+  // Mode 1 asks for every series' history; mode 0 only for one that starts after the own bars.
+  const auto askHistory = [&](int series) {
+    if (series < 0 || overlayMode == 2) return;
+    if (overlayMode == 1) {
+      CDataAgent::RequestHistory(series);
+      return;
+    }
+    const std::span<const BarRecord> other = SeriesBars(series);
+    if (!other.empty() && BarCount &&
+        CycleTimeKey(Cycle(), Bars[0].time) < CycleTimeKey(Cycle(), other.front().time))
+      CDataAgent::RequestHistory(series);
+  };
+  if (SpreadOn()) {
+    BuildTimeAxis();
+    askHistory(Overlays->SeriesIndex);
+  } else {
+    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) askHistory(n->SeriesIndex);
+    BuildTimeAxis();
+  }
+
+  if (resetScroll) {
+    FirstVisibleOverride = SelectedSlot = -1;
+  } else {
+    if (FirstVisibleOverride != -1 && static_cast<std::uint32_t>(FirstVisibleOverride) >= SlotCount)
+      FirstVisibleOverride = -1;
+    if (SelectedSlot != -1 && static_cast<std::uint32_t>(SelectedSlot) >= SlotCount) SelectedSlot = -1;
+  }
+  if (reloadLines) {
+    LoadLineStore();
+    LoadRefLines();
+  }
+  return true;
+}
+
+bool TTechForm::BuildTimeAxis() {
+  SlotCount = 0;
+  try {
+    SlotTimes.resize(BarCount);
+    for (std::uint32_t i = 0; i < BarCount; ++i) SlotTimes[i] = Bars[i].time;
+    if (!SpreadOn()) {
+      std::vector<PackedTime> times;
+      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+        const std::span<const BarRecord> bars = SeriesBars(n->SeriesIndex);
+        times.resize(bars.size());
+        for (std::size_t i = 0; i < bars.size(); ++i) times[i] = bars[i].time;
+        MergeTimeAxis(SlotTimes, times);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    SlotTimes.clear();
+    SlotTimes.shrink_to_fit();
+    plat::MessageBox(Handle(), kNoMemory, "错误", plat::MB_ICONERROR | plat::MB_TOPMOST);
+    return false;
+  }
+  SlotCount = static_cast<std::uint32_t>(SlotTimes.size());
+  return true;
+}
+
+int TTechForm::PlotWidth() const {
+  const int axis = (attributes.property & 0x20) ? 0 : AxisWidth;
+  return ChartRect.right - ChartRect.left - axis;
+}
+
+int TTechForm::FirstVisibleBar() const { return FirstVisibleSlot(FirstVisibleOverride, SlotCount, PlotWidth(), ZoomLevel); }
+
+int TTechForm::VisibleBarCount() const {
+  return VisibleSlotCount(FirstVisibleBar(), SlotCount, PlotWidth(), ZoomLevel);
+}
+
+void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
+  const STKPTR ownStock = attributes.stock.Get();
+  const bool own = !stock || *stock == ownStock;
+  CZkIndex* main = PanePrimary[0].get();
+  if (SpreadOn()) {
+    if (own || *stock == Overlays->Instrument) ComputeArbitrage();
+  } else if (main) {
+    const auto refers = [&](const CZkIndex& x) { return own || x.RefersTo(*stock, false); };
+    if (refers(*main)) CalcOwn(*main, false, incremental);
+    if (!Overlays && !incremental)
+      for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
+        if (refers(*x)) CalcOwn(*x, false, false);
+    if (!stock || !own)
+      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+        if (!stock || n->Instrument == *stock) CalcOverlay(*n, incremental);
+  }
+  if (incremental) return;
+  for (int p = 1; p < PaneCount(); ++p) {
+    CZkIndex* head = PanePrimary[p].get();
+    if (!head) continue;
+    if (own) {
+      CalcOwn(*head, true, false);
+      continue;
+    }
+    for (CZkIndex* x = head; x; x = x->Next.get())
+      if (x->RefersTo(*stock, false)) CalcOwn(*x, false, false);
+  }
+}
+
+void TTechForm::DeferredRecalc() {
+  bool calculated = false;
+  CZkIndex* main = PanePrimary[0].get();
+  if (PendingRecalc) {
+    PendingRecalc = 0;
+    if (!Overlays && main)
+      for (CZkIndex* x = main->Next.get(); x; x = x->Next.get()) CalcOwn(*x, false, true);
+    for (int p = 1; p < PaneCount(); ++p)
+      if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, true);
+    calculated = true;
+  }
+  if (PendingFullRecalc) {
+    PendingFullRecalc = 0;
+    const auto needsFull = [](const CZkIndex& x) { return (x.Flags & IndexNeedsFullRecalc) != 0; };
+    if (!SpreadOn() && main) {
+      if (needsFull(*main)) CalcOwn(*main, false, false);
+      if (Overlays) {
+        for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+          if (n->Index && needsFull(*n->Index)) CalcOverlay(*n, false);
+      } else {
+        for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
+          if (needsFull(*x)) CalcOwn(*x, false, false);
+      }
+    }
+    for (int p = 1; p < PaneCount(); ++p)
+      for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
+        if (needsFull(*x)) CalcOwn(*x, false, false);
+    calculated = true;
+  }
+  if (calculated) {
+    PaintChart();
+    Present();
+  }
+}
+
+bool TTechForm::HasWeightIn(PackedTime from, PackedTime to) const { return zenterm::HasWeightIn(Weights, from, to); }
+
+std::string TTechForm::WeightTipText(PackedTime from, PackedTime to) const {
+  return zenterm::WeightTipText(Weights, from, to, NameEntry ? NameEntry->priceDivisor : 1,
+                                NameEntry ? NameEntry->decimals : 2);
+}
+
+}  // namespace zenterm

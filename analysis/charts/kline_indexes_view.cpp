@@ -1,0 +1,210 @@
+// The K-line view's indicators in panes: putting a library indicator into the chart by its chart
+// kind, stepping the selected sub pane through the library's sub-chart indicators, and changing
+// the number of panes.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "analysis/charts/kline_indexes.h"
+#include "analysis/charts/line_object.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/index_manager.h"
+#include "analysis/formula/user_params.h"
+#include "analysis/shell/page_frame.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+// The main frame rebuilds the real-time subscription on this message.
+constexpr plat::UINT kSubscribeMessage = 2626;
+
+bool SameName(const char* a, std::size_t aSize, std::string_view b) {
+  const std::string name = plat::FieldToString(a, aSize);
+  if (name.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(name[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+void SetPaneName(char (&field)[16], std::string_view name) { plat::CopyToField(field, sizeof field, name); }
+
+void PostSubscribe() {
+  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
+}
+
+}  // namespace
+
+// The user's parameters of the period, the calculation over the view's bars when asked, and the
+// chain's colours from palette index 3.
+void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool recalculate) {
+  if (const CZkIndexManager* library = view.Library()) {
+    LoadUserParams(index, view.Cycle(), *library, UserParamFilePath());
+  }
+  if (recalculate) {
+    std::uint8_t kind = 0;
+    std::uint32_t multiplier = 0;
+    view.SeriesType(kind, multiplier);
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.BarCount, view.Bars.size()));
+    (void)index.Calculate(view.Handle(), view.Code, kind, static_cast<std::int32_t>(multiplier), view.NameEntry,
+                          view.Bars.data(), count, false, false);
+  }
+  int color = 3;
+  for (CZkIndex* i = chain; i; i = i->Next.get()) color = i->AssignDefaultColors(color);
+}
+
+void TTechForm::SelectIndex(std::string_view name) { SelectIndex(plat::Utf8ToGbk(name).c_str(), true); }
+
+void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
+  const CZkIndexManager* library = Library();
+  if (!library || !gbkName) return;
+  const std::string name = plat::FieldToString(gbkName, 16);
+  const CZkIndex* definition = library->FindIndex(name);
+  if (!definition) return;
+  const std::string libraryName = plat::FieldToString(definition->Name, sizeof definition->Name);
+  switch (definition->ChartKind()) {
+    case IndexChartSub: {
+      if (PaneCount() > 1 && SelectedPane > 0 && SelectedPane < PaneCount()) {
+        std::unique_ptr<CZkIndex>& head = PanePrimary[SelectedPane];
+        if (!head) head = std::make_unique<CZkIndex>();
+        if (!SameName(head->Name, sizeof head->Name, libraryName)) {
+          SetPaneName(attributes.indicatorNames[SelectedPane], libraryName);
+          std::unique_ptr<CZkIndex> kept = std::move(head->Next);
+          if (library->LoadIndex(libraryName, *head)) RecomputePaneIndex(*this, *head, nullptr, recalculate);
+          head->Next = std::move(kept);
+          RecomputePaneIndex(*this, *head, head.get(), false);
+        }
+      } else if (PaneCount() <= 1) {
+        auto index = std::make_unique<CZkIndex>();
+        if (library->LoadIndex(libraryName, *index)) RecomputePaneIndex(*this, *index, index.get(), recalculate);
+        PanePrimary[1] = std::move(index);
+        SetPaneName(attributes.indicatorNames[1], libraryName);
+        attributes.indicatorCount = 2;
+        SelectedPane = 1;
+        PaneRatios[0] = 0.6;
+        PaneRatios[1] = 0.4;
+        LayoutPaneRects(*this);
+      }
+      break;
+    }
+    case IndexChartOverlay: {
+      CZkIndex* head = PanePrimary[0].get();
+      if (!head) break;
+      CZkIndex* last = head;
+      bool present = false;
+      for (CZkIndex* i = head->Next.get(); i; i = i->Next.get()) {
+        present = present || SameName(i->Name, sizeof i->Name, libraryName);
+        last = i;
+      }
+      if (present) break;
+      if (SameName(libraryName.c_str(), libraryName.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
+        KLineChartSettings().MaOnK = 1;
+        plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
+      }
+      auto index = std::make_unique<CZkIndex>();
+      if (library->LoadIndex(libraryName, *index)) RecomputePaneIndex(*this, *index, nullptr, recalculate);
+      last->Next = std::move(index);
+      RecomputePaneIndex(*this, *head, head, false);
+      break;
+    }
+    case IndexChartMain: {
+      if (SpreadOn()) break;
+      std::unique_ptr<CZkIndex>& head = PanePrimary[0];
+      if (!head) head = std::make_unique<CZkIndex>();
+      if (!SameName(head->Name, sizeof head->Name, libraryName)) {
+        SetPaneName(attributes.indicatorNames[0], libraryName);
+        std::unique_ptr<CZkIndex> kept = std::move(head->Next);
+        if (library->LoadIndex(libraryName, *head)) RecomputePaneIndex(*this, *head, nullptr, recalculate);
+        head->Next = std::move(kept);
+      }
+      if (KLineChartSettings().MaOnK && SameName(libraryName.c_str(), libraryName.size(), "K")) {
+        SelectIndex("MA", recalculate);
+      }
+      const CZkIndex* close = library->FindIndex("CLOSE");
+      const std::string overlayName = close ? "CLOSE" : libraryName;
+      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
+        if (!node->Index) continue;
+        if (library->LoadIndex(overlayName, *node->Index) && recalculate) RecalcIndexes(&node->Instrument, false);
+      }
+      int color = 3;
+      for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
+      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
+        if (node->Index) color = node->Index->AssignDefaultColors(color);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (recalculate && Handle()) {
+    PaintChart();
+    PresentChart(true);
+  }
+  PostSubscribe();
+}
+
+void SelectPrevSubIndex(TTechForm& view) {
+  if (view.PaneCount() < 2 || !view.Library()) return;
+  const CZkIndex* pane = view.PanePrimary[std::clamp(view.SelectedPane, 0, kMaxKLinePanes - 1)].get();
+  const std::string reference = pane ? plat::FieldToString(pane->Name, sizeof pane->Name) : "";
+  const std::string name = PrevSubIndexName(LibraryIndexList(*view.Library()), reference);
+  if (!name.empty()) view.SelectIndex(name.c_str(), true);
+}
+
+void SelectNextSubIndex(TTechForm& view) {
+  if (view.PaneCount() < 2 || !view.Library()) return;
+  const CZkIndex* pane = view.PanePrimary[std::clamp(view.SelectedPane, 0, kMaxKLinePanes - 1)].get();
+  const std::string reference = pane ? plat::FieldToString(pane->Name, sizeof pane->Name) : "";
+  const std::string name = NextSubIndexName(LibraryIndexList(*view.Library()), reference);
+  if (!name.empty()) view.SelectIndex(name.c_str(), true);
+}
+
+void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* defaultNames) {
+  count = std::clamp(count, 1, kMaxKLinePanes);
+  const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.SelectedPane);
+  for (int p : change.removed) {
+    view.DeletePaneLines(p);
+    view.PanePrimary[p].reset();
+    SetPaneName(view.attributes.indicatorNames[p], "");
+  }
+  for (int p : change.added) {
+    const std::string name = defaultNames && defaultNames[p] ? defaultNames[p] : "";
+    SetPaneName(view.attributes.indicatorNames[p], name);
+    auto index = std::make_unique<CZkIndex>();
+    if (view.Library() && view.Library()->LoadIndex(name, *index)) RecomputePaneIndex(view, *index, index.get(), true);
+    view.PanePrimary[p] = std::move(index);
+  }
+  view.attributes.indicatorCount = static_cast<std::uint32_t>(count);
+  view.SelectedPane = change.selected;
+  const float noStoredRatios[5] = {};
+  (void)PaneRatiosFor(count, noStoredRatios, view.PaneRatios);
+  LayoutPaneRects(view);
+  if (view.Handle()) {
+    view.PaintChart();
+    view.PresentChart(true);
+  }
+}
+
+void TTechForm::DeletePaneLines(int pane) {
+  std::erase_if(Lines, [pane](const std::shared_ptr<TLine>& line) {
+    return line && static_cast<int>(line->Context.Pane) == pane;
+  });
+  LineCount = static_cast<std::uint32_t>(Lines.size());
+  LineCount2 = LineCount;
+}
+
+void TTechForm::DeleteAllLines() {
+  Lines.clear();
+  LineCount = 0;
+  LineCount2 = 0;
+  if (Handle()) PresentChart(true);
+}
+
+}  // namespace zenterm

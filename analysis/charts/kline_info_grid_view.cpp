@@ -1,0 +1,98 @@
+// The K-line view's information grid DrawGrid1: the bars as a table instead of the chart, a
+// child of the view's window found again by its name, painted cell by cell from the view's bars.
+#include <QWidget>
+#include <algorithm>
+
+#include "analysis/charts/kline_info_grid.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/controls/draw_grid.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/paint_support.h"
+#include "analysis/shell/cell_text.h"
+#include "platform/msgwindow.h"
+
+namespace zenterm {
+
+namespace {
+
+constexpr char kGridName[] = "DrawGrid1";
+
+void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat::RECT& rect) {
+  plat::HDC dc = grid.Canvas();
+  if (!dc) return;
+  const UtilSettings& s = Settings();
+  plat::RECT cell = rect;
+  cell.right += 1;
+  {
+    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(s.colors[InfoGridBackground(row, grid.Row())]));
+    plat::FillRect(dc, cell, fill.get());
+  }
+  plat::SetBkMode(dc, plat::TRANSPARENT);
+  const TMarketData* market = view.NameEntry ? GetMarket(view.NameEntry->market) : nullptr;
+  const int marketType = market ? market->info.marketType : 0;
+  if (row == 0) {
+    plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, 0, {}, nullptr)]);
+    DrawCellText(dc, cell, InfoGridHeader(col, marketType), InfoGridAlignment(col), 1);
+    return;
+  }
+  const std::size_t count = std::min<std::size_t>(view.BarCount, view.Bars.size());
+  if (count == 0 || static_cast<std::size_t>(row) > count || !view.NameEntry) return;
+  const BarRecord& bar = view.Bars[static_cast<std::size_t>(row - 1)];
+  const BarRecord* previous = row >= 2 ? &view.Bars[static_cast<std::size_t>(row - 2)] : nullptr;
+  PackedTime t = bar.time;
+  ShiftToZoneTime(TimeZones(), view.NameEntry->market, view.NameEntry->group, t);
+  const InfoGridInstrument instrument{DivisorOf(*view.NameEntry), view.NameEntry->decimals,
+                                      view.NameEntry->VolumeUnit(), marketType};
+  plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, row, bar, previous)]);
+  DrawCellText(dc, cell, InfoGridCellText(col, bar, instrument, t, view.Cycle()), InfoGridAlignment(col), 1);
+}
+
+}  // namespace
+
+TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
+  QWidget* window = plat::WidgetOf(view.Handle());
+  if (!window) return nullptr;
+  if (auto* grid = window->findChild<TDrawGrid*>(kGridName, Qt::FindDirectChildrenOnly)) return grid;
+  if (!create) return nullptr;
+  auto* grid = new TDrawGrid(window);   // the view's window owns it
+  grid->setObjectName(kGridName);
+  grid->SetColCount(kInfoGridColumns);
+  grid->SetFixedCols(0);
+  grid->SetFixedRows(1);
+  grid->SetRowCount(2);
+  grid->SetDefaultColWidth(82);
+  grid->SetOptions(goRowSelect | goHorzLine | goColSizing | goThumbTracking);
+  grid->SetDefaultDrawing(false);
+  grid->OnDrawCell = [&view, grid](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
+    DrawInfoCell(view, *grid, col, row, rect);
+  };
+  grid->hide();
+  return grid;
+}
+
+void ShowInfoGrid(TTechForm& view, bool show) {
+  TDrawGrid* grid = InfoGridOf(view, show);
+  if (!grid) return;
+  view.BarTableShown = show;
+  if (!show) {
+    grid->SetRowCount(2);
+    grid->hide();
+    view.PaintChart();
+    view.PresentChart(true);
+    return;
+  }
+  plat::RECT client{};
+  plat::GetClientRect(view.Handle(), client);
+  grid->SetBounds(view.ChartRect.left, 0, view.ChartRect.right - view.ChartRect.left, client.bottom);
+  const int rows = static_cast<int>(std::min<std::size_t>(view.BarCount, view.Bars.size())) + 1;
+  if (grid->RowCount() < rows) grid->SetRowCount(rows);
+  grid->show();
+  grid->SetRow(grid->RowCount() - 1);
+  grid->Invalidate();
+  grid->SetFocus();
+}
+
+}  // namespace zenterm

@@ -1,0 +1,28 @@
+// The K-line view's information mines.
+#include "analysis/charts/tech_form.h"
+#include "analysis/core/info_requests.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
+
+namespace zenterm {
+
+void TTechForm::LoadInfoMines(bool request) {
+  InfoMines.clear();
+  const STKPTR stock = attributes.stock.Get();
+  TMarketData* store = GetMarket(stock.market);
+  if (!store) return;
+  // InstrumentFile names nothing for a folder or code that may not be a path.
+  InfoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));
+  if (!request || stock.market > 1 || !HasMarketRight(stock.market, stock.group)) return;
+  if (IInfoFileRequests* client = InfoFileClient())
+    client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, RequestId());
+}
+
+int TTechForm::FindInfoMine(std::uint32_t from, std::uint32_t to) const { return zenterm::FindInfoMine(InfoMines, from, to); }
+
+std::string TTechForm::InfoMineTipText(std::uint32_t from, std::uint32_t to) const {
+  return zenterm::InfoMineTipText(InfoMines, from, to);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,195 @@
+// The K-line view's overlaid instruments and spread analysis.
+#include <algorithm>
+#include <vector>
+
+#include "analysis/charts/tech_form.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/formula/index_manager.h"
+#include "analysis/shell/page_frame.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+void PostSubscribe() {
+  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+}
+
+void AssignChainColors(CZkIndex* head) {
+  int palette = 3;
+  for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
+}
+
+}  // namespace
+
+void TTechForm::DetachOverlaySeries(COverlappedStock* node) {
+  for (; node; node = node->Next.get()) {
+    if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, Handle(), kSubscriberWindow);
+    node->SeriesIndex = -1;
+  }
+}
+
+void TTechForm::ReloadBarsKeepingView() {
+  const int first = FirstVisibleBar();
+  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < SlotCount;
+  const PackedTime time = had ? SlotTimes[first] : 0;
+  LoadBars(false, true, 0);
+  if (!had) return;
+  const int slot = FindTime(SlotTimes.data(), SlotCount, time);
+  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, SlotCount, PlotWidth(), ZoomLevel) ? slot : -1;
+}
+
+void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate) {
+  std::uint8_t kind;
+  std::uint32_t multiplier;
+  SeriesType(kind, multiplier);
+  std::unique_ptr<COverlappedStock> node;
+  if (SpreadOn()) {
+    // The spread's node is reused; the main chart gets its own indicator back.
+    node = std::move(Overlays);
+    node->Mode = 1;
+    node->ValueRange[0] = node->ValueRange[1] = 0;
+    DetachOverlaySeries(node.get());
+    if (CZkIndex* head = PanePrimary[0].get()) {
+      std::unique_ptr<CZkIndex> rest = std::move(head->Next);
+      std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
+      if (name.empty()) name = "K";
+      if (LoadLibraryIndex(name.c_str(), *head)) {
+        LoadUserParamsOf(*head);
+        if (recalculate) CalcOwn(*head, false, false);
+      }
+      head->Next = std::move(rest);
+      AssignChainColors(head);
+    }
+  } else {
+    if (FindOverlay(Overlays.get(), stock)) return;
+    node = std::make_unique<COverlappedStock>();
+  }
+  node->Index = std::make_unique<CZkIndex>();
+  node->NameEntry = GetNameEntry(stock.Packed());
+  OverlayCode(stock, node->NameEntry, node->Code);
+  node->Instrument = stock;
+  node->SeriesIndex = AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow);
+  node->Mode = relative ? 1 : 0;
+
+  CZkIndex& index = *node->Index;
+  if (!LoadLibraryIndex("CLOSE", index))
+    LoadLibraryIndex(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
+  LoadUserParamsOf(index);
+  index.RefLineCount = 0;
+  if (CZkIndex* head = PanePrimary[0].get())
+    for (std::uint32_t i = 0; i < head->ParamCount; ++i)
+      if (const CZkIndexParam* p = head->GetParam(i)) index.SetParam(i, *p);
+  AppendOverlay(Overlays, std::move(node));
+
+  if (!recalculate) return;
+  ReloadBarsKeepingView();
+  for (int p = 0; p < PaneCount(); ++p) {
+    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get()) x->Selected = 0;
+    if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, false);
+  }
+  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+    if (!n->Index) continue;
+    n->Index->Selected = 0;
+    CalcOverlay(*n, false);
+  }
+  AssignColors();
+  PaintChart();
+  Present();
+  PostSubscribe();
+}
+
+void TTechForm::RemoveOverlays() {
+  if (Overlays) {
+    DetachOverlaySeries(Overlays.get());
+    Overlays.reset();
+  }
+  CZkIndex* head = PanePrimary[0].get();
+  if (!head) return;
+  std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
+  if (name.empty()) name = "K";
+  if (!ReloadKeepingChain(*head, name.c_str())) return;
+  AssignChainColors(head);
+  CalcOwn(*head, true, false);
+}
+
+void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate) {
+  CZkIndex* head = PanePrimary[0].get();
+  if (!head) return;
+  if (Overlays) {
+    DetachOverlaySeries(Overlays.get());
+    Overlays->Next.reset();
+    Overlays->Index.reset();
+  } else {
+    Overlays = std::make_unique<COverlappedStock>();
+  }
+  std::uint8_t kind;
+  std::uint32_t multiplier;
+  SeriesType(kind, multiplier);
+  COverlappedStock& node = *Overlays;
+  node.NameEntry = GetNameEntry(partner.Packed());
+  OverlayCode(partner, node.NameEntry, node.Code);
+  node.Instrument = partner;
+  node.SeriesIndex = AttachDataAgent(partner, kind, multiplier, Handle(), kSubscriberWindow);
+  node.OverlayPriceField = priceField;
+  node.Mode = std::min<std::uint8_t>(mode, kSpreadBoth);
+
+  if (recalculate) ReloadBarsKeepingView();
+  for (int p = 0; p < PaneCount(); ++p)
+    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get()) x->Selected = 0;
+
+  std::unique_ptr<CZkIndex> rest = std::move(head->Next);
+  head->Clear();
+  std::fill(std::begin(head->Name), std::end(head->Name), '\0');
+  plat::Utf8ToField(head->Name, 16, kSpreadIndexName);
+  head->Flags = (head->Flags & ~static_cast<std::uint32_t>(IndexChartKindMask)) | IndexSystemIndex | 2;
+  head->Compile(node.Mode == kSpreadBoth ? "0;0;" : "0;", true);
+  head->Next = std::move(rest);
+  AssignChainColors(head);
+
+  if (recalculate) ComputeArbitrage();
+  ScaleKind = 0;   // the spread starts on the value scale
+  if (!recalculate) return;
+  for (int p = 1; p < PaneCount(); ++p)
+    if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, false);
+  PaintChart();
+  Present();
+  PostSubscribe();
+}
+
+void TTechForm::ComputeArbitrage() {
+  CZkIndex* head = PanePrimary[0].get();
+  if (!head || !Overlays) return;
+  const COverlappedStock& partner = *Overlays;
+  const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
+  std::uint8_t kind;
+  std::uint32_t multiplier;
+  SeriesType(kind, multiplier);
+  head->Calculate(Handle(), partner.Code, kind, static_cast<std::int32_t>(multiplier), partner.NameEntry, bars.data(),
+                  static_cast<std::uint32_t>(bars.size()), true, false);
+  const std::size_t n = std::min<std::size_t>(bars.size(), head->BarsEvaluated);
+  // The spread's outputs are its first two visible variables.
+  CZkIndexVariable* outputs[2] = {};
+  int found = 0;
+  for (CZkIndexVariable* v = head->Variables.get(); v && found < 2; v = v->Next.get())
+    if (v->Flags & VariableVisibleOutput) outputs[found++] = v;
+  if (!outputs[0] || n == 0) return;
+  std::vector<double> out1(n), out2(n);
+  SpreadInput in;
+  in.ownBars = {Bars.data(), BarCount};
+  in.ownDivisor = NameEntry ? NameEntry->priceDivisor : 1;
+  in.partnerBars = bars.first(n);
+  in.partnerDivisor = partner.NameEntry ? partner.NameEntry->priceDivisor : 1;
+  in.priceField = partner.OverlayPriceField;
+  in.mode = partner.Mode;
+  ComputeSpread(in, out1.data(), out2.data(), SpreadRange);
+  for (std::size_t i = 0; i < n; ++i) {
+    outputs[0]->SetValue(static_cast<std::uint32_t>(i), out1[i]);
+    if (outputs[1] && partner.Mode == kSpreadBoth) outputs[1]->SetValue(static_cast<std::uint32_t>(i), out2[i]);
+  }
+}
+
+}  // namespace zenterm

@@ -1,0 +1,94 @@
+// The K-line view's hover tooltips: the ex-rights details and the information mines of the slots
+// under the mouse, else the self-drawn line under it, shown in the main frame's tooltip.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "analysis/charts/kline_tooltip.h"
+#include "analysis/charts/line_object.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/formula/chart_util.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/tooltip.h"
+#include "platform/messages.h"
+#include "platform/msgwindow.h"
+
+namespace zenterm {
+
+namespace {
+
+// The charts' one tooltip of the main frame, made on first use; a new frame gets a new one. The
+// object stays reachable from here for the program's life.
+EToolTip* FrameToolTip() {
+  static EToolTip* tip = nullptr;
+  static plat::HWND owner = 0;
+  PageFrame* frame = GetPageFrame();
+  const plat::HWND window = frame ? frame->FrameHandle() : 0;
+  if (!window || !plat::IsWindow(window)) return nullptr;
+  if (!tip || owner != window) {
+    delete tip;
+    tip = new EToolTip(window);
+    owner = window;
+  }
+  return tip;
+}
+
+// Shows text at the view's point (x, y + 21) in the frame's client coordinates.
+bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
+  EToolTip* tip = FrameToolTip();
+  if (!tip || text.empty()) return false;
+  PageFrame* frame = GetPageFrame();
+  plat::POINT p{at.x, at.y + 21};
+  plat::ClientToScreen(view, p);
+  plat::ScreenToClient(frame->FrameHandle(), p);
+  plat::RECT client{};
+  plat::GetClientRect(frame->FrameHandle(), client);
+  const plat::SIZE size = tip->SetText(text);
+  p.x = TooltipLeft(p.x, size.cx, client.right);
+  tip->Show(p, text);
+  return true;
+}
+
+}  // namespace
+
+void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
+  if (!HoverArmed) return;
+  HoverArmed = 0;
+  const plat::POINT at{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
+  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  bool shown = false;
+  if (slotCount > 0) {
+    const KLineSlots axis = SlotsOf(*this);
+    const int slot = axis.SlotAt(at.x, slotCount);
+    if (slot >= 0) {
+      const HoverSlots range = HoverSlotsAt(static_cast<std::uint32_t>(slot), axis.Pitch(),
+                                            std::max<std::uint32_t>(std::min(BarCount, slotCount), 1));
+      const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
+      std::string text;
+      switch (HoverMarkAt(PaneRects[0], at.y)) {
+        case HoverMark::ExRights: text = WeightTipText(period.from, period.to); break;
+        case HoverMark::InfoMine: text = InfoMineTipText(PackedToYmd(period.from), PackedToYmd(period.to)); break;
+        case HoverMark::None: break;
+      }
+      shown = ShowTip(Handle(), at, text);
+    }
+  }
+  if (!shown && LineEditState == 0) {
+    const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
+    for (int i = 0; i < count && !shown; ++i) {
+      TLine* line = Lines[static_cast<std::size_t>(i)].get();
+      if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
+      const int decimals = std::clamp(CountDecimals(PaneRanges[0][1]), 0, 4);
+      const double value = MainPaneValueAt(PaneRects[0], PaneRanges[0][0], PaneRanges[0][1], at.y);
+      shown = ShowTip(Handle(), at, LineTooltipText(line->Type, decimals, value));
+    }
+  }
+  if (shown) {
+    TipPos = at;
+  } else if (TipPos.x != -1 || TipPos.y != -1) {
+    if (EToolTip* tip = FrameToolTip()) tip->Hide();
+    TipPos = {-1, -1};
+  }
+}
+
+}  // namespace zenterm

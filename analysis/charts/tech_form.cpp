@@ -1,0 +1,383 @@
+#include "analysis/charts/tech_form.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/formula/index_manager.h"
+#include "analysis/formula/user_params.h"
+#include "platform/input.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+constexpr char kParameter[] = "PARAMETER";
+
+std::string SettingIni() { return UserFile("SETTING.INI"); }
+
+int ReadParameter(const char* key, int def) { return plat::IniGetInt(SettingIni(), kParameter, key, def); }
+
+std::string PaneName(const char (&field)[16]) { return plat::FieldToString(field, sizeof field); }
+
+}  // namespace
+
+ChartSettings& KLineChartSettings() {
+  static ChartSettings settings;
+  return settings;
+}
+
+TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+                     SplitNode* node, const CZkIndexManager* library)
+    : TechFormBase(page, attr, data, history, node), library_(library) {
+  // Stand-ins for the program's own cross, hand, rubber and drag cursors.
+  static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
+                                                   plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
+                                                   plat::IDC_SIZEALL, plat::IDC_SIZEWE};
+  for (int i = 0; i < 8; ++i) Cursors[i] = plat::LoadCursor(kCursorIds[i]);
+
+  ZoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
+                                                    static_cast<int>(kZoomLevels) - 1));
+  ChartSettings& cs = KLineChartSettings();
+  if (cs.KLineMode == -1) {
+    cs.ReverseSub = ReadParameter("ReverseSub", 1) != 0;
+    cs.KLineMode = ReadParameter("KLineMode", 0);
+    cs.MaOnK = ReadParameter("MaOnK", 1);
+    cs.AntiAlias = ReadParameter("AntiAlias", 1);
+  }
+
+  MVCDATA_12& d = *this->data;
+  // Six panes at most: a larger stored count would name panes the view cannot hold.
+  const int panes = std::clamp(static_cast<int>(d.indicatorCount), 1, kMaxKLinePanes);
+  attributes.indicatorCount = static_cast<std::uint32_t>(panes);
+  std::memcpy(attributes.indicatorNames, d.indicatorNames, sizeof attributes.indicatorNames);
+  SelectedPane = panes > 1 ? panes - 1 : 0;
+
+  for (int i = 0; i < panes; ++i) {
+    PanePrimary[i] = std::make_unique<CZkIndex>();
+    CZkIndex& head = *PanePrimary[i];
+    bool loaded = LoadLibraryIndex(PaneName(attributes.indicatorNames[i]).c_str(), head);
+    if (!loaded) {
+      plat::CopyToField(attributes.indicatorNames[i], 16, i == 0 ? "K" : "VOL");
+      loaded = LoadLibraryIndex(i == 0 ? "K" : "VOL", head);
+    }
+    if (loaded) {
+      LoadUserParamsOf(head);
+      if (i == 0) head.RefLineCount = 0;
+      if (i == 0 && d.overlaid[0].market == 0xFF) {
+        CZkIndex* tail = &head;
+        for (int k = 0; k < 8 && d.overlayNames[k][0]; ++k) {
+          auto extra = std::make_unique<CZkIndex>();
+          if (!LoadLibraryIndex(PaneName(d.overlayNames[k]).c_str(), *extra)) continue;
+          LoadUserParamsOf(*extra);
+          tail->Next = std::move(extra);
+          tail = tail->Next.get();
+        }
+      }
+    }
+  }
+  AssignColors();
+
+  if (cs.MaOnK && SameIndexName(PaneName(attributes.indicatorNames[0]), "K")) SelectIndex("MA", false);
+
+  if (!d.overlaid[0].IsEndMarker() && GetNameEntry(d.overlaid[0].Packed())) {
+    if (d.overlayFlag) {
+      StartArbitrage(d.overlaid[0].Get(), d.overlaySetting, d.overlaySetting2, false);
+    } else {
+      for (int k = 0; k < 8 && !d.overlaid[k].IsEndMarker(); ++k)
+        if (GetNameEntry(d.overlaid[k].Packed())) AddOverlay(d.overlaid[k].Get(), d.overlaySetting2 != 0, false);
+    }
+  }
+
+  SetDefaultPaneRatios(d.areaFractions);
+  BarTableShown = (attributes.viewFlags & 2) != 0;
+  ApplyColors();
+  UpdateHotkeyCaptions();
+}
+
+TTechForm::~TTechForm() {
+  FreeSeries();
+  BackBuffer.Release();
+}
+
+void TTechForm::SetDefaultPaneRatios(const float stored[5]) {
+  PaneRatiosFor(PaneCount(), stored, PaneRatios);
+}
+
+void TTechForm::FormCreate() {
+  PaintAttached = ResizeAttached = InputAttached = false;
+}
+
+void TTechForm::InitView() {
+  TechFormBase::InitView();
+  PaintAttached = true;
+  LoadWeights();
+  AttachSeries(0, true);
+  LoadBars(true, true, 0);
+  LoadInfoMines(true);
+  RecalcIndexes(nullptr, false);
+  ResizeAttached = true;
+  FormResize();
+  InputAttached = true;
+}
+
+void TTechForm::ApplyColors() {
+  ChartSettings& cs = KLineChartSettings();
+  cs.KLineMode = ReadParameter("KLineMode", 0);
+  cs.MaOnK = ReadParameter("MaOnK", 1);
+  cs.AntiAlias = ReadParameter("AntiAlias", 1);
+  TechFormBase::ApplyColors();
+  AssignColors();
+  if (ResizeAttached) {
+    FormResize();
+    Present();
+  }
+}
+
+void TTechForm::AssignColors() {
+  for (int i = 0; i < PaneCount(); ++i) {
+    if (i == 0 && SpreadOn()) continue;
+    int palette = 3;
+    for (CZkIndex* x = PanePrimary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
+  }
+  if (!Overlays || SpreadOn() || !PanePrimary[0]) return;
+  int palette = PanePrimary[0]->AssignDefaultColors(3);
+  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+    if (n->Index) palette = n->Index->AssignDefaultColors(palette);
+}
+
+bool TTechForm::LoadLibraryIndex(const char* name, CZkIndex& index) const {
+  return library_ && name && name[0] && library_->LoadIndex(name, index);
+}
+
+void TTechForm::LoadUserParamsOf(CZkIndex& index) const {
+  // The parameters file applies to the chain behind the indicator too; cut it off meanwhile.
+  std::unique_ptr<CZkIndex> rest = std::move(index.Next);
+  if (library_) LoadUserParams(index, Cycle(), *library_, UserParamFilePath());
+  index.Next = std::move(rest);
+}
+
+void TTechForm::LoadUserParamsChain(CZkIndex* head) const {
+  if (head && library_) LoadUserParams(*head, Cycle(), *library_, UserParamFilePath());
+}
+
+bool TTechForm::ReloadKeepingChain(CZkIndex& index, const char* name) {
+  std::unique_ptr<CZkIndex> rest = std::move(index.Next);
+  const bool loaded = LoadLibraryIndex(name, index);
+  if (loaded) {
+    LoadUserParamsOf(index);
+    index.Next = std::move(rest);
+  }
+  return loaded;
+}
+
+void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
+  if (!index.Name[0]) return;
+  std::uint8_t kind;
+  std::uint32_t multiplier;
+  SeriesType(kind, multiplier);
+  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, Bars.data(), BarCount,
+                  follow, incremental);
+}
+
+void TTechForm::CalcOverlay(COverlappedStock& node, bool incremental) {
+  if (!node.Index || !node.Index->Name[0]) return;
+  const void* items = nullptr;
+  int count = 0;
+  if (node.SeriesIndex >= 0) CDataAgent::GetItems(node.SeriesIndex, items, count);
+  std::uint8_t kind;
+  std::uint32_t multiplier;
+  SeriesType(kind, multiplier);
+  node.Index->Calculate(Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
+                        static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
+                        incremental);
+}
+
+std::uint32_t TTechForm::RequestId() const { return paneId; }
+
+plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (msg) {
+    case plat::WM_SETCURSOR:
+      if (static_cast<plat::HWND>(wParam) != Handle()) break;
+      plat::SetCursor(Cursors[std::clamp(CursorIndex, 0, 7)]);
+      return 1;
+    case plat::WM_LBUTTONDBLCLK:
+      if (!InputAttached) break;
+      OnDoubleClick(wParam, lParam);
+      return 0;
+    case plat::WM_MOUSEHOVER:
+      OnMouseHover(wParam, lParam);
+      return 0;
+    case plat::WM_MOUSELEAVE:
+      if (MouseTracking) {
+        CursorIndex = 0;
+        TipPos = {-1, -1};
+        MouseTracking = 0;
+        MousePos = {-1, -1};
+        DrawCrossHairLabels(true, 0);
+        if (CrossHairOn) {
+          DrawCrossHairLines(0);
+          CrossHairPos = {-1, -1};
+        }
+      }
+      return 0;
+    case WM_INDEX_CHANGED:
+      if (wParam) ReloadIndexByName(reinterpret_cast<const char*>(wParam));
+      return 0;
+    case WM_INDEX_PARAM_CHANGED:
+      OnIndexParamChanged(wParam, lParam);
+      return 0;
+    case WM_AGENT_DATA:
+      OnAgentData(wParam, lParam);
+      return 0;
+    default: break;
+  }
+  return TechFormBase::WndProc(hwnd, msg, wParam, lParam);
+}
+
+void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
+  if (kind != 0 && kind != 100) {
+    SetLoadProgress(static_cast<int>(kind));
+    return;
+  }
+  LoadProgress = 100;
+  const bool live = kind == 0;
+  const int index = static_cast<int>(series);
+  if (index < 0) return;
+  if (index == (TickSeries >= 0 ? TickSeries : RecentSeries)) {
+    RefreshQuotePanel(kind == 100);
+    PaintQuoteLine(0);
+    return;
+  }
+  if (index == MinuteSeries) {
+    MsgPagePaint();
+    return;
+  }
+  if (live) PendingRecalc = PendingFullRecalc = 1;
+  LoadBars(false, false, 2);
+  if (index == BarSeries) {
+    const STKPTR own = attributes.stock.Get();
+    RecalcIndexes(&own, live);
+    PaintChart();
+    Present();
+    UpdateBarInfoPanel();
+    return;
+  }
+  const CDataAgent* agent = DataAgentAt(index);
+  if (agent) {
+    const STKPTR stock = agent->stock;
+    RecalcIndexes(&stock, live);
+  }
+  PaintChart();
+  Present();
+}
+
+void TTechForm::ReloadIndexByName(const char* rawName) {
+  const std::string name = plat::FieldToString(rawName, 16);
+  bool matched = false;
+  for (int p = 0; p < PaneCount(); ++p) {
+    CZkIndex* x = PanePrimary[p].get();
+    if (p == 0 && SpreadOn() && x) x = x->Next.get();
+    for (; x; x = x->Next.get()) {
+      if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
+      matched = true;
+      if (ReloadKeepingChain(*x, name.c_str())) CalcOwn(*x, true, false);
+      break;
+    }
+    if (!(p == 0 && SpreadOn())) {
+      int palette = 3;
+      for (CZkIndex* y = PanePrimary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
+    }
+  }
+  if (Overlays && !SpreadOn()) {
+    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+      if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
+      matched = true;
+      if (LoadLibraryIndex(name.c_str(), *n->Index)) {
+        LoadUserParamsOf(*n->Index);
+        CalcOverlay(*n, false);
+      }
+    }
+  }
+  if (matched) {
+    PaintChart();
+    Present();
+  }
+}
+
+void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
+  if (SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
+  for (int p = 0; p < PaneCount(); ++p) {
+    if (!PanePrimary[p]) continue;
+    LoadUserParamsChain(PanePrimary[p].get());
+    CalcOwn(*PanePrimary[p], true, false);
+  }
+  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+    if (!n->Index) continue;
+    LoadUserParamsOf(*n->Index);
+    CalcOverlay(*n, false);
+  }
+  PaintChart();
+  Present();
+}
+
+void TTechForm::FreeSeries() {
+  if (Overlays) DetachOverlaySeries(Overlays.get());
+  Overlays.reset();
+  if (BarSeries >= 0) DetachDataAgent(BarSeries, Handle(), kSubscriberWindow);
+  BarSeries = -1;
+}
+
+void TTechForm::FormClose(CloseAction& action) {
+  TechFormBase::FormClose(action);
+  FreeSeries();
+  for (auto& head : PanePrimary) head.reset();
+  SlotTimes.clear();
+  SlotTimes.shrink_to_fit();
+  SlotCount = 0;
+  Bars.clear();
+  Bars.shrink_to_fit();
+  BarCount = 0;
+  InfoMines.clear();
+  Weights.clear();
+  Lines.clear();
+  LineCount = 0;
+  BackBuffer.Release();
+  action = CloseAction::caFree;
+}
+
+// The chart's double-click, line files and the menu commands below come with the chart's
+// keyboard, mouse and menu handling; until then they leave the chart as it is.
+void TTechForm::OnDoubleClick(plat::WPARAM, plat::LPARAM) {}
+void TTechForm::LoadLineStore() {}
+void TTechForm::LoadRefLines() {}
+void TTechForm::NLineClick() {}
+// Without the instrument chooser these end what runs: the overlays or the spread.
+void TTechForm::N29Click() {
+  if (!Overlays || SpreadOn()) return;
+  RemoveOverlays();
+  LoadBars(false, false, 2);
+  PaintChart();
+  Present();
+}
+void TTechForm::N20Click() {
+  if (!SpreadOn()) return;
+  RemoveOverlays();
+  LoadBars(false, false, 2);
+  RecalcIndexes(nullptr, false);
+  PaintChart();
+  Present();
+}
+void TTechForm::N30Click() {}
+void TTechForm::N37Click() {
+  AxisReversed = !AxisReversed;
+  PaintChart();
+  Present();
+}
+
+}  // namespace zenterm

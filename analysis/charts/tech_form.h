@@ -1,0 +1,266 @@
+// TTechForm: the bar (K-line) chart of one instrument in one period, view kind 4098. One to six
+// stacked panes (pane 0 the main chart, 1..5 sub charts), each a chain of indicators; a private
+// copy of the bars with the ex-rights state applied, a time axis shared by all panes, overlaid
+// instruments or one spread partner, ex-rights and information-mine marks, and self-drawn lines.
+//
+// The class is built in several files: structure, data, overlays and series here and in
+// tech_form.cpp and the kline_*.cpp files of the data side; layout, painting, header texts,
+// tooltips, view commands and the indicators in panes in the painting files (tech_form_paint*.cpp,
+// kline_layout*, kline_paint*, kline_header*, kline_tooltip*, kline_indexes*, kline_info_grid*).
+// GUI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/charts/ex_rights.h"
+#include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_mines.h"
+#include "analysis/charts/kline_overlay.h"
+#include "analysis/charts/kline_period.h"
+#include "analysis/charts/kline_series.h"
+#include "analysis/core/earray.h"
+#include "analysis/core/market_records.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/formula/indicator.h"
+#include "analysis/formula/paint/dib_bitmap.h"
+#include "analysis/charts/draw_view.h"
+#include "analysis/shell/command_views.h"
+#include "analysis/shell/view_services.h"
+#include "platform/wintypes.h"
+
+namespace zenterm {
+
+class CZkIndexManager;
+class TLine;
+
+// Process-wide chart switches, read from the user's SETTING.INI [PARAMETER] by the first K-line
+// view (KLineMode, MaOnK and AntiAlias again on every ApplyColors).
+struct ChartSettings {
+  bool ReverseSub = true;
+  std::int32_t KLineMode = -1;   // -1: not read yet
+  std::int32_t MaOnK = 1;
+  std::int32_t AntiAlias = 1;
+};
+ChartSettings& KLineChartSettings();
+
+// The base the K-line view builds on.
+using TechFormBase = TDrawView;
+
+constexpr int kMaxKLinePanes = 6;
+constexpr int kMaxKLineLines = 128;
+
+// Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
+enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
+
+class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps {
+ public:
+  // library: the indicator library the panes copy their indicators from (null: panes stay empty).
+  TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+            SplitNode* node, const CZkIndexManager* library);
+  ~TTechForm() override;
+
+  // ---- Pane operations
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+  int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override;   // painting files
+  void InitView() override;
+  void ApplyColors() override;
+  void AddRealtimeCodes(EArray<STKMS>* list) override;
+  void UpdateHotkeyCaptions() override;
+  void PopupContextMenu(int x, int y) override;   // painting files
+  void RefreshChart() override;
+  void RequestData() override;
+  void HandleViewKey(int code) override;          // painting files
+
+  // ---- Structure (tech_form.cpp)
+  void FormCreate();
+  void ReloadIndexByName(const char* name);
+  void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
+  void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
+  // The pane count's default ratios, or the stored ones when pane 0's stored ratio is not 0.
+  void SetDefaultPaneRatios(const float stored[5]);
+  int PaneCount() const { return static_cast<int>(attributes.indicatorCount); }
+
+  // ---- Periods (kline_period*.cpp)
+  void SetCycle(int code) override;
+  void CheckCycleMenus();
+  std::uint8_t Cycle() const { return attributes.cycle; }
+  // Minutes of 任意分 or days of 任意天.
+  std::uint32_t CycleCount() const;
+  // Series kind and multiplier of the view's period.
+  void SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const;
+  bool IsDayCycle() const { return IsDayBasedCycle(attributes.cycle); }
+
+  // ---- Bars and ex-rights (kline_bars*.cpp, ex_rights*.cpp)
+  bool LoadWeights();
+  bool LoadBars(bool reloadLines, bool resetScroll, int overlayMode);
+  void AdjustBarsForward();
+  void AdjustBarsBackward();
+  bool BuildTimeAxis();
+  int FirstVisibleBar() const;
+  int VisibleBarCount() const;
+  int PlotWidth() const;
+  // stock null: every instrument.
+  void RecalcIndexes(const STKPTR* stock, bool incremental);
+  // Periodic chart refresh (view command 8 with p1 3): the recalculation deferred by live data.
+  void DeferredRecalc();
+  bool HasWeightIn(PackedTime from, PackedTime to) const;
+  // UTF-8 tooltip text; empty when no record lies in the range.
+  std::string WeightTipText(PackedTime from, PackedTime to) const;
+  // Ex-rights data arrived (view command 18).
+  void OnWeightsArrived();
+
+  // ---- Information mines (kline_mines*.cpp)
+  void LoadInfoMines(bool request);
+  // yyyymmdd numbers.
+  int FindInfoMine(std::uint32_t from, std::uint32_t to) const;
+  std::string InfoMineTipText(std::uint32_t from, std::uint32_t to) const;
+
+  // ---- Overlays and spread analysis (kline_overlay*.cpp)
+  void AddOverlay(const STKPTR& stock, bool relative, bool recalculate);
+  void RemoveOverlays();
+  void StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate);
+  void ComputeArbitrage();
+  bool SpreadOn() const { return Overlays && !Overlays->Index; }
+  // Removes the view as subscriber of the node's and every later node's series.
+  void DetachOverlaySeries(COverlappedStock* node);
+
+  // ---- Series (kline_series*.cpp)
+  // mode 0 attaches anew, 1 reloads.
+  void AttachSeries(int mode, bool withOverlays);
+  void RecalcIndicators();
+
+  // ---- Menu commands the frame reaches (TechViewOps)
+  bool ExRightsChecked(ExRightsItem item) const override;
+  void N25Click(ExRightsItem item) override;
+  void N29Click() override;
+  void N20Click() override;
+  void NLineClick() override;
+  void N30Click() override;
+  void N37Click() override;
+  void SelectIndex(std::string_view name) override;                 // painting files
+  void SelectIndex(const char* gbkName, bool recalculate);          // painting files
+
+  // ---- What the page file keeps (KLineStateOps)
+  KLinePaneState KLineState() const override;
+
+  // ---- Layout, painting, header texts, tooltips (painting files)
+  void FormResize() override;
+  void FormPaint(plat::HDC dc) override;
+  void StorePaneRatios();
+  void PaintChart();
+  void PresentChart(bool show);
+  void Present() { PresentChart(true); }
+  void LayoutLines();
+  void DrawDividerDragLine(plat::HDC dc);
+  void DrawSelectionBox(plat::HDC dc);
+  void DrawCrossHairLines(plat::HDC dc);
+  void PaintQuoteLine(plat::HDC dc);
+  void PaintPaneTitles(plat::HDC dc, bool redrawCrossHair);
+  void DrawCrossHairLabels(bool erase, plat::HDC dc);
+  void UpdateBarInfoPanel();
+  void UpdateValuePanel();
+  void SetLoadProgress(int percent);
+  void PaintLoadProgress(plat::HDC dc);
+  void PaintSpiralCalendar(plat::HDC dc);
+  void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
+  void DeletePaneLines(int pane);
+  void DeleteAllLines();
+
+  // ---- Keyboard, mouse and line files (their own change)
+  void OnDoubleClick(plat::WPARAM wParam, plat::LPARAM lParam);
+  void LoadLineStore();
+  void LoadRefLines();
+
+  // ---- Fields
+  char Code[8] = {};                          // upper-case short code, zero-padded
+  const NameTableEntry* NameEntry = nullptr;
+  plat::HCURSOR Cursors[8] = {};
+  std::int32_t CursorIndex = 0;               // 0 arrow, 1 cross, 2 hand, 3 hand2, 4 size NS, 5 rubber, 6 drag, 7 size WE
+  std::int32_t SelectedPane = 0;
+  std::unique_ptr<CZkIndex> PanePrimary[kMaxKLinePanes];
+  std::int32_t BarSeries = -1;
+  std::vector<BarRecord> Bars;                // capacity MaxDataRecords once loaded
+  std::uint32_t BarCount = 0;
+  std::int32_t SelectedSlot = -1;
+  std::vector<InfoMine> InfoMines;            // newest 128 at most, ascending by date
+  std::vector<WeightRecord> Weights;
+  std::unique_ptr<COverlappedStock> Overlays;
+  std::vector<PackedTime> SlotTimes;          // ascending, no repeats; SlotCount used
+  std::uint32_t SlotCount = 0;
+  plat::RECT ChartRect{};
+  plat::RECT PaneRects[kMaxKLinePanes]{};
+  double PaneRanges[kMaxKLinePanes][2]{};
+  double PaneRatios[kMaxKLinePanes]{};
+  std::int32_t AxisWidth = 61;
+  std::uint32_t ZoomLevel = kDefaultZoomLevel;
+  std::int32_t FirstVisibleOverride = -1;
+  std::int32_t DividerDrag = 0;
+  std::uint8_t MouseButtonDown = 0;
+  std::uint8_t SelectionActive = 0;
+  plat::RECT SelectionBox{};
+  std::uint8_t CrossHairOn = 0;
+  plat::RECT ValueLabelRect{};
+  plat::RECT TimeLabelRect{};
+  std::uint8_t MouseTracking = 0;
+  std::uint8_t HoverArmed = 0;
+  std::uint8_t PendingRecalc = 0;
+  std::uint8_t PendingFullRecalc = 0;
+  plat::POINT CrossHairPos{-1, -1};
+  plat::POINT MousePos{-1, -1};
+  plat::POINT TipPos{-1, -1};
+  std::vector<std::shared_ptr<TLine>> Lines;  // at most kMaxKLineLines
+  std::uint32_t LineCount = 0;
+  std::uint32_t LineCount2 = 0;
+  std::int32_t ActiveLine = -1;
+  std::int32_t LineEditState = 0;
+  std::uint8_t SpiralCalendarShown = 0;
+  EDibBitmap BackBuffer;
+  std::uint32_t LoadProgress = 100;
+  double SpreadRange[4]{};                    // difference min, max; ratio min, max
+
+  // The menu check marks that are the view's state for these switches.
+  ExRightsState ExRights = ExRightsState::kNone;   // N25 / N27 / N28
+  std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
+  bool OverlayRelative = true;                     // R1 relative, R2 absolute
+  bool AxisReversed = false;                       // N37
+  bool ReverseSubCharts = true;                    // N39
+  bool BarTableShown = false;                      // DrawGrid1 instead of the chart
+  // Which handlers InitView has attached: nothing paints or reacts before it.
+  bool PaintAttached = false;
+  bool ResizeAttached = false;
+  bool InputAttached = false;
+  std::string CodeLabel;                           // title code, UTF-8
+  // Captions of the chart's menu items that show their hot keys, by item name (UTF-8).
+  std::map<std::string, std::string> MenuCaptions;
+
+  const CZkIndexManager* Library() const { return library_; }
+
+ protected:
+  void FormClose(CloseAction& action) override;
+
+ private:
+  // Loads the library indicator into index; false when there is none.
+  bool LoadLibraryIndex(const char* name, CZkIndex& index) const;
+  void LoadUserParamsOf(CZkIndex& index) const;
+  void LoadUserParamsChain(CZkIndex* head) const;
+  // Default line colours: each pane's chain from 3; pane 0 and the overlays share one sequence.
+  void AssignColors();
+  void CalcOwn(CZkIndex& index, bool follow, bool incremental);
+  void CalcOverlay(COverlappedStock& node, bool incremental);
+  // Reloads the indicator from the library by its own name, the chain behind it cut off while it
+  // loads and relinked after; on failure the cut-off chain is deleted. True when it loaded.
+  bool ReloadKeepingChain(CZkIndex& index, const char* name);
+  // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
+  void ReloadBarsKeepingView();
+  void FreeSeries();
+  std::uint32_t RequestId() const;
+
+  const CZkIndexManager* library_;
+};
+
+}  // namespace zenterm

@@ -1,0 +1,71 @@
+// What the K-line view's painting, header, tooltip and command files share: the view's geometry
+// as the layout helpers see it, the quote panel beside the chart, the own bar of a slot and the
+// series of an overlay. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "analysis/charts/kline_layout.h"
+#include "analysis/charts/tech_form.h"
+#include "analysis/formula/paint/paint_settings.h"
+
+namespace zenterm {
+
+// The quote panel beside the chart: shown, on the left, its width.
+struct QuotePanelPlace {
+  bool visible = false;
+  bool left = false;
+  int width = 0;
+};
+QuotePanelPlace QuotePanelOf(const TTechForm& view);
+// The view prints (no smoothing) or asks for a new picture after printing.
+bool ViewPrinting(const TTechForm& view);
+
+KLineColumns ColumnsOf(const TTechForm& view);
+KLineSlots SlotsOf(const TTechForm& view);
+// Reversal of a pane's value axis: the main pane by N37, sub panes also by the reverse-sub switch.
+bool PaneReversed(const TTechForm& view, int pane);
+// The indicator painter's switches from the chart settings.
+IndexPaintSettings PaintSettingsOf();
+
+// The entry's price divisor, 1 for none (read by value: the entry is a packed record).
+inline std::uint32_t DivisorOf(const NameTableEntry& entry) {
+  const std::uint32_t divisor = entry.priceDivisor;
+  return divisor ? divisor : 1;
+}
+
+// The own bar at a time, or -1.
+int OwnBarAt(const TTechForm& view, PackedTime time);
+
+// The page's constructor of a K-line pane, over the library the program set.
+TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                 EArray<VIEW_ATTR_12>* history, SplitNode* node);
+
+// The zoom level of the main frame's settings (0..28), with a new layout and picture.
+void SetKLineZoomLevel(TTechForm& view, int level);
+// Everything again after the display defaults changed: bars, indicators and picture.
+void RecalcKLineAll(TTechForm& view);
+
+// Applies the pane ratios to the chart rectangle.
+void LayoutPaneRects(TTechForm& view);
+
+// The user's parameters of the view's period for index, its calculation over the view's bars
+// when asked, then the default colours of chain (when given) from palette index 3.
+void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool recalculate);
+// The previous or next sub-chart indicator of the library into the selected sub pane (nothing
+// with fewer than two panes).
+void SelectPrevSubIndex(TTechForm& view);
+void SelectNextSubIndex(TTechForm& view);
+// The pane count becomes count (1..6): removed panes lose their lines and indicators, new pane j
+// gets defaultNames[j] (GBK; may be null) from the library; the default ratios; repainted.
+void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* defaultNames);
+
+class TDrawGrid;
+// The information grid of the view's window; made hidden when create is set and it is missing.
+TDrawGrid* InfoGridOf(TTechForm& view, bool create);
+// Shows the bars as the table instead of the chart (rows at least bars + 1, the last selected,
+// focused), or hides it again with 2 rows and repaints the chart.
+void ShowInfoGrid(TTechForm& view, bool show);
+
+}  // namespace zenterm

@@ -1,0 +1,156 @@
+// The K-line view's view commands from the page and the main frame (instrument switch, periodic
+// refresh, data-arrival notices, paging and zoom keys) and its view keys (bar table, previous and
+// next sub-chart indicator).
+#include <algorithm>
+
+#include "analysis/charts/register_charts.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/shell/page_frame.h"
+#include "platform/messages.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+
+namespace {
+
+// Main-frame messages: the charts follow the instrument; the real-time subscription is rebuilt.
+constexpr plat::UINT kLinkChartsMessage = 2550;
+constexpr plat::UINT kSubscribeMessage = 2626;
+
+void PostKey(plat::HWND window, plat::WPARAM key) {
+  plat::PostMessage(window, plat::WM_KEYDOWN, key, 0);
+  plat::PostMessage(window, plat::WM_KEYUP, key, 0);
+}
+
+bool SameInstrument(const STKPTR& a, const STKPTR& b) { return a.market == b.market && a.index == b.index; }
+
+template <typename V>
+void RefreshStaticInfo(V& view) {
+  if constexpr (requires { view.RefreshInfoPanel(); }) view.RefreshInfoPanel();
+}
+
+const CZkIndexManager* chartLibrary = nullptr;
+
+}  // namespace
+
+void SetChartIndexLibrary(const CZkIndexManager* library) { chartLibrary = library; }
+
+TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                 EArray<VIEW_ATTR_12>* history, SplitNode* node) {
+  return new TTechForm(page, attr, data, history, node, chartLibrary);
+}
+
+void SetKLineZoomLevel(TTechForm& view, int level) {
+  view.ZoomLevel = static_cast<std::uint32_t>(std::clamp(level, 0, static_cast<int>(kZoomLevels) - 1));
+  view.FirstVisibleOverride = -1;
+  view.PaintChart();
+  view.PresentChart(true);
+}
+
+void RecalcKLineAll(TTechForm& view) {
+  view.LoadBars(false, false, 2);
+  view.RecalcIndexes(nullptr, false);
+  view.PaintChart();
+  view.PresentChart(true);
+}
+
+namespace {
+
+// The chart base's context menu, once the view stands on a base that has one.
+template <typename Base>
+void BasePopup(Base& base, int x, int y) {
+  if constexpr (requires { base.Base::PopupContextMenu(x, y); }) base.Base::PopupContextMenu(x, y);
+}
+
+}  // namespace
+
+void TTechForm::PopupContextMenu(int x, int y) { BasePopup(static_cast<TechFormBase&>(*this), x, y); }
+
+int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
+  const STKPTR own = attributes.stock.Get();
+  switch (code) {
+    case 0:
+      TechFormBase::ViewCommand(code, stock, p1, p2);
+      break;
+    case 1: {
+      if (SameInstrument(stock, own)) break;
+      attributes.stock.Set(stock);
+      attributes.currentBlock = static_cast<std::uint32_t>(p1);
+      NameEntry = GetNameEntry(stock.Packed());
+      std::fill(std::begin(Code), std::end(Code), '\0');
+      if (NameEntry) OverlayCode(stock, NameEntry, Code);
+      CodeLabel.clear();
+      if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
+      LoadWeights();
+      AttachSeries(1, true);
+      LoadBars(true, true, 0);
+      LoadInfoMines(true);
+      RecalcIndexes(&stock, false);
+      PaintChart();
+      PresentChart(true);
+      UpdateBarInfoPanel();
+      if (PageFrame* frame = GetPageFrame()) {
+        plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
+        plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
+      }
+      break;
+    }
+    case 8:
+      if (p1 == 3) DeferredRecalc();
+      if (p1 == 0) PostKey(Handle(), plat::VK_NEXT);
+      break;
+    case 14:
+      if (!SameInstrument(stock, own)) break;
+      LoadInfoMines(false);
+      PaintChart();
+      PresentChart(true);
+      break;
+    case 15:
+      PostKey(Handle(), p1 == 1 ? plat::VK_UP : plat::VK_DOWN);
+      break;
+    case 16:
+      if (!SameInstrument(stock, own)) break;
+      PaintChart();
+      PresentChart(true);
+      break;
+    case 17:
+      RefreshStaticInfo(*this);
+      break;
+    case 18:
+      if (SameInstrument(stock, own)) OnWeightsArrived();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void TTechForm::HandleViewKey(int code) {
+  switch (code) {
+    case 28:
+    case 29:
+      if (CrossHairOn) {
+        DrawCrossHairLabels(true, nullptr);
+        DrawCrossHairLines(nullptr);
+        CrossHairOn = 0;
+        SelectedSlot = -1;
+        PaintPaneTitles(nullptr, false);
+      }
+      attributes.viewFlags |= 2;
+      ShowInfoGrid(*this, true);
+      break;
+    case 77:
+    case 78:
+      SelectPrevSubIndex(*this);
+      break;
+    case 79:
+    case 80:
+      SelectNextSubIndex(*this);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zenterm

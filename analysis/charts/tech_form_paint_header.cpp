@@ -1,0 +1,335 @@
+// The K-line view's texts besides the panes: the real-time quote line in the title strip, the
+// pane headers with indicator titles and values (whose rectangles the mouse code hit-tests), the
+// cross-hair labels, the load progress and the spiral calendar.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "analysis/charts/kline_header.h"
+#include "analysis/charts/spiral_calendar.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/formula/chart_util.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/paint_support.h"
+#include "platform/gdi.h"
+#include "platform/msgwindow.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+// A DC for the call: the one given, else the window's, released at the end.
+class CallDc {
+ public:
+  CallDc(plat::HWND window, plat::HDC given) : window_(window), dc_(given) {
+    if (!dc_ && window_) {
+      dc_ = plat::GetDC(window_);
+      own_ = true;
+    }
+  }
+  ~CallDc() {
+    if (own_ && dc_) plat::ReleaseDC(window_, dc_);
+  }
+  CallDc(const CallDc&) = delete;
+  CallDc& operator=(const CallDc&) = delete;
+  plat::HDC get() const { return dc_; }
+
+ private:
+  plat::HWND window_;
+  plat::HDC dc_;
+  bool own_ = false;
+};
+
+int GbkWidth(plat::HDC dc, const std::string& gbk) {
+  plat::SIZE size;
+  plat::GetTextExtentPoint32A(dc, gbk.data(), static_cast<int>(gbk.size()), size);
+  return size.cx;
+}
+
+int GbkHeight(plat::HDC dc) {
+  plat::SIZE size;
+  plat::GetTextExtentPoint32A(dc, "0", 1, size);
+  return size.cy;
+}
+
+void GbkOut(plat::HDC dc, int x, int y, const std::string& gbk) {
+  plat::TextOutA(dc, x, y, gbk.data(), static_cast<int>(gbk.size()));
+}
+
+const RealQuote* QuoteOf(const STKPTR& stock) {
+  const TMarketData* market = GetMarket(stock.market);
+  if (!market || !market->quotes || stock.index >= market->instrumentCount) return nullptr;
+  return &market->quotes[stock.index];
+}
+
+bool Empty(const plat::RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Writes a text from x in the header, clipped at its right edge; returns the x after it.
+int HeaderText(plat::HDC dc, const plat::RECT& header, int x, const std::string& gbk, plat::COLORREF color) {
+  plat::SetTextColor(dc, color);
+  plat::RECT clip{x, header.top, header.right, header.bottom};
+  plat::ExtTextOutA(dc, x, header.top, plat::ETO_CLIPPED, &clip, gbk.data(), static_cast<int>(gbk.size()));
+  return x + GbkWidth(dc, gbk);
+}
+
+}  // namespace
+
+void TTechForm::PaintQuoteLine(plat::HDC given) {
+  if (LoadProgress != 100 || QuotePanelOf(*this).visible || !NameEntry) return;
+  CallDc dc(Handle(), given);
+  if (!dc.get()) return;
+  plat::RECT client{};
+  if (Handle()) plat::GetClientRect(Handle(), client);
+  const plat::RECT strip{ChartRect.left + 180, 0, std::max(ChartRect.right, client.right) - 1, kKLineTitleHeight};
+  if (strip.right <= strip.left) return;
+  {
+    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(1)));
+    plat::FillRect(dc.get(), strip, fill.get());
+  }
+  const RealQuote* quote = QuoteOf(attributes.stock.Get());
+  if (!quote) return;
+  int hour = static_cast<int>((quote->timeOfDay >> 12) & 0x1F);
+  ShiftZoneHour(TimeZones(), NameEntry->market, NameEntry->group, hour);
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
+  Selected<plat::HFONT> useFont(dc.get(), font.get());
+  plat::SetBkMode(dc.get(), plat::TRANSPARENT);
+  int x = strip.left;
+  for (const QuoteLineItem& item :
+       QuoteLineItems(*quote, hour, DivisorOf(*NameEntry), NameEntry->decimals)) {
+    plat::SetTextColor(dc.get(), ThemeColor(30));
+    plat::TextOut(dc.get(), x, 3, item.caption);
+    plat::SIZE size;
+    plat::GetTextExtentPoint32(dc.get(), item.caption, size);
+    x += size.cx;
+    plat::SetTextColor(dc.get(), Settings().colors[item.valueColor]);
+    plat::TextOut(dc.get(), x, 3, item.value);
+    plat::GetTextExtentPoint32(dc.get(), item.value, size);
+    x += size.cx + 8;
+  }
+}
+
+void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
+  CallDc dc(Handle(), given);
+  if (!dc.get()) return;
+  if (redrawCrossHair) {
+    DrawCrossHairLabels(true, dc.get());
+    DrawCrossHairLines(dc.get());
+  }
+  const KLineColumns cols = ColumnsOf(*this);
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
+  Selected<plat::HFONT> useFont(dc.get(), font.get());
+  plat::SetBkMode(dc.get(), plat::TRANSPARENT);
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(1)));
+  const plat::COLORREF titleColor = ThemeColor(13);
+  const plat::COLORREF background = ThemeColor(1);
+
+  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  int bar = -1;
+  PackedTime slotTime = 0;
+  if (slotCount > 0) {
+    const std::uint32_t s = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
+                                ? static_cast<std::uint32_t>(SelectedSlot)
+                                : slotCount - 1;
+    slotTime = SlotTimes[s];
+    bar = OwnBarAt(*this, slotTime);
+  }
+  const int textHeight = GbkHeight(dc.get());
+  const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
+  for (int p = 0; p < paneCount; ++p) {
+    const plat::RECT header{cols.PlotLeft() + 2, PaneRects[p].top + 3, cols.PlotRight() - 1, PaneRects[p].top + 17};
+    if (header.right <= header.left) continue;
+    plat::FillRect(dc.get(), header, fill.get());
+    int x = header.left;
+    CZkIndex* head = PanePrimary[p].get();
+    if (p == 0 && SpreadOn() && head) {
+      // The spread: its title, then its value at the partner's record of the slot.
+      const COverlappedStock& partner = *Overlays;
+      static constexpr const char* kFields[4] = {"开盘价", "最高价", "最低价", "收盘价"};
+      const std::string own = plat::FieldToString(NameEntry ? NameEntry->name : "", NameEntry ? sizeof NameEntry->name : 0);
+      const std::string other = partner.NameEntry ? plat::FieldToString(partner.NameEntry->name, sizeof partner.NameEntry->name) : "";
+      const std::string title = plat::FieldToString(head->Name, sizeof head->Name) + "(" +
+                                plat::Utf8ToGbk(kFields[std::min<std::uint32_t>(partner.OverlayPriceField, 3)]) + ") " +
+                                own + (partner.Mode == 0 ? "/" : "-") + other;
+      const int start = x;
+      x = HeaderText(dc.get(), header, x, title, titleColor);
+      head->TitleRect = {start, header.top, x, header.top + textHeight};
+      x += 10;
+      const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
+      const auto it = std::lower_bound(bars.begin(), bars.end(), slotTime,
+                                       [](const BarRecord& b, PackedTime t) { return b.time < t; });
+      const int at = it != bars.end() && it->time == slotTime ? static_cast<int>(it - bars.begin()) : -1;
+      if (CZkIndexVariable* out = head->Variables.get()) {
+        const double v = at >= 0 ? out->GetValue(static_cast<std::uint32_t>(at)) : 0;
+        int decimals = std::clamp(CountDecimals(v), 0, 4);
+        if (partner.Mode != 0 && NameEntry && partner.NameEntry) {
+          decimals = std::min<int>(decimals, std::min(NameEntry->decimals, partner.NameEntry->decimals));
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        x = HeaderText(dc.get(), header, x, text, out->ResolvedColor());
+        head->TitleRect.right = x;
+        x += 10;
+        CZkIndexVariable* second = out->Next.get();
+        if (partner.Mode == 2 && second) {
+          x = HeaderText(dc.get(), header, x, own + "/" + other, titleColor);
+          const double d = at >= 0 ? second->GetValue(static_cast<std::uint32_t>(at)) : 0;
+          const double span = SpreadRange[1] - SpreadRange[0];
+          const double ratio = span != 0 ? SpreadRange[2] + (d - SpreadRange[0]) / span * (SpreadRange[3] - SpreadRange[2]) : 0;
+          std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
+          HeaderText(dc.get(), header, x + 4, text, second->ResolvedColor());
+        }
+      }
+      continue;
+    }
+    if (p == 0 && Overlays && head) {
+      // Overlaid instruments: the head's title, then every overlay's name in its line colour.
+      std::string title = IndexTitleText(*head) + plat::Utf8ToGbk("  叠加 ");
+      x = HeaderText(dc.get(), header, x, title, titleColor);
+      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
+        node->TitleRect = {};
+        if (!node->NameEntry) continue;
+        const std::string name = plat::FieldToString(node->NameEntry->name, sizeof node->NameEntry->name);
+        const plat::COLORREF color =
+            node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor() : titleColor;
+        const int start = x;
+        x = HeaderText(dc.get(), header, x, name, color);
+        node->TitleRect = {start, header.top, x, header.top + textHeight};
+        x += 7;
+      }
+      continue;
+    }
+    for (CZkIndex* index = head; index; index = index->Next.get()) {
+      if (x >= header.right) {
+        index->TitleRect = {};
+        continue;
+      }
+      if (TitleHiddenByPlaceholder(*index)) {
+        index->TitleRect = {x, header.top, x, header.top};
+      } else {
+        const int start = x;
+        x = HeaderText(dc.get(), header, x, IndexTitleText(*index), titleColor);
+        index->TitleRect = {start, header.top, x, header.top + textHeight};
+        x += 5;
+      }
+      for (const HeaderValue& value : IndexHeaderValues(*index, bar, background)) {
+        if (x >= header.right) break;
+        x = HeaderText(dc.get(), header, x, value.text, value.ownColor ? value.color : titleColor);
+      }
+      index->TitleRect.right = std::max(index->TitleRect.right, std::min(x, static_cast<int>(header.right)));
+      index->TitleRect.bottom = std::max(index->TitleRect.bottom, header.top + textHeight);
+      x += 4;
+    }
+  }
+  if (redrawCrossHair) {
+    DrawCrossHairLines(dc.get());
+    DrawCrossHairLabels(false, dc.get());
+  }
+}
+
+void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  if (slotCount == 0) return;
+  CallDc dc(Handle(), given);
+  if (!dc.get()) return;
+  if (erase) {
+    if (!Empty(ValueLabelRect) || !Empty(TimeLabelRect)) {
+      for (const plat::RECT& r : {ValueLabelRect, TimeLabelRect}) {
+        if (!Empty(r) && BackBuffer.Dc()) {
+          plat::BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, BackBuffer.Dc(), r.left, r.top,
+                       plat::SRCCOPY);
+        }
+      }
+      ValueLabelRect = {};
+      TimeLabelRect = {};
+    }
+    return;
+  }
+  const KLineColumns cols = ColumnsOf(*this);
+  if (!cols.InPlot(CrossHairPos) || !NameEntry) return;
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
+  Selected<plat::HFONT> useFont(dc.get(), font.get());
+  plat::SetBkMode(dc.get(), plat::TRANSPARENT);
+  const LabelColors colors = CrossHairLabelColors(ThemeColor(1));
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(colors.fill));
+  plat::GdiHandle<plat::HBRUSH> frame(plat::CreateSolidBrush(colors.ink));
+  plat::SetTextColor(dc.get(), colors.ink);
+  const int y = CrossHairPos.y;
+  const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
+  for (int p = 0; p < paneCount; ++p) {
+    const plat::RECT& pane = PaneRects[p];
+    if (y < pane.top + 17 || y >= pane.bottom) continue;
+    const double value = CrossHairValue(pane, PaneRanges[p][0], PaneRanges[p][1], y, PaneReversed(*this, p));
+    const std::string text = CrossHairValueText(value, NameEntry->decimals);
+    plat::SIZE size;
+    plat::GetTextExtentPoint32(dc.get(), text, size);
+    int left = cols.PlotRight() - size.cx - 4;
+    if (CrossHairPos.x >= left) left = cols.PlotLeft();
+    ValueLabelRect = {left, y - size.cy - 4, left + size.cx + 4, y};
+    plat::FillRect(dc.get(), ValueLabelRect, fill.get());
+    plat::FrameRect(dc.get(), ValueLabelRect, frame.get());
+    plat::TextOut(dc.get(), left + 2, ValueLabelRect.top + 2, text);
+    break;
+  }
+  int slot = SelectedSlot;
+  if (slot < 0 && cols.InPlot(MousePos)) slot = SlotsOf(*this).SlotAt(MousePos.x, slotCount);
+  if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
+  PackedTime t = SlotTimes[static_cast<std::size_t>(slot)];
+  ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, t);
+  const std::string text = CrossHairTimeText(t, Cycle());
+  plat::SIZE size;
+  plat::GetTextExtentPoint32(dc.get(), text, size);
+  int left = CrossHairPos.x;
+  if (left + size.cx + 4 > cols.PlotRight()) left = cols.PlotRight() - size.cx - 4;
+  const int top = ChartRect.bottom - kKLineTimeHeight;
+  TimeLabelRect = {left, top, left + size.cx + 4, top + size.cy + 4};
+  plat::FillRect(dc.get(), TimeLabelRect, fill.get());
+  plat::FrameRect(dc.get(), TimeLabelRect, frame.get());
+  plat::TextOut(dc.get(), left + 2, top + 2, text);
+}
+
+void TTechForm::UpdateBarInfoPanel() {
+  // The bar-info window's labels belong to the view's form; without that window there is nothing
+  // to update (BarInfoTextsOf gives its texts).
+}
+
+void TTechForm::UpdateValuePanel() { UpdateBarInfoPanel(); }
+
+void TTechForm::SetLoadProgress(int percent) {
+  const auto p = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
+  if (p == LoadProgress) return;
+  LoadProgress = p;
+  if (p != 100) PaintLoadProgress(nullptr);
+}
+
+void TTechForm::PaintLoadProgress(plat::HDC given) {
+  const int width = ChartRect.right - ChartRect.left;
+  if (LoadProgress == 100 || width < 4) return;
+  CallDc dc(Handle(), given);
+  if (!dc.get()) return;
+  const plat::RECT bar{ChartRect.left, ChartRect.top, ChartRect.left + width * static_cast<int>(LoadProgress) / 100,
+                       ChartRect.top + kKLineTitleHeight};
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(33)));
+  plat::FillRect(dc.get(), bar, fill.get());
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
+  Selected<plat::HFONT> useFont(dc.get(), font.get());
+  plat::SetBkMode(dc.get(), plat::TRANSPARENT);
+  plat::SetTextColor(dc.get(), ThemeColor(1));
+  plat::TextOut(dc.get(), ChartRect.left + 2, ChartRect.top + 3, std::to_string(LoadProgress) + "%");
+}
+
+void TTechForm::PaintSpiralCalendar(plat::HDC given) {
+  const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
+  if (!SpiralCalendarShown || barCount == 0) return;
+  CallDc dc(Handle(), given);
+  if (!dc.get()) return;
+  PackedTime t = Bars[barCount - 1].time;
+  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  if (SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount) t = SlotTimes[static_cast<std::size_t>(SelectedSlot)];
+  DrawSpiralCalendar(dc.get(), ColumnsOf(*this).PlotLeft(), PaneRects[0].top + 17, static_cast<double>(PackedToYmd(t)));
+}
+
+}  // namespace zenterm

@@ -1,0 +1,184 @@
+// The K-line view painted offscreen: pane layout, the main pane's margins against the value range
+// the indicator painter reports, sub panes without margins, the frame lines in the back buffer,
+// header title rectangles running out at the pane's edge, indicators put into panes and pane
+// count changes with their self-drawn lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/charts/draw_tool.h"
+#include "analysis/charts/line_object.h"
+#include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/controls/draw_grid.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/value_range.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+using testing::KLineViewBuilder;
+
+std::string NameOf(const CZkIndex* index) { return index ? plat::FieldToString(index->Name, sizeof index->Name) : ""; }
+
+class KLinePaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(std::begin(Settings().colors), std::end(Settings().colors), saved);
+    // A black background, every other entry its own colour; COLOR14 draws the frame lines.
+    for (int i = 0; i < 64; ++i) Settings().colors[i] = i == 0 ? 0 : 0x010203u * static_cast<std::uint32_t>(i + 1);
+    Settings().colors[13] = 0x404040;
+    ASSERT_NE(builder.library, nullptr);
+  }
+  void TearDown() override { std::copy(std::begin(saved), std::end(saved), Settings().colors); }
+
+  // The value range the painter reports for pane p without the view's margins.
+  void RawRange(TTechForm& view, int p, double& min, double& max) {
+    const KLineColumns cols = ColumnsOf(view);
+    const auto first = static_cast<std::uint32_t>(view.FirstVisibleBar());
+    const auto visible = static_cast<std::uint32_t>(view.VisibleBarCount());
+    ASSERT_TRUE(GetValueRange(*view.PanePrimary[p], cols.PlotRect(view.PaneRects[p]), first, visible,
+                              view.SlotTimes.data(), view.SlotCount, view.Bars.data(), view.BarCount, min, max, 0, 1));
+  }
+
+  KLineViewBuilder builder;
+  std::uint32_t saved[64] = {};
+};
+
+TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
+  // 373 rows: the main pane (ratio 0.6 of 339) has 203 rows, a plot of 200.
+  TTechForm& view = builder.Make(300, 800, 373);
+  ASSERT_EQ(view.PaneCount(), 3);
+  EXPECT_EQ(NameOf(view.PanePrimary[0].get()), "K");
+  EXPECT_EQ(NameOf(view.PanePrimary[0]->Next.get()), "MA") << "MA joins K on its own";
+  EXPECT_EQ(view.PaneRects[0].top, 18);
+  EXPECT_EQ(view.PaneRects[0].bottom - 3 - view.PaneRects[0].top, 200);
+  EXPECT_EQ(view.PaneRects[2].bottom, 373 - 16);
+
+  double min = 0, max = 0;
+  RawRange(view, 0, min, max);
+  const double span = (max - min) / (1 - 0.035 - 0.07);
+  EXPECT_DOUBLE_EQ(view.PaneRanges[0][1], max + 0.035 * span);
+  EXPECT_DOUBLE_EQ(view.PaneRanges[0][0], min - 0.07 * span);
+  for (int p : {1, 2}) {
+    RawRange(view, p, min, max);
+    EXPECT_DOUBLE_EQ(view.PaneRanges[p][0], min) << p;
+    EXPECT_DOUBLE_EQ(view.PaneRanges[p][1], max) << p;
+  }
+
+  // Frame lines below the title strip and above the time strip, the scale's line on the left.
+  const DibPixels pixels = view.BackBuffer.Pixels();
+  ASSERT_TRUE(pixels);
+  auto colour = [&](int x, int y) {
+    const std::uint8_t* p = pixels.PixelAt(x, y);
+    return static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+  };
+  EXPECT_EQ(colour(400, 18), 0x404040u);
+  EXPECT_EQ(colour(400, 373 - 16), 0x404040u);
+  EXPECT_EQ(colour(view.AxisWidth, 100), 0x404040u);
+  EXPECT_EQ(colour(400, view.PaneRects[0].bottom), 0x404040u);
+
+  // Every indicator of a pane got a title rectangle in its header.
+  for (int p = 0; p < 3; ++p) {
+    const plat::RECT& r = view.PanePrimary[p]->TitleRect;
+    EXPECT_GT(r.right, r.left) << p;
+    EXPECT_GE(r.top, view.PaneRects[p].top + 3) << p;
+  }
+}
+
+TEST_F(KLinePaint, HeaderTextStopsAtThePaneEdge) {
+  TTechForm& view = builder.Make(200, 800, 400);
+  view.SelectIndex("BOLL", true);
+  CZkIndex* boll = view.PanePrimary[0]->Next->Next.get();
+  ASSERT_EQ(NameOf(boll), "BOLL");
+  EXPECT_GT(boll->TitleRect.right, boll->TitleRect.left) << "a wide chart has room for every title";
+
+  view.setGeometry(0, 0, 230, 400);
+  view.FormResize();
+  const plat::RECT& ma = view.PanePrimary[0]->Next->TitleRect;
+  EXPECT_LE(ma.right, ColumnsOf(view).PlotRight() - 1);
+  EXPECT_EQ(boll->TitleRect.left, 0);
+  EXPECT_EQ(boll->TitleRect.right, 0) << "past the edge a title cannot be clicked";
+}
+
+TEST_F(KLinePaint, IndicatorsGoIntoTheirPanes) {
+  TTechForm& view = builder.Make(120, 800, 500);
+  ASSERT_EQ(view.SelectedPane, 2);
+  view.SelectIndex("KDJ", true);
+  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+  EXPECT_EQ(plat::FieldToString(view.attributes.indicatorNames[2], 16), "KDJ");
+  EXPECT_EQ(view.PanePrimary[2]->BarsEvaluated, 120u);
+
+  view.SelectIndex("MA", true);   // already over K: added once
+  int mas = 0;
+  for (CZkIndex* i = view.PanePrimary[0].get(); i; i = i->Next.get()) mas += NameOf(i) == "MA";
+  EXPECT_EQ(mas, 1);
+  view.SelectIndex("NOSUCH", true);
+  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+
+  // The view keys step the selected pane through the library's sub-chart indicators.
+  view.HandleViewKey(79);
+  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "VOL") << "after the last comes the first";
+  view.HandleViewKey(77);
+  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+}
+
+TEST_F(KLinePaint, ASubChartIndicatorOnAMainChartAloneMakesASecondPane) {
+  KLineViewBuilder single({"K"});
+  TTechForm& view = single.Make(60, 600, 434);
+  ASSERT_EQ(view.PaneCount(), 1);
+  view.SelectIndex("MACD", true);
+  EXPECT_EQ(view.PaneCount(), 2);
+  EXPECT_EQ(view.SelectedPane, 1);
+  EXPECT_EQ(NameOf(view.PanePrimary[1].get()), "MACD");
+  EXPECT_EQ(view.PaneRects[0].bottom, 18 + 240);   // 0.6 of 400 rows
+  EXPECT_EQ(view.PaneRects[1].bottom, 434 - 16);
+}
+
+TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
+  KLineViewBuilder four({"K", "VOL", "MACD", "KDJ"});
+  TTechForm& view = four.Make(60, 600, 500);
+  for (int p = 0; p < 4; ++p) {
+    for (int k = 0; k < 2; ++k) {
+      std::shared_ptr<TLine> line = CreateDrawTool(1);
+      ASSERT_TRUE(line);
+      line->Context.Pane = static_cast<std::uint32_t>(p);
+      line->State = 1;
+      view.Lines.push_back(line);
+    }
+  }
+  view.LineCount = static_cast<std::uint32_t>(view.Lines.size());
+  ChangeKLinePaneCount(view, 2, nullptr);
+  EXPECT_EQ(view.PaneCount(), 2);
+  EXPECT_EQ(view.LineCount, 4u);
+  EXPECT_EQ(view.LineCount2, 4u);
+  for (const auto& line : view.Lines) EXPECT_LT(line->Context.Pane, 2u);
+  EXPECT_FALSE(view.PanePrimary[2]);
+  EXPECT_FALSE(view.PanePrimary[3]);
+  EXPECT_EQ(view.SelectedPane, 1);
+  EXPECT_DOUBLE_EQ(view.PaneRatios[0], 0.7);
+
+  const char* names[] = {"K", "VOL", "KDJ"};
+  ChangeKLinePaneCount(view, 3, names);
+  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+  EXPECT_EQ(view.PanePrimary[2]->BarsEvaluated, 60u);
+  EXPECT_EQ(view.SelectedPane, 1);
+}
+
+TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
+  TTechForm& view = builder.Make(50, 600, 400);
+  view.HandleViewKey(28);
+  EXPECT_TRUE(view.BarTableShown);
+  EXPECT_EQ(view.attributes.viewFlags & 2u, 2u);
+  TDrawGrid* grid = InfoGridOf(view, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->RowCount(), 51);
+  EXPECT_EQ(grid->Row(), 50);
+  ShowInfoGrid(view, false);
+  EXPECT_FALSE(view.BarTableShown);
+  EXPECT_EQ(grid->RowCount(), 2);
+}
+
+}  // namespace
+}  // namespace zenterm
