@@ -8,9 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/wintypes.h"
+#include "analysis/charts/trend_day.h"
+#include "platform/gdi.h"
 
 namespace zenterm {
+
+class CMultiTrend;
+class Tick;
 
 // The chart area: the client area without the info panel (when shown, left or right of it).
 plat::RECT ChartRectOf(int clientWidth, int clientHeight, bool panelVisible, bool panelOnLeft, int panelWidth);
@@ -36,5 +40,31 @@ std::string TrendTitle(const std::string& nameUtf8, const std::string& code, int
 // Where the quote header starts after the title: a live day, a history day, several days.
 int QuoteHeaderOffset(int dayCount, bool history);
 inline constexpr int kTickQuoteHeaderOffset = 103;
+
+// What the painters need beside the model: the chart area, the instrument and where the info
+// panel stands (a separator is drawn toward it).
+struct ChartPaintInput {
+  plat::RECT chart{};
+  const TrendAttr* attr = nullptr;
+  std::string nameUtf8;
+  std::string code;
+  bool panelVisible = false;
+  bool panelOnLeft = false;
+  int clientWidth = 0;
+  std::uint32_t loadProgress = 100;
+};
+
+// The theme's colour COLOR<n> (1-64).
+plat::COLORREF ThemeColor(int n);
+
+// The minute trend of every shown day, its grids, lines, bars, labels, title and legend, the
+// quote header after the title and the load strip.
+void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& in);
+// The tick chart laid out by its model.
+void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in);
+// The strip of a running load over the chart's top with its percent (nothing at 100).
+void PaintLoadProgress(plat::HDC dc, const plat::RECT& chart, std::uint32_t percent);
+// "[hh:mm:ss] 最新:" and the day's prices from x to the client's right edge, from the live quote.
+void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& attr);
 
 }  // namespace zenterm
