@@ -1,0 +1,246 @@
+// TDrawView: the common base of the two chart views of a page pane (minute trend/tick chart and
+// K-line chart). It adds what both share: the quote panel beside the chart (a painted quote sheet
+// over a detail list), the context menu with the view-switching commands, printing of the chart
+// window, an XOR cross-hair, a drop target taking instrument codes, adding the instrument to a
+// user block or to the price alarms, and the operations the charts override. The chart area
+// itself is painted by the derived view. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/charts/quote_panel.h"
+#include "analysis/shell/child_view.h"
+#include "analysis/shell/command_views.h"
+#include "analysis/shell/frame_services.h"
+#include "analysis/shell/view_services.h"
+#include "platform/dragdrop.h"
+
+class QMenu;
+class QAction;
+
+namespace zenterm {
+
+class TPanel;
+class TOwnerDrawPanel;
+class TXPStringGrid;
+class TMVCmdBox;
+class CDrawViewDropTarget;
+struct RowList;
+
+// Posted by the quote panel's resize to its view: scroll the detail list to its newest row.
+inline constexpr plat::UINT WM_DETAIL_SCROLL = 2127;
+// Posted by the drop target to its view: WPARAM the number of the dropped text, LPARAM the
+// screen point ((y << 16) | x).
+inline constexpr plat::UINT WM_DROP_CODES = 2552;
+// Posted to the main window on activation; the main window takes no action on it.
+inline constexpr plat::UINT WM_CHART_ACTIVATED = 0x8009;
+
+// Bits of redrawFlags.
+enum : std::uint32_t { kRedrawPrinting = 1, kRedrawRebuild = 2 };
+
+// The depth rows hand a price to the order entry: the instrument, the price (divided by the
+// divisor) and the side (0 a bid row, 1 an ask row).
+using OrderPriceHandler = std::function<void(const STKPTR& stock, double price, int side)>;
+
+class TDrawView : public TChildView,
+                  public ChartFrameOps,
+                  public DrawViewOps,
+                  public RowListOps {
+ public:
+  TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+            SplitNode* node);
+  ~TDrawView() override;
+
+  // Pane operations.
+  int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override;
+  void PrintView() override;
+  void InitView() override;
+  void ApplyColors() override;
+  void UpdateHotkeyCaptions() override;
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+  // The chart operations, in slot order.
+  virtual void PopupContextMenu(int x, int y);   // a screen point
+  void RefreshChart() override {}
+  virtual void DrawCrossHair(int x, int y, bool noErase);
+  virtual void PanelToggled() {}
+  void RequestData() override {}
+  void HandleViewKey(int) override {}
+
+  // ChartFrameOps.
+  void RepaintDetailGrid() override;
+  void SetZoomLevel(int) override {}
+  void RecalcAll() override {}
+  // 信息窗口: flips N5, shows or hides the panel, re-places the strip, PanelToggled, invalidates.
+  void N5Click() override;
+
+  // DrawViewOps.
+  void AddToBlock(int block) override;
+  std::uint32_t FlagWord() const override { return 0; }
+  bool InfoListScrolling() const override { return detailExpanded; }
+
+  // RowListOps.
+  RowList* HeldRowList() const override { return rowList; }
+  int RowListPosition() const override { return rowListPos; }
+
+  // Quote panel.
+  bool PanelVisible() const;
+  int PanelWidth() const;
+  void PaintQuoteSheet();
+  void MsgPagePaint() { PaintQuoteSheet(); }
+  // The inputs of the sheet's items for the view's instrument.
+  PanelSource MakePanelSource() const;
+  // Text and colour index of one item for the view's instrument.
+  int FormatPanelItem(int type, std::string& text) const;
+  // Sets up and fills the detail list; forced refills also reposition an expanded list.
+  void FillDetailList(bool forced);
+  // The charts' name for a refill and repaint of the list.
+  virtual void RefreshQuotePanel(bool reload);
+  void ResetDetailList();
+  void ResetDetailScroll();
+  void MoveDetailSelection(plat::WORD key);
+  void RequestBrokerQueue();
+  void RequestExtQuote() { RequestBrokerQueue(); }
+  // After the static record arrived.
+  void RefreshInfoPanel();
+  // Broker-queue cell text (side 0 buy, 1 sell; row 1-40); empty for row 0, markers and 0.
+  std::string GetBrokerName(int side, int row) const;
+  // The detail list's double click: expands or collapses it.
+  void ToggleDetailExpanded();
+  // The sheet's double click at a sheet point: a depth row hands its price to OnOrderPrice.
+  bool SheetDoubleClick(int x, int y);
+
+  // Cross-hair and pointer.
+  void HideCrossHair();
+  // Confines the pointer to a client rectangle; null releases it.
+  void ClipCursorToRect(const plat::RECT* rect);
+
+  // Menu commands.
+  void PopupMenu1Popup();
+  void BackClick();
+  void RepfmClick();
+  void TickfmClick();
+  void MinfmClick();
+  void KeckfmClick();
+  void NewsfmClick();
+  void DetailfmClick() { HandleViewKey(28); }
+  void BarfmClick() { HandleViewKey(30); }
+  void N2Click();
+  void AddBkClick();
+  void A2Click();
+  void DadantiquClick();
+  void ShowbrokerClick();
+  void NSyncClick();
+  void PrtClick() { PrintView(); }
+
+  // Takes a dropped "market folder,code" text: switches the view when both are known. True when
+  // it switched.
+  bool TakeDroppedText(std::string_view gbk);
+
+  // Components.
+  TPanel* WatchPage = nullptr;
+  TPanel* Panel1 = nullptr;
+  TOwnerDrawPanel* MsgPage = nullptr;
+  TXPStringGrid* StringGrid1 = nullptr;
+  std::unique_ptr<QMenu> PopupMenu1;
+  QAction* Back = nullptr;
+  QMenu* Changeform = nullptr;
+  QAction* Repfm = nullptr;
+  QAction* Tickfm = nullptr;
+  QAction* Minfm = nullptr;
+  QAction* Keckfm = nullptr;
+  QAction* Newsfm = nullptr;
+  QAction* Detailfm = nullptr;
+  QAction* Barfm = nullptr;
+  QAction* N2 = nullptr;
+  QMenu* AddBk = nullptr;
+  QAction* A2 = nullptr;
+  QAction* Nanaly = nullptr;
+  QAction* N3 = nullptr;
+  QMenu* N6 = nullptr;
+  QAction* N7 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* N9 = nullptr;
+  QAction* N10 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* dadantiqu = nullptr;
+  QAction* showbroker = nullptr;
+  QAction* NSync = nullptr;
+  QAction* prt = nullptr;
+  QAction* NProperty = nullptr;
+
+  // The second caption strip (step left, step right).
+  std::unique_ptr<TMVCmdBox> stepBox;
+  std::unique_ptr<CDrawViewDropTarget> dropTarget;
+
+  // Depth rows' double click; empty until the order entry takes it.
+  OrderPriceHandler OnOrderPrice;
+
+ protected:
+  void FormPaint(plat::HDC dc) override;
+  void FormResize() override;
+  void FormClose(CloseAction& action) override;
+  // Places the step strip against the panel or the client's right edge.
+  void PlaceStepBox();
+  // Attaches the tick series to the view when it is not attached.
+  void AttachTickSeries();
+  void MouseMoveOverForm(int x, int y);
+  void PanelMouseDown(bool right, int screenX, int screenY);
+  void LayoutPanel();
+  void DetailScroll();
+  void DrawDetailCell(int col, int row, const plat::RECT& rect);
+  void DetailListMouseMove(int x, int y);
+
+ public:
+  // Data the charts use.
+  plat::RECT crossHairArea{};
+  std::vector<std::uint32_t> filteredRows;   // record indices while a big-order threshold is set
+  std::size_t filteredCapacity = 0;
+  int filteredCount = 0;
+  bool brokerQueueShown = false;
+  bool baseOpenInterestKnown = false;
+  // Data series of the panel (-1 not attached): ticks of the day, latest ticks, minutes; the trend
+  // view's own trend series.
+  int TickSeries = -1;
+  int RecentSeries = -1;
+  int MinuteSeries = -1;
+  int TrendSeries = -1;
+  std::uint32_t redrawFlags = 0;
+  plat::RECT levelRowRects[10]{};
+  // The instrument list handed over by the opener, and the position in it.
+  RowList* rowList = nullptr;
+  int rowListPos = 0;
+  bool listMoved = false;
+  bool detailExpanded = false;
+  bool staticLoaded = false;
+  bool chartLinked = false;
+  std::int32_t bigOrderThreshold = 0;
+  int lastCrossX = 0;
+  int lastCrossY = 0;
+  int mouseX = 5;
+  int mouseY = 5;
+  int sheetHeight = 0;
+  bool crossHairMode = false;
+  bool crossHairDrawn = false;
+  bool chartReady = false;
+  bool useSuppliedArea = false;
+  const plat::RECT* suppliedArea = nullptr;
+
+ private:
+  void BuildComponents();
+  void BuildPopupMenu1();
+  void RebuildAddBkMenu();
+  int ListRowHeight() const;
+  int RecordCount() const;
+  const std::uint8_t* RecordAt(int row) const;
+
+  int listRowHeight_ = 0;
+  bool dropRegistered_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace zenterm
