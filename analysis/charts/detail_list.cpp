@@ -50,9 +50,4 @@ int DistributionRowCount(int levels, int marketType) {
   return marketType == 2 ? levels + 10 : levels + 1;
 }
 
-const char* NatureName(int nature) {
-  static const char* const kNames[8] = {"多换", "空换", "双开", "双平", "多开", "空开", "空平", "多平"};
-  return nature >= 1 && nature <= 8 ? kNames[nature - 1] : "";
-}
-
 }  // namespace zenterm

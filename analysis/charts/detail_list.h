@@ -33,7 +33,4 @@ DistributionColumns DistributionColumnWidths(int gridWidth);
 // empty row and the eight trade natures.
 int DistributionRowCount(int levels, int marketType);
 
-// The names of the eight trade natures of the distribution's futures rows (1..8), UTF-8.
-const char* NatureName(int nature);
-
 }  // namespace zenterm

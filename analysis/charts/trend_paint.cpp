@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "analysis/charts/multi_day_trend.h"
+#include "analysis/charts/tick_chart.h"
+#include "analysis/charts/tick_series.h"
 #include "analysis/core/packed_time.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
@@ -231,31 +233,41 @@ void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendA
   }
 }
 
+// What both charts start with: the background filled, the grid pens, the fonts, the 1-pixel
+// pen and the base font selected with the rise colour as text colour. The caller restores the DC.
+struct ChartTools {
+  ChartTools(plat::HDC dc, const ChartPaintInput& in)
+      : saved(plat::SaveDC(dc)),
+        thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(12))),
+        thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(12))),
+        baseFont(ThemeFont(16, false)),
+        axisFont(ThemeFont(6, true)),
+        timeFont(ThemeFont(7, true)) {
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+    plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(1)));
+    plat::FillRect(dc, in.chart, background.get());
+    plat::SelectObject(dc, thin.get());
+    plat::SelectObject(dc, baseFont.get());
+    plat::SetTextColor(dc, ThemeColor(21));
+  }
+  int saved;
+  plat::GdiHandle<plat::HPEN> thin, thick;
+  plat::GdiHandle<plat::HFONT> baseFont, axisFont, timeFont;
+};
+
 }  // namespace
 
 plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
 
 void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& in) {
   const TrendAttr& a = *in.attr;
-  const int saved = plat::SaveDC(dc);
-  plat::SetBkMode(dc, plat::TRANSPARENT);
-  {
-    plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(1)));
-    plat::FillRect(dc, in.chart, background.get());
-  }
-  plat::GdiHandle thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(12)));
-  plat::GdiHandle thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(12)));
+  ChartTools tools(dc, in);
+  auto& [saved, thin, thick, baseFont, axisFont, timeFont] = tools;
   plat::LOGBRUSH dotBrush;
   dotBrush.lbStyle = plat::BS_SOLID;
   dotBrush.lbColor = ThemeColor(12);
   plat::GdiHandle dotted(
       plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DOT | plat::PS_ENDCAP_FLAT, 1, dotBrush));
-  plat::SelectObject(dc, thin.get());
-  plat::GdiHandle baseFont = ThemeFont(16, false);
-  plat::GdiHandle axisFont = ThemeFont(6, true);
-  plat::GdiHandle timeFont = ThemeFont(7, true);
-  plat::SelectObject(dc, baseFont.get());
-  plat::SetTextColor(dc, ThemeColor(21));
 
   const int n = trend.DayCount();
   for (int d = 0; d < n; ++d) {
@@ -355,6 +367,93 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
       }
     }
   }
+  plat::RestoreDC(dc, saved);
+  PaintLoadProgress(dc, in.chart, in.loadProgress);
+}
+
+void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
+  const TrendAttr& a = *in.attr;
+  ChartTools tools(dc, in);
+  auto& [saved, thin, thick, baseFont, axisFont, timeFont] = tools;
+  const bool volumePane = tick.PriceRatio <= 0.9f;
+  int volTop = -1, volBottom = -1;
+  tick.VolumeSpan(volTop, volBottom);
+
+  // Price grid.
+  plat::SelectObject(dc, axisFont.get());
+  const std::string priceFormat = PriceFormat(tick.Decimals);
+  const int unit = PriceUnit(a);
+  for (int i = 0; i < tick.PriceGridCount; ++i) {
+    const GridLine& g = tick.PriceGrid[i];
+    if (i == tick.PriceGridCount - 1) {
+      plat::SelectObject(dc, thick.get());
+      Line(dc, in.chart.left, g.y1, in.chart.right, g.y2);
+      plat::SelectObject(dc, thin.get());
+    } else {
+      Line(dc, g.x1, g.y1, g.x2, g.y2);
+    }
+    if (g.colorKind == 2) Line(dc, g.x1, g.y1 - 1, g.x2, g.y2 - 1);
+    plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
+    if (i == tick.PriceGridCount - 1 || !g.labelShown) continue;
+    if (tick.PriceDivisor) {
+      const std::string t = Format(priceFormat.c_str(), static_cast<double>(g.value) * unit / tick.PriceDivisor);
+      Text(dc, g.x1 - TextWidth(dc, t) - 1, g.y1 - 5, t);
+    }
+    Text(dc, g.x2 + 2, g.y1 - 5, Format("%+.2f%%", g.percent));
+  }
+  // Plot frame.
+  const plat::RECT bounds = tick.PlotBounds();
+  Line(dc, in.chart.left + tick.LeftMargin, in.chart.top + tick.TitleHeight, in.chart.left + tick.LeftMargin,
+       in.chart.bottom - tick.TimeAxisHeight);
+  Line(dc, in.chart.right - tick.RightMargin, in.chart.top + tick.TitleHeight, in.chart.right - tick.RightMargin,
+       in.chart.bottom - tick.TimeAxisHeight);
+  (void)bounds;
+  PanelSeparator(dc, in);
+  Line(dc, tick.Borders[0].x1, tick.Borders[0].y1, tick.Borders[0].x2, tick.Borders[0].y2);
+  plat::SelectObject(dc, thick.get());
+  Line(dc, tick.Borders[1].x1, tick.Borders[1].y1, tick.Borders[1].x2, tick.Borders[1].y2);
+  plat::SelectObject(dc, thin.get());
+
+  const int points = tick.VisibleTicks > 0 ? tick.VisibleTicks : 0;
+  if (tick.ShowAverage) Curve(dc, tick.AveragePoints, points, ThemeColor(45), false);
+  Curve(dc, tick.PricePoints, points, ThemeColor(44), false);
+  if (points > 1 && tick.PricePoints && tick.Ticks) {
+    plat::SelectObject(dc, timeFont.get());
+    plat::SetTextColor(dc, ThemeColor(30));
+    const int labelWidth = TextWidth(dc, "00:00");
+    std::vector<int> xs, hours, minutes;
+    for (int k = 0; k < points; ++k) {
+      const int index = k + tick.FirstIndex;
+      if (index < 0 || index >= tick.TickCount) break;
+      PackedTime t = tick.Ticks[index].time;
+      ShiftToZoneTime(TimeZones(), a.stock.market, a.group, t);
+      xs.push_back(tick.PricePoints[k].x);
+      hours.push_back(static_cast<int>(PackedHour(t)));
+      minutes.push_back(static_cast<int>(PackedMinute(t)));
+    }
+    const int labelY = (volumePane ? volBottom : in.chart.bottom - tick.TimeAxisHeight) + 1;
+    for (const TickTimeLabel& l :
+         PickTickTimeLabels(xs.data(), hours.data(), minutes.data(), static_cast<int>(xs.size()), labelWidth)) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%02d:%02d", l.hour, l.minute);
+      Text(dc, l.x, labelY, text);
+    }
+  }
+  if (volumePane) {
+    plat::SelectObject(dc, axisFont.get());
+    const plat::RECT vol = tick.VolumePlotRect();
+    VolumeGridLines(dc, tick.VolumeGrid, tick.VolumeGridCount, a, true, true, 1, 2, false, false, vol.left,
+                    vol.right, thin.get(), thick.get());
+    VolumeBars(dc, tick.VolumePoints, points, volBottom);
+    Curve(dc, tick.OiPoints, points, ThemeColor(51), false);
+  }
+  if (tick.CaptionPos[0] != kCaptionHidden) {
+    Title(dc, tick.CaptionPos[0], tick.CaptionPos[1], TrendTitle(in.nameUtf8, in.code, 1, false, 0));
+    if (in.loadProgress >= 100 && !in.panelVisible) {
+      PaintQuoteHeader(dc, tick.CaptionPos[0] + kTickQuoteHeaderOffset, in.clientWidth, a);
+    }
+  }
+  Legend(dc, tick.CaptionPos, "闪电走势", tick.ShowAverage != 0, volumePane);
   plat::RestoreDC(dc, saved);
   PaintLoadProgress(dc, in.chart, in.loadProgress);
 }

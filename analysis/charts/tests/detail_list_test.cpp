@@ -51,8 +51,6 @@ TEST(DetailList, DistributionGridShape) {
   EXPECT_EQ(narrow.ratio, 20);
   EXPECT_EQ(DistributionRowCount(7, 2), 17) << "futures: an empty row and the eight natures";
   EXPECT_EQ(DistributionRowCount(7, 1), 8);
-  EXPECT_STREQ(NatureName(3), "双开");
-  EXPECT_STREQ(NatureName(9), "");
 }
 
 }  // namespace
