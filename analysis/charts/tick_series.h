@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analysis/charts/trend_day.h"
 
@@ -84,13 +85,18 @@ class Tick {
   std::int32_t VolumeGridCount = 0;
 
  private:
-  bool EnsurePoints(ChartPoint*& list, int capacity);
   void FillOpenInterestGaps();
-  bool LayoutPrices(const TrendAttr& attr, double firstSum, double firstTotal);
+  bool LayoutPrices(const TrendAttr& attr);
   void LayoutVolumes(const TrendAttr& attr);
+  // Index among the visible points of the point at x or the next one right of it; -1 when none.
+  int VisiblePointAt(int x) const;
+  const TickRecord* StepCursor(int by, int& x, int& y);
   int pointCapacity_ = 0;
   int tickCapacity_ = 0;
   int savedTitleHeight_ = 18;
+  int savedTimeAxisHeight_ = 16;
+  bool anyVolume_ = false;
+  std::vector<double> averages_;   // running average at each visible tick
 };
 
 }  // namespace zenterm

@@ -179,11 +179,25 @@ class TickData {
 
  private:
   bool EnsureRecords();
-  bool EnsurePoints(ChartPoint*& list);
-  void LayoutPrices(const TrendAttr& attr, int gridHalfCount);
+  bool LayoutPrices(const TrendAttr& attr, int gridHalfCount);
   void LayoutTimeAxis(const TrendAttr& attr, int plotWidth);
   void LayoutVolumes(const TrendAttr& attr);
 };
+
+// Grid conversions the trend day and the tick chart share. Grid lines run from the top down
+// with falling values; y is the line's y1.
+// y of value v; beyond the grid one pixel below the top line or two above the bottom line.
+int GridValueToY(const GridLine* grid, int count, double v);
+// The value at y by integer interpolation; -1 outside the grid.
+int GridYToValue(const GridLine* grid, int count, int y);
+// y of an open interest over the upper half of a volume grid (the lines with a second value);
+// the last of those lines beyond the range. wholeDifference truncates the value's distance to
+// the lower line before scaling (the tick chart's rule).
+int GridOpenInterestToY(const GridLine* grid, int count, double value, bool wholeDifference);
+
+// Makes list a zeroed MemAlloc block of capacity points, reusing one that is large enough;
+// false (after telling the user) when it cannot be had.
+bool EnsureChartPoints(ChartPoint*& list, int capacity);
 
 // Tells the user that a chart buffer could not be had ("内存不足，图形无法显示。").
 void ReportChartMemoryShortage();
