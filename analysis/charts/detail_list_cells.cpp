@@ -13,6 +13,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/cell_text.h"
 #include "analysis/shell/quote_items.h"
 #include "analysis/shell/shell_fonts.h"

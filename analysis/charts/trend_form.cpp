@@ -12,6 +12,7 @@
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/paint_support.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
@@ -127,6 +128,7 @@ void TRendForm::DetachAll() {
 // ---- Initialisation and series
 
 void TRendForm::InitView() {
+  viewReady_ = true;
   TDrawView::InitView();
   SubscribeSeries(0);
   FormResize();
@@ -218,6 +220,8 @@ void TRendForm::SetLoadProgress(std::uint32_t percent) {
 
 void TRendForm::FormResize() {
   TDrawView::FormResize();
+  // Nothing is laid out before the page first shows the pane.
+  if (!viewReady_) return;
   if ((attributes.viewFlags & kListFlags) && cmdBox) cmdBox->setVisible(false);
   plat::RECT client;
   plat::GetClientRect(Handle(), client);

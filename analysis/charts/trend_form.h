@@ -125,6 +125,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   void DetachAll();
 
   int paneCount_ = 2;
+  bool viewReady_ = false;
   plat::GdiHandle<plat::HDC> backDC_;
   plat::GdiHandle<plat::HBITMAP> OffscreenBitmap;
   plat::HGDIOBJ oldBitmap_ = nullptr;

@@ -10,6 +10,7 @@
 #include "analysis/core/packed_time.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/shell_fonts.h"
 #include "platform/gdi_handles.h"
 #include "platform/text.h"
@@ -108,7 +109,7 @@ plat::COLORREF KindColor(std::uint8_t kind, plat::COLORREF current) {
   }
 }
 
-void Line(plat::HDC dc, int x1, int y1, int x2, int y2) {
+void Segment(plat::HDC dc, int x1, int y1, int x2, int y2) {
   plat::MoveToEx(dc, x1, y1, nullptr);
   plat::LineTo(dc, x2, y2);
 }
@@ -135,7 +136,7 @@ void VolumeBars(plat::HDC dc, const ChartPoint* points, int count, int bottom) {
   plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(33)));
   plat::HPEN old = plat::SelectObject(dc, pen.get());
   for (int i = 0; i < count; ++i) {
-    if (points[i].y < bottom - 2) Line(dc, points[i].x, bottom - 2, points[i].x, points[i].y);
+    if (points[i].y < bottom - 2) Segment(dc, points[i].x, bottom - 2, points[i].x, points[i].y);
   }
   plat::SelectObject(dc, old);
 }
@@ -161,7 +162,7 @@ bool VolumeInHundreds(const TrendAttr& a) { return a.marketType == 1 || a.market
 void PanelSeparator(plat::HDC dc, const ChartPaintInput& in) {
   if (!in.panelVisible) return;
   const int x = in.panelOnLeft ? in.chart.left : in.chart.right - 1;
-  Line(dc, x, in.chart.top, x, in.chart.bottom);
+  Segment(dc, x, in.chart.top, x, in.chart.bottom);
 }
 
 void Legend(plat::HDC dc, const std::int32_t* caption, const char* first, bool average, bool volumePane) {
@@ -204,14 +205,14 @@ void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendA
     if (i == count - 1) {
       plat::SelectObject(dc, thick);
       if (lastFull) {
-        Line(dc, fullLeft, g.y1, fullRight, g.y2);
+        Segment(dc, fullLeft, g.y1, fullRight, g.y2);
       } else {
-        Line(dc, widenLast ? g.x1 - 1 : g.x1, g.y1, g.x2 + 1, g.y2);
+        Segment(dc, widenLast ? g.x1 - 1 : g.x1, g.y1, g.x2 + 1, g.y2);
       }
       plat::SelectObject(dc, thin);
       continue;
     }
-    Line(dc, g.x1, g.y1, widenLast ? g.x2 + 1 : g.x2, g.y2);
+    Segment(dc, g.x1, g.y1, widenLast ? g.x2 + 1 : g.x2, g.y2);
     if (!g.labelShown) continue;
     if (leftLabels) {
       const std::string t = Format("%-.0f", VolumeInHundreds(a) ? g.value / 100.0 : g.value);
@@ -257,8 +258,6 @@ struct ChartTools {
 
 }  // namespace
 
-plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
-
 void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& in) {
   const TrendAttr& a = *in.attr;
   ChartTools tools(dc, in);
@@ -296,8 +295,8 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
     const int unit = PriceUnit(a);
     for (int i = 0; i < day.PriceGridCount; ++i) {
       const GridLine& g = day.PriceGrid[i];
-      Line(dc, g.x1, g.y1, g.x2 + 1, g.y2);
-      if (g.colorKind == 2) Line(dc, g.x1, g.y1 - 1, g.x2 + 1, g.y2 - 1);
+      Segment(dc, g.x1, g.y1, g.x2 + 1, g.y2);
+      if (g.colorKind == 2) Segment(dc, g.x1, g.y1 - 1, g.x2 + 1, g.y2 - 1);
       plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
       if (i == day.PriceGridCount - 1 || !g.labelShown) continue;
       if (first && day.PriceDivisor) {
@@ -307,9 +306,9 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
       if (last) Text(dc, g.x2 + 3, g.y1 - 5, Format("%+.2f%%", g.percent));
     }
     // Pane frame.
-    Line(dc, day.Borders[0].x1, day.Borders[0].y1, day.Borders[0].x2, day.Borders[0].y2);
+    Segment(dc, day.Borders[0].x1, day.Borders[0].y1, day.Borders[0].x2, day.Borders[0].y2);
     plat::SelectObject(dc, thick.get());
-    Line(dc, day.Borders[1].x1, day.Borders[1].y1, day.Borders[1].x2, day.Borders[1].y2);
+    Segment(dc, day.Borders[1].x1, day.Borders[1].y1, day.Borders[1].x2, day.Borders[1].y2);
     plat::SelectObject(dc, thin.get());
     // Time lines: every other major line dotted, starting dotted for market 3 group 3.
     bool solidPhase = !(a.stock.market == 3 && a.group == 3);
@@ -324,14 +323,14 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
         solidPhase = !solidPhase;
       }
       plat::SelectObject(dc, solid ? thin.get() : dotted.get());
-      Line(dc, t.x1, t.y1, t.x2, t.y2);
-      if (volumePane) Line(dc, t.x1, volTop, t.x2, volBottom);
+      Segment(dc, t.x1, t.y1, t.x2, t.y2);
+      if (volumePane) Segment(dc, t.x1, volTop, t.x2, volBottom);
       plat::SelectObject(dc, thin.get());
       if (i == 0 && (day.DayRole == 1 || day.DayRole == 2)) {
-        Line(dc, t.x1, t.y1, t.x2, volumePane ? volDrawBottom : t.y2);
+        Segment(dc, t.x1, t.y1, t.x2, volumePane ? volDrawBottom : t.y2);
       }
       if (i == day.TimeGridCount - 1 && (day.DayRole == 1 || day.DayRole == 3)) {
-        Line(dc, t.x1, t.y1, t.x2, volumePane ? volDrawBottom : t.y2);
+        Segment(dc, t.x1, t.y1, t.x2, volumePane ? volDrawBottom : t.y2);
         PanelSeparator(dc, in);
       }
     }
@@ -387,12 +386,12 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
     const GridLine& g = tick.PriceGrid[i];
     if (i == tick.PriceGridCount - 1) {
       plat::SelectObject(dc, thick.get());
-      Line(dc, in.chart.left, g.y1, in.chart.right, g.y2);
+      Segment(dc, in.chart.left, g.y1, in.chart.right, g.y2);
       plat::SelectObject(dc, thin.get());
     } else {
-      Line(dc, g.x1, g.y1, g.x2, g.y2);
+      Segment(dc, g.x1, g.y1, g.x2, g.y2);
     }
-    if (g.colorKind == 2) Line(dc, g.x1, g.y1 - 1, g.x2, g.y2 - 1);
+    if (g.colorKind == 2) Segment(dc, g.x1, g.y1 - 1, g.x2, g.y2 - 1);
     plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
     if (i == tick.PriceGridCount - 1 || !g.labelShown) continue;
     if (tick.PriceDivisor) {
@@ -403,15 +402,15 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
   }
   // Plot frame.
   const plat::RECT bounds = tick.PlotBounds();
-  Line(dc, in.chart.left + tick.LeftMargin, in.chart.top + tick.TitleHeight, in.chart.left + tick.LeftMargin,
+  Segment(dc, in.chart.left + tick.LeftMargin, in.chart.top + tick.TitleHeight, in.chart.left + tick.LeftMargin,
        in.chart.bottom - tick.TimeAxisHeight);
-  Line(dc, in.chart.right - tick.RightMargin, in.chart.top + tick.TitleHeight, in.chart.right - tick.RightMargin,
+  Segment(dc, in.chart.right - tick.RightMargin, in.chart.top + tick.TitleHeight, in.chart.right - tick.RightMargin,
        in.chart.bottom - tick.TimeAxisHeight);
   (void)bounds;
   PanelSeparator(dc, in);
-  Line(dc, tick.Borders[0].x1, tick.Borders[0].y1, tick.Borders[0].x2, tick.Borders[0].y2);
+  Segment(dc, tick.Borders[0].x1, tick.Borders[0].y1, tick.Borders[0].x2, tick.Borders[0].y2);
   plat::SelectObject(dc, thick.get());
-  Line(dc, tick.Borders[1].x1, tick.Borders[1].y1, tick.Borders[1].x2, tick.Borders[1].y2);
+  Segment(dc, tick.Borders[1].x1, tick.Borders[1].y1, tick.Borders[1].x2, tick.Borders[1].y2);
   plat::SelectObject(dc, thin.get());
 
   const int points = tick.VisibleTicks > 0 ? tick.VisibleTicks : 0;
@@ -491,8 +490,10 @@ void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& a) 
   plat::SetTextColor(dc, ThemeColor(CompareColorIndex(q.last, q.previousClose) + 1));
   Text(dc, x, 3, lastText);
   x += TextWidth(dc, lastText);
+  // Copies: the quote is a packed record.
+  const std::uint32_t open = q.open, high = q.high, low = q.low, previousClose = q.previousClose;
   const std::pair<const char*, std::uint32_t> items[] = {
-      {"今开:", q.open}, {"最高:", q.high}, {"最低:", q.low}, {"昨收:", q.previousClose}};
+      {"今开:", open}, {"最高:", high}, {"最低:", low}, {"昨收:", previousClose}};
   for (const auto& [caption, value] : items) {
     x += 8;
     plat::SetTextColor(dc, ThemeColor(30));

@@ -54,9 +54,6 @@ struct ChartPaintInput {
   std::uint32_t loadProgress = 100;
 };
 
-// The theme's colour COLOR<n> (1-64).
-plat::COLORREF ThemeColor(int n);
-
 // The minute trend of every shown day, its grids, lines, bars, labels, title and legend, the
 // quote header after the title and the load strip.
 void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& in);

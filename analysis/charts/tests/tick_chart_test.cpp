@@ -12,16 +12,18 @@ TEST(TickChart, TimeLabelsOnlyAtWholeTensOncePerMinuteAndApart) {
   struct Tick {
     int x, hour, minute;
   };
+  // The first label must also stand clear of x = -10.
   const std::vector<Tick> ticks = {
-      {0, 9, 10},    // the first point never gets a label
-      {4, 9, 10},    // 9:10, the first label
-      {8, 9, 10},    // the same minute again
-      {40, 9, 11},   // not a whole ten
-      {44, 9, 20},   // 40 pixels after the last label: shown
-      {60, 9, 30},   // only 16 pixels after: too close
-      {80, 9, 30},   // 9:30 now far enough
-      {84, 9, 30},   // 9:30 again
-      {200, 10, 30}, // another hour, same minute: shown
+      {0, 9, 10},     // the first point never gets a label
+      {10, 9, 10},    // too close to the start
+      {44, 9, 10},    // 9:10, the first label
+      {48, 9, 10},    // the same minute again
+      {80, 9, 11},    // not a whole ten
+      {84, 9, 20},    // 40 pixels after the last label: shown
+      {100, 9, 30},   // only 16 pixels after: too close
+      {120, 9, 30},   // 9:30 now far enough
+      {124, 9, 30},   // 9:30 again
+      {240, 10, 30},  // another hour, same minute: shown
   };
   std::vector<int> xs, hours, minutes;
   for (const Tick& t : ticks) {
@@ -36,7 +38,7 @@ TEST(TickChart, TimeLabelsOnlyAtWholeTensOncePerMinuteAndApart) {
     EXPECT_EQ(l.minute % 10, 0);
     shownAt.push_back(l.x);
   }
-  EXPECT_EQ(shownAt, (std::vector<int>{4, 44, 80, 200}));
+  EXPECT_EQ(shownAt, (std::vector<int>{44, 84, 120, 240}));
 }
 
 TEST(TickChart, PagingStaysWithinTheTicks) {

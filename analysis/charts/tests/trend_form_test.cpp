@@ -44,7 +44,7 @@ class TrendFormTest : public DataRootFixture {
     InitViewAttr(kViewTrend, &attr);
     attr.stock.Set(stock);
     attr.viewFlags = viewFlags;
-    view = std::make_unique<TRendForm>(nullptr, &attr, nullptr, nullptr, nullptr);
+    view = std::make_unique<TRendForm>(nullptr, &attr, &paneData, &paneHistory, nullptr);
     view->setGeometry(0, 0, 600, 400);
     view->InitView();
     return *view;
@@ -55,6 +55,9 @@ class TrendFormTest : public DataRootFixture {
   }
 
   std::uint32_t now = 100000;
+  // The pane position's records, which a page would own.
+  MVCDATA_12 paneData;
+  EArray<VIEW_ATTR_12> paneHistory{20};
   std::unique_ptr<TRendForm> view;
 };
 
@@ -102,7 +105,7 @@ TEST_F(TrendFormTest, TickChartSavedInThePaneComesUpAsTrendFirst) {
   InitViewAttr(kViewTrend, &attr);
   attr.stock.Set(STKPTR(1, 0, 0));
   attr.viewFlags = kTrendTickChart;
-  TRendForm v(nullptr, &attr, nullptr, nullptr, nullptr);
+  TRendForm v(nullptr, &attr, &paneData, &paneHistory, nullptr);
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickAfterInit);
   v.setGeometry(0, 0, 600, 400);
   v.InitView();
