@@ -1,6 +1,7 @@
 #include "analysis/charts/trend_form.h"
 
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
 
 #include "analysis/charts/tick_chart.h"
@@ -97,6 +98,7 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   if (Nanaly) Nanaly->setVisible(false);
   if (prt) prt->setVisible(true);
 
+  BuildHistoryMenu();
   const TrendAttr a = Attr();
   if (a.NoTickDetail()) attributes.viewFlags = 0;
   // A pane saved as a tick chart comes up as a trend and switches once it is initialised.
@@ -114,6 +116,17 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
 }
 
 TRendForm::~TRendForm() { DetachAll(); }
+
+void TRendForm::BuildHistoryMenu() {
+  if (!PopupMenu1) return;
+  H1 = PopupMenu1->addMenu(QString::fromUtf8("历史回忆(&H)"));
+  auto item = [this](const QString& caption, int days) {
+    QAction* action = H1->addAction(caption);
+    QObject::connect(action, &QAction::triggered, [this, days] { ShowRecentDays(days); });
+  };
+  item(QString::fromUtf8("当日走势(&1)"), 1);
+  for (int n = 2; n <= 10; ++n) item(QString::fromUtf8("最近%1日(&%2)").arg(n).arg(n % 10), n);
+}
 
 TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), attributes.property); }
 

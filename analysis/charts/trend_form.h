@@ -99,6 +99,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   std::unique_ptr<TPanel> Panel3;       // distribution page
   std::unique_ptr<TPanel> Panel4;       // its header
   std::unique_ptr<TDrawGrid> DrawGrid2;
+  QMenu* H1 = nullptr;
 
  protected:
   void FormPaint(plat::HDC dc) override;
@@ -106,6 +107,8 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   void FormClose(CloseAction& action) override;
 
  private:
+  // 历史回忆: today alone or the last 2 to 10 days.
+  void BuildHistoryMenu();
   void BuildListPages();
   void PlaceListPages();
   void HideListPages();

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/controls/draw_grid.h"
 #include "analysis/controls/panel.h"
 #include "analysis/core/data_agent.h"
+#include "analysis/core/date_util.h"
+#include "analysis/core/market_data.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/clock.h"
@@ -141,6 +147,70 @@ TEST_F(TrendFormTest, ListPagesTakeTheChartAndTheirFlags) {
   EXPECT_FALSE(v.Panel2->isVisibleTo(&v));
   EXPECT_TRUE(v.Panel3->isVisibleTo(&v));
   EXPECT_EQ(v.DrawGrid2->RowCount(), 10) << "no levels: header, empty row and the eight natures";
+}
+
+// Stored trend days of cu0601: one block per date, each the day's minutes at price 1000 + day.
+class TrendHistoryTest : public TrendFormTest {
+ protected:
+  void WriteTrendDays(const std::vector<PackedTime>& dates) {
+    const int perDay = DayMinutes(TrendAttrOf(STKPTR(1, 0, 0)).groupRecord) + 1;
+    std::string bytes(4, '\0');
+    const std::uint32_t header = static_cast<std::uint32_t>(perDay);
+    std::memcpy(bytes.data(), &header, 4);
+    for (PackedTime d : dates) {
+      bytes.append(reinterpret_cast<const char*>(&d), 4);
+      for (int k = 0; k < perDay; ++k) {
+        const TrendRecord r{1000 + PackedDay(d), 5, 100};
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+      }
+    }
+    const std::string path = DataFile("SHFE", "trend/cu0601.trn");
+    plat::MakeDirs(path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes));
+  }
+  int TrendRequests() const {
+    return static_cast<int>(std::count_if(infoLog.calls.begin(), infoLog.calls.end(),
+                                          [](const std::string& c) { return c.rfind("trend ", 0) == 0; }));
+  }
+};
+
+TEST_F(TrendHistoryTest, AMissingDayWaitsForItsFileAndTheOlderDaysWaitWithIt) {
+  Connect();
+  TRendForm& v = Open();
+  v.ShowRecentDays(1);
+  ASSERT_EQ(v.Trend.DayCount(), 1);
+  std::vector<PackedTime> days = {v.Trend.NewestDay()->TradeDate};
+  for (int i = 0; i < 3; ++i) {
+    PackedTime d = days.back();
+    do {
+      PackedTimePrevDay(&d);
+    } while (WeekdayOfDate(d) == 0 || WeekdayOfDate(d) == 6);
+    days.push_back(d);
+  }
+  // days[1] the day before today, days[2] missing, days[3] the oldest.
+  WriteTrendDays({days[3], days[1]});
+  infoLog.calls.clear();
+
+  v.ShowRecentDays(4);
+  ASSERT_EQ(v.Trend.DayCount(), 4);
+  const TickData& newer = *v.Trend.Day(2);
+  const TickData& middle = *v.Trend.Day(1);
+  const TickData& oldest = *v.Trend.Day(0);
+  EXPECT_EQ(newer.TradeDate, days[1]);
+  EXPECT_GT(newer.RecordCount, 0);
+  EXPECT_EQ(middle.RecordCount, -1) << "its file is missing: it waits";
+  EXPECT_EQ(oldest.RecordCount, -1) << "not tried while the newer day waits";
+  EXPECT_EQ(TrendRequests(), 1) << "only the missing day is asked of the server";
+
+  WriteTrendDays({days[3], days[2], days[1]});
+  v.ViewCommand(kCmdHistoryTrend, STKPTR(1, 0, 0), static_cast<int>(days[2]), 0);
+  EXPECT_GT(middle.RecordCount, 0);
+  EXPECT_GT(oldest.RecordCount, 0) << "loaded once the middle day arrived";
+  EXPECT_EQ(oldest.Records[0].price, 1000 + PackedDay(days[3]));
+
+  v.ShowRecentDays(1);
+  EXPECT_EQ(v.Trend.DayCount(), 1);
+  EXPECT_FALSE(v.Trend.NewestDay()->IsHistory);
 }
 
 }  // namespace
