@@ -3,6 +3,7 @@
 // number the message carries, never in a file. GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 
 namespace zenterm {
 
+// Posted by the drop target to its view: WPARAM the number of the dropped text, LPARAM the screen
+// point ((y << 16) | x).
+inline constexpr plat::UINT WM_DROP_CODES = 2552;
+
 // Longest instrument text a drop takes.
 inline constexpr std::size_t kMaxDropText = 63;
 
@@ -19,6 +24,7 @@ class CDrawViewDropTarget : public plat::DropTarget {
  public:
   explicit CDrawViewDropTarget(plat::HWND view) : view_(view) {}
 
+  // Copy when the data offer text, else refused.
   plat::DWORD DragEnter(const plat::DragData& data, plat::DWORD keys, plat::POINT screen,
                         plat::DWORD allowed) override;
   plat::DWORD DragOver(plat::DWORD keys, plat::POINT screen, plat::DWORD allowed) override;
@@ -37,7 +43,7 @@ class CDrawViewDropTarget : public plat::DropTarget {
 // The text of a CF_TEXT drop as the view takes it: at most 63 characters up to the first zero and
 // holding a comma; nothing otherwise.
 std::optional<std::string> AcceptDropText(std::string_view cfText);
-// Stores a text for the view and returns its number (never 0).
+// Stores a text for a view and returns its number (never 0). The table keeps the latest 64.
 std::uint32_t StoreDroppedText(std::string text);
 // Takes the text of a number out of the table; nothing for an unknown or taken number.
 std::optional<std::string> TakeDroppedText(std::uint32_t number);

@@ -7,6 +7,10 @@
 
 #include "platform/gdi.h"
 
+namespace plat {
+class Printer;
+}
+
 namespace zenterm {
 
 struct PrintLayout {
@@ -27,8 +31,8 @@ PrintLayout ComputePrintLayout(int pageWidth, int pageHeight, int width, int hei
 std::vector<bool> MonochromePicture(const std::vector<plat::COLORREF>& pixels, int width, int height,
                                     const std::vector<plat::COLORREF>& whites, bool rotate);
 
-// Prints the window on the printer after its print dialog; false when cancelled or failed (the
-// failure already told). The window is repainted first by the caller.
-bool PrintWindowPicture(plat::HWND window, const std::vector<plat::COLORREF>& whites);
+// Prints the window's present content on one page of the printer as that monochrome picture
+// inside a frame. False when a bitmap or device context could not be had or a copy failed.
+bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::vector<plat::COLORREF>& whites);
 
 }  // namespace zenterm

@@ -1,78 +1,637 @@
 #include "analysis/charts/draw_view.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
-#include "analysis/charts/chart_drop.h"
+#include "analysis/charts/chart_print.h"
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/xp_string_grid.h"
+#include "analysis/core/blocks.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/normal_client.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/alarm_modify_dialog.h"
+#include "analysis/shell/alarm_windows.h"
+#include "analysis/shell/block_steps.h"
+#include "analysis/shell/cell_text.h"
 #include "analysis/shell/cmd_box.h"
+#include "analysis/shell/hotkey_captions.h"
+#include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_globals.h"
+#include "analysis/shell/tooltip.h"
+#include "platform/gdi_handles.h"
+#include "platform/menu.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/printer.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 
+namespace {
+
+plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
+
+constexpr int kStepButton = 17;
+
+// Hot-key commands whose key text the context menu shows.
+enum : int {
+  kKeyTick = 1, kKeyDetail = 28, kKeyBar = 30, kKeyKLine = 36, kKeyNews = 44, kKeyAddBlock = 65, kKeyInfo = 66,
+  kKeyAlarm = 81,
+};
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string Format(const char* format, const std::string& key) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, format, key.c_str());
+  return buffer;
+}
+
+}  // namespace
+
+TBigAmount::TBigAmount(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(Q("大单提取"));
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  Edit1 = new QLineEdit(this);
+  UpDown1 = new QSpinBox(this);
+  UpDown1->setRange(0, 32767);
+  QObject::connect(UpDown1, &QSpinBox::valueChanged, Edit1, [this](int v) { Edit1->setText(QString::number(v)); });
+  row->addWidget(Edit1);
+  row->addWidget(UpDown1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(Q("确定"), this);
+  auto* cancel = new QPushButton(Q("取消"), this);
+  QObject::connect(ok, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
+  QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(plat::mrCancel); });
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+}
+
 TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
                      SplitNode* node)
-    : TChildView(page, attr, paneData, paneHistory, node) {}
+    : TChildView(page, attr, paneData, paneHistory, node) {
+  if (attr) {
+    attributes = *attr;
+    // The opener's list comes with the attributes; the copies are cleared once it is taken.
+    rowList = RowListOf(attr->rowList);
+    if (rowList) {
+      AddRowListRef(rowList);
+      rowListPos = attr->rowListPos;
+    }
+    attr->rowList = 0;
+    attr->rowListPos = 0;
+    attributes.rowList = 0;
+    attributes.rowListPos = 0;
+  }
+  std::memcpy(attributes.detailItems, data->detailItems, sizeof attributes.detailItems);
+  attributes.property = data->property;
+  filteredRows.reserve(1024);
+  filteredCapacity = filteredRows.capacity();
+  BuildComponents();
+  BuildPopupMenu1();
+  Panel1->setVisible(data->infoVisible != 0);
+  infoChecked_ = data->infoVisible != 0;
+  N5->setChecked(infoChecked_);
+  StringGrid1->SetRowCount(2);
+  StringGrid1->SetRow(1);
+  plat::GetClientRect(Handle(), crossHairArea);
+  ApplyColors();
+}
 
-TDrawView::~TDrawView() = default;
+TDrawView::~TDrawView() { ReleaseResources(); }
 
-int TDrawView::ViewCommand(int, STKPTR, int, std::intptr_t) { return 1; }
-void TDrawView::PrintView() {}
-void TDrawView::InitView() {}
-void TDrawView::ApplyColors() { TChildView::ApplyColors(); }
-void TDrawView::UpdateHotkeyCaptions() { TChildView::UpdateHotkeyCaptions(); }
+void TDrawView::BuildComponents() {
+  WatchPage = new TPanel(this);
+  WatchPage->SetBevelOuter(bvNone);
+  WatchPage->SetColor(plat::RGB(255, 255, 255));
+  WatchPage->setVisible(false);
+  Panel1 = new TPanel(this);
+  Panel1->SetBevelOuter(bvNone);
+  Panel1->setVisible(false);
+  MsgPage = new TOwnerDrawPanel(Panel1);
+  MsgPage->SetBevelOuter(bvNone);
+  StringGrid1 = new TXPStringGrid(Panel1);
+  StringGrid1->SetFixedCols(0);
+  StringGrid1->SetColCount(2);
+  StringGrid1->SetRowCount(41);
+  StringGrid1->SetFixedRows(0);
+  StringGrid1->SetDefaultRowHeight(24);
+  StringGrid1->SetDefaultDrawing(false);
+  StringGrid1->SetOptions(goRowSelect);
+  StringGrid1->SetScrollBars(ssNone);
+  StringGrid1->SetBorderStyle(bsNone);
+}
+
+void TDrawView::BuildPopupMenu1() {
+  PopupMenu1 = std::make_unique<QMenu>(this);
+  QMenu* m = PopupMenu1.get();
+  auto add = [](QMenu* menu, const char* caption, auto handler) {
+    QAction* a = menu->addAction(Q(caption));
+    QObject::connect(a, &QAction::triggered, menu, handler);
+    return a;
+  };
+  Back = add(m, "后退          ESC", [this] { BackClick(); });
+  Changeform = m->addMenu(Q("变换画面(&G)"));
+  Repfm = add(Changeform, "报价画面(&P)", [this] { RepfmClick(); });
+  Tickfm = add(Changeform, "闪电图        0", [this] { TickfmClick(); });
+  Minfm = add(Changeform, "分时图(&M)", [this] { MinfmClick(); });
+  Keckfm = add(Changeform, "K线图         F5", [this] { KeckfmClick(); });
+  Newsfm = add(Changeform, "新闻资讯      F9", [this] { NewsfmClick(); });
+  Detailfm = add(Changeform, "成交报表      F1", [this] { DetailfmClick(); });
+  Barfm = add(Changeform, "价量分布      F2", [this] { BarfmClick(); });
+  N2 = add(m, "变更商品(&T)", [this] { N2Click(); });
+  AddBk = m->addMenu(Q("加入自选      Ctrl+Z"));
+  A2 = add(m, "加入预警(&A)", [this] { A2Click(); });
+  m->addSeparator();
+  Nanaly = m->addAction(Q("技术分析(&R)"));
+  N3 = m->addAction(Q("变更参数(&P)"));
+  N3->setEnabled(false);
+  N6 = m->addMenu(Q("视图组合(&N)"));
+  auto* combinations = new QActionGroup(N6);
+  QAction** items[4] = {&N7, &N8, &N9, &N10};
+  const char* captions[4] = {"一图组合(&1)", "二图组合(&2)", "三图组合(&3)", "四图组合(&4)"};
+  for (int i = 0; i < 4; ++i) {
+    *items[i] = N6->addAction(Q(captions[i]));
+    (*items[i])->setCheckable(true);
+    combinations->addAction(*items[i]);
+  }
+  N9->setChecked(true);
+  m->addSeparator();
+  N5 = add(m, "信息窗口      Ctrl+L", [this] { N5Click(); });
+  N5->setCheckable(true);
+  dadantiqu = add(m, "大单提取(&F)", [this] { DadantiquClick(); });
+  showbroker = add(m, "显示经纪队列(&B)", [this] { ShowbrokerClick(); });
+  NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
+  NSync->setCheckable(true);
+  prt = add(m, "打印(&P)", [this] { PrtClick(); });
+  prt->setVisible(false);
+  NProperty = m->addAction(Q("属性(&O)"));
+}
+
+plat::SIZE TDrawView::Measure(int font, std::string_view utf8) const {
+  plat::SIZE size{};
+  plat::HDC dc = plat::GetDC(Handle());
+  if (!dc) return size;
+  plat::HFONT old = plat::SelectObject(dc, ViewFont(font));
+  plat::GetTextExtentPoint32(dc, utf8, size);
+  plat::SelectObject(dc, old);
+  plat::ReleaseDC(Handle(), dc);
+  return size;
+}
+
+int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
+  if (!(stock == attributes.stock.Get())) return 1;
+  if (code == kCmdQuoteChanged) {
+    const TMarketData* market = GetMarket(stock.market);
+    if (market && market->info.marketType == kMarketStockHk) {
+      if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
+    }
+    if (PanelVisible()) PaintQuoteSheet();
+  } else if (code == kCmdStatic) {
+    RefreshInfoPanel();
+  }
+  return 1;
+}
+
+void TDrawView::InitView() {
+  if (!dropTarget) {
+    dropTarget = std::make_unique<CDrawViewDropTarget>(Handle());
+    // A window that cannot take drops simply goes without.
+    if (!plat::RegisterDragDrop(Handle(), dropTarget.get())) dropTarget.reset();
+  }
+  if (!stepBox) {
+    const std::uint32_t codes[2] = {kCmdStepLeft, kCmdStepRight};
+    stepBox = std::make_unique<TMVCmdBox>(this, codes, 2);
+    stepBox->background = Colour(1);
+  }
+  PlaceStepBox();
+  stepBox->Refresh();
+  if (!hooked_) {
+    hooked_ = true;
+    MsgPage->OnDraw = [this](TObject*, plat::HDC, plat::RECT&) { PaintQuoteSheet(); };
+    MsgPage->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+      plat::POINT p{x, y};
+      plat::ClientToScreen(MsgPage->Handle(), p);
+      sheetPress_ = plat::POINT{x, y};
+      PanelMouseDown(button == mbRight, p.x, p.y);
+    };
+    MsgPage->OnDblClick = [this](TObject*) { SheetDoubleClick(sheetPress_.x, sheetPress_.y); };
+    MsgPage->OnMouseMove = [this](TObject*, TShiftState, int, int) {
+      if (tip_) tip_->Hide();
+      plat::PostMessage(Handle(), plat::WM_NCMOUSEMOVE, 0, 0);
+    };
+    Panel1->OnClick = [this](TObject*) { Activate(); };
+    StringGrid1->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+      plat::POINT p{x, y};
+      plat::ClientToScreen(StringGrid1->Handle(), p);
+      PanelMouseDown(button == mbRight, p.x, p.y);
+    };
+    StringGrid1->OnDblClick = [this](TObject*) { ToggleDetailExpanded(); };
+    StringGrid1->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { DetailListMouseMove(x, y); };
+    StringGrid1->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
+      DrawDetailCell(col, row, rect);
+    };
+    StringGrid1->OnSelectCell = [this](TObject*, int, int row, bool&) {
+      if (!detailExpanded || followingTop_) return;
+      const int visible = std::max(1, StringGrid1->VisibleRowCount());
+      detailTag_ = std::clamp(row - StringGrid1->TopRow(), 0, visible - 1);
+    };
+    StringGrid1->OnTopLeftChanged = [this](TObject*) {
+      if (!detailExpanded || followingTop_) return;
+      followingTop_ = true;
+      StringGrid1->SetRow(std::min(StringGrid1->TopRow() + detailTag_, StringGrid1->RowCount() - 1));
+      followingTop_ = false;
+    };
+  }
+  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+  StringGrid1->Invalidate();
+}
+
+void TDrawView::ApplyColors() {
+  const int d = std::max<int>(1, Measure(2, "0").cx);
+  const int c = std::max<int>(1, Measure(1, "芝").cx);
+  SetClassBackground(nullptr);
+  Panel1->SetColor(Colour(1));
+  StringGrid1->SetColor(Colour(1));
+  MsgPage->SetColor(Colour(1));
+  panelWidth_ = 2 * d + std::max(3 * c, 5 * d) + std::max(6 * d, 2 * c) + 2 * (std::max(5 * d, 2 * c) + d) + 2 * c +
+                d + 20;
+  PlacePanel();
+  FillDetailList(true);
+  StringGrid1->Invalidate();
+  PaintQuoteSheet();
+  if (stepBox) {
+    stepBox->background = Colour(1);
+    stepBox->Refresh();
+  }
+  TChildView::ApplyColors();
+}
+
+void TDrawView::UpdateHotkeyCaptions() {
+  auto caption = [](QAction* item, const char* format, int command) {
+    item->setText(QString::fromStdString(Format(format, HotkeyCaptionOf(command))));
+  };
+  caption(Tickfm, "闪电图        %s", kKeyTick);
+  caption(Keckfm, "K线图         %s", kKeyKLine);
+  caption(Newsfm, "新闻资讯      %s", kKeyNews);
+  caption(Detailfm, "成交报表      %s", kKeyDetail);
+  caption(Barfm, "价量分布      %s", kKeyBar);
+  caption(AddBk->menuAction(), "加入自选      %s", kKeyAddBlock);
+  const std::string alarmKey = HotkeyCaptionOf(kKeyAlarm);
+  A2->setText(alarmKey.empty() ? Q("加入预警(&A)") : QString::fromStdString(Format("加入预警      %s", alarmKey)));
+  caption(N5, "信息窗口      %s", kKeyInfo);
+  TChildView::UpdateHotkeyCaptions();
+}
+
 plat::LRESULT TDrawView::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (msg) {
+    case plat::WM_SIZE:
+      chartReady = false;
+      plat::InvalidateRect(hwnd, nullptr, false);
+      break;
+    case plat::WM_PAINT:
+      if (crossHairDrawn) plat::InvalidateRect(hwnd, nullptr, true);
+      break;
+    case plat::WM_NCPAINT:
+    case plat::WM_NCMOUSEMOVE:
+      HideCrossHair();
+      break;
+    case plat::WM_MOUSEMOVE:
+      MouseMoveOverForm(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      break;
+    case plat::WM_CONTEXTMENU: {
+      plat::POINT p{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
+      if (lParam == -1) {
+        // From the keyboard: at the last mouse point.
+        p = plat::POINT{mouseX, mouseY};
+        plat::ClientToScreen(hwnd, p);
+      }
+      PopupContextMenu(p.x, p.y);
+      return 0;
+    }
+    case WM_AGENT_DATA:
+      // The list's own tick series (big orders, the expanded list); the charts take theirs.
+      if (TickSeries >= 0 && static_cast<int>(lParam) == TickSeries) {
+        FillDetailList(false);
+        StringGrid1->Invalidate();
+      }
+      break;
+    case WM_DETAIL_SCROLL:
+      DetailScroll();
+      return 0;
+    case WM_DROP_CODES: {
+      Activate();
+      // The text is taken whatever happens to it, so nothing waits behind a refused drop.
+      const std::optional<std::string> text = zenterm::TakeDroppedText(static_cast<std::uint32_t>(wParam));
+      if (text) TakeDroppedText(*text);
+      return 0;
+    }
+    default:
+      break;
+  }
   return TChildView::WndProc(hwnd, msg, wParam, lParam);
 }
-void TDrawView::PopupContextMenu(int, int) {}
-void TDrawView::DrawCrossHair(int, int, bool) {}
-void TDrawView::RepaintDetailGrid() {}
-void TDrawView::N5Click() {}
-void TDrawView::AddToBlock(int) {}
-bool TDrawView::PanelVisible() const { return false; }
-int TDrawView::PanelWidth() const { return 0; }
-void TDrawView::PaintQuoteSheet() {}
-PanelSource TDrawView::MakePanelSource() const { return {}; }
-int TDrawView::FormatPanelItem(int type, std::string& text) const {
-  return zenterm::FormatPanelItem(MakePanelSource(), type, text);
+
+bool TDrawView::TakeDroppedText(std::string_view gbk) {
+  if (gbk.size() > kMaxDropText) return false;
+  const std::size_t comma = gbk.find(',');
+  if (comma == std::string_view::npos) return false;
+  const TMarketData* market = FindMarketByName(gbk.substr(0, comma));
+  if (!market) return false;
+  const NameTableEntry* entry = FindCodeEntry(gbk.substr(comma + 1), market);
+  if (!entry || !market->nameTable) return false;
+  const auto index = static_cast<std::uint16_t>(entry - market->nameTable);
+  const STKPTR stock(market->marketIndex, entry->group, index);
+  ViewCommand(kCmdShowStock, stock, stock.market, 0);
+  return true;
 }
-void TDrawView::FillDetailList(bool) {}
-void TDrawView::RefreshQuotePanel(bool) {}
-void TDrawView::ResetDetailList() {}
-void TDrawView::ResetDetailScroll() {}
-void TDrawView::MoveDetailSelection(plat::WORD) {}
-void TDrawView::RequestBrokerQueue() {}
-void TDrawView::RefreshInfoPanel() {}
-std::string TDrawView::GetBrokerName(int, int) const { return {}; }
-void TDrawView::ToggleDetailExpanded() {}
-bool TDrawView::SheetDoubleClick(int, int) { return false; }
-void TDrawView::HideCrossHair() {}
-void TDrawView::ClipCursorToRect(const plat::RECT*) {}
-void TDrawView::PopupMenu1Popup() {}
-void TDrawView::BackClick() {}
-void TDrawView::RepfmClick() {}
-void TDrawView::TickfmClick() {}
-void TDrawView::MinfmClick() {}
-void TDrawView::KeckfmClick() {}
-void TDrawView::NewsfmClick() {}
-void TDrawView::N2Click() {}
-void TDrawView::AddBkClick() {}
-void TDrawView::A2Click() {}
-void TDrawView::DadantiquClick() {}
-void TDrawView::ShowbrokerClick() {}
-void TDrawView::NSyncClick() {}
-bool TDrawView::TakeDroppedText(std::string_view) { return false; }
-void TDrawView::FormPaint(plat::HDC dc) { TChildView::FormPaint(dc); }
-void TDrawView::FormResize() {}
-void TDrawView::FormClose(CloseAction& action) { TChildView::FormClose(action); }
-void TDrawView::PlaceStepBox() {}
-void TDrawView::AttachTickSeries() {}
-void TDrawView::MouseMoveOverForm(int, int) {}
-void TDrawView::PanelMouseDown(bool, int, int) {}
-void TDrawView::LayoutPanel() {}
-void TDrawView::DetailScroll() {}
-void TDrawView::DrawDetailCell(int, int, const plat::RECT&) {}
-void TDrawView::DetailListMouseMove(int, int) {}
+
+void TDrawView::PopupContextMenu(int x, int y) {
+  PopupMenu1Popup();
+  plat::ExecPopupMenu(PopupMenu1.get(), QPoint(x, y));
+}
+
+void TDrawView::PopupMenu1Popup() {
+  const PanelInstrument instrument = LookUpInstrument(attributes.stock.Get());
+  NSync->setChecked(linked != 0);
+  N5->setChecked(infoChecked_);
+  Minfm->setVisible(true);
+  Tickfm->setVisible(!instrument.IndexGroup());
+  RebuildAddBkMenu();
+  showbroker->setVisible(instrument.MarketType() == kMarketStockHk);
+  N2->setEnabled(picker != nullptr);
+}
+
+void TDrawView::RebuildAddBkMenu() {
+  AddBk->clear();
+  TBlockGroup* blocks = BlockTable();
+  if (!blocks) return;
+  for (int id = 0; id < blocks->SlotCount(); ++id) {
+    const BlockGroupEntry* entry = blocks->Slot(id);
+    if (!entry || !entry->inUse || entry->kind <= kBlockPreset) continue;
+    QAction* item = AddBk->addAction(QString::fromStdString(entry->NameUtf8()));
+    item->setData(id);
+    QObject::connect(item, &QAction::triggered, AddBk, [this, id] { AddToBlock(id); });
+  }
+}
+
+void TDrawView::AddToBlock(int block) {
+  const STKPTR stock = attributes.stock.Get();
+  if (TBlockGroup* blocks = BlockTable()) {
+    if (BlockGroupEntry* entry = blocks->FindGroup(block)) {
+      bool held = false;
+      for (int i = 0; i < entry->itemCount && !held; ++i) {
+        held = entry->items[i].market == stock.market && entry->items[i].index == stock.index;
+      }
+      if (!held && entry->itemCount < kMaxBlockItems && entry->AddItem(stock.market, stock.group, stock.index)) {
+        blocks->SaveUserBlocks();
+      }
+    }
+  }
+  if (PageFrame* frame = GetPageFrame()) frame->BroadcastViewCommand(kCmdBlockChanged, stock, block, 0);
+}
+
+void TDrawView::BackClick() {
+  const plat::HWND focus = plat::GetFocus();
+  const plat::HWND target = focus && plat::IsChild(Handle(), focus) ? focus : Handle();
+  plat::PostMessage(target, plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+}
+
+void TDrawView::RepfmClick() { PostToPage(WM_PANE_SHOW); }
+void TDrawView::TickfmClick() { PostToPage(WM_PANE_SHOW + 1); }
+void TDrawView::MinfmClick() { PostToPage(WM_PANE_SHOW + 2); }
+void TDrawView::KeckfmClick() { PostToPage(WM_PANE_SHOW + 3); }
+void TDrawView::NewsfmClick() { PostToPage(WM_PANE_SHOW + 5); }
+
+void TDrawView::N2Click() {
+  if (!picker) return;
+  ModalInputActive = 1;
+  const std::optional<STKPTR> chosen = picker->PickInstrument(this);
+  ModalInputActive = 0;
+  if (chosen) ViewCommand(kCmdShowStock, *chosen, chosen->market, 0);
+}
+
+void TDrawView::AddBkClick() { AddStockToBlock(Handle(), attributes.stock.Get()); }
+
+void TDrawView::A2Click() {
+  TAlarm* engine = AlarmEngine();
+  if (!engine) return;
+  AlarmData alarm = AlarmData::For(attributes.stock.Get());
+  ModalInputActive = 1;
+  const bool ok = RunModifyAlert(this, alarm);
+  ModalInputActive = 0;
+  if (!ok) return;
+  if (engine->AddAlarm(alarm) >= 0) {
+    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+  }
+}
+
+void TDrawView::DadantiquClick() {
+  if (!PanelVisible()) return;
+  TBigAmount dialog(this);
+  dialog.UpDown1->setValue(bigOrderThreshold);
+  dialog.Edit1->setText(QString::number(bigOrderThreshold));
+  ModalInputActive = 1;
+  const int result = plat::ShowModalForm(dialog);
+  ModalInputActive = 0;
+  if (result != plat::mrOk) return;
+  bool number = false;
+  const long long typed = dialog.Edit1->text().trimmed().toLongLong(&number);
+  if (!number) return;
+  bigOrderThreshold = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
+  AttachTickSeries();
+  FillDetailList(true);
+  StringGrid1->Invalidate();
+}
+
+void TDrawView::NSyncClick() {
+  linked = linked ? 0 : 1;
+  data->linked = linked;
+  NSync->setChecked(linked != 0);
+}
+
+bool TDrawView::PanelVisible() const { return Panel1 && !Panel1->isHidden(); }
+int TDrawView::PanelWidth() const { return panelWidth_; }
+
+void TDrawView::PlacePanel() {
+  plat::RECT client{};
+  plat::GetClientRect(Handle(), client);
+  const bool left = (attributes.property & 4) != 0;
+  const int x = left ? 0 : client.right - panelWidth_;
+  Panel1->SetBounds(x, 0, panelWidth_, client.bottom);
+  LayoutPanel();
+}
+
+void TDrawView::PlaceStepBox() {
+  if (!stepBox) return;
+  plat::RECT client{};
+  plat::GetClientRect(Handle(), client);
+  const int n = stepBox->count;
+  const int m = cmdBox ? cmdBox->count : 0;
+  const bool left = (attributes.property & 4) != 0;
+  const int x = PanelVisible() && !left ? Panel1->Left() - kStepButton * n - 1 : client.right - kStepButton * (m + n) - 3;
+  stepBox->MoveTo(x, client.top + 1);
+}
+
+void TDrawView::N5Click() {
+  const bool show = !infoChecked_;
+  infoChecked_ = show;
+  N5->setChecked(show);
+  data->infoVisible = show ? 1 : 0;
+  Panel1->setVisible(show);
+  PlacePanel();
+  PlaceStepBox();
+  PanelToggled();
+  plat::InvalidateRect(Handle(), nullptr, true);
+}
+
+void TDrawView::FormResize() {
+  plat::RECT client{};
+  plat::GetClientRect(Handle(), client);
+  if (!useSuppliedArea) crossHairArea = client;
+  const int width = client.right - client.left;
+  if (infoChecked_ && !PanelVisible() && panelWidth_ + 100 < width) {
+    Panel1->setVisible(true);
+  } else if (panelWidth_ + 100 >= width && PanelVisible()) {
+    Panel1->setVisible(false);
+  }
+  PlacePanel();
+  PlaceStepBox();
+  if (Panel1->Height() < sheetHeight) PaintQuoteSheet();
+}
+
+void TDrawView::FormPaint(plat::HDC dc) {
+  HideCrossHair();
+  plat::RECT client{};
+  plat::GetClientRect(Handle(), client);
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+  plat::FillRect(dc, client, background.get());
+}
+
+void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
+  plat::HDC dc = plat::GetDC(Handle());
+  if (!dc) return;
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(16)));
+  plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
+  const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
+  auto inside = [](const plat::RECT& r, int px, int py) {
+    return px >= r.left && px <= r.right && py >= r.top && py <= r.bottom;
+  };
+  auto cross = [&](const plat::RECT& r, int px, int py) {
+    plat::MoveToEx(dc, r.left, py, nullptr);
+    plat::LineTo(dc, r.right, py);
+    plat::MoveToEx(dc, px, r.top, nullptr);
+    plat::LineTo(dc, px, r.bottom);
+  };
+  plat::RECT area = crossHairArea;
+  if (!noErase && inside(area, lastCrossX, lastCrossY)) cross(area, lastCrossX, lastCrossY);
+  if (useSuppliedArea && suppliedArea) area = *suppliedArea;
+  if (inside(area, x, y)) cross(area, x, y);
+  lastCrossX = x;
+  lastCrossY = y;
+  plat::SetROP2(dc, oldRop);
+  plat::SelectObject(dc, oldPen);
+  plat::ReleaseDC(Handle(), dc);
+}
+
+void TDrawView::MouseMoveOverForm(int x, int y) {
+  mouseX = x;
+  mouseY = y;
+  if (!crossHairMode || !chartReady || (x == lastCrossX && y == lastCrossY)) return;
+  if (crossHairDrawn) {
+    DrawCrossHair(x, y, false);
+  } else {
+    DrawCrossHair(x, y, true);
+    crossHairDrawn = true;
+  }
+}
+
+void TDrawView::HideCrossHair() {
+  if (!crossHairDrawn) return;
+  DrawCrossHair(mouseX, mouseY, true);
+  crossHairDrawn = false;
+}
+
+void TDrawView::ClipCursorToRect(const plat::RECT*) {
+  // The platform cannot confine the pointer; the charts' drags clamp their own positions.
+}
+
+void TDrawView::PanelMouseDown(bool right, int screenX, int screenY) {
+  Activate();
+  if (right) PopupContextMenu(screenX, screenY);
+}
+
+void TDrawView::PrintView() {
+  plat::Printer& printer = plat::GlobalPrinter();
+  if (!plat::PrintDialog(Handle(), printer)) return;
+  redrawFlags = kRedrawPrinting | kRedrawRebuild;
+  plat::InvalidateRect(Handle(), nullptr, true);
+  plat::UpdateWindow(Handle());
+  redrawFlags = kRedrawRebuild;
+  const std::vector<plat::COLORREF> whites = {Colour(1), plat::GetSysColor(plat::COLOR_BTNFACE), Colour(17),
+                                              Colour(34), Colour(63), Colour(64)};
+  if (!PrintWindowPicture(printer, Handle(), whites)) {
+    plat::MessageBox(Handle(), "系统资源不足，打印失败。  ", "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
+  }
+  plat::InvalidateRect(Handle(), nullptr, true);
+  plat::UpdateWindow(Handle());
+}
+
+void TDrawView::AttachTickSeries() {
+  if (TickSeries >= 0) return;
+  TickSeries = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
+                               kSubscriberWindow);
+}
+
+void TDrawView::ReleaseResources() {
+  if (released_) return;
+  released_ = true;
+  if (dropTarget) {
+    plat::RevokeDragDrop(Handle());
+    dropTarget.reset();
+  }
+  ReleaseRowList(rowList);
+  rowList = nullptr;
+  rowListPos = 0;
+  attributes.rowList = 0;
+  attributes.rowListPos = 0;
+  const auto self = static_cast<std::uint32_t>(Handle());
+  for (int* series : {&MinuteSeries, &RecentSeries, &TickSeries, &TrendSeries}) {
+    if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+    *series = -1;
+  }
+  filteredRows.clear();
+  filteredRows.shrink_to_fit();
+  filteredCount = 0;
+  stepBox.reset();
+}
+
+void TDrawView::FormClose(CloseAction& action) {
+  if (dropTarget) {
+    plat::RevokeDragDrop(Handle());
+    dropTarget.reset();
+  }
+  TChildView::FormClose(action);
+  ReleaseResources();
+  action = CloseAction::caFree;
+}
 
 }  // namespace zenterm

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/charts/chart_drop.h"
 #include "analysis/charts/quote_panel.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -19,8 +20,12 @@
 #include "analysis/shell/view_services.h"
 #include "platform/dragdrop.h"
 
+#include <QDialog>
+
 class QMenu;
 class QAction;
+class QLineEdit;
+class QSpinBox;
 
 namespace zenterm {
 
@@ -28,16 +33,20 @@ class TPanel;
 class TOwnerDrawPanel;
 class TXPStringGrid;
 class TMVCmdBox;
-class CDrawViewDropTarget;
+class EToolTip;
+class InstrumentPicker;
 struct RowList;
+
+// The big-order threshold dialog: the threshold in trading units in Edit1, with its spin button.
+class TBigAmount : public QDialog {
+ public:
+  explicit TBigAmount(QWidget* owner);
+  QLineEdit* Edit1 = nullptr;
+  QSpinBox* UpDown1 = nullptr;   // 0..32767
+};
 
 // Posted by the quote panel's resize to its view: scroll the detail list to its newest row.
 inline constexpr plat::UINT WM_DETAIL_SCROLL = 2127;
-// Posted by the drop target to its view: WPARAM the number of the dropped text, LPARAM the
-// screen point ((y << 16) | x).
-inline constexpr plat::UINT WM_DROP_CODES = 2552;
-// Posted to the main window on activation; the main window takes no action on it.
-inline constexpr plat::UINT WM_CHART_ACTIVATED = 0x8009;
 
 // Bits of redrawFlags.
 enum : std::uint32_t { kRedrawPrinting = 1, kRedrawRebuild = 2 };
@@ -89,6 +98,8 @@ class TDrawView : public TChildView,
 
   // Quote panel.
   bool PanelVisible() const;
+  // The check of 信息窗口: the panel is wanted (a narrow view hides it all the same).
+  bool InfoChecked() const { return infoChecked_; }
   int PanelWidth() const;
   void PaintQuoteSheet();
   void MsgPagePaint() { PaintQuoteSheet(); }
@@ -179,6 +190,8 @@ class TDrawView : public TChildView,
 
   // Depth rows' double click; empty until the order entry takes it.
   OrderPriceHandler OnOrderPrice;
+  // The instrument picker of 变更商品; the item is disabled without one.
+  InstrumentPicker* picker = nullptr;
 
  protected:
   void FormPaint(plat::HDC dc) override;
@@ -193,6 +206,7 @@ class TDrawView : public TChildView,
   void LayoutPanel();
   void DetailScroll();
   void DrawDetailCell(int col, int row, const plat::RECT& rect);
+  void DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in);
   void DetailListMouseMove(int x, int y);
 
  public:
@@ -234,13 +248,28 @@ class TDrawView : public TChildView,
   void BuildComponents();
   void BuildPopupMenu1();
   void RebuildAddBkMenu();
-  int ListRowHeight() const;
-  int RecordCount() const;
-  const std::uint8_t* RecordAt(int row) const;
+  // The list's trades: the tick series, else the latest ticks; null when neither is attached.
+  const TickRecord* Records(int& count) const;
+  // The record index a list row shows, -1 for none.
+  int RecordOfRow(int row) const;
 
+  void PlacePanel();
+  // Scrolls the list to its newest row, showing visible rows less those given.
+  void ScrollToNewest(int lessRows);
+  void ReleaseResources();
+  // Text size in a font on the view's device context.
+  plat::SIZE Measure(int font, std::string_view utf8) const;
+
+  int panelWidth_ = 0;
+  bool infoChecked_ = false;
+  plat::POINT sheetPress_{};
   int listRowHeight_ = 0;
-  bool dropRegistered_ = false;
-  bool closed_ = false;
+  int detailTag_ = 0;
+  int records_ = 0;
+  bool hooked_ = false;
+  bool released_ = false;
+  bool followingTop_ = false;
+  std::unique_ptr<EToolTip> tip_;
 };
 
 }  // namespace zenterm
