@@ -7,7 +7,7 @@
 namespace zenterm {
 namespace {
 
-TEST(TickChart, TimeLabelsOnlyAtWholeTensOncePerMinuteAndApart) {
+TEST(TickChartView, TimeLabelsOnlyAtWholeTensOncePerMinuteAndApart) {
   // Ticks every 4 pixels; the label "00:00" is 30 pixels wide.
   struct Tick {
     int x, hour, minute;
@@ -41,7 +41,7 @@ TEST(TickChart, TimeLabelsOnlyAtWholeTensOncePerMinuteAndApart) {
   EXPECT_EQ(shownAt, (std::vector<int>{44, 84, 120, 240}));
 }
 
-TEST(TickChart, PagingStaysWithinTheTicks) {
+TEST(TickChartView, PagingStaysWithinTheTicks) {
   struct Case {
     int first, step, count, expected;
   } cases[] = {
