@@ -408,9 +408,10 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         rowListPos = 0;
       }
       if (p2) {
+        // The opener added a reference to the list it hands over; the view's own one goes.
         const auto* handed = reinterpret_cast<const VIEW_ATTR_12*>(p2);
         if (RowList* list = RowListOf(handed->rowList)) {
-          if (rowList && rowList != list) ReleaseRowList(rowList);
+          if (rowList) ReleaseRowList(rowList);
           rowList = list;
           rowListPos = handed->rowListPos;
         }
