@@ -273,7 +273,9 @@ void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
     default:
       break;
   }
-  DrawCellText(dc, rect, text, align, 0);
+  // The fixed-width formats pad with blanks; the cell aligns the text itself.
+  const std::size_t first = text.find_first_not_of(' ');
+  DrawCellText(dc, rect, first == std::string::npos ? std::string() : text.substr(first), align, 0);
   plat::SelectObject(dc, oldFont);
 }
 
