@@ -76,11 +76,11 @@ void TRendForm::BuildListPages() {
   DrawGrid2->SetColCount(3);
   DrawGrid2->SetRowCount(2);
   for (TDrawGrid* grid : {DrawGrid1.get(), DrawGrid2.get()}) {
-    grid->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    grid->OnMouseDown = [this, grid](TObject*, TMouseButton button, TShiftState, int x, int y) {
       Activate();
       if (button == mbRight) {
         plat::POINT p{x, y};
-        plat::ClientToScreen(plat::HandleOf(DrawGrid1.get()), p);
+        plat::ClientToScreen(plat::HandleOf(grid), p);
         PopupContextMenu(p.x, p.y);
       }
     };
