@@ -98,6 +98,10 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   if (Nanaly) Nanaly->setVisible(false);
   if (prt) prt->setVisible(true);
 
+  if (WatchPage) {
+    WatchPage->Font().SetColor(ThemeColor(31));
+    WatchPage->SetBounds(WatchPage->Left(), WatchPage->Top(), 56, WatchPage->Height());
+  }
   BuildHistoryMenu();
   const TrendAttr a = Attr();
   if (a.NoTickDetail()) attributes.viewFlags = 0;
