@@ -44,7 +44,8 @@ std::string Absolute(const std::string& path) {
 
 // The program's shared settings, copied into the user folder at the first start: the largest
 // series, the refresh intervals, the download of the market settings at login, and a dark theme
-// with the rise, unchanged and fall colours of the market (red, white, green) and its pane frames.
+// with the rise, unchanged and fall colours of the market (red, white, green), its pane frames and
+// the chart colours.
 std::vector<Key> SharedSettings() {
   std::vector<Key> keys = {
       {"Parameter", "MaxDataRecords", "15000"}, {"Parameter", "SortTime", "30"},
@@ -61,7 +62,15 @@ std::vector<Key> SharedSettings() {
                         {"COLOR19", 0x0000FF}, {"COLOR20", 0xFFFFFF}, {"COLOR21", 0x00FF00},
                         {"COLOR24", 0x00FFFF}, {"COLOR40", 0x000080}, {"COLOR41", 0x00FFFF},
                         {"COLOR47", 0xC0C0C0}, {"COLOR48", 0xFFFFFF}, {"COLOR52", 0xFFFFFF},
-                        {"COLOR53", 0x00FFFF}, {"COLOR54", 0x602000}};
+                        {"COLOR53", 0x00FFFF}, {"COLOR54", 0x602000},
+                        // The charts: grid (12), list texts and header (14, 22, 31, 34, 38), titles
+                        // (30), volume (33), price, average and open-interest lines (44, 45, 51),
+                        // a past day's background (61) and the list rows (63, 64).
+                        {"COLOR12", 0x000080}, {"COLOR14", 0xC0C0C0}, {"COLOR22", 0xFFFFFF},
+                        {"COLOR30", 0xC0C0C0}, {"COLOR31", 0xFFFF00}, {"COLOR33", 0x00FFFF},
+                        {"COLOR34", 0x602000}, {"COLOR38", 0xFF00FF}, {"COLOR44", 0xFFFFFF},
+                        {"COLOR45", 0x00FFFF}, {"COLOR51", 0xFF00FF}, {"COLOR61", 0x202020},
+                        {"COLOR63", 0x101010}, {"COLOR64", 0x603000}};
   for (const Role& r : roles) keys.push_back({"Color0", r.key, std::to_string(r.colour)});
   return keys;
 }

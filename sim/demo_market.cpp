@@ -204,7 +204,7 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
       const int i = model.AddInstrument(m, def);
       const uint32_t base = uint32_t(p.price * p.divisor);
       model.Write([&](ModelData& d) {
-        GenerateHistory(d, m, i, base, utc_now, seed * 1000 + uint64_t(++serial));
+        GenerateHistory(d, m, i, base, utc_now, seed * 1000 + uint64_t(++serial), 250, kDemoMinuteDays);
         Instrument& ins = *d.Find(m, i);
         const uint32_t pc = ins.quote.prev_close;
         ins.static_data = StaticData{0, pc, pc - pc / 50, pc + pc / 25, pc + pc / 50, pc - pc / 25, ins.quote.amount};

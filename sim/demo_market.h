@@ -16,6 +16,10 @@ struct DemoAccount {
   std::string password = "demo123";
 };
 
+// Trading days whose minutes the demo keeps: enough for the ten-day trend and the history days
+// a chart can ask for.
+inline constexpr int kDemoMinuteDays = 10;
+
 // Fills an empty model as of UTC time now.
 void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now, const DemoAccount& account = {});
 

@@ -27,6 +27,7 @@
 #include "analysis/shell/view_attr.h"
 #include "demo/demo_deployment.h"
 #include "demo/demo_skin.h"
+#include "demo/tests/end_to_end_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -38,85 +39,6 @@
 
 namespace zenterm {
 namespace {
-
-const sim::CivilTime kWednesday10 = {2026, 12, 16, 2, 0, 0};  // 10:00 in the markets
-constexpr auto kDeadline = std::chrono::seconds(90);
-
-// Stands in for a chart's window on a data series: counts the notices of new live data.
-class SeriesWatcher : public plat::MessageWindow {
- public:
-  SeriesWatcher() { Create(); }
-  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
-    if (msg == WM_AGENT_DATA && w == 0) ++liveNotices;
-    return plat::DefWindowProc(h, msg, w, l);
-  }
-  int liveNotices = 0;
-};
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oldDir_ = plat::CurrentDir();
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) oldXdg_ = xdg;
-    // The protection key of the stored password lives in the test's own configuration folder.
-    setenv("XDG_CONFIG_HOME", (tmp_.path() + "config").c_str(), 1);
-    root_ = tmp_.path() + "demo/";
-
-    // The client's wall clock and the servers' clock run together from the same moment.
-    const std::int64_t start = sim::UnixFromCivil(kWednesday10);
-    const auto since = std::chrono::steady_clock::now();
-    plat::SetUnixTimeSource([start, since] {
-      return start + std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count();
-    });
-    sim::QuoteServerOptions opt;
-    opt.realtime.random_walk = true;
-    opt.realtime.step_ms = 100;
-    server_ = std::make_unique<sim::QuoteServer>(opt);
-    sim::BuildDemoMarket(server_->Model(), 7, kWednesday10);
-    server_->Model().RunClockFrom(kWednesday10);
-    ASSERT_TRUE(server_->Start());
-
-    // What the run script does: the servers' market list and time zones, then the deployment.
-    const sim::Bytes markets = server_->Model().MarketInfoFile(), zones = server_->Model().TimeZoneFile();
-    ASSERT_TRUE(plat::MakeDirs(root_ + "cfg"));
-    ASSERT_TRUE(plat::WriteFileAtomic(root_ + "cfg/mkinfo.cfg", std::string(markets.begin(), markets.end())));
-    ASSERT_TRUE(plat::WriteFileAtomic(root_ + "cfg/systime.dat", std::string(zones.begin(), zones.end())));
-    DemoServer ports;
-    ports.dispatcher = server_->Dispatcher().Port();
-    ports.info = server_->Info().Port();
-    ports.realtime = server_->Realtime().Port();
-    std::string error;
-    ASSERT_TRUE(WriteDemoDeployment(root_, ports, {"demo", "demo123"}, &error)) << error;
-
-    // What the program's entry point does: the program folder is the deployment's, then the settings.
-    plat::SetProgramDirOverride(root_ + "bin");
-    settings_ = std::make_unique<TUtilData>();
-  }
-
-  void TearDown() override {
-    FreeDataAgents();
-    settings_.reset();
-    Settings() = UtilSettings{};
-    plat::SetProgramDirOverride("");
-    plat::SetCurrentDir(oldDir_);
-    if (oldXdg_.empty()) {
-      unsetenv("XDG_CONFIG_HOME");
-    } else {
-      setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-    }
-    if (server_) server_->Stop();
-    plat::SetUnixTimeSource(nullptr);
-  }
-
-  plat::testing::TempDir tmp_;
-  std::string root_;
-  std::unique_ptr<sim::QuoteServer> server_;
-  std::unique_ptr<TUtilData> settings_;
-
- private:
-  std::string oldDir_;
-  std::string oldXdg_;
-};
 
 TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSaved) {
   // Boxes are answered as a user leaving the program would; any other box is a failure.
@@ -199,10 +121,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     step = Step::Closing;
     plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
   });
-  driver.start();
-  RegisterChartViews();
-  EXPECT_EQ(RunZenterm(), 0);
-  driver.stop();
+  RunZentermDriven(driver);
   plat::SetMessageBoxResponder(std::move(previous));
   plat::SetModalFormResponder(std::move(previousForm));
 

@@ -50,7 +50,7 @@ TEST_F(DemoMarket, FitsTheWireAndKeepsSeriesInOrderOnTheTickGrid) {
         for (size_t k = 1; k < days.size(); ++k) ASSERT_LT(days[k - 1].time, days[k].time);
         const auto& minutes = ins.bars.at(1);
         for (size_t k = 1; k < minutes.size(); ++k) ASSERT_LT(minutes[k - 1].time, minutes[k].time);
-        EXPECT_EQ(ins.trend_days.size(), 3u);
+        EXPECT_EQ(ins.trend_days.size(), size_t(sim::kDemoMinuteDays));
         for (const auto& [date, points] : ins.trend_days)
           EXPECT_EQ(points.size(), size_t(sim::DayMinutes(m.def.groups[ins.def.group]) + 1));
         if (const uint32_t tick = ins.def.tick) {

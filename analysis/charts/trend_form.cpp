@@ -1,0 +1,655 @@
+#include "analysis/charts/trend_form.h"
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+
+#include "analysis/charts/tick_chart.h"
+#include "analysis/charts/trend_paint.h"
+#include "analysis/controls/draw_grid.h"
+#include "analysis/controls/panel.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/date_util.h"
+#include "analysis/core/info_requests.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/paint_support.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/cmd_box.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_fonts.h"
+#include "analysis/shell/view_factory.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+
+namespace {
+
+// One program-wide last forced reload: the same instrument is asked again after 2 s at the soonest.
+STKPTR g_lastRequested;
+std::uint32_t g_lastRequestTick = 0;
+bool g_requestedOnce = false;
+
+constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
+
+// The trading day before a date: Monday to Friday.
+PackedTime PreviousTradingDay(PackedTime date) {
+  PackedTime d = PackedDateOf(date);
+  do {
+    PackedTimePrevDay(&d);
+  } while (WeekdayOfDate(d) == 0 || WeekdayOfDate(d) == 6);
+  return d;
+}
+
+}  // namespace
+
+std::string InstrumentNameOf(const STKPTR& stock) {
+  const NameTableEntry* e = GetNameEntry(stock.Packed());
+  return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
+}
+
+TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
+                     EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node)
+    : TDrawView(page, attr, paneData, paneHistory, node) {
+  if (attributes.kind != kViewTrend) {
+    if (attr) {
+      attributes = *attr;
+    } else {
+      InitViewAttr(kViewTrend, &attributes);
+    }
+    attributes.kind = kViewTrend;
+  }
+  // The pane count of the position's record; pages of other chart kinds may leave 3 or 4.
+  const std::uint32_t count = data ? (data->trendIndicatorCount ? data->trendIndicatorCount : 2) : 2;
+  switch (count) {
+    case 2:
+      paneCount_ = 2;
+      PaneRatios[0] = 0.7;
+      PaneRatios[1] = 0.3;
+      break;
+    case 3:
+      paneCount_ = 3;
+      PaneRatios[0] = 0.6;
+      PaneRatios[1] = 0.16;
+      break;
+    case 4:
+      paneCount_ = 4;
+      PaneRatios[0] = 0.52;
+      PaneRatios[1] = 0.16;
+      break;
+    default:
+      paneCount_ = 1;
+      PaneRatios[0] = 1.0;
+      PaneRatios[1] = 0;
+      break;
+  }
+  const float share = paneCount_ == 1 ? 1.0f : 0.7f;
+  Trend.SetPriceRatio(share);
+  TickChart.PriceRatio = share;
+  if (N7) N7->setChecked(paneCount_ == 1);
+  if (N8) N8->setChecked(paneCount_ == 2);
+  if (N9) N9->setVisible(false);
+  if (N10) N10->setVisible(false);
+  if (Nanaly) Nanaly->setVisible(false);
+  if (prt) prt->setVisible(true);
+
+  if (WatchPage) {
+    WatchPage->Font().SetColor(ThemeColor(31));
+    WatchPage->SetBounds(WatchPage->Left(), WatchPage->Top(), 56, WatchPage->Height());
+  }
+  BuildHistoryMenu();
+  const TrendAttr a = Attr();
+  if (a.NoTickDetail()) attributes.viewFlags = 0;
+  // A pane saved as a tick chart comes up as a trend and switches once it is initialised.
+  if (attributes.viewFlags & kTrendTickChart) {
+    attributes.viewFlags = (attributes.viewFlags & ~kTrendTickChart) | kTrendTickAfterInit;
+  }
+  TickChart.ShowAverage = (attributes.property & 0x400) ? 0 : 1;
+  BuildListPages();
+  if (attributes.viewFlags & kTrendDetailPage) {
+    Panel2->setVisible(true);
+    DrawGrid1->SetFocus();
+  }
+  ApplyColors();
+  UpdateHotkeyCaptions();
+}
+
+TRendForm::~TRendForm() { DetachAll(); }
+
+void TRendForm::BuildHistoryMenu() {
+  if (!PopupMenu1) return;
+  H1 = PopupMenu1->addMenu(QString::fromUtf8("历史回忆(&H)"));
+  auto item = [this](const QString& caption, int days) {
+    QAction* action = H1->addAction(caption);
+    QObject::connect(action, &QAction::triggered, [this, days] { ShowRecentDays(days); });
+  };
+  item(QString::fromUtf8("当日走势(&1)"), 1);
+  for (int n = 2; n <= 10; ++n) item(QString::fromUtf8("最近%1日(&%2)").arg(n).arg(n % 10), n);
+}
+
+TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), attributes.property); }
+
+void TRendForm::DetachAll() {
+  const std::uint32_t self = static_cast<std::uint32_t>(Handle());
+  for (int* series : {&MinuteSeries, &RecentSeries, &TickSeries}) {
+    if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+    *series = -1;
+  }
+}
+
+// ---- Initialisation and series
+
+void TRendForm::InitView() {
+  viewReady_ = true;
+  TDrawView::InitView();
+  SubscribeSeries(0);
+  FormResize();
+  RedrawChart(true);
+  MsgPagePaint();
+  if (attributes.viewFlags & kTrendTickAfterInit) {
+    attributes.viewFlags &= ~kTrendTickAfterInit;
+    if (ownerPage) {
+      plat::PostMessage(ownerPage->Handle(), WM_PANE_SHOW + 1, 0, reinterpret_cast<plat::LPARAM>(this));
+    }
+  }
+}
+
+void TRendForm::SubscribeSeries(int mode) {
+  const STKPTR stock = attributes.stock.Get();
+  const std::uint32_t self = static_cast<std::uint32_t>(Handle());
+  if (mode == 0) {
+    if (MinuteSeries >= 0) DetachDataAgent(MinuteSeries, self, kSubscriberWindow);
+    MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+    if (RecentSeries >= 0) DetachDataAgent(RecentSeries, self, kSubscriberWindow);
+    RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
+    if (TickSeries >= 0) DetachDataAgent(TickSeries, self, kSubscriberWindow);
+    TickSeries = -1;
+    if (attributes.viewFlags & (kListFlags | kTrendTickChart)) {
+      TickSeries = AttachDataAgent(stock, kSeriesTicks, 0, self, kSubscriberWindow);
+    }
+    TickChart.FirstIndex = -1;
+    RefreshShortDetail(true);
+    const TrendAttr a = Attr();
+    DrawGrid1->SetColCount(a.IsFutures() ? 7 : 4);
+    DrawGrid1->SetRowCount(2);
+    DrawGrid1->SetRow(1);
+  } else {
+    for (int series : {MinuteSeries, RecentSeries, TickSeries}) {
+      if (series >= 0) CDataAgent::Refresh(series);
+    }
+  }
+  RequestExtQuote();
+}
+
+void TRendForm::RefreshShortDetail(bool reload) {
+  RefreshQuotePanel(reload);
+  RepaintDetailGrid();
+}
+
+// ---- Messages
+
+plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (msg == WM_AGENT_DATA) {
+    const int series = static_cast<int>(lParam);
+    if (wParam != 0 && wParam != 100) {
+      SetLoadProgress(static_cast<std::uint32_t>(wParam));
+      return 0;
+    }
+    LoadProgress = 100;
+    if (series == TickSeries || (TickSeries < 0 && series == RecentSeries)) RefreshShortDetail(wParam == 100);
+    if (wParam == 100) TickChart.FirstIndex = -1;
+    RedrawChart(true);
+    if (series == MinuteSeries && PanelVisible()) MsgPagePaint();
+    return 0;
+  }
+  return TDrawView::WndProc(hwnd, msg, wParam, lParam);
+}
+
+void TRendForm::FormClose(CloseAction& action) {
+  TDrawView::FormClose(action);
+  action = CloseAction::caFree;
+  DetachAll();
+  if (backDC_ && oldBitmap_) plat::SelectObject(backDC_.get(), oldBitmap_);
+  oldBitmap_ = nullptr;
+  backDC_.reset();
+  OffscreenBitmap.reset();
+}
+
+// ---- Load progress
+
+void TRendForm::SetLoadProgress(std::uint32_t percent) {
+  if (percent == LoadProgress) return;
+  LoadProgress = percent;
+  if (percent != 100 && backDC_) {
+    PaintLoadProgress(backDC_.get(), ChartRect, LoadProgress);
+    CopyToWindow();
+  }
+  if (Panel2->isVisible()) ShowDetailTitle(percent);
+  if (Panel3->isVisible()) ShowDistributionTitle(percent);
+}
+
+// ---- Geometry and painting
+
+void TRendForm::FormResize() {
+  TDrawView::FormResize();
+  // Nothing is laid out before the page first shows the pane.
+  if (!viewReady_) return;
+  if ((attributes.viewFlags & kListFlags) && cmdBox) cmdBox->setVisible(false);
+  plat::RECT client;
+  plat::GetClientRect(Handle(), client);
+  const plat::RECT chart =
+      ChartRectOf(client.Width(), client.Height(), PanelVisible(), (attributes.property & 4) != 0, PanelWidth());
+  if (chart.Width() != ChartRect.Width() || chart.Height() != ChartRect.Height() || !backDC_ ||
+      chart.left != ChartRect.left) {
+    ChartRect = chart;
+    if (backDC_ && oldBitmap_) plat::SelectObject(backDC_.get(), oldBitmap_);
+    oldBitmap_ = nullptr;
+    backDC_.reset();
+    OffscreenBitmap.reset();
+    if (chart.right > 0 && client.Height() > 0) {
+      plat::HDC windowDC = plat::GetDC(Handle());
+      backDC_.reset(plat::CreateCompatibleDC(windowDC));
+      OffscreenBitmap.reset(plat::CreateCompatibleBitmap(windowDC, chart.right, client.Height()));
+      plat::ReleaseDC(Handle(), windowDC);
+      if (backDC_ && OffscreenBitmap) {
+        oldBitmap_ = plat::SelectObject(backDC_.get(), static_cast<plat::HGDIOBJ>(OffscreenBitmap.get()));
+      } else {
+        backDC_.reset();
+        OffscreenBitmap.reset();
+      }
+    }
+    if (WatchPage) WatchPage->SetBounds(ChartRect.left + 1, WatchPage->Top(), WatchPage->Width(), WatchPage->Height());
+  }
+  PlaceListPages();
+  if (TickChart.FollowNewest) TickChart.FirstIndex = -1;
+  RedrawChart(false);
+}
+
+void TRendForm::FormPaint(plat::HDC dc) {
+  TDrawView::FormPaint(dc);
+  if (!backDC_) return;
+  plat::BitBlt(dc, ChartRect.left, ChartRect.top, ChartRect.Width(), ChartRect.Height(), backDC_.get(),
+               ChartRect.left, ChartRect.top, plat::SRCCOPY);
+}
+
+void TRendForm::CopyToWindow() {
+  if (!backDC_) return;
+  plat::HDC dc = plat::GetDC(Handle());
+  plat::BitBlt(dc, ChartRect.left, ChartRect.top, ChartRect.Width(), ChartRect.Height(), backDC_.get(),
+               ChartRect.left, ChartRect.top, plat::SRCCOPY);
+  plat::ReleaseDC(Handle(), dc);
+}
+
+void TRendForm::MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth) {
+  valueWidth = percentWidth = timeWidth = 0;
+  if (!backDC_) return;
+  const FontSetting& f6 = Settings().fonts[5];
+  const FontSetting& f7 = Settings().fonts[6];
+  plat::SIZE size{};
+  {
+    plat::GdiHandle font = CreateSwissFont(f6.height, f6.bold == 1, plat::FieldToUtf8(f6.face, sizeof f6.face));
+    plat::HFONT old = plat::SelectObject(backDC_.get(), font.get());
+    plat::GetTextExtentPoint32(backDC_.get(), "88888.88", size);
+    valueWidth = size.cx;
+    plat::GetTextExtentPoint32(backDC_.get(), "-100.00%", size);
+    percentWidth = size.cx;
+    plat::SelectObject(backDC_.get(), old);
+  }
+  plat::GdiHandle font = CreateSwissFont(f7.height, f7.bold == 1, plat::FieldToUtf8(f7.face, sizeof f7.face));
+  plat::HFONT old = plat::SelectObject(backDC_.get(), font.get());
+  plat::GetTextExtentPoint32(backDC_.get(), "88:88", size);
+  timeWidth = size.cx;
+  plat::SelectObject(backDC_.get(), old);
+  percentWidth = PercentMargin(valueWidth, percentWidth, ChartRect.Width());
+}
+
+void TRendForm::LayoutTrend() {
+  int valueWidth = 0, percentWidth = 0, timeWidth = 0;
+  MeasureLabels(valueWidth, percentWidth, timeWidth);
+  Trend.SetArea(ChartRect);
+  Trend.Layout(Attr(), valueWidth, percentWidth, 18, timeWidth, 16);
+}
+
+void TRendForm::RedrawChart(bool reload) {
+  const TrendAttr a = Attr();
+  const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
+  if ((flags & kTrendDetailPage) && !a.NoTickDetail()) {
+    ShowDetailPage();
+    return;
+  }
+  if ((flags & kTrendDistributionPage) && !a.NoTickDetail()) {
+    ShowDistributionPage();
+    return;
+  }
+  if (!backDC_ || CrossDrawn) return;
+  ChartPaintInput in;
+  in.chart = ChartRect;
+  in.attr = &a;
+  in.nameUtf8 = InstrumentNameOf(a.stock);
+  in.code = a.code;
+  in.panelVisible = PanelVisible();
+  in.panelOnLeft = (attributes.property & 4) != 0;
+  plat::RECT client;
+  plat::GetClientRect(Handle(), client);
+  in.clientWidth = client.right;
+  in.loadProgress = LoadProgress;
+  if (flags != 0) {
+    if (a.NoTickDetail()) return;
+    HideListPages();
+    int valueWidth = 0, percentWidth = 0, timeWidth = 0;
+    MeasureLabels(valueWidth, percentWidth, timeWidth);
+    if (reload) {
+      const void* items = nullptr;
+      int count = 0;
+      if (TickSeries >= 0) CDataAgent::GetItems(TickSeries, items, count);
+      TickChart.SetTicks(static_cast<const TickRecord*>(items), count, a);
+    }
+    TickChart.SetArea(ChartRect, valueWidth, percentWidth, 18, 16);
+    TickChart.Layout(a);
+    PaintTick(backDC_.get(), TickChart, in);
+  } else {
+    if (MinuteSeries >= 0) {
+      const void* items = nullptr;
+      int count = 0;
+      CDataAgent::GetItems(MinuteSeries, items, count);
+      Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
+    }
+    HideListPages();
+    LayoutTrend();
+    PaintTrend(backDC_.get(), Trend, in);
+  }
+  lastCrossX = lastCrossY = 0;
+  CopyToWindow();
+  // The cross-hair and its labels go over the new picture.
+  plat::POINT cursor{};
+  plat::GetCursorPos(cursor);
+  plat::ScreenToClient(Handle(), cursor);
+  if (CrossVisible) MouseMoveOverForm(cursor.x, cursor.y);
+}
+
+void TRendForm::ApplyColors() {
+  TDrawView::ApplyColors();
+  if (DrawGrid1) {
+    DrawGrid1->SetColor(ThemeColor(1));
+    DrawGrid1->SetFixedColor(ThemeColor(34));
+  }
+  if (DrawGrid2) {
+    DrawGrid2->SetColor(ThemeColor(1));
+    DrawGrid2->SetFixedColor(ThemeColor(34));
+  }
+  if (backDC_) RedrawChart(false);
+}
+
+// ---- Pane operations
+
+void TRendForm::AddRealtimeCodes(EArray<STKMS>* list) {
+  const STKPTR stock = attributes.stock.Get();
+  if (!list || stock.IsEmpty() || list->GetCount() >= kMaxSubscribed) return;
+  const STKMS key{stock.market, stock.index};
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (list->GetAt(i) == key) return;
+  }
+  list->Add(key);
+}
+
+int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
+  const STKPTR own = attributes.stock.Get();
+  switch (code) {
+    case kCmdQuoteChanged:
+      if (stock == own) TDrawView::ViewCommand(code, stock, p1, p2);
+      break;
+    case kCmdShowStock: {
+      if (stock == own) break;
+      if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
+      if (!listMoved) {
+        if (rowList) ReleaseRowList(rowList);
+        rowList = nullptr;
+        rowListPos = 0;
+      }
+      if (p2) {
+        // The opener added a reference to the list it hands over; the view's own one goes.
+        const auto* handed = reinterpret_cast<const VIEW_ATTR_12*>(p2);
+        if (RowList* list = RowListOf(handed->rowList)) {
+          if (rowList) ReleaseRowList(rowList);
+          rowList = list;
+          rowListPos = handed->rowListPos;
+        }
+      }
+      attributes.stock.Set(stock);
+      attributes.currentBlock = static_cast<std::uint32_t>(p1);
+      if (active) {
+        if (PageFrame* frame = GetPageFrame()) frame->SetTradeContract(stock);
+      }
+      SubscribeSeries(0);
+      ReloadHistory();
+      TickChart.FirstIndex = -1;
+      RedrawChart(true);
+      ResetDetailScroll();
+      MsgPagePaint();
+      if (PageFrame* frame = GetPageFrame()) {
+        plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
+        if (!listMoved) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+      }
+      break;
+    }
+    case kCmdTimer:
+      if (p1 == 0) {
+        plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
+        plat::PostMessage(Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
+      }
+      break;
+    case kCmdFontStep:
+      if (p1 == 1) plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_UP, 0);
+      if (p1 == -1) plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_DOWN, 0);
+      break;
+    case kCmdStatic:
+      if (!staticLoaded) {
+        const TMarketData* store = GetMarket(own.market);
+        staticLoaded = store && store->staticInfo && store->Entry(own.index) && store->staticInfo[own.index].loaded;
+        if (staticLoaded) {
+          if (PanelVisible()) RefreshInfoPanel();
+          if (attributes.viewFlags & kListFlags) RedrawChart(false);
+        }
+      }
+      break;
+    case kCmdHistoryTrend: {
+      const PackedTime date = PackedDateOf(static_cast<PackedTime>(p1));
+      int found = -1;
+      for (int i = 0; i < Trend.DayCount(); ++i) {
+        if (PackedDateOf(Trend.Day(i)->TradeDate) == date) {
+          found = i;
+          break;
+        }
+      }
+      if (found < 0) break;
+      TickData& day = *Trend.Day(found);
+      day.RecordCount = 0;
+      if (LoadHistoryDay(day, false) < 0) day.RecordCount = 0;
+      for (int i = found - 1; i >= 0; --i) {
+        TickData& older = *Trend.Day(i);
+        if (older.RecordCount != -1) continue;
+        if (LoadHistoryDay(older, true) < 0) break;
+      }
+      RedrawChart(false);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+int TRendForm::LoadHistoryDay(TickData& day, bool ask) {
+  static TrendRecord buffer[kTrendRecords];
+  std::uint32_t n = 0;
+  const TrendAttr a = Attr();
+  if (!LoadTrendData(a.stock, day.TradeDate, buffer, n, ask ? paneId : 0)) {
+    day.RecordCount = -1;
+    return -1;
+  }
+  const PackedTime date = day.TradeDate;
+  day.LoadTrendFile(buffer, static_cast<int>(std::min<std::uint32_t>(n, kTrendRecords)), a);
+  day.IsHistory = 1;
+  day.TradeDate = date;
+  return day.RecordCount;
+}
+
+void TRendForm::ReloadHistory() {
+  const int n = Trend.DayCount();
+  if (n >= 2) {
+    bool newerPending = false;
+    for (int i = n - 2; i >= 0; --i) {
+      TickData& day = *Trend.Day(i);
+      day.RecordCount = -1;
+      if (!newerPending) newerPending = LoadHistoryDay(day, true) < 0;
+    }
+  } else if (n == 1 && Trend.Day(0)->IsHistory) {
+    Trend.Day(0)->RecordCount = 0;
+    LoadHistoryDay(*Trend.Day(0), true);
+  }
+}
+
+void TRendForm::RequestData() {
+  const STKPTR stock = attributes.stock.Get();
+  const std::uint32_t now = plat::TickCount();
+  if (g_requestedOnce && stock == g_lastRequested && now - g_lastRequestTick < 2000) return;
+  g_requestedOnce = true;
+  g_lastRequested = stock;
+  g_lastRequestTick = now;
+  IInfoRequests* client = InfoClient();
+  if (!client || !GetNameEntry(stock.Packed())) return;
+  // The local files stay until the answers replace them: a request that fails keeps the cache.
+  TickChart.FirstIndex = -1;
+  SubscribeSeries(1);
+  for (int i = 0; i < Trend.DayCount(); ++i) {
+    const TickData& day = *Trend.Day(i);
+    if (day.IsHistory) client->RequestTrend(stock.market, stock.index, day.TradeDate, paneId);
+  }
+  ReloadHistory();
+  RedrawChart(true);
+}
+
+void TRendForm::HandleViewKey(int code) {
+  if (Attr().NoTickDetail()) return;
+  const bool detail = code == 28 || code == 29;
+  if (!detail && code != 30 && code != 31) return;
+  if (TickSeries < 0) {
+    TickSeries = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
+                                 kSubscriberWindow);
+  }
+  RefreshShortDetail(true);
+  attributes.viewFlags &= ~kListFlags;
+  attributes.viewFlags |= detail ? kTrendDetailPage : kTrendDistributionPage;
+  (detail ? Panel3 : Panel2)->setVisible(false);
+  if (WatchPage) WatchPage->setVisible(false);
+  CrossVisible = 0;
+  HideCrossHair();
+  RedrawChart(false);
+  (detail ? DrawGrid1 : DrawGrid2)->SetFocus();
+}
+
+// ---- Trend and tick switching, days
+
+void TRendForm::N16Click() {
+  if (Attr().NoTickDetail()) return;
+  attributes.viewFlags &= ~(kListFlags | kTrendTickAfterInit);
+  attributes.viewFlags ^= kTrendTickChart;
+  SubscribeSeries(0);
+  TickChart.FirstIndex = -1;
+  RedrawChart(true);
+}
+
+void TRendForm::ShowHistoryDay(std::uint32_t day) {
+  attributes.viewFlags &= ~(kListFlags | kTrendTickChart);
+  Trend.Clear();
+  if (day != 0) {
+    const TrendAttr a = Attr();
+    if (Trend.PrependDay(nullptr, 0, a)) {
+      TickData& d = *Trend.Day(0);
+      d.IsHistory = 1;
+      d.TradeDate = PackedDateOf(day);
+      d.RecordCount = 0;
+      if (LoadHistoryDay(d, true) < 0) d.RecordCount = -1;
+    }
+  }
+  RedrawChart(true);
+}
+
+void TRendForm::ShowRecentDays(int n) {
+  n = std::clamp(n, 1, 10);
+  Trend.KeepNewestDay();
+  if (Trend.DayCount() == 1 && Trend.Day(0)->IsHistory) Trend.Clear();
+  const TrendAttr a = Attr();
+  if (Trend.DayCount() == 0) {
+    const void* items = nullptr;
+    int count = 0;
+    if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
+    Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
+  }
+  while (Trend.DayCount() < n && Trend.DayCount() > 0) {
+    const PackedTime before = PreviousTradingDay(Trend.Day(0)->TradeDate);
+    if (!Trend.PrependDay(nullptr, 0, a)) break;
+    TickData& d = *Trend.Day(0);
+    d.IsHistory = 1;
+    d.TradeDate = before;
+    d.RecordCount = -1;
+  }
+  ReloadHistory();
+  RedrawChart(false);
+}
+
+// ---- Keys
+
+void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) {
+  const bool tick = (attributes.viewFlags & kTrendTickChart) != 0;
+  switch (key) {
+    case plat::VK_LEFT:
+      if (tick) (shift & kShiftKey) ? TickHalfPageLeft() : TickPageLeft();
+      break;
+    case plat::VK_RIGHT:
+      if (tick) (shift & kShiftKey) ? TickHalfPageRight() : TickPageRight();
+      break;
+    case plat::VK_UP:
+    case plat::VK_DOWN:
+      if (tick) {
+        const float spacing = TickChart.Spacing + (key == plat::VK_UP ? 1.0f : -1.0f);
+        TickChart.Spacing = std::clamp(spacing, 1.0f, 16.0f);
+        RedrawChart(false);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TRendForm::TickPageLeft() {
+  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, -TickChart.VisibleCount, TickChart.TickCount);
+  RedrawChart(false);
+}
+
+void TRendForm::TickPageRight() {
+  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, TickChart.VisibleCount, TickChart.TickCount);
+  RedrawChart(false);
+}
+
+void TRendForm::TickHalfPageLeft() {
+  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, -(TickChart.VisibleCount / 2), TickChart.TickCount);
+  RedrawChart(false);
+}
+
+void TRendForm::TickHalfPageRight() {
+  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, TickChart.VisibleCount / 2, TickChart.TickCount);
+  RedrawChart(false);
+}
+
+TMultiViewChild* CreateTrendView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                 EArray<VIEW_ATTR_12>* history, SplitNode* node) {
+  return new TRendForm(page, attr, data, history, node);
+}
+
+}  // namespace zenterm
