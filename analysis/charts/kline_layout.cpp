@@ -138,9 +138,9 @@ SlotPeriod SlotPeriodOf(const std::uint32_t* slotTimes, std::uint32_t slot, bool
   return SlotsPeriodOf(slotTimes, slot, slot, dayBased);
 }
 
-std::vector<TimeLabel> KLineTimeLabels(const std::vector<std::pair<int, PackedTime>>& slots, bool dayBased,
+std::vector<KLineTimeLabel> KLineTimeLabels(const std::vector<std::pair<int, PackedTime>>& slots, bool dayBased,
                                        int plotLeft, int plotRight, const std::function<int(const std::string&)>& width) {
-  std::vector<TimeLabel> labels;
+  std::vector<KLineTimeLabel> labels;
   int lastX = -65535;
   int lastWidth = 0;
   unsigned lastHigher = 0;

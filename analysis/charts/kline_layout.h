@@ -94,7 +94,7 @@ SlotPeriod SlotsPeriodOf(const std::uint32_t* slotTimes, std::uint32_t lo, std::
 PackedTime NextMinute(PackedTime t);
 
 // One label of the time strip.
-struct TimeLabel {
+struct KLineTimeLabel {
   int x = 0;
   std::string text;   // UTF-8 (digits only)
 };
@@ -102,7 +102,7 @@ struct TimeLabel {
 // zone). A label is written where the month (day-based: the year and month) changes, at least
 // max(previous width + 10, 70) pixels after the previous label, inside the plot; width measures
 // a text in the label font.
-std::vector<TimeLabel> KLineTimeLabels(const std::vector<std::pair<int, PackedTime>>& slots, bool dayBased,
+std::vector<KLineTimeLabel> KLineTimeLabels(const std::vector<std::pair<int, PackedTime>>& slots, bool dayBased,
                                        int plotLeft, int plotRight, const std::function<int(const std::string&)>& width);
 
 }  // namespace zenterm

@@ -248,7 +248,7 @@ void TTechForm::PaintChart() {
     Selected<plat::HFONT> useFont(dc, labelFont.get());
     plat::SetTextColor(dc, ThemeColor(30));
     const auto measure = [dc](const std::string& text) { return TextWidth(dc, text); };
-    for (const TimeLabel& label : KLineTimeLabels(labelSlots, dayBased, cols.PlotLeft(), cols.PlotRight(), measure)) {
+    for (const KLineTimeLabel& label : KLineTimeLabels(labelSlots, dayBased, cols.PlotLeft(), cols.PlotRight(), measure)) {
       plat::TextOut(dc, label.x, chart.bottom - kKLineTimeHeight + 2, label.text);
     }
 
