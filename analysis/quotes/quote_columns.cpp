@@ -47,8 +47,10 @@ std::string Swapped(int id, const SwapTitles& t) {
   return QuoteColumnTitle(id);
 }
 
+// Only a market's or a group's block has a market; user and preset blocks mix markets.
 int MarketTypeOf(const BlockGroupEntry* block) {
-  const TMarketData* store = block ? GetMarket(block->market) : nullptr;
+  const bool ofMarket = block && (block->kind == kBlockMarket || block->kind == kBlockGroup);
+  const TMarketData* store = ofMarket ? GetMarket(block->market) : nullptr;
   return store ? store->info.marketType : -1;
 }
 

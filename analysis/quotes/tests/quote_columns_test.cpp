@@ -134,8 +134,8 @@ TEST_F(QuoteColumnsTest, TheBlockChoosesTableAndTitles) {
       {kBlockMarket, 6, 4, "昨收", "成交金额"}, {kBlockMarket, 7, 5, "昨收", "持仓量"},
       {kBlockMarket, 5, 6, "昨收", "成交金额"}, {kBlockUser, 1, 6, "昨收/昨结", "额/仓"},
       {kBlockPreset, 1, 6, "昨收/昨结", "额/仓"},
-      // The market's type comes before the block's kind for the header.
-      {kBlockUser, 7, 6, "昨收", "持仓量"},
+      // A user block mixes markets, whatever its market field says.
+      {kBlockUser, 2, 6, "昨收/昨结", "额/仓"},
   };
   for (const Case& c : cases) {
     block.kind = static_cast<std::uint8_t>(c.kind);
