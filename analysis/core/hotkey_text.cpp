@@ -20,32 +20,38 @@ bool KeepsCharacter(char c) {
   return c != '\0' && std::strchr("'*+,-./;=[\\]`", c) != nullptr;
 }
 
-}  // namespace
-
-std::string FormatHotkeyText(const HotkeyDef& entry) {
+// The text form ends a key held with ENTER in "+ENTER"; the caption form leaves it off.
+std::string FormatHotkey(const HotkeyDef& entry, bool caption) {
   const std::uint32_t f = entry.keyFlags;
+  const std::string enter = caption ? "" : "+ENTER";
   struct Combo { std::uint32_t flags; const char* text; };
-  for (const Combo& c : {Combo{HK_CTRL | HK_ALT | HK_SHIFT | HK_ENTER, "CTRL+ALT+SHIFT+ENTER"},
-                         Combo{HK_CTRL | HK_ALT | HK_ENTER, "CTRL+ALT+ENTER"},
-                         Combo{HK_CTRL | HK_SHIFT | HK_ENTER, "CTRL+SHIFT+ENTER"},
-                         Combo{HK_ALT | HK_SHIFT | HK_ENTER, "ALT+SHIFT+ENTER"},
-                         Combo{HK_CTRL | HK_ENTER, "CTRL+ENTER"}}) {
-    if (Has(f, c.flags)) return c.text;
+  for (const Combo& c : {Combo{HK_CTRL | HK_ALT | HK_SHIFT | HK_ENTER, "CTRL+ALT+SHIFT"},
+                         Combo{HK_CTRL | HK_ALT | HK_ENTER, "CTRL+ALT"},
+                         Combo{HK_CTRL | HK_SHIFT | HK_ENTER, "CTRL+SHIFT"},
+                         Combo{HK_ALT | HK_SHIFT | HK_ENTER, "ALT+SHIFT"},
+                         Combo{HK_CTRL | HK_ENTER, "CTRL"}}) {
+    if (Has(f, c.flags)) return c.text + enter;
   }
   std::string out;
   if (f & HK_CTRL) out += "CTRL+";
-  if (Has(f, HK_ALT | HK_ENTER)) return out + "ALT+ENTER";
+  if (Has(f, HK_ALT | HK_ENTER)) return out + "ALT" + enter;
   if (f & HK_ALT) out += "ALT+";
-  if (Has(f, HK_SHIFT | HK_ENTER)) return out + "SHIFT+ENTER";
+  if (Has(f, HK_SHIFT | HK_ENTER)) return out + "SHIFT" + enter;
   if (f & HK_SHIFT) out += "SHIFT+";
   // The pairs of the named keys are tested in bit order, the first key of a pair first.
   for (int i = 0; i < 26; ++i) {
     if (f & KeyBit(i)) return out + kKeyWords[i];
   }
   out.append(entry.keys, strnlen(entry.keys, sizeof entry.keys));
-  if (f & HK_ENTER) out += out.empty() ? "ENTER" : "+ENTER";
+  if (f & HK_ENTER) out += out.empty() ? "ENTER" : enter;
   return out;
 }
+
+}  // namespace
+
+std::string FormatHotkeyText(const HotkeyDef& entry) { return FormatHotkey(entry, false); }
+
+std::string FormatHotkeyCaptionText(const HotkeyDef& entry) { return FormatHotkey(entry, true); }
 
 void ParseHotkeyText(HotkeyDef& entry, std::string_view text) {
   entry.keyFlags = 0;

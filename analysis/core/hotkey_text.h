@@ -48,6 +48,9 @@ static_assert(sizeof(HotkeyDef) == 40);
 
 // The entry's key as text.
 std::string FormatHotkeyText(const HotkeyDef& entry);
+// The entry's key as menu captions show it: modifiers held with ENTER without the "+ENTER",
+// and ENTER only for an entry that has no other key.
+std::string FormatHotkeyCaptionText(const HotkeyDef& entry);
 // Sets the entry's key flags and typed keys from the text; words are matched after the text
 // is upper-cased and stripped of blanks and other characters a key cannot be.
 void ParseHotkeyText(HotkeyDef& entry, std::string_view text);

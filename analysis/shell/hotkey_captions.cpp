@@ -67,12 +67,7 @@ constexpr CaptionRow kCaptions[] = {
 
 }  // namespace
 
-std::string FormatHotkeyCaption(const HotkeyDef& entry) {
-  // The text form without the Enter that ends a typed code.
-  HotkeyDef key = entry;
-  key.keyFlags &= ~static_cast<std::uint32_t>(HK_ENTER);
-  return FormatHotkeyText(key);
-}
+std::string FormatHotkeyCaption(const HotkeyDef& entry) { return FormatHotkeyCaptionText(entry); }
 
 std::string HotkeyCaptionOf(int command) {
   if (command < 1 || command > kHotkeyCommands) return {};

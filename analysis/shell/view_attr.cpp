@@ -103,7 +103,8 @@ void ReadDefaultDetailItems(std::uint8_t out[26]) {
   std::memset(out, 0, 26);
   const char* p = text.c_str();
   for (int i = 0; i < 26 && *p; ++i) {
-    out[i] = static_cast<std::uint8_t>(std::strtol(p, nullptr, 10));
+    // Items are C integer literals: "010" is 8, "0x1F" is 31.
+    out[i] = static_cast<std::uint8_t>(std::strtol(p, nullptr, 0));
     const char* comma = std::strchr(p, ',');
     if (!comma) break;
     p = comma + 1;

@@ -10,6 +10,7 @@
 #include "analysis/core/info_queue.h"
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
+#include "analysis/core/sort_requests.h"
 #include "analysis/core/pane_services.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/lzw_test_encoder.h"
@@ -390,6 +391,28 @@ TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
   EXPECT_EQ(GetMarket(1)->quotes[1].speed, 0.0f);
   EXPECT_EQ(GetMarket(1)->quotes[2].speed, 0.0f);
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
+}
+
+TEST_F(InfoAnswersTest, SortRequestsOfTheListsReachTheConnectedClient) {
+  ISortRequests* sorts = NormalSortRequests();
+  ASSERT_NE(sorts, nullptr);
+  // A block goes by its id alone; the answer comes back with the request id.
+  sorts->RequestSortData(31, 4, 77, nullptr, 9, 0);
+  Answer(FrameBytes(101, std::string("\x02", 1) + "block") + FrameBytes(203, U32(0)));
+  ASSERT_TRUE(PumpUntil([&] { return !pane.seen.empty(); }));
+  EXPECT_EQ(pane.seen[0].msg, WM_SORTED_LIST_READY);
+  EXPECT_EQ(pane.seen[0].l, 31);
+  plat::RemoveFile(plat::PrivateTempDir() + std::to_string(pane.seen[0].w) + ".tmp");
+
+  const STKMS listed[] = {{1, 1}};
+  sorts->RequestSortData(0, 21, 1, listed, 5, 1);
+  Answer(FrameBytes(101, std::string("\x07", 1) + std::string("\x01\x01\x00", 3) + F32(120) + F32(100)) +
+         FrameBytes(203, U32(0)));
+  EXPECT_FLOAT_EQ(GetMarket(1)->quotes[1].speed, 20.0f);
+  EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
+
+  SetInfoClient(nullptr);
+  EXPECT_EQ(NormalSortRequests(), nullptr);
 }
 
 TEST_F(InfoAnswersTest, NoticesAndUnknownCodes) {

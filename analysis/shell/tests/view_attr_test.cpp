@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "analysis/core/blocks.h"
 #include "shell_fixture.h"
@@ -147,6 +148,24 @@ TEST_F(ViewAttrTest, DisplayDefaultsAreReadIntoEveryRecord) {
   const std::uint8_t expected[26] = {44, 2, 0, 0, 7};   // bytes: 300 keeps its low byte
   EXPECT_EQ(std::memcmp(a.detailItems, expected, 26), 0);
   EXPECT_EQ(a.property, 6u);
+}
+
+TEST_F(ViewAttrTest, DetailItemsAreCIntegerLiterals) {
+  const struct {
+    const char* text;
+    std::vector<int> items;
+  } cases[] = {
+      {"31,30", {31, 30}},
+      {"010,0x1F,7", {8, 31, 7}},   // octal and hexadecimal as in C
+      {"08,9", {0, 9}},             // no octal digit 8: the item reads as 0
+  };
+  for (const auto& c : cases) {
+    Ui("DetailItem", c.text);
+    VIEW_ATTR_12 a;
+    std::vector<int> expected = c.items;
+    expected.resize(26, 0);
+    EXPECT_EQ(std::vector<int>(a.detailItems, a.detailItems + 26), expected) << c.text;
+  }
 }
 
 TEST_F(ViewAttrTest, FreshPaneDataCarriesEndMarkersAndTheDefaults) {
