@@ -2,6 +2,7 @@
 // refresh, data-arrival notices, paging and zoom keys) and its view keys (bar table, previous and
 // next sub-chart indicator).
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/charts/register_charts.h"
 #include "analysis/charts/tech_form_paint.h"
@@ -38,7 +39,21 @@ void SetChartIndexLibrary(const CZkIndexManager* library) { chartLibrary = libra
 
 TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                  EArray<VIEW_ATTR_12>* history, SplitNode* node) {
-  return new TTechForm(page, attr, data, history, node, chartLibrary);
+  auto* view = new TTechForm(page, attr, data, history, node, chartLibrary);
+  // The instrument, period and switches the page hands over, unless the view's base took them;
+  // the panes stay as the view built them.
+  if (attr && view->attributes.kind != kViewKLine) {
+    const std::uint32_t panes = view->attributes.indicatorCount;
+    char names[6][16];
+    std::memcpy(names, view->attributes.indicatorNames, sizeof names);
+    view->attributes = *attr;
+    view->attributes.rowList = 0;
+    view->attributes.rowListPos = 0;
+    view->attributes.indicatorCount = panes;
+    std::memcpy(view->attributes.indicatorNames, names, sizeof names);
+    view->BarTableShown = (view->attributes.viewFlags & 2) != 0;
+  }
+  return view;
 }
 
 void SetKLineZoomLevel(TTechForm& view, int level) {
