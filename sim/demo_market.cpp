@@ -157,6 +157,35 @@ Naming NameOf(const DemoProduct& p, Codes codes, const CivilTime& today) {
 // The client keeps the trading back end's short names for its market in slot 3 only.
 constexpr int kShortNameMarket = 3;
 
+// yyyymmdd of a packed time.
+uint32_t DateNumber(uint32_t packed) {
+  return (packed >> 20) * 10000 + ((packed >> 16) & 0xF) * 100 + ((packed >> 11) & 0x1F);
+}
+
+// Two ex-rights events on day bars of the instrument's history: a bonus with a dividend and a
+// rights issue.
+void AddDemoWeights(Instrument& ins) {
+  const auto& days = ins.bars.at(8);
+  if (days.size() < 200) return;
+  const uint32_t price = days[days.size() - 60].close;
+  ins.weights = {{days[days.size() - 180].time & ~0x7FFu, 30000, 0, 0, price / 50, 0, 120000, 80000},
+                 {days[days.size() - 60].time & ~0x7FFu, 0, 20000, price * 3 / 4, 0, 10000, 150000, 100000}};
+}
+
+// Seven dated news items for the K-line's information mines (F10 kind 2), on bar dates.
+void AddDemoInfoMines(Instrument& ins, const std::string& name) {
+  const auto& days = ins.bars.at(8);
+  if (days.size() < 40) return;
+  static const char* const kTitles[] = {"交易所发布风险提示", "持仓报告：主力增仓", "库存周报", "期现价差走扩",
+                                        "交割月临近提示", "行业会议纪要", "保证金调整通知"};
+  std::vector<F10Section>& mines = ins.f10[2];
+  for (int k = 7; k >= 1; --k) {
+    const uint32_t date = DateNumber(days[days.size() - size_t(5 * k)].time);
+    const std::string title = kTitles[7 - k];
+    mines.push_back({title, "xxdl" + std::to_string(date), name + "：" + title + "。", date});
+  }
+}
+
 }  // namespace
 
 void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now, const DemoAccount& account) {
@@ -181,6 +210,9 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
         ins.static_data = StaticData{0, pc, pc - pc / 50, pc + pc / 25, pc + pc / 50, pc - pc / 25, ins.quote.amount};
         ins.f10[1] = {{"公司概况", "gsgk", n.name + "：合约概况与交易规则。", 0},
                       {"最新动态", "zxdt", n.name + "：近期市场动态。", 0}};
+        if (ex.def.type == 1 && n.code == "000016") AddDemoWeights(ins);
+        const std::string product = p.product;
+        if (product == "cu" || product == "m" || product == "IF") AddDemoInfoMines(ins, n.name);
       });
     }
   }

@@ -52,7 +52,8 @@ std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32
 }
 
 std::span<const BarRecord> SeriesBars(int series) {
-  if (series < 0) return {};
+  const CDataAgent* agent = DataAgentAt(series);
+  if (!agent || agent->recordSize != static_cast<int>(sizeof(BarRecord))) return {};
   const void* items = nullptr;
   int count = 0;
   CDataAgent::GetItems(series, items, count);

@@ -39,7 +39,7 @@ bool IsIntradayCycle(int cycle);
 // ".trd" and ".nnt" tick files. Empty when the store refuses the folder or code as a path.
 std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32_t count, bool ticks);
 
-// The records of a bar series; empty for -1 or an empty series.
+// The records of a bar series; empty for -1, an empty series or one of other records.
 std::span<const BarRecord> SeriesBars(int series);
 
 // Appends the key when the list holds fewer than 256, the right allows it and it is not there.

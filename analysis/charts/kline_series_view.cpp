@@ -22,7 +22,18 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
+  const auto self = static_cast<std::uint32_t>(Handle());
   if (mode == 0) {
+    // The quote panel shows the latest trades and the minutes; the K-line view keeps no tick series.
+    for (int* series : {&TickSeries, &RecentSeries, &MinuteSeries}) {
+      if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+      *series = -1;
+    }
+    if (NameEntry) {
+      RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
+      MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+    }
+    FillDetailList(true);
     if (BarSeries >= 0) DetachDataAgent(BarSeries, Handle(), kSubscriberWindow);
     BarSeries = NameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
     if (withOverlays)
@@ -30,12 +41,14 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
         if (n->SeriesIndex >= 0) DetachDataAgent(n->SeriesIndex, Handle(), kSubscriberWindow);
         n->SeriesIndex = AttachDataAgent(n->Instrument, kind, multiplier, Handle(), kSubscriberWindow);
       }
-    return;
+  } else {
+    for (int series : {MinuteSeries, TickSeries, BarSeries >= 0 ? BarSeries : RecentSeries})
+      if (series >= 0) CDataAgent::Refresh(series);
+    if (withOverlays)
+      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+        if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
   }
-  if (BarSeries >= 0) CDataAgent::Refresh(BarSeries);
-  if (withOverlays)
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
-      if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
+  MsgPagePaint();
 }
 
 void TTechForm::RecalcIndicators() { RecalcIndexes(nullptr, false); }
@@ -49,11 +62,11 @@ void TTechForm::RefreshChart() {
   UpdateValuePanel();
 }
 
-int TTechForm::RequestData() {
+void TTechForm::RequestData() {
   const STKPTR stock = attributes.stock.Get();
-  if (!KLineThrottle().Admit(stock, plat::TickCount())) return 0;
+  if (!KLineThrottle().Admit(stock, plat::TickCount())) return;
   IInfoRequests* client = InfoClient();
-  if (!client || !GetNameEntry(stock.Packed())) return 0;
+  if (!client || !GetNameEntry(stock.Packed())) return;
   const std::uint32_t count = CycleCount();
   // The store's path check has already refused any folder or code that is not a plain name.
   for (const std::string& path : ReloadFiles(stock, Cycle(), count, true)) plat::RemoveFile(plat::MapPath(path));
@@ -69,7 +82,6 @@ int TTechForm::RequestData() {
   RecalcIndicators();
   PaintChart();
   Present();
-  return 0;
 }
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {

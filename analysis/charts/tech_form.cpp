@@ -232,13 +232,9 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     case WM_INDEX_PARAM_CHANGED:
       OnIndexParamChanged(wParam, lParam);
       return 0;
-    case WM_AGENT_DATA: {
-      const CDataAgent* agent = DataAgentAt(static_cast<int>(lParam));
-      // Ticks, recent ticks and minutes feed the quote panel of the base.
-      if (agent && agent->kind <= kSeriesMinutes && static_cast<int>(lParam) != BarSeries) break;
+    case WM_AGENT_DATA:
       OnAgentData(wParam, lParam);
       return 0;
-    }
     default: break;
   }
   return TechFormBase::WndProc(hwnd, msg, wParam, lParam);
@@ -252,6 +248,16 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   LoadProgress = 100;
   const bool live = kind == 0;
   const int index = static_cast<int>(series);
+  if (index < 0) return;
+  if (index == (TickSeries >= 0 ? TickSeries : RecentSeries)) {
+    RefreshQuotePanel(kind == 100);
+    PaintQuoteLine(0);
+    return;
+  }
+  if (index == MinuteSeries) {
+    MsgPagePaint();
+    return;
+  }
   if (live) PendingRecalc = PendingFullRecalc = 1;
   LoadBars(false, false, 2);
   if (index == BarSeries) {

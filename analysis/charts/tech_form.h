@@ -28,7 +28,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/paint/dib_bitmap.h"
-#include "analysis/shell/child_view.h"
+#include "analysis/charts/draw_view.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/view_services.h"
 #include "platform/wintypes.h"
@@ -48,8 +48,8 @@ struct ChartSettings {
 };
 ChartSettings& KLineChartSettings();
 
-// The base the K-line view builds on (the chart-view base once it is in the tree).
-using TechFormBase = TChildView;
+// The base the K-line view builds on.
+using TechFormBase = TDrawView;
 
 constexpr int kMaxKLinePanes = 6;
 constexpr int kMaxKLineLines = 128;
@@ -71,10 +71,10 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void ApplyColors() override;
   void AddRealtimeCodes(EArray<STKMS>* list) override;
   void UpdateHotkeyCaptions() override;
-  void PopupContextMenu(int x, int y);   // painting files
-  void RefreshChart();
-  int RequestData();
-  void HandleViewKey(int code);          // painting files
+  void PopupContextMenu(int x, int y) override;   // painting files
+  void RefreshChart() override;
+  void RequestData() override;
+  void HandleViewKey(int code) override;          // painting files
 
   // ---- Structure (tech_form.cpp)
   void FormCreate();

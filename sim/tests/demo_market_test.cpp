@@ -129,3 +129,42 @@ TEST(DemoMarketNight, NightSessionsRunTo2300And0100And0230) {
 }
 
 }  // namespace
+
+namespace {
+
+// The K-line chart's ex-rights marks and information mines have demo data inside the bars.
+TEST_F(DemoMarket, ServesExRightsAndInformationMinesInsideTheBars) {
+  model_->Read([](const sim::ModelData& d) {
+    int weighted = 0, mined = 0;
+    for (const auto& m : d.markets)
+      for (const auto& ins : m.instruments) {
+        SCOPED_TRACE(ins.def.code);
+        const auto& days = ins.bars.at(8);
+        const auto dateOf = [](uint32_t t) { return (t >> 20) * 10000 + ((t >> 16) & 0xF) * 100 + ((t >> 11) & 0x1F); };
+        const uint32_t first = dateOf(days.front().time), last = dateOf(days.back().time);
+        if (!ins.weights.empty()) {
+          ++weighted;
+          EXPECT_EQ(m.def.type, 1);
+          for (const auto& w : ins.weights) {
+            EXPECT_GT(dateOf(w.date), first);
+            EXPECT_LE(dateOf(w.date), last);
+          }
+        }
+        if (auto it = ins.f10.find(2); it != ins.f10.end()) {
+          ++mined;
+          ASSERT_EQ(it->second.size(), 7u);
+          for (size_t k = 0; k < it->second.size(); ++k) {
+            EXPECT_GE(it->second[k].stamp, first);
+            EXPECT_LE(it->second[k].stamp, last);
+            if (k) {
+              EXPECT_LT(it->second[k - 1].stamp, it->second[k].stamp) << "ascending by date";
+            }
+          }
+        }
+      }
+    EXPECT_EQ(weighted, 1);
+    EXPECT_EQ(mined, 3);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/charts/tech_form.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/tests/agent_fixture.h"
+#include "analysis/formula/index_manager.h"
+#include "analysis/shell/shell_dialogs.h"
+#include "platform/clock.h"
+#include "platform/modal_form.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+// The information client with the chart file requests, recording them beside the others.
+class FakeFileClient : public testing::FakeInfoClient, public IInfoFileRequests {
+ public:
+  explicit FakeFileClient(testing::InfoLog& log) : FakeInfoClient(log), log_(log) {}
+  bool RequestF10Index(int market, int index, int kind, std::uint32_t) override {
+    log_.calls.push_back("f10 " + std::to_string(market) + " " + std::to_string(index) + " " + std::to_string(kind));
+    return true;
+  }
+  void RequestWeights(int market, int index, std::uint32_t) override {
+    log_.calls.push_back("weights " + std::to_string(market) + " " + std::to_string(index));
+  }
+
+ private:
+  testing::InfoLog& log_;
+};
+
+std::unique_ptr<CZkIndex> Indicator(const char* name, const char* formula, std::uint32_t kind) {
+  auto x = std::make_unique<CZkIndex>();
+  std::strncpy(x->Name, name, sizeof x->Name - 1);
+  x->Flags = kind;
+  EXPECT_TRUE(x->Compile(formula, true)) << name;
+  return x;
+}
+
+class KLineForm : public testing::AgentFixture {
+ protected:
+  void SetUp() override {
+    AgentFixture::SetUp();
+    SetInfoClient(std::make_unique<FakeFileClient>(infoLog));
+    KLineChartSettings() = ChartSettings{};
+    KLineThrottle() = KLineRequestThrottle{};
+    auto group = std::make_unique<CZkIndexGroup>();
+    std::strcpy(group->Name, "TEST");
+    group->Append(Indicator("K", "CLOSE;", 2));
+    group->Append(Indicator("VOL", "VOL;", 0));
+    group->Append(Indicator("MACD", "CLOSE-OPEN;", 0));
+    group->Append(Indicator("CLOSE", "CLOSE;", 1));
+    library.AddGroup(std::move(group));
+    std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+  }
+  void TearDown() override {
+    forms.clear();
+    plat::SetTickCountSource(nullptr);
+    std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+    AgentFixture::TearDown();
+  }
+
+  // A chart of the instrument with the panes named; the records live as long as the fixture.
+  TTechForm& Make(const STKPTR& stock, std::initializer_list<const char*> panes, const float* ratios = nullptr) {
+    auto& r = records.emplace_back(std::make_unique<Records>());
+    r->data.indicatorCount = static_cast<std::uint32_t>(panes.size());
+    int i = 0;
+    for (const char* name : panes) plat::CopyToField(r->data.indicatorNames[i++], 16, name);
+    for (int k = 0; k < 8; ++k) r->data.overlaid[k].SetEndMarker();
+    r->data.overlayNames[0][0] = 0;
+    for (int k = 0; k < 5; ++k) r->data.areaFractions[k] = ratios ? ratios[k] : 0;
+    InitViewAttr(kViewKLine, &r->attr);
+    r->attr.stock.Set(stock);
+    r->attr.cycle = kCycleDay;
+    forms.push_back(std::make_unique<TTechForm>(nullptr, &r->attr, &r->data, &r->history, nullptr, &library));
+    return *forms.back();
+  }
+  int Calls(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& c : infoLog.calls) n += c.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  struct Records {
+    VIEW_ATTR_12 attr;
+    MVCDATA_12 data;
+    EArray<VIEW_ATTR_12> history{20};
+  };
+  CZkIndexManager library{IndexLibraryFiles{}, nullptr};
+  std::vector<std::unique_ptr<Records>> records;
+  std::vector<std::unique_ptr<TTechForm>> forms;
+  const STKPTR al{1, 1, 1};
+  const STKPTR stock600010{0, 0, 0};
+};
+
+std::string NameOf(const CZkIndex* x) { return x ? plat::FieldToUtf8(x->Name, sizeof x->Name) : "<none>"; }
+
+TEST_F(KLineForm, PanesLoadByNameWithFallbacksAndDefaultRatios) {
+  TTechForm& f = Make(cu, {"K", "NOPE", "MACD"});
+  ASSERT_EQ(f.PaneCount(), 3);
+  EXPECT_EQ(f.SelectedPane, 2);
+  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
+  EXPECT_EQ(NameOf(f.PanePrimary[1].get()), "VOL") << "an unknown sub-chart indicator falls back";
+  EXPECT_EQ(plat::FieldToString(f.attributes.indicatorNames[1], 16), "VOL");
+  EXPECT_EQ(NameOf(f.PanePrimary[2].get()), "MACD");
+  EXPECT_NEAR(f.PaneRatios[0], 0.6, 1e-9);
+  EXPECT_NEAR(f.PaneRatios[1], 0.16, 1e-9);
+  EXPECT_NEAR(f.PaneRatios[2], 0.24, 1e-9);
+  EXPECT_EQ(f.BarSeries, -1) << "the constructor loads no data";
+}
+
+TEST_F(KLineForm, PaneCountZeroAndStoredRatios) {
+  TTechForm& one = Make(cu, {});
+  EXPECT_EQ(one.PaneCount(), 1);
+  EXPECT_EQ(one.SelectedPane, 0);
+  EXPECT_DOUBLE_EQ(one.PaneRatios[0], 1.0);
+  const float stored[5] = {0.5f, 0.3f, 0, 0, 0};
+  TTechForm& f = Make(cu, {"K", "VOL", "MACD"}, stored);
+  EXPECT_NEAR(f.PaneRatios[0], 0.5, 1e-6);
+  EXPECT_NEAR(f.PaneRatios[1], 0.3, 1e-6);
+  EXPECT_NEAR(f.PaneRatios[2], 0.2, 1e-6);
+}
+
+TEST_F(KLineForm, OverlaysTakeTheOwnInstrumentOnceAndShareOneScale) {
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  f.AddOverlay(cu, true, false);
+  f.AddOverlay(cu, true, false);
+  ASSERT_EQ(OverlayCount(f.Overlays.get()), 1) << "the own instrument once, then refused";
+  EXPECT_EQ(NameOf(f.Overlays->Index.get()), "CLOSE");
+  EXPECT_GE(f.Overlays->SeriesIndex, 0);
+  f.AddOverlay(al, false, false);
+  ASSERT_EQ(OverlayCount(f.Overlays.get()), 2);
+  EXPECT_EQ(f.Overlays->Mode, 0);
+  EXPECT_EQ(f.Overlays->Next->Mode, 0);
+  EXPECT_FALSE(f.SpreadOn());
+  const KLinePaneState s = f.KLineState();
+  ASSERT_EQ(s.overlaid.size(), 2u);
+  EXPECT_TRUE(s.overlaid[0].ownFlag);
+  f.RemoveOverlays();
+  EXPECT_EQ(f.Overlays, nullptr);
+  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
+}
+
+TEST_F(KLineForm, SpreadReplacesTheMainIndicatorUntilAnOverlayEndsIt) {
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  f.AddOverlay(al, true, false);
+  f.StartArbitrage(al, 3, kSpreadBoth, false);
+  ASSERT_TRUE(f.SpreadOn());
+  EXPECT_EQ(OverlayCount(f.Overlays.get()), 1);
+  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "套利分析");
+  EXPECT_EQ(f.PanePrimary[0]->ChartKind(), 2u);
+  EXPECT_FALSE(f.KLineState().overlaid[0].ownFlag) << "the page keeps the spread flag";
+  f.AddOverlay(cu, true, false);
+  EXPECT_FALSE(f.SpreadOn());
+  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
+  EXPECT_EQ(OverlayCount(f.Overlays.get()), 1);
+  EXPECT_EQ(f.Overlays->Instrument, cu);
+}
+
+TEST_F(KLineForm, ReloadsOfOneInstrumentWithinTwoSecondsHappenOnce) {
+  std::uint32_t now = 50000;
+  plat::SetTickCountSource([&] { return now; });
+  TTechForm& a = Make(cu, {"K"});
+  TTechForm& b = Make(al, {"K"});
+  a.RequestData();
+  const int first = Calls("history 1 0");
+  EXPECT_GE(first, 1);
+  now += 1999;
+  a.RequestData();
+  EXPECT_EQ(Calls("history 1 0"), first);
+  b.RequestData();
+  EXPECT_GE(Calls("history 1 1"), 1) << "another instrument reloads at once";
+  now += 2000;
+  a.RequestData();
+  EXPECT_GT(Calls("history 1 0"), first);
+}
+
+TEST_F(KLineForm, ReloadDeletesTheBarAndTickFilesOfThePeriod) {
+  for (const char* file : {"day/cu0601.day", "tick/cu0601.trd", "tick/cu0601.nnt", "min/cu0601.min"})
+    WriteRecords(DataFile("SHFE", file), std::vector<int>{1});
+  TTechForm& f = Make(cu, {"K"});
+  f.RequestData();
+  EXPECT_FALSE(plat::FileExists(DataFile("SHFE", "day/cu0601.day")));
+  EXPECT_FALSE(plat::FileExists(DataFile("SHFE", "tick/cu0601.nnt")));
+  EXPECT_TRUE(plat::FileExists(DataFile("SHFE", "min/cu0601.min"))) << "another period's file stays";
+}
+
+TEST_F(KLineForm, ExRightsOnlyForStockMarkets) {
+  WeightRecord w{};
+  w.date = MakePackedTime(2012, 2, 1);
+  w.dividend = 100;
+  WriteRecords(DataFile("SH", "weight/600010.wgt"), std::vector<WeightRecord>{w, w}, "torn");
+  TTechForm& stock = Make(stock600010, {"K"});
+  EXPECT_TRUE(stock.LoadWeights());
+  EXPECT_EQ(stock.Weights.size(), 2u);
+  EXPECT_EQ(Calls("weights 0 0"), 1);
+  TTechForm& future = Make(cu, {"K"});
+  EXPECT_FALSE(future.LoadWeights());
+  EXPECT_TRUE(future.Weights.empty());
+  EXPECT_EQ(Calls("weights 1"), 0);
+}
+
+TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
+  std::string bytes(7 * kInfoMineRecordSize, '\0');
+  for (int i = 0; i < 7; ++i) {
+    const std::uint32_t date = 20120201 + i;
+    std::memcpy(&bytes[i * kInfoMineRecordSize + 3], &date, 4);
+    bytes[i * kInfoMineRecordSize + 11] = static_cast<char>('A' + i);
+  }
+  WriteRecords(DataFile("SHFE", "base/cu06012.idx"), std::vector<char>(bytes.begin(), bytes.end()));
+  TTechForm& f = Make(cu, {"K"});
+  f.LoadInfoMines(true);
+  ASSERT_EQ(f.InfoMines.size(), 7u);
+  EXPECT_EQ(Calls("f10"), 0) << "no right to the market";
+  EXPECT_EQ(f.FindInfoMine(20120101, 20120204), 3);
+  EXPECT_NE(f.InfoMineTipText(20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
+  QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
+  f.LoadInfoMines(true);
+  EXPECT_EQ(Calls("f10 1 0 2"), 1);
+}
+
+
+TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
+  std::vector<std::string> prefilled;
+  std::optional<std::string> answer;
+  plat::SetModalFormResponder([&](QDialog& form) {
+    auto& prompt = dynamic_cast<TInputTextDlg&>(form);
+    prefilled.push_back(prompt.Edit->Text());
+    if (!answer) return plat::mrCancel;
+    prompt.Edit->SetText(*answer);
+    return plat::mrOk;
+  });
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  const auto series = [&] {
+    const CDataAgent* s = DataAgentAt(f.BarSeries);
+    return s ? std::pair<int, std::uint32_t>{s->kind, s->parameter} : std::pair<int, std::uint32_t>{-1, 0};
+  };
+  f.SetCycle(kCycle30Min);
+  EXPECT_EQ(f.Cycle(), kCycle30Min);
+  EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 30}));
+  const int attached = f.BarSeries;
+  f.SetCycle(kCycle30Min);
+  EXPECT_EQ(f.BarSeries, attached) << "the current period again does nothing";
+
+  answer = "7";
+  f.SetCycle(kCycleAnyMin);
+  EXPECT_EQ(f.Cycle(), kCycleAnyMin);
+  EXPECT_EQ(f.CycleCount(), 7u);
+  EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 7}));
+  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "LastAnyMin", ""), "7");
+  answer = "0";
+  f.SetCycle(kCycleAnyMin);   // asked again; 0 keeps the period
+  EXPECT_EQ(f.CycleCount(), 7u);
+  answer.reset();
+  f.SetCycle(kCycleAnyDay);   // cancelled
+  EXPECT_EQ(f.Cycle(), kCycleAnyMin);
+  EXPECT_EQ(prefilled, (std::vector<std::string>{"1", "7", "1"}));
+  plat::SetModalFormResponder(nullptr);
+}
+
+TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
+  TTechForm& f = Make(cu, {"K"});
+  f.AttachSeries(0, false);
+  f.LoadBars(false, true, 2);
+  const std::uint32_t bars = f.BarCount;
+  f.BarCount = bars + 1;   // a reload would set it back
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 37, f.BarSeries);
+  EXPECT_EQ(f.LoadProgress, 37u);
+  EXPECT_EQ(f.BarCount, bars + 1);
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 100, f.BarSeries);
+  EXPECT_EQ(f.LoadProgress, 100u);
+  EXPECT_EQ(f.BarCount, bars);
+}
+
+}  // namespace
+}  // namespace zenterm
