@@ -50,6 +50,10 @@ const char* DrawToolHint(int code);
 // direction of the line (MapFromPixelOnLine): 1, 2, 3, 9 and 12.
 bool IsStraightRayTool(int code);
 
+// The tool's small picture in box (a 16 x 16 figure centred in it; "全部删除" and "螺" for the
+// delete-all and calendar commands), drawn in colour.
+void DrawToolGlyph(plat::HDC dc, int code, const plat::RECT& box, plat::COLORREF colour);
+
 // A new line of the tool: codes 1..17, 20..27 and 29; null for every other code.
 std::unique_ptr<TLine> CreateDrawTool(unsigned code);
 

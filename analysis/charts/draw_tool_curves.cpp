@@ -49,9 +49,12 @@ void PaintSine(TLine& line, plat::HDC dc) {
     ToolSegment(line, dc, x0, y0 + std::abs(amp), x0, y0 - std::abs(amp));
     return;
   }
+  // Each walk starts at A, or just outside the pane when A lies beyond it: the columns further
+  // out draw nothing that shows, and a far-off anchor would cost a step per column.
   auto walk = [&](int step, int end) {
-    int px = x0, py = y0;
-    for (int x = x0 + step; step < 0 ? x >= end : x <= end; x += step) {
+    int from = step < 0 ? std::min(x0, static_cast<int>(r.right)) : std::max(x0, static_cast<int>(r.left) - 1);
+    int px = from, py = SineY(from, x0, y0, x1, amp);
+    for (int x = from + step; step < 0 ? x >= end : x <= end; x += step) {
       int y = SineY(x, x0, y0, x1, amp);
       if (WithinRows(py, r) && WithinRows(y, r)) ToolSegment(line, dc, px, py, x, y);
       px = x;
@@ -105,6 +108,7 @@ ArcShape ArcOf(const TLine& line) {
 
 // sqrt((r1^2 - d^2) x r2^2 / r1^2), a negative radicand counting as 0.
 int EllipseOffset(double r1, double d, double r2) {
+  if (r1 == 0) return 0;
   double v = (r1 * r1 - d * d) * r2 * r2 / (r1 * r1);
   return TruncPixel(std::sqrt(std::max(0.0, v)));
 }
@@ -114,42 +118,32 @@ void PaintArc(TLine& line, plat::HDC dc) {
   ArcShape s = ArcOf(line);
   if (s.radius() == 0) return;
   int x0 = line.Anchors[0].x, y0 = line.Anchors[0].y;
-  auto join = [&](int& px, int& py, int x, int y) {
-    if (WithinRows(py, r) && WithinRows(y, r)) ToolSegment(line, dc, px, py, x, y);
-    px = x;
-    py = y;
-  };
-  int px = x0, py = y0;
-  switch (s.row) {
-    case 1:
-      for (int i = 1; i <= 2 * s.a; ++i) {
-        int x = x0 + i;
-        if (x > r.right) break;
-        join(px, py, x, y0 + EllipseOffset(s.a, s.a - i, s.b));
-      }
-      break;
-    case 2:
-      for (int i = 1; i <= 2 * s.b; ++i) {
-        int y = y0 - i;
-        if (y < r.top) break;
-        join(px, py, x0 + EllipseOffset(s.b, s.b - i, s.a), y);
-      }
-      break;
-    case 3:
-      for (int i = 1; i <= 2 * s.b; ++i) {
-        int y = y0 + i;
-        if (y > r.bottom) break;
-        join(px, py, x0 - EllipseOffset(s.b, s.b - i, s.a), y);
-      }
-      break;
-    default: {
-      int leftEnd = s.cx - s.a;
-      int i = leftEnd < r.left ? r.left - leftEnd : 0;
-      px = leftEnd + i;
-      py = y0 - EllipseOffset(s.a, s.a - i, s.b);
-      for (++i; i <= 2 * s.a; ++i) join(px, py, leftEnd + i, y0 - EllipseOffset(s.a, s.a - i, s.b));
-      break;
+  // The walk's point i (point 0 is its first end). Steps that lie wholly outside the pane on the
+  // side the walk comes from are skipped, so a far-off anchor costs nothing.
+  auto point = [&](long long i) -> plat::POINT {
+    double d = static_cast<double>(i);
+    switch (s.row) {
+      case 1: return {TruncPixel(x0 + d), y0 + EllipseOffset(s.a, s.a - d, s.b)};
+      case 2: return {x0 + EllipseOffset(s.b, s.b - d, s.a), TruncPixel(y0 - d)};
+      case 3: return {x0 - EllipseOffset(s.b, s.b - d, s.a), TruncPixel(y0 + d)};
+      default: return {TruncPixel(s.cx - s.a + d), y0 - EllipseOffset(s.a, s.a - d, s.b)};
     }
+  };
+  long long steps = 2LL * s.radius(), start = 0;
+  switch (s.row) {
+    case 1: start = static_cast<long long>(r.left) - 1 - x0; break;
+    case 2: start = static_cast<long long>(y0) - r.bottom - 1; break;
+    case 3: start = static_cast<long long>(r.top) - 1 - y0; break;
+    default: start = static_cast<long long>(r.left) - (static_cast<long long>(s.cx) - s.a); break;
+  }
+  start = std::clamp(start, 0LL, steps);
+  plat::POINT prev = point(start);
+  for (long long i = start + 1; i <= steps; ++i) {
+    plat::POINT p = point(i);
+    if ((s.row == 1 && p.x > r.right) || (s.row == 2 && p.y < r.top) || (s.row == 3 && p.y > r.bottom)) break;
+    if (s.row == 4 && p.x > r.right) break;   // nothing further shows
+    if (WithinRows(prev.y, r) && WithinRows(p.y, r)) ToolSegment(line, dc, prev.x, prev.y, p.x, p.y);
+    prev = p;
   }
 }
 

@@ -24,6 +24,13 @@ void SetLineContext(CLineContext& context, std::uint32_t pane, const STKPTR& sto
   context.BarGap = barGap;
 }
 
+void CLineContext::Set(std::uint32_t pane, const STKPTR& stock, const std::uint32_t* barTimes, int barTimeCount,
+                       const BarRecord* barRecords, int barRecordCount, int firstBar, int visibleBars,
+                       const plat::RECT& paneRect, double minValue, double maxValue, double barWidth, double barGap) {
+  SetLineContext(*this, pane, stock, barTimes, barTimeCount, barRecords, barRecordCount, firstBar, visibleBars,
+                 paneRect, minValue, maxValue, barWidth, barGap);
+}
+
 int SlotCentre(const CLineContext& context, int slot) {
   return context.PaneRect.left +
          TruncPixel(context.Pitch() * (slot - context.FirstBar) + context.BarWidth * 0.5 + context.BarGap);

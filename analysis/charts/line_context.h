@@ -38,6 +38,10 @@ struct CLineContext {
   double BarGap = 0;                          // pitch = BarWidth + BarGap
 
   double Pitch() const { return BarWidth + BarGap; }
+  // SetLineContext on this context.
+  void Set(std::uint32_t pane, const STKPTR& stock, const std::uint32_t* barTimes, int barTimeCount,
+           const BarRecord* barRecords, int barRecordCount, int firstBar, int visibleBars, const plat::RECT& paneRect,
+           double minValue, double maxValue, double barWidth, double barGap);
 };
 
 void SetLineContext(CLineContext& context, std::uint32_t pane, const STKPTR& stock, const std::uint32_t* barTimes,

@@ -154,6 +154,7 @@ TLinePropertyDlg::TLinePropertyDlg(QWidget* owner, const TLine& line) : QDialog(
   auto dateBox = [this](int y) {
     auto* picker = new TXPDateTimePicker(this);
     picker->SetBounds(44, y, 104, 21);
+    picker->CreateHandle();   // its edit, which holds the text, comes with the window
     return picker;
   };
   Label2 = MakeLabel(this, "端点①坐标", 8, 8, 120, 16);

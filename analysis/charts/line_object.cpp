@@ -211,8 +211,10 @@ bool TLine::RunTextDialog() {
 bool TLine::MouseDown(int x, int y, plat::HDC dc) {
   if (State == 0) {
     if (ActivePart >= AnchorCount) ActivePart = 0;
-    if (ActivePart > 0) Draw(dc, 0);
     int index = static_cast<int>(ActivePart);
+    // Only a rubber band that was drawn is removed: two clicks without a move between them
+    // would otherwise leave a stray band to the unplaced anchor.
+    if (index > 0 && Anchors[index].flag == 2) Draw(dc, 0);
     Anchors[index].x = x;
     Anchors[index].y = y;
     const LinePoint* reference = nullptr;

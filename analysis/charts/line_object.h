@@ -79,6 +79,17 @@ class TLine {
 
   bool IsGlyphTool() const { return Type >= 15 && Type <= 23; }
 
+  // The names the K-line chart's mouse handling uses for the steps above.
+  bool OnClick(int x, int y, plat::HDC dc) { return MouseDown(x, y, dc); }
+  void OnDrag(int x, int y, plat::HDC dc) { MouseMove(x, y, dc); }
+  // The derived points from the pixel anchors as placed (a segment keeps its ends unclipped).
+  void FitToPane() { DerivePoints(false); }
+  void RecalcGolden() { DerivePoints(false); }
+  void RecalcPercent() { DerivePoints(false); }
+  void RecalcComplexPercent() { DerivePoints(false); }
+  // Anchor index's pixels from its time and price.
+  bool AnchorToPixel(int index) { return index >= 0 && index < AnchorCount && MapToPixel(Anchors[index], Context); }
+
  protected:
   TLine(std::uint16_t type, std::uint16_t anchorCount, std::uint16_t pointCount);
 

@@ -1,7 +1,6 @@
 #include "analysis/charts/line_tool_box.h"
 
 #include <QPointer>
-#include <string>
 
 #include "analysis/charts/draw_tool.h"
 #include "platform/input.h"
@@ -87,7 +86,9 @@ TLineToolBox::TLineToolBox(QWidget* owner, LineToolHost host) : TWinControl(owne
       button->Tag = code;
       button->Hint = DrawToolHint(code);
       button->setToolTip(QString::fromStdString(button->Hint));
-      button->SetCaption(std::to_string(code));
+      button->OnDrawCaption = [code, button](TObject*, plat::HDC dc, plat::RECT& r) {
+        DrawToolGlyph(dc, code, r, button->Enabled() ? plat::RGB(0, 0, 0) : plat::RGB(161, 161, 146));
+      };
       int width = code == kToolDeleteAll ? 2 * kButtonSize + 1 : kButtonSize;
       button->SetBounds(column * kButtonPitch, row * kButtonPitch, width, kButtonSize);
       if (code == kToolSpiralCalendar) {

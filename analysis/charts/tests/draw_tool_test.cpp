@@ -10,11 +10,11 @@ namespace {
 using plat::testing::DifferingPixels;
 using testing::Centre;
 using testing::kPane;
+using testing::kWhite;
 using testing::Row;
 
 class DrawToolTest : public testing::LineFixture {};
 
-constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
 
 TEST(DrawToolFactory, MakesALineForEveryDrawingToolAndNoneForTheCommands) {
   struct Counts {

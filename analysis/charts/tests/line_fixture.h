@@ -17,6 +17,8 @@ namespace zenterm::testing {
 
 inline constexpr plat::RECT kPane{10, 20, 410, 220};
 inline constexpr int kBars = 20;
+inline constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);   // the canvas
+inline constexpr plat::COLORREF kRed = plat::RGB(255, 0, 0);       // the lines' colour
 
 inline PackedTime BarTime(int slot) { return MakePackedTime(2008, 3, 1 + slot); }
 inline int Centre(int slot) { return 17 + 10 * slot; }

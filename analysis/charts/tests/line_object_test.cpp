@@ -55,6 +55,39 @@ TEST_F(LineObjectTest, ColoursTooCloseToTheBackgroundTurnBlackOrWhite) {
   }
 }
 
+TEST_F(LineObjectTest, ClampToPaneEndsAtTheLastVisibleBarsCentre) {
+  Fill(context, 0, 10);
+  auto line = CreateDrawTool(1);
+  line->Context = context;
+  struct Case {
+    LinePoint p;
+    bool outside;
+    int x, y;
+  } cases[] = {
+      {{Centre(9), Row(50)}, false, Centre(9), Row(50)},
+      {{Centre(9) + 1, Row(50)}, true, Centre(9), Row(50)},
+      {{kPane.left - 1, kPane.top - 1}, true, kPane.left, kPane.top},
+      {{Centre(3), kPane.bottom + 1}, true, Centre(3), kPane.bottom},
+  };
+  for (Case c : cases) {
+    LinePoint kept = c.p;
+    EXPECT_EQ(line->ClampToPane(kept, false), c.outside) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(kept.x, c.p.x);
+    EXPECT_EQ(line->ClampToPane(c.p, true), c.outside);
+    EXPECT_EQ(c.p.x, c.x);
+    EXPECT_EQ(c.p.y, c.y);
+  }
+}
+
+TEST_F(LineObjectTest, AnEmptyChartLaysOutNothingAndHitsTheLastPixels) {
+  auto line = Line(24, 3, 50);
+  line->Context.BarTimeCount = 0;
+  QImage before = canvas.Image();
+  line->Layout(canvas.dc, 1);
+  EXPECT_EQ(DifferingPixels(before, canvas.Image()), 0);
+  EXPECT_EQ(line->HitTest({Centre(12), Row(50) + 1}), kLineBodyHit);
+}
+
 TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
   Fill(context, 0, 10);
   auto line = CreateDrawTool(1);
@@ -72,6 +105,18 @@ TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
   EXPECT_EQ(line->Anchors[1].x, Centre(9));
   EXPECT_EQ(line->HitTest({Centre(2) + 1, Row(30) - 1}), 0);
   EXPECT_EQ(line->HitTest({line->Anchors[1].x, line->Anchors[1].y + 2}), 1);
+}
+
+TEST_F(LineObjectTest, TwoClicksWithoutAMoveLeaveOnlyTheLine) {
+  QImage before = canvas.Image();
+  auto line = CreateDrawTool(2);
+  line->Context = context;
+  line->MouseDown(Centre(3), Row(30), canvas.dc);
+  line->MouseDown(Centre(8), Row(60), canvas.dc);
+  ASSERT_EQ(line->State, 1);
+  EXPECT_GT(DifferingPixels(before, canvas.Image()), 0);
+  line->Draw(canvas.dc, line->ShowHandles);
+  EXPECT_EQ(DifferingPixels(before, canvas.Image()), 0) << "no band to the unplaced anchor left behind";
 }
 
 TEST_F(LineObjectTest, TheGoldenSectionsFirstClickBecomesTheSecondAnchor) {
