@@ -107,9 +107,14 @@ class DropFilter : public QObject {
   DragData data_;
 };
 
+// DropFilter has no meta-object of its own, so findChild would take any child for one.
 DropFilter* FilterOf(HWND hwnd) {
   QWidget* w = WidgetOf(hwnd);
-  return w ? w->findChild<DropFilter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!w) return nullptr;
+  for (QObject* child : w->children()) {
+    if (auto* filter = dynamic_cast<DropFilter*>(child)) return filter;
+  }
+  return nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/charts/chart_print.h"
@@ -197,11 +198,15 @@ plat::SIZE TDrawView::Measure(int font, std::string_view utf8) const {
 }
 
 int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
-  if (code == kCmdQuoteChanged && stock == attributes.stock.Get()) {
+  if (!(stock == attributes.stock.Get())) return 1;
+  if (code == kCmdQuoteChanged) {
     const TMarketData* market = GetMarket(stock.market);
     if (market && market->info.marketType == kMarketStockHk) {
       if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
     }
+    if (PanelVisible()) PaintQuoteSheet();
+  } else if (code == kCmdStatic) {
+    RefreshInfoPanel();
   }
   return 1;
 }
@@ -312,15 +317,23 @@ plat::LRESULT TDrawView::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     case plat::WM_MOUSEMOVE:
       MouseMoveOverForm(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       break;
-    case plat::WM_SETFOCUS:
-      if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_CHART_ACTIVATED, 0, 0);
-      break;
     case plat::WM_CONTEXTMENU: {
-      plat::POINT p{mouseX, mouseY};
-      plat::ClientToScreen(hwnd, p);
+      plat::POINT p{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
+      if (lParam == -1) {
+        // From the keyboard: at the last mouse point.
+        p = plat::POINT{mouseX, mouseY};
+        plat::ClientToScreen(hwnd, p);
+      }
       PopupContextMenu(p.x, p.y);
       return 0;
     }
+    case WM_AGENT_DATA:
+      // The list's own tick series (big orders, the expanded list); the charts take theirs.
+      if (TickSeries >= 0 && static_cast<int>(lParam) == TickSeries) {
+        FillDetailList(false);
+        StringGrid1->Invalidate();
+      }
+      break;
     case WM_DETAIL_SCROLL:
       DetailScroll();
       return 0;

@@ -47,8 +47,6 @@ class TBigAmount : public QDialog {
 
 // Posted by the quote panel's resize to its view: scroll the detail list to its newest row.
 inline constexpr plat::UINT WM_DETAIL_SCROLL = 2127;
-// Posted to the main window on activation; the main window takes no action on it.
-inline constexpr plat::UINT WM_CHART_ACTIVATED = 0x8009;
 
 // Bits of redrawFlags.
 enum : std::uint32_t { kRedrawPrinting = 1, kRedrawRebuild = 2 };

@@ -1,8 +1,11 @@
 #include "analysis/charts/quote_panel.h"
 
-#include <QMenu>
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "analysis/charts/draw_view.h"
@@ -23,10 +26,6 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
-
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace zenterm {
 
@@ -382,6 +381,64 @@ int MakeTradeIncrements(int marketType, const void* source, int count, void* tar
 }
 
 
+TradeCell TradeCellText(const TradeListContext& c, const TickRecord* records, int count, int index, int col) {
+  TradeCell cell;
+  if (!records || index < 0 || index >= count) return cell;
+  const TickRecord& r = records[index];
+  const auto& colours = Settings().colors;
+  const plat::COLORREF direction = r.direction == 0 ? colours[18] : (r.direction == 1 ? colours[20] : colours[19]);
+  char text[64];
+  switch (col) {
+    case 0: {
+      int hour = static_cast<int>(PackedHour(r.time));
+      ShiftZoneHour(TimeZones(), c.market, c.group, hour);
+      std::snprintf(text, sizeof text, "%02d:%02d", hour, static_cast<int>(PackedMinute(r.time)));
+      cell.colour = colours[30];
+      break;
+    }
+    case 1: {
+      char format[8];
+      std::snprintf(format, sizeof format, "%%.%df", std::clamp(c.decimals, 0, 9));
+      std::snprintf(text, sizeof text, format, static_cast<double>(r.price) / (c.priceDivisor ? c.priceDivisor : 1));
+      cell.colour = GetPriceColor(static_cast<std::int32_t>(c.previousClose), static_cast<std::int32_t>(r.price));
+      break;
+    }
+    case 2:
+      if (c.indexGroup) {
+        double amount = index > 0 ? static_cast<double>(r.amount) - records[index - 1].amount : r.amount;
+        cell.text = FormatIndexAmount(amount > 0 ? amount : 0);
+        cell.colour = colours[32];
+        return cell;
+      }
+      std::snprintf(text, sizeof text, "%.0f", r.volume / c.volumeUnit);
+      cell.colour = direction;
+      break;
+    case 3:
+    case 4: {
+      if (c.marketType != kMarketFutures) return cell;
+      double change = 0;
+      if (index > 0) {
+        change = static_cast<double>(r.amount) - records[index - 1].amount;
+      } else if (c.staticLoaded) {
+        change = static_cast<double>(r.amount) - c.previousOpenInterest;
+        cell.usedStatic = true;
+      }
+      if (col == 4) {
+        cell.text = TradeNature(static_cast<int>(change), static_cast<int>(r.volume / c.volumeUnit), r.direction);
+        cell.colour = direction;
+        return cell;
+      }
+      std::snprintf(text, sizeof text, "%+.0f", change);
+      cell.colour = colours[32];
+      break;
+    }
+    default:
+      return cell;
+  }
+  cell.text = text;
+  return cell;
+}
+
 // ---- The panel of a chart view
 
 namespace {
@@ -736,7 +793,7 @@ void TDrawView::ShowbrokerClick() {
   }
   std::unique_ptr<TDbfTable>& table = BrokerTable();
   if (!table) {
-    const std::string path = ProgramFile("..\\cfg\\Brokerlist.dbf");
+    const std::string path = plat::MapPath(ProgramFile("..\\cfg\\Brokerlist.dbf"));
     const bool present = plat::FileExists(path);
     auto loaded = std::make_unique<TDbfTable>(path.c_str());
     if (!present || !loaded->Open(false)) {
@@ -883,66 +940,25 @@ void TDrawView::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& 
   }
   int count = 0;
   const TickRecord* records = Records(count);
+  TradeListContext context;
+  context.market = stock.market;
+  context.group = in.entry->group;
+  context.marketType = type;
+  context.indexGroup = indexGroup;
+  context.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
+  context.volumeUnit = in.entry->VolumeUnit();
+  context.decimals = in.entry->decimals;
+  context.previousClose = in.market->quotes ? in.market->quotes[in.index].previousClose : 0;
+  if (in.market->staticInfo && in.market->staticInfo[in.index].loaded) {
+    context.staticLoaded = true;
+    context.previousOpenInterest = in.market->staticInfo[in.index].previousOpenInterest;
+  }
   const int index = RecordOfRow(row);
-  if (!records || index < 0 || index >= count) return;
-  const TickRecord& r = records[index];
-  const double unit = in.entry->VolumeUnit();
-  const plat::COLORREF direction = r.direction == 0 ? Colour(19) : (r.direction == 1 ? Colour(21) : Colour(20));
-  char text[64];
-  switch (col) {
-    case 0: {
-      int hour = static_cast<int>(PackedHour(r.time));
-      ShiftZoneHour(TimeZones(), stock.market, in.entry->group, hour);
-      std::snprintf(text, sizeof text, "%02d:%02d", hour, static_cast<int>(PackedMinute(r.time)));
-      pen.Use(ViewFont(2), Colour(31));
-      DrawGridCellText(dc, rect, text, 1);
-      return;
-    }
-    case 1: {
-      PanelSource s;
-      s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
-      s.decimals = in.entry->decimals;
-      const std::uint32_t close = in.market->quotes ? in.market->quotes[in.index].previousClose : 0;
-      pen.Use(ViewFont(2), GetPriceColor(static_cast<std::int32_t>(close), static_cast<std::int32_t>(r.price)));
-      char format[8];
-      std::snprintf(format, sizeof format, "%%.%df", std::clamp<int>(s.decimals, 0, 9));
-      std::snprintf(text, sizeof text, format, static_cast<double>(r.price) / s.priceDivisor);
-      DrawGridCellText(dc, rect, text, 2);
-      return;
-    }
-    case 2:
-      if (indexGroup) {
-        double amount = r.amount;
-        if (index > 0) amount = r.amount - records[index - 1].amount;
-        if (amount < 0) amount = 0;
-        pen.Use(ViewFont(2), Colour(33));
-        DrawGridCellText(dc, rect, FormatIndexAmount(amount), 2);
-      } else {
-        std::snprintf(text, sizeof text, "%.0f", r.volume / unit);
-        pen.Use(ViewFont(2), direction);
-        DrawGridCellText(dc, rect, text, 2);
-      }
-      return;
-    default:
-      break;
-  }
-  if (!futures || col > 4) return;
-  double change = 0;
-  if (index > 0) {
-    change = static_cast<double>(r.amount) - records[index - 1].amount;
-  } else if (in.market->staticInfo && in.market->staticInfo[in.index].loaded) {
-    change = static_cast<double>(r.amount) - in.market->staticInfo[in.index].previousOpenInterest;
-    baseOpenInterestKnown = true;
-  }
-  if (col == 3) {
-    std::snprintf(text, sizeof text, "%+.0f", change);
-    pen.Use(ViewFont(2), Colour(33));
-    DrawGridCellText(dc, rect, text, 2);
-  } else {
-    pen.Use(ViewFont(2), direction);
-    DrawGridCellText(dc, rect, TradeNature(static_cast<int>(change), static_cast<int>(r.volume / unit), r.direction),
-                     2);
-  }
+  const TradeCell cell = TradeCellText(context, records, count, index, col);
+  if (cell.text.empty()) return;
+  if (cell.usedStatic) baseOpenInterestKnown = true;
+  pen.Use(ViewFont(2), cell.colour);
+  DrawGridCellText(dc, rect, cell.text, col == 0 ? 1 : 2);
 }
 
 }  // namespace zenterm

@@ -92,6 +92,28 @@ std::string_view TradeNature(int k, int v, int direction);
 // An index trade's amount: 万亿, 亿 and 万 steps, else two decimals.
 std::string FormatIndexAmount(double value);
 
+// What a trade row of the detail list needs of its instrument.
+struct TradeListContext {
+  int market = 0;
+  int group = 0;              // for the display time zone
+  int marketType = kMarketStock;
+  bool indexGroup = false;
+  std::uint32_t priceDivisor = 1;
+  double volumeUnit = 1;
+  int decimals = 2;
+  std::uint32_t previousClose = 0;
+  bool staticLoaded = false;  // the static record gives the day's starting open interest
+  float previousOpenInterest = 0;
+};
+struct TradeCell {
+  std::string text;           // empty: the cell stays blank
+  plat::COLORREF colour = 0;
+  bool usedStatic = false;    // the first trade's change came from the static record
+};
+// The cell of column col (0 time, 1 price, 2 volume or index amount, 3 open-interest change and
+// 4 nature for futures) for record index of the trades.
+TradeCell TradeCellText(const TradeListContext& context, const TickRecord* records, int count, int index, int col);
+
 // One text in a detail-list cell: alignment 0 centres, 2 right-aligns ending 1 pixel inside the
 // right edge, else left 5 pixels in; vertically centred. A text wider than the cell shows "***"
 // at its left edge. Returns the text drawn.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 
 #include "platform/testing/gui_support.h"
 #include "platform/text.h"
@@ -74,6 +75,18 @@ TEST(DragDrop, InstrumentTextGoesFromOneWindowToAnothersTarget) {
   target.calls.clear();
   EXPECT_EQ(DoDragDrop(list.Handle(), data, DROPEFFECT_COPY), static_cast<DWORD>(DROPEFFECT_NONE));
   EXPECT_TRUE(target.calls.empty());
+}
+
+TEST(DragDrop, WindowWithChildWindowsRegistersAndRevokesOnlyItsTarget) {
+  TestWindow view;
+  auto* child = new TestWindow(&view);
+  QPointer<QWidget> kept(child);
+  RecordingTarget target;
+  ASSERT_TRUE(RegisterDragDrop(view.Handle(), &target));
+  EXPECT_FALSE(RegisterDragDrop(view.Handle(), &target));
+  ASSERT_TRUE(RevokeDragDrop(view.Handle()));
+  EXPECT_FALSE(RevokeDragDrop(view.Handle()));
+  EXPECT_FALSE(kept.isNull());   // the child window is not taken for the target
 }
 
 TEST(DragDrop, QtDropsOfTextReachTheTargetAsClipboardFormats) {

@@ -1,0 +1,524 @@
+#include "analysis/charts/draw_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/charts/chart_drop.h"
+#include "analysis/charts/chart_print.h"
+#include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/xp_string_grid.h"
+#include "analysis/core/hotkeys.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/hotkey_captions.h"
+#include "analysis/shell/cmd_box.h"
+#include "analysis/shell/row_list.h"
+#include "analysis/shell/tests/shell_fixture.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/menu.h"
+#include "platform/modal_form.h"
+#include "platform/printer.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+using testing::Calls;
+using testing::Drain;
+using testing::ShellFixture;
+
+// A chart as the trend and K-line views derive it: it records the instruments it is shown.
+class TestChart : public TDrawView {
+ public:
+  using TDrawView::TDrawView;
+  int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override {
+    if (code == kCmdShowStock) {
+      shown.push_back(stock);
+      attributes.stock.Set(stock);
+    }
+    return TDrawView::ViewCommand(code, stock, p1, p2);
+  }
+  void PanelToggled() override { ++toggles; }
+
+  std::vector<STKPTR> shown;
+  int toggles = 0;
+};
+
+class DrawViewTest : public ShellFixture {
+ protected:
+  void TearDown() override {
+    DropChart();
+    ShellFixture::TearDown();
+  }
+  // The pane's records belong to the pane position, which the test plays.
+  void DropChart() {
+    if (!chart) return;
+    MVCDATA_12* record = chart->data;
+    EArray<VIEW_ATTR_12>* history = chart->history;
+    chart.reset();
+    delete record;
+    delete history;
+  }
+  TestChart& NewChart(bool infoVisible, std::uint32_t property = 0, VIEW_ATTR_12* attr = nullptr) {
+    DropChart();
+    auto* record = new MVCDATA_12;
+    record->infoVisible = infoVisible ? 1 : 0;
+    record->property = property;
+    chart = std::make_unique<TestChart>(nullptr, attr, record, nullptr, nullptr);
+    chart->show();
+    return *chart;
+  }
+  void Resize(int width, int height) {
+    chart->resize(width, height);
+    Drain();
+  }
+
+  std::unique_ptr<TestChart> chart;
+};
+
+TEST_F(DrawViewTest, NarrowViewHidesThePanelAndWideningShowsItOnlyWhileChecked) {
+  TestChart& view = NewChart(true);
+  const int panel = view.PanelWidth();
+  ASSERT_GT(panel, 0);
+  ChartFrameOps& ops = view;   // the frame's 信息窗口 reaches the view this way
+
+  struct Step {
+    const char* what;
+    int width;            // 0: toggle 信息窗口 instead
+    bool visible;
+    bool checked;
+  } steps[] = {
+      {"wide", panel + 150, true, true},
+      {"exactly panel + 100", panel + 100, false, true},
+      {"one wider again", panel + 101, true, true},
+      {"narrow", panel + 20, false, true},
+      {"wide again", panel + 300, true, true},
+      {"unchecked", 0, false, false},
+      {"unchecked stays hidden when widened", panel + 400, false, false},
+      {"checked again", 0, true, true},
+  };
+  for (const Step& s : steps) {
+    if (s.width) {
+      Resize(s.width, 300);
+    } else {
+      ops.N5Click();
+    }
+    EXPECT_EQ(view.PanelVisible(), s.visible) << s.what;
+    EXPECT_EQ(view.InfoChecked(), s.checked) << s.what;
+  }
+  EXPECT_EQ(view.toggles, 2);
+}
+
+TEST_F(DrawViewTest, PanelSitsOnItsSideAndTheStepStripBesideIt) {
+  for (bool left : {false, true}) {
+    TestChart& view = NewChart(true, left ? 4 : 0);
+    Resize(view.PanelWidth() + 300, 300);
+    view.InitView();
+    ASSERT_TRUE(view.stepBox);
+    const int width = view.width();
+    if (left) {
+      EXPECT_EQ(view.Panel1->Left(), 0);
+      // Against the client's right edge, left of the pane's own strip.
+      EXPECT_EQ(view.stepBox->x(), width - 17 * (1 + 2) - 3);
+    } else {
+      EXPECT_EQ(view.Panel1->Left(), width - view.PanelWidth());
+      EXPECT_EQ(view.stepBox->x(), view.Panel1->Left() - 17 * 2 - 1);
+    }
+  }
+}
+
+TEST(PrintLayout, TurnsOnlyWhenPageAndWindowDifferInOrientation) {
+  struct Case {
+    const char* what;
+    int pageWidth, pageHeight, width, height;
+    bool rotated;
+    int printedWidth, printedHeight;
+  } cases[] = {
+      {"wide window on a portrait page", 1000, 1400, 800, 400, true, 629, 1259},
+      {"tall window on a portrait page", 1000, 1400, 400, 800, false, 629, 1259},
+      {"square window", 1000, 1400, 500, 500, false, 899, 899},
+      {"square page", 1000, 1000, 800, 400, false, 899, 449},
+      {"wide window on a landscape page", 1400, 1000, 800, 400, false, 1259, 629},
+  };
+  for (const Case& c : cases) {
+    const PrintLayout l = ComputePrintLayout(c.pageWidth, c.pageHeight, c.width, c.height);
+    EXPECT_EQ(l.marginX, c.pageWidth / 20) << c.what;
+    EXPECT_EQ(l.marginY, c.pageHeight / 20) << c.what;
+    EXPECT_EQ(l.rotated, c.rotated) << c.what;
+    EXPECT_EQ(l.printedWidth, c.printedWidth) << c.what;
+    EXPECT_EQ(l.printedHeight, c.printedHeight) << c.what;
+  }
+  const PrintLayout empty = ComputePrintLayout(1000, 1400, 0, 300);
+  EXPECT_EQ(empty.printedWidth, 0);
+  EXPECT_FALSE(empty.rotated);
+}
+
+TEST(PrintLayout, MonochromePictureTurnsAQuarterClockwise) {
+  const plat::COLORREF bg = 0x111111, ink = 0x0000FF;
+  // 3 x 2: row 0 bg ink ink, row 1 ink bg invalid.
+  const std::vector<plat::COLORREF> pixels = {bg, ink, ink, ink, bg, plat::CLR_INVALID};
+  EXPECT_EQ(MonochromePicture(pixels, 3, 2, {bg}, false), (std::vector<bool>{true, false, false, false, true, true}));
+  // 2 x 3 after the turn: source (x, y) lands at column 1 - y of row x.
+  EXPECT_EQ(MonochromePicture(pixels, 3, 2, {bg}, true), (std::vector<bool>{false, true, true, false, true, false}));
+}
+
+TEST_F(DrawViewTest, PrintViewWritesThePageAfterTheDialog) {
+  TestChart& view = NewChart(false);
+  Resize(400, 200);
+  const std::string pdf = tmp.path() + "chart.pdf";
+  bool answer = false;
+  int asked = 0;
+  auto previous = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    ++asked;
+    if (r.kind == plat::CommonDialogRequest::Kind::Print && r.printer) r.printer->SetOutputFile(pdf);
+    return answer;
+  });
+  plat::testing::MessageBoxRecorder boxes;
+  view.PrintView();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(plat::FileExists(pdf));   // cancelled: nothing printed
+  answer = true;
+  view.PrintView();
+  EXPECT_TRUE(plat::FileExists(pdf));
+  EXPECT_GT(plat::FileSizeOf(pdf).value_or(0), 0u);
+  EXPECT_EQ(boxes.count(), 0u);
+  EXPECT_EQ(view.redrawFlags, kRedrawRebuild);   // the chart rebuilds its picture after printing
+  plat::GlobalPrinter().SetOutputFile("");
+  plat::SetCommonDialogResponder(previous);
+}
+
+TEST(DropText, TakesShortTextsWithAComma) {
+  struct Case {
+    std::string raw;
+    bool taken;
+  } cases[] = {
+      {std::string("SHFE,al0601") + '\0', true},
+      {"SHFEal0601", false},
+      {std::string("SH") + '\0' + ",600010", false},   // the text ends at its zero
+      {std::string(58, 'A') + ",1234", true},           // 63 characters
+      {std::string(59, 'A') + ",1234", false},          // 64 characters
+  };
+  for (const Case& c : cases) EXPECT_EQ(AcceptDropText(c.raw).has_value(), c.taken) << c.raw;
+}
+
+TEST_F(DrawViewTest, DroppedInstrumentTextSwitchesTheViewAndLeavesNothingBehind) {
+  StartWithMarkets();
+  TestChart& view = NewChart(false);
+  CDrawViewDropTarget target(view.Handle());
+  struct Case {
+    std::string text;
+    int index;   // of the SHFE instrument shown, -1 none
+  } cases[] = {
+      {"SHFE,al0601", 1},
+      {"shfe,CU0601", 0},
+      {"SHFE al0601", -1},
+      {"NONE,al0601", -1},
+      {"SHFE,xx0000", -1},
+      {"SHFE," + std::string(59, '1'), -1},
+  };
+  const std::string root = Root();
+  for (const Case& c : cases) {
+    view.shown.clear();
+    plat::DragData data;
+    data.formats[plat::CF_TEXT] = c.text + '\0';
+    EXPECT_EQ(target.DragEnter(data, 0, plat::POINT{5, 5}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_COPY);
+    EXPECT_EQ(target.DragOver(0, plat::POINT{6, 6}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_COPY);
+    EXPECT_EQ(target.Drop(data, 0, plat::POINT{6, 6}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_NONE);
+    Drain();
+    if (c.index < 0) {
+      EXPECT_TRUE(view.shown.empty()) << c.text;
+    } else {
+      ASSERT_EQ(view.shown.size(), 1u) << c.text;
+      EXPECT_EQ(view.shown[0].market, 1);
+      EXPECT_EQ(view.shown[0].index, c.index);
+    }
+    EXPECT_EQ(PendingDropTexts(), 0u) << c.text;
+  }
+  // Other data than text is refused.
+  plat::DragData picture;
+  picture.formats[plat::CF_BITMAP] = "x";
+  EXPECT_EQ(target.DragEnter(picture, 0, plat::POINT{}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_NONE);
+  EXPECT_EQ(target.DragOver(0, plat::POINT{}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_NONE);
+  // The texts never go through files.
+  EXPECT_TRUE(plat::ListDir(root, "*.txt").empty());
+}
+
+TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
+  const int before = LiveRowLists();
+  RowList* list = NewRowList(3);
+  ASSERT_NE(list, nullptr);
+  VIEW_ATTR_12 attr;
+  attr.rowList = list->handle;
+  attr.rowListPos = 2;
+  TestChart& view = NewChart(false, 0, &attr);
+  EXPECT_EQ(attr.rowList, 0u);   // taken over
+  EXPECT_EQ(view.HeldRowList(), list);
+  EXPECT_EQ(view.RowListPosition(), 2);
+  EXPECT_EQ(list->refCount, 1u);
+  plat::SendMessage(view.Handle(), plat::WM_CLOSE, 0, 0);
+  EXPECT_EQ(view.HeldRowList(), nullptr);
+  EXPECT_EQ(LiveRowLists(), before);
+}
+
+TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {
+  StartWithMarkets();
+  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  TestChart& view = NewChart(false);
+  view.attributes.stock.Set(1, 0, 0);   // SHFE cu0601, already in 自选一
+  const std::uint16_t first = blocks.Id("自选一");
+  const std::uint16_t second = blocks.Id("自选二");
+  view.AddToBlock(first);
+  view.AddToBlock(second);
+  EXPECT_EQ(blocks.table->FindGroup(first)->itemCount, 1);
+  EXPECT_EQ(blocks.table->FindGroup(second)->itemCount, 2);
+  EXPECT_EQ(testing::CountCalls("broadcast 10 1:0 " + std::to_string(first) + " 0"), 1);
+  EXPECT_EQ(testing::CountCalls("broadcast 10 1:0 " + std::to_string(second) + " 0"), 1);
+}
+
+TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
+  StartWithMarkets();
+  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(1, 0, 0);
+  Resize(view.PanelWidth() + 300, 400);
+  view.InitView();
+  ASSERT_TRUE(view.PanelVisible());
+  std::vector<plat::PopupMenuItem> seen;
+  std::string choose;
+  auto previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) {
+    seen = r.items;
+    return r.IdOf(choose);
+  });
+  auto item = [&](const std::string& text) -> const plat::PopupMenuItem* {
+    for (const auto& i : seen) {
+      if (i.text == text) return &i;
+    }
+    return nullptr;
+  };
+  // A right press on the sheet opens the menu there.
+  choose = "信息窗口      Ctrl+L";
+  const plat::LPARAM at = plat::MAKELPARAM(10, 10);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
+  ASSERT_NE(item(choose), nullptr);
+  EXPECT_TRUE(item(choose)->state & plat::MFS_CHECKED);
+  EXPECT_FALSE(view.PanelVisible());
+  EXPECT_FALSE(view.InfoChecked());
+  ASSERT_NE(item("自选二"), nullptr);
+  EXPECT_EQ(item("自选二")->depth, 1);
+
+  choose = "自选二";
+  view.PopupContextMenu(0, 0);
+  EXPECT_FALSE(item("信息窗口      Ctrl+L")->state & plat::MFS_CHECKED);
+  EXPECT_EQ(blocks.table->FindGroup(blocks.Id("自选二"))->itemCount, 2);
+  plat::SetPopupMenuResponder(previous);
+}
+
+TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
+  StartWithMarkets();
+  const std::string tickFile = DataFile("SHFE", "tick/cu0601.tik");
+  std::vector<TickRecord> ticks(3);
+  const float cumulative[] = {2, 12, 15};
+  for (int i = 0; i < 3; ++i) {
+    ticks[i].time = (9u << 6) | static_cast<std::uint32_t>(31 + i);
+    ticks[i].price = 3000;
+    ticks[i].volume = cumulative[i];
+    ticks[i].amount = 100;
+  }
+  WriteRecords(tickFile, ticks);
+  Freshen(tickFile);
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(1, 0, 0);
+  Resize(view.PanelWidth() + 300, 500);
+  ASSERT_TRUE(view.PanelVisible());
+  std::string typed;
+  auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TBigAmount*>(&form);
+    if (!dialog) return static_cast<int>(plat::mrCancel);
+    dialog->Edit1->setText(QString::fromStdString(typed));
+    return static_cast<int>(plat::mrOk);
+  });
+  struct Step {
+    const char* typed;
+    int threshold;
+    int rows;   // header included
+  } steps[] = {{"5", 5, 2}, {"3", 3, 3}, {"11", 11, 1}, {"99999", 32767, 1}, {"abc", 32767, 1}, {"0", 0, 4}};
+  for (const Step& step : steps) {
+    typed = step.typed;
+    view.DadantiquClick();
+    EXPECT_EQ(view.bigOrderThreshold, step.threshold) << step.typed;
+    EXPECT_GE(view.TickSeries, 0);
+    EXPECT_EQ(view.StringGrid1->RowCount(), step.rows) << step.typed;
+  }
+  // Not while the panel is hidden.
+  view.N5Click();
+  typed = "7";
+  view.DadantiquClick();
+  EXPECT_EQ(view.bigOrderThreshold, 0);
+  plat::SetModalFormResponder(previous);
+}
+
+TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
+  ReadHotKeys();   // the defaults: no HotKey.ini yet
+  TestChart& view = NewChart(false);
+  view.UpdateHotkeyCaptions();
+  const std::vector<std::pair<QAction*, std::string>> captions = {
+      {view.Keckfm, "K线图         F5"},   {view.Newsfm, "新闻资讯      F9"},
+      {view.Detailfm, "成交报表      F1"}, {view.Barfm, "价量分布      F2"},
+      {view.A2, "加入预警(&A)"},          // its command has no key
+  };
+  for (const auto& [item, text] : captions) EXPECT_EQ(item->text().toStdString(), text);
+  EXPECT_EQ(view.Tickfm->text().toStdString(), "闪电图        " + HotkeyCaptionOf(1));
+  EXPECT_EQ(view.N5->text().toStdString(), "信息窗口      " + HotkeyCaptionOf(66));
+  EXPECT_EQ(view.AddBk->menuAction()->text().toStdString(), "加入自选      " + HotkeyCaptionOf(65));
+  EXPECT_FALSE(HotkeyCaptionOf(66).empty());
+}
+
+TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
+  StartWithMarkets();
+  TestChart& view = NewChart(false);
+  view.attributes.stock.Set(1, 0, 0);
+  int forms = 0;
+  auto previous = plat::SetModalFormResponder([&](QDialog&) {
+    ++forms;
+    return static_cast<int>(plat::mrOk);
+  });
+  ASSERT_EQ(AlarmEngine(), nullptr);
+  view.A2Click();
+  EXPECT_EQ(forms, 0);
+  {
+    TAlarm engine(frame.FrameHandle());
+    ASSERT_EQ(AlarmEngine(), &engine);
+    const int before = engine.alarms.GetCount();
+    view.A2Click();
+    EXPECT_EQ(forms, 1);
+    ASSERT_EQ(engine.alarms.GetCount(), before + 1);
+    EXPECT_EQ(engine.alarms.GetAt(before).stock, STKPTR(1, 0, 0));
+    Drain();
+    EXPECT_NE(std::find_if(frame.window.seen.begin(), frame.window.seen.end(),
+                           [](const auto& m) { return m.msg == WM_SUBSCRIBE; }),
+              frame.window.seen.end());
+  }
+  plat::SetModalFormResponder(previous);
+}
+
+// A dBase table of broker numbers and names, as ..\cfg\Brokerlist.dbf holds them.
+std::string BrokerFile(const std::vector<std::pair<int, std::string>>& brokers) {
+  const int idLength = 6, nameLength = 20;
+  const int recordLength = 1 + idLength + nameLength;
+  std::string header(32, '\0');
+  header[0] = 3;
+  const std::uint32_t count = static_cast<std::uint32_t>(brokers.size());
+  const std::uint16_t headerLength = 32 + 2 * 32 + 1;
+  const std::uint16_t length = static_cast<std::uint16_t>(recordLength);
+  std::memcpy(&header[4], &count, 4);
+  std::memcpy(&header[8], &headerLength, 2);
+  std::memcpy(&header[10], &length, 2);
+  auto field = [](const char* name, char type, int size) {
+    std::string d(32, '\0');
+    std::memcpy(&d[0], name, std::strlen(name));
+    d[11] = type;
+    d[16] = static_cast<char>(size);
+    return d;
+  };
+  std::string bytes = header + field("IDS", 'N', idLength) + field("BROKERNAME", 'C', nameLength) + "\r";
+  for (const auto& [id, name] : brokers) {
+    std::string number = std::to_string(id);
+    std::string gbk = plat::Utf8ToGbk(name);
+    bytes += " " + std::string(idLength - number.size(), ' ') + number + gbk + std::string(nameLength - gbk.size(), ' ');
+  }
+  return bytes;
+}
+
+TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
+  StartWithMarkets();
+  TMarketData* hk = GetMarket(2);
+  ASSERT_TRUE(hk && hk->extQuotes);
+  ASSERT_EQ(hk->info.marketType, kMarketStockHk);
+  ExtQuote& ext = hk->extQuotes[0];
+  ext.bidCount = 3;
+  ext.bids[0] = {0, 101};
+  ext.bids[1] = {1, 2};     // the second price level starts
+  ext.bids[2] = {0, 150};   // no such broker: 101 is only the nearest lower
+  ext.askCount = 1;
+  ext.asks[0] = {0, 300};   // the file's last record
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(2, 0, 0);
+  const std::string file = Cfg("Brokerlist.dbf");
+  plat::testing::MessageBoxRecorder boxes;
+
+  view.ShowbrokerClick();
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "经纪商序号文件丢失，无法显示经纪队列。  ");
+  EXPECT_EQ(boxes.last().caption, "警告");
+  EXPECT_FALSE(view.brokerQueueShown);
+
+  ASSERT_TRUE(plat::WriteFileAtomic(file, "dbf"));
+  view.ShowbrokerClick();
+  ASSERT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(boxes.last().text, "经纪商序号文件格式错误，无法显示经纪队列。  ");
+  EXPECT_FALSE(view.brokerQueueShown);
+
+  ASSERT_TRUE(plat::WriteFileAtomic(file, BrokerFile({{100, "甲证券"}, {101, "乙证券"}, {300, "丙证券"}})));
+  view.ShowbrokerClick();
+  EXPECT_EQ(boxes.count(), 2u);
+  EXPECT_TRUE(view.brokerQueueShown);
+  EXPECT_EQ(view.showbroker->text().toStdString(), "显示成交明细(&B)");
+
+  struct Cell {
+    int side, row;
+    const char* name;
+  } cells[] = {{0, 0, ""}, {0, 1, "乙证券"}, {0, 2, ""}, {0, 3, ""}, {0, 4, ""}, {1, 1, "丙证券"}, {1, 2, ""}};
+  for (const Cell& c : cells) EXPECT_EQ(view.GetBrokerName(c.side, c.row), c.name) << c.side << " " << c.row;
+
+  view.ShowbrokerClick();
+  EXPECT_FALSE(view.brokerQueueShown);
+  EXPECT_EQ(view.showbroker->text().toStdString(), "显示经纪队列(&B)");
+}
+
+TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
+  StartWithMarkets();
+  TMarketData* shfe = GetMarket(1);
+  RealQuote& q = shfe->quotes[0];
+  q.previousClose = 1000;
+  q.last = 1001;
+  q.bids[0] = {999, 3};
+  q.asks[0] = {1002, 4};
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(1, 0, 0);
+  Resize(view.PanelWidth() + 300, 600);
+  view.PaintQuoteSheet();
+  std::vector<std::pair<double, int>> handed;
+  view.OnOrderPrice = [&](const STKPTR& stock, double price, int side) {
+    EXPECT_EQ(stock.index, 0);
+    handed.push_back({price, side});
+  };
+  const plat::RECT bid = view.levelRowRects[5];
+  const plat::RECT ask = view.levelRowRects[4];
+  ASSERT_GT(bid.bottom, bid.top);
+  ASSERT_GT(ask.bottom, ask.top);
+  view.active = 0;
+  EXPECT_FALSE(view.SheetDoubleClick(bid.left + 1, bid.top));   // only in the active pane
+  view.active = 1;
+  // A real double click on the sheet goes the same way.
+  view.InitView();
+  const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(bid.left + 1), static_cast<std::uint16_t>(bid.top));
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(view.SheetDoubleClick(ask.right - 1, ask.bottom - 1));
+  EXPECT_FALSE(view.SheetDoubleClick(ask.left, ask.bottom + 1000));
+  EXPECT_EQ(handed, (std::vector<std::pair<double, int>>{{9.99, 0}, {10.02, 1}}));
+}
+
+}  // namespace
+}  // namespace zenterm
