@@ -70,17 +70,7 @@ void RecalcKLineAll(TTechForm& view) {
   view.PresentChart(true);
 }
 
-namespace {
-
-// The chart base's context menu, once the view stands on a base that has one.
-template <typename Base>
-void BasePopup(Base& base, int x, int y) {
-  if constexpr (requires { base.Base::PopupContextMenu(x, y); }) base.Base::PopupContextMenu(x, y);
-}
-
-}  // namespace
-
-void TTechForm::PopupContextMenu(int x, int y) { BasePopup(static_cast<TechFormBase&>(*this), x, y); }
+void TTechForm::PopupContextMenu(int x, int y) { TechFormBase::PopupContextMenu(x, y); }
 
 int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();
