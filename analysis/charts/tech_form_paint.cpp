@@ -12,6 +12,7 @@
 #include "analysis/charts/kline_header.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
+#include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/formula/paint/axis_labels.h"
@@ -157,7 +158,18 @@ void TTechForm::StorePaneRatios() {
 }
 
 void TTechForm::PaintChart() {
-  if (BarTableShown) return;
+  if (BarTableShown) {
+    // The table shows the bars instead: it grows with them and keeps its last row selected.
+    if (TDrawGrid* grid = InfoGridOf(*this, false)) {
+      const int rows = static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())) + 1;
+      if (grid->RowCount() < rows) {
+        grid->SetRowCount(rows);
+        grid->SetRow(rows - 1);
+      }
+      grid->Invalidate();
+    }
+    return;
+  }
   plat::HDC dc = BackBuffer.Dc();
   if (!dc) return;
   const plat::RECT chart = ChartRect;

@@ -26,11 +26,6 @@ void PostKey(plat::HWND window, plat::WPARAM key) {
 
 bool SameInstrument(const STKPTR& a, const STKPTR& b) { return a.market == b.market && a.index == b.index; }
 
-template <typename V>
-void RefreshStaticInfo(V& view) {
-  if constexpr (requires { view.RefreshInfoPanel(); }) view.RefreshInfoPanel();
-}
-
 const CZkIndexManager* chartLibrary = nullptr;
 
 }  // namespace
@@ -94,6 +89,8 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       RecalcIndexes(&stock, false);
       PaintChart();
       PresentChart(true);
+      ResetDetailScroll();
+      MsgPagePaint();
       UpdateBarInfoPanel();
       if (PageFrame* frame = GetPageFrame()) {
         plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
@@ -120,7 +117,7 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       PresentChart(true);
       break;
     case 17:
-      RefreshStaticInfo(*this);
+      TechFormBase::ViewCommand(code, stock, p1, p2);   // the quote panel's static information
       break;
     case 18:
       if (SameInstrument(stock, own)) OnWeightsArrived();

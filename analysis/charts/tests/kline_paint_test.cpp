@@ -87,6 +87,42 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   }
 }
 
+TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
+  Settings().colors[19] = 0x00C0FF;   // COLOR20, the marks
+  TTechForm& view = builder.Make(40, 800, 400);
+  // A mine dated on a weekend belongs to the Monday after it; an ex-rights date on the slot itself.
+  const PackedTime saturday = MakePackedTime(2010, 1, 16);
+  const PackedTime monday = MakePackedTime(2010, 1, 18);
+  const PackedTime tuesday = MakePackedTime(2010, 1, 19);
+  view.InfoMines = {InfoMine{20100116, "周末公告"}};
+  WeightRecord w{};
+  w.date = tuesday;
+  view.Weights = {w};
+  view.PaintChart();
+  const DibPixels pixels = view.BackBuffer.Pixels();
+  ASSERT_TRUE(pixels);
+  const KLineSlots axis = SlotsOf(view);
+  auto slotOf = [&](PackedTime t) {
+    return static_cast<std::uint32_t>(std::find(view.SlotTimes.begin(), view.SlotTimes.end(), t) - view.SlotTimes.begin());
+  };
+  auto isMark = [&](int x, int y) {
+    const std::uint8_t* p = pixels.PixelAt(x, y);
+    return p && (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) == 0x00C0FFu;
+  };
+  ASSERT_LT(slotOf(monday), view.SlotCount);
+  (void)saturday;
+  const int mineX = axis.Centre(slotOf(monday));
+  const int top = view.PaneRects[0].top;
+  EXPECT_TRUE(isMark(mineX, top + 20) && isMark(mineX - 2, top + 18) && isMark(mineX + 3, top + 23));
+  EXPECT_FALSE(isMark(axis.Centre(slotOf(tuesday)), top + 20));
+  const int rightsX = axis.Centre(slotOf(tuesday));
+  const int base = view.PaneRects[0].bottom - 3;
+  EXPECT_TRUE(isMark(rightsX, base) && isMark(rightsX, base - 5) && isMark(rightsX + 3, base));
+  EXPECT_FALSE(isMark(rightsX, base - 6));
+  EXPECT_FALSE(isMark(rightsX + 3, base - 1));
+  EXPECT_FALSE(isMark(mineX, base));
+}
+
 TEST_F(KLinePaint, HeaderTextStopsAtThePaneEdge) {
   TTechForm& view = builder.Make(200, 800, 400);
   view.SelectIndex("BOLL", true);
