@@ -202,6 +202,40 @@ TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
   EXPECT_EQ(view.SelectedPane, 1);
 }
 
+TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
+  TTechForm& view = builder.Make(80, 800, 400);
+  const KLineColumns cols = ColumnsOf(view);
+  view.CrossHairOn = 1;
+  view.CrossHairPos = view.MousePos = {cols.PlotLeft() + 30, view.PaneRects[0].top + 100};
+  view.PaintChart();
+  ASSERT_GE(view.SelectedSlot, 0) << "the slot under the cross-hair";
+  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  EXPECT_EQ(view.ValueLabelRect.right, cols.PlotRight()) << "right-aligned at the plot's edge";
+  EXPECT_EQ(view.ValueLabelRect.bottom, view.CrossHairPos.y);
+  EXPECT_EQ(view.TimeLabelRect.left, view.CrossHairPos.x);
+  EXPECT_EQ(view.TimeLabelRect.top, 400 - 16);
+
+  // Near the right edge the value label moves to the plot's left.
+  view.DrawCrossHairLabels(true, view.BackBuffer.Dc());
+  EXPECT_EQ(view.ValueLabelRect.right, view.ValueLabelRect.left);
+  view.CrossHairPos = view.MousePos = {cols.PlotRight() - 5, view.PaneRects[0].top + 100};
+  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  EXPECT_EQ(view.ValueLabelRect.left, cols.PlotLeft());
+  EXPECT_LE(view.TimeLabelRect.right, cols.PlotRight());
+}
+
+TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
+  TTechForm& view = builder.Make(80, 800, 400);
+  const STKPTR own = view.attributes.stock.Get();
+  EXPECT_EQ(view.ViewCommand(1, own, 0, 0), 0);
+  EXPECT_EQ(view.BarCount, 80u) << "the same instrument reloads nothing";
+  STKPTR other = own;
+  other.index = static_cast<std::uint16_t>(own.index + 1);
+  view.Weights.push_back(WeightRecord{});
+  EXPECT_EQ(view.ViewCommand(18, other, 0, 0), 0);
+  EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
+}
+
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   TTechForm& view = builder.Make(50, 600, 400);
   view.HandleViewKey(28);
