@@ -279,5 +279,26 @@ TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
   EXPECT_EQ(f.BarCount, bars);
 }
 
+
+TEST_F(KLineForm, CodesThatAreNoPlainNameNameNoFiles) {
+  std::memcpy(shfe->nameTable[2].code, "..\\x\0", 5);
+  EXPECT_TRUE(ReloadFiles(STKPTR(1, 0, 2), kCycleDay, 1, true).empty());
+  EXPECT_EQ(ReloadFiles(cu, kCycleDay, 1, true).size(), 3u);
+  EXPECT_EQ(ReloadFiles(cu, kCycleDay, 1, false).size(), 1u);
+}
+
+TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  f.AddOverlay(al, true, false);
+  CZkIndex* stored = library.FindIndex("CLOSE");
+  ASSERT_NE(stored, nullptr);
+  ASSERT_TRUE(stored->Compile("OPEN;", true));
+  ASSERT_TRUE(stored->SetFormulaText("OPEN;", 5));
+  char name[16] = "CLOSE";
+  f.WndProc(f.Handle(), WM_INDEX_CHANGED, reinterpret_cast<plat::WPARAM>(name), 0);
+  EXPECT_STREQ(f.Overlays->Index->FormulaOrEmpty(), "OPEN;");
+  EXPECT_STREQ(f.PanePrimary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
+}
+
 }  // namespace
 }  // namespace zenterm
