@@ -13,6 +13,8 @@
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/value_range.h"
+#include "analysis/shell/page_frame.h"
+#include "platform/msgwindow.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -234,6 +236,54 @@ TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
   view.Weights.push_back(WeightRecord{});
   EXPECT_EQ(view.ViewCommand(18, other, 0, 0), 0);
   EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
+}
+
+// The main window the charts' tooltip belongs to.
+class TipFrame : public PageFrame {
+ public:
+  TipFrame() {
+    window.CreateHandle();
+    window.setGeometry(0, 0, 1000, 700);
+    window.show();
+    SetPageFrame(this);
+  }
+  ~TipFrame() override { SetPageFrame(nullptr); }
+  plat::HWND FrameHandle() const override { return window.Handle(); }
+  void ShowToolsForPane(TMultiViewChild&) override {}
+  bool SetTradeContract(const STKPTR&) override { return false; }
+  bool AutoSavePage() const override { return false; }
+  void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}
+  void RebuildPageMenus(int) override {}
+  void ActivateFrame() override {}
+  plat::MsgWindow window{nullptr, "TipFrame"};
+};
+
+TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  WeightRecord w{};
+  w.date = MakePackedTime(2010, 1, 19);
+  w.dividend = 5;
+  view.Weights = {w};
+  const auto slot = static_cast<std::uint32_t>(
+      std::find(view.SlotTimes.begin(), view.SlotTimes.end(), w.date) - view.SlotTimes.begin());
+  const int x = SlotsOf(view).Centre(slot);
+  const int onMark = view.PaneRects[0].bottom - 5;
+  auto hover = [&](int px, int py) {
+    view.HoverArmed = 1;
+    view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
+  };
+  hover(x, onMark);
+  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark}));
+  EXPECT_EQ(view.HoverArmed, 0);
+
+  view.OnMouseHover(0, static_cast<plat::LPARAM>((onMark << 16) | x));
+  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark})) << "a hover counts once per arming";
+
+  hover(x, onMark - 20);   // above the marks' rows: the tooltip goes
+  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+  hover(SlotsOf(view).Centre(slot + 2), onMark);   // no ex-rights on that slot
+  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
 }
 
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
