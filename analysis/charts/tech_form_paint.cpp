@@ -144,6 +144,7 @@ void TTechForm::FormResize() {
   }
   ChartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
   LayoutPaneRects(*this);
+  if (BarTableShown) PlaceInfoGrid(*this);
   plat::HDC dc = plat::GetDC(Handle());
   (void)BackBuffer.Resize(dc, ChartRect.right, ChartRect.bottom);
   plat::ReleaseDC(Handle(), dc);
@@ -159,6 +160,11 @@ void TTechForm::StorePaneRatios() {
 
 void TTechForm::PaintChart() {
   if (BarTableShown) {
+    // A pane restored with its table opens on it.
+    if (!InfoGridOf(*this, false) && Handle()) {
+      ShowInfoGrid(*this, true);
+      return;
+    }
     // The table shows the bars instead: it grows with them and keeps its last row selected.
     if (TDrawGrid* grid = InfoGridOf(*this, false)) {
       const int rows = static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())) + 1;

@@ -15,6 +15,7 @@
 #include "analysis/formula/value_range.h"
 #include "analysis/shell/page_frame.h"
 #include "platform/msgwindow.h"
+#include "platform/vkeys.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -295,9 +296,28 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->RowCount(), 51);
   EXPECT_EQ(grid->Row(), 50);
-  ShowInfoGrid(view, false);
+  // New bars grow the table while it is shown.
+  builder.SetBars(testing::DailyBars(60));
+  view.PaintChart();
+  EXPECT_EQ(grid->RowCount(), 61);
+  EXPECT_EQ(grid->Row(), 60);
+
+  // Esc in the table brings the chart back with two rows left.
+  grid->Perform(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.BarTableShown);
+  EXPECT_EQ(view.attributes.viewFlags & 2u, 0u);
   EXPECT_EQ(grid->RowCount(), 2);
+}
+
+TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {
+  TTechForm& view = builder.Make(30, 600, 400);
+  view.attributes.viewFlags |= 2;
+  view.BarTableShown = true;
+  view.PaintChart();
+  TDrawGrid* grid = InfoGridOf(view, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_EQ(grid->RowCount(), 31);
 }
 
 }  // namespace
