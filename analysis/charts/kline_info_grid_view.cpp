@@ -13,6 +13,7 @@
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/cell_text.h"
 #include "platform/msgwindow.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 
@@ -69,8 +70,31 @@ TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
   grid->OnDrawCell = [&view, grid](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
     DrawInfoCell(view, *grid, col, row, rect);
   };
+  // A click makes the pane the active one; the right button opens the chart's menu there.
+  grid->OnMouseDown = [&view, grid](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    view.Activate();
+    if (button != mbRight) return;
+    plat::POINT p{x, y};
+    plat::ClientToScreen(grid->Handle(), p);
+    view.PopupContextMenu(p.x, p.y);
+  };
+  // Esc gives the pane its chart back; every other key moves in the table.
+  grid->OnKeyDown = [&view](TObject*, plat::WORD& key, TShiftState) {
+    if (key != plat::VK_ESCAPE) return;
+    key = 0;
+    view.attributes.viewFlags &= ~2u;
+    ShowInfoGrid(view, false);
+  };
   grid->hide();
   return grid;
+}
+
+void PlaceInfoGrid(TTechForm& view) {
+  TDrawGrid* grid = InfoGridOf(view, false);
+  if (!grid) return;
+  plat::RECT client{};
+  plat::GetClientRect(view.Handle(), client);
+  grid->SetBounds(view.ChartRect.left, 0, view.ChartRect.right - view.ChartRect.left, client.bottom);
 }
 
 void ShowInfoGrid(TTechForm& view, bool show) {
@@ -84,9 +108,7 @@ void ShowInfoGrid(TTechForm& view, bool show) {
     view.PresentChart(true);
     return;
   }
-  plat::RECT client{};
-  plat::GetClientRect(view.Handle(), client);
-  grid->SetBounds(view.ChartRect.left, 0, view.ChartRect.right - view.ChartRect.left, client.bottom);
+  PlaceInfoGrid(view);
   const int rows = static_cast<int>(std::min<std::size_t>(view.BarCount, view.Bars.size())) + 1;
   if (grid->RowCount() < rows) grid->SetRowCount(rows);
   grid->show();

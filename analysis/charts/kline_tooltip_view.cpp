@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/charts/kline_tooltip.h"
 #include "analysis/charts/line_object.h"
@@ -17,16 +18,22 @@ namespace zenterm {
 
 namespace {
 
-// The charts' one tooltip of the main frame, made on first use; a new frame gets a new one. The
-// object stays reachable from here for the program's life.
+// The charts' one tooltip of the main frame, made on first use; a new frame gets a new one. A
+// tooltip whose frame window is gone went with it and is never touched again: it is only kept
+// where it stays reachable.
 EToolTip* FrameToolTip() {
   static EToolTip* tip = nullptr;
   static plat::HWND owner = 0;
+  static std::vector<EToolTip*> orphans;
   PageFrame* frame = GetPageFrame();
   const plat::HWND window = frame ? frame->FrameHandle() : 0;
   if (!window || !plat::IsWindow(window)) return nullptr;
   if (!tip || owner != window) {
-    delete tip;
+    if (tip && plat::IsWindow(owner)) {
+      delete tip;
+    } else if (tip) {
+      orphans.push_back(tip);
+    }
     tip = new EToolTip(window);
     owner = window;
   }

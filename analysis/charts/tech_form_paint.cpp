@@ -12,6 +12,7 @@
 #include "analysis/charts/kline_header.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
+#include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/formula/paint/axis_labels.h"
@@ -143,6 +144,7 @@ void TTechForm::FormResize() {
   }
   ChartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
   LayoutPaneRects(*this);
+  if (BarTableShown) PlaceInfoGrid(*this);
   plat::HDC dc = plat::GetDC(Handle());
   (void)BackBuffer.Resize(dc, ChartRect.right, ChartRect.bottom);
   plat::ReleaseDC(Handle(), dc);
@@ -157,7 +159,23 @@ void TTechForm::StorePaneRatios() {
 }
 
 void TTechForm::PaintChart() {
-  if (BarTableShown) return;
+  if (BarTableShown) {
+    // A pane restored with its table opens on it.
+    if (!InfoGridOf(*this, false) && Handle()) {
+      ShowInfoGrid(*this, true);
+      return;
+    }
+    // The table shows the bars instead: it grows with them and keeps its last row selected.
+    if (TDrawGrid* grid = InfoGridOf(*this, false)) {
+      const int rows = static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())) + 1;
+      if (grid->RowCount() < rows) {
+        grid->SetRowCount(rows);
+        grid->SetRow(rows - 1);
+      }
+      grid->Invalidate();
+    }
+    return;
+  }
   plat::HDC dc = BackBuffer.Dc();
   if (!dc) return;
   const plat::RECT chart = ChartRect;

@@ -67,5 +67,7 @@ TDrawGrid* InfoGridOf(TTechForm& view, bool create);
 // Shows the bars as the table instead of the chart (rows at least bars + 1, the last selected,
 // focused), or hides it again with 2 rows and repaints the chart.
 void ShowInfoGrid(TTechForm& view, bool show);
+// The table over the chart rectangle, the client's full height.
+void PlaceInfoGrid(TTechForm& view);
 
 }  // namespace zenterm

@@ -2,6 +2,7 @@
 // refresh, data-arrival notices, paging and zoom keys) and its view keys (bar table, previous and
 // next sub-chart indicator).
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/charts/register_charts.h"
 #include "analysis/charts/tech_form_paint.h"
@@ -25,11 +26,6 @@ void PostKey(plat::HWND window, plat::WPARAM key) {
 
 bool SameInstrument(const STKPTR& a, const STKPTR& b) { return a.market == b.market && a.index == b.index; }
 
-template <typename V>
-void RefreshStaticInfo(V& view) {
-  if constexpr (requires { view.RefreshInfoPanel(); }) view.RefreshInfoPanel();
-}
-
 const CZkIndexManager* chartLibrary = nullptr;
 
 }  // namespace
@@ -38,7 +34,21 @@ void SetChartIndexLibrary(const CZkIndexManager* library) { chartLibrary = libra
 
 TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                  EArray<VIEW_ATTR_12>* history, SplitNode* node) {
-  return new TTechForm(page, attr, data, history, node, chartLibrary);
+  auto* view = new TTechForm(page, attr, data, history, node, chartLibrary);
+  // The instrument, period and switches the page hands over, unless the view's base took them;
+  // the panes stay as the view built them.
+  if (attr && view->attributes.kind != kViewKLine) {
+    const std::uint32_t panes = view->attributes.indicatorCount;
+    char names[6][16];
+    std::memcpy(names, view->attributes.indicatorNames, sizeof names);
+    view->attributes = *attr;
+    view->attributes.rowList = 0;
+    view->attributes.rowListPos = 0;
+    view->attributes.indicatorCount = panes;
+    std::memcpy(view->attributes.indicatorNames, names, sizeof names);
+    view->BarTableShown = (view->attributes.viewFlags & 2) != 0;
+  }
+  return view;
 }
 
 void SetKLineZoomLevel(TTechForm& view, int level) {
@@ -55,17 +65,7 @@ void RecalcKLineAll(TTechForm& view) {
   view.PresentChart(true);
 }
 
-namespace {
-
-// The chart base's context menu, once the view stands on a base that has one.
-template <typename Base>
-void BasePopup(Base& base, int x, int y) {
-  if constexpr (requires { base.Base::PopupContextMenu(x, y); }) base.Base::PopupContextMenu(x, y);
-}
-
-}  // namespace
-
-void TTechForm::PopupContextMenu(int x, int y) { BasePopup(static_cast<TechFormBase&>(*this), x, y); }
+void TTechForm::PopupContextMenu(int x, int y) { TechFormBase::PopupContextMenu(x, y); }
 
 int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();
@@ -89,6 +89,8 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       RecalcIndexes(&stock, false);
       PaintChart();
       PresentChart(true);
+      ResetDetailScroll();
+      MsgPagePaint();
       UpdateBarInfoPanel();
       if (PageFrame* frame = GetPageFrame()) {
         plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
@@ -115,7 +117,7 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       PresentChart(true);
       break;
     case 17:
-      RefreshStaticInfo(*this);
+      TechFormBase::ViewCommand(code, stock, p1, p2);   // the quote panel's static information
       break;
     case 18:
       if (SameInstrument(stock, own)) OnWeightsArrived();

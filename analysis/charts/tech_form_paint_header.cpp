@@ -56,10 +56,6 @@ int GbkHeight(plat::HDC dc) {
   return size.cy;
 }
 
-void GbkOut(plat::HDC dc, int x, int y, const std::string& gbk) {
-  plat::TextOutA(dc, x, y, gbk.data(), static_cast<int>(gbk.size()));
-}
-
 const RealQuote* QuoteOf(const STKPTR& stock) {
   const TMarketData* market = GetMarket(stock.market);
   if (!market || !market->quotes || stock.index >= market->instrumentCount) return nullptr;

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "analysis/core/stored_password.h"
+#include "analysis/shell/page_file.h"
+#include "demo/demo_start_page.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -68,6 +70,33 @@ TEST(DemoDeployment, ThePasswordIsStoredOnlyProtected) {
   } else {
     setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
   }
+}
+
+TEST(DemoDeployment, StartPageHoldsAQuoteListBesideACopperChart) {
+  EXPECT_EQ(DemoCopperCode({2026, 12, 16, 2, 0}), "cu2702");
+  EXPECT_EQ(DemoCopperCode({2026, 10, 31, 17, 0}), "cu2701") << "past midnight in the markets";
+  EXPECT_EQ(DemoCopperCode({2026, 3, 1, 0, 0}), "cu2605");
+
+  plat::testing::TempDir tmp;
+  std::string error;
+  ASSERT_TRUE(WriteDemoStartPage(tmp.path(), &error)) << error;
+  PageFile page;
+  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page), PageReadResult::kOk);
+  EXPECT_EQ(page.header.version, 12);
+  ASSERT_TRUE(page.top && page.top->first && page.top->second);
+  const PageFileNode& list = *page.top->first;
+  const PageFileNode& chart = *page.top->second;
+  ASSERT_TRUE(list.leaf && chart.leaf);
+  EXPECT_EQ(list.leaf->attr.kind, kViewReport);
+  EXPECT_EQ(chart.leaf->attr.kind, kViewKLine);
+  EXPECT_EQ(chart.leaf->attr.cycle, 8) << "daily bars";
+  EXPECT_EQ(chart.leaf->data.indicatorCount, 3u);
+  const char* panes[] = {"K", "VOL", "MACD"};
+  for (int i = 0; i < 3; ++i) EXPECT_STREQ(chart.leaf->data.indicatorNames[i], panes[i]);
+  EXPECT_STREQ(chart.leaf->data.overlayNames[0], "MA");
+  const std::string bytes = BuildDemoStartPage("cu2702");
+  EXPECT_NE(bytes.find(std::string("shf cu2702\0", 11)), std::string::npos) << "the contract by market folder and code";
+  EXPECT_FLOAT_EQ(list.ratio + chart.ratio, 1.0f);
 }
 
 }  // namespace

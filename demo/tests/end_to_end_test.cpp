@@ -1,8 +1,9 @@
 // zenterm as the run script starts it, in this process and offscreen: the demo's program folder,
 // the simulated quote servers over the demo market on a Wednesday at 10:00 in the markets, and
-// the program's own start. It loads the system indicators, logs in, the index quotes reach the
-// frame and a minute series, the main window is photographed, and the close leaves the live quotes
-// in the market's quote file.
+// the program's own start. It loads the system indicators, logs in, opens the start page (a quote
+// list beside a K-line chart of copper), the index quotes reach the frame and a minute series, the
+// chart's last bar follows the contract's live price, the main window is photographed, and the
+// close leaves the live quotes in the market's quote file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/app/program.h"
 #include "analysis/charts/register_charts.h"
+#include "analysis/charts/tech_form.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -24,6 +26,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/view_attr.h"
 #include "demo/demo_deployment.h"
 #include "demo/demo_skin.h"
@@ -69,7 +72,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   std::string failure;
   int index = -1, series = -1;
   float volumeAtLogin = 0, volumeAtClose = 0;
-  bool seriesFollowsQuote = false, loggedInAsDemo = false;
+  bool seriesFollowsQuote = false, loggedInAsDemo = false, chartFollowsQuote = false;
+  std::vector<std::string> chartPanes;
   // The placement kinds of K, MA, VOL and MACD, as the views ask the library for them.
   std::vector<int> kinds;
   QPixmap shot;
@@ -80,7 +84,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   QObject::connect(&driver, &QTimer::timeout, [&] {
     TMFrame* frame = MainFrame();
     if (step != Step::Closing && std::chrono::steady_clock::now() > deadline) {
-      failure = step == Step::Connecting ? "never connected" : "no live quotes in the frame and the series";
+      failure = step == Step::Connecting ? "never connected" : "no live quotes in the frame, the series and the chart";
       step = Step::Closing;
       if (frame) plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
       return;
@@ -108,6 +112,19 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
         frame->indexSlots[1].last == 0) {
       return;
     }
+    // The start page's K-line chart: its last bar closes at the contract's live price.
+    TTechForm* chart = nullptr;
+    for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
+      if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
+    }
+    if (!chart || !chart->NameEntry || chart->BarCount == 0) return;
+    const TMarketData* futures = GetMarket(chart->NameEntry->market);
+    const RealQuote& live = futures->quotes[chart->attributes.stock.index];
+    if (live.last == 0 || chart->Bars[chart->BarCount - 1].close != live.last) return;
+    chartFollowsQuote = true;
+    for (const CZkIndex* pane : {chart->PanePrimary[0].get(), chart->PanePrimary[1].get(), chart->PanePrimary[2].get()}) {
+      for (const CZkIndex* index = pane; index; index = index->Next.get()) chartPanes.push_back(index->Name);
+    }
     for (const auto& s : server_->Realtime().Sessions()) loggedInAsDemo |= s.logged_in && s.user == "demo";
     const void* items = nullptr;
     int count = 0;
@@ -133,6 +150,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_EQ(step, Step::Closing);
   EXPECT_TRUE(loggedInAsDemo) << "the deployment's account, its password unprotected by the client";
   EXPECT_TRUE(seriesFollowsQuote) << "the minute series ends at the live price";
+  EXPECT_TRUE(chartFollowsQuote) << "the K-line chart's last bar closes at the live price";
+  EXPECT_EQ(chartPanes, (std::vector<std::string>{"K", "MA", "VOL", "MACD"})) << "the start page's indicators";
   EXPECT_EQ(MainFrame(), nullptr) << "the loop ended with the frame gone";
   EXPECT_EQ(kinds, (std::vector<int>{2, 1, 0, 0})) << "main chart, overlay, two sub charts from the system library";
   EXPECT_FALSE(HasIndexKindFinder()) << "the library is gone with the program";
@@ -142,7 +161,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_GE(shot.width(), 640);
   EXPECT_GE(shot.height(), 480);
   const QImage image = shot.toImage();
-  // The page lies left of the quote row, which the deployment shows on the right.
+  // The page lies left of the quote row, which the deployment shows on the right; the start page's
+  // quote list (an empty pane until quote lists are built) takes its left part.
   EXPECT_EQ(image.pixelColor(image.width() / 8, image.height() / 2).rgb() & 0xFFFFFF, 0u)
       << "the page in the deployment's theme background (black)";
   // The menu bar from the deployment's skin: its left piece, and the close button's white cross

@@ -13,6 +13,9 @@
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/value_range.h"
+#include "analysis/shell/page_frame.h"
+#include "platform/msgwindow.h"
+#include "platform/vkeys.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -85,6 +88,42 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
     EXPECT_GT(r.right, r.left) << p;
     EXPECT_GE(r.top, view.PaneRects[p].top + 3) << p;
   }
+}
+
+TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
+  Settings().colors[19] = 0x00C0FF;   // COLOR20, the marks
+  TTechForm& view = builder.Make(40, 800, 400);
+  // A mine dated on a weekend belongs to the Monday after it; an ex-rights date on the slot itself.
+  const PackedTime saturday = MakePackedTime(2010, 1, 16);
+  const PackedTime monday = MakePackedTime(2010, 1, 18);
+  const PackedTime tuesday = MakePackedTime(2010, 1, 19);
+  view.InfoMines = {InfoMine{20100116, "周末公告"}};
+  WeightRecord w{};
+  w.date = tuesday;
+  view.Weights = {w};
+  view.PaintChart();
+  const DibPixels pixels = view.BackBuffer.Pixels();
+  ASSERT_TRUE(pixels);
+  const KLineSlots axis = SlotsOf(view);
+  auto slotOf = [&](PackedTime t) {
+    return static_cast<std::uint32_t>(std::find(view.SlotTimes.begin(), view.SlotTimes.end(), t) - view.SlotTimes.begin());
+  };
+  auto isMark = [&](int x, int y) {
+    const std::uint8_t* p = pixels.PixelAt(x, y);
+    return p && (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) == 0x00C0FFu;
+  };
+  ASSERT_LT(slotOf(monday), view.SlotCount);
+  (void)saturday;
+  const int mineX = axis.Centre(slotOf(monday));
+  const int top = view.PaneRects[0].top;
+  EXPECT_TRUE(isMark(mineX, top + 20) && isMark(mineX - 2, top + 18) && isMark(mineX + 3, top + 23));
+  EXPECT_FALSE(isMark(axis.Centre(slotOf(tuesday)), top + 20));
+  const int rightsX = axis.Centre(slotOf(tuesday));
+  const int base = view.PaneRects[0].bottom - 3;
+  EXPECT_TRUE(isMark(rightsX, base) && isMark(rightsX, base - 5) && isMark(rightsX + 3, base));
+  EXPECT_FALSE(isMark(rightsX, base - 6));
+  EXPECT_FALSE(isMark(rightsX + 3, base - 1));
+  EXPECT_FALSE(isMark(mineX, base));
 }
 
 TEST_F(KLinePaint, HeaderTextStopsAtThePaneEdge) {
@@ -166,6 +205,88 @@ TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
   EXPECT_EQ(view.SelectedPane, 1);
 }
 
+TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
+  TTechForm& view = builder.Make(80, 800, 400);
+  const KLineColumns cols = ColumnsOf(view);
+  view.CrossHairOn = 1;
+  view.CrossHairPos = view.MousePos = {cols.PlotLeft() + 30, view.PaneRects[0].top + 100};
+  view.PaintChart();
+  ASSERT_GE(view.SelectedSlot, 0) << "the slot under the cross-hair";
+  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  EXPECT_EQ(view.ValueLabelRect.right, cols.PlotRight()) << "right-aligned at the plot's edge";
+  EXPECT_EQ(view.ValueLabelRect.bottom, view.CrossHairPos.y);
+  EXPECT_EQ(view.TimeLabelRect.left, view.CrossHairPos.x);
+  EXPECT_EQ(view.TimeLabelRect.top, 400 - 16);
+
+  // Near the right edge the value label moves to the plot's left.
+  view.DrawCrossHairLabels(true, view.BackBuffer.Dc());
+  EXPECT_EQ(view.ValueLabelRect.right, view.ValueLabelRect.left);
+  view.CrossHairPos = view.MousePos = {cols.PlotRight() - 5, view.PaneRects[0].top + 100};
+  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  EXPECT_EQ(view.ValueLabelRect.left, cols.PlotLeft());
+  EXPECT_LE(view.TimeLabelRect.right, cols.PlotRight());
+}
+
+TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
+  TTechForm& view = builder.Make(80, 800, 400);
+  const STKPTR own = view.attributes.stock.Get();
+  EXPECT_EQ(view.ViewCommand(1, own, 0, 0), 0);
+  EXPECT_EQ(view.BarCount, 80u) << "the same instrument reloads nothing";
+  STKPTR other = own;
+  other.index = static_cast<std::uint16_t>(own.index + 1);
+  view.Weights.push_back(WeightRecord{});
+  EXPECT_EQ(view.ViewCommand(18, other, 0, 0), 0);
+  EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
+}
+
+// The main window the charts' tooltip belongs to.
+class TipFrame : public PageFrame {
+ public:
+  TipFrame() {
+    window.CreateHandle();
+    window.setGeometry(0, 0, 1000, 700);
+    window.show();
+    SetPageFrame(this);
+  }
+  ~TipFrame() override { SetPageFrame(nullptr); }
+  plat::HWND FrameHandle() const override { return window.Handle(); }
+  void ShowToolsForPane(TMultiViewChild&) override {}
+  bool SetTradeContract(const STKPTR&) override { return false; }
+  bool AutoSavePage() const override { return false; }
+  void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}
+  void RebuildPageMenus(int) override {}
+  void ActivateFrame() override {}
+  plat::MsgWindow window{nullptr, "TipFrame"};
+};
+
+TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  WeightRecord w{};
+  w.date = MakePackedTime(2010, 1, 19);
+  w.dividend = 5;
+  view.Weights = {w};
+  const auto slot = static_cast<std::uint32_t>(
+      std::find(view.SlotTimes.begin(), view.SlotTimes.end(), w.date) - view.SlotTimes.begin());
+  const int x = SlotsOf(view).Centre(slot);
+  const int onMark = view.PaneRects[0].bottom - 5;
+  auto hover = [&](int px, int py) {
+    view.HoverArmed = 1;
+    view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
+  };
+  hover(x, onMark);
+  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark}));
+  EXPECT_EQ(view.HoverArmed, 0);
+
+  view.OnMouseHover(0, static_cast<plat::LPARAM>((onMark << 16) | x));
+  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark})) << "a hover counts once per arming";
+
+  hover(x, onMark - 20);   // above the marks' rows: the tooltip goes
+  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+  hover(SlotsOf(view).Centre(slot + 2), onMark);   // no ex-rights on that slot
+  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+}
+
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   TTechForm& view = builder.Make(50, 600, 400);
   view.HandleViewKey(28);
@@ -175,9 +296,28 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->RowCount(), 51);
   EXPECT_EQ(grid->Row(), 50);
-  ShowInfoGrid(view, false);
+  // New bars grow the table while it is shown.
+  builder.SetBars(testing::DailyBars(60));
+  view.PaintChart();
+  EXPECT_EQ(grid->RowCount(), 61);
+  EXPECT_EQ(grid->Row(), 60);
+
+  // Esc in the table brings the chart back with two rows left.
+  grid->Perform(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.BarTableShown);
+  EXPECT_EQ(view.attributes.viewFlags & 2u, 0u);
   EXPECT_EQ(grid->RowCount(), 2);
+}
+
+TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {
+  TTechForm& view = builder.Make(30, 600, 400);
+  view.attributes.viewFlags |= 2;
+  view.BarTableShown = true;
+  view.PaintChart();
+  TDrawGrid* grid = InfoGridOf(view, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_EQ(grid->RowCount(), 31);
 }
 
 }  // namespace
