@@ -73,6 +73,9 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void UpdateHotkeyCaptions() override;
   void PopupContextMenu(int x, int y) override;   // painting files
   void RefreshChart() override;
+  // The frame: zoom level after the settings change, and a full recalculation after the defaults.
+  void SetZoomLevel(int level) override;           // painting files
+  void RecalcAll() override;                       // painting files
   void RequestData() override;
   void HandleViewKey(int code) override;          // painting files
 

@@ -42,11 +42,6 @@ int OwnBarAt(const TTechForm& view, PackedTime time);
 TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                  EArray<VIEW_ATTR_12>* history, SplitNode* node);
 
-// The zoom level of the main frame's settings (0..28), with a new layout and picture.
-void SetKLineZoomLevel(TTechForm& view, int level);
-// Everything again after the display defaults changed: bars, indicators and picture.
-void RecalcKLineAll(TTechForm& view);
-
 // Applies the pane ratios to the chart rectangle.
 void LayoutPaneRects(TTechForm& view);
 

@@ -51,18 +51,18 @@ TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDA
   return view;
 }
 
-void SetKLineZoomLevel(TTechForm& view, int level) {
-  view.ZoomLevel = static_cast<std::uint32_t>(std::clamp(level, 0, static_cast<int>(kZoomLevels) - 1));
-  view.FirstVisibleOverride = -1;
-  view.PaintChart();
-  view.PresentChart(true);
+void TTechForm::SetZoomLevel(int level) {
+  ZoomLevel = static_cast<std::uint32_t>(std::clamp(level, 0, static_cast<int>(kZoomLevels) - 1));
+  FirstVisibleOverride = -1;
+  PaintChart();
+  PresentChart(true);
 }
 
-void RecalcKLineAll(TTechForm& view) {
-  view.LoadBars(false, false, 2);
-  view.RecalcIndexes(nullptr, false);
-  view.PaintChart();
-  view.PresentChart(true);
+void TTechForm::RecalcAll() {
+  LoadBars(false, false, 2);
+  RecalcIndexes(nullptr, false);
+  PaintChart();
+  PresentChart(true);
 }
 
 void TTechForm::PopupContextMenu(int x, int y) { TechFormBase::PopupContextMenu(x, y); }

@@ -239,6 +239,17 @@ TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
   EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
 }
 
+// The frame's zoom level reaches the chart: more or fewer bars in view, clamped to the table.
+TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
+  TTechForm& view = builder.Make(400, 800, 400);
+  ChartFrameOps& ops = view;
+  ops.SetZoomLevel(0);
+  const int wide = view.VisibleBarCount();
+  ops.SetZoomLevel(99);
+  EXPECT_EQ(view.ZoomLevel, kZoomLevels - 1);
+  EXPECT_LT(view.VisibleBarCount(), wide);
+}
+
 // The main window the charts' tooltip belongs to.
 class TipFrame : public PageFrame {
  public:
