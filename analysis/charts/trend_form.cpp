@@ -112,6 +112,9 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   }
   TickChart.ShowAverage = (attributes.property & 0x400) ? 0 : 1;
   BuildListPages();
+  // Clicks on the watch page and the detail header make the pane active.
+  if (WatchPage) WatchPage->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  Panel5->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
   if (attributes.viewFlags & kTrendDetailPage) {
     Panel2->setVisible(true);
     DrawGrid1->SetFocus();
@@ -412,6 +415,12 @@ void TRendForm::RedrawChart(bool reload) {
 
 void TRendForm::ApplyColors() {
   TDrawView::ApplyColors();
+  if (WatchPage) {
+    WatchPage->SetColor(ThemeColor(1));
+    WatchPage->Font().SetColor(ThemeColor(31));
+  }
+  if (Panel2) Panel2->SetColor(ThemeColor(1));
+  if (Panel5) Panel5->SetColor(ThemeColor(34));
   if (DrawGrid1) {
     DrawGrid1->SetColor(ThemeColor(1));
     DrawGrid1->SetFixedColor(ThemeColor(34));
