@@ -212,11 +212,11 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       mouseX = x;
       mouseY = y;
       FormMouseMove(KeyShift(), x, y);
-      return 0;
+      break;
     case plat::WM_MOUSELEAVE:
       MouseTracking = 0;
       EraseCrossHair();
-      return 0;
+      break;
     case plat::WM_NCMOUSEMOVE:
       // The application hook: the mouse is over another window.
       EraseCrossHair();

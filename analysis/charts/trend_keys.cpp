@@ -282,7 +282,12 @@ void TRendForm::StepTick(bool forward) {
     TickChart.FirstIndex = TickChart.EndIndex == TickChart.TickCount ? -1 : TickChart.FirstIndex + 1;
     moved = true;
   }
-  if (moved) RedrawChart(false);
+  if (moved) {
+    // The redraw puts the cross-hair back where the pointer is; the keys step from their own tick.
+    const int cursor = TickChart.CursorIndex;
+    RedrawChart(false);
+    TickChart.CursorIndex = cursor;
+  }
   int x = 0, y = 0;
   const TickRecord* t = forward ? TickChart.NextPoint(x, y) : TickChart.PrevPoint(x, y);
   SkipMouseMove = 1;

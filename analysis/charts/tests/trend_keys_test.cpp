@@ -13,6 +13,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "platform/keystate.h"
 #include "platform/messages.h"
 #include "platform/testing/test_support.h"
 #include "platform/vkeys.h"
@@ -150,6 +151,70 @@ TEST_F(TrendKeysTest, UpZoomsTheTickChartFromAQuarterToFive) {
   }
   EXPECT_EQ(seen, (std::vector<float>{0.5f, 1, 2, 3, 4, 5, 5}));
   EXPECT_EQ(v.Trend.DayCount(), 1) << "Up in the tick chart never touches the days";
+}
+
+TEST_F(TrendKeysTest, TickKeysStepTheCursorAndMoveTheWindowAtItsEdge) {
+  // 300 trades of today, as the tick file holds them (time of day, cumulative volume).
+  std::vector<TickRecord> ticks(300);
+  for (int i = 0; i < 300; ++i) {
+    ticks[i].time = (9u << 6) | static_cast<std::uint32_t>(i / 10);
+    ticks[i].price = 3000 + static_cast<std::uint32_t>(i % 9);
+    ticks[i].volume = static_cast<float>(i + 1);
+    ticks[i].amount = 100;
+  }
+  const std::string file = DataFile("SHFE", "tick/cu0601.tik");
+  WriteRecords(file, ticks);
+  Freshen(file);
+  TRendForm& v = Open();
+  v.N16Click(0);
+  Tick& t = v.TickChart;
+  ASSERT_EQ(t.TickCount, 300);
+  ASSERT_EQ(t.EndIndex, 300) << "following the newest trade";
+
+  Key(plat::VK_END);
+  EXPECT_EQ(v.CrossVisible, 1);
+  EXPECT_EQ(t.CursorIndex, 299);
+  Key(plat::VK_RIGHT);
+  EXPECT_EQ(t.CursorIndex, 299) << "the newest trade is the end";
+  EXPECT_EQ(t.EndIndex, 300);
+
+  plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_CONTROL; });
+  Key(plat::VK_LEFT);
+  plat::SetKeyStateOverride(nullptr);
+  const int first = t.FirstIndex;
+  ASSERT_GT(first, 0);
+  ASSERT_LT(t.EndIndex, 300) << "Ctrl+Left paged back";
+  Key(plat::VK_HOME);
+  EXPECT_EQ(t.CursorIndex, first);
+  Key(plat::VK_LEFT);
+  EXPECT_EQ(t.FirstIndex, first - 1) << "the window follows the cursor past its left edge";
+  EXPECT_EQ(t.CursorIndex, first - 1);
+  Key(plat::VK_RIGHT);
+  EXPECT_EQ(t.CursorIndex, first);
+}
+
+TEST_F(TrendKeysTest, EnterTogglesTheCrossHairOnlyWhenThePaneSaysSo) {
+  TMultiViewMain page(nullptr, kPageDefault, "");
+  paneData.property = 0x200;
+  TRendForm& v = Open(0, STKPTR(1, 0, 0), &page);
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(v.CrossVisible, 1);
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(v.CrossVisible, 0);
+
+  int kline = 0;
+  plat::PreDispatchHook previous = plat::SetPreDispatchHook([&](plat::MSG& m) {
+    if (m.message != WM_PANE_SHOW + 3 || m.hwnd != page.Handle()) return false;
+    ++kline;
+    return true;
+  });
+  v.attributes.property = 0;
+  Key(plat::VK_RETURN);
+  plat::testing::PumpFor(20);
+  EXPECT_EQ(kline, 1) << "the pane turns into the K-line chart";
+  EXPECT_EQ(v.CrossVisible, 0);
+  plat::SetPreDispatchHook(std::move(previous));
+  view.reset();
 }
 
 // Records what the page frame is posted.
