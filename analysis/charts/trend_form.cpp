@@ -214,8 +214,11 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       FormMouseMove(KeyShift(), x, y);
       break;
     case plat::WM_MOUSELEAVE:
-      MouseTracking = 0;
-      EraseCrossHair();
+      if (MouseTracking) {
+        MouseTracking = 0;
+        EraseCrossHair();
+        if (CrossVisible) FillWatchPage(0, nullptr, nullptr, false);
+      }
       break;
     case plat::WM_NCMOUSEMOVE:
       // The application hook: the mouse is over another window.

@@ -15,6 +15,8 @@
 #include "analysis/charts/tick_series.h"
 #include "platform/gdi_handles.h"
 
+class QLabel;
+
 namespace zenterm {
 
 class TDrawGrid;
@@ -71,6 +73,10 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   void DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1);
   void CrossHairToFirst();
   void CrossHairToLast();
+  // The cross-hair panel for a point of the trend (trend mode) or a tick; both null empty it.
+  void FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay);
+  // The panel's labels by their number (Label1 .. Label17; 14 and 15 unused).
+  QLabel* WatchLabel[18] = {};
 
   // Menus, history days and pane operations (trend_menus.cpp).
   void PopupContextMenu(int x, int y) override;
@@ -182,6 +188,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   plat::POINT CursorInClient() const;
   void TrackLeave();
   // Labels.
+  void BuildWatchPage();
   void DrawLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
   void XorCross(plat::HDC dc, const plat::RECT& area, int x, int y);
   void CopyBackToWindow(const plat::RECT& r);

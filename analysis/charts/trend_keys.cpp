@@ -429,8 +429,8 @@ void TRendForm::FormDblClick() {
 // ---- Cross-hair
 
 void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history) {
-  (void)history;
   if (WatchPage) WatchPage->setVisible(CrossVisible != 0);
+  if (CrossVisible) FillWatchPage(x, point, nullptr, history);
   const TickData* first = Trend.Day(0);
   const plat::RECT area = Trend.PlotRect();
   if (first && y >= area.top && y <= area.bottom && x > area.left && x <= area.right) {
@@ -485,6 +485,7 @@ void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool his
 
 void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromKey) {
   if (WatchPage) WatchPage->setVisible(CrossVisible != 0);
+  if (CrossVisible) FillWatchPage(x, nullptr, tick, false);
   const plat::RECT area = TickChart.PlotRect();
   const TrendAttr a = Attr();
   if (y >= area.top && y <= area.bottom && x > area.left && x <= area.right) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <cstdio>
 #include <vector>
 
 #include "analysis/charts/tests/trend_view_fixture.h"
@@ -112,6 +114,16 @@ TEST_F(TrendKeysTest, UpAndDownStepAHistoryDayOverWeekends) {
   Key(plat::VK_DOWN);
   EXPECT_EQ(Newest(), Day(2012, 2, 27)) << "Friday steps forward to Monday";
   EXPECT_EQ(v.Trend.NewestDay()->Records[0].price, 1027u);
+  // The cross-hair panel of a history day has no change rows.
+  ASSERT_GT(v.Trend.NewestDay()->PointCount(), 10);
+  const ChartPoint& p = v.Trend.NewestDay()->PricePoints[10];
+  v.FormDblClick();
+  v.FormMouseMove(0, p.x, p.y);
+  ASSERT_NE(v.WatchLabel[6], nullptr);
+  EXPECT_EQ(v.WatchLabel[6]->text().toStdString(), "20120227");
+  EXPECT_FALSE(v.WatchLabel[8]->isVisibleTo(v.WatchPage));
+  EXPECT_FALSE(v.WatchLabel[17]->isVisibleTo(v.WatchPage));
+  v.FormDblClick();
 
   v.ShowHistoryDay(Day(2012, 3, 2));
   Key(plat::VK_DOWN);
@@ -316,6 +328,14 @@ TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
   EXPECT_GT(v.TimeLabelRect.Width(), 0);
 
   v.FormDblClick();
+  v.FormMouseMove(0, last.x, y);
+  ASSERT_TRUE(v.WatchPage->isVisibleTo(&v)) << "the panel comes with the cross-hair";
+  const TrendAttr a = TrendAttrOf(STKPTR(1, 0, 0));
+  char price[32];
+  std::snprintf(price, sizeof price, "%-8.*f", a.decimals, last.price / static_cast<double>(a.priceDivisor));
+  EXPECT_EQ(v.WatchLabel[7]->text().toStdString(), price);
+  EXPECT_EQ(v.WatchLabel[13]->text().size(), 5) << "hh:mm";
+  EXPECT_TRUE(v.WatchLabel[8]->isVisibleTo(v.WatchPage)) << "today shows the change";
   v.FormMouseMove(0, plot.left + 5, y);
   EXPECT_EQ(v.lastCrossX, plot.left + 5);
   EXPECT_EQ(v.lastCrossY, y);
