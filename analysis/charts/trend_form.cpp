@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "analysis/charts/kline_series.h"
 #include "analysis/charts/tick_chart.h"
 #include "analysis/charts/trend_keys.h"
 #include "analysis/charts/trend_paint.h"
@@ -13,6 +14,7 @@
 #include "analysis/core/date_util.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/core/zen_messages.h"
@@ -438,13 +440,10 @@ void TRendForm::ApplyColors() {
 // ---- Pane operations
 
 void TRendForm::AddRealtimeCodes(EArray<STKMS>* list) {
-  const STKPTR stock = attributes.stock.Get();
-  if (!list || stock.IsEmpty() || list->GetCount() >= kMaxSubscribed) return;
-  const STKMS key{stock.market, stock.index};
-  for (int i = 0; i < list->GetCount(); ++i) {
-    if (list->GetAt(i) == key) return;
-  }
-  list->Add(key);
+  // Only what the quote account may see, once, and never past the subscription's limit.
+  if (!list || attributes.stock.Get().IsEmpty()) return;
+  AddSubscriptionKey(*list, attributes.stock.Get(),
+                     [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); });
 }
 
 int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {

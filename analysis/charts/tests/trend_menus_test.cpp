@@ -15,6 +15,7 @@
 #include "analysis/controls/panel.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/shell/display_options.h"
 #include "platform/clock.h"
 #include "platform/menu.h"
@@ -217,6 +218,26 @@ TEST_F(TrendMenusTest, PropertyDialogIsFilledFromThePaneAndWritesItBack) {
   v.NPropertyClick();
   EXPECT_EQ(v.attributes.property, before);
   EXPECT_FALSE(v.PanelVisible());
+}
+
+TEST_F(TrendMenusTest, RealtimeCodesOnlyWithTheRightOnceAndWithinTheLimit) {
+  TRendForm& v = Open();
+  QuoteUserInfo& user = QuoteUser();
+  const QuoteUserInfo saved = user;
+  std::memset(&user, 0, sizeof user);
+  EArray<STKMS> list{300};
+  v.AddRealtimeCodes(&list);
+  EXPECT_EQ(list.GetCount(), 0) << "no right for the market and group";
+  user.marketRights[2] = 0x80;   // market 1, group 0
+  v.AddRealtimeCodes(&list);
+  v.AddRealtimeCodes(&list);
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_TRUE((list.GetAt(0) == STKMS{1, 0}));
+  EArray<STKMS> full{300};
+  for (int i = 0; i < 256; ++i) full.Add(STKMS{0, static_cast<std::uint16_t>(i)});
+  v.AddRealtimeCodes(&full);
+  EXPECT_EQ(full.GetCount(), 256);
+  user = saved;
 }
 
 }  // namespace
