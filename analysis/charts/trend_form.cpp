@@ -4,7 +4,9 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "analysis/charts/kline_series.h"
 #include "analysis/charts/tick_chart.h"
+#include "analysis/charts/trend_keys.h"
 #include "analysis/charts/trend_paint.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/controls/panel.h"
@@ -12,6 +14,7 @@
 #include "analysis/core/date_util.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/core/zen_messages.h"
@@ -23,6 +26,7 @@
 #include "analysis/shell/view_factory.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/keystate.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
 
@@ -37,13 +41,12 @@ bool g_requestedOnce = false;
 
 constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
 
-// The trading day before a date: Monday to Friday.
-PackedTime PreviousTradingDay(PackedTime date) {
-  PackedTime d = PackedDateOf(date);
-  do {
-    PackedTimePrevDay(&d);
-  } while (WeekdayOfDate(d) == 0 || WeekdayOfDate(d) == 6);
-  return d;
+unsigned KeyShift() {
+  unsigned shift = 0;
+  if (plat::IsKeyDown(plat::VK_SHIFT)) shift |= kShiftKey;
+  if (plat::IsKeyDown(plat::VK_CONTROL)) shift |= kCtrlKey;
+  if (plat::IsKeyDown(plat::VK_MENU)) shift |= kAltKey;
+  return shift;
 }
 
 }  // namespace
@@ -111,6 +114,9 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   }
   TickChart.ShowAverage = (attributes.property & 0x400) ? 0 : 1;
   BuildListPages();
+  // Clicks on the watch page and the detail header make the pane active.
+  if (WatchPage) WatchPage->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  Panel5->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
   if (attributes.viewFlags & kTrendDetailPage) {
     Panel2->setVisible(true);
     DrawGrid1->SetFocus();
@@ -120,17 +126,6 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
 }
 
 TRendForm::~TRendForm() { DetachAll(); }
-
-void TRendForm::BuildHistoryMenu() {
-  if (!PopupMenu1) return;
-  H1 = PopupMenu1->addMenu(QString::fromUtf8("历史回忆(&H)"));
-  auto item = [this](const QString& caption, int days) {
-    QAction* action = H1->addAction(caption);
-    QObject::connect(action, &QAction::triggered, [this, days] { ShowRecentDays(days); });
-  };
-  item(QString::fromUtf8("当日走势(&1)"), 1);
-  for (int n = 2; n <= 10; ++n) item(QString::fromUtf8("最近%1日(&%2)").arg(n).arg(n % 10), n);
-}
 
 TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), attributes.property); }
 
@@ -194,6 +189,51 @@ void TRendForm::RefreshShortDetail(bool reload) {
 // ---- Messages
 
 plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  const int x = plat::GET_X_LPARAM(lParam), y = plat::GET_Y_LPARAM(lParam);
+  switch (msg) {
+    case plat::WM_KEYDOWN:
+      FormKeyDown(static_cast<std::uint16_t>(wParam), KeyShift());
+      return 0;
+    case plat::WM_KEYUP:
+      FormKeyUp(static_cast<std::uint16_t>(wParam), KeyShift());
+      return 0;
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_RBUTTONDOWN:
+    case plat::WM_MBUTTONDOWN:
+      FormMouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, KeyShift(), x, y);
+      break;
+    case plat::WM_LBUTTONUP:
+    case plat::WM_RBUTTONUP:
+    case plat::WM_MBUTTONUP:
+      FormMouseUp(msg == plat::WM_LBUTTONUP ? 0 : msg == plat::WM_RBUTTONUP ? 1 : 2, KeyShift(), x, y);
+      break;
+    case plat::WM_LBUTTONDBLCLK:
+      FormDblClick();
+      return 0;
+    case plat::WM_MOUSEMOVE:
+      mouseX = x;
+      mouseY = y;
+      FormMouseMove(KeyShift(), x, y);
+      break;
+    case plat::WM_MOUSELEAVE:
+      if (MouseTracking) {
+        MouseTracking = 0;
+        EraseCrossHair();
+        if (CrossVisible) FillWatchPage(0, nullptr, nullptr, false);
+      }
+      break;
+    case plat::WM_NCMOUSEMOVE:
+      // The application hook: the mouse is over another window.
+      EraseCrossHair();
+      break;
+    case plat::WM_SETCURSOR:
+      if (static_cast<plat::HWND>(wParam) != Handle()) break;
+      plat::SetCursor(plat::LoadCursor(CursorKind == 1 ? plat::IDC_SIZENS : CursorKind == 2 ? plat::IDC_SIZEWE
+                                                                                          : plat::IDC_ARROW));
+      return 1;
+    default:
+      break;
+  }
   if (msg == WM_AGENT_DATA) {
     const int series = static_cast<int>(lParam);
     if (wParam != 0 && wParam != 100) {
@@ -364,16 +404,28 @@ void TRendForm::RedrawChart(bool reload) {
     PaintTrend(backDC_.get(), Trend, in);
   }
   lastCrossX = lastCrossY = 0;
+  ValueLabelRect = TimeLabelRect = plat::RECT{};
   CopyToWindow();
   // The cross-hair and its labels go over the new picture.
-  plat::POINT cursor{};
-  plat::GetCursorPos(cursor);
-  plat::ScreenToClient(Handle(), cursor);
-  if (CrossVisible) MouseMoveOverForm(cursor.x, cursor.y);
+  if (CrossVisible && (KeyCrossX != 0 || KeyCrossY != 0)) {
+    if (flags & kTrendTickChart) {
+      TickCrossHairAt(KeyCrossX, KeyCrossY, TickChart.PointAtX(KeyCrossX), false);
+    } else {
+      std::uint8_t history = 0;
+      const ChartPoint* point = Trend.PointAtX(KeyCrossX, history);
+      TrendCrossHairAt(KeyCrossX, KeyCrossY, point, history != 0);
+    }
+  }
 }
 
 void TRendForm::ApplyColors() {
   TDrawView::ApplyColors();
+  if (WatchPage) {
+    WatchPage->SetColor(ThemeColor(1));
+    WatchPage->Font().SetColor(ThemeColor(31));
+  }
+  if (Panel2) Panel2->SetColor(ThemeColor(1));
+  if (Panel5) Panel5->SetColor(ThemeColor(34));
   if (DrawGrid1) {
     DrawGrid1->SetColor(ThemeColor(1));
     DrawGrid1->SetFixedColor(ThemeColor(34));
@@ -388,13 +440,10 @@ void TRendForm::ApplyColors() {
 // ---- Pane operations
 
 void TRendForm::AddRealtimeCodes(EArray<STKMS>* list) {
-  const STKPTR stock = attributes.stock.Get();
-  if (!list || stock.IsEmpty() || list->GetCount() >= kMaxSubscribed) return;
-  const STKMS key{stock.market, stock.index};
-  for (int i = 0; i < list->GetCount(); ++i) {
-    if (list->GetAt(i) == key) return;
-  }
-  list->Add(key);
+  // Only what the quote account may see, once, and never past the subscription's limit.
+  if (!list || attributes.stock.Get().IsEmpty()) return;
+  AddSubscriptionKey(*list, attributes.stock.Get(),
+                     [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); });
 }
 
 int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
@@ -433,7 +482,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       MsgPagePaint();
       if (PageFrame* frame = GetPageFrame()) {
         plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
-        if (!listMoved) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+        if (!listMoved && !InstrumentPagingFlag) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
       }
       break;
     }
@@ -551,80 +600,6 @@ void TRendForm::HandleViewKey(int code) {
   HideCrossHair();
   RedrawChart(false);
   (detail ? DrawGrid1 : DrawGrid2)->SetFocus();
-}
-
-// ---- Trend and tick switching, days
-
-void TRendForm::N16Click() {
-  if (Attr().NoTickDetail()) return;
-  attributes.viewFlags &= ~(kListFlags | kTrendTickAfterInit);
-  attributes.viewFlags ^= kTrendTickChart;
-  SubscribeSeries(0);
-  TickChart.FirstIndex = -1;
-  RedrawChart(true);
-}
-
-void TRendForm::ShowHistoryDay(std::uint32_t day) {
-  attributes.viewFlags &= ~(kListFlags | kTrendTickChart);
-  Trend.Clear();
-  if (day != 0) {
-    const TrendAttr a = Attr();
-    if (Trend.PrependDay(nullptr, 0, a)) {
-      TickData& d = *Trend.Day(0);
-      d.IsHistory = 1;
-      d.TradeDate = PackedDateOf(day);
-      d.RecordCount = 0;
-      if (LoadHistoryDay(d, true) < 0) d.RecordCount = -1;
-    }
-  }
-  RedrawChart(true);
-}
-
-void TRendForm::ShowRecentDays(int n) {
-  n = std::clamp(n, 1, 10);
-  Trend.KeepNewestDay();
-  if (Trend.DayCount() == 1 && Trend.Day(0)->IsHistory) Trend.Clear();
-  const TrendAttr a = Attr();
-  if (Trend.DayCount() == 0) {
-    const void* items = nullptr;
-    int count = 0;
-    if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
-    Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
-  }
-  while (Trend.DayCount() < n && Trend.DayCount() > 0) {
-    const PackedTime before = PreviousTradingDay(Trend.Day(0)->TradeDate);
-    if (!Trend.PrependDay(nullptr, 0, a)) break;
-    TickData& d = *Trend.Day(0);
-    d.IsHistory = 1;
-    d.TradeDate = before;
-    d.RecordCount = -1;
-  }
-  ReloadHistory();
-  RedrawChart(false);
-}
-
-// ---- Keys
-
-void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) {
-  const bool tick = (attributes.viewFlags & kTrendTickChart) != 0;
-  switch (key) {
-    case plat::VK_LEFT:
-      if (tick) (shift & kShiftKey) ? TickHalfPageLeft() : TickPageLeft();
-      break;
-    case plat::VK_RIGHT:
-      if (tick) (shift & kShiftKey) ? TickHalfPageRight() : TickPageRight();
-      break;
-    case plat::VK_UP:
-    case plat::VK_DOWN:
-      if (tick) {
-        const float spacing = TickChart.Spacing + (key == plat::VK_UP ? 1.0f : -1.0f);
-        TickChart.Spacing = std::clamp(spacing, 1.0f, 16.0f);
-        RedrawChart(false);
-      }
-      break;
-    default:
-      break;
-  }
 }
 
 void TRendForm::TickPageLeft() {

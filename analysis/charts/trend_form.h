@@ -15,6 +15,8 @@
 #include "analysis/charts/tick_series.h"
 #include "platform/gdi_handles.h"
 
+class QLabel;
+
 namespace zenterm {
 
 class TDrawGrid;
@@ -42,7 +44,8 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
   // Chart operations.
-  void RefreshChart() override { RedrawChart(true); }
+  // Back to today alone, reloaded from the series.
+  void RefreshChart() override;
   void RequestData() override;
   void HandleViewKey(int code) override;
   std::uint32_t FlagWord() const override { return attributes.viewFlags & (kTrendDetailPage | kTrendDistributionPage); }
@@ -52,8 +55,41 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   void ShowHistoryDay(std::uint32_t day) override;
   bool InfoPanelVisible() const override { return PanelVisible(); }
 
-  // ChartKeyOps: the paging and zoom keys of the chart.
+  // ChartKeyOps: the keys of the chart (trend_keys.cpp).
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
+  void FormKeyUp(std::uint16_t key, unsigned shift);
+  // Buttons: 0 left, 1 right, 2 middle; client coordinates.
+  void FormMouseDown(int button, unsigned shift, int x, int y);
+  void FormMouseMove(unsigned shift, int x, int y);
+  void FormMouseUp(int button, unsigned shift, int x, int y);
+  void FormDblClick();
+
+  // Cross-hair: watch page, labels and (when on) the lines for a position; point or tick may be null.
+  void TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history);
+  void TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromKey);
+  void MoveCrossHair(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
+  void MoveAxisLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
+  void EraseCrossHair();
+  void DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1);
+  void CrossHairToFirst();
+  void CrossHairToLast();
+  // The cross-hair panel for a point of the trend (trend mode) or a tick; both null empty it.
+  void FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay);
+  // The panel's labels by their number (Label1 .. Label17; 14 and 15 unused).
+  QLabel* WatchLabel[18] = {};
+
+  // Menus, history days and pane operations (trend_menus.cpp).
+  void PopupContextMenu(int x, int y) override;
+  void PopupMenu1Popup();
+  // 一图组合 (1) or 二图组合 (2).
+  void N7Click(int panes);
+  // Trend (tag 1) or tick chart (tag 0); -1 toggles, as the page and the main frame ask.
+  void N16Click(int tag);
+  void N5Click() override;
+  // 历史回忆 items: tags 0-9 show the last tag + 1 days, 10 asks for a date.
+  void HistoryRecall(int tag);
+  // 属性 (trend_dialogs.cpp).
+  void NPropertyClick();
 
   // 0 attach the series, 1 reload them from their files (and the server).
   void SubscribeSeries(int mode);
@@ -72,7 +108,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   // " <list>－name(code)" at 100, else the load progress; empty without a name-table entry.
   std::string ListTitle(const char* list, std::uint32_t percent) const;
   // Shows the last n days (1 today only).
-  void ShowRecentDays(int n);
+  void ShowRecentDays(int n) { HistoryRecall(n - 1); }
 
   // What the models read of the instrument, taken now.
   TrendAttr Attr() const;
@@ -87,6 +123,17 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   double PaneRatios[2] = {1.0, 0.0};
   std::int32_t CrossDrawn = 0;
   std::uint8_t CrossVisible = 0;
+  int KeyCrossX = 0;
+  int KeyCrossY = 0;
+  std::uint8_t SkipMouseMove = 0;
+  std::uint8_t MouseTracking = 0;
+  int CursorKind = 0;            // 0 arrow, 1 north-south over a divider, 2 west-east for panning
+  int LastDragY = 0;
+  // Where the labels were last put on the window (empty when not shown).
+  plat::RECT ValueLabelRect{};
+  plat::RECT TimeLabelRect{};
+  std::string ValueText;
+  std::string TimeText;
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
@@ -100,6 +147,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   std::unique_ptr<TPanel> Panel4;       // its header
   std::unique_ptr<TDrawGrid> DrawGrid2;
   QMenu* H1 = nullptr;
+  QAction* HistoryItems[11] = {};   // C1, N21 ... N101, D1 by tag
 
  protected:
   void FormPaint(plat::HDC dc) override;
@@ -126,12 +174,39 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   // (asked of the server when ask is set).
   int LoadHistoryDay(TickData& day, bool ask);
   void DetachAll();
+  // Keys.
+  void StepInstrument(bool forward);
+  void StepTrendPoint(bool forward);
+  void StepTick(bool forward);
+  void StepHistoryDay(bool older);
+  void ZoomTick(bool in);
+  void EscapeKey();
+  void CrossHairOff();
+  void CrossHairOnAtCursor();
+  void CrossHairToEnd(bool last);
+  void SetCursorToClient(int x, int y);
+  plat::POINT CursorInClient() const;
+  void TrackLeave();
+  // Labels.
+  void BuildWatchPage();
+  void DrawLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
+  void XorCross(plat::HDC dc, const plat::RECT& area, int x, int y);
+  void CopyBackToWindow(const plat::RECT& r);
+  plat::RECT CrossArea() const;
+  bool TickShown() const;
+  // Days.
+  // Makes the newest day today's live day.
+  void MakeNewestToday();
+  // Adds up to count older days in front; the number added.
+  int AddOlderDays(int count);
 
   int paneCount_ = 2;
   bool viewReady_ = false;
   plat::GdiHandle<plat::HDC> backDC_;
   plat::GdiHandle<plat::HBITMAP> OffscreenBitmap;
   plat::HGDIOBJ oldBitmap_ = nullptr;
+  plat::GdiHandle<plat::HDC> labelDC_;
+  plat::GdiHandle<plat::HBITMAP> labelBitmaps_[2];
 };
 
 // The view factory of kind 4097.

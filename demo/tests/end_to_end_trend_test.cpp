@@ -1,6 +1,7 @@
 // zenterm on the demo market, offscreen: after the login the empty pane's minute-trend choice
 // opens a trend pane, which is shown a futures contract and follows its live price minute by
-// minute.
+// minute; Down then puts the previous trading day's trend beside today's, the popup menu's
+// "当日走势" takes it away again and the property dialog changes the pane's Enter key.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -12,14 +13,18 @@
 #include "analysis/charts/register_charts.h"
 #include "analysis/charts/trend_form.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/connect_dialog.h"
+#include "analysis/shell/display_options.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -41,6 +46,10 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
     return plat::IDNO;
   });
   plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* options = dynamic_cast<TQuoteOptionDlg*>(&form)) {
+      options->XPCheckBox10->SetChecked(false);
+      return plat::mrOk;
+    }
     auto* dialog = dynamic_cast<TClientRight*>(&form);
     if (!dialog) return plat::mrCancel;
     dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
@@ -48,11 +57,21 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
     return plat::mrCancel;
   });
 
-  enum class Step { Connecting, Opening, Watching, Closing } step = Step::Connecting;
+  plat::PopupMenuResponder previousPopup = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) -> plat::UINT {
+    for (const plat::PopupMenuItem& item : r.items) {
+      if (item.text == "当日走势(&1)") return item.id;
+    }
+    return 0;
+  });
+
+  enum class Step { Connecting, Opening, Watching, History, Closing } step = Step::Connecting;
   std::string failure;
   STKPTR contract;
   std::uint32_t followedPrice = 0, quotedPrice = 0;
   int livePoints = 0, pointsAtOpen = 0;
+  PackedTime today = 0, historyDate = 0;
+  int historyRecords = 0, daysAfterMenu = 0;
+  std::uint32_t propertyAfterDialog = 0;
   float volumeAtOpen = 0;
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
 
@@ -96,25 +115,47 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
       step = Step::Watching;
       return;
     }
-    const TickData* today = trend->Trend.NewestDay();
-    if (!today || today->IsHistory || today->PointCount() == 0 || quote.volume <= volumeAtOpen) return;
-    const ChartPoint& last = today->PricePoints[today->PointCount() - 1];
+    if (step == Step::History) {
+      // The older day arrives from the server (request 31) when the client has no file of it.
+      const TickData* older = trend->Trend.Day(0);
+      if (trend->Trend.DayCount() != 2 || !older || older->RecordCount <= 0) return;
+      historyDate = older->TradeDate;
+      historyRecords = older->RecordCount;
+      trend->PopupContextMenu(10, 10);
+      daysAfterMenu = trend->Trend.DayCount();
+      trend->NPropertyClick();
+      propertyAfterDialog = trend->attributes.property;
+      step = Step::Closing;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+      return;
+    }
+    const TickData* live = trend->Trend.NewestDay();
+    if (!live || live->IsHistory || live->PointCount() == 0 || quote.volume <= volumeAtOpen) return;
+    const ChartPoint& last = live->PricePoints[live->PointCount() - 1];
     if (last.price != quote.last) return;
     followedPrice = last.price;
     quotedPrice = quote.last;
-    livePoints = today->PointCount();
-    step = Step::Closing;
-    plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+    livePoints = live->PointCount();
+    today = live->TradeDate;
+    // One history day back, as the user's Down key asks for it.
+    plat::PostMessage(trend->Handle(), plat::WM_KEYDOWN, plat::VK_DOWN, 0);
+    step = Step::History;
   });
   RunZentermDriven(driver);
   plat::SetMessageBoxResponder(std::move(previous));
   plat::SetModalFormResponder(std::move(previousForm));
+  plat::SetPopupMenuResponder(std::move(previousPopup));
 
   ASSERT_EQ(failure, "");
   EXPECT_NE(quotedPrice, 0u);
   EXPECT_EQ(followedPrice, quotedPrice) << "the last minute point is the live price";
   EXPECT_GE(livePoints, pointsAtOpen);
   EXPECT_GT(livePoints, 0);
+  EXPECT_EQ(today, MakePackedTime(2026, 12, 16)) << "the demo's Wednesday";
+  EXPECT_EQ(historyDate, MakePackedTime(2026, 12, 15)) << "the previous trading day";
+  EXPECT_GT(historyRecords, 0) << "its minutes came from the server";
+  EXPECT_EQ(daysAfterMenu, 1) << "当日走势 leaves today alone";
+  EXPECT_EQ(propertyAfterDialog & kPropNoEnterCycle, kPropNoEnterCycle);
 }
 
 }  // namespace

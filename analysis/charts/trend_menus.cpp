@@ -1,0 +1,218 @@
+// TRendForm's popup menu, history days and pane operations.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <algorithm>
+
+#include "analysis/charts/trend_dialogs.h"
+#include "analysis/charts/trend_form.h"
+#include "analysis/charts/trend_keys.h"
+#include "analysis/controls/panel.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/date_util.h"
+#include "analysis/shell/shell_globals.h"
+#include "platform/menu.h"
+#include "platform/modal_form.h"
+
+namespace zenterm {
+
+namespace {
+constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
+constexpr int kMaxDays = 10;
+constexpr int kDateTag = 10;
+}  // namespace
+
+void TRendForm::BuildHistoryMenu() {
+  if (!PopupMenu1) return;
+  H1 = new QMenu(QString::fromUtf8("历史回忆(&H)"), PopupMenu1.get());
+  PopupMenu1->insertMenu(N6 ? N6->menuAction() : nullptr, H1);
+  auto item = [this](const QString& caption, int tag) {
+    QAction* action = H1->addAction(caption);
+    action->setData(tag);
+    QObject::connect(action, &QAction::triggered, H1, [this, tag] { HistoryRecall(tag); });
+    HistoryItems[tag] = action;
+  };
+  item(QString::fromUtf8("当日走势(&1)"), 0);
+  for (int n = 2; n <= kMaxDays; ++n) item(QString::fromUtf8("最近%1日(&%2)").arg(n).arg(n % 10), n - 1);
+  H1->addSeparator();
+  item(QString::fromUtf8("选择日期(&D)"), kDateTag);
+
+  // The picture items switch within the pane; the pane-combination items set the pane count.
+  Tickfm->setData(0);
+  Minfm->setData(1);
+  for (QAction* a : {Tickfm, Minfm}) {
+    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+    const int tag = a->data().toInt();
+    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, tag] { N16Click(tag); });
+  }
+  N7->setData(1);
+  N8->setData(2);
+  for (QAction* a : {N7, N8}) {
+    const int panes = a->data().toInt();
+    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, panes] { N7Click(panes); });
+  }
+  QObject::connect(NProperty, &QAction::triggered, PopupMenu1.get(), [this] { NPropertyClick(); });
+}
+
+void TRendForm::PopupContextMenu(int x, int y) {
+  PopupMenu1Popup();
+  plat::ExecPopupMenu(PopupMenu1.get(), QPoint(x, y));
+}
+
+void TRendForm::PopupMenu1Popup() {
+  TDrawView::PopupMenu1Popup();
+  const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
+  if (H1) H1->menuAction()->setVisible(flags == 0);
+  if (flags & kListFlags) {
+    Minfm->setVisible(true);
+    Tickfm->setVisible(true);
+  } else if (flags & kTrendTickChart) {
+    Tickfm->setVisible(false);
+  } else {
+    Minfm->setVisible(false);
+  }
+}
+
+void TRendForm::N7Click(int panes) {
+  (panes == 1 ? N7 : N8)->setChecked(true);
+  paneCount_ = panes == 1 ? 1 : 2;
+  if (data) data->trendIndicatorCount = static_cast<std::uint32_t>(paneCount_);
+  const float share = paneCount_ == 1 ? 1.0f : 0.7f;
+  Trend.SetPriceRatio(share);
+  TickChart.PriceRatio = share;
+  RedrawChart(false);
+}
+
+void TRendForm::N16Click() { N16Click(-1); }
+
+void TRendForm::N16Click(int tag) {
+  const TrendAttr a = Attr();
+  if (a.NoTickDetail()) return;
+  Trend.KeepNewestDay();
+  const bool tickShown = (attributes.viewFlags & kTrendTickChart) != 0;
+  const bool toTrend = tag == 1 || (tag < 0 && tickShown);
+  if (toTrend) {
+    attributes.viewFlags &= ~(1u | kListFlags | kTrendTickChart | kTrendTickAfterInit);
+    if (Trend.DayCount() > 0) MakeNewestToday();
+  } else {
+    if (TickSeries < 0) {
+      TickSeries = AttachDataAgent(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
+      RefreshShortDetail(true);
+    }
+    attributes.viewFlags = kTrendTickChart;
+    TickChart.FirstIndex = -1;
+  }
+  HideListPages();
+  CrossVisible = 0;
+  lastCrossX = lastCrossY = 0;
+  if (WatchPage) WatchPage->setVisible(false);
+  RedrawChart(true);
+}
+
+void TRendForm::N5Click() {
+  const int before = ChartRect.Width();
+  TDrawView::N5Click();
+  // FormResize lays the chart out again and renews the back buffer when its width changed.
+  FormResize();
+  if (ChartRect.Width() != before) RedrawChart(false);
+}
+
+void TRendForm::MakeNewestToday() {
+  TickData* day = Trend.NewestDay();
+  if (!day) return;
+  day->IsHistory = 0;
+  day->TradeDate = TradingDateOf(Attr());
+  const void* items = nullptr;
+  int count = 0;
+  if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
+  Trend.SetToday(static_cast<const MinuteRecord*>(items), count, Attr());
+}
+
+int TRendForm::AddOlderDays(int count) {
+  const TrendAttr a = Attr();
+  const int before = Trend.DayCount();
+  int added = 0;
+  while (added < count && Trend.DayCount() < kMaxDays && Trend.PrependDay(nullptr, 0, a)) ++added;
+  if (added == 0) return 0;
+  // The new days take their dates from the oldest old day backwards; each loads only while the
+  // day after it is loaded (or live), so a missing day holds back the older ones.
+  for (int i = added - 1; i >= 0; --i) {
+    TickData& day = *Trend.Day(i);
+    const TickData& after = *Trend.Day(i + 1);
+    day.TradeDate = PrevTradingDay(after.TradeDate);
+    day.IsHistory = 1;
+    day.RecordCount = day.Records ? -1 : 0;
+    const bool load = !after.IsHistory || after.RecordCount >= 0 || before + added == 2;
+    if (day.Records && load) LoadHistoryDay(day, true);
+  }
+  return added;
+}
+
+void TRendForm::HistoryRecall(int tag) {
+  if (attributes.viewFlags & (kListFlags | kTrendTickChart)) return;
+  if (tag == kDateTag) {
+    TDatePickerDlg dialog(this);
+    ModalInputActive = 1;
+    const int result = plat::ShowModalForm(dialog);
+    ModalInputActive = 0;
+    if (result == plat::mrOk) ShowHistoryDay(dialog.PackedDate());
+    return;
+  }
+  if (tag < 0 || tag >= kMaxDays) return;
+  const int n = tag + 1;
+  const int c = Trend.DayCount();
+  const TrendAttr a = Attr();
+  if (n == 1 && c == 1) {
+    TickData& day = *Trend.Day(0);
+    if (!day.IsHistory && CompareDateOnly(day.TradeDate, TradingDateOf(a)) == 0) return;
+    MakeNewestToday();
+  } else if (c == 0 || n == c) {
+    return;
+  } else if (n < c) {
+    while (Trend.DayCount() > n) Trend.RemoveOldestDay();
+  } else {
+    if (c == 1 && Trend.Day(0)->IsHistory) MakeNewestToday();
+    if (AddOlderDays(n - c) == 0) return;
+  }
+  RedrawChart(false);
+}
+
+void TRendForm::ShowHistoryDay(std::uint32_t day) {
+  const TrendAttr a = Attr();
+  const PackedTime today = TradingDateOf(a);
+  PackedTime date = PackedDateOf(day);
+  for (int step = 0; step < 7 && !IsTradingWeekday(date); ++step) PackedTimePrevDay(&date);
+  if (CompareDateOnly(date, today) > 0) date = today;
+  attributes.viewFlags &= ~(kListFlags | kTrendTickChart);
+  HideListPages();
+  if (Trend.DayCount() == 0) {
+    const void* items = nullptr;
+    int count = 0;
+    if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
+    Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
+    if (Trend.DayCount() == 0) return;
+  }
+  Trend.KeepNewestDay();
+  TickData& d = *Trend.NewestDay();
+  if (d.TradeDate == date && (d.IsHistory != 0) == (date != today)) return;
+  if (date == today) {
+    MakeNewestToday();
+  } else {
+    d.TradeDate = date;
+    d.IsHistory = 1;
+    d.RecordCount = 0;
+    if (d.Records) LoadHistoryDay(d, true);
+  }
+  RedrawChart(false);
+}
+
+void TRendForm::RefreshChart() {
+  TickChart.FirstIndex = -1;
+  SubscribeSeries(1);
+  Trend.KeepNewestDay();
+  if (Trend.DayCount() > 0) MakeNewestToday();
+  RedrawChart(true);
+  MsgPagePaint();
+}
+
+}  // namespace zenterm
