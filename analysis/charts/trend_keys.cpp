@@ -28,8 +28,6 @@
 
 namespace zenterm {
 
-std::uint8_t InstrumentPagingFlag = 0;
-
 bool IsTradingWeekday(PackedTime date) {
   const int w = WeekdayOfDate(date);
   return w != 0 && w != 6;

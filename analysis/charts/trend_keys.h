@@ -7,13 +7,9 @@
 
 #include "analysis/charts/trend_day.h"
 #include "analysis/core/packed_time.h"
+#include "analysis/shell/shell_globals.h"
 
 namespace zenterm {
-
-// Set while the user pages through instruments (PageUp/PageDown held): a view that shows a new
-// instrument then leaves the real-time subscription to the key's release. Shared with the quote
-// list. GUI thread only.
-extern std::uint8_t InstrumentPagingFlag;
 
 // Saturday and Sunday are the only days without trading; holidays count as trading days.
 bool IsTradingWeekday(PackedTime date);

@@ -5,6 +5,7 @@
 namespace zenterm {
 
 std::uint8_t ModalInputActive = 0;
+std::uint8_t InstrumentPagingFlag = 0;
 
 namespace {
 TBlockGroup* g_blockTable = nullptr;

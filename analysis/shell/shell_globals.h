@@ -12,6 +12,11 @@ class TBlockGroup;
 // activation clears it.
 extern std::uint8_t ModalInputActive;
 
+// Set while the user pages through instruments (PageUp/PageDown held): a view that shows a new
+// instrument then leaves the real-time subscription to the key's release. The chart views and
+// the quote list share it.
+extern std::uint8_t InstrumentPagingFlag;
+
 // The block table the main frame owns; null until it exists.
 TBlockGroup* BlockTable();
 void SetBlockTable(TBlockGroup* table);
