@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_data.h"
@@ -36,6 +37,7 @@ const char* const kInteSortTitles[kRankingPanels] = {
 namespace {
 
 constexpr plat::UINT_PTR kLayoutRequestTimer = 1;
+constexpr std::size_t kMaxSortListMembers = 256;   // the request's list slots
 constexpr plat::UINT kLayoutRequestDelayMs = 300;
 
 plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
@@ -146,6 +148,12 @@ void InteSortModel::RunPass(int kind, const Pass& pass, std::span<const std::uin
   values_.assign(count, pass.initial);
   const auto size = static_cast<std::size_t>(RecordSize(kind));
   const bool dayFall = kind == 1 && file.empty();
+  // Each record names its instrument: it goes to that member wherever the server put it, and a
+  // record of an instrument outside the block is not counted for another one.
+  std::map<std::uint32_t, std::size_t> records;
+  for (std::size_t at = 0; at + size <= file.size(); at += size) {
+    records.emplace(file[at] | (file[at + 1] << 8) | (static_cast<std::uint32_t>(file[at + 2]) << 16), at);
+  }
   for (std::size_t m = 0; m < count; ++m) {
     Snapshot& snap = snapshots_[m];
     double figure = pass.initial;
@@ -154,8 +162,9 @@ void InteSortModel::RunPass(int kind, const Pass& pass, std::span<const std::uin
         figure = (static_cast<double>(snap.last) - snap.previousClose) / snap.previousClose * 100;
       }
     } else {
-      const std::size_t at = m * size;
-      if (at + size > file.size()) continue;   // a short answer leaves the rest at the initial value
+      const auto found = records.find(members_[m].market | (static_cast<std::uint32_t>(members_[m].index) << 8));
+      if (found == records.end()) continue;   // no record: the initial value of the pass
+      const std::size_t at = found->second;
       const double a = FloatAt(file, at + 3);
       const double b = kind == 5 ? 0 : FloatAt(file, at + 7);
       switch (kind) {
@@ -315,7 +324,20 @@ void TInteSort::RequestRankings() {
   if (!right || !HasMarketRight(static_cast<std::uint32_t>(right->market), static_cast<std::uint32_t>(right->kind))) return;
   requestedRows = rowsPerPanel;
   requestPending = false;
-  client->RequestSortData(1, 11, block, nullptr, paneId, 0);   // 幅度%
+  Ask(*client, 1, 11);   // 幅度%
+}
+
+void TInteSort::Ask(ISortRequests& client, int kind, int column) {
+  // The request names no block: a block that fits the request's list goes as its members, so
+  // the records come back for exactly them; a larger one is asked for without a list.
+  const std::vector<STKPTR>& members = model_.Members();
+  if (members.empty() || members.size() > kMaxSortListMembers) {
+    client.RequestSortData(static_cast<std::uint32_t>(kind), column, attributes.tabIds[0], nullptr, paneId, 0);
+    return;
+  }
+  std::vector<STKMS> list;
+  for (const STKPTR& s : members) list.push_back(STKMS{s.market, s.index});
+  client.RequestSortData(static_cast<std::uint32_t>(kind), column, static_cast<int>(list.size()), list.data(), paneId, 0);
 }
 
 std::string TInteSort::AnswerFile(int number) { return plat::PrivateTempDir() + std::to_string(number) + ".tmp"; }
@@ -334,10 +356,7 @@ void TInteSort::ComputeRanking(int kind, const std::string& file) {
   model_.Compute(kind, std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), elapsed, total);
   plat::InvalidateRect(Handle(), nullptr, false);
   if (const std::optional<RankingRequest> next = NextRankingRequest(kind)) {
-    if (ISortRequests* client = Requests()) {
-      client->RequestSortData(static_cast<std::uint32_t>(next->kind), next->column, attributes.tabIds[0], nullptr,
-                              paneId, 0);
-    }
+    if (ISortRequests* client = Requests()) Ask(*client, next->kind, next->column);
   }
 }
 

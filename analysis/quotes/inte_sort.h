@@ -146,6 +146,7 @@ class TInteSort : public TChildView, public RankingViewOps {
  private:
   void LoadMembers();
   ISortRequests* Requests() const;
+  void Ask(ISortRequests& client, int kind, int column);
   void KeyDown(int key);
   void Select(PanelRow to);
   void MouseDown(int x, int y);

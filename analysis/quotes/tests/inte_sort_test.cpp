@@ -65,9 +65,11 @@ TEST(InteSortRules, TheRequestChainEndsAfterTheAmount) {
   EXPECT_EQ(chain, (std::vector<std::pair<int, int>>{{6, 21}, {2, 20}, {3, 12}, {4, 13}, {5, 8}}));
 }
 
-// Answer records: the instrument bytes, then little-endian floats.
-std::string Record(std::initializer_list<float> values, int size) {
+// Answer records: the instrument bytes (market 0 and the index), then little-endian floats.
+std::string Record(int index, std::initializer_list<float> values, int size) {
   std::string r(static_cast<std::size_t>(size), '\0');
+  r[1] = static_cast<char>(index & 0xFF);
+  r[2] = static_cast<char>(index >> 8);
   std::size_t at = 3;
   for (float v : values) {
     std::memcpy(r.data() + at, &v, 4);
@@ -98,9 +100,10 @@ class InteSortModelTest : public testing::InfoViewFixture {
 };
 
 TEST_F(InteSortModelTest, OrderRatioBitsAndMembersWithoutData) {
-  // Figures: +0.002, -0.0004, +0.0004, none (volume sum 0), and none (record missing).
-  const std::string file = Record({1000020, 999980}, 11) + Record({999994, 1000002}, 11) +
-                           Record({1000002, 999994}, 11) + Record({0, 0}, 11);
+  // Figures: +0.002, -0.0004, +0.0004, none (volume sum 0), and none (record missing); the
+  // records come in another order, with one of an instrument outside the block.
+  const std::string file = Record(3, {0, 0}, 11) + Record(1, {999994, 1000002}, 11) + Record(9, {5, 1}, 11) +
+                           Record(0, {1000020, 999980}, 11) + Record(2, {1000002, 999994}, 11);
   EXPECT_EQ(model.Compute(2, Bytes(file), 0, 0), (std::vector<int>{2, 5}));
   EXPECT_EQ(Order(2), (std::vector<int>{0, 2, 3, 4, 1})) << "members without data sit at 0 in block order";
   EXPECT_EQ(Order(5), (std::vector<int>{1, 3, 4, 2, 0}));
@@ -115,8 +118,8 @@ TEST_F(InteSortModelTest, OrderRatioBitsAndMembersWithoutData) {
 
 TEST_F(InteSortModelTest, DayRankingsPutMissingPreviousClosesLastAndLeaveLiveQuotesAlone) {
   const RealQuote before = GetMarket(0)->quotes[1];
-  const std::string file = Record({1100, 1000}, 11) + Record({900, 0}, 11) + Record({950, 1000}, 11) +
-                           Record({1000, 1000}, 11) + Record({1200, 1000}, 11);
+  const std::string file = Record(0, {1100, 1000}, 11) + Record(1, {900, 0}, 11) + Record(2, {950, 1000}, 11) +
+                           Record(3, {1000, 1000}, 11) + Record(4, {1200, 1000}, 11);
   EXPECT_EQ(model.Compute(1, Bytes(file), 0, 0), (std::vector<int>{0, 3}));
   EXPECT_EQ(Order(0), (std::vector<int>{4, 0, 3, 2, 1}));
   EXPECT_EQ(Order(3), (std::vector<int>{2, 3, 0, 4, 1}));
@@ -127,7 +130,7 @@ TEST_F(InteSortModelTest, DayRankingsPutMissingPreviousClosesLastAndLeaveLiveQuo
 }
 
 TEST_F(InteSortModelTest, VolumeRatioAmountAndBadRecords) {
-  const std::string ratio = Record({300, 100}, 11) + Record({50, 0.005f}, 11) + Record({100, 100}, 11);
+  const std::string ratio = Record(0, {300, 100}, 11) + Record(1, {50, 0.005f}, 11) + Record(2, {100, 100}, 11);
   model.Compute(4, Bytes(ratio), 59, 240);
   ASSERT_EQ(model.Panel(7).size(), 5u);
   EXPECT_NEAR(model.Panel(7)[0].value2, 240.0 * 300 / 100 / 60, 1e-9);
@@ -135,7 +138,7 @@ TEST_F(InteSortModelTest, VolumeRatioAmountAndBadRecords) {
   EXPECT_EQ(Order(7), (std::vector<int>{0, 2, 1, 3, 4})) << "a reference below 0.01 keeps 1.0";
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::string amount = Record({20000}, 8) + Record({nan}, 8) + Record({50000}, 8) + std::string(5, '\0');
+  const std::string amount = Record(0, {20000}, 8) + Record(1, {nan}, 8) + Record(2, {50000}, 8) + std::string(5, '\0');
   model.Compute(5, Bytes(amount), 0, 0);
   EXPECT_EQ(Order(8), (std::vector<int>{2, 0, 1, 3, 4}));
   EXPECT_NEAR(model.Panel(8)[0].value2, 5.0, 1e-9);
@@ -191,8 +194,11 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
 TEST_F(InteSortViewTest, TheChainStartsAtTheFirstLayoutOfAnEligibleBlock) {
   const int n = MarketCount();
   const int g = GetMarket(0)->GroupCount();
-  Make(n + 1, 600, 600);
-  EXPECT_EQ(asks, (std::vector<std::string>{"1 11 " + std::to_string(n + 1) + " block 0"}));
+  TInteSort& v = Make(n + 1, 600, 600);
+  const std::size_t members = v.Model().Members().size();
+  ASSERT_GT(members, 0u);
+  EXPECT_EQ(asks, (std::vector<std::string>{"1 11 " + std::to_string(members) + " list 0"}))
+      << "the block goes as the list of its members";
   asks.clear();
   Make(0, 600, 600);
   EXPECT_TRUE(asks.empty()) << "a block that is not a market group is not ranked";
@@ -205,9 +211,9 @@ TEST_F(InteSortViewTest, AnswersFillThePanelsAndAskForTheNextKind) {
   TInteSort& v = Make(0, 900, 900);
   ASSERT_EQ(v.Model().Members().size(), 30u);
   std::string file;
-  for (int i = 0; i < 30; ++i) file += Record({1000.0f + i, 1000}, 11);
+  for (int i = 0; i < 30; ++i) file += Record(i, {1000.0f + i, 1000}, 11);
   Answer(1, file);
-  EXPECT_EQ(asks, (std::vector<std::string>{"6 21 0 block 0"}));
+  EXPECT_EQ(asks, (std::vector<std::string>{"6 21 30 list 0"}));
   ASSERT_EQ(v.Model().Panel(0).size(), 20u) << "at least 20 rows are kept";
   EXPECT_EQ(v.Model().Panel(0)[0].stock.index, 29);
   EXPECT_EQ(v.SelectedItem()->index, 29);
