@@ -11,7 +11,7 @@ namespace zenterm {
 QuoteInfoDialogs::QuoteInfoDialogs() = default;
 QuoteInfoDialogs::~QuoteInfoDialogs() = default;
 
-TInfoLinkDlg& QuoteInfoDialogs::ShowInfoLink(int kind, int entry, const STKPTR& stock) {
+TInfoLinkDlg& QuoteInfoDialogs::ShowInfoLinkDialog(int kind, int entry, const STKPTR& stock) {
   if (!infoLink_) {
     infoLink_ = std::make_unique<TInfoLinkDlg>(nullptr, kind, stock, entry);
   } else {

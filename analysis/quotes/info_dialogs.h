@@ -18,7 +18,8 @@ class QuoteInfoDialogs final : public IInfoDialogs {
   ~QuoteInfoDialogs() override;
 
   // Shows the information-mine dialog of the instrument with the entry selected.
-  TInfoLinkDlg& ShowInfoLink(int kind, int entry, const STKPTR& stock);
+  TInfoLinkDlg& ShowInfoLinkDialog(int kind, int entry, const STKPTR& stock);
+  void ShowInfoLink(const STKPTR& stock, int kind, int entry) override { ShowInfoLinkDialog(kind, entry, stock); }
   // The dialog, or null before the first ShowInfoLink.
   TInfoLinkDlg* InfoLink() const { return infoLink_.get(); }
 

@@ -12,6 +12,7 @@
 #include "analysis/quotes/text_view.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/view_services.h"
 
 class QAction;
 
@@ -20,7 +21,7 @@ namespace zenterm {
 class InfoTextBox;
 struct RowList;
 
-class TTextForm : public TChildView, public F10FrameOps {
+class TTextForm : public TChildView, public F10FrameOps, public RowListOps {
  public:
   TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
@@ -57,8 +58,9 @@ class TTextForm : public TChildView, public F10FrameOps {
   InfoTextBox* Text() const { return RichEdit1; }
   F10IndexEntry Entry(int k) const { return F10IndexEntry(sectionIndex + k * kF10EntrySize); }
   int CurrentSection() const { return currentSection; }
-  RowList* BrowseList() const { return browseStocks; }
-  int BrowsePosition() const { return browsePos; }
+  // The list the view steps through goes on to the chart opened from it.
+  RowList* HeldRowList() const override { return browseStocks; }
+  int RowListPosition() const override { return browsePos; }
 
  protected:
   void FormPaint(plat::HDC dc) override;

@@ -32,7 +32,7 @@ class InfoMineTest : public testing::InfoViewFixture {
 TEST_F(InfoMineTest, LinesShowTheNewest128NewestFirst) {
   WriteMines(300);
   QuoteInfoDialogs dialogs;
-  TInfoLinkDlg& d = dialogs.ShowInfoLink(2, 0, cu);
+  TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   ASSERT_EQ(d.Count(), 128);
   ASSERT_EQ(d.ListBox1->count(), 128);
   EXPECT_EQ(Line(d, 0), "2012.01.20 消息299 (1字)");
@@ -61,7 +61,7 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
   WriteMines(3);
   WriteInfoFile("SHFE", "cu0601", 2, ".txt", std::string(2, '\0') + "BB");
   QuoteInfoDialogs dialogs;
-  TInfoLinkDlg& d = dialogs.ShowInfoLink(2, 0, cu);
+  TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   d.ListBox1->setCurrentRow(1);   // entry 1
   d.OpenSelectedLine();
   EXPECT_EQ(d.RichEdit1->Text(), "BB");
@@ -83,7 +83,7 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
   WriteMines(5);
   dialogs.InfoLinkFillList(cu, 2);
   EXPECT_EQ(d.Count(), 5);
-  dialogs.ShowInfoLink(2, 0, al);   // re-targeted: al has no index
+  static_cast<IInfoDialogs&>(dialogs).ShowInfoLink(al, 2, 0);   // re-targeted: al has no index
   EXPECT_EQ(d.Count(), 0);
 }
 

@@ -9,7 +9,9 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/row_list.h"
 #include "platform/messages.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/printer.h"
 #include "platform/shell_open.h"
 #include "platform/vkeys.h"
 
@@ -146,13 +148,13 @@ TEST_F(TextFormTest, PageKeysWalkTheBrowseListAndWrap) {
   EXPECT_EQ(f.attributes.stock.Get(), cu) << "wraps to the first";
   plat::SendMessage(f.Handle(), plat::WM_KEYDOWN, plat::VK_PRIOR, 0);
   EXPECT_EQ(f.attributes.stock.Get(), ru);
-  EXPECT_EQ(f.BrowsePosition(), 2);
+  EXPECT_EQ(f.RowListPosition(), 2);
 
   // A new instrument without a list drops the held one; the market order is used then.
   const int live = LiveRowLists();
   f.ViewCommand(kCmdShowStock, cu, 0, 0);
   EXPECT_EQ(LiveRowLists(), live - 1);
-  EXPECT_EQ(f.BrowseList(), nullptr);
+  EXPECT_EQ(f.HeldRowList(), nullptr);
   plat::SendMessage(f.Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
   EXPECT_EQ(f.attributes.stock.Get(), al);
 }
@@ -187,6 +189,40 @@ TEST_F(TextFormTest, SavedTextHasCrLfLinesInGbk) {
   const std::string path = Root() + "saved.txt";
   ASSERT_TRUE(f.SaveText(path));
   EXPECT_EQ(plat::ReadFileBytes(path), plat::Utf8ToGbk("一行\r\n二行\r\n"));
+}
+
+// Pages of a PDF: its page objects, not the page tree.
+int PdfPages(const std::string& pdf) {
+  int pages = 0;
+  for (std::size_t at = 0; (at = pdf.find("/Type /Page", at)) != std::string::npos; at += 11) {
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  }
+  return pages;
+}
+
+TEST_F(TextFormTest, PrintingRunsOnToFurtherPagesOnlyAfterTheDialog) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "第" + std::to_string(i) + "行\r\n";
+  WriteInfoFile("SHFE", "cu0601", 1, ".idx", IndexEntry("全文", "qw", 0xFFFFFFFF, 0));
+  WriteInfoFile("SHFE", "cu0601", 1, ".txt", plat::Utf8ToGbk(text));
+  TTextForm& f = Make(cu);
+  f.InitView();
+  const std::string pdf = Root() + "f10.pdf";
+  bool answer = false;
+  auto previous = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    if (r.kind == plat::CommonDialogRequest::Kind::Print && r.printer) r.printer->SetOutputFile(pdf);
+    return answer;
+  });
+  f.PrintView();
+  EXPECT_FALSE(plat::FileExists(pdf)) << "cancelled: nothing printed";
+  answer = true;
+  f.PrintView();
+  plat::GlobalPrinter().SetOutputFile("");
+  plat::SetCommonDialogResponder(previous);
+  const std::optional<std::string> bytes = plat::ReadFileBytes(pdf);
+  ASSERT_TRUE(bytes);
+  EXPECT_GT(PdfPages(*bytes), 1) << "302 lines do not fit one page";
+  EXPECT_LT(PdfPages(*bytes), 30);
 }
 
 TEST_F(TextFormTest, FontStepsStayWithinZeroToTen) {
