@@ -406,17 +406,12 @@ void TInteSort::StartRequestDelay() {
   plat::SetTimer(Handle(), kLayoutRequestTimer, kLayoutRequestDelayMs);
 }
 
-std::string TInteSort::FittedValue(double value, int panel, bool second, int allowance) const {
+std::string TInteSort::FittedValue(plat::HDC dc, double value, int panel, bool second, int allowance) {
   char text[64];
   const bool threeDecimals = second && (panel == 2 || panel == 5 || panel == 7);
-  std::snprintf(text, sizeof text, second ? (threeDecimals ? "%.3f" : "%.2f") : "%.2f", value);
-  if (!panelFont) return text;
-  const plat::HDC dc = plat::GetDC(Handle());
-  const plat::HFONT old = plat::SelectObject(dc, panelFont.get());
+  std::snprintf(text, sizeof text, threeDecimals ? "%.3f" : "%.2f", value);
   plat::SIZE size{};
   plat::GetTextExtentPoint32(dc, text, size);
-  plat::SelectObject(dc, old);
-  plat::ReleaseDC(Handle(), dc);
   return size.cx > allowance ? "*" : text;
 }
 
@@ -472,10 +467,10 @@ void TInteSort::PaintPanel(plat::HDC dc, int panel, const plat::RECT& area) {
     plat::DrawTextA(dc, item.name, static_cast<int>(strnlen(item.name, sizeof item.name)), name, right);
     plat::SetTextColor(dc, valueColor(item.flags, 4));
     plat::RECT v1{nameWidth, top, value1End, top + rowHeight};
-    plat::DrawText(dc, FittedValue(item.value1, panel, false, valueSpace * 19 / 48), v1, right);
+    plat::DrawText(dc, FittedValue(dc, item.value1, panel, false, valueSpace * 19 / 48), v1, right);
     plat::SetTextColor(dc, valueColor(item.flags, 0));
     plat::RECT v2{value1End, top, width - 4, top + rowHeight};
-    plat::DrawText(dc, FittedValue(item.value2, panel, true, valueSpace * 29 / 48), v2, right);
+    plat::DrawText(dc, FittedValue(dc, item.value2, panel, true, valueSpace * 29 / 48), v2, right);
   }
   const int s = selectedRow[static_cast<std::size_t>(panel)];
   if (s != -1) {

@@ -103,7 +103,6 @@ class InteSortModel {
   std::vector<Snapshot> snapshots_;
   std::vector<STKPTR> ranked_;
   std::vector<double> values_;
-  std::vector<bool> computed_;   // by member, for the ranked order's values
   int rowsPerPanel_ = 0;
   std::array<std::vector<ISCI>, kRankingPanels> panels_;
 };
@@ -135,8 +134,6 @@ class TInteSort : public TChildView, public RankingViewOps {
   int FontHeight() const { return fontHeight; }
   const InteSortModel& Model() const { return model_; }
   const VIEW_ATTR_12& OpenAttr() const { return openAttr; }
-  // The text of a value in its allowance: "*" when it does not fit.
-  std::string FittedValue(double value, int panel, bool second, int allowance) const;
 
  protected:
   void FormPaint(plat::HDC dc) override;
@@ -151,6 +148,9 @@ class TInteSort : public TChildView, public RankingViewOps {
   void Select(PanelRow to);
   void MouseDown(int x, int y);
   void PaintPanel(plat::HDC dc, int panel, const plat::RECT& area);
+  // The text of a value in its allowance, measured in the panel font selected into dc: "*" when
+  // it does not fit.
+  static std::string FittedValue(plat::HDC dc, double value, int panel, bool second, int allowance);
   void StartRequestDelay();
 
   InteSortModel model_;

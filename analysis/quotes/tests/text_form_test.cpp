@@ -8,7 +8,9 @@
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/core/user_settings.h"
 #include "platform/messages.h"
+#include "platform/msgwindow.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
@@ -67,6 +69,30 @@ TEST_F(TextFormTest, TheTextBoxLeavesRoomForTheHintBelow810) {
     EXPECT_EQ(box.left(), 12);
     EXPECT_EQ(box.width(), w - 12);
     EXPECT_EQ(box.height(), h - top) << w << "x" << h;
+  }
+}
+
+TEST_F(TextFormTest, TheHeaderDrawsTheTabColumnsAndTheRuleForItsWidth) {
+  Settings().colors[26] = plat::RGB(0, 0, 0);        // COLOR27 background
+  Settings().colors[45] = plat::RGB(0, 255, 0);      // COLOR46 rule
+  Settings().colors[58] = plat::RGB(0, 0, 255);      // COLOR59 frames
+  TTextForm& f = Make(cu);
+  auto pixel = [&](int x, int y) {
+    plat::UpdateWindow(f.Handle());
+    return plat::MsgWindowOf(f.Handle())->BackingImage().pixelColor(x, y).rgb() & 0xFFFFFF;
+  };
+  const std::uint32_t green = 0x00FF00, blue = 0x0000FF;
+  struct Case {
+    int width, ruleY, otherY;
+    bool fourthColumn;
+  } cases[] = {{509, 80, 56, false}, {900, 56, 80, true}};
+  for (const Case& c : cases) {
+    f.resize(c.width, 300);
+    plat::InvalidateRect(f.Handle(), nullptr, true);
+    EXPECT_EQ(pixel(5, c.ruleY), green) << c.width;
+    EXPECT_NE(pixel(5, c.otherY), green) << c.width;
+    EXPECT_EQ(pixel(95 + 2 * 75, 14), blue) << "the third column's frame at " << c.width;
+    EXPECT_EQ(pixel(95 + 3 * 75 + 1, 2) == blue, c.fourthColumn) << c.width;
   }
 }
 
