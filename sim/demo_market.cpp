@@ -186,6 +186,17 @@ void AddDemoInfoMines(Instrument& ins, const std::string& name) {
   }
 }
 
+// The further sections the F10 view's tabs show for a few contracts.
+void AddDemoF10Sections(Instrument& ins, const std::string& name) {
+  std::vector<F10Section>& sections = ins.f10[1];
+  sections.push_back({"交易规则", "jygz", name + "：交易时间、涨跌停板与最小变动价位。\r\n详见 http://www.example.com/rules", 0});
+  sections.push_back({"交割细则", "jgxz", name + "：交割月份、交割方式与交割品级。", 0});
+  sections.push_back({"保证金", "bzj", name + "：交易保证金比例与调整记录。", 0});
+  sections.push_back({"持仓分析", "ccfx", name + "：主要会员持仓变化。", 0});
+  sections.push_back({"行业资讯", "hyzx", name + "：上下游供需与库存。", 0});
+  sections.push_back({"研究报告", "yjbg", name + "：机构观点摘要。", 0});
+}
+
 }  // namespace
 
 void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now, const DemoAccount& account) {
@@ -212,7 +223,10 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
                       {"最新动态", "zxdt", n.name + "：近期市场动态。", 0}};
         if (ex.def.type == 1 && n.code == "000016") AddDemoWeights(ins);
         const std::string product = p.product;
-        if (product == "cu" || product == "m" || product == "IF") AddDemoInfoMines(ins, n.name);
+        if (product == "cu" || product == "m" || product == "IF") {
+          AddDemoInfoMines(ins, n.name);
+          AddDemoF10Sections(ins, n.name);
+        }
       });
     }
   }

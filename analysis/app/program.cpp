@@ -7,6 +7,7 @@
 #include "analysis/app/program_index_library.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
+#include "analysis/quotes/info_dialogs.h"
 #include "analysis/quotes/quote_lists.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_connect_dialog.h"
@@ -42,10 +43,13 @@ int RunZenterm() {
     env.links = links.get();
     env.connector = connector.get();
     env.makeAlarms = MakeProgramAlarms;
+    QuoteInfoDialogs infoDialogs;
+    env.infoDialogs = &infoDialogs;
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
+    InfoViewRegistration infoViews;
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "analysis/core/packed_time.h"
 
@@ -39,6 +40,10 @@ class IInfoFileRequests {
   virtual bool RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) = 0;
   // Queues the ex-rights file when the local one is missing or stale.
   virtual void RequestWeights(int market, int index, std::uint32_t requesterId) = 0;
+  // Queues one section of the text file f10Kind: its key (GBK, at most 80 bytes) and byte range
+  // as the index entry gives them.
+  virtual void RequestF10Text(int /*market*/, int /*index*/, int /*f10Kind*/, std::string_view /*section*/,
+                              std::uint32_t /*offset*/, std::uint32_t /*length*/, std::uint32_t /*requesterId*/) {}
 };
 
 // The connected client's file requests, or null while offline or when it has none.

@@ -102,7 +102,7 @@ class TNormalClnt : public ESock, public IInfoRequests, public IInfoFileRequests
   // False when the local index file is current (nothing asked).
   bool RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) override;
   void RequestF10Text(int market, int index, int parameter, std::string_view section, std::uint32_t arg1,
-                      std::uint32_t arg2, std::uint32_t requesterId);
+                      std::uint32_t arg2, std::uint32_t requesterId) override;
   void RequestWeights(int market, int index, std::uint32_t requesterId) override;
   void RequestExtQuote(int market, int index);
   // A null list ranks the whole market; mode 0 answers with a file for the pane, 1 with speeds.

@@ -162,6 +162,9 @@ class IInfoDialogs {
   virtual void InfoLinkApplyColors() = 0;
   virtual void InfoLinkFillList(const STKPTR& stock, int kind) = 0;
   virtual void InfoLinkRefreshText(const STKPTR& stock, int kind) = 0;
+  // Opens the information-link dialog of list kind for the instrument with the entry selected
+  // (made on first use, re-targeted after): a chart's information-mine mark.
+  virtual void ShowInfoLink(const STKPTR&, int /*kind*/, int /*entry*/) {}
   // The instrument picker, when it is open.
   virtual void PickerFillMarketList() = 0;
   // Sets the open picker's instrument and runs its OK; false when no picker is open.

@@ -1,0 +1,158 @@
+// zenterm on the demo market, offscreen: after the login the empty pane's 背景资料 choice opens
+// the F10 view, which is shown a copper contract, asks the information server for its index and
+// first section, and shows that section's text; command 52 opens the ranking of a market group,
+// whose chain of answers fills all nine panels.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/app/program.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/quotes/inte_sort.h"
+#include "analysis/quotes/text_form.h"
+#include "analysis/quotes/text_view_box.h"
+#include "analysis/shell/connect_dialog.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_main.h"
+#include "demo/tests/end_to_end_fixture.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+class EndToEndF10 : public EndToEnd {
+ protected:
+  // Logs in, then calls step with the frame and its page every 20 ms until it returns true; the
+  // program then closes. The failure, or empty.
+  std::string RunLoggedIn(const std::function<bool(TMFrame&, TMultiViewMain&)>& step) {
+    plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
+      return r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES : plat::IDNO;
+    });
+    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
+      auto* dialog = dynamic_cast<TClientRight*>(&form);
+      if (!dialog) return plat::mrCancel;
+      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
+      return plat::mrCancel;
+    });
+    std::string failure;
+    bool closing = false;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      TMFrame* frame = MainFrame();
+      if (!frame || closing) return;
+      TMultiViewMain* page = frame->Page();
+      const bool timedOut = std::chrono::steady_clock::now() > deadline;
+      if (timedOut) failure = "timed out";
+      const bool ready = GetQuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
+      if (timedOut || (ready && step(*frame, *page))) {
+        closing = true;
+        plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+      }
+    });
+    RunZentermDriven(driver);
+    plat::SetMessageBoxResponder(std::move(previous));
+    plat::SetModalFormResponder(std::move(previousForm));
+    return failure;
+  }
+
+  template <typename View>
+  static View* FindView(TMultiViewMain& page) {
+    for (int i = 0; i < page.panes.GetCount(); ++i) {
+      if (auto* view = dynamic_cast<View*>(page.panes.GetAt(i))) return view;
+    }
+    return nullptr;
+  }
+};
+
+// The first copper contract of the demo market.
+STKPTR CopperContract() {
+  for (int m = 0; m < MarketCount(); ++m) {
+    const TMarketData* store = GetMarket(m);
+    for (int i = 0; store && i < store->instrumentCount; ++i) {
+      const NameTableEntry* e = store->Entry(i);
+      if (e && std::string(e->code, 2) == "cu") return STKPTR(static_cast<std::uint8_t>(m), 0, static_cast<std::uint16_t>(i));
+    }
+  }
+  return STKPTR();
+}
+
+TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
+  enum class Step { Connected, Opening, Reading } step = Step::Connected;
+  std::string name, title, text;
+  int tabs = 0;
+  STKPTR contract;
+  const std::string failure = RunLoggedIn([&](TMFrame&, TMultiViewMain& page) {
+    if (step == Step::Connected) {
+      contract = CopperContract();
+      if (contract.IsEmpty()) return true;
+      plat::PostMessage(page.Handle(), WM_PANE_SHOW + 4, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
+      step = Step::Opening;
+      return false;
+    }
+    TTextForm* f10 = FindView<TTextForm>(page);
+    if (!f10 || !f10->initialised) return false;
+    if (step == Step::Opening) {
+      f10->ViewCommand(kCmdShowStock, contract, 0, 0);
+      step = Step::Reading;
+      return false;
+    }
+    if (f10->Text()->Text().empty()) return false;
+    const NameTableEntry* entry = GetNameEntry(contract.Packed());
+    name = entry ? plat::FieldToUtf8(entry->name, sizeof entry->name) : "";
+    title = plat::GbkToUtf8(f10->Entry(0).TitleGbk());
+    text = f10->Text()->Text();
+    for (int k = 0; k < 16; ++k) tabs += !f10->Entry(k).Empty();
+    return true;
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_FALSE(contract.IsEmpty()) << "no copper contract in the demo market";
+  EXPECT_EQ(title, "公司概况");
+  EXPECT_EQ(text, name + "：合约概况与交易规则。");
+  EXPECT_EQ(tabs, 8) << "the copper contracts have the further demo sections";
+}
+
+TEST_F(EndToEndF10, TheRankingOfAMarketGroupFillsItsPanels) {
+  bool asked = false, ranked = true;
+  std::vector<std::size_t> rows;
+  std::vector<double> dayRise;
+  std::size_t members = 0;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
+    if (!asked) {
+      page.panes.GetAt(0)->Activate();
+      frame.ExecCommand(52);
+      asked = true;
+      return false;
+    }
+    TInteSort* ranking = FindView<TInteSort>(page);
+    if (!ranking || ranking->Model().Panel(8).empty()) return false;
+    members = ranking->Model().Members().size();
+    for (int p = 0; p < kRankingPanels; ++p) rows.push_back(ranking->Model().Panel(p).size());
+    for (const ISCI& item : ranking->Model().Panel(0)) {
+      dayRise.push_back(item.value2);
+      ranked = ranked && (item.flags & kValue1Missing) == 0;
+    }
+    return true;
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_GT(members, 0u);
+  EXPECT_EQ(rows, std::vector<std::size_t>(kRankingPanels, std::min<std::size_t>(members, 20)));
+  EXPECT_TRUE(std::is_sorted(dayRise.rbegin(), dayRise.rend())) << "the day's rise ranking is descending";
+  EXPECT_TRUE(std::any_of(dayRise.begin(), dayRise.end(), [](double v) { return v != 0; }))
+      << "the figures come from the answers";
+  EXPECT_TRUE(ranked) << "every ranked row has a live last price";
+}
+
+}  // namespace
+}  // namespace zenterm
