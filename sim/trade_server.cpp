@@ -147,6 +147,7 @@ TradeServer::TradeServer(MarketModel& model, EventLog& log, TradeServerOptions o
             auto s = std::make_shared<Session>();
             s->conn = c;
             std::lock_guard lock(mu_);
+            std::erase_if(sessions_, [](const std::weak_ptr<Session>& w) { return w.expired(); });
             sessions_.push_back(s);
             return std::make_unique<Handler>(*this, s);
           },
