@@ -107,6 +107,26 @@ bool WriteDefaults(const Folders& f, std::string* error) {
 
 }  // namespace
 
+std::vector<std::pair<std::string_view, std::string_view>> NameValueLines(std::string_view lines) {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return out;
+}
+
+std::optional<std::uint16_t> ParsePortLine(std::string_view digits) {
+  unsigned value = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || ptr != digits.data() + digits.size() || value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
 std::optional<DemoServer> ParseServerPorts(std::string_view lines) {
   DemoServer server;
   struct Want {
@@ -114,20 +134,12 @@ std::optional<DemoServer> ParseServerPorts(std::string_view lines) {
     std::uint16_t* port;
   };
   Want wants[] = {{"dispatcher", &server.dispatcher}, {"info", &server.info}, {"realtime", &server.realtime}};
-  while (!lines.empty()) {
-    const std::size_t end = lines.find('\n');
-    std::string_view line = lines.substr(0, end);
-    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+  for (const auto& [name, value] : NameValueLines(lines)) {
     for (Want& w : wants) {
-      if (line.substr(0, eq) != w.name) continue;
-      const std::string_view digits = line.substr(eq + 1);
-      unsigned value = 0;
-      const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      if (ec != std::errc() || ptr != digits.data() + digits.size() || value == 0 || value > 65535) return std::nullopt;
-      *w.port = static_cast<std::uint16_t>(value);
+      if (name != w.name) continue;
+      const std::optional<std::uint16_t> port = ParsePortLine(value);
+      if (!port) return std::nullopt;
+      *w.port = *port;
     }
   }
   for (const Want& w : wants) {

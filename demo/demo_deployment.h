@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zenterm {
 
@@ -23,6 +25,11 @@ struct DemoLogin {
   std::string user;
   std::string password;
 };
+
+// The "name=value" lines the simulated servers print, in order; other lines are skipped.
+std::vector<std::pair<std::string_view, std::string_view>> NameValueLines(std::string_view lines);
+// A port value of those lines: a decimal 1..65535 and nothing else.
+std::optional<std::uint16_t> ParsePortLine(std::string_view digits);
 
 // The ports from the "dispatcher=P", "info=P" and "realtime=P" lines the simulated servers
 // print; nullopt when one is missing or not a port.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "demo/demo_deployment.h"
+#include "demo/demo_trade_settings.h"
 #include "platform/files.h"
 
 namespace {
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
   std::getline(std::cin, login.password);
   std::string error;
   if (!zenterm::WriteDemoDeployment(root, *server, login, &error)) {
+    std::fprintf(stderr, "zen_demo_deploy: %s\n", error.c_str());
+    return 1;
+  }
+  // The trading adapter's server, key and tag, when the trade back end runs beside the quotes.
+  if (const auto trade = zenterm::ParseTradeServer(*lines); trade && !zenterm::WriteTradeSettings(root, *trade, &error)) {
     std::fprintf(stderr, "zen_demo_deploy: %s\n", error.c_str());
     return 1;
   }

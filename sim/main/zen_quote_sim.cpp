@@ -1,8 +1,11 @@
 // zen_quote_sim: runs the simulated quote servers over the demo market until
 // interrupted. Ports: --port N gives the dispatcher N, the information server
 // N + 1, the real-time server N + 2, and the SOCKS4, SOCKS5, HTTP proxies and
-// the relay N + 3 to N + 6 (0: any free ports); the chosen ones are printed
-// as "name=port" lines. --demo-clock runs the demo's clock, which passes over
+// the relay N + 3 to N + 6 and the trade back end N + 7 (0: any free ports);
+// the chosen ones are printed as "name=port" lines, followed by the trade back
+// end's public key and server tag of this run ("trade_key=HEX",
+// "trade_tag=HEX"). The trade back end takes the quote account's user and
+// password as its investor account. --demo-clock runs the demo's clock, which passes over
 // the hours no market trades once a client is logged in.
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@
 
 #include "sim/demo_market.h"
 #include "sim/quote_server.h"
+#include "sim/trade_server.h"
 
 namespace {
 
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (port < 0 || port > 65529) {
+  if (port < 0 || port > 65528) {
     Usage();
     return 2;
   }
@@ -128,13 +132,21 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!server.Start()) {
+  sim::TradeServerOptions trade_opt;
+  trade_opt.accounts.push_back({account.user, account.password});
+  trade_opt.writes.split = split;
+  trade_opt.writes.seed = seed + 2;
+  sim::TradeServer trade(server.Model(), server.Log(), trade_opt);
+  if (!server.Start() || !trade.Start(port > 0 ? uint16_t(port + 7) : 0)) {
     std::fprintf(stderr, "zen_quote_sim: a port is taken\n");
     return 1;
   }
+  const auto tag = trade.Tag();
   std::printf("dispatcher=%u\ninfo=%u\nrealtime=%u\nsocks4=%u\nsocks5=%u\nhttp=%u\nrelay=%u\n",
               server.Dispatcher().Port(), server.Info().Port(), server.Realtime().Port(), server.Proxies().Socks4Port(),
               server.Proxies().Socks5Port(), server.Proxies().HttpPort(), server.Proxies().RelayPort());
+  std::printf("trade=%u\ntrade_key=%s\ntrade_tag=%s\n", trade.Port(), sim::ToHex(trade.PublicKeyDer()).c_str(),
+              sim::ToHex(std::span(tag.data(), tag.size())).c_str());
   std::fflush(stdout);
 
   struct sigaction sa {};
@@ -142,6 +154,7 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   while (!g_stop) pause();
+  trade.Stop();
   server.Stop();
   return 0;
 }

@@ -1,0 +1,138 @@
+// The simulated trade back end from a raw client: its hello checks, login, fills that follow the
+// quote model, cancels and refusals.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include "sim/trade_server.h"
+
+#include <gtest/gtest.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include "sim/gbk.h"
+#include "sim/tests/raw_client.h"
+
+namespace {
+
+using sim::Bytes;
+
+// The client's half of the hello, made with OpenSSL's RSA calls as a client would.
+Bytes WrapKey(const Bytes& der, const std::string& key) {
+  const unsigned char* p = der.data();
+  RSA* rsa = d2i_RSAPublicKey(nullptr, &p, long(der.size()));
+  Bytes block(128);
+  EXPECT_EQ(RSA_public_encrypt(int(key.size()), reinterpret_cast<const unsigned char*>(key.data()), block.data(), rsa,
+                               RSA_PKCS1_PADDING),
+            128);
+  RSA_free(rsa);
+  return block;
+}
+
+class TradeBackEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::MarketDef def;
+    def.type = 2;
+    def.folder = "SHFE";
+    def.groups.push_back({"g", false, {{540, 900}}});
+    const int m = model_.AddMarket(def);
+    const int i = model_.AddInstrument(m, {"rb2605", "螺纹", "", 0, 1, 1, 0, 1, 1});
+    sim::Quote q;
+    q.last = 3300;
+    model_.SetQuote(m, i, q);
+    server_ = std::make_unique<sim::TradeServer>(model_, log_, sim::TradeServerOptions{{{"8001", "secret"}}, {}});
+    ASSERT_TRUE(server_->Start(0));
+    cipher_.SetKey("k3y-for-tests!!");
+  }
+
+  bool Hello(simtest::RawClient& c, const char* tag = "ZKTR1") {
+    Bytes hello(tag, tag + 5);
+    const Bytes block = WrapKey(server_->PublicKeyDer(), std::string("k3y-for-tests!!") + '\0');
+    hello.insert(hello.end(), block.begin(), block.end());
+    return c.Connect(server_->Port()) && c.Send(hello);
+  }
+
+  // The text of the next frame; empty when none comes or the link closed.
+  std::string Next(simtest::RawClient& c) {
+    for (;;) {
+      size_t size = 0;
+      std::string text;
+      if (sim::TakeTradeFrame(cipher_, in_, &size, &text) == sim::TradeTake::Frame) {
+        in_.erase(in_.begin(), in_.begin() + long(size));
+        return text;
+      }
+      const auto more = c.ReadSome(4096, 2000);
+      if (!more || more->empty()) return {};
+      in_.insert(in_.end(), more->begin(), more->end());
+    }
+  }
+
+  std::string Ask(simtest::RawClient& c, const std::string& request) {
+    EXPECT_TRUE(c.Send(sim::TradeFrame(cipher_, request)));
+    return Next(c);
+  }
+
+  sim::EventLog log_;
+  sim::MarketModel model_;
+  std::unique_ptr<sim::TradeServer> server_;
+  sim::TradeCipher cipher_;
+  Bytes in_;  // received bytes not yet taken as a frame (one client per test)
+};
+
+TEST_F(TradeBackEnd, RefusesAForeignHello) {
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c, "ZKTR2"));
+  EXPECT_EQ(Next(c), "");
+  in_.clear();
+  simtest::RawClient d;
+  ASSERT_TRUE(d.Connect(server_->Port()));
+  ASSERT_TRUE(d.Send(Bytes(133, 'Z')));
+  EXPECT_EQ(Next(d), "");
+}
+
+TEST_F(TradeBackEnd, SessionFromLoginToFills) {
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));
+  const std::string first = Next(c);
+  const auto tag = server_->Tag();
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(first.substr(0, 4), std::string(tag.begin(), tag.end()));
+
+  struct Step {
+    std::string request, answer_starts;
+  } steps[] = {
+      {"R|||6012|||8001|secret|", "A|||N|-1|"},  // nothing before the login
+      {"R|||6011|2||8001|wrong|", "A|||N|1001|" + sim::ToGbk("客户号或密码错误")},
+      {"R|||6011|2||8001|secret|", "A|||Y|"},
+      {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|3|3200.00|8001|||", "A|||Y|00000001|"},  // below the market: queued
+      {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|2|3400.00|8001|||", "A|||Y|00000002|"},  // fills at 3300
+      {"R|||6021|||8001|secret|SHFE|xx9999|0|0|0|1|1.00|8001|||", "A|||N|-4|"},
+      {"R|||6014|||8001|secret|", std::string("A|||Y|rb2605|0|0|2|3300.00|")},
+      {"R|||6022|||8001|secret|00000001|||", "A|||Y|"},
+      {"R|||6022|||8001|secret|00000001|||", "A|||N|-5|"},  // already cancelled
+      {"R|||9999|||8001|secret|", "A|||N|-9|"},
+      {"R|||6023|||8001|secret|newsecret|", "A|||Y|"},
+  };
+  for (const Step& s : steps) {
+    const std::string answer = Ask(c, s.request);
+    EXPECT_EQ(answer.rfind(s.answer_starts, 0), 0u) << s.request << " -> " << answer;
+    // Every accepted order comes back as a push: queued ('a') or filled ('c') at the market.
+    if (s.request.find("|6021|") != std::string::npos && answer.rfind("A|||Y|", 0) == 0) {
+      const std::string push = Next(c);
+      const char* want = s.request.find("3400.00") != std::string::npos
+                             ? "N|00000002|S00000002|rb2605|0|0|0|2|c|3300.00|2|2|T00000002|3400.00|"
+                             : "N|00000001|S00000001|rb2605|0|0|0|3|a|0.00|0|0||3200.00|";
+      EXPECT_EQ(push.rfind(want, 0), 0u) << push;
+    }
+  }
+  // Requests are kept for tests without any password in them.
+  for (const std::string& r : server_->Requests()) EXPECT_EQ(r.find("secret"), std::string::npos) << r;
+}
+
+TEST_F(TradeBackEnd, ClosesOnAnOverlongFrame) {
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));
+  ASSERT_FALSE(Next(c).empty());
+  ASSERT_TRUE(c.Send(sim::TradeFrameWithLength(cipher_, 4089, 'x')));
+  EXPECT_EQ(Next(c), "");
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+#include "sim/trade_server.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "sim/gbk.h"
+
+namespace sim {
+namespace {
+
+constexpr size_t kHelloSize = 5 + 128;
+constexpr size_t kFramePlainBudget = 3000;  // answer lines per frame, before compression
+
+std::string Refusal(const std::string& code, const char* utf8) { return "A|||N|" + code + "|" + ToGbk(utf8) + "|"; }
+
+std::string Money(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string Date(const CivilTime& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.year, t.month, t.day);
+  return buf;
+}
+
+std::string Clock(const CivilTime& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
+  return buf;
+}
+
+// Lines of one answer: every one but the last partial ('P'), the last final ('A'), cut into
+// frames that stay well inside the client's frame size.
+std::vector<std::string> AnswerFrames(const std::vector<std::string>& rows) {
+  std::vector<std::string> frames;
+  std::string frame;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string line = (i + 1 == rows.size() ? "A|||Y|" : "P|||Y|") + rows[i];
+    if (!frame.empty() && frame.size() + line.size() + 1 > kFramePlainBudget) {
+      frames.push_back(std::move(frame));
+      frame.clear();
+    }
+    frame += line;
+    frame += '\0';
+  }
+  if (rows.empty()) frame = std::string("A|||Y|") + '\0';
+  frames.push_back(std::move(frame));
+  return frames;
+}
+
+}  // namespace
+
+struct TradeServer::Session {
+  std::shared_ptr<Connection> conn;
+  TradeCipher cipher;
+  bool keyed = false, logged = false;
+  std::string investor;
+  Bytes in;
+};
+
+class TradeServer::Handler : public sim::Handler {
+ public:
+  Handler(TradeServer& server, std::shared_ptr<Session> s) : server_(server), s_(std::move(s)) {}
+
+  void OnBytes(Connection& c, std::span<const uint8_t> bytes) override {
+    s_->in.insert(s_->in.end(), bytes.begin(), bytes.end());
+    if (!s_->keyed && !TakeHello(c)) return;
+    for (;;) {
+      size_t size = 0;
+      std::string text;
+      const TradeTake t = TakeTradeFrame(s_->cipher, s_->in, &size, &text);
+      if (t == TradeTake::More) return;
+      if (t == TradeTake::Bad) {
+        server_.log_.Add("trade: bad frame from " + c.Peer());
+        c.Abort();
+        return;
+      }
+      s_->in.erase(s_->in.begin(), s_->in.begin() + long(size));
+      if (text.empty()) {
+        std::lock_guard lock(server_.mu_);
+        ++server_.keep_alives_;
+        server_.cv_.notify_all();
+        continue;
+      }
+      const std::vector<std::string> f = SplitBars(text);
+      std::string push;
+      std::vector<std::string> answer;
+      if (f.size() > 7 && f[3] == "6021")
+        answer = {server_.OrderInsert(*s_, f, &push)};
+      else
+        answer = server_.Answer(*s_, f);
+      // The request is logged only after it was answered, so that a test waiting for it
+      // sees the answer on its way; never the password field.
+      const std::string fn = f.size() > 3 ? f[3] : "?";
+      {
+        std::lock_guard lock(server_.mu_);
+        // Data fields only where they hold no password.
+        std::string shown = fn;
+        if (fn != "6023" && fn != "6024" && fn != "6041" && fn != "4004")
+          for (size_t i = 8; i < f.size(); ++i) shown += "|" + f[i];
+        server_.requests_.push_back(shown);
+        server_.cv_.notify_all();
+      }
+      server_.log_.Add("trade: request " + fn + " from " + (s_->investor.empty() ? c.Peer() : s_->investor));
+      for (const std::string& frame : answer) c.Send(TradeFrame(s_->cipher, frame));
+      if (!push.empty()) c.Send(TradeFrame(s_->cipher, push));
+    }
+  }
+
+ private:
+  bool TakeHello(Connection& c) {
+    if (s_->in.size() < kHelloSize) return false;
+    const bool tagged = std::equal(s_->in.begin(), s_->in.begin() + 5, "ZKTR1");
+    const auto key = tagged ? server_.keys_.Unwrap(std::span(s_->in).subspan(5, 128)) : std::nullopt;
+    {
+      std::lock_guard lock(server_.mu_);
+      server_.last_hello_.assign(s_->in.begin(), s_->in.begin() + kHelloSize);
+    }
+    if (!key || key->size() != 16) {
+      server_.log_.Add("trade: hello refused from " + c.Peer());
+      c.Abort();
+      return false;
+    }
+    s_->cipher.SetKey(std::string(key->begin(), key->end()));
+    s_->keyed = true;
+    s_->in.erase(s_->in.begin(), s_->in.begin() + kHelloSize);
+    const std::string first = std::string(server_.tag_.begin(), server_.tag_.end()) + ToGbk("|模拟交易服务器|");
+    c.Send(TradeFrame(s_->cipher, first));
+    return true;
+  }
+
+  TradeServer& server_;
+  std::shared_ptr<Session> s_;
+};
+
+TradeServer::TradeServer(MarketModel& model, EventLog& log, TradeServerOptions opt)
+    : model_(model),
+      log_(log),
+      opt_(std::move(opt)),
+      tcp_(
+          "trade",
+          [this](const std::shared_ptr<Connection>& c) -> std::unique_ptr<sim::Handler> {
+            auto s = std::make_shared<Session>();
+            s->conn = c;
+            std::lock_guard lock(mu_);
+            std::erase_if(sessions_, [](const std::weak_ptr<Session>& w) { return w.expired(); });
+            sessions_.push_back(s);
+            return std::make_unique<Handler>(*this, s);
+          },
+          log) {
+  tcp_.SetWriteOptions(opt_.writes);
+  public_der_ = keys_.PublicDer();
+  std::random_device rd;
+  for (auto& b : tag_) b = uint8_t('A' + rd() % 26);
+}
+
+TradeServer::~TradeServer() { Stop(); }
+
+bool TradeServer::Start(uint16_t port) { return keys_.Ok() && !public_der_.empty() && tcp_.Start(port); }
+void TradeServer::Stop() { tcp_.Stop(); }
+
+std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
+  const std::string& investor = f[6];
+  const std::string& password = f[7];
+  for (const TradeAccount& a : opt_.accounts) {
+    if (a.investor != investor) continue;
+    if (a.password != password) break;
+    s.logged = true;
+    s.investor = investor;
+    const std::string today = Date(model_.Now());
+    log_.Add("trade: login " + investor);
+    {
+      std::lock_guard lock(mu_);
+      cv_.notify_all();
+    }
+    // d1 name, d3 trade date, d4 confirm date, d9 notice, d10 flags, d11 bank key.
+    return "A|||Y|" + ToGbk(a.name) + "||" + today + "|" + today + "|||||" + ToGbk("模拟交易，成交随行情。") +
+           "|0|SIMBANK|";
+  }
+  log_.Add("trade: login refused for " + investor);
+  return Refusal("1001", "客户号或密码错误");
+}
+
+std::vector<std::string> TradeServer::Contracts() {
+  return model_.Read([](const ModelData& d) {
+    std::vector<std::string> rows;
+    for (const Market& m : d.markets) {
+      if (m.def.type != 2) continue;
+      for (const Instrument& i : m.instruments) {
+        const double tick = (i.def.tick ? i.def.tick : 1) / double(i.def.divisor ? i.def.divisor : 1);
+        rows.push_back(m.def.folder + "|" + i.def.code + "|10|" + Money(tick) + "|" + GbkCut(ToGbk(i.def.name), 15) +
+                       "|0|");
+      }
+    }
+    return AnswerFrames(rows);
+  });
+}
+
+std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push) {
+  if (!s.logged) return Refusal("-1", "未登录");
+  if (f.size() < 15) return Refusal("-2", "委托参数错误");
+  Order o;
+  o.exchange = f[8];
+  o.code = f[9];
+  o.direction = f[10].empty() ? '0' : f[10][0];
+  o.offset = f[11].empty() ? '0' : f[11][0];
+  o.hedge = f[12].empty() ? '0' : f[12][0];
+  o.volume = std::atoi(f[13].c_str());
+  o.price = std::atof(f[14].c_str());
+  if (o.volume <= 0) return Refusal("-3", "委托数量错误");
+  const double last = model_.Read([&](const ModelData& d) {
+    for (const Market& m : d.markets)
+      for (const Instrument& i : m.instruments)
+        if (m.def.type == 2 && i.def.code == o.code) return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
+    return -1.0;
+  });
+  if (last < 0) return Refusal("-4", "合约不存在");
+  const bool fills = last > 0 && (o.price == 0 || (o.direction == '0' ? o.price >= last : o.price <= last));
+  {
+    std::lock_guard lock(mu_);
+    char no[16];
+    std::snprintf(no, sizeof no, "%08llu", static_cast<unsigned long long>(next_order_++));
+    o.no = no;
+    if (fills) {
+      o.status = 'c';
+      o.traded = o.volume;
+      o.fill_price = last;
+    }
+    orders_[s.investor].push_back(o);
+  }
+  // f1 order, f2 system order, f3 contract, f4-f6 direction, offset, hedge, f7 volume, f8 status,
+  // f9 fill price, f10 fill volume, f11 traded, f12 fill number, f13 order price.
+  *push = "N|" + o.no + "|S" + o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" + o.hedge + "|" +
+          std::to_string(o.volume) + "|" + o.status + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) +
+          "|" + std::to_string(o.traded) + "|" + (fills ? "T" + o.no : "") + "|" + Money(o.price) + "|";
+  push->push_back('\0');
+  return "A|||Y|" + o.no + "|";
+}
+
+std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::string>& f) {
+  if (f.size() < 8 || f[0] != "R") return {"E|||N|-1|" + ToGbk("请求格式错误") + "|"};
+  const int fn = std::atoi(f[3].c_str());
+  if (fn == 6011) return {Login(s, f)};
+  if (!s.logged) return {Refusal("-1", "未登录")};
+  if (fn == 6018) return Contracts();
+  std::vector<std::string> rows;
+  std::lock_guard lock(mu_);
+  const std::vector<Order>& orders = orders_[s.investor];
+  switch (fn) {
+    case 6012:
+    case 6032: return {"A|||Y|1000000.00|1000000.00|1000000.00|0.00|0.00|"};
+    case 6040:
+      for (const char* ex : {"SHFE", "DCE", "CZCE", "CFFEX"}) rows.push_back(std::string(ex) + "|" + s.investor + "|1|");
+      break;
+    case 6019:
+      for (const Order& o : orders)
+        rows.push_back(o.exchange + "|" + o.no + "|" + o.code + "|" + o.status + "|" +
+                       ToGbk(o.status == 'c' ? "已成" : o.status == 'd' ? "已撤" : "已报") + "|" + o.direction + "|" +
+                       o.offset + "||" + o.hedge + "|" + std::to_string(o.volume) + "|" + Money(o.price) + "|" +
+                       std::to_string(o.traded) + "||S" + o.no + "|" + Clock(model_.Now()) + "|");
+      break;
+    case 6013:
+      for (const Order& o : orders)
+        if (o.traded > 0)
+          rows.push_back(o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "||" + o.hedge + "|" +
+                         std::to_string(o.traded) + "|" + Money(o.fill_price) + "|T" + o.no + "|" +
+                         Clock(model_.Now()) + "|S" + o.no + "|");
+      break;
+    case 6014: {
+      std::map<std::pair<std::string, char>, std::pair<int, double>> held;  // contract, side -> volume, cost
+      for (const Order& o : orders) {
+        if (o.traded == 0) continue;
+        const bool open = o.offset == '0';
+        const char side = (o.direction == '0') == open ? '0' : '1';
+        auto& h = held[{o.code, side}];
+        h.first += open ? o.traded : -o.traded;
+        h.second += open ? o.traded * o.fill_price : 0;
+      }
+      for (const auto& [key, h] : held)
+        if (h.first > 0) rows.push_back(key.first + "|" + key.second + "|0|" + std::to_string(h.first) + "|" +
+                                        Money(h.second / h.first) + "||0.00|0.00|");
+      break;
+    }
+    case 6022:
+      for (Order& o : orders_[s.investor])
+        if (o.no == f[8] && o.status == 'a') {
+          o.status = 'd';
+          return {"A|||Y|"};
+        }
+      return {Refusal("-5", "委托不可撤")};
+    case 6023:
+    case 6024: return {"A|||Y|"};
+    case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
+    case 6041:
+    case 4004: rows.push_back("1|"); break;
+    case 4003: rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|4|100000.00|"); break;
+    case 4006: rows.push_back(s.investor + "|" + "|"); break;
+    case 6043:
+    case 6053:
+    case 6071:
+    case 6072:
+    case 4005: break;
+    default: return {Refusal("-9", "不支持的功能号")};
+  }
+  return AnswerFrames(rows);
+}
+
+int TradeServer::SendText(const std::string& text, bool allowCompress) {
+  std::lock_guard lock(mu_);
+  int n = 0;
+  for (const auto& w : sessions_)
+    if (const auto s = w.lock(); s && s->logged && !s->conn->Closed()) {
+      s->conn->Send(TradeFrame(s->cipher, text, allowCompress));
+      ++n;
+    }
+  return n;
+}
+
+int TradeServer::SendLength(uint16_t length) {
+  std::lock_guard lock(mu_);
+  int n = 0;
+  for (const auto& w : sessions_)
+    if (const auto s = w.lock(); s && s->logged && !s->conn->Closed()) {
+      s->conn->Send(TradeFrameWithLength(s->cipher, length, 'I'));
+      ++n;
+    }
+  return n;
+}
+
+bool TradeServer::WaitForLogins(int n, int timeout_ms) {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    int logged = 0;
+    for (const auto& w : sessions_)
+      if (const auto s = w.lock(); s && s->logged && !s->conn->Closed()) ++logged;
+    return logged >= n;
+  });
+}
+
+Bytes TradeServer::LastHello() const {
+  std::lock_guard lock(mu_);
+  return last_hello_;
+}
+
+std::vector<std::string> TradeServer::Requests() const {
+  std::lock_guard lock(mu_);
+  return requests_;
+}
+
+int TradeServer::KeepAlives() const {
+  std::lock_guard lock(mu_);
+  return keep_alives_;
+}
+
+bool TradeServer::WaitForKeepAlives(int n, int timeout_ms) const {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return keep_alives_ >= n; });
+}
+
+bool TradeServer::WaitForRequests(size_t n, int timeout_ms) const {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return requests_.size() >= n; });
+}
+
+}  // namespace sim

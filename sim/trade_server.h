@@ -1,0 +1,99 @@
+// The simulated brokerage trade back end: takes a client's hello (the tag "ZKTR1" and its
+// session key wrapped with the back end's RSA key), answers with a frame that begins with its
+// server tag, then serves '|' requests by function number over DES-CBC frames, compressed when
+// that is shorter. Contracts and prices come from the quote model, so fills follow the market.
+// Tests reach every kind of server message through the Send* calls.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/market_model.h"
+#include "sim/net.h"
+#include "sim/trade_codec.h"
+
+namespace sim {
+
+struct TradeAccount {
+  std::string investor, password;  // as the client sends them
+  std::string name = "模拟客户";   // UTF-8
+};
+
+struct TradeServerOptions {
+  std::vector<TradeAccount> accounts;
+  WriteOptions writes;
+};
+
+class TradeServer {
+ public:
+  TradeServer(MarketModel& model, EventLog& log, TradeServerOptions opt);
+  ~TradeServer();
+  TradeServer(const TradeServer&) = delete;
+  TradeServer& operator=(const TradeServer&) = delete;
+
+  // False when the port cannot be had or no key pair could be made.
+  bool Start(uint16_t port);
+  void Stop();
+  uint16_t Port() const { return tcp_.Port(); }
+
+  // Made per run: what the client's settings must hold.
+  Bytes PublicKeyDer() const { return public_der_; }
+  std::array<uint8_t, 4> Tag() const { return tag_; }
+
+  // To every logged-in client: a frame with this text (GBK, messages ended by NUL as the client
+  // reads them), or a frame whose length field is `length`. Returns the clients reached.
+  int SendText(const std::string& text, bool allowCompress = true);
+  int SendLength(uint16_t length);
+  // Waits until `n` logged-in clients are there; false on time-out.
+  bool WaitForLogins(int n, int timeout_ms);
+
+  // What came in: the first hello's bytes, request texts and keep-alives.
+  Bytes LastHello() const;
+  std::vector<std::string> Requests() const;
+  int KeepAlives() const;
+  bool WaitForKeepAlives(int n, int timeout_ms) const;
+  bool WaitForRequests(size_t n, int timeout_ms) const;
+
+  struct Session;
+
+ private:
+  class Handler;
+  friend class Handler;
+  std::vector<std::string> Answer(Session& s, const std::vector<std::string>& f);
+  std::string Login(Session& s, const std::vector<std::string>& f);
+  std::string OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push);
+  std::vector<std::string> Contracts();
+
+  MarketModel& model_;
+  EventLog& log_;
+  TradeServerOptions opt_;
+  TradeKeyPair keys_;
+  Bytes public_der_;
+  std::array<uint8_t, 4> tag_{};
+
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  std::vector<std::weak_ptr<Session>> sessions_;  // guarded by mu_
+  Bytes last_hello_;                               // guarded by mu_
+  std::vector<std::string> requests_;              // guarded by mu_
+  int keep_alives_ = 0;                            // guarded by mu_
+  uint64_t next_order_ = 1;                        // guarded by mu_
+
+  struct Order {
+    std::string exchange, code, no;
+    char direction = '0', offset = '0', hedge = '0', status = 'a';
+    int volume = 0, traded = 0;
+    double price = 0, fill_price = 0;
+  };
+  std::map<std::string, std::vector<Order>> orders_;  // by investor; guarded by mu_
+
+  TcpServer tcp_;
+};
+
+}  // namespace sim
