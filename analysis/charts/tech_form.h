@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_series.h"
+#include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
 #include "analysis/core/zen_messages.h"
@@ -30,6 +32,7 @@
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "analysis/charts/draw_view.h"
 #include "analysis/shell/command_views.h"
+#include "analysis/shell/line_palette.h"
 #include "analysis/shell/view_services.h"
 #include "platform/wintypes.h"
 
@@ -57,7 +60,7 @@ constexpr int kMaxKLineLines = 128;
 // Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
 enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
 
-class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps {
+class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps, public ChartKeyOps {
  public:
   // library: the indicator library the panes copy their indicators from (null: panes stay empty).
   TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -174,9 +177,46 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void DeletePaneLines(int pane);
   void DeleteAllLines();
 
-  // ---- Keyboard, mouse and line files (their own change)
+  // ---- Keyboard (kline_keys.cpp)
+  void FormKeyDown(std::uint16_t key, unsigned shift) override;
+  void FormKeyUp(std::uint16_t key);
+  // The double click and Enter: the cross-hair on or off (an information-mine mark opens its
+  // record instead). Returns 0.
+  int ToggleCrossHair(int x, int y);
   void OnDoubleClick(plat::WPARAM wParam, plat::LPARAM lParam);
+  // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
+  // or a selected sub pane (asked first).
+  void DeleteSelected();
+  // The line menu: 删除画线 (the line of DelLineTag), 全部删除.
+  void DelLineClick();
+  void A1Click();
+  void CrossHairOff();
+  void Repaint();
+  int BarUnder(int x) const;       // the bar under a client x (the first visible left of the plot)
+  int BarCentre(int bar) const;
+  int MainPaneY(double value) const;
+  int PinnedFirst() const;         // the first visible bar of the pinned view
+  // The palette the frame holds, or the one given for the view.
+  LinePalette* Palette() const;
+
+  // ---- Mouse (kline_mouse.cpp)
+  void FormMouseDown(bool left, int x, int y);
+  void FormMouseMove(int x, int y);
+  void FormMouseUp(int x, int y);
+  int PaneAt(int y) const;
+  bool OnPaneBorder(int pane, int x, int y) const;
+  bool OnTimeStrip(int x, int y) const;
+  // The armed tool when it draws a line, else -1.
+  int ArmedDrawingTool() const;
+  plat::RECT PaneDataRect(int pane) const;
+
+  // ---- Line and reference-line files (line_store_view.cpp)
+  StoreKey StoreKeyOf() const;
+  LKEEPER RecordOfLine(const TLine& line) const;
+  std::unique_ptr<TLine> LineOfRecord(const LKEEPER& record, int pane) const;
+  void SaveLines();
   void LoadLineStore();
+  void SaveRefLines();
   void LoadRefLines();
 
   // ---- Fields
@@ -241,7 +281,21 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   // Captions of the chart's menu items that show their hot keys, by item name (UTF-8).
   std::map<std::string, std::string> MenuCaptions;
 
+  // Keyboard and mouse state.
+  bool TimeDrag = false;
+  plat::POINT DragOrigin{-1, -1};
+  plat::RECT ZoomClip{};                           // the zoom rectangle stays inside it
+  std::int32_t DelLineTag = -1;                    // the line the line menu acts on
+  bool InstrumentStepped = false;                  // PageUp/PageDown: the data follow on release
+  LinePalette* palette = nullptr;                  // set: used instead of the frame's
+  // Opens the information-mine record of the instrument; empty: the marks open nothing.
+  std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
+
   const CZkIndexManager* Library() const { return library_; }
+  // The view shows the instrument (its entry and code); no data are loaded.
+  void SetInstrument(const STKPTR& stock);
+  // Loads everything of the view's instrument anew and tells the frame.
+  void LoadInstrumentData();
 
  protected:
   void FormClose(CloseAction& action) override;
@@ -262,6 +316,21 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void ReloadBarsKeepingView();
   void FreeSeries();
   std::uint32_t RequestId() const;
+  void PostToPageWindow(plat::UINT msg, plat::WPARAM wParam);
+  void PostSubscribe();
+  void StepInstrument(int step);
+  void PageBars(int direction, unsigned shift);
+  void StepSelectedBar(int direction);
+  void MoveCrossHairTo(int bar, int direction, bool scrolled);
+  bool OpenInfoMineAt(int bar);
+  bool RemoveChainedSelected(int pane);
+  void RemovePane(int pane);
+  void RemoveLine(int index);
+  void CheckPaneCountItem();
+  bool MouseDownOnLines(int tool, int x, int y);
+  void StartOrContinueLine(int tool, int pane, int x, int y);
+  void UpdateHoverMode(int x, int y);
+  void DisarmPalette();
 
   const CZkIndexManager* library_;
 };
