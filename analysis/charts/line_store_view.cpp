@@ -24,8 +24,9 @@ void CopyUtf8(char* field, std::size_t size, std::string_view utf8) {
 
 }  // namespace
 
-std::string LineStorePath() { return UserFile("linerec.dat"); }
-std::string RefLineStorePath() { return UserFile("RefLine.dat"); }
+// Empty before the user folder is known: nothing is read or written then.
+std::string LineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("linerec.dat"); }
+std::string RefLineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("RefLine.dat"); }
 
 StoreKey TTechForm::StoreKeyOf() const {
   StoreKey key;
@@ -91,7 +92,8 @@ void TTechForm::SaveLines() {
   const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
   for (int i = 0; i < count; ++i)
     if (const TLine* line = Lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOfLine(*line));
-  (void)ReplaceStoredLines(LineStorePath(), StoreKeyOf(), Cycle(), records);
+  const std::string path = LineStorePath();
+  if (!path.empty()) (void)ReplaceStoredLines(path, StoreKeyOf(), Cycle(), records);
 }
 
 void TTechForm::LoadLineStore() {
@@ -99,7 +101,9 @@ void TTechForm::LoadLineStore() {
   LineCount = LineCount2 = 0;
   ActiveLine = -1;
   LineEditState = 0;
-  for (const LKEEPER& r : LoadStoredLines(LineStorePath(), StoreKeyOf(), Cycle())) {
+  const std::string path = LineStorePath();
+  if (path.empty()) return;
+  for (const LKEEPER& r : LoadStoredLines(path, StoreKeyOf(), Cycle())) {
     if (Lines.size() >= static_cast<std::size_t>(kMaxKLineLines)) break;
     const std::string name = plat::FieldToString(r.indexName, sizeof r.indexName);
     int pane = -1;
@@ -121,13 +125,14 @@ void TTechForm::SaveRefLines() {
   const StoreKey key = StoreKeyOf();
   std::optional<RefLineRecord> record;
   if (!lines.empty()) record = MakeRefLineRecord(key, lines);
-  (void)ReplaceStoredRefLines(RefLineStorePath(), key, record);
+  if (!RefLineStorePath().empty()) (void)ReplaceStoredRefLines(RefLineStorePath(), key, record);
 }
 
 void TTechForm::LoadRefLines() {
   CZkIndex* main = PanePrimary[0].get();
   if (!main) return;
   main->RefLineCount = 0;
+  if (RefLineStorePath().empty()) return;
   const std::optional<RefLineRecord> record = LoadStoredRefLines(RefLineStorePath(), StoreKeyOf());
   if (!record) return;
   for (const auto& [decimals, value] : RefLinesOf(*record)) main->AddRefLine(value, decimals);

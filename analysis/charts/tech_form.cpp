@@ -378,29 +378,4 @@ void TTechForm::FormClose(CloseAction& action) {
   action = CloseAction::caFree;
 }
 
-// The menu commands below without their dialogs end what runs.
-void TTechForm::NLineClick() {}
-// Without the instrument chooser these end what runs: the overlays or the spread.
-void TTechForm::N29Click() {
-  if (!Overlays || SpreadOn()) return;
-  RemoveOverlays();
-  LoadBars(false, false, 2);
-  PaintChart();
-  Present();
-}
-void TTechForm::N20Click() {
-  if (!SpreadOn()) return;
-  RemoveOverlays();
-  LoadBars(false, false, 2);
-  RecalcIndexes(nullptr, false);
-  PaintChart();
-  Present();
-}
-void TTechForm::N30Click() {}
-void TTechForm::N37Click() {
-  AxisReversed = !AxisReversed;
-  PaintChart();
-  Present();
-}
-
 }  // namespace zenterm

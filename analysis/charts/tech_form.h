@@ -32,6 +32,7 @@
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "analysis/charts/draw_view.h"
 #include "analysis/shell/command_views.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/view_services.h"
 #include "platform/wintypes.h"
@@ -60,7 +61,11 @@ constexpr int kMaxKLineLines = 128;
 // Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
 enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
 
-class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps, public ChartKeyOps {
+class TTechForm : public TechFormBase,
+                  public TechViewOps,
+                  public KLineStateOps,
+                  public KLineMenuOps,
+                  public ChartKeyOps {
  public:
   // library: the indicator library the panes copy their indicators from (null: panes stay empty).
   TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -150,6 +155,20 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps,
   void N37Click() override;
   void SelectIndex(std::string_view name) override;                 // painting files
   void SelectIndex(const char* gbkName, bool recalculate);          // painting files
+
+  // ---- The analysis menu's axis, reversal, parameter and reference-line items (kline_menu.cpp)
+  Overlay OverlayState() const override;
+  bool AxisReversed() const override;
+  bool SubChartsReversed() const override;
+  void R1Click(int tag) override;
+  void V1Click(int tag) override;
+  void N39Click() override;
+  void N3Click() override;
+  void R3Click() override;
+  // The indicator the parameter command works on, or null.
+  CZkIndex* CommandTarget() const;
+  // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
+  void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
   // ---- What the page file keeps (KLineStateOps)
   KLinePaneState KLineState() const override;
@@ -270,7 +289,7 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps,
   ExRightsState ExRights = ExRightsState::kNone;   // N25 / N27 / N28
   std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
   bool OverlayRelative = true;                     // R1 relative, R2 absolute
-  bool AxisReversed = false;                       // N37
+  bool ReversalOn = false;                         // N37
   bool ReverseSubCharts = true;                    // N39
   bool BarTableShown = false;                      // DrawGrid1 instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.

@@ -3,7 +3,14 @@
 // shell never includes the charts. GUI thread only.
 #pragma once
 
+#include <functional>
+#include <memory>
+
+class QWidget;
+
 namespace zenterm {
+
+class TMultiViewChild;
 
 class LinePalette {
  public:
@@ -19,5 +26,13 @@ class LinePalette {
   virtual bool Visible() const = 0;
   virtual void SetVisible(bool visible) = 0;
 };
+
+// What the palette asks of the frame.
+struct LinePaletteLinks {
+  std::function<TMultiViewChild*()> ActivePane;   // the page's active pane, or null
+  std::function<void()> Closed;                   // the palette closed itself: LineBtn comes up
+  std::function<void()> ActivateMain;             // activation goes back to the main window
+};
+using LinePaletteFactory = std::function<std::unique_ptr<LinePalette>(QWidget* owner, LinePaletteLinks links)>;
 
 }  // namespace zenterm

@@ -31,6 +31,10 @@ class PageFrame {
   virtual void ActivateFrame() = 0;
   // The drawing palette while it exists; null before the first use and without one.
   virtual LinePalette* DrawingPalette() { return nullptr; }
+  // The tool button 画线工具 toggled: the palette shown or hidden.
+  virtual void ToggleDrawingPalette() {}
+  // The indicator manager, run modally.
+  virtual void RunIndexManager() {}
 };
 
 PageFrame* GetPageFrame();

@@ -9,7 +9,7 @@
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/kline_keys.h"
 #include "analysis/charts/line_store.h"
-#include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/charts/tests/kline_user_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/multi_view_main.h"
@@ -62,28 +62,20 @@ class FakePalette : public LinePalette {
   int released = 0;
 };
 
-class KLineKeys : public ::testing::Test {
+class KLineKeys : public testing::KLineUserFixture {
  protected:
   void SetUp() override {
-    savedFolder = Settings().userFolder;
-    savedChart = KLineChartSettings();
-    Settings().userFolder = tmp.path();
-    ASSERT_NE(builder.library, nullptr);
+    KLineUserFixture::SetUp();
     previousHook = plat::SetPreDispatchHook([this](plat::MSG& m) {
       if (m.hwnd != page.Handle() || m.message < WM_PANE_SHOW || m.message > WM_PANE_BACK) return false;
       posted.push_back(m);
       return true;
     });
-    previousResponder = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return answer;
-    });
   }
   void TearDown() override {
     plat::SetPreDispatchHook(previousHook);
-    plat::SetMessageBoxResponder(previousResponder);
-    Settings().userFolder = savedFolder;
-    KLineChartSettings() = savedChart;
+    builder.view.reset();   // before the page it points to
+    KLineUserFixture::TearDown();
   }
 
   TTechForm& Make(std::uint32_t bars = 200) {
@@ -98,17 +90,10 @@ class KLineKeys : public ::testing::Test {
   }
   int MainY(const TTechForm& view) const { return (view.PaneRects[0].top + view.PaneRects[0].bottom) / 2; }
 
-  plat::testing::TempDir tmp;
-  std::string savedFolder;
-  ChartSettings savedChart;
-  TMultiViewMain page{nullptr, kPageNew, ""};   // outlives the view
-  testing::KLineViewBuilder builder;
+  TMultiViewMain page{nullptr, kPageNew, ""};
   FakePalette palette;
   std::vector<plat::MSG> posted;
-  std::vector<std::string> boxes;
-  int answer = plat::IDYES;
   plat::PreDispatchHook previousHook;
-  plat::MessageBoxResponder previousResponder;
 };
 
 TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
