@@ -8,6 +8,7 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/kline_keys.h"
+#include "analysis/charts/line_dialogs.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
@@ -15,7 +16,9 @@
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/row_list.h"
+#include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/input.h"
@@ -499,6 +502,29 @@ void TTechForm::A1Click() {
   Lines.clear();
   LineCount = LineCount2 = 0;
   ActiveLine = -1;
+  SaveLines();
+  Present();
+  CursorIndex = 0;
+}
+
+void TTechForm::N35Click() {
+  if (DelLineTag < 0 || static_cast<std::size_t>(DelLineTag) >= Lines.size() || !HasBars(*this)) return;
+  TLine& line = *Lines[static_cast<std::size_t>(DelLineTag)];
+  TLinePropertyDlg dialog(this, line);
+  ModalInputActive = 1;
+  const int result = plat::ShowModalForm(dialog);
+  ModalInputActive = 0;
+  if (result != plat::mrOk) return;
+  line.Color = dialog.ChosenColor;
+  const LinePoint* chosen[2] = {&dialog.Anchor0, &dialog.Anchor1};
+  for (int i = 0; i < std::min<int>(line.AnchorCount, 2); ++i) {
+    const std::uint32_t time = CycleTimeKey(Cycle(), chosen[i]->time);
+    std::uint32_t slot = FindTimeInsertPos(SlotTimes.data(), SlotCount, time);
+    if (slot >= SlotCount) slot = SlotCount - 1;
+    line.Anchors[i].time = SlotTimes[slot];
+    line.Anchors[i].price = chosen[i]->price;
+    line.AnchorToPixel(i);
+  }
   SaveLines();
   Present();
   CursorIndex = 0;

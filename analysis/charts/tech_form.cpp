@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QMenu>
+
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
@@ -100,6 +102,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
+  BuildChartMenus();
 }
 
 TTechForm::~TTechForm() {

@@ -170,6 +170,33 @@ class TTechForm : public TechFormBase,
   // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
   void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
+  // 属性(&O): the property dialog of this pane (kline_props.cpp).
+  void NPropertyClick();
+  // The chart's own menu items (kline_menu_items.cpp), made once with the view; their checks
+  // follow the view when the menu opens.
+  void BuildChartMenus();
+  void PrepareChartMenu();
+  void N7Click(int count);   // 视图组合: the pane count
+  QAction* N29 = nullptr;
+  QMenu* D1 = nullptr;
+  QAction* R1 = nullptr;
+  QAction* R2 = nullptr;
+  QAction* N20 = nullptr;
+  QAction* NLine = nullptr;
+  QMenu* NWeight = nullptr;
+  QAction* N25 = nullptr;
+  QAction* N27 = nullptr;
+  QAction* N28 = nullptr;
+  QMenu* C1 = nullptr;
+  QAction* V1 = nullptr;
+  QAction* P1 = nullptr;
+  QAction* L1 = nullptr;
+  QMenu* N36 = nullptr;
+  QAction* N37 = nullptr;
+  QAction* N39 = nullptr;
+  std::unique_ptr<QMenu> DelPopMenu;
+  QAction* DelLine = nullptr;
+
   // ---- What the page file keeps (KLineStateOps)
   KLinePaneState KLineState() const override;
 
@@ -209,6 +236,7 @@ class TTechForm : public TechFormBase,
   // The line menu: 删除画线 (the line of DelLineTag), 全部删除.
   void DelLineClick();
   void A1Click();
+  void N35Click();   // 画线属性
   void CrossHairOff();
   void Repaint();
   int BarUnder(int x) const;       // the bar under a client x (the first visible left of the plot)

@@ -65,7 +65,6 @@ void TTechForm::RecalcAll() {
   PresentChart(true);
 }
 
-void TTechForm::PopupContextMenu(int x, int y) { TechFormBase::PopupContextMenu(x, y); }
 
 int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();
