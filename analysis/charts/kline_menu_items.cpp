@@ -90,6 +90,10 @@ void TTechForm::BuildChartMenus() {
 
 void TTechForm::PrepareChartMenu() {
   if (!N29) return;
+  // The hot keys may have been redefined since the items were made.
+  const std::pair<QAction*, const char*> captioned[] = {{N29, "N29"}, {N20, "N20"}, {NLine, "NLine"},
+                                                        {N27, "N27"}, {N28, "N28"}, {N37, "N37"}};
+  for (const auto& [action, item] : captioned) action->setText(CaptionOf(*this, item, action->text().toUtf8().constData()));
   Nanaly->setVisible(!BarTableShown);
   N6->menuAction()->setVisible(!BarTableShown);
   const bool overlay = Overlays && !SpreadOn();

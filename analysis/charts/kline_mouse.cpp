@@ -1,5 +1,7 @@
 // The K-line view's mouse: pane borders, the time-axis drag, the zoom rectangle, drawing and
 // editing self-drawn lines, selecting panes and indicators, and the cross-hair that follows.
+// The lines take their mouse steps without a device context: every change is followed by a
+// presentation, which paints every line over a copy of the chart.
 #include <algorithm>
 #include <cmath>
 
@@ -173,7 +175,7 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
       CrossHairOff();
       CursorIndex = part == kLineBodyHit ? 3 : 6;
       line->ActivePart = static_cast<std::uint32_t>(part);
-      line->OnClick(x, y, BackBuffer.Dc());
+      line->OnClick(x, y, nullptr);
       LineEditState = 2;
       Present();
       return true;
@@ -182,7 +184,7 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
   }
   if (LineEditState == 2 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
     TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
-    line->OnClick(x, y, BackBuffer.Dc());
+    line->OnClick(x, y, nullptr);
     if (line->State == 1) {
       SaveLines();
       ActiveLine = -1;
@@ -223,7 +225,7 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
   }
   LinePoint point{x, y, 0, 0, 0};
   if (line->ClampToPane(point, false) && !IsStraightRayTool(tool)) return;
-  if (line->OnClick(x, y, BackBuffer.Dc())) {
+  if (line->OnClick(x, y, nullptr)) {
     LineEditState = 1;
     if (line->State == 1) {
       DisarmPalette();
@@ -301,12 +303,9 @@ void TTechForm::FormMouseMove(int x, int y) {
     const plat::RECT r = line->Context.PaneRect;
     x = std::clamp(x, static_cast<int>(r.left), static_cast<int>(r.right));
     y = std::clamp(y, static_cast<int>(r.top), static_cast<int>(r.bottom));
-    if (LineEditState == 2 && line->DragMode == 2) {
-      line->MoveBy(x, y);
-      line->DerivePoints(false);
-    } else {
-      line->OnDrag(x, y, BackBuffer.Dc());
-    }
+    line->OnDrag(x, y, nullptr);
+    // A placed line being edited keeps its derived levels and ends with it.
+    if (line->State == 2) line->DerivePoints(false);
     Present();
     return;
   }

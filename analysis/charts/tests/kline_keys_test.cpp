@@ -269,6 +269,34 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   view.FormMouseUp(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
 }
 
+TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
+  TTechForm& view = Make();
+  const int y = MainY(view);
+  const int x0 = view.BarCentre(view.FirstVisibleBar() + 5), x1 = view.BarCentre(view.FirstVisibleBar() + 30);
+  palette.tool = kToolSegment;
+  view.FormMouseDown(true, x0, y);
+  view.FormMouseMove(x1, y);
+  view.FormMouseDown(true, x1, y);
+  ASSERT_EQ(view.Lines.size(), 1u);
+  const float before = view.Lines[0]->Anchors[0].price;
+
+  const int mid = (x0 + x1) / 2;
+  view.FormMouseMove(mid, y);
+  EXPECT_EQ(view.CursorIndex, 2) << "over the body of a placed line";
+  view.FormMouseDown(true, mid, y);
+  EXPECT_EQ(view.LineEditState, 2);
+  EXPECT_EQ(view.CursorIndex, 3);
+  view.FormMouseMove(mid, y - 40);
+  view.FormMouseDown(true, mid, y - 40);
+  EXPECT_EQ(view.LineEditState, 0);
+  EXPECT_EQ(view.Lines[0]->State, 1);
+  EXPECT_GT(view.Lines[0]->Anchors[0].price, before) << "moved up";
+  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
+  ASSERT_EQ(stored.size(), 1u);
+  const float storedPrice = stored[0].value[0];
+  EXPECT_EQ(storedPrice, view.Lines[0]->Anchors[0].price) << "saved where it was dropped";
+}
+
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;

@@ -3,6 +3,10 @@
 // for the period, and reference lines saved for the instrument.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <algorithm>
+#include <QMenu>
+
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tests/kline_user_fixture.h"
 #include "analysis/controls/xp_edits.h"
@@ -10,7 +14,11 @@
 #include "analysis/formula/dialogs/index_param_dialog.h"
 #include "analysis/formula/user_params.h"
 #include "analysis/shell/alarm_windows.h"
+#include "analysis/charts/draw_tool.h"
+#include "analysis/charts/line_object.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
+#include "platform/msgwindow.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -137,6 +145,39 @@ TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
   const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf());
   ASSERT_TRUE(stored);
   EXPECT_EQ(RefLinesOf(*stored), (std::vector<std::pair<int, double>>{{0, 3500.0}}));
+}
+
+TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
+  line->State = 1;
+  line->Anchors[0] = {0, 0, view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
+                      static_cast<float>((view.PaneRanges[0][0] + view.PaneRanges[0][1]) / 2), 1};
+  view.Lines.push_back(std::move(line));
+  view.LineCount = 1;
+  view.Repaint();
+  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Lines[0]->Anchors[0].y};
+  plat::ClientToScreen(view.Handle(), at);
+
+  std::vector<std::string> offered;
+  plat::PopupMenuResponder previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) -> plat::UINT {
+    offered.clear();
+    for (const auto& item : r.items) offered.push_back(item.text);
+    return r.IdOf("删除画线");
+  });
+  view.PopupContextMenu(at.x, at.y);
+  EXPECT_EQ(offered, (std::vector<std::string>{"删除画线(&E)", "全部删除(&A)", "画线属性(&P)"}));
+  EXPECT_TRUE(view.Lines.empty()) << "删除画线 removes the line under the click";
+
+  // Elsewhere the chart menu, its items prepared for the chart.
+  view.PopupContextMenu(at.x, at.y);
+  plat::SetPopupMenuResponder(std::move(previous));
+  for (const char* item : {"商品叠加", "套利分析", "画线工具", "除权状态(&W)", "主图坐标(&C)", "坐标反转(&E)"})
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [item](const std::string& t) { return t.rfind(item, 0) == 0; }))
+        << item;
+  EXPECT_FALSE(view.D1->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
+  EXPECT_TRUE(view.N25->isChecked());
+  EXPECT_TRUE(view.N9->isChecked()) << "three panes";
 }
 
 }  // namespace
