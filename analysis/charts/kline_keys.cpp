@@ -130,7 +130,14 @@ LinePalette* TTechForm::Palette() const {
 // ---- Keys
 
 void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
-  if (BarTableShown) return;   // the table takes its own keys, Esc included
+  if (BarTableShown) {
+    // Only Esc: the table gives the chart back; the rest is the table's.
+    if (key != plat::VK_ESCAPE) return;
+    attributes.viewFlags &= 0x0D;
+    ShowInfoGrid(*this, false);
+    plat::SetFocus(Handle());
+    return;
+  }
   const bool dragging = DividerDrag != 0 || TimeDrag;
   const bool usable = CrossHairOn && !dragging && HasBars(*this);
   const bool modifier = (shift & (kCtrlKey | kShiftKey)) != 0;
@@ -206,7 +213,7 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
         if (ZoomLevel == 0) return;
         --ZoomLevel;
         if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(PlotWidth() * 0.93), ZoomLevel))) {
-          LoadBars(false, true, 0);
+          LoadBars(false, true, 1);   // older history of every series
           RecalcIndicators();
         }
         if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
@@ -258,7 +265,7 @@ void TTechForm::PageBars(int direction, unsigned shift) {
   int position = FirstVisibleOverride < 0 ? pinned : FirstVisibleOverride;
   if (direction < 0) {
     if (step > position) {
-      LoadBars(false, false, 0);
+      LoadBars(false, false, 1);   // older history of every series
       RecalcIndicators();
     }
     position = position >= static_cast<int>(SlotCount) ? -1 : std::max(0, position - step);

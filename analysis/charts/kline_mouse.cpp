@@ -275,7 +275,7 @@ void TTechForm::FormMouseMove(int x, int y) {
       if (n >= 1 && pinned != 0) {
         int position = pinned;
         if (n >= position) {
-          LoadBars(false, false, 0);
+          LoadBars(false, false, 1);   // older history of every series
           RecalcIndicators();
         }
         FirstVisibleOverride = position >= static_cast<int>(SlotCount) ? -1 : position;

@@ -297,6 +297,28 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   EXPECT_EQ(storedPrice, view.Lines[0]->Anchors[0].price) << "saved where it was dropped";
 }
 
+TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
+  TTechForm& view = Make(300);
+  const int pinned = view.PinnedFirst();
+  const double pitch = BarPitch(view.ZoomLevel);
+  const int y = view.ChartRect.bottom - 8;
+  const int x = view.BarCentre(view.FirstVisibleBar() + 3);
+  view.FormMouseDown(true, x, y);
+  ASSERT_TRUE(view.TimeDrag);
+  view.FormMouseMove(x + static_cast<int>(pitch / 2), y);
+  EXPECT_EQ(view.FirstVisibleOverride, -1) << "less than a bar: nothing yet";
+  view.FormMouseMove(x + static_cast<int>(2 * pitch), y);
+  EXPECT_EQ(view.FirstVisibleOverride, pinned) << "the pinned view lets go where it stands";
+  view.FormMouseMove(x + static_cast<int>(12 * pitch), y);
+  EXPECT_EQ(view.FirstVisibleOverride, pinned - 10);
+  view.FormMouseUp(x + static_cast<int>(12 * pitch), y);
+  EXPECT_FALSE(view.TimeDrag);
+
+  TTechForm& empty = Make(0);
+  empty.FormMouseDown(true, x, y);
+  EXPECT_FALSE(empty.TimeDrag) << "no bars, no drag";
+}
+
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;
