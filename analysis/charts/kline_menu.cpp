@@ -183,6 +183,10 @@ void TTechForm::N20Click() {
   if (stock) StartArbitrage(*stock, 3, 1, true);
 }
 
+void TTechForm::PanelToggled() {
+  if (Handle()) FormResize();
+}
+
 void TTechForm::NLineClick() {
   if (PageFrame* frame = GetPageFrame()) frame->ToggleDrawingPalette();
 }

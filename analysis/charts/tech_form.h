@@ -172,6 +172,8 @@ class TTechForm : public TechFormBase,
 
   // 属性(&O): the property dialog of this pane (kline_props.cpp).
   void NPropertyClick();
+  // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
+  void PanelToggled() override;
   // The chart's own menu items (kline_menu_items.cpp), made once with the view; their checks
   // follow the view when the menu opens.
   void BuildChartMenus();

@@ -60,6 +60,18 @@ TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
   EXPECT_EQ(view.ScaleKind, 1);
 }
 
+TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  const bool shown = view.PanelVisible();
+  const int before = view.ChartRect.right - view.ChartRect.left;
+  view.N5Click();
+  ASSERT_NE(view.PanelVisible(), shown);
+  const int panel = view.PanelWidth();
+  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, shown ? before + panel : before - panel);
+  view.N5Click();
+  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, before);
+}
+
 TEST_F(KLineMenu, ReversingSubChartsAsksToEnableReversal) {
   TTechForm& view = builder.Make(100, 800, 400);
   KLineChartSettings().ReverseSub = false;
