@@ -37,15 +37,19 @@ std::string BuildStore(const std::vector<Record>& records, std::string_view magi
 }
 
 // The file's records; a missing file has none; a foreign one is moved aside so that nothing of
-// another instrument is lost, and counts as empty.
+// another instrument is lost, and counts as empty. nullopt: the file is there but cannot be read
+// whole, and must not be rewritten from what could be read.
 template <typename Record>
-std::vector<Record> ReadStore(const std::string& path, std::string_view magic) {
+std::optional<std::vector<Record>> ReadStore(const std::string& path, std::string_view magic) {
+  if (!plat::FileExists(path)) return std::vector<Record>{};
+  const std::optional<std::uint64_t> size = plat::FileSizeOf(path);
+  if (!size || *size > kMaxStoreBytes) return std::nullopt;
   const std::optional<std::string> bytes = plat::ReadFileBytes(path, kMaxStoreBytes);
-  if (!bytes) return {};
+  if (!bytes || bytes->size() != *size) return std::nullopt;
   std::optional<std::vector<Record>> records = ParseStore<Record>(*bytes, magic);
-  if (records) return std::move(*records);
+  if (records) return records;
   (void)plat::RenameFile(path, AsidePath(path));
-  return {};
+  return std::vector<Record>{};
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ bool SameInstrument(const char (&folder)[9], const char (&code)[7], const StoreK
 
 std::vector<LKEEPER> LoadStoredLines(const std::string& path, const StoreKey& key, std::int32_t cycle) {
   std::vector<LKEEPER> out;
-  for (const LKEEPER& r : ReadStore<LKEEPER>(path, kLineMagic))
+  for (const LKEEPER& r : ReadStore<LKEEPER>(path, kLineMagic).value_or(std::vector<LKEEPER>{}))
     if (r.cycle == cycle && SameInstrument(r.folder, r.code, key)) out.push_back(r);
   return out;
 }
@@ -74,7 +78,9 @@ std::vector<LKEEPER> LoadStoredLines(const std::string& path, const StoreKey& ke
 bool ReplaceStoredLines(const std::string& path, const StoreKey& key, std::int32_t cycle,
                         const std::vector<LKEEPER>& fresh) {
   const bool existed = plat::FileExists(path);
-  std::vector<LKEEPER> records = ReadStore<LKEEPER>(path, kLineMagic);
+  std::optional<std::vector<LKEEPER>> read = ReadStore<LKEEPER>(path, kLineMagic);
+  if (!read) return false;
+  std::vector<LKEEPER>& records = *read;
   const std::size_t before = records.size();
   std::erase_if(records, [&](const LKEEPER& r) { return r.cycle == cycle && SameInstrument(r.folder, r.code, key); });
   // Nothing to write: an absent file stays absent, an unchanged one untouched.
@@ -84,14 +90,16 @@ bool ReplaceStoredLines(const std::string& path, const StoreKey& key, std::int32
 }
 
 std::optional<RefLineRecord> LoadStoredRefLines(const std::string& path, const StoreKey& key) {
-  for (const RefLineRecord& r : ReadStore<RefLineRecord>(path, kRefMagic))
+  for (const RefLineRecord& r : ReadStore<RefLineRecord>(path, kRefMagic).value_or(std::vector<RefLineRecord>{}))
     if (SameInstrument(r.folder, r.code, key)) return r;
   return std::nullopt;
 }
 
 bool ReplaceStoredRefLines(const std::string& path, const StoreKey& key, const std::optional<RefLineRecord>& fresh) {
   const bool existed = plat::FileExists(path);
-  std::vector<RefLineRecord> records = ReadStore<RefLineRecord>(path, kRefMagic);
+  std::optional<std::vector<RefLineRecord>> read = ReadStore<RefLineRecord>(path, kRefMagic);
+  if (!read) return false;
+  std::vector<RefLineRecord>& records = *read;
   bool removed = false;
   for (auto it = records.begin(); it != records.end(); ++it) {
     if (!SameInstrument(it->folder, it->code, key)) continue;

@@ -59,7 +59,7 @@ bool SameInstrument(const char (&folder)[9], const char (&code)[7], const StoreK
 // linerec.dat: the instrument's records of the period (every pane), in file order.
 std::vector<LKEEPER> LoadStoredLines(const std::string& path, const StoreKey& key, std::int32_t cycle);
 // Replaces the instrument-and-period records by fresh ones (none: only removes). False when the
-// file could not be written.
+// file could not be written, or could not be read whole (it is then left as it is).
 bool ReplaceStoredLines(const std::string& path, const StoreKey& key, std::int32_t cycle,
                         const std::vector<LKEEPER>& fresh);
 
