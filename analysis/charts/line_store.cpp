@@ -48,7 +48,10 @@ std::optional<std::vector<Record>> ReadStore(const std::string& path, std::strin
   if (!bytes || bytes->size() != *size) return std::nullopt;
   std::optional<std::vector<Record>> records = ParseStore<Record>(*bytes, magic);
   if (records) return records;
-  (void)plat::RenameFile(path, AsidePath(path));
+  // An earlier file set aside stays: the new one takes the first free name.
+  std::string aside = AsidePath(path);
+  for (int n = 1; plat::FileExists(aside) && n < 100; ++n) aside = AsidePath(path) + std::to_string(n);
+  (void)plat::RenameFile(path, aside);
   return std::vector<Record>{};
 }
 

@@ -73,7 +73,7 @@ std::vector<std::pair<int, double>> RefLinesOf(const RefLineRecord& record);
 // A record of the lines (at most 16; a shorter list gets the NaN terminator after its last line).
 RefLineRecord MakeRefLineRecord(const StoreKey& key, const std::vector<std::pair<int, double>>& lines);
 
-// Where a file with a wrong magic goes.
+// Where a file with a wrong magic goes (".bad1", ".bad2" ... when that is taken).
 std::string AsidePath(const std::string& path);
 
 }  // namespace zenterm

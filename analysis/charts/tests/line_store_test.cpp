@@ -161,6 +161,15 @@ TEST_F(LineStore, ForeignFilesAreMovedAsideNeverDeleted) {
       EXPECT_EQ(ParseLineFile(*plat::ReadFileBytes(path))->size(), 1u);
     }
     EXPECT_EQ(plat::ReadFileBytes(AsidePath(path)).value_or(""), foreign) << c.name;
+    // A second foreign file keeps the first one set aside.
+    ASSERT_TRUE(plat::WriteFileAtomic(path, "junk"));
+    if (c.refLines) {
+      EXPECT_FALSE(LoadStoredRefLines(path, {"SHFE", "cu1005"}));
+    } else {
+      EXPECT_TRUE(LoadStoredLines(path, {"SHFE", "cu1005"}, 8).empty());
+    }
+    EXPECT_EQ(plat::ReadFileBytes(AsidePath(path)).value_or(""), foreign) << c.name;
+    EXPECT_EQ(plat::ReadFileBytes(AsidePath(path) + "1").value_or(""), "junk") << c.name;
   }
 }
 
