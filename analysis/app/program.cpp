@@ -5,6 +5,7 @@
 
 #include "analysis/app/program.h"
 #include "analysis/app/program_index_library.h"
+#include "analysis/charts/kline_menu.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/info_dialogs.h"
@@ -45,6 +46,7 @@ int RunZenterm() {
     env.makeAlarms = MakeProgramAlarms;
     QuoteInfoDialogs infoDialogs;
     env.infoDialogs = &infoDialogs;
+    env.makeLinePalette = MakeChartLinePalette;
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.

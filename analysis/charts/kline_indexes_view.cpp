@@ -22,7 +22,6 @@ namespace zenterm {
 namespace {
 
 // The main frame rebuilds the real-time subscription on this message.
-constexpr plat::UINT kSubscribeMessage = 2626;
 
 bool SameName(const char* a, std::size_t aSize, std::string_view b) {
   const std::string name = plat::FieldToString(a, aSize);
@@ -35,10 +34,6 @@ bool SameName(const char* a, std::size_t aSize, std::string_view b) {
 }
 
 void SetPaneName(char (&field)[16], std::string_view name) { plat::CopyToField(field, sizeof field, name); }
-
-void PostSubscribe() {
-  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
-}
 
 }  // namespace
 
@@ -204,6 +199,9 @@ void TTechForm::DeleteAllLines() {
   Lines.clear();
   LineCount = 0;
   LineCount2 = 0;
+  ActiveLine = -1;
+  LineEditState = 0;
+  SaveLines();
   if (Handle()) PresentChart(true);
 }
 

@@ -14,10 +14,6 @@ namespace zenterm {
 
 namespace {
 
-void PostSubscribe() {
-  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
-}
-
 void AssignChainColors(CZkIndex* head) {
   int palette = 3;
   for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QMenu>
+
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
@@ -10,6 +12,8 @@
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/user_params.h"
 #include "platform/input.h"
+#include "platform/keystate.h"
+#include "platform/vkeys.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -98,6 +102,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
+  BuildChartMenus();
 }
 
 TTechForm::~TTechForm() {
@@ -210,6 +215,31 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       if (!InputAttached) break;
       OnDoubleClick(wParam, lParam);
       return 0;
+    case plat::WM_KEYDOWN: {
+      if (!InputAttached) break;
+      unsigned shift = 0;
+      if (plat::IsKeyDown(plat::VK_SHIFT)) shift |= kShiftKey;
+      if (plat::IsKeyDown(plat::VK_CONTROL)) shift |= kCtrlKey;
+      if (plat::IsKeyDown(plat::VK_MENU)) shift |= kAltKey;
+      FormKeyDown(static_cast<std::uint16_t>(wParam), shift);
+      return 0;
+    }
+    case plat::WM_KEYUP:
+      if (InputAttached) FormKeyUp(static_cast<std::uint16_t>(wParam));
+      return 0;
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_RBUTTONDOWN:
+      if (!InputAttached) break;
+      FormMouseDown(msg == plat::WM_LBUTTONDOWN, plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      if (msg == plat::WM_RBUTTONDOWN) break;
+      return 0;
+    case plat::WM_LBUTTONUP:
+      if (!InputAttached) break;
+      FormMouseUp(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      return 0;
+    case plat::WM_MOUSEMOVE:
+      if (InputAttached) FormMouseMove(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      break;
     case plat::WM_MOUSEHOVER:
       OnMouseHover(wParam, lParam);
       return 0;
@@ -349,35 +379,6 @@ void TTechForm::FormClose(CloseAction& action) {
   LineCount = 0;
   BackBuffer.Release();
   action = CloseAction::caFree;
-}
-
-// The chart's double-click, line files and the menu commands below come with the chart's
-// keyboard, mouse and menu handling; until then they leave the chart as it is.
-void TTechForm::OnDoubleClick(plat::WPARAM, plat::LPARAM) {}
-void TTechForm::LoadLineStore() {}
-void TTechForm::LoadRefLines() {}
-void TTechForm::NLineClick() {}
-// Without the instrument chooser these end what runs: the overlays or the spread.
-void TTechForm::N29Click() {
-  if (!Overlays || SpreadOn()) return;
-  RemoveOverlays();
-  LoadBars(false, false, 2);
-  PaintChart();
-  Present();
-}
-void TTechForm::N20Click() {
-  if (!SpreadOn()) return;
-  RemoveOverlays();
-  LoadBars(false, false, 2);
-  RecalcIndexes(nullptr, false);
-  PaintChart();
-  Present();
-}
-void TTechForm::N30Click() {}
-void TTechForm::N37Click() {
-  AxisReversed = !AxisReversed;
-  PaintChart();
-  Present();
 }
 
 }  // namespace zenterm

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_series.h"
+#include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
 #include "analysis/core/zen_messages.h"
@@ -30,6 +32,8 @@
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "analysis/charts/draw_view.h"
 #include "analysis/shell/command_views.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/line_palette.h"
 #include "analysis/shell/view_services.h"
 #include "platform/wintypes.h"
 
@@ -57,7 +61,11 @@ constexpr int kMaxKLineLines = 128;
 // Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
 enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
 
-class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps {
+class TTechForm : public TechFormBase,
+                  public TechViewOps,
+                  public KLineStateOps,
+                  public KLineMenuOps,
+                  public ChartKeyOps {
  public:
   // library: the indicator library the panes copy their indicators from (null: panes stay empty).
   TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -148,6 +156,49 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void SelectIndex(std::string_view name) override;                 // painting files
   void SelectIndex(const char* gbkName, bool recalculate);          // painting files
 
+  // ---- The analysis menu's axis, reversal, parameter and reference-line items (kline_menu.cpp)
+  Overlay OverlayState() const override;
+  bool AxisReversed() const override;
+  bool SubChartsReversed() const override;
+  void R1Click(int tag) override;
+  void V1Click(int tag) override;
+  void N39Click() override;
+  void N3Click() override;
+  void R3Click() override;
+  // The indicator the parameter command works on, or null.
+  CZkIndex* CommandTarget() const;
+  // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
+  void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
+
+  // 属性(&O): the property dialog of this pane (kline_props.cpp).
+  void NPropertyClick();
+  // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
+  void PanelToggled() override;
+  // The chart's own menu items (kline_menu_items.cpp), made once with the view; their checks
+  // follow the view when the menu opens.
+  void BuildChartMenus();
+  void PrepareChartMenu();
+  void N7Click(int count);   // 视图组合: the pane count
+  QAction* N29 = nullptr;
+  QMenu* D1 = nullptr;
+  QAction* R1 = nullptr;
+  QAction* R2 = nullptr;
+  QAction* N20 = nullptr;
+  QAction* NLine = nullptr;
+  QMenu* NWeight = nullptr;
+  QAction* N25 = nullptr;
+  QAction* N27 = nullptr;
+  QAction* N28 = nullptr;
+  QMenu* C1 = nullptr;
+  QAction* V1 = nullptr;
+  QAction* P1 = nullptr;
+  QAction* L1 = nullptr;
+  QMenu* N36 = nullptr;
+  QAction* N37 = nullptr;
+  QAction* N39 = nullptr;
+  std::unique_ptr<QMenu> DelPopMenu;
+  QAction* DelLine = nullptr;
+
   // ---- What the page file keeps (KLineStateOps)
   KLinePaneState KLineState() const override;
 
@@ -174,9 +225,47 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void DeletePaneLines(int pane);
   void DeleteAllLines();
 
-  // ---- Keyboard, mouse and line files (their own change)
+  // ---- Keyboard (kline_keys.cpp)
+  void FormKeyDown(std::uint16_t key, unsigned shift) override;
+  void FormKeyUp(std::uint16_t key);
+  // The double click and Enter: the cross-hair on or off (an information-mine mark opens its
+  // record instead). Returns 0.
+  int ToggleCrossHair(int x, int y);
   void OnDoubleClick(plat::WPARAM wParam, plat::LPARAM lParam);
+  // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
+  // or a selected sub pane (asked first).
+  void DeleteSelected();
+  // The line menu: 删除画线 (the line of DelLineTag), 全部删除.
+  void DelLineClick();
+  void A1Click();
+  void N35Click();   // 画线属性
+  void CrossHairOff();
+  void Repaint();
+  int BarUnder(int x) const;       // the bar under a client x (the first visible left of the plot)
+  int BarCentre(int bar) const;
+  int MainPaneY(double value) const;
+  int PinnedFirst() const;         // the first visible bar of the pinned view
+  // The palette the frame holds, or the one given for the view.
+  LinePalette* Palette() const;
+
+  // ---- Mouse (kline_mouse.cpp)
+  void FormMouseDown(bool left, int x, int y);
+  void FormMouseMove(int x, int y);
+  void FormMouseUp(int x, int y);
+  int PaneAt(int y) const;
+  bool OnPaneBorder(int pane, int x, int y) const;
+  bool OnTimeStrip(int x, int y) const;
+  // The armed tool when it draws a line, else -1.
+  int ArmedDrawingTool() const;
+  plat::RECT PaneDataRect(int pane) const;
+
+  // ---- Line and reference-line files (line_store_view.cpp)
+  StoreKey StoreKeyOf() const;
+  LKEEPER RecordOfLine(const TLine& line) const;
+  std::unique_ptr<TLine> LineOfRecord(const LKEEPER& record, int pane) const;
+  void SaveLines();
   void LoadLineStore();
+  void SaveRefLines();
   void LoadRefLines();
 
   // ---- Fields
@@ -230,7 +319,7 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   ExRightsState ExRights = ExRightsState::kNone;   // N25 / N27 / N28
   std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
   bool OverlayRelative = true;                     // R1 relative, R2 absolute
-  bool AxisReversed = false;                       // N37
+  bool ReversalOn = false;                         // N37
   bool ReverseSubCharts = true;                    // N39
   bool BarTableShown = false;                      // DrawGrid1 instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
@@ -241,7 +330,21 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   // Captions of the chart's menu items that show their hot keys, by item name (UTF-8).
   std::map<std::string, std::string> MenuCaptions;
 
+  // Keyboard and mouse state.
+  bool TimeDrag = false;
+  plat::POINT DragOrigin{-1, -1};
+  plat::RECT ZoomClip{};                           // the zoom rectangle stays inside it
+  std::int32_t DelLineTag = -1;                    // the line the line menu acts on
+  bool InstrumentStepped = false;                  // PageUp/PageDown: the data follow on release
+  LinePalette* palette = nullptr;                  // set: used instead of the frame's
+  // Opens the information-mine record of the instrument; empty: the marks open nothing.
+  std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
+
   const CZkIndexManager* Library() const { return library_; }
+  // The view shows the instrument (its entry and code); no data are loaded.
+  void SetInstrument(const STKPTR& stock);
+  // Loads everything of the view's instrument anew and tells the frame.
+  void LoadInstrumentData();
 
  protected:
   void FormClose(CloseAction& action) override;
@@ -262,6 +365,21 @@ class TTechForm : public TechFormBase, public TechViewOps, public KLineStateOps 
   void ReloadBarsKeepingView();
   void FreeSeries();
   std::uint32_t RequestId() const;
+  void PostToPageWindow(plat::UINT msg, plat::WPARAM wParam);
+  void PostSubscribe();
+  void StepInstrument(int step);
+  void PageBars(int direction, unsigned shift);
+  void StepSelectedBar(int direction);
+  void MoveCrossHairTo(int bar, int direction, bool scrolled);
+  bool OpenInfoMineAt(int bar);
+  bool RemoveChainedSelected(int pane);
+  void RemovePane(int pane);
+  void RemoveLine(int index);
+  void CheckPaneCountItem();
+  bool MouseDownOnLines(int tool, int x, int y);
+  void StartOrContinueLine(int tool, int pane, int x, int y);
+  void UpdateHoverMode(int x, int y);
+  void DisarmPalette();
 
   const CZkIndexManager* library_;
 };

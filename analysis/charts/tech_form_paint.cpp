@@ -105,7 +105,7 @@ KLineSlots SlotsOf(const TTechForm& view) {
 }
 
 bool PaneReversed(const TTechForm& view, int pane) {
-  return view.AxisReversed && (pane == 0 || KLineChartSettings().ReverseSub);
+  return view.ReversalOn && (pane == 0 || KLineChartSettings().ReverseSub);
 }
 
 IndexPaintSettings PaintSettingsOf() {

@@ -65,7 +65,6 @@ void TTechForm::RecalcAll() {
   PresentChart(true);
 }
 
-void TTechForm::PopupContextMenu(int x, int y) { TechFormBase::PopupContextMenu(x, y); }
 
 int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();
@@ -75,27 +74,10 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
     case 1: {
       if (SameInstrument(stock, own)) break;
-      attributes.stock.Set(stock);
+      SetInstrument(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
-      NameEntry = GetNameEntry(stock.Packed());
-      std::fill(std::begin(Code), std::end(Code), '\0');
-      if (NameEntry) OverlayCode(stock, NameEntry, Code);
-      CodeLabel.clear();
       if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
-      LoadWeights();
-      AttachSeries(1, true);
-      LoadBars(true, true, 0);
-      LoadInfoMines(true);
-      RecalcIndexes(&stock, false);
-      PaintChart();
-      PresentChart(true);
-      ResetDetailScroll();
-      MsgPagePaint();
-      UpdateBarInfoPanel();
-      if (PageFrame* frame = GetPageFrame()) {
-        plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
-        plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
-      }
+      LoadInstrumentData();
       break;
     }
     case 8:
@@ -126,6 +108,32 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
   }
   return 0;
+}
+
+void TTechForm::SetInstrument(const STKPTR& stock) {
+  attributes.stock.Set(stock);
+  NameEntry = GetNameEntry(stock.Packed());
+  std::fill(std::begin(Code), std::end(Code), '\0');
+  if (NameEntry) OverlayCode(stock, NameEntry, Code);
+  CodeLabel.clear();
+}
+
+void TTechForm::LoadInstrumentData() {
+  const STKPTR stock = attributes.stock.Get();
+  LoadWeights();
+  AttachSeries(1, true);
+  LoadBars(true, true, 0);
+  LoadInfoMines(true);
+  RecalcIndexes(&stock, false);
+  PaintChart();
+  PresentChart(true);
+  ResetDetailScroll();
+  MsgPagePaint();
+  UpdateBarInfoPanel();
+  if (PageFrame* frame = GetPageFrame()) {
+    plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
+    plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
+  }
 }
 
 void TTechForm::HandleViewKey(int code) {

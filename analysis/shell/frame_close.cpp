@@ -152,7 +152,10 @@ void TMFrame::FormClose() {
   // The program ends after the close: a save of the indicator library still writing ends first.
   if (env_.indexLibrary) env_.indexLibrary->WaitForSave();
 
-  if (menus_) menus_->AppHint = nullptr;
+  if (menus_) {
+    menus_->AppHint = nullptr;
+    menus_->FreeLinePalette();
+  }
   if (env_.statusBar) env_.statusBar->FrameClosing();
   dataIO_.reset();
   quoteRowBlock = nullptr;

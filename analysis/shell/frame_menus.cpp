@@ -191,7 +191,11 @@ void TFrameMenus::BuildAnalysisMenu() {
   m->Add("指标管理      Ctrl+F", "N81", 0, [this](TMenuItem&) { frame_.RunIndexManager(); })->Enabled =
       env_.indexLibrary != nullptr;
   TMenuItem* lines = m->Add("画线工具      Alt+F12", "MenuItem128");
-  for (int tag = 1; tag <= 29; ++tag) Absent(lines, kLineTools[tag - 1], "Line" + std::to_string(tag), tag);
+  for (int tag = 1; tag <= 29; ++tag) {
+    TMenuItem* item = lines->Add(kLineTools[tag - 1], "Line" + std::to_string(tag), tag,
+                                 [this](TMenuItem& sender) { LineItemClick(sender); });
+    item->Enabled = static_cast<bool>(env_.makeLinePalette);
+  }
 }
 
 void TFrameMenus::BuildToolsMenu() {
@@ -299,7 +303,8 @@ void TFrameMenus::BuildToolBar() {
   add("ToolButton11", "帮助", kImgHelp, [this] { N47Click(); });
   add("ToolButton18", "在线技术支持", kImgSupport, [this] { N64Click(); });
   bar.AddSeparator()->Name = "CycleSeparator";
-  add("LineBtn", "画线工具 Alt+F12", kImgDrawTools, {}, TToolButtonStyle::tbsCheck);
+  TToolButton* lineBtn = add("LineBtn", "画线工具 Alt+F12", kImgDrawTools, [this] { LineBtnClick(); }, TToolButtonStyle::tbsCheck);
+  lineBtn->Enabled = static_cast<bool>(env_.makeLinePalette);
   std::vector<std::string> glyphs;
   int image = kImgCycleFirst;
   for (const PeriodButton& p : kPeriodButtons) {
@@ -459,10 +464,43 @@ void TFrameMenus::ShowToolsForPane(TMultiViewChild& pane) {
   ShowToolGroup(kind == kViewKLine, 2);
   ShowToolGroup(kind == kViewReport, 3);
   Item("MenuItem128")->Visible = kind == kViewKLine;
+  if (palette_) {
+    const TToolButton* button = toolBar_ ? toolBar_->Find("LineBtn") : nullptr;
+    palette_->SetVisible(kind == kViewKLine && button && button->Down);
+  }
   if (kind == kViewTrend || kind == kViewKLine || kind == kViewReport) {
     frame_.SetTradeContract(pane.attributes.stock.Get());
   }
 }
+
+void TFrameMenus::LineBtnClick() {
+  TToolButton* button = toolBar_ ? toolBar_->Find("LineBtn") : nullptr;
+  const bool down = button && button->Down;
+  if (!palette_ && down && env_.makeLinePalette) {
+    LinePaletteLinks links;
+    links.ActivePane = [this] { return Active(); };
+    links.Closed = [this] {
+      if (toolBar_) toolBar_->SetButtonDown(toolBar_->Find("LineBtn"), false);
+    };
+    links.ActivateMain = [this] { frame_.ActivateFrame(); };
+    palette_ = env_.makeLinePalette(frameWindow_, std::move(links));
+  }
+  if (palette_) palette_->SetVisible(down);
+}
+
+void TFrameMenus::ToggleLineButton() {
+  if (!toolBar_ || !env_.makeLinePalette) return;
+  toolBar_->Click(toolBar_->Find("LineBtn"));
+}
+
+void TFrameMenus::LineItemClick(TMenuItem& item) {
+  TToolButton* button = toolBar_ ? toolBar_->Find("LineBtn") : nullptr;
+  if (!button) return;
+  if (!button->Down) toolBar_->Click(button);
+  if (palette_) palette_->PressTool(item.Tag);
+}
+
+void TFrameMenus::FreeLinePalette() { palette_.reset(); }
 
 void TFrameMenus::SetItemCaption(std::string_view name, std::string_view text) {
   if (TMenuItem* item = Item(name)) item->Caption = text;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/line_palette.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/wintypes.h"
@@ -106,7 +107,15 @@ class TFrameMenus : public IShellCommands {
 
   // ---- Tool groups and the tools of the active pane
   void ShowToolGroup(bool visible, int group);
+  // The drawing palette shows only over a K-line pane, and only while LineBtn is down.
   void ShowToolsForPane(TMultiViewChild& pane);
+
+  // ---- The drawing palette (made on first use by the environment's factory)
+  LinePalette* Palette() const { return palette_.get(); }
+  void LineBtnClick();                  // LineBtn changed: the palette shown or hidden
+  void ToggleLineButton();              // LineBtn toggled as a click does, then LineBtnClick
+  void LineItemClick(TMenuItem& item);  // 画线工具 items: the palette shown with the tool armed
+  void FreeLinePalette();               // the frame closes
 
   // ---- Window handlers
   void FormResize();
@@ -263,6 +272,7 @@ class TFrameMenus : public IShellCommands {
   TMFrame& frame_;
   const FrameEnv& env_;
   std::unique_ptr<EMenuBar> menuBar_;
+  std::unique_ptr<LinePalette> palette_;
   QWidget* frameWindow_ = nullptr;
   // Children of the frame's widget: they go with it when it goes first.
   QPointer<QWidget> panel9_;

@@ -223,6 +223,12 @@ void TMFrame::ShowToolsForPane(TMultiViewChild& pane) {
   if (menus_) menus_->ShowToolsForPane(pane);
 }
 
+LinePalette* TMFrame::DrawingPalette() { return menus_ ? menus_->Palette() : nullptr; }
+
+void TMFrame::ToggleDrawingPalette() {
+  if (menus_) menus_->ToggleLineButton();
+}
+
 bool TMFrame::SetTradeContract(const STKPTR&) { return false; }
 
 void TMFrame::RebuildPageMenus(int position) {

@@ -20,6 +20,7 @@
 #include "analysis/core/market_records.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/line_palette.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/quote_links.h"
 #include "analysis/shell/shell_globals.h"
@@ -63,6 +64,8 @@ struct FrameEnv {
   IIndexLibrary* indexLibrary = nullptr;   // loaded before the page index, its save joined at close
   // Makes the alarm engine at start-up when none is given (the frame keeps it).
   std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
+  // Makes the drawing palette on its first use; without it the drawing tools stay disabled.
+  LinePaletteFactory makeLinePalette;
 };
 
 // An index instrument of the status bar: "000001" of market 0, "399001" of market 1.
@@ -174,7 +177,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // Runs command 1-82 of the hot-key table on the page; 0, 83 and up and negatives do nothing.
   void ExecCommand(std::int8_t command);
   // "指标管理": the library's manager dialog with the frame as owner (N81, command 72).
-  void RunIndexManager();
+  void RunIndexManager() override;
   // Shows the active pane's instrument in chart period 0-14.
   void SwitchPeriod(int code);
   // Brings up a quote list of the block (-1: none in particular); the quote-list pane or null.
@@ -254,6 +257,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // ---- What the page model asks of the frame
   plat::HWND FrameHandle() const override { return hwnd_; }
   void ShowToolsForPane(TMultiViewChild& pane) override;
+  LinePalette* DrawingPalette() override;
+  void ToggleDrawingPalette() override;
   bool SetTradeContract(const STKPTR& stock) override;
   bool AutoSavePage() const override { return menu.autoSavePage; }
   void RebuildPageMenus(int position) override;

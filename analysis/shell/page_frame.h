@@ -10,6 +10,7 @@
 namespace zenterm {
 
 class TMultiViewChild;
+class LinePalette;
 
 class PageFrame {
  public:
@@ -28,6 +29,12 @@ class PageFrame {
   virtual void RebuildPageMenus(int position) = 0;
   // Makes the main frame the active window.
   virtual void ActivateFrame() = 0;
+  // The drawing palette while it exists; null before the first use and without one.
+  virtual LinePalette* DrawingPalette() { return nullptr; }
+  // The tool button 画线工具 toggled: the palette shown or hidden.
+  virtual void ToggleDrawingPalette() {}
+  // The indicator manager, run modally.
+  virtual void RunIndexManager() {}
 };
 
 PageFrame* GetPageFrame();

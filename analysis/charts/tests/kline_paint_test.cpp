@@ -10,6 +10,7 @@
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/charts/tests/null_page_frame.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/value_range.h"
@@ -251,22 +252,14 @@ TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
 }
 
 // The main window the charts' tooltip belongs to.
-class TipFrame : public PageFrame {
+class TipFrame : public testing::NullPageFrame {
  public:
   TipFrame() {
     window.CreateHandle();
     window.setGeometry(0, 0, 1000, 700);
     window.show();
-    SetPageFrame(this);
   }
-  ~TipFrame() override { SetPageFrame(nullptr); }
   plat::HWND FrameHandle() const override { return window.Handle(); }
-  void ShowToolsForPane(TMultiViewChild&) override {}
-  bool SetTradeContract(const STKPTR&) override { return false; }
-  bool AutoSavePage() const override { return false; }
-  void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}
-  void RebuildPageMenus(int) override {}
-  void ActivateFrame() override {}
   plat::MsgWindow window{nullptr, "TipFrame"};
 };
 

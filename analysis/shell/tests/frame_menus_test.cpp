@@ -674,5 +674,84 @@ TEST_F(WidgetFrameMenusTest, ToolButtonsRunTheirCommandsAndDisabledOnesDoNothing
   EXPECT_EQ(Settings().lastTheme, 0);
 }
 
+// The palette the frame makes on first use, recording what the frame does with it.
+struct PaletteRecord {
+  int made = 0;
+  int pressed = -1;
+  bool visible = false;
+  bool freed = false;
+  LinePaletteLinks links;
+};
+class RecordingPalette : public LinePalette {
+ public:
+  explicit RecordingPalette(PaletteRecord& r) : r_(r) {}
+  ~RecordingPalette() override { r_.freed = true; }
+  int ArmedTool() const override { return r_.pressed; }
+  void PressTool(int code) override { r_.pressed = code; }
+  void ReleaseToolButton() override {}
+  void Disarm() override { r_.pressed = -1; }
+  bool Visible() const override { return r_.visible; }
+  void SetVisible(bool visible) override { r_.visible = visible; }
+
+ private:
+  PaletteRecord& r_;
+};
+
+class PaletteFrameMenusTest : public WidgetFrameMenusTest {
+ protected:
+  void SetUp() override {
+    env.makeLinePalette = [this](QWidget*, LinePaletteLinks links) -> std::unique_ptr<LinePalette> {
+      ++record.made;
+      record.links = std::move(links);
+      return std::make_unique<RecordingPalette>(record);
+    };
+    WidgetFrameMenusTest::SetUp();
+  }
+  PaletteRecord record;
+};
+
+TEST_F(PaletteFrameMenusTest, DrawingToolsOpenThePaletteOverKLinePanesOnly) {
+  ASSERT_TRUE(frame->FormCreate());
+  ShowPage();
+  AddPane("k", kViewKLine).Activate();
+  ASSERT_TRUE(Item("Line5").Enabled);
+  // 黄金分割线 from the menu: the button goes down, the palette is made, shown and armed.
+  Item("Line5").Click();
+  EXPECT_EQ(record.made, 1);
+  EXPECT_TRUE(Button("LineBtn")->Down);
+  EXPECT_TRUE(record.visible);
+  EXPECT_EQ(record.pressed, 5);
+  EXPECT_EQ(frame->DrawingPalette(), menus->Palette());
+
+  // Another kind of pane hides it; the K-line pane shows it again.
+  AddPane("r", kViewReport).Activate();
+  EXPECT_FALSE(record.visible);
+  AddPane("k2", kViewKLine).Activate();
+  EXPECT_TRUE(record.visible);
+
+  // The chart's command toggles the button; the palette closing itself raises it.
+  frame->ToggleDrawingPalette();
+  EXPECT_FALSE(Button("LineBtn")->Down);
+  EXPECT_FALSE(record.visible);
+  frame->ToggleDrawingPalette();
+  EXPECT_TRUE(record.visible);
+  ASSERT_TRUE(record.links.Closed);
+  record.links.Closed();
+  EXPECT_FALSE(Button("LineBtn")->Down);
+  EXPECT_EQ(record.links.ActivePane(), page->ActivePane());
+  EXPECT_EQ(record.made, 1) << "one palette for the frame's life";
+
+  frame->FormClose();
+  EXPECT_TRUE(record.freed);
+}
+
+TEST_F(WidgetFrameMenusTest, WithoutAPaletteTheDrawingToolsStayDisabled) {
+  ASSERT_TRUE(frame->FormCreate());
+  EXPECT_FALSE(Item("Line1").Enabled);
+  EXPECT_FALSE(Button("LineBtn")->Enabled);
+  frame->ToggleDrawingPalette();
+  EXPECT_EQ(frame->DrawingPalette(), nullptr);
+}
+
 }  // namespace
 }  // namespace zenterm::frametest

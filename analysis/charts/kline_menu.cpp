@@ -1,0 +1,198 @@
+// The K-line view's menu commands: the overlay and main-chart axes, axis reversal of the sub
+// charts, indicator parameters and reference lines, the instrument picker of overlays and the
+// spread, and the drawing palette.
+#include <algorithm>
+
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/formula/dialogs/index_param_dialog.h"
+#include "analysis/formula/dialogs/ref_line_dialog.h"
+#include "analysis/formula/user_params.h"
+#include "analysis/shell/alarm_windows.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_globals.h"
+#include "platform/messages.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+// One instrument picker for the whole program: a second chart's command waits for none.
+bool pickerOpen = false;
+
+// Raises the dialog key lock while a chart dialog has the keyboard.
+class DialogKeyLock {
+ public:
+  DialogKeyLock() { ModalInputActive = 1; }
+  ~DialogKeyLock() { ModalInputActive = 0; }
+};
+
+void Info(plat::HWND owner, const char* text) {
+  plat::MessageBox(owner, text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
+}
+
+}  // namespace
+
+KLineMenuOps::Overlay TTechForm::OverlayState() const {
+  Overlay o;
+  o.present = Overlays != nullptr;
+  o.count = SpreadOn() ? 0 : OverlayCount(Overlays.get());
+  o.relative = Overlays && Overlays->Mode != 0;
+  return o;
+}
+
+bool TTechForm::AxisReversed() const { return ReversalOn; }
+bool TTechForm::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
+
+void TTechForm::R1Click(int tag) {
+  if (!Overlays || SpreadOn()) return;
+  const std::uint8_t wanted = tag == 0 ? 1 : 0;   // 相对坐标: each overlay on its own scale
+  if (Overlays->Mode == wanted) return;
+  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
+  OverlayRelative = wanted != 0;
+  Repaint();
+}
+
+void TTechForm::V1Click(int tag) {
+  ScaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
+  Repaint();
+}
+
+void TTechForm::N37Click() {
+  ReversalOn = !ReversalOn;
+  Repaint();
+}
+
+void TTechForm::N39Click() {
+  ChartSettings& cs = KLineChartSettings();
+  cs.ReverseSub = !cs.ReverseSub;
+  ReverseSubCharts = cs.ReverseSub;
+  plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
+  if (!ReversalOn && cs.ReverseSub) {
+    if (plat::MessageBox(Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",
+                         plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) == plat::IDYES)
+      N37Click();
+  } else if (ReversalOn) {
+    Repaint();
+  }
+}
+
+CZkIndex* TTechForm::CommandTarget() const {
+  CZkIndex* main = PanePrimary[0].get();
+  if (main && main->Selected) return main;
+  if (main && Overlays && !SpreadOn())
+    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+      if (n->Index && n->Index->Selected) return main;
+  if (main && !Overlays)
+    for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
+      if (x->Selected) return x;
+  for (int p = 1; p < PaneCount(); ++p)
+    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
+      if (x->Selected) return x;
+  return nullptr;
+}
+
+void TTechForm::N3Click() {
+  CZkIndex* main = PanePrimary[0].get();
+  if (main && main->Selected && SpreadOn()) {
+    Info(Handle(), "套利分析无需设置参数。  ");
+    return;
+  }
+  CZkIndex* target = CommandTarget();
+  if (!target) {
+    Info(Handle(), "请先选中要修改参数的指标。  ");
+    return;
+  }
+  std::vector<std::string> texts;
+  bool allPeriods = false;
+  {
+    TIndexParamDlg dialog(*target, this, static_cast<std::int8_t>(Cycle()));
+    DialogKeyLock lock;
+    if (plat::ShowModalForm(dialog) != plat::mrOk) return;
+    texts = dialog.ParamTexts();
+    allPeriods = dialog.AllPeriods();
+  }
+  ApplyIndexParams(*target, texts, allPeriods);
+}
+
+void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods) {
+  const bool changed = ApplyParamTexts(target, texts);
+  if (!changed && !allPeriods) return;
+  if (library_) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *library_, UserParamFilePath());
+  if (&target == PanePrimary[0].get() && Overlays && !SpreadOn()) {
+    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+      if (!n->Index) continue;
+      for (std::uint32_t i = 0; i < target.ParamCount && i < n->Index->ParamCount; ++i)
+        n->Index->Params[i].Value = target.Params[i].Value;
+      CalcOverlay(*n, false);
+    }
+  }
+  CalcOwn(target, false, false);
+  Repaint();
+  if (PageFrame* frame = GetPageFrame())
+    plat::PostMessage(frame->FrameHandle(), WM_INDEX_PARAM_CHANGED, reinterpret_cast<plat::WPARAM>(Handle()),
+                      allPeriods ? 0 : Cycle());
+}
+
+void TTechForm::R3Click() {
+  CZkIndex* main = PanePrimary[0].get();
+  if (!main) return;
+  {
+    TIndexRefLineDlg dialog(*main, this);
+    DialogKeyLock lock;
+    if (plat::ShowModalForm(dialog) != plat::mrOk) return;
+  }
+  Repaint();
+  SaveRefLines();
+}
+
+void TTechForm::N29Click() {
+  if (pickerOpen) return;
+  if (!picker) {
+    // Without a picker the command ends an overlay that runs.
+    if (!Overlays || SpreadOn()) return;
+    RemoveOverlays();
+    LoadBars(false, false, 2);
+    Repaint();
+    return;
+  }
+  pickerOpen = true;
+  const std::optional<STKPTR> stock = picker->PickInstrument(this);
+  pickerOpen = false;
+  if (stock) AddOverlay(*stock, OverlayRelative, true);
+}
+
+void TTechForm::N20Click() {
+  if (pickerOpen) return;
+  if (!picker) {
+    if (!SpreadOn()) return;
+    RemoveOverlays();
+    LoadBars(false, false, 2);
+    RecalcIndexes(nullptr, false);
+    Repaint();
+    return;
+  }
+  pickerOpen = true;
+  const std::optional<STKPTR> stock = picker->PickInstrument(this);
+  pickerOpen = false;
+  // The picker names the partner only: the spread of the closes (D1 - D2).
+  if (stock) StartArbitrage(*stock, 3, 1, true);
+}
+
+void TTechForm::PanelToggled() {
+  if (Handle()) FormResize();
+}
+
+void TTechForm::NLineClick() {
+  if (PageFrame* frame = GetPageFrame()) frame->ToggleDrawingPalette();
+}
+
+void TTechForm::N30Click() {
+  if (PageFrame* frame = GetPageFrame()) frame->RunIndexManager();
+}
+
+}  // namespace zenterm

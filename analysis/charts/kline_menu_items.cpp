@@ -1,0 +1,133 @@
+// The K-line view's own items of its right-click menu, its line menu, and how the menu is
+// prepared when it opens.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+#include "analysis/charts/line_object.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/shell/view_attr.h"
+#include "platform/menu.h"
+#include "platform/msgwindow.h"
+
+namespace zenterm {
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString CaptionOf(const TTechForm& view, const char* item, const char* fallback) {
+  const auto it = view.MenuCaptions.find(item);
+  return Q(it != view.MenuCaptions.end() ? it->second.c_str() : fallback);
+}
+
+}  // namespace
+
+void TTechForm::BuildChartMenus() {
+  QMenu* m = PopupMenu1.get();
+  if (!m) return;
+  const auto add = [](QMenu* menu, const QString& caption, auto handler) {
+    QAction* a = menu->addAction(caption);
+    QObject::connect(a, &QAction::triggered, menu, handler);
+    return a;
+  };
+  // Overlays, the spread and the palette come before 技术分析.
+  auto* own = new QMenu(m);
+  N29 = add(own, CaptionOf(*this, "N29", "商品叠加"), [this] { N29Click(); });
+  D1 = own->addMenu(Q("叠加坐标(&D)"));
+  auto* axes = new QActionGroup(D1);
+  R1 = add(D1, Q("相对坐标(&R)"), [this] { R1Click(0); });
+  R2 = add(D1, Q("绝对坐标(&A)"), [this] { R1Click(1); });
+  N20 = add(own, CaptionOf(*this, "N20", "套利分析"), [this] { N20Click(); });
+  NLine = add(own, CaptionOf(*this, "NLine", "画线工具"), [this] { NLineClick(); });
+  NWeight = own->addMenu(Q("除权状态(&W)"));
+  auto* rights = new QActionGroup(NWeight);
+  N25 = add(NWeight, Q("不除权(&R)"), [this] { N25Click(ExRightsItem::N25); });
+  N27 = add(NWeight, CaptionOf(*this, "N27", "前复权"), [this] { N25Click(ExRightsItem::N27); });
+  N28 = add(NWeight, CaptionOf(*this, "N28", "后复权"), [this] { N25Click(ExRightsItem::N28); });
+  for (QAction* a : {R1, R2}) {
+    a->setCheckable(true);
+    axes->addAction(a);
+  }
+  for (QAction* a : {N25, N27, N28}) {
+    a->setCheckable(true);
+    rights->addAction(a);
+  }
+  for (QAction* a : own->actions()) m->insertAction(Nanaly, a);
+
+  // 主图坐标 and 坐标反转 under 技术分析.
+  auto* analysis = new QMenu(m);
+  Nanaly->setMenu(analysis);
+  C1 = analysis->addMenu(Q("主图坐标(&C)"));
+  auto* scales = new QActionGroup(C1);
+  V1 = add(C1, Q("数值坐标(&V)"), [this] { V1Click(0); });
+  P1 = add(C1, Q("百分比坐标(&P)"), [this] { V1Click(1); });
+  L1 = add(C1, Q("对数坐标(&L)"), [this] { V1Click(2); });
+  L1->setVisible(false);
+  for (QAction* a : {V1, P1, L1}) {
+    a->setCheckable(true);
+    scales->addAction(a);
+  }
+  N36 = analysis->addMenu(Q("坐标反转(&E)"));
+  QObject::connect(N36, &QMenu::aboutToShow, N36, [this] { N39->setChecked(KLineChartSettings().ReverseSub); });
+  N37 = add(N36, CaptionOf(*this, "N37", "启用"), [this] { N37Click(); });
+  N39 = add(N36, Q("反转副图(&S)"), [this] { N39Click(); });
+  N37->setCheckable(true);
+  N39->setCheckable(true);
+
+  // 视图组合: the pane count.
+  QAction* counts[4] = {N7, N8, N9, N10};
+  for (int i = 0; i < 4; ++i)
+    if (counts[i]) QObject::connect(counts[i], &QAction::triggered, m, [this, i] { N7Click(i + 1); });
+  CheckPaneCountItem();
+
+  QObject::connect(NProperty, &QAction::triggered, m, [this] { NPropertyClick(); });
+
+  DelPopMenu = std::make_unique<QMenu>(this);
+  DelLine = add(DelPopMenu.get(), Q("删除画线(&E)"), [this] { DelLineClick(); });
+  add(DelPopMenu.get(), Q("全部删除(&A)"), [this] { A1Click(); });
+  add(DelPopMenu.get(), Q("画线属性(&P)"), [this] { N35Click(); });
+}
+
+void TTechForm::PrepareChartMenu() {
+  if (!N29) return;
+  // The hot keys may have been redefined since the items were made.
+  const std::pair<QAction*, const char*> captioned[] = {{N29, "N29"}, {N20, "N20"}, {NLine, "NLine"},
+                                                        {N27, "N27"}, {N28, "N28"}, {N37, "N37"}};
+  for (const auto& [action, item] : captioned) action->setText(CaptionOf(*this, item, action->text().toUtf8().constData()));
+  Nanaly->setVisible(!BarTableShown);
+  N6->menuAction()->setVisible(!BarTableShown);
+  const bool overlay = Overlays && !SpreadOn();
+  D1->menuAction()->setVisible(overlay);
+  (overlay && Overlays->Mode != 0 ? R1 : R2)->setChecked(true);
+  P1->setVisible(!SpreadOn());
+  (ScaleKind == 1 ? P1 : ScaleKind == 2 ? L1 : V1)->setChecked(true);
+  N37->setChecked(ReversalOn);
+  (ExRights == ExRightsState::kForward ? N27 : ExRights == ExRightsState::kBackward ? N28 : N25)->setChecked(true);
+  CheckPaneCountItem();
+}
+
+void TTechForm::PopupContextMenu(int x, int y) {
+  plat::POINT at{x, y};
+  plat::ScreenToClient(Handle(), at);
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    if (!Lines[i] || Lines[i]->HitTest(at) < 0) continue;
+    DelLineTag = static_cast<int>(i);
+    if (DelPopMenu) plat::ExecPopupMenu(DelPopMenu.get(), QPoint(x, y));
+    return;
+  }
+  PrepareChartMenu();
+  TechFormBase::PopupContextMenu(x, y);
+}
+
+void TTechForm::N7Click(int count) {
+  VIEW_ATTR_12 defaults;
+  InitViewAttr(kViewKLine, &defaults);
+  const char* names[kMaxKLinePanes];
+  for (int i = 0; i < kMaxKLinePanes; ++i) names[i] = defaults.indicatorNames[i][0] ? defaults.indicatorNames[i] : "VOL";
+  const bool fewer = count < PaneCount();
+  ChangeKLinePaneCount(*this, count, names);
+  if (fewer) SaveLines();
+  CheckPaneCountItem();
+}
+
+}  // namespace zenterm

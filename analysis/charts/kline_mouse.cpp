@@ -1,0 +1,395 @@
+// The K-line view's mouse: pane borders, the time-axis drag, the zoom rectangle, drawing and
+// editing self-drawn lines, selecting panes and indicators, and the cross-hair that follows.
+// The lines take their mouse steps without a device context: every change is followed by a
+// presentation, which paints every line over a copy of the chart.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/charts/draw_tool.h"
+#include "analysis/charts/kline_keys.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/formula/value_range.h"
+#include "analysis/shell/line_palette.h"
+#include "platform/input.h"
+#include "platform/msgbox.h"
+#include "platform/msgwindow.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+bool Inside(int v, int lo, int hi) { return v >= lo && v < hi; }
+
+// Tools 18 (delete one), 19 (delete all) and 28 (calendar) draw nothing.
+bool DrawsLine(int tool) { return tool > 0 && tool != kToolDeleteLine && tool != kToolDeleteAll && tool != kToolSpiralCalendar; }
+
+}  // namespace
+
+int TTechForm::PaneAt(int y) const {
+  for (int p = 0; p < std::clamp(PaneCount(), 1, kMaxKLinePanes); ++p)
+    if (Inside(y, PaneRects[p].top, PaneRects[p].bottom)) return p;
+  return -1;
+}
+
+bool TTechForm::OnPaneBorder(int p, int x, int y) const {
+  const KLineColumns cols = ColumnsOf(*this);
+  if (p < 0 || !Inside(x, cols.PlotLeft(), cols.PlotRight())) return false;
+  return (p > 0 && y < PaneRects[p].top + 2) || (p < PaneCount() - 1 && y >= PaneRects[p].bottom - 1);
+}
+
+bool TTechForm::OnTimeStrip(int x, int y) const {
+  const KLineColumns cols = ColumnsOf(*this);
+  return SlotCount > 0 && Inside(y, ChartRect.bottom - kKLineTimeHeight, ChartRect.bottom) &&
+         Inside(x, cols.PlotLeft(), cols.PlotRight());
+}
+
+int TTechForm::ArmedDrawingTool() const {
+  const LinePalette* p = Palette();
+  const int tool = p ? p->ArmedTool() : -1;
+  return DrawsLine(tool) ? tool : -1;
+}
+
+void TTechForm::DisarmPalette() {
+  if (LinePalette* p = Palette()) {
+    p->ReleaseToolButton();
+    p->Disarm();
+  }
+}
+
+plat::RECT TTechForm::PaneDataRect(int p) const {
+  const KLineColumns cols = ColumnsOf(*this);
+  return {cols.PlotLeft(), PaneRects[p].top + 17, cols.PlotRight(), PaneRects[p].bottom};
+}
+
+void TTechForm::FormMouseDown(bool left, int x, int y) {
+  if (BarTableShown) return;
+  Activate();
+  if (!left) return;
+  MousePos = {x, y};
+  // 1. The time axis.
+  if (OnTimeStrip(x, y)) {
+    TimeDrag = true;
+    DragOrigin = {x, y};
+    return;
+  }
+  const int p = PaneAt(y);
+  if (p < 0) return;
+  const KLineColumns cols = ColumnsOf(*this);
+  const bool inData = Inside(x, cols.PlotLeft(), cols.PlotRight());
+  // 2. A pane border.
+  if (OnPaneBorder(p, x, y)) {
+    CrossHairOff();
+    DividerDrag = y >= PaneRects[p].top + 4 ? p + 1 : p;
+    DragOrigin = {x, y};
+    const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
+    CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
+    DrawDividerDragLine(nullptr);
+    Present();
+    return;
+  }
+  // 3. An existing line, with no tool armed.
+  const int tool = Palette() ? Palette()->ArmedTool() : -1;
+  const bool armed = DrawsLine(tool);
+  if (!armed && !Lines.empty() && MouseDownOnLines(tool, x, y)) return;
+  // 4. A new line.
+  if (armed && (Lines.size() < static_cast<std::size_t>(kMaxKLineLines) || LineEditState == 1)) {
+    StartOrContinueLine(tool, p, x, y);
+    return;
+  }
+  // 5. Selection and the zoom rectangle.
+  bool changed = false;
+  if (p > 0 && p != SelectedPane) {
+    SelectedPane = p;
+    changed = true;
+    if (!inData) {
+      Repaint();
+      return;
+    }
+  }
+  auto deselect = [&changed](CZkIndex* x) {
+    for (; x; x = x->Next.get()) {
+      if (x->Selected) changed = true;
+      x->Selected = 0;
+    }
+  };
+  for (int q = 0; q < PaneCount(); ++q) deselect(PanePrimary[q].get());
+  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) deselect(n->Index.get());
+  if (!inData) {
+    if (changed) Repaint();
+    return;
+  }
+  CZkIndex* hit = nullptr;
+  const plat::POINT pt{x, y};
+  const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
+  if (y < PaneRects[p].top + 17) {
+    if (p == 0 && SpreadOn()) {
+      if (inTitle(Overlays->TitleRect)) hit = PanePrimary[0].get();
+    } else {
+      if (p == 0 && Overlays)
+        for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
+          if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
+      for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
+        if (inTitle(x2->TitleRect)) hit = x2;
+    }
+  } else {
+    plat::RECT r = PaneDataRect(p);
+    r.bottom -= 3;
+    const KLineSlots s = SlotsOf(*this);
+    const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
+    const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
+    const auto test = [&](const CZkIndex& index) {
+      return HitTest(index, pt, r, first, visible, SlotTimes.data(), SlotCount, Bars.data(), BarCount, s.width, s.gap,
+                     PaneRanges[p][0], PaneRanges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
+    };
+    if (p == 0 && Overlays && !SpreadOn())
+      for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
+        if (n->Index && test(*n->Index)) hit = n->Index.get();
+    for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = x2->Next.get())
+      if (test(*x2)) hit = x2;
+    SelectionActive = 1;
+    SelectionBox = {x, y, x, y};
+    ZoomClip = r;
+  }
+  if (hit) {
+    hit->Selected = 1;
+    changed = true;
+  }
+  if (changed) Repaint();
+}
+
+bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
+  const plat::POINT pt{x, y};
+  if (LineEditState == 0) {
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+      TLine* line = Lines[i].get();
+      const int part = line ? line->HitTest(pt) : -1;
+      if (part < 0) continue;
+      ActiveLine = static_cast<int>(i);
+      if (tool == kToolDeleteLine) {
+        RemoveLine(static_cast<int>(i));
+        DisarmPalette();
+        Present();
+        CursorIndex = 0;
+        return true;
+      }
+      CrossHairOff();
+      CursorIndex = part == kLineBodyHit ? 3 : 6;
+      line->ActivePart = static_cast<std::uint32_t>(part);
+      line->OnClick(x, y, nullptr);
+      LineEditState = 2;
+      Present();
+      return true;
+    }
+    return false;
+  }
+  if (LineEditState == 2 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
+    TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+    line->OnClick(x, y, nullptr);
+    if (line->State == 1) {
+      SaveLines();
+      ActiveLine = -1;
+      LineEditState = 0;
+    }
+    CursorIndex = 2;
+    Present();
+    return true;
+  }
+  return false;
+}
+
+void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
+  if (tool == kToolRegressionBand || tool == kToolRegressionChannel) {
+    const char* refusal = nullptr;
+    const std::string main = PanePrimary[0] ? plat::FieldToString(PanePrimary[0]->Name, 16) : "";
+    if (pane != 0)
+      refusal = "线性回归带和回归通道只能在主图上绘制。  ";
+    else if (Overlays || (main != "K" && main != "BAR" && main != "TWR"))
+      refusal = "线性回归带和回归通道只能在非商品叠加状态下的 K 线、BAR 线和宝塔线上绘制。  ";
+    if (refusal) {
+      plat::MessageBox(Handle(), refusal, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
+      return;
+    }
+  }
+  TLine* line = nullptr;
+  if (LineEditState == 1 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
+    line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  } else {
+    std::unique_ptr<TLine> made = CreateDrawTool(static_cast<unsigned>(tool));
+    if (!made) return;
+    made->Context.Pane = static_cast<std::uint32_t>(pane);
+    Lines.push_back(std::move(made));
+    LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
+    ActiveLine = static_cast<int>(Lines.size()) - 1;
+    line = Lines.back().get();
+    LayoutLines();
+  }
+  LinePoint point{x, y, 0, 0, 0};
+  if (line->ClampToPane(point, false) && !IsStraightRayTool(tool)) return;
+  if (line->OnClick(x, y, nullptr)) {
+    LineEditState = 1;
+    if (line->State == 1) {
+      DisarmPalette();
+      CursorIndex = 0;
+      SaveLines();
+      ActiveLine = -1;
+      LineEditState = 0;
+    } else {
+      CursorIndex = 1;
+    }
+  } else {
+    Lines.erase(Lines.begin() + ActiveLine);
+    LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
+    ActiveLine = -1;
+    LineEditState = 0;
+    CursorIndex = 0;
+    DisarmPalette();
+    plat::SetFocus(Handle());
+  }
+  Present();
+}
+
+void TTechForm::FormMouseMove(int x, int y) {
+  if (!MouseTracking) {
+    plat::TRACKMOUSEEVENT track;
+    track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
+    track.hwndTrack = Handle();
+    if (Handle()) plat::TrackMouseEvent(track);
+    MouseTracking = 1;
+  }
+  if (BarTableShown) return;
+  MousePos = {x, y};
+  const double pitch = BarPitch(ZoomLevel);
+  if (DividerDrag) {
+    const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
+    DrawDividerDragLine(nullptr);
+    CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
+    DrawDividerDragLine(nullptr);
+    Present();
+    return;
+  }
+  if (TimeDrag) {
+    if (std::abs(x - DragOrigin.x) < pitch) return;
+    const double n = (x - DragOrigin.x) / pitch;
+    const int pinned = PinnedFirst();
+    if (FirstVisibleOverride < 0) {
+      if (n >= 1 && pinned != 0) {
+        int position = pinned;
+        if (n >= position) {
+          LoadBars(false, false, 1);   // older history of every series
+          RecalcIndicators();
+        }
+        FirstVisibleOverride = position >= static_cast<int>(SlotCount) ? -1 : position;
+      }
+    } else if (static_cast<int>(n) < 1) {
+      FirstVisibleOverride -= static_cast<int>(n);
+      if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+    } else {
+      FirstVisibleOverride = std::max(0, FirstVisibleOverride - static_cast<int>(n));
+    }
+    Repaint();
+    const int moved = static_cast<int>(static_cast<int>(n) * pitch);
+    DragOrigin.x = moved == 0 ? x : DragOrigin.x + moved;
+    return;
+  }
+  if (SelectionActive) {
+    DrawSelectionBox(nullptr);
+    SelectionBox.right = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
+    SelectionBox.bottom = std::clamp(y, static_cast<int>(ZoomClip.top), static_cast<int>(ZoomClip.bottom));
+    DrawSelectionBox(nullptr);
+    return;
+  }
+  if (LineEditState != 0 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
+    TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+    const plat::RECT r = line->Context.PaneRect;
+    x = std::clamp(x, static_cast<int>(r.left), static_cast<int>(r.right));
+    y = std::clamp(y, static_cast<int>(r.top), static_cast<int>(r.bottom));
+    line->OnDrag(x, y, nullptr);
+    // A placed line being edited keeps its derived levels and ends with it.
+    if (line->State == 2) line->DerivePoints(false);
+    Present();
+    return;
+  }
+  UpdateHoverMode(x, y);
+  if (CrossHairOn) {
+    const int bar = BarUnder(x);
+    const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount ? bar : -1;
+    if (selected != SelectedSlot) {
+      SelectedSlot = selected;
+      PaintPaneTitles(nullptr, false);
+    }
+  }
+  if (x != CrossHairPos.x || y != CrossHairPos.y) {
+    DrawCrossHairLabels(true, nullptr);
+    DrawCrossHairLines(nullptr);
+    CrossHairPos = {x, y};
+    DrawCrossHairLines(nullptr);
+    if (CrossHairOn) DrawCrossHairLabels(false, nullptr);
+    UpdateValuePanel();
+  }
+}
+
+void TTechForm::UpdateHoverMode(int x, int y) {
+  int mode = 0;
+  const int p = PaneAt(y);
+  const int armed = Palette() ? Palette()->ArmedTool() : -1;
+  if (OnTimeStrip(x, y)) {
+    mode = 7;
+  } else if (OnPaneBorder(p, x, y)) {
+    mode = 4;
+  } else if (DrawsLine(armed)) {
+    mode = 1;
+  } else {
+    bool found = false;
+    for (auto& line : Lines) {
+      if (!line) continue;
+      const int part = line->HitTest({x, y});
+      const std::uint8_t lit = part >= 0 ? 1 : 0;
+      line->ShowHandles = lit;
+      if (found || part < 0) continue;
+      found = true;
+      mode = armed == kToolDeleteLine ? 5 : part != kLineBodyHit ? 6 : line->State == 2 ? 3 : 2;
+    }
+  }
+  CursorIndex = mode;
+}
+
+void TTechForm::FormMouseUp(int x, int y) {
+  if (BarTableShown) return;
+  if (DividerDrag) {
+    const int k = DividerDrag;
+    const BorderLimits limits = BorderDragLimits(PaneRects[k - 1], PaneRects[k]);
+    const int at = std::clamp(y, limits.top, limits.bottom);
+    DividerDrag = 0;
+    PaneRects[k - 1].bottom = at;
+    PaneRects[k].top = at;
+    StorePaneRatios();
+    DragOrigin = {-1, -1};
+    CrossHairPos = {-1, -1};
+    Repaint();
+    return;
+  }
+  if (TimeDrag) {
+    TimeDrag = false;
+    DragOrigin = {-1, -1};
+    Repaint();
+    return;
+  }
+  if (SelectionActive) {
+    DrawSelectionBox(nullptr);
+    SelectionActive = 0;
+    const int endX = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
+    const double bars = std::abs(SelectionBox.left - endX) / BarPitch(ZoomLevel);
+    if (bars > 4.0) {
+      const int firstBar = BarUnder(std::min(static_cast<int>(SelectionBox.left), endX));
+      ZoomLevel = static_cast<std::uint32_t>(ZoomLevelForPitch(ColumnsOf(*this).PlotWidth() / bars));
+      FirstVisibleOverride = -1;
+      if (firstBar < FirstVisibleBar()) FirstVisibleOverride = std::max(0, firstBar);
+      Repaint();
+    } else {
+      Present();
+    }
+    SelectionBox = {};
+  }
+}
+
+}  // namespace zenterm

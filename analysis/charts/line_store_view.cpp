@@ -1,0 +1,141 @@
+// The K-line chart's side of the line and reference-line files: its lines to records and back.
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/charts/draw_tool.h"
+#include "analysis/charts/line_dialogs.h"
+#include "analysis/charts/line_store.h"
+#include "analysis/charts/tech_form.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+// UTF-8 text into a fixed UTF-8 field without splitting a character.
+void CopyUtf8(char* field, std::size_t size, std::string_view utf8) {
+  std::size_t n = std::min(utf8.size(), size - 1);
+  while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  std::memset(field, 0, size);
+  std::memcpy(field, utf8.data(), n);
+}
+
+}  // namespace
+
+// Empty before the user folder is known: nothing is read or written then.
+std::string LineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("linerec.dat"); }
+std::string RefLineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("RefLine.dat"); }
+
+StoreKey TTechForm::StoreKeyOf() const {
+  StoreKey key;
+  const STKPTR stock = attributes.stock.Get();
+  if (const TMarketData* market = GetMarket(stock.market))
+    key.folder = plat::FieldToString(market->info.folder, sizeof market->info.folder);
+  if (NameEntry) key.code = plat::FieldToString(NameEntry->code, sizeof NameEntry->code);
+  return key;
+}
+
+LKEEPER TTechForm::RecordOfLine(const TLine& line) const {
+  LKEEPER r;
+  std::memset(&r, 0, sizeof r);
+  const int pane = std::clamp(static_cast<int>(line.Context.Pane), 0, kMaxKLinePanes - 1);
+  if (const CZkIndex* head = PanePrimary[pane].get()) std::memcpy(r.indexName, head->Name, sizeof r.indexName);
+  r.indexName[sizeof r.indexName - 1] = 0;
+  r.cycle = Cycle();
+  const StoreKey key = StoreKeyOf();
+  plat::CopyToField(r.folder, sizeof r.folder, key.folder);
+  plat::CopyToField(r.code, sizeof r.code, key.code);
+  r.kind = line.Type;
+  for (int i = 0; i < std::min<int>(line.AnchorCount, 2); ++i) {
+    r.time[i] = line.Anchors[i].time;
+    r.value[i] = line.Anchors[i].price;
+  }
+  plat::Utf8ToField(r.text, sizeof r.text, plat::FieldToString(line.Text, sizeof line.Text));
+  r.fontHeight = line.FontHeight;
+  r.color = line.Color;
+  r.fontStyle = line.FontStyle;
+  plat::Utf8ToField(r.fontName, sizeof r.fontName, plat::FieldToString(line.FontName, sizeof line.FontName));
+  return r;
+}
+
+std::unique_ptr<TLine> TTechForm::LineOfRecord(const LKEEPER& r, int pane) const {
+  std::unique_ptr<TLine> line = CreateDrawTool(r.kind);
+  if (!line) return nullptr;
+  line->Context.Pane = static_cast<std::uint32_t>(pane);
+  line->Context.Stock = attributes.stock.Get();
+  line->Color = r.color;
+  line->State = 1;
+  if (line->Type == kToolText) {
+    char text[sizeof r.text];
+    std::memcpy(text, r.text, sizeof text);
+    text[sizeof text - 1] = 0;
+    CopyUtf8(line->Text, sizeof line->Text, plat::FieldToUtf8(text, sizeof text));
+    line->FontHeight = r.fontHeight;
+    line->FontStyle = r.fontStyle;
+    CopyUtf8(line->FontName, sizeof line->FontName, plat::FieldToUtf8(r.fontName, sizeof r.fontName));
+    const plat::SIZE size = MeasureLineText(line->Text, line->FontHeight, 0, line->FontName);
+    line->TextWidth = size.cx;
+    line->TextHeight = size.cy;
+  }
+  for (int i = 0; i < std::min<int>(line->AnchorCount, 2); ++i) {
+    line->Anchors[i].time = r.time[i];
+    line->Anchors[i].price = r.value[i];
+    line->Anchors[i].flag = 1;
+  }
+  return line;
+}
+
+void TTechForm::SaveLines() {
+  std::vector<LKEEPER> records;
+  const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
+  for (int i = 0; i < count; ++i)
+    if (const TLine* line = Lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOfLine(*line));
+  const std::string path = LineStorePath();
+  if (!path.empty()) (void)ReplaceStoredLines(path, StoreKeyOf(), Cycle(), records);
+}
+
+void TTechForm::LoadLineStore() {
+  Lines.clear();
+  LineCount = LineCount2 = 0;
+  ActiveLine = -1;
+  LineEditState = 0;
+  const std::string path = LineStorePath();
+  if (path.empty()) return;
+  for (const LKEEPER& r : LoadStoredLines(path, StoreKeyOf(), Cycle())) {
+    if (Lines.size() >= static_cast<std::size_t>(kMaxKLineLines)) break;
+    const std::string name = plat::FieldToString(r.indexName, sizeof r.indexName);
+    int pane = -1;
+    for (int p = 0; p < PaneCount() && pane < 0; ++p)
+      if (PanePrimary[p] && plat::FieldToString(PanePrimary[p]->Name, sizeof PanePrimary[p]->Name) == name) pane = p;
+    if (pane < 0) continue;
+    if (std::unique_ptr<TLine> line = LineOfRecord(r, pane)) Lines.push_back(std::move(line));
+  }
+  LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
+  LayoutLines();
+}
+
+void TTechForm::SaveRefLines() {
+  CZkIndex* main = PanePrimary[0].get();
+  if (!main) return;
+  std::vector<std::pair<int, double>> lines;
+  for (std::uint32_t i = 0; i < main->RefLineCount && i < kMaxStoredRefLines; ++i)
+    if (const CZkIndexRefLine* ref = main->GetRefLine(i)) lines.emplace_back(ref->Decimals & 0xFF, ref->Value);
+  const StoreKey key = StoreKeyOf();
+  std::optional<RefLineRecord> record;
+  if (!lines.empty()) record = MakeRefLineRecord(key, lines);
+  if (!RefLineStorePath().empty()) (void)ReplaceStoredRefLines(RefLineStorePath(), key, record);
+}
+
+void TTechForm::LoadRefLines() {
+  CZkIndex* main = PanePrimary[0].get();
+  if (!main) return;
+  main->RefLineCount = 0;
+  if (RefLineStorePath().empty()) return;
+  const std::optional<RefLineRecord> record = LoadStoredRefLines(RefLineStorePath(), StoreKeyOf());
+  if (!record) return;
+  for (const auto& [decimals, value] : RefLinesOf(*record)) main->AddRefLine(value, decimals);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,196 @@
+// The K-line view's menu commands offscreen: the overlay and main axes, reversal of the sub
+// charts with its question, the one program-wide instrument picker, indicator parameters stored
+// for the period, and reference lines saved for the instrument.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <algorithm>
+#include <QMenu>
+
+#include "analysis/charts/line_store.h"
+#include "analysis/charts/tests/kline_user_fixture.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/dialogs/index_param_dialog.h"
+#include "analysis/formula/user_params.h"
+#include "analysis/shell/alarm_windows.h"
+#include "analysis/charts/draw_tool.h"
+#include "analysis/charts/line_object.h"
+#include "platform/menu.h"
+#include "platform/modal_form.h"
+#include "platform/msgwindow.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/testing/test_support.h"
+
+namespace zenterm {
+namespace {
+
+class KLineMenu : public testing::KLineUserFixture {
+ protected:
+  void SetUp() override {
+    KLineUserFixture::SetUp();
+    answer = plat::IDNO;
+  }
+  std::string Setting(const char* key) { return plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", key, "-"); }
+};
+
+TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  view.R1Click(0);   // no overlays: nothing
+  EXPECT_EQ(view.Overlays, nullptr);
+  view.Overlays = std::make_unique<COverlappedStock>();
+  view.Overlays->Index = std::make_unique<CZkIndex>();
+  view.Overlays->Next = std::make_unique<COverlappedStock>();
+  view.Overlays->Next->Index = std::make_unique<CZkIndex>();
+  view.Overlays->Mode = view.Overlays->Next->Mode = 0;
+  EXPECT_FALSE(view.OverlayState().relative);
+  EXPECT_EQ(view.OverlayState().count, 2);
+  view.R1Click(0);
+  EXPECT_EQ(view.Overlays->Mode, 1);
+  EXPECT_EQ(view.Overlays->Next->Mode, 1) << "every overlay shares the choice";
+  view.Overlays->Next->Mode = 0;
+  view.R1Click(0);
+  EXPECT_EQ(view.Overlays->Next->Mode, 0) << "already relative: nothing";
+  view.R1Click(1);
+  EXPECT_EQ(view.Overlays->Mode, 0);
+  view.Overlays.reset();
+
+  view.V1Click(1);
+  EXPECT_EQ(view.ScaleKind, 1);
+}
+
+TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  const bool shown = view.PanelVisible();
+  const int before = view.ChartRect.right - view.ChartRect.left;
+  view.N5Click();
+  ASSERT_NE(view.PanelVisible(), shown);
+  const int panel = view.PanelWidth();
+  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, shown ? before + panel : before - panel);
+  view.N5Click();
+  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, before);
+}
+
+TEST_F(KLineMenu, ReversingSubChartsAsksToEnableReversal) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  KLineChartSettings().ReverseSub = false;
+  answer = plat::IDNO;
+  view.N39Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "坐标反转尚未启用。是否现在启用？  ");
+  EXPECT_FALSE(view.AxisReversed()) << "No keeps the chart";
+  EXPECT_TRUE(view.SubChartsReversed());
+  EXPECT_EQ(Setting("ReverseSub"), "1") << "but the setting is stored";
+
+  view.N39Click();   // off again: nothing asked
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Setting("ReverseSub"), "0");
+  answer = plat::IDYES;
+  view.N39Click();
+  EXPECT_TRUE(view.AxisReversed());
+  view.N37Click();
+  EXPECT_FALSE(view.AxisReversed());
+}
+
+// A picker that, while open, lets another chart try the overlay command.
+class ReentrantPicker : public InstrumentPicker {
+ public:
+  std::optional<STKPTR> PickInstrument(QWidget*) override {
+    ++opened;
+    if (other) other->N29Click();
+    return std::nullopt;
+  }
+  int opened = 0;
+  TTechForm* other = nullptr;
+};
+
+TEST_F(KLineMenu, OneInstrumentPickerAtATime) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  testing::KLineViewBuilder second;
+  TTechForm& other = second.Make(100, 800, 400);
+  ReentrantPicker picker;
+  picker.other = &other;
+  view.picker = &picker;
+  other.picker = &picker;
+  view.N29Click();
+  EXPECT_EQ(picker.opened, 1) << "the second chart's command waits for none";
+  picker.other = nullptr;
+  other.N20Click();
+  EXPECT_EQ(picker.opened, 2) << "closed pickers open again";
+}
+
+TEST_F(KLineMenu, ParametersOfTheSelectedIndicatorAreStoredForThePeriod) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  view.N3Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "请先选中要修改参数的指标。  ");
+
+  CZkIndex& vol = *view.PanePrimary[1];
+  vol.Selected = 1;
+  ASSERT_EQ(view.CommandTarget(), &vol);
+  plat::SetModalFormResponder([](QDialog& form) {
+    auto& dialog = dynamic_cast<TIndexParamDlg&>(form);
+    dialog.Edits[0]->SetText("7");
+    dialog.Edits[1]->SetText("999");   // above its maximum: ignored
+    return plat::mrOk;
+  });
+  view.N3Click();
+  EXPECT_EQ(vol.Params[0].Value, 7);
+  EXPECT_EQ(vol.Params[1].Value, 10);
+  CZkIndex reloaded;
+  ASSERT_TRUE(builder.library->LoadIndex("VOL", reloaded));
+  LoadUserParams(reloaded, kCycleDay, *builder.library, UserParamFilePath());
+  EXPECT_EQ(reloaded.Params[0].Value, 7) << "stored for the day period";
+}
+
+TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  CZkIndex& main = *view.PanePrimary[0];
+  main.RefLineCount = 0;
+  main.AddRefLine(3500.0, 0);
+  plat::SetModalFormResponder([](QDialog&) { return plat::mrCancel; });
+  view.R3Click();
+  EXPECT_FALSE(LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf()));
+  plat::SetModalFormResponder([](QDialog&) { return plat::mrOk; });
+  view.R3Click();
+  const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(RefLinesOf(*stored), (std::vector<std::pair<int, double>>{{0, 3500.0}}));
+}
+
+TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
+  line->State = 1;
+  line->Anchors[0] = {0, 0, view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
+                      static_cast<float>((view.PaneRanges[0][0] + view.PaneRanges[0][1]) / 2), 1};
+  view.Lines.push_back(std::move(line));
+  view.LineCount = 1;
+  view.Repaint();
+  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Lines[0]->Anchors[0].y};
+  plat::ClientToScreen(view.Handle(), at);
+
+  std::vector<std::string> offered;
+  plat::PopupMenuResponder previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) -> plat::UINT {
+    offered.clear();
+    for (const auto& item : r.items) offered.push_back(item.text);
+    return r.IdOf("删除画线");
+  });
+  view.PopupContextMenu(at.x, at.y);
+  EXPECT_EQ(offered, (std::vector<std::string>{"删除画线(&E)", "全部删除(&A)", "画线属性(&P)"}));
+  EXPECT_TRUE(view.Lines.empty()) << "删除画线 removes the line under the click";
+
+  // Elsewhere the chart menu, its items prepared for the chart.
+  view.PopupContextMenu(at.x, at.y);
+  plat::SetPopupMenuResponder(std::move(previous));
+  for (const char* item : {"商品叠加", "套利分析", "画线工具", "除权状态(&W)", "主图坐标(&C)", "坐标反转(&E)"})
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [item](const std::string& t) { return t.rfind(item, 0) == 0; }))
+        << item;
+  EXPECT_FALSE(view.D1->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
+  EXPECT_TRUE(view.N25->isChecked());
+  EXPECT_TRUE(view.N9->isChecked()) << "three panes";
+}
+
+}  // namespace
+}  // namespace zenterm

@@ -1,0 +1,21 @@
+// A main frame for the chart tests that does nothing but exist: registered while it lives; the
+// test says which window is the frame's.
+#pragma once
+
+#include "analysis/shell/page_frame.h"
+
+namespace zenterm::testing {
+
+class NullPageFrame : public PageFrame {
+ public:
+  NullPageFrame() { SetPageFrame(this); }
+  ~NullPageFrame() override { SetPageFrame(nullptr); }
+  void ShowToolsForPane(TMultiViewChild&) override {}
+  bool SetTradeContract(const STKPTR&) override { return false; }
+  bool AutoSavePage() const override { return false; }
+  void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}
+  void RebuildPageMenus(int) override {}
+  void ActivateFrame() override {}
+};
+
+}  // namespace zenterm::testing

@@ -1,0 +1,139 @@
+// zenterm on the demo market, offscreen: Alt+F12 opens and closes the drawing palette, 画线工具
+// opens it with 黄金分割线 armed, two clicks on the start page's K-line chart place a
+// golden-section line, and after a restart the chart shows it again from linerec.dat in the user
+// folder.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <string>
+
+#include "analysis/charts/draw_tool.h"
+#include "analysis/charts/line_object.h"
+#include "analysis/charts/line_store.h"
+#include "analysis/charts/tech_form.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/shell/connect_dialog.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/line_palette.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_main.h"
+#include "demo/tests/end_to_end_fixture.h"
+#include "platform/modal_form.h"
+#include "platform/keystate.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+namespace {
+
+class EndToEndKLine : public EndToEnd {
+ protected:
+  // One run of the program: connects, waits for the start page's chart with bars, hands it to
+  // act (true: done) and closes. The failure, empty when act finished.
+  std::string Run(const std::function<bool(TMFrame&, TTechForm&)>& act) {
+    plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
+      if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
+      return plat::IDNO;
+    });
+    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([](QDialog& form) -> int {
+      auto* dialog = dynamic_cast<TClientRight*>(&form);
+      if (!dialog) return plat::mrCancel;
+      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
+      return plat::mrCancel;
+    });
+    std::string failure = "timed out";
+    bool closing = false;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      TMFrame* frame = MainFrame();
+      if (!frame || closing) return;
+      const bool late = std::chrono::steady_clock::now() > deadline;
+      TTechForm* chart = nullptr;
+      if (frame->Page() && GetQuoteLinkState() == 3)
+        for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
+          if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
+      const bool ready = chart && chart->InputAttached && chart->SlotCount > 40 && chart->PaneRects[0].bottom > 100;
+      if (!late && !(ready && act(*frame, *chart))) return;
+      if (!late) failure.clear();
+      closing = true;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+    });
+    RunZentermDriven(driver);
+    plat::SetMessageBoxResponder(std::move(previous));
+    plat::SetModalFormResponder(std::move(previousForm));
+    return failure;
+  }
+};
+
+TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
+  StoreKey key;
+  std::int32_t cycle = 0;
+  bool paletteShown = false, altF12Opened = false, altF12Closed = false;
+  int armed = -1;
+  std::size_t linesPlaced = 0;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              chart.Activate();
+              // Alt+F12 through the frame's hot keys opens the palette, a second one closes it.
+              plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
+              for (int i = 0; i < 2; ++i) {
+                plat::MSG key{chart.Handle(), plat::WM_SYSKEYDOWN, plat::VK_F12, 0, 0, {}};
+                bool handled = false;
+                frame.AppMessage(key, handled);
+                if (i == 0) altF12Opened = frame.DrawingPalette() && frame.DrawingPalette()->Visible();
+              }
+              plat::SetKeyStateOverride(nullptr);
+              altF12Closed = frame.DrawingPalette() && !frame.DrawingPalette()->Visible();
+              frame.Menus()->Item("Line5")->Click();   // 画线工具 > 黄金分割线
+              LinePalette* palette = frame.DrawingPalette();
+              paletteShown = palette && palette->Visible();
+              armed = palette ? palette->ArmedTool() : -1;
+              const int first = chart.FirstVisibleBar();
+              const int last = first + chart.VisibleBarCount() - 2;   // the pane may be narrow
+              const int y = (chart.PaneRects[0].top + chart.PaneRects[0].bottom) / 2;
+              for (const auto& [bar, dy] : {std::pair{first + 1, 30}, std::pair{last, -30}}) {
+                const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.BarCentre(bar)),
+                                                         static_cast<std::uint16_t>(y + dy));
+                plat::SendMessage(chart.Handle(), plat::WM_MOUSEMOVE, 0, at);
+                plat::SendMessage(chart.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+                plat::SendMessage(chart.Handle(), plat::WM_LBUTTONUP, 0, at);
+              }
+              linesPlaced = chart.Lines.size();
+              key = chart.StoreKeyOf();
+              cycle = chart.Cycle();
+              return true;
+            }),
+            "");
+  EXPECT_TRUE(altF12Opened) << "Alt+F12 opens the palette";
+  EXPECT_TRUE(altF12Closed);
+  EXPECT_TRUE(paletteShown) << "画线工具 opens the palette";
+  EXPECT_EQ(armed, kToolGolden);
+  ASSERT_EQ(linesPlaced, 1u);
+
+  const std::vector<LKEEPER> stored = LoadStoredLines(UserFile("linerec.dat"), key, cycle);
+  ASSERT_EQ(stored.size(), 1u) << "the line is in linerec.dat";
+  const std::uint16_t storedKind = stored[0].kind;
+  EXPECT_EQ(storedKind, kToolGolden);
+  EXPECT_EQ(plat::FieldToString(stored[0].indexName, 16), "K");
+
+  std::uint16_t restoredKind = 0;
+  std::uint32_t restoredTime = 0;
+  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+              if (chart.Lines.empty()) return false;
+              restoredKind = chart.Lines[0]->Type;
+              restoredTime = chart.Lines[0]->Anchors[0].time;
+              return true;
+            }),
+            "");
+  EXPECT_EQ(restoredKind, kToolGolden) << "the chart shows the line again after the restart";
+  const std::uint32_t storedTime = stored[0].time[0];   // a packed field: copied, never bound
+  EXPECT_EQ(restoredTime, storedTime);
+}
+
+}  // namespace
+}  // namespace zenterm
