@@ -14,6 +14,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/block_steps.h"
+#include "analysis/shell/frame_services.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
@@ -362,7 +363,9 @@ void TTechForm::OnDoubleClick(plat::WPARAM, plat::LPARAM lParam) {
 }
 
 bool TTechForm::OpenInfoMineAt(int bar) {
-  if (!InfoMineOpener) return false;
+  PageFrame* frame = GetPageFrame();
+  IInfoDialogs* dialogs = frame ? frame->InfoDialogs() : nullptr;
+  if (!InfoMineOpener && !dialogs) return false;
   const double pitch = BarPitch(ZoomLevel);
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
@@ -370,7 +373,12 @@ bool TTechForm::OpenInfoMineAt(int bar) {
   const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
   const int hit = FindInfoMine(PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
-  InfoMineOpener(attributes.stock.Get(), InfoMines[static_cast<std::size_t>(hit)]);
+  if (InfoMineOpener) {
+    InfoMineOpener(attributes.stock.Get(), InfoMines[static_cast<std::size_t>(hit)]);
+  } else {
+    // The list holds the same newest records of the index file, oldest first, as the chart.
+    dialogs->ShowInfoLink(attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
+  }
   return true;
 }
 

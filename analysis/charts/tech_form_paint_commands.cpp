@@ -7,6 +7,7 @@
 #include "analysis/charts/register_charts.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/shell/frame_services.h"
 #include "analysis/shell/page_frame.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
@@ -52,7 +53,10 @@ TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDA
 }
 
 void TTechForm::SetZoomLevel(int level) {
-  ZoomLevel = static_cast<std::uint32_t>(std::clamp(level, 0, static_cast<int>(kZoomLevels) - 1));
+  // A level outside the table (a negative one read as unsigned too) or the current one changes nothing.
+  const auto wanted = static_cast<std::uint32_t>(level);
+  if (wanted >= kZoomLevels || wanted == ZoomLevel) return;
+  ZoomLevel = wanted;
   FirstVisibleOverride = -1;
   PaintChart();
   PresentChart(true);
@@ -89,6 +93,11 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       LoadInfoMines(false);
       PaintChart();
       PresentChart(true);
+      break;
+    case 20:   // 信息地雷: the information-mine list of the chart's instrument, newest entry chosen
+      if (PageFrame* frame = GetPageFrame(); frame && frame->InfoDialogs() && !InfoMines.empty()) {
+        frame->InfoDialogs()->ShowInfoLink(own, static_cast<int>(kInfoMineIndexKind), static_cast<int>(InfoMines.size()) - 1);
+      }
       break;
     case 15:
       PostKey(Handle(), p1 == 1 ? plat::VK_UP : plat::VK_DOWN);

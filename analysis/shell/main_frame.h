@@ -222,7 +222,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void SetStatusBar(IStatusBar* bar) { env_.statusBar = bar; }
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
-  IInfoDialogs* InfoDialogs() const { return env_.infoDialogs; }
+  IInfoDialogs* InfoDialogs() const override { return env_.infoDialogs; }
 
   int reconnectBudget = -1;
   bool closing = false;

@@ -11,6 +11,7 @@ namespace zenterm {
 
 class TMultiViewChild;
 class LinePalette;
+class IInfoDialogs;
 
 class PageFrame {
  public:
@@ -35,6 +36,8 @@ class PageFrame {
   virtual void ToggleDrawingPalette() {}
   // The indicator manager, run modally.
   virtual void RunIndexManager() {}
+  // The information dialogs (the information-mine list among them); null without them.
+  virtual IInfoDialogs* InfoDialogs() const { return nullptr; }
 };
 
 PageFrame* GetPageFrame();

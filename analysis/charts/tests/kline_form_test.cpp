@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include "analysis/charts/tech_form.h"
+#include "analysis/charts/tests/null_page_frame.h"
+#include "analysis/shell/frame_services.h"
+#include "analysis/shell/multi_view_child.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/agent_fixture.h"
@@ -224,6 +228,43 @@ TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
   QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
   f.LoadInfoMines(true);
   EXPECT_EQ(Calls("f10 1 0 2"), 1);
+}
+
+// 信息地雷 (view command 20) opens the frame's information-mine list of the chart's instrument on
+// the newest entry; without the dialogs nothing happens.
+TEST_F(KLineForm, InformationMineCommandOpensTheListOnTheNewestEntry) {
+  struct Dialogs : IInfoDialogs {
+    void ShowUpdateNotice(std::string_view) override {}
+    void ShowSystemMessages() override {}
+    void ShowRealtimeMessage(int) override {}
+    void InfoLinkApplyColors() override {}
+    void InfoLinkFillList(const STKPTR&, int) override {}
+    void InfoLinkRefreshText(const STKPTR&, int) override {}
+    void ShowInfoLink(const STKPTR& stock, int kind, int entry) override { shown.push_back({stock.index, kind, entry}); }
+    void PickerFillMarketList() override {}
+    void RecreateViewFonts() override {}
+    std::vector<std::array<int, 3>> shown;
+  } dialogs;
+  struct Frame : testing::NullPageFrame {
+    IInfoDialogs* InfoDialogs() const override { return dialogs; }
+    plat::HWND FrameHandle() const override { return 0; }
+    IInfoDialogs* dialogs = nullptr;
+  } frame;
+  std::string bytes(3 * kInfoMineRecordSize, '\0');
+  for (int i = 0; i < 3; ++i) {
+    const std::uint32_t date = 20120201 + i;
+    std::memcpy(&bytes[i * kInfoMineRecordSize + 3], &date, 4);
+  }
+  WriteRecords(DataFile("SHFE", "base/cu06012.idx"), std::vector<char>(bytes.begin(), bytes.end()));
+  TTechForm& f = Make(cu, {"K"});
+  f.LoadInfoMines(false);
+  const STKPTR own = f.attributes.stock.Get();
+  f.ViewCommand(kCmdOpenInfoMines, own, 0, 0);
+  EXPECT_TRUE(dialogs.shown.empty()) << "a frame without the dialogs";
+  frame.dialogs = &dialogs;
+  f.ViewCommand(kCmdOpenInfoMines, own, 0, 0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0], (std::array<int, 3>{own.index, 2, 2}));
 }
 
 

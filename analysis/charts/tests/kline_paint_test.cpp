@@ -240,15 +240,20 @@ TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
   EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
 }
 
-// The frame's zoom level reaches the chart: more or fewer bars in view, clamped to the table.
+// The frame's zoom level reaches the chart: more or fewer bars in view; a level outside the table
+// (29 or more, or -1) is ignored.
 TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
   TTechForm& view = builder.Make(400, 800, 400);
   ChartFrameOps& ops = view;
   ops.SetZoomLevel(0);
   const int wide = view.VisibleBarCount();
-  ops.SetZoomLevel(99);
-  EXPECT_EQ(view.ZoomLevel, kZoomLevels - 1);
+  ops.SetZoomLevel(28);
+  EXPECT_EQ(view.ZoomLevel, 28u);
   EXPECT_LT(view.VisibleBarCount(), wide);
+  for (int level : {29, 99, -1}) {
+    ops.SetZoomLevel(level);
+    EXPECT_EQ(view.ZoomLevel, 28u) << level;
+  }
 }
 
 // The main window the charts' tooltip belongs to.
