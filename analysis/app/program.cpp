@@ -8,6 +8,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/quote_lists.h"
+#include "analysis/quotes/report_register.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
@@ -46,6 +47,10 @@ int RunZenterm() {
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
+    RegisterReportView(quoteLists.tables);
+    struct ReportGone {
+      ~ReportGone() { UnregisterReportView(); }
+    } reportGone;
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;

@@ -389,6 +389,9 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
       if (hit.X >= fixedCols_ && hit.Y >= fixedRows_) {
         FocusCell(hit.X, hit.Y, !((shift & ssShift) && (options_ & goRangeSelect)));
         state_ = State::Selecting;
+      } else if ((options_ & goColMoving) && hit.X >= fixedCols_ && hit.Y >= 0 && hit.Y < fixedRows_) {
+        state_ = State::ColMoving;
+        movingCol_ = hit.X;
       }
     }
   }
@@ -408,8 +411,21 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (state_ == State::ColMoving) {
+    const int target = MouseCoord(x, y).X;
+    if (target >= fixedCols_ && target != movingCol_) MoveColumn(movingCol_, target);
+  }
   state_ = State::Normal;
   TWinControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
+  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() || ToIndex >= ColCount()) return;
+  const int width = colWidths_[static_cast<std::size_t>(FromIndex)];
+  colWidths_.erase(colWidths_.begin() + FromIndex);
+  colWidths_.insert(colWidths_.begin() + ToIndex, width);
+  Invalidate();
+  if (OnColumnMoved) OnColumnMoved(this, FromIndex, ToIndex);
 }
 
 void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,17 +37,7 @@ STKPTR FirstFuturesContract() {
 }
 
 TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
-  plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
-    if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
-    return plat::IDNO;
-  });
-  plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
-    auto* dialog = dynamic_cast<TClientRight*>(&form);
-    if (!dialog) return plat::mrCancel;
-    dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
-    plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
-    return plat::mrCancel;
-  });
+  std::optional<ConnectAndQuit> answers(std::in_place);
 
   enum class Step { Connecting, Opening, Watching, Closing } step = Step::Connecting;
   std::string failure;
@@ -107,8 +98,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
     plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
   });
   RunZentermDriven(driver);
-  plat::SetMessageBoxResponder(std::move(previous));
-  plat::SetModalFormResponder(std::move(previousForm));
+  answers.reset();
 
   ASSERT_EQ(failure, "");
   EXPECT_NE(quotedPrice, 0u);
