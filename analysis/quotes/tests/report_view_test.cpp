@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/quotes/report.h"
+#include "analysis/quotes/report_drop.h"
+#include "analysis/quotes/report_register.h"
+#include "analysis/shell/row_list.h"
+#include "analysis/shell/tests/shell_fixture.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/printer.h"
+#include "platform/profile.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+namespace {
+
+// SHFE is market 1 (cu0601, al0601, ru0601), CZCE market 3; the user has two blocks, one
+// holding cu0601 twice and one empty.
+class ReportViewTest : public testing::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    StartWithMarkets();
+    blocks = std::make_unique<testing::ShellBlocks>(
+        "[自选一]\r\nI1=SHFE cu0601\r\nI2=SHFE al0601\r\nI3=SHFE cu0601\r\n[空块]\r\nI1=\r\n");
+    RegisterReportView(tables);
+    testing::RegisterFakeViews({kViewTrend, kViewKLine});
+    RegisterReportView(tables);
+    NewPage(600, 400, kPageDefault);
+    testing::Drain();
+    list = dynamic_cast<TReport*>(Pane(0));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->initialised);
+    user = blocks->table->FindGroupByName("自选一");
+    empty = blocks->table->FindGroupByName("空块");
+    ASSERT_TRUE(user && empty);
+  }
+  void TearDown() override {
+    plat::SetMessageBoxResponder(nullptr);
+    list = nullptr;
+    PageFixture::TearDown();
+    blocks.reset();
+  }
+  void Show(int block) {
+    list->ViewCommand(kCmdShowStock, STKPTR(), block, 0);
+    testing::Drain();
+  }
+  void Key(plat::WORD key) {
+    plat::SendMessage(list->GridWindow(), plat::WM_KEYDOWN, key, 0);
+    testing::Drain();
+  }
+  std::string Code(int row) const { return GetNameEntry(list->RowStock(row).Packed())->code; }
+  plat::POINT ScreenOf(int col, int row) const {
+    const plat::RECT r = list->DrawGrid1->CellRect(col, row);
+    const QPoint p = list->DrawGrid1->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    return {p.x(), p.y()};
+  }
+  std::vector<std::string> Members(const BlockGroupEntry* b) const {
+    std::vector<std::string> out;
+    for (int i = 0; i < b->itemCount; ++i) out.push_back(GetNameEntry(STKPTR(b->items[i].market, 0, b->items[i].index).Packed())->code);
+    return out;
+  }
+
+  ColumnTableSet tables;
+  std::unique_ptr<testing::ShellBlocks> blocks;
+  TReport* list = nullptr;
+  BlockGroupEntry* user = nullptr;
+  BlockGroupEntry* empty = nullptr;
+};
+
+TEST_F(ReportViewTest, ABlockShowsItsMembersAndAnEmptyOneASingleBlankRow) {
+  Show(1);
+  EXPECT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(list->DrawGrid1->RowCount(), 4);
+  EXPECT_EQ(Code(0), "cu0601");
+  Show(empty->id);
+  EXPECT_EQ(list->RowCount(), 0);
+  EXPECT_EQ(list->DrawGrid1->RowCount(), 2) << "the grid never has fewer than 2 rows";
+  list->DrawGrid1->Repaint();   // paints the blank row without a member
+}
+
+TEST_F(ReportViewTest, DownAndUpWrapAroundTheRows) {
+  Show(1);
+  list->DrawGrid1->SetRow(3);
+  Key(plat::VK_DOWN);
+  EXPECT_EQ(list->GridRow(), 1) << "Down on the last row selects the first data row";
+  EXPECT_EQ(list->attributes.stock.index, list->RowStock(0).index);
+  Key(plat::VK_UP);
+  EXPECT_EQ(list->GridRow(), 3);
+}
+
+TEST_F(ReportViewTest, LeftTwiceThenEscReturnsToTheLoadedTab) {
+  Show(0);
+  Show(1);
+  Show(3);
+  const int loaded = list->loadedTab;
+  ASSERT_GE(loaded, 2);
+  Key(plat::VK_LEFT);
+  Key(plat::VK_LEFT);
+  EXPECT_EQ(list->Tabs->TabIndex(), loaded - 2);
+  EXPECT_EQ(list->loadedTab, loaded) << "browsing loads nothing";
+  EXPECT_EQ(list->Tabs->SelectedColor(), clTeal);
+  Key(plat::VK_ESCAPE);
+  EXPECT_EQ(list->Tabs->TabIndex(), loaded);
+  EXPECT_EQ(list->Tabs->SelectedColor(), clBtnFace);
+  Key(plat::VK_LEFT);
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(list->loadedTab, loaded - 1) << "Enter loads the browsed tab";
+}
+
+TEST_F(ReportViewTest, EnterOpensAChartWithEveryRowToBrowse) {
+  Show(empty->id);
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Pane(0), list) << "an empty list opens nothing";
+  Show(1);
+  list->DrawGrid1->SetRow(2);
+  Key(plat::VK_RETURN);
+  testing::Drain();
+  testing::FakeView* chart = View(0);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->ViewKind(), kViewTrend);
+  ASSERT_TRUE(chart->held);
+  EXPECT_EQ(chart->held->count, 3u);
+  EXPECT_EQ(chart->heldPos, 1);
+  EXPECT_EQ(chart->attributes.stock.index, 1);
+}
+
+TEST_F(ReportViewTest, HeaderDoubleClicksSortBelowColumnThirtyOnly) {
+  ColumnTable& table = tables.Table(ChooseColumnTable(blocks->table->FindGroup(1)));
+  table.ids[table.count - 1] = 30;   // 仓差
+  Show(1);
+  const int count = static_cast<int>(list->attributes.columnCount);
+  int high = -1, code = -1;
+  for (int c = 0; c < count; ++c) {
+    if (list->attributes.columns[c] >= 30 && high < 0) high = c;
+    if (list->attributes.columns[c] == kColCode) code = c;
+  }
+  ASSERT_GE(high, 0);
+  ASSERT_GE(code, 0);
+  list->HeaderDblClick(high);
+  EXPECT_EQ(list->SortColumn(), 0);
+  list->HeaderDblClick(code);
+  EXPECT_EQ(list->SortColumn(), kColCode);
+  EXPECT_TRUE(list->Model().descending);
+  list->HeaderDblClick(code);
+  EXPECT_FALSE(list->Model().descending) << "the same column again turns the direction";
+}
+
+TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
+  Show(1);
+  list->DrawGrid1->SetRow(3);   // ru0601
+  testing::Calls().clear();
+  list->AddCurrentToBlock(user->id);
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "ru0601"}));
+  EXPECT_EQ(testing::CountCalls("broadcast 10 0:65535 " + std::to_string(user->id) + " 0"), 1);
+  list->AddCurrentToBlock(user->id);
+  EXPECT_EQ(user->itemCount, 4) << "a member already held is not added again";
+
+  Show(user->id);
+  list->DrawGrid1->SetRow(2);
+  list->N9Click();
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "cu0601", "ru0601"}));
+  EXPECT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(user->items[2].position, 2);
+}
+
+TEST_F(ReportViewTest, HiddenCodesLeaveASystemBlockUntilTheyAreCleared) {
+  Show(1);
+  list->DrawGrid1->SetRow(1);
+  list->H1Click();
+  EXPECT_EQ(list->RowCount(), 2);
+  const BlockGroupEntry* shfe = blocks->table->FindGroup(1);
+  EXPECT_EQ(plat::IniGetString(UserFile("HideCode.ini"), "Hide", shfe->NameUtf8(), ""), "cu0601");
+  Show(0);
+  Show(1);
+  EXPECT_EQ(list->RowCount(), 2) << "the hidden code stays out after a reload";
+  list->W1Click();
+  EXPECT_EQ(list->RowCount(), 3);
+}
+
+TEST_F(ReportViewTest, DropsOnSystemAndUserBlocks) {
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return plat::IDOK;
+  });
+  Show(1);
+  EXPECT_EQ(list->DropCodes("CZCE,CF1601", ScreenOf(1, 1)), -1);
+  EXPECT_EQ(boxes, std::vector<std::string>{kSystemBlockDropText});
+  EXPECT_EQ(list->DropCodes("SHFE,al0601", ScreenOf(1, 1)), -1) << "a member of a system block stays where it is";
+  EXPECT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(list->DropCodes("NOPE,cu0601", ScreenOf(1, 1)), -1);
+
+  Show(user->id);
+  const QPoint below = list->DrawGrid1->mapToGlobal(QPoint(5, list->DrawGrid1->height() - 2));
+  EXPECT_EQ(list->DropCodes("czce,ta1601", {below.x(), below.y()}), 0) << "the folder compares without case";
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "TA1601"}));
+  EXPECT_EQ(list->DropCodes("SHFE,al0601", ScreenOf(1, 1)), 0);
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"al0601", "cu0601", "cu0601", "TA1601"}));
+  EXPECT_EQ(list->GridRow(), 1);
+  EXPECT_EQ(boxes.size(), 1u);
+
+  // The drop target hands the text to the view by message.
+  CReportViewDropTarget target(list->Handle());
+  plat::DragData data;
+  data.formats[plat::CF_TEXT] = std::string("SHFE,ru0601") + '\0';
+  EXPECT_EQ(target.DragEnter(data, 0, {below.x(), below.y()}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_COPY);
+  target.Drop(data, 0, {below.x(), below.y()}, plat::DROPEFFECT_COPY);
+  testing::Drain();
+  EXPECT_EQ(user->itemCount, 5);
+  data.formats[plat::CF_TEXT] = std::string(64, 'x') + ",1";
+  target.Drop(data, 0, {below.x(), below.y()}, plat::DROPEFFECT_COPY);
+  testing::Drain();
+  EXPECT_EQ(user->itemCount, 5) << "a text longer than 63 characters is ignored";
+}
+
+TEST_F(ReportViewTest, AQuoteChangeMarksTheFirstRowOfItsInstrumentForSixteenTicks) {
+  Show(user->id);
+  const STKPTR cu = list->RowStock(0);
+  list->ViewCommand(kCmdQuoteChanged, cu, 0, 1);
+  EXPECT_EQ(list->Model().rows[0].key32, 1u);
+  EXPECT_EQ(list->Model().rows[2].key32, 0u) << "only the first row of an instrument shown twice";
+  for (int i = 0; i < kFreshTicks - 1; ++i) plat::SendMessage(list->Handle(), plat::WM_TIMER, 1, 0);
+  EXPECT_EQ(list->Model().rows[0].key32, 1u);
+  plat::SendMessage(list->Handle(), plat::WM_TIMER, 1, 0);
+  EXPECT_EQ(list->Model().rows[0].key32, 0u);
+}
+
+TEST_F(ReportViewTest, LocateStockOpensTheMarketTabWhenNoTabHoldsIt) {
+  Show(1);
+  const STKPTR cf(3, 0, 0);
+  list->LocateStock(cf);
+  EXPECT_EQ(list->TabBlock(list->loadedTab), 3);
+  EXPECT_EQ(list->attributes.stock.index, 0);
+  EXPECT_EQ(list->attributes.stock.market, 3);
+  const int tabs = list->TabCount();
+  list->LocateStock(STKPTR(1, 0, 2));
+  EXPECT_EQ(list->TabCount(), tabs) << "a tab holding it is reused";
+  EXPECT_EQ(list->TabBlock(list->loadedTab), 1);
+  EXPECT_EQ(list->GridRow(), 3);
+}
+
+TEST_F(ReportViewTest, PrintsThePictureToPdf) {
+  Show(1);
+  plat::Printer printer;
+  const std::string pdf = tmp.path() + "list.pdf";
+  printer.SetOutputFile(pdf);
+  EXPECT_TRUE(list->PrintTo(printer));
+  EXPECT_GT(plat::FileSizeOf(pdf).value_or(0), 0u);
+}
+
+}  // namespace
+}  // namespace zenterm
