@@ -449,6 +449,8 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         tab = tabCount - 1;
       }
       if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
+      // Panes reused for a new content get the record in p2 instead; it names no column.
+      if (p2 < 0 || p2 >= kQuoteColumnIds) break;
       model_.sortColumn = static_cast<int>(p2);
       ++model_.SortRequestId;
       RefreshSort(true);

@@ -256,3 +256,38 @@ TEST_F(ReportViewTest, PrintsThePictureToPdf) {
 
 }  // namespace
 }  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+TEST_F(ReportViewTest, ClickingARowSelectsItAndHandsItToTheTradingPanel) {
+  Show(1);
+  list->Activate();
+  testing::Calls().clear();
+  const plat::RECT cell = list->DrawGrid1->CellRect(1, 2);
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON,
+                    plat::MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0,
+                    plat::MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  EXPECT_EQ(list->GridRow(), 2);
+  EXPECT_EQ(testing::CountCalls("contract 1:1"), 1);
+  testing::Calls().clear();
+  Show(0);
+  EXPECT_GE(testing::CountCalls("contract 255:65535"), 1) << "a tab change hands over no contract";
+  EXPECT_EQ(testing::CountCalls("contract 0:0"), 0);
+}
+
+TEST_F(ReportViewTest, DeletingTheOnlyOpenBlockBringsBackTheFirstSystemBlock) {
+  ASSERT_TRUE(plat::IniWriteString(ProgramFile("..\\CFG\\SETTING.INI"), "PARAMETER", "SysBlocks", "空块 上海期货"));
+  Show(user->id);
+  while (list->TabCount() > 1) list->RemoveTab(list->TabBlock(0) == user->id ? 1 : 0);
+  ASSERT_EQ(list->TabBlock(0), user->id);
+  list->RemoveBlockTab(user->id);
+  EXPECT_EQ(list->TabCount(), 1);
+  EXPECT_EQ(list->TabBlock(0), empty->id);
+  EXPECT_EQ(list->Tabs->Title(0), "空块");
+  EXPECT_EQ(list->currentBlock, empty);
+}
+
+}  // namespace
+}  // namespace zenterm
