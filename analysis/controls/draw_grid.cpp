@@ -411,10 +411,6 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (state_ == State::ColMoving) {
-    const int target = MouseCoord(x, y).X;
-    if (target >= fixedCols_ && target != movingCol_) MoveColumn(movingCol_, target);
-  }
   state_ = State::Normal;
   TWinControl::MouseUp(button, shift, x, y);
 }
@@ -506,6 +502,17 @@ LRESULT TCustomGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       break;
     case WM_CAPTURECHANGED:
       state_ = State::Normal;
+      break;
+    case WM_LBUTTONUP:
+      // The button's release ends the capture, and with it the state, before MouseUp runs.
+      if (state_ == State::ColMoving) {
+        const int from = movingCol_;
+        const int target = MouseCoord(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)).X;
+        QPointer<QWidget> alive(this);
+        const LRESULT r = TWinControl::WndProc(hwnd, msg, wParam, lParam);
+        if (alive && target >= fixedCols_ && target != from) MoveColumn(from, target);
+        return r;
+      }
       break;
     default:
       break;
