@@ -132,6 +132,7 @@ class TReport final : public TChildView,
   void M1Click() { PostShow(2); }
   void KK1Click() { PostShow(3); }
   void N6Click() { PostShow(5); }
+  void N8Click();   // 加入预警
   void NSyncClick();
   void N11Click() { PrintView(); }
   // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.

@@ -10,6 +10,8 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/alarm_modify_dialog.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/multi_view_main.h"
@@ -48,6 +50,7 @@ void TReport::BuildPopupMenu() {
   N3 = add(m, "关闭板块", [this] { N3Click(); });
   m->addSeparator();
   A1 = m->addMenu(Q("加入自选"));
+  N8 = add(m, "加入预警(&A)", [this] { N8Click(); });
   N9 = add(m, "删除(&D)", [this] { N9Click(); });
   H1 = add(m, "隐藏(&H)", [this] { H1Click(); });
   W1 = add(m, "取消隐藏(&W)", [this] { W1Click(); });
@@ -64,6 +67,10 @@ void TReport::UpdateHotkeyCaptions() {
   if (N1) N1->setText(Q(HotkeyItem("添加板块", 63)));
   if (N3) N3->setText(Q(HotkeyItem("关闭板块", 64)));
   if (A1) A1->setTitle(Q(HotkeyItem("加入自选", 65)));
+  if (N8) {
+    const std::string key = HotkeyCaptionOf(81);
+    N8->setText(Q(key.empty() ? std::string("加入预警(&A)") : HotkeyItem("加入预警", 81)));
+  }
   TChildView::UpdateHotkeyCaptions();
 }
 
@@ -174,6 +181,17 @@ void TReport::W1Click() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
   plat::IniWriteString(UserFile("HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
   TabsChange(Tabs.get());
+}
+
+void TReport::N8Click() {
+  TAlarm* engine = AlarmEngine();
+  if (!engine) return;
+  AlarmData alarm = AlarmData::For(attributes.stock.Get());
+  // Typing goes to the dialog, not to the keyboard wizard.
+  ModalInputActive = 1;
+  const bool ok = RunModifyAlert(this, alarm);
+  ModalInputActive = 0;
+  if (ok && engine->AddAlarm(alarm) >= 0) Subscribe();
 }
 
 void TReport::NSyncClick() { linked = linked ? 0 : 1; }

@@ -9,7 +9,10 @@
 #include "analysis/quotes/report_drop.h"
 #include "analysis/quotes/report_register.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/tests/alarm_fixture.h"
 #include "analysis/shell/tests/shell_fixture.h"
+#include "platform/modal_form.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
@@ -287,6 +290,27 @@ TEST_F(ReportViewTest, DeletingTheOnlyOpenBlockBringsBackTheFirstSystemBlock) {
   EXPECT_EQ(list->TabBlock(0), empty->id);
   EXPECT_EQ(list->Tabs->Title(0), "空块");
   EXPECT_EQ(list->currentBlock, empty);
+}
+
+TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
+  Show(1);
+  list->DrawGrid1->SetRow(1);
+  Key(plat::VK_DOWN);
+  list->N8Click();   // without the engine nothing opens
+  auto sounds = std::make_shared<testing::FakeSoundPlayer::Log>();
+  TAlarm engine(frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
+  int dialogs = 0;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog&) {
+    ++dialogs;
+    return dialogs == 1 ? plat::mrCancel : plat::mrOk;
+  });
+  list->N8Click();
+  EXPECT_EQ(engine.alarms.GetCount(), 0) << "a cancelled dialog adds nothing";
+  list->N8Click();
+  plat::SetModalFormResponder(std::move(previous));
+  ASSERT_EQ(engine.alarms.GetCount(), 1);
+  EXPECT_EQ(engine.alarms.GetAt(0).stock, list->RowStock(1));
+  EXPECT_EQ(dialogs, 2);
 }
 
 }  // namespace
