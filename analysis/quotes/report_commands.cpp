@@ -10,7 +10,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
-#include "analysis/shell/alarm_engine.h"
 #include "analysis/shell/alarm_modify_dialog.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/hotkey_captions.h"
@@ -184,14 +183,8 @@ void TReport::W1Click() {
 }
 
 void TReport::N8Click() {
-  TAlarm* engine = AlarmEngine();
-  if (!engine) return;
-  AlarmData alarm = AlarmData::For(attributes.stock.Get());
-  // Typing goes to the dialog, not to the keyboard wizard.
-  ModalInputActive = 1;
-  const bool ok = RunModifyAlert(this, alarm);
-  ModalInputActive = 0;
-  if (ok && engine->AddAlarm(alarm) >= 0) Subscribe();
+  // The alarm's instrument joins the real-time subscription.
+  if (AddAlarmFromDialog(this, attributes.stock.Get())) Subscribe();
 }
 
 void TReport::NSyncClick() { linked = linked ? 0 : 1; }
