@@ -47,6 +47,9 @@ void TReport::BuildPopupMenu() {
   m->addSeparator();
   N1 = add(m, "添加板块", [this] { N1Click(); });
   N3 = add(m, "关闭板块", [this] { N3Click(); });
+  // The block editor, the column chooser and the display parameters are not in this program
+  // yet: their items stay disabled.
+  m->addAction(Q("板块设置(&B)"))->setEnabled(false);
   m->addSeparator();
   A1 = m->addMenu(Q("加入自选"));
   N8 = add(m, "加入预警(&A)", [this] { N8Click(); });
@@ -54,10 +57,13 @@ void TReport::BuildPopupMenu() {
   H1 = add(m, "隐藏(&H)", [this] { H1Click(); });
   W1 = add(m, "取消隐藏(&W)", [this] { W1Click(); });
   m->addSeparator();
+  m->addAction(Q("编辑栏目(&E)"))->setEnabled(false);
   NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
   NSync->setCheckable(true);
   NSync->setVisible(false);
   add(m, "打印(&P)", [this] { N11Click(); });
+  m->addSeparator();
+  m->addAction(Q("属性(&O)"))->setEnabled(false);
   QObject::connect(m, &QMenu::aboutToShow, m, [this] { PopupMenu1Popup(); });
 }
 

@@ -12,6 +12,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/quotes/quote_cells.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
@@ -60,11 +61,13 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
     members = list->currentBlock->itemCount;
     named = 0;
     for (int r = 0; r < rows; ++r) named += GetNameEntry(list->RowStock(r).Packed()) != nullptr;
-    for (const ReportRow& row : list->Model().rows) {
+    for (std::size_t r = 0; r < list->Model().rows.size(); ++r) {
+      const ReportRow& row = list->Model().rows[r];
       if (row.key32 == 0) continue;
+      // The changed quote is live in the store and its 最新 cell shows a price.
       const STKPTR stock = row.stock.Get();
-      // The live quote the change carried is the one the cell shows.
-      liveChange = GetMarket(stock.market)->quotes[stock.index].last != 0;
+      liveChange = GetMarket(stock.market)->quotes[stock.index].last != 0 &&
+                   QuoteCellOf(stock, 6, static_cast<int>(r) + 1).text != "---";
     }
     if (rows > 0 && liveChange) close();
   });
