@@ -313,5 +313,29 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
   EXPECT_EQ(dialogs, 2);
 }
 
+TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetting) {
+  ColumnTable& table = tables.Table(ChooseColumnTable(blocks->table->FindGroup(1)));
+  table.ids[2] = 6;    // 最新
+  table.ids[3] = 25;   // 买价
+  for (int n = 1; n <= 64; ++n) Settings().colors[n - 1] = plat::RGB(n, 100, 200);
+  Show(1);
+  list->DrawGrid1->SetRow(1);
+  Key(plat::VK_DOWN);   // the selected row is the second
+  const auto background = [&](int col) {
+    list->DrawGrid1->Repaint();
+    const plat::RECT r = list->DrawGrid1->CellRect(col, 1);
+    const QRgb p = list->DrawGrid1->BackingImage().pixel(r.left + 1 + list->DrawGrid1->NcInset(), r.top + 1 + list->DrawGrid1->NcInset());
+    return qRed(p);   // the theme colour's number
+  };
+  EXPECT_EQ(background(2), 17) << "an odd data row";
+  list->ViewCommand(kCmdQuoteChanged, list->RowStock(0), 0, 1 | 8);
+  EXPECT_EQ(background(2), 25) << "a changed 最新 is inverted whatever the setting";
+  EXPECT_EQ(background(3), 17) << "a changed 买价 only changes its text colour";
+  list->invertDisplay = 1;
+  EXPECT_EQ(background(3), 25);
+  for (int i = 0; i < kFreshTicks; ++i) plat::SendMessage(list->Handle(), plat::WM_TIMER, 1, 0);
+  EXPECT_EQ(background(2), 17) << "the highlight ends with the change's freshness";
+}
+
 }  // namespace
 }  // namespace zenterm
