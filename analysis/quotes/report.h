@@ -205,7 +205,8 @@ class TReport final : public TChildView,
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
   plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;
   std::unique_ptr<CReportViewDropTarget> dropTarget_;
-  int dragState_ = 0;   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
+  int dragState_ = 0;
+  plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
 };
 
 // The constructor registered for view kind 8193.

@@ -23,6 +23,7 @@ constexpr std::uint32_t kPropertyNextProduct = 0x100;
 }
 
 void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
+  lastPress_ = {x, y};
   DrawGrid1->SetFocus();
   const TGridCoord hit = DrawGrid1->MouseCoord(x, y);
   handled = true;
@@ -166,8 +167,8 @@ void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
 }
 
 void TReport::DrawGrid1DblClick() {
-  const QPoint at = DrawGrid1->mapFromGlobal(QCursor::pos());
-  const TGridCoord hit = DrawGrid1->MouseCoord(at.x(), at.y());
+  // The second press of a double click comes as the double click itself, at the first one's place.
+  const TGridCoord hit = DrawGrid1->MouseCoord(lastPress_.x, lastPress_.y);
   if (hit.Y > 0) {
     plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
     plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);

@@ -150,8 +150,13 @@ TEST_F(ReportViewTest, HeaderDoubleClicksSortBelowColumnThirtyOnly) {
   list->HeaderDblClick(code);
   EXPECT_EQ(list->SortColumn(), kColCode);
   EXPECT_TRUE(list->Model().descending);
-  list->HeaderDblClick(code);
-  EXPECT_FALSE(list->Model().descending) << "the same column again turns the direction";
+  const plat::RECT title = list->DrawGrid1->CellRect(code, 0);
+  const plat::LPARAM at = plat::MAKELPARAM((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(list->Model().descending) << "the same column again turns the direction, once";
 }
 
 TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
