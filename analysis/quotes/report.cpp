@@ -460,8 +460,9 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
     case kCmdTimer:
       if (p1 == 0) {
         if (DrawGrid1->Row() != DrawGrid1->RowCount() - 1) {
-          bool handled = true;
-          DrawGrid1KeyDown2(plat::VK_NEXT, handled);
+          // Down and up, as a pressed key, so that the scroll-key state ends with it.
+          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
+          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
         } else {
           SelectGridRow(1, true);
           DrawGrid1->SetTopRow(1);

@@ -342,5 +342,21 @@ TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetti
   EXPECT_EQ(background(2), 17) << "the highlight ends with the change's freshness";
 }
 
+TEST_F(ReportViewTest, ThePageTimerPagesDownAndWrapsToTheFirstRow) {
+  Show(0);   // 30 instruments, more than fit
+  ASSERT_GT(list->RowCount(), list->DrawGrid1->VisibleRowCount());
+  list->DrawGrid1->SetRow(1);
+  list->ViewCommand(kCmdTimer, STKPTR(), 0, 0);
+  testing::Drain();
+  EXPECT_GT(list->DrawGrid1->TopRow(), 1);
+  EXPECT_EQ(list->GridRow(), list->DrawGrid1->TopRow()) << "the selection keeps its place on the page";
+  EXPECT_FALSE(KeyScrollActive) << "the posted key goes up again";
+  list->DrawGrid1->SetRow(list->RowCount());
+  list->ViewCommand(kCmdTimer, STKPTR(), 0, 0);
+  testing::Drain();
+  EXPECT_EQ(list->GridRow(), 1) << "from the last row back to the first";
+  EXPECT_EQ(list->DrawGrid1->TopRow(), 1);
+}
+
 }  // namespace
 }  // namespace zenterm
