@@ -358,5 +358,41 @@ TEST_F(ReportViewTest, ThePageTimerPagesDownAndWrapsToTheFirstRow) {
   EXPECT_EQ(list->DrawGrid1->TopRow(), 1);
 }
 
+TEST_F(ReportViewTest, APaneRecordOfSeventyBlocksOpensSixtyFourTabsOfExistingOnes) {
+  MVCDATA_12& record = *list->data;
+  record.tabCount = 70;
+  for (int i = 0; i < 64; ++i) record.tabIds[i] = static_cast<std::uint16_t>(i % 2 == 0 ? 1 : 3);
+  record.tabIds[5] = 499;   // a deleted block
+  record.currentBlock = 3;
+  VIEW_ATTR_12 attr;
+  InitViewAttr(kViewReport, &attr);
+  attr.stock.Set(3, 0, 0);   // CF1601, a member of the current block
+  SplitNode* node = list->splitNode;
+  page->ShowViewInPane(node, &attr, 0);   // the record stays as written
+  testing::Drain();
+  auto* fresh = dynamic_cast<TReport*>(Pane(0));
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->TabCount(), 63);
+  EXPECT_EQ(fresh->Tabs->Count(), 63);
+  EXPECT_EQ(fresh->TabBlock(fresh->loadedTab), 3);
+  EXPECT_EQ(fresh->attributes.tabCount, 60u) << "the view attributes hold 60 ids";
+  EXPECT_EQ(fresh->ReportState().tabIds.size(), 63u) << "the pane keeps them all";
+  list = fresh;
+
+  // An instrument none of the blocks holds brings its market's tab in place of the 64th.
+  record.tabCount = 64;
+  for (int i = 0; i < 64; ++i) record.tabIds[i] = static_cast<std::uint16_t>(i % 2 == 0 ? 1 : 3);
+  attr.stock.Set(0, 0, 4);
+  page->ShowViewInPane(node, &attr, 0);
+  testing::Drain();
+  fresh = dynamic_cast<TReport*>(Pane(0));
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->TabCount(), 64);
+  EXPECT_EQ(fresh->TabBlock(63), 0);
+  EXPECT_EQ(fresh->loadedTab, 63);
+  EXPECT_EQ(fresh->GridRow(), 5);
+  list = fresh;
+}
+
 }  // namespace
 }  // namespace zenterm
