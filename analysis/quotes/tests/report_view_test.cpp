@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstring>
 
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
@@ -392,6 +393,37 @@ TEST_F(ReportViewTest, APaneRecordOfSeventyBlocksOpensSixtyFourTabsOfExistingOne
   EXPECT_EQ(fresh->loadedTab, 63);
   EXPECT_EQ(fresh->GridRow(), 5);
   list = fresh;
+}
+
+TEST_F(ReportViewTest, ASortedListAnswerReordersTheRowsOnlyForTheLatestRequest) {
+  Show(1);
+  // 涨跌 keys from (A - B) / divisor: cu0601 1, al0601 3, ru0601 (divisor 1) 200.
+  const auto record = [](int index, float a, float b) {
+    std::string r(11, '\0');
+    r[0] = 1;
+    r[1] = static_cast<char>(index);
+    std::memcpy(r.data() + 3, &a, 4);
+    std::memcpy(r.data() + 7, &b, 4);
+    return r;
+  };
+  const std::string answer = record(0, 300, 200) + record(1, 600, 300) + record(2, 400, 200);
+  list->Model().sortColumn = kColChange;
+  const std::uint32_t id = ++list->Model().SortRequestId;
+  const std::string stale = ReportSortModel::AnswerFile(7);
+  ASSERT_TRUE(plat::WriteFileAtomic(stale, answer));
+  plat::SendMessage(list->Handle(), WM_SORTED_LIST_READY, 7, id - 1);
+  EXPECT_FALSE(plat::FileExists(stale)) << "an older answer is deleted unread";
+  EXPECT_EQ(Code(0), "cu0601");
+  testing::Calls().clear();
+  list->Activate();
+  const std::string file = ReportSortModel::AnswerFile(8);
+  ASSERT_TRUE(plat::WriteFileAtomic(file, answer));
+  plat::SendMessage(list->Handle(), WM_SORTED_LIST_READY, 8, id);
+  EXPECT_FALSE(plat::FileExists(file));
+  EXPECT_EQ(Code(0), "ru0601");
+  EXPECT_EQ(Code(1), "al0601");
+  EXPECT_EQ(Code(2), "cu0601");
+  EXPECT_GE(testing::CountCalls("contract 255:65535"), 1);
 }
 
 }  // namespace
