@@ -426,5 +426,19 @@ TEST_F(ReportViewTest, ASortedListAnswerReordersTheRowsOnlyForTheLatestRequest) 
   EXPECT_GE(testing::CountCalls("contract 255:65535"), 1);
 }
 
+TEST_F(ReportViewTest, SubscriptionsTakeTheVisibleRowsOnceEach) {
+  Show(user->id);   // cu0601, al0601, cu0601
+  EArray<STKMS> codes;
+  list->AddRealtimeCodes(&codes);
+  ASSERT_EQ(codes.GetCount(), 2);
+  EXPECT_EQ(codes.GetAt(0), (STKMS{1, 0}));
+  EXPECT_EQ(codes.GetAt(1), (STKMS{1, 1}));
+  GetMarket(1)->staticInfo[0].loaded = 1;
+  EArray<STKMS> missing;
+  list->AddMissingStatCodes(&missing);
+  ASSERT_EQ(missing.GetCount(), 1) << "statistics already loaded are not asked again";
+  EXPECT_EQ(missing.GetAt(0), (STKMS{1, 1}));
+}
+
 }  // namespace
 }  // namespace zenterm
