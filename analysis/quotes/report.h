@@ -133,6 +133,7 @@ class TReport final : public TChildView,
   void KK1Click() { PostShow(3); }
   void N6Click() { PostShow(5); }
   void N8Click();   // 加入预警
+  void O1Click();   // 属性: how PageUp and PageDown scroll
   void NSyncClick();
   void N11Click() { PrintView(); }
   // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.

@@ -1,5 +1,6 @@
 // The quote list's popup menu and its commands: other views in the pane, the block tabs, the
 // user's blocks, hidden codes, linking and printing.
+#include <QGroupBox>
 #include <QMenu>
 #include <algorithm>
 #include <cstring>
@@ -11,12 +12,17 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/alarm_modify_dialog.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/shell/display_options.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
@@ -47,8 +53,8 @@ void TReport::BuildPopupMenu() {
   m->addSeparator();
   N1 = add(m, "添加板块", [this] { N1Click(); });
   N3 = add(m, "关闭板块", [this] { N3Click(); });
-  // The block editor, the column chooser and the display parameters are not in this program
-  // yet: their items stay disabled.
+  // The block editor and the column chooser are not in this program yet: their items stay
+  // disabled.
   m->addAction(Q("板块设置(&B)"))->setEnabled(false);
   m->addSeparator();
   A1 = m->addMenu(Q("加入自选"));
@@ -63,7 +69,7 @@ void TReport::BuildPopupMenu() {
   NSync->setVisible(false);
   add(m, "打印(&P)", [this] { N11Click(); });
   m->addSeparator();
-  m->addAction(Q("属性(&O)"))->setEnabled(false);
+  add(m, "属性(&O)", [this] { O1Click(); });
   QObject::connect(m, &QMenu::aboutToShow, m, [this] { PopupMenu1Popup(); });
 }
 
@@ -191,6 +197,30 @@ void TReport::W1Click() {
 void TReport::N8Click() {
   // The alarm's instrument joins the real-time subscription.
   if (AddAlarmFromDialog(this, attributes.stock.Get())) Subscribe();
+}
+
+void TReport::O1Click() {
+  constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
+  TQuoteOptionDlg dialog(this, nullptr);
+  dialog.SetStock(attributes.stock.Get());
+  // Only the quote window's page: the scroll choice of this list.
+  const int left = dialog.XPListBox1->Left();
+  for (QWidget* w : {static_cast<QWidget*>(dialog.XPListBox1), dialog.Panel1, static_cast<QWidget*>(dialog.GroupBox1),
+                     static_cast<QWidget*>(dialog.GroupBox2)}) {
+    w->hide();
+  }
+  dialog.Panel2->move(left, dialog.Panel2->y());
+  dialog.Panel2->show();
+  dialog.XPButton1->SetBounds(left + 286, dialog.XPButton1->Top(), dialog.XPButton1->Width(), dialog.XPButton1->Height());
+  dialog.XPButton2->SetBounds(left + 365, dialog.XPButton2->Top(), dialog.XPButton2->Width(), dialog.XPButton2->Height());
+  dialog.setFixedWidth(dialog.Panel2->geometry().right() + 1 + 10);
+  const std::uint32_t p = attributes.property;
+  dialog.XPComboBox2->SetItemIndex((p & kScrollProduct) ? 2 : (p & kScrollPage) ? 1 : 0);
+  if (plat::ShowModalForm(dialog) != plat::mrOk) return;
+  const int choice = dialog.XPComboBox2->ItemIndex();
+  attributes.property &= ~(kScrollPage | kScrollProduct);
+  if (choice == 1) attributes.property |= kScrollPage;
+  if (choice == 2) attributes.property |= kScrollProduct;
 }
 
 void TReport::NSyncClick() { linked = linked ? 0 : 1; }

@@ -11,6 +11,10 @@
 #include "analysis/quotes/report_register.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/alarm_engine.h"
+#include <QGroupBox>
+
+#include "analysis/controls/xp_combo.h"
+#include "analysis/shell/display_options.h"
 #include "analysis/shell/tests/alarm_fixture.h"
 #include "analysis/shell/tests/shell_fixture.h"
 #include "platform/modal_form.h"
@@ -438,6 +442,29 @@ TEST_F(ReportViewTest, SubscriptionsTakeTheVisibleRowsOnceEach) {
   list->AddMissingStatCodes(&missing);
   ASSERT_EQ(missing.GetCount(), 1) << "statistics already loaded are not asked again";
   EXPECT_EQ(missing.GetAt(0), (STKMS{1, 1}));
+}
+
+TEST_F(ReportViewTest, ThePropertyDialogSetsHowPagesScroll) {
+  struct Case {
+    int choice;
+    std::uint32_t bits;
+  } cases[] = {{2, 0x100}, {1, 0x80}, {0, 0}};
+  for (const Case& c : cases) {
+    int shown = -1;
+    plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+      auto& dialog = dynamic_cast<TQuoteOptionDlg&>(form);
+      shown = dialog.XPComboBox2->ItemIndex();
+      EXPECT_FALSE(dialog.GroupBox1->isVisibleTo(&dialog));
+      EXPECT_TRUE(dialog.Panel2->isVisibleTo(&dialog));
+      dialog.XPComboBox2->SetItemIndex(c.choice);
+      return plat::mrOk;
+    });
+    const std::uint32_t before = list->attributes.property;
+    list->O1Click();
+    plat::SetModalFormResponder(std::move(previous));
+    EXPECT_EQ(shown, (before & 0x100) ? 2 : (before & 0x80) ? 1 : 0);
+    EXPECT_EQ(list->attributes.property & 0x180u, c.bits) << c.choice;
+  }
 }
 
 }  // namespace
