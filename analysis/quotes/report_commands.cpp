@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
@@ -12,9 +15,6 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/alarm_modify_dialog.h"
-#include "analysis/controls/xp_button.h"
-#include "analysis/controls/xp_combo.h"
-#include "analysis/controls/xp_edits.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/hotkey_captions.h"

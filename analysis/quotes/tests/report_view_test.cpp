@@ -467,5 +467,23 @@ TEST_F(ReportViewTest, ThePropertyDialogSetsHowPagesScroll) {
   }
 }
 
+TEST_F(ReportViewTest, PageKeysJumpBetweenProductsOfAFuturesListWithTheProperty) {
+  Show(1);   // SHFE, a futures market: cu0601, al0601, ru0601 in block order
+  GetMarket(1)->quotes[1].volume = 10;
+  list->attributes.property |= 0x100;
+  list->DrawGrid1->SetRow(1);
+  Key(plat::VK_NEXT);
+  EXPECT_EQ(Code(list->GridRow() - 1), "al0601");
+  Key(plat::VK_NEXT);
+  EXPECT_EQ(Code(list->GridRow() - 1), "ru0601");
+  Key(plat::VK_NEXT);
+  EXPECT_EQ(Code(list->GridRow() - 1), "cu0601") << "from the last product to the first";
+  Key(plat::VK_PRIOR);
+  EXPECT_EQ(Code(list->GridRow() - 1), "ru0601");
+  list->attributes.property &= ~0x100u;
+  Key(plat::VK_PRIOR);
+  EXPECT_EQ(list->GridRow(), 3) << "without the property a page key pages";
+}
+
 }  // namespace
 }  // namespace zenterm
