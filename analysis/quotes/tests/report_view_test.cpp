@@ -485,5 +485,22 @@ TEST_F(ReportViewTest, PageKeysJumpBetweenProductsOfAFuturesListWithTheProperty)
   EXPECT_EQ(list->GridRow(), 3) << "without the property a page key pages";
 }
 
+TEST_F(ReportViewTest, DraggingARowCarriesItsMarketFolderAndCode) {
+  Show(1);
+  std::vector<std::string> texts;
+  plat::DragDropResponder previous = plat::SetDragDropResponder([&](const plat::DragRequest& r) {
+    if (const std::string* t = r.data->Get(plat::CF_TEXT)) texts.push_back(*t);
+    EXPECT_EQ(r.allowed, plat::DROPEFFECT_COPY);
+    return plat::DragDropAnswer{};   // cancelled
+  });
+  const plat::RECT cell = list->DrawGrid1->CellRect(1, 2);
+  const int x = (cell.left + cell.right) / 2, y = (cell.top + cell.bottom) / 2;
+  plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(x, y));
+  plat::SendMessage(list->GridWindow(), plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::MAKELPARAM(x + 8, y + 8));
+  plat::SendMessage(list->GridWindow(), plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::MAKELPARAM(x + 9, y + 9));
+  plat::SetDragDropResponder(std::move(previous));
+  EXPECT_EQ(texts, std::vector<std::string>{std::string("SHFE,al0601") + '\0'}) << "one drag per press";
+}
+
 }  // namespace
 }  // namespace zenterm
