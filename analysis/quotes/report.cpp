@@ -25,7 +25,6 @@ namespace zenterm {
 namespace {
 
 constexpr plat::UINT_PTR kChangeTimer = 1;
-constexpr int kToolPanelHeight = 19;
 constexpr std::size_t kAttrTabSlots = sizeof(VIEW_ATTR_12::tabIds) / sizeof(VIEW_ATTR_12::tabIds[0]);
 
 BlockGroupEntry* FindBlock(int id) {
@@ -155,6 +154,7 @@ void TReport::BuildControls() {
       return;
     }
     handled = false;
+    UpdateHorzScrollBar();   // the column may have been sized
     DrawGrid1->Invalidate();
   };
   DrawGrid1->OnRButtonDown = [this](TObject*, int x, int y, bool& handled) {
@@ -170,6 +170,8 @@ void TReport::BuildControls() {
   };
   DrawGrid1->OnDblClick = [this](TObject*) { DrawGrid1DblClick(); };
   DrawGrid1->OnTopLeftChanged = [this](TObject*) {
+    UpdateVertScrollBar();
+    UpdateHorzScrollBar();
     if (!KeyScrollActive) Subscribe();
   };
   DrawGrid1->OnColumnMoved = [this](TObject*, int from, int to) {
@@ -185,18 +187,16 @@ void TReport::BuildControls() {
   Tabs->SetEndMargin(0);
   Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
   Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  BuildScrollBars();
   FormResize();
   DrawGrid1->show();
   Tabs->show();
 }
 
 void TReport::FormResize() {
-  if (!DrawGrid1) return;
-  plat::RECT client;
-  plat::GetClientRect(Handle(), client);
-  const int h = std::max(0, static_cast<int>(client.bottom) - kToolPanelHeight);
-  DrawGrid1->SetBounds(0, 0, client.right, h);
-  Tabs->SetBounds(0, h, client.right, kToolPanelHeight);
+  LayOut();
+  UpdateVertScrollBar();
+  UpdateHorzScrollBar();
 }
 
 int TReport::VisibleRows() const { return std::max(1, DrawGrid1->VisibleRowCount()); }
@@ -299,6 +299,7 @@ void TReport::ApplyColumnTable() {
 void TReport::ApplyColors() {
   CreateFonts();
   ApplyColumnTable();
+  UpdateHorzScrollBar();
   DrawGrid1->SetFixedColor(Colour(34));
   DrawGrid1->SetColor(Colour(17));
   DrawGrid1->Invalidate();
@@ -391,6 +392,8 @@ void TReport::TabsChange(TObject* sender) {
   DrawGrid1->SetRow(row);
   if (row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   if (user) HandToTrading(STKPTR(255, 255, STKPTR::kNone));
+  UpdateVertScrollBar();
+  UpdateHorzScrollBar();
   if (initialised) {
     RefreshSort(user);
     Subscribe();
@@ -506,6 +509,8 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (attributes.fontStep != before) {
         CreateFonts();
         ApplyColumnTable();
+        UpdateVertScrollBar();
+        UpdateHorzScrollBar();
         DrawGrid1->Invalidate();
       }
       break;

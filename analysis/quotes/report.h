@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/controls/msg_draw_grid.h"
+#include "analysis/controls/scroll_bar.h"
 #include "analysis/controls/tab_set.h"
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/quote_panes.h"
@@ -164,6 +165,8 @@ class TReport final : public TChildView,
   std::uint32_t invertDisplay = 0;
   std::unique_ptr<TMsgDrawGrid> DrawGrid1;
   std::unique_ptr<TTabSet> Tabs;
+  std::unique_ptr<TScrollBar> ScrollBar1;   // columns, beside the tabs
+  std::unique_ptr<TScrollBar> ScrollBar2;   // rows, at the right edge
   std::unique_ptr<QMenu> PopupMenu1;
   QAction *N3 = nullptr, *N9 = nullptr, *H1 = nullptr, *W1 = nullptr, *NSync = nullptr;
   QAction *N6 = nullptr, *N1 = nullptr, *N8 = nullptr;
@@ -177,6 +180,12 @@ class TReport final : public TChildView,
 
  private:
   void BuildControls();
+  void BuildScrollBars();
+  void LayOut();
+  void UpdateVertScrollBar();
+  void UpdateHorzScrollBar();
+  void ScrollBar1Scroll(TScrollCode code, int& pos);
+  void ScrollBar2Scroll(TScrollCode code, int& pos);
   void BuildPopupMenu();
   void CreateFonts();
   void ApplyColumnTable();

@@ -185,6 +185,7 @@ void TReport::H1Click() {
   model_.rows.erase(model_.rows.begin() + (row - 1));
   DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
   SelectGridRow(std::min(row, std::max(1, RowCount())), true);
+  UpdateVertScrollBar();
   DrawGrid1->Invalidate();
 }
 

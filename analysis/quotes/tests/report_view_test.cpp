@@ -502,5 +502,32 @@ TEST_F(ReportViewTest, DraggingARowCarriesItsMarketFolderAndCode) {
   EXPECT_EQ(texts, std::vector<std::string>{std::string("SHFE,al0601") + '\0'}) << "one drag per press";
 }
 
+TEST_F(ReportViewTest, TheRowBarShowsOnlyWhileRowsAreHiddenAndMovesTheTopRow) {
+  Show(1);
+  EXPECT_TRUE(list->ScrollBar2->isHidden());
+  Show(0);   // 30 rows
+  ASSERT_FALSE(list->ScrollBar2->isHidden());
+  EXPECT_EQ(list->ScrollBar2->Position(), 0);
+  const int rh = list->DrawGrid1->DefaultRowHeight();
+  int pos = 0;
+  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scLineDown, pos);
+  EXPECT_EQ(list->DrawGrid1->TopRow(), 2);
+  EXPECT_EQ(pos, rh) << "the thumb snaps to the row's start";
+  pos = 5 * rh + rh / 2 + 1;
+  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scPosition, pos);
+  EXPECT_EQ(list->DrawGrid1->TopRow(), 7);
+  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scPageDown, pos);
+  EXPECT_EQ(list->DrawGrid1->TopRow(), list->RowCount() - list->DrawGrid1->VisibleRowCount() + 1) << "not past the last page";
+  // Holding the bar keeps top-row changes from asking for subscriptions until it is let go.
+  const plat::RECT thumb = list->ScrollBar2->ThumbRect();
+  const plat::LPARAM at = plat::MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+  plat::SendMessage(list->ScrollBar2->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  EXPECT_TRUE(KeyScrollActive);
+  plat::SendMessage(list->ScrollBar2->Handle(), plat::WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(KeyScrollActive);
+  Show(1);
+  EXPECT_TRUE(list->ScrollBar2->isHidden());
+}
+
 }  // namespace
 }  // namespace zenterm
