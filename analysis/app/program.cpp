@@ -10,6 +10,7 @@
 #include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/info_dialogs.h"
 #include "analysis/quotes/quote_lists.h"
+#include "analysis/quotes/report_register.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
@@ -52,6 +53,10 @@ int RunZenterm() {
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
     InfoViewRegistration infoViews;
+    RegisterReportView(quoteLists.tables);
+    struct ReportGone {
+      ~ReportGone() { UnregisterReportView(); }
+    } reportGone;
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;

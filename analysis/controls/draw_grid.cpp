@@ -389,6 +389,9 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
       if (hit.X >= fixedCols_ && hit.Y >= fixedRows_) {
         FocusCell(hit.X, hit.Y, !((shift & ssShift) && (options_ & goRangeSelect)));
         state_ = State::Selecting;
+      } else if ((options_ & goColMoving) && hit.X >= fixedCols_ && hit.Y >= 0 && hit.Y < fixedRows_) {
+        state_ = State::ColMoving;
+        movingCol_ = hit.X;
       }
     }
   }
@@ -410,6 +413,15 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   state_ = State::Normal;
   TWinControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
+  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() || ToIndex >= ColCount()) return;
+  const int width = colWidths_[static_cast<std::size_t>(FromIndex)];
+  colWidths_.erase(colWidths_.begin() + FromIndex);
+  colWidths_.insert(colWidths_.begin() + ToIndex, width);
+  Invalidate();
+  if (OnColumnMoved) OnColumnMoved(this, FromIndex, ToIndex);
 }
 
 void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
@@ -490,6 +502,17 @@ LRESULT TCustomGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       break;
     case WM_CAPTURECHANGED:
       state_ = State::Normal;
+      break;
+    case WM_LBUTTONUP:
+      // The button's release ends the capture, and with it the state, before MouseUp runs.
+      if (state_ == State::ColMoving) {
+        const int from = movingCol_;
+        const int target = MouseCoord(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)).X;
+        QPointer<QWidget> alive(this);
+        const LRESULT r = TWinControl::WndProc(hwnd, msg, wParam, lParam);
+        if (alive && target >= fixedCols_ && target != from) MoveColumn(from, target);
+        return r;
+      }
       break;
     default:
       break;

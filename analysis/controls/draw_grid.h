@@ -40,6 +40,7 @@ struct TGridRect {
 using TDrawCellEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const plat::RECT& Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
 
 class TCustomGrid : public TWinControl {
  public:
@@ -97,6 +98,12 @@ class TCustomGrid : public TWinControl {
 
   TSelectCellEvent OnSelectCell;
   TNotifyEvent OnTopLeftChanged;
+  // With goColMoving, a scrolling column dragged by its title to another one's place.
+  TMovedEvent OnColumnMoved;
+
+  // Moves the column's width to the other place, the columns between shifting by one, then
+  // tells OnColumnMoved.
+  void MoveColumn(int FromIndex, int ToIndex);
 
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
@@ -158,8 +165,9 @@ class TCustomGrid : public TWinControl {
   TGridCoord current_{1, 1};
   TGridCoord anchor_{1, 1};
   TGridCoord topLeft_{1, 1};
-  enum class State { Normal, Selecting, ColSizing } state_ = State::Normal;
+  enum class State { Normal, Selecting, ColSizing, ColMoving } state_ = State::Normal;
   int sizingCol_ = -1, sizingOffset_ = 0;
+  int movingCol_ = -1;
   plat::HDC paintDC_ = nullptr;
   std::unique_ptr<TScrollBar> hBar_, vBar_;
   bool updatingBars_ = false;

@@ -8,6 +8,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/text_util.h"
 #include "analysis/shell/alarm_rows.h"
+#include "analysis/shell/shell_globals.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -158,6 +159,16 @@ bool RunModifyAlert(QWidget* owner, AlarmData& alarm) {
   if (plat::ShowModalForm(dialog) != plat::mrOk) return false;
   alarm = dialog.alarm;
   return true;
+}
+
+bool AddAlarmFromDialog(QWidget* owner, const STKPTR& stock) {
+  TAlarm* engine = AlarmEngine();
+  if (!engine) return false;
+  AlarmData alarm = AlarmData::For(stock);
+  ModalInputActive = 1;
+  const bool ok = RunModifyAlert(owner, alarm);
+  ModalInputActive = 0;
+  return ok && engine->AddAlarm(alarm) >= 0;
 }
 
 }  // namespace zenterm

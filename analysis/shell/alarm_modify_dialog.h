@@ -44,6 +44,9 @@ class TModifyAlert : public QDialog {
 // Titles the dialog "name(code)" for the alarm's instrument and runs it modally; true after OK,
 // with alarm the edited record.
 bool RunModifyAlert(QWidget* owner, AlarmData& alarm);
+// A view's 加入预警: a new alarm on the instrument through the dialog (the keyboard stays with it
+// meanwhile), added to the engine; true when the engine took it. Nothing without an engine.
+bool AddAlarmFromDialog(QWidget* owner, const STKPTR& stock);
 
 // The default sound the dialog's play button uses for an empty path.
 inline constexpr char kPreviewAlarmSound[] = ".\\Alarm.wav";

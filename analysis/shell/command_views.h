@@ -74,6 +74,9 @@ class ReportViewOps {
   virtual void N3Click() = 0;   // 关闭板块
   // Appends the selected row's instrument to the user block.
   virtual void AddCurrentToBlock(int block) = 0;
+  // Moves the list to the instrument: its row in the loaded block, else the first tab holding
+  // it, else its market's tab (the trading panel's choice; the contract is not handed back).
+  virtual void LocateStock(const STKPTR&) {}
 };
 
 // The ranking view (TInteSort).

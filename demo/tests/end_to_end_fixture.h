@@ -16,10 +16,14 @@
 #include "analysis/core/data_agent.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/shell/connect_dialog.h"
 #include "demo/demo_deployment.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
 #include "sim/demo_market.h"
 #include "sim/quote_server.h"
@@ -38,6 +42,34 @@ class SeriesWatcher : public plat::MessageWindow {
     return plat::DefWindowProc(h, msg, w, l);
   }
   int liveNotices = 0;
+};
+
+// For one run: the login dialog connects, the closing question is answered yes and every other
+// box no.
+class ConnectAndQuit {
+ public:
+  ConnectAndQuit() {
+    previous_ = plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
+      return r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES : plat::IDNO;
+    });
+    previousForm_ = plat::SetModalFormResponder([](QDialog& form) -> int {
+      auto* dialog = dynamic_cast<TClientRight*>(&form);
+      if (!dialog) return plat::mrCancel;
+      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
+      return plat::mrCancel;
+    });
+  }
+  ~ConnectAndQuit() {
+    plat::SetMessageBoxResponder(std::move(previous_));
+    plat::SetModalFormResponder(std::move(previousForm_));
+  }
+  ConnectAndQuit(const ConnectAndQuit&) = delete;
+  ConnectAndQuit& operator=(const ConnectAndQuit&) = delete;
+
+ private:
+  plat::MessageBoxResponder previous_;
+  plat::ModalFormResponder previousForm_;
 };
 
 class EndToEnd : public ::testing::Test {

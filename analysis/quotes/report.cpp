@@ -1,0 +1,735 @@
+#include "analysis/quotes/report.h"
+
+#include <QMenu>
+#include <algorithm>
+
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/quotes/report_drop.h"
+#include "analysis/shell/cmd_box.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_fonts.h"
+#include "analysis/shell/shell_globals.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/vkeys.h"
+#include "platform/text.h"
+
+namespace zenterm {
+
+namespace {
+
+constexpr plat::UINT_PTR kChangeTimer = 1;
+constexpr std::size_t kAttrTabSlots = sizeof(VIEW_ATTR_12::tabIds) / sizeof(VIEW_ATTR_12::tabIds[0]);
+
+BlockGroupEntry* FindBlock(int id) {
+  TBlockGroup* blocks = BlockTable();
+  BlockGroupEntry* b = blocks ? blocks->FindGroup(id) : nullptr;
+  return b && b->inUse ? b : nullptr;
+}
+
+bool BlockHolds(const BlockGroupEntry* block, const STKPTR& stock) {
+  if (!block || !block->items) return false;
+  for (int i = 0; i < block->itemCount; ++i) {
+    if (block->items[i].market == stock.market && block->items[i].index == stock.index) return true;
+  }
+  return false;
+}
+
+std::string CodeOf(const StkField& s) {
+  const TMarketData* store = GetMarket(s.market);
+  if (!store || !store->nameTable || s.index >= store->instrumentCount) return {};
+  const NameTableEntry& e = store->nameTable[s.index];
+  return std::string(e.code, strnlen(e.code, sizeof e.code));
+}
+
+}  // namespace
+
+TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* hist,
+                 SplitNode* node, ColumnTableSet& tables)
+    : TChildView(page, attr, paneData, hist, node), tables_(tables) {
+  model_.resetToTop = false;
+  if (attr) {
+    attributes = *attr;
+  } else {
+    InitViewAttr(kViewReport, &attributes);
+  }
+  attributes.kind = kViewReport;
+  // The pane position's record keeps all 64 tabs; the view attributes have room for 60.
+  std::vector<std::uint16_t> ids;
+  int current = static_cast<int>(attributes.currentBlock);
+  if (data && data->tabCount > 0) {
+    const int n = std::min<int>(static_cast<int>(data->tabCount), kMaxReportTabs);
+    ids.assign(data->tabIds, data->tabIds + n);
+    current = std::find(ids.begin(), ids.end(), data->currentBlock) != ids.end() ? static_cast<int>(data->currentBlock) : ids[0];
+    if (data->columnCount > 0) {
+      attributes.columnCount = data->columnCount;
+      std::copy(data->columns, data->columns + 64, attributes.columns);
+      attributes.sortColumn = data->sortColumn;
+      attributes.fixedColumns = data->fixedColumns;
+    }
+  } else {
+    const int n = static_cast<int>(std::min<std::size_t>(attributes.tabCount, kAttrTabSlots));
+    ids.assign(attributes.tabIds, attributes.tabIds + n);
+  }
+  // The instrument must be reachable: its block, another tab holding it, or its market's tab.
+  const STKPTR stock = attributes.stock.Get();
+  if (!stock.IsEmpty() && !BlockHolds(FindBlock(current), stock)) {
+    auto holder = std::find_if(ids.begin(), ids.end(), [&](std::uint16_t id) { return BlockHolds(FindBlock(id), stock); });
+    if (holder != ids.end()) {
+      current = *holder;
+    } else {
+      if (static_cast<int>(ids.size()) >= kMaxReportTabs) ids.pop_back();
+      ids.push_back(stock.market);
+      current = stock.market;
+    }
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) tabBlocks[i] = ids[i];
+  tabCount = static_cast<int>(ids.size());
+  attributes.currentBlock = static_cast<std::uint32_t>(current);
+  SyncAttrTabs();
+  tabCount = 0;   // InitView opens the tabs whose blocks exist
+  pendingTabs_ = ids;
+
+  MVCDATA_12 fresh;
+  tables_.LoadTableDefs(data ? *data : fresh);
+  model_.rows.reserve(kMaxBlockItems);
+  model_.sortKeys.reserve(kMaxBlockItems);
+  if (TMFrame* frame = MainFrame()) gridLines = frame->menu.reportGridding;
+  invertDisplay = static_cast<std::uint32_t>(
+      plat::IniGetInt(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "InvertDisplay", 0));
+  BuildControls();
+  BuildPopupMenu();
+  DrawGrid1->SetPopupMenu(PopupMenu1.get());
+  Tabs->SetPopupMenu(PopupMenu1.get());
+  const std::uint32_t sort = attributes.sortColumn;
+  ApplyColors();
+  if (std::find(attributes.columns, attributes.columns + std::min<std::uint32_t>(attributes.columnCount, 64), sort) !=
+      attributes.columns + std::min<std::uint32_t>(attributes.columnCount, 64)) {
+    model_.sortColumn = static_cast<int>(sort);
+  }
+  model_.descending = true;
+  model_.SortRequestId = 0;
+  model_.paneId = paneId;
+  UpdateHotkeyCaptions();
+  plat::SetTimer(Handle(), kChangeTimer, 100);
+}
+
+TReport::~TReport() {
+  if (dropTarget_ && DrawGrid1) plat::RevokeDragDrop(DrawGrid1->Handle());
+}
+
+void TReport::BuildControls() {
+  DrawGrid1 = std::make_unique<TMsgDrawGrid>(this);
+  DrawGrid1->SetBorderStyle(bsNone);
+  DrawGrid1->SetColor(clBlack);
+  DrawGrid1->SetDefaultRowHeight(20);
+  DrawGrid1->SetDefaultColWidth(80);
+  DrawGrid1->SetDefaultDrawing(false);
+  DrawGrid1->SetFixedRows(1);
+  DrawGrid1->SetOptions(goColSizing | goColMoving | goThumbTracking);
+  DrawGrid1->SetRowCount(2);
+  DrawGrid1->OnDrawCell = [this](TObject* s, int c, int r, const plat::RECT& rect, TGridDrawState st) {
+    DrawGrid1DrawCell(s, c, r, rect, st);
+  };
+  DrawGrid1->OnKeyDown2 = [this](TObject*, plat::WPARAM key, bool& handled) { DrawGrid1KeyDown2(key, handled); };
+  DrawGrid1->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
+    handled = false;
+    if (key == plat::VK_PRIOR || key == plat::VK_NEXT || key == plat::VK_UP || key == plat::VK_DOWN) {
+      KeyScrollActive = false;
+      Subscribe();
+    }
+  };
+  DrawGrid1->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState shift) { DrawGrid1KeyDown(key, shift); };
+  DrawGrid1->OnLButtonDown = [this](TObject*, int x, int y, bool& handled) { MouseSelect(x, y, true, handled); };
+  DrawGrid1->OnLButtonUp = [this](TObject*, int, int, bool& handled) {
+    if (dragState_ != 0) {
+      dragState_ = 0;
+      handled = true;
+      return;
+    }
+    handled = false;
+    UpdateHorzScrollBar();   // the column may have been sized
+    DrawGrid1->Invalidate();
+  };
+  DrawGrid1->OnRButtonDown = [this](TObject*, int x, int y, bool& handled) {
+    MouseSelect(x, y, false, handled);
+    handled = false;
+  };
+  DrawGrid1->OnRButtonUp = [](TObject*, int, int, bool& handled) { handled = false; };
+  DrawGrid1->OnMouseMove = [this](TObject*, TShiftState shift, int, int) {
+    if ((shift & ssLeft) && dragState_ == 1) {
+      StartDrag();
+      dragState_ = 0;
+    }
+  };
+  DrawGrid1->OnDblClick = [this](TObject*) { DrawGrid1DblClick(); };
+  DrawGrid1->OnTopLeftChanged = [this](TObject*) {
+    UpdateVertScrollBar();
+    UpdateHorzScrollBar();
+    if (!KeyScrollActive) Subscribe();
+  };
+  DrawGrid1->OnColumnMoved = [this](TObject*, int from, int to) {
+    // The column table keeps the new order for every list of its kind.
+    ColumnTable& table = tables_.Table(ChooseColumnTable(currentBlock));
+    table.MoveColumn(from, to);
+    MoveAttrColumn(attributes, from, to);
+    DrawGrid1->Invalidate();
+  };
+  Tabs = std::make_unique<TTabSet>(this);
+  Tabs->Font().SetName("Verdana");
+  Tabs->Font().SetHeight(-12);
+  Tabs->SetEndMargin(0);
+  Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
+  Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  BuildScrollBars();
+  FormResize();
+  DrawGrid1->show();
+  Tabs->show();
+}
+
+void TReport::FormResize() {
+  LayOut();
+  UpdateVertScrollBar();
+  UpdateHorzScrollBar();
+}
+
+int TReport::VisibleRows() const { return std::max(1, DrawGrid1->VisibleRowCount()); }
+
+STKPTR TReport::RowStock(int row) const {
+  if (row < 0 || row >= RowCount()) return STKPTR();
+  return model_.rows[static_cast<std::size_t>(row)].stock.Get();
+}
+
+int TReport::FindGridRow(const STKPTR& stock) const {
+  const int i = model_.FindRow(stock);
+  return i < 0 ? 0 : i + 1;
+}
+
+int TReport::ColumnId(int col) const {
+  if (col < 0 || col >= static_cast<int>(attributes.columnCount) || col >= 64) return -1;
+  return attributes.columns[col];
+}
+
+plat::COLORREF TReport::Colour(int n) const { return Settings().colors[n - 1]; }
+
+void TReport::SyncAttrTabs() {
+  const int n = std::min<int>(tabCount, static_cast<int>(kAttrTabSlots));
+  attributes.tabCount = static_cast<std::uint32_t>(n);
+  std::copy(tabBlocks, tabBlocks + n, attributes.tabIds);
+}
+
+void TReport::Subscribe() {
+  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+}
+
+void TReport::HandToTrading(const STKPTR& stock) {
+  if (!active) return;
+  if (PageFrame* frame = GetPageFrame()) frame->SetTradeContract(stock);
+}
+
+void TReport::SelectGridRow(int row, bool handOver) {
+  row = std::clamp(row, 1, std::max(1, DrawGrid1->RowCount() - 1));
+  const int old = DrawGrid1->Row();
+  DrawGrid1->SetRow(row);
+  if (row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
+  if (handOver && row - 1 < RowCount()) HandToTrading(attributes.stock.Get());
+  RepaintRow(old);
+  RepaintRow(row);
+}
+
+void TReport::RepaintRow(int row) {
+  if (row < 0 || row >= DrawGrid1->RowCount()) return;
+  for (int c = 0; c < DrawGrid1->ColCount(); ++c) {
+    const plat::RECT r = DrawGrid1->CellRect(c, row);
+    if (r.right > r.left) plat::InvalidateRect(DrawGrid1->Handle(), &r, false);
+  }
+}
+
+void TReport::RepaintGrid() { DrawGrid1->Invalidate(); }
+
+void TReport::SetGridLines(bool on) {
+  gridLines = on;
+  DrawGrid1->Invalidate();
+}
+
+void TReport::CreateFonts() {
+  const auto make = [this](int n) {
+    const FontSetting& f = Settings().fonts[n - 1];
+    return CreateSwissFont(f.height + attributes.fontStep - 1, f.bold == 1, plat::FieldToUtf8(f.face, sizeof f.face));
+  };
+  nameFont_ = make(12);
+  cellFont_ = make(13);
+  headerFont_ = make(14);
+}
+
+void TReport::ApplyColumnTable() {
+  const int t = ChooseColumnTable(currentBlock);
+  ColumnTable& table = tables_.Table(t);
+  ApplyColumnTableTo(table, attributes);
+  model_.sortColumn = table.sortColumn;
+  ColumnFontMetrics m;
+  plat::HDC dc = plat::GetDC(Handle());
+  if (dc) {
+    const auto measure = [dc](plat::HFONT font, std::string_view text, int& w, int& h) {
+      plat::HGDIOBJ old = plat::SelectObject(dc, font);
+      plat::SIZE s{};
+      plat::GetTextExtentPoint32(dc, text, s);
+      w = s.cx;
+      h = s.cy;
+      plat::SelectObject(dc, old);
+    };
+    measure(headerFont_.get(), "字", m.headerCharWidth, m.headerHeight);
+    measure(cellFont_.get(), "8", m.digitWidth, m.cellHeight);
+    measure(nameFont_.get(), "字", m.nameCharWidth, m.nameHeight);
+    plat::ReleaseDC(Handle(), dc);
+  }
+  const int count = std::max(1, table.count);
+  DrawGrid1->SetColCount(count);
+  DrawGrid1->SetFixedCols(std::clamp(table.fixedColumns, 0, count - 1));
+  DrawGrid1->SetDefaultRowHeight(std::max(DefaultRowHeight(m), 1));
+  for (int c = 0; c < count; ++c) DrawGrid1->SetColWidths(c, ColumnPixelWidth(table, c, t, m));
+}
+
+void TReport::ApplyColors() {
+  CreateFonts();
+  ApplyColumnTable();
+  UpdateHorzScrollBar();
+  DrawGrid1->SetFixedColor(Colour(34));
+  DrawGrid1->SetColor(Colour(17));
+  DrawGrid1->Invalidate();
+  Tabs->Invalidate();
+  if (cmdBox) {
+    cmdBox->background = Colour(17);
+    cmdBox->Refresh();
+  }
+}
+
+void TReport::LoadRowsOfBlock() {
+  model_.LoadRows(currentBlock);
+  if (currentBlock && currentBlock->kind < kBlockUser) RemoveHiddenRows();
+}
+
+void TReport::RemoveHiddenRows() {
+  if (!currentBlock) return;
+  const std::string value = plat::IniGetString(UserFile("HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
+  if (value.empty()) return;
+  for (int i = RowCount() - 1; i >= 0; --i) {
+    if (CodeListed(value, CodeOf(model_.rows[static_cast<std::size_t>(i)].stock))) {
+      model_.rows.erase(model_.rows.begin() + i);
+      if (i < static_cast<int>(model_.sortKeys.size())) model_.sortKeys.erase(model_.sortKeys.begin() + i);
+    }
+  }
+}
+
+void TReport::InitView() {
+  if (!dropTarget_) {
+    dropTarget_ = std::make_unique<CReportViewDropTarget>(Handle());
+    if (!plat::RegisterDragDrop(DrawGrid1->Handle(), dropTarget_.get())) dropTarget_.reset();
+  }
+  const std::vector<std::uint16_t> open =
+      OpenTabs(pendingTabs_.data(), static_cast<int>(pendingTabs_.size()), [](int id) { return FindBlock(id) != nullptr; });
+  tabCount = 0;
+  const TNotifyEvent change = std::move(Tabs->OnChange);
+  Tabs->OnChange = nullptr;
+  Tabs->Clear();
+  for (std::uint16_t id : open) {
+    tabBlocks[tabCount++] = id;
+    Tabs->Add(BlockTabTitle(FindBlock(id)->NameUtf8()));
+  }
+  SyncAttrTabs();
+  const std::uint32_t sort = static_cast<std::uint32_t>(model_.sortColumn);
+  const int savedTop = attributes.topRow;
+  int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, attributes.currentBlock) - tabBlocks);
+  if (tab >= tabCount) tab = tabCount > 0 ? 0 : -1;
+  Tabs->SetTabIndex(tab);
+  Tabs->OnChange = change;
+  if (tab >= 0) TabsChange(nullptr);
+  ApplyColumnTable();
+  const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
+  if (std::find(attributes.columns, attributes.columns + count, sort) != attributes.columns + count) {
+    model_.sortColumn = static_cast<int>(sort);
+  }
+  const int r = FindGridRow(attributes.stock.Get());
+  if (r > 0) {
+    const GridPlace place = PlaceAfterSort(r, RowCount(), VisibleRows(), savedTop);
+    DrawGrid1->SetTopRow(place.topRow);
+    SelectGridRow(place.row, true);
+  } else {
+    DrawGrid1->SetTopRow(1);
+    SelectGridRow(1, true);
+  }
+  ++model_.SortRequestId;
+  RefreshSort(true);
+  DrawGrid1->Invalidate();
+  Subscribe();
+}
+
+void TReport::TabsChange(TObject* sender) {
+  const bool user = sender != nullptr;
+  Tabs->SetSelectedColor(clBtnFace);
+  ++model_.SortRequestId;
+  loadedTab = Tabs->TabIndex();
+  if (loadedTab < 0 || loadedTab >= tabCount) return;
+  attributes.currentBlock = tabBlocks[loadedTab];
+  currentBlock = FindBlock(tabBlocks[loadedTab]);
+  if (!currentBlock || !currentBlock->items) return;
+  ApplyColumnTable();
+  LoadRowsOfBlock();
+  int row = FindGridRow(attributes.stock.Get());
+  if (row <= 0) row = 1;
+  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+  DrawGrid1->SetCol(DrawGrid1->FixedCols());
+  const int visible = VisibleRows();
+  int top = std::max(1, row - visible / 3);
+  if (RowCount() - top + 1 < visible) top = std::max(1, RowCount() + 1 - visible);
+  DrawGrid1->SetTopRow(top);
+  DrawGrid1->SetRow(row);
+  if (row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
+  if (user) HandToTrading(STKPTR(255, 255, STKPTR::kNone));
+  UpdateVertScrollBar();
+  UpdateHorzScrollBar();
+  if (initialised) {
+    RefreshSort(user);
+    Subscribe();
+  }
+  DrawGrid1->Invalidate();
+  if (user) DrawGrid1->SetFocus();
+}
+
+void TReport::RefreshSort(bool feedback) {
+  const SortAction action = model_.RefreshSort(currentBlock, NormalSortRequests());
+  if (action == SortAction::Server || action == SortAction::Keep) return;
+  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+  GridPlace place;
+  if (model_.resetToTop && (action == SortAction::Position || loadedTab >= 0)) {
+    model_.resetToTop = false;
+  } else {
+    const int r = FindGridRow(attributes.stock.Get());
+    place = PlaceAfterSort(r, RowCount(), VisibleRows(), action == SortAction::Position ? attributes.topRow : 0);
+  }
+  DrawGrid1->SetTopRow(place.topRow);
+  DrawGrid1->SetRow(place.row);
+  if (place.row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(place.row - 1)].stock;
+  if (feedback) HandToTrading(STKPTR(255, 255, STKPTR::kNone));
+  DrawGrid1->Invalidate();
+}
+
+void TReport::AddTabFor(int block) {
+  BlockGroupEntry* b = FindBlock(block);
+  tabBlocks[tabCount++] = static_cast<std::uint16_t>(block);
+  Tabs->Add(b ? BlockTabTitle(b->NameUtf8()) : std::string());
+  SyncAttrTabs();
+}
+
+int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
+  switch (code) {
+    case kCmdQuoteChanged: {
+      const int r = FindGridRow(stock);
+      if (r <= 0) break;
+      if (p2 != 0) {
+        ReportRow& row = model_.rows[static_cast<std::size_t>(r - 1)];
+        row.key32 = static_cast<std::uint32_t>(p2);
+        row.key16 = ChangeClock;
+      }
+      if (r >= DrawGrid1->TopRow() && r < DrawGrid1->TopRow() + VisibleRows() + 1) RepaintRow(r);
+      break;
+    }
+    case kCmdShowStock: {
+      const int block = p1 & 0xFFFF;
+      int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
+      if (tab >= tabCount) {
+        if (tabCount >= kMaxReportTabs) {
+          plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+          break;
+        }
+        AddTabFor(block);
+        tab = tabCount - 1;
+      }
+      if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
+      // Panes reused for a new content get the record in p2 instead; it names no column.
+      if (p2 < 0 || p2 >= kQuoteColumnIds) break;
+      model_.sortColumn = static_cast<int>(p2);
+      ++model_.SortRequestId;
+      RefreshSort(true);
+      if (p2 == 0 || p2 == 1 || p2 == 9) DrawGrid1->Invalidate();
+      break;
+    }
+    case kCmdTimer:
+      if (p1 == 0) {
+        if (DrawGrid1->Row() != DrawGrid1->RowCount() - 1) {
+          // Down and up, as a pressed key, so that the scroll-key state ends with it.
+          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
+          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
+        } else {
+          SelectGridRow(1, true);
+          DrawGrid1->SetTopRow(1);
+          Subscribe();
+        }
+      } else if (p1 == 1) {
+        const int s = model_.sortColumn;
+        bool zoomOk = true;
+        if (ownerPage) {
+          for (int i = 0; i < ownerPage->panes.GetCount(); ++i) {
+            TMultiViewChild* pane = ownerPage->panes.GetAt(i);
+            if (pane && pane != this && pane->zoomed) zoomOk = false;
+          }
+        }
+        if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests()) {
+          ++model_.SortRequestId;
+          RefreshSort(true);
+        }
+      } else if (p1 == 2) {
+        const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
+        const bool hasSpeed = std::find(attributes.columns, attributes.columns + count, kColSpeed) != attributes.columns + count;
+        if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
+          TMFrame* frame = MainFrame();
+          RequestSpeeds(model_.rows, DrawGrid1->TopRow() - 1, VisibleRows(),
+                        [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
+                        paneId);
+        }
+      }
+      break;
+    case kCmdBlockChanged: {
+      const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, p1) - tabBlocks);
+      if (tab >= tabCount) break;
+      if (BlockGroupEntry* b = FindBlock(p1)) Tabs->SetTitle(tab, BlockTabTitle(b->NameUtf8()));
+      if (tab == loadedTab) TabsChange(Tabs.get());
+      break;
+    }
+    case kCmdFontStep: {
+      const int before = attributes.fontStep;
+      if (p1 > 0 && attributes.fontStep < 10) ++attributes.fontStep;
+      if (p1 < 0 && attributes.fontStep > 0) --attributes.fontStep;
+      if (attributes.fontStep != before) {
+        CreateFonts();
+        ApplyColumnTable();
+        UpdateVertScrollBar();
+        UpdateHorzScrollBar();
+        DrawGrid1->Invalidate();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
+}
+
+void TReport::TimerTick() {
+  ChangeClock = NextChangeClock(ChangeClock);
+  const int top = DrawGrid1->TopRow();
+  const int last = std::min(RowCount(), top + VisibleRows());
+  for (int r = top; r <= last; ++r) {
+    ReportRow& row = model_.rows[static_cast<std::size_t>(r - 1)];
+    if (row.key32 != 0 && !ChangeIsFresh(ChangeClock, row.key16)) {
+      row.key32 = 0;
+      RepaintRow(r);
+    }
+  }
+}
+
+void TReport::CollectCodes(EArray<STKMS>* list, bool missingStatsOnly) {
+  if (!list) return;
+  TMFrame* frame = MainFrame();
+  const int top = DrawGrid1->TopRow();
+  const int last = std::min(RowCount(), top + VisibleRows());
+  for (int r = top; r <= last && list->GetCount() < kMaxSubscribed; ++r) {
+    const StkField& s = model_.rows[static_cast<std::size_t>(r - 1)].stock;
+    if (frame && !frame->HasMarketRight(s.market, s.group)) continue;
+    if (missingStatsOnly) {
+      const TMarketData* store = GetMarket(s.market);
+      if (store && store->staticInfo && s.index < store->instrumentCount && store->staticInfo[s.index].loaded) continue;
+    }
+    const STKMS key{s.market, s.index};
+    bool known = false;
+    for (int i = list->GetCount() - 1; i >= 0 && !known; --i) known = list->GetAt(i) == key;
+    if (!known) list->Add(key);
+  }
+}
+
+void TReport::AddRealtimeCodes(EArray<STKMS>* list) {
+  if (ownerPage) {
+    for (int i = 0; i < ownerPage->panes.GetCount(); ++i) {
+      TMultiViewChild* pane = ownerPage->panes.GetAt(i);
+      if (pane && pane != this && pane->zoomed) return;
+    }
+  }
+  CollectCodes(list, false);
+}
+
+void TReport::AddMissingStatCodes(EArray<STKMS>* list) { CollectCodes(list, true); }
+
+plat::LRESULT TReport::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (msg) {
+    case plat::WM_TIMER:
+      if (wParam == kChangeTimer) {
+        TimerTick();
+        return 0;
+      }
+      break;
+    case WM_SORTED_LIST_READY: {
+      const auto answer = model_.OnSortedListReady(currentBlock, static_cast<int>(wParam & 0xFFFF),
+                                                   static_cast<std::uint32_t>(lParam));
+      if (answer != ReportSortModel::Answer::Sorted) {
+        if (answer == ReportSortModel::Answer::Unreadable) DrawGrid1->SetFocus();
+        return 0;
+      }
+      if (currentBlock && currentBlock->kind < kBlockUser) RemoveHiddenRows();
+      DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+      GridPlace place;
+      if (model_.resetToTop) {
+        model_.resetToTop = false;
+      } else {
+        place = PlaceAfterSort(FindGridRow(attributes.stock.Get()), RowCount(), VisibleRows());
+      }
+      DrawGrid1->SetTopRow(place.topRow);
+      DrawGrid1->SetRow(place.row);
+      if (place.row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(place.row - 1)].stock;
+      HandToTrading(STKPTR(255, 255, STKPTR::kNone));
+      DrawGrid1->Invalidate();
+      Subscribe();
+      DrawGrid1->SetFocus();
+      return 0;
+    }
+    case WM_REPORT_SORT:
+      model_.resetToTop = true;
+      model_.descending = true;
+      model_.sortColumn = static_cast<int>(wParam);
+      ++model_.SortRequestId;
+      RefreshSort(true);
+      return 0;
+    case WM_DROP_CODES: {
+      Activate();
+      const std::optional<std::string> text = TakeReportDrop(static_cast<std::uint32_t>(wParam));
+      if (!text) return -1;
+      return DropCodes(*text, plat::POINT{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)});
+    }
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_RBUTTONDOWN:
+      Activate();
+      break;
+    case plat::WM_ACTIVATE:
+      DrawGrid1->SetFocus();
+      break;
+    default:
+      break;
+  }
+  return TChildView::WndProc(hwnd, msg, wParam, lParam);
+}
+
+void TReport::LocateStock(const STKPTR& stock) {
+  const int r = FindGridRow(stock);
+  if (r > 0 && currentBlock) {
+    SelectGridRow(r, false);
+    return;
+  }
+  const TNotifyEvent change = Tabs->OnChange;
+  for (int t = 0; t < tabCount; ++t) {
+    if (t == loadedTab && Tabs->TabIndex() >= 0) continue;
+    if (!BlockHolds(FindBlock(tabBlocks[t]), stock)) continue;
+    Tabs->OnChange = nullptr;
+    Tabs->SetTabIndex(t);
+    Tabs->OnChange = change;
+    attributes.stock.Set(stock);
+    TabsChange(nullptr);
+    SelectGridRow(std::max(FindGridRow(stock), 1), false);
+    return;
+  }
+  if (tabCount >= kMaxReportTabs) {
+    Tabs->OnChange = nullptr;
+    Tabs->SetTabIndex(0);
+    Tabs->OnChange = change;
+    TabsChange(nullptr);
+    Tabs->Delete(tabCount - 1);
+    --tabCount;
+  }
+  AddTabFor(stock.market);
+  Tabs->OnChange = nullptr;
+  Tabs->SetTabIndex(tabCount - 1);
+  Tabs->OnChange = change;
+  attributes.stock.Set(stock);
+  TabsChange(nullptr);
+  SelectGridRow(std::max(FindGridRow(stock), 1), false);
+}
+
+void TReport::RemoveBlockTab(int block) {
+  const bool loaded = loadedTab >= 0 && loadedTab < tabCount && tabBlocks[loadedTab] == block;
+  if (loaded && tabCount > 1) {
+    CloseCurrentTab();
+    return;
+  }
+  if (loaded) {
+    const std::string sys = plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "PARAMETER", "SysBlocks",
+                                               "上海期货 大连商品 郑州商品 美汇 上海黄金 LME");
+    TBlockGroup* blocks = BlockTable();
+    BlockGroupEntry* first = blocks ? blocks->FindGroupByName(sys.substr(0, sys.find(' '))) : nullptr;
+    const int id = first ? first->id : 0;
+    BlockGroupEntry* shown = FindBlock(id);
+    tabBlocks[0] = static_cast<std::uint16_t>(id);
+    tabCount = 1;
+    SyncAttrTabs();
+    const TNotifyEvent change = Tabs->OnChange;
+    Tabs->OnChange = nullptr;
+    Tabs->Clear();
+    Tabs->Add(shown ? BlockTabTitle(shown->NameUtf8()) : std::string());
+    Tabs->SetTabIndex(0);
+    Tabs->OnChange = change;
+    TabsChange(Tabs.get());
+    return;
+  }
+  const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
+  if (tab < tabCount) RemoveTab(tab);
+}
+
+void TReport::RemoveTab(int tab) {
+  if (tab < 0 || tab >= tabCount) return;
+  std::copy(tabBlocks + tab + 1, tabBlocks + tabCount, tabBlocks + tab);
+  --tabCount;
+  SyncAttrTabs();
+  const TNotifyEvent change = Tabs->OnChange;
+  Tabs->OnChange = nullptr;
+  Tabs->Delete(tab);
+  Tabs->OnChange = change;
+  if (loadedTab > tab) loadedTab = Tabs->TabIndex();
+}
+
+void TReport::AppendTab(int block, std::string_view captionUtf8) {
+  if (tabCount >= kMaxReportTabs) return;
+  tabBlocks[tabCount++] = static_cast<std::uint16_t>(block);
+  Tabs->Add(captionUtf8);
+  SyncAttrTabs();
+}
+
+ReportPaneState TReport::ReportState() const {
+  ReportPaneState s;
+  s.topRow = DrawGrid1->TopRow();
+  s.tabIds.assign(tabBlocks, tabBlocks + tabCount);
+  s.currentBlock = attributes.currentBlock;
+  s.columns.assign(attributes.columns, attributes.columns + std::min<std::uint32_t>(attributes.columnCount, 64));
+  s.sortColumn = static_cast<std::uint32_t>(model_.sortColumn);
+  s.fixedColumns = attributes.fixedColumns;
+  return s;
+}
+
+void TReport::FormClose(CloseAction& action) {
+  plat::KillTimer(Handle(), kChangeTimer);
+  if (dropTarget_) {
+    plat::RevokeDragDrop(DrawGrid1->Handle());
+    dropTarget_.reset();
+  }
+  TChildView::FormClose(action);
+  action = CloseAction::caFree;
+}
+
+TMultiViewChild* CreateReportView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                  EArray<VIEW_ATTR_12>* history, SplitNode* node, ColumnTableSet& tables) {
+  return new TReport(page, attr, data, history, node, tables);
+}
+
+}  // namespace zenterm

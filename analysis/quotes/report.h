@@ -1,0 +1,226 @@
+// The quote list (view kind 8193): the members of one block at a time in a grid with live
+// values, a strip of up to 64 block tabs under it, sorting by any column, the change highlight
+// of fresh quote fields, the instrument drag and drop, printing and its popup commands. The
+// selected row is the pane's instrument and, while the pane is active, the order panels'
+// contract. GUI thread.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/controls/msg_draw_grid.h"
+#include "analysis/controls/scroll_bar.h"
+#include "analysis/controls/tab_set.h"
+#include "analysis/quotes/quote_columns.h"
+#include "analysis/quotes/quote_panes.h"
+#include "analysis/quotes/quote_sort.h"
+#include "analysis/shell/child_view.h"
+#include "analysis/shell/command_views.h"
+#include "analysis/shell/frame_services.h"
+#include "analysis/shell/view_services.h"
+#include "platform/gdi.h"
+#include "platform/gdi_handles.h"
+#include "platform/printer.h"
+
+class QMenu;
+class QAction;
+
+namespace zenterm {
+
+inline constexpr int kMaxReportTabs = 64;
+// Set while a scroll key is held or the row scroll bar is dragged in any list: top-row changes
+// then ask for no new subscription until it ends.
+extern bool KeyScrollActive;
+// Ticks of the 100 ms change clock a quote change stays highlighted, and the clock's period.
+inline constexpr int kFreshTicks = 16;
+inline constexpr int kChangeClockPeriod = 65000;
+inline constexpr char kTooManyBlocksText[] = "最多只能同时显示 64 个板块。要添加板块，请先移除一些不使用的板块。  ";
+
+// ---- Rules the list keeps, apart from its window (tests reach them directly).
+
+// The code occurs in the comma-separated value as a whole item.
+bool CodeListed(std::string_view value, std::string_view code);
+// The value with the code appended (after a comma unless empty); unchanged when the code is
+// listed already or the result would reach 4096 bytes.
+std::string WithCodeListed(std::string_view value, std::string_view code);
+std::uint16_t NextChangeClock(std::uint16_t clock);
+bool ChangeIsFresh(std::uint16_t clock, std::uint16_t stamp);
+// A block's tab title: its name without a trailing "市场".
+std::string BlockTabTitle(std::string_view nameUtf8);
+// Row moves with wrap-around over grid rows 1..rowCount.
+int RowAfterDown(int row, int rowCount);
+int RowAfterUp(int row, int rowCount);
+// The new top row and current row of a page move (grid rows, 1 the first data row).
+struct PageMove {
+  int topRow;
+  int row;
+};
+PageMove PageDownMove(int topRow, int row, int rowCount, int visible);
+PageMove PageUpMove(int topRow, int row, int rowCount, int visible);
+// A row of a futures list for the product jump: its code and its open interest plus volume.
+struct ProductRow {
+  std::string code;
+  double weight = 0;
+};
+// The 0-based row the product jump selects from the 0-based current row.
+int ProductJump(const std::vector<ProductRow>& rows, int current, bool forward);
+// Tabs kept from a list of block ids: at most 64, ids of missing blocks dropped.
+std::vector<std::uint16_t> OpenTabs(const std::uint16_t* ids, int count, const std::function<bool(int)>& exists);
+
+class CReportViewDropTarget;
+
+class TReport final : public TChildView,
+                      public ReportFrameOps,
+                      public ReportViewOps,
+                      public ReportStateOps,
+                      public SpeedColumnOps {
+ public:
+  TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+          SplitNode* node, ColumnTableSet& tables);
+  ~TReport() override;
+
+  // Pane operations.
+  int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override;
+  void PrintView() override;
+  void InitView() override;
+  void ApplyColors() override;
+  void AddRealtimeCodes(EArray<STKMS>* list) override;
+  void UpdateHotkeyCaptions() override;
+  plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+  // ReportFrameOps
+  void RepaintGrid() override;
+  int SortColumn() const override { return model_.sortColumn; }
+  void AdvanceSortRequest() override { ++model_.SortRequestId; }
+  void RefreshSort(bool feedback) override;
+  void RemoveBlockTab(int block) override;
+  void AddMissingStatCodes(EArray<STKMS>* list) override;
+  void SetGridLines(bool on) override;
+
+  // ReportViewOps
+  int RowCount() const override { return static_cast<int>(model_.rows.size()); }
+  STKPTR RowStock(int row) const override;
+  int GridRow() const override { return DrawGrid1->Row(); }
+  plat::HWND GridWindow() const override { return DrawGrid1->Handle(); }
+  int TabCount() const override { return tabCount; }
+  int TabBlock(int tab) const override { return tab >= 0 && tab < tabCount ? tabBlocks[tab] : -1; }
+  void SelectTab(int tab) override { Tabs->SetTabIndex(tab); }
+  void RemoveTab(int tab) override;
+  void AppendTab(int block, std::string_view captionUtf8) override;
+  void N1Click() override;
+  void N3Click() override;
+  void AddCurrentToBlock(int block) override;
+  void LocateStock(const STKPTR& stock) override;
+
+  // ReportStateOps
+  ReportPaneState ReportState() const override;
+
+  // SpeedColumnOps
+  void RepaintSpeedColumn() override;
+
+  // The tab strip's change; sender null for a change the program makes.
+  void TabsChange(TObject* sender);
+  // Popup commands.
+  void PopupMenu1Popup();
+  void N9Click();   // 删除
+  void H1Click();   // 隐藏
+  void W1Click();   // 取消隐藏
+  void T1Click() { PostShow(1); }
+  void M1Click() { PostShow(2); }
+  void KK1Click() { PostShow(3); }
+  void N6Click() { PostShow(5); }
+  void N8Click();   // 加入预警
+  void O1Click();   // 属性: how PageUp and PageDown scroll
+  void NSyncClick();
+  void N11Click() { PrintView(); }
+  // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.
+  int DropCodes(std::string_view gbk, plat::POINT screen);
+  // Prints to the printer as it is set up, without the dialog; false when nothing was printed.
+  bool PrintTo(plat::Printer& printer);
+  // Drag of the current instrument (left button held on a row).
+  void StartDrag();
+
+  // The grid's handlers.
+  void DrawGrid1DrawCell(TObject* sender, int col, int row, const plat::RECT& rect, TGridDrawState state);
+  void DrawGrid1KeyDown2(plat::WPARAM key, bool& handled);
+  void DrawGrid1KeyDown(plat::WORD& key, TShiftState shift);
+  void DrawGrid1DblClick();
+  // Sorts by the column whose title was double-clicked (ids 30 and above never).
+  void HeaderDblClick(int col);
+  // Adds the selected instrument to a block chosen in the block dialog (Alt+Z).
+  void A1Click();
+  void MouseSelect(int x, int y, bool left, bool& handled);
+
+  // State the tests and the frame read.
+  std::uint16_t tabBlocks[kMaxReportTabs] = {};
+  int tabCount = 0;
+  int loadedTab = -1;
+  BlockGroupEntry* currentBlock = nullptr;
+  std::uint16_t ChangeClock = 0;
+  bool gridLines = true;
+  std::uint32_t invertDisplay = 0;
+  std::unique_ptr<TMsgDrawGrid> DrawGrid1;
+  std::unique_ptr<TTabSet> Tabs;
+  std::unique_ptr<TScrollBar> ScrollBar1;   // columns, beside the tabs
+  std::unique_ptr<TScrollBar> ScrollBar2;   // rows, at the right edge
+  std::unique_ptr<QMenu> PopupMenu1;
+  QAction *N3 = nullptr, *N9 = nullptr, *H1 = nullptr, *W1 = nullptr, *NSync = nullptr;
+  QAction *N6 = nullptr, *N1 = nullptr, *N8 = nullptr;
+  QMenu* A1 = nullptr;
+  const ReportSortModel& Model() const { return model_; }
+  ReportSortModel& Model() { return model_; }
+
+ protected:
+  void FormResize() override;
+  void FormClose(CloseAction& action) override;
+
+ private:
+  void BuildControls();
+  void BuildScrollBars();
+  void LayOut();
+  void UpdateVertScrollBar();
+  void UpdateHorzScrollBar();
+  void ScrollBar1Scroll(TScrollCode code, int& pos);
+  void ScrollBar2Scroll(TScrollCode code, int& pos);
+  void BuildPopupMenu();
+  void CreateFonts();
+  void ApplyColumnTable();
+  void LoadRowsOfBlock();
+  void RemoveHiddenRows();
+  void SelectGridRow(int row, bool handOver);
+  void HandToTrading(const STKPTR& stock);
+  void RepaintRow(int row);
+  void Subscribe();
+  int VisibleRows() const;
+  int FindGridRow(const STKPTR& stock) const;
+  void AddTabFor(int block);
+  void SyncAttrTabs();
+  void EndTabBrowsing();
+  void OpenChart();
+  void PostShow(int offset);
+  void CloseCurrentTab();
+  void TimerTick();
+  void CollectCodes(EArray<STKMS>* list, bool missingStatsOnly);
+  void DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rect);
+  void DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col);
+  int ColumnId(int col) const;
+  plat::COLORREF Colour(int n) const;
+
+  ColumnTableSet& tables_;
+  ReportSortModel model_;
+  std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
+  plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;
+  std::unique_ptr<CReportViewDropTarget> dropTarget_;
+  int dragState_ = 0;
+  plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
+};
+
+// The constructor registered for view kind 8193.
+TMultiViewChild* CreateReportView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                  EArray<VIEW_ATTR_12>* history, SplitNode* node, ColumnTableSet& tables);
+
+}  // namespace zenterm
