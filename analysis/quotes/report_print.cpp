@@ -6,14 +6,10 @@
 
 #include "analysis/core/user_settings.h"
 #include "analysis/quotes/report.h"
+#include "analysis/shell/maker_name.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
-
-// The maker named on printed lists; a build may set its own.
-#ifndef ZENTERM_PRINT_MAKER
-#define ZENTERM_PRINT_MAKER "Zentrik"
-#endif
 
 namespace zenterm {
 
@@ -58,7 +54,7 @@ QImage ReportPrintPicture(const QImage& window, const std::vector<plat::COLORREF
 
 std::string ReportNoticeLine(int year) {
   char line[128];
-  std::snprintf(line, sizeof line, "Copyright (C) %d %s", year, ZENTERM_PRINT_MAKER);
+  std::snprintf(line, sizeof line, "Copyright (C) %d %s", year, kMakerCompany);
   return line;
 }
 

@@ -13,6 +13,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/text_view_box.h"
+#include "analysis/shell/maker_name.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"
@@ -55,7 +56,6 @@ void PostKey(plat::HWND hwnd, plat::WPARAM key) {
 // before it; a line that would pass the bottom margin starts a new page.
 void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& lines) {
   constexpr int kMargin = 200;
-  constexpr char kMakerCompany[] = "Vexlo 软件";
   if (!printer.BeginDoc()) return;
   const plat::HDC dc = printer.Canvas();
   const int pixels = -9 * std::max(printer.Resolution(), 1) / 72;

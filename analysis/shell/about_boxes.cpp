@@ -10,6 +10,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/info_menus.h"
+#include "analysis/shell/maker_name.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -25,7 +26,6 @@ namespace {
 
 // The maker's defaults of the user information box.
 constexpr char kProductTitle[] = "zenterm 期货行情分析系统";
-constexpr char kMakerCompany[] = "Vexlo 软件";
 constexpr char kMakerTelephone[] = "客服电话: 400-000-0000";
 constexpr int kBandHeight = 54;
 constexpr plat::COLORREF kBandLine = 10070188;
@@ -119,7 +119,7 @@ Trighrbox::Trighrbox(QWidget* owner, std::uint32_t version) : QDialog(owner), ve
   Banner->setStyleSheet(QStringLiteral("background: white"));
   LoadBanner(Banner);
   MakeLabel(this, "zenterm 期货行情分析系统", 16, 70, 330, 18);
-  MakeLabel(this, "Vexlo 软件  版权所有", 16, 92, 330, 18);
+  MakeLabel(this, std::string(kMakerCompany) + "  版权所有", 16, 92, 330, 18);
   MakeLabel(this, "客服电话: 400-000-0000", 16, 114, 330, 18);
   MakeLabel(this, "版本:", 16, 140, 40, 18);
   VersionLabel = new LinkLabel(this, [this] { VersionClick(); });
