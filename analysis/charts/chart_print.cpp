@@ -9,41 +9,6 @@
 
 namespace zenterm {
 
-PrintLayout ComputePrintLayout(int pageWidth, int pageHeight, int width, int height) {
-  PrintLayout layout;
-  layout.marginX = pageWidth / 20;
-  layout.marginY = pageHeight / 20;
-  if (width <= 0 || height <= 0) return layout;
-  const int pw = pageWidth - 2 * layout.marginX;
-  const int ph = pageHeight - 2 * layout.marginY;
-  layout.rotated = pw != ph && width != height && ((ph < pw) != (height < width));
-  const float w = static_cast<float>(width);
-  const float h = static_cast<float>(height);
-  const float scale = layout.rotated ? std::min(ph / w, pw / h) : std::min(pw / w, ph / h);
-  const int across = static_cast<int>(w * scale - 1);
-  const int down = static_cast<int>(h * scale - 1);
-  layout.printedWidth = layout.rotated ? down : across;
-  layout.printedHeight = layout.rotated ? across : down;
-  return layout;
-}
-
-std::vector<bool> MonochromePicture(const std::vector<plat::COLORREF>& pixels, int width, int height,
-                                    const std::vector<plat::COLORREF>& whites, bool rotate) {
-  std::vector<bool> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), true);
-  if (pixels.size() < picture.size()) return picture;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const plat::COLORREF c = pixels[static_cast<std::size_t>(y) * width + x];
-      const bool white = c == plat::CLR_INVALID || std::find(whites.begin(), whites.end(), c) != whites.end();
-      // A quarter turn clockwise: (x, y) goes to column height - 1 - y of row x.
-      const std::size_t at = rotate ? static_cast<std::size_t>(x) * height + (height - 1 - y)
-                                    : static_cast<std::size_t>(y) * width + x;
-      picture[at] = white;
-    }
-  }
-  return picture;
-}
-
 bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::vector<plat::COLORREF>& whites) {
   plat::MsgWindow* source = plat::MsgWindowOf(window);
   if (!source) return false;
@@ -51,13 +16,7 @@ bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::ve
   const int width = image.width();
   const int height = image.height();
   if (width <= 0 || height <= 0) return false;
-  std::vector<plat::COLORREF> pixels(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const QRgb c = image.pixel(x, y);
-      pixels[static_cast<std::size_t>(y) * width + x] = plat::RGB(qRed(c), qGreen(c), qBlue(c));
-    }
-  }
+  const std::vector<plat::COLORREF> pixels = ImagePixels(image);
   if (!printer.BeginDoc()) return false;
   plat::HDC canvas = printer.Canvas();
   const PrintLayout layout = ComputePrintLayout(printer.PageWidth(), printer.PageHeight(), width, height);

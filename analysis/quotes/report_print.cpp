@@ -7,6 +7,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/maker_name.h"
+#include "analysis/shell/print_picture.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
@@ -15,41 +16,6 @@ namespace zenterm {
 
 namespace {
 constexpr char kPrintFailedText[] = "资源不足，无法打印。  ";
-}
-
-ReportPageLayout ComputeReportPage(int pw, int ph, int w, int h) {
-  ReportPageLayout l;
-  l.marginX = pw / 20;
-  l.marginY = ph / 20;
-  const int areaW = pw - 2 * l.marginX;
-  const int areaH = ph - 2 * l.marginY;
-  l.turned = pw != ph && w != h && ((pw > ph) != (w > h));
-  if (w <= 0 || h <= 0) return l;
-  const float s = l.turned ? std::min(static_cast<float>(areaH) / w, static_cast<float>(areaW) / h)
-                           : std::min(static_cast<float>(areaW) / w, static_cast<float>(areaH) / h);
-  l.width = static_cast<int>((l.turned ? h : w) * s) - 1;
-  l.height = static_cast<int>((l.turned ? w : h) * s) - 1;
-  return l;
-}
-
-QImage ReportPrintPicture(const QImage& window, const std::vector<plat::COLORREF>& whites, bool turned) {
-  const int w = window.width();
-  const int h = window.height();
-  QImage out(turned ? h : w, turned ? w : h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const QRgb c = window.pixel(x, y);
-      const plat::COLORREF ref = plat::RGB(qRed(c), qGreen(c), qBlue(c));
-      const bool white = std::find(whites.begin(), whites.end(), ref) != whites.end();
-      const QRgb v = white ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-      if (turned) {
-        out.setPixel(h - 1 - y, x, v);
-      } else {
-        out.setPixel(x, y, v);
-      }
-    }
-  }
-  return out;
 }
 
 std::string ReportNoticeLine(int year) {
@@ -65,13 +31,13 @@ bool TReport::PrintTo(plat::Printer& printer) {
   bool printed = false;
   plat::HDC canvas = printer.Canvas();
   if (canvas && !window.isNull()) {
-    const ReportPageLayout l = ComputeReportPage(printer.PageWidth(), printer.PageHeight(), window.width(), window.height());
+    const PrintLayout l = ComputePrintLayout(printer.PageWidth(), printer.PageHeight(), window.width(), window.height());
     std::vector<plat::COLORREF> whites = {Colour(17), Colour(34), Colour(63), Colour(64), 0xFFFFFFFF};
-    if (l.turned) whites.push_back(plat::GetSysColor(plat::COLOR_BTNFACE));
+    if (l.rotated) whites.push_back(plat::GetSysColor(plat::COLOR_BTNFACE));
     plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(0, 0, 0)));
     plat::HGDIOBJ oldPen = plat::SelectObject(canvas, pen.get());
     plat::HGDIOBJ oldBrush = plat::SelectObject(canvas, plat::GetStockObject(plat::NULL_BRUSH));
-    plat::Rectangle(canvas, l.marginX - 1, l.marginY - 1, l.marginX + l.width + 2, l.marginY + l.height + 2);
+    plat::Rectangle(canvas, l.marginX - 1, l.marginY - 1, l.marginX + l.printedWidth + 2, l.marginY + l.printedHeight + 2);
     plat::SelectObject(canvas, oldBrush);
     plat::SelectObject(canvas, oldPen);
     plat::SetBkMode(canvas, plat::TRANSPARENT);
@@ -80,13 +46,13 @@ bool TReport::PrintTo(plat::Printer& printer) {
     const std::string notice = ReportNoticeLine(plat::LocalNow().year);
     plat::GetTextExtentPoint32(canvas, notice, size);
     plat::TextOut(canvas, l.marginX, std::max(0, l.marginY - size.cy - 2), notice);
-    const QImage picture = ReportPrintPicture(window, whites, l.turned);
+    const QImage picture = MonochromeImage(window, whites, l.rotated);
     plat::GdiHandle bitmap(plat::CreateBitmapFromImage(picture));
     plat::HDC memory = plat::CreateCompatibleDC(canvas);
-    if (bitmap && memory && l.width > 0 && l.height > 0) {
+    if (bitmap && memory && l.printedWidth > 0 && l.printedHeight > 0) {
       plat::HGDIOBJ old = plat::SelectObject(memory, bitmap.get());
       plat::SetStretchBltMode(canvas, plat::COLORONCOLOR);
-      printed = plat::StretchBlt(canvas, l.marginX, l.marginY, l.width, l.height, memory, 0, 0, picture.width(),
+      printed = plat::StretchBlt(canvas, l.marginX, l.marginY, l.printedWidth, l.printedHeight, memory, 0, 0, picture.width(),
                                  picture.height(), plat::SRCCOPY);
       plat::SelectObject(memory, old);
     }

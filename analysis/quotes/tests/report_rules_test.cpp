@@ -5,6 +5,7 @@
 
 #include "analysis/quotes/report.h"
 #include "analysis/quotes/report_print.h"
+#include "analysis/shell/maker_name.h"
 
 namespace zenterm {
 namespace {
@@ -100,36 +101,10 @@ TEST(ReportRules, AListOpensAtMostSixtyFourTabsOfExistingBlocks) {
   EXPECT_EQ(BlockTabTitle("市场一"), "市场一");
 }
 
-TEST(ReportPrintLayout, PagesTurnOnlyWhenOrientationsDiffer) {
-  struct Case {
-    int pw, ph, w, h;
-    bool turned;
-  } cases[] = {
-      {2000, 3000, 800, 400, true},   // a wide view on a portrait page
-      {3000, 2000, 800, 400, false},
-      {2000, 2000, 800, 400, false},  // a square page
-      {2000, 3000, 500, 500, false},  // a square window
-  };
-  for (const Case& c : cases) EXPECT_EQ(ComputeReportPage(c.pw, c.ph, c.w, c.h).turned, c.turned) << c.pw << "x" << c.ph;
-  const ReportPageLayout wide = ComputeReportPage(2000, 3000, 800, 400);
-  EXPECT_EQ(wide.marginX, 100);
-  EXPECT_EQ(wide.marginY, 150);
-  EXPECT_EQ(wide.height, 2700 - 1) << "the turned view fills the page height";
-  EXPECT_EQ(wide.width, 1350 - 1);
-}
-
-TEST(ReportPrintLayout, BackgroundsPrintWhiteAndEverythingElseBlack) {
-  QImage window(3, 2, QImage::Format_RGB32);
-  window.fill(qRgb(10, 20, 30));
-  window.setPixel(1, 0, qRgb(200, 0, 0));
-  const QImage flat = ReportPrintPicture(window, {plat::RGB(10, 20, 30)}, false);
-  EXPECT_EQ(flat.pixel(0, 0), qRgb(255, 255, 255));
-  EXPECT_EQ(flat.pixel(1, 0), qRgb(0, 0, 0));
-  const QImage turned = ReportPrintPicture(window, {plat::RGB(10, 20, 30)}, true);
-  ASSERT_EQ(turned.width(), 2);
-  ASSERT_EQ(turned.height(), 3);
-  EXPECT_EQ(turned.pixel(1, 1), qRgb(0, 0, 0)) << "column x, row y go to column H - 1 - y, row x";
-  EXPECT_NE(ReportNoticeLine(2026).find("2026"), std::string::npos);
+TEST(ReportPrint, NoticeLineCarriesTheYearAndTheMaker) {
+  const std::string line = ReportNoticeLine(2026);
+  EXPECT_NE(line.find("2026"), std::string::npos);
+  EXPECT_NE(line.find(kMakerCompany), std::string::npos);
 }
 
 }  // namespace
