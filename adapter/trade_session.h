@@ -1,0 +1,157 @@
+// One trading session: the network thread that owns the connection, receives and parses what the
+// server sends and reconnects after a loss, and the request worker that sends one request at a
+// time and waits until the network thread has parsed its answer. Results reach the host only as
+// posted events whose records come from the block pool.
+//
+// The host's post function comes in at Start: the adapter runs as a shared library inside the
+// host, and only the host's own window table can deliver to the host's windows.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "adapter/trade_block_pool.h"
+#include "adapter/trade_connection.h"
+#include "adapter/trade_records.h"
+
+namespace kobaltrader {
+
+// The host's PostMessage. False when the window is gone.
+using HostPostFn = bool (*)(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// Every event carries the login generation in WPARAM bits 32-47, so that the host can drop
+// events posted before TradeFinalize (their blocks are gone with the pool and are not handed back).
+inline constexpr int kGenerationShift = 32;
+inline constexpr std::uint32_t EventCodeOf(std::uintptr_t wParam) { return std::uint32_t(wParam & 0xFFFFu); }
+inline constexpr bool IsErrorEvent(std::uintptr_t wParam) { return (wParam & kEventError) != 0; }
+inline constexpr std::uint32_t GenerationOf(std::uintptr_t wParam) {
+  return std::uint32_t((std::uint64_t(wParam) >> kGenerationShift) & 0xFFFFu);
+}
+
+struct HostLink {
+  HostPostFn post = nullptr;
+  std::uintptr_t window = 0;
+  std::uint32_t message = 0;
+};
+
+struct SessionTimings {
+  int answerLimitMs = 60000;    // a request whose answer does not come fails with a time-out
+  int readyLimitMs = 90000;     // a blocking export waits this long for the running request
+  int reconnectPauseMs = 1000;
+  int pollFirstMs = 4000;       // bank requests: pause before the first 4003 poll
+  int pollNextMs = 2000;
+  int pollLimitMs = 20000;
+};
+
+struct SessionConfig {
+  ServerSettings server;
+  std::string investor;  // as the server knows it
+  std::string password;
+  SessionTimings timings;
+};
+
+// What an export stores for the worker.
+struct TradeRequest {
+  int type = 0;                     // the request type; 0 none
+  int function = 0;                 // the (first) function number sent
+  std::vector<std::string> fields;  // data fields after investor and password
+  std::uint32_t event = 0;          // the event whose error variant reports a failure
+  // Single position (type 14): the filter.
+  std::string contract;
+  char posiDirection = 0, hedge = 0;
+};
+
+inline constexpr int kRequestSinglePosition = 14;
+inline constexpr int kRequestContracts = 3;
+inline constexpr int kRequestBankBalance = 17;
+inline constexpr int kRequestBankToFutures = 19;
+inline constexpr int kRequestFuturesToBank = 20;
+
+class TradeSession : private TradeWireSink {
+ public:
+  TradeSession() = default;
+  ~TradeSession() { Finalize(); }
+  TradeSession(const TradeSession&) = delete;
+  TradeSession& operator=(const TradeSession&) = delete;
+
+  // Creates the pool, logs in and starts both threads; 0 when the login was answered with "Y",
+  // else -1 with ErrorText saying why. Each successful start is a new login generation.
+  int Start(const HostLink& host, const SessionConfig& config);
+  // Ends both threads cooperatively, destroys the pool and clears the session. Safe to repeat.
+  void Finalize();
+
+  // The export side: takes the session for one request and hands it to the worker. A blocking
+  // caller waits (bounded); a non-blocking one waits 1 ms and otherwise posts busyText (UTF-8)
+  // with the request's error event. Returns 0 as the exports do.
+  int Submit(const TradeRequest& request, bool blocking, std::string_view busyText);
+  // Waits until no request is in flight (bounded); true when the session became free.
+  bool WaitUntilIdle(int timeoutMs);
+
+  // Hands a posted block back; anything the pool did not hand out is ignored.
+  void FreeBlock(void* block);
+  std::string ErrorText() const;  // UTF-8
+  std::uint32_t Generation() const { return generation_; }
+  bool BankTransferEnabled() const { return bankEnabled_ != 0; }
+  std::string TradeDate() const;
+  std::vector<std::pair<std::string, std::string>> Exchanges() const;  // code, trading code
+  TradeBlockPool& Pool() { return pool_; }
+
+ private:
+  enum State : int { kIdle = 0, kWaiting = 1, kAnswered = 2 };
+
+  void NetworkThread();
+  void WorkerThread();
+  int SendRequestAndWait(int function, const std::string& text);
+  int SendRequest(int function, const std::vector<std::string>& fields);
+  void RunRequest(const TradeRequest& r);
+  void RunBankRequest(const TradeRequest& r);
+  void SetState(int s);
+  void SetError(std::string_view utf8);
+  void SignalReady();
+
+  bool Post(std::uint32_t event, std::intptr_t lParam);
+  // A record in a block: list items are not posted without a block; other events go with 0.
+  void PostRecord(std::uint32_t event, const void* data, std::size_t size, bool listItem);
+  void PostText(std::uint32_t event, std::string_view gbk);
+  void PostError(std::uint32_t event, std::string_view utf8) { PostText(event | kEventError, ToGbk(utf8)); }
+  void PostConnectionState(int state) { Post(kEventConnection, state); }
+  static std::string ToGbk(std::string_view utf8);
+
+  void OnAnswer(const std::vector<std::string_view>& messages, bool final) override;
+  void OnPush(std::string_view message) override;
+  void OnInformation(std::string_view message) override;
+  void ParseLogin(std::string_view line);
+  void ParseLine(int function, std::string_view line, bool final);
+  void ParseTransferPoll(std::string_view line);
+
+  HostLink host_;
+  SessionConfig config_;
+  TradeBlockPool pool_;
+  TradeConnection conn_;
+  std::atomic<std::uint32_t> generation_{0};
+  std::thread network_, worker_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{false};
+
+  mutable std::mutex mu_;  // guards the fields below and the hand-over waits
+  std::condition_variable cv_;
+  int state_ = kIdle;
+  int pending_ = 0;
+  bool ready_ = false;      // ReadyEvent: set when no request is stored or in flight
+  bool requested_ = false;  // RequestEvent
+  TradeRequest request_;
+  std::string error_;       // UTF-8
+  std::string tradeDate_, customerName_;
+  std::atomic<int> bankEnabled_{0};
+  std::atomic<long long> transferSerial_{0};
+  std::vector<std::pair<std::string, std::string>> exchanges_;
+  TradeRequest current_;  // the request the worker runs; read by the parsers while it waits
+};
+
+}  // namespace kobaltrader
