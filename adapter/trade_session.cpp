@@ -346,7 +346,11 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
       }
       return;
     case 6071:
-      Post(kEventSettlementConfirmed, 0);
+      // A refused confirmation is a refusal: the statement stays unconfirmed for the host.
+      if (yes)
+        Post(kEventSettlementConfirmed, 0);
+      else
+        refusal(kEventSettlementConfirmed);
       if (final) SignalReady();
       return;
     case 6044: {

@@ -264,6 +264,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
   if (fn == 6018) return Contracts();
   std::vector<std::string> rows;
   std::lock_guard lock(mu_);
+  if (fn == refused_function_) return {Refusal("-7", refusal_text_.c_str())};
   const std::vector<Order>& orders = orders_[s.investor];
   switch (fn) {
     case 6012:
@@ -339,6 +340,12 @@ void TradeServer::SetSilent(bool silent) {
 void TradeServer::SetRefuseLogins(bool refuse) {
   std::lock_guard lock(mu_);
   refuse_logins_ = refuse;
+}
+
+void TradeServer::RefuseFunction(int function, std::string text) {
+  std::lock_guard lock(mu_);
+  refused_function_ = function;
+  refusal_text_ = std::move(text);
 }
 
 void TradeServer::ScriptPollAnswers(std::vector<std::string> rows) {

@@ -57,6 +57,8 @@ class TradeServer {
   void SetRefuseLogins(bool refuse);
   // Aborts every client connection, as a lost line would; returns the connections dropped.
   int DropConnections();
+  // Requests with this function number are refused with the text (UTF-8); 0 ends it.
+  void RefuseFunction(int function, std::string text);
   // Sends 'K' to every logged-in client: another user took the account.
   int Kick();
   // The next 4003 polls answer with these data rows in turn ("serial|state|kind|amount|..."),
@@ -100,6 +102,8 @@ class TradeServer {
   bool silent_ = false;                            // guarded by mu_
   bool refuse_logins_ = false;                     // guarded by mu_
   std::vector<std::string> poll_rows_;             // guarded by mu_
+  int refused_function_ = 0;                       // guarded by mu_
+  std::string refusal_text_;                       // guarded by mu_
 
   struct Order {
     std::string exchange, code, no;
