@@ -57,11 +57,10 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     SetError("线程启动参数错误");
     return -1;
   }
-  if (!pool_.Create({})) {
+  if (!poster_.Start(host)) {
     SetError("Not Enough Memory ( EBP 1 ).  ");
     return -1;
   }
-  host_ = host;
   config_ = config;
   stop_ = false;
   {
@@ -74,8 +73,6 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     tradeDate_.clear();
     customerName_.clear();
   }
-  ++generation_;
-  if (generation_ > 0xFFFF || generation_ == 0) generation_ = 1;
   running_ = true;
   network_ = std::thread([this] { NetworkThread(); });
   bool answered = false;
@@ -109,10 +106,9 @@ void TradeSession::Finalize() {
   if (worker_.joinable()) worker_.join();
   if (network_.joinable()) network_.join();
   conn_.Close();
-  pool_.Destroy();
+  poster_.Stop();
   running_ = false;
   std::lock_guard lock(mu_);
-  host_ = {};
   state_ = kIdle;
   pending_ = 0;
   ready_ = requested_ = false;
@@ -160,31 +156,13 @@ void TradeSession::SignalReady() {
   cv_.notify_all();
 }
 
-bool TradeSession::Post(std::uint32_t event, std::intptr_t lParam) {
-  const std::uintptr_t wParam = std::uintptr_t(event) | (std::uintptr_t(generation_.load()) << kGenerationShift);
-  const HostLink host = host_;
-  return host.post && host.post(host.window, host.message, wParam, lParam);
-}
-
-void TradeSession::PostRecord(std::uint32_t event, const void* data, std::size_t size, bool listItem) {
-  void* block = pool_.Allocate();
-  if (!block) {
-    if (!listItem) Post(event, 0);
-    return;
-  }
-  std::memset(block, 0, pool_.BlockSize());
-  std::memcpy(block, data, std::min(size, pool_.BlockSize()));
-  // A block the host never got would be lost for the session.
-  if (!Post(event, reinterpret_cast<std::intptr_t>(block))) pool_.Free(block);
-}
-
 void TradeSession::PostText(std::uint32_t event, std::string_view gbk) {
   char text[256];
   PutText(text, gbk);
   PostRecord(event, text, sizeof text, false);
 }
 
-void TradeSession::FreeBlock(void* block) { pool_.Free(block); }
+void TradeSession::FreeBlock(void* block) { poster_.Free(block); }
 
 // ---- the network thread
 

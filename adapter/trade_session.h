@@ -16,29 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "adapter/trade_block_pool.h"
 #include "adapter/trade_connection.h"
+#include "adapter/trade_event_poster.h"
 #include "adapter/trade_records.h"
 
 namespace kobaltrader {
-
-// The host's PostMessage. False when the window is gone.
-using HostPostFn = bool (*)(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-
-// Every event carries the login generation in WPARAM bits 32-47, so that the host can drop
-// events posted before TradeFinalize (their blocks are gone with the pool and are not handed back).
-inline constexpr int kGenerationShift = 32;
-inline constexpr std::uint32_t EventCodeOf(std::uintptr_t wParam) { return std::uint32_t(wParam & 0xFFFFu); }
-inline constexpr bool IsErrorEvent(std::uintptr_t wParam) { return (wParam & kEventError) != 0; }
-inline constexpr std::uint32_t GenerationOf(std::uintptr_t wParam) {
-  return std::uint32_t((std::uint64_t(wParam) >> kGenerationShift) & 0xFFFFu);
-}
-
-struct HostLink {
-  HostPostFn post = nullptr;
-  std::uintptr_t window = 0;
-  std::uint32_t message = 0;
-};
 
 struct SessionTimings {
   int answerLimitMs = 60000;    // a request whose answer does not come fails with a time-out
@@ -96,11 +78,11 @@ class TradeSession : private TradeWireSink {
   // Hands a posted block back; anything the pool did not hand out is ignored.
   void FreeBlock(void* block);
   std::string ErrorText() const;  // UTF-8
-  std::uint32_t Generation() const { return generation_; }
+  std::uint32_t Generation() const { return poster_.Generation(); }
   bool BankTransferEnabled() const { return bankEnabled_ != 0; }
   std::string TradeDate() const;
   std::vector<std::pair<std::string, std::string>> Exchanges() const;  // code, trading code
-  TradeBlockPool& Pool() { return pool_; }
+  TradeBlockPool& Pool() { return poster_.Pool(); }
 
  private:
   enum State : int { kIdle = 0, kWaiting = 1, kAnswered = 2 };
@@ -115,9 +97,10 @@ class TradeSession : private TradeWireSink {
   void SetError(std::string_view utf8);
   void SignalReady();
 
-  bool Post(std::uint32_t event, std::intptr_t lParam);
-  // A record in a block: list items are not posted without a block; other events go with 0.
-  void PostRecord(std::uint32_t event, const void* data, std::size_t size, bool listItem);
+  bool Post(std::uint32_t event, std::intptr_t lParam) { return poster_.Post(event, lParam); }
+  void PostRecord(std::uint32_t event, const void* data, std::size_t size, bool listItem) {
+    poster_.PostRecord(event, data, size, listItem);
+  }
   void PostText(std::uint32_t event, std::string_view gbk);
   void PostError(std::uint32_t event, std::string_view utf8) { PostText(event | kEventError, ToGbk(utf8)); }
   void PostConnectionState(int state) { Post(kEventConnection, state); }
@@ -130,11 +113,9 @@ class TradeSession : private TradeWireSink {
   void ParseLine(int function, std::string_view line, bool final);
   void ParseTransferPoll(std::string_view line);
 
-  HostLink host_;
   SessionConfig config_;
-  TradeBlockPool pool_;
+  TradeEventPoster poster_;
   TradeConnection conn_;
-  std::atomic<std::uint32_t> generation_{0};
   std::thread network_, worker_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
