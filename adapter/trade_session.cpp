@@ -116,6 +116,7 @@ void TradeSession::Finalize() {
   exchanges_.clear();
   tradeDate_.clear();
   customerName_.clear();
+  std::fill(config_.password.begin(), config_.password.end(), '\0');
   config_.password.clear();
   bankEnabled_ = 0;
 }
@@ -136,6 +137,11 @@ void TradeSession::SetError(std::string_view utf8) {
 std::string TradeSession::ErrorText() const {
   std::lock_guard lock(mu_);
   return error_;
+}
+
+std::string TradeSession::Password() const {
+  std::lock_guard lock(mu_);
+  return config_.password;
 }
 
 std::string TradeSession::TradeDate() const {
@@ -170,7 +176,7 @@ void TradeSession::NetworkThread() {
   bool first = true;
   while (!stop_) {
     if (!conn_.Connected()) {
-      const auto login = LoginText(config_.investor, config_.password);
+      const auto login = LoginText(config_.investor, Password());
       std::string answer;
       const std::string error = login ? conn_.Connect(config_.server, *login, &stop_, &answer) : "线程启动参数错误";
       if (stop_) break;
@@ -358,6 +364,63 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
       }
       return;
     case 4003: ParseTransferPoll(line); return;
+    case 6021: {
+      std::lock_guard lock(mu_);
+      if (yes) {
+        insertResult_ = {0, plat::GbkToUtf8(MessageField(line, 1 + 4, 64))};
+      } else {
+        const int code = FieldInt(line, 5);
+        insertResult_ = {code != 0 ? code : -1, plat::GbkToUtf8(MessageField(line, 6, 256))};
+      }
+    }
+      if (yes) {
+        CZentrikOrderField o;
+        std::memset(&o, 0, sizeof o);
+        PutText(o.ExchangeCode, r.order.exchange);
+        PutText(o.ContractCode, r.order.contract);
+        PutText(o.StatusText, ToGbk("未报"));
+        PutText(o.OrderNo, MessageField(line, 1 + 4, 64));
+        o.Direction = r.order.direction == 0 ? '1' : '0';
+        o.OffsetFlag = r.order.offset == 0 ? '0' : r.order.offset == 1 ? '1' : r.order.offset == 2 ? '3' : '2';
+        o.HedgeFlag = r.order.hedge != 0 ? '1' : '3';
+        o.SubmitStatus = '0';
+        o.OrderStatus = '3';
+        o.PriceType = r.order.price != 0 ? '2' : '1';
+        o.LimitPrice = r.order.price;
+        o.VolumeTotal = r.order.volume;
+        o.VolumeLeft = r.order.volume;
+        PutText(o.InsertTime, LocalClock());
+        PostRecord(kEventOrderChanged, &o, sizeof o, false);
+      }
+      if (final) SignalReady();
+      return;
+    case 6022:
+      if (!yes) {
+        {
+          std::lock_guard lock(mu_);
+          cancelRefused_ = true;
+        }
+        PostCancelError(r, MessageField(line, 6, 256));
+        CZentrikOrderField o = r.cancelled;
+        o.SubmitStatus = '5';
+        PutText(o.StatusText, ToGbk("拒撤"));
+        PostRecord(kEventOrderChanged, &o, sizeof o, false);
+      }
+      if (final) SignalReady();
+      return;
+    case 6023:
+    case 6024:
+      if (yes) {
+        if (r.passwordKind == 0) {
+          std::lock_guard lock(mu_);
+          config_.password = r.newPassword;
+        }
+        Post(kEventPasswordChanged, r.passwordKind);
+      } else {
+        refusal(kEventPasswordChanged);
+      }
+      if (final) SignalReady();
+      return;
     case 4006:
       if (yes) {
         const auto c = CfmmcFromAnswer(line, config_.investor);
@@ -452,7 +515,7 @@ int TradeSession::SendRequestAndWait(int function, const std::string& text) {
 }
 
 int TradeSession::SendRequest(int function, const std::vector<std::string>& fields) {
-  const auto head = RequestText(function, config_.investor, config_.password);
+  const auto head = RequestText(function, config_.investor, Password());
   if (!head || !std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return IsSafeRequestField(f); })) {
     SetError("请求参数错误");
     return -1;
@@ -490,6 +553,18 @@ void TradeSession::RunRequest(const TradeRequest& r) {
     SignalReady();
     PostError(event, ErrorText());
   };
+  if (r.type == kRequestOrderCancel) return RunCancel(r);
+  if (r.type == kRequestPassword) return RunPasswordChange(r);
+  if (r.type == kRequestOrderInsert) {
+    if (SendRequest(r.function, r.fields) != 0) {
+      {
+        std::lock_guard lock(mu_);
+        insertResult_ = {-1, error_};
+      }
+      SignalReady();
+    }
+    return;
+  }
   if (r.type == kRequestContracts) {
     if (SendRequest(6018, r.fields) != 0 || SendRequest(6040, {}) != 0) fail(kEventContract);
     return;
@@ -536,6 +611,70 @@ void TradeSession::RunBankRequest(const TradeRequest& r) {
     if (transferSerial_ == 1 || transferSerial_ == 2) return;
     if (Clock::now() - noted >= std::chrono::milliseconds(t.pollLimitMs)) return timedOut();
   }
+}
+
+void TradeSession::PostCancelError(const TradeRequest& r, std::string_view gbk) {
+  char record[13 + 256] = {};
+  std::memcpy(record, r.cancelled.OrderNo, sizeof r.cancelled.OrderNo);
+  PutText(record + 13, 256, gbk);
+  PostRecord(kEventCancel | kEventError, record, sizeof record, false);
+}
+
+void TradeSession::RunCancel(const TradeRequest& r) {
+  {
+    std::lock_guard lock(mu_);
+    cancelRefused_ = false;
+  }
+  if (SendRequest(r.function, r.fields) != 0) {
+    SignalReady();
+    PostCancelError(r, ToGbk(ErrorText()));
+    return;
+  }
+  bool refused;
+  {
+    std::lock_guard lock(mu_);
+    refused = cancelRefused_;
+  }
+  if (refused) return;
+  CZentrikOrderField o = r.cancelled;
+  o.SubmitStatus = '1';
+  PutText(o.StatusText, ToGbk("待撤"));
+  PostRecord(kEventOrderChanged, &o, sizeof o, false);
+}
+
+void TradeSession::RunPasswordChange(const TradeRequest& r) {
+  auto refuse = [&](const char* utf8) {
+    SignalReady();
+    PostError(kEventPasswordChanged, utf8);
+  };
+  if (r.oldPassword != Password()) return refuse("输入的“当前密码”不正确。  ");
+  if (r.passwordKind != 0 && r.passwordKind != 1) return refuse("需修改的密码的类型不正确。  ");
+  const int function = r.passwordKind == 0 ? 6023 : 6024;
+  const auto text = PasswordChangeText(function, config_.investor, r.oldPassword, r.newPassword);
+  if (!text) return refuse("请求参数错误");
+  if (SendRequestAndWait(function, *text) != 0) refuse(ErrorText().c_str());
+}
+
+OrderInsertResult TradeSession::InsertOrder(const TradeRequest& request) {
+  {
+    std::lock_guard lock(mu_);
+    insertResult_ = {-1, "未连通服务器"};
+  }
+  {
+    std::unique_lock lock(mu_);
+    if (!running_ || !cv_.wait_for(lock, std::chrono::milliseconds(config_.timings.readyLimitMs), [&] { return ready_; }))
+      return {-1, "前次请求尚未完成"};
+    ready_ = false;
+    request_ = request;
+    request_.type = kRequestOrderInsert;
+    requested_ = true;
+  }
+  cv_.notify_all();
+  // The answer parser (or the failing builder) gives the session back; the result is then set.
+  std::unique_lock lock(mu_);
+  if (!cv_.wait_for(lock, std::chrono::milliseconds(config_.timings.answerLimitMs + 1000), [&] { return ready_; }))
+    return {-1, "等待服务器应答超时"};
+  return insertResult_;
 }
 
 // ---- the export side

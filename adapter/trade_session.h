@@ -38,6 +38,16 @@ struct SessionConfig {
   SessionTimings timings;
 };
 
+// The arguments of an order as the host gives them.
+struct OrderArgs {
+  std::string exchange, contract;
+  int direction = 0;  // 0 sell, else buy (as the host's order panel passes it)
+  int offset = 0;     // 0 open, 1 close, 2 close today
+  int hedge = 1;      // non-zero speculation
+  double price = 0;
+  int volume = 0;
+};
+
 // What an export stores for the worker.
 struct TradeRequest {
   int type = 0;                     // the request type; 0 none
@@ -47,8 +57,22 @@ struct TradeRequest {
   // Single position (type 14): the filter.
   std::string contract;
   char posiDirection = 0, hedge = 0;
+  // Order insert (type 5): the order; cancel (type 6): the stored order to cancel.
+  OrderArgs order;
+  CZentrikOrderField cancelled{};
+  // Password change (type 11): kind 0 trading, 1 funds.
+  int passwordKind = 0;
+  std::string oldPassword, newPassword;
 };
 
+struct OrderInsertResult {
+  int code = -1;      // 0 accepted, else the server's error code (-1 when it gave none)
+  std::string text;   // the order number, or the error text (UTF-8)
+};
+
+inline constexpr int kRequestOrderInsert = 5;
+inline constexpr int kRequestOrderCancel = 6;
+inline constexpr int kRequestPassword = 11;
 inline constexpr int kRequestSinglePosition = 14;
 inline constexpr int kRequestContracts = 3;
 inline constexpr int kRequestBankBalance = 17;
@@ -72,6 +96,8 @@ class TradeSession : private TradeWireSink {
   // caller waits (bounded); a non-blocking one waits 1 ms and otherwise posts busyText (UTF-8)
   // with the request's error event. Returns 0 as the exports do.
   int Submit(const TradeRequest& request, bool blocking, std::string_view busyText);
+  // Sends an order and waits (bounded) for its answer.
+  OrderInsertResult InsertOrder(const TradeRequest& request);
   // Waits until no request is in flight (bounded); true when the session became free.
   bool WaitUntilIdle(int timeoutMs);
 
@@ -93,6 +119,10 @@ class TradeSession : private TradeWireSink {
   int SendRequest(int function, const std::vector<std::string>& fields);
   void RunRequest(const TradeRequest& r);
   void RunBankRequest(const TradeRequest& r);
+  void RunCancel(const TradeRequest& r);
+  void RunPasswordChange(const TradeRequest& r);
+  void PostCancelError(const TradeRequest& r, std::string_view gbk);
+  std::string Password() const;
   void SetState(int s);
   void SetError(std::string_view utf8);
   void SignalReady();
@@ -133,6 +163,8 @@ class TradeSession : private TradeWireSink {
   std::atomic<long long> transferSerial_{0};
   std::vector<std::pair<std::string, std::string>> exchanges_;
   TradeRequest current_;  // the request the worker runs; read by the parsers while it waits
+  OrderInsertResult insertResult_;
+  bool cancelRefused_ = false;
 };
 
 }  // namespace kobaltrader

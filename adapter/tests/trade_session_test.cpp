@@ -56,7 +56,10 @@ class TradeSessionTest : public ::testing::Test {
     def.extension = "shf";
     def.groups.push_back({"上期", false, {{540, 900}}});
     const int m = model_.AddMarket(def);
-    model_.AddInstrument(m, {"cu2601", "沪铜", "", 0, 1, 1, 0, 10, 1});
+    const int i = model_.AddInstrument(m, {"cu2601", "沪铜", "", 0, 1, 1, 0, 10, 1});
+    sim::Quote q;
+    q.last = 75000;
+    model_.SetQuote(m, i, q);
     sim::TradeServerOptions opt;
     opt.accounts.push_back({"00123", "pw123"});
     server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
@@ -203,6 +206,65 @@ TEST_F(TradeSessionTest, KickEndsTheSessionWithoutReconnecting) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // ten reconnection pauses
   EXPECT_EQ(Count(kEventConnection, 1), 1u);
   EXPECT_EQ(session_.ErrorText(), "被其他同名用户踢出");
+}
+
+TEST_F(TradeSessionTest, OrderInsertThenCancelAcceptedAndRefused) {
+  Login();
+  TradeRequest insert = Query(kRequestOrderInsert, 6021, kEventOrderChanged);
+  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "1.00"};  // a buy far below the market
+  insert.order = {"SHFE", "cu2601", 1, 0, 1, 1.0, 1};
+  const OrderInsertResult placed = session_.InsertOrder(insert);
+  ASSERT_EQ(placed.code, 0) << placed.text;
+  const auto posted = WaitFor(Is(kEventOrderChanged, false));
+  ASSERT_TRUE(posted);
+  const auto* order = reinterpret_cast<const CZentrikOrderField*>(posted->lParam);
+  EXPECT_EQ(order->OrderNo, placed.text);
+  EXPECT_EQ(plat::GbkToUtf8(order->StatusText), "未报");
+  EXPECT_EQ(order->Direction, '0');
+  EXPECT_EQ(order->VolumeLeft, 1);
+
+  TradeRequest cancel = Query(kRequestOrderCancel, 6022, kEventCancel);
+  cancel.fields = {placed.text};
+  PutText(cancel.cancelled.OrderNo, placed.text);
+  const auto withStatus = [](const char* status) {
+    return [=](const Posted& p) {
+      return p.code == kEventOrderChanged && p.lParam &&
+             plat::GbkToUtf8(reinterpret_cast<const CZentrikOrderField*>(p.lParam)->StatusText) == status;
+    };
+  };
+  session_.Submit(cancel, true, "");
+  const auto pending = WaitFor(withStatus("待撤"));
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(reinterpret_cast<const CZentrikOrderField*>(pending->lParam)->SubmitStatus, '1');
+
+  session_.Submit(cancel, true, "");  // cancelled already: the server refuses
+  const auto refused = WaitFor(Is(kEventCancel, true));
+  ASSERT_TRUE(refused);
+  const auto* record = reinterpret_cast<const char*>(refused->lParam);
+  EXPECT_EQ(std::string(record), placed.text);
+  EXPECT_EQ(plat::GbkToUtf8(record + 13), "委托不可撤");
+  const auto rejected = WaitFor(withStatus("拒撤"));
+  ASSERT_TRUE(rejected);
+  EXPECT_EQ(reinterpret_cast<const CZentrikOrderField*>(rejected->lParam)->SubmitStatus, '5');
+}
+
+TEST_F(TradeSessionTest, PasswordChangeChecksTheCurrentPassword) {
+  Login();
+  TradeRequest change = Query(kRequestPassword, 6023, kEventPasswordChanged);
+  change.oldPassword = "nope";
+  change.newPassword = "pw456";
+  session_.Submit(change, true, "");
+  const auto wrong = WaitFor(Is(kEventPasswordChanged, true));
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->text, "输入的“当前密码”不正确。  ");
+  const std::size_t sent = server_->Requests().size();
+
+  change.oldPassword = "pw123";
+  session_.Submit(change, true, "");
+  const auto changed = WaitFor(Is(kEventPasswordChanged, false));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->lParam, 0);
+  EXPECT_EQ(server_->Requests().size(), sent + 1);
 }
 
 TEST_F(TradeSessionTest, ContractListEndsWithItsMarkerAndFillsTheExchanges) {
