@@ -89,11 +89,17 @@ void* TradeBlockPool::Allocate() {
   const std::size_t n = slots_.size();
   for (std::size_t round = 0; round < n; ++round) {
     const std::size_t slot = (roundRobin_.fetch_add(1) % n);
+    // Blocks come only from the chunk that is in the slot now; when another thread replaced it
+    // while this one waited for its lock, the slot's new chunk is taken instead. Only a slot
+    // whose chunk is truly empty (no replacement could be had) counts as a failed round.
     Chunk* c = slots_[slot].load();
     std::unique_lock lock(c->mu);
-    // Another thread may have replaced the chunk meanwhile: blocks come only from the chunk
-    // that is in the slot now.
-    if (slots_[slot].load() != c || !c->freeList) continue;
+    while (slots_[slot].load() != c) {
+      lock.unlock();
+      c = slots_[slot].load();
+      lock = std::unique_lock(c->mu);
+    }
+    if (!c->freeList) continue;
     BlockHeader* b = c->freeList;
     c->freeList = b->nextFree;
     --c->freeCount;

@@ -25,6 +25,7 @@ struct HostLink {
 // Every event carries the login generation in WPARAM bits 32-47, so that the host can drop
 // events posted before TradeFinalize (their blocks went with the pool and are not handed back).
 inline constexpr int kGenerationShift = 32;
+static_assert(sizeof(std::uintptr_t) == 8, "the generation needs a 64-bit WPARAM");
 inline constexpr std::uint32_t EventCodeOf(std::uintptr_t wParam) { return std::uint32_t(wParam & 0xFFFFu); }
 inline constexpr bool IsErrorEvent(std::uintptr_t wParam) { return (wParam & kEventError) != 0; }
 inline constexpr std::uint32_t GenerationOf(std::uintptr_t wParam) {

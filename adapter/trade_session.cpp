@@ -185,7 +185,8 @@ void TradeSession::NetworkThread() {
           const auto messages = SplitMessages(answer);
           if (!messages.empty()) ParseLogin(messages.front());
         }
-        SetState(first ? kAnswered : kIdle);
+        // A reconnection leaves the state alone: the loss already ended any waiting request.
+        if (first) SetState(kAnswered);
         first = false;
         PostConnectionState(1);
         continue;
