@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -290,15 +291,57 @@ TEST_F(TradeSessionTest, RefusedSettlementConfirmationIsPostedAsRefused) {
 
 TEST_F(TradeSessionTest, TransferPollSkipsForeignSerialsAndReportsTheOutcome) {
   Login();
-  server_->ScriptPollAnswers({"99|2|1|500.00|", "1|P|1|", "1|2|1|500.00|"});
-  session_.Submit(Query(kRequestBankToFutures, 4004, kEventBankToFutures), false, "");
-  const auto done = WaitFor(Is(kEventBankToFutures, false));
-  ASSERT_TRUE(done);
-  EXPECT_EQ(done->text, "银行资金转期货成功。");
-  std::size_t polls = 0;
-  for (const std::string& r : server_->Requests()) polls += r.rfind("4003", 0) == 0;
-  EXPECT_EQ(polls, 3u);
-  EXPECT_EQ(Count(kEventBankToFutures), 1u);
+  struct Case {
+    int type, function;
+    std::vector<std::string> polls;
+    std::uint32_t event;
+    bool error;
+    const char* text;
+  } cases[] = {
+      {kRequestBankToFutures, 4004, {"99|2|1|500.00|", "1|P|1|", "1|2|1|500.00|"}, kEventBankToFutures, false,
+       "银行资金转期货成功。"},
+      {kRequestFuturesToBank, 4004, {"1|1|2|", "1|2|2|500.00|"}, kEventFuturesToBank, false, "期货资金转银行成功。"},
+      {kRequestBankToFutures, 4004, {"1|3|1|0|||" + plat::Utf8ToGbk("银行余额不足") + "|"}, kEventBankToFutures, true,
+       "银行余额不足"},
+      {kRequestBankBalance, 6041, {"1|2|4|1234.50|"}, kEventBankBalance, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(session_.WaitUntilIdle(5000));
+    const std::size_t mark = Posts(), sent = server_->Requests().size();
+    server_->ScriptPollAnswers(c.polls);
+    session_.Submit(Query(c.type, c.function, c.event), false, "");
+    const auto done = WaitFor(Is(c.event, c.error), mark);
+    ASSERT_TRUE(done);
+    if (c.type == kRequestBankBalance) {
+      double balance = 0;
+      std::memcpy(&balance, reinterpret_cast<const char*>(done->lParam) + 16, sizeof balance);
+      EXPECT_DOUBLE_EQ(balance, 1234.5);
+    } else {
+      EXPECT_EQ(done->text, c.text);
+    }
+    ASSERT_TRUE(session_.WaitUntilIdle(5000));
+    std::size_t polls = 0;
+    const auto requests = server_->Requests();
+    for (std::size_t i = sent; i < requests.size(); ++i) polls += requests[i].rfind("4003", 0) == 0;
+    EXPECT_EQ(polls, c.polls.size());
+    EXPECT_EQ(Posts(), mark + 1);  // the outcome alone
+  }
+}
+
+TEST_F(TradeSessionTest, PushesAndInformationMessages) {
+  Login();
+  const std::size_t mark = Posts();
+  // A queued order (no fill) and a filled one; then an information message.
+  ASSERT_EQ(server_->SendText(std::string("N|7|S7|cu2601|0|0|0|2|a|0|0|0||75000|") + '\0' +
+                              "N|8|S8|cu2601|0|0|0|2|c|75010|2|2|T8|75100|" + '\0' + '\0'),
+            1);
+  ASSERT_EQ(server_->SendText(std::string("I|") + plat::Utf8ToGbk("系统通知") + "|" + '\0' + '\0'), 1);
+  ASSERT_TRUE(WaitFor(Is(kEventInformation, false), mark));
+  std::lock_guard lock(host_.mu);
+  std::vector<std::uint32_t> codes;
+  for (std::size_t i = mark; i < host_.events.size(); ++i) codes.push_back(host_.events[i].code);
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{kEventOrderChanged, kEventNewFill, kEventOrderChanged, kEventInformation}));
 }
 
 TEST_F(TradeSessionTest, TransferWhosePollTimesOutIsUnknownNotFailed) {
