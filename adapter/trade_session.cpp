@@ -344,11 +344,10 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
       } else {
         CZentrikMaxVolumeField m;
         std::memset(&m, 0, sizeof m);
-        const auto arg = [&](std::size_t i) { return i < r.fields.size() ? r.fields[i] : std::string(); };
-        PutText(m.ContractCode, arg(0));
-        m.Direction = arg(2) == "0" ? '1' : '0';
-        m.OffsetFlag = arg(3) == "0" ? '0' : arg(3) == "1" ? '1' : '3';
-        m.HedgeFlag = arg(4) != "0" && !arg(4).empty() ? '1' : '3';
+        PutText(m.ContractCode, r.order.contract);
+        m.Direction = r.order.direction == 0 ? '1' : '0';
+        m.OffsetFlag = r.order.offset == 0 ? '0' : r.order.offset == 1 ? '1' : '3';
+        m.HedgeFlag = r.order.hedge != 0 ? '1' : '3';
         m.MaxVolume = FieldInt(line, 1 + 4);
         PostRecord(kEventMaxVolume, &m, sizeof m, false);
       }

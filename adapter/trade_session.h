@@ -57,7 +57,8 @@ struct TradeRequest {
   // Single position (type 14): the filter.
   std::string contract;
   char posiDirection = 0, hedge = 0;
-  // Order insert (type 5): the order; cancel (type 6): the stored order to cancel.
+  // Order insert (type 5) and maximum volume (type 4): the order; cancel (type 6): the stored
+  // order to cancel.
   OrderArgs order;
   CZentrikOrderField cancelled{};
   // Password change (type 11): kind 0 trading, 1 funds.

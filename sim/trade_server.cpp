@@ -311,6 +311,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6023:
     case 6024: return {"A|||Y|"};
     case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
+    case 6044: rows.push_back("12|"); break;  // the most any order may ask for
     case 6041:
     case 4004: rows.push_back("1|"); break;
     case 4003:

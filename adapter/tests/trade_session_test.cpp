@@ -268,6 +268,22 @@ TEST_F(TradeSessionTest, PasswordChangeChecksTheCurrentPassword) {
   EXPECT_EQ(server_->Requests().size(), sent + 1);
 }
 
+TEST_F(TradeSessionTest, MaximumVolumeRecordCarriesTheRequestsOrder) {
+  Login();
+  TradeRequest query = Query(4, 6044, kEventMaxVolume);
+  query.fields = {"cu2601", "SHFE", "75000.00", "0", "2", "1"};
+  query.order = {"SHFE", "cu2601", 0, 2, 1, 75000, 0};
+  session_.Submit(query, false, "前次查询尚未完成，请稍后重试（P2）。");
+  const auto posted = WaitFor(Is(kEventMaxVolume, false));
+  ASSERT_TRUE(posted);
+  const auto* m = reinterpret_cast<const CZentrikMaxVolumeField*>(posted->lParam);
+  EXPECT_STREQ(m->ContractCode, "cu2601");
+  EXPECT_EQ(m->Direction, '1');  // direction 0 is a sell
+  EXPECT_EQ(m->OffsetFlag, '3');
+  EXPECT_EQ(m->HedgeFlag, '1');
+  EXPECT_EQ(m->MaxVolume, 12);
+}
+
 TEST_F(TradeSessionTest, ContractListEndsWithItsMarkerAndFillsTheExchanges) {
   Login();
   session_.Submit(Query(kRequestContracts, 6018, kEventContract), true, "");
