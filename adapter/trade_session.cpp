@@ -53,7 +53,7 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     SetError("线程重复启动");
     return -1;
   }
-  if (config.server.address.empty() || config.server.port == 0 || config.investor.empty()) {
+  if (config.server.address.empty() || config.server.port == 0 || config.investor.empty() || !host.post) {
     SetError("线程启动参数错误");
     return -1;
   }

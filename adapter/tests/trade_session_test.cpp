@@ -152,6 +152,27 @@ TEST_F(TradeSessionTest, LoginPostsItsBlockOnceAndEveryEventCarriesTheGeneration
   EXPECT_EQ(WaitFor(Is(kEventLogin, false), 2)->generation, session_.Generation());
 }
 
+TEST_F(TradeSessionTest, StartRefusesMissingSettingsAndASecondSession) {
+  struct Case {
+    void (*spoil)(SessionConfig&, HostLink&);
+  } cases[] = {
+      {[](SessionConfig& c, HostLink&) { c.server.address.clear(); }},
+      {[](SessionConfig& c, HostLink&) { c.server.port = 0; }},
+      {[](SessionConfig& c, HostLink&) { c.investor.clear(); }},
+      {[](SessionConfig&, HostLink& h) { h.post = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SessionConfig config = config_;
+    HostLink host{HostPost, 77, 2566};
+    c.spoil(config, host);
+    EXPECT_EQ(session_.Start(host, config), -1);
+    EXPECT_EQ(session_.ErrorText(), "线程启动参数错误");
+  }
+  Login();
+  EXPECT_EQ(session_.Start({HostPost, 77, 2566}, config_), -1);
+  EXPECT_EQ(session_.ErrorText(), "线程重复启动");
+}
+
 TEST_F(TradeSessionTest, RefusedFirstLoginFailsWithTheServersText) {
   config_.password = "wrong";
   EXPECT_EQ(session_.Start({HostPost, 77, 2566}, config_), -1);
