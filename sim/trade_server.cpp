@@ -87,6 +87,11 @@ class TradeServer::Handler : public sim::Handler {
         continue;
       }
       const std::vector<std::string> f = SplitBars(text);
+      bool silent = false;
+      {
+        std::lock_guard lock(server_.mu_);
+        silent = server_.silent_;
+      }
       std::string push;
       std::vector<std::string> answer;
       if (f.size() > 7 && f[3] == "6021")
@@ -106,6 +111,7 @@ class TradeServer::Handler : public sim::Handler {
         server_.cv_.notify_all();
       }
       server_.log_.Add("trade: request " + fn + " from " + (s_->investor.empty() ? c.Peer() : s_->investor));
+      if (silent) continue;
       for (const std::string& frame : answer) c.Send(TradeFrame(s_->cipher, frame));
       if (!push.empty()) c.Send(TradeFrame(s_->cipher, push));
     }
@@ -166,6 +172,15 @@ void TradeServer::Stop() { tcp_.Stop(); }
 std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
   const std::string& investor = f[6];
   const std::string& password = f[7];
+  bool refuse = false;
+  {
+    std::lock_guard lock(mu_);
+    refuse = refuse_logins_;
+  }
+  if (refuse) {
+    log_.Add("trade: login refused for " + investor);
+    return Refusal("1001", "客户号或密码错误");
+  }
   for (const TradeAccount& a : opt_.accounts) {
     if (a.investor != investor) continue;
     if (a.password != password) break;
@@ -249,6 +264,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
   if (fn == 6018) return Contracts();
   std::vector<std::string> rows;
   std::lock_guard lock(mu_);
+  if (fn == refused_function_) return {Refusal("-7", refusal_text_.c_str())};
   const std::vector<Order>& orders = orders_[s.investor];
   switch (fn) {
     case 6012:
@@ -295,9 +311,17 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6023:
     case 6024: return {"A|||Y|"};
     case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
+    case 6044: rows.push_back("12|"); break;  // the most any order may ask for
     case 6041:
     case 4004: rows.push_back("1|"); break;
-    case 4003: rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|4|100000.00|"); break;
+    case 4003:
+      if (!poll_rows_.empty()) {
+        rows.push_back(poll_rows_.front());
+        poll_rows_.erase(poll_rows_.begin());
+      } else {
+        rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|4|100000.00|");
+      }
+      break;
     case 4006: rows.push_back(s.investor + "|" + "|"); break;
     case 6043:
     case 6053:
@@ -308,6 +332,40 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
   }
   return AnswerFrames(rows);
 }
+
+void TradeServer::SetSilent(bool silent) {
+  std::lock_guard lock(mu_);
+  silent_ = silent;
+}
+
+void TradeServer::SetRefuseLogins(bool refuse) {
+  std::lock_guard lock(mu_);
+  refuse_logins_ = refuse;
+}
+
+void TradeServer::RefuseFunction(int function, std::string text) {
+  std::lock_guard lock(mu_);
+  refused_function_ = function;
+  refusal_text_ = std::move(text);
+}
+
+void TradeServer::ScriptPollAnswers(std::vector<std::string> rows) {
+  std::lock_guard lock(mu_);
+  poll_rows_ = std::move(rows);
+}
+
+int TradeServer::DropConnections() {
+  std::lock_guard lock(mu_);
+  int n = 0;
+  for (const auto& w : sessions_)
+    if (const auto s = w.lock(); s && !s->conn->Closed()) {
+      s->conn->Abort();
+      ++n;
+    }
+  return n;
+}
+
+int TradeServer::Kick() { return SendText(std::string("K|||\0", 5)); }
 
 int TradeServer::SendText(const std::string& text, bool allowCompress) {
   std::lock_guard lock(mu_);

@@ -50,6 +50,21 @@ class TradeServer {
   // reads them), or a frame whose length field is `length`. Returns the clients reached.
   int SendText(const std::string& text, bool allowCompress = true);
   int SendLength(uint16_t length);
+  // Scripted behaviour for the client's session tests.
+  // Requests are recorded but never answered while silent.
+  void SetSilent(bool silent);
+  // Logins are refused while set (a reconnection's silent re-login included).
+  void SetRefuseLogins(bool refuse);
+  // Aborts every client connection, as a lost line would; returns the connections dropped.
+  int DropConnections();
+  // Requests with this function number are refused with the text (UTF-8); 0 ends it.
+  void RefuseFunction(int function, std::string text);
+  // Sends 'K' to every logged-in client: another user took the account.
+  int Kick();
+  // The next 4003 polls answer with these data rows in turn ("serial|state|kind|amount|..."),
+  // then as usual.
+  void ScriptPollAnswers(std::vector<std::string> rows);
+
   // Waits until `n` logged-in clients are there; false on time-out.
   bool WaitForLogins(int n, int timeout_ms);
 
@@ -84,6 +99,11 @@ class TradeServer {
   std::vector<std::string> requests_;              // guarded by mu_
   int keep_alives_ = 0;                            // guarded by mu_
   uint64_t next_order_ = 1;                        // guarded by mu_
+  bool silent_ = false;                            // guarded by mu_
+  bool refuse_logins_ = false;                     // guarded by mu_
+  std::vector<std::string> poll_rows_;             // guarded by mu_
+  int refused_function_ = 0;                       // guarded by mu_
+  std::string refusal_text_;                       // guarded by mu_
 
   struct Order {
     std::string exchange, code, no;

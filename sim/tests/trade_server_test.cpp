@@ -127,6 +127,32 @@ TEST_F(TradeBackEnd, SessionFromLoginToFills) {
   for (const std::string& r : server_->Requests()) EXPECT_EQ(r.find("secret"), std::string::npos) << r;
 }
 
+TEST_F(TradeBackEnd, ScriptedAnswersKickAndDrop) {
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));
+  ASSERT_FALSE(Next(c).empty());
+  ASSERT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||Y|", 0), 0u);
+  server_->ScriptPollAnswers({"99|2|1|500.00|"});
+  server_->RefuseFunction(6071, "结算单确认失败");
+  struct Step {
+    std::string request, answer_starts;
+  } steps[] = {
+      {"R|||4003|||8001|secret|5|", "A|||Y|99|2|1|500.00|"},  // a foreign serial number, as scripted
+      {"R|||4003|||8001|secret|5|", "A|||Y|5|2|4|"},          // then as usual
+      {"R|||6071|||8001|secret|", "A|||N|-7|" + sim::ToGbk("结算单确认失败")},
+  };
+  for (const Step& s : steps) {
+    const std::string answer = Ask(c, s.request);
+    EXPECT_EQ(answer.rfind(s.answer_starts, 0), 0u) << s.request << " -> " << answer;
+  }
+  server_->SetRefuseLogins(true);
+  EXPECT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||N|1001|", 0), 0u);
+  EXPECT_EQ(server_->Kick(), 1);
+  EXPECT_EQ(Next(c).rfind("K|||", 0), 0u);
+  EXPECT_EQ(server_->DropConnections(), 1);
+  EXPECT_EQ(Next(c), "");
+}
+
 TEST_F(TradeBackEnd, ClosesOnAnOverlongFrame) {
   simtest::RawClient c;
   ASSERT_TRUE(Hello(c));
