@@ -71,7 +71,7 @@ int ProductJump(const std::vector<ProductRow>& rows, int current, bool forward);
 // Tabs kept from a list of block ids: at most 64, ids of missing blocks dropped.
 std::vector<std::uint16_t> OpenTabs(const std::uint16_t* ids, int count, const std::function<bool(int)>& exists);
 
-class CReportViewDropTarget;
+class InstrumentDropTarget;
 
 class TReport final : public TChildView,
                       public ReportFrameOps,
@@ -214,7 +214,7 @@ class TReport final : public TChildView,
   ReportSortModel model_;
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
   plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;
-  std::unique_ptr<CReportViewDropTarget> dropTarget_;
+  std::unique_ptr<InstrumentDropTarget> dropTarget_;
   int dragState_ = 0;
   plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
 };

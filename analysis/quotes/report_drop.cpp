@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_data.h"
@@ -17,14 +16,6 @@
 
 namespace zenterm {
 
-namespace {
-
-std::map<std::uint32_t, std::string>& Dropped() {
-  static std::map<std::uint32_t, std::string> texts;
-  return texts;
-}
-
-}  // namespace
 
 std::string ReportDragText(const STKPTR& stock) {
   const TMarketData* store = GetMarket(stock.market);
@@ -33,7 +24,7 @@ std::string ReportDragText(const STKPTR& stock) {
   std::string text(store->info.folder, strnlen(store->info.folder, sizeof store->info.folder));
   text += ',';
   text.append(e.code, strnlen(e.code, sizeof e.code));
-  return text.size() <= kMaxReportDragText ? text : std::string();
+  return text.size() <= kMaxDropText ? text : std::string();
 }
 
 std::optional<STKPTR> StockOfDragText(std::string_view gbk) {
@@ -44,47 +35,6 @@ std::optional<STKPTR> StockOfDragText(std::string_view gbk) {
   const NameTableEntry* entry = FindCodeEntry(gbk.substr(comma + 1), market);
   if (!entry) return std::nullopt;
   return STKPTR(market->marketIndex, entry->group, static_cast<std::uint16_t>(entry - market->nameTable));
-}
-
-std::uint32_t StoreReportDrop(std::string text) {
-  static std::uint32_t next = 1;
-  auto& texts = Dropped();
-  // A view closed before taking its text leaves it behind; the oldest go first.
-  while (texts.size() >= 64) texts.erase(texts.begin());
-  if (next == 0) next = 1;
-  const std::uint32_t number = next++;
-  texts[number] = std::move(text);
-  return number;
-}
-
-std::optional<std::string> TakeReportDrop(std::uint32_t number) {
-  auto& texts = Dropped();
-  auto it = texts.find(number);
-  if (it == texts.end()) return std::nullopt;
-  std::string text = std::move(it->second);
-  texts.erase(it);
-  return text;
-}
-
-plat::DWORD CReportViewDropTarget::DragEnter(const plat::DragData& data, plat::DWORD, plat::POINT, plat::DWORD) {
-  return data.Get(plat::CF_TEXT) ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
-}
-
-plat::DWORD CReportViewDropTarget::DragOver(plat::DWORD, plat::POINT, plat::DWORD allowed) {
-  return allowed == plat::DROPEFFECT_NONE ? plat::DROPEFFECT_NONE : plat::DROPEFFECT_COPY;
-}
-
-plat::DWORD CReportViewDropTarget::Drop(const plat::DragData& data, plat::DWORD, plat::POINT screen, plat::DWORD) {
-  const std::string* bytes = data.Get(plat::CF_TEXT);
-  if (!bytes) return plat::DROPEFFECT_NONE;
-  std::string_view text(*bytes);
-  text = text.substr(0, text.find('\0'));
-  if (text.size() > kMaxReportDragText || text.find(',') == std::string_view::npos) return plat::DROPEFFECT_NONE;
-  const std::uint32_t number = StoreReportDrop(std::string(text));
-  const auto point = static_cast<plat::LPARAM>((static_cast<std::uint32_t>(screen.y & 0xFFFF) << 16) |
-                                               static_cast<std::uint32_t>(screen.x & 0xFFFF));
-  plat::PostMessage(view_, WM_DROP_CODES, number, point);
-  return plat::DROPEFFECT_NONE;
 }
 
 void TReport::StartDrag() {

@@ -1,4 +1,4 @@
-#include "analysis/charts/chart_drop.h"
+#include "analysis/shell/instrument_drop.h"
 
 #include <map>
 
@@ -50,14 +50,14 @@ std::optional<std::string> TakeDroppedText(std::uint32_t number) {
 
 std::size_t PendingDropTexts() { return Table().texts.size(); }
 
-plat::DWORD CDrawViewDropTarget::DragEnter(const plat::DragData& data, plat::DWORD, plat::POINT, plat::DWORD) {
+plat::DWORD InstrumentDropTarget::DragEnter(const plat::DragData& data, plat::DWORD, plat::POINT, plat::DWORD) {
   effect_ = data.Get(plat::CF_TEXT) ? plat::DROPEFFECT_COPY : plat::DROPEFFECT_NONE;
   return effect_;
 }
 
-plat::DWORD CDrawViewDropTarget::DragOver(plat::DWORD, plat::POINT, plat::DWORD) { return effect_; }
+plat::DWORD InstrumentDropTarget::DragOver(plat::DWORD, plat::POINT, plat::DWORD) { return effect_; }
 
-plat::DWORD CDrawViewDropTarget::Drop(const plat::DragData& data, plat::DWORD, plat::POINT screen, plat::DWORD) {
+plat::DWORD InstrumentDropTarget::Drop(const plat::DragData& data, plat::DWORD, plat::POINT screen, plat::DWORD) {
   effect_ = plat::DROPEFFECT_NONE;
   const std::string* raw = data.Get(plat::CF_TEXT);
   if (!raw) return plat::DROPEFFECT_NONE;
