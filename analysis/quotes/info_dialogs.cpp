@@ -34,7 +34,8 @@ QuoteInfoDialogs::~QuoteInfoDialogs() { SetMessageWindowOpener(nullptr); }
 
 TSysMsgDlg& QuoteInfoDialogs::ShowMessageWindow(char kind, std::string_view captionUtf8) {
   sysMsg_.reset();
-  sysMsg_ = std::make_unique<TSysMsgDlg>(MainWindowWidget(), kind);
+  // A top-level window: this object frees it, after the frame's windows are gone.
+  sysMsg_ = std::make_unique<TSysMsgDlg>(nullptr, kind);
   if (!captionUtf8.empty()) {
     sysMsg_->setWindowTitle(QString::fromUtf8(captionUtf8.data(), static_cast<int>(captionUtf8.size())));
   }

@@ -30,6 +30,7 @@ std::string MessageFileOf(char kind);
 
 class TSysMsgDlg : public QDialog {
  public:
+  // owner: the parent widget, or null for a top-level window freed by its holder.
   TSysMsgDlg(QWidget* owner, char kind);
   ~TSysMsgDlg() override;
 

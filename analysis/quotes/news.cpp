@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "analysis/controls/zk_page_tab.h"
@@ -48,11 +48,6 @@ QColor QtColor(plat::COLORREF c) {
   return QColor(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c));
 }
 
-PackedTime ZoneTime(PackedTime t) {
-  ShiftToZoneTime(TimeZones(), 0, 0, t);
-  return t;
-}
-
 bool TitleHasAnyKeyword(const std::string& title, const cls_msg_search::Branch& branch) {
   for (const auto& keyword : branch.keywords) {
     const std::string k = plat::FieldToString(keyword, sizeof keyword);
@@ -67,11 +62,7 @@ std::string SettingFile() { return UserFile("SETTING.INI"); }
 }  // namespace
 
 std::string NewsItemText(const NewsEntry& entry) {
-  const PackedTime t = ZoneTime(entry.time);
-  char prefix[40];
-  std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
-                PackedMinute(t));
-  std::string text = prefix + plat::FieldToUtf8(entry.headline, sizeof entry.headline);
+  std::string text = StampLinePrefix(entry.time) + plat::FieldToUtf8(entry.headline, sizeof entry.headline);
   if (entry.IsRead()) text.replace(0, 2, kRead);
   return text;
 }
@@ -95,8 +86,9 @@ std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery&
     } else if (query.branch && !TitleHasAnyKeyword(title, *query.branch)) {
       continue;
     }
-    const PackedTime t = ZoneTime(e.time);
-    const int month = static_cast<int>(PackedMonth(t)), day = static_cast<int>(PackedDay(t));
+    // The day as the row shows it ("  m/dd").
+    const std::string prefix = StampLinePrefix(e.time);
+    const int month = std::atoi(prefix.c_str()), day = std::atoi(prefix.c_str() + prefix.find('/') + 1);
     if (!rows.empty() && (month != lastMonth || day != lastDay)) {
       char separator[48];
       std::snprintf(separator, sizeof separator, "               --- %d/%d ---", month, day);
@@ -165,6 +157,7 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
                         [this] { return linked != 0; }, true};
   PopupMenu2 = AttachReader(RichEdit1, actions, &lastTextPress);
   actions.back = [this] { PostBack(); };
+  listActions = actions;
   PopupMenu1 = AttachListMenu(NewsList, actions, "后退        ESC");
   PopupMenu3 = std::make_unique<QMenu>();
   QObject::connect(PopupMenu3->addAction(QString::fromUtf8("新闻类型(&T)")), &QAction::triggered, [this] { NSelTypesClick(); });
@@ -395,18 +388,7 @@ plat::LRESULT TMsgForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wP
 }
 
 bool TMsgForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == NewsList && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OpenSelectedNews();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      PostBack();
-      return true;
-    }
-  }
-  if (watched == NewsList && event->type() == QEvent::MouseButtonPress) Activate();
+  if (watched == NewsList && ListEvent(event, [this] { OpenSelectedNews(); }, listActions)) return true;
   return TChildView::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@
 
 #include "analysis/core/news_index.h"
 #include "analysis/quotes/news_types.h"
+#include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
@@ -27,7 +28,6 @@ class QPushButton;
 
 namespace zenterm {
 
-class InfoTextBox;
 class TZKPageTab;
 
 // Objects of the rows that are no news item.
@@ -127,6 +127,7 @@ class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {
   std::vector<std::uint32_t> tabTypes;
   NewsSearchHistory searchHistory;
   std::vector<cls_msg_search::Branch> branchOf;   // branch tab t >= 1 at t - 1 (copies: the type list is reloaded)
+  ReaderActions listActions;   // the list's back (the page's 后退), activation and print
   std::unique_ptr<QMenu> PopupMenu1, PopupMenu2, PopupMenu3;
 };
 

@@ -1,7 +1,6 @@
 #include "analysis/quotes/notes.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QRadioButton>
 #include <algorithm>
@@ -56,16 +55,7 @@ std::vector<NotesListRecord> LoadNotesListFile(const std::string& path) {
 }
 
 std::string NoteLine(const NotesListRecord& record) {
-  const std::uint32_t date = record.stamp & 0xFFFFF;
-  const std::uint32_t hhmm = record.stamp >> 20;
-  // Only the month and day of the date number are meant; the year is the current one.
-  PackedTime t = MakePackedTime(static_cast<unsigned>(plat::LocalNow().year), date % 10000 / 100, date % 100,
-                                hhmm / 100, hhmm % 100);
-  ShiftToZoneTime(TimeZones(), 0, 0, t);
-  char prefix[40];
-  std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
-                PackedMinute(t));
-  return prefix + plat::FieldToUtf8(record.title, sizeof record.title);
+  return StampLinePrefix(record.stamp) + plat::FieldToUtf8(record.title, sizeof record.title);
 }
 
 TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -96,6 +86,7 @@ TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EAr
                         [this] { return linked != 0; }, false};
   PopupMenu2 = AttachReader(RichEdit1, actions, &lastReaderPress);
   actions.back = [this] { PostBack(); };
+  listActions = actions;
   PopupMenu1 = AttachListMenu(NoteList, actions, "后退(&B)");
 
   if (cmdBox) {
@@ -174,18 +165,7 @@ void TZQNote::PostBack() {
 }
 
 bool TZQNote::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == NoteList && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OpenLine(NoteList->currentRow());
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      PostBack();
-      return true;
-    }
-  }
-  if (watched == NoteList && event->type() == QEvent::MouseButtonPress) Activate();
+  if (watched == NoteList && ListEvent(event, [this] { OpenLine(NoteList->currentRow()); }, listActions)) return true;
   return TChildView::eventFilter(watched, event);
 }
 

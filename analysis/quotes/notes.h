@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/frame_services.h"
 
@@ -19,7 +20,6 @@ class QRadioButton;
 
 namespace zenterm {
 
-class InfoTextBox;
 
 inline constexpr int kMaxNoteRecords = 3000;
 
@@ -94,6 +94,7 @@ class TZQNote : public TChildView, public NotesFrameOps {
   NotesListRecord currentNote{};
   std::string currentPath;
   std::uint32_t lastReaderPress = 0;
+  ReaderActions listActions;   // the list's back (the page's 后退), activation and print
   std::unique_ptr<QMenu> PopupMenu1, PopupMenu2;
 };
 

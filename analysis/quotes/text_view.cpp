@@ -1,10 +1,12 @@
 #include "analysis/quotes/text_view.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/time_zones.h"
 #include "platform/clock.h"
 #include "platform/filehandle.h"
 #include "platform/gdi.h"
@@ -194,5 +196,18 @@ void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& line
   printer.EndDoc();
 }
 
+
+std::string StampLinePrefix(std::uint32_t stamp) {
+  const std::uint32_t date = stamp & 0xFFFFF;
+  const std::uint32_t hhmm = stamp >> 20;
+  unsigned year = date / 10000;
+  if (year < 100) year += 2000;
+  PackedTime t = MakePackedTime(year, date % 10000 / 100, date % 100, hhmm / 100 % 32, hhmm % 100 % 64);
+  ShiftToZoneTime(TimeZones(), 0, 0, t);
+  char prefix[40];
+  std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
+                PackedMinute(t));
+  return prefix;
+}
 
 }  // namespace zenterm

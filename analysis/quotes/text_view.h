@@ -67,6 +67,10 @@ std::string TextWithLinksHtml(std::string_view utf8, std::vector<std::string>& l
 // starts a new page, or with pageBreaks false ends the print (a list prints one page).
 void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& lines, bool pageBreaks = true);
 
+// The "  m/dd hh:mm " prefix of a news or note line from its stamp (bits 0-19 a date number
+// yymmdd, bits 20-31 hhmm), shifted into the active time zone of market 0.
+std::string StampLinePrefix(std::uint32_t stamp);
+
 // The save dialog's name: ".txt" appended unless a '.' comes after the last path separator.
 std::string WithTextExtension(std::string name);
 

@@ -157,6 +157,21 @@ std::unique_ptr<QMenu> AttachListMenu(QListWidget* list, const ReaderActions& ac
   return menu;
 }
 
+bool ListEvent(QEvent* event, const std::function<void()>& open, const ReaderActions& actions) {
+  if (event->type() == QEvent::MouseButtonPress) actions.activate();
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    open();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    actions.back();
+    return true;
+  }
+  return false;
+}
+
 void PageDownLater(InfoTextBox* box) {
   QMetaObject::invokeMethod(
       box, [box] { box->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }, Qt::QueuedConnection);

@@ -67,6 +67,9 @@ std::unique_ptr<QMenu> AttachReader(InfoTextBox* box, ReaderActions actions, std
 // The list's context menu: the hidden 联动 item, the back item under its caption, an optional
 // separator and 打印. The list's Enter opens and Esc goes back through the view's key handling.
 std::unique_ptr<QMenu> AttachListMenu(QListWidget* list, const ReaderActions& actions, const char* backCaption);
+// A list event of those views: Enter opens (the selected row), Esc goes back, a press makes
+// the pane active. True when the event was consumed.
+bool ListEvent(QEvent* event, const std::function<void()>& open, const ReaderActions& actions);
 // True on the second of two left presses within 300 ms (the time is then forgotten).
 bool SecondPressWithin300(std::uint32_t& lastPress, std::uint32_t tick);
 // The reader pages down after the notice that asked for it is handled.

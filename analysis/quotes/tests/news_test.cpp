@@ -40,7 +40,7 @@ class NewsTest : public testing::InfoViewFixture {
                          const std::string& title, bool read = false) {
     NewsEntry e{};
     e.flags = type << 1 | (read ? 1u : 0u);
-    e.time = MakePackedTime(2012, month, day, hour, 5);
+    e.time = (120000 + month * 100 + day) | (hour * 100 + 5) << 20;
     e.id = id;
     plat::Utf8ToField(e.headline, sizeof e.headline, title);
     return e;
