@@ -10,6 +10,7 @@
 #include "analysis/quotes/popup_message.h"
 #include "analysis/quotes/text_view_box.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
 #include "platform/text.h"
@@ -77,6 +78,21 @@ TEST_F(MessageTest, UpdateNoticeTurnsIntoTheSystemMessagesOnItsFirstClose) {
   EXPECT_EQ(opened, (std::vector<std::string>{"http://news.example.cn/a"}));
   w->close();
   EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MessageTest, OnlyWebLinksOpen) {
+  WriteProgramFile(".\\sysmsg.txt", "URL:file:///etc/passwd\r\n正文");
+  std::vector<std::string> boxes;
+  plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return plat::IDOK;
+  });
+  QuoteInfoDialogs dialogs;
+  dialogs.ShowSystemMessages();
+  dialogs.MessageWindow()->XPButton2Click();
+  plat::SetMessageBoxResponder(std::move(previous));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"无法启动浏览器。  "}));
 }
 
 TEST_F(MessageTest, DisclaimerKeepsItsFirstLineAndSaysOk) {
