@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/modal_form.h"
 #include "platform/msgwindow.h"
 #include "platform/printer.h"
 #include "platform/profile.h"
@@ -373,7 +374,7 @@ void TMsgForm::OpenTickerItem(std::uint32_t type, std::uint32_t id) {
 
 void TMsgForm::NSelTypesClick() {
   TSelNewsTypes chooser(this, NewsTypeFile());
-  if (chooser.exec() == QDialog::Accepted && chooser.SaveChoice()) {
+  if (plat::ShowModalForm(chooser) == plat::mrOk && chooser.SaveChoice()) {
     BuildTypeTabs();
     LoadNewsTypes(NewsTypeFile());
   }

@@ -11,6 +11,7 @@
 #include "analysis/quotes/text_view_box.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
 
 namespace zenterm {
@@ -257,6 +258,26 @@ TEST_F(NewsTest, ViewOpensItemsAndAsksForOlderNewsAndMissingTexts) {
   EXPECT_EQ(f.NewsList->item(0)->text().toStdString(), "◇ 正在补全新闻，请稍候...");
   f.OpenSelectedNews();
   EXPECT_EQ(Calls("news").size(), 1u) << "nothing is asked while the index is busy";
+}
+
+TEST_F(NewsTest, ChoosingTypesRebuildsTheTabsOnlyAfterOk) {
+  WriteTypes({{"ID1", "财经"}, {"ID2", "公告"}, {"Filter", "1,0,0,0"}});
+  TMsgForm& f = Make();
+  ASSERT_EQ(f.TypeTabCount(), 2);
+  int answer = plat::mrCancel;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    if (auto* chooser = dynamic_cast<TSelNewsTypes*>(&form)) chooser->Button1Click();
+    return answer;
+  });
+  f.NSelTypesClick();
+  EXPECT_EQ(f.TypeTabCount(), 2);
+  EXPECT_EQ(plat::IniGetString(typeFile, "NEWSTYPE", "Filter", ""), "1,0,0,0") << "cancel writes nothing";
+  answer = plat::mrOk;
+  f.NSelTypesClick();
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(plat::IniGetString(typeFile, "NEWSTYPE", "Filter", ""), "3,0,0,0");
+  ASSERT_EQ(f.TypeTabCount(), 3);
+  EXPECT_EQ(f.TabType(2), 2u);
 }
 
 }  // namespace
