@@ -19,6 +19,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/text_view.h"
 #include "analysis/quotes/text_view_box.h"
+#include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -429,6 +430,10 @@ void TMsgForm::ApplyColors() {
   BranchPageTab->SetButtonColor(ThemeColor(27));
   BranchPageTab->SetFontColor(ThemeColor(60));
   TChildView::ApplyColors();
+  if (cmdBox) {
+    cmdBox->background = ThemeColor(27);
+    cmdBox->Refresh();
+  }
 }
 
 void TMsgForm::FormResize() {

@@ -89,10 +89,6 @@ TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EAr
   listActions = actions;
   PopupMenu1 = AttachListMenu(NoteList, actions, "后退(&B)");
 
-  if (cmdBox) {
-    cmdBox->background = plat::GetSysColor(plat::COLOR_BTNFACE);
-    cmdBox->Refresh();
-  }
   ApplyColors();
   TChildView::UpdateHotkeyCaptions();
 }
@@ -195,6 +191,13 @@ void TZQNote::ApplyColors() {
   }
   SetFonts();
   TChildView::ApplyColors();
+  // The caption strip keeps the button face with dark blue and orange glyphs.
+  if (cmdBox) {
+    cmdBox->background = plat::GetSysColor(plat::COLOR_BTNFACE);
+    cmdBox->lineColour = plat::RGB(0, 0, 132);
+    cmdBox->hotColour = plat::RGB(255, 130, 0);
+    cmdBox->Refresh();
+  }
 }
 
 void TZQNote::FormResize() {
