@@ -190,7 +190,16 @@ bool WriteDemoDeployment(const std::string& rootPath, const DemoServer& server, 
                  {"Parameter", "QuoteBlock", "上海期货"},
                  {"PARAMETER", "Caption", "模拟行情演示"}},
                 error) ||
-      !WriteIni(cfg + "UserPath.INI", {{"Path", "UserPath", user}}, error)) {
+      !WriteIni(cfg + "UserPath.INI", {{"Path", "UserPath", user}}, error) ||
+      // The demo server's news categories as news types, each with a tab.
+      !WriteIni(cfg + "NewsType.INI",
+                {{"NEWSTYPE", "ID1", "市场评论"},
+                 {"NEWSTYPE", "ID1_BRANCH1", "收评,收评,收盘"},
+                 {"NEWSTYPE", "ID2", "早间综述"},
+                 {"NEWSTYPE", "ID2_BRANCH1", "金属,金属,铜"},
+                 {"NEWSTYPE", "ID3", "交易所公告"},
+                 {"NEWSTYPE", "Filter", "7,0,0,0"}},
+                error)) {
     return false;
   }
   if (!plat::CopyFileTo(ZEN_SYSTEM_INDEX_LIBRARY, cfg + "ZkIndexS.dat", false)) {

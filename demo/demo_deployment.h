@@ -41,7 +41,8 @@ std::optional<DemoServer> ParseServerPorts(std::string_view lines);
 bool WriteProgramFolderDefaults(const std::string& root, std::string* error);
 
 // Writes the demo deployment's files below root (made when missing): the defaults above and the
-// demo's own, the system indicator library the build made and the start page cfg/Default.ppg among them; false with the reason in *error when one cannot be written or the password cannot
+// demo's own, the system indicator library the build made, the start page cfg/Default.ppg and the
+// news types cfg/NewsType.INI among them; false with the reason in *error when one cannot be written or the password cannot
 // be protected.
 bool WriteDemoDeployment(const std::string& root, const DemoServer& server, const DemoLogin& login,
                          std::string* error);

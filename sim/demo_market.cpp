@@ -232,14 +232,21 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
   }
   model.Write([&](ModelData& d) {
     const CivilTime t = AddMinutes(utc_now, 8 * 60);
-    d.news = {{1, 1, AddMinutes(t, -120), "期货市场早间综述", "今日期货市场早间综述：金属板块小幅走强。"},
-              {2, 2, AddMinutes(t, -60), "交易所调整保证金比例", "自下一交易日起调整部分合约保证金比例。"},
+    // News over three days and three categories, oldest first (ascending ids).
+    d.news = {{1, 3, AddMinutes(AddDays(t, -2), -30), "交易所调整保证金比例", "自下一交易日起调整部分合约保证金比例。"},
+              {2, 2, AddMinutes(AddDays(t, -1), -60), "期货市场早间综述", "今日期货市场早间综述：金属板块小幅走强。"},
               {3, 1, AddMinutes(t, -10), "午间收评", "午间收盘，主力合约涨跌互现。"}};
-    d.notes = {{0, 0, 2, 0, 0, 0, "交易笔记：铜价走势", "note0001", "关注铜价在前高附近的表现。"},
-               {0, 0, 4, 0, 0, 0, "交易笔记：豆粕", "note0002", "豆粕库存回落。"}};
+    // Note stamps: a date number ending in mmdd in bits 0-19, hhmm in bits 20-31.
+    auto stamp = [](const CivilTime& c) {
+      return uint32_t((c.year % 100) * 10000 + c.month * 100 + c.day) | uint32_t(c.hour * 100 + c.minute) << 20;
+    };
+    const CivilTime yesterday = AddDays(t, -1);
+    d.notes = {{0, 0, 0, 1, 0, stamp(yesterday), "上证信息：交易时间调整", "sh0001", "上海市场交易时间调整的说明。"},
+               {0, 0, 0, 2, 0, stamp(AddMinutes(t, -30)), "上证信息：新品种上市", "sh0002", "新品种上市首日安排。"},
+               {2, 0, 2, 1, 0, stamp(AddMinutes(t, -45)), "深证信息：结算价说明", "sz0001", "结算价计算方法的说明。"}};
     d.system_message = "欢迎使用模拟行情服务器。";
     d.instant_number = 1;
-    d.instant_message = "模拟行情：数据仅供演示。";
+    d.instant_message = "URL:http://www.example.com/demo\r\n模拟行情：数据仅供演示。";
     d.touched.clear();
   });
 }

@@ -40,15 +40,6 @@ std::uint32_t LoadU32(const std::uint8_t* p) {
 
 std::string NotesDir() { return DataRoot() + "data\\notes"; }
 
-// A note key names a file: letters and digits only.
-bool IsSafeNoteKey(std::string_view key) {
-  if (key.empty()) return false;
-  for (char c : key) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  }
-  return true;
-}
-
 // A notes-list item as the views read it from the list file.
 void NoteFileRecord(const std::uint8_t* item, std::uint8_t* out) {
   std::memset(out, 0, kNoteItem);

@@ -9,6 +9,8 @@ namespace zenterm {
 // A market folder, file extension or instrument code may name a file only when it is not
 // empty and holds no path separator, no "..", no drive colon and no control character.
 bool IsSafePathName(std::string_view name);
+// A note key names its text file: not empty, letters and digits only.
+bool IsSafeNoteKey(std::string_view key);
 
 // GBK texts equal when ASCII letters are folded; both bytes of a double-byte character must
 // match exactly (a trail byte may look like a letter).

@@ -94,11 +94,11 @@ class TNormalClnt : public ESock, public IInfoRequests, public IInfoFileRequests
   void RequestMinutes(int market, int index, std::uint32_t requesterId) override;
   void RequestRecentTicks(int market, int index, int count, std::uint32_t requesterId) override;
   void RequestTrend(int market, int index, PackedTime date, std::uint32_t requesterId) override;
-  void RequestNotes(int list);
-  void RequestNoteText(int market, const char key[16], int parameter);
-  void RequestNews(bool older, int category);
+  void RequestNotes(int list) override;
+  void RequestNoteText(int market, const char key[16], int parameter) override;
+  void RequestNews(bool older, int category) override;
   // flags: the news entry's first word (its category is flags >> 1).
-  void RequestNewsItem(std::uint32_t flags, std::uint32_t id);
+  void RequestNewsItem(std::uint32_t flags, std::uint32_t id) override;
   // False when the local index file is current (nothing asked).
   bool RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) override;
   void RequestF10Text(int market, int index, int parameter, std::string_view section, std::uint32_t arg1,

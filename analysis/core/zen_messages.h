@@ -8,6 +8,10 @@
 namespace zenterm {
 
 enum : plat::UINT {
+  // Posted to a news pane by the status bar's ticker: open the item. WPARAM the news type,
+  // LPARAM the item id.
+  WM_NEWS_OPEN = plat::WM_USER + 1,
+
   // Posted by the socket layer to the hidden socket window: WPARAM the socket, LPARAM the
   // event in the low word and the error in the high word.
   WM_SOCKET_NOTIFY = 883,

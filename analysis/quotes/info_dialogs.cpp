@@ -2,14 +2,58 @@
 
 #include "analysis/quotes/info_mine.h"
 #include "analysis/quotes/inte_sort.h"
+#include "analysis/quotes/message_dialog.h"
+#include "analysis/quotes/news.h"
+#include "analysis/quotes/notes.h"
+#include "analysis/quotes/popup_message.h"
 #include "analysis/quotes/text_form.h"
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/info_menus.h"
+#include "analysis/shell/main_frame.h"
 #include "analysis/shell/view_factory.h"
 
 namespace zenterm {
 
-QuoteInfoDialogs::QuoteInfoDialogs() = default;
-QuoteInfoDialogs::~QuoteInfoDialogs() = default;
+namespace {
+
+QWidget* MainWindowWidget() {
+  TMFrame* frame = MainFrame();
+  return frame ? frame->Widget() : nullptr;
+}
+
+}  // namespace
+
+QuoteInfoDialogs::QuoteInfoDialogs() {
+  // The menus ask for kind 97 (系统消息) and 99 (免责条款).
+  SetMessageWindowOpener([this](int kind, std::string_view caption) {
+    ShowMessageWindow(static_cast<char>(kind), caption);
+  });
+}
+
+QuoteInfoDialogs::~QuoteInfoDialogs() { SetMessageWindowOpener(nullptr); }
+
+TSysMsgDlg& QuoteInfoDialogs::ShowMessageWindow(char kind, std::string_view captionUtf8) {
+  sysMsg_.reset();
+  // A top-level window: this object frees it, after the frame's windows are gone.
+  sysMsg_ = std::make_unique<TSysMsgDlg>(nullptr, kind);
+  if (!captionUtf8.empty()) {
+    sysMsg_->setWindowTitle(QString::fromUtf8(captionUtf8.data(), static_cast<int>(captionUtf8.size())));
+  }
+  sysMsg_->show();
+  sysMsg_->raise();
+  return *sysMsg_;
+}
+
+void QuoteInfoDialogs::ShowUpdateNotice(std::string_view caption) { ShowMessageWindow('u', caption); }
+
+void QuoteInfoDialogs::ShowSystemMessages() { ShowMessageWindow('a', "系统消息"); }
+
+void QuoteInfoDialogs::ShowRealtimeMessage(int mode) {
+  popup_.reset();
+  popup_ = std::make_unique<TQQMsgDlg>(MainWindowWidget());
+  popup_->SetMode(mode);
+  popup_->show();
+}
 
 TInfoLinkDlg& QuoteInfoDialogs::ShowInfoLinkDialog(int kind, int entry, const STKPTR& stock) {
   if (!infoLink_) {
@@ -43,11 +87,15 @@ void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(); }
 InfoViewRegistration::InfoViewRegistration() {
   RegisterViewFactory(kViewF10, CreateTextForm);
   RegisterViewFactory(kViewRanking, CreateInteSort);
+  RegisterViewFactory(kViewNews, CreateMsgForm);
+  RegisterViewFactory(kViewNotes, CreateZQNote);
 }
 
 InfoViewRegistration::~InfoViewRegistration() {
   RegisterViewFactory(kViewF10, {});
   RegisterViewFactory(kViewRanking, {});
+  RegisterViewFactory(kViewNews, {});
+  RegisterViewFactory(kViewNotes, {});
 }
 
 }  // namespace zenterm

@@ -1,7 +1,8 @@
 // The program's one object behind the frame's information dialogs. It holds the information-mine
-// dialog (made on first use, re-targeted after, hidden rather than freed); the message windows
-// and the instrument picker are not part of this program yet, so their calls do nothing.
-// GUI thread only.
+// dialog (made on first use, re-targeted after, hidden rather than freed), the one system message
+// window and the one pop-up message (each replacing the one before). While it lives it opens the
+// message windows of the 系统消息 and 免责条款 menu items. The instrument picker is not part of
+// this program yet, so its calls do nothing. GUI thread only.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,8 @@
 namespace zenterm {
 
 class TInfoLinkDlg;
+class TQQMsgDlg;
+class TSysMsgDlg;
 
 class QuoteInfoDialogs final : public IInfoDialogs {
  public:
@@ -23,9 +26,14 @@ class QuoteInfoDialogs final : public IInfoDialogs {
   // The dialog, or null before the first ShowInfoLink.
   TInfoLinkDlg* InfoLink() const { return infoLink_.get(); }
 
-  void ShowUpdateNotice(std::string_view) override {}
-  void ShowSystemMessages() override {}
-  void ShowRealtimeMessage(int) override {}
+  void ShowUpdateNotice(std::string_view caption) override;
+  void ShowSystemMessages() override;
+  void ShowRealtimeMessage(int mode) override;
+  // A new message window of the kind ('a' system messages, 'b' instant message, 'u' update
+  // notice, 'd' trading disclaimer, other the disclaimer) under the caption, in front.
+  TSysMsgDlg& ShowMessageWindow(char kind, std::string_view captionUtf8);
+  TSysMsgDlg* MessageWindow() const { return sysMsg_.get(); }
+  TQQMsgDlg* PopupMessage() const { return popup_.get(); }
   void InfoLinkApplyColors() override;
   void InfoLinkFillList(const STKPTR& stock, int kind) override;
   void InfoLinkRefreshText(const STKPTR& stock, int kind) override;
@@ -34,9 +42,12 @@ class QuoteInfoDialogs final : public IInfoDialogs {
 
  private:
   std::unique_ptr<TInfoLinkDlg> infoLink_;
+  std::unique_ptr<TSysMsgDlg> sysMsg_;
+  std::unique_ptr<TQQMsgDlg> popup_;
 };
 
-// The F10 text view (8196) and the ranking view (8192) registered by view kind while the object
+// The F10 text view (8196), the ranking view (8192), the news view (8195) and the notes view
+// (8197) registered by view kind while the object
 // lives; the program makes it beside the quote lists' context.
 class InfoViewRegistration {
  public:

@@ -1,5 +1,6 @@
 #include "analysis/quotes/quote_panes.h"
 
+#include "analysis/quotes/notes.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 
@@ -29,6 +30,12 @@ void QuotePaneServices::RepaintSpeedColumn(std::uint32_t paneId) {
   if (auto* list = dynamic_cast<SpeedColumnOps*>(pane)) list->RepaintSpeedColumn();
 }
 
-void QuotePaneServices::ShowNoteAgain(const char*) {}
+void QuotePaneServices::ShowNoteAgain(const char key[16]) {
+  TMultiViewMain* page = currentPage_ ? currentPage_() : nullptr;
+  if (!page) return;
+  for (int i = 0; i < page->panes.GetCount(); ++i) {
+    if (auto* notes = dynamic_cast<TZQNote*>(page->panes.GetAt(i))) notes->ShowNoteAgain(key);
+  }
+}
 
 }  // namespace zenterm

@@ -28,7 +28,7 @@ class QuotePaneServices final : public IPaneServices {
   plat::HWND FindPaneWindow(std::uint32_t paneId) override;
   // Only a quote list repaints; a pane closed meanwhile is simply not found.
   void RepaintSpeedColumn(std::uint32_t paneId) override;
-  // No notes view reads the note texts yet; the stored file waits for the next one opened.
+  // Every notes view reading the note shows its text again.
   void ShowNoteAgain(const char key[16]) override;
 
  private:

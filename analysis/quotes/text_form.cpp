@@ -52,45 +52,6 @@ void PostKey(plat::HWND hwnd, plat::WPARAM key) {
   plat::PostMessage(hwnd, plat::WM_KEYUP, key, 0);
 }
 
-// The copyright line, a rule and the lines, each line (w div P + 1.2) line heights below the one
-// before it; a line that would pass the bottom margin starts a new page.
-void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& lines) {
-  constexpr int kMargin = 200;
-  if (!printer.BeginDoc()) return;
-  const plat::HDC dc = printer.Canvas();
-  const int pixels = -9 * std::max(printer.Resolution(), 1) / 72;
-  plat::GdiHandle font(plat::CreateFont(pixels, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0, "宋体"));
-  plat::SelectObject(dc, font.get());
-  plat::SetTextColor(dc, 0);
-  plat::SetBkMode(dc, plat::TRANSPARENT);
-  const int printable = std::max(printer.PageWidth() - kMargin, 1);
-  const int bottom = printer.PageHeight() - kMargin;
-  int y = kMargin;
-  plat::SIZE previous{};
-  auto advance = [&](const plat::SIZE& extent) { return static_cast<int>((extent.cx / printable + 1.2) * extent.cy); };
-  auto print = [&](const std::string& text, const plat::SIZE* ruleExtent) {
-    plat::SIZE extent{};
-    plat::GetTextExtentPoint32(dc, text.empty() ? std::string(" ") : text, extent);
-    if (y + extent.cy > bottom && y > kMargin) {
-      printer.NewPage();
-      plat::SelectObject(dc, font.get());
-      y = kMargin;
-    }
-    plat::TextOut(dc, kMargin, y, text);
-    previous = ruleExtent ? *ruleExtent : extent;
-  };
-  const std::string copyright = "(C) " + std::to_string(plat::LocalNow().year) + kMakerCompany;
-  print(copyright, nullptr);
-  const plat::SIZE copyrightExtent = previous;
-  y += advance(previous);
-  print(std::string(41, '-'), &copyrightExtent);
-  for (const std::string& line : lines) {
-    y += advance(previous);
-    print(line, nullptr);
-  }
-  printer.EndDoc();
-}
-
 }  // namespace
 
 TTextForm::TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -421,30 +382,11 @@ void TTextForm::OpenPopup(const QPoint& global) {
   PopupMenu1->exec(global);
 }
 
-void TTextForm::N1Click() {
-  QTextCursor cursor = RichEdit1->textCursor();
-  if (cursor.hasSelection()) {
-    (void)plat::SetClipboardText(cursor.selectedText().replace(QChar::ParagraphSeparator, '\n').toStdString());
-  } else {
-    (void)plat::SetClipboardText(RichEdit1->Text());
-  }
-}
+void TTextForm::N1Click() { RichEdit1->CopyText(); }
 
-void TTextForm::N2Click() {
-  plat::OPENFILENAME ofn;
-  ofn.hwndOwner = Handle();
-  ofn.filters = {{"文本文件 (*.txt)", "*.txt"}, {"所有文件 (*.*)", "*"}};
-  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_HIDEREADONLY | plat::OFN_NOCHANGEDIR | plat::OFN_PATHMUSTEXIST |
-              plat::OFN_NOREADONLYRETURN | plat::OFN_ENABLESIZING;
-  if (!plat::GetSaveFileName(ofn) || ofn.file.empty() || ofn.file.size() > 1023) return;
-  (void)SaveText(WithTextExtension(ofn.file));   // an unwritable file is ignored
-}
+void TTextForm::N2Click() { RichEdit1->SaveTextAs(Handle()); }
 
-bool TTextForm::SaveText(const std::string& path) const {
-  std::string bytes;
-  for (const std::string& line : RichEdit1->Lines()) bytes += plat::Utf8ToGbk(line) + "\r\n";
-  return plat::WriteFileAtomic(path, bytes);
-}
+bool TTextForm::SaveText(const std::string& path) const { return RichEdit1->SaveText(path); }
 
 void TTextForm::PrintView() {
   plat::Printer& printer = plat::GlobalPrinter();

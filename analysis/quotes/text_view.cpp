@@ -1,11 +1,18 @@
+#include "analysis/shell/maker_name.h"
 #include "analysis/quotes/text_view.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/time_zones.h"
+#include "platform/clock.h"
 #include "platform/filehandle.h"
+#include "platform/gdi.h"
+#include "platform/gdi_handles.h"
+#include "platform/printer.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -146,6 +153,61 @@ int NeighbourButtonAt(int x, int y, int columns) {
   if (y >= 2 && y < 26) return -1;
   if (y >= 26 && y < 50) return 1;
   return 0;
+}
+
+// The copyright line, a rule and the lines, each line (w div P + 1.2) line heights below the one
+// before it; a line that would pass the bottom margin starts a new page.
+void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& lines, bool pageBreaks) {
+  constexpr int kMargin = 200;
+  if (!printer.BeginDoc()) return;
+  const plat::HDC dc = printer.Canvas();
+  const int pixels = -9 * std::max(printer.Resolution(), 1) / 72;
+  plat::GdiHandle font(plat::CreateFont(pixels, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0, "宋体"));
+  plat::SelectObject(dc, font.get());
+  plat::SetTextColor(dc, 0);
+  plat::SetBkMode(dc, plat::TRANSPARENT);
+  const int printable = std::max(printer.PageWidth() - kMargin, 1);
+  const int bottom = printer.PageHeight() - kMargin;
+  int y = kMargin;
+  plat::SIZE previous{};
+  auto advance = [&](const plat::SIZE& extent) { return static_cast<int>((extent.cx / printable + 1.2) * extent.cy); };
+  auto print = [&](const std::string& text, const plat::SIZE* ruleExtent) {
+    plat::SIZE extent{};
+    plat::GetTextExtentPoint32(dc, text.empty() ? std::string(" ") : text, extent);
+    if (y + extent.cy > bottom && y > kMargin) {
+      if (!pageBreaks) return false;
+      printer.NewPage();
+      plat::SelectObject(dc, font.get());
+      y = kMargin;
+    }
+    plat::TextOut(dc, kMargin, y, text);
+    previous = ruleExtent ? *ruleExtent : extent;
+    return true;
+  };
+  const std::string copyright = "(C) " + std::to_string(plat::LocalNow().year) + kMakerCompany;
+  print(copyright, nullptr);
+  const plat::SIZE copyrightExtent = previous;
+  y += advance(previous);
+  print(std::string(41, '-'), &copyrightExtent);
+  for (const std::string& line : lines) {
+    y += advance(previous);
+    if (!print(line, nullptr)) break;
+  }
+  printer.EndDoc();
+}
+
+
+std::string StampLinePrefix(std::uint32_t stamp) {
+  const std::uint32_t date = stamp & 0xFFFFF;
+  const std::uint32_t hhmm = stamp >> 20;
+  unsigned year = date / 10000;
+  if (year < 100) year += 2000;
+  PackedTime t = MakePackedTime(year, date % 10000 / 100, date % 100, hhmm / 100 % 32, hhmm % 100 % 64);
+  ShiftToZoneTime(TimeZones(), 0, 0, t);
+  char prefix[40];
+  std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
+                PackedMinute(t));
+  return prefix;
 }
 
 }  // namespace zenterm

@@ -12,6 +12,10 @@
 
 #include "analysis/core/market_records.h"
 
+namespace plat {
+class Printer;
+}
+
 namespace zenterm {
 
 inline constexpr std::size_t kF10EntrySize = 256;
@@ -57,6 +61,15 @@ std::string EntryTextUtf8(const std::string& gbk);
 // HTML for a read-only text box: the text escaped, http and https addresses made links whose
 // targets are their numbers in links (the addresses exactly as the text spells them).
 std::string TextWithLinksHtml(std::string_view utf8, std::vector<std::string>& links);
+
+// Prints the copyright line, a rule of 41 '-' and the lines in "宋体" 9 points, each line
+// (w div P + 1.2) line heights below the one before it. A line that would pass the bottom margin
+// starts a new page, or with pageBreaks false ends the print (a list prints one page).
+void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& lines, bool pageBreaks = true);
+
+// The "  m/dd hh:mm " prefix of a news or note line from its stamp (bits 0-19 a date number
+// yymmdd, bits 20-31 hhmm), shifted into the active time zone of market 0.
+std::string StampLinePrefix(std::uint32_t stamp);
 
 // The save dialog's name: ".txt" appended unless a '.' comes after the last path separator.
 std::string WithTextExtension(std::string name);

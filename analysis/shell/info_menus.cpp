@@ -91,7 +91,8 @@ void TInfoCommands::ShowNotes(int list) {
   if (!page) return;
   VIEW_ATTR_12 attr;
   InitViewAttr(kViewNotes, &attr);
-  if (list != 0) attr.currentBlock = static_cast<std::uint32_t>(list);
+  // The notes view reads its list number here; the default holds a block id.
+  attr.currentBlock = static_cast<std::uint32_t>(list);
   const ShowCommand show{attr.stock.Get(), list, 0};
   bool reused = false;
   BringUpView(*page, attr, true, &show, reused);

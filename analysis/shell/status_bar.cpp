@@ -32,7 +32,6 @@ constexpr int kHitSlack = 15;
 constexpr int kHintDrop = 21;
 constexpr int kHintLift = 32;
 constexpr int kHintBytes = 63;
-constexpr plat::UINT kNewsOpen = plat::WM_USER + 1;
 constexpr std::int8_t kCmdNews = 44;
 
 // The lamp panel reports the mouse entering and leaving it: its hint shows meanwhile.
@@ -206,7 +205,7 @@ void TStatusBar::Panel1DblClick(int x) {
   TMultiViewChild* news = BringUpView(*page, attr, true, nullptr, reused);
   NewsEntry entry{};
   if (news && NewsIndex().Find(0, plat::Utf8ToGbk(headline), entry)) {
-    plat::PostMessage(news->Handle(), kNewsOpen, entry.Type(), static_cast<plat::LPARAM>(entry.id));
+    plat::PostMessage(news->Handle(), WM_NEWS_OPEN, entry.Type(), static_cast<plat::LPARAM>(entry.id));
   }
 }
 

@@ -29,52 +29,7 @@
 namespace zenterm {
 namespace {
 
-class EndToEndF10 : public EndToEnd {
- protected:
-  // Logs in, then calls step with the frame and its page every 20 ms until it returns true; the
-  // program then closes. The failure, or empty.
-  std::string RunLoggedIn(const std::function<bool(TMFrame&, TMultiViewMain&)>& step) {
-    plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
-      return r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES : plat::IDNO;
-    });
-    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
-      auto* dialog = dynamic_cast<TClientRight*>(&form);
-      if (!dialog) return plat::mrCancel;
-      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
-      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
-      return plat::mrCancel;
-    });
-    std::string failure;
-    bool closing = false;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    QTimer driver;
-    driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
-      if (!frame || closing) return;
-      TMultiViewMain* page = frame->Page();
-      const bool timedOut = std::chrono::steady_clock::now() > deadline;
-      if (timedOut) failure = "timed out";
-      const bool ready = GetQuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
-      if (timedOut || (ready && step(*frame, *page))) {
-        closing = true;
-        plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
-      }
-    });
-    RunZentermDriven(driver);
-    plat::SetMessageBoxResponder(std::move(previous));
-    plat::SetModalFormResponder(std::move(previousForm));
-    return failure;
-  }
-
-  template <typename View>
-  static View* FindView(TMultiViewMain& page) {
-    for (int i = 0; i < page.panes.GetCount(); ++i) {
-      if (auto* view = dynamic_cast<View*>(page.panes.GetAt(i))) return view;
-    }
-    return nullptr;
-  }
-};
+using EndToEndF10 = EndToEndLoggedIn;
 
 // The first copper contract of the demo market.
 STKPTR CopperContract() {

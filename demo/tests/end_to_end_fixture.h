@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,7 +18,10 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/core/market_data.h"
 #include "analysis/shell/connect_dialog.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_main.h"
 #include "demo/demo_deployment.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -143,6 +147,54 @@ class EndToEnd : public ::testing::Test {
  private:
   std::string oldDir_;
   std::string oldXdg_;
+};
+
+// Runs the program logged in to the demo servers, driving it step by step.
+class EndToEndLoggedIn : public EndToEnd {
+ protected:
+  // Logs in, then calls step with the frame and its page every 20 ms until it returns true; the
+  // program then closes. The failure, or empty.
+  std::string RunLoggedIn(const std::function<bool(TMFrame&, TMultiViewMain&)>& step) {
+    plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
+      return r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES : plat::IDNO;
+    });
+    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
+      auto* dialog = dynamic_cast<TClientRight*>(&form);
+      if (!dialog) return plat::mrCancel;
+      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
+      return plat::mrCancel;
+    });
+    std::string failure;
+    bool closing = false;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      TMFrame* frame = MainFrame();
+      if (!frame || closing) return;
+      TMultiViewMain* page = frame->Page();
+      const bool timedOut = std::chrono::steady_clock::now() > deadline;
+      if (timedOut) failure = "timed out";
+      const bool ready = GetQuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
+      if (timedOut || (ready && step(*frame, *page))) {
+        closing = true;
+        plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+      }
+    });
+    RunZentermDriven(driver);
+    plat::SetMessageBoxResponder(std::move(previous));
+    plat::SetModalFormResponder(std::move(previousForm));
+    return failure;
+  }
+
+  template <typename View>
+  static View* FindView(TMultiViewMain& page) {
+    for (int i = 0; i < page.panes.GetCount(); ++i) {
+      if (auto* view = dynamic_cast<View*>(page.panes.GetAt(i))) return view;
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace zenterm

@@ -1,5 +1,5 @@
 // Markets for the information views: the four test markets and a fifth (DCE, market 4), all
-// rights granted, and an information client that records the F10 and sort requests.
+// rights granted, and an information client that records the F10, sort, news and notes requests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +30,17 @@ class FileRequestClient : public FakeInfoClient, public IInfoFileRequests {
     log_.calls.push_back("text " + std::to_string(market) + " " + std::to_string(index) + " " + std::to_string(kind) +
                          " " + std::string(key) + " " + std::to_string(offset) + " " + std::to_string(length) + " " +
                          std::to_string(id));
+  }
+  void RequestNews(bool older, int category) override {
+    log_.calls.push_back("news " + std::to_string(older) + " " + std::to_string(category));
+  }
+  void RequestNewsItem(std::uint32_t flags, std::uint32_t id) override {
+    log_.calls.push_back("item " + std::to_string(flags) + " " + std::to_string(id));
+  }
+  void RequestNotes(int list) override { log_.calls.push_back("notes " + std::to_string(list)); }
+  void RequestNoteText(int market, const char key[16], int parameter) override {
+    log_.calls.push_back("note " + std::to_string(market) + " " + std::string(key, strnlen(key, 16)) + " " +
+                         std::to_string(parameter));
   }
 
  private:

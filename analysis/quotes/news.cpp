@@ -1,0 +1,471 @@
+#include "analysis/quotes/news.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/controls/zk_page_tab.h"
+#include "analysis/core/info_requests.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/quote_account.h"
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/quotes/text_view.h"
+#include "analysis/quotes/text_view_box.h"
+#include "analysis/shell/cmd_box.h"
+#include "analysis/shell/multi_view_main.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gdi.h"
+#include "platform/modal_form.h"
+#include "platform/msgwindow.h"
+#include "platform/printer.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr char kBusyRow[] = "◇ 正在补全新闻，请稍候...";
+constexpr char kMoreRow[] = "◇ 查看更多新闻...";
+constexpr char kRead[] = "★";
+
+// Shared by every news view: the type of the last tab change (searched by the keyword search),
+// the branch chosen last, and the last left press in a text.
+std::uint32_t searchType = 0;
+std::optional<cls_msg_search::Branch> selectedBranch;
+std::uint32_t lastTextPress = 0;
+
+plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
+
+QColor QtColor(plat::COLORREF c) {
+  c = plat::ColorToRGB(c);
+  return QColor(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c));
+}
+
+bool TitleHasAnyKeyword(const std::string& title, const cls_msg_search::Branch& branch) {
+  for (const auto& keyword : branch.keywords) {
+    const std::string k = plat::FieldToString(keyword, sizeof keyword);
+    if (k.empty()) break;
+    if (title.find(k) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string SettingFile() { return UserFile("SETTING.INI"); }
+
+}  // namespace
+
+std::string NewsItemText(const NewsEntry& entry) {
+  std::string text = StampLinePrefix(entry.time) + plat::FieldToUtf8(entry.headline, sizeof entry.headline);
+  if (entry.IsRead()) text.replace(0, 2, kRead);
+  return text;
+}
+
+std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery& query) {
+  std::vector<NewsRow> rows;
+  if (index.refreshing) {
+    rows.push_back({kBusyRow, kNewsRowMore});
+    return rows;
+  }
+  std::vector<NewsEntry> entries(kMaxNewsFileEntries);
+  const std::uint32_t n = index.GetLatest(query.type, entries.data(), kMaxNewsFileEntries);
+  const std::string keyword = plat::GbkTruncate(query.keywordGbk, 127);
+  int lastMonth = -1, lastDay = -1;
+  for (std::uint32_t i = n; i-- > 0;) {
+    const NewsEntry& e = entries[i];
+    if (query.hasRight && !query.hasRight(e.Type())) continue;
+    const std::string title = plat::FieldToString(e.headline, sizeof e.headline);
+    if (!keyword.empty()) {
+      if (title.find(keyword) == std::string::npos) continue;
+    } else if (query.branch && !TitleHasAnyKeyword(title, *query.branch)) {
+      continue;
+    }
+    // The day as the row shows it ("  m/dd").
+    const std::string prefix = StampLinePrefix(e.time);
+    const int month = std::atoi(prefix.c_str()), day = std::atoi(prefix.c_str() + prefix.find('/') + 1);
+    if (!rows.empty() && (month != lastMonth || day != lastDay)) {
+      char separator[48];
+      std::snprintf(separator, sizeof separator, "               --- %d/%d ---", month, day);
+      rows.push_back({separator, kNewsRowDay});
+    }
+    lastMonth = month;
+    lastDay = day;
+    rows.push_back({NewsItemText(e), static_cast<std::int64_t>(e.id)});
+  }
+  if (keyword.empty()) rows.push_back({kMoreRow, kNewsRowMore});
+  return rows;
+}
+
+void PushSearch(NewsSearchHistory& history, const std::string& keyword) {
+  auto at = std::find(history.begin(), history.end(), keyword);
+  if (at == history.end()) at = history.end() - 1;
+  std::move_backward(history.begin(), at, at + 1);
+  history[0] = keyword;
+}
+
+NewsSearchHistory LoadSearchHistoryFile(const std::string& settingFile) {
+  NewsSearchHistory history;
+  for (int i = 0; i < 5; ++i) {
+    const std::string value = plat::IniGetString(settingFile, "MRU", "NewsSearch" + std::to_string(i + 1), "");
+    history[static_cast<std::size_t>(i)] = plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(value), 63));
+  }
+  return history;
+}
+
+void SaveSearchHistoryFile(const std::string& settingFile, const NewsSearchHistory& history) {
+  for (int i = 0; i < 5; ++i) {
+    plat::IniWriteString(settingFile, "MRU", "NewsSearch" + std::to_string(i + 1), history[static_cast<std::size_t>(i)]);
+  }
+}
+
+TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+                   SplitNode* node)
+    : TChildView(page, attr, data, history, node) {
+  RemovePopupMenu();
+  if (attr) {
+    attributes = *attr;
+  } else {
+    InitViewAttr(kViewNews, &attributes);
+  }
+  SearchPageTab = new TZKPageTab(this);
+  SearchPageTab->OnTitleChange = [this](TObject*, int tab) { SearchPageTabChange(tab); };
+  BranchPageTab = new TZKPageTab(this);
+  BranchPageTab->SetSlope(0);
+  BranchPageTab->OnTitleChange = [this](TObject*, int tab) { BranchPageTabTitleChange(tab); };
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setEditable(true);
+  ComboBox1->setMaxVisibleItems(5);
+  XPButton1 = new QPushButton(QString::fromUtf8("查找"), this);
+  QObject::connect(XPButton1, &QPushButton::clicked, this, [this] { SearchNews(); });
+  QObject::connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchNews(); });
+
+  NewsList = new QListWidget(this);
+  NewsList->installEventFilter(this);
+  QObject::connect(NewsList, &QListWidget::itemDoubleClicked, this, [this] { OpenSelectedNews(); });
+  RichEdit1 = new InfoTextBox(this, [this] { return Handle(); });
+  auto toggleLink = [this] {
+    linked = linked ? 0 : 1;
+    if (this->data) this->data->linked = linked;
+  };
+  ReaderActions actions{[this] { N8Click(); }, [this] { Activate(); }, [this] { PrintView(); }, toggleLink,
+                        [this] { return linked != 0; }, true};
+  PopupMenu2 = AttachReader(RichEdit1, actions, &lastTextPress);
+  actions.back = [this] { PostBack(); };
+  listActions = actions;
+  PopupMenu1 = AttachListMenu(NewsList, actions, "后退        ESC");
+  PopupMenu3 = std::make_unique<QMenu>();
+  QObject::connect(PopupMenu3->addAction(QString::fromUtf8("新闻类型(&T)")), &QAction::triggered, [this] { NSelTypesClick(); });
+  SearchPageTab->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(SearchPageTab, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu3->popup(SearchPageTab->mapToGlobal(at)); });
+
+  LoadNewsTypes(NewsTypeFile());
+  BuildTypeTabs();
+  ApplyColors();
+  LoadSearchHistory();
+}
+
+TMsgForm::~TMsgForm() = default;
+
+void TMsgForm::InitView() {
+  NewsList->setFocus();
+  SearchPageTabChange(0);
+}
+
+void TMsgForm::BuildTypeTabs() {
+  SearchPageTab->ClearTitle();
+  tabTypes.assign(1, 0);
+  SearchPageTab->AddTitle("所有类型");
+  const std::string file = NewsTypeFile();
+  const NewsTypeFilter filter = ReadNewsFilter(file);
+  for (int n = 1; n <= 128; ++n) {
+    if (!FilterHas(filter, n)) continue;
+    std::string name = plat::IniGetString(file, "NEWSTYPE", "ID" + std::to_string(n), "");
+    name = plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(name), 255));
+    if (name.empty()) continue;
+    SearchPageTab->AddTitle(name.c_str());
+    tabTypes.push_back(static_cast<std::uint32_t>(n));
+  }
+}
+
+void TMsgForm::SearchPageTabChange(int tab) {
+  if (tab < 0 || tab >= TypeTabCount()) tab = 0;
+  Activate();
+  ShowList();
+  NewsList->clear();
+  NewsList->setFocus();
+  currentType = TabType(tab);
+  searchType = currentType;
+  selectedBranch.reset();
+  BranchPageTab->ClearTitle();
+  branchOf.clear();
+  BranchPageTab->AddTitle(" 全部 ");
+  if (const cls_msg_search* type = NewsTypeList().Find(static_cast<int>(currentType))) {
+    for (const cls_msg_search::Branch& branch : type->branches) {
+      const std::string label = plat::FieldToUtf8(branch.label, sizeof branch.label);
+      if (label.empty()) break;
+      BranchPageTab->AddTitle(label.c_str());
+      branchOf.push_back(branch);
+    }
+  }
+  BranchPageTab->SetActiveTabItem(0);
+  BranchPageTabTitleChange(0);
+}
+
+void TMsgForm::BranchPageTabTitleChange(int tab) {
+  if (tab >= 1 && tab <= static_cast<int>(branchOf.size())) {
+    selectedBranch = branchOf[static_cast<std::size_t>(tab - 1)];
+  } else {
+    selectedBranch.reset();
+  }
+  FillNewsList();
+}
+
+NewsListQuery TMsgForm::Query() const {
+  NewsListQuery query;
+  query.type = currentType;
+  // The rights are the server's word; without a client every entry shows.
+  if (InfoClient()) query.hasRight = [](std::uint32_t category) { return HasInfoRight(category); };
+  return query;
+}
+
+void TMsgForm::ShowRows(const std::vector<NewsRow>& rows) {
+  NewsList->clear();
+  for (const NewsRow& row : rows) {
+    auto* item = new QListWidgetItem(QString::fromStdString(row.text), NewsList);
+    item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(row.object));
+  }
+}
+
+void TMsgForm::ShowList() {
+  RichEdit1->hide();
+  NewsList->show();
+}
+
+void TMsgForm::FillNewsList() {
+  Activate();
+  ShowList();
+  NewsListQuery query = Query();
+  if (selectedBranch) query.branch = &*selectedBranch;
+  ShowRows(BuildNewsRows(NewsIndex(), query));
+  NewsList->setFocus();
+}
+
+void TMsgForm::RefreshNewsList() {
+  const int selected = NewsList->currentRow();
+  FillNewsList();
+  const int row = selected >= 0 && selected < NewsList->count() ? selected : 0;
+  if (NewsList->count() > 0) NewsList->setCurrentRow(row);
+}
+
+void TMsgForm::InsertNewsLine(std::string_view lineUtf8, std::uint32_t newsId) {
+  auto* item = new QListWidgetItem(QString::fromUtf8(lineUtf8.data(), static_cast<int>(lineUtf8.size())));
+  item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(newsId));
+  NewsList->insertItem(0, item);
+}
+
+bool TMsgForm::TextVisible() const { return !RichEdit1->isHidden(); }
+
+void TMsgForm::OpenSelectedNews() {
+  TNewsIndex& index = NewsIndex();
+  QListWidgetItem* item = NewsList->currentItem();
+  if (index.refreshing || !item) return;
+  const qlonglong object = item->data(Qt::UserRole).toLongLong();
+  if (object == kNewsRowDay) return;
+  IInfoFileRequests* client = InfoFileClient();
+  if (object == kNewsRowMore) {
+    if (index.count < kMaxNewsFileEntries && client) client->RequestNews(true, static_cast<int>(currentType));
+    return;
+  }
+  const QString text = item->text();
+  if (!text.startsWith(QString::fromUtf8(kRead))) item->setText(QString::fromUtf8(kRead) + text.mid(2));
+  const auto id = static_cast<std::uint32_t>(object);
+  NewsEntry entry{};
+  if (!index.MarkRead(id, entry)) {
+    RichEdit1->SetText("无此项资料");
+    NewsList->hide();
+    RichEdit1->show();
+    RichEdit1->setFocus();
+    return;
+  }
+  if (!plat::FileExists(plat::MapPath(TNewsIndex::TextPath(id))) && client) client->RequestNewsItem(entry.flags, id);
+  char file[32];
+  std::snprintf(file, sizeof file, "%08u.txt", id);
+  currentFile = file;
+  ShowNewsText();
+}
+
+void TMsgForm::ShowNewsText() {
+  RichEdit1->ClearText();
+  currentPath = DataRoot() + "data\\info\\" + currentFile;
+  NewsList->hide();
+  RichEdit1->show();
+  if (std::optional<std::string> bytes = plat::ReadFileBytes(plat::MapPath(currentPath))) {
+    RichEdit1->SetText(EntryTextUtf8(*bytes));
+  }
+  RichEdit1->setFocus();
+}
+
+void TMsgForm::N8Click() {
+  ShowList();
+  NewsList->setFocus();
+}
+
+void TMsgForm::RichEdit1MouseDown(std::uint32_t tick) {
+  if (SecondPressWithin300(lastTextPress, tick)) N8Click();
+}
+
+void TMsgForm::PostBack() {
+  if (ownerPage) plat::PostMessage(ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(this));
+}
+
+void TMsgForm::SearchNews() {
+  Activate();
+  ShowList();
+  const std::string keyword = ComboBox1->currentText().toStdString();
+  if (keyword.empty()) return;
+  PushSearch(searchHistory, keyword);
+  SaveSearchHistory();
+  ComboBox1->clear();
+  for (const std::string& text : searchHistory) {
+    if (!text.empty()) ComboBox1->addItem(QString::fromStdString(text));
+  }
+  ComboBox1->setCurrentIndex(0);
+  selectedBranch.reset();
+  NewsListQuery query = Query();
+  query.type = searchType;
+  query.keywordGbk = plat::Utf8ToGbk(keyword);
+  ShowRows(BuildNewsRows(NewsIndex(), query));
+  NewsList->setFocus();
+}
+
+void TMsgForm::LoadSearchHistory() {
+  searchHistory = LoadSearchHistoryFile(SettingFile());
+  ComboBox1->clear();
+  for (const std::string& text : searchHistory) {
+    if (!text.empty()) ComboBox1->addItem(QString::fromStdString(text));
+  }
+  if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
+}
+
+void TMsgForm::SaveSearchHistory() { SaveSearchHistoryFile(SettingFile(), searchHistory); }
+
+void TMsgForm::OpenTickerItem(std::uint32_t type, std::uint32_t id) {
+  if (NewsIndex().refreshing) return;
+  const auto at = std::find(tabTypes.begin(), tabTypes.end(), type);
+  const int tab = at == tabTypes.end() ? 0 : static_cast<int>(at - tabTypes.begin());
+  SearchPageTabChange(tab);
+  SearchPageTab->SetActiveTabItem(tab);
+  for (int row = 0; row < NewsList->count(); ++row) {
+    if (NewsList->item(row)->data(Qt::UserRole).toLongLong() == static_cast<qlonglong>(id)) {
+      NewsList->setCurrentRow(row);
+      OpenSelectedNews();
+      return;
+    }
+  }
+}
+
+void TMsgForm::NSelTypesClick() {
+  TSelNewsTypes chooser(this, NewsTypeFile());
+  if (plat::ShowModalForm(chooser) == plat::mrOk && chooser.SaveChoice()) {
+    BuildTypeTabs();
+    LoadNewsTypes(NewsTypeFile());
+  }
+}
+
+plat::LRESULT TMsgForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (msg == WM_NEWS_OPEN) {
+    OpenTickerItem(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
+    return 0;
+  }
+  return TChildView::WndProc(hwnd, msg, wParam, lParam);
+}
+
+bool TMsgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == NewsList && ListEvent(event, [this] { OpenSelectedNews(); }, listActions)) return true;
+  return TChildView::eventFilter(watched, event);
+}
+
+int TMsgForm::ViewCommand(int code, STKPTR, int p1, std::intptr_t) {
+  if (code == kCmdTimer && p1 == 0 && TextVisible()) {
+    PageDownLater(RichEdit1);
+  } else if (code == kCmdFontStep && ((p1 > 0 && fontStep < 10) || (p1 < 0 && fontStep > 0))) {
+    fontStep += p1 > 0 ? 1 : -1;
+    SetFonts();
+  }
+  return 0;
+}
+
+void TMsgForm::SetFonts() { SetReaderFont(RichEdit1, NewsList, fontStep, 0, 1.8); }
+
+void TMsgForm::ApplyColors() {
+  QPalette text = RichEdit1->palette();
+  text.setColor(QPalette::Base, QtColor(ThemeColor(27)));
+  text.setColor(QPalette::Text, QtColor(ThemeColor(46)));
+  RichEdit1->setPalette(text);
+  QPalette list = NewsList->palette();
+  list.setColor(QPalette::Base, QtColor(ThemeColor(27)));
+  list.setColor(QPalette::Text, QtColor(ThemeColor(28)));
+  NewsList->setPalette(list);
+  SetFonts();
+  SearchPageTab->SetColor(ThemeColor(27));
+  SearchPageTab->SetActiveButtonColor(ThemeColor(57));
+  SearchPageTab->SetActiveFontColor(ThemeColor(58));
+  SearchPageTab->SetArrowColor(ThemeColor(57));
+  SearchPageTab->SetButtonColor(ThemeColor(58));
+  SearchPageTab->SetFontColor(ThemeColor(57));
+  BranchPageTab->SetColor(ThemeColor(27));
+  BranchPageTab->SetActiveButtonColor(ThemeColor(27));
+  BranchPageTab->SetActiveFontColor(ThemeColor(59));
+  BranchPageTab->SetArrowColor(ThemeColor(60));
+  BranchPageTab->SetBorderColor(ThemeColor(27));
+  BranchPageTab->SetButtonColor(ThemeColor(27));
+  BranchPageTab->SetFontColor(ThemeColor(60));
+  TChildView::ApplyColors();
+  if (cmdBox) {
+    cmdBox->background = ThemeColor(27);
+    cmdBox->Refresh();
+  }
+}
+
+void TMsgForm::FormResize() {
+  const int width = this->width(), height = this->height();
+  SearchPageTab->SetBounds(0, 0, width, 24);
+  const int comboWidth = std::min(220, width / 2);
+  BranchPageTab->SetBounds(0, 25, std::max(width - comboWidth - 60, 0), 24);
+  ComboBox1->setGeometry(std::max(width - comboWidth - 56, 0), 25, comboWidth, 23);
+  XPButton1->setGeometry(std::max(width - 54, 0), 25, 52, 23);
+  const int h = std::max(height - 49, 0);
+  NewsList->setGeometry(0, 49, width, h);
+  RichEdit1->setGeometry(0, 49, width, h);
+}
+
+void TMsgForm::PrintView() {
+  plat::Printer& printer = plat::GlobalPrinter();
+  if (!plat::PrintDialog(Handle(), printer)) return;
+  if (TextVisible()) {
+    PrintTextLines(printer, RichEdit1->Lines());
+    return;
+  }
+  PrintTextLines(printer, RowsFromTop(NewsList), false);
+}
+
+void TMsgForm::FormClose(CloseAction& action) {
+  TChildView::FormClose(action);
+  action = CloseAction::caFree;
+}
+
+TMultiViewChild* CreateMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                               EArray<VIEW_ATTR_12>* history, SplitNode* node) {
+  return new TMsgForm(page, attr, data, history, node);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,105 @@
+#include "analysis/quotes/notes.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <memory>
+
+#include "analysis/core/market_data.h"
+#include "analysis/core/pane_services.h"
+#include "analysis/quotes/tests/text_view_fixture.h"
+#include "analysis/quotes/text_view_box.h"
+#include "platform/files.h"
+
+namespace zenterm {
+namespace {
+
+NotesListRecord Note(int number, const std::string& title, const std::string& key, std::uint32_t stamp) {
+  NotesListRecord r{};
+  r.list = 2;
+  r.number = static_cast<std::uint16_t>(number);
+  r.arrived = 1;
+  plat::Utf8ToField(r.title, sizeof r.title, title);
+  std::memcpy(r.key, key.data(), std::min(key.size(), sizeof r.key));
+  r.stamp = stamp;
+  return r;
+}
+
+class NotesTest : public testing::InfoViewFixture {
+ protected:
+  void TearDown() override {
+    forms.clear();
+    InfoViewFixture::TearDown();
+  }
+  void WriteList(int list, const std::vector<NotesListRecord>& records) {
+    WriteRecords(plat::MapPath(NotesListPath(list)), records);
+  }
+  void WriteNoteText(const std::string& key, const std::string& utf8) {
+    ASSERT_TRUE(plat::WriteFileAtomic(plat::MapPath(DataRoot() + "data\\notes\\" + key), plat::Utf8ToGbk(utf8)));
+  }
+  TZQNote& Make(int list) {
+    InitViewAttr(kViewNotes, &attr);
+    attr.currentBlock = static_cast<std::uint32_t>(list);
+    forms.push_back(std::make_unique<TZQNote>(nullptr, &attr, &data, &history, nullptr));
+    forms.back()->resize(600, 400);
+    forms.back()->show();
+    forms.back()->InitView();
+    return *forms.back();
+  }
+  static std::string Line(const TZQNote& f, int row) { return f.NoteList->item(row)->text().toStdString(); }
+
+  VIEW_ATTR_12 attr;
+  MVCDATA_12 data;
+  EArray<VIEW_ATTR_12> history{20};
+  std::vector<std::unique_ptr<TZQNote>> forms;
+};
+
+TEST_F(NotesTest, ListShowsTheFirst3000RecordsNewestFirst) {
+  std::vector<NotesListRecord> records;
+  for (int i = 0; i < 3005; ++i) records.push_back(Note(i, "公告" + std::to_string(i), "k" + std::to_string(i), 305 | 930u << 20));
+  WriteList(2, records);
+  TZQNote& f = Make(2);
+  ASSERT_EQ(f.RecordCount(), kMaxNoteRecords);
+  ASSERT_EQ(f.NoteList->count(), kMaxNoteRecords);
+  EXPECT_EQ(Line(f, 0), "   3/05  9:30 公告2999");
+  EXPECT_EQ(Line(f, 2999), "   3/05  9:30 公告0");
+  EXPECT_EQ(Calls("notes"), (std::vector<std::string>{"notes 2"})) << "the client judges whether the list is stale";
+  EXPECT_TRUE(LoadNotesListFile(NotesListPath(4)).empty());
+}
+
+TEST_F(NotesTest, NoteTextsOpenFromDiskOrAreAskedForAndShownOnArrival) {
+  WriteList(0, {Note(1, "本地", "local1", 1205 | 1015u << 20), Note(2, "远程", "remote2", 1206 | 1100u << 20),
+                Note(3, "坏名", "../x", 1207 | 1100u << 20)});
+  ASSERT_TRUE(plat::MakeDirs(plat::MapPath(DataRoot() + "data\\notes")));
+  WriteNoteText("local1", "本地正文");
+  TZQNote& f = Make(0);
+  ASSERT_EQ(f.NoteList->count(), 3);
+  f.OpenLine(2);
+  EXPECT_TRUE(f.ReaderVisible());
+  EXPECT_EQ(f.RichEdit1->Text(), "本地正文");
+  EXPECT_TRUE(Calls("note ").empty()) << "a note on disk is not asked for";
+
+  f.OpenLine(0);
+  EXPECT_TRUE(Calls("note ").empty()) << "a key that may not name a file is neither read nor asked for";
+  f.OpenLine(1);
+  EXPECT_EQ(Calls("note "), (std::vector<std::string>{"note 2 remote2 2"}));
+  EXPECT_EQ(f.RichEdit1->Text(), "");
+  WriteNoteText("remote2", "远程正文");
+  char key[16] = "remote2";
+  f.ShowNoteAgain("other");
+  EXPECT_EQ(f.RichEdit1->Text(), "");
+  f.ShowNoteAgain(key);
+  EXPECT_EQ(f.RichEdit1->Text(), "远程正文");
+
+  // The same list again only hides the reader; the other list loads.
+  f.RadioButtonClick(0);
+  EXPECT_FALSE(f.ReaderVisible());
+  EXPECT_EQ(Calls("notes").size(), 1u);
+  f.RadioButtonClick(2);
+  EXPECT_EQ(f.ListNumber(), 2);
+  EXPECT_EQ(f.NoteList->count(), 0);
+  EXPECT_EQ(Calls("notes"), (std::vector<std::string>{"notes 0", "notes 2"}));
+}
+
+}  // namespace
+}  // namespace zenterm
