@@ -13,7 +13,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/text_view_box.h"
-#include "analysis/shell/maker_name.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"

@@ -1,4 +1,3 @@
-#include "analysis/shell/maker_name.h"
 #include "analysis/quotes/text_view.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/time_zones.h"
+#include "analysis/shell/maker_name.h"
 #include "platform/clock.h"
 #include "platform/filehandle.h"
 #include "platform/gdi.h"
