@@ -32,6 +32,18 @@ std::string Format(const char* utf8Format, ...) {
   return out;
 }
 
+// The profit and fee lines of both funds reports: in the long form the marked-to-market pair
+// starts at field markToMarket and the pledge is field pledge; floating profits are d7, d8 and
+// the fee d9 in both.
+std::string ProfitLines(bool longForm, const double* d, int markToMarket, int pledge) {
+  if (!longForm)
+    return Format(" 持仓盈亏:     %13.2f        平仓盈亏:     %13.2f\r\n", d[7], d[8]) +
+           Format(" 手续费:       %13.2f\r\n\r\n", d[9]);
+  return Format(" 持仓盯市盈亏: %13.2f        平仓盯市盈亏: %13.2f\r\n", d[markToMarket], d[markToMarket + 1]) +
+         Format(" 持仓浮动盈亏: %13.2f        平仓浮动盈亏: %13.2f\r\n", d[7], d[8]) +
+         Format(" 质押金额:     %13.2f        手续费:       %13.2f\r\n\r\n", d[pledge], d[9]);
+}
+
 }  // namespace
 
 int DataFieldCount(std::string_view line) {
@@ -64,14 +76,7 @@ std::string TodayFundsText(std::string_view line) {
   std::string s = Format("\r\n 当前权益:     %13.2f        期初权益:     %13.2f\r\n", d[1], d[2]);
   s += Format(" 可用资金:     %13.2f        可取资金:     %13.2f\r\n", d[3], d[4]);
   s += Format(" 保证金:       %13.2f        挂单冻结:     %13.2f\r\n\r\n", d[5], d[6]);
-  if (longForm) {
-    s += Format(" 持仓盯市盈亏: %13.2f        平仓盯市盈亏: %13.2f\r\n", d[10], d[11]);
-    s += Format(" 持仓浮动盈亏: %13.2f        平仓浮动盈亏: %13.2f\r\n", d[7], d[8]);
-    s += Format(" 质押金额:     %13.2f        手续费:       %13.2f\r\n\r\n", d[12], d[9]);
-  } else {
-    s += Format(" 持仓盈亏:     %13.2f        平仓盈亏:     %13.2f\r\n", d[7], d[8]);
-    s += Format(" 手续费:       %13.2f\r\n\r\n", d[9]);
-  }
+  s += ProfitLines(longForm, d, 10, 12);
   const double risk = exchangeForm ? d[13] : d[1] > 0.00001 ? d[5] / d[1] * 100 : 100;
   s += Format(" 风险率:       %12.2f%%", risk);
   if (exchangeForm) s += Format("        交易所风险率: %12.2f%%", d[14]);
@@ -85,14 +90,7 @@ std::string DayFundsText(std::string_view line) {
   std::string s = Format("\r\n 当日结存:     %13.2f        上日结存:     %13.2f\r\n", d[1], d[2]);
   s += Format(" 可用资金:     %13.2f        风险率:       %12.2f%%\r\n\r\n", d[3], d[4]);
   s += Format(" 保证金:       %13.2f        追加保证金:   %13.2f\r\n", d[5], d[6]);
-  if (longForm) {
-    s += Format(" 持仓盯市盈亏: %13.2f        平仓盯市盈亏: %13.2f\r\n", d[12], d[13]);
-    s += Format(" 持仓浮动盈亏: %13.2f        平仓浮动盈亏: %13.2f\r\n", d[7], d[8]);
-    s += Format(" 质押金额:     %13.2f        手续费:       %13.2f\r\n\r\n", d[14], d[9]);
-  } else {
-    s += Format(" 持仓盈亏:     %13.2f        平仓盈亏:     %13.2f\r\n", d[7], d[8]);
-    s += Format(" 手续费:       %13.2f\r\n\r\n", d[9]);
-  }
+  s += ProfitLines(longForm, d, 12, 14);
   s += Format(" 入金:         %13.2f          出金:       %13.2f", d[10], d[11]);
   return s;
 }

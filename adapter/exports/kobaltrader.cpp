@@ -111,7 +111,7 @@ void LoadServerKeys(ServerSettings* server) {
 }
 
 // Busy texts name the request: "前次查询尚未完成，请稍后重试（P1）。" with its letter.
-std::string Busy(char letter) {
+std::string BusyText(char letter) {
   std::string text = "前次查询尚未完成，请稍后重试（P1）。";
   text[text.find('1')] = letter;
   return text;
@@ -139,8 +139,16 @@ std::string Price(double price) {
 
 bool Blocking(int flag) { return flag != 0; }
 
+// Exports that write a report header first must not do so while another request runs: true
+// (with the busy text posted) when a non-blocking caller finds the session busy.
+bool Busy(std::uint32_t event, char letter, bool blocking) {
+  if (blocking || A().session.WaitUntilIdle(1)) return false;
+  PostText(event | kEventError, BusyText(letter));
+  return true;
+}
+
 int Submit(const TradeRequest& r, bool blocking, char busyLetter) {
-  return A().session.Submit(r, blocking, blocking ? std::string() : Busy(busyLetter));
+  return A().session.Submit(r, blocking, blocking ? std::string() : BusyText(busyLetter));
 }
 
 std::string MonthBefore(const std::string& tradeDate) {
@@ -250,10 +258,7 @@ KOBALT_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
   constexpr std::uint32_t event = kEventReport;
   if (!BankGate(event)) return 0;
   TradeSession& s = A().session;
-  if (!s.WaitUntilIdle(1)) {
-    PostText(event | kEventError, Busy('B'));
-    return 0;
-  }
+  if (Busy(event, 'B', false)) return 0;
   const long first = std::atol(Text(from).c_str()), last = std::atol(Text(to).c_str());
   if (first == 0 || last == 0 || last < first) {
     PostText(event | kEventError, "请正确填写日期范围，起始日期应不晚于结束日期。");
@@ -363,16 +368,10 @@ KOBALT_EXPORT int QueryTrade(const char* from, const char* to, int blocking) {
   const std::uint32_t busyEvent = from ? kEventReport : kEventTrade;
   if (first.empty()) {
     TradeRequest r = Request(9, 6013, kEventTrade);
-    if (!Blocking(blocking) && !s.WaitUntilIdle(1)) {
-      PostText(busyEvent | kEventError, Busy('8'));
-      return 0;
-    }
+    if (Busy(busyEvent, '8', Blocking(blocking))) return 0;
     return Submit(r, Blocking(blocking), '8');
   }
-  if (!Blocking(blocking) && !s.WaitUntilIdle(1)) {
-    PostText(busyEvent | kEventError, Busy('8'));
-    return 0;
-  }
+  if (Busy(busyEvent, '8', Blocking(blocking))) return 0;
   s.WriteReport("Trade.txt", TradeReportHeader(), false);
   return Submit(Request(9, 6053, kEventReport, {first, last}), Blocking(blocking), '8');
 }
@@ -424,10 +423,7 @@ KOBALT_EXPORT int QueryBankTransferDetail(void*, void*) {
   constexpr std::uint32_t event = kEventTransferDetail;
   if (!BankGate(event)) return 0;
   TradeSession& s = A().session;
-  if (!s.WaitUntilIdle(1)) {
-    PostText(event | kEventError, Busy('B'));
-    return 0;
-  }
+  if (Busy(event, 'B', false)) return 0;
   s.WriteReport("Money.txt", TransferReportHeader(), false);
   return Submit(Request(18, 4005, event), false, 'B');
 }
