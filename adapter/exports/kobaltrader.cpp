@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "adapter/exports/kobaltrader_names.h"
 #include "adapter/trade_log.h"
 #include "adapter/trade_reports.h"
 #include "adapter/trade_session.h"
@@ -27,7 +28,6 @@
 namespace kobaltrader {
 namespace {
 
-constexpr int kVersion = 17;
 constexpr char kServerFile[] = "..\\CFG\\Consign.ini";
 constexpr char kSection[] = "qx";
 constexpr char kLogKeyName[] = "TradeLogKey";
@@ -177,7 +177,7 @@ KOBALT_EXPORT void SetTradeHost(HostPostFn post, HostMessageBoxFn box) {
   A().box = box;
 }
 
-KOBALT_EXPORT int GetTraderDllVersion() { return kVersion; }
+KOBALT_EXPORT int GetTraderDllVersion() { return kKobaltraderVersion; }
 
 KOBALT_EXPORT int GetNameOfTradeSystem(char* out) {
   static const char name[] = "Quorix";

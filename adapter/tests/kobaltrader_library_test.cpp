@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "adapter/exports/kobaltrader_names.h"
 #include "adapter/trade_event_poster.h"
 #include "adapter/trade_records.h"
 #include "platform/dynlib.h"
@@ -28,15 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uintptr_t kWindow = 91;
 constexpr std::uint32_t kMessage = 2566;
-
-const char* const kExports[] = {
-    "GetTraderDllVersion", "GetNameOfTradeSystem", "GetShortNameOfTradeSystem", "GetServerCount", "GetServerName",
-    "TradeInitialize", "TradeFinalize", "TraderDllFree", "GetTradeDate", "QueryMoneyHistory", "QuerySettlementInfo",
-    "SettlementInfoConfirm", "QueryContract", "QueryMaxOrderVolume", "OrderInsert", "OrderAction",
-    "QueryTradeStatistics", "QueryTradingAccount", "QueryInvestorPosition", "QueryTrade", "QueryOrder",
-    "QuerySingleOrder", "ChangePassword", "ProcessCloseToday", "GetInvestor", "QueryInvestorPositionDetail",
-    "QueryBrokerNotice", "QueryBank", "QueryBankBalance", "QueryBankTransferDetail", "QueryFutureToBankLimit",
-    "TransferBankToFuture", "TransferFutureToBank", "QuerySinglePosition", "QueryCFMMC"};
 
 struct Event {
   std::uint32_t code;
@@ -146,8 +138,8 @@ class KobaltraderLibrary : public ::testing::Test {
 };
 
 TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
-  for (const char* name : kExports) EXPECT_TRUE(plat::GetProcAddress(module_, name)) << name;
-  EXPECT_EQ(Bind<int (*)()>(module_, "GetTraderDllVersion")(), 17);
+  for (const char* name : kKobaltraderExports) EXPECT_TRUE(plat::GetProcAddress(module_, name)) << name;
+  EXPECT_EQ(Bind<int (*)()>(module_, "GetTraderDllVersion")(), kKobaltraderVersion);
   EXPECT_EQ(Bind<int (*)(std::uint32_t*)>(module_, "GetShortNameOfTradeSystem")(nullptr), 2);
   char name[16] = {};
   EXPECT_EQ(Bind<int (*)(char*)>(module_, "GetNameOfTradeSystem")(name), 7);
