@@ -3,8 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "adapter/trade_wire.h"
 #include "platform/text.h"
@@ -149,19 +150,15 @@ std::string SettlementText(std::string_view line) {
 }
 
 bool WriteReportFile(const std::string& path, std::string_view text, bool append) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += std::size_t(n);
-  }
-  ::close(fd);
-  return ok;
+  std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  if (!out) return false;
+  // Closed to others before any text goes in: the reports hold the account's money and trades.
+  std::error_code ec;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, ec);
+  if (ec) return false;
+  out.write(text.data(), std::streamsize(text.size()));
+  return bool(out.flush());
 }
 
 }  // namespace kobaltrader

@@ -7,12 +7,22 @@
 #include <filesystem>
 #include <string>
 
-#include "adapter/exports/kobaltrader_names.h"
 #include "demo/demo_trade_settings.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm {
 namespace {
+
+// What zenterm binds by name; the demo may not reach into the adapter's sources for the list.
+const char* const kAdapterExports[] = {
+    "GetTraderDllVersion", "GetNameOfTradeSystem", "GetShortNameOfTradeSystem", "GetServerCount", "GetServerName",
+    "TradeInitialize", "TradeFinalize", "TraderDllFree", "GetTradeDate", "QueryMoneyHistory", "QuerySettlementInfo",
+    "SettlementInfoConfirm", "QueryContract", "QueryMaxOrderVolume", "OrderInsert", "OrderAction",
+    "QueryTradeStatistics", "QueryTradingAccount", "QueryInvestorPosition", "QueryTrade", "QueryOrder",
+    "QuerySingleOrder", "ChangePassword", "ProcessCloseToday", "GetInvestor", "QueryInvestorPositionDetail",
+    "QueryBrokerNotice", "QueryBank", "QueryBankBalance", "QueryBankTransferDetail", "QueryFutureToBankLimit",
+    "TransferBankToFuture", "TransferFutureToBank", "QuerySinglePosition", "QueryCFMMC"};
+static_assert(sizeof kAdapterExports / sizeof kAdapterExports[0] == 35);
 
 TEST(EndToEndAdapter, DeploymentPutsTheAdapterBesideZenterm) {
   // The build makes it in zenterm's own folder.
@@ -24,10 +34,10 @@ TEST(EndToEndAdapter, DeploymentPutsTheAdapterBesideZenterm) {
   const std::string library = root / "bin/libKobaltrader.so";
   void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_TRUE(module) << dlerror();
-  for (const char* name : kobaltrader::kKobaltraderExports) EXPECT_TRUE(dlsym(module, name)) << name;
+  for (const char* name : kAdapterExports) EXPECT_TRUE(dlsym(module, name)) << name;
   auto version = reinterpret_cast<int (*)()>(dlsym(module, "GetTraderDllVersion"));
   ASSERT_TRUE(version);
-  EXPECT_EQ(version(), kobaltrader::kKobaltraderVersion);
+  EXPECT_EQ(version(), 17);
   // Nothing it links in is visible to the host.
   EXPECT_FALSE(dlsym(module, "_ZN4plat11PostMessageEmjml"));
   dlclose(module);
