@@ -110,6 +110,20 @@ void LoadServerKeys(ServerSettings* server) {
   if (tag.size() == server->serverTag.size()) std::copy(tag.begin(), tag.end(), server->serverTag.begin());
 }
 
+// Section ProxyServer of server.ini beside the host's settings.
+ProxySettings LoadProxy(const std::string& settingsFolder) {
+  const std::string file = settingsFolder + "server.ini";
+  ProxySettings p;
+  p.useProxy = plat::IniGetInt(file, "ProxyServer", "UseProxy", 0);
+  p.address = plat::IniGetString(file, "ProxyServer", "Address", "").substr(0, 31);
+  p.port = std::uint16_t(plat::IniGetInt(file, "ProxyServer", "Port", 0));
+  if (plat::IniGetInt(file, "ProxyServer", "CertUser", 0) != 0) {
+    p.user = plat::IniGetString(file, "ProxyServer", "UserName", "").substr(0, 31);
+    p.password = plat::IniGetString(file, "ProxyServer", "Password", "").substr(0, 31);
+  }
+  return p;
+}
+
 // Busy texts name the request: "前次查询尚未完成，请稍后重试（P1）。" with its letter.
 std::string BusyText(char letter) {
   std::string text = "前次查询尚未完成，请稍后重试（P1）。";
@@ -229,6 +243,7 @@ KOBALT_EXPORT int TradeInitialize(std::uintptr_t window, std::uint32_t message, 
   config.server.port = std::uint16_t(plat::IniGetInt(kServerFile, kSection, ServerKey(n, "p"), 0));
   if (config.server.address.empty() || config.server.port == 0) return 0x7FFFFFFD;
   LoadServerKeys(&config.server);
+  config.server.proxy = LoadProxy(folder);
   config.investor = investorText;
   config.password = std::string(password).substr(0, 40);
   config.accountFolder = account;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,35 @@ TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
   const std::size_t trades = WaitFor(kEventReport, false, mark);
   ASSERT_NE(trades, SIZE_MAX);
   EXPECT_NE(Read(reinterpret_cast<const char*>(At(trades).lParam)).find("cu2601"), std::string::npos);
+
+  // The statement of the confirm date, asked twice: the second file holds one statement, not two.
+  for (int pass = 0; pass < 2; ++pass) {
+    mark = Count();
+    Bind<int (*)(const char*, int, int)>(module_, "QuerySettlementInfo")("", 1, 1);
+    const std::size_t statement = WaitFor(kEventSettlementReady, false, mark);
+    ASSERT_NE(statement, SIZE_MAX);
+    EXPECT_EQ(plat::GbkToUtf8(Read(reinterpret_cast<const char*>(At(statement).lParam))),
+              "模拟结算单：无交易以外的资金变动。\r\n");
+  }
+
+  // Another kind of statement without a date asks for the month before the trade date's.
+  const int today = std::atoi(date);
+  const int month = today / 100 % 100 == 1 ? (today / 10000 - 1) * 100 + 12 : today / 100 - 1;
+  Bind<int (*)(const char*, int, int)>(module_, "QuerySettlementInfo")("", 2, 1);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] {
+    const auto r = server_->Requests();
+    return !r.empty() && r.back() == "6072|2|" + std::to_string(month) + "|" + std::to_string(month);
+  }));
+
+  // Fund flows: a reversed range is refused at once; one day is asked for.
+  auto money = Bind<int (*)(const char*, const char*)>(module_, "QueryMoneyHistory");
+  mark = Count();
+  money("20261217", "20261216");
+  ASSERT_NE(WaitFor(kEventReport, true, mark), SIZE_MAX);
+  mark = Count();
+  money(date, date);
+  ASSERT_NE(WaitFor(kEventReport, false, mark), SIZE_MAX);
+  EXPECT_EQ(server_->Requests().back(), std::string("6043|") + date + "|" + date);
 
   mark = Count();
   Bind<int (*)(const void*, const char*, const char*, const char*, double)>(module_, "TransferBankToFuture")(
