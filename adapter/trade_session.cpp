@@ -96,6 +96,7 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     tradeDate_.clear();
     customerName_.clear();
     confirmDate_.clear();
+    cfmmc_ = {};
   }
   running_ = true;
   network_ = std::thread([this] { NetworkThread(); });
@@ -137,6 +138,7 @@ void TradeSession::Finalize() {
   pending_ = 0;
   ready_ = requested_ = false;
   request_ = current_ = {};
+  cfmmc_ = {};
   exchanges_.clear();
   tradeDate_.clear();
   customerName_.clear();
@@ -292,6 +294,17 @@ void TradeSession::PostReport(std::uint32_t event, const std::string& path) {
     return;
   }
   PostRecord(event, path.c_str(), path.size() + 1, false);
+}
+
+bool TradeSession::PostCachedCfmmc() {
+  CZentrikCfmmcField c;
+  {
+    std::lock_guard lock(mu_);
+    c = cfmmc_;
+  }
+  if (!c.Password[0]) return false;
+  PostRecord(kEventCfmmc, &c, sizeof c, false);
+  return true;
 }
 
 void TradeSession::WriteReport(std::string_view suffix, std::string_view gbk, bool append) const {
@@ -494,6 +507,10 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
     case 4006:
       if (yes) {
         const auto c = CfmmcFromAnswer(line, config_.investor);
+        if (c.Password[0]) {
+          std::lock_guard lock(mu_);
+          cfmmc_ = c;
+        }
         PostRecord(kEventCfmmc, &c, sizeof c, false);
       } else {
         refusal(kEventCfmmc);

@@ -110,6 +110,9 @@ class TradeSession : private TradeWireSink {
   // Posts a GBK text in a block with the event (LPARAM 0 when no block is left).
   void PostNotice(std::uint32_t event, std::string_view gbk) { PostText(event, gbk); }
   void PostValue(std::uint32_t event, std::intptr_t value) { Post(event, value); }
+  // The margin-monitoring-centre account of this session, once an answer carried its password:
+  // posted again at once, without asking the server.
+  bool PostCachedCfmmc();
   // Hands a posted block back; anything the pool did not hand out is ignored.
   void FreeBlock(void* block);
   std::string ErrorText() const;  // UTF-8
@@ -178,6 +181,7 @@ class TradeSession : private TradeWireSink {
   std::string error_;       // UTF-8
   std::string tradeDate_, customerName_, confirmDate_;
   TradeLog log_;
+  CZentrikCfmmcField cfmmc_{};  // guarded by mu_; no password: nothing cached
   std::atomic<int> bankEnabled_{0};
   std::atomic<long long> transferSerial_{0};
   std::vector<std::pair<std::string, std::string>> exchanges_;

@@ -326,7 +326,8 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
         rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|" + s.transferKind + "|100000.00|");
       }
       break;
-    case 4006: rows.push_back(s.investor + "|" + "|"); break;
+    // Company id, key id and the account's password at the margin-monitoring centre.
+    case 4006: rows.push_back("0001|1|cfmmc" + s.investor + "|"); break;
     case 6053:
       for (const Order& o : orders)
         if (o.traded > 0)

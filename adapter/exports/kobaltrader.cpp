@@ -475,6 +475,7 @@ KOBALT_EXPORT int QuerySinglePosition(const char* contract, int posiDirection, i
 }
 
 KOBALT_EXPORT int QueryCFMMC() {
+  if (A().session.PostCachedCfmmc()) return 0;
   if (!BankGate(kEventCfmmc)) return 0;
   return Submit(Request(22, 4006, kEventCfmmc), true, '1');
 }

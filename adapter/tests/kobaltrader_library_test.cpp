@@ -3,6 +3,7 @@
 // message whose record the host hands back once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -250,6 +251,18 @@ TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
   Bind<int (*)(const void*, const char*, const char*, const char*, double)>(module_, "TransferBankToFuture")(
       nullptr, "1", "bankpw", "fundpw", 500.0);
   ASSERT_NE(WaitFor(kEventBankToFutures, false, mark), SIZE_MAX);
+
+  // The margin-monitoring-centre account is asked for once; then the session's copy is posted.
+  auto cfmmc = Bind<int (*)()>(module_, "QueryCFMMC");
+  for (int pass = 0; pass < 2; ++pass) {
+    mark = Count();
+    cfmmc();
+    const std::size_t account = WaitFor(kEventCfmmc, false, mark);
+    ASSERT_NE(account, SIZE_MAX);
+    EXPECT_STREQ(reinterpret_cast<const CZentrikCfmmcField*>(At(account).lParam)->Password, "cfmmc123");
+  }
+  const auto requests = server_->Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "4006"), 1);
 
   EXPECT_EQ(Bind<int (*)(const char*)>(module_, "ProcessCloseToday")("F3"), 1);
   EXPECT_EQ(Bind<int (*)(const char*)>(module_, "ProcessCloseToday")("F3 "), 0);
