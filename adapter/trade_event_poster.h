@@ -16,6 +16,10 @@ namespace kobaltrader {
 // The host's PostMessage. False when the window is gone.
 using HostPostFn = bool (*)(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
+// The host's MessageBox for the adapter's few boxes (texts GBK); flags as the platform's.
+using HostMessageBoxFn = int (*)(std::uintptr_t owner, const char* text, const char* caption, unsigned flags);
+inline constexpr unsigned kBoxTopmostError = 0x00040000u | 0x00000010u;  // MB_TOPMOST | MB_ICONERROR
+
 struct HostLink {
   HostPostFn post = nullptr;
   std::uintptr_t window = 0;

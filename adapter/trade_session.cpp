@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "adapter/trade_reports.h"
 #include "adapter/trade_wire.h"
 #include "platform/text.h"
 
@@ -44,6 +46,25 @@ std::uint32_t TransferEvent(int type) {
                                          : kEventFuturesToBank;
 }
 
+// The login answer as the trade log keeps it: the bank-transfer key (d11) masked.
+std::string WithoutSecrets(std::string_view line) {
+  std::string out;
+  int field = 1;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    const bool pair = c >= 0x81 && c <= 0xFE && i + 1 < line.size();
+    if (!pair && c == '|') {
+      ++field;
+      out.push_back('|');
+      if (field == 11 + 4 && i + 1 < line.size() && line[i + 1] != '|') out += "***";
+      continue;
+    }
+    if (field != 11 + 4) out.append(line.substr(i, pair ? 2 : 1));
+    if (pair) ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string TradeSession::ToGbk(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
@@ -63,6 +84,8 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
   }
   config_ = config;
   stop_ = false;
+  log_.Open(config.accountFolder, config.logKey);
+  log_.SetTradeDate("");
   {
     std::lock_guard lock(mu_);
     error_.clear();
@@ -72,6 +95,8 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     exchanges_.clear();
     tradeDate_.clear();
     customerName_.clear();
+    confirmDate_.clear();
+    cfmmc_ = {};
   }
   running_ = true;
   network_ = std::thread([this] { NetworkThread(); });
@@ -113,6 +138,7 @@ void TradeSession::Finalize() {
   pending_ = 0;
   ready_ = requested_ = false;
   request_ = current_ = {};
+  cfmmc_ = {};
   exchanges_.clear();
   tradeDate_.clear();
   customerName_.clear();
@@ -147,6 +173,16 @@ std::string TradeSession::Password() const {
 std::string TradeSession::TradeDate() const {
   std::lock_guard lock(mu_);
   return tradeDate_;
+}
+
+std::string TradeSession::ConfirmDate() const {
+  std::lock_guard lock(mu_);
+  return confirmDate_;
+}
+
+std::string TradeSession::CustomerName() const {
+  std::lock_guard lock(mu_);
+  return customerName_;
 }
 
 std::vector<std::pair<std::string, std::string>> TradeSession::Exchanges() const {
@@ -233,24 +269,71 @@ void TradeSession::OnAnswer(const std::vector<std::string_view>& messages, bool 
 }
 
 void TradeSession::OnPush(std::string_view message) {
+  log_.Write(message);
   const CZentrikTradeField trade = TradeFromPush(message, LocalClock());
   if (trade.TradeVolume > 0 && trade.TradePrice > 0.00001) PostRecord(kEventNewFill, &trade, sizeof trade, false);
   const CZentrikOrderField order = OrderFromPush(message);
   PostRecord(kEventOrderChanged, &order, sizeof order, false);
 }
 
-void TradeSession::OnInformation(std::string_view) { Post(kEventInformation, 0); }
+void TradeSession::OnInformation(std::string_view message) {
+  log_.Write(message);
+  Post(kEventInformation, 0);
+}
+
+void TradeSession::PostConnectionState(int state) {
+  const char* entry = state == 1 ? "连接服务器成功。" : state == -2 ? "已被其他用户踢出。" : "与服务器的连接已断开。";
+  log_.Write(ToGbk(entry));
+  Post(kEventConnection, state);
+}
+
+void TradeSession::PostReport(std::uint32_t event, const std::string& path) {
+  // A name the block cannot hold whole would point at another file: the host gets 0 instead.
+  if (path.size() >= kBlockSize) {
+    Post(event, 0);
+    return;
+  }
+  PostRecord(event, path.c_str(), path.size() + 1, false);
+}
+
+bool TradeSession::PostCachedCfmmc() {
+  CZentrikCfmmcField c;
+  {
+    std::lock_guard lock(mu_);
+    c = cfmmc_;
+  }
+  if (!c.Password[0]) return false;
+  PostRecord(kEventCfmmc, &c, sizeof c, false);
+  return true;
+}
+
+void TradeSession::WriteReport(std::string_view suffix, std::string_view gbk, bool append) const {
+  if (!config_.accountFolder.empty()) WriteReportFile(ReportPath(suffix), gbk, append);
+}
+
+std::string TradeSession::ReportPath(std::string_view suffix) const {
+  // Without an account folder the name is posted as the host knows it and no file is written.
+  return (config_.accountFolder.empty() ? std::string(".\\") : config_.accountFolder) + config_.investor +
+         std::string(suffix);
+}
 
 void TradeSession::ParseLogin(std::string_view line) {
   {
     std::lock_guard lock(mu_);
     customerName_ = MessageField(line, 1 + 4, 32);
     tradeDate_ = MessageField(line, 3 + 4, 16);
+    confirmDate_ = MessageField(line, 4 + 4, 16);
   }
   bankEnabled_ = FieldInt(line, 12 + 4);
+  log_.SetTradeDate(MessageField(line, 3 + 4, 16));
+  log_.Write(WithoutSecrets(line));
+  WriteReport(".txt",
+                  CustomerHeadingText(MessageField(line, 1 + 4, 32), config_.investor, MessageField(line, 9 + 4, 4096)),
+                  false);
   // The login block is never dropped silently: without one the host still learns the login
   // completed, with 0 for the missing record.
-  const CZentrikLoginField login = LoginFromAnswer(line, config_.investor);
+  CZentrikLoginField login = LoginFromAnswer(line, config_.investor);
+  PutText(login.CustomerFile, ReportPath(".txt"));
   PostRecord(kEventLogin, &login, sizeof login, false);
 }
 
@@ -424,14 +507,49 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
     case 4006:
       if (yes) {
         const auto c = CfmmcFromAnswer(line, config_.investor);
+        if (c.Password[0]) {
+          std::lock_guard lock(mu_);
+          cfmmc_ = c;
+        }
         PostRecord(kEventCfmmc, &c, sizeof c, false);
       } else {
         refusal(kEventCfmmc);
       }
       if (final) SignalReady();
       return;
+    case 6012:
+    case 6032:
+      if (!yes) {
+        refusal(r.event);
+      } else {
+        const std::string path = ReportPath("Account.txt");
+        WriteReport("Account.txt", function == 6012 ? TodayFundsText(line) : DayFundsText(line), false);
+        PostReport(kEventReport, path);
+      }
+      if (final) SignalReady();
+      return;
+    case 6053:
+    case 6043:
+    case 4005:
+    case 6072: {
+      if (!yes) {
+        refusal(r.event);
+        if (final) SignalReady();
+        return;
+      }
+      const char* suffix = function == 6053 ? "Trade.txt" : function == 6072 ? "settle.tmp" : "Money.txt";
+      const std::string text = function == 6053   ? TradeReportLine(line)
+                               : function == 6043 ? MoneyReportLine(line)
+                               : function == 4005 ? TransferReportLine(line)
+                                                  : SettlementText(line);
+      if (!text.empty()) WriteReport(suffix, text, true);
+      if (final)
+        PostReport(function == 4005 ? kEventTransferDetail : function == 6072 ? kEventSettlementReady : kEventReport,
+                   ReportPath(suffix));
+      if (final) SignalReady();
+      return;
+    }
     default:
-      // Requests whose records are reports: the refusal goes to the host here.
       if (!yes) refusal(r.event);
       if (final) SignalReady();
       return;
@@ -554,6 +672,7 @@ void TradeSession::RunRequest(const TradeRequest& r) {
     PostError(event, ErrorText());
   };
   if (r.type == kRequestOrderCancel) return RunCancel(r);
+  if (r.function == 6072 && !config_.accountFolder.empty()) std::remove(ReportPath("settle.tmp").c_str());
   if (r.type == kRequestPassword) return RunPasswordChange(r);
   if (r.type == kRequestOrderInsert) {
     if (SendRequest(r.function, r.fields) != 0) {

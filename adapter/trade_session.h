@@ -18,6 +18,7 @@
 
 #include "adapter/trade_connection.h"
 #include "adapter/trade_event_poster.h"
+#include "adapter/trade_log.h"
 #include "adapter/trade_records.h"
 
 namespace kobaltrader {
@@ -36,6 +37,10 @@ struct SessionConfig {
   std::string investor;  // as the server knows it
   std::string password;
   SessionTimings timings;
+  // Where report files go and the trade log lives (ends in '/'); empty: neither files nor log.
+  std::string accountFolder;
+  std::string logKey;  // the trade-log key text shared with the host
+
 };
 
 // The arguments of an order as the host gives them.
@@ -102,12 +107,26 @@ class TradeSession : private TradeWireSink {
   // Waits until no request is in flight (bounded); true when the session became free.
   bool WaitUntilIdle(int timeoutMs);
 
+  // Posts a GBK text in a block with the event (LPARAM 0 when no block is left).
+  void PostNotice(std::uint32_t event, std::string_view gbk) { PostText(event, gbk); }
+  void PostValue(std::uint32_t event, std::intptr_t value) { Post(event, value); }
+  // The margin-monitoring-centre account of this session, once an answer carried its password:
+  // posted again at once, without asking the server.
+  bool PostCachedCfmmc();
   // Hands a posted block back; anything the pool did not hand out is ignored.
   void FreeBlock(void* block);
   std::string ErrorText() const;  // UTF-8
   std::uint32_t Generation() const { return poster_.Generation(); }
   bool BankTransferEnabled() const { return bankEnabled_ != 0; }
   std::string TradeDate() const;
+  std::string ConfirmDate() const;
+  std::string CustomerName() const;
+  std::string Investor() const { return config_.investor; }
+  std::string SessionPassword() const { return Password(); }
+  // The report file of this investor with the given suffix ("Account.txt", "Trade.txt", ...).
+  std::string ReportPath(std::string_view suffix) const;
+  // Writes (or appends to) that report file; nothing without an account folder.
+  void WriteReport(std::string_view suffix, std::string_view gbk, bool append) const;
   std::vector<std::pair<std::string, std::string>> Exchanges() const;  // code, trading code
   TradeBlockPool& Pool() { return poster_.Pool(); }
 
@@ -134,7 +153,8 @@ class TradeSession : private TradeWireSink {
   }
   void PostText(std::uint32_t event, std::string_view gbk);
   void PostError(std::uint32_t event, std::string_view utf8) { PostText(event | kEventError, ToGbk(utf8)); }
-  void PostConnectionState(int state) { Post(kEventConnection, state); }
+  void PostConnectionState(int state);
+  void PostReport(std::uint32_t event, const std::string& path);
   static std::string ToGbk(std::string_view utf8);
 
   void OnAnswer(const std::vector<std::string_view>& messages, bool final) override;
@@ -159,7 +179,9 @@ class TradeSession : private TradeWireSink {
   bool requested_ = false;  // RequestEvent
   TradeRequest request_;
   std::string error_;       // UTF-8
-  std::string tradeDate_, customerName_;
+  std::string tradeDate_, customerName_, confirmDate_;
+  TradeLog log_;
+  CZentrikCfmmcField cfmmc_{};  // guarded by mu_; no password: nothing cached
   std::atomic<int> bankEnabled_{0};
   std::atomic<long long> transferSerial_{0};
   std::vector<std::pair<std::string, std::string>> exchanges_;

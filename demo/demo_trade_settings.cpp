@@ -1,5 +1,8 @@
 #include "demo/demo_trade_settings.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "demo/demo_deployment.h"
 #include "platform/profile.h"
 
@@ -43,6 +46,15 @@ bool WriteTradeSettings(const std::string& root, const DemoTradeServer& server, 
   if (ini.Save()) return true;
   if (error) *error = "cannot write " + path;
   return false;
+}
+
+bool InstallTradeAdapter(const std::string& root, const std::string& library, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(root) / "bin", ec);
+  fs::copy_file(library, fs::path(root) / "bin" / "libKobaltrader.so", fs::copy_options::overwrite_existing, ec);
+  if (ec && error) *error = "cannot copy " + library + ": " + ec.message();
+  return !ec;
 }
 
 }  // namespace zenterm

@@ -26,4 +26,8 @@ std::optional<DemoTradeServer> ParseTradeServer(std::string_view lines);
 // reason in *error.
 bool WriteTradeSettings(const std::string& root, const DemoTradeServer& server, std::string* error);
 
+// Copies the trading adapter library to root/bin/libKobaltrader.so, beside zenterm, where the
+// program loads it from; false with the reason in *error.
+bool InstallTradeAdapter(const std::string& root, const std::string& library, std::string* error);
+
 }  // namespace zenterm

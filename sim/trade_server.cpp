@@ -59,6 +59,7 @@ struct TradeServer::Session {
   TradeCipher cipher;
   bool keyed = false, logged = false;
   std::string investor;
+  std::string transferKind = "4";  // what the 4003 polls report: a balance, or the last transfer's kind
   Bytes in;
 };
 
@@ -194,7 +195,7 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     }
     // d1 name, d3 trade date, d4 confirm date, d9 notice, d10 flags, d11 bank key.
     return "A|||Y|" + ToGbk(a.name) + "||" + today + "|" + today + "|||||" + ToGbk("模拟交易，成交随行情。") +
-           "|0|SIMBANK|";
+           "|0|SIMBANK|1|";
   }
   log_.Add("trade: login refused for " + investor);
   return Refusal("1001", "客户号或密码错误");
@@ -313,20 +314,30 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
     case 6044: rows.push_back("12|"); break;  // the most any order may ask for
     case 6041:
-    case 4004: rows.push_back("1|"); break;
+    case 4004:
+      s.transferKind = fn == 4004 && f.size() > 11 ? f[11] : "4";
+      rows.push_back("1|");
+      break;
     case 4003:
       if (!poll_rows_.empty()) {
         rows.push_back(poll_rows_.front());
         poll_rows_.erase(poll_rows_.begin());
       } else {
-        rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|4|100000.00|");
+        rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|" + s.transferKind + "|100000.00|");
       }
       break;
-    case 4006: rows.push_back(s.investor + "|" + "|"); break;
-    case 6043:
+    // Company id, key id and the account's password at the margin-monitoring centre.
+    case 4006: rows.push_back("0001|1|cfmmc" + s.investor + "|"); break;
     case 6053:
+      for (const Order& o : orders)
+        if (o.traded > 0)
+          rows.push_back(Date(model_.Now()) + "|" + Clock(model_.Now()).substr(0, 2) + Clock(model_.Now()).substr(3, 2) +
+                         Clock(model_.Now()).substr(6, 2) + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" +
+                         o.hedge + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) + "|0.00|0.00|");
+      break;
+    case 6072: rows.push_back(ToGbk("模拟结算单：无交易以外的资金变动。") + "|"); break;
+    case 6043:
     case 6071:
-    case 6072:
     case 4005: break;
     default: return {Refusal("-9", "不支持的功能号")};
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "adapter/tests/trade_sim_market.h"
 #include "sim/trade_server.h"
 
 namespace kobaltrader {
@@ -50,17 +51,7 @@ class TradeSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gHost = &host_;
-    sim::MarketDef def;
-    def.type = 2;
-    def.name = "上海期货";
-    def.folder = "SHFE";
-    def.extension = "shf";
-    def.groups.push_back({"上期", false, {{540, 900}}});
-    const int m = model_.AddMarket(def);
-    const int i = model_.AddInstrument(m, {"cu2601", "沪铜", "", 0, 1, 1, 0, 10, 1});
-    sim::Quote q;
-    q.last = 75000;
-    model_.SetQuote(m, i, q);
+    AddCopperMarket(model_);
     sim::TradeServerOptions opt;
     opt.accounts.push_back({"00123", "pw123"});
     server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);

@@ -15,7 +15,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zen_demo_deploy --root DIR --ports FILE [--user NAME]  (password on stdin)\n"
+               "usage: zen_demo_deploy --root DIR --ports FILE [--user NAME] [--adapter LIB]  (password on stdin)\n"
                "       zen_demo_deploy --defaults DIR\n");
   return 2;
 }
@@ -25,7 +25,7 @@ int Usage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::string root, portsFile, user = "demo";
-  std::string defaults;
+  std::string defaults, adapter;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
       portsFile = argv[++i];
     } else if (a == "--user") {
       user = argv[++i];
+    } else if (a == "--adapter") {
+      adapter = argv[++i];
     } else {
       return Usage();
     }
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
   }
   // The trading adapter's server, key and tag, when the trade back end runs beside the quotes.
   if (const auto trade = zenterm::ParseTradeServer(*lines); trade && !zenterm::WriteTradeSettings(root, *trade, &error)) {
+    std::fprintf(stderr, "zen_demo_deploy: %s\n", error.c_str());
+    return 1;
+  }
+  if (!adapter.empty() && !zenterm::InstallTradeAdapter(root, adapter, &error)) {
     std::fprintf(stderr, "zen_demo_deploy: %s\n", error.c_str());
     return 1;
   }

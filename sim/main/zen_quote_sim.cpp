@@ -4,8 +4,9 @@
 // the relay N + 3 to N + 6 and the trade back end N + 7 (0: any free ports);
 // the chosen ones are printed as "name=port" lines, followed by the trade back
 // end's public key and server tag of this run ("trade_key=HEX",
-// "trade_tag=HEX"). The trade back end takes the quote account's user and
-// password as its investor account. --demo-clock runs the demo's clock, which passes over
+// "trade_tag=HEX"). The trade back end takes --trade-investor with the password on the
+// next input line as its investor account, else the quote account's user and password.
+// --demo-clock runs the demo's clock, which passes over
 // the hours no market trades once a client is logged in.
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT | --password-stdin]\n"
                "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
-               "                     [--quiet]\n");
+               "                     [--quiet] [--trade-investor ID --trade-password-stdin]\n");
 }
 
 // Writes a file through a temporary beside it and a rename.
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   uint64_t seed = 1;
   std::string data_dir;
   sim::DemoAccount account;
+  // The trading adapter logs in with a numeric investor; without one the quote account trades.
+  std::string tradeInvestor, tradePassword;
   bool split = false, quiet = false, demo_clock = false;
   sim::ProxyOptions proxy;
   for (int i = 1; i < argc; ++i) {
@@ -74,6 +77,15 @@ int main(int argc, char** argv) {
     else if (a == "--password-stdin") {
       // One line, so that the password shows in no command line.
       if (!std::getline(std::cin, account.password)) {
+        Usage();
+        return 2;
+      }
+    }
+    else if (a == "--trade-investor" && (v = value()))
+      tradeInvestor = v;
+    else if (a == "--trade-password-stdin") {
+      // The trade account's password: the next line, after the quote account's.
+      if (!std::getline(std::cin, tradePassword)) {
         Usage();
         return 2;
       }
@@ -133,7 +145,10 @@ int main(int argc, char** argv) {
     }
   }
   sim::TradeServerOptions trade_opt;
-  trade_opt.accounts.push_back({account.user, account.password});
+  if (!tradeInvestor.empty())
+    trade_opt.accounts.push_back({tradeInvestor, tradePassword});
+  else
+    trade_opt.accounts.push_back({account.user, account.password});
   trade_opt.writes.split = split;
   trade_opt.writes.seed = seed + 2;
   sim::TradeServer trade(server.Model(), server.Log(), trade_opt);

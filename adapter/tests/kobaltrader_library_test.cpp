@@ -1,0 +1,294 @@
+// libKobaltrader.so as zenterm uses it: loaded by its Windows name from the program folder, bound
+// by name, logged in to the simulated trade back end, with every result arriving as a posted
+// message whose record the host hands back once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "adapter/exports/kobaltrader_names.h"
+#include "adapter/trade_event_poster.h"
+#include "adapter/trade_records.h"
+#include "platform/dynlib.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "adapter/tests/trade_sim_market.h"
+#include "sim/trade_server.h"
+
+namespace kobaltrader {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uintptr_t kWindow = 91;
+constexpr std::uint32_t kMessage = 2566;
+
+struct Event {
+  std::uint32_t code;
+  bool error;
+  std::intptr_t lParam;
+};
+
+struct Host {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<Event> events;
+  int boxes = 0;
+} gHost;
+
+bool HostPost(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (window != kWindow || message != kMessage) return false;
+  std::lock_guard lock(gHost.mu);
+  gHost.events.push_back({EventCodeOf(wParam), IsErrorEvent(wParam), lParam});
+  gHost.cv.notify_all();
+  return true;
+}
+
+int HostBox(std::uintptr_t, const char*, const char*, unsigned) {
+  std::lock_guard lock(gHost.mu);
+  ++gHost.boxes;
+  return 1;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Hex(const std::uint8_t* p, std::size_t n) {
+  std::string out;
+  char two[3];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, "%02X", p[i]);
+    out += two;
+  }
+  return out;
+}
+
+template <typename F>
+F Bind(plat::HMODULE module, const char* name) {
+  return reinterpret_cast<F>(plat::GetProcAddress(module, name));
+}
+
+class KobaltraderLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddCopperMarket(model_);
+    sim::TradeServerOptions opt;
+    opt.accounts.push_back({"123", "pw123"});
+    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
+    ASSERT_TRUE(server_->Start(0));
+    const auto key = server_->PublicKeyDer();
+    const auto tag = server_->Tag();
+    dir_.Write("CFG/Consign.ini", "[qx]\ns1=Demo\ns1a=127.0.0.1\ns1p=" + std::to_string(server_->Port()) +
+                                      "\nPublicKey=" + Hex(key.data(), key.size()) + "\nServerTag=" +
+                                      Hex(tag.data(), tag.size()) + "\n");
+    dir_.Write("user/Consign.ini", "[UI]\n");
+    fs::create_directories(dir_ / "bin");
+    old_ = fs::current_path();
+    fs::current_path(dir_ / "bin");
+    module_ = plat::LoadLibrary("Kobaltrader.dll");
+    ASSERT_TRUE(module_);
+    Bind<void (*)(HostPostFn, HostMessageBoxFn)>(module_, "SetTradeHost")(HostPost, HostBox);
+  }
+  void TearDown() override {
+    if (module_) Bind<int (*)()>(module_, "TradeFinalize")();
+    fs::current_path(old_);
+    std::lock_guard lock(gHost.mu);
+    gHost.events.clear();
+    gHost.boxes = 0;
+  }
+
+  // Waits for the first event with this code (and error flag) after index from; its index.
+  std::size_t WaitFor(std::uint32_t code, bool error, std::size_t from = 0, bool endMarker = false) {
+    std::unique_lock lock(gHost.mu);
+    std::size_t found = SIZE_MAX;
+    gHost.cv.wait_for(lock, std::chrono::seconds(20), [&] {
+      for (std::size_t i = from; i < gHost.events.size(); ++i)
+        if (gHost.events[i].code == code && gHost.events[i].error == error && (!endMarker || gHost.events[i].lParam == 0)) {
+          found = i;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+  Event At(std::size_t i) {
+    std::lock_guard lock(gHost.mu);
+    return gHost.events.at(i);
+  }
+  std::size_t Count() {
+    std::lock_guard lock(gHost.mu);
+    return gHost.events.size();
+  }
+
+  plat::testing::TempDir dir_;
+  fs::path old_;
+  sim::MarketModel model_;
+  sim::EventLog log_;
+  std::unique_ptr<sim::TradeServer> server_;
+  plat::HMODULE module_ = nullptr;
+};
+
+TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
+  for (const char* name : kKobaltraderExports) EXPECT_TRUE(plat::GetProcAddress(module_, name)) << name;
+  EXPECT_EQ(Bind<int (*)()>(module_, "GetTraderDllVersion")(), kKobaltraderVersion);
+  EXPECT_EQ(Bind<int (*)(std::uint32_t*)>(module_, "GetShortNameOfTradeSystem")(nullptr), 2);
+  char name[16] = {};
+  EXPECT_EQ(Bind<int (*)(char*)>(module_, "GetNameOfTradeSystem")(name), 7);
+  EXPECT_STREQ(name, "Quorix");
+  EXPECT_EQ(Bind<int (*)()>(module_, "GetServerCount")(), 1);
+
+  auto init = Bind<int (*)(std::uintptr_t, std::uint32_t, int, const char*, const char*, const char*)>(module_,
+                                                                                                    "TradeInitialize");
+  const std::string settings = dir_ / "user/Consign.ini";
+  EXPECT_EQ(init(kWindow, kMessage, 0, "", "pw123", settings.c_str()), 0x7FFFFFFD);
+  EXPECT_EQ(gHost.boxes, 0);
+  EXPECT_EQ(init(kWindow, kMessage, 3, "123", "pw123", settings.c_str()), 0x7FFFFFFD);  // no such server
+  EXPECT_EQ(gHost.boxes, 0);
+  ASSERT_EQ(init(kWindow, kMessage, 0, "00123", "pw123", settings.c_str()), 0);
+
+  // Blocks are reused once handed back, so each posted event's record is freed once by its index.
+  std::set<std::size_t> freed;
+  auto release = [&](std::size_t event) {
+    ASSERT_TRUE(freed.insert(event).second);
+    Bind<void (*)(void*)>(module_, "TraderDllFree")(reinterpret_cast<void*>(At(event).lParam));
+  };
+  const std::size_t login = WaitFor(kEventLogin, false);
+  ASSERT_NE(login, SIZE_MAX);
+  ASSERT_NE(WaitFor(kEventConnection, false), SIZE_MAX);
+  const auto* loginRecord = reinterpret_cast<const CZentrikLoginField*>(At(login).lParam);
+  ASSERT_TRUE(loginRecord);
+  const std::string heading = Read(loginRecord->CustomerFile);
+  EXPECT_NE(plat::GbkToUtf8(heading).find("客户号: 123"), std::string::npos);
+  EXPECT_EQ(fs::status(loginRecord->CustomerFile).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  release(login);
+
+  char date[16] = {};
+  Bind<int (*)(char*)>(module_, "GetTradeDate")(date);
+  ASSERT_EQ(std::strlen(date), 8u);
+
+  std::size_t mark = Count();
+  EXPECT_EQ(Bind<int (*)()>(module_, "QueryContract")(), 0);
+  ASSERT_NE(WaitFor(kEventContract, false, mark, true), SIZE_MAX);
+
+  mark = Count();
+  Bind<int (*)(const char*, int)>(module_, "QueryTradingAccount")(date, 1);
+  const std::size_t funds = WaitFor(kEventReport, false, mark);
+  ASSERT_NE(funds, SIZE_MAX);
+  const char* fundsFile = reinterpret_cast<const char*>(At(funds).lParam);
+  EXPECT_NE(plat::GbkToUtf8(Read(fundsFile)).find(" 风险率:"), std::string::npos);
+  fs::remove(fundsFile);
+  release(funds);
+
+  char orderNo[4] = "x", note[256] = "demo";
+  auto insert = Bind<int (*)(const char*, const char*, double, int, int, int, int, char*, int, char*, int)>(
+      module_, "OrderInsert");
+  mark = Count();
+  ASSERT_EQ(insert("cu2601", "SHFE", 75000, 1, 1, 0, 1, orderNo, sizeof orderNo, note, sizeof note), 0) << note;
+  // The number is cut to the buffer the host gave.
+  EXPECT_GT(std::strlen(orderNo), 0u);
+  EXPECT_LT(std::strlen(orderNo), sizeof orderNo);
+  ASSERT_NE(WaitFor(kEventOrderChanged, false, mark), SIZE_MAX);
+
+  mark = Count();
+  Bind<int (*)(int)>(module_, "QueryOrder")(1);
+  const std::size_t order = WaitFor(kEventOrder, false, mark);
+  ASSERT_NE(order, SIZE_MAX);
+  ASSERT_NE(WaitFor(kEventOrder, false, mark, true), SIZE_MAX);
+  mark = Count();
+  Bind<int (*)(const CZentrikOrderField*, const char*)>(module_, "OrderAction")(
+      reinterpret_cast<const CZentrikOrderField*>(At(order).lParam), "");
+  // The order filled at the market's price: the cancel is refused.
+  ASSERT_NE(WaitFor(kEventCancel, true, mark), SIZE_MAX);
+
+  mark = Count();
+  Bind<int (*)(const char*, const char*, int)>(module_, "QueryTrade")(date, date, 1);
+  const std::size_t trades = WaitFor(kEventReport, false, mark);
+  ASSERT_NE(trades, SIZE_MAX);
+  EXPECT_NE(Read(reinterpret_cast<const char*>(At(trades).lParam)).find("cu2601"), std::string::npos);
+
+  // The statement of the confirm date, asked twice: the second file holds one statement, not two.
+  for (int pass = 0; pass < 2; ++pass) {
+    mark = Count();
+    Bind<int (*)(const char*, int, int)>(module_, "QuerySettlementInfo")("", 1, 1);
+    const std::size_t statement = WaitFor(kEventSettlementReady, false, mark);
+    ASSERT_NE(statement, SIZE_MAX);
+    EXPECT_EQ(plat::GbkToUtf8(Read(reinterpret_cast<const char*>(At(statement).lParam))),
+              "模拟结算单：无交易以外的资金变动。\r\n");
+  }
+
+  // Another kind of statement without a date asks for the month before the trade date's.
+  const int today = std::atoi(date);
+  const int month = today / 100 % 100 == 1 ? (today / 10000 - 1) * 100 + 12 : today / 100 - 1;
+  Bind<int (*)(const char*, int, int)>(module_, "QuerySettlementInfo")("", 2, 1);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] {
+    const auto r = server_->Requests();
+    return !r.empty() && r.back() == "6072|2|" + std::to_string(month) + "|" + std::to_string(month);
+  }));
+
+  // Fund flows: a reversed range is refused at once; one day is asked for.
+  auto money = Bind<int (*)(const char*, const char*)>(module_, "QueryMoneyHistory");
+  mark = Count();
+  money("20261217", "20261216");
+  ASSERT_NE(WaitFor(kEventReport, true, mark), SIZE_MAX);
+  mark = Count();
+  money(date, date);
+  ASSERT_NE(WaitFor(kEventReport, false, mark), SIZE_MAX);
+  EXPECT_EQ(server_->Requests().back(), std::string("6043|") + date + "|" + date);
+
+  mark = Count();
+  Bind<int (*)(const void*, const char*, const char*, const char*, double)>(module_, "TransferBankToFuture")(
+      nullptr, "1", "bankpw", "fundpw", 500.0);
+  ASSERT_NE(WaitFor(kEventBankToFutures, false, mark), SIZE_MAX);
+
+  // The margin-monitoring-centre account is asked for once; then the session's copy is posted.
+  auto cfmmc = Bind<int (*)()>(module_, "QueryCFMMC");
+  for (int pass = 0; pass < 2; ++pass) {
+    mark = Count();
+    cfmmc();
+    const std::size_t account = WaitFor(kEventCfmmc, false, mark);
+    ASSERT_NE(account, SIZE_MAX);
+    EXPECT_STREQ(reinterpret_cast<const CZentrikCfmmcField*>(At(account).lParam)->Password, "cfmmc123");
+  }
+  const auto requests = server_->Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "4006"), 1);
+
+  EXPECT_EQ(Bind<int (*)(const char*)>(module_, "ProcessCloseToday")("F3"), 1);
+  EXPECT_EQ(Bind<int (*)(const char*)>(module_, "ProcessCloseToday")("F3 "), 0);
+  EXPECT_EQ(Bind<int (*)(const char*)>(module_, "ProcessCloseToday")("f3"), 0);
+
+  // Every record goes back once, before the session ends.
+  for (std::size_t i = 0; i < Count(); ++i) {
+    const Event e = At(i);
+    if (e.code != kEventConnection && e.lParam > 0x10000 && !freed.count(i)) release(i);
+  }
+  Bind<int (*)()>(module_, "TradeFinalize")();
+  EXPECT_EQ(gHost.boxes, 0);
+
+  // The trade log: plain and enciphered, without the login's bank key in the clear.
+  const std::string logBase = (dir_ / "user/123/tradelog/") + date + "tradeodr.";
+  const std::string plain = Read(logBase + "txt");
+  EXPECT_NE(plain.find(plat::Utf8ToGbk("连接服务器成功。")), std::string::npos);
+  EXPECT_EQ(plain.find("SIMBANK"), std::string::npos);
+  EXPECT_FALSE(Read(logBase + "dat").empty());
+
+  // Without its tradelog folder the next login goes on and writes no log.
+  fs::remove_all(dir_ / "user/123/tradelog");
+  ASSERT_EQ(init(kWindow, kMessage, 0, "123", "pw123", settings.c_str()), 0);
+  Bind<int (*)()>(module_, "TradeFinalize")();
+  EXPECT_FALSE(fs::exists(dir_ / "user/123/tradelog"));
+}
+
+}  // namespace
+}  // namespace kobaltrader
