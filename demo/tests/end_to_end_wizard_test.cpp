@@ -1,0 +1,121 @@
+// zenterm on the demo market, offscreen: typing a demo contract's code into the main window opens
+// the keyboard wizard, which lists the contract first, and Enter shows it in a pane of the page.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "analysis/controls/draw_grid.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/quotes/smart_kb.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_globals.h"
+#include "demo/tests/end_to_end_fixture.h"
+#include "platform/messages.h"
+#include "platform/modal_form.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+namespace {
+
+class EndToEndWizard : public EndToEnd {};
+
+// The first copper contract of the demo's markets, or nothing while the blocks are not loaded.
+std::optional<STKPTR> CopperContract(std::string& code) {
+  TBlockGroup* table = BlockTable();
+  if (!table) return std::nullopt;
+  for (int m = 0; m < MarketCount(); ++m) {
+    const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
+    if (!block || !block->items) continue;
+    for (int i = 0; i < block->itemCount; ++i) {
+      const BlockItem& item = block->items[i];
+      const NameTableEntry* e = GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
+      if (!e) continue;
+      const std::string c = plat::FieldToString(e->code, sizeof e->code);
+      if (c.size() > 2 && plat::AsciiLower(c.substr(0, 2)) == "cu" && c[2] >= '0' && c[2] <= '9') {
+        code = c;
+        return STKPTR(e->market, e->group, e->ownIndex);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  std::string code;
+  std::optional<STKPTR> contract;
+  std::string firstRow;
+  bool typed = false, closing = false, chosen = false, shown = false;
+  STKPTR choice;
+  std::string failure;
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    auto* wizard = dynamic_cast<TSmartKB*>(&form);
+    if (!wizard) return previous ? previous(form) : plat::mrCancel;
+    // The first character reaches the edit from the frame; the rest is typed into the edit.
+    if (!plat::testing::PumpUntil([&] { return wizard->Edit1->Text() == code.substr(0, 1); })) return plat::mrCancel;
+    for (std::size_t i = 1; i < code.size(); ++i) {
+      plat::PostMessage(wizard->EditBox(), plat::WM_CHAR, static_cast<plat::WPARAM>(code[i]), 0);
+    }
+    if (!plat::testing::PumpUntil([&] { return wizard->Edit1->Text() == code; })) return plat::mrCancel;
+    firstRow = wizard->CellText(0, 0);
+    plat::PostMessage(wizard->EditBox(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+    plat::testing::PumpUntil([&] { return !form.isVisible(); });
+    chosen = wizard->Chosen();
+    choice = wizard->Instrument();
+    return plat::mrCancel;
+  });
+
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TMFrame* frame = MainFrame();
+    if (!frame || closing) return;
+    const auto close = [&] {
+      closing = true;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+    };
+    if (std::chrono::steady_clock::now() > deadline) {
+      failure = !contract ? "no copper contract was loaded" : !chosen ? "the wizard chose nothing" : "no pane shows the contract";
+      close();
+      return;
+    }
+    TMultiViewMain* page = frame->Page();
+    if (GetQuoteLinkState() != 3 || !page) return;
+    if (!contract) contract = CopperContract(code);
+    if (!contract) return;
+    if (!typed) {
+      typed = true;
+      // Lower case, as typed without shift.
+      code = plat::AsciiLower(code);
+      plat::PostMessage(frame->Handle(), plat::WM_CHAR, static_cast<plat::WPARAM>(code[0]), 0);
+      return;
+    }
+    if (!chosen) return;
+    for (int i = 0; i < page->panes.GetCount() && !shown; ++i) shown = page->panes.GetAt(i)->attributes.stock.Get() == *contract;
+    if (shown) close();
+  });
+  RunZentermDriven(driver);
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(plat::AsciiLower(firstRow), code) << "the exact code comes first";
+  EXPECT_TRUE(chosen);
+  EXPECT_TRUE(choice == *contract);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace zenterm
