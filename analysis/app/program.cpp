@@ -8,6 +8,7 @@
 #include "analysis/charts/kline_menu.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
+#include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/info_dialogs.h"
 #include "analysis/quotes/quote_lists.h"
 #include "analysis/quotes/report_register.h"
@@ -54,6 +55,7 @@ int RunZenterm() {
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
     InfoViewRegistration infoViews;
+    BlockDialogRegistration blockDialogs;
     RegisterReportView(quoteLists.tables);
     struct ReportGone {
       ~ReportGone() { UnregisterReportView(); }

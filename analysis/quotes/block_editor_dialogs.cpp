@@ -1,12 +1,10 @@
 #include "analysis/quotes/block_editor_dialogs.h"
 
-#include <QListWidget>
-
-#include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_combo.h"
-#include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/quotes/dialog_parts.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
@@ -22,14 +20,6 @@
 namespace zenterm {
 namespace {
 
-TXPButton* MakeButton(QDialog* owner, const char* caption, int left, int top, std::function<void()> click) {
-  auto* b = new TXPButton(owner);
-  b->SetBounds(left, top, 75, 25);
-  b->SetCaption(caption);
-  b->OnClick = [click = std::move(click)](TObject*) { click(); };
-  return b;
-}
-
 const NameTableEntry* EntryOf(const BlockItem& item) {
   return GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
 }
@@ -37,12 +27,6 @@ const NameTableEntry* EntryOf(const BlockItem& item) {
 std::string ItemName(const BlockItem& item) {
   const NameTableEntry* e = EntryOf(item);
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
-}
-
-std::vector<bool> Selection(const TXPListBox& list) {
-  std::vector<bool> selected(list.Count());
-  for (int i = 0; i < list.Count(); ++i) selected[i] = list.List()->item(i)->isSelected();
-  return selected;
 }
 
 TMFrame* Frame() { return MainFrame(); }
@@ -71,15 +55,15 @@ TModiBk::TModiBk(QWidget* owner) : QDialog(owner) {
   ListBox2->SetBounds(262, 70, 160, 270);
   ListBox2->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox2->setToolTip(QStringLiteral("待选商品"));
-  Button2 = MakeButton(this, "添加 <-", 178, 40, [this] { Button2Click(); });
-  Button3 = MakeButton(this, "删除 ->", 178, 72, [this] { Button3Click(); });
-  Button1 = MakeButton(this, "全选 <-", 178, 104, [this] { Button1Click(); });
-  Button4 = MakeButton(this, "全清 ->", 178, 136, [this] { Button4Click(); });
-  Button7 = MakeButton(this, "上移", 178, 176, [this] { MoveClick(true); });
-  Button8 = MakeButton(this, "下移", 178, 208, [this] { MoveClick(false); });
-  Button5 = MakeButton(this, "确定", 262, 348, [this] { Button5Click(); });
+  Button2 = MakeDialogButton(this, "添加 <-", 178, 40, [this] { Button2Click(); });
+  Button3 = MakeDialogButton(this, "删除 ->", 178, 72, [this] { Button3Click(); });
+  Button1 = MakeDialogButton(this, "全选 <-", 178, 104, [this] { Button1Click(); });
+  Button4 = MakeDialogButton(this, "全清 ->", 178, 136, [this] { Button4Click(); });
+  Button7 = MakeDialogButton(this, "上移", 178, 176, [this] { MoveClick(true); });
+  Button8 = MakeDialogButton(this, "下移", 178, 208, [this] { MoveClick(false); });
+  Button5 = MakeDialogButton(this, "确定", 262, 348, [this] { Button5Click(); });
   Button5->SetDefault(true);
-  Button6 = MakeButton(this, "取消", 346, 348, [this] { done(plat::mrCancel); });
+  Button6 = MakeDialogButton(this, "取消", 346, 348, [this] { done(plat::mrCancel); });
   Button6->SetCancel(true);
   ListBox1->OnDblClick = [this](TObject*) { Button3Click(); };
   ListBox2->OnDblClick = [this](TObject*) { Button2Click(); };
@@ -170,7 +154,7 @@ void TModiBk::Edit2KeyDown(plat::WORD& key) {
 void TModiBk::AddCandidate(int row) { members_.Add(candidates_[row], EntryOf(candidates_[row]) != nullptr); }
 
 void TModiBk::Button2Click() {
-  const std::vector<bool> selected = Selection(*ListBox2);
+  const std::vector<bool> selected = ListSelection(*ListBox2);
   for (std::size_t i = 0; i < selected.size() && i < candidates_.size(); ++i) {
     if (!selected[i]) continue;
     AddCandidate(static_cast<int>(i));
@@ -185,7 +169,7 @@ void TModiBk::Button1Click() {
 }
 
 void TModiBk::Button3Click() {
-  const std::vector<bool> selected = Selection(*ListBox1);
+  const std::vector<bool> selected = ListSelection(*ListBox1);
   for (int row = static_cast<int>(selected.size()) - 1; row >= 0; --row) {
     if (selected[row]) members_.Remove(row);
   }
@@ -198,7 +182,7 @@ void TModiBk::Button4Click() {
 }
 
 void TModiBk::MoveClick(bool up) {
-  std::vector<bool> selected = Selection(*ListBox1);
+  std::vector<bool> selected = ListSelection(*ListBox1);
   members_.MoveSelected(selected, up);
   RefreshMembers();
   for (int i = 0; i < ListBox1->Count(); ++i) ListBox1->List()->item(i)->setSelected(selected[i]);
@@ -230,12 +214,12 @@ TEdtBlk::TEdtBlk(QWidget* owner, int highestKind, int lowestKind, int mode) : QD
   ListBox1->SetBounds(8, 8, 310, 284);
   ListBox1->List()->setFlow(QListView::TopToBottom);
   ListBox1->List()->setWrapping(true);
-  Button3 = MakeButton(this, "新建", 332, 8, [this] { Button3Click(); });
-  Button4 = MakeButton(this, "修改", 332, 40, [this] { Button4Click(); });
-  Button5 = MakeButton(this, "删除", 332, 72, [this] { Button5Click(); });
-  Button1 = MakeButton(this, "确定", 332, 236, [this] { Button1Click(); });
+  Button3 = MakeDialogButton(this, "新建", 332, 8, [this] { Button3Click(); });
+  Button4 = MakeDialogButton(this, "修改", 332, 40, [this] { Button4Click(); });
+  Button5 = MakeDialogButton(this, "删除", 332, 72, [this] { Button5Click(); });
+  Button1 = MakeDialogButton(this, "确定", 332, 236, [this] { Button1Click(); });
   Button1->SetDefault(true);
-  Button2 = MakeButton(this, "取消", 332, 268, [this] { done(plat::mrCancel); });
+  Button2 = MakeDialogButton(this, "取消", 332, 268, [this] { done(plat::mrCancel); });
   Button2->SetCancel(true);
   ListBox1->OnDblClick = [this](TObject*) { ListBox1DblClick(); };
   if (mode != 0) {
@@ -360,16 +344,20 @@ std::optional<int> RunBlockDialog(plat::HWND owner, int highestKind, int lowestK
   return dialog.ChosenId();
 }
 
-BlockDialogRegistration::BlockDialogRegistration() {
+BlockDialogRegistration::BlockDialogRegistration() : picker_(std::make_unique<BlockInstrumentPicker>()) {
+  SetProgramInstrumentPicker(picker_.get());
   SetBlockChooser([](plat::HWND owner) { return RunBlockDialog(owner, kBlockUser, kBlockUser, 0); });
   SetUserBlockChooser([](plat::HWND owner, std::string_view caption) {
     return RunBlockDialog(owner, kBlockUser, kBlockUser, 0, std::string(caption).c_str());
   });
+  SetBlockManager([](plat::HWND owner) { RunBlockDialog(owner, kBlockUser, kBlockUser, 1); });
 }
 
 BlockDialogRegistration::~BlockDialogRegistration() {
   SetBlockChooser(nullptr);
   SetUserBlockChooser(nullptr);
+  SetBlockManager(nullptr);
+  SetProgramInstrumentPicker(nullptr);
 }
 
 }  // namespace zenterm

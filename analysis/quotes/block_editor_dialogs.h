@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/quotes/block_editor.h"
+#include "analysis/shell/alarm_windows.h"
 #include "analysis/quotes/smart_kb_search.h"
 #include "platform/gdi.h"
 
@@ -96,10 +98,17 @@ class TEdtBlk final : public QDialog {
 // Runs the block dialog in the mode; the chosen block id after 确定 with a row selected.
 std::optional<int> RunBlockDialog(plat::HWND owner, int highestKind, int lowestKind, int mode,
                                   const char* captionUtf8 = nullptr);
-// Makes the block choosers of the shell use the dialog; undone by the returned object's end.
-struct BlockDialogRegistration {
+// While it lives, the shell's block choosers and manager use the dialog and the alarm list picks
+// instruments with the block picker.
+class BlockDialogRegistration {
+ public:
   BlockDialogRegistration();
   ~BlockDialogRegistration();
+  BlockDialogRegistration(const BlockDialogRegistration&) = delete;
+  BlockDialogRegistration& operator=(const BlockDialogRegistration&) = delete;
+
+ private:
+  std::unique_ptr<InstrumentPicker> picker_;
 };
 
 }  // namespace zenterm

@@ -1,6 +1,6 @@
 // The program's one object behind the frame's information dialogs. It holds the information-mine
-// dialog (made on first use, re-targeted after, hidden rather than freed); the message windows
-// and the instrument picker are not part of this program yet, so their calls do nothing.
+// dialog (made on first use, re-targeted after, hidden rather than freed) and reaches the open
+// instrument picker; the message windows are not part of this program yet, so their calls do nothing.
 // GUI thread only.
 #pragma once
 
@@ -29,7 +29,8 @@ class QuoteInfoDialogs final : public IInfoDialogs {
   void InfoLinkApplyColors() override;
   void InfoLinkFillList(const STKPTR& stock, int kind) override;
   void InfoLinkRefreshText(const STKPTR& stock, int kind) override;
-  void PickerFillMarketList() override {}
+  void PickerFillMarketList() override;
+  bool PickerChoose(const STKPTR& stock) override;
   void RecreateViewFonts() override;
 
  private:

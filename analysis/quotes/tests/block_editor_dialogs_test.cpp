@@ -10,6 +10,8 @@
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/market_fixture.h"
+#include "analysis/quotes/info_dialogs.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -151,6 +153,37 @@ TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
   chooser.ListBox1DblClick();
   EXPECT_TRUE(chooser.Chosen());
   EXPECT_EQ(chooser.ChosenId(), mine->id);
+}
+
+TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
+  BlockInstrumentPicker picker;
+  QuoteInfoDialogs dialogs;
+  const STKPTR wizardChoice(1, 0, 2);
+  std::vector<STKPTR> picked;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TSelStockDlg*>(&form);
+    if (!dialog) return int{plat::mrCancel};
+    EXPECT_EQ(OpenInstrumentPicker(), dialog);
+    if (picked.empty()) {
+      dialog->ListBox2->SetItemIndex(1);   // the futures market
+      dialog->ListBox2Click();
+      dialog->ListBox1->SetItemIndex(1);
+      dialog->ListBox1Click();
+      return int{plat::mrOk};
+    }
+    EXPECT_TRUE(dialogs.PickerChoose(wizardChoice));
+    return int{plat::mrCancel};   // already closed by the choice
+  });
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<STKPTR> stock = picker.PickInstrument(nullptr);
+    ASSERT_TRUE(stock.has_value()) << i;
+    picked.push_back(*stock);
+  }
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(OpenInstrumentPicker(), nullptr);
+  EXPECT_FALSE(dialogs.PickerChoose(wizardChoice));
+  EXPECT_TRUE(picked[0] == STKPTR(1, 0, 1));
+  EXPECT_TRUE(picked[1] == wizardChoice);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/settings_fixture.h"
+#include "analysis/quotes/column_chooser_dialog.h"
 #include "platform/profile.h"
 
 namespace zenterm {
@@ -130,6 +134,38 @@ TEST_F(ColumnChooserNames, StoredNamesAreCutToEightCharactersAndWrittenBackCut) 
   chooser.SaveNames();
   EXPECT_EQ(plat::IniGetString(file, "TableDef2", "Name", ""), "期货经典方案一二");
   EXPECT_EQ(plat::IniGetString(file, "TableDef7", "Name", ""), "未命名");
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+class ColumnChooserDialog : public testing::SettingsFixture {};
+
+TEST_F(ColumnChooserDialog, ConfirmWritesTheEditedSchemeBackAndCancelNothing) {
+  ColumnTableSet tables;
+  tables.Table(2).count = 2;
+  tables.Table(2).ids[0] = 0;
+  tables.Table(2).ids[1] = 6;
+  tables.Table(2).widths[0] = tables.Table(2).widths[1] = 8;
+  {
+    TAdjTitle dialog(nullptr, tables);
+    dialog.SelectScheme(2);
+    EXPECT_EQ(dialog.ListBox1->Count(), 2);
+    EXPECT_EQ(dialog.ListBox2->Count(), kQuoteColumnIds - 2);
+    dialog.ListBox2->List()->item(0)->setSelected(true);   // id 1
+    dialog.Button3Click();
+    dialog.Edit2->SetText("9");
+    dialog.Edit1->SetText("");   // the last row, just added, becomes 9 wide
+    EXPECT_EQ(tables.Table(2).count, 2) << "nothing changes before 确定";
+    dialog.Button5Click();
+  }
+  EXPECT_EQ(tables.Table(2).count, 3);
+  EXPECT_EQ(tables.Table(2).ids[2], 1);
+  EXPECT_EQ(tables.Table(2).widths[2], 9);
+  EXPECT_EQ(tables.Table(2).fixedColumns, 3);
 }
 
 }  // namespace
