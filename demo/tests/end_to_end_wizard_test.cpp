@@ -6,13 +6,18 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/controls/draw_grid.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/smart_kb.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_globals.h"
@@ -115,6 +120,72 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
   EXPECT_TRUE(chosen);
   EXPECT_TRUE(choice == *contract);
   EXPECT_TRUE(shown);
+}
+
+// 工具 → 板块设置 → 新建: a block of the copper contract, which the 板块 menu then lists.
+TEST_F(EndToEndWizard, BlockSettingsMakeAUserBlockListedUnderBlocks) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  std::string code;
+  std::optional<STKPTR> contract;
+  bool opened = false, closing = false;
+  std::vector<std::string> userBlocks;
+  int members = 0;
+  std::string failure;
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* manager = dynamic_cast<TEdtBlk*>(&form)) {
+      manager->Button3Click();
+      return plat::mrCancel;
+    }
+    auto* editor = dynamic_cast<TModiBk*>(&form);
+    if (!editor) return previous ? previous(form) : plat::mrCancel;
+    editor->ComboBox1->SetItemIndex(contract->market);
+    editor->ComboBox1Change();
+    editor->Edit2->SetText(code);
+    editor->Edit2Change();
+    plat::WORD enter = plat::VK_RETURN;
+    editor->Edit2KeyDown(enter);
+    members = editor->Members().Count();
+    editor->Edit1->SetText("铜合约");
+    editor->Button5Click();
+    return plat::mrCancel;
+  });
+
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TMFrame* frame = MainFrame();
+    if (!frame || closing || opened) return;
+    if (std::chrono::steady_clock::now() > deadline) {
+      failure = "the quotes never came";
+      closing = true;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+      return;
+    }
+    if (GetQuoteLinkState() != 3 || !frame->Page() || !frame->Menus()) return;
+    if (!contract) contract = CopperContract(code);
+    if (!contract) return;
+    opened = true;
+    TFrameMenus& menus = *frame->Menus();
+    menus.Item("MenuItem143")->Click();
+    if (!menus.Item("MenuItem144")->Enabled) failure = "板块设置 is greyed";
+    menus.Item("MenuItem144")->Click();
+    if (TMenuItem* user = menus.Item("N8")->Last(); user && user->Caption == "自选板块") {
+      for (int i = 0; i < user->Count(); ++i) userBlocks.push_back(user->Items(i)->Caption);
+    }
+    closing = true;
+    plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+  });
+  RunZentermDriven(driver);
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(members, 1) << "the typed code added its contract";
+  ASSERT_FALSE(userBlocks.empty());
+  EXPECT_EQ(userBlocks.back(), "铜合约") << "the new block comes after the demo's own";
 }
 
 }  // namespace
