@@ -304,7 +304,8 @@ void TEdtBlk::Button4Click() {
   plat::CopyToField(block->name, sizeof block->name, editor.NameGbk());
   block->itemCount = 0;
   for (const BlockItem& item : editor.Members().Items()) block->items[block->itemCount++] = item;
-  if (TBlockGroup* table = BlockTable()) table->SaveUserBlocks();
+  // A renamed block is renamed in the 自选板块 menu too.
+  UserBlocksChanged();
   ListBox1->List()->item(ListBox1->ItemIndex())->setText(QString::fromStdString(block->NameUtf8()));
   if (TMFrame* frame = Frame()) frame->BroadcastViewCommand(10, STKPTR(), block->id, 0);
 }

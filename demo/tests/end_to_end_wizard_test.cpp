@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,12 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/quotes/block_editor_dialogs.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/quotes/smart_kb.h"
 #include "analysis/controls/xp_combo.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/alarm_list_form.h"
+#include "analysis/shell/alarm_modify_dialog.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_item.h"
@@ -30,8 +35,6 @@
 
 namespace zenterm {
 namespace {
-
-class EndToEndWizard : public EndToEnd {};
 
 // The first copper contract of the demo's markets, or nothing while the blocks are not loaded.
 std::optional<STKPTR> CopperContract(std::string& code) {
@@ -54,14 +57,42 @@ std::optional<STKPTR> CopperContract(std::string& code) {
   return std::nullopt;
 }
 
-TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
-  std::optional<ConnectAndQuit> answers(std::in_place);
+class EndToEndWizard : public EndToEnd {
+ protected:
+  // Runs the program until the quotes are live and the copper contract is known, acts once in the
+  // frame and closes it; failure tells when that moment never came.
+  void RunOnceLive(const std::function<void(TMFrame&)>& act) {
+    bool done = false;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      TMFrame* frame = MainFrame();
+      if (!frame || done) return;
+      if (std::chrono::steady_clock::now() > deadline) {
+        failure = "the quotes never came";
+      } else {
+        if (GetQuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
+        if (!contract) contract = CopperContract(code);
+        if (!contract) return;
+        act(*frame);
+      }
+      done = true;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+    });
+    RunZentermDriven(driver);
+  }
+
   std::string code;
   std::optional<STKPTR> contract;
+  std::string failure;
+};
+
+TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
   std::string firstRow;
   bool typed = false, closing = false, chosen = false, shown = false;
   STKPTR choice;
-  std::string failure;
 
   plat::ModalFormResponder previous;
   previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
@@ -125,12 +156,8 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
 // 工具 → 板块设置 → 新建: a block of the copper contract, which the 板块 menu then lists.
 TEST_F(EndToEndWizard, BlockSettingsMakeAUserBlockListedUnderBlocks) {
   std::optional<ConnectAndQuit> answers(std::in_place);
-  std::string code;
-  std::optional<STKPTR> contract;
-  bool opened = false, closing = false;
   std::vector<std::string> userBlocks;
   int members = 0;
-  std::string failure;
 
   plat::ModalFormResponder previous;
   previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
@@ -152,33 +179,15 @@ TEST_F(EndToEndWizard, BlockSettingsMakeAUserBlockListedUnderBlocks) {
     return plat::mrCancel;
   });
 
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  QTimer driver;
-  driver.setInterval(20);
-  QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = MainFrame();
-    if (!frame || closing || opened) return;
-    if (std::chrono::steady_clock::now() > deadline) {
-      failure = "the quotes never came";
-      closing = true;
-      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
-      return;
-    }
-    if (GetQuoteLinkState() != 3 || !frame->Page() || !frame->Menus()) return;
-    if (!contract) contract = CopperContract(code);
-    if (!contract) return;
-    opened = true;
-    TFrameMenus& menus = *frame->Menus();
+  RunOnceLive([&](TMFrame& frame) {
+    TFrameMenus& menus = *frame.Menus();
     menus.Item("MenuItem143")->Click();
     if (!menus.Item("MenuItem144")->Enabled) failure = "板块设置 is greyed";
     menus.Item("MenuItem144")->Click();
     if (TMenuItem* user = menus.Item("N8")->Last(); user && user->Caption == "自选板块") {
       for (int i = 0; i < user->Count(); ++i) userBlocks.push_back(user->Items(i)->Caption);
     }
-    closing = true;
-    plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
   });
-  RunZentermDriven(driver);
   plat::SetModalFormResponder(std::move(previous));
   answers.reset();
 
@@ -186,6 +195,60 @@ TEST_F(EndToEndWizard, BlockSettingsMakeAUserBlockListedUnderBlocks) {
   EXPECT_EQ(members, 1) << "the typed code added its contract";
   ASSERT_FALSE(userBlocks.empty());
   EXPECT_EQ(userBlocks.back(), "铜合约") << "the new block comes after the demo's own";
+}
+
+// 预警设置 → 添加行: the block picker picks the copper contract and the alarm list holds it.
+TEST_F(EndToEndWizard, AlarmListAddsAnInstrumentThroughThePicker) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  bool picked = false;
+  int before = -1, after = -1;
+  STKPTR added;
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* picker = dynamic_cast<TSelStockDlg*>(&form)) {
+      // The market's block, then the contract's row.
+      for (std::size_t row = 0; row < picker->ListedBlocks().size(); ++row) {
+        const BlockGroupEntry* b = BlockTable()->Slot(picker->ListedBlocks()[row]);
+        if (b->kind != kBlockMarket || b->market != contract->market) continue;
+        picker->ListBox2->SetItemIndex(static_cast<int>(row));
+        picker->ListBox2Click();
+        for (int i = 0; i < b->itemCount; ++i) {
+          if (b->items[i].index != contract->index) continue;
+          picker->ListBox1->SetItemIndex(i);
+          picker->ListBox1Click();
+          picked = true;
+        }
+      }
+      return picked ? plat::mrOk : plat::mrCancel;
+    }
+    if (dynamic_cast<TModifyAlert*>(&form)) return plat::mrOk;
+    return previous ? previous(form) : plat::mrCancel;
+  });
+
+  RunOnceLive([&](TMFrame& frame) {
+    frame.Menus()->S1Click();
+    // The windows have no meta-object of their own, so the search goes by C++ type.
+    TAlartfm* list = nullptr;
+    for (QWidget* w : frame.Widget()->findChildren<QWidget*>()) {
+      if (!list) list = dynamic_cast<TAlartfm*>(w);
+    }
+    if (!list) {
+      failure = "no alarm list";
+    } else {
+      before = AlarmEngine()->alarms.GetCount();
+      list->AddClick();
+      after = AlarmEngine()->alarms.GetCount();
+      if (after > 0) added = AlarmEngine()->alarms.GetAt(after - 1).stock;
+    }
+  });
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(picked);
+  EXPECT_EQ(after, before + 1);
+  EXPECT_TRUE(added == *contract);
 }
 
 }  // namespace
