@@ -8,9 +8,11 @@
 #include "analysis/charts/kline_menu.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
+#include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/info_dialogs.h"
 #include "analysis/quotes/quote_lists.h"
 #include "analysis/quotes/report_register.h"
+#include "analysis/quotes/smart_kb.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
@@ -53,6 +55,7 @@ int RunZenterm() {
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
     InfoViewRegistration infoViews;
+    BlockDialogRegistration blockDialogs;
     RegisterReportView(quoteLists.tables);
     struct ReportGone {
       ~ReportGone() { UnregisterReportView(); }
@@ -60,6 +63,12 @@ int RunZenterm() {
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;
+    // Typing in the frame opens the keyboard wizard; it goes before the frame does.
+    TSmartKB wizard(nullptr, &indexes);
+    SetSmartKB(&wizard);
+    struct WizardGone {
+      ~WizardGone() { SetSmartKB(nullptr); }
+    } wizardGone;
     TFrameParts parts(frame);
     if (frame.FormCreate()) frame.FormShow();
     plat::RunMessageLoop();

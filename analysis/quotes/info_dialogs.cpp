@@ -1,6 +1,8 @@
 #include "analysis/quotes/info_dialogs.h"
 
+#include "analysis/controls/xp_edits.h"
 #include "analysis/quotes/info_mine.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/quotes/inte_sort.h"
 #include "analysis/quotes/message_dialog.h"
 #include "analysis/quotes/news.h"
@@ -80,6 +82,17 @@ void QuoteInfoDialogs::InfoLinkFillList(const STKPTR& stock, int kind) {
 
 void QuoteInfoDialogs::InfoLinkRefreshText(const STKPTR& stock, int kind) {
   if (infoLink_) infoLink_->RefreshText(kind, stock);
+}
+
+void QuoteInfoDialogs::PickerFillMarketList() {
+  if (TSelStockDlg* picker = OpenInstrumentPicker()) picker->FillMarketList(picker->ListBox2->ItemIndex());
+}
+
+bool QuoteInfoDialogs::PickerChoose(const STKPTR& stock) {
+  TSelStockDlg* picker = OpenInstrumentPicker();
+  if (!picker) return false;
+  picker->Choose(stock);
+  return true;
 }
 
 void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(); }

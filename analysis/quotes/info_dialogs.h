@@ -1,8 +1,8 @@
 // The program's one object behind the frame's information dialogs. It holds the information-mine
 // dialog (made on first use, re-targeted after, hidden rather than freed), the one system message
-// window and the one pop-up message (each replacing the one before). While it lives it opens the
-// message windows of the 系统消息 and 免责条款 menu items. The instrument picker is not part of
-// this program yet, so its calls do nothing. GUI thread only.
+// window and the one pop-up message (each replacing the one before), and reaches the open
+// instrument picker. While it lives it opens the message windows of the 系统消息 and 免责条款 menu
+// items. GUI thread only.
 #pragma once
 
 #include <memory>
@@ -37,7 +37,8 @@ class QuoteInfoDialogs final : public IInfoDialogs {
   void InfoLinkApplyColors() override;
   void InfoLinkFillList(const STKPTR& stock, int kind) override;
   void InfoLinkRefreshText(const STKPTR& stock, int kind) override;
-  void PickerFillMarketList() override {}
+  void PickerFillMarketList() override;
+  bool PickerChoose(const STKPTR& stock) override;
   void RecreateViewFonts() override;
 
  private:

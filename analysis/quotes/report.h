@@ -112,6 +112,10 @@ class TReport final : public TChildView,
   void RemoveTab(int tab) override;
   void AppendTab(int block, std::string_view captionUtf8) override;
   void N1Click() override;
+  // 板块设置: the user blocks' manager.
+  void ManageBlocks();
+  // 编辑栏目: the column chooser on the loaded tab's scheme; the tab is shown again after 确定.
+  void EditColumns() override;
   void N3Click() override;
   void AddCurrentToBlock(int block) override;
   void LocateStock(const STKPTR& stock) override;

@@ -13,6 +13,8 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/quotes/block_editor_dialogs.h"
+#include "analysis/quotes/column_chooser_dialog.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/alarm_modify_dialog.h"
 #include "analysis/shell/display_options.h"
@@ -53,9 +55,7 @@ void TReport::BuildPopupMenu() {
   m->addSeparator();
   N1 = add(m, "添加板块", [this] { N1Click(); });
   N3 = add(m, "关闭板块", [this] { N3Click(); });
-  // The block editor and the column chooser are not in this program yet: their items stay
-  // disabled.
-  m->addAction(Q("板块设置(&B)"))->setEnabled(false);
+  add(m, "板块设置(&B)", [this] { ManageBlocks(); });
   m->addSeparator();
   A1 = m->addMenu(Q("加入自选"));
   N8 = add(m, "加入预警(&A)", [this] { N8Click(); });
@@ -63,7 +63,7 @@ void TReport::BuildPopupMenu() {
   H1 = add(m, "隐藏(&H)", [this] { H1Click(); });
   W1 = add(m, "取消隐藏(&W)", [this] { W1Click(); });
   m->addSeparator();
-  m->addAction(Q("编辑栏目(&E)"))->setEnabled(false);
+  add(m, "编辑栏目(&E)", [this] { EditColumns(); });
   NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
   NSync->setCheckable(true);
   NSync->setVisible(false);
@@ -113,12 +113,24 @@ void TReport::PostShow(int offset) {
 void TReport::N1Click() {
   if (tabCount >= kMaxReportTabs) {
     plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+    return;
   }
-  // Further blocks come from the block chooser, which this program does not have yet.
+  const std::optional<int> block = RunBlockDialog(Handle(), kBlockUser, kBlockMarket, 0);
+  if (!block) return;
+  AddTabFor(*block);
+  Tabs->SetTabIndex(tabCount - 1);
 }
 
 void TReport::A1Click() {
-  // The block chooser is not part of this program yet; the 加入自选 submenu adds directly.
+  // The 加入自选 submenu lists the user blocks and adds directly.
+}
+
+void TReport::ManageBlocks() { RunBlockDialog(Handle(), kBlockUser, kBlockUser, 1); }
+
+void TReport::EditColumns() {
+  if (!RunColumnChooser(this, tables_, ChooseColumnTable(currentBlock))) return;
+  // The list shows its tab again with the edited columns.
+  TabsChange(nullptr);
 }
 
 void TReport::N3Click() {

@@ -35,6 +35,22 @@ STKPTR PrevStockInBlock(std::uint16_t blockId, STKPTR current) { return StepInBl
 
 void SetBlockChooser(BlockChooser chooser) { Chooser() = std::move(chooser); }
 
+namespace {
+BlockManager& Manager() {
+  static BlockManager manager;
+  return manager;
+}
+}  // namespace
+
+void SetBlockManager(BlockManager manager) { Manager() = std::move(manager); }
+bool HasBlockManager() { return static_cast<bool>(Manager()); }
+
+bool RunBlockManager(plat::HWND owner) {
+  if (!Manager()) return false;
+  Manager()(owner);
+  return true;
+}
+
 void AddStockToBlock(plat::HWND owner, STKPTR stock) {
   if (!Chooser()) return;
   ModalInputActive = 1;

@@ -22,6 +22,13 @@ STKPTR PrevStockInBlock(std::uint16_t blockId, STKPTR current);
 using BlockChooser = std::function<std::optional<int>(plat::HWND owner)>;
 void SetBlockChooser(BlockChooser chooser);
 
+// The block dialog managing the user's blocks ("板块设置"), run modally for an owner; registered
+// with the chooser. False when there is none.
+using BlockManager = std::function<void(plat::HWND owner)>;
+void SetBlockManager(BlockManager manager);
+bool HasBlockManager();
+bool RunBlockManager(plat::HWND owner);
+
 // Lets the user choose a block; appends the instrument unless a member has the same market and
 // index or the block is full, saves the user blocks, and tells every pane of the page (view
 // command 10 with the block id).

@@ -77,6 +77,8 @@ class ReportViewOps {
   // Moves the list to the instrument: its row in the loaded block, else the first tab holding
   // it, else its market's tab (the trading panel's choice; the contract is not handed back).
   virtual void LocateStock(const STKPTR&) {}
+  // 编辑栏目: the column chooser over this list.
+  virtual void EditColumns() {}
 };
 
 // The ranking view (TInteSort).

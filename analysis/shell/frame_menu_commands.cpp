@@ -9,6 +9,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/cmd_box.h"
+#include "analysis/shell/block_steps.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
@@ -312,7 +313,17 @@ void TFrameMenus::ReferZoneClick(TMenuItem& item) {
 
 // ---- Tools
 
-void TFrameMenus::MenuItem143Click() { Item("MenuItem145")->Visible = ActiveOfKind(kViewReport) != nullptr; }
+void TFrameMenus::MenuItem143Click() {
+  Item("MenuItem145")->Visible = ActiveOfKind(kViewReport) != nullptr;
+  // Greyed while no block dialog is registered.
+  Item("MenuItem144")->Enabled = HasBlockManager();
+}
+
+void TFrameMenus::MenuItem144Click() { RunBlockManager(frame_.Handle()); }
+
+void TFrameMenus::MenuItem145Click() {
+  if (auto* list = dynamic_cast<ReportViewOps*>(ActiveOfKind(kViewReport))) list->EditColumns();
+}
 
 // ---- Alarms
 

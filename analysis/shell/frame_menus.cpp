@@ -200,9 +200,8 @@ void TFrameMenus::BuildAnalysisMenu() {
 
 void TFrameMenus::BuildToolsMenu() {
   TMenuItem* m = MainMenu1.Add("工具", "MenuItem143", 0, [this](TMenuItem&) { MenuItem143Click(); });
-  // The quote lists and the block dialog are not part of the program yet.
-  Absent(m, "报价栏目(&E)", "MenuItem145");
-  Absent(m, "板块设置(&B)", "MenuItem144");
+  m->Add("报价栏目(&E)", "MenuItem145", 0, [this](TMenuItem&) { MenuItem145Click(); });
+  m->Add("板块设置(&B)", "MenuItem144", 0, [this](TMenuItem&) { MenuItem144Click(); });
   m->Add("周期设置(&Y)", "Y1", 0, [this](TMenuItem&) { Y1Click(); });
   m->Add("热键定义(&H)", "N35", 0, [this](TMenuItem&) { N35Click(); });
   m->Add("循环报价      -", "N55", 0, [this](TMenuItem&) { N55Click(); });

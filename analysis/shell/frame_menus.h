@@ -175,6 +175,8 @@ class TFrameMenus : public IShellCommands {
 
   // ---- Tools, alarms, trading, exit
   void MenuItem143Click();   // 工具 opens
+  void MenuItem144Click();   // 板块设置
+  void MenuItem145Click();   // 报价栏目
   void N55Click() override;           // 循环报价
   void O2Click();            // 选项(&O): the default view properties
   void N73Click();           // 修改密码(&P)

@@ -1,0 +1,190 @@
+#include "analysis/quotes/block_editor_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/tests/market_fixture.h"
+#include "analysis/quotes/info_dialogs.h"
+#include "analysis/quotes/instrument_picker.h"
+#include "analysis/shell/shell_globals.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+namespace {
+
+class BlockDialogs : public testing::DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    StartWithMarkets();
+    table_.Reload();
+    SetBlockTable(&table_);
+    previousBox_ = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
+      boxes_.push_back(r.text);
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    plat::SetMessageBoxResponder(std::move(previousBox_));
+    SetBlockTable(nullptr);
+    DataRootFixture::TearDown();
+  }
+  // The editor on the futures market's instruments (cu0601, al0601, ru0601).
+  void OnFutures(TModiBk& editor) {
+    editor.ComboBox1->SetItemIndex(1);
+    editor.ComboBox1Change();
+  }
+  void Type(TModiBk& editor, const char* code) {
+    editor.Edit2->SetText(code);
+    editor.Edit2Change();
+    plat::WORD enter = plat::VK_RETURN;
+    editor.Edit2KeyDown(enter);
+  }
+  std::vector<std::string> UserBlockNames() {
+    std::vector<std::string> names;
+    for (int id : ListBlocks(table_, kBlockUser, kBlockUser)) names.push_back(table_.Slot(id)->NameUtf8());
+    return names;
+  }
+
+  TBlockGroup table_;
+  std::vector<std::string> boxes_;
+  int answer_ = plat::IDYES;
+  plat::MessageBoxResponder previousBox_;
+};
+
+TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
+  TModiBk editor(nullptr);
+  editor.LoadBlock(-1);
+  EXPECT_EQ(editor.Edit1->Text(), "新板块");
+  OnFutures(editor);
+  EXPECT_EQ(editor.ListBox2->Count(), 3);
+  Type(editor, "CU");
+  EXPECT_EQ(editor.Edit2->Text(), "");
+  Type(editor, "cu");
+  Type(editor, "0");   // no single candidate: nothing added
+  ASSERT_EQ(editor.Members().Count(), 1);
+  EXPECT_EQ(editor.ListBox1->Item(0), "名cu0601");
+  EXPECT_EQ(editor.ListBox2->Count(), 0);
+  editor.Edit2->SetText("");
+  editor.Edit2Change();   // an empty code lists the market again
+  editor.Button1Click();  // 全选 adds the others, the member stays single
+  EXPECT_EQ(editor.Members().Count(), 3);
+}
+
+TEST_F(BlockDialogs, ConfirmRefusesNoMembersAndAnotherBlocksName) {
+  BlockGroupEntry* other = table_.NewGroup();
+  plat::Utf8ToField(other->name, sizeof other->name, "Metals");
+  TModiBk editor(nullptr);
+  editor.LoadBlock(-1);
+  editor.Button5Click();
+  OnFutures(editor);
+  Type(editor, "al");
+  editor.Edit1->SetText("METALS");
+  editor.Button5Click();
+  EXPECT_FALSE(editor.Accepted());
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"请先选择商品。  ", "板块“METALS”已存在，请使用其它的板块名称。  "}));
+  editor.Edit1->SetText("Grains");
+  editor.Button5Click();
+  EXPECT_TRUE(editor.Accepted());
+}
+
+TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([this](QDialog& form) {
+    auto* editor = dynamic_cast<TModiBk*>(&form);
+    if (!editor) return int{plat::mrCancel};
+    OnFutures(*editor);
+    Type(*editor, "ru");
+    editor->Edit1->SetText(editor->Members().Count() == 1 ? "Rubber" : "Rubber2");
+    editor->Button5Click();
+    return int{plat::mrCancel};
+  });
+  TEdtBlk manager(nullptr, 0, 0, 1);
+  EXPECT_TRUE(manager.ListedIds().empty()) << "managing lists user blocks only";
+  manager.Button3Click();
+  EXPECT_EQ(UserBlockNames(), (std::vector<std::string>{"Rubber"}));
+  EXPECT_EQ(manager.ListBox1->Count(), 1);
+  const int id = manager.ListedIds()[0];
+  EXPECT_EQ(table_.Slot(id)->itemCount, 1);
+
+  // Modifying the same block under its own name in another case is accepted.
+  plat::SetModalFormResponder([](QDialog& form) {
+    auto* editor = dynamic_cast<TModiBk*>(&form);
+    if (!editor) return int{plat::mrCancel};
+    editor->Edit1->SetText("RUBBER");
+    editor->Button5Click();
+    return int{plat::mrCancel};
+  });
+  manager.Button4Click();
+  EXPECT_EQ(UserBlockNames(), (std::vector<std::string>{"RUBBER"}));
+
+  answer_ = plat::IDNO;
+  manager.Button5Click();
+  EXPECT_EQ(UserBlockNames().size(), 1u);
+  answer_ = plat::IDYES;
+  manager.Button5Click();
+  EXPECT_TRUE(UserBlockNames().empty());
+  EXPECT_EQ(manager.ListBox1->Count(), 0);
+  EXPECT_EQ(manager.ListBox1->ItemIndex(), -1);
+  plat::SetModalFormResponder(std::move(previous));
+
+  // The deletion reached the user's blocks file.
+  TBlockGroup reread;
+  reread.Reload();
+  EXPECT_TRUE(ListBlocks(reread, kBlockUser, kBlockUser).empty());
+}
+
+TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
+  BlockGroupEntry* mine = table_.NewGroup();
+  TEdtBlk chooser(nullptr, kBlockUser, kBlockMarket, 0);
+  EXPECT_EQ(chooser.windowTitle().toStdString(), "选择板块");
+  EXPECT_TRUE(chooser.Button3->isHidden());
+  ASSERT_GT(chooser.ListedIds().size(), 1u);
+  EXPECT_EQ(chooser.ListedIds().back(), mine->id);
+  chooser.ListBox1->SetItemIndex(static_cast<int>(chooser.ListedIds().size()) - 1);
+  chooser.ListBox1DblClick();
+  EXPECT_TRUE(chooser.Chosen());
+  EXPECT_EQ(chooser.ChosenId(), mine->id);
+}
+
+TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
+  BlockInstrumentPicker picker;
+  QuoteInfoDialogs dialogs;
+  const STKPTR wizardChoice(1, 0, 2);
+  std::vector<STKPTR> picked;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TSelStockDlg*>(&form);
+    if (!dialog) return int{plat::mrCancel};
+    EXPECT_EQ(OpenInstrumentPicker(), dialog);
+    if (picked.empty()) {
+      dialog->ListBox2->SetItemIndex(1);   // the futures market
+      dialog->ListBox2Click();
+      dialog->ListBox1->SetItemIndex(1);
+      dialog->ListBox1Click();
+      return int{plat::mrOk};
+    }
+    EXPECT_TRUE(dialogs.PickerChoose(wizardChoice));
+    return int{plat::mrCancel};   // already closed by the choice
+  });
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<STKPTR> stock = picker.PickInstrument(nullptr);
+    ASSERT_TRUE(stock.has_value()) << i;
+    picked.push_back(*stock);
+  }
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(OpenInstrumentPicker(), nullptr);
+  EXPECT_FALSE(dialogs.PickerChoose(wizardChoice));
+  EXPECT_TRUE(picked[0] == STKPTR(1, 0, 1));
+  EXPECT_TRUE(picked[1] == wizardChoice);
+}
+
+}  // namespace
+}  // namespace zenterm

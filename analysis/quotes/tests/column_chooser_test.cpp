@@ -1,0 +1,172 @@
+#include "analysis/quotes/column_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include <string>
+#include <vector>
+
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/tests/settings_fixture.h"
+#include "analysis/quotes/column_chooser_dialog.h"
+#include "platform/profile.h"
+
+namespace zenterm {
+namespace {
+
+class ColumnChooserTest : public ::testing::Test {
+ protected:
+  void SetColumns(int scheme, int count) {
+    ColumnScheme& s = chooser_.Scheme(scheme);
+    s.ids.clear();
+    s.widths.clear();
+    for (int id = 0; id < count; ++id) {
+      s.ids.push_back(id % kQuoteColumnIds);
+      s.widths.push_back(10 + id % 5);
+    }
+  }
+  ColumnChooser chooser_;
+};
+
+TEST_F(ColumnChooserTest, AvailableIdsAreThoseTheSchemeLacks) {
+  SetColumns(0, kQuoteColumnIds);
+  EXPECT_TRUE(chooser_.Available(0).empty());
+  chooser_.Scheme(1).ids = {3, 0, 39};
+  const std::vector<int> available = chooser_.Available(1);
+  ASSERT_EQ(available.size(), 37u);
+  EXPECT_EQ(available.front(), 1);
+  EXPECT_EQ(available.back(), 38);
+}
+
+TEST_F(ColumnChooserTest, AddingStopsAtSixtyFourColumns) {
+  SetColumns(2, kMaxTableColumns - 1);
+  EXPECT_FALSE(chooser_.Add(2, {5, 6, 7}));
+  ASSERT_EQ(chooser_.Scheme(2).ids.size(), 64u);
+  EXPECT_EQ(chooser_.Scheme(2).ids.back(), 5);
+  EXPECT_EQ(chooser_.Scheme(2).widths.back(), kDefaultColumnWidth);
+  EXPECT_TRUE(chooser_.Add(3, {4, 2}));
+  EXPECT_EQ(chooser_.Scheme(3).ids, (std::vector<int>{4, 2}));
+}
+
+TEST_F(ColumnChooserTest, RemovingAndMovingCarryTheWidths) {
+  SetColumns(0, 4);   // ids 0..3, widths 10..13
+  std::vector<bool> selected{false, true, true, false};
+  chooser_.MoveSelected(0, selected, true);
+  EXPECT_EQ(chooser_.Scheme(0).ids, (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(chooser_.Scheme(0).widths, (std::vector<int>{11, 12, 10, 13}));
+  EXPECT_EQ(selected, (std::vector<bool>{true, true, false, false}));
+
+  chooser_.Scheme(0).fixed = 3;
+  chooser_.Remove(0, {true, false, false, true});
+  EXPECT_EQ(chooser_.Scheme(0).ids, (std::vector<int>{2, 0}));
+  EXPECT_EQ(chooser_.Scheme(0).widths, (std::vector<int>{12, 10}));
+  EXPECT_EQ(chooser_.Scheme(0).fixed, 2);
+  chooser_.Remove(0, {true, true});
+  EXPECT_TRUE(chooser_.Scheme(0).ids.empty());
+  EXPECT_EQ(chooser_.Scheme(0).fixed, 0);
+}
+
+TEST_F(ColumnChooserTest, TypedWidthAndFixedCountAreKeptWithinTheirLimits) {
+  SetColumns(0, 8);
+  struct Case {
+    const char* text;
+    int width;
+    int fixed;
+  } cases[] = {
+      {"", 9, 0}, {"x", 9, 0}, {"0", 1, 0}, {"1", 1, 1}, {"12", 12, 5},
+      {"20", 20, 5}, {"21", 20, 5}, {"99999999999", 20, 5}, {"4", 4, 4},
+  };
+  for (const Case& c : cases) {
+    chooser_.SetWidth(0, 2, c.text);
+    chooser_.SetFixed(0, c.text);
+    EXPECT_EQ(chooser_.Scheme(0).widths[2], c.width) << c.text;
+    EXPECT_EQ(chooser_.Scheme(0).fixed, c.fixed) << c.text;
+  }
+  SetColumns(1, 2);
+  chooser_.SetFixed(1, "5");
+  EXPECT_EQ(chooser_.Scheme(1).fixed, 2);   // never more fixed columns than columns
+  chooser_.SetWidth(1, 2, "7");             // no such row: nothing changes
+  EXPECT_EQ(chooser_.Scheme(1).widths, (std::vector<int>{10, 11}));
+}
+
+TEST_F(ColumnChooserTest, NamesKeepEightCharacters) {
+  chooser_.SetName(0, "期货经典方案一二三四");
+  EXPECT_EQ(chooser_.Scheme(0).name, "期货经典方案一二");
+  chooser_.SetName(0, "ABCDEFGHIJ");
+  EXPECT_EQ(chooser_.Scheme(0).name, "ABCDEFGH");
+}
+
+TEST_F(ColumnChooserTest, StoreWritesOnlyTheUsedSlotsBack) {
+  ColumnTableSet tables;
+  tables.Table(4).count = 3;
+  tables.Table(4).ids[0] = 1;
+  tables.Table(4).ids[1] = 2;
+  tables.Table(4).ids[2] = 3;
+  tables.Table(4).widths[2] = 6;
+  chooser_.Load(tables);
+  EXPECT_EQ(chooser_.Scheme(4).ids, (std::vector<int>{1, 2, 3}));
+  chooser_.Remove(4, {false, true, false});
+  chooser_.SetFixed(4, "1");
+  chooser_.Store(tables);
+  EXPECT_EQ(tables.Table(4).count, 2);
+  EXPECT_EQ(tables.Table(4).ids[1], 3);
+  EXPECT_EQ(tables.Table(4).widths[1], 6);
+  EXPECT_EQ(tables.Table(4).ids[2], 3);   // beyond the count: kept
+  EXPECT_EQ(tables.Table(4).fixedColumns, 1);
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+class ColumnChooserNames : public testing::SettingsFixture {};
+
+TEST_F(ColumnChooserNames, StoredNamesAreCutToEightCharactersAndWrittenBackCut) {
+  const std::string file = UserFile("SETTING.INI");
+  ASSERT_TRUE(plat::IniWriteString(file, "TableDef2", "Name", "期货经典方案一二三"));
+  ColumnChooser chooser;
+  chooser.LoadNames();
+  EXPECT_EQ(chooser.Scheme(0).name, "未命名");
+  EXPECT_EQ(chooser.Scheme(1).name, "期货经典方案一二");
+  chooser.SaveNames();
+  EXPECT_EQ(plat::IniGetString(file, "TableDef2", "Name", ""), "期货经典方案一二");
+  EXPECT_EQ(plat::IniGetString(file, "TableDef7", "Name", ""), "未命名");
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+class ColumnChooserDialog : public testing::SettingsFixture {};
+
+TEST_F(ColumnChooserDialog, ConfirmWritesTheEditedSchemeBackAndCancelNothing) {
+  ColumnTableSet tables;
+  tables.Table(2).count = 2;
+  tables.Table(2).ids[0] = 0;
+  tables.Table(2).ids[1] = 6;
+  tables.Table(2).widths[0] = tables.Table(2).widths[1] = 8;
+  {
+    TAdjTitle dialog(nullptr, tables);
+    dialog.SelectScheme(2);
+    EXPECT_EQ(dialog.ListBox1->Count(), 2);
+    EXPECT_EQ(dialog.ListBox2->Count(), kQuoteColumnIds - 2);
+    dialog.ListBox2->List()->item(0)->setSelected(true);   // id 1
+    dialog.Button3Click();
+    dialog.Edit2->SetText("9");
+    dialog.Edit1->SetText("");   // the last row, just added, becomes 9 wide
+    EXPECT_EQ(tables.Table(2).count, 2) << "nothing changes before 确定";
+    dialog.Button5Click();
+  }
+  EXPECT_EQ(tables.Table(2).count, 3);
+  EXPECT_EQ(tables.Table(2).ids[2], 1);
+  EXPECT_EQ(tables.Table(2).widths[2], 9);
+  EXPECT_EQ(tables.Table(2).fixedColumns, 3);
+}
+
+}  // namespace
+}  // namespace zenterm

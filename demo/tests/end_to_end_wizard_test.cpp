@@ -1,0 +1,255 @@
+// zenterm on the demo market, offscreen: typing a demo contract's code into the main window opens
+// the keyboard wizard, which lists the contract first, and Enter shows it in a pane of the page.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/controls/draw_grid.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/blocks.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/quotes/block_editor_dialogs.h"
+#include "analysis/quotes/instrument_picker.h"
+#include "analysis/quotes/smart_kb.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/alarm_list_form.h"
+#include "analysis/shell/alarm_modify_dialog.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_item.h"
+#include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_globals.h"
+#include "demo/tests/end_to_end_fixture.h"
+#include "platform/messages.h"
+#include "platform/modal_form.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+namespace {
+
+// The first copper contract of the demo's markets, or nothing while the blocks are not loaded.
+std::optional<STKPTR> CopperContract(std::string& code) {
+  TBlockGroup* table = BlockTable();
+  if (!table) return std::nullopt;
+  for (int m = 0; m < MarketCount(); ++m) {
+    const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
+    if (!block || !block->items) continue;
+    for (int i = 0; i < block->itemCount; ++i) {
+      const BlockItem& item = block->items[i];
+      const NameTableEntry* e = GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
+      if (!e) continue;
+      const std::string c = plat::FieldToString(e->code, sizeof e->code);
+      if (c.size() > 2 && plat::AsciiLower(c.substr(0, 2)) == "cu" && c[2] >= '0' && c[2] <= '9') {
+        code = c;
+        return STKPTR(e->market, e->group, e->ownIndex);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+class EndToEndWizard : public EndToEnd {
+ protected:
+  // Runs the program until the quotes are live and the copper contract is known, acts once in the
+  // frame and closes it; failure tells when that moment never came.
+  void RunOnceLive(const std::function<void(TMFrame&)>& act) {
+    bool done = false;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      TMFrame* frame = MainFrame();
+      if (!frame || done) return;
+      if (std::chrono::steady_clock::now() > deadline) {
+        failure = "the quotes never came";
+      } else {
+        if (GetQuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
+        if (!contract) contract = CopperContract(code);
+        if (!contract) return;
+        act(*frame);
+      }
+      done = true;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+    });
+    RunZentermDriven(driver);
+  }
+
+  std::string code;
+  std::optional<STKPTR> contract;
+  std::string failure;
+};
+
+TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  std::string firstRow;
+  bool typed = false, closing = false, chosen = false, shown = false;
+  STKPTR choice;
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    auto* wizard = dynamic_cast<TSmartKB*>(&form);
+    if (!wizard) return previous ? previous(form) : plat::mrCancel;
+    // The first character reaches the edit from the frame; the rest is typed into the edit.
+    if (!plat::testing::PumpUntil([&] { return wizard->Edit1->Text() == code.substr(0, 1); })) return plat::mrCancel;
+    for (std::size_t i = 1; i < code.size(); ++i) {
+      plat::PostMessage(wizard->EditBox(), plat::WM_CHAR, static_cast<plat::WPARAM>(code[i]), 0);
+    }
+    if (!plat::testing::PumpUntil([&] { return wizard->Edit1->Text() == code; })) return plat::mrCancel;
+    firstRow = wizard->CellText(0, 0);
+    plat::PostMessage(wizard->EditBox(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+    plat::testing::PumpUntil([&] { return !form.isVisible(); });
+    chosen = wizard->Chosen();
+    choice = wizard->Instrument();
+    return plat::mrCancel;
+  });
+
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TMFrame* frame = MainFrame();
+    if (!frame || closing) return;
+    const auto close = [&] {
+      closing = true;
+      plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
+    };
+    if (std::chrono::steady_clock::now() > deadline) {
+      failure = !contract ? "no copper contract was loaded" : !chosen ? "the wizard chose nothing" : "no pane shows the contract";
+      close();
+      return;
+    }
+    TMultiViewMain* page = frame->Page();
+    if (GetQuoteLinkState() != 3 || !page) return;
+    if (!contract) contract = CopperContract(code);
+    if (!contract) return;
+    if (!typed) {
+      typed = true;
+      // Lower case, as typed without shift.
+      code = plat::AsciiLower(code);
+      plat::PostMessage(frame->Handle(), plat::WM_CHAR, static_cast<plat::WPARAM>(code[0]), 0);
+      return;
+    }
+    if (!chosen) return;
+    for (int i = 0; i < page->panes.GetCount() && !shown; ++i) shown = page->panes.GetAt(i)->attributes.stock.Get() == *contract;
+    if (shown) close();
+  });
+  RunZentermDriven(driver);
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(plat::AsciiLower(firstRow), code) << "the exact code comes first";
+  EXPECT_TRUE(chosen);
+  EXPECT_TRUE(choice == *contract);
+  EXPECT_TRUE(shown);
+}
+
+// 工具 → 板块设置 → 新建: a block of the copper contract, which the 板块 menu then lists.
+TEST_F(EndToEndWizard, BlockSettingsMakeAUserBlockListedUnderBlocks) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  std::vector<std::string> userBlocks;
+  int members = 0;
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* manager = dynamic_cast<TEdtBlk*>(&form)) {
+      manager->Button3Click();
+      return plat::mrCancel;
+    }
+    auto* editor = dynamic_cast<TModiBk*>(&form);
+    if (!editor) return previous ? previous(form) : plat::mrCancel;
+    editor->ComboBox1->SetItemIndex(contract->market);
+    editor->ComboBox1Change();
+    editor->Edit2->SetText(code);
+    editor->Edit2Change();
+    plat::WORD enter = plat::VK_RETURN;
+    editor->Edit2KeyDown(enter);
+    members = editor->Members().Count();
+    editor->Edit1->SetText("铜合约");
+    editor->Button5Click();
+    return plat::mrCancel;
+  });
+
+  RunOnceLive([&](TMFrame& frame) {
+    TFrameMenus& menus = *frame.Menus();
+    menus.Item("MenuItem143")->Click();
+    if (!menus.Item("MenuItem144")->Enabled) failure = "板块设置 is greyed";
+    menus.Item("MenuItem144")->Click();
+    if (TMenuItem* user = menus.Item("N8")->Last(); user && user->Caption == "自选板块") {
+      for (int i = 0; i < user->Count(); ++i) userBlocks.push_back(user->Items(i)->Caption);
+    }
+  });
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(members, 1) << "the typed code added its contract";
+  ASSERT_FALSE(userBlocks.empty());
+  EXPECT_EQ(userBlocks.back(), "铜合约") << "the new block comes after the demo's own";
+}
+
+// 预警设置 → 添加行: the block picker picks the copper contract and the alarm list holds it.
+TEST_F(EndToEndWizard, AlarmListAddsAnInstrumentThroughThePicker) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  bool picked = false;
+  int before = -1, after = -1;
+  STKPTR added;
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* picker = dynamic_cast<TSelStockDlg*>(&form)) {
+      // The market's block, then the contract's row.
+      for (std::size_t row = 0; row < picker->ListedBlocks().size(); ++row) {
+        const BlockGroupEntry* b = BlockTable()->Slot(picker->ListedBlocks()[row]);
+        if (b->kind != kBlockMarket || b->market != contract->market) continue;
+        picker->ListBox2->SetItemIndex(static_cast<int>(row));
+        picker->ListBox2Click();
+        for (int i = 0; i < b->itemCount; ++i) {
+          if (b->items[i].index != contract->index) continue;
+          picker->ListBox1->SetItemIndex(i);
+          picker->ListBox1Click();
+          picked = true;
+        }
+      }
+      return picked ? plat::mrOk : plat::mrCancel;
+    }
+    if (dynamic_cast<TModifyAlert*>(&form)) return plat::mrOk;
+    return previous ? previous(form) : plat::mrCancel;
+  });
+
+  RunOnceLive([&](TMFrame& frame) {
+    frame.Menus()->S1Click();
+    // The windows have no meta-object of their own, so the search goes by C++ type.
+    TAlartfm* list = nullptr;
+    for (QWidget* w : frame.Widget()->findChildren<QWidget*>()) {
+      if (!list) list = dynamic_cast<TAlartfm*>(w);
+    }
+    if (!list) {
+      failure = "no alarm list";
+    } else {
+      before = AlarmEngine()->alarms.GetCount();
+      list->AddClick();
+      after = AlarmEngine()->alarms.GetCount();
+      if (after > 0) added = AlarmEngine()->alarms.GetAt(after - 1).stock;
+    }
+  });
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(picked);
+  EXPECT_EQ(after, before + 1);
+  EXPECT_TRUE(added == *contract);
+}
+
+}  // namespace
+}  // namespace zenterm
