@@ -10,6 +10,7 @@
 #include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/info_dialogs.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/quotes/quote_lists.h"
 #include "analysis/quotes/report_register.h"
 #include "analysis/quotes/smart_kb.h"
@@ -46,7 +47,10 @@ int RunZenterm() {
     env.indexLibrary = &indexes;
     env.links = links.get();
     env.connector = connector.get();
-    env.makeAlarms = MakeProgramAlarms;
+    // 选择商品: the alarm list, 变更商品 and the K-line chart's overlay and spread choose through it.
+    BlockInstrumentPicker picker;
+    env.instrumentPicker = &picker;
+    env.makeAlarms = [&picker](plat::HWND frame) { return MakeProgramAlarms(frame, &picker); };
     QuoteInfoDialogs infoDialogs;
     env.infoDialogs = &infoDialogs;
     env.makeLinePalette = MakeChartLinePalette;

@@ -377,7 +377,7 @@ void TDrawView::PopupMenu1Popup() {
   Tickfm->setVisible(!instrument.IndexGroup());
   RebuildAddBkMenu();
   showbroker->setVisible(instrument.MarketType() == kMarketStockHk);
-  N2->setEnabled(picker != nullptr);
+  N2->setEnabled(ActivePicker() != nullptr);
 }
 
 void TDrawView::RebuildAddBkMenu() {
@@ -421,7 +421,14 @@ void TDrawView::MinfmClick() { PostToPage(WM_PANE_SHOW + 2); }
 void TDrawView::KeckfmClick() { PostToPage(WM_PANE_SHOW + 3); }
 void TDrawView::NewsfmClick() { PostToPage(WM_PANE_SHOW + 5); }
 
+InstrumentPicker* TDrawView::ActivePicker() const {
+  if (picker) return picker;
+  PageFrame* frame = GetPageFrame();
+  return frame ? frame->Picker() : nullptr;
+}
+
 void TDrawView::N2Click() {
+  InstrumentPicker* picker = ActivePicker();
   if (!picker) return;
   ModalInputActive = 1;
   const std::optional<STKPTR> chosen = picker->PickInstrument(this);

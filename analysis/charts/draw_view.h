@@ -190,8 +190,10 @@ class TDrawView : public TChildView,
 
   // Depth rows' double click; empty until the order entry takes it.
   OrderPriceHandler OnOrderPrice;
-  // The instrument picker of 变更商品; the item is disabled without one.
+  // The instrument picker of 变更商品 and the chart's overlays: this one when set, else the main
+  // frame's; the items are disabled without one.
   InstrumentPicker* picker = nullptr;
+  InstrumentPicker* ActivePicker() const;
 
  protected:
   void FormPaint(plat::HDC dc) override;

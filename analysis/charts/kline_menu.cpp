@@ -152,6 +152,7 @@ void TTechForm::R3Click() {
 
 void TTechForm::N29Click() {
   if (pickerOpen) return;
+  InstrumentPicker* picker = ActivePicker();
   if (!picker) {
     // Without a picker the command ends an overlay that runs.
     if (!Overlays || SpreadOn()) return;
@@ -168,6 +169,7 @@ void TTechForm::N29Click() {
 
 void TTechForm::N20Click() {
   if (pickerOpen) return;
+  InstrumentPicker* picker = ActivePicker();
   if (!picker) {
     if (!SpreadOn()) return;
     RemoveOverlays();

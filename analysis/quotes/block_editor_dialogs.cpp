@@ -345,8 +345,7 @@ std::optional<int> RunBlockDialog(plat::HWND owner, int highestKind, int lowestK
   return dialog.ChosenId();
 }
 
-BlockDialogRegistration::BlockDialogRegistration() : picker_(std::make_unique<BlockInstrumentPicker>()) {
-  SetProgramInstrumentPicker(picker_.get());
+BlockDialogRegistration::BlockDialogRegistration() {
   SetBlockChooser([](plat::HWND owner) { return RunBlockDialog(owner, kBlockUser, kBlockUser, 0); });
   SetUserBlockChooser([](plat::HWND owner, std::string_view caption) {
     return RunBlockDialog(owner, kBlockUser, kBlockUser, 0, std::string(caption).c_str());
@@ -358,7 +357,6 @@ BlockDialogRegistration::~BlockDialogRegistration() {
   SetBlockChooser(nullptr);
   SetUserBlockChooser(nullptr);
   SetBlockManager(nullptr);
-  SetProgramInstrumentPicker(nullptr);
 }
 
 }  // namespace zenterm

@@ -106,9 +106,6 @@ class BlockDialogRegistration {
   ~BlockDialogRegistration();
   BlockDialogRegistration(const BlockDialogRegistration&) = delete;
   BlockDialogRegistration& operator=(const BlockDialogRegistration&) = delete;
-
- private:
-  std::unique_ptr<InstrumentPicker> picker_;
 };
 
 }  // namespace zenterm

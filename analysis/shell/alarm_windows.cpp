@@ -48,13 +48,6 @@ TAlarmWindows::~TAlarmWindows() {
   CloseAll();
 }
 
-namespace {
-InstrumentPicker* g_programPicker = nullptr;
-}  // namespace
-
-InstrumentPicker* ProgramInstrumentPicker() { return g_programPicker; }
-void SetProgramInstrumentPicker(InstrumentPicker* picker) { g_programPicker = picker; }
-
 void TAlarmWindows::SetInstrumentPicker(InstrumentPicker* picker) {
   picker_ = picker;
   if (list_) list_->SetInstrumentPicker(picker);
@@ -63,7 +56,7 @@ void TAlarmWindows::SetInstrumentPicker(InstrumentPicker* picker) {
 void TAlarmWindows::ShowSettings() {
   if (!list_) {
     list_ = std::make_unique<TAlartfm>(engine_, frameWidget_, mainFrame_);
-    list_->SetInstrumentPicker(picker_ ? picker_ : ProgramInstrumentPicker());
+    list_->SetInstrumentPicker(picker_);
     list_->OnShowRecords = [this] { ShowTriggered(); };
   }
   list_->show();

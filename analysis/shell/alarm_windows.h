@@ -26,9 +26,6 @@ class InstrumentPicker {
   virtual std::optional<STKPTR> PickInstrument(QWidget* owner) = 0;
 };
 
-// The program's picker, which alarm windows without one of their own use; null until registered.
-InstrumentPicker* ProgramInstrumentPicker();
-void SetProgramInstrumentPicker(InstrumentPicker* picker);
 
 // What the alarm windows use of the main frame.
 class AlarmFrameLinks {

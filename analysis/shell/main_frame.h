@@ -62,6 +62,7 @@ struct FrameEnv {
   IShellCommands* commands = nullptr;
   ITradingKeys* tradingKeys = nullptr;
   IIndexLibrary* indexLibrary = nullptr;   // loaded before the page index, its save joined at close
+  InstrumentPicker* instrumentPicker = nullptr;   // 选择商品 for the views; null without one
   // Makes the alarm engine at start-up when none is given (the frame keeps it).
   std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
   // Makes the drawing palette on its first use; without it the drawing tools stay disabled.
@@ -223,6 +224,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
   IInfoDialogs* InfoDialogs() const override { return env_.infoDialogs; }
+  InstrumentPicker* Picker() const override { return env_.instrumentPicker; }
 
   int reconnectBudget = -1;
   bool closing = false;

@@ -12,6 +12,7 @@ namespace zenterm {
 class TMultiViewChild;
 class LinePalette;
 class IInfoDialogs;
+class InstrumentPicker;
 
 class PageFrame {
  public:
@@ -38,6 +39,8 @@ class PageFrame {
   virtual void RunIndexManager() {}
   // The information dialogs (the information-mine list among them); null without them.
   virtual IInfoDialogs* InfoDialogs() const { return nullptr; }
+  // The instrument picker the views choose an instrument with; null without one.
+  virtual InstrumentPicker* Picker() const { return nullptr; }
 };
 
 PageFrame* GetPageFrame();

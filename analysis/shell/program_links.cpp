@@ -111,10 +111,11 @@ class RealtimeLink : public IRealtimeLink {
 // The alarm engine with its windows, which reach the page and the menu switch through the frame.
 class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
  public:
-  explicit AlarmLink(plat::HWND frame) {
+  AlarmLink(plat::HWND frame, InstrumentPicker* picker) {
     if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame);
     TMFrame* main = MainFrame();
     if (AlarmEngine() && main) windows_ = std::make_unique<TAlarmWindows>(*AlarmEngine(), main->Widget(), frame, *this);
+    if (windows_) windows_->SetInstrumentPicker(picker);
   }
   ~AlarmLink() override {
     // The windows go before the engine they show.
@@ -171,7 +172,9 @@ class ProgramLinks : public IQuoteLinkFactory {
 
 std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks() { return std::make_unique<ProgramLinks>(); }
 
-std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame) { return std::make_unique<AlarmLink>(frame); }
+std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame, InstrumentPicker* picker) {
+  return std::make_unique<AlarmLink>(frame, picker);
+}
 
 int DirectConnect::Run(bool reconnecting) {
   const int result = frame_.ConnectInfoServer(frame_.Handle(), 0, reconnecting, !reconnecting, false);

@@ -9,6 +9,7 @@
 
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tests/kline_user_fixture.h"
+#include "analysis/charts/tests/null_page_frame.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/dialogs/index_param_dialog.h"
@@ -118,6 +119,23 @@ TEST_F(KLineMenu, OneInstrumentPickerAtATime) {
   picker.other = nullptr;
   other.N20Click();
   EXPECT_EQ(picker.opened, 2) << "closed pickers open again";
+}
+
+// Without a picker of its own a chart chooses through the main frame's.
+TEST_F(KLineMenu, TheFramesPickerServesChartsWithoutTheirOwn) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  ReentrantPicker picker;
+  struct Frame : testing::NullPageFrame {
+    InstrumentPicker* Picker() const override { return picker; }
+    plat::HWND FrameHandle() const override { return 0; }
+    InstrumentPicker* picker = nullptr;
+  } frame;
+  EXPECT_EQ(view.ActivePicker(), nullptr);
+  frame.picker = &picker;
+  EXPECT_EQ(view.ActivePicker(), &picker);
+  view.N29Click();
+  view.N20Click();
+  EXPECT_EQ(picker.opened, 2);
 }
 
 TEST_F(KLineMenu, ParametersOfTheSelectedIndicatorAreStoredForThePeriod) {
