@@ -82,6 +82,15 @@ int BindTradeAdapter(plat::HWND owner, std::string_view library = "Kobaltrader.d
 // Empties the table (the library stays loaded).
 void ClearTradeAdapter();
 
+// The login generation the library stamps on every event (WPARAM bits 32-47). Events of an
+// earlier login than the current one are stale and dropped.
+inline std::uint32_t TradeEventGeneration(plat::WPARAM wParam) {
+  return std::uint32_t((std::uint64_t(wParam) >> 32) & 0xFFFFu);
+}
+inline bool TradeEventIsCurrent(plat::WPARAM wParam, std::uint32_t currentGeneration) {
+  return TradeEventGeneration(wParam) == (currentGeneration & 0xFFFFu);
+}
+
 // The library's look-up names, in slot order.
 extern const char* const kTradeAdapterNames[kTradeAdapterSlots];
 

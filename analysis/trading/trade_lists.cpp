@@ -9,6 +9,8 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
 
 namespace zenterm {
 
@@ -130,6 +132,34 @@ const char* StripSpaces(const char* text) {
     if (*text != ' ') buffer[n++] = *text;
   buffer[n] = 0;
   return buffer;
+}
+
+void LoadShortContractNames(EArray<ShortContractName>& list, const std::string& consignIni) {
+  list.RemoveAll();
+  for (int i = 1;; ++i) {
+    const std::string value = plat::IniGetString(consignIni, "ShortCut", "sc" + std::to_string(i), "").substr(0, 31);
+    if (value.empty()) break;
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos || comma + 1 == value.size()) continue;
+    ShortContractName e{};
+    const std::string shortCode = value.substr(0, std::min<std::size_t>(comma, 7));
+    const std::string contract = value.substr(comma + 1, 7);
+    std::memcpy(e.ShortCode, shortCode.data(), shortCode.size());
+    std::memcpy(e.ContractCode, contract.data(), contract.size());
+    if (list.Add(e) < 0) {
+      plat::MessageBox(0, "内存不足，部分快捷键设置未能读入。  ", "错误", plat::MB_TOPMOST | plat::MB_ICONWARNING);
+      return;
+    }
+  }
+}
+
+void SaveShortContractNames(const EArray<ShortContractName>& list, const std::string& consignIni) {
+  plat::IniDeleteSection(consignIni, "ShortCut");
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const ShortContractName& e = list.GetData()[i];
+    plat::IniWriteString(consignIni, "ShortCut", "sc" + std::to_string(i + 1),
+                         std::string(Field(e.ShortCode, 8)) + "," + std::string(Field(e.ContractCode, 8)));
+  }
 }
 
 void SortOrders(EArray<CZentrikOrderField>& orders) { SortBy(orders, &CompareOrders); }

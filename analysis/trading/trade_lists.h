@@ -56,6 +56,11 @@ struct TradingTables {
   }
 };
 
+// The contract short-cuts of the account's Consign.ini, section ShortCut, keys "sc1", "sc2", ...
+// holding "short,contract".
+void LoadShortContractNames(EArray<ShortContractName>& list, const std::string& consignIni);
+void SaveShortContractNames(const EArray<ShortContractName>& list, const std::string& consignIni);
+
 void SortOrders(EArray<CZentrikOrderField>& orders);
 void SortTrades(EArray<Trade_Lite>& trades);
 void SortPositions(EArray<InvestorPosition_Lite>& positions);

@@ -73,5 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "交易初始化失败，请重新安装本软件。  "},
         BindCase{nullptr, "", "KtNowhere.dll", 0, "交易初始化失败，文件 Kobaltrader.dll 丢失。  "}));
 
+TEST(TradeEvents, AnEarlierLoginsEventIsStale) {
+  const plat::WPARAM event = plat::WPARAM(8) | (plat::WPARAM(7) << 32) | 0x40000;
+  EXPECT_EQ(TradeEventGeneration(event), 7u);
+  EXPECT_TRUE(TradeEventIsCurrent(event, 7));
+  EXPECT_FALSE(TradeEventIsCurrent(event, 8));
+  EXPECT_TRUE(TradeEventIsCurrent(plat::WPARAM(0xFFFF) << 32, 0x1FFFF));   // the generation wraps at 16 bits
+}
+
 }  // namespace
 }  // namespace zenterm

@@ -5,6 +5,7 @@
 
 #include "analysis/trading/trade_lists.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm {
@@ -102,6 +103,33 @@ TEST(TradeLogPurge, KeepsThirtyDaysAndUndatedLogs) {
   EXPECT_TRUE(plat::FileExists(account + "tradelog/trade20111201.txt"));
   EXPECT_TRUE(plat::FileExists(account + "tradelog/2012x101trade.txt"));
   PurgeTradeLogs(account + "none/", 20990101);   // a missing folder is no error
+}
+
+TEST(ShortCuts, LoadSkipsIncompleteValuesAndSaveRewritesTheSection) {
+  plat::testing::TempDir tmp;
+  const std::string ini = tmp.path() + "Consign.ini";
+  ASSERT_TRUE(plat::IniWriteString(ini, "ShortCut", "sc1", "sr,SR1601"));
+  ASSERT_TRUE(plat::IniWriteString(ini, "ShortCut", "sc2", "cf,"));
+  ASSERT_TRUE(plat::IniWriteString(ini, "ShortCut", "sc3", "nocomma"));
+  ASSERT_TRUE(plat::IniWriteString(ini, "ShortCut", "sc4", "longshortcode,TA16011234"));
+  ASSERT_TRUE(plat::IniWriteString(ini, "ShortCut", "sc6", "after,TheGap"));
+  EArray<ShortContractName> list(32);
+  LoadShortContractNames(list, ini);
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_STREQ(list.GetData()[0].ShortCode, "sr");
+  EXPECT_STREQ(list.GetData()[0].ContractCode, "SR1601");
+  EXPECT_STREQ(list.GetData()[1].ShortCode, "longsho");
+  EXPECT_STREQ(list.GetData()[1].ContractCode, "TA16011");
+
+  list.RemoveAt(0, 1);
+  SaveShortContractNames(list, ini);
+  LoadShortContractNames(list, ini);
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_STREQ(list.GetData()[0].ShortCode, "longsho");
+  list.RemoveAll();
+  SaveShortContractNames(list, ini);   // the last one deleted: nothing comes back
+  LoadShortContractNames(list, ini);
+  EXPECT_EQ(list.GetCount(), 0);
 }
 
 TEST(TradingTablesTest, OrdersDoubleTheirRoom) {
