@@ -209,10 +209,12 @@ constexpr int kVolumeMultiple = 10;
 
 std::vector<std::string> TradeServer::Contracts() {
   return model_.Read([](const ModelData& d) {
-    // The client trades only the contracts of its market slot 3, so that slot's are the ones offered.
+    // The client trades only the contracts of its market slot 3, so that slot's are the ones offered;
+    // a small model without that slot offers its futures markets.
     std::vector<std::string> rows;
-    if (d.markets.size() > kTradedMarket && d.markets[kTradedMarket].def.type == 2) {
-      const Market& m = d.markets[kTradedMarket];
+    for (std::size_t slot = 0; slot < d.markets.size(); ++slot) {
+      const Market& m = d.markets[slot];
+      if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
       for (const Instrument& i : m.instruments) {
         const double tick = (i.def.tick ? i.def.tick : 1) / double(i.def.divisor ? i.def.divisor : 1);
         rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(kVolumeMultiple) + "|" + Money(tick) +
