@@ -46,11 +46,6 @@ const char* StatusText(char status, char submit, int traded) {
   }
 }
 
-template <typename T>
-int Sign(T a, T b) {
-  return a < b ? -1 : b < a ? 1 : 0;
-}
-
 std::string_view Field(const char* text, std::size_t size) { return {text, strnlen(text, size)}; }
 
 int LowerByte(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c); }
@@ -87,16 +82,21 @@ bool NeedCloseToday(const char* exchange) {
   return fn && fn(exchange) != 0;
 }
 
-std::int64_t TradeNumber(const char* text, std::size_t size) {
-  std::int64_t n = 0;
+namespace {
+std::string_view Digits(const char* text, std::size_t size) {
   std::size_t i = 0;
-  while (i < size && text[i] == ' ') ++i;
-  bool negative = i < size && text[i] == '-';
-  if (negative) ++i;
-  // Numbers of the server have at most 20 digits; more than 18 saturate instead of wrapping.
-  for (int digits = 0; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-    if (digits < 18) n = n * 10 + (text[i] - '0');
-  return negative ? -n : n;
+  while (i < size && (text[i] == ' ' || text[i] == '0')) ++i;
+  std::size_t end = i;
+  while (end < size && text[end] >= '0' && text[end] <= '9') ++end;
+  return {text + i, end - i};
+}
+}  // namespace
+
+int CompareTradeNumbers(const char* a, std::size_t aSize, const char* b, std::size_t bSize) {
+  const std::string_view x = Digits(a, aSize), y = Digits(b, bSize);
+  if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+  const int c = x.compare(y);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 int CompareContracts(const CContractInfo& a, const CContractInfo& b) {
@@ -106,13 +106,13 @@ int CompareContracts(const CContractInfo& a, const CContractInfo& b) {
 }
 
 int CompareOrders(const CZentrikOrderField& a, const CZentrikOrderField& b) {
-  return Sign(TradeNumber(a.OrderNo, sizeof a.OrderNo), TradeNumber(b.OrderNo, sizeof b.OrderNo));
+  return CompareTradeNumbers(a.OrderNo, sizeof a.OrderNo, b.OrderNo, sizeof b.OrderNo);
 }
 
 int CompareTrades(const Trade_Lite& a, const Trade_Lite& b) {
   const int byTime = std::memcmp(a.TradeTime, b.TradeTime, sizeof a.TradeTime);
   if (byTime != 0) return byTime;
-  return Sign(TradeNumber(a.TradeNo, sizeof a.TradeNo), TradeNumber(b.TradeNo, sizeof b.TradeNo));
+  return CompareTradeNumbers(a.TradeNo, sizeof a.TradeNo, b.TradeNo, sizeof b.TradeNo);
 }
 
 int ComparePositions(const InvestorPosition_Lite& a, const InvestorPosition_Lite& b) {

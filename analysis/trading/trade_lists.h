@@ -22,8 +22,9 @@ bool IsOrderActive(const CZentrikOrderField& order);
 // The library's ProcessCloseToday for the exchange; false while unbound.
 bool NeedCloseToday(const char* exchange);
 
-// Order and fill numbers as 64-bit numbers: blanks skipped, digits up to the first other byte.
-std::int64_t TradeNumber(const char* text, std::size_t size);
+// Order and fill numbers compared as decimal numbers of any length (up to 20 digits in a fill
+// number): blanks and leading zeros skipped, digits up to the first other byte.
+int CompareTradeNumbers(const char* a, std::size_t aSize, const char* b, std::size_t bSize);
 
 int CompareContracts(const CContractInfo& a, const CContractInfo& b);
 int CompareOrders(const CZentrikOrderField& a, const CZentrikOrderField& b);

@@ -58,6 +58,12 @@ TEST(TradeSorting, NumbersCompareAsNumbers) {
   std::strcpy(a.TradeNo, "20000000000000000");
   std::strcpy(b.TradeNo, "3");
   EXPECT_GT(CompareTrades(a, b), 0);   // same second: by fill number
+  std::strcpy(a.TradeNo, "99999999999999999998");   // twenty digits, beyond 64 bits
+  std::strcpy(b.TradeNo, "99999999999999999999");
+  EXPECT_LT(CompareTrades(a, b), 0);
+  std::strcpy(a.TradeNo, "1234");
+  std::strcpy(b.TradeNo, " 001234");
+  EXPECT_EQ(CompareTrades(a, b), 0);
   std::strcpy(b.TradeTime, "10:00:00");
   EXPECT_LT(CompareTrades(a, b), 0);
 
