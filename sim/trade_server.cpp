@@ -201,15 +201,24 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
   return Refusal("1001", "客户号或密码错误");
 }
 
+namespace {
+// The market slot the client trades in, and the volume multiple every demo contract carries.
+constexpr std::size_t kTradedMarket = 3;
+constexpr int kVolumeMultiple = 10;
+}  // namespace
+
 std::vector<std::string> TradeServer::Contracts() {
   return model_.Read([](const ModelData& d) {
+    // The client trades only the contracts of its market slot 3, so that slot's are the ones offered;
+    // a small model without that slot offers its futures markets.
     std::vector<std::string> rows;
-    for (const Market& m : d.markets) {
-      if (m.def.type != 2) continue;
+    for (std::size_t slot = 0; slot < d.markets.size(); ++slot) {
+      const Market& m = d.markets[slot];
+      if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
       for (const Instrument& i : m.instruments) {
         const double tick = (i.def.tick ? i.def.tick : 1) / double(i.def.divisor ? i.def.divisor : 1);
-        rows.push_back(m.def.folder + "|" + i.def.code + "|10|" + Money(tick) + "|" + GbkCut(ToGbk(i.def.name), 15) +
-                       "|0|");
+        rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(kVolumeMultiple) + "|" + Money(tick) +
+                       "|" + GbkCut(ToGbk(i.def.name), 15) + "|0|");
       }
     }
     return AnswerFrames(rows);

@@ -127,6 +127,25 @@ TEST_F(TradeBackEnd, SessionFromLoginToFills) {
   for (const std::string& r : server_->Requests()) EXPECT_EQ(r.find("secret"), std::string::npos) << r;
 }
 
+TEST_F(TradeBackEnd, OffersTheContractsOfMarketSlotThreeOnly) {
+  sim::MarketDef def;
+  def.type = 2;
+  def.groups.push_back({"g", false, {{540, 900}}});
+  for (const char* folder : {"DCE", "CZCE", "CFFEX"}) {
+    def.folder = folder;
+    const int m = model_.AddMarket(def);
+    model_.AddInstrument(m, {std::string("c") + folder, "合约", "", 0, 100, 1, 2, 20, 1});
+  }
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));
+  Next(c);
+  ASSERT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||Y|", 0), 0u);
+  const std::string answer = Ask(c, "R|||6018|||8001|secret|");
+  EXPECT_EQ(answer.rfind("A|||Y|CFFEX|cCFFEX|10|0.20|", 0), 0u) << answer;
+  EXPECT_EQ(answer.find("rb2605"), std::string::npos);
+  EXPECT_EQ(answer.find("cDCE"), std::string::npos);
+}
+
 TEST_F(TradeBackEnd, ScriptedAnswersKickAndDrop) {
   simtest::RawClient c;
   ASSERT_TRUE(Hello(c));
