@@ -74,7 +74,11 @@ TEST_F(ProgramFolder, DetachedStartGivesTheProgramsOwnId) {
   setenv("OUT", (dir / "pid.txt").c_str(), 1);
   int pid = StartProcess(".\\Companion.dll", {"12345"}, "", true);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return Read("pid.txt") != "<missing>"; }));
+  // The shell makes the file before it writes the line: wait for the whole line.
+  ASSERT_TRUE(plat::testing::PumpUntil([&] {
+    const std::string text = Read("pid.txt");
+    return text != "<missing>" && !text.empty() && text.back() == '\n';
+  }));
   EXPECT_EQ(Read("pid.txt"), std::to_string(pid) + "\n");
   EXPECT_TRUE(ProcessExists(pid));
   EXPECT_FALSE(WaitProcess(pid, 0));   // nobody's child
