@@ -259,11 +259,7 @@ TInteSort::TInteSort(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                      SplitNode* node)
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();
-  if (attr) {
-    attributes = *attr;
-  } else {
-    InitViewAttr(kViewRanking, &attributes);
-  }
+  AdoptAttributes(attr, kViewRanking);
   LoadMembers();
   selectedRow.fill(-1);
   selectedRow[0] = 0;

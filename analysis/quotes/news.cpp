@@ -130,11 +130,7 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
                    SplitNode* node)
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();
-  if (attr) {
-    attributes = *attr;
-  } else {
-    InitViewAttr(kViewNews, &attributes);
-  }
+  AdoptAttributes(attr, kViewNews);
   SearchPageTab = new TZKPageTab(this);
   SearchPageTab->OnTitleChange = [this](TObject*, int tab) { SearchPageTabChange(tab); };
   BranchPageTab = new TZKPageTab(this);

@@ -62,11 +62,7 @@ TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EAr
                  SplitNode* node)
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();
-  if (attr) {
-    attributes = *attr;
-  } else {
-    InitViewAttr(kViewNotes, &attributes);
-  }
+  AdoptAttributes(attr, kViewNotes);
   currentList = attributes.currentBlock == 2 ? 2 : 0;
   RadioButton1 = new QRadioButton(QString::fromUtf8("上海信息"), this);
   RadioButton2 = new QRadioButton(QString::fromUtf8("深圳信息"), this);

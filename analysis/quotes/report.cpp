@@ -54,11 +54,7 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                  SplitNode* node, ColumnTableSet& tables)
     : TChildView(page, attr, paneData, hist, node), tables_(tables) {
   model_.resetToTop = false;
-  if (attr) {
-    attributes = *attr;
-  } else {
-    InitViewAttr(kViewReport, &attributes);
-  }
+  AdoptAttributes(attr, kViewReport);
   attributes.kind = kViewReport;
   // The pane position's record keeps all 64 tabs; the view attributes have room for 60.
   std::vector<std::uint16_t> ids;

@@ -1,6 +1,7 @@
 #include "analysis/shell/child_view.h"
 
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/view_attr.h"
 
 namespace zenterm {
 
@@ -19,6 +20,14 @@ void TChildView::UpdateHotkeyCaptions() { TMultiViewChild::UpdateHotkeyCaptions(
 void TChildView::FormClose(CloseAction& action) {
   TMultiViewChild::FormClose(action);
   action = CloseAction::caFree;
+}
+
+void TChildView::AdoptAttributes(const VIEW_ATTR_12* attr, int kind) {
+  if (attr) {
+    attributes = *attr;
+  } else {
+    InitViewAttr(kind, &attributes);
+  }
 }
 
 }  // namespace zenterm

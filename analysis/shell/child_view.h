@@ -21,6 +21,8 @@ class TChildView : public TMultiViewChild {
   std::int32_t fontStep = 1;
 
  protected:
+  // The view's attributes: the page's record when it gives one, else the defaults of the kind.
+  void AdoptAttributes(const VIEW_ATTR_12* attr, int kind);
   void FormClose(CloseAction& action) override;
 };
 
