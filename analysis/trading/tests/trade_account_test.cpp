@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "analysis/core/user_settings.h"
+#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_adapter.h"
+
+namespace zenterm {
+namespace {
+
+const char* g_investor = "";
+const char* g_date = "";
+
+int FakeInvestor(char* name, char* investor, char* password) {
+  std::strcpy(name, "demo");
+  std::strcpy(investor, g_investor);
+  std::strcpy(password, "secret");
+  return 0;
+}
+int FakeDate(char* out) {
+  std::strcpy(out, g_date);
+  return 0;
+}
+
+class TradeAccountTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearTradeAdapter();
+    saved_ = Settings().userFolder;
+    Settings().userFolder = "/tmp/u/";
+  }
+  void TearDown() override {
+    ClearTradeAdapter();
+    Settings().userFolder = saved_;
+  }
+  std::string saved_;
+};
+
+TEST_F(TradeAccountTest, FolderAndDateComeFromTheBoundLibrary) {
+  EXPECT_EQ(TradeAccountDir(), "");
+  EXPECT_EQ(TradeDateNumber(), 0u);
+  TradeAdapter().GetInvestor = FakeInvestor;
+  TradeAdapter().GetTradeDate = FakeDate;
+  g_investor = "10001";
+  g_date = "20261218";
+  EXPECT_EQ(TradeAccountDir(), "/tmp/u/10001/");
+  EXPECT_EQ(TradeAccountFile("Consign.ini"), "/tmp/u/10001/Consign.ini");
+  EXPECT_EQ(TradeDateText(), "20261218");
+  EXPECT_EQ(TradeDateNumber(), 20261218u);
+}
+
+TEST_F(TradeAccountTest, IdsAndDatesThatCannotNameFilesGiveNothing) {
+  TradeAdapter().GetInvestor = FakeInvestor;
+  TradeAdapter().GetTradeDate = FakeDate;
+  for (const char* id : {"", "..", ".", "a/b", "a\\b", "c:x"}) {
+    g_investor = id;
+    EXPECT_EQ(TradeAccountDir(), "") << id;
+    EXPECT_EQ(TradeAccountFile("Pending.dat"), "") << id;
+  }
+  for (const char* date : {"", "2026121", "2026121x", "../../etc"}) {
+    g_date = date;
+    EXPECT_EQ(TradeDateText(), "") << date;
+  }
+}
+
+}  // namespace
+}  // namespace zenterm
