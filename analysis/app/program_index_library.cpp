@@ -27,12 +27,10 @@ ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files) : manager_(std
     const CZkIndex* index = manager_.FindIndex(plat::Utf8ToGbk(trimmed));
     return index ? static_cast<int>(index->ChartKind()) : -1;
   });
-  SetChartIndexLibrary(&manager_);
 }
 
 ProgramIndexLibrary::~ProgramIndexLibrary() {
   SetIndexKindFinder(nullptr);
-  SetChartIndexLibrary(nullptr);
   manager_.SetSaveListener(nullptr);
   (void)manager_.WaitForSave();
 }

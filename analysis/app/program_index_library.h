@@ -24,6 +24,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
   void WaitForSave() override;
   void RunManagerDialog(plat::HWND owner) override;
   std::vector<IndexMenuGroup> IndexMenu() const override;
+  const CZkIndexManager* Manager() const override { return &manager_; }
 
   CZkIndexManager& Manager() { return manager_; }
 

@@ -10,6 +10,8 @@
 
 namespace zenterm {
 
+class CZkIndexManager;
+
 // One group of the 选择指标 menu: its name and one item per indicator (UTF-8): the caption shown
 // and the name it puts into the chart.
 struct IndexMenuGroup {
@@ -34,6 +36,8 @@ class IIndexLibrary {
   virtual void RunManagerDialog(plat::HWND owner) = 0;
   // The library's groups in order, for the 选择指标 menu; none until the library offers them.
   virtual std::vector<IndexMenuGroup> IndexMenu() const { return {}; }
+  // The compiled library the K-line panes copy their indicators from; null without one.
+  virtual const CZkIndexManager* Manager() const { return nullptr; }
 };
 
 }  // namespace zenterm

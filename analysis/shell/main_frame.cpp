@@ -321,6 +321,10 @@ void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
                      plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
 }
 
+const CZkIndexManager* TMFrame::IndexManager() const {
+  return env_.indexLibrary ? env_.indexLibrary->Manager() : nullptr;
+}
+
 void TMFrame::RunIndexManager() {
   if (env_.indexLibrary) env_.indexLibrary->RunManagerDialog(hwnd_);
 }

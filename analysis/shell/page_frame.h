@@ -13,6 +13,7 @@ class TMultiViewChild;
 class LinePalette;
 class IInfoDialogs;
 class InstrumentPicker;
+class CZkIndexManager;
 
 class PageFrame {
  public:
@@ -41,6 +42,8 @@ class PageFrame {
   virtual IInfoDialogs* InfoDialogs() const { return nullptr; }
   // The instrument picker the views choose an instrument with; null without one.
   virtual InstrumentPicker* Picker() const { return nullptr; }
+  // The indicator library new K-line panes take their indicators from; null without one.
+  virtual const CZkIndexManager* IndexManager() const { return nullptr; }
 };
 
 PageFrame* GetPageFrame();
