@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/core/earray.h"
+#include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_records.h"
 #include "platform/wintypes.h"
 
@@ -51,6 +52,7 @@ struct TradingTables {
 
   // After a login and before the lists are queried again.
   void EmptySessionLists() {
+    FreeStopStores(positions);
     orders.RemoveAll();
     trades.RemoveAll();
     positions.RemoveAll();
