@@ -9,6 +9,7 @@
 
 #include "analysis/core/earray.h"
 #include "analysis/trading/order_script.h"
+#include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_records.h"
 #include "platform/wintypes.h"
 
@@ -53,6 +54,7 @@ struct TradingTables {
 
   // After a login and before the lists are queried again.
   void EmptySessionLists() {
+    FreeStopStores(positions);
     orders.RemoveAll();
     trades.RemoveAll();
     positions.RemoveAll();
