@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/core/earray.h"
+#include "analysis/trading/condition_orders.h"
 #include "analysis/trading/trade_records.h"
 #include "platform/wintypes.h"
 
@@ -48,6 +49,8 @@ struct TradingTables {
   EArray<InvestorPosition_Lite> positions{16};
   EArray<CZentrikTransferBankField> banks{4};
   EArray<ShortContractName> shortNames{32};
+  EArray<ConditionOrder> conditionOrders{128};
+  EArray<ConditionOrderPreset> presets{16};
 
   // After a login and before the lists are queried again.
   void EmptySessionLists() {
