@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "analysis/core/earray.h"
+#include "analysis/trading/condition_orders.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
-#include "analysis/trading/condition_orders.h"
 #include "analysis/trading/trade_records.h"
 #include "platform/wintypes.h"
 
