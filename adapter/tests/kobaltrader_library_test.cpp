@@ -20,6 +20,7 @@
 #include "adapter/exports/kobaltrader_names.h"
 #include "adapter/trade_event_poster.h"
 #include "adapter/trade_records.h"
+#include "analysis/core/des_enc.h"
 #include "platform/dynlib.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -282,7 +283,21 @@ TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
   const std::string plain = Read(logBase + "txt");
   EXPECT_NE(plain.find(plat::Utf8ToGbk("连接服务器成功。")), std::string::npos);
   EXPECT_EQ(plain.find("SIMBANK"), std::string::npos);
-  EXPECT_FALSE(Read(logBase + "dat").empty());
+  // The enciphered twin is as readable to anyone with the shared key: it holds no key either.
+  const std::string records = Read(logBase + "dat");
+  std::string deciphered;
+  for (std::size_t at = 0; at + 4 <= records.size();) {
+    const std::size_t length = std::uint8_t(records[at]) | std::uint8_t(records[at + 1]) << 8 |
+                               std::uint8_t(records[at + 2]) << 16 | std::size_t(std::uint8_t(records[at + 3])) << 24;
+    const std::size_t padded = (length + 7) / 8 * 8;
+    ASSERT_LE(at + 4 + padded, records.size());
+    std::string block(padded, '\0');
+    zenterm::CDesEnc(zenterm::kTradeLogKeyText).Decrypt(block.data(), records.data() + at + 4, padded);
+    deciphered += block.substr(0, length);
+    at += 4 + padded;
+  }
+  EXPECT_NE(deciphered.find(plat::Utf8ToGbk("连接服务器成功。")), std::string::npos);
+  EXPECT_EQ(deciphered.find("SIMBANK"), std::string::npos);
 
   // Without its tradelog folder the next login goes on and writes no log.
   fs::remove_all(dir_ / "user/123/tradelog");
