@@ -22,9 +22,10 @@ namespace {
 constexpr std::uint8_t kAbsent = TISO8583Package::kMaxFields;
 constexpr std::int64_t kMaxValue = TISO8583Package::kMaxValue;
 
-// Group 1 fields that carry secrets: the passwords, the certificate and the site password.
+// The group 1 fields that carry secrets: the passwords, the certificate and the site password.
+// Before the group is set any of these FIDs may be one, so they are masked then too.
 bool IsSecretField(int group, int fid) {
-  return (group == 1 || group < 1 || group > 3) && (fid == 13 || fid == 14 || fid == 121 || fid == 126);
+  return group != 2 && group != 3 && (fid == 13 || fid == 14 || fid == 121 || fid == 126);
 }
 
 constexpr const char* kMask = "******";
