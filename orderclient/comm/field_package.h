@@ -188,7 +188,7 @@ struct PackageRecycler {
 using PackagePtr = std::unique_ptr<TISO8583Package, PackageRecycler>;
 inline PackagePtr AllocatePackageHeld() { return PackagePtr(AllocatePackage()); }
 
-// Delphi-style float text (15 significant digits, "1E-5"): how values show in logs and FStr.
+// A float as the logs and FStr show it: up to 15 significant digits, exponents as "1E-5".
 std::string FloatText(double v);
 
 }  // namespace corvord
