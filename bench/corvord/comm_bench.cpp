@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -65,8 +68,7 @@ void FillOrder(TISO8583Package& p, int n) {
 
 // Runs step (one package from the pool, through the writer or the reader, and back) to warm
 // the pool, then under the timer; reports packages/s and bytes and heap allocations per
-// package. The summed byte counts keep the work from being optimised away (DoNotOptimize on
-// the local result corrupted the neighbouring sums in this build).
+// package. The summed byte counts keep the work from being optimised away.
 template <class Step>
 void MeasurePackages(benchmark::State& state, Step step) {
   for (int warm = 0; warm < 64; ++warm) step(warm);
@@ -112,6 +114,23 @@ void BM_ReadPackage(benchmark::State& state) {
   });
 }
 
+// The anchor: the written package's bytes copied once, the least a package costs to hand on.
+template <void (*Fill)(TISO8583Package&, int)>
+void BM_CopyPackage(benchmark::State& state) {
+  TISO8583Package* p = AllocatePackage();
+  Fill(*p, 0);
+  std::vector<std::uint8_t> image(10240), copy(10240);
+  const int size = p->WriteBuffer(image.data(), static_cast<int>(image.size()));
+  p->Recycle();
+  for (auto _ : state) {
+    std::memcpy(copy.data(), image.data(), static_cast<std::size_t>(size));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_TEMPLATE(BM_CopyPackage, FillQuote)->Name("BM_CopyQuotePush40");
+BENCHMARK_TEMPLATE(BM_CopyPackage, FillOrder)->Name("BM_CopyOrderPush50");
 BENCHMARK_TEMPLATE(BM_WritePackage, FillQuote)->Name("BM_WriteQuotePush40");
 BENCHMARK_TEMPLATE(BM_ReadPackage, FillQuote)->Name("BM_ReadQuotePush40");
 BENCHMARK_TEMPLATE(BM_WritePackage, FillOrder)->Name("BM_WriteOrderPush50");
@@ -135,6 +154,30 @@ void BM_DailyLogLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DailyLogLines)->Threads(8)->UseRealTime();
+
+// The anchor: the same lines appended with a plain locked write to one open file.
+void BM_PlainLogLines(benchmark::State& state) {
+  static std::FILE* file = nullptr;
+  static std::mutex lock;
+  static std::string path;
+  if (state.thread_index() == 0) {
+    path = plat::TempDir() + "corv_comm_bench_plain.log";
+    file = std::fopen(path.c_str(), "ab");
+  }
+  const std::string text = "[09:30:00.1]TCommCorvane.Send发送失败，pkg=协议组:02命令:$2001 @用户编号=8001 @合约=IF1001 thread " +
+                           std::to_string(state.thread_index()) + "\r\n";
+  for (auto _ : state) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (file) std::fwrite(text.data(), 1, text.size(), file);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (state.thread_index() == 0) {
+    if (file) std::fclose(file);
+    file = nullptr;
+    plat::RemoveFile(path);
+  }
+}
+BENCHMARK(BM_PlainLogLines)->Threads(8)->UseRealTime();
 
 }  // namespace
 
