@@ -187,6 +187,72 @@ TEST_F(BackEnd, ParkedOrdersWaitForTheirSubmit) {
   EXPECT_EQ(Status(c->Expect(0x23029)), "7");
 }
 
+TEST_F(BackEnd, CombinationStopAndConditionalOrders) {
+  auto c = LoggedIn();
+  // A calendar spread bought at or above the legs' spread (76510 - 77260) fills on both legs.
+  Package spread = Order(0x2004, '1', '1', -700, 1);
+  spread.Text(20, "cu2703").Int(19, 1).Int(24, 7);
+  c->Send(spread);
+  EXPECT_EQ(Status(c->Expect(0x23004)), "1");
+  EXPECT_EQ(Status(c->Expect(0x29004)), "2");
+  auto done = c->Expect(0x29004);
+  EXPECT_EQ(Status(done), "3");
+  EXPECT_DOUBLE_EQ(done->Dbl(47), -750);
+  auto leg1 = c->Expect(0x29020), leg2 = c->Expect(0x29020);
+  ASSERT_TRUE(leg1 && leg2);
+  EXPECT_EQ(leg1->Str(18) + leg1->Str(29), "cu27011");
+  EXPECT_EQ(leg2->Str(18) + leg2->Str(29), "cu27033");  // the second leg the other way
+
+  // A buy stop waits (24) until the last price reaches it, then goes at the market.
+  Package stop = Order(0x2003, '1', '1', 0, 1);
+  stop.Float(34, 76600);
+  c->Send(stop);
+  EXPECT_EQ(Status(c->Expect(0x23003)), "24");
+  server_->MoveMarket("cu2701", 76590);
+  EXPECT_FALSE(c->Expect(0x29003, 200));
+  server_->MoveMarket("cu2701", 76600);
+  EXPECT_EQ(Status(c->Expect(0x29003)), "8");
+  auto stopped = c->Expect(0x29003);
+  EXPECT_EQ(Status(stopped), "3");
+  EXPECT_DOUBLE_EQ(stopped->Dbl(47), 76610);
+  EXPECT_EQ(c->Expect(0x29020)->Str(87), stopped->Str(87));
+
+  // A conditional order is held (17) until its trigger, then works as a limit order.
+  Package cond = Order(0x2001, '1', '1', 76400, 1);
+  cond.Char(21, '4').Char(31, '1').Char(32, '2').Float(33, 76400);
+  c->Send(cond);
+  EXPECT_EQ(Status(c->Expect(0x23001)), "17");
+  server_->MoveMarket("cu2701", 76400);
+  EXPECT_EQ(Status(c->Expect(0x29001)), "8");
+  EXPECT_FALSE(c->Expect(0x29020, 200));  // the ask (76410) is still above its price
+}
+
+TEST_F(BackEnd, ATradersOrderIsPushedToTheAccountsLinksToo) {
+  auto mine = LoggedIn();
+  auto trader = LoggedIn(kTrader, kTraderPassword);
+  Package customers = Request(1, 0x0004, kTrader);
+  customers.Text(8, "*");
+  trader->Send(customers);
+  auto list = trader->Reply(0x11004);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Str(8), kPersonal);
+
+  Package o = Order(0x2001, '1', '1', 76510, 1);
+  o.Text(1, kTrader);
+  trader->Send(o);
+  EXPECT_EQ(Status(trader->Expect(0x23001)), "1");
+  EXPECT_FALSE(mine->Expect(0x23001, 200));  // the reply goes to the asker alone
+  EXPECT_EQ(Status(mine->Expect(0x29001)), "2");
+  EXPECT_TRUE(mine->Expect(0x29020));
+  EXPECT_TRUE(trader->Expect(0x29020));
+
+  // A personal account cannot order for another.
+  Package other = Order(0x2001, '1', '1', 76510, 1);
+  other.Text(8, "99999");
+  mine->Send(other);
+  EXPECT_EQ(mine->Expect(0x23001)->Num(2), 11);
+}
+
 TEST_F(BackEnd, OrdersTheBooksRefuse) {
   auto c = LoggedIn();
   struct Case {
