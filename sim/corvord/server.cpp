@@ -206,6 +206,7 @@ void CorvordServer::Deliver(Session& s, const std::vector<Package>& replies) {
 void CorvordServer::OnPackage(Session& s, const Package& p) {
   {
     std::lock_guard lock(sessions_mu_);
+    if (received_.size() >= 100000) received_.erase(received_.begin(), received_.begin() + 50000);  // a long demo run
     received_.push_back(p.Command());
   }
   log_.Add(std::string(KindName(s.kind)) + " <- " + Describe(p));

@@ -91,7 +91,7 @@ class CorvordServer {
 
   int HeartbeatsReceived() const { return heartbeats_; }
   int LoginsAccepted() const { return logins_; }
-  // Command codes (group << 16 | protocol) of every package received, in order.
+  // Command codes (group << 16 | protocol) of the packages received, in order (the latest 100,000 at most).
   std::vector<uint32_t> Received() const;
 
  private:

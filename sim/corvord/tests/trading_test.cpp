@@ -295,6 +295,45 @@ TEST_F(BackEnd, PasswordChange) {
   LoggedIn(kPersonal, "abc12345");
 }
 
+TEST_F(BackEnd, StreamQueriesSendOnlyWhatCameAfter) {
+  auto c = LoggedIn();
+  // Two queued orders; each record carries the stream number of its latest change.
+  c->Send(Order(0x2001, '3', '1', 80000, 1));
+  auto first = c->Expect(0x29001);
+  c->Send(Order(0x2001, '3', '1', 80010, 1));
+  auto second = c->Expect(0x29001);
+  ASSERT_TRUE(first && second);
+  const int64_t first_stream = first->Num(6);
+  Package q = Request(2, 0x0011, kPersonal);
+  q.Text(8, kPersonal).Int(6, 0);
+  c->Send(q);
+  EXPECT_EQ(c->Reply(0x21011).size(), 2u);
+  q.Int(6, first_stream);
+  c->Send(q);
+  auto newer = c->Reply(0x21011);
+  ASSERT_EQ(newer.size(), 1u);
+  EXPECT_EQ(newer[0].Str(87), second->Str(87));
+  q.Int(6, second->Num(6));
+  c->Send(q);
+  EXPECT_EQ(c->Reply(0x21011).back().Chr(4), '2');
+}
+
+TEST_F(BackEnd, ANewPasswordIsDemandedBeforeTheFirstLogin) {
+  server_->WithDesk([](sim::corvord::Desk& d) { d.FindAccount(kPersonal)->must_change_password = true; });
+  TlsClient c;
+  ASSERT_TRUE(c.Connect(server_->TradePort(), server_->Fingerprint()));
+  Package login = LoginRequest(kPersonal, kPersonalPassword);
+  c.Send(login);
+  auto refused = c.Expect(0x13001);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->Num(2), 1);
+  EXPECT_EQ(refused->Num(113), 1);
+  login.Int(113, 1).Text(14, "newpass1");
+  c.Send(login);
+  EXPECT_EQ(c.Expect(0x13001)->Num(2, 99), 0);
+  LoggedIn(kPersonal, "newpass1");
+}
+
 TEST_F(BackEnd, BankTransfers) {
   auto c = LoggedIn();
   auto bank = [&](const char* code, const char* bank_id, const char* account, const char* bank_password,
