@@ -69,9 +69,9 @@ struct CorvordServer::Session {
   }
 };
 
-class CorvordServer::Handler : public LinkHandler {
+class CorvordServer::SessionHandler : public LinkHandler {
  public:
-  Handler(CorvordServer& s, std::shared_ptr<Session> session) : server_(s), session_(std::move(session)) {}
+  SessionHandler(CorvordServer& s, std::shared_ptr<Session> session) : server_(s), session_(std::move(session)) {}
 
   void OnStart(TlsLink&) override {
     server_.log_.Add(std::string(KindName(session_->kind)) + " link " + std::to_string(session_->link->Id()) + " open");
@@ -139,7 +139,7 @@ TlsServer::Factory CorvordServer::Factory(LinkKind kind) {
                       sessions_.end());
       sessions_.push_back(s);
     }
-    return std::make_unique<Handler>(*this, s);
+    return std::make_unique<SessionHandler>(*this, s);
   };
 }
 
@@ -215,11 +215,9 @@ void CorvordServer::OnPackage(Session& s, const Package& p) {
     return;
   }
   std::string account;
-  char type;
   {
     std::lock_guard lock(s.mu);
     account = s.logged_in ? s.account : "";
-    type = s.type;
   }
   if (account.empty()) {
     Package e;
@@ -246,7 +244,6 @@ void CorvordServer::OnPackage(Session& s, const Package& p) {
         r = desk_->Handle(p, depth_user);
       }
     } else if (a) {
-      (void)type;
       r = desk_->Handle(p, *a);
     }
   }

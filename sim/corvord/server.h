@@ -96,8 +96,8 @@ class CorvordServer {
 
  private:
   struct Session;
-  class Handler;
-  friend class Handler;
+  class SessionHandler;
+  friend class SessionHandler;
 
   TlsServer::Factory Factory(LinkKind kind);
   void OnPackage(Session& s, const Package& p);

@@ -1,5 +1,10 @@
 // The links: TLS with the pinned certificate, directly and through SOCKS5,
 // logins of the three links, heartbeats, idle close and the faults.
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <cstdio>
+
 #include "fixture.h"
 #include "sim/corvord/tls_server.h"
 #include "sim/proxies.h"
@@ -104,6 +109,30 @@ TEST_F(BackEnd, AnotherCertificateFailsThePin) {
   server_->UseOtherCertificate(false);
   TlsClient d;
   EXPECT_TRUE(d.Connect(server_->TradePort(), server_->Fingerprint()));
+}
+
+TEST(CorvordCertificate, AGivenCertificateIsServedAndAMismatchedKeyRefused) {
+  auto a = sim::corvord::TlsIdentity::Generate(), b = sim::corvord::TlsIdentity::Generate();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->Fingerprint(), b->Fingerprint());
+  const std::string dir = ::testing::TempDir();
+  auto write = [&](const std::string& name, const sim::corvord::TlsIdentity& id, bool key) {
+    FILE* f = std::fopen((dir + name).c_str(), "w");
+    if (key)
+      PEM_write_PrivateKey(f, SSL_CTX_get0_privatekey(id.Context()), nullptr, nullptr, 0, nullptr, nullptr);
+    else
+      PEM_write_X509(f, SSL_CTX_get0_certificate(id.Context()));
+    std::fclose(f);
+    return dir + name;
+  };
+  const std::string cert = write("corvord_a.crt", *a, false), key = write("corvord_a.key", *a, true);
+  const std::string other_key = write("corvord_b.key", *b, true);
+  auto loaded = sim::corvord::TlsIdentity::Load(cert, key);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->Fingerprint(), a->Fingerprint());
+  EXPECT_FALSE(sim::corvord::TlsIdentity::Load(cert, other_key));
+  EXPECT_FALSE(sim::corvord::TlsIdentity::Load(dir + "missing.crt", key));
+  for (const auto& f : {cert, key, other_key}) std::remove(f.c_str());
 }
 
 TEST_F(BackEnd, DepthLinkHasItsOwnAccount) {
