@@ -48,6 +48,8 @@ std::string PreviousWeekday(const std::string& day) {
   return b;
 }
 
+bool SplitsToday(char exchange) { return exchange == '3' || exchange == '4'; }
+
 bool IsWorking(int status) {
   return status == 1 || status == 2 || status == 10 || status == 24 || status == 25 || status == 17 ||
          status == 22 || status == 6;
@@ -197,18 +199,35 @@ Package Desk::FillPackage(const Fill& f, uint16_t protocol) const {
   return p;
 }
 
-Package Desk::PositionPackage(const Position& x, uint16_t protocol) const {
-  Package p = Header(2, protocol, '0');
-  double margin = 0, fl = 0;
-  if (const Contract* c = market_.Find(x.commodity)) {
-    margin = x.vol * x.avg_price * c->unit * c->margin_rate;
-    fl = (market_.QuoteOf(x.commodity).last - x.avg_price) * x.vol * c->unit * (x.direct == '1' ? 1 : -1);
+std::vector<Package> Desk::PositionPackages(const Position& x, uint16_t protocol, bool with_empty) const {
+  // HoldDate is the trading day and CTime the day the lots were opened, so the
+  // two are equal for today's lots. Exchanges '3' and '4' keep today's and older
+  // lots apart: two records, told apart by CTime; elsewhere one.
+  struct Part {
+    int vol;
+    const std::string* opened;
+  };
+  std::vector<Part> parts;
+  if (SplitsToday(x.exchange))
+    parts = {{x.vol - x.today_vol, &settlement_date_}, {x.today_vol, &trading_day_}};
+  else
+    parts = {{x.vol, x.today_vol == x.vol ? &trading_day_ : &settlement_date_}};
+  std::vector<Package> out;
+  const Contract* c = market_.Find(x.commodity);
+  for (const Part& part : parts) {
+    if (part.vol == 0 && !with_empty) continue;
+    Package p = Header(2, protocol, '0');
+    const double margin = c ? part.vol * x.avg_price * c->unit * c->margin_rate : 0;
+    const double fl =
+        c ? (market_.QuoteOf(x.commodity).last - x.avg_price) * part.vol * c->unit * (x.direct == '1' ? 1 : -1) : 0;
+    p.Text(8, x.account).Char(10, x.exchange).Text(11, x.account).Text(18, x.commodity).Char(29, x.direct);
+    p.Char(27, x.hedge).Int(48, part.vol).Float(47, x.avg_price).Float(56, x.avg_price).Char(81, '1').Int(19, 99);
+    p.Float(50, margin).Float(54, fl).Text(58, trading_day_).Text(45, *part.opened);
+    out.push_back(std::move(p));
   }
-  p.Text(8, x.account).Char(10, x.exchange).Text(11, x.account).Text(18, x.commodity).Char(29, x.direct);
-  p.Char(27, x.hedge).Int(48, x.vol).Float(47, x.avg_price).Float(56, x.avg_price).Char(81, '1').Int(19, 99);
-  p.Float(50, margin).Float(54, fl).Text(58, trading_day_).Int(49, x.today_vol);
-  return p;
+  return out;
 }
+
 
 Package Desk::Advance(Order& o, int status, uint16_t protocol) {
   o.status = status;
@@ -243,6 +262,49 @@ Package Desk::FundsPackage(const Account& a, uint16_t protocol) const {
   p.Float(86, a.pre_balance).Float(87, avail).Float(88, rights > 0 ? margin / rights : 0).Float(89, margin);
   p.Float(90, avail).Float(91, 0).Float(92, margin).Float(93, 0).Float(96, 0);
   return p;
+}
+
+Package Desk::ExchangePackage(char exchange, uint16_t protocol) const {
+  static const char* const kNames[] = {"郑州商品交易所", "大连商品交易所", "上海期货交易所", "深圳证券交易所", "中国金融期货交易所"};
+  const int i = std::clamp(exchange - '1', 0, 4);
+  Package p = Header(3, protocol, '0');
+  p.Char(10, char('1' + i)).Utf8(11, kNames[i]).Text(12, now_()).Char(13, exchange_states_[i]);
+  return p;
+}
+
+Package Desk::MessagePackage(const Message& m, uint16_t protocol) const {
+  Package p = Header(3, protocol, '0');
+  // The send time is part of the terminal's key of a message: it never changes.
+  p.Text(33, std::to_string(m.id)).Char(34, m.type).Text(35, "admin").Text(36, m.sent);
+  p.Utf8(70, m.title).Utf8(37, m.content).Text(66, trading_day_);
+  if (!m.account.empty()) p.Text(8, m.account);
+  return p;
+}
+
+DeskResult Desk::SetExchangeState(char exchange, char state) {
+  DeskResult out;
+  if (exchange < '1' || exchange > '5') return out;
+  exchange_states_[exchange - '1'] = state;
+  out.pushes.push_back(ExchangePackage(exchange, 0x9001));
+  return out;
+}
+
+DeskResult Desk::Publish(Message m) {
+  DeskResult out;
+  if (m.sent.empty()) m.sent = now_();
+  out.pushes.push_back(MessagePackage(m, m.account.empty() ? 0x9015 : 0x9016));
+  messages_.push_back(std::move(m));
+  return out;
+}
+
+void Desk::AddPosition(Position p) {
+  if (Position* held = FindPosition(p.account, p.commodity, p.direct)) {
+    held->avg_price = (held->avg_price * held->vol + p.avg_price * p.vol) / std::max(1, held->vol + p.vol);
+    held->vol += p.vol;
+    held->today_vol += p.today_vol;
+  } else {
+    positions_.push_back(std::move(p));
+  }
 }
 
 Package Desk::QuotePackage(const Contract& c, uint16_t protocol) const {
@@ -336,12 +398,16 @@ DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
   if (offset != '1') {
     // Closing a long sells, closing a short buys.
     const char held = direct == '1' ? '3' : '1';
+    // Where today's lots are apart, '2' closes today's and '3' older ones.
+    const bool split = SplitsToday(c->exchange);
     int pending = 0;
     for (const auto& o : orders_)
-      if (o.account == account && o.commodity == c->code && o.direct == direct && o.offset != '1' && IsWorking(o.status))
+      if (o.account == account && o.commodity == c->code && o.direct == direct && o.offset != '1' &&
+          (!split || o.offset == offset) && IsWorking(o.status))
         pending += o.vol - o.cvol;
-    Position* pos = FindPosition(account, c->code, held);
-    if (!pos || pos->vol - pending < vol) {
+    const Position* pos = FindPosition(account, c->code, held);
+    const int closable = !pos ? 0 : !split ? pos->vol : offset == '2' ? pos->today_vol : pos->vol - pos->today_vol;
+    if (closable - pending < vol) {
       out.replies.push_back(ErrorReply(r, 16, "可平仓量不足"));
       return out;
     }
@@ -503,11 +569,15 @@ void Desk::ApplyFill(Order& o, const std::string& code, char direct, int vol, do
     cl.stream = ++close_stream_;
     closes_.push_back(cl);
     out.pushes.push_back(ClosePackage(cl, 0x9025));
+    // Closing today's lots takes them from today's; older lots go first otherwise.
+    if (o.offset == '2')
+      p->today_vol -= std::min(vol, p->today_vol);
     p->vol -= vol;
     p->today_vol = std::min(p->today_vol, p->vol);
     touched = p;
   }
-  if (touched) out.pushes.push_back(PositionPackage(*touched, 0x9023));
+  if (touched)
+    for (auto& pkg : PositionPackages(*touched, 0x9023, true)) out.pushes.push_back(std::move(pkg));
 }
 
 DeskResult Desk::FillOrder(Order& o, double leg1_price, double leg2_price) {
@@ -731,16 +801,12 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
         items.push_back(ClosePackage(cl, reply));
   } else if (r.group == 2 && r.protocol == 0x0023) {
     for (const auto& p : positions_)
-      if (Accessible(asker, p.account) && (wanted == "*" || wanted == p.account)) items.push_back(PositionPackage(p, reply));
+      if (Accessible(asker, p.account) && (wanted == "*" || wanted == p.account))
+        for (auto& pkg : PositionPackages(p, reply, false)) items.push_back(std::move(pkg));
   } else if (r.group == 2 && r.protocol == 0x0024) {
     // Combination fills are kept as their legs' positions.
   } else if (r.group == 3 && r.protocol == 0x0001) {
-    static const char* const kNames[] = {"郑州商品交易所", "大连商品交易所", "上海期货交易所", "深圳证券交易所", "中国金融期货交易所"};
-    for (int i = 0; i < 5; ++i) {
-      Package p;
-      p.Char(10, char('1' + i)).Utf8(11, kNames[i]).Text(12, now_()).Char(13, '4');
-      items.push_back(std::move(p));
-    }
+    for (char ex = '1'; ex <= '5'; ++ex) items.push_back(ExchangePackage(ex, reply));
   } else if (r.group == 3 && r.protocol == 0x0004) {
     std::vector<std::string> seen;
     for (const auto& c : market_.Contracts()) {
@@ -772,11 +838,7 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
     for (const auto& m : messages_) {
       if (m.id <= r.Num(33) || priv != !m.account.empty()) continue;
       if (priv && m.account != asker.id) continue;
-      Package p;
-      p.Text(33, std::to_string(m.id)).Char(34, m.type).Text(35, "admin").Text(36, now_());
-      p.Utf8(70, m.title).Utf8(37, m.content).Text(66, trading_day_);
-      if (priv) p.Text(8, m.account);
-      items.push_back(std::move(p));
+      items.push_back(MessagePackage(m, reply));
     }
   } else if (r.group == 3 && r.protocol == 0x0017) {
     const std::string account = wanted.empty() || wanted == "*" ? asker.id : wanted;

@@ -95,6 +95,7 @@ struct Message {
   char type = '1';
   std::string title, content;  // UTF-8
   std::string account;         // empty for a bulletin
+  std::string sent;            // "yyyy-mm-dd hh:mm:ss"; the back end's clock when empty
 };
 
 // What one request made: replies go back on the asking link, pushes to every
@@ -112,7 +113,13 @@ class Desk {
 
   Account& AddAccount(Account a);
   Account* FindAccount(const std::string& id);
-  void AddMessage(Message m) { messages_.push_back(std::move(m)); }
+  void AddMessage(Message m) { Publish(std::move(m)); }
+  // A new message, pushed as 0x9015 (bulletin) or 0x9016 (private).
+  DeskResult Publish(Message m);
+  // An exchange's state (codes of the terminal: '4' open, '5' paused, '7' closed ...), pushed as 0x9001.
+  DeskResult SetExchangeState(char exchange, char state);
+  // A position held from before today (the demo's and tests' opening books).
+  void AddPosition(Position p);
   const std::string& TradingDay() const { return trading_day_; }
   const std::string& SettlementDate() const { return settlement_date_; }
 
@@ -131,9 +138,13 @@ class Desk {
   // Record packages, by the reply or push protocol given.
   Package OrderPackage(const Order& o, uint16_t protocol) const;
   Package FillPackage(const Fill& f, uint16_t protocol) const;
-  Package PositionPackage(const Position& p, uint16_t protocol) const;
+  // A position as the terminal keys it: one record, or today's and older lots
+  // apart on exchanges '3' and '4' (`with_empty` keeps a part without lots).
+  std::vector<Package> PositionPackages(const Position& p, uint16_t protocol, bool with_empty) const;
   Package FundsPackage(const Account& a, uint16_t protocol) const;
   Package ClosePackage(const Close& c, uint16_t protocol) const;
+  Package ExchangePackage(char exchange, uint16_t protocol) const;
+  Package MessagePackage(const Message& m, uint16_t protocol) const;
   Package BankRecordPackage(const BankRecord& r, uint16_t protocol) const;
   Package QuotePackage(const Contract& c, uint16_t protocol) const;
   Package CombinationQuotePackage(const Combination& c, uint16_t protocol) const;
@@ -176,6 +187,7 @@ class Desk {
   std::vector<Close> closes_;
   std::vector<BankRecord> bank_records_;
   std::vector<Message> messages_;
+  char exchange_states_[5] = {'4', '4', '4', '4', '4'};
   int next_order_ = 1, next_match_ = 1, next_close_ = 1, next_bank_ = 1;
   int order_stream_ = 0, fill_stream_ = 0, close_stream_ = 0;
 };

@@ -185,6 +185,24 @@ void CorvordServer::AddMessage(Message m) {
   desk_->AddMessage(std::move(m));
 }
 
+void CorvordServer::PublishMessage(Message m) {
+  DeskResult r;
+  {
+    std::lock_guard lock(desk_mu_);
+    r = desk_->Publish(std::move(m));
+  }
+  Route(r, nullptr);
+}
+
+void CorvordServer::SetExchangeState(char exchange, char state) {
+  DeskResult r;
+  {
+    std::lock_guard lock(desk_mu_);
+    r = desk_->SetExchangeState(exchange, state);
+  }
+  Route(r, nullptr);
+}
+
 void CorvordServer::WithDesk(const std::function<void(Desk&)>& f) {
   std::lock_guard lock(desk_mu_);
   f(*desk_);
@@ -394,7 +412,8 @@ void CorvordServer::Route(const DeskResult& r, Session* asker) {
       bool wanted;
       {
         std::lock_guard lock(s->mu);
-        wanted = s->logged_in && (s->account == account || IsTrader(s->type));
+        // Pushes without an account (exchange states, bulletins) go to every trade link.
+        wanted = s->logged_in && (account.empty() || s->account == account || IsTrader(s->type));
       }
       if (wanted) s->link->Send(frame);
     }

@@ -61,6 +61,10 @@ class CorvordServer {
   void AddAccount(Account a);
   void SetDepthAccount(std::string id, std::string password);
   void AddMessage(Message m);
+  // Pushed to the trade links as they happen: a new message (to its account's
+  // links, a bulletin to all) and an exchange's state.
+  void PublishMessage(Message m);
+  void SetExchangeState(char exchange, char state);
 
   Market& GetMarket() { return *market_; }
   // Runs f with the books under their lock.

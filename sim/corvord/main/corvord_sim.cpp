@@ -103,8 +103,29 @@ int main(int argc, char** argv) {
   CorvordServer server(opt, log);
   server.AddAccount(personal);
   server.AddAccount(account("20001", "222222", "模拟交易员", '2'));
-  server.AddMessage({1, '1', "系统公告", "欢迎使用模拟交易系统。", ""});
-  server.AddMessage({2, '4', "私人消息", "您的模拟帐户已开通。", "80001"});
+  auto message = [](int id, char type, std::string title, std::string content, std::string to) {
+    Message m;
+    m.id = id;
+    m.type = type;
+    m.title = std::move(title);
+    m.content = std::move(content);
+    m.account = std::move(to);
+    return m;
+  };
+  server.AddMessage(message(1, '1', "系统公告", "欢迎使用模拟交易系统。", ""));
+  server.AddMessage(message(2, '4', "私人消息", "您的模拟帐户已开通。", personal.id));
+  // The personal account starts with yesterday's long position in the nearest copper month.
+  for (const Contract& c : server.GetMarket().Contracts())
+    if (c.goods == "cu") {
+      Position p;
+      p.account = personal.id;
+      p.exchange = c.exchange;
+      p.commodity = c.code;
+      p.vol = 2;
+      p.avg_price = c.base - 10 * c.tick;
+      server.WithDesk([&](Desk& d) { d.AddPosition(p); });
+      break;
+    }
   UpgradeServer upgrade(log);
   if (!server.Start() || !upgrade.Start(base ? uint16_t(base + 3) : 0, base ? uint16_t(base + 4) : 0)) {
     std::fprintf(stderr, "corvord_sim: cannot listen on the ports asked for\n");

@@ -19,8 +19,8 @@ Package Order(uint16_t protocol, char direct, char offset, double price, int vol
 std::string Status(const std::optional<Package>& p) { return p ? p->Str(40) : "none"; }
 
 TEST_F(BackEnd, TheInitialisationChainGetsEveryReply) {
-  server_->AddMessage({1, '1', "公告", "欢迎", ""});
-  server_->AddMessage({2, '4', "私信", "您好", kPersonal});
+  server_->AddMessage({1, '1', "公告", "欢迎", "", ""});
+  server_->AddMessage({2, '4', "私信", "您好", kPersonal, ""});
   auto c = LoggedIn();
   struct Step {
     uint16_t group, protocol;
@@ -61,6 +61,57 @@ TEST_F(BackEnd, TheInitialisationChainGetsEveryReply) {
   }
 }
 
+TEST_F(BackEnd, ExchangeStatesMessagesAndOpeningPositions) {
+  auto c = LoggedIn();
+  server_->SetExchangeState('3', '5');
+  auto state = c->Expect(0x39001);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->Chr(10), '3');
+  EXPECT_EQ(state->Chr(13), '5');
+  Package q = Request(3, 0x0001, kPersonal);
+  q.Text(10, "*");
+  c->Send(q);
+  EXPECT_EQ(c->Reply(0x31001)[2].Chr(13), '5');
+
+  server_->PublishMessage({7, '4', "私信", "请注意风险", kPersonal, "2026-12-16 09:00:00"});
+  auto pushed = c->Expect(0x39016);
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(pushed->Str(33), "7");
+  EXPECT_EQ(pushed->Str(36), "2026-12-16 09:00:00");
+  Package m = Request(3, 0x0016, kPersonal);
+  m.Int(33, 0).Text(8, kPersonal);
+  c->Send(m);
+  EXPECT_EQ(c->Reply(0x31016).back().Str(36), "2026-12-16 09:00:00");  // the message's key stays
+
+  server_->WithDesk([](sim::corvord::Desk& d) {
+    sim::corvord::Position p;
+    p.account = kPersonal;
+    p.exchange = '3';
+    p.commodity = "cu2701";
+    p.vol = 2;
+    p.avg_price = 76400;
+    d.AddPosition(p);
+  });
+  Package pos = Request(2, 0x0023, kPersonal);
+  pos.Text(8, kPersonal).Int(6, 0);
+  c->Send(pos);
+  auto held = c->Reply(0x21023);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].Num(48), 2);
+  EXPECT_EQ(held[0].Str(58), "2026-12-16");  // held today
+  EXPECT_EQ(held[0].Str(45), "2026-12-15");  // opened before: not today's lots
+
+  // Closing today's lots ('2') on this exchange finds none; older lots close with '3'.
+  c->Send(Order(0x2001, '3', '2', 76490, 1));
+  EXPECT_EQ(c->Expect(0x23001)->Num(2), 16);
+  c->Send(Order(0x2001, '3', '3', 76490, 1));
+  EXPECT_EQ(Status(c->Expect(0x23001)), "1");
+  auto older = c->Expect(0x29023);
+  ASSERT_TRUE(older);
+  EXPECT_EQ(older->Num(48), 1);
+  EXPECT_EQ(older->Str(45), "2026-12-15");
+}
+
 TEST_F(BackEnd, SettlementStatementThenConfirmation) {
   auto c = LoggedIn();
   Package q = Request(3, 0x0017, kPersonal);
@@ -88,6 +139,12 @@ TEST_F(BackEnd, SettlementStatementThenConfirmation) {
 
 TEST_F(BackEnd, AnOrderIsPlacedFilledAndPushedWithItsConsequences) {
   auto c = LoggedIn();
+  // Copper's exchange keeps today's lots apart: the position comes as older and today's records.
+  auto todays = [&] {
+    auto p = c->Expect(0x29023);
+    while (p && p->Str(45) != "2026-12-16") p = c->Expect(0x29023, 500);
+    return p;
+  };
   // At the ask (76510): fills at once.
   c->Send(Order(0x2001, '1', '1', 76510, 2));
   auto accepted = c->Expect(0x23001);
@@ -109,9 +166,10 @@ TEST_F(BackEnd, AnOrderIsPlacedFilledAndPushedWithItsConsequences) {
   EXPECT_EQ(fill->Num(48), 2);
   EXPECT_DOUBLE_EQ(fill->Dbl(47), 76510);
   EXPECT_FALSE(fill->Str(46).empty());  // the fill number
-  auto position = c->Expect(0x29023);
+  auto position = todays();
   ASSERT_TRUE(position);
   EXPECT_EQ(position->Num(48), 2);
+  EXPECT_EQ(position->Str(58), "2026-12-16");
   EXPECT_EQ(position->Chr(29), '1');
   auto funds = c->Expect(0x19021);
   ASSERT_TRUE(funds);
@@ -126,17 +184,19 @@ TEST_F(BackEnd, AnOrderIsPlacedFilledAndPushedWithItsConsequences) {
   auto late = c->Expect(0x29001);
   EXPECT_EQ(Status(late), "3");
   EXPECT_DOUBLE_EQ(late->Dbl(47), 76310);  // at the ask then
-  EXPECT_EQ(c->Expect(0x29023)->Num(48), 3);
+  EXPECT_EQ(todays()->Num(48), 3);
 
-  // Closing all three at the market makes a close record and empties the position.
+  // Closing all three today's lots at the market makes a close record and empties the position.
   c->Send(Order(0x2002, '3', '3', 0, 3));
+  EXPECT_EQ(c->Expect(0x23002)->Num(2), 16);  // '3' closes older lots here: there are none
+  c->Send(Order(0x2002, '3', '2', 0, 3));
   EXPECT_EQ(Status(c->Expect(0x23002)), "1");
   auto closed = c->Expect(0x29025);
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->Num(48), 3);
-  auto after = c->Expect(0x29023);
-  while (after && after->Num(48) != 0) after = c->Expect(0x29023, 500);
+  auto after = todays();
   ASSERT_TRUE(after);
+  EXPECT_EQ(after->Num(48), 0);
 
   // The fills query gives the day's three fills from stream 0.
   Package q = Request(2, 0x0020, kPersonal);
