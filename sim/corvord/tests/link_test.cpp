@@ -3,6 +3,9 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "fixture.h"
@@ -133,6 +136,24 @@ TEST(CorvordCertificate, AGivenCertificateIsServedAndAMismatchedKeyRefused) {
   EXPECT_FALSE(sim::corvord::TlsIdentity::Load(cert, other_key));
   EXPECT_FALSE(sim::corvord::TlsIdentity::Load(dir + "missing.crt", key));
   for (const auto& f : {cert, key, other_key}) std::remove(f.c_str());
+}
+
+TEST_F(BackEnd, APlainClientIsDropped) {
+  const int fd = sim::ConnectLoopback(server_->TradePort());
+  ASSERT_GE(fd, 0);
+  timeval two{2, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &two, sizeof two);
+  auto image = sim::corvord::EncodePackage(LoginRequest(kPersonal, kPersonalPassword));
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(sim::WriteAll(fd, *image));
+  uint8_t buf[256];
+  ssize_t n;
+  size_t total = 0;
+  while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) total += size_t(n);
+  EXPECT_EQ(n, 0);  // closed, not timed out
+  EXPECT_LT(total, 64u);  // at most a TLS alert, never a reply
+  ::close(fd);
+  EXPECT_EQ(server_->LoginsAccepted(), 0);
 }
 
 TEST_F(BackEnd, DepthLinkHasItsOwnAccount) {
