@@ -6,60 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "sim/corvord/desk_internal.h"
 #include "sim/gbk.h"
 
 namespace sim::corvord {
 
-namespace {
-
-std::string Fmt(const char* f, long long v) {
-  char b[64];
-  std::snprintf(b, sizeof b, f, v);
-  return b;
-}
-
-std::string Money(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  return s.substr(i);
-}
-
-// The weekday before a "yyyy-mm-dd" date.
-std::string PreviousWeekday(const std::string& day) {
-  std::tm t{};
-  t.tm_year = std::atoi(day.substr(0, 4).c_str()) - 1900;
-  t.tm_mon = std::atoi(day.substr(5, 2).c_str()) - 1;
-  t.tm_mday = std::atoi(day.substr(8, 2).c_str());
-  t.tm_hour = 12;
-  time_t s = timegm(&t);
-  do {
-    s -= 86400;
-    gmtime_r(&s, &t);
-  } while (t.tm_wday == 0 || t.tm_wday == 6);
-  char b[16];
-  std::strftime(b, sizeof b, "%Y-%m-%d", &t);
-  return b;
-}
-
-bool SplitsToday(char exchange) { return exchange == '3' || exchange == '4'; }
-
-bool IsWorking(int status) {
-  return status == 1 || status == 2 || status == 10 || status == 24 || status == 25 || status == 17 ||
-         status == 22 || status == 6;
-}
-
-// Pushes of an order placed with request 0x20NN are 0x90NN.
-uint16_t PushOf(uint16_t request) { return uint16_t(0x9000 | (request & 0x0FFF)); }
-uint16_t ReplyOf(uint16_t request) { return uint16_t((request & 0x0FFF) | ((request & 0xF000) == 0x2000 ? 0x3000 : 0x1000)); }
-
-}  // namespace
+using namespace desk_detail;
 
 void DeskResult::Append(DeskResult&& o) {
   for (auto& p : o.replies) replies.push_back(std::move(p));
@@ -107,7 +59,7 @@ std::vector<Package> Desk::Chain(std::vector<Package> items, uint16_t group, uin
 }
 
 Package Desk::ErrorReply(const Package& r, int code, const std::string& text_utf8) const {
-  Package p = Header(r.group, ReplyOf(r.protocol), '0');
+  Package p = Header(r.group, ReplyProtocol(r.protocol), '0');
   p.Int(2, code).Utf8(3, text_utf8);
   if (r.Has(8)) p.Text(8, r.Str(8));
   return p;
@@ -175,110 +127,11 @@ double Desk::Available(const Account& a) const {
   return a.pre_balance + a.deposit - a.withdraw + CloseProfit(a.id) + FloatProfit(a.id) - Fees(a.id) - Margin(a.id) - frozen;
 }
 
-Package Desk::OrderPackage(const Order& o, uint16_t protocol) const {
-  Package p = Header(2, protocol, '0');
-  p.Text(8, o.account).Text(17, o.local_no).Text(87, o.order_no).Text(16, o.sys_no).Char(10, o.exchange);
-  p.Text(11, o.account).Text(18, o.commodity).Char(81, o.ctype).Char(27, o.hedge).Char(28, o.offset).Char(29, o.direct);
-  p.Float(30, o.price).Text(40, std::to_string(o.status)).Char(36, o.match_condition).Int(37, o.vol);
-  p.Int(24, o.order_type).Char(21, o.commit_mode).Int(19, o.cmb_type).Text(20, o.commodity2);
-  if (o.trigger_mode) p.Char(31, o.trigger_mode).Char(32, o.trigger_condition).Float(33, o.trigger_price);
-  p.Float(34, o.stop_lose).Float(35, o.stop_profit).Text(12, "0001").Text(13, "01");
-  p.Text(23, o.order_time).Text(39, o.valid_time).Text(38, o.order_time).Text(60, o.cancel_time);
-  p.Text(61, o.echo).Text(14, o.account).Int(9, 0).Float(47, o.cprice).Int(48, o.cvol);
-  p.Int(6, o.stream).Text(46, o.tag1).Text(57, o.tag2);
-  return p;
-}
-
-Package Desk::FillPackage(const Fill& f, uint16_t protocol) const {
-  Package p = Header(2, protocol, '0');
-  p.Text(8, f.account).Text(17, f.local_no).Text(87, f.order_no).Text(16, f.sys_no).Char(10, f.exchange);
-  p.Text(11, f.account).Text(18, f.commodity).Char(81, '1').Char(27, f.hedge).Char(28, f.offset).Char(29, f.direct);
-  p.Float(30, f.price).Float(47, f.cprice).Int(48, f.cvol).Text(45, f.ctime).Text(46, f.match_no);
-  p.Float(52, f.fee).Float(51, 0).Int(19, 99).Char(42, '1').Char(26, '2').Int(6, f.stream);
-  p.Text(12, "0001").Text(13, "01");
-  return p;
-}
-
-std::vector<Package> Desk::PositionPackages(const Position& x, uint16_t protocol, bool with_empty) const {
-  // HoldDate is the trading day and CTime the day the lots were opened, so the
-  // two are equal for today's lots. Exchanges '3' and '4' keep today's and older
-  // lots apart: two records, told apart by CTime; elsewhere one.
-  struct Part {
-    int vol;
-    const std::string* opened;
-  };
-  std::vector<Part> parts;
-  if (SplitsToday(x.exchange))
-    parts = {{x.vol - x.today_vol, &settlement_date_}, {x.today_vol, &trading_day_}};
-  else
-    parts = {{x.vol, x.today_vol == x.vol ? &trading_day_ : &settlement_date_}};
-  std::vector<Package> out;
-  const Contract* c = market_.Find(x.commodity);
-  for (const Part& part : parts) {
-    if (part.vol == 0 && !with_empty) continue;
-    Package p = Header(2, protocol, '0');
-    const double margin = c ? part.vol * x.avg_price * c->unit * c->margin_rate : 0;
-    const double fl =
-        c ? (market_.QuoteOf(x.commodity).last - x.avg_price) * part.vol * c->unit * (x.direct == '1' ? 1 : -1) : 0;
-    p.Text(8, x.account).Char(10, x.exchange).Text(11, x.account).Text(18, x.commodity).Char(29, x.direct);
-    p.Char(27, x.hedge).Int(48, part.vol).Float(47, x.avg_price).Float(56, x.avg_price).Char(81, '1').Int(19, 99);
-    p.Float(50, margin).Float(54, fl).Text(58, trading_day_).Text(45, *part.opened);
-    out.push_back(std::move(p));
-  }
-  return out;
-}
-
 
 Package Desk::Advance(Order& o, int status, uint16_t protocol) {
   o.status = status;
   o.stream = ++order_stream_;
   return OrderPackage(o, protocol);
-}
-
-Package Desk::ClosePackage(const Close& cl, uint16_t protocol) const {
-  Package p = Header(2, protocol, '0');
-  p.Text(8, cl.account).Char(10, cl.exchange).Text(18, cl.commodity).Char(29, cl.direct).Char(27, cl.hedge);
-  p.Int(48, cl.vol).Float(47, cl.close_price).Float(56, cl.open_price).Float(53, cl.profit);
-  p.Text(85, cl.liquidate_no).Text(38, cl.time).Text(46, cl.match_no).Text(59, trading_day_).Int(6, cl.stream);
-  return p;
-}
-
-Package Desk::BankRecordPackage(const BankRecord& rec, uint16_t protocol) const {
-  Package p = Header(1, protocol, '0');
-  p.Text(15, rec.organiser).Text(37, rec.code).Text(17, rec.device).Text(20, rec.bank_id).Text(9, rec.bank_account);
-  p.Text(8, rec.account).Utf8(16, rec.name).Text(63, rec.amount).Text(29, rec.bank_serial).Text(36, rec.futures_serial);
-  p.Text(66, rec.date).Text(102, rec.time).Text(108, rec.state).Text(104, rec.bank_return).Text(33, rec.branch);
-  return p;
-}
-
-Package Desk::FundsPackage(const Account& a, uint16_t protocol) const {
-  Package p = Header(1, protocol, '0');
-  const double margin = Margin(a.id), fl = FloatProfit(a.id), fee = Fees(a.id), cp = CloseProfit(a.id);
-  const double rights = a.pre_balance + a.deposit - a.withdraw + cp + fl - fee;
-  const double avail = Available(a);
-  p.Text(8, a.id).Int(10, 0).Float(71, a.deposit).Float(72, a.withdraw).Float(74, fee).Float(75, rights - margin - avail);
-  p.Float(76, margin).Float(77, cp).Float(78, fl).Float(79, cp).Float(80, fl).Float(81, cp + fl);
-  p.Float(82, a.pre_balance).Float(83, a.pre_balance).Float(84, rights - fl).Float(85, rights);
-  p.Float(86, a.pre_balance).Float(87, avail).Float(88, rights > 0 ? margin / rights : 0).Float(89, margin);
-  p.Float(90, avail).Float(91, 0).Float(92, margin).Float(93, 0).Float(96, 0);
-  return p;
-}
-
-Package Desk::ExchangePackage(char exchange, uint16_t protocol) const {
-  static const char* const kNames[] = {"郑州商品交易所", "大连商品交易所", "上海期货交易所", "深圳证券交易所", "中国金融期货交易所"};
-  const int i = std::clamp(exchange - '1', 0, 4);
-  Package p = Header(3, protocol, '0');
-  p.Char(10, char('1' + i)).Utf8(11, kNames[i]).Text(12, now_()).Char(13, exchange_states_[i]);
-  return p;
-}
-
-Package Desk::MessagePackage(const Message& m, uint16_t protocol) const {
-  Package p = Header(3, protocol, '0');
-  // The send time is part of the terminal's key of a message: it never changes.
-  p.Text(33, std::to_string(m.id)).Char(34, m.type).Text(35, "admin").Text(36, m.sent);
-  p.Utf8(70, m.title).Utf8(37, m.content).Text(66, trading_day_);
-  if (!m.account.empty()) p.Text(8, m.account);
-  return p;
 }
 
 DeskResult Desk::SetExchangeState(char exchange, char state) {
@@ -305,54 +158,6 @@ void Desk::AddPosition(Position p) {
   } else {
     positions_.push_back(std::move(p));
   }
-}
-
-Package Desk::QuotePackage(const Contract& c, uint16_t protocol) const {
-  const Quote q = market_.QuoteOf(c.code);
-  Package p = Header(3, protocol, '0');
-  p.Char(10, c.exchange).Text(20, c.code).Utf8(21, c.name).Char(22, '1');
-  p.Float(57, q.settle).Float(58, q.pre_settle).Float(59, q.pre_close).Int(60, q.pre_open_interest);
-  p.Float(61, q.open).Float(62, q.limit_up).Float(63, q.limit_down).Float(64, q.close).Float(65, q.settle);
-  p.Float(47, q.average).Float(45, q.high).Float(55, q.life_high).Float(56, q.life_low).Float(44, q.last);
-  p.Float(46, q.low).Int(50, q.open_interest).Int(51, q.volume).Int(52, q.last_volume).Float(53, q.turnover);
-  p.Float(38, q.ask[0]).Float(39, q.bid[0]).Int(40, q.ask_lot[0]).Int(41, q.bid_lot[0]);
-  for (int i = 1; i < 5; ++i) {
-    const uint8_t base = uint8_t(96 + 4 * (i - 1));  // bid price, bid lot, ask price, ask lot
-    p.Float(base, q.bid[i]).Int(base + 1, q.bid_lot[i]).Float(base + 2, q.ask[i]).Int(base + 3, q.ask_lot[i]);
-  }
-  p.Text(54, now_());
-  return p;
-}
-
-Package Desk::CombinationQuotePackage(const Combination& c, uint16_t protocol) const {
-  const Quote a = market_.QuoteOf(c.leg1), b = market_.QuoteOf(c.leg2);
-  Package p = Header(3, protocol, '0');
-  // The exchange's own spread book: a little wider than the legs make it, thin.
-  const double bid = a.bid[0] - b.ask[0], ask = a.ask[0] - b.bid[0];
-  p.Char(10, c.exchange).Text(20, c.leg1).Text(31, c.leg2).Int(32, c.cmb_type);
-  p.Float(38, ask).Float(39, bid).Int(40, 1 + a.ask_lot[0] % 5).Int(41, 1 + a.bid_lot[0] % 5);
-  p.Int(42, 0).Int(43, 0).Float(85, bid).Float(86, ask);
-  p.Int(87, std::min(a.bid_lot[0], b.ask_lot[0])).Int(88, std::min(a.ask_lot[0], b.bid_lot[0]));
-  return p;
-}
-
-std::vector<Package> Desk::DepthPackages(const Contract& c) const {
-  const Quote q = market_.QuoteOf(c.code);
-  std::vector<Package> levels;
-  char price[32];
-  for (int side = 0; side < 2; ++side)
-    for (int i = 0; i < 5; ++i) {
-      Package p;
-      const double px = side == 0 ? q.bid[i] : q.ask[i];
-      const int lot = side == 0 ? q.bid_lot[i] : q.ask_lot[i];
-      std::snprintf(price, sizeof price, "%.4f", px);
-      // The level's price travels as text in field 21, its volume as text in 16.
-      p.Text(8, "depth").Text(20, c.code).Char(10, c.exchange).Char(13, side == 0 ? '1' : '3').Char(22, '1');
-      p.Text(21, price).Text(31, std::to_string(i + 1)).Text(33, std::to_string(lot));
-      p.Text(14, std::to_string(lot)).Text(16, std::to_string(lot));
-      levels.push_back(std::move(p));
-    }
-  return Chain(std::move(levels), 3, 0x1020);
 }
 
 DeskResult Desk::Handle(const Package& r, const Account& a) {
@@ -450,7 +255,7 @@ DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
   if (offset == '1' && need > Available(*acc)) {
     o.status = 12;  // 资金不足
     orders_.push_back(o);
-    out.replies.push_back(OrderPackage(o, ReplyOf(r.protocol)));
+    out.replies.push_back(OrderPackage(o, ReplyProtocol(r.protocol)));
     return out;
   }
 
@@ -465,9 +270,9 @@ DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
   }
   orders_.push_back(o);
   Order& stored = orders_.back();
-  out.replies.push_back(OrderPackage(stored, ReplyOf(r.protocol)));
+  out.replies.push_back(OrderPackage(stored, ReplyProtocol(r.protocol)));
   if (stored.status == 1) {
-    out.pushes.push_back(Advance(stored, 2, PushOf(stored.request)));  // queued at the exchange
+    out.pushes.push_back(Advance(stored, 2, PushProtocol(stored.request)));  // queued at the exchange
   }
   out.Append(Match());
   return out;
@@ -588,7 +393,7 @@ DeskResult Desk::FillOrder(Order& o, double leg1_price, double leg2_price) {
   o.cprice = o.commodity2.empty() ? leg1_price : leg1_price - leg2_price;
   o.cvol = o.vol;
   // The order's change goes first, then the fills and positions it made.
-  out.pushes.insert(out.pushes.begin(), Advance(o, 3, PushOf(o.request)));
+  out.pushes.insert(out.pushes.begin(), Advance(o, 3, PushProtocol(o.request)));
   if (const Account* a = FindAccount(o.account)) out.pushes.push_back(FundsPackage(*a, 0x9021));
   return out;
 }
@@ -604,7 +409,7 @@ DeskResult Desk::Match() {
       const double trig = o.trigger_price > 0 ? o.trigger_price : (o.status == 25 ? o.stop_profit : o.stop_lose);
       const bool up = o.trigger_condition ? o.trigger_condition == '1' : (o.status == 25 ? !buy : buy);
       if (trig <= 0 || !(up ? q.last >= trig - 1e-9 : q.last <= trig + 1e-9)) continue;
-      out.pushes.push_back(Advance(o, 8, PushOf(o.request)));  // triggered and sent
+      out.pushes.push_back(Advance(o, 8, PushProtocol(o.request)));  // triggered and sent
       o.status = 2;
       if (o.request == 0x2003) o.price = 0;  // a triggered stop goes at the market
     }
@@ -620,26 +425,6 @@ DeskResult Desk::Match() {
       if (buy ? o.price >= spread - 1e-9 : o.price <= spread + 1e-9) out.Append(FillOrder(o, p1, p2));
     }
   }
-  return out;
-}
-
-DeskResult Desk::ChangePassword(const Package& r, const Account& asker) {
-  DeskResult out;
-  Account* a = FindAccount(r.Str(8).empty() ? asker.id : r.Str(8));
-  if (!a || a->id != asker.id || r.Str(13) != a->password) {
-    out.replies.push_back(ErrorReply(r, 31, "原密码错误"));
-    return out;
-  }
-  const std::string next = Trim(r.Str(14));
-  const bool printable = std::all_of(next.begin(), next.end(), [](char ch) { return ch > 32 && ch < 127; });
-  if (next.size() < 6 || next.size() > 16 || !printable) {
-    out.replies.push_back(ErrorReply(r, 32, "新密码须为6到16位可见字符"));
-    return out;
-  }
-  a->password = next;
-  Package p = Header(1, 0x3002, '0');
-  p.Text(8, a->id).Char(18, '0').Text(13, next).Text(14, next);
-  out.replies.push_back(std::move(p));
   return out;
 }
 
@@ -664,232 +449,6 @@ DeskResult Desk::BankStarted(const std::string& account, const std::string& code
   bank_records_.push_back(rec);
   out.pushes.push_back(BankRecordPackage(rec, 0x9080));
   out.pushes.push_back(FundsPackage(*a, 0x9021));
-  return out;
-}
-
-DeskResult Desk::Bank(const Package& r, const Account& asker) {
-  DeskResult out;
-  const std::string code = Trim(r.Str(37));
-  Account* a = FindAccount(asker.id);
-  if (!a || (a->type != '8' && a->type != '9')) {
-    out.replies.push_back(ErrorReply(r, 41, "只有个人客户可以银期转帐"));
-    return out;
-  }
-  const std::string stamp = now_();
-  const std::string ymd = stamp.substr(0, 4) + stamp.substr(5, 2) + stamp.substr(8, 2);
-  const std::string hms = stamp.substr(11, 2) + stamp.substr(14, 2) + stamp.substr(17, 2);
-  if (code == "67") {
-    std::vector<Package> items;
-    for (const auto& b : a->banks) {
-      Package p;
-      p.Text(33, b.branch).Text(8, a->id).Text(20, b.bank_id).Text(9, b.number).Utf8(16, a->name);
-      p.Text(19, a->id_number).Text(66, ymd).Text(102, hms).Text(36, "Y").Text(37, "67");
-      items.push_back(std::move(p));
-    }
-    out.replies = Chain(std::move(items), 1, 0x3080);
-    return out;
-  }
-  if (code == "66") {
-    std::vector<Package> items;
-    for (const auto& rec : bank_records_)
-      if (rec.account == a->id) items.push_back(BankRecordPackage(rec, 0x3080));
-    out.replies = Chain(std::move(items), 1, 0x3080);
-    if (out.replies.size() == 1 && out.replies[0].Chr(4) == '2') out.replies[0].Text(37, "66");
-    return out;
-  }
-  BankAccount* bank = nullptr;
-  for (auto& b : a->banks)
-    if (b.bank_id == Trim(r.Str(20)) && b.number == Trim(r.Str(9))) bank = &b;
-  if (!bank) {
-    out.replies.push_back(ErrorReply(r, 42, "银行帐号不存在"));
-    return out;
-  }
-  // The construction bank takes no bank password from the terminal.
-  const bool bank_password_ok = bank->bank_id == "4" || r.Str(13) == bank->password;
-  if (code == "31" || code == "32") {
-    Package p = Header(1, 0x3080, '0');
-    p.Text(37, code).Text(20, bank->bank_id).Text(9, bank->number).Text(8, a->id);
-    if (code == "31" && !bank_password_ok)
-      p.Text(63, "0.00").Text(104, "E001");
-    else
-      p.Text(63, Money(code == "31" ? bank->balance : std::max(0.0, Available(*a)))).Text(104, "0000");
-    out.replies.push_back(std::move(p));
-    return out;
-  }
-  if (code != "01" && code != "02") {
-    out.replies.push_back(ErrorReply(r, 43, "不支持的交易码"));
-    return out;
-  }
-  if (r.Str(14) != a->password) {
-    out.replies.push_back(ErrorReply(r, 44, "资金密码错误"));
-    return out;
-  }
-  char* end = nullptr;
-  const std::string amount_text = Trim(r.Str(63));
-  const double amount = std::strtod(amount_text.c_str(), &end);
-  if (amount_text.empty() || *end != 0 || !(amount > 0) || amount > 1e12) {
-    out.replies.push_back(ErrorReply(r, 45, "转帐金额错误"));
-    return out;
-  }
-  BankRecord rec{code, "S0", "B4", bank->bank_id, bank->number, a->id, a->name, Money(amount),
-                 Fmt("B%08lld", next_bank_), Fmt("F%08lld", next_bank_), ymd, hms, "02", "0000", bank->branch};
-  ++next_bank_;
-  if (code == "01" && !bank_password_ok) {
-    rec.state = "03";
-    rec.bank_return = "E001";
-  } else if (code == "01" ? amount > bank->balance : amount > Available(*a)) {
-    rec.state = "03";
-    rec.bank_return = "E002";
-  } else if (code == "01") {
-    bank->balance -= amount;
-    a->deposit += amount;
-  } else {
-    bank->balance += amount;
-    a->withdraw += amount;
-  }
-  bank_records_.push_back(rec);
-  out.replies.push_back(BankRecordPackage(rec, 0x3080));
-  if (rec.state == "02") out.pushes.push_back(FundsPackage(*a, 0x9021));
-  return out;
-}
-
-DeskResult Desk::Query(const Package& r, const Account& asker) {
-  DeskResult out;
-  const uint16_t reply = ReplyOf(r.protocol);
-  std::vector<Package> items;
-  const std::string wanted = r.Str(8);
-  auto by_stream = [&](int stream) { return stream > r.Num(6); };
-  if (r.group == 1 && r.protocol == 0x0004) {
-    for (const auto& id : AccountsFor(asker, wanted)) {
-      const Account* a = FindAccount(id);
-      Package p;
-      p.Text(8, a->id).Int(10, 0).Char(11, a->type).Char(18, a->state).Utf8(16, a->name).Utf8(17, "模拟客户");
-      p.Text(19, a->id_number).Text(20, "demo@example.com").Utf8(21, "允许显示客户信息").Utf8(22, "本机");
-      p.Text(23, settlement_date_).Char(25, '1').Int(26, 1).Char(27, '1').Text(28, "DEFAULT").Text(24, "1").Text(29, "1");
-      items.push_back(std::move(p));
-    }
-  } else if (r.group == 1 && r.protocol == 0x0021) {
-    for (const auto& id : AccountsFor(asker, wanted)) items.push_back(FundsPackage(*FindAccount(id), reply));
-  } else if (r.group == 1 && r.protocol == 0x0029) {
-    for (const auto& c : market_.Contracts()) {
-      Package p;
-      p.Text(8, "0").Char(41, c.exchange).Text(42, c.code).Char(43, '1').Float(47, 0.00005).Float(49, 0.00005);
-      p.Float(50, c.fee_per_lot).Float(52, c.fee_per_lot).Char(53, '1').Float(54, c.margin_rate).Float(61, c.margin_rate);
-      items.push_back(std::move(p));
-    }
-  } else if (r.group == 1 && r.protocol == 0x0034) {
-    for (char ex : {'1', '2', '3', '4', '5'}) {
-      if (r.Chr(41, '*') != '*' && r.Chr(41) != ex) continue;
-      Package p;
-      p.Char(41, ex).Float(71, 0).Float(72, 0).Float(86, 50000000).Float(87, 50000000).Float(91, 0).Float(92, 0);
-      p.Float(94, 0).Float(77, 0);
-      items.push_back(std::move(p));
-    }
-  } else if (r.group == 1 && r.protocol == 0x0068) {
-    // No account has margin parameters of its own: the contracts' defaults apply.
-  } else if (r.group == 2 && r.protocol == 0x0011) {
-    for (const auto& o : orders_)
-      if (Accessible(asker, o.account) && (wanted == "*" || wanted == o.account) && by_stream(o.stream))
-        items.push_back(OrderPackage(o, reply));
-  } else if (r.group == 2 && r.protocol == 0x0020) {
-    for (const auto& f : fills_)
-      if (Accessible(asker, f.account) && (wanted == "*" || wanted == f.account) && by_stream(f.stream))
-        items.push_back(FillPackage(f, reply));
-  } else if (r.group == 2 && r.protocol == 0x0025) {
-    for (const auto& cl : closes_)
-      if (Accessible(asker, cl.account) && (wanted == "*" || wanted == cl.account) && by_stream(cl.stream))
-        items.push_back(ClosePackage(cl, reply));
-  } else if (r.group == 2 && r.protocol == 0x0023) {
-    for (const auto& p : positions_)
-      if (Accessible(asker, p.account) && (wanted == "*" || wanted == p.account))
-        for (auto& pkg : PositionPackages(p, reply, false)) items.push_back(std::move(pkg));
-  } else if (r.group == 2 && r.protocol == 0x0024) {
-    // Combination fills are kept as their legs' positions.
-  } else if (r.group == 3 && r.protocol == 0x0001) {
-    for (char ex = '1'; ex <= '5'; ++ex) items.push_back(ExchangePackage(ex, reply));
-  } else if (r.group == 3 && r.protocol == 0x0004) {
-    std::vector<std::string> seen;
-    for (const auto& c : market_.Contracts()) {
-      if (std::find(seen.begin(), seen.end(), c.goods) != seen.end()) continue;
-      seen.push_back(c.goods);
-      Package p;
-      p.Char(10, c.exchange).Text(14, c.goods).Text(15, "*").Utf8(16, c.goods_name).Int(17, c.unit);
-      p.Float(18, c.tick).Float(19, 0);
-      items.push_back(std::move(p));
-    }
-  } else if (r.group == 3 && r.protocol == 0x0005) {
-    for (const auto& c : market_.Contracts()) {
-      Package p;
-      p.Char(10, c.exchange).Text(20, c.code).Utf8(21, c.name).Char(23, 'N').Char(22, '1');
-      p.Text(24, trading_day_).Text(25, trading_day_).Text(26, trading_day_).Int(17, c.unit).Float(28, c.tick);
-      p.Char(46, '1').Float(47, 0.00005).Float(48, 0).Float(49, 0.00005).Float(50, c.fee_per_lot);
-      p.Float(51, 0).Float(52, c.fee_per_lot).Char(53, '1').Float(54, c.margin_rate).Char(60, '1');
-      p.Float(61, c.margin_rate).Text(69, c.goods);
-      items.push_back(std::move(p));
-    }
-  } else if (r.group == 3 && r.protocol == 0x0008) {
-    for (const auto& c : market_.Combinations()) {
-      Package p;
-      p.Char(10, c.exchange).Text(20, c.leg1).Text(31, c.leg2).Int(32, c.cmb_type).Char(23, 'N');
-      items.push_back(std::move(p));
-    }
-  } else if (r.group == 3 && (r.protocol == 0x0015 || r.protocol == 0x0016)) {
-    const bool priv = r.protocol == 0x0016;
-    for (const auto& m : messages_) {
-      if (m.id <= r.Num(33) || priv != !m.account.empty()) continue;
-      if (priv && m.account != asker.id) continue;
-      items.push_back(MessagePackage(m, reply));
-    }
-  } else if (r.group == 3 && r.protocol == 0x0017) {
-    const std::string account = wanted.empty() || wanted == "*" ? asker.id : wanted;
-    const Account* a = FindAccount(account);
-    if (a && Accessible(asker, account)) {
-      char head[512];
-      std::snprintf(head, sizeof head,
-                    "客户号：%s  日期：%s\r\n上日结存：%.2f  出入金：%.2f  平仓盈亏：%.2f  手续费：%.2f\r\n",
-                    a->id.c_str(), r.Str(81).c_str(), a->pre_balance, 0.0, 0.0, 0.0);
-      std::string body = std::string(head) + std::string(40, '-') + "\r\n";
-      for (const auto& p : positions_)
-        if (p.account == account)
-          body += p.commodity + (p.direct == '1' ? " 买 " : " 卖 ") + std::to_string(p.vol) + "\r\n";
-      body += "本结算单仅供模拟交易使用，如有疑问请联系客户服务。\r\n";
-      std::string text = ToGbk(body);
-      // Statements come in pieces of at most 120 bytes, never splitting a character.
-      while (!text.empty()) {
-        std::string piece = GbkCut(text, 120);
-        text.erase(0, piece.size());
-        Package p;
-        p.Text(8, account).Text(81, r.Str(81)).Text(37, piece).Char(82, a->settlement_agreed ? 'Y' : 'N');
-        items.push_back(std::move(p));
-      }
-    }
-  } else if (r.group == 3 && r.protocol == 0x2018) {
-    const std::string account = wanted.empty() || wanted == "*" ? asker.id : wanted;
-    Account* a = FindAccount(account);
-    if (!a || !Accessible(asker, account)) {
-      out.replies.push_back(ErrorReply(r, 51, "客户不存在"));
-      return out;
-    }
-    a->settlement_agreed = r.Chr(82) == 'Y' || r.Chr(82) == '1';
-    Package p = Header(3, 0x3018, '0');
-    p.Text(8, account).Char(80, '1').Char(82, a->settlement_agreed ? 'Y' : 'N');
-    out.replies.push_back(std::move(p));
-    return out;
-  } else if (r.group == 3 && r.protocol == 0x0020) {
-    const Contract* c = market_.Find(r.Str(20));
-    if (!c) {
-      out.replies.push_back(ErrorReply(r, 52, "合约不存在"));
-      return out;
-    }
-    out.replies = DepthPackages(*c);
-    return out;
-  } else if (r.group == 3 && r.protocol == 0x0030) {
-    // Point values follow the commodities' units: nothing of their own.
-  } else {
-    out.replies.push_back(ErrorReply(r, 99, "不支持的请求"));
-    return out;
-  }
-  out.replies = Chain(std::move(items), r.group, reply);
   return out;
 }
 

@@ -51,6 +51,13 @@ struct Package {
   const Cell* CellOf(uint8_t fid) const;
 };
 
+// A request 0x20NN is answered by 0x30NN and a query 0x00NN by 0x10NN;
+// changes of the same kind are pushed as 0x90NN.
+inline uint16_t ReplyProtocol(uint16_t request) {
+  return uint16_t((request & 0x0FFF) | ((request & 0xF000) == 0x2000 ? 0x3000 : 0x1000));
+}
+inline uint16_t PushProtocol(uint16_t request) { return uint16_t(0x9000 | (request & 0x0FFF)); }
+
 // The decimals a float field is written with (4 when the field has none of its own).
 int FloatDecimals(uint16_t group, uint8_t fid);
 

@@ -240,7 +240,7 @@ void CorvordServer::OnPackage(Session& s, const Package& p) {
   if (account.empty()) {
     Package e;
     e.group = p.group;
-    e.protocol = uint16_t((p.protocol & 0x0FFF) | ((p.protocol & 0xF000) == 0x2000 ? 0x3000 : 0x1000));
+    e.protocol = ReplyProtocol(p.protocol);
     e.Text(1, "server").Int(2, 98).Utf8(3, "未登录").Char(4, '0');
     Deliver(s, {e});
     return;
