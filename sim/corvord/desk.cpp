@@ -167,6 +167,15 @@ DeskResult Desk::Handle(const Package& r, const Account& a) {
   if (r.group == 2 && r.protocol == 0x2029) return CancelHeld(r, a);
   if (r.group == 1 && r.protocol == 0x2080) return Bank(r, a);
   if (r.group == 1 && r.protocol == 0x2002) return ChangePassword(r, a);
+  if (r.group == 2 && r.protocol == 0x2007) {
+    // A request for quote goes to the exchange; the answer only says it went.
+    DeskResult out;
+    if (!market_.Find(r.Str(18)))
+      out.replies.push_back(ErrorReply(r, 12, "合约不存在"));
+    else
+      out.replies.push_back(Header(2, 0x3007, '0'));
+    return out;
+  }
   return Query(r, a);
 }
 

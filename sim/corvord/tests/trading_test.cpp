@@ -333,6 +333,13 @@ TEST_F(BackEnd, OrdersTheBooksRefuse) {
     EXPECT_EQ(r->Num(2), k.code) << k.what;
     EXPECT_EQ(r->Str(3), ToGbk(k.text)) << k.what;
   }
+  // A request for quote is answered without an error; the other kinds of request are not served.
+  Package rfq = Request(2, 0x2007, kPersonal);
+  rfq.Text(8, kPersonal).Text(18, "cu2701").Char(10, '3').Char(81, '1').Int(24, 103);
+  c->Send(rfq);
+  EXPECT_EQ(c->Expect(0x23007)->Num(2, 99), 0);
+  c->Send(Request(2, 0x2005, kPersonal));
+  EXPECT_EQ(c->Expect(0x23005)->Num(2), 99);
   // More than the funds allow: the order record says so.
   c->Send(Order(0x2001, '1', '1', 3900, 900, "IF2701"));
   EXPECT_EQ(Status(c->Expect(0x23001)), "12");
