@@ -1,5 +1,6 @@
 // The order terminal's simulated back end as a program: serves the demo on
 // 127.0.0.1 until SIGINT or SIGTERM and prints its ports first.
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,12 @@ int main(int argc, char** argv) {
   std::printf("trade=%u\nquote=%u\ndepth=%u\nupgrade1=%u\nupgrade2=%u\nudp_from=%u\nudp_to=%u\n", server.TradePort(),
               server.QuotePort(), server.DepthPort(), upgrade.FirstPort(), upgrade.SecondPort(),
               server.UdpSourcePort(), udp_port);
-  std::printf("fingerprint=%s\nupgrade_key=%s\nupdate_url1=%s\nupdate_url2=%s\n", server.Fingerprint().c_str(),
+  // The pin in both spellings: hex pairs joined by ':' and the same digits plain, lower case.
+  std::string plain;
+  for (char ch : server.Fingerprint())
+    if (ch != ':') plain += char(std::tolower(static_cast<unsigned char>(ch)));
+  std::printf("fingerprint=%s\nfingerprint_hex=%s\nupgrade_key=%s\nupdate_url1=%s\nupdate_url2=%s\n",
+              server.Fingerprint().c_str(), plain.c_str(),
               upgrade.PublicKeyHex().c_str(), upgrade.FirstInfoUrl().c_str(), upgrade.SecondInfoUrl().c_str());
   std::fflush(stdout);
 
