@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_records.h"
 
 namespace zenterm {
@@ -75,10 +76,10 @@ struct ContractQuote {
 };
 ContractQuote LiveContractQuote(const CContractInfo& contract);
 
-// What the engine needs of the trading panel.
-class OrderScriptHost {
+// What the engine needs of the trading panel (its order list view and boxes through
+// PendingOrderHost).
+class OrderScriptHost : public PendingOrderHost {
  public:
-  virtual ~OrderScriptHost() = default;
   // The message page (panel state 20).
   virtual void ClearScriptPage() = 0;
   virtual void AddScriptLine(std::string_view utf8) = 0;
@@ -90,8 +91,6 @@ class OrderScriptHost {
   virtual void ShowScriptPage() = 0;
   // The page button's handler, as if pressed.
   virtual void PressScriptButton() = 0;
-  // The order list changed: rebuild its view.
-  virtual void RefreshOrderList() = 0;
   virtual const OrderScriptSettings& ScriptSettings() const = 0;
   virtual ContractQuote QuoteOf(const CContractInfo& contract) { return LiveContractQuote(contract); }
 };
@@ -106,6 +105,9 @@ void TrackOrderScripts(TradingTables& tables, OrderScriptHost& host);
 inline void OrderScriptTick(TradingTables& tables, OrderScriptHost& host) { TrackOrderScripts(tables, host); }
 // An order push, after the order list was updated; null when the order could not be stored.
 void OrderScriptOrderUpdate(TradingTables& tables, OrderScriptHost& host, const CZentrikOrderField* order);
+inline void TrackOrderScript(TradingTables& tables, OrderScriptHost& host, const CZentrikOrderField* order) {
+  OrderScriptOrderUpdate(tables, host, order);
+}
 // A refused cancel (order reference, the library's text). True when it belonged to a task; the
 // caller then shows no box of its own.
 bool OrderScriptCancelFailed(TradingTables& tables, OrderScriptHost& host, std::string_view orderNo,

@@ -1,5 +1,6 @@
 #include "analysis/trading/trade_log_writer.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "analysis/core/des_enc.h"
@@ -33,6 +34,19 @@ std::string CipherPiece(std::string_view piece, const CDesEnc& des) {
 }
 
 }  // namespace
+
+std::string TradeFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? std::size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
 
 std::string TradeLogStamp(const plat::DateTime& t) {
   char text[64];

@@ -17,6 +17,9 @@ namespace zenterm {
 // or a trading date; a file that cannot be opened is skipped without a word.
 void TradeLogWrite(char kind, std::string_view text, bool stamp);
 
+// printf into a string, for the log lines and messages of the trading code.
+std::string TradeFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // "<%u-%02u-%02u %02u:%02u:%02u.%03u> " of the local time given.
 std::string TradeLogStamp(const plat::DateTime& t);
 
