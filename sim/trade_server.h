@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/market_model.h"
@@ -28,6 +29,13 @@ struct TradeAccount {
 struct TradeServerOptions {
   std::vector<TradeAccount> accounts;
   WriteOptions writes;
+  // Orders priced beyond the previous close +- this percentage (on the tick grid) are refused
+  // as a broker refuses them; 0 sets no limits.
+  double price_limit_percent = 0;
+  // Orders for an instrument whose group is not in a session at the model's time are refused.
+  bool refuse_when_closed = false;
+  // Checks once a second which exchanges opened and announces each to the logged-in clients.
+  bool announce_openings = false;
 };
 
 class TradeServer {
@@ -65,6 +73,11 @@ class TradeServer {
   // then as usual.
   void ScriptPollAnswers(std::vector<std::string> rows);
 
+  // Sends the opening of an exchange to every logged-in client: an information push
+  // "I|seat|1|exchange|text|" (seat: its place in the trading-code answer, from 1). Returns the
+  // clients reached.
+  int AnnounceOpening(const std::string& exchange);
+
   // Waits until `n` logged-in clients are there; false on time-out.
   bool WaitForLogins(int n, int timeout_ms);
 
@@ -84,6 +97,10 @@ class TradeServer {
   std::string Login(Session& s, const std::vector<std::string>& f);
   std::string OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push);
   std::vector<std::string> Contracts();
+  // The refusal of an order that breaks the price limits or comes while its exchange is closed;
+  // empty when it may go on.
+  std::string OrderRulesRefusal(const std::string& code, double price) const;
+  void WatchOpenings();
 
   MarketModel& model_;
   EventLog& log_;
@@ -112,6 +129,11 @@ class TradeServer {
     double price = 0, fill_price = 0;
   };
   std::map<std::string, std::vector<Order>> orders_;  // by investor; guarded by mu_
+
+  std::mutex watch_mu_;
+  std::condition_variable watch_cv_;
+  bool watch_stop_ = false;  // guarded by watch_mu_
+  std::thread watcher_;
 
   TcpServer tcp_;
 };
