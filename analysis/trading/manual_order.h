@@ -39,8 +39,9 @@ enum class ManualOrderFocus {
   kOrderPanel,    // after a refusal: the order panel, or the function tree or tab strip
 };
 
-// What PlaceManualOrder needs of the trading panel.
-class ManualOrderHost : public PendingOrderHost {
+// What PlaceManualOrder needs of the trading panel; shares PendingOrderHost with
+// OrderScriptHost when one panel object serves both.
+class ManualOrderHost : public virtual PendingOrderHost {
  public:
   virtual const ManualOrderSettings& ManualSettings() const = 0;
   // Clears the simple panel's message line.

@@ -78,7 +78,7 @@ ContractQuote LiveContractQuote(const CContractInfo& contract);
 
 // What the engine needs of the trading panel (its order list view and boxes through
 // PendingOrderHost).
-class OrderScriptHost : public PendingOrderHost {
+class OrderScriptHost : public virtual PendingOrderHost {
  public:
   // The message page (panel state 20).
   virtual void ClearScriptPage() = 0;

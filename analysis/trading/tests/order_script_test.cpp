@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -260,6 +262,22 @@ TEST_F(OrderScriptTest, AnOpeningOrderLeavesItsProtectionForTheFill) {
   StartOrderScripts(tables, host);
   EXPECT_EQ(plat::IniGetString(account + "scriptorder.ini", "Order", "00000001", ""), "11900.00,20.00,12100.00");
   EXPECT_EQ(plat::IniGetString(account + "scriptorder.ini", "Order", "00000002", ""), "");
+}
+
+TEST_F(OrderScriptTest, LiveQuotesAreDividedByTheInstrumentsDivisor) {
+  const CContractInfo& cf = *FindContractInfo("CF1601");
+  TMarketData* m = GetMarket(cf.stock.market);
+  ASSERT_TRUE(m && m->quotes);
+  m->quotes[cf.stock.index].bids[0].price = 1234500;
+  m->quotes[cf.stock.index].asks[0].price = 0;
+  m->nameTable[cf.stock.index].decimals = 2;
+  const ContractQuote q = LiveContractQuote(cf);
+  EXPECT_EQ(q.bid, 12345.0);
+  EXPECT_EQ(q.ask, 0.0);
+  EXPECT_EQ(q.decimals, 2);
+  CContractInfo none = cf;
+  none.stock = STKPTR();
+  EXPECT_EQ(LiveContractQuote(none).bid, 0.0);
 }
 
 TEST(OrderScriptRecord, DescriptionsAreCutAtACharacter) {
