@@ -11,6 +11,7 @@
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/clock.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -429,6 +430,16 @@ void TrackOrderScripts(TradingTables& tables, OrderScriptHost& host) { Engine(ta
 
 void OrderScriptOrderUpdate(TradingTables& tables, OrderScriptHost& host, const CZentrikOrderField* order) {
   Engine(tables, host).OrderUpdate(order);
+}
+
+bool AbortOrderScripts(TradingTables& tables, OrderScriptHost& host) {
+  if (tables.scripts.GetCount() == 0) return true;
+  const int answer = plat::MessageBox(host.BoxOwner(), "中止所有的任务吗？  ", "确认",
+                                      plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
+  if (answer != plat::IDYES) return false;
+  tables.scripts.RemoveAll();
+  TradeLogWrite('c', "用户中止了所有的任务。", true);
+  return true;
 }
 
 bool OrderScriptCancelFailed(TradingTables& tables, OrderScriptHost& host, std::string_view orderNo,

@@ -108,6 +108,9 @@ void OrderScriptOrderUpdate(TradingTables& tables, OrderScriptHost& host, const 
 inline void TrackOrderScript(TradingTables& tables, OrderScriptHost& host, const CZentrikOrderField* order) {
   OrderScriptOrderUpdate(tables, host, order);
 }
+// The page button's "中止" while tasks are left: asks "中止所有的任务吗？  " and on yes deletes
+// every task and logs it. False when the user keeps them.
+bool AbortOrderScripts(TradingTables& tables, OrderScriptHost& host);
 // A refused cancel (order reference, the library's text). True when it belonged to a task; the
 // caller then shows no box of its own.
 bool OrderScriptCancelFailed(TradingTables& tables, OrderScriptHost& host, std::string_view orderNo,

@@ -24,7 +24,7 @@ std::string TradeFormat(const char* format, ...) __attribute__((format(printf, 1
 std::string TradeLogStamp(const plat::DateTime& t);
 
 // One twin record: u32 little-endian plain length, then the piece zero-padded to whole 8-byte
-// blocks, enciphered under keyText; no cipher bytes without a usable key.
+// blocks, enciphered under keyText; empty when the key text is not usable.
 std::string TradeLogCipherPiece(std::string_view piece, const char* keyText);
 
 // What TradeLogWrite does, with the folder, date, key and clock given (tests, other callers

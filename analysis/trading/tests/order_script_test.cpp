@@ -264,6 +264,21 @@ TEST_F(OrderScriptTest, AnOpeningOrderLeavesItsProtectionForTheFill) {
   EXPECT_EQ(plat::IniGetString(account + "scriptorder.ini", "Order", "00000002", ""), "");
 }
 
+TEST_F(OrderScriptTest, AbortingAsksFirst) {
+  Add("t", '0', '0');
+  StartOrderScripts(tables, host);
+  answers = {plat::IDNO, plat::IDYES};
+  EXPECT_FALSE(AbortOrderScripts(tables, host));
+  EXPECT_EQ(tables.scripts.GetCount(), 1);
+  EXPECT_TRUE(AbortOrderScripts(tables, host));
+  EXPECT_EQ(tables.scripts.GetCount(), 0);
+  EXPECT_EQ(boxes.at(0).text, "中止所有的任务吗？  ");
+  EXPECT_TRUE(Logged("用户中止了所有的任务。"));
+  // The order's later push finds no task.
+  Push("00000001", '0', "S");
+  EXPECT_FALSE(Said("委托已全部成交。"));
+}
+
 TEST_F(OrderScriptTest, LiveQuotesAreDividedByTheInstrumentsDivisor) {
   const CContractInfo& cf = *FindContractInfo("CF1601");
   TMarketData* m = GetMarket(cf.stock.market);

@@ -97,6 +97,15 @@ TEST_F(TradeLogWriterTest, WritesTheAccountsDailyFilesInGbk) {
   EXPECT_EQ(pieces[2].length, 26u);
 }
 
+TEST_F(TradeLogWriterTest, AKeyTheCipherRefusesWritesNoTwin) {
+  TradeLogTarget target = Target();
+  target.keyText = std::string(17, 'K');
+  AppendTradeLogLine(target, 'c', "abc", false);
+  EXPECT_EQ(Read("20261218traderec.txt"), "abc\r\n");
+  EXPECT_EQ(Read("20261218traderec.dat"), "<missing>");
+  EXPECT_EQ(TradeLogCipherPiece("abc", ""), "");
+}
+
 TEST_F(TradeLogWriterTest, NothingWithoutTheFolderOrAnAccount) {
   ASSERT_TRUE(plat::RemoveDir(account + "tradelog"));
   TradeLogWrite('c', "x", true);
