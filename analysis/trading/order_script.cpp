@@ -181,7 +181,9 @@ bool Engine::Send(int i, bool& pendingAdded) {
       return false;
     }
     const int kindTimeOut = settings_.timeOut[k];
-    if ((t.timeOut == 0 && kindTimeOut > 0) || t.timeOut > 0) return true;
+    // Without a reference the order's pushes cannot be told apart, and a task left waiting
+    // unsent would go out again on the next pass.
+    if (t.OrderNo[0] != 0 && ((t.timeOut == 0 && kindTimeOut > 0) || t.timeOut > 0)) return true;
     Say(kind, "完成: 下单完毕（不保证成交）。");
     Succeed(i, false);
     return false;

@@ -32,6 +32,7 @@ struct SentOrder {
 struct BackEndAnswer {
   int result = 0;
   std::string text;  // UTF-8 error text of a refusal
+  bool noNumber = false;  // accepted without an order reference
 };
 
 // What the fake library functions answer from and record into.
@@ -67,7 +68,7 @@ inline int FakeInsert(const char* contract, const char* exchange, double price, 
     plat::CopyToField(note, std::size_t(noteSize), plat::Utf8ToGbk(a.text));
     return a.result;
   }
-  if (orderNo) std::snprintf(orderNo, std::size_t(orderNoSize), "%08d", b.nextOrder++);
+  if (orderNo && !a.noNumber) std::snprintf(orderNo, std::size_t(orderNoSize), "%08d", b.nextOrder++);
   return 0;
 }
 inline int FakeAction(const CZentrikOrderField* order, const char*) {

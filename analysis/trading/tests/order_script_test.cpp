@@ -115,6 +115,16 @@ TEST_F(OrderScriptTest, ARefusedCloseNeverSendsTheOpeningHalfOfAReverse) {
   EXPECT_TRUE(Logged("由于前一任务未能完成，[对 CF1601 反向开仓]已被撤销。", '0'));
 }
 
+TEST_F(OrderScriptTest, AnAcceptedOrderWithoutReferenceIsNotSentAgain) {
+  backEnd.answers = {{0, "", true}};
+  Add("t", '0', '0');
+  StartOrderScripts(tables, host);
+  OrderScriptExecutor(tables, host);
+  EXPECT_EQ(backEnd.sent.size(), 1u);
+  EXPECT_TRUE(Said("完成: 下单完毕（不保证成交）。"));
+  EXPECT_EQ(tables.scripts.GetCount(), 0);
+}
+
 TEST_F(OrderScriptTest, AChainedTaskWaitsForTheOneBeforeIt) {
   Add("close", '1', '1');
   Add("open", '1', '0', kScriptQuick, 3, 1);
