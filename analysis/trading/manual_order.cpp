@@ -126,8 +126,8 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
   if (!e.oneClick) {
     const std::string question = TradeFormat("%s %s %s %i手 价格: ", code.c_str(), side, OffsetText(offset), volume) +
                                  PriceText(price.price, market, hedge) + "，确认吗？  ";
-    const int answer = plat::MessageBox(host.BoxOwner(), question, "确认",
-                                        plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
+    const int answer =
+        plat::MessageBox(host.BoxOwner(), question, "确认", plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
     host.ReturnFocus(ManualOrderFocus::kAfterConfirm);
     if (answer != plat::IDYES) {
       Log("用户放弃下单。");
@@ -166,8 +166,8 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
   if (settings.autopending1 == 2 || !IsMarketClosedText(text)) return refuse(text);
   text += "\r\n\r\n是否将该委托存为预埋单，待开盘后自动发出？";
   if (settings.autopending1 == 0) {
-    const int answer = plat::MessageBox(host.BoxOwner(), text, "下单出错",
-                                        plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
+    const int answer =
+        plat::MessageBox(host.BoxOwner(), text, "下单出错", plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
     if (answer != plat::IDYES) {
       host.ReturnFocus(ManualOrderFocus::kOrderPanel);
       return false;

@@ -14,20 +14,20 @@ struct TradingTables;
 
 // What the active order panel holds when a buy or sell button is pressed (UTF-8 texts).
 struct ManualOrderEntries {
-  std::string contract;      // the contract box's text
-  int orderType = 0;         // 0 "1.限价", 1 "3.市价"
-  std::string volume;        // the volume edit's text
-  std::string price;         // the price edit's text; "当前价" is the opposite best price
-  bool oneClick = false;     // "一键下单"
-  bool hedge = false;        // "保值"
-  int volumeMin = 1;         // the volume up-down's range
+  std::string contract;   // the contract box's text
+  int orderType = 0;      // 0 "1.限价", 1 "3.市价"
+  std::string volume;     // the volume edit's text
+  std::string price;      // the price edit's text; "当前价" is the opposite best price
+  bool oneClick = false;  // "一键下单"
+  bool hedge = false;     // "保值"
+  int volumeMin = 1;      // the volume up-down's range
   int volumeMax = 32767;
 };
 
 // The account's Consign.ini [Script] settings of manual orders.
 struct ManualOrderSettings {
-  int manualOffset = 0;   // ManualOffset: ticks added to the opposite best price of "当前价"
-  int autopending1 = 0;   // Autopending1: 0 ask, 1 keep as pending order, 2 never
+  int manualOffset = 0;  // ManualOffset: ticks added to the opposite best price of "当前价"
+  int autopending1 = 0;  // Autopending1: 0 ask, 1 keep as pending order, 2 never
 };
 // autopending1 is 2 unless the library's trade-system code is 1.
 ManualOrderSettings LoadManualOrderSettings(const std::string& consignIni, bool pendingAllowed);

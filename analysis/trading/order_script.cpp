@@ -23,18 +23,11 @@ namespace {
 constexpr std::uint32_t kCancelGraceMs = 20000;
 constexpr int kCancelGraceSeconds = 20;
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameText(std::string_view a, std::string_view b) { return plat::AsciiUpper(a) == plat::AsciiUpper(b); }
 
 int SettingIndex(const OrderScript& t) { return t.kind == kScriptStop ? 1 : 0; }
 
-std::string Description(const OrderScript& t) { return Field(t.Description, sizeof t.Description); }
+std::string Description(const OrderScript& t) { return plat::FieldToString(t.Description, sizeof t.Description); }
 
 class Engine {
  public:
@@ -89,10 +82,10 @@ void Engine::Succeed(int i, bool release) {
 }
 
 int Engine::FindOrder(const OrderScript& t) const {
-  const std::string no = Field(t.OrderNo, sizeof t.OrderNo);
+  const std::string no = plat::FieldToString(t.OrderNo, sizeof t.OrderNo);
   for (int i = 0; i < tables_.orders.GetCount(); ++i) {
     const CZentrikOrderField& o = tables_.orders.GetData()[i];
-    if (o.OrderStatus != kPendingStatus && SameText(Field(o.OrderNo, sizeof o.OrderNo), no)) return i;
+    if (o.OrderStatus != kPendingStatus && SameText(plat::FieldToString(o.OrderNo, sizeof o.OrderNo), no)) return i;
   }
   return -1;
 }
@@ -111,7 +104,7 @@ bool Engine::Send(int i, bool& pendingAdded) {
   OrderScript& t = At(i);
   const int kind = t.kind;
   const int k = SettingIndex(t);
-  const CContractInfo* contract = FindContractInfo(Field(t.ContractCode, sizeof t.ContractCode));
+  const CContractInfo* contract = FindContractInfo(plat::FieldToString(t.ContractCode, sizeof t.ContractCode));
   if (!contract) {
     Say(kind, TradeFormat("错误: 合约不可交易，[%s]无法完成。", Description(t).c_str()));
     Fail(i);
@@ -154,8 +147,8 @@ bool Engine::Send(int i, bool& pendingAdded) {
     const double move = t.priceMode == 1 ? t.price : settings_.priceOffset[k] * contract->PriceTick;
     price = buy ? opposite + move : opposite - move;
   }
-  const std::string code = Field(contract->ContractCode, sizeof contract->ContractCode);
-  const std::string exchange = Field(contract->ExchangeCode, sizeof contract->ExchangeCode);
+  const std::string code = plat::FieldToString(contract->ContractCode, sizeof contract->ContractCode);
+  const std::string exchange = plat::FieldToString(contract->ExchangeCode, sizeof contract->ExchangeCode);
   const char* hedge = t.HedgeFlag == '3' ? "保值" : "投机";
   Say(kind, TradeFormat("自动下单: %s %s %s %u手 价格: %.2f，%s。", code.c_str(), buy ? "买入" : "卖出",
                         OffsetText(t.OffsetFlag), t.volume, price, hedge));
@@ -172,7 +165,7 @@ bool Engine::Send(int i, bool& pendingAdded) {
     if (t.OffsetFlag == '0' && (t.stopLoss > 0.0001 || t.takeProfit > 0.0001)) {
       const std::string ini = TradeAccountFile("scriptorder.ini");
       if (!ini.empty())
-        plat::IniWriteString(ini, "Order", Field(orderNo, sizeof orderNo),
+        plat::IniWriteString(ini, "Order", plat::FieldToString(orderNo, sizeof orderNo),
                              TradeFormat("%.2f,%.2f,%.2f", t.stopLoss, t.trailing, t.takeProfit));
     }
     if (t.priceMode == 2) {
@@ -192,8 +185,8 @@ bool Engine::Send(int i, bool& pendingAdded) {
   text = CutServerMessage(text);
   if (kind == kScriptStop && settings_.autopending3 && IsMarketClosedText(text)) {
     const unsigned number = NextPendingNumber();
-    const CZentrikOrderField pending =
-        MakePendingOrder(*contract, t.Direction, t.OffsetFlag, t.HedgeFlag, price, int(t.volume), number, plat::LocalNow());
+    const CZentrikOrderField pending = MakePendingOrder(*contract, t.Direction, t.OffsetFlag, t.HedgeFlag, price,
+                                                        int(t.volume), number, plat::LocalNow());
     if (number == 0 || tables_.orders.Add(pending) < 0) {
       Say(kind, "错误: 下单出错。内存不足，添加预埋单失败。" + text);
       Fail(i);
@@ -213,7 +206,8 @@ bool Engine::Send(int i, bool& pendingAdded) {
 void Engine::EndRun() {
   const int failures = host_.ScriptFailures();
   if (failures > 0) {
-    const std::string line = TradeLogStamp(plat::LocalNow()) + TradeFormat("所有任务均已结束，其中 %i 个任务失败。", failures);
+    const std::string line =
+        TradeLogStamp(plat::LocalNow()) + TradeFormat("所有任务均已结束，其中 %i 个任务失败。", failures);
     host_.AddScriptLine("");
     host_.AddScriptLine(line);
     TradeLogWrite('c', "", false);
@@ -279,7 +273,7 @@ void Engine::Track() {
       const int result = cancel ? cancel(order, plat::Utf8ToGbk("自动撤单").c_str()) : -1;
       t.cancelRequested = 1;
       if (result == 0) {
-        TradeLogWrite('c', "自动撤单: 委托号-" + Field(t.OrderNo, sizeof t.OrderNo), true);
+        TradeLogWrite('c', "自动撤单: 委托号-" + plat::FieldToString(t.OrderNo, sizeof t.OrderNo), true);
         ++i;
       } else {
         Say(kind, TradeFormat("错误: 撤单出错 (%i)，[%s]无法完成。", result, Description(t).c_str()));
@@ -309,9 +303,11 @@ void Engine::OrderUpdate(const CZentrikOrderField* order) {
     TradeLogWrite('c', line, false);
     return;
   }
-  const std::string no = Field(order->OrderNo, sizeof order->OrderNo);
+  const std::string no = plat::FieldToString(order->OrderNo, sizeof order->OrderNo);
   int i = 0;
-  while (i < scripts_.GetCount() && !(At(i).OrderNo[0] && SameText(Field(At(i).OrderNo, sizeof At(i).OrderNo), no))) ++i;
+  while (i < scripts_.GetCount() &&
+         !(At(i).OrderNo[0] && SameText(plat::FieldToString(At(i).OrderNo, sizeof At(i).OrderNo), no)))
+    ++i;
   if (i == scripts_.GetCount()) return;
   OrderScript& t = At(i);
   t.hasOrder = 1;
@@ -351,12 +347,13 @@ void Engine::OrderUpdate(const CZentrikOrderField* order) {
       break;
     case '4':
     case '2':
-      Say(kind, TradeFormat("错误: 委托被%s交易系统挂起，[%s]无法完成。", TradeSystemName().c_str(),
-                            Description(t).c_str()));
+      Say(kind,
+          TradeFormat("错误: 委托被%s交易系统挂起，[%s]无法完成。", TradeSystemName().c_str(), Description(t).c_str()));
       Fail(i);
       ended = true;
       break;
-    default: break;
+    default:
+      break;
   }
   if (again || released_ || (ended && scripts_.GetCount() == 0)) Executor(true);
 }
@@ -364,15 +361,15 @@ void Engine::OrderUpdate(const CZentrikOrderField* order) {
 bool Engine::CancelFailed(std::string_view orderNo, std::string_view text) {
   int i = 0;
   while (i < scripts_.GetCount() &&
-         !(At(i).hasOrder && SameText(Field(At(i).OrderNo, sizeof At(i).OrderNo), orderNo)))
+         !(At(i).hasOrder && SameText(plat::FieldToString(At(i).OrderNo, sizeof At(i).OrderNo), orderNo)))
     ++i;
   if (i == scripts_.GetCount()) return false;
   // The fill push ends the task.
   if (text.find("不允许撤销全部成交状态的委托单") != std::string_view::npos ||
       text.find("委托已全部成交，不可撤单") != std::string_view::npos)
     return true;
-  Say(At(i).kind, TradeFormat("错误: 撤单出错，%.*s，[%s]无法完成。", int(text.size()), text.data(),
-                              Description(At(i)).c_str()));
+  Say(At(i).kind,
+      TradeFormat("错误: 撤单出错，%.*s，[%s]无法完成。", int(text.size()), text.data(), Description(At(i)).c_str()));
   Fail(i);
   if (scripts_.GetCount() == 0) Executor(true);
   return true;

@@ -19,30 +19,30 @@ struct CContractInfo;
 struct TradingTables;
 
 enum OrderScriptKind : std::uint8_t {
-  kScriptQuick = 0,       // quick close, reverse and lock
-  kScriptStop = 1,        // stop-loss, trailing stop, take-profit
-  kScriptCondition = 2,   // condition orders
+  kScriptQuick = 0,      // quick close, reverse and lock
+  kScriptStop = 1,       // stop-loss, trailing stop, take-profit
+  kScriptCondition = 2,  // condition orders
 };
 
 // Creators zero the whole record, then fill what they want; the engine owns cancelRequested,
 // orderNo, priceMode, volume, sendTick, timeOut and hasOrder while the task runs.
 struct OrderScript {
   char ContractCode[8];
-  char Description[128];      // UTF-8, shown in every message about the task
-  char Direction;             // '0' buy, '1' sell
-  char OffsetFlag;            // '0' open, '1' close, '3' close today
-  char HedgeFlag;             // '1' speculation, '3' hedge
+  char Description[128];  // UTF-8, shown in every message about the task
+  char Direction;         // '0' buy, '1' sell
+  char OffsetFlag;        // '0' open, '1' close, '3' close today
+  char HedgeFlag;         // '1' speculation, '3' hedge
   std::uint8_t cancelRequested;
-  char OrderNo[16];           // the library's order reference; empty until sent
-  std::uint8_t chained;       // start only when first in the list
-  std::uint8_t priceMode;     // 0 opposite best +- kind's offset ticks, 1 +- price, 2 price
-  std::uint8_t kind;          // OrderScriptKind
-  std::uint8_t reInput;       // kind 2: send the rest again after an automatic cancel
-  std::uint32_t volume;       // still to trade
-  std::uint32_t sendTick;     // tick count of the send, never 0 once sent
-  std::int32_t timeOut;       // seconds: > 0 own, 0 the kind's, < 0 never cancelled
-  double price;               // mode 2 price, mode 1 delta
-  double stopLoss;            // for the position this order opens
+  char OrderNo[16];        // the library's order reference; empty until sent
+  std::uint8_t chained;    // start only when first in the list
+  std::uint8_t priceMode;  // 0 opposite best +- kind's offset ticks, 1 +- price, 2 price
+  std::uint8_t kind;       // OrderScriptKind
+  std::uint8_t reInput;    // kind 2: send the rest again after an automatic cancel
+  std::uint32_t volume;    // still to trade
+  std::uint32_t sendTick;  // tick count of the send, never 0 once sent
+  std::int32_t timeOut;    // seconds: > 0 own, 0 the kind's, < 0 never cancelled
+  double price;            // mode 2 price, mode 1 delta
+  double stopLoss;         // for the position this order opens
   double takeProfit;
   double trailing;
   // Set by the order's first status push; the order itself is found by OrderNo in the order
@@ -58,11 +58,11 @@ void SetOrderScriptDescription(OrderScript& script, std::string_view utf8);
 // The account's Consign.ini [Script] settings of the engine; index 0 for kinds 0 and 2, 1 for
 // kind 1.
 struct OrderScriptSettings {
-  int priceOffset[2] = {0, 0};        // PriceOffset, PriceOffsetS
-  int timeOut[2] = {5, 5};            // TimeOut, TimeOutS
-  bool reInputOrder[2] = {true, true};    // ReInputOrder, ReInputOrderS
-  bool actionOnLimit[2] = {false, false}; // ActionOnLimit, ActionOnLimitS
-  bool autopending3 = true;           // Autopending3
+  int priceOffset[2] = {0, 0};             // PriceOffset, PriceOffsetS
+  int timeOut[2] = {5, 5};                 // TimeOut, TimeOutS
+  bool reInputOrder[2] = {true, true};     // ReInputOrder, ReInputOrderS
+  bool actionOnLimit[2] = {false, false};  // ActionOnLimit, ActionOnLimitS
+  bool autopending3 = true;                // Autopending3
 };
 // Reads the settings; autopending3 is off unless the library's trade-system code is 1.
 OrderScriptSettings LoadOrderScriptSettings(const std::string& consignIni, bool pendingAllowed);

@@ -1,6 +1,5 @@
 #include "analysis/trading/pending_orders.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +27,6 @@ constexpr std::uint64_t kMaxPendingFile = 6 + 200ull * 100000;
 
 constexpr unsigned kErrorBox = plat::MB_TOPMOST | plat::MB_ICONWARNING;
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
 bool Terminated(const char* text, std::size_t size) { return strnlen(text, size) < size; }
 
 bool AllDigits(const char* text, std::size_t size) {
@@ -52,8 +49,9 @@ bool Sendable(const CZentrikOrderField& o) {
   if (!std::isfinite(o.LimitPrice) || o.LimitPrice > kMaxPendingPrice) return false;
   if (o.LimitPrice < 0 && o.LimitPrice != -1.0) return false;
   if (o.VolumeTotal <= 0 || o.VolumeTotal > kMaxPendingVolume) return false;
-  const CContractInfo* c = FindContractInfo(Field(o.ContractCode, sizeof o.ContractCode));
-  return c != nullptr && Field(c->ExchangeCode, sizeof c->ExchangeCode) == Field(o.ExchangeCode, sizeof o.ExchangeCode);
+  const CContractInfo* c = FindContractInfo(plat::FieldToString(o.ContractCode, sizeof o.ContractCode));
+  return c != nullptr && plat::FieldToString(c->ExchangeCode, sizeof c->ExchangeCode) ==
+                             plat::FieldToString(o.ExchangeCode, sizeof o.ExchangeCode);
 }
 
 void Box(PendingOrderHost& host, const char* text) { plat::MessageBox(host.BoxOwner(), text, "错误", kErrorBox); }
@@ -63,18 +61,14 @@ void SetAside(const std::string& path) {
   for (int i = 0; i < 100; ++i) {
     const std::string aside = path + ".bad" + (i ? std::to_string(i) : std::string());
     if (plat::FileExists(aside)) continue;
-    if (plat::RenameFile(path, aside)) TradeLogWrite('c', TradeFormat("预埋单文件格式不符，已改名为 %s。", aside.c_str()), true);
+    if (plat::RenameFile(path, aside))
+      TradeLogWrite('c', TradeFormat("预埋单文件格式不符，已改名为 %s。", aside.c_str()), true);
     return;
   }
   plat::RemoveFile(path);
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameText(std::string_view a, std::string_view b) { return plat::AsciiUpper(a) == plat::AsciiUpper(b); }
 
 }  // namespace
 
@@ -103,8 +97,8 @@ int InsertOrder(const char* contract, const char* exchange, double price, int vo
   char note[1024] = {};
   plat::CopyToField(note, sizeof note, plat::Utf8ToGbk(text));
   char number[16] = {};
-  const int result = fn(contract, exchange, price, volume, direction, offset, speculation, number, sizeof number, note,
-                        sizeof note);
+  const int result =
+      fn(contract, exchange, price, volume, direction, offset, speculation, number, sizeof number, note, sizeof note);
   note[sizeof note - 1] = 0;
   if (result == 0) {
     if (orderNo) std::memcpy(orderNo, number, sizeof number - 1), orderNo[sizeof number - 1] = 0;
@@ -121,9 +115,10 @@ unsigned NextPendingNumber() {
   char* end = nullptr;
   const unsigned long value = std::strtoul(stored.c_str(), &end, 10);
   // A missing, broken or worn-out counter starts over where the back end's numbers never reach.
-  const unsigned number = (stored.empty() || end == stored.c_str() || value < kFirstPendingNumber || value >= 0xFFFFFFFFul)
-                              ? kFirstPendingNumber
-                              : unsigned(value);
+  const unsigned number =
+      (stored.empty() || end == stored.c_str() || value < kFirstPendingNumber || value >= 0xFFFFFFFFul)
+          ? kFirstPendingNumber
+          : unsigned(value);
   plat::IniWriteString(ini, "Config", "Pending", std::to_string(number + 1));
   return number;
 }
@@ -211,7 +206,8 @@ void PurgeCancelledPendingOrders(TradingTables& tables, PendingOrderHost& host) 
   for (int i = 0; i < tables.orders.GetCount();) {
     const CZentrikOrderField& o = tables.orders.GetData()[i];
     if (o.OrderStatus == kPendingStatus && o.SubmitStatus == '1') {
-      TradeLogWrite('c', TradeFormat("预埋单 %s 已被删除。", Field(o.OrderNo, sizeof o.OrderNo).c_str()), true);
+      const std::string number = plat::FieldToString(o.OrderNo, sizeof o.OrderNo);
+      TradeLogWrite('c', TradeFormat("预埋单 %s 已被删除。", number.c_str()), true);
       tables.orders.RemoveAt(i, 1);
       removed = true;
     } else {
@@ -227,7 +223,7 @@ void DeletePendingOrder(TradingTables& tables, PendingOrderHost& host, int index
   if (index < 0 || index >= tables.orders.GetCount()) return;
   const CZentrikOrderField& o = tables.orders.GetData()[index];
   if (o.OrderStatus != kPendingStatus) return;
-  const std::string number = Field(o.OrderNo, sizeof o.OrderNo);
+  const std::string number = plat::FieldToString(o.OrderNo, sizeof o.OrderNo);
   tables.orders.RemoveAt(index, 1);
   TradeLogWrite('c', TradeFormat("预埋单 %s 已被删除。", number.c_str()), true);
   host.RefreshOrderList();
@@ -241,20 +237,20 @@ void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::strin
   for (int i = 0; i < tables.orders.GetCount();) {
     const CZentrikOrderField o = tables.orders.GetData()[i];
     if (o.OrderStatus != kPendingStatus ||
-        (!exchange.empty() && !SameText(Field(o.ExchangeCode, sizeof o.ExchangeCode), exchange))) {
+        (!exchange.empty() && !SameText(plat::FieldToString(o.ExchangeCode, sizeof o.ExchangeCode), exchange))) {
       ++i;
       continue;
     }
-    const std::string number = Field(o.OrderNo, sizeof o.OrderNo);
-    const std::string code = Field(o.ContractCode, sizeof o.ContractCode);
-    const std::string exchangeId = Field(o.ExchangeCode, sizeof o.ExchangeCode);
+    const std::string number = plat::FieldToString(o.OrderNo, sizeof o.OrderNo);
+    const std::string code = plat::FieldToString(o.ContractCode, sizeof o.ContractCode);
+    const std::string exchangeId = plat::FieldToString(o.ExchangeCode, sizeof o.ExchangeCode);
     std::string text = TradeFormat("预埋单 %s 触发，%s以%.2f%s%s%s%i手。", number.c_str(), code.c_str(), o.LimitPrice,
                                    o.Direction == '0' ? "买" : "卖", OffsetText(o.OffsetFlag),
                                    o.HedgeFlag == '3' ? "保值" : "投机", o.VolumeTotal);
     TradeLogWrite('c', text, true);
-    const int result = InsertOrder(code.c_str(), exchangeId.c_str(), o.LimitPrice, o.VolumeTotal,
-                                   o.Direction == '0' ? 1 : 0, OffsetCode(o.OffsetFlag), o.HedgeFlag == '3' ? 0 : 1,
-                                   nullptr, text);
+    const int result =
+        InsertOrder(code.c_str(), exchangeId.c_str(), o.LimitPrice, o.VolumeTotal, o.Direction == '0' ? 1 : 0,
+                    OffsetCode(o.OffsetFlag), o.HedgeFlag == '3' ? 0 : 1, nullptr, text);
     if (result != 0 && IsMarketClosedText(text)) {
       TradeLogWrite('c', "预埋单下单出错，席位仍未开盘。", true);
       ++i;
@@ -279,8 +275,9 @@ void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::strin
 void OnExchangeOpened(TradingTables& tables, PendingOrderHost& host, std::string_view exchange,
                       bool autoOrdersEnabled) {
   if (exchange.empty()) return;
-  TradeLogWrite('c', TradeFormat("席位 %.*s 开盘，预埋单已%s。", int(exchange.size()), exchange.data(),
-                                 autoOrdersEnabled ? "启用" : "禁用"),
+  TradeLogWrite('c',
+                TradeFormat("席位 %.*s 开盘，预埋单已%s。", int(exchange.size()), exchange.data(),
+                            autoOrdersEnabled ? "启用" : "禁用"),
                 true);
   SendPendingOrders(tables, host, exchange, autoOrdersEnabled);
 }

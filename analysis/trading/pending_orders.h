@@ -59,8 +59,7 @@ void DeletePendingOrder(TradingTables& tables, PendingOrderHost& host, int index
 void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::string_view exchange,
                        bool autoOrdersEnabled);
 // The seat-open event: logs the opening and sends that exchange's pending orders.
-void OnExchangeOpened(TradingTables& tables, PendingOrderHost& host, std::string_view exchange,
-                      bool autoOrdersEnabled);
+void OnExchangeOpened(TradingTables& tables, PendingOrderHost& host, std::string_view exchange, bool autoOrdersEnabled);
 
 // One OrderInsert through the bound library. direction 1 buy / 0 sell; offset 0 open, 1 close,
 // 2 close today; speculation 1 / hedge 0. text: the remark (UTF-8) on entry, the library's error

@@ -30,8 +30,8 @@ std::string TradeLogCipherPiece(std::string_view piece, const char* keyText);
 // What TradeLogWrite does, with the folder, date, key and clock given (tests, other callers
 // that already know them). gbkText is written as it is.
 struct TradeLogTarget {
-  std::string accountDir;   // with its trailing separator
-  std::string date;         // yyyymmdd
+  std::string accountDir;  // with its trailing separator
+  std::string date;        // yyyymmdd
   std::string keyText;
   plat::DateTime (*now)() = plat::LocalNow;
 };

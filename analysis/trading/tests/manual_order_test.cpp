@@ -1,6 +1,7 @@
+#include "analysis/trading/manual_order.h"
+
 #include <gtest/gtest.h>
 
-#include "analysis/trading/manual_order.h"
 #include "analysis/trading/tests/order_fixture.h"
 
 namespace zenterm {

@@ -31,7 +31,7 @@ struct SentOrder {
 
 struct BackEndAnswer {
   int result = 0;
-  std::string text;  // UTF-8 error text of a refusal
+  std::string text;       // UTF-8 error text of a refusal
   bool noNumber = false;  // accepted without an order reference
 };
 
@@ -40,7 +40,7 @@ struct FakeBackEnd {
   std::vector<SentOrder> sent;
   std::deque<BackEndAnswer> answers;  // accepted when empty
   int nextOrder = 1;
-  std::vector<std::string> cancels;   // order references
+  std::vector<std::string> cancels;  // order references
   int cancelResult = 0;
 };
 
@@ -102,7 +102,8 @@ class OrderFixture : public DataRootFixture {
     t.OrderAction = FakeAction;
     t.GetNameOfTradeSystem = FakeSystemName;
     t.ProcessCloseToday = FakeCloseToday;
-    for (auto [code, exchange, tick] : {std::tuple{"CF1601", "CZCE", 5.0}, {"TA1601", "DCE", 0.2}, {"SR1601", "CZCE", 1.0}}) {
+    for (auto [code, exchange, tick] :
+         {std::tuple{"CF1601", "CZCE", 5.0}, {"TA1601", "DCE", 0.2}, {"SR1601", "CZCE", 1.0}}) {
       CZentrikContractField c{};
       std::strcpy(c.ContractCode, code);
       std::strcpy(c.ExchangeCode, exchange);

@@ -1,8 +1,9 @@
+#include "analysis/trading/order_script.h"
+
 #include <gtest/gtest.h>
 
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
-#include "analysis/trading/order_script.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/profile.h"

@@ -74,10 +74,9 @@ class OrdersWithBackEnd : public testing::DataRootFixture {
     ASSERT_TRUE(server_->Start(0));
     const auto key = server_->PublicKeyDer();
     const auto tag = server_->Tag();
-    ASSERT_TRUE(plat::WriteFileAtomic(Cfg("Consign.ini"),
-                                      "[qx]\ns1=Demo\ns1a=127.0.0.1\ns1p=" + std::to_string(server_->Port()) +
-                                          "\nPublicKey=" + Hex(key.data(), key.size()) +
-                                          "\nServerTag=" + Hex(tag.data(), tag.size()) + "\n"));
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        Cfg("Consign.ini"), "[qx]\ns1=Demo\ns1a=127.0.0.1\ns1p=" + std::to_string(server_->Port()) + "\nPublicKey=" +
+                                Hex(key.data(), key.size()) + "\nServerTag=" + Hex(tag.data(), tag.size()) + "\n"));
     plat::SetCurrentDir(plat::ProgramDir());
     ASSERT_TRUE(plat::CopyFileTo(ZEN_KOBALTRADER, plat::ProgramDir() + "libKobaltrader.so", false));
     previous_ = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
@@ -88,10 +87,12 @@ class OrdersWithBackEnd : public testing::DataRootFixture {
     TradeAdapterHostSetter()(HostPost, HostBox);
     const std::string settings = Settings().userFolder + "Consign.ini";
     ASSERT_EQ(TradeAdapter().TradeInitialize(kWindow, kMessage, 0, "8001", "pw", settings.c_str()), 0);
-    ASSERT_TRUE(plat::testing::PumpUntil([] {
-      std::lock_guard lock(g_mu);
-      return std::find(g_events.begin(), g_events.end(), 9u) != g_events.end();  // logged in
-    }, 20000));
+    ASSERT_TRUE(plat::testing::PumpUntil(
+        [] {
+          std::lock_guard lock(g_mu);
+          return std::find(g_events.begin(), g_events.end(), 9u) != g_events.end();  // logged in
+        },
+        20000));
     CZentrikContractField c{};
     std::strcpy(c.ContractCode, "CF1601");
     std::strcpy(c.ExchangeCode, "CZCE");

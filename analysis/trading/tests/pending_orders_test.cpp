@@ -1,9 +1,10 @@
+#include "analysis/trading/pending_orders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "analysis/trading/pending_orders.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "platform/profile.h"
 

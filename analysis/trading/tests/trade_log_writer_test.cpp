@@ -1,3 +1,5 @@
+#include "analysis/trading/trade_log_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 
 #include "analysis/core/des_enc.h"
 #include "analysis/trading/tests/order_fixture.h"
-#include "analysis/trading/trade_log_writer.h"
 
 namespace zenterm {
 namespace {
@@ -19,7 +20,7 @@ plat::DateTime NineThirty() {
 
 struct Piece {
   std::uint32_t length;
-  std::string plain;     // deciphered, padding cut off
+  std::string plain;  // deciphered, padding cut off
   std::size_t cipherBytes;
 };
 
