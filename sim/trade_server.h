@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -36,6 +37,9 @@ struct TradeServerOptions {
   bool refuse_when_closed = false;
   // Checks once a second which exchanges opened and announces each to the logged-in clients.
   bool announce_openings = false;
+  // A bank-futures transfer completes this long after its request; until then its 4003 polls
+  // answer "in progress" (a real bank may take longer than the client polls).
+  int transfer_delay_ms = 0;
 };
 
 class TradeServer {
@@ -61,6 +65,8 @@ class TradeServer {
   // Scripted behaviour for the client's session tests.
   // Requests are recorded but never answered while silent.
   void SetSilent(bool silent);
+  // Requests with this function number are recorded but never answered; 0 ends it.
+  void SetSilentFunction(int function);
   // Logins are refused while set (a reconnection's silent re-login included).
   void SetRefuseLogins(bool refuse);
   // Aborts every client connection, as a lost line would; returns the connections dropped.
@@ -70,12 +76,12 @@ class TradeServer {
   // Sends 'K' to every logged-in client: another user took the account.
   int Kick();
   // The next 4003 polls answer with these data rows in turn ("serial|state|kind|amount|..."),
-  // then as usual.
+  // then as usual; transfers asked for while rows remain carry serial 1.
   void ScriptPollAnswers(std::vector<std::string> rows);
 
-  // Sends the opening of an exchange to every logged-in client: an information push
-  // "I|seat|1|exchange|text|" (seat: its place in the trading-code answer, from 1). Returns the
-  // clients reached.
+  // Sends the opening of an exchange to every logged-in client as a seat-status push
+  // "S|seat|1|exchange|" (seat: its place in the trading-code answer, from 1), a kind the
+  // client may act on and otherwise passes over. Returns the clients reached.
   int AnnounceOpening(const std::string& exchange);
 
   // Waits until `n` logged-in clients are there; false on time-out.
@@ -101,6 +107,11 @@ class TradeServer {
   // empty when it may go on.
   std::string OrderRulesRefusal(const std::string& code, double price) const;
   void WatchOpenings();
+  // Strict-server checks and answers kept apart from the request switch.
+  std::string TickRefusal(const std::string& code, double price);
+  std::string PriceText(const std::string& code, double price);
+  std::string NewTransfer(const std::string& kind);
+  std::string TransferPoll(const std::string& serial);
 
   MarketModel& model_;
   EventLog& log_;
@@ -118,9 +129,16 @@ class TradeServer {
   uint64_t next_order_ = 1;                        // guarded by mu_
   bool silent_ = false;                            // guarded by mu_
   bool refuse_logins_ = false;                     // guarded by mu_
+  int silent_function_ = 0;                        // guarded by mu_
   std::vector<std::string> poll_rows_;             // guarded by mu_
   int refused_function_ = 0;                       // guarded by mu_
   std::string refusal_text_;                       // guarded by mu_
+  struct Transfer {
+    std::string kind;  // "4" balance, "1" bank to futures, "2" futures to bank
+    std::chrono::steady_clock::time_point done;
+  };
+  std::map<long long, Transfer> transfers_;  // by serial; guarded by mu_
+  long long next_serial_ = 1;               // guarded by mu_
 
   struct Order {
     std::string exchange, code, no;
