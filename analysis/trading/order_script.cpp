@@ -27,6 +27,10 @@ bool SameText(std::string_view a, std::string_view b) { return plat::AsciiUpper(
 
 int SettingIndex(const OrderScript& t) { return t.kind == kScriptStop ? 1 : 0; }
 
+// The log of a kind; a kind no creator uses goes to the quick operations' log rather than
+// naming a file of its own.
+char KindChannel(int kind) { return char('0' + (kind <= kScriptCondition ? kind : kScriptQuick)); }
+
 std::string Description(const OrderScript& t) { return plat::FieldToString(t.Description, sizeof t.Description); }
 
 class Engine {
@@ -47,7 +51,7 @@ class Engine {
     const std::string line = TradeLogStamp(plat::LocalNow()) + text;
     host_.AddScriptLine(line);
     TradeLogWrite('c', line, false);
-    TradeLogWrite(char('0' + kind), line, false);
+    TradeLogWrite(KindChannel(kind), line, false);
   }
   void Fail(int i);
   // Deletes the task; in the tracking pass and on a push a chained successor is released.
@@ -114,7 +118,7 @@ bool Engine::Send(int i, bool& pendingAdded) {
   const std::string head = stamp + Description(t) + "。";
   host_.AddScriptLine("");
   host_.AddScriptLine(head);
-  for (char channel : {'c', char('0' + kind)}) {
+  for (char channel : {'c', KindChannel(kind)}) {
     TradeLogWrite(channel, "", true);
     TradeLogWrite(channel, head, false);
   }
