@@ -1,3 +1,4 @@
+#include "analysis/trading/manual_order.h"
 #include "analysis/trading/order_script.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,24 @@ TEST_F(OrderScriptTest, LiveQuotesAreDividedByTheInstrumentsDivisor) {
   CContractInfo none = cf;
   none.stock = STKPTR();
   EXPECT_EQ(LiveContractQuote(none).bid, 0.0);
+}
+
+TEST_F(OrderScriptTest, SettingsOfTheStopKindFallBackOnTheQuickOnes) {
+  const std::string ini = account + "Consign.ini";
+  OrderScriptSettings s = LoadOrderScriptSettings(ini, true);
+  EXPECT_EQ((std::vector<int>{s.priceOffset[0], s.priceOffset[1], s.timeOut[0], s.timeOut[1]}),
+            (std::vector<int>{0, 0, 5, 5}));
+  EXPECT_TRUE(s.reInputOrder[1] && s.autopending3 && !s.actionOnLimit[0]);
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "PriceOffset", 3));
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "TimeOut", 8));
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "TimeOutS", 2));
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "Autopending1", 1));
+  s = LoadOrderScriptSettings(ini, false);
+  EXPECT_EQ((std::vector<int>{s.priceOffset[0], s.priceOffset[1], s.timeOut[0], s.timeOut[1]}),
+            (std::vector<int>{3, 3, 8, 2}));
+  EXPECT_FALSE(s.autopending3);  // only a trade system of code 1 keeps pending orders
+  EXPECT_EQ(LoadManualOrderSettings(ini, true).autopending1, 1);
+  EXPECT_EQ(LoadManualOrderSettings(ini, false).autopending1, 2);
 }
 
 TEST(OrderScriptRecord, DescriptionsAreCutAtACharacter) {
