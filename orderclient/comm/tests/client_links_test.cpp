@@ -11,6 +11,7 @@
 
 #include "orderclient/comm/tests/fake_socket.h"
 #include "orderclient/comm/tests/log_capture.h"
+#include "orderclient/comm/tests/received_packages.h"
 #include "platform/socket.h"
 #include "platform/testing/test_support.h"
 #include "platform/testing/tls_test_server.h"
@@ -197,21 +198,9 @@ class TlsLinkTest : public ::testing::Test {
   }
   template <class Link>
   Link& Prepare(Link& link) {
-    link.SetIniFile(dir / "Comm.ini");
-    link.AddNotify(&Keep, this);
-    return link;
+    return received.Attach(link, dir / "Comm.ini");
   }
-  static bool Keep(void* self, TISO8583Package* pkg, TCommCorvane*) {
-    auto* t = static_cast<TlsLinkTest*>(self);
-    std::lock_guard<std::mutex> hold(t->mu);
-    t->users.push_back(pkg->FStr(8));
-    pkg->Recycle();
-    return true;
-  }
-  std::vector<std::string> Users() {
-    std::lock_guard<std::mutex> hold(mu);
-    return users;
-  }
+  static std::string UserOf(const TISO8583Package& pkg) { return pkg.FStr(8); }
 
   static std::string Request(const std::string& user) {
     PackagePtr p = AllocatePackageHeld();
@@ -246,7 +235,7 @@ class TlsLinkTest : public ::testing::Test {
     ASSERT_TRUE(server.WaitReceived(frame.size()));
     EXPECT_EQ(Hex(server.received().substr(0, frame.size())), Hex(frame));
     ASSERT_TRUE(server.Send(Kind2(Request("9002"))));
-    EXPECT_TRUE(plat::testing::PumpUntil([&] { return Users() == std::vector<std::string>{"9002"}; }, 5000));
+    EXPECT_TRUE(plat::testing::PumpUntil([&] { return received.Texts() == std::vector<std::string>{"9002"}; }, 5000));
     ASSERT_TRUE(server.WaitReceived(frame.size() + 6, 5000));
     EXPECT_EQ(server.received().substr(frame.size(), 6), std::string(6, '\0'));
   }
@@ -254,8 +243,7 @@ class TlsLinkTest : public ::testing::Test {
   testing::DailyLogCapture log;
   plat::testing::TempDir dir;
   TlsTestServer server;
-  std::mutex mu;
-  std::vector<std::string> users;
+  testing::ReceivedPackages received{&UserOf};
 };
 
 std::string ConnectReply() { return std::string("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10); }

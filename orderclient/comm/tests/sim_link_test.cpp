@@ -8,6 +8,7 @@
 
 #include "orderclient/comm/client_links.h"
 #include "orderclient/comm/tests/log_capture.h"
+#include "orderclient/comm/tests/received_packages.h"
 #include "platform/testing/test_support.h"
 #include "sim/corvord/server.h"
 #include "sim/proxies.h"
@@ -39,21 +40,14 @@ class SimBackEnd : public ::testing::Test {
 
   template <class Link>
   Link& Prepare(Link& link) {
-    link.SetIniFile(dir / "Comm.ini");
-    link.AddNotify(&Keep, this);
-    return link;
+    return received.Attach(link, dir / "Comm.ini");
   }
-  static bool Keep(void* self, TISO8583Package* pkg, TCommCorvane*) {
-    auto* t = static_cast<SimBackEnd*>(self);
-    std::lock_guard<std::mutex> hold(t->mu);
-    t->replies.push_back(pkg->ProtocolID() == 0x13001 ? "login:" + std::to_string(pkg->FByte(2, 99)) : pkg->ProtocolText());
-    pkg->Recycle();
-    return true;
+  static std::string Describe(const TISO8583Package& pkg) {
+    return pkg.ProtocolID() == 0x13001 ? "login:" + std::to_string(pkg.FByte(2, 99)) : pkg.ProtocolText();
   }
   int LoginReplies() {
-    std::lock_guard<std::mutex> hold(mu);
     int n = 0;
-    for (const auto& r : replies) n += r == "login:0";
+    for (const auto& r : received.Texts()) n += r == "login:0";
     return n;
   }
   bool SendLogin(TCommCorvane& link) {
@@ -75,8 +69,7 @@ class SimBackEnd : public ::testing::Test {
   sim::EventLog events;
   std::unique_ptr<sim::corvord::CorvordServer> server;
   sim::ProxyServers proxies{events, sim::ProxyOptions{}};
-  std::mutex mu;
-  std::vector<std::string> replies;
+  testing::ReceivedPackages received{&Describe};
 };
 
 TEST_F(SimBackEnd, DirectLinkLogsInAndBeats) {
