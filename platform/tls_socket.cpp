@@ -248,13 +248,14 @@ class TlsClientSocket final : public SecureClientSocket {
   }
 
   void SetTimer(int ms) override {
-    {
-      std::lock_guard<std::mutex> hold(timerMu_);
-      timerMs_ = ms > 0 ? ms : 0;
-      ++timerGeneration_;
-      if (timerMs_ > 0 && !timerThread_.joinable()) timerThread_ = std::thread([this] { TimerLoop(); });
-    }
+    std::unique_lock<std::mutex> hold(timerMu_);
+    timerMs_ = ms > 0 ? ms : 0;
+    ++timerGeneration_;
+    if (timerMs_ > 0 && !timerThread_.joinable()) timerThread_ = std::thread([this] { TimerLoop(); });
     timerCv_.notify_all();
+    // Stopped means no call is under way either: the caller may go on to free what it uses.
+    if (timerMs_ == 0 && std::this_thread::get_id() != timerId_)
+      timerCv_.wait(hold, [&] { return !inTimerCall_; });
   }
 
   std::string AddressText() const override {
@@ -468,6 +469,7 @@ class TlsClientSocket final : public SecureClientSocket {
 
   void TimerLoop() {
     std::unique_lock<std::mutex> hold(timerMu_);
+    timerId_ = std::this_thread::get_id();
     while (!timerQuit_) {
       if (timerMs_ == 0) {
         timerCv_.wait(hold);
@@ -477,9 +479,12 @@ class TlsClientSocket final : public SecureClientSocket {
       if (timerCv_.wait_for(hold, std::chrono::milliseconds(timerMs_),
                             [&] { return timerQuit_ || timerGeneration_ != generation; }))
         continue;
+      inTimerCall_ = true;
       hold.unlock();
       if (auto* n = notify_.load()) Guard([&] { n->OnTimer(); });
       hold.lock();
+      inTimerCall_ = false;
+      timerCv_.notify_all();
     }
   }
 
@@ -511,6 +516,8 @@ class TlsClientSocket final : public SecureClientSocket {
   int timerMs_ = 0;
   unsigned timerGeneration_ = 0;
   bool timerQuit_ = false;
+  bool inTimerCall_ = false;
+  std::thread::id timerId_;
   std::thread timerThread_;
 };
 

@@ -52,7 +52,8 @@ class SecureClientSocket {
   virtual int Send(const std::uint8_t* data, int length) = 0;
   virtual void Close() = 0;
   virtual bool Connected() const = 0;
-  // Calls OnTimer every ms while set; 0 stops.
+  // Calls OnTimer every ms while set; 0 stops, and returns once a call under way has ended
+  // (unless made from that call).
   virtual void SetTimer(int ms) = 0;
   // The local IPv4 address of the connection ("" when none).
   virtual std::string AddressText() const = 0;

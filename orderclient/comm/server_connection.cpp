@@ -36,21 +36,32 @@ TCommCorvane::TCommCorvane() = default;
 
 TCommCorvane::~TCommCorvane() { ReleaseClient(); }
 
-void TCommCorvane::ReleaseClient() { client_.reset(); }
+void TCommCorvane::ReleaseClient() {
+  if (!client_) return;
+  // No heartbeat and no received bytes may reach this object once it starts going.
+  client_->SetTimerInterval(0);
+  client_->Close();
+  client_.reset();
+}
 
 void TCommCorvane::SetIniFile(std::string path) {
   ini_ = std::move(path);
-  if (client_) client_->SetIniFile(ini_);
+  LoadLinkKey();
+}
+
+void TCommCorvane::LoadLinkKey() {
+  if (!client_) return;
+  client_->SetIniFile(ini_);
+  std::string key = plat::IniGetString(ini_, kSection, "LinkKey", kDefaultLinkKey);
+  client_->SetKey(0, key);
+  client_->SetKey(1, key);
 }
 
 void TCommCorvane::SetClient(std::unique_ptr<TCommTCPClient> client) {
   client_ = std::move(client);
   if (!client_) return;
   client_->SetOnReceive([this](const std::uint8_t* b, int n) { return OnReceiveBuffer(b, n); });
-  client_->SetIniFile(ini_);
-  std::string key = plat::IniGetString(ini_, kSection, "LinkKey", kDefaultLinkKey);
-  client_->SetKey(0, key);
-  client_->SetKey(1, key);
+  LoadLinkKey();
 }
 
 void TCommCorvane::AddNotify(PackageProc code, void* data) {

@@ -63,6 +63,7 @@ class TCommCorvane {
   TCommCorvane(const TCommCorvane&) = delete;
   TCommCorvane& operator=(const TCommCorvane&) = delete;
 
+  // Also hands the path to the client and loads the link key from it.
   virtual void SetIniFile(std::string path);
   // Takes the client, points its receive function at OnReceiveBuffer, hands it the ini file and
   // loads the link key ([CommCorvane] LinkKey) on key indexes 0 and 1.
@@ -108,6 +109,7 @@ class TCommCorvane {
   int ReadTimerInterval();
   void StartHeartbeatTimer();
   void StampReceive();
+  void LoadLinkKey();
   // Ends the client's threads; derived links call it first in their destructors, since the
   // threads call into them.
   void ReleaseClient();

@@ -23,7 +23,7 @@ class Recorder : public SecureSocketNotify {
  public:
   void OnConnected() override { Note([&] { ++connected; }); }
   int OnReceive(const std::uint8_t* bytes, int length) override {
-    int used = take < 0 ? length : std::min(take, length);
+    int used = take < 0 ? length : std::min(take.load(), length);
     Note([&] { offers.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)); });
     if (closeOnReceive) socket->Close();
     return used;
@@ -46,8 +46,8 @@ class Recorder : public SecureSocketNotify {
 
   std::mutex mu;
   std::condition_variable cv;
-  int take = -1;
-  bool closeOnReceive = false;
+  std::atomic<int> take{-1};
+  std::atomic<bool> closeOnReceive{false};
   SecureClientSocket* socket = nullptr;
   int connected = 0, disconnected = 0, timers = 0;
   std::vector<std::string> offers, logs;
@@ -176,6 +176,26 @@ TEST_F(TlsSocketTest, ConnectToNobodyFailsAndTimerTicksWithoutALink) {
   socket->SetTimer(10);
   EXPECT_TRUE(rec.WaitFor([&] { return rec.timers >= 2; }));
   socket->SetTimer(0);
+}
+
+// A timer callback that takes its time, so that stopping the timer meets it under way.
+struct SlowTimer : Recorder {
+  std::atomic<bool> entered{false}, finished{false};
+  void OnTimer() override {
+    entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    finished = true;
+  }
+};
+
+TEST(TlsSocketTimer, StoppingWaitsForACallUnderWay) {
+  SlowTimer slow;
+  auto socket = CreateSecureClient();
+  socket->SetNotify(&slow);
+  socket->SetTimer(5);
+  while (!slow.entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  socket->SetTimer(0);
+  EXPECT_TRUE(slow.finished);
 }
 
 TEST(TlsFingerprint, ParsesHexWithOrWithoutSeparators) {

@@ -29,6 +29,7 @@ class FakeSocket : public plat::SecureClientSocket {
     plat::Event connectEntered{true, false};
     plat::Event releaseConnect{true, false};
     int timerMs = -1;
+    std::string keys[2];
   };
 
   explicit FakeSocket(Shared& s) : s_(s) {}
@@ -62,7 +63,9 @@ class FakeSocket : public plat::SecureClientSocket {
   bool Connected() const override { return connected_; }
   void SetTimer(int ms) override { s_.timerMs = ms; }
   std::string AddressText() const override { return connected_ ? "127.0.0.1" : ""; }
-  void SetKey(int, std::string_view) override {}
+  void SetKey(int index, std::string_view key) override {
+    if (index == 0 || index == 1) s_.keys[index] = std::string(key);
+  }
   bool Transform(const std::uint8_t* in, std::uint8_t* out, int& length, int outSize) override {
     return Copy(in, out, length, outSize);
   }

@@ -316,5 +316,17 @@ TEST(DirectLink, RoutesItsEventsThroughTheSerialCallTargetWhenSet) {
   EXPECT_TRUE(seen);
 }
 
+TEST(DirectLink, LoadsTheLinkKeyOfItsCommIniOnBothIndexes) {
+  plat::testing::TempDir dir;
+  dir.Write("Comm.ini", "[CommCorvane]\r\nLinkKey=ABCDEFGHIJKLMNOP\r\n");
+  FakeSocket::Shared shared;
+  auto link = CreateDirectLink("127.0.0.1", 2000, nullptr, std::make_unique<FakeSocket>(shared));
+  EXPECT_EQ(shared.keys[0], TCommCorvane::kDefaultLinkKey);
+  link->SetIniFile(dir / "Comm.ini");
+  EXPECT_EQ(shared.keys[0], "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(shared.keys[1], "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(link->Client()->IniFile(), dir / "Comm.ini");
+}
+
 }  // namespace
 }  // namespace corvord
