@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -359,6 +360,7 @@ class TlsClientSocket final : public SecureClientSocket {
   }
 
   void ReceiveLoop() {
+    pthread_setname_np(pthread_self(), "zen-tls-receive");
     recvId_.store(std::this_thread::get_id());
     std::vector<std::uint8_t> pending;
     std::vector<std::uint8_t> chunk(kReadChunk);
@@ -468,6 +470,7 @@ class TlsClientSocket final : public SecureClientSocket {
   }
 
   void TimerLoop() {
+    pthread_setname_np(pthread_self(), "zen-tls-timer");
     std::unique_lock<std::mutex> hold(timerMu_);
     timerId_ = std::this_thread::get_id();
     while (!timerQuit_) {

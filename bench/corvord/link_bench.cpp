@@ -75,6 +75,18 @@ void SetRates(benchmark::State& state, std::int64_t bytes, std::int64_t frames) 
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
+// The stream appended to pending in pieces of 1 to 8192 bytes cut at random; consume runs after
+// each piece, as the receive callback does.
+template <class Consume>
+void FeedPieces(const Stream& s, std::mt19937& rng, std::string& pending, Consume consume) {
+  for (std::size_t pos = 0; pos < s.bytes.size();) {
+    std::size_t piece = std::min<std::size_t>(1 + rng() % 8192, s.bytes.size() - pos);
+    pending.append(s.bytes, pos, piece);
+    pos += piece;
+    consume();
+  }
+}
+
 void BM_FrameLoopPlain(benchmark::State& state) {
   const Stream& s = MixedStream();
   auto link = CreateDirectLink("127.0.0.1", 1);   // never connected: the loop only deciphers
@@ -83,19 +95,30 @@ void BM_FrameLoopPlain(benchmark::State& state) {
   std::mt19937 rng(11);
   std::string pending;
   for (auto _ : state) {
-    std::size_t pos = 0;
-    while (pos < s.bytes.size()) {
-      std::size_t piece = std::min<std::size_t>(1 + rng() % 8192, s.bytes.size() - pos);
-      pending.append(s.bytes, pos, piece);
-      pos += piece;
+    FeedPieces(s, rng, pending, [&] {
       int used = link->OnReceiveBuffer(reinterpret_cast<const std::uint8_t*>(pending.data()), static_cast<int>(pending.size()));
       pending.erase(0, static_cast<std::size_t>(used));
-    }
+    });
   }
   if (counter.packages != static_cast<long long>(s.frames) * state.iterations()) state.SkipWithError("frames lost");
   SetRates(state, static_cast<std::int64_t>(s.bytes.size()) * state.iterations(), s.frames * state.iterations());
 }
 BENCHMARK(BM_FrameLoopPlain)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same pieces through the same pending buffer, each consumed whole at once.
+void BM_PendingCopy(benchmark::State& state) {
+  const Stream& s = MixedStream();
+  std::mt19937 rng(11);
+  std::string pending;
+  for (auto _ : state) {
+    FeedPieces(s, rng, pending, [&] {
+      benchmark::DoNotOptimize(pending.data());
+      pending.clear();
+    });
+  }
+  SetRates(state, static_cast<std::int64_t>(s.bytes.size()) * state.iterations(), s.frames * state.iterations());
+}
+BENCHMARK(BM_PendingCopy)->Unit(benchmark::kMillisecond);
 
 // A loopback TLS server with a certificate made for the run; it writes the stream on request in
 // pieces cut at random points.
