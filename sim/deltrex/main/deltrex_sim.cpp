@@ -1,8 +1,8 @@
 // The online trading terminal's simulated peers as a program: the trade back
 // end, the UDP returns back end, the price server and a SOCKS5 proxy (with UDP
 // relay) on 127.0.0.1, serving the demo until SIGINT or SIGTERM.
+#include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -13,9 +13,6 @@
 #include "sim/proxies.h"
 
 namespace {
-
-volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
@@ -76,6 +73,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The stop signals are blocked before any thread starts (threads inherit the
+  // mask) and taken by sigwait below, so that whichever thread the system
+  // picks, the signal reaches the main thread, even before the ports are printed.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
   sim::deltrex::DeltrexSimOptions opt;
   opt.seed = seed;
   opt.feed_step_ms = step_ms;
@@ -99,11 +105,8 @@ int main(int argc, char** argv) {
               sim.Prices().Port(), proxies.Socks5Port(), sim::deltrex::Hex(sim.Upgrades().PublicKey()).c_str());
   std::fflush(stdout);
 
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  while (!g_stop) pause();
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
   proxies.Stop();
   sim.Stop();
   return 0;
