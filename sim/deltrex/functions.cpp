@@ -336,13 +336,46 @@ Answer QueryFills(ServeContext& ctx, const Fields& f, Account& a) {
   return Ok(body);
 }
 
-Answer QueryHoldings(ServeContext& ctx, Account& a) {
-  Book& b = ctx.book;
+Answer MergedHoldings(ServeContext& ctx, Account& a) {
+  struct Sides {
+    int today[2] = {0, 0}, total[2] = {0, 0};
+    double avg[2] = {0, 0}, profit = 0;
+    char exchange = '3';
+  };
+  std::vector<std::pair<std::string, Sides>> merged;
+  for (const auto& h : a.holdings) {
+    const Contract* c = ctx.book.FindContract(h.code);
+    if (!c) continue;
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& m) { return m.first == h.code; });
+    if (it == merged.end()) it = merged.insert(merged.end(), {h.code, Sides{}});
+    const int s = h.side == '1' ? 0 : 1;
+    it->second.today[s] = h.today;
+    it->second.total[s] = h.total;
+    it->second.avg[s] = h.avg_price;
+    it->second.exchange = c->exchange;
+    if (c->last > 0) it->second.profit += (c->last - h.avg_price) * h.total * c->multiplier * (s == 0 ? 1 : -1);
+  }
   std::string body;
-  int n = 0;
+  for (const auto& [code, m] : merged)
+    body += Row({code, std::to_string(m.today[0]), std::to_string(m.today[1]), std::to_string(m.total[0]),
+                 std::to_string(m.total[1]), FormatPrice(m.avg[0]), FormatPrice(m.avg[1]), Money(m.profit),
+                 std::string(1, m.exchange)});
+  return Ok(body);
+}
+
+// Holdings, one row per contract and side; a "2006" back end pages them by
+// the position the next-page request adds as its last field, an older one
+// merges both sides of a contract into one row when the request asks for it.
+Answer QueryHoldings(ServeContext& ctx, const Fields& f, Account& a) {
+  Book& b = ctx.book;
+  if (!b.Newer() && Field(f, 13) == "1") return MergedHoldings(ctx, a);
+  const int position = b.Newer() ? ToInt(Field(f, 12)) : 0;
+  std::string body;
+  int n = 0, rows = 0;
   for (const auto& h : a.holdings) {
     const Contract* c = b.FindContract(h.code);
-    if (!c) continue;
+    if (!c || ++n <= position || rows >= b.Settings().page_size) continue;
+    ++rows;
     const double px = c->last > 0 ? c->last : h.avg_price;
     const double profit = (px - h.avg_price) * h.total * c->multiplier * (h.side == '1' ? 1 : -1);
     std::vector<std::string> r(14);
@@ -357,7 +390,7 @@ Answer QueryHoldings(ServeContext& ctx, Account& a) {
     r[10] = std::to_string(h.today);
     r[11] = Money(profit);
     r[12] = Money(profit);
-    r[13] = std::to_string(++n);
+    r[13] = std::to_string(n);
     body += Row(r);
   }
   return Ok(body);
@@ -386,6 +419,7 @@ std::vector<std::string> BillPieces(const std::string& text) {
     size_t e = std::min(text.size(), s + kPiece);
     const size_t nl = text.rfind("\r\n", e);
     if (e < text.size() && nl != std::string::npos && nl > s) e = nl + 2;
+    while (e < text.size() && e > s + 1 && (static_cast<unsigned char>(text[e]) & 0xC0) == 0x80) --e;
     pieces.push_back(text.substr(s, e - s));
     s = e;
   }
@@ -579,7 +613,7 @@ Answer Serve(ServeContext& ctx, int function, const std::string& body) {
     case 5302:
       return QueryFills(ctx, f, *a);
     case 5303:
-      return QueryHoldings(ctx, *a);
+      return QueryHoldings(ctx, f, *a);
     case 5304:
       return QueryJournal(ctx, f, *a);
     case 5306:

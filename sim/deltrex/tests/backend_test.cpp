@@ -452,6 +452,36 @@ TEST_F(DeltrexBackEnd, SplitWritesKeepAnswersWhole) {
   EXPECT_EQ(r->Rows().size(), 34u);
 }
 
+TEST_F(DeltrexBackEnd, HoldingsPageOnTheNewerAndMergeOnTheOlderBackEnd) {
+  BookSettings small;
+  small.page_size = 1;
+  Boot(small);
+  auto c = LoggedIn();
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, "m2701", '1', '1', "0", 1))->error, '0');
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, "m2702", '1', '2', "0", 2))->error, '0');
+  const std::string query = c->Prefix() + "|||||1|10001|123456|";
+  auto first = c->Call(5303, query);
+  ASSERT_EQ(first->Rows().size(), 1u);
+  EXPECT_EQ(first->Fields()[2], "m2701");
+  auto next = c->Call(5303, query + first->Fields()[13] + "|");
+  ASSERT_EQ(next->Rows().size(), 1u);
+  EXPECT_EQ(next->Fields()[2], "m2702");
+  EXPECT_EQ(next->Fields()[3], "2");
+
+  BookSettings older;
+  older.server_version = "20070516";
+  Boot(older);
+  c = LoggedIn();
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, "m2701", '1', '1', "0", 1))->error, '0');
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, "m2701", '1', '2', "0", 3))->error, '0');
+  auto merged = c->Call(5303, c->Prefix() + "|||||1|10001|123456||1|");
+  ASSERT_EQ(merged->Rows().size(), 1u);
+  const auto m = merged->Fields();
+  EXPECT_EQ(m[0], "m2701");
+  EXPECT_EQ((std::vector<std::string>{m[1], m[2], m[3], m[4]}), (std::vector<std::string>{"1", "3", "1", "3"}));
+  EXPECT_EQ(m[8], "2");
+}
+
 TEST_F(DeltrexBackEnd, OlderBackEndPushesTypeOneReturns) {
   BookSettings older;
   older.server_version = "20070516";
