@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace sim::deltrex {
 namespace {
@@ -61,7 +62,11 @@ Contract& Book::AddContract(Contract c) {
 }
 
 Contract* Book::FindContract(const std::string& code) {
-  for (auto& c : contracts_)
+  return const_cast<Contract*>(std::as_const(*this).FindContract(code));
+}
+
+const Contract* Book::FindContract(const std::string& code) const {
+  for (const auto& c : contracts_)
     if (strcasecmp(c.code.c_str(), code.c_str()) == 0) return &c;
   return nullptr;
 }

@@ -142,6 +142,7 @@ class Book {
   Account* FindAccount(int client_no);
   Contract& AddContract(Contract c);
   Contract* FindContract(const std::string& code);
+  const Contract* FindContract(const std::string& code) const;
   std::vector<Contract>& Contracts() { return contracts_; }
   std::vector<Order>& Orders() { return orders_; }
   std::vector<Fill>& Fills() { return fills_; }

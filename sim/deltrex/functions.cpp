@@ -579,8 +579,18 @@ Answer Serve(ServeContext& ctx, int function, const std::string& body) {
     a->trade_password = Field(f, 5);
     return Ok();
   }
-  // Every other request carries the session's client and its trading password.
-  if (ToInt(Field(f, 2)) != a->client_no || Field(f, 3) != a->trade_password) return Fail("客户不存在或密码错误");
+  // Every other request carries the session's client and its trading password,
+  // or, from an agent, one of its clients and that client's password (then the
+  // request acts for that client).
+  const int named = ToInt(Field(f, 2));
+  if (named != a->client_no) {
+    Account* other = std::find(a->related.begin(), a->related.end(), named) != a->related.end()
+                         ? b.FindAccount(named)
+                         : nullptr;
+    if (!other) return Fail("客户不存在或密码错误");
+    a = other;
+  }
+  if (Field(f, 3) != a->trade_password) return Fail("客户不存在或密码错误");
   switch (function) {
     case 5200:
       return CheckContract(ctx, f, *a);

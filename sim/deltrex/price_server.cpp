@@ -124,7 +124,7 @@ std::string PriceServer::Combination(const std::string& code) const {
   const std::string leg1 = code.substr(blank == std::string::npos || blank > amp ? 0 : blank + 1,
                                        amp - (blank == std::string::npos || blank > amp ? 0 : blank + 1));
   const std::string leg2 = code.substr(amp + 1);
-  Book& b = const_cast<Book&>(book_);
+  const Book& b = book_;
   const Contract* a = b.FindContract(leg1);
   const Contract* c = b.FindContract(leg2);
   if (!a || !c) return {};

@@ -359,6 +359,12 @@ TEST_F(DeltrexBackEnd, AgentTradesForAGroup) {
   EXPECT_EQ(kinds, (std::map<std::string, int>{{"1", 1}, {"2", 2}, {"3", 1}, {"4", 2}}));
   auto check = agent->Call(5100, "0||10002|||222222|6.1.3.0042|1|2|20001|");
   EXPECT_EQ(check->Fields()[2], "李四") << "the agent's client check";
+  // In client mode the agent's checks carry the client's number and password and see its funds.
+  auto funds = agent->Call(5200, "0||10002|222222|m2701|");
+  ASSERT_EQ(funds->error, '0');
+  EXPECT_EQ(funds->Fields()[0], "300000.00");
+  EXPECT_EQ(agent->Call(5200, "0||10002|123456|m2701|")->error, '1');
+  EXPECT_EQ(agent->Call(5200, "0||10003|x|m2701|")->error, '1') << "not one of the agent's clients";
 
   const std::string group = agent->Prefix() + "20001|1|0|m2701|1|1|0|1|1|1|";
   auto refused = agent->Call(5426, group + "10001=123456,10002=999999,|\r\n");
