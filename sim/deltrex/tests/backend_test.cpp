@@ -397,6 +397,87 @@ TEST_F(DeltrexBackEnd, BankTransferMovesFundsAndJournals) {
   EXPECT_EQ(c->Call(5403, c->Prefix() + "654321|1|20261218|20261218|999999999|2|")->Rows().size(), 1u);
 }
 
+TEST_F(DeltrexBackEnd, PasswordsAndBillConfirmation) {
+  auto c = LoggedIn();
+  EXPECT_EQ(c->Call(5103, c->Prefix() + "111111|777777|")->message, "原资金密码错误");
+  EXPECT_EQ(c->Call(5103, c->Prefix() + "654321|77a777|")->message, "资金密码只能使用数字");
+  EXPECT_EQ(c->Call(5103, c->Prefix() + "654321|777777|")->error, '0');
+  EXPECT_EQ(c->Call(5102, c->Prefix() + "777777|")->error, '0');
+  EXPECT_EQ(c->Call(5307, c->Prefix())->error, '0');
+  EXPECT_EQ(c->Call(5307, c->Prefix())->message, "帐单已经确认");
+  EXPECT_EQ(c->Call(5101, "0||10001|0|000000|999999|0|")->message, "旧密码错误");
+  EXPECT_EQ(c->Call(5101, "0||10001|0|123456|999999|0|")->error, '0');
+  EXPECT_EQ(c->Call(5300, "0||10001|999999|")->error, '0') << "the new password holds from now on";
+  TradeClient again(sim_->Trade().Port());
+  EXPECT_EQ(again.Login(10001, "999999")->Fields()[7], "0") << "the bill is confirmed";
+}
+
+TEST_F(DeltrexBackEnd, KeptAndBatchOrders) {
+  auto c = LoggedIn();
+  auto stop = c->Call(5438, c->Prefix() + "m2701|1|1|3100|2|3000|3200|");
+  ASSERT_EQ(stop->error, '0');
+  const std::string serial = stop->Fields()[1];
+  auto list = c->Call(5439, c->Prefix());
+  ASSERT_EQ(list->Rows().size(), 1u);
+  EXPECT_EQ(list->Fields()[2], serial);
+  EXPECT_EQ(list->Fields()[3], "1");
+  EXPECT_EQ(list->Fields()[5], "m2701") << "the fields it came with";
+  EXPECT_EQ(c->Call(5454, c->Prefix() + serial + "|")->error, '0');
+  EXPECT_EQ(c->Call(5439, c->Prefix())->Fields()[3], "4");
+  EXPECT_EQ(c->Call(5440, c->Prefix() + "999|x|")->message, "组合流水号不存在");
+  EXPECT_TRUE(c->Call(5445, c->Prefix())->Rows().empty()) << "each kind lists its own";
+
+  ASSERT_EQ(c->Call(5435, c->Prefix() + "m2701|1|2|3|4|")->error, '0');
+  EXPECT_EQ(c->Call(5437, c->Prefix())->Fields()[9], "4");
+  EXPECT_EQ(c->Call(5436, c->Prefix() + "m2701|")->error, '0');
+  EXPECT_EQ(c->Call(5436, c->Prefix() + "m2701|")->error, '1');
+
+  const auto m = Check(*c, "m2701");
+  const std::string low = m[25];
+  auto first = c->Call(5457, c->Prefix() + "2||m2701|1|1|" + low + "|1|0|1|2|0|");
+  ASSERT_EQ(first->error, '0') << first->message;
+  const std::string batch = first->Fields()[1];
+  ASSERT_EQ(c->Call(5457, c->Prefix() + "2||m2701|1|1|" + low + "|1|0|1|2|" + batch + "|")->error, '0');
+  auto batches = c->Call(5458, c->Prefix() + "0|");
+  ASSERT_EQ(batches->Rows().size(), 1u);
+  EXPECT_EQ(batches->Fields()[8], "2");
+  auto cancel = c->Call(5427, c->Prefix() + batch + "|1|");
+  ASSERT_EQ(cancel->error, '0');
+  EXPECT_EQ(cancel->Fields()[1], "2") << "both orders of the batch";
+  EXPECT_EQ(c->Call(5458, c->Prefix() + "0|")->Fields()[10], "2");
+}
+
+TEST_F(DeltrexBackEnd, ReservationsClocksAndCombinations) {
+  auto c = LoggedIn();
+  auto booked = c->Call(5501, c->Prefix() + "|0|1|0|20261220|1000|29991231|备注|0|");
+  ASSERT_EQ(booked->error, '0');
+  const std::string serial = booked->Fields()[0];
+  auto list = c->Call(5502, c->Prefix() + "0||20261201|20261231||||");
+  ASSERT_EQ(list->Rows().size(), 1u);
+  EXPECT_EQ(list->Fields()[11], "1000.00");
+  EXPECT_EQ(list->Fields()[14], "备注");
+  const std::string draw = c->Prefix() + "654321|0|1|-1000|周边预约取款：|20261220|" + serial + "|0|||2|0|";
+  EXPECT_EQ(c->Call(5503, draw)->error, '0');
+  EXPECT_EQ(c->Call(5502, c->Prefix() + "0||||||")->Fields()[12], "2");
+  EXPECT_EQ(c->Call(5505, c->Prefix() + "0|20261218|" + serial + "|1000|")->message, "预约不存在或已处理");
+
+  auto clocks = c->Call(5506, c->Prefix() + "0|");
+  ASSERT_EQ(clocks->Rows().size(), 4u);
+  EXPECT_EQ(clocks->Fields(1)[0], "F2");
+  EXPECT_EQ(clocks->Fields(1)[2], "101530500");
+  EXPECT_EQ(c->Call(5507, c->Prefix() + "|||||||")->Fields()[2], "cfmmc10001");
+  EXPECT_EQ(c->Call(5508, c->Prefix() + "2||m2701|m2702||1|1|")->Fields()[0], "m2701&m2702");
+  auto combos = c->Call(5510, c->Prefix() + "F2");
+  ASSERT_FALSE(combos->Rows().empty());
+  EXPECT_EQ(combos->Fields()[1], "SP m2701&m2702");
+  EXPECT_EQ(c->Call(5510, c->Prefix() + "F9")->error, '1');
+  EXPECT_EQ(c->Call(5998, c->Prefix() + "0|")->Fields()[2], "欢迎使用网上交易系统。");
+  auto general = c->Call(5509, c->Prefix() + "2||m2701|||1|1|0|1|0||3||0||0|");
+  ASSERT_EQ(general->error, '0') << general->message;
+  EXPECT_EQ(c->Call(5301, c->Prefix() + "|20261218|20261218|99999999|2|||10001|123456|")->Fields()[1],
+            general->Fields()[0]);
+}
+
 // Faults of the link, each on one answer; the link goes on afterwards where it can.
 TEST_F(DeltrexBackEnd, LinkFaults) {
   auto c = LoggedIn();
