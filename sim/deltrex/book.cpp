@@ -202,6 +202,42 @@ void Book::SetLast(const std::string& code, double last, const std::string& now_
   c->low = c->low == 0 ? last : std::min(c->low, last);
   for (auto& o : orders_)
     if (o.code == c->code && o.Working() && Crosses(o, *c)) FillOrder(o, last, now_time);
+  FireTriggers(*c, now_time);
+}
+
+// A price-triggered order keeps the fields it was placed with: code, open/close,
+// side, hands, hedge, price kind ("1" last, "2" bid, "3" ask), comparison ("1"
+// >=, "2" <=, "3" =, "4" >, "5" <), trigger price, points, order price kind
+// ("1" the limit price, "2" last, "3" bid, "4" ask), limit price.
+void Book::FireTriggers(const Contract& c, const std::string& now_time) {
+  for (size_t i = 0; i < kept_.size(); ++i) {
+    KeptOrder& k = kept_[i];
+    if (k.function != 5442 || k.status != '1' || k.trigger != '1' || k.fields.size() < 11) continue;
+    if (strcasecmp(k.fields[0].c_str(), c.code.c_str()) != 0) continue;
+    const std::string& kind = k.fields[5];
+    const double seen = kind == "2" ? c.bid : kind == "3" ? c.ask : c.last;
+    const double at = std::atof(k.fields[7].c_str());
+    const std::string& cmp = k.fields[6];
+    const bool met = cmp == "1" ? seen >= at - 1e-9 : cmp == "2" ? seen <= at + 1e-9 : cmp == "3" ? std::abs(seen - at) < 1e-9
+                   : cmp == "4" ? seen > at + 1e-9 : cmp == "5" ? seen < at - 1e-9 : false;
+    if (!met) continue;
+    Order o;
+    o.client = k.client;
+    o.code = c.code;
+    o.open_close = k.fields[1].empty() ? ' ' : k.fields[1][0];
+    o.side = k.fields[2].empty() ? ' ' : k.fields[2][0];
+    o.amount = std::atoi(k.fields[3].c_str());
+    o.hedge = k.fields[4] == "0" ? '2' : '1';
+    const std::string& pk = k.fields[9];
+    o.price = pk == "2" ? c.last : pk == "3" ? c.bid : pk == "4" ? c.ask : std::atof(k.fields[10].c_str());
+    o.source = '3';
+    k.trigger = '3';
+    const Placed placed = Place(o, now_time);
+    if (placed.error.empty())
+      k.fields.push_back("#" + std::to_string(placed.order_no));
+    else
+      k.status = '5';
+  }
 }
 
 double Book::MarginOf(const Account& a) const {

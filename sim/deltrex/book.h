@@ -159,7 +159,8 @@ class Book {
   Placed Place(Order o, const std::string& now_time);
   // Cancels what is left of a working order; the refusal text or empty.
   std::string Cancel(int client, int order_no, const std::string& now_time);
-  // A new price for a contract: moves its quote and fills queued orders that cross.
+  // A new price for a contract: moves its quote, fills queued orders that
+  // cross and sends the price-triggered orders whose condition it meets.
   void SetLast(const std::string& code, double last, const std::string& now_time);
 
   // Funds of an account at the current prices: the 14 fields of the funds answer.
@@ -180,6 +181,7 @@ class Book {
   void FillOrder(Order& o, double price, const std::string& now_time);
   void Emit(const Order& o, const std::string& what, double price, int lots, const std::string& fill_no);
   bool Crosses(const Order& o, const Contract& c) const;
+  void FireTriggers(const Contract& c, const std::string& now_time);
 
   std::mutex mu_;
   BookSettings settings_;

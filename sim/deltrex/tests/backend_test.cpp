@@ -427,6 +427,29 @@ TEST_F(DeltrexBackEnd, KeptAndBatchOrders) {
   EXPECT_EQ(c->Call(5440, c->Prefix() + "999|x|")->message, "组合流水号不存在");
   EXPECT_TRUE(c->Call(5445, c->Prefix())->Rows().empty()) << "each kind lists its own";
 
+  // A price-triggered order: buy 2 at the market price once the last price falls to the trigger.
+  const auto m0 = Check(*c, "m2701");
+  const double last = std::stod(m0[8]);
+  const std::string trigger = FormatPrice(last - 3);
+  auto spring = c->Call(5442, c->Prefix() + "m2701|1|1|2|1|1|2|" + trigger + "|0|2|0|0|20261218|\r\n");
+  ASSERT_EQ(spring->error, '0');
+  auto springs = [&] { return c->Call(5445, c->Prefix())->Fields(); };
+  EXPECT_EQ(springs()[4], "1") << "not yet";
+  {
+    std::lock_guard lock(sim_->GetBook().Mutex());
+    sim_->GetBook().SetLast("m2701", last - 2, "101600");
+  }
+  EXPECT_EQ(springs()[4], "1") << "above the trigger";
+  {
+    std::lock_guard lock(sim_->GetBook().Mutex());
+    sim_->GetBook().SetLast("m2701", last - 3, "101601");
+  }
+  EXPECT_EQ(springs()[4], "3") << "triggered";
+  auto holdings = c->Call(5303, c->Prefix() + "|||||1|10001|123456|");
+  ASSERT_EQ(holdings->Rows().size(), 1u);
+  EXPECT_EQ(holdings->Fields()[5], "2");
+  EXPECT_EQ(holdings->Fields()[4], FormatPrice(last - 3));
+
   ASSERT_EQ(c->Call(5435, c->Prefix() + "m2701|1|2|3|4|")->error, '0');
   EXPECT_EQ(c->Call(5437, c->Prefix())->Fields()[9], "4");
   EXPECT_EQ(c->Call(5436, c->Prefix() + "m2701|")->error, '0');
