@@ -176,6 +176,7 @@ class Socks5Handler : public ProxyHandler {
   static Bytes Reply(uint8_t code) { return {5, code, 0, 1, 0, 0, 0, 0, 0, 0}; }
 
   void Step(Connection& c) override {
+    if (relay_) return buf_.clear();  // the control connection of a relay carries nothing
     while (!done_) {
       const size_t before = stage_;
       if (stage_ == 0)

@@ -304,16 +304,56 @@ Answer QueryOrders(ServeContext& ctx, const Fields& f, Account& a) {
   return Ok(body);
 }
 
+// Fills one by one (mode "0"), or summed per order ("1"), per contract, side,
+// open/close and price ("2") or per contract, side and open/close ("3"): the
+// sums carry the first fill's serial and the average price.
+std::vector<Fill> SummedFills(const std::vector<const Fill*>& fills, const std::string& mode) {
+  std::vector<Fill> out;
+  auto key = [&](const Fill& x) {
+    const std::string base = x.code + "|" + x.side + "|" + x.open_close;
+    return mode == "1" ? std::to_string(x.order_no) : mode == "2" ? base + "|" + FormatPrice(x.price) : base;
+  };
+  std::vector<std::string> keys;
+  std::vector<double> values;
+  for (const Fill* x : fills) {
+    const std::string k = key(*x);
+    auto it = std::find(keys.begin(), keys.end(), k);
+    if (it == keys.end()) {
+      keys.push_back(k);
+      out.push_back(*x);
+      values.push_back(x->price * x->amount);
+      continue;
+    }
+    const size_t i = size_t(it - keys.begin());
+    out[i].amount += x->amount;
+    out[i].fee += x->fee;
+    values[i] += x->price * x->amount;
+    out[i].price = values[i] / out[i].amount;
+  }
+  return out;
+}
+
 Answer QueryFills(ServeContext& ctx, const Fields& f, Account& a) {
   Book& b = ctx.book;
   const std::string code = Lower(Field(f, 4));
+  const std::string mode = Field(f, 10).empty() ? "0" : Field(f, 10);
   const long position = Field(f, 7).empty() ? 99999999 : ToInt(Field(f, 7));
   std::vector<const Fill*> all;
   for (const auto& x : b.Fills())
     if (ClientListed(Field(f, 9), x.client, a.client_no) && (code.empty() || Lower(x.code).rfind(code, 0) == 0))
       all.push_back(&x);
+  const auto key = [](const Fill& v) { return long(v.serial); };
+  std::vector<const Fill*> page = Page(all, position, true, b.Settings().page_size, key);
+  std::vector<Fill> sums;
+  if (mode != "0") {
+    // Sums come on one page, newest first.
+    sums = SummedFills(Page(all, 99999999, true, int(all.size()), key), mode);
+    page.clear();
+    if (position == 99999999)
+      for (const auto& x : sums) page.push_back(&x);
+  }
   std::string body;
-  for (const Fill* x : Page(all, position, true, b.Settings().page_size, [](const Fill& v) { return long(v.serial); })) {
+  for (const Fill* x : page) {
     const Contract* c = b.FindContract(x->code);
     std::vector<std::string> r(17);
     r[0] = x->date;
@@ -330,7 +370,7 @@ Answer QueryFills(ServeContext& ctx, const Fields& f, Account& a) {
     r[15] = std::to_string(x->serial);
     char pos[16];
     std::snprintf(pos, sizeof pos, "%08d", x->serial);
-    r[16] = pos;
+    r[16] = mode == "0" ? pos : "";
     body += Row(r);
   }
   return Ok(body);

@@ -179,8 +179,21 @@ TEST_F(DeltrexBackEnd, OrderFillsCancelsAndPushesReturns) {
   EXPECT_EQ(orders->Fields(1)[14], "已成");
   EXPECT_EQ(orders->Fields(1)[10], "2");
 
+  // Fills one by one, then summed per contract, side and open/close.
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, "cu2701", '1', '1', last, 1))->error, '0');
+  const std::string fills = c->Prefix() + "|20261218|20261218|99999999|2|10001|";
+  auto single = c->Call(5302, fills + "0|123456|");
+  ASSERT_EQ(single->Rows().size(), 2u);
+  EXPECT_EQ(single->Fields(0)[7], "1");
+  EXPECT_EQ(single->Fields(1)[7], "2");
+  auto summed = c->Call(5302, fills + "3|123456|");
+  ASSERT_EQ(summed->Rows().size(), 1u);
+  EXPECT_EQ(summed->Fields()[7], "3");
+  EXPECT_EQ(summed->Fields()[8], "15.00");
+  EXPECT_EQ(summed->Fields()[6], last);
+
   // Closing the holding: more than is held is refused, the rest closes.
-  auto too_many = c->Call(5202, OrderBody(*c, "cu2701", '2', '2', checked[25], 3));
+  auto too_many = c->Call(5202, OrderBody(*c, "cu2701", '2', '2', checked[25], 4));
   EXPECT_EQ(too_many->message, "可平仓数量不足");
 }
 
