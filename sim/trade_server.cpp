@@ -195,10 +195,21 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     }
     // d1 name, d3 trade date, d4 confirm date, d9 notice, d10 flags, d11 bank key.
     return "A|||Y|" + ToGbk(a.name) + "||" + today + "|" + today + "|||||" + ToGbk("模拟交易，成交随行情。") +
-           "|0|SIMBANK|1|";
+           "|" + SettlementFlag(a, today) + "|SIMBANK|1|";
   }
   log_.Add("trade: login refused for " + investor);
   return Refusal("1001", "客户号或密码错误");
+}
+
+std::string TradeServer::SettlementFlag(const TradeAccount& a, const std::string& date) {
+  std::lock_guard lock(mu_);
+  return a.settlementToConfirm && !confirmed_.count(a.investor + "|" + date) ? "1" : "0";
+}
+
+void TradeServer::ConfirmSettlement(const Session& s) {
+  const std::string key = s.investor + "|" + Date(model_.Now());
+  log_.Add("trade: settlement confirmed for " + s.investor);
+  confirmed_.insert(key);   // the caller holds mu_
 }
 
 namespace {
@@ -345,8 +356,10 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
                          o.hedge + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) + "|0.00|0.00|");
       break;
     case 6072: rows.push_back(ToGbk("模拟结算单：无交易以外的资金变动。") + "|"); break;
-    case 6043:
     case 6071:
+      ConfirmSettlement(s);
+      break;
+    case 6043:
     case 4005: break;
     default: return {Refusal("-9", "不支持的功能号")};
   }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace sim {
 struct TradeAccount {
   std::string investor, password;  // as the client sends them
   std::string name = "模拟客户";   // UTF-8
+  // The statement of the day before awaits the client's confirmation once per trade date.
+  bool settlementToConfirm = false;
 };
 
 struct TradeServerOptions {
@@ -84,6 +87,9 @@ class TradeServer {
   std::string Login(Session& s, const std::vector<std::string>& f);
   std::string OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push);
   std::vector<std::string> Contracts();
+  // The login's status flag: "1" while the account's statement of this date is unconfirmed.
+  std::string SettlementFlag(const TradeAccount& a, const std::string& date);
+  void ConfirmSettlement(const Session& s);
 
   MarketModel& model_;
   EventLog& log_;
@@ -102,6 +108,7 @@ class TradeServer {
   bool silent_ = false;                            // guarded by mu_
   bool refuse_logins_ = false;                     // guarded by mu_
   std::vector<std::string> poll_rows_;             // guarded by mu_
+  std::set<std::string> confirmed_;                // "investor|date"; guarded by mu_
   int refused_function_ = 0;                       // guarded by mu_
   std::string refusal_text_;                       // guarded by mu_
 
