@@ -24,6 +24,8 @@ class ProgramIndexLibrary final : public IIndexLibrary {
   void WaitForSave() override;
   void RunManagerDialog(plat::HWND owner) override;
   std::vector<IndexMenuGroup> IndexMenu() const override;
+  const CZkIndexManager* Manager() const override { return &manager_; }
+  bool ModifyIndex(plat::HWND owner, plat::HWND mainWindow, std::string_view gbkName) override;
 
   CZkIndexManager& Manager() { return manager_; }
 

@@ -6,6 +6,7 @@
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/formula/dialogs/index_param_dialog.h"
 #include "analysis/formula/dialogs/ref_line_dialog.h"
 #include "analysis/formula/user_params.h"
@@ -94,6 +95,27 @@ CZkIndex* TTechForm::CommandTarget() const {
     for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
       if (x->Selected) return x;
   return nullptr;
+}
+
+void TTechForm::F1Click() {
+  CZkIndex* main = PanePrimary[0].get();
+  if (main && main->Selected && SpreadOn()) {
+    Info(Handle(), "套利分析的公式不可修改。  ");
+    return;
+  }
+  CZkIndex* target = CommandTarget();
+  if (!target) {
+    Info(Handle(), "请先选中要修改的指标。  ");
+    return;
+  }
+  if (IsNamed(*target, {"K", "TWR", "BAR", "OX"})) {
+    Info(Handle(), FormatIndexText("指标 %s 不可修改。  ", NameOf(*target)).c_str());
+    return;
+  }
+  PageFrame* frame = GetPageFrame();
+  if (!frame) return;
+  DialogKeyLock lock;
+  (void)frame->ModifyIndexFormula(Handle(), plat::FieldToString(target->Name, sizeof target->Name));
 }
 
 void TTechForm::N3Click() {

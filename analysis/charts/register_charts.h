@@ -6,9 +6,4 @@ namespace zenterm {
 
 void RegisterChartViews();
 
-class CZkIndexManager;
-// The indicator library the K-line panes copy their indicators from, set by the program while the
-// library lives (null: new panes stay without indicators).
-void SetChartIndexLibrary(const CZkIndexManager* library);
-
 }  // namespace zenterm

@@ -167,6 +167,8 @@ class TTechForm : public TechFormBase,
   void R3Click() override;
   // The indicator the parameter command works on, or null.
   CZkIndex* CommandTarget() const;
+  // 修改公式(&F): the selected indicator's formula edited in the library.
+  void F1Click();
   // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
   void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
@@ -197,6 +199,11 @@ class TTechForm : public TechFormBase,
   QAction* N37 = nullptr;
   QAction* N39 = nullptr;
   std::unique_ptr<QMenu> DelPopMenu;
+  // The indicator menu, shown over a selected indicator.
+  std::unique_ptr<QMenu> PopupMenu2;
+  QAction* D2 = nullptr;
+  QAction* P2 = nullptr;
+  QAction* F1 = nullptr;
   QAction* DelLine = nullptr;
 
   // ---- What the page file keeps (KLineStateOps)

@@ -27,15 +27,13 @@ void PostKey(plat::HWND window, plat::WPARAM key) {
 
 bool SameInstrument(const STKPTR& a, const STKPTR& b) { return a.market == b.market && a.index == b.index; }
 
-const CZkIndexManager* chartLibrary = nullptr;
-
 }  // namespace
-
-void SetChartIndexLibrary(const CZkIndexManager* library) { chartLibrary = library; }
 
 TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                  EArray<VIEW_ATTR_12>* history, SplitNode* node) {
-  auto* view = new TTechForm(page, attr, data, history, node, chartLibrary);
+  // New panes take their indicators from the frame's library (none without a frame).
+  PageFrame* frame = GetPageFrame();
+  auto* view = new TTechForm(page, attr, data, history, node, frame ? frame->IndexManager() : nullptr);
   // The instrument, period and switches the page hands over, unless the view's base took them;
   // the panes stay as the view built them.
   if (attr && view->attributes.kind != kViewKLine) {

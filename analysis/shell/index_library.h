@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/wintypes.h"
 
 namespace zenterm {
+
+class CZkIndexManager;
 
 // One group of the 选择指标 menu: its name and one item per indicator (UTF-8): the caption shown
 // and the name it puts into the chart.
@@ -34,6 +37,11 @@ class IIndexLibrary {
   virtual void RunManagerDialog(plat::HWND owner) = 0;
   // The library's groups in order, for the 选择指标 menu; none until the library offers them.
   virtual std::vector<IndexMenuGroup> IndexMenu() const { return {}; }
+  // The compiled library the K-line panes copy their indicators from; null without one.
+  virtual const CZkIndexManager* Manager() const { return nullptr; }
+  // 修改公式 of a chart: edits the library indicator of that name (GBK) with owner as the
+  // dialogs' window, announces a change to mainWindow and saves the library. True when changed.
+  virtual bool ModifyIndex(plat::HWND /*owner*/, plat::HWND /*mainWindow*/, std::string_view /*gbkName*/) { return false; }
 };
 
 }  // namespace zenterm

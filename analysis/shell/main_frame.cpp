@@ -334,6 +334,14 @@ void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
                      plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
 }
 
+const CZkIndexManager* TMFrame::IndexManager() const {
+  return env_.indexLibrary ? env_.indexLibrary->Manager() : nullptr;
+}
+
+bool TMFrame::ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) {
+  return env_.indexLibrary && env_.indexLibrary->ModifyIndex(owner, hwnd_, gbkName);
+}
+
 void TMFrame::RunIndexManager() {
   if (env_.indexLibrary) env_.indexLibrary->RunManagerDialog(hwnd_);
 }

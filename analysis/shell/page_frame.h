@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "analysis/core/market_records.h"
 #include "platform/wintypes.h"
@@ -13,6 +14,7 @@ class TMultiViewChild;
 class LinePalette;
 class IInfoDialogs;
 class InstrumentPicker;
+class CZkIndexManager;
 
 class PageFrame {
  public:
@@ -41,6 +43,10 @@ class PageFrame {
   virtual IInfoDialogs* InfoDialogs() const { return nullptr; }
   // The instrument picker the views choose an instrument with; null without one.
   virtual InstrumentPicker* Picker() const { return nullptr; }
+  // The indicator library new K-line panes take their indicators from; null without one.
+  virtual const CZkIndexManager* IndexManager() const { return nullptr; }
+  // Edits the library's indicator of that name (GBK) for a chart; true when it changed.
+  virtual bool ModifyIndexFormula(plat::HWND /*owner*/, std::string_view /*gbkName*/) { return false; }
 };
 
 PageFrame* GetPageFrame();

@@ -1,7 +1,9 @@
 #include "analysis/shell/report_sorts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "analysis/core/market_registry.h"
 
@@ -62,6 +64,30 @@ int SortReportRowsByIndex(ReportRow* rows, int count, bool ascending) {
 }
 
 void SortReportRowsByName(ReportRow* rows, int count, bool ascending) {
+  // With every row named, a stable sort gives the order the adjacent-swap passes end in, without
+  // their quadratic cost on big blocks; a row without an instrument keeps the passes, which stop there.
+  std::vector<std::pair<const NameTableEntry*, int>> named;
+  named.reserve(count > 0 ? std::size_t(count) : 0);
+  for (int i = 0; i < count; ++i) {
+    const NameTableEntry* entry = GetNameEntry(rows[i].stock.Packed());
+    if (!entry) break;
+    named.emplace_back(entry, i);
+  }
+  if (count > 1 && int(named.size()) == count) {
+    auto before = [ascending](const auto& x, const auto& y) {
+      const NameTableEntry& a = *x.first;
+      const NameTableEntry& b = *y.first;
+      int order = a.market != b.market ? (a.market < b.market ? -1 : 1)
+                  : a.group != b.group ? (a.group < b.group ? -1 : 1)
+                                       : std::strncmp(a.code, b.code, sizeof a.code);
+      return ascending ? order < 0 : order > 0;
+    };
+    std::stable_sort(named.begin(), named.end(), before);
+    std::vector<ReportRow> sorted(named.size());
+    for (std::size_t k = 0; k < named.size(); ++k) std::memcpy(&sorted[k], &rows[named[k].second], sizeof(ReportRow));
+    std::memcpy(rows, sorted.data(), sorted.size() * sizeof(ReportRow));
+    return;
+  }
   Shake(
       count,
       [&](int a, int b, bool& stop) {

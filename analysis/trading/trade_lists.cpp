@@ -206,7 +206,8 @@ Trade_Lite::Trade_Lite(const CZentrikTradeField& f) {
 }
 
 InvestorPosition_Lite::InvestorPosition_Lite(const CZentrikPositionField& f)
-    : PosiDirection(f.PosiDirection), HedgeFlag(f.HedgeFlag), DateKind(0), Volume(f.Volume), FrozenVolume(0),
+    : PosiDirection(f.PosiDirection), HedgeFlag(f.HedgeFlag), DateKind(0), RefreshWanted(0), Volume(f.Volume),
+      FrozenVolume(0), CommittedVolume(0),
       OpenAvgPrice(f.OpenAvgPrice), PositionAvgPrice(f.PositionProfit), OpenAvgPrice2(f.OpenAvgPrice),
       PositionAvgPrice2(f.PositionProfit), stops(nullptr) {
   std::memcpy(ContractCode, f.ContractCode, sizeof ContractCode);

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "analysis/core/earray.h"
+#include "analysis/trading/condition_orders.h"
+#include "analysis/trading/order_script.h"
+#include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_records.h"
 #include "platform/wintypes.h"
 
@@ -48,9 +51,13 @@ struct TradingTables {
   EArray<InvestorPosition_Lite> positions{16};
   EArray<CZentrikTransferBankField> banks{4};
   EArray<ShortContractName> shortNames{32};
+  EArray<OrderScript> scripts{128};
+  EArray<ConditionOrder> conditionOrders{128};
+  EArray<ConditionOrderPreset> presets{16};
 
   // After a login and before the lists are queried again.
   void EmptySessionLists() {
+    FreeStopStores(positions);
     orders.RemoveAll();
     trades.RemoveAll();
     positions.RemoveAll();

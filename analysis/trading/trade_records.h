@@ -97,7 +97,7 @@ struct Trade_Lite {
 };
 static_assert(sizeof(Trade_Lite) == 96);
 
-struct StopOrderList;
+struct StopStore;
 
 // One position side and date of the account.
 struct InvestorPosition_Lite {
@@ -105,13 +105,15 @@ struct InvestorPosition_Lite {
   char PosiDirection;       // '2' long, '3' short, '1' net
   char HedgeFlag;           // '1' speculation, '3' hedge
   std::uint8_t DateKind;    // 0 whole, 2 today's part, 1 the earlier part
+  std::uint8_t RefreshWanted;   // its averages wait for a single-position query
   std::int32_t Volume;
-  std::int32_t FrozenVolume;
+  std::int32_t FrozenVolume;    // lots tied up in working closing orders
+  std::int32_t CommittedVolume; // the stop engine's scratch: lots queued during one quote
   double OpenAvgPrice;
   double PositionAvgPrice;
   double OpenAvgPrice2;
   double PositionAvgPrice2;
-  StopOrderList* stops;
+  StopStore* stops;
   STKPTR stock;
 
   InvestorPosition_Lite() = default;

@@ -77,7 +77,10 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   bool paletteShown = false, altF12Opened = false, altF12Closed = false;
   int armed = -1;
   std::size_t linesPlaced = 0;
+  bool hasLibrary = false;
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              // The start page's chart took its indicators from the frame's library.
+              hasLibrary = chart.Library() != nullptr && chart.Library() == frame.IndexManager();
               chart.Activate();
               // Alt+F12 through the frame's hot keys opens the palette, a second one closes it.
               plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
@@ -111,6 +114,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
             "");
   EXPECT_TRUE(altF12Opened) << "Alt+F12 opens the palette";
   EXPECT_TRUE(altF12Closed);
+  EXPECT_TRUE(hasLibrary) << "the chart has the frame's indicator library";
   EXPECT_TRUE(paletteShown) << "画线工具 opens the palette";
   EXPECT_EQ(armed, kToolGolden);
   ASSERT_EQ(linesPlaced, 1u);

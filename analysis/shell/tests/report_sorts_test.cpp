@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -111,6 +113,32 @@ TEST_F(NameSortTest, ByMarketGroupAndCode) {
   std::vector<ReportRow> broken = {Row(1, 2, 0), Row(1, 0, 0), Row(1, 999, 0), Row(3, 0, 0), Row(1, 1, 0)};
   SortReportRowsByName(broken.data(), static_cast<int>(broken.size()), true);
   EXPECT_EQ(Codes(broken), (std::vector<std::string>{"cu0601", "ru0601", "?", "CF1601", "al0601"}));
+}
+
+TEST_F(NameSortTest, EqualInstrumentsKeepTheirBlockOrderInBothDirections) {
+  // Many rows over few instruments, each tagged with its place in the block.
+  std::vector<ReportRow> rows;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 200; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int market = (seed >> 16) & 1 ? 3 : 1;
+    const int index = int((seed >> 8) % (market == 3 ? 4 : 3));
+    rows.push_back(Row(market, index, i, std::uint32_t(i)));
+  }
+  for (bool ascending : {true, false}) {
+    std::vector<ReportRow> sorted = rows;
+    SortReportRowsByName(sorted.data(), int(sorted.size()), ascending);
+    for (std::size_t k = 1; k < sorted.size(); ++k) {
+      const NameTableEntry* a = GetNameEntry(sorted[k - 1].stock.Packed());
+      const NameTableEntry* b = GetNameEntry(sorted[k].stock.Packed());
+      ASSERT_TRUE(a && b);
+      const auto key = [](const NameTableEntry* e) { return std::make_tuple(e->market, e->group, std::string(e->code)); };
+      if (key(a) == key(b))
+        EXPECT_LT(sorted[k - 1].key32, sorted[k].key32) << "row " << k;
+      else
+        EXPECT_EQ(key(a) < key(b), ascending) << "row " << k;
+    }
+  }
 }
 
 }  // namespace
