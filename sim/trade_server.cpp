@@ -228,7 +228,9 @@ std::vector<std::string> TradeServer::Contracts() {
       if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
       for (const Instrument& i : m.instruments) {
         const double tick = (i.def.tick ? i.def.tick : 1) / double(i.def.divisor ? i.def.divisor : 1);
-        rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(kVolumeMultiple) + "|" + Money(tick) +
+        // The back end's own spelling, the short name the client keeps for slot 3, where there is one.
+        const std::string& code = i.def.short_name.empty() ? i.def.code : i.def.short_name;
+        rows.push_back(m.def.folder + "|" + code + "|" + std::to_string(kVolumeMultiple) + "|" + Money(tick) +
                        "|" + GbkCut(ToGbk(i.def.name), 15) + "|0|");
       }
     }
@@ -251,7 +253,8 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
   const double last = model_.Read([&](const ModelData& d) {
     for (const Market& m : d.markets)
       for (const Instrument& i : m.instruments)
-        if (m.def.type == 2 && i.def.code == o.code) return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
+        if (m.def.type == 2 && (i.def.code == o.code || (!i.def.short_name.empty() && i.def.short_name == o.code)))
+          return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
     return -1.0;
   });
   if (last < 0) return Refusal("-4", "合约不存在");

@@ -210,9 +210,10 @@ void TTradePanel::OnContract(bool error, const void* record) {
   }
   const std::string failure = account.empty() ? "没有可以交易的合约。" : TradableContracts().FinishList(account);
   if (!failure.empty()) return EndSessionWith(failure);
-  if (!account.empty()) LoadShortContractNames(tables.shortNames, account + "Consign.ini");
-  // The pending, condition and preset orders of the account load here with the automatic-order
-  // engine (LoadPendingOrders, LoadConditionOrders, LoadConditionPresets).
+  if (!account.empty()) {
+    LoadShortContractNames(tables.shortNames, account + "Consign.ini");
+    LoadAccountOrders(account);
+  }
   state_ = kStateOrders;
   Panel7Resize(true);
   StartOrderQuery();
@@ -332,8 +333,14 @@ void TTradePanel::OnTransferLimit(bool error, const void* record) {
   XPButton50Click();
 }
 
+void TTradePanel::LoadAccountOrders(const std::string& account) {
+  // The account's pending orders (LoadPendingOrders), condition orders (LoadConditionOrders with
+  // the trade date) and presets (LoadConditionPresets) load here once their readers are built.
+  (void)account;
+}
+
 bool TTradePanel::NeedsLoginReview() const {
-  // Condition orders and stop-loss items join with the automatic-order engine.
+  if (tables.conditionOrders.GetCount() > 0) return true;
   for (int i = 0; i < tables.orders.GetCount(); ++i)
     if (tables.orders.GetAt(i).OrderStatus == 'p') return true;
   for (int i = 0; i < tables.positions.GetCount(); ++i)

@@ -11,12 +11,14 @@
 
 #include "analysis/core/name_rules.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/tool_bar.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -351,6 +353,8 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
   relogin_ = false;
+  tables.conditionOrders.RemoveAll();
+  tables.presets.RemoveAll();
   // Events the finished login still has in the queue belong to its freed blocks.
   generation_ = kNoGeneration;
   learnGeneration_ = false;
@@ -428,10 +432,19 @@ void TTradePanel::TradeTimerTick() {
   ++timerCalls_;
 }
 
-void TTradePanel::WriteTradeLog(char kind, std::string_view text) {
-  // The trade log writer joins with the automatic-order engine; until then the lines go nowhere.
-  (void)kind;
-  (void)text;
+void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }
+
+STKPTR TTradePanel::ConditionOrderStock(int i) const {
+  if (i < 0 || i >= tables.conditionOrders.GetCount()) return STKPTR(255, 255, STKPTR::kNone);
+  return tables.conditionOrders.GetAt(i).stock;
+}
+
+int TTradePanel::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
+  return plat::MessageBox(host_.FrameWindow(), text, caption, flags | plat::MB_TOPMOST);
+}
+
+void TTradePanel::ConditionInstrumentsChanged() {
+  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 // ---- The program's panel on the main frame.
