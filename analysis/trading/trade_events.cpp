@@ -433,9 +433,7 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     volatile char* wipe = password;
     for (std::size_t i = 0; i < sizeof password; ++i) wipe[i] = 0;
     relogin_ = true;
-    std::string keep = std::move(reloginPassword_);
     OnTradeCloseClick(true);
-    reloginPassword_ = std::move(keep);
     w_->XPEdit4->setText(QString::fromUtf8(plat::GbkToUtf8(id)));
     w_->XPEdit5->clear();
     if (!host_.TradeButtonDown()) host_.N37Click();

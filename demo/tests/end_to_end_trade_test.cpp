@@ -46,7 +46,6 @@ class EndToEndTrade : public EndToEndLoggedIn {
     settings.tagHex = sim::ToHex(tag);
     std::string error;
     ASSERT_TRUE(WriteTradeSettings(root_, settings, &error)) << error;
-    ASSERT_TRUE(InstallTradeAdapter(root_, ZEN_KOBALTRADER_LIBRARY, &error)) << error;
   }
   void TearDown() override {
     if (trade_) trade_->Stop();
