@@ -121,6 +121,7 @@ void TradePanelFrame::mouseReleaseEvent(QMouseEvent*) { dragCode_ = 0; }
 
 TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   Panel7 = new TradePanelFrame(parent);
+  panelGuard = Panel7;
 
   Panel11 = Page(Panel7, "Panel11");
   Label26 = Label(Panel11, "Label26", "交易站点:");
@@ -198,7 +199,7 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   }
 }
 
-TradePanelWidgets::~TradePanelWidgets() { delete Panel7; }
+TradePanelWidgets::~TradePanelWidgets() { delete panelGuard.data(); }
 
 void TradePanelWidgets::SetLabel10(const std::string& utf8, std::uint32_t color) {
   label10Color = color;

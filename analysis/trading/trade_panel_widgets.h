@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWidget>
@@ -46,6 +47,8 @@ class TradePanelWidgets {
   ~TradePanelWidgets();
 
   TradePanelFrame* Panel7;
+  // Panel7 goes with the frame's window when that goes first.
+  QPointer<QWidget> panelGuard;
   // Login page.
   QWidget* Panel11;
   QLabel* Label26;

@@ -156,11 +156,8 @@ int main(int argc, char** argv) {
     trade_opt.accounts.push_back(demo);
   } else {
     trade_opt.accounts.push_back({account.user, account.password});
-<<<<<<< HEAD
   }
-=======
   trade_opt.transfer_delay_ms = std::max(0, transferDelayMs);
->>>>>>> main
   trade_opt.writes.split = split;
   trade_opt.writes.seed = seed + 2;
   sim::TradeServer trade(server.Model(), server.Log(), trade_opt);

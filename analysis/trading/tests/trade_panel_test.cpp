@@ -565,6 +565,34 @@ TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
   EXPECT_EQ(panel->State(), kStateTrading);
 }
 
+TEST_F(TradePanelTest, LoginKeepsTheDayFilesOfItsTradeDateOnlyAndAsksTheMonitoringCentreOnce) {
+  static int cfmmcQueries = 0;
+  cfmmcQueries = 0;
+  TradeAdapter().QueryCFMMC = [] { return ++cfmmcQueries, 0; };
+  const std::string account = Settings().userFolder + "8001/";
+  ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "General", "Date", "20261217"));
+  ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "Insert", "1", "09:00:00"));
+  lib.loginFlags = "00";
+  for (int login = 0; login < 2; ++login) {
+    ASSERT_TRUE(plat::IniWriteString(account + "scriptorder.ini", "Task", "Kept", "1"));
+    WalkToTrading();
+    EXPECT_EQ(plat::IniGetString(account + "ordrtime.ini", "General", "Date", ""), "20261218");
+    EXPECT_EQ(plat::IniGetString(account + "ordrtime.ini", "Insert", "1", ""), "");
+    // The second login of the date keeps what the first one started.
+    EXPECT_EQ(plat::IniGetString(account + "scriptorder.ini", "Task", "Kept", ""), login == 0 ? "" : "1");
+    boxes.Answer(plat::IDYES);
+    panel->OnTradeCloseClick(true);
+  }
+  EXPECT_EQ(cfmmcQueries, 1);
+  EXPECT_EQ(plat::IniGetString(account + "Consign.ini", "Config", "LASTCFMMC", ""), "20261218");
+
+  // Switched off program-wide, the centre is never asked.
+  ASSERT_TRUE(plat::IniWriteString(account + "Consign.ini", "Config", "LASTCFMMC", ""));
+  ASSERT_TRUE(plat::IniWriteString(Root() + "CFG/Consign.ini", "UI", "CFMMC", "0"));
+  WalkToTrading();
+  EXPECT_EQ(cfmmcQueries, 1);
+}
+
 // ---- The dispatcher
 
 TEST_F(TradePanelTest, DispatcherHandsEveryRecordBackOnceAndIgnoresUnknownCodes) {
