@@ -228,6 +228,8 @@ class TTradePanel : public ITradingPanel,
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
+  // Panel7.Tag: the state the order-script page returns to.
+  void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
   bool AutoOrdersEnabled() const override { return autoOrders_; }
   int ConnectionState() const { return connection_; }

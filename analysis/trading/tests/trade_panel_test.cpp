@@ -711,6 +711,28 @@ TEST_F(TradePanelTest, NewLoginRequestOutsideTheTradingTabsDoesNothing) {
   EXPECT_EQ(panel->State(), kStateReview);
 }
 
+TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) {
+  struct Case {
+    int saved, scripts, answer, state, scriptsLeft;
+  };
+  const Case cases[] = {
+      {15, 0, 0, kStatePositionTab, 0},   // no script: back at once
+      {13, 0, 0, kStateTrading, 0},       // the orders tab is not returned to
+      {12, 2, plat::IDNO, kStateScripts, 2},
+      {12, 2, plat::IDYES, kStateTrading, 0},
+  };
+  for (const Case& c : cases) {
+    panel->tables.scripts.RemoveAll();
+    for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
+    panel->SetState(kStateScripts);
+    panel->SetSavedState(c.saved);
+    if (c.answer) boxes.Answer(c.answer);
+    panel->XPButton19Click();
+    EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
+    EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
+  }
+}
+
 TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
   panel->XPEdit5Enter();
   EXPECT_TRUE(panel->KeypadShown());
