@@ -108,6 +108,10 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
   QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
+  // 登录 is the login page's default button: Enter in the password box presses it.
+  QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
+    if (w_->XPButton5->isEnabled()) XPButton5Click();
+  });
   QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton52, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
