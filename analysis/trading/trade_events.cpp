@@ -130,6 +130,7 @@ void TTradePanel::OnConnectionState(std::intptr_t value) {
   const bool back = connection_ < 0 && value > 0;
   connection_ = int(value);
   if (!docked_) w_->Panel7->update();
+  ShowSplitter();
   if (back) {
     lastQueryTick_ = 0;
     StartOrderQuery();

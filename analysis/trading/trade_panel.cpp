@@ -107,6 +107,14 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w.Panel7->onResize = [this] { Panel7Resize(false); };
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
+  w.Splitter2->connectionState = [this] { return connection_; };
+  w.Splitter2->onDrag = [this](int delta) {
+    QWidget* panel = w_->Panel7;
+    const QWidget* frame = host_.FrameWidget();
+    const int most = frame ? std::max(kSplitterMinimum, frame->height() - 120) : 4096;
+    panel->resize(panel->width(), std::clamp(panel->height() + delta, kSplitterMinimum, most));
+    host_.RelayoutFrame();
+  };
   QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
   // 登录 is the login page's default button: Enter in the password box presses it.
   QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
@@ -140,11 +148,27 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
     else if (inPad(old)) XPEdit5Exit();
   });
-  if (host.FrameWidget()) host.DockPanel(w.Panel7, true);
+  if (host.FrameWidget()) {
+    host.DockPanel(w.Panel7, true);
+    host.DockPanel(w.Splitter2, true);   // above the panel
+  }
 }
 
 TTradePanel::~TTradePanel() {
-  if (host_.FrameWidget()) host_.DockPanel(w_->Panel7, false);
+  if (host_.FrameWidget()) {
+    host_.DockPanel(w_->Splitter2, false);
+    host_.DockPanel(w_->Panel7, false);
+  }
+}
+
+int TTradePanel::SplitterHeight() const { return w_->Splitter2->height(); }
+
+void TTradePanel::ShowSplitter() {
+  TradePanelSplitter* splitter = w_->Splitter2;
+  splitter->setFixedHeight(connection_ < 0 ? 22 : 10);
+  splitter->setVisible(docked_ && w_->Panel7->isVisible());
+  splitter->update();
+  host_.RelayoutFrame();
 }
 
 QWidget* TTradePanel::Widget() const { return w_->Panel7; }
@@ -174,6 +198,7 @@ void TTradePanel::InitTradePanel(int mode) {
       hostSet_ = true;
     }
     connection_ = 0;
+    ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     w.XPListView5->clear();
@@ -271,7 +296,7 @@ void TTradePanel::ShowPanel(bool shown) {
   QWidget* panel = w_->Panel7;
   if (!shown) {
     panel->hide();
-    host_.RelayoutFrame();
+    ShowSplitter();
     return;
   }
   if (docked_) {
@@ -279,7 +304,7 @@ void TTradePanel::ShowPanel(bool shown) {
   }
   panel->show();
   panel->raise();
-  host_.RelayoutFrame();
+  ShowSplitter();
   Panel7Resize(true);
 }
 
@@ -307,7 +332,12 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
                                        : plat::IniGetInt(account, "UI", "WndHeight", kSplitterMinimum);
     docked_ = true;
     panel->resize(panel->width(), std::max(height, kSplitterMinimum));
-    if (host_.FrameWidget()) host_.DockPanel(panel, true);
+    if (host_.FrameWidget()) {
+      host_.DockPanel(w_->Splitter2, false);
+      host_.DockPanel(panel, true);
+      host_.DockPanel(w_->Splitter2, true);
+    }
+    ShowSplitter();
     Panel7Resize(true);
     return;
   }
@@ -320,6 +350,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
   }
   docked_ = false;
   if (host_.FrameWidget()) host_.DockPanel(panel, false);
+  ShowSplitter();
   int l = 0, t = 0, wd = 0, ht = 0;
   if (!account.empty())
     std::sscanf(plat::IniGetString(account, "UI", "FloatPos", "0,0,0,0").c_str(), "%d,%d,%d,%d", &l, &t, &wd, &ht);

@@ -233,6 +233,7 @@ class TTradePanel : public ITradingPanel,
   bool ReloginInProgress() const { return relogin_; }
   bool AutoOrdersEnabled() const override { return autoOrders_; }
   int ConnectionState() const { return connection_; }
+  int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
   // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
   std::string Label10() const;
@@ -298,6 +299,8 @@ class TTradePanel : public ITradingPanel,
   void WriteTradeLog(char kind, std::string_view text);
   void ShuffleKeypadDigits();
   void ApplyLayout(const TradeLayout& layout);
+  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  void ShowSplitter();
   std::string UserConsign() const;
   std::string TradeSystemSection() const;
 

@@ -651,9 +651,12 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   lib.Post(2, -1);
   Pump();
   EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->SplitterHeight(), 22);   // the bar says the link is down
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "警告");
   lib.Post(2, 1);
+  Pump();
+  EXPECT_EQ(panel->SplitterHeight(), 10);
   lib.Post(2, -1);
   Pump();
   EXPECT_EQ(boxes.count(), 1u);
