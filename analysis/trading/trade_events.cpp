@@ -251,6 +251,8 @@ void TTradePanel::OnOrder(bool error, const void* record) {
     return;
   }
   SortOrders(tables.orders);
+  // The pending orders, kept by the account, stand in the list beside the back end's.
+  LoadPendingOrders(tables, *this);
   if (state_ == kStateOrders) {
     state_ = kStateTrades;
     Panel7Resize(true);
@@ -335,8 +337,9 @@ void TTradePanel::OnTransferLimit(bool error, const void* record) {
 }
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
-  // The account's pending orders (LoadPendingOrders), condition orders (LoadConditionOrders with
-  // the trade date) and presets (LoadConditionPresets) load here once their readers are built.
+  LoadPendingOrders(tables, *this);
+  // The account's condition orders (LoadConditionOrders with the trade date) and presets
+  // (LoadConditionPresets) load here once their readers are built.
   (void)account;
 }
 
@@ -452,7 +455,7 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     std::snprintf(text, sizeof text, "席位 %s 开盘，预埋单已%s。", plat::GbkToUtf8(exchange).c_str(),
                   autoOrders_ ? "启用" : "禁用");
     WriteTradeLog('c', text);
-    // The pending orders of that exchange go out here with the automatic-order engine.
+    SendPendingOrders(tables, *this, plat::GbkToUtf8(exchange), autoOrders_);
   }
 }
 

@@ -248,6 +248,7 @@ void TTradePanel::InitTradePanel(int mode) {
   positionListShare = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
+  scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -462,9 +463,25 @@ void TTradePanel::XPButton50Click() {
 }
 
 void TTradePanel::TradeTimerTick() {
-  // The order scripts' time-out pass and the single-position refresh join here with the
-  // automatic-order engine; the panel only counts the calls for the every-third-call rhythm.
+  OrderScriptTick(tables, *this);
+  // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
+}
+
+void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }
+
+void TTradePanel::AddScriptLine(std::string_view utf8) {
+  w_->XPRichEdit1->append(QString::fromUtf8(utf8.data(), int(utf8.size())));
+}
+
+void TTradePanel::SetScriptButtonCaption(std::string_view caption) {
+  w_->XPButton19->setText(QString::fromUtf8(caption.data(), int(caption.size())));
+}
+
+void TTradePanel::ShowScriptPage() {
+  savedState_ = state_;
+  state_ = kStateScripts;
+  Panel7Resize(true);
 }
 
 void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }

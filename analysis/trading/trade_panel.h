@@ -18,6 +18,8 @@
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/order_script.h"
+#include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
 
@@ -154,7 +156,9 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public ConditionOrderHost {
+                    public ConditionOrderHost,
+                    public virtual PendingOrderHost,
+                    public OrderScriptHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -212,6 +216,21 @@ class TTradePanel : public ITradingPanel,
   void LogConditionSettings() override {}
   void ConditionOrdersFired() override {}
   void ConditionInstrumentsChanged() override;
+
+  // ---- PendingOrderHost
+  plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
+  void RefreshOrderList() override {}
+  void LogPendingSettings() override {}
+
+  // ---- OrderScriptHost: the message page in state 20
+  void ClearScriptPage() override;
+  void AddScriptLine(std::string_view utf8) override;
+  void SetScriptButtonCaption(std::string_view caption) override;
+  int ScriptFailures() const override { return scriptFailures_; }
+  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
+  void ShowScriptPage() override;
+  void PressScriptButton() override { XPButton19Click(); }
+  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
 
   // ---- Login page and the login sequence
   void XPButton5Click();    // 登录
@@ -320,6 +339,8 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t lastQueryTick_ = 0;
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
+  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  OrderScriptSettings scriptSettings_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
   void ReturnRecord();
