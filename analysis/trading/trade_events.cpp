@@ -410,7 +410,7 @@ void TTradePanel::OnBrokerNotice(bool error) {
   QTextBrowser* edit = w_->XPRichEdit1;
   edit->clear();
   edit->setLineWrapMode(QTextEdit::WidgetWidth);
-  edit->setPlainText(QString::fromUtf8(plat::GbkToUtf8(*bytes)));
+  w_->ShowText(*bytes);
   edit->setAlignment(Qt::AlignCenter);
   state_ = kStateNotice;
   Panel7Resize(true);

@@ -3,6 +3,7 @@
 #include "analysis/trading/trade_panel.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -270,6 +271,18 @@ void TTradePanel::SetLabel10(std::string_view text, std::uint32_t color) { w_->S
 
 std::string TTradePanel::Label10() const { return w_->Label10->text().toStdString(); }
 std::string TTradePanel::MessageText() const { return w_->XPRichEdit1->toPlainText().toStdString(); }
+std::vector<std::string> TTradePanel::MessageLinks() const {
+  std::vector<std::string> links;
+  const QString html = w_->XPRichEdit1->toHtml();
+  static const QRegularExpression kHref(R"re(href="([^"]*)")re");
+  for (auto it = kHref.globalMatch(html); it.hasNext();) {
+    QString link = it.next().captured(1);
+    link.replace("&amp;", "&");
+    links.push_back(link.toStdString());
+  }
+  return links;
+}
+
 std::string TTradePanel::Button19Caption() const { return w_->XPButton19->text().toStdString(); }
 std::string TTradePanel::Button18Caption() const { return w_->XPButton18->text().toStdString(); }
 bool TTradePanel::LoginFieldsEnabled() const { return w_->XPButton5->isEnabled() && w_->XPEdit5->isEnabled(); }

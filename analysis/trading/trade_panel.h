@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_services.h"
@@ -257,6 +258,7 @@ class TTradePanel : public ITradingPanel,
   // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
   std::string Label10() const;
   std::string MessageText() const;    // XPRichEdit1 as plain text
+  std::vector<std::string> MessageLinks() const;   // the addresses of its links
   std::string Button19Caption() const;
   std::string Button18Caption() const;
   bool LoginFieldsEnabled() const;

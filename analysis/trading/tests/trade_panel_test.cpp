@@ -523,14 +523,15 @@ TEST_F(TradePanelTest, StatementIsSkippedWhenTheDigitsDoNotAskForIt) {
 }
 
 TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
-  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明")));
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明 <见 www.example.com/a?b=1&c>")));
   lib.loginFlags = "00";
   TypeLogin("8001", "1");
   panel->XPButton5Click();
   Pump();
   panel->XPButton19Click();
   EXPECT_EQ(panel->State(), kStateBrokerNote);
-  EXPECT_EQ(panel->MessageText(), "经纪公司说明");
+  EXPECT_EQ(panel->MessageText(), "经纪公司说明 <见 www.example.com/a?b=1&c>");
+  EXPECT_EQ(panel->MessageLinks(), (std::vector<std::string>{"http://www.example.com/a?b=1&c"}));
   EXPECT_EQ(panel->Button19Caption(), "认可");
   EXPECT_EQ(panel->Button18Caption(), "不认可");
   panel->XPButton19Click();
