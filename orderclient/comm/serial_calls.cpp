@@ -5,6 +5,7 @@
 #include "orderclient/comm/containers.h"
 #include "orderclient/comm/daily_log.h"
 #include "orderclient/comm/thread_pool.h"
+#include "platform/text.h"
 
 namespace corvord {
 namespace {
@@ -37,7 +38,7 @@ std::string ValueText(const FieldValue& v) {
   switch (v.kind()) {
     case FieldKind::Integer: return std::to_string(v.AsInteger());
     case FieldKind::Float: return FloatText(v.AsFloat());
-    case FieldKind::Text: return v.AsTextGbk();
+    case FieldKind::Text: return plat::GbkToUtf8(v.AsTextGbk());
     case FieldKind::Cell: return "cell";
     case FieldKind::Empty: break;
   }
