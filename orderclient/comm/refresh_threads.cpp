@@ -81,13 +81,14 @@ void TRefreshThread::Execute(plat::WorkerThread& self) {
     if (waiting) {
       SynchronizeWithMain([this] {
         std::lock_guard hold(lock_);
+        std::vector<TISO8583Package*> batch;
+        batch.swap(list_);
+        handed_ = true;
         try {
-          code_(data_, list_);
+          code_(data_, batch);   // owns every package of the batch from here on
         } catch (const std::exception& e) {
           WriteExcept(log_.get(), e);
         }
-        list_.clear();   // the callback owns what it was handed
-        handed_ = true;
       });
     }
     // One hand-over per period at most: packages arriving meanwhile go in the next batch.
@@ -120,7 +121,9 @@ void TRefThread::Execute(plat::WorkerThread& self) {
   while (!self.Terminated()) {
     SynchronizeWithMain([this] {
       std::lock_guard hold(lock_);
-      for (const Call& c : calls_) {
+      // By index: a call may register another, which then runs in this round too.
+      for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const Call c = calls_[i];
         try {
           c.code(c.data, c.argument);
         } catch (const std::exception& e) {

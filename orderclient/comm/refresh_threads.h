@@ -38,7 +38,8 @@ std::string ExceptLogLine(const std::exception& e);
 
 // Collects packages from the trade link's receive thread and hands them, once per period, to
 // the batch callback on the main thread. The callback owns every package in the list and
-// handles them in list order; the list is empty after it.
+// handles them in list order; what it leaves in the list is dropped. A package added while the
+// callback runs goes in the next batch.
 class TRefreshThread {
  public:
   using BatchCode = void (*)(void* data, std::vector<TISO8583Package*>& list);
@@ -57,7 +58,8 @@ class TRefreshThread {
 
  private:
   void Execute(plat::WorkerThread& self);
-  std::mutex lock_;
+  // Recursive: the main thread may add a package from inside the batch callback.
+  std::recursive_mutex lock_;
   std::vector<TISO8583Package*> list_;
   std::atomic<int> period_{200};
   bool handed_ = true;   // the list was handed over and nothing new came
@@ -90,7 +92,8 @@ class TRefThread {
     std::intptr_t argument;
   };
   void Execute(plat::WorkerThread& self);
-  std::mutex lock_;
+  // Recursive: a call may register another from inside its run.
+  std::recursive_mutex lock_;
   std::vector<Call> calls_;
   std::atomic<int> period_{30};
   std::atomic<bool> freeAfterCall_{true};

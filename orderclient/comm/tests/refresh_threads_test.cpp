@@ -132,6 +132,32 @@ TEST(RefreshThread, ExceptionGoesToItsLogAndTheLoopGoesOn) {
   EXPECT_NE(text.find("  std::runtime_error  dispatch failed\r\n"), std::string::npos) << text;
 }
 
+TEST(RefreshThread, PackageAddedDuringTheCallbackGoesInTheNextBatch) {
+  plat::testing::TempDir dir;
+  struct Ctx {
+    TRefreshThread* refresh = nullptr;
+    std::vector<std::vector<std::uint16_t>> batches;
+  } ctx;
+  auto take = [](void* data, std::vector<TISO8583Package*>& list) {
+    auto* c = static_cast<Ctx*>(data);
+    c->batches.emplace_back();
+    for (TISO8583Package* p : list) {
+      c->batches.back().push_back(p->protocol);
+      p->Recycle();
+    }
+    list.clear();
+    if (c->batches.size() == 1) c->refresh->AddPackage(Quote(2, 9, '0'));
+  };
+  TRefreshThread refresh(true, take, &ctx, {dir.path(), 0, ""});
+  ctx.refresh = &refresh;
+  refresh.SetPeriod(10);
+  refresh.AddPackage(Quote(2, 1, '0'));
+  refresh.Resume();
+  ASSERT_TRUE(PumpUntil([&] { return ctx.batches.size() == 2; }));
+  EXPECT_EQ(ctx.batches[0], (std::vector<std::uint16_t>{1}));
+  EXPECT_EQ(ctx.batches[1], (std::vector<std::uint16_t>{9}));
+}
+
 TEST(RefreshThread, WithoutCallbackItIsLoggedAndNeverStarts) {
   testing::DailyLogCapture log;
   plat::testing::TempDir dir;

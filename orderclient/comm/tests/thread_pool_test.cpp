@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <semaphore>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,17 @@ class BusyPool : public ::testing::Test {
 
   void SetUp() override { ASSERT_TRUE(InitThreadPool(kWorkers)); }
   void TearDown() override {
-    release_.Set();
+    release_.release(kWorkers);
     EXPECT_TRUE(PumpUntil([] { return IdleWorkerCount() == kWorkers && WaitingTaskCount() == 0; }));
   }
 
-  // n tasks that hold their workers until Release.
+  // n tasks that hold their workers until released, one per Release.
   void Occupy(int n) {
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(AddTask([this] { release_.Wait(); }));
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(AddTask([this] { release_.acquire(); }));
   }
-  void Release() { release_.Set(); }
+  void Release() { release_.release(); }
 
-  plat::Event release_{true, false};
+  std::counting_semaphore<> release_{0};
 };
 
 TEST_F(BusyPool, WorkerWaitsForAnIdleWorkerWhenNothingIsQueued) {
