@@ -50,6 +50,7 @@ std::string ExceptLogLine(const std::exception& e) {
 
 TRefreshThread::TRefreshThread(bool suspended, BatchCode code, void* data, const ExceptLogSettings& log)
     : code_(code), data_(data), log_(OpenExceptLog(log, "RefshTask Except.log")) {
+  InitMainThreadCalls();
   if (!code_) WriteDailyLog("TRefreshThread.Create 刷新过程初始化失败");
   if (!suspended) Resume();
 }
@@ -100,6 +101,7 @@ void TRefreshThread::Execute(plat::WorkerThread& self) {
 
 TRefThread::TRefThread(bool suspended, const ExceptLogSettings& log, std::string name)
     : log_(OpenExceptLog(log, "RefshMarket Except.log")), thread_(std::move(name)) {
+  InitMainThreadCalls();
   if (!suspended) Resume();
 }
 
@@ -143,6 +145,7 @@ constexpr int kChainFid = 4;
 }
 
 TUpdateQuoteThread::TUpdateQuoteThread(std::function<void(TISO8583Package&)> apply) : apply_(std::move(apply)) {
+  InitMainThreadCalls();
   queue_.SetTimeout(10000);
   thread_.Start([this](plat::WorkerThread& self) { Execute(self); });
 }
@@ -189,9 +192,9 @@ void TUpdateQuoteThread::Execute(plat::WorkerThread& self) {
     }
     SynchronizeWithMain([this, first] {
       ApplyOne(first);
-      queue_.SetTimeout(0);
-      while (TISO8583Package* p = queue_.PopFront()) ApplyOne(p);
-      queue_.SetTimeout(10000);
+      // Only this thread pops, so a queue with items hands one over without waiting.
+      while (queue_.HasItems())
+        if (TISO8583Package* p = queue_.PopFront()) ApplyOne(p);
     });
   }
 }

@@ -96,6 +96,7 @@ int CallArgPoolCount() {
 }
 
 TSerialCallThread::TSerialCallThread(std::string name) : thread_(std::move(name)) {
+  InitMainThreadCalls();
   calls_.SetTimeout(1000);
   thread_.Start([this](plat::WorkerThread& self) { DriveCall(self); });
 }

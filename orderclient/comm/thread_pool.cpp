@@ -213,6 +213,8 @@ bool SynchronizeWithMain(const std::function<void()>& fn) {
   return plat::SendMessage(h, kRunMainCall, reinterpret_cast<WPARAM>(&fn), 0) == 1;
 }
 
+void InitMainThreadCalls() { MainCallHandle(); }
+
 bool InitThreadPool(int n) {
   if (n < 1) {
     WriteDailyLog("线程池大小必需大于0");

@@ -43,6 +43,10 @@ bool AddTaskSync(std::function<void()> fn);
 // these calls while it handles messages and while it waits through plat::CallServingSends. False
 // when the main thread no longer takes calls.
 bool SynchronizeWithMain(const std::function<void()>& fn);
+// Readies the main thread to take these calls. InitThreadPool and the threads that hand work
+// over call it when they are made; called first on another thread it waits for the main thread
+// to handle its messages once.
+void InitMainThreadCalls();
 
 // Workers idle now; tasks waiting in the scheduler (queued or being placed).
 int IdleWorkerCount();
