@@ -191,6 +191,29 @@ TEST(RefThread, KeptCallsRunEveryPeriodInRegistrationOrder) {
   for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(c.order[i], i % 2 ? 'b' : 'a');
 }
 
+TEST(RefThread, CallMayRegisterAnotherFromInsideItsRun) {
+  plat::testing::TempDir dir;
+  struct Ctx {
+    TRefThread* ref = nullptr;
+    std::vector<char> order;
+  } ctx;
+  auto second = [](void* data, std::intptr_t) { static_cast<Ctx*>(data)->order.push_back('b'); };
+  static TaskCode secondCode = second;
+  auto first = [](void* data, std::intptr_t) {
+    auto* c = static_cast<Ctx*>(data);
+    c->order.push_back('a');
+    c->ref->AddCall(0, secondCode, c);
+  };
+  TRefThread ref(true, {dir.path(), 0, ""});
+  ctx.ref = &ref;
+  ref.SetPeriod(10);
+  ref.AddCall(0, first, &ctx);
+  ref.Resume();
+  ASSERT_TRUE(PumpUntil([&] { return ctx.order.size() == 2; }));
+  plat::testing::PumpFor(40);
+  EXPECT_EQ(ctx.order, (std::vector<char>{'a', 'b'}));
+}
+
 TEST(RefThread, CallsRunOnceByDefaultAndExceptionsGoToItsLog) {
   plat::testing::TempDir dir;
   Calls c;

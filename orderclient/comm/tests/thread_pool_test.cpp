@@ -20,6 +20,18 @@ namespace {
 
 using plat::testing::PumpUntil;
 
+// Meaningful only in a process where no test has made the pool yet (ctest runs each test alone).
+TEST(ThreadPoolBeforeInit, CallsAreLoggedAndRefused) {
+  if (ThreadPoolReady()) GTEST_SKIP() << "the pool of this process exists already";
+  testing::DailyLogCapture log;
+  bool ran = false;
+  EXPECT_FALSE(AddTask([&] { ran = true; }));
+  EXPECT_FALSE(AddTaskSync([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(log.Contains("AddTask:没有初始化线程池!"));
+  EXPECT_TRUE(log.Contains("]没有初始化线程池!"));
+}
+
 // Keeps every worker of the pool busy until released.
 class BusyPool : public ::testing::Test {
  protected:
