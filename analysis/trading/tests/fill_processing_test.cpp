@@ -221,6 +221,27 @@ TEST_F(FillProcessingTest, ClosingTheWholePositionRemovesItAndItsItems) {
   EXPECT_EQ(host.settingsLogged, 1);
 }
 
+TEST_F(FillProcessingTest, ClosingOneRecordOfASplitPositionLeavesTheOtherItsItems) {
+  LoadContracts({"CF1601"}, "SHFE");
+  AddPosition("CF1601", '2', 1, 2, 3400);
+  AddPosition("CF1601", '2', 2, 1, 3450);
+  InvestorPosition_Lite& earlier = tables.positions.GetData()[0];
+  ASSERT_TRUE(AddStopItem(tables.positions, earlier, 3, 3300, 0, 0, 0, 0));
+  ASSERT_EQ(tables.positions.GetData()[1].stops, earlier.stops);
+
+  Process(Fill("CF1601", '1', '3', 1, 3500));
+
+  ASSERT_EQ(tables.positions.GetCount(), 1);
+  const InvestorPosition_Lite& left = tables.positions.GetData()[0];
+  EXPECT_EQ(left.DateKind, 1);
+  ASSERT_NE(left.stops, nullptr);
+  EXPECT_EQ(left.stops->shareCount, 1);
+  ASSERT_EQ(CountStopItems(left), 1);
+  EXPECT_EQ(Items(left)[0].volume, 2);
+  EXPECT_EQ(host.dialogCloses, 1);
+  EXPECT_EQ(host.settingsLogged, 1);
+}
+
 TEST_F(FillProcessingTest, ClosingPartOfAPositionTrimsItsItems) {
   LoadContracts();
   // Opened today: 2 at 10 and 3 at 12 before the position query; 1 more lot is held from before.
