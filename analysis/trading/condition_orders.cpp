@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -85,12 +84,6 @@ bool ConditionHolds(const ConditionOrder& order, const RealQuote& quote, const Q
     if (value == 0 || !Passes(order.Compare, value, order.TriggerPrice)) return false;
   }
   return true;
-}
-
-std::string Format(const char* pattern, auto... args) {
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
 }
 
 // Appends the fired order to the history, with the time it fired.
@@ -277,7 +270,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
   const std::string code(CodeOf(order.ContractCode));
   if (!contract) contract = FindContractInfo(code);
   if (!contract) {
-    const std::string text = Format("合约 %s 不可交易。  ", code.c_str());
+    const std::string text = TradeFormat("合约 %s 不可交易。  ", code.c_str());
     list.RemoveAt(index, 1);
     TradeLogWrite('s', "条件单触发，但合约不可交易。", true);
     SaveConditionOrders(tables, accountDir, host);
@@ -293,7 +286,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
   OrderScript script{};
   std::memcpy(script.ContractCode, order.ContractCode, sizeof script.ContractCode);
   SetOrderScriptDescription(
-      script, Format("条件单: %s(%s) %s %.*f", code.c_str(), source, compare, decimals, order.TriggerPrice));
+      script, TradeFormat("条件单: %s(%s) %s %.*f", code.c_str(), source, compare, decimals, order.TriggerPrice));
   script.Direction = order.Direction;
   script.OffsetFlag = order.OffsetFlag;
   script.HedgeFlag = order.HedgeFlag;
@@ -312,7 +305,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
   script.reInput = order.Reorder;
   if (tables.scripts.Add(script) < 0) {
     // The order stays armed; the box comes once, not on every quote that passes.
-    const std::string text = Format("内存不足，条件单 %s 未能下单，仍在等待触发。  ", code.c_str());
+    const std::string text = TradeFormat("内存不足，条件单 %s 未能下单，仍在等待触发。  ", code.c_str());
     TradeLogWrite('c', text, true);
     TradeLogWrite('2', text, true);
     if (order.reserved108[0] == 0) {
@@ -324,7 +317,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
 
   const StoredTime& set = order.SetTime;
   const std::string report =
-      Format("条件单 %s(%s) %s %.*f 已触发，设置时间: %u-%02u-%02u %02u:%02u:%02u。", code.c_str(), source, compare,
+      TradeFormat("条件单 %s(%s) %s %.*f 已触发，设置时间: %u-%02u-%02u %02u:%02u:%02u。", code.c_str(), source, compare,
              decimals, order.TriggerPrice, unsigned(set.year), unsigned(set.month), unsigned(set.day),
              unsigned(set.hour), unsigned(set.minute), unsigned(set.second));
   TradeLogWrite('c', report, true);

@@ -1,7 +1,6 @@
 #include "analysis/trading/fill_processing.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,12 +23,6 @@ std::string_view CodeOf(const char (&code)[8]) { return {code, strnlen(code, siz
 
 bool SameCode(std::string_view a, std::string_view b) {
   return a.size() == b.size() && plat::AsciiUpper(a) == plat::AsciiUpper(b);
-}
-
-std::string Format(const char* pattern, auto... args) {
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
 }
 
 const char* SideText(char direction) { return direction == '0' ? "买" : "卖"; }
@@ -65,7 +58,7 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
     const double trailing = perOrder->stopLoss > kSet && perOrder->trailing > kSet ? perOrder->trailing : 0;
     const double profit = perOrder->takeProfit > kSet ? perOrder->takeProfit : 0;
     TradeLogWrite('1',
-                  Format("收到成交回报，根据条件单参数设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: "
+                  TradeFormat("收到成交回报，根据条件单参数设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: "
                          "%.2f，%s。",
                          code.c_str(), side, hedge, q, stop, trailing, profit, validText),
                   true);
@@ -78,7 +71,7 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
   const std::uint32_t tr = buy ? contract.AutoBuyStop3 : contract.AutoSellStop3;
   const double tick = contract.PriceTick;
   if (sl == 0 && tp == 0) {
-    TradeLogWrite('1', Format("收到成交回报，未启用自动止损止盈。%s（%s，%s）%i手，成价: %.2f。", code.c_str(), side, hedge, q, x),
+    TradeLogWrite('1', TradeFormat("收到成交回报，未启用自动止损止盈。%s（%s，%s）%i手，成价: %.2f。", code.c_str(), side, hedge, q, x),
                   true);
     return false;
   }
@@ -86,7 +79,7 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
   const double stop = sl == 0 ? 0 : buy ? x - sl * tick : x + sl * tick;
   const double trailing = sl == 0 ? 0 : tr * tick;
   TradeLogWrite('1',
-                Format("收到成交回报，自动设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: %.2f，%s。",
+                TradeFormat("收到成交回报，自动设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: %.2f，%s。",
                        code.c_str(), side, hedge, q, stop, trailing, profit, validText),
                 true);
   return AddStopItem(tables.positions, record, q, stop, trailing, profit, sl == 0 ? 0 : x, expiry);
