@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/dialogs.h"
 #include "platform/modal_form.h"
@@ -29,6 +31,38 @@ QString FontText(const plat::LOGFONT& f) {
 }
 
 bool g_open = false;
+
+// The colour dialog preset with the colour; nothing when cancelled.
+std::optional<plat::COLORREF> PickColor(plat::COLORREF current) {
+  plat::CHOOSECOLOR cc;
+  cc.rgbResult = plat::ColorToRGB(current);
+  cc.flags = plat::CC_RGBINIT | plat::CC_FULLOPEN;
+  if (!plat::ChooseColor(cc)) return std::nullopt;
+  return cc.rgbResult;
+}
+
+// The font dialog preset with the font and its colour; nothing when cancelled.
+std::optional<plat::LOGFONT> PickFont(const plat::LOGFONT& current, plat::COLORREF& color) {
+  plat::CHOOSEFONT cf;
+  cf.lf = current;
+  cf.rgbColors = color;
+  cf.flags = plat::CF_SCREENFONTS | plat::CF_INITTOLOGFONTSTRUCT | plat::CF_EFFECTS;
+  if (!plat::ChooseFont(cf)) return std::nullopt;
+  color = cf.rgbColors;
+  return cf.lf;
+}
+
+// A titled box holding a colour panel, "字体" and a font panel.
+QGroupBox* PanelPair(const char* title, QPushButton*& color, QPushButton*& font) {
+  auto* box = new QGroupBox(title);
+  auto* layout = new QHBoxLayout(box);
+  color = new QPushButton;
+  font = new QPushButton;
+  layout->addWidget(color);
+  layout->addWidget(new QLabel("字体"));
+  layout->addWidget(font);
+  return box;
+}
 
 }  // namespace
 
@@ -60,22 +94,8 @@ TfrmTreeListSetUp::TfrmTreeListSetUp(TCustomNewList& list, QWidget* parent) : QD
     lookLayout->addWidget(b);
   }
   right->addWidget(look);
-  auto* body = new QGroupBox("表格正文");
-  auto* bodyLayout = new QHBoxLayout(body);
-  pnlColor = new QPushButton;
-  pnlFont = new QPushButton;
-  bodyLayout->addWidget(pnlColor);
-  bodyLayout->addWidget(new QLabel("字体"));
-  bodyLayout->addWidget(pnlFont);
-  right->addWidget(body);
-  auto* header = new QGroupBox("抬头");
-  auto* headerLayout = new QHBoxLayout(header);
-  PnlHeaderColor = new QPushButton;
-  PnlHeaderFont = new QPushButton;
-  headerLayout->addWidget(PnlHeaderColor);
-  headerLayout->addWidget(new QLabel("字体"));
-  headerLayout->addWidget(PnlHeaderFont);
-  right->addWidget(header);
+  right->addWidget(PanelPair("表格正文", pnlColor, pnlFont));
+  right->addWidget(PanelPair("抬头", PnlHeaderColor, PnlHeaderFont));
   row->addLayout(right);
   top->addLayout(row);
 
@@ -130,39 +150,24 @@ void TfrmTreeListSetUp::OtherClicked() {
 }
 
 void TfrmTreeListSetUp::pnlColorClick() {
-  plat::CHOOSECOLOR cc;
-  cc.rgbResult = plat::ColorToRGB(list_.Color());
-  cc.flags = plat::CC_RGBINIT | plat::CC_FULLOPEN;
-  if (!plat::ChooseColor(cc)) return;
-  list_.SetColor(cc.rgbResult);
+  if (auto c = PickColor(list_.Color())) list_.SetColor(*c);
   ShowPanels();
 }
 
 void TfrmTreeListSetUp::PnlHeaderColorClick() {
-  plat::CHOOSECOLOR cc;
-  cc.rgbResult = plat::ColorToRGB(list_.HeaderColor());
-  cc.flags = plat::CC_RGBINIT | plat::CC_FULLOPEN;
-  if (!plat::ChooseColor(cc)) return;
-  list_.SetHeaderColor(cc.rgbResult);
+  if (auto c = PickColor(list_.HeaderColor())) list_.SetHeaderColor(*c);
   ShowPanels();
 }
 
 void TfrmTreeListSetUp::pnlFontClick() {
-  plat::CHOOSEFONT cf;
-  cf.lf = list_.ListFont();
-  cf.flags = plat::CF_SCREENFONTS | plat::CF_INITTOLOGFONTSTRUCT;
-  if (!plat::ChooseFont(cf)) return;
-  list_.SetListFont(cf.lf);
+  plat::COLORREF color = 0;
+  if (auto f = PickFont(list_.ListFont(), color)) list_.SetListFont(*f);
   ShowPanels();
 }
 
 void TfrmTreeListSetUp::PnlHeaderFontClick() {
-  plat::CHOOSEFONT cf;
-  cf.lf = list_.HeaderFont();
-  cf.rgbColors = list_.HeaderFontColor();
-  cf.flags = plat::CF_SCREENFONTS | plat::CF_INITTOLOGFONTSTRUCT | plat::CF_EFFECTS;
-  if (!plat::ChooseFont(cf)) return;
-  list_.SetHeaderFont(cf.lf, cf.rgbColors);
+  plat::COLORREF color = list_.HeaderFontColor();
+  if (auto f = PickFont(list_.HeaderFont(), color)) list_.SetHeaderFont(*f, color);
   ShowPanels();
 }
 
