@@ -113,6 +113,20 @@ std::size_t FindSeparator(std::string_view text, std::size_t from, char sep) {
   return std::string_view::npos;
 }
 
+std::vector<std::string_view> SplitFields(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t p = FindSeparator(text, start, sep);
+    if (p == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, p - start));
+    start = p + 1;
+  }
+}
+
 std::string GetField(std::string_view text, int n, char sep) { return std::string(FieldView(text, n, sep)); }
 
 std::string SetField(std::string_view text, std::string_view value, int n, char sep) {

@@ -21,6 +21,8 @@ class EConvertError : public std::runtime_error {
 
 // Field n (from 0) of the text; empty when the text has fewer fields or n is negative.
 std::string GetField(std::string_view text, int n, char sep = '|');
+// Every field of the text at once (the same fields GetField gives one by one).
+std::vector<std::string_view> SplitFields(std::string_view text, char sep = '|');
 // The text with field n replaced, every field followed by the separator, missing fields added empty.
 std::string SetField(std::string_view text, std::string_view value, int n, char sep = '|');
 void SetFieldInPlace(std::string& text, std::string_view value, int n, char sep = '|');

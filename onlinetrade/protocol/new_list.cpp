@@ -84,7 +84,11 @@ void TCustomNewList::CheckTags() const {
 
 std::vector<std::string> TCustomNewList::CellsOf(std::string_view text) const {
   std::vector<std::string> cells(ColumnCount());
-  for (int c = 0; c < ColumnCount(); ++c) cells[c] = plat::GbkToUtf8(GetField(text, Column(c).tag - 1, MaskChar));
+  std::vector<std::string_view> fields = SplitFields(text, MaskChar);
+  for (int c = 0; c < ColumnCount(); ++c) {
+    std::size_t f = static_cast<std::size_t>(Column(c).tag - 1);   // tags are checked before
+    if (f < fields.size()) cells[c] = plat::GbkToUtf8(fields[f]);
+  }
   return cells;
 }
 

@@ -27,7 +27,11 @@ TEST(GetField, FieldsByNumber) {
       // A lead byte at the very end has no trail byte to hide a separator.
       {"a\x81", 0, "a\x81"},
   };
-  for (const Case& c : cases) EXPECT_EQ(GetField(c.text, c.n), c.want) << c.text << " #" << c.n;
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetField(c.text, c.n), c.want) << c.text << " #" << c.n;
+    auto all = SplitFields(c.text);
+    EXPECT_EQ(c.n >= 0 && c.n < static_cast<int>(all.size()) ? std::string(all[c.n]) : "", c.want) << c.text;
+  }
   EXPECT_EQ(GetField("a&b&c", 1, '&'), "b");
 }
 
