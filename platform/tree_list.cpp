@@ -360,14 +360,17 @@ void TreeList::SelectRow(int r, bool selected) {
   selectionModel()->select(model_->index(r, 0), flags);
 }
 
+// A row counts as selected when any of its cells is: a click selects the shown cells only,
+// not those of hidden columns.
 bool TreeList::IsRowSelected(int r) const {
-  return r >= 0 && r < RowCount() && ColumnCount() > 0 && selectionModel()->isRowSelected(r, {});
+  return r >= 0 && r < RowCount() && ColumnCount() > 0 && selectionModel()->rowIntersectsSelection(r, {});
 }
 
 std::vector<int> TreeList::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+  for (const QModelIndex& i : selectionModel()->selectedIndexes()) rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
 }
 

@@ -109,6 +109,8 @@ class TreeList : public QTableView {
   const TreeListColumn& Column(int c) const { return model_->Column(c); }
   int ColumnByName(std::string_view name) const { return model_->ColumnByName(name); }
   void SetColumnTag(int c, int tag) { model_->MutableColumn(c).tag = tag; }
+  void SetColumnCaption(int c, std::string caption) { model_->SetCaption(c, std::move(caption)); }
+  void SetColumnAlign(int c, CellAlign align) { model_->SetAlign(c, align); }
   void SetColumnVisible(int c, bool visible);
   void SetColumnWidth(int c, int width);
   // Where the user sees the column, 0 = leftmost; moving keeps its field.

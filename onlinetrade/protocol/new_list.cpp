@@ -128,7 +128,6 @@ void TCustomNewList::AddLines(const StringList& texts) {
 void TCustomNewList::SetLine(int index, std::string_view text) {
   if (index >= RowCount()) throw ENewListError("修改的行序号大于总行数！");
   if (index < 0) throw ENewListError("List index out of bounds (" + std::to_string(index) + ")");
-  CheckTags();
   lines_[index] = std::string(text);
   FillRow(index, text);
   viewport()->update();

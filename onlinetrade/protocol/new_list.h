@@ -48,6 +48,15 @@ class TCustomNewList : public plat::TreeList {
   StringList NoOrderFields;
   char MaskChar = '|';
   bool ChangeLineDrawColor = true;
+  // Stored with the forms; the list's behaviour does not depend on them.
+  int ShowColumnLimited = 0;
+  bool SaveLastPosition = true;
+  bool AutoLoadConfig = true;
+  std::string MyTitle;
+  StringList NoVisibalFields;
+  StringList SumFileds;
+  std::function<void()> OnBeforeInsertRow;
+  std::function<void()> OnCalcFields;
   // The grid's own header-click handling, run after a sort (not for a field that does not sort).
   std::function<void(int column)> OnHeaderClick;
 

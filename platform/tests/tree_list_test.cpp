@@ -128,6 +128,20 @@ TEST_F(TreeListTest, SingleAndMultiSelection) {
   EXPECT_EQ(grid.FocusedRow(), -1);
 }
 
+TEST_F(TreeListTest, ClickedRowIsSelectedWithAHiddenColumn) {
+  Fill({"a", "b", "c"});
+  grid.SetColumnVisible(0, false);
+  grid.show();
+  QPointF at(grid.columnViewportPosition(1) + 5, grid.rowViewportPosition(2) + 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(grid.viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
+  QApplication::sendEvent(grid.viewport(), &release);
+  EXPECT_EQ(grid.SelectedRows(), std::vector<int>{2});
+  EXPECT_TRUE(grid.IsRowSelected(2));
+  EXPECT_EQ(grid.FocusedRow(), 2);
+}
+
 TEST_F(TreeListTest, HeaderClickNamesTheModelColumnAfterAMove) {
   std::vector<int> clicked;
   grid.onHeaderClick = [&](int c) { clicked.push_back(c); };
