@@ -84,6 +84,8 @@ class CellDelegate final : public QStyledItemDelegate {
     TreeListCellDraw d = grid_->DrawInfo(index.row(), index.column(), selected);
     if (!selected) option->backgroundBrush = ToQColor(d.background);
     option->palette.setColor(QPalette::Text, ToQColor(d.text));
+    option->palette.setColor(QPalette::HighlightedText, ToQColor(d.text));
+    if (d.font) option->font = ToQFont(*d.font);
   }
 
  private:
@@ -218,6 +220,13 @@ void TreeListModel::SortRows(int c, SortMark order) {
   }
   ClearSortMarks();
   SetSortMark(c, order);
+}
+
+int TreeListModel::FindKey(std::string_view key) const {
+  if (keyColumn_ < 0 || keyColumn_ >= ColumnCount()) return -1;
+  for (int r = 0; r < RowCount(); ++r)
+    if (Utf8CompareNoCase(rows_[r][keyColumn_], key) == 0) return r;
+  return -1;
 }
 
 int TreeListModel::LowerBound(int c, std::string_view key, SortMark order) const {

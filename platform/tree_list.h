@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ struct TreeListCellDraw {
   bool selected = false;
   COLORREF background = 0;
   COLORREF text = 0;
+  std::optional<LOGFONT> font;   // the list's font unless set
 };
 
 class TreeListModel final : public QAbstractTableModel {
@@ -74,6 +76,12 @@ class TreeListModel final : public QAbstractTableModel {
   void ClearSortMarks();
   // The column carrying a sort mark, -1 when none does.
   int SortedColumn() const;
+  // The column whose text names a row (order number, record key); -1 when none.
+  void SetKeyColumn(int c) { keyColumn_ = c; }
+  int KeyColumn() const { return keyColumn_; }
+  // The first row whose key-column text equals the key (case ignored), -1 when none.
+  int FindKey(std::string_view key) const;
+
   // Sorts the rows by the column's text (case ignored, stable) and leaves only its mark.
   void SortRows(int c, SortMark order);
   // With rows sorted by column c in `order`: the first row not before `key` (case ignored),
@@ -91,6 +99,7 @@ class TreeListModel final : public QAbstractTableModel {
 
   std::vector<TreeListColumn> columns_;
   std::vector<std::vector<std::string>> rows_;
+  int keyColumn_ = -1;
   int updateDepth_ = 0;
   bool pendingReset_ = false;
 };

@@ -73,10 +73,15 @@ TEST_F(TreeListTest, BatchedUpdateShowsEveryRowAtTheEnd) {
   EXPECT_EQ(resets, 1);
 }
 
-TEST_F(TreeListTest, ColumnsFoundByNameIgnoringCase) {
+TEST_F(TreeListTest, ColumnsByNameAndRowsByKey) {
   EXPECT_EQ(grid.ColumnByName("DXNAME"), 1);
   EXPECT_EQ(grid.ColumnByName("dxvol"), 2);
   EXPECT_EQ(grid.ColumnByName("dxMissing"), -1);
+  Fill({"IF2406", "m2405", "cu2407"});
+  EXPECT_EQ(grid.Model().FindKey("m2405"), -1);   // no key column yet
+  grid.Model().SetKeyColumn(1);
+  EXPECT_EQ(grid.Model().FindKey("NM2405"), 1);
+  EXPECT_EQ(grid.Model().FindKey("m2405"), -1);
 }
 
 TEST_F(TreeListTest, SortKeepsOneMarkAndLowerBoundFindsTheInsertPlace) {
@@ -162,11 +167,21 @@ TEST_F(TreeListTest, CustomDrawColoursTheCellsItNames) {
   grid.SetHeaderShown(false);
   grid.onCustomDrawCell = [](TreeListCellDraw& d) {
     if (!d.selected && d.row == 1) d.background = RGB(255, 0, 0);
+    if (d.row == 0) {
+      d.font = LOGFONT{};
+      d.font->lfHeight = -40;
+    }
   };
   EXPECT_EQ(grid.DrawInfo(1, 0, false).background, RGB(255, 0, 0));
   EXPECT_NE(grid.DrawInfo(0, 0, false).background, RGB(255, 0, 0));
   EXPECT_NE(grid.DrawInfo(1, 0, true).background, RGB(255, 0, 0));
-  // The delegate paints what the hook chose.
+  // The delegate lays out and paints with what the hook chose.
+  QStyleOptionViewItem opt;
+  opt.initFrom(grid.viewport());
+  int big = grid.itemDelegate()->sizeHint(opt, grid.model()->index(0, 0)).height();
+  int normal = grid.itemDelegate()->sizeHint(opt, grid.model()->index(1, 0)).height();
+  EXPECT_GE(big, 40);
+  EXPECT_LT(normal, 40);
   grid.show();
   QImage img = grid.viewport()->grab().toImage();
   int y1 = grid.rowViewportPosition(1) + 3;
