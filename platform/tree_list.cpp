@@ -460,7 +460,8 @@ bool TreeList::SaveLayout(std::string_view iniFile, std::string_view section) co
   for (int c = 0; c < ColumnCount(); ++c) {
     const TreeListColumn& col = Column(c);
     ini.SetString(section, col.name, std::to_string(VisualIndex(c)) + "," + std::to_string(col.width) + "," +
-                                         (col.visible ? "1" : "0") + "," + SortName(col.sort));
+                                         (col.visible ? "1" : "0") + "," + SortName(col.sort) + "," +
+                                         std::to_string(static_cast<int>(col.align)));
   }
   return ini.Save();
 }
@@ -477,11 +478,12 @@ bool TreeList::LoadLayout(std::string_view iniFile, std::string_view section) {
     int c = ColumnByName(key);
     if (c < 0 || key == "Columns") continue;
     auto parts = SplitCommas(value);
-    if (parts.size() != 4) continue;
+    if (parts.size() != 5) continue;
     int width = ToInt(parts[1], Column(c).width);
     if (width > 0) SetColumnWidth(c, width);
     SetColumnVisible(c, parts[2] != "0");
     model_->MutableColumn(c).sort = SortFromName(parts[3]);
+    model_->SetAlign(c, static_cast<CellAlign>(std::clamp(ToInt(parts[4], 0), 0, 2)));
     order.push_back({c, ToInt(parts[0], VisualIndex(c))});
   }
   // Placed left to right, so each move lands where the saved index says.

@@ -165,7 +165,7 @@ class TreeList : public QTableView {
   const LOGFONT& HeaderFont() const { return headerFont_; }
   COLORREF HeaderFontColor() const { return headerFontColor_; }
 
-  // Column order, widths, visibility and sort marks, kept by column name in one INI section.
+  // Column order, widths, visibility, sort marks and alignment, kept by column name in one INI section.
   bool SaveLayout(std::string_view iniFile, std::string_view section) const;
   // False (nothing changed) when the section holds no layout.
   bool LoadLayout(std::string_view iniFile, std::string_view section);

@@ -216,6 +216,7 @@ TEST_F(TreeListTest, LayoutAndLookSurviveInOneSection) {
   grid.MoveColumn(2, 0);
   grid.SetColumnVisible(1, false);
   grid.SetColumnWidth(0, 123);
+  grid.SetColumnAlign(0, CellAlign::Right);
   grid.SetSortMark(2, SortMark::Descending);
   grid.SetColor(RGB(1, 2, 3));
   grid.SetHeaderShown(false);
@@ -240,6 +241,8 @@ TEST_F(TreeListTest, LayoutAndLookSurviveInOneSection) {
   EXPECT_EQ(other.VisualIndex(1), 1);   // dxCode
   EXPECT_EQ(other.VisualIndex(2), 2);   // dxName
   EXPECT_EQ(other.Column(1).width, 123);
+  EXPECT_EQ(other.Column(1).align, CellAlign::Right);
+  EXPECT_EQ(other.Column(0).align, CellAlign::Left);
   EXPECT_FALSE(other.Column(2).visible);
   EXPECT_TRUE(other.isColumnHidden(2));
   EXPECT_EQ(other.Model().SortMarkOf(0), SortMark::Descending);
@@ -257,11 +260,12 @@ TEST_F(TreeListTest, DamagedLayoutValuesLeaveColumnsAlone) {
   std::string ini = dir / "layout.ini";
   IniWriteString(ini, "_f_l", "Columns", "3");
   IniWriteString(ini, "_f_l", "dxCode", "x,y");
-  IniWriteString(ini, "_f_l", "dxName", "9,-4,1,none");
+  IniWriteString(ini, "_f_l", "dxName", "9,-4,1,none,7");
   ASSERT_TRUE(grid.LoadLayout(ini, "_f_l"));
   EXPECT_EQ(grid.Column(0).width, 60);
   EXPECT_EQ(grid.Column(1).width, 80);   // a width below 1 is not taken
   EXPECT_EQ(grid.VisualIndex(1), 1);     // a place past the end is not taken
+  EXPECT_EQ(grid.Column(1).align, CellAlign::Right);   // an alignment out of range is held at the last
 }
 
 }  // namespace
