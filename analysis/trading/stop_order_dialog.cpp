@@ -168,12 +168,14 @@ std::int32_t TSetStopOrderDlg::PositionVolume() const {
 }
 
 InvestorPosition_Lite* TSetStopOrderDlg::Current() const {
-  if (!session_.positions) return nullptr;
-  for (int i = 0; i < session_.positions->GetCount(); ++i) {
+  InvestorPosition_Lite* other = nullptr;
+  for (int i = 0; session_.positions && i < session_.positions->GetCount(); ++i) {
     InvestorPosition_Lite& p = session_.positions->GetData()[i];
-    if (p.DateKind == key_.DateKind && SameStopPosition(p, key_)) return &p;
+    if (!SameStopPosition(p, key_)) continue;
+    if (p.DateKind == key_.DateKind) return &p;
+    if (!other) other = &p;   // the part that is left when the other one was closed
   }
-  return nullptr;
+  return other;
 }
 
 void TSetStopOrderDlg::RefreshIfPosition(const InvestorPosition_Lite& position) {

@@ -168,6 +168,16 @@ TEST_F(StopOrderDialogTest, ModifyTakesTheItemBackAndDeleteRemovesTheSelection) 
   EXPECT_EQ(file->size(), 8 + sizeof(StopItem));
 }
 
+TEST_F(StopOrderDialogTest, KeepsWorkingOnTheLeftPartAfterThePositionsAreRebuilt) {
+  Open();
+  FreeStopStores(positions);
+  positions.RemoveAt(0, 1);   // today's part was closed
+  Enter("3400", "", "", "3");
+  dialog->XPButton3Click();
+  EXPECT_EQ(Volumes(At(0)), std::vector<std::int32_t>{3});
+  EXPECT_EQ(dialog->Label11->text().toStdString(), "止损：3，止盈：0，持仓：3");
+}
+
 TEST_F(StopOrderDialogTest, SpinButtonsStepOnThePriceGrid) {
   struct Case {
     const char* text;
