@@ -19,7 +19,6 @@
 namespace zenterm {
 namespace {
 
-using testing::Item;
 using testing::ItemsOf;
 using testing::Position;
 using testing::Volumes;
