@@ -6,12 +6,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/market_model.h"
@@ -28,6 +30,16 @@ struct TradeAccount {
 struct TradeServerOptions {
   std::vector<TradeAccount> accounts;
   WriteOptions writes;
+  // Orders priced beyond the previous close +- this percentage (on the tick grid) are refused
+  // as a broker refuses them; 0 sets no limits.
+  double price_limit_percent = 0;
+  // Orders for an instrument whose group is not in a session at the model's time are refused.
+  bool refuse_when_closed = false;
+  // Checks once a second which exchanges opened and announces each to the logged-in clients.
+  bool announce_openings = false;
+  // A bank-futures transfer completes this long after its request; until then its 4003 polls
+  // answer "in progress" (a real bank may take longer than the client polls).
+  int transfer_delay_ms = 0;
 };
 
 class TradeServer {
@@ -53,6 +65,8 @@ class TradeServer {
   // Scripted behaviour for the client's session tests.
   // Requests are recorded but never answered while silent.
   void SetSilent(bool silent);
+  // Requests with this function number are recorded but never answered; 0 ends it.
+  void SetSilentFunction(int function);
   // Logins are refused while set (a reconnection's silent re-login included).
   void SetRefuseLogins(bool refuse);
   // Aborts every client connection, as a lost line would; returns the connections dropped.
@@ -62,8 +76,13 @@ class TradeServer {
   // Sends 'K' to every logged-in client: another user took the account.
   int Kick();
   // The next 4003 polls answer with these data rows in turn ("serial|state|kind|amount|..."),
-  // then as usual.
+  // then as usual; transfers asked for while rows remain carry serial 1.
   void ScriptPollAnswers(std::vector<std::string> rows);
+
+  // Sends the opening of an exchange to every logged-in client as a seat-status push
+  // "S|seat|1|exchange|" (seat: its place in the trading-code answer, from 1), a kind the
+  // client may act on and otherwise passes over. Returns the clients reached.
+  int AnnounceOpening(const std::string& exchange);
 
   // Waits until `n` logged-in clients are there; false on time-out.
   bool WaitForLogins(int n, int timeout_ms);
@@ -84,6 +103,15 @@ class TradeServer {
   std::string Login(Session& s, const std::vector<std::string>& f);
   std::string OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push);
   std::vector<std::string> Contracts();
+  // The refusal of an order that breaks the price limits or comes while its exchange is closed;
+  // empty when it may go on.
+  std::string OrderRulesRefusal(const std::string& code, double price) const;
+  void WatchOpenings();
+  // Strict-server checks and answers kept apart from the request switch.
+  std::string TickRefusal(const std::string& code, double price);
+  std::string PriceText(const std::string& code, double price);
+  std::string NewTransfer(const std::string& kind);
+  std::string TransferPoll(const std::string& serial);
 
   MarketModel& model_;
   EventLog& log_;
@@ -101,9 +129,16 @@ class TradeServer {
   uint64_t next_order_ = 1;                        // guarded by mu_
   bool silent_ = false;                            // guarded by mu_
   bool refuse_logins_ = false;                     // guarded by mu_
+  int silent_function_ = 0;                        // guarded by mu_
   std::vector<std::string> poll_rows_;             // guarded by mu_
   int refused_function_ = 0;                       // guarded by mu_
   std::string refusal_text_;                       // guarded by mu_
+  struct Transfer {
+    std::string kind;  // "4" balance, "1" bank to futures, "2" futures to bank
+    std::chrono::steady_clock::time_point done;
+  };
+  std::map<long long, Transfer> transfers_;  // by serial; guarded by mu_
+  long long next_serial_ = 1;               // guarded by mu_
 
   struct Order {
     std::string exchange, code, no;
@@ -112,6 +147,11 @@ class TradeServer {
     double price = 0, fill_price = 0;
   };
   std::map<std::string, std::vector<Order>> orders_;  // by investor; guarded by mu_
+
+  std::mutex watch_mu_;
+  std::condition_variable watch_cv_;
+  bool watch_stop_ = false;  // guarded by watch_mu_
+  std::thread watcher_;
 
   TcpServer tcp_;
 };

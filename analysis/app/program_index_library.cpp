@@ -2,6 +2,7 @@
 
 #include "analysis/charts/kline_indexes.h"
 #include "analysis/charts/register_charts.h"
+#include "analysis/formula/dialogs/formula_editor.h"
 #include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/shell/view_attr.h"
 #include "platform/modal_form.h"
@@ -47,6 +48,19 @@ void ProgramIndexLibrary::RunManagerDialog(plat::HWND owner) {
   EAutoLock lock(manager_.Lock());
   TIndexManagerDlg dialog(plat::WidgetOf(owner), manager_, owner);
   (void)plat::ShowModalForm(dialog);
+}
+
+bool ProgramIndexLibrary::ModifyIndex(plat::HWND owner, plat::HWND mainWindow, std::string_view gbkName) {
+  // The editor works under the library's lock; the save that follows waits for it.
+  EAutoLock lock(manager_.Lock());
+  CZkIndex* index = manager_.FindIndex(gbkName);
+  if (!index) return false;
+  const bool changed = ModifyLibraryIndex(plat::WidgetOf(owner), *index, mainWindow,
+                                          [this](QWidget* editorOwner, const CZkIndex* existing) {
+                                            return RunIndexEditor(editorOwner, manager_, existing);
+                                          });
+  if (changed) (void)manager_.SaveAsync();
+  return changed;
 }
 
 std::vector<IndexMenuGroup> ProgramIndexLibrary::IndexMenu() const {

@@ -25,6 +25,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
   void RunManagerDialog(plat::HWND owner) override;
   std::vector<IndexMenuGroup> IndexMenu() const override;
   const CZkIndexManager* Manager() const override { return &manager_; }
+  bool ModifyIndex(plat::HWND owner, plat::HWND mainWindow, std::string_view gbkName) override;
 
   CZkIndexManager& Manager() { return manager_; }
 

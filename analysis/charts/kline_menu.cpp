@@ -6,6 +6,7 @@
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/formula/dialogs/index_param_dialog.h"
 #include "analysis/formula/dialogs/ref_line_dialog.h"
 #include "analysis/formula/user_params.h"
@@ -96,6 +97,27 @@ CZkIndex* TTechForm::CommandTarget() const {
   return nullptr;
 }
 
+void TTechForm::F1Click() {
+  CZkIndex* main = PanePrimary[0].get();
+  if (main && main->Selected && SpreadOn()) {
+    Info(Handle(), "套利分析的公式不可修改。  ");
+    return;
+  }
+  CZkIndex* target = CommandTarget();
+  if (!target) {
+    Info(Handle(), "请先选中要修改的指标。  ");
+    return;
+  }
+  if (IsNamed(*target, {"K", "TWR", "BAR", "OX"})) {
+    Info(Handle(), FormatIndexText("指标 %s 不可修改。  ", NameOf(*target)).c_str());
+    return;
+  }
+  PageFrame* frame = GetPageFrame();
+  if (!frame) return;
+  DialogKeyLock lock;
+  (void)frame->ModifyIndexFormula(Handle(), plat::FieldToString(target->Name, sizeof target->Name));
+}
+
 void TTechForm::N3Click() {
   CZkIndex* main = PanePrimary[0].get();
   if (main && main->Selected && SpreadOn()) {
@@ -162,9 +184,11 @@ void TTechForm::N29Click() {
     return;
   }
   pickerOpen = true;
-  const std::optional<STKPTR> stock = picker->PickInstrument(this);
+  PickOptions options;
+  options.relative = OverlayRelative;
+  const std::optional<STKPTR> stock = picker->PickWithOptions(this, 1, options);
   pickerOpen = false;
-  if (stock) AddOverlay(*stock, OverlayRelative, true);
+  if (stock) AddOverlay(*stock, options.relative, true);
 }
 
 void TTechForm::N20Click() {
@@ -179,10 +203,10 @@ void TTechForm::N20Click() {
     return;
   }
   pickerOpen = true;
-  const std::optional<STKPTR> stock = picker->PickInstrument(this);
+  PickOptions options;   // a picker without the option panels: the closes' difference (D1 - D2)
+  const std::optional<STKPTR> stock = picker->PickWithOptions(this, 2, options);
   pickerOpen = false;
-  // The picker names the partner only: the spread of the closes (D1 - D2).
-  if (stock) StartArbitrage(*stock, 3, 1, true);
+  if (stock) StartArbitrage(*stock, options.dataItem, options.spreadType, true);
 }
 
 void TTechForm::PanelToggled() {

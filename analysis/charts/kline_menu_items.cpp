@@ -86,6 +86,11 @@ void TTechForm::BuildChartMenus() {
   DelLine = add(DelPopMenu.get(), Q("删除画线(&E)"), [this] { DelLineClick(); });
   add(DelPopMenu.get(), Q("全部删除(&A)"), [this] { A1Click(); });
   add(DelPopMenu.get(), Q("画线属性(&P)"), [this] { N35Click(); });
+
+  PopupMenu2 = std::make_unique<QMenu>(this);
+  D2 = add(PopupMenu2.get(), Q("删除指标(&D)"), [this] { DeleteSelected(); });
+  P2 = add(PopupMenu2.get(), Q("指标参数(&P)"), [this] { N3Click(); });
+  F1 = add(PopupMenu2.get(), Q("修改公式(&F)"), [this] { F1Click(); });
 }
 
 void TTechForm::PrepareChartMenu() {
@@ -113,6 +118,10 @@ void TTechForm::PopupContextMenu(int x, int y) {
     if (!Lines[i] || Lines[i]->HitTest(at) < 0) continue;
     DelLineTag = static_cast<int>(i);
     if (DelPopMenu) plat::ExecPopupMenu(DelPopMenu.get(), QPoint(x, y));
+    return;
+  }
+  if (CommandTarget()) {
+    if (PopupMenu2) plat::ExecPopupMenu(PopupMenu2.get(), QPoint(x, y));
     return;
   }
   PrepareChartMenu();

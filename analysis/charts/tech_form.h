@@ -37,10 +37,13 @@
 #include "analysis/shell/view_services.h"
 #include "platform/wintypes.h"
 
+class QLabel;
+
 namespace zenterm {
 
 class CZkIndexManager;
 class TLine;
+class TPanel;
 
 // Process-wide chart switches, read from the user's SETTING.INI [PARAMETER] by the first K-line
 // view (KLineMode, MaOnK and AntiAlias again on every ApplyColors).
@@ -167,6 +170,8 @@ class TTechForm : public TechFormBase,
   void R3Click() override;
   // The indicator the parameter command works on, or null.
   CZkIndex* CommandTarget() const;
+  // 修改公式(&F): the selected indicator's formula edited in the library.
+  void F1Click();
   // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
   void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
@@ -197,6 +202,11 @@ class TTechForm : public TechFormBase,
   QAction* N37 = nullptr;
   QAction* N39 = nullptr;
   std::unique_ptr<QMenu> DelPopMenu;
+  // The indicator menu, shown over a selected indicator.
+  std::unique_ptr<QMenu> PopupMenu2;
+  QAction* D2 = nullptr;
+  QAction* P2 = nullptr;
+  QAction* F1 = nullptr;
   QAction* DelLine = nullptr;
 
   // ---- What the page file keeps (KLineStateOps)
@@ -218,6 +228,13 @@ class TTechForm : public TechFormBase,
   void DrawCrossHairLabels(bool erase, plat::HDC dc);
   void UpdateBarInfoPanel();
   void UpdateValuePanel();
+  // The bar-info window over the main pane's scale column, shown with the cross-hair
+  // (tech_form_bar_info.cpp): made on first use, placed with the chart, its texts from the bar.
+  void BuildBarInfoPanel();
+  void PlaceBarInfoPanel();
+  void ShowBarInfoPanel(bool shown);
+  TPanel* Panel2 = nullptr;
+  QLabel* BarInfoLabel[21] = {};   // Label2 .. Label20 by number
   void SetLoadProgress(int percent);
   void PaintLoadProgress(plat::HDC dc);
   void PaintSpiralCalendar(plat::HDC dc);

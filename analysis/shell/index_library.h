@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -38,6 +39,9 @@ class IIndexLibrary {
   virtual std::vector<IndexMenuGroup> IndexMenu() const { return {}; }
   // The compiled library the K-line panes copy their indicators from; null without one.
   virtual const CZkIndexManager* Manager() const { return nullptr; }
+  // 修改公式 of a chart: edits the library indicator of that name (GBK) with owner as the
+  // dialogs' window, announces a change to mainWindow and saves the library. True when changed.
+  virtual bool ModifyIndex(plat::HWND /*owner*/, plat::HWND /*mainWindow*/, std::string_view /*gbkName*/) { return false; }
 };
 
 }  // namespace zenterm

@@ -325,6 +325,10 @@ const CZkIndexManager* TMFrame::IndexManager() const {
   return env_.indexLibrary ? env_.indexLibrary->Manager() : nullptr;
 }
 
+bool TMFrame::ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) {
+  return env_.indexLibrary && env_.indexLibrary->ModifyIndex(owner, hwnd_, gbkName);
+}
+
 void TMFrame::RunIndexManager() {
   if (env_.indexLibrary) env_.indexLibrary->RunManagerDialog(hwnd_);
 }

@@ -226,6 +226,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   IInfoDialogs* InfoDialogs() const override { return env_.infoDialogs; }
   InstrumentPicker* Picker() const override { return env_.instrumentPicker; }
   const CZkIndexManager* IndexManager() const override;
+  bool ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) override;
 
   int reconnectBudget = -1;
   bool closing = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "analysis/core/market_records.h"
 #include "platform/wintypes.h"
@@ -44,6 +45,8 @@ class PageFrame {
   virtual InstrumentPicker* Picker() const { return nullptr; }
   // The indicator library new K-line panes take their indicators from; null without one.
   virtual const CZkIndexManager* IndexManager() const { return nullptr; }
+  // Edits the library's indicator of that name (GBK) for a chart; true when it changed.
+  virtual bool ModifyIndexFormula(plat::HWND /*owner*/, std::string_view /*gbkName*/) { return false; }
 };
 
 PageFrame* GetPageFrame();

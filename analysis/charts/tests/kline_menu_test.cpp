@@ -210,5 +210,45 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   EXPECT_TRUE(view.N9->isChecked()) << "three panes";
 }
 
+// A frame that records which formula a chart asks it to edit.
+class FormulaFrame : public testing::NullPageFrame {
+ public:
+  plat::HWND FrameHandle() const override { return 0; }
+  bool ModifyIndexFormula(plat::HWND, std::string_view gbkName) override {
+    asked.emplace_back(gbkName);
+    return true;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFrame) {
+  FormulaFrame frame;
+  TTechForm& view = builder.Make(100, 800, 400);
+  view.F1Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "请先选中要修改的指标。  ");
+
+  CZkIndex& main = *view.PanePrimary[0];
+  main.Selected = 1;
+  view.F1Click();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "指标 K 不可修改。  ");
+  main.Selected = 0;
+
+  view.PanePrimary[1]->Selected = 1;
+  std::vector<std::string> offered;
+  plat::PopupMenuResponder previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) -> plat::UINT {
+    for (const auto& item : r.items) offered.push_back(item.text);
+    return r.IdOf("修改公式");
+  });
+  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.PaneRects[1].top + 40};
+  plat::ClientToScreen(view.Handle(), at);
+  view.PopupContextMenu(at.x, at.y);
+  plat::SetPopupMenuResponder(std::move(previous));
+  EXPECT_EQ(offered, (std::vector<std::string>{"删除指标(&D)", "指标参数(&P)", "修改公式(&F)"}));
+  EXPECT_EQ(frame.asked, std::vector<std::string>{"VOL"});
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
 }  // namespace
 }  // namespace zenterm

@@ -286,7 +286,7 @@ void TIndexManagerDlg::Button3Click() {
   FillViews();
 }
 
-bool TIndexManagerDlg::AskPassword(const CZkIndex& index, const char* prompt, TInputTextDlg& dlg, bool* remember) {
+bool AskIndexPassword(const CZkIndex& index, const char* prompt, TInputTextDlg& dlg, bool* remember) {
   dlg.PromptLabel->setText(Q(FormatIndexText(prompt, NameOf(index))));
   const std::string password = plat::FieldToString(index.Password, sizeof index.Password);
   for (;;) {
@@ -299,29 +299,38 @@ bool TIndexManagerDlg::AskPassword(const CZkIndex& index, const char* prompt, TI
   }
 }
 
+bool TIndexManagerDlg::AskPassword(const CZkIndex& index, const char* prompt, TInputTextDlg& dlg, bool* remember) {
+  return AskIndexPassword(index, prompt, dlg, remember);
+}
+
+bool ModifyLibraryIndex(QWidget* owner, CZkIndex& index, plat::HWND mainWindow, const IndexEditorRun& run) {
+  const plat::HWND boxOwner = owner ? FormHandle(owner) : 0;
+  if (IsNamed(index, {"K", "TWR", "BAR", "OX"})) {
+    plat::MessageBox(boxOwner, FormatIndexText("指标 %s 不可修改。  ", NameOf(index)), "提示", plat::MB_ICONWARNING | kTop);
+    return false;
+  }
+  if ((index.Flags & IndexSystemIndex) &&
+      plat::MessageBox(boxOwner, "确定要修改系统指标吗？指标修改后不可恢复，并且修改的内容有可能在软件更新时被覆盖。  ",
+                       "确认", plat::MB_ICONQUESTION | plat::MB_YESNO | kTop) != plat::IDYES) {
+    return false;
+  }
+  if (index.Flags & IndexHasPassword) {
+    TInputTextDlg prompt(owner);
+    prompt.Prepare("输入密码", "", std::nullopt, 1, 31);
+    if (!AskIndexPassword(index, "请输入指标公式的密码:", prompt, nullptr)) return false;
+  }
+  if (!run) return false;
+  std::unique_ptr<CZkIndex> edited = run(owner, &index);
+  if (!edited) return false;
+  const bool computational = IndexChangeIsComputational(index, *edited);
+  index.Assign(*edited);
+  if (computational) PostIndexChanged(mainWindow, index.Name);
+  return true;
+}
+
 void TIndexManagerDlg::Button4Click() {
   CZkIndex* index = CurrentIndex();
-  if (!index) return;
-  if (IsNamed(*index, {"K", "TWR", "BAR", "OX"})) {
-    Box(FormatIndexText("指标 %s 不可修改。  ", NameOf(*index)), "提示", plat::MB_ICONWARNING);
-    return;
-  }
-  if ((index->Flags & IndexSystemIndex) &&
-      Box("确定要修改系统指标吗？指标修改后不可恢复，并且修改的内容有可能在软件更新时被覆盖。  ", "确认",
-          plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) {
-    return;
-  }
-  if (index->Flags & IndexHasPassword) {
-    TInputTextDlg prompt(this);
-    prompt.Prepare("输入密码", "", std::nullopt, 1, 31);
-    if (!AskPassword(*index, "请输入指标公式的密码:", prompt, nullptr)) return;
-  }
-  if (!RunEditor) return;
-  std::unique_ptr<CZkIndex> edited = RunEditor(this, index);
-  if (!edited) return;
-  const bool computational = IndexChangeIsComputational(*index, *edited);
-  index->Assign(*edited);
-  if (computational) PostIndexChanged(mainWindow_, index->Name);
+  if (!index || !ModifyLibraryIndex(this, *index, mainWindow_, RunEditor)) return;
   modified_ = true;
   FillViews();
 }

@@ -40,6 +40,23 @@ bool IsNamed(const CZkIndex& index, std::initializer_list<const char*> names);
 // The pattern with its "%s" (or "%d") replaced by the value.
 std::string FormatIndexText(const char* pattern, const std::string& value);
 
+class TInputTextDlg;
+
+// The formula editor: shows it for the existing indicator (null: a new one) and returns the edited
+// indicator on OK, null otherwise.
+using IndexEditorRun = std::function<std::unique_ptr<CZkIndex>(QWidget* owner, const CZkIndex* existing)>;
+
+// Asks for the indicator's password with the prompt (its "%s" the name) until the text matches
+// without regard to letter case; false when the user cancels.
+bool AskIndexPassword(const CZkIndex& index, const char* prompt, TInputTextDlg& dlg, bool* remember);
+
+// Changes a library indicator in place as 修改 of the manager and 修改公式 of the charts do: K,
+// TWR, BAR and OX are refused, a system indicator is changed only after a question and a
+// protected one only with its password; the editor's result is copied in (the indicator keeps
+// its place in the library) and a change of what charts compute is posted to mainWindow. True
+// when the indicator changed; the caller saves the library.
+bool ModifyLibraryIndex(QWidget* owner, CZkIndex& index, plat::HWND mainWindow, const IndexEditorRun& run);
+
 class TIndexManagerDlg : public QDialog {
  public:
   // mainWindow receives WM_INDEX_CHANGED.
@@ -49,7 +66,7 @@ class TIndexManagerDlg : public QDialog {
 
   // The formula editor: shows it for the existing indicator (null: a new one) and returns the
   // edited indicator on OK, null otherwise: the formula editor unless a test puts its own.
-  using EditorRun = std::function<std::unique_ptr<CZkIndex>(QWidget* owner, const CZkIndex* existing)>;
+  using EditorRun = IndexEditorRun;
   EditorRun RunEditor;
 
   void FillViews();

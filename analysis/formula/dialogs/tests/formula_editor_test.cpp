@@ -416,5 +416,31 @@ TEST_F(FormulaEditorTest, TheInsertButtonOpensTheFunctionPicker) {
   EXPECT_EQ(dlg->RichEdit1->Text(), "A:;");
 }
 
+TEST_F(FormulaEditorTest, ModifyingALibraryIndicatorAsksForSystemOnesAndKeepsItsPlace) {
+  CZkIndex* macd = library->FindIndex("MACD");
+  ASSERT_NE(macd, nullptr);
+  CZkIndex* next = macd->Next.get();
+  macd->Flags |= IndexSystemIndex;
+  int edits = 0;
+  const IndexEditorRun run = [&](QWidget*, const CZkIndex* existing) {
+    ++edits;
+    auto edited = std::make_unique<CZkIndex>();
+    edited->Assign(*existing);
+    plat::CopyToField(edited->Description, sizeof edited->Description, plat::Utf8ToGbk("改过"));
+    return edited;
+  };
+  boxes.Answer(plat::IDNO);
+  EXPECT_FALSE(ModifyLibraryIndex(nullptr, *macd, 0, run));
+  EXPECT_EQ(edits, 0) << "a refused question runs no editor";
+  boxes.Answer(plat::IDYES);
+  EXPECT_TRUE(ModifyLibraryIndex(nullptr, *macd, 0, run));
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(library->FindIndex("MACD"), macd);
+  EXPECT_EQ(macd->Next.get(), next) << "the indicator keeps its place in the group";
+  EXPECT_EQ(plat::GbkToUtf8(macd->Description), "改过");
+  ASSERT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(boxes.last().text, "确定要修改系统指标吗？指标修改后不可恢复，并且修改的内容有可能在软件更新时被覆盖。  ");
+}
+
 }  // namespace
 }  // namespace zenterm
