@@ -279,6 +279,8 @@ void TSetStopOrderDlg::XPButton3Click() {
             "警告", kRefusal | plat::MB_OKCANCEL) != plat::IDOK)
       return;
     TradeLogWrite('s', "止损止盈数量超过持仓数量，已自动调整。", true);
+    // Quotes and position answers went on while the box was up.
+    if (!(p = Current())) return;
   }
   const std::int32_t expiry = XPComboBox1->ItemIndex() == 1 ? std::int32_t(session_.tradeDate) : 0;
   if (!AddStopItem(*session_.positions, *p, volume, stop, trailing, take, current, expiry)) {

@@ -177,6 +177,28 @@ TEST_F(StopOrderDialogTest, KeepsWorkingOnTheLeftPartAfterThePositionsAreRebuilt
   EXPECT_EQ(dialog->Label11->text().toStdString(), "止损：3，止盈：0，持仓：3");
 }
 
+TEST_F(StopOrderDialogTest, PositionsRebuiltWhileTheQuestionIsUp) {
+  Open();
+  ASSERT_TRUE(AddStopItem(positions, At(0), 5, 3300, 0, 0, 0, 0));
+  Enter("3400", "", "", "1");
+  plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest&) {
+    // A position answer arrives: the list is rebuilt with another contract first.
+    FreeStopStores(positions);
+    positions.RemoveAll();
+    Add(Position("TA1601", '2', 1));
+    for (std::uint8_t kind : {std::uint8_t(2), std::uint8_t(1)}) {
+      InvestorPosition_Lite p = Position("CF1601", '2', kind == 2 ? 2 : 3, kind);
+      p.stock = STKPTR(3, 0, 0);
+      Add(p);
+    }
+    return plat::IDOK;
+  });
+  dialog->XPButton3Click();
+  plat::SetMessageBoxResponder(previous);
+  EXPECT_EQ(CountStopItems(At(0)), 0);
+  EXPECT_EQ(Volumes(At(1)), std::vector<std::int32_t>{1});
+}
+
 TEST_F(StopOrderDialogTest, SpinButtonsStepOnThePriceGrid) {
   struct Case {
     const char* text;
