@@ -9,6 +9,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/tests/stop_fixture.h"
+#include "platform/profile.h"
 
 namespace zenterm {
 namespace {
@@ -104,6 +105,8 @@ TEST(StopEngineRules, ConsecutiveQuotesAndFixedPrices) {
   };
   for (const Reach& r : reaches)
     EXPECT_EQ(QuotesReachLevel(r.current, history, 100, r.count, 95, r.below), r.want) << r.current << " " << r.count;
+  const std::uint32_t full[5] = {9400, 9300, 9500, 9450, 9499};
+  EXPECT_TRUE(QuotesReachLevel(95, full, 100, 9, 95, true)) << "a count above 6 acts as 6";
 
   struct Price {
     double level, tick;
@@ -114,6 +117,21 @@ TEST(StopEngineRules, ConsecutiveQuotesAndFixedPrices) {
       {100.0, 0.5, true, 100.0},  {3481.0, 1.0, false, 3481.0}, {100.3, 0.0, true, 100.3},
   };
   for (const Price& p : prices) EXPECT_DOUBLE_EQ(StopOrderPrice(p.level, p.tick, p.buy), p.want) << p.level;
+}
+
+TEST_F(StopEngineTest, SettingsComeFromTheAccountsScriptSection) {
+  const std::string ini = account + "Consign.ini";
+  StopEngineSettings s = LoadStopEngineSettings(ini);
+  EXPECT_EQ((std::vector<int>{s.triggerMethodL, s.triggerMethodP, s.trigger, s.triggerP, s.lossAtPrice, s.profitAtPrice}),
+            (std::vector<int>{0, 1, 2, 1, 0, 0}));
+  for (const char* key : {"StopTriggerMethodL", "StopLossPrice", "StopProfitPrice"})
+    ASSERT_TRUE(plat::IniWriteInt(ini, "Script", key, 1));
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "StopTriggerMethodP", 0));
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "StopTrigger", 4));
+  ASSERT_TRUE(plat::IniWriteInt(ini, "Script", "StopTriggerP", 3));
+  s = LoadStopEngineSettings(ini);
+  EXPECT_EQ((std::vector<int>{s.triggerMethodL, s.triggerMethodP, s.trigger, s.triggerP, s.lossAtPrice, s.profitAtPrice}),
+            (std::vector<int>{1, 0, 4, 3, 1, 1}));
 }
 
 TEST_F(StopEngineTest, TrailingStopFollowsInWholeStepsAndIsSaved) {
