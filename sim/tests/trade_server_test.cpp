@@ -4,6 +4,10 @@
 #include "sim/trade_server.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
@@ -172,6 +176,40 @@ TEST_F(TradeBackEnd, ScriptedAnswersKickAndDrop) {
   EXPECT_EQ(Next(c).rfind("K|||", 0), 0u);
   EXPECT_EQ(server_->DropConnections(), 1);
   EXPECT_EQ(Next(c), "");
+}
+
+// The account's bank, transfers both ways finishing after a few polls, a balance at once and
+// the margin-monitoring centre's account.
+TEST_F(TradeBackEnd, AnswersBanksTransfersBothWaysAndTheCentreAccount) {
+  server_.reset();
+  sim::TradeServerOptions opt{{{"8001", "secret"}}, {}};
+  opt.transfer_delay_ms = 60;
+  server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
+  ASSERT_TRUE(server_->Start(0));
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));
+  Next(c);
+  ASSERT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||Y|", 0), 0u);
+  const std::string banks = Ask(c, "R|||6042|||8001|secret|");
+  EXPECT_NE(banks.find("1|" + sim::ToGbk("模拟银行") + "|6222020000008001|"), std::string::npos) << banks;
+  EXPECT_NE(Ask(c, "R|||4006|||8001|secret|").find("0001|1|cfmmc8001|"), std::string::npos);
+
+  for (const char* kind : {"1", "2"}) {
+    const std::string asked = Ask(c, std::string("R|||4004|||8001|secret|1|bp|fp|") + kind + "|500.00|");
+    ASSERT_EQ(asked.rfind("A|||Y|", 0), 0u) << asked;
+    const std::string serial = asked.substr(6, asked.find('|', 6) - 6);
+    const std::string poll = "R|||4003|||8001|secret|" + serial + "|";
+    EXPECT_EQ(Ask(c, poll), "A|||Y|" + serial + "|P|" + kind + "|" + '\0');
+    std::string done = Ask(c, poll);
+    for (int i = 0; i < 50 && done.find("|P|") != std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done = Ask(c, poll);
+    }
+    EXPECT_EQ(done, "A|||Y|" + serial + "|2|" + kind + "|100000.00|" + '\0') << kind;
+  }
+  const std::string balance = Ask(c, "R|||6041|||8001|secret|1|bp|fp|");
+  const std::string serial = balance.substr(6, balance.find('|', 6) - 6);
+  EXPECT_EQ(Ask(c, "R|||4003|||8001|secret|" + serial + "|"), "A|||Y|" + serial + "|2|4|100000.00|" + '\0');
 }
 
 TEST_F(TradeBackEnd, ClosesOnAnOverlongFrame) {
