@@ -593,7 +593,7 @@ std::string TradeServer::OrderRulesRefusal(const std::string& code, double price
     for (const Market& m : d.markets) {
       if (m.def.type != 2) continue;
       for (const Instrument& i : m.instruments) {
-        if (i.def.code != code) continue;
+        if (!NamesContract(i.def, code)) continue;
         if (opt_.refuse_when_closed && !MarketOpen(m, i.def.group, now))
           return Refusal("-11", "交易所未处于开盘状态，不能报单");
         const double divisor = i.def.divisor ? double(i.def.divisor) : 1.0;

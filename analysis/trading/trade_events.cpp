@@ -135,6 +135,7 @@ void TTradePanel::OnConnectionState(std::intptr_t value) {
   const bool back = connection_ < 0 && value > 0;
   connection_ = int(value);
   if (!docked_) w_->Panel7->update();
+  ShowSplitter();
   if (back) {
     lastQueryTick_ = 0;
     StartOrderQuery();
@@ -255,6 +256,8 @@ void TTradePanel::OnOrder(bool error, const void* record) {
     return;
   }
   SortOrders(tables.orders);
+  // The pending orders, kept by the account, stand in the list beside the back end's.
+  LoadPendingOrders(tables, *this);
   if (state_ == kStateOrders) {
     state_ = kStateTrades;
     Panel7Resize(true);
@@ -311,8 +314,9 @@ void TTradePanel::OnPosition(bool error, const void* record) {
 }
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
-  // The account's pending orders (LoadPendingOrders), condition orders (LoadConditionOrders with
-  // the trade date) and presets (LoadConditionPresets) load here once their readers are built.
+  LoadPendingOrders(tables, *this);
+  // The account's condition orders (LoadConditionOrders with the trade date) and presets
+  // (LoadConditionPresets) load here once their readers are built.
   (void)account;
 }
 
@@ -383,7 +387,7 @@ void TTradePanel::OnBrokerNotice(bool error) {
   QTextBrowser* edit = w_->XPRichEdit1;
   edit->clear();
   edit->setLineWrapMode(QTextEdit::WidgetWidth);
-  edit->setPlainText(QString::fromUtf8(plat::GbkToUtf8(*bytes)));
+  w_->ShowText(*bytes);
   edit->setAlignment(Qt::AlignCenter);
   state_ = kStateNotice;
   Panel7Resize(true);
@@ -428,7 +432,7 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     std::snprintf(text, sizeof text, "席位 %s 开盘，预埋单已%s。", plat::GbkToUtf8(exchange).c_str(),
                   autoOrders_ ? "启用" : "禁用");
     WriteTradeLog('c', text);
-    // The pending orders of that exchange go out here with the automatic-order engine.
+    SendPendingOrders(tables, *this, plat::GbkToUtf8(exchange), autoOrders_);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/trading/trade_panel.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,7 +108,19 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w.Panel7->onResize = [this] { Panel7Resize(false); };
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
+  w.Splitter2->connectionState = [this] { return connection_; };
+  w.Splitter2->onDrag = [this](int delta) {
+    QWidget* panel = w_->Panel7;
+    const QWidget* frame = host_.FrameWidget();
+    const int most = frame ? std::max(kSplitterMinimum, frame->height() - 120) : 4096;
+    panel->resize(panel->width(), std::clamp(panel->height() + delta, kSplitterMinimum, most));
+    host_.RelayoutFrame();
+  };
   QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
+  // 登录 is the login page's default button: Enter in the password box presses it.
+  QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
+    if (w_->XPButton5->isEnabled()) XPButton5Click();
+  });
   QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton52, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
@@ -136,11 +149,27 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
     else if (inPad(old)) XPEdit5Exit();
   });
-  if (host.FrameWidget()) host.DockPanel(w.Panel7, true);
+  if (host.FrameWidget()) {
+    host.DockPanel(w.Panel7, true);
+    host.DockPanel(w.Splitter2, true);   // above the panel
+  }
 }
 
 TTradePanel::~TTradePanel() {
-  if (host_.FrameWidget()) host_.DockPanel(w_->Panel7, false);
+  if (host_.FrameWidget()) {
+    host_.DockPanel(w_->Splitter2, false);
+    host_.DockPanel(w_->Panel7, false);
+  }
+}
+
+int TTradePanel::SplitterHeight() const { return w_->Splitter2->height(); }
+
+void TTradePanel::ShowSplitter() {
+  TradePanelSplitter* splitter = w_->Splitter2;
+  splitter->setFixedHeight(connection_ < 0 ? 22 : 10);
+  splitter->setVisible(docked_ && w_->Panel7->isVisible());
+  splitter->update();
+  host_.RelayoutFrame();
 }
 
 QWidget* TTradePanel::Widget() const { return w_->Panel7; }
@@ -170,6 +199,7 @@ void TTradePanel::InitTradePanel(int mode) {
       hostSet_ = true;
     }
     connection_ = 0;
+    ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     w.XPListView5->clear();
@@ -219,6 +249,7 @@ void TTradePanel::InitTradePanel(int mode) {
   positionListShare = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
+  scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -240,6 +271,18 @@ void TTradePanel::SetLabel10(std::string_view text, std::uint32_t color) { w_->S
 
 std::string TTradePanel::Label10() const { return w_->Label10->text().toStdString(); }
 std::string TTradePanel::MessageText() const { return w_->XPRichEdit1->toPlainText().toStdString(); }
+std::vector<std::string> TTradePanel::MessageLinks() const {
+  std::vector<std::string> links;
+  const QString html = w_->XPRichEdit1->toHtml();
+  static const QRegularExpression kHref(R"re(href="([^"]*)")re");
+  for (auto it = kHref.globalMatch(html); it.hasNext();) {
+    QString link = it.next().captured(1);
+    link.replace("&amp;", "&");
+    links.push_back(link.toStdString());
+  }
+  return links;
+}
+
 std::string TTradePanel::Button19Caption() const { return w_->XPButton19->text().toStdString(); }
 std::string TTradePanel::Button18Caption() const { return w_->XPButton18->text().toStdString(); }
 bool TTradePanel::LoginFieldsEnabled() const { return w_->XPButton5->isEnabled() && w_->XPEdit5->isEnabled(); }
@@ -267,7 +310,7 @@ void TTradePanel::ShowPanel(bool shown) {
   QWidget* panel = w_->Panel7;
   if (!shown) {
     panel->hide();
-    host_.RelayoutFrame();
+    ShowSplitter();
     return;
   }
   if (docked_) {
@@ -275,7 +318,7 @@ void TTradePanel::ShowPanel(bool shown) {
   }
   panel->show();
   panel->raise();
-  host_.RelayoutFrame();
+  ShowSplitter();
   Panel7Resize(true);
 }
 
@@ -303,7 +346,12 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
                                        : plat::IniGetInt(account, "UI", "WndHeight", kSplitterMinimum);
     docked_ = true;
     panel->resize(panel->width(), std::max(height, kSplitterMinimum));
-    if (host_.FrameWidget()) host_.DockPanel(panel, true);
+    if (host_.FrameWidget()) {
+      host_.DockPanel(w_->Splitter2, false);
+      host_.DockPanel(panel, true);
+      host_.DockPanel(w_->Splitter2, true);
+    }
+    ShowSplitter();
     Panel7Resize(true);
     return;
   }
@@ -316,6 +364,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
   }
   docked_ = false;
   if (host_.FrameWidget()) host_.DockPanel(panel, false);
+  ShowSplitter();
   int l = 0, t = 0, wd = 0, ht = 0;
   if (!account.empty())
     std::sscanf(plat::IniGetString(account, "UI", "FloatPos", "0,0,0,0").c_str(), "%d,%d,%d,%d", &l, &t, &wd, &ht);
@@ -427,9 +476,25 @@ void TTradePanel::XPButton50Click() {
 }
 
 void TTradePanel::TradeTimerTick() {
-  // The order scripts' time-out pass and the single-position refresh join here with the
-  // automatic-order engine; the panel only counts the calls for the every-third-call rhythm.
+  OrderScriptTick(tables, *this);
+  // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
+}
+
+void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }
+
+void TTradePanel::AddScriptLine(std::string_view utf8) {
+  w_->XPRichEdit1->append(QString::fromUtf8(utf8.data(), int(utf8.size())));
+}
+
+void TTradePanel::SetScriptButtonCaption(std::string_view caption) {
+  w_->XPButton19->setText(QString::fromUtf8(caption.data(), int(caption.size())));
+}
+
+void TTradePanel::ShowScriptPage() {
+  savedState_ = state_;
+  state_ = kStateScripts;
+  Panel7Resize(true);
 }
 
 void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }

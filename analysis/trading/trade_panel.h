@@ -13,11 +13,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/order_script.h"
+#include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
@@ -155,7 +158,9 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public ConditionOrderHost {
+                    public ConditionOrderHost,
+                    public virtual PendingOrderHost,
+                    public OrderScriptHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -214,6 +219,21 @@ class TTradePanel : public ITradingPanel,
   void ConditionOrdersFired() override {}
   void ConditionInstrumentsChanged() override;
 
+  // ---- PendingOrderHost
+  plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
+  void RefreshOrderList() override {}
+  void LogPendingSettings() override {}
+
+  // ---- OrderScriptHost: the message page in state 20
+  void ClearScriptPage() override;
+  void AddScriptLine(std::string_view utf8) override;
+  void SetScriptButtonCaption(std::string_view caption) override;
+  int ScriptFailures() const override { return scriptFailures_; }
+  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
+  void ShowScriptPage() override;
+  void PressScriptButton() override { XPButton19Click(); }
+  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
+
   // ---- Login page and the login sequence
   void XPButton5Click();    // 登录
   void XPButton19Click();   // 确认 of the message page: the next step of the sequence
@@ -229,13 +249,17 @@ class TTradePanel : public ITradingPanel,
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
+  // Panel7.Tag: the state the order-script page returns to.
+  void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
   bool AutoOrdersEnabled() const override { return autoOrders_; }
   int ConnectionState() const { return connection_; }
+  int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
   // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
   std::string Label10() const;
   std::string MessageText() const;    // XPRichEdit1 as plain text
+  std::vector<std::string> MessageLinks() const;   // the addresses of its links
   std::string Button19Caption() const;
   std::string Button18Caption() const;
   bool LoginFieldsEnabled() const;
@@ -295,6 +319,8 @@ class TTradePanel : public ITradingPanel,
   void WriteTradeLog(char kind, std::string_view text);
   void ShuffleKeypadDigits();
   void ApplyLayout(const TradeLayout& layout);
+  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  void ShowSplitter();
   std::string UserConsign() const;
   std::string TradeSystemSection() const;
 
@@ -314,6 +340,8 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t lastQueryTick_ = 0;
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
+  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  OrderScriptSettings scriptSettings_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
   void ReturnRecord();

@@ -28,8 +28,6 @@
 
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
@@ -56,6 +54,13 @@ bool WriteFileReplacing(const std::string& path, const sim::Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The stop signals are blocked before any thread starts (threads inherit the mask) and taken
+  // by sigwait at the end, so a signal delivered to a server thread still ends the program.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   long port = -1;
   uint64_t seed = 1;
   std::string data_dir;
@@ -181,11 +186,8 @@ int main(int argc, char** argv) {
               sim::ToHex(std::span(tag.data(), tag.size())).c_str());
   std::fflush(stdout);
 
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  while (!g_stop) pause();
+  int taken = 0;
+  sigwait(&stopSignals, &taken);
   trade.Stop();
   server.Stop();
   return 0;
