@@ -23,6 +23,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -96,6 +97,24 @@ void OrderRows(QWidget* p, int top, TXPCheckBox*& offsetBox, TXPEdit*& offset, T
   reInput = Check(p, "并重新发出委托。", 330, top + 22, 150);
   onLimit = Check(p, "如遇涨停（买入时）或跌停（卖出时），以涨停价或跌停价下单（不保证成交，时限内未成交不自动撤单）。", 8,
                   top + 44, 490);
+}
+
+// The sound button's caption: a black triangle pointing right.
+void DrawPlaySign(plat::HDC dc) {
+  plat::SetPixel(dc, 6, 6, 0);
+  plat::SetPixel(dc, 6, 16, 0);
+  const plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, 0);
+  const plat::HPEN old = plat::SelectObject(dc, pen);
+  for (int i = 0; i < 4; ++i) {
+    plat::MoveToEx(dc, 6, 7 + i, nullptr);
+    plat::LineTo(dc, 9 + 2 * i, 7 + i);
+    plat::MoveToEx(dc, 6, 12 + i, nullptr);
+    plat::LineTo(dc, 15 - 2 * i, 12 + i);
+  }
+  plat::MoveToEx(dc, 6, 11, nullptr);
+  plat::LineTo(dc, 16, 11);
+  plat::SelectObject(dc, old);
+  plat::DeleteObject(pen);
 }
 
 // A link label: a click runs the handler.
@@ -222,6 +241,7 @@ void TOptionDlg::BuildPage0() {
   XPEdit1->SetMaxLength(259);
   XPButton3 = Button(p, "", 372, 286, 22);
   XPButton3->OnClick = [this](TObject*) { XPButton3Click(); };
+  XPButton3->OnDrawCaption = [](TObject*, plat::HDC dc, plat::RECT&) { DrawPlaySign(dc); };
   XPButton4 = Button(p, "浏览...", 398, 286, 60);
   XPButton4->OnClick = [this](TObject*) { XPButton4Click(); };
   LabelAutopending = Text(p, "非交易时段下单时", 8, 314);
