@@ -105,7 +105,10 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 25: BankEvents().OnTransferDetail(error, text); break;
     case 26: case 27: BankEvents().OnTransferDone(code == 26, error, text); break;
     case 35: BankEvents().OnCfmmc(error, record); break;
-    case 36: BankEvents().OnTransferLimit(error, record); break;
+    case 36:
+      BankEvents().OnTransferLimit(error, record);
+      minimumBalance = BankEvents().page.minimum;
+      break;
     case 37: BankEvents().OnBankAccount(error, record); break;
     case 38: BankEvents().OnBankChanged(record); break;
     case 28: OnBrokerNotice(error); break;

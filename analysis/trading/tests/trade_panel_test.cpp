@@ -784,12 +784,18 @@ TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
     g->Post(23, 0);
     return 0;
   };
+  TradeAdapter().QueryFutureToBankLimit = [](void*, void*) {
+    const std::int32_t minimum = 20000;
+    g->Post(36, plat::LPARAM(g->Block(&minimum, sizeof minimum)));
+    return 0;
+  };
   lib.loginFlags = "00";
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(panel->BankEvents().page.items, std::vector<std::string>{"模拟银行 ************7890"});
-  EXPECT_TRUE(Called("QueryFutureToBankLimit"));
+  EXPECT_EQ(panel->minimumBalance, 20000);
   EXPECT_EQ(lib.badFrees, 0);
+  EXPECT_TRUE(lib.outstanding.empty());
 }
 
 TEST_F(TradePanelTest, CentreSiteOpensOncePerTradeDateWithAnEncodedAddress) {
