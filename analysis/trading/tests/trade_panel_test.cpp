@@ -10,15 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_tabs.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -823,6 +827,27 @@ TEST_F(TradePanelTest, CentreSiteOpensOncePerTradeDateWithAnEncodedAddress) {
   plat::testhooks::SetDesktopOpener(nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://centre.test/loginByKey.do?companyID=0001&userid=8001&keyid=3&passwd=a%20b%26c");
+}
+
+TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  int tab = -1;
+  bool pendingShown = true;
+  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto& dialog = static_cast<TOptionDlg&>(form);
+    tab = dialog.XPTabControl1->TabIndex();
+    pendingShown = !dialog.XPCheckBoxAutopending3->isHidden();
+    dialog.XPCheckBox14->SetChecked(false);   // the main order panel instead of the simple one
+    dialog.XPButton1Click();
+    return plat::mrOk;
+  });
+  EXPECT_EQ(panel->ShowTradeParams(1), plat::mrOk);
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(tab, 1);
+  EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
+  EXPECT_EQ(panel->settings.SimpleUI, 0);
+  EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
 }
 
 }  // namespace
