@@ -300,6 +300,14 @@ std::string TradeServer::TickRefusal(const std::string& code, double price) {
   return Refusal("-6", "委托价格不是最小变动价位的整数倍");
 }
 
+// The account's one bank of the transfers: id, name and the account number at the bank, made
+// from the investor so that each demo account shows its own.
+std::string TradeServer::BankRow(const std::string& investor) {
+  std::string number = investor.substr(0, 10);
+  number.insert(0, 10 - number.size(), '0');
+  return "1|" + ToGbk("模拟银行") + "|622202" + number + "|";
+}
+
 // Called with mu_ held. Scripted polls speak for serial 1, so transfers asked for while rows are
 // scripted carry that serial.
 std::string TradeServer::NewTransfer(const std::string& kind) {
@@ -436,7 +444,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
       return {Refusal("-5", "委托不可撤")};
     case 6023:
     case 6024: return {"A|||Y|"};
-    case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
+    case 6042: rows.push_back(BankRow(s.investor)); break;
     case 6044: rows.push_back("12|"); break;  // the most any order may ask for
     case 6041:
     case 4004: rows.push_back(NewTransfer(fn == 4004 && f.size() > 11 ? f[11] : "4")); break;

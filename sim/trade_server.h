@@ -116,6 +116,7 @@ class TradeServer {
   // Strict-server checks and answers kept apart from the request switch.
   std::string TickRefusal(const std::string& code, double price);
   std::string PriceText(const std::string& code, double price);
+  std::string BankRow(const std::string& investor);
   std::string NewTransfer(const std::string& kind);
   std::string TransferPoll(const std::string& serial);
 

@@ -100,16 +100,24 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 11: OnPosition(error, record); break;
     case 12: OnTrade(error, record); break;
     case 13: OnOrder(error, record); break;
-    case 23: OnBank(error, record); break;
+    case 23: BankEvents().OnBank(error, record); break;
+    case 24: BankEvents().OnBankBalance(error, record); break;
+    case 25: BankEvents().OnTransferDetail(error, text); break;
+    case 26: case 27: BankEvents().OnTransferDone(code == 26, error, text); break;
+    case 35: BankEvents().OnCfmmc(error, record); break;
+    case 36:
+      BankEvents().OnTransferLimit(error, record);
+      minimumBalance = BankEvents().page.minimum;
+      break;
+    case 37: BankEvents().OnBankAccount(error, record); break;
+    case 38: BankEvents().OnBankChanged(record); break;
     case 28: OnBrokerNotice(error); break;
     case 29: OnPrompt(text); break;
     case 30: OnInformation(lParam); break;
-    case 36: OnTransferLimit(error, record); break;
     // Order errors, cancellations, reports, password changes, volumes, single positions, pushed
-    // orders and fills, the bank and transfer answers and the margin-monitoring centre are the
-    // order, position and bank handlers' events; until they are here their records only go back.
-    case 6: case 7: case 10: case 14: case 15: case 16: case 21: case 22:
-    case 24: case 25: case 26: case 27: case 35: case 37: case 38: break;
+    // orders and fills are the order and position handlers' events; until they are here their
+    // records only go back.
+    case 6: case 7: case 10: case 14: case 15: case 16: case 21: case 22: break;
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
   ReturnRecord();
@@ -299,41 +307,13 @@ void TTradePanel::OnPosition(bool error, const void* record) {
   SortPositions(tables.positions);
   refreshChain_ = false;
   if (state_ != kStatePositions) return;
-  tables.banks.RemoveAll();
+  BankEvents().Reset();
   const TradeAdapterTable& t = TradeAdapter();
   if (t.QueryBank && t.QueryBank() == 0) {
     SetLabel10("正在查询转帐银行...");
     return;
   }
   PostSelf(0x40017);
-}
-
-void TTradePanel::OnBank(bool error, const void* record) {
-  if (!error && record) {
-    CZentrikTransferBankField bank;
-    std::memcpy(&bank, record, sizeof bank);
-    tables.banks.Add(bank);
-    return;
-  }
-  // The end of the list, or no list: the transfer limit of the first bank.
-  const TradeAdapterTable& t = TradeAdapter();
-  if (t.QueryFutureToBankLimit && tables.banks.GetCount() > 0 && t.QueryFutureToBankLimit(nullptr, nullptr) == 0) {
-    SetLabel10("正在查询转帐限额...");
-    return;
-  }
-  PostSelf(0x40024);
-}
-
-void TTradePanel::OnTransferLimit(bool error, const void* record) {
-  minimumBalance = 0;
-  if (!error && record) std::memcpy(&minimumBalance, record, sizeof minimumBalance);
-  if (state_ != kStatePositions) return;
-  if (!relogin_ && NeedsLoginReview()) {
-    state_ = kStateReview;
-    Panel7Resize(true);
-    return;
-  }
-  XPButton50Click();
 }
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {

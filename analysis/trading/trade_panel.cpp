@@ -256,7 +256,7 @@ void TTradePanel::InitTradePanel(int mode) {
   w.XPButton18->setText(QString::fromUtf8("退出"));
   refreshChain_ = false;
   tables.EmptySessionLists();
-  tables.banks.RemoveAll();
+  BankEvents().Reset();
 }
 
 void TTradePanel::EnableLoginFields(bool enabled) {

@@ -21,6 +21,7 @@
 #include "analysis/trading/condition_orders.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
+#include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
 
@@ -291,8 +292,6 @@ class TTradePanel : public ITradingPanel,
   void OnOrder(bool error, const void* record);
   void OnTrade(bool error, const void* record);
   void OnPosition(bool error, const void* record);
-  void OnBank(bool error, const void* record);
-  void OnTransferLimit(bool error, const void* record);
   void OnBrokerNotice(bool error);
   void OnPrompt(const char* text);
   void OnInformation(std::intptr_t value);
@@ -355,6 +354,20 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t markerSerial_ = 0;
   bool learnGeneration_ = false;
   bool hostSet_ = false;
+
+  // Bank transfer and margin-monitoring-centre events
+ public:
+  // The bank page's handlers over the session's banks; made on first use.
+  TradeBankEvents& BankEvents();
+ private:
+  class BankGlue;
+  std::shared_ptr<BankGlue> bankGlue_;
+  std::shared_ptr<TradeBankEvents> bankEvents_;
+
+  // Trading parameters
+ public:
+  // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
+  int ShowTradeParams(int tab);
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is
