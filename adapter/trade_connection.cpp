@@ -75,6 +75,7 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
   Close();
   buffer_.clear();
   sendFailed_ = false;
+  givenUp_ = nullptr;
   plat::SOCKET s = plat::SocketOpen(plat::SocketKind::Stream);
   if (s == plat::INVALID_SOCKET) return Fail(s, "网络初始化（socket）失败");
   plat::SocketSetTimeouts(s, kSocketTimeoutMs, kSocketTimeoutMs);
@@ -199,6 +200,7 @@ PollResult TradeConnection::HandleFrame(const std::string& text, TradeWireSink& 
 PollResult TradeConnection::Poll(int waitMs, TradeWireSink& sink) {
   const plat::SOCKET s = socket_;
   if (s == plat::INVALID_SOCKET) return PollResult::Broken;
+  if (const char* reason = givenUp_.exchange(nullptr)) return Broken(reason);
   if (sendFailed_ || !KeepAliveIfDue()) return Broken("发送数据失败");
   const std::uint32_t sinceKeepAlive = plat::TickCount() - lastKeepAlive_;
   const int untilKeepAlive = sinceKeepAlive >= kKeepAliveMs ? 0 : int(kKeepAliveMs - sinceKeepAlive);
@@ -215,6 +217,7 @@ PollResult TradeConnection::Poll(int waitMs, TradeWireSink& sink) {
       break;
     }
     if (got <= 0) return Broken("接收数据失败");
+    ++receipts_;
     buffer_.resize(have + got);
 
     std::size_t pos = 0;
@@ -243,6 +246,8 @@ void TradeConnection::Close() {
   const plat::SOCKET s = socket_.exchange(plat::INVALID_SOCKET);
   if (s != plat::INVALID_SOCKET) plat::SocketClose(s);
 }
+
+void TradeConnection::GiveUp(const char* reason) { givenUp_ = reason; }
 
 std::string TradeConnection::ErrorText() const {
   std::lock_guard lock(errorMu_);

@@ -73,6 +73,12 @@ class TradeConnection {
   void Close();
   std::string ErrorText() const;
 
+  // How many reads brought data since the connection came up: a request that found no new data
+  // in its whole answer time met a dead link.
+  std::uint64_t Receipts() const { return receipts_.load(); }
+  // Asks the network thread to treat the link as broken with this text (from any thread).
+  void GiveUp(const char* reason);
+
  private:
   std::string Fail(plat::SOCKET s, const char* text);
   bool SendFrame(std::string_view text);
@@ -82,6 +88,8 @@ class TradeConnection {
 
   std::atomic<plat::SOCKET> socket_{plat::INVALID_SOCKET};
   std::atomic<bool> sendFailed_{false};
+  std::atomic<const char*> givenUp_{nullptr};  // a static text: why the link counts as dead
+  std::atomic<std::uint64_t> receipts_{0};
   WireCipher cipher_;
   std::mutex sendMu_;
   mutable std::mutex errorMu_;

@@ -116,7 +116,7 @@ CZentrikTradeField TradeFromAnswer(std::string_view line) {
   t.Direction = DirectionChar(D(line, 3));
   PutText(t.SysOrderNo, D(line, 11));
   t.OffsetFlag = OffsetChar(D(line, 4), D(line, 5));
-  t.HedgeFlag = FirstChar(D(line, 6));
+  t.HedgeFlag = HedgeChar(D(line, 6));  // the host reads '1' and '3', as in the order record
   t.TradePrice = FieldDouble(line, 8 + 4);
   t.TradeVolume = FieldInt(line, 7 + 4);
   PutText(t.TradeTime, ClockText(std::atol(D(line, 10).c_str())));
@@ -128,10 +128,11 @@ CZentrikTradeField TradeFromPush(std::string_view msg, std::string_view localTim
   PutText(t.ContractCode, F(msg, 3));
   PutText(t.OrderNo, F(msg, 1));
   PutText(t.TradeNo, F(msg, 12));
-  t.Direction = FirstChar(F(msg, 4));
+  // The fill of a push carries the back end's characters as its order does: mapped the same way.
+  t.Direction = DirectionChar(F(msg, 4));
   PutText(t.SysOrderNo, F(msg, 2));
-  t.OffsetFlag = FirstChar(F(msg, 5));
-  t.HedgeFlag = FirstChar(F(msg, 6));
+  t.OffsetFlag = OffsetChar(F(msg, 5), {});
+  t.HedgeFlag = HedgeChar(F(msg, 6));
   t.TradePrice = FieldDouble(msg, 9 + 1);
   t.TradeVolume = FieldInt(msg, 10 + 1);
   PutText(t.TradeTime, localTime);

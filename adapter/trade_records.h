@@ -38,7 +38,8 @@ enum TradeEventCode : std::uint32_t {
   kEventTransferDetail = 25,
   kEventBankToFutures = 26,
   kEventFuturesToBank = 27,
-  kEventInformation = 30,
+  kEventPrompt = 29,        // a text of the trading system for the user: the host shows it in a box
+  kEventInformation = 30,   // value 0 asks the host to log in again; never posted for a text
   kEventCfmmc = 35,
 };
 // Bit 18: the error variant of an event; its LPARAM is an error text block or 0.

@@ -85,7 +85,9 @@ std::string TodayFundsText(std::string_view line) {
 }
 
 std::string DayFundsText(std::string_view line) {
-  const bool longForm = DataFieldCount(line) > 10;
+  // Deposits and withdrawals (d10, d11) end both forms; only a line that goes on after them
+  // carries the marked-to-market pair and the pledge of the long form.
+  const bool longForm = DataFieldCount(line) > 11;
   double d[15] = {};
   for (int i = 1; i <= 14; ++i) d[i] = Num(line, i);
   std::string s = Format("\r\n 当日结存:     %13.2f        上日结存:     %13.2f\r\n", d[1], d[2]);

@@ -16,6 +16,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kPollSliceMs = 100;  // how soon the network thread sees the stop flag
 constexpr std::size_t kMaxExchanges = 8;
+constexpr std::size_t kMaxUnknownTransfers = 16;
+constexpr char kAnswerTimeout[] = "等待服务器应答超时";
+constexpr std::size_t kMaxTicks = 20000;  // contracts whose ticks are kept; a server cannot grow it further
 
 std::string LocalClock() {
   const std::time_t now = std::time(nullptr);
@@ -93,6 +96,8 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     state_ = kWaiting;
     ready_ = requested_ = false;
     exchanges_.clear();
+    ticks_.clear();
+    unknownTransfers_.clear();
     tradeDate_.clear();
     customerName_.clear();
     confirmDate_.clear();
@@ -140,6 +145,8 @@ void TradeSession::Finalize() {
   request_ = current_ = {};
   cfmmc_ = {};
   exchanges_.clear();
+  ticks_.clear();
+  unknownTransfers_.clear();
   tradeDate_.clear();
   customerName_.clear();
   std::fill(config_.password.begin(), config_.password.end(), '\0');
@@ -183,6 +190,16 @@ std::string TradeSession::ConfirmDate() const {
 std::string TradeSession::CustomerName() const {
   std::lock_guard lock(mu_);
   return customerName_;
+}
+
+std::string TradeSession::OrderPriceField(std::string_view contract, double price) const {
+  double tick = 0;
+  {
+    std::lock_guard lock(mu_);
+    const auto it = ticks_.find(std::string(contract));
+    if (it != ticks_.end()) tick = it->second;
+  }
+  return PriceField(price > 0 ? price : 0.0, TickDecimals(tick));
 }
 
 std::vector<std::pair<std::string, std::string>> TradeSession::Exchanges() const {
@@ -278,7 +295,8 @@ void TradeSession::OnPush(std::string_view message) {
 
 void TradeSession::OnInformation(std::string_view message) {
   log_.Write(message);
-  Post(kEventInformation, 0);
+  // The host reads event 30 with 0 as "log in again": a text for the user goes as a prompt.
+  PostText(kEventPrompt, InformationText(message));
 }
 
 void TradeSession::PostConnectionState(int state) {
@@ -361,12 +379,13 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
         if (final) SignalReady();
         return;
       }
+      // An empty list is one final line without data: it ends the list and is no record.
       if (function == 6013) {
         const auto t = TradeFromAnswer(line);
-        PostRecord(listEvent, &t, sizeof t, true);
+        if (t.TradeNo[0]) PostRecord(listEvent, &t, sizeof t, true);
       } else if (function == 6019) {
         const auto o = OrderFromAnswer(line);
-        PostRecord(listEvent, &o, sizeof o, true);
+        if (o.OrderNo[0]) PostRecord(listEvent, &o, sizeof o, true);
       } else if (function == 6014) {
         const auto p = PositionFromAnswer(line);
         bool wanted = PositionIsHeld(p);
@@ -396,6 +415,7 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
         const bool known = std::any_of(exchanges_.begin(), exchanges_.end(),
                                        [&](const auto& e) { return SameText(e.first, code); });
         if (!known && exchanges_.size() < kMaxExchanges) exchanges_.emplace_back(code, std::string());
+        if (ticks_.size() < kMaxTicks) ticks_[plat::FieldToString(c.ContractCode, sizeof c.ContractCode)] = c.PriceTick;
       }
       PostRecord(kEventContract, &c, sizeof c, true);
       return;
@@ -614,6 +634,7 @@ int TradeSession::SendRequestAndWait(int function, const std::string& text) {
     pending_ = function;
     state_ = kWaiting;
   }
+  const std::uint64_t receipts = conn_.Receipts();
   if (!conn_.SendText(text)) {
     std::lock_guard lock(mu_);
     error_ = "未连通服务器";
@@ -625,8 +646,14 @@ int TradeSession::SendRequestAndWait(int function, const std::string& text) {
   const bool ended = cv_.wait_for(lock, std::chrono::milliseconds(config_.timings.answerLimitMs),
                                   [&] { return state_ != kWaiting || stop_; });
   const bool answered = state_ == kAnswered;
-  if (!ended) error_ = "等待服务器应答超时";
-  else if (!answered && error_.empty()) error_ = "未连通服务器";
+  if (!ended) {
+    // The request fails and frees the session; a server that sent nothing at all in that time
+    // is gone, so the link is rebuilt rather than left to swallow the next request too.
+    error_ = kAnswerTimeout;
+    if (conn_.Receipts() == receipts) conn_.GiveUp(kAnswerTimeout);
+  } else if (!answered && error_.empty()) {
+    error_ = "未连通服务器";
+  }
   state_ = kIdle;
   pending_ = 0;
   return answered ? 0 : -1;
@@ -646,12 +673,34 @@ int TradeSession::SendRequest(int function, const std::vector<std::string>& fiel
 void TradeSession::WorkerThread() {
   for (;;) {
     TradeRequest r;
+    UnknownTransfer due;
+    bool poll = false;
     {
       std::unique_lock lock(mu_);
-      cv_.wait(lock, [&] { return requested_; });
-      requested_ = false;
-      r = request_;
-      current_ = r;
+      if (unknownTransfers_.empty()) {
+        cv_.wait(lock, [&] { return requested_; });
+      } else {
+        // Between the host's requests the worker asks for the transfers whose outcome is unknown,
+        // holding the session as a request would.
+        cv_.wait_for(lock, std::chrono::milliseconds(kPollSliceMs), [&] { return requested_; });
+        if (!requested_) {
+          if (stop_ || !ready_ || !TakeDueTransferPoll(&due)) continue;
+          ready_ = false;
+          poll = true;
+          r.type = due.type;
+          r.function = 4003;
+          current_ = r;
+        }
+      }
+      if (!poll) {
+        requested_ = false;
+        r = request_;
+        current_ = r;
+      }
+    }
+    if (poll) {
+      PollUnknownTransfer(due);
+      continue;
     }
     if (r.type == -1 || stop_) return;
     if (r.function == 0) {
@@ -712,15 +761,21 @@ void TradeSession::RunBankRequest(const TradeRequest& r) {
   const long long serial = transferSerial_;
   if (serial < 0) return SignalReady();
   const bool transfer = r.type != kRequestBankBalance;
-  // A transfer the server accepted may have gone through: without its outcome it is unknown,
-  // never a failure, so the user checks the transfer record before trying again.
-  const char* timeout = transfer ? "转账结果未知，请查看转账记录确认后再操作。" : "查询超时。请在交易时段执行银期转账操作。";
+  // A transfer the server accepted may still go through: its outcome is unknown, never a
+  // failure, and it is asked for in the background until it comes, so the user sees it and is
+  // not invited to transfer twice.
   auto timedOut = [&] {
+    if (!transfer) {
+      SignalReady();
+      return PostError(event, "查询超时。请在交易时段执行银期转账操作。");
+    }
+    if (serial > 0) {
+      std::lock_guard lock(mu_);
+      if (unknownTransfers_.size() < kMaxUnknownTransfers)
+        unknownTransfers_.push_back({serial, r.type, Clock::now(), Clock::now()});
+    }
     SignalReady();
-    if (transfer)
-      PostText(kEventBankBalance, ToGbk(timeout));
-    else
-      PostError(event, timeout);
+    PostText(kEventPrompt, ToGbk(UnknownTransferText(serial)));
   };
   if (serial == 0) return timedOut();
   for (bool firstPoll = true;; firstPoll = false) {
@@ -730,6 +785,43 @@ void TradeSession::RunBankRequest(const TradeRequest& r) {
     if (transferSerial_ == 1 || transferSerial_ == 2) return;
     if (Clock::now() - noted >= std::chrono::milliseconds(t.pollLimitMs)) return timedOut();
   }
+}
+
+bool TradeSession::TakeDueTransferPoll(UnknownTransfer* due) {
+  // Called with mu_ held by the worker while no request is stored.
+  const auto now = Clock::now();
+  for (auto it = unknownTransfers_.begin(); it != unknownTransfers_.end(); ++it) {
+    if (now - it->lastPoll < std::chrono::milliseconds(config_.timings.backgroundPollMs)) continue;
+    it->lastPoll = now;
+    *due = *it;
+    // Rotate so that every unknown transfer gets its turn.
+    std::rotate(it, it + 1, unknownTransfers_.end());
+    return true;
+  }
+  return false;
+}
+
+void TradeSession::PollUnknownTransfer(const UnknownTransfer& t) {
+  auto forget = [&] {
+    std::lock_guard lock(mu_);
+    std::erase_if(unknownTransfers_, [&](const UnknownTransfer& u) { return u.serial == t.serial; });
+  };
+  transferSerial_ = t.serial;
+  if (SendRequest(4003, {std::to_string(t.serial)}) != 0) return SignalReady();  // asked again later
+  const long long state = transferSerial_;
+  if (state == 1 || state == 2) return forget();  // the parser posted the outcome and gave the session back
+  if (Clock::now() - t.since >= std::chrono::milliseconds(config_.timings.backgroundLimitMs)) {
+    forget();
+    PostText(kEventPrompt, ToGbk(UnknownTransferText(t.serial, true)));
+  }
+  SignalReady();
+}
+
+std::string TradeSession::UnknownTransferText(long long serial, bool final) {
+  if (final)
+    return "转账结果仍未知（流水号 " + std::to_string(serial) + "），请查看转账记录确认后再操作。";
+  if (serial <= 0) return "转账结果未知，请查看转账记录确认后再操作。";
+  return "转账结果未知（流水号 " + std::to_string(serial) + "），系统将继续查询并告知结果，请勿重复转账。";
 }
 
 void TradeSession::PostCancelError(const TradeRequest& r, std::string_view gbk) {

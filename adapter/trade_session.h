@@ -8,8 +8,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ struct SessionTimings {
   int pollFirstMs = 4000;       // bank requests: pause before the first 4003 poll
   int pollNextMs = 2000;
   int pollLimitMs = 20000;
+  int backgroundPollMs = 10000;     // a transfer whose outcome is unknown is asked for this often
+  int backgroundLimitMs = 1800000;  // and for this long
 };
 
 struct SessionConfig {
@@ -128,6 +132,9 @@ class TradeSession : private TradeWireSink {
   // Writes (or appends to) that report file; nothing without an account folder.
   void WriteReport(std::string_view suffix, std::string_view gbk, bool append) const;
   std::vector<std::pair<std::string, std::string>> Exchanges() const;  // code, trading code
+  // An order price as the request carries it: with as many decimals as the contract's tick (from
+  // the contract list) needs, at least two; a price that is not positive goes as 0.
+  std::string OrderPriceField(std::string_view contract, double price) const;
   TradeBlockPool& Pool() { return poster_.Pool(); }
 
  private:
@@ -141,6 +148,14 @@ class TradeSession : private TradeWireSink {
   void RunBankRequest(const TradeRequest& r);
   void RunCancel(const TradeRequest& r);
   void RunPasswordChange(const TradeRequest& r);
+  struct UnknownTransfer {
+    long long serial = 0;
+    int type = 0;
+    std::chrono::steady_clock::time_point since, lastPoll;
+  };
+  bool TakeDueTransferPoll(UnknownTransfer* due);
+  void PollUnknownTransfer(const UnknownTransfer& t);
+  static std::string UnknownTransferText(long long serial, bool final = false);
   void PostCancelError(const TradeRequest& r, std::string_view gbk);
   std::string Password() const;
   void SetState(int s);
@@ -185,6 +200,8 @@ class TradeSession : private TradeWireSink {
   std::atomic<int> bankEnabled_{0};
   std::atomic<long long> transferSerial_{0};
   std::vector<std::pair<std::string, std::string>> exchanges_;
+  std::map<std::string, double> ticks_;  // contract code -> price tick, from the contract list
+  std::vector<UnknownTransfer> unknownTransfers_;  // accepted transfers whose outcome is still unknown
   TradeRequest current_;  // the request the worker runs; read by the parsers while it waits
   OrderInsertResult insertResult_;
   bool cancelRefused_ = false;

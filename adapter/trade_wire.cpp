@@ -5,6 +5,8 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,10 +180,33 @@ std::optional<std::string> PasswordChangeText(int function, std::string_view inv
   return RequestText(function, investor, oldPassword, {newPassword});
 }
 
-std::string PriceField(double price) {
+std::string InformationText(std::string_view message) {
+  constexpr std::size_t kTextSize = 256;
+  std::string text;
+  const int fields = int(std::count(message.begin(), message.end(), '|')) + 1;  // a bound: trail bytes count too
+  for (int n = 2; n <= fields; ++n) {
+    const std::string field = MessageField(message, n, kTextSize);
+    if (field.empty()) continue;
+    const std::string joined = text.empty() ? field : text + " " + field;
+    const std::string cut = MessageField(joined, 1, kTextSize, true);  // joined holds no '|'
+    text = cut;
+    if (cut.size() < joined.size()) break;
+  }
+  return text;
+}
+
+std::string PriceField(double price, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", price);
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 8), price);
   return buf;
+}
+
+int TickDecimals(double tick) {
+  int decimals = 2;
+  if (!(tick > 0) || tick > 1e9) return decimals;  // unknown or unusable: two places
+  for (double scaled = tick * 100; decimals < 8 && std::fabs(scaled - std::round(scaled)) > 1e-6 * scaled; scaled *= 10)
+    ++decimals;
+  return decimals;
 }
 
 std::string IntField(long long value) { return std::to_string(value); }

@@ -73,6 +73,9 @@ std::vector<std::string_view> SplitMessages(std::string_view text);
 // trail byte '|' ends nothing; the field is cut to size - 1 bytes (the place it is read into
 // keeps a NUL) and, unless keepSpaces, its outer spaces go.
 std::string MessageField(std::string_view message, int n, std::size_t size, bool keepSpaces = false);
+// The text of an information message: its non-empty fields after the kind, joined by a blank,
+// at most 255 bytes, never ending in half a character.
+std::string InformationText(std::string_view message);
 int FieldInt(std::string_view message, int n);
 double FieldDouble(std::string_view message, int n);
 
@@ -88,8 +91,11 @@ std::optional<std::string> LoginText(std::string_view investor, std::string_view
 // 6023 (trading password) and 6024 (funds password): the old and new password in place of one.
 std::optional<std::string> PasswordChangeText(int function, std::string_view investor, std::string_view oldPassword,
                                               std::string_view newPassword);
-// "%.2f" and "%i" as the request fields carry them.
-std::string PriceField(double price);
+// Prices with the given decimals ("%.2f" unless a tick needs more) and "%i", as the request
+// fields carry them.
+std::string PriceField(double price, int decimals = 2);
+// The decimals a price needs to land on every step of this tick: at least 2, at most 8.
+int TickDecimals(double tick);
 std::string IntField(long long value);
 
 // Standard Base64 with '=' padding, on one line.

@@ -1,8 +1,10 @@
 #include "sim/trade_server.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "sim/gbk.h"
@@ -59,7 +61,6 @@ struct TradeServer::Session {
   TradeCipher cipher;
   bool keyed = false, logged = false;
   std::string investor;
-  std::string transferKind = "4";  // what the 4003 polls report: a balance, or the last transfer's kind
   Bytes in;
 };
 
@@ -91,7 +92,8 @@ class TradeServer::Handler : public sim::Handler {
       bool silent = false;
       {
         std::lock_guard lock(server_.mu_);
-        silent = server_.silent_;
+        silent = server_.silent_ || (f.size() > 3 && server_.silent_function_ != 0 &&
+                                     std::atoi(f[3].c_str()) == server_.silent_function_);
       }
       std::string push;
       std::vector<std::string> answer;
@@ -213,10 +215,89 @@ void TradeServer::ConfirmSettlement(const Session& s) {
 }
 
 namespace {
-// The market slot the client trades in, and the volume multiple every demo contract carries.
+// The market slot the client trades in.
 constexpr std::size_t kTradedMarket = 3;
-constexpr int kVolumeMultiple = 10;
+
+// The volume multiple (units per lot) of a product, as the exchanges list them; 10 for any other.
+int VolumeMultiple(const std::string& code) {
+  std::string product;
+  for (char c : code) {
+    if (c >= '0' && c <= '9') break;
+    product += c;
+  }
+  static const std::map<std::string, int> kMultiples = {
+      {"SR", 10}, {"CF", 5},  {"TA", 5},  {"MA", 10}, {"RM", 10},  {"OI", 10},  {"FG", 20},  {"SA", 20},
+      {"AP", 10}, {"CJ", 5},  {"cu", 5},  {"al", 5},  {"zn", 5},   {"ni", 1},   {"au", 1000}, {"ag", 15},
+      {"rb", 10}, {"hc", 10}, {"ru", 10}, {"wr", 10}, {"m", 10},   {"y", 10},   {"p", 10},   {"i", 100},
+      {"j", 100}, {"pp", 5},  {"v", 5},   {"c", 10},  {"jd", 10},  {"IF", 300}, {"IH", 300}, {"IC", 200},
+      {"T", 10000}, {"TF", 10000}};
+  const auto it = kMultiples.find(product);
+  return it == kMultiples.end() ? 10 : it->second;
+}
+
+// A contract's price step in yuan and the decimals it needs (at least two, as prices are shown).
+struct PriceStep {
+  double step = 0.01;
+  int decimals = 2;
+};
+
+PriceStep TickOf(const Instrument& i) {
+  const double divisor = i.def.divisor ? i.def.divisor : 1;
+  PriceStep t;
+  t.step = (i.def.tick ? i.def.tick : 1) / divisor;
+  t.decimals = 2;
+  for (double scaled = t.step * 100; t.decimals < 6 && std::fabs(scaled - std::round(scaled)) > 1e-6; scaled *= 10)
+    ++t.decimals;
+  return t;
+}
+
+std::string Fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+// The tick of a futures contract of the model; nullopt when no market lists it.
+std::optional<PriceStep> FindTick(const MarketModel& model, const std::string& code) {
+  return model.Read([&](const ModelData& d) -> std::optional<PriceStep> {
+    for (const Market& m : d.markets)
+      for (const Instrument& i : m.instruments)
+        if (m.def.type == 2 && i.def.code == code) return TickOf(i);
+    return std::nullopt;
+  });
+}
 }  // namespace
+
+std::string TradeServer::PriceText(const std::string& code, double price) {
+  const auto tick = FindTick(model_, code);
+  return Fixed(price, tick ? tick->decimals : 2);
+}
+
+std::string TradeServer::TickRefusal(const std::string& code, double price) {
+  const auto tick = FindTick(model_, code);
+  if (!tick || price == 0) return {};
+  const double steps = price / tick->step;
+  if (std::fabs(steps - std::round(steps)) < 1e-6) return {};
+  log_.Add("trade: price " + Fixed(price, 6) + " off the tick of " + code);
+  return Refusal("-6", "委托价格不是最小变动价位的整数倍");
+}
+
+// Called with mu_ held. Scripted polls speak for serial 1, so transfers asked for while rows are
+// scripted carry that serial.
+std::string TradeServer::NewTransfer(const std::string& kind) {
+  const long long serial = poll_rows_.empty() ? next_serial_++ : 1;
+  transfers_[serial] = {kind, std::chrono::steady_clock::now() + std::chrono::milliseconds(
+                                                                     kind == "4" ? 0 : opt_.transfer_delay_ms)};
+  return std::to_string(serial) + "|";
+}
+
+// Called with mu_ held: "serial|state|kind|amount|" with state 'P' until the transfer is done.
+std::string TradeServer::TransferPoll(const std::string& serial) {
+  const auto it = transfers_.find(std::atoll(serial.c_str()));
+  if (it == transfers_.end()) return serial + "|3|4|0|||" + ToGbk("无此流水号") + "|";
+  if (std::chrono::steady_clock::now() < it->second.done) return serial + "|P|" + it->second.kind + "|";
+  return serial + "|2|" + it->second.kind + "|100000.00|";
+}
 
 std::vector<std::string> TradeServer::Contracts() {
   return model_.Read([](const ModelData& d) {
@@ -227,9 +308,9 @@ std::vector<std::string> TradeServer::Contracts() {
       const Market& m = d.markets[slot];
       if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
       for (const Instrument& i : m.instruments) {
-        const double tick = (i.def.tick ? i.def.tick : 1) / double(i.def.divisor ? i.def.divisor : 1);
-        rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(kVolumeMultiple) + "|" + Money(tick) +
-                       "|" + GbkCut(ToGbk(i.def.name), 15) + "|0|");
+        const PriceStep tick = TickOf(i);
+        rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(VolumeMultiple(i.def.code)) + "|" +
+                       Fixed(tick.step, tick.decimals) + "|" + GbkCut(ToGbk(i.def.name), 15) + "|0|");
       }
     }
     return AnswerFrames(rows);
@@ -255,6 +336,7 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
     return -1.0;
   });
   if (last < 0) return Refusal("-4", "合约不存在");
+  if (std::string off = TickRefusal(o.code, o.price); !off.empty()) return off;
   const bool fills = last > 0 && (o.price == 0 || (o.direction == '0' ? o.price >= last : o.price <= last));
   {
     std::lock_guard lock(mu_);
@@ -272,7 +354,7 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
   // f9 fill price, f10 fill volume, f11 traded, f12 fill number, f13 order price.
   *push = "N|" + o.no + "|S" + o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" + o.hedge + "|" +
           std::to_string(o.volume) + "|" + o.status + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) +
-          "|" + std::to_string(o.traded) + "|" + (fills ? "T" + o.no : "") + "|" + Money(o.price) + "|";
+          "|" + std::to_string(o.traded) + "|" + (fills ? "T" + o.no : "") + "|" + PriceText(o.code, o.price) + "|";
   push->push_back('\0');
   return "A|||Y|" + o.no + "|";
 }
@@ -288,8 +370,9 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
   if (fn == refused_function_) return {Refusal("-7", refusal_text_.c_str())};
   const std::vector<Order>& orders = orders_[s.investor];
   switch (fn) {
-    case 6012:
-    case 6032: return {"A|||Y|1000000.00|1000000.00|1000000.00|0.00|0.00|"};
+    case 6012: return {"A|||Y|1000000.00|1000000.00|1000000.00|0.00|0.00|"};
+    // Another day: the short form, which ends with that day's deposits and withdrawals.
+    case 6032: return {"A|||Y|1003000.00|1000000.00|1003000.00|0.00|0.00|0.00|0.00|0.00|0.00|5000.00|2000.00|"};
     case 6040:
       for (const char* ex : {"SHFE", "DCE", "CZCE", "CFFEX"}) rows.push_back(std::string(ex) + "|" + s.investor + "|1|");
       break;
@@ -297,7 +380,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
       for (const Order& o : orders)
         rows.push_back(o.exchange + "|" + o.no + "|" + o.code + "|" + o.status + "|" +
                        ToGbk(o.status == 'c' ? "已成" : o.status == 'd' ? "已撤" : "已报") + "|" + o.direction + "|" +
-                       o.offset + "||" + o.hedge + "|" + std::to_string(o.volume) + "|" + Money(o.price) + "|" +
+                       o.offset + "||" + o.hedge + "|" + std::to_string(o.volume) + "|" + PriceText(o.code, o.price) + "|" +
                        std::to_string(o.traded) + "||S" + o.no + "|" + Clock(model_.Now()) + "|");
       break;
     case 6013:
@@ -334,16 +417,13 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
     case 6044: rows.push_back("12|"); break;  // the most any order may ask for
     case 6041:
-    case 4004:
-      s.transferKind = fn == 4004 && f.size() > 11 ? f[11] : "4";
-      rows.push_back("1|");
-      break;
+    case 4004: rows.push_back(NewTransfer(fn == 4004 && f.size() > 11 ? f[11] : "4")); break;
     case 4003:
       if (!poll_rows_.empty()) {
         rows.push_back(poll_rows_.front());
         poll_rows_.erase(poll_rows_.begin());
       } else {
-        rows.push_back((f.size() > 8 ? f[8] : std::string("1")) + "|2|" + s.transferKind + "|100000.00|");
+        rows.push_back(TransferPoll(f.size() > 8 ? f[8] : std::string("1")));
       }
       break;
     // Company id, key id and the account's password at the margin-monitoring centre.
@@ -369,6 +449,11 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
 void TradeServer::SetSilent(bool silent) {
   std::lock_guard lock(mu_);
   silent_ = silent;
+}
+
+void TradeServer::SetSilentFunction(int function) {
+  std::lock_guard lock(mu_);
+  silent_function_ = function;
 }
 
 void TradeServer::SetRefuseLogins(bool refuse) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -31,6 +32,9 @@ struct TradeAccount {
 struct TradeServerOptions {
   std::vector<TradeAccount> accounts;
   WriteOptions writes;
+  // A bank-futures transfer completes this long after its request; until then its 4003 polls
+  // answer "in progress" (a real bank may take longer than the client polls).
+  int transfer_delay_ms = 0;
 };
 
 class TradeServer {
@@ -56,6 +60,8 @@ class TradeServer {
   // Scripted behaviour for the client's session tests.
   // Requests are recorded but never answered while silent.
   void SetSilent(bool silent);
+  // Requests with this function number are recorded but never answered; 0 ends it.
+  void SetSilentFunction(int function);
   // Logins are refused while set (a reconnection's silent re-login included).
   void SetRefuseLogins(bool refuse);
   // Aborts every client connection, as a lost line would; returns the connections dropped.
@@ -65,7 +71,7 @@ class TradeServer {
   // Sends 'K' to every logged-in client: another user took the account.
   int Kick();
   // The next 4003 polls answer with these data rows in turn ("serial|state|kind|amount|..."),
-  // then as usual.
+  // then as usual; transfers asked for while rows remain carry serial 1.
   void ScriptPollAnswers(std::vector<std::string> rows);
 
   // Waits until `n` logged-in clients are there; false on time-out.
@@ -90,6 +96,11 @@ class TradeServer {
   // The login's status flag: "1" while the account's statement of this date is unconfirmed.
   std::string SettlementFlag(const TradeAccount& a, const std::string& date);
   void ConfirmSettlement(const Session& s);
+  // Strict-server checks and answers kept apart from the request switch.
+  std::string TickRefusal(const std::string& code, double price);
+  std::string PriceText(const std::string& code, double price);
+  std::string NewTransfer(const std::string& kind);
+  std::string TransferPoll(const std::string& serial);
 
   MarketModel& model_;
   EventLog& log_;
@@ -107,10 +118,17 @@ class TradeServer {
   uint64_t next_order_ = 1;                        // guarded by mu_
   bool silent_ = false;                            // guarded by mu_
   bool refuse_logins_ = false;                     // guarded by mu_
+  int silent_function_ = 0;                        // guarded by mu_
   std::vector<std::string> poll_rows_;             // guarded by mu_
   std::set<std::string> confirmed_;                // "investor|date"; guarded by mu_
   int refused_function_ = 0;                       // guarded by mu_
   std::string refusal_text_;                       // guarded by mu_
+  struct Transfer {
+    std::string kind;  // "4" balance, "1" bank to futures, "2" futures to bank
+    std::chrono::steady_clock::time_point done;
+  };
+  std::map<long long, Transfer> transfers_;  // by serial; guarded by mu_
+  long long next_serial_ = 1;               // guarded by mu_
 
   struct Order {
     std::string exchange, code, no;

@@ -145,11 +145,8 @@ bool BankGate(std::uint32_t event) {
   return false;
 }
 
-std::string Price(double price) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", price > 0 || price == 0 ? price : 0.0);
-  return text;
-}
+// Money amounts go with two places; a negative one as 0.
+std::string Amount(double amount) { return PriceField(amount > 0 ? amount : 0.0); }
 
 bool Blocking(int flag) { return flag != 0; }
 
@@ -309,13 +306,21 @@ KOBALT_EXPORT int QueryContract() { return Submit(Request(kRequestContracts, 601
 namespace {
 std::string DirectionOf(int direction) { return direction == 0 ? "1" : "0"; }
 std::string HedgeOf(int hedge) { return hedge == 0 ? "1" : "0"; }
+
+// The order as the host gave it: the records posted for it (the new order, the maximum volume)
+// are built from these.
+OrderArgs OrderOf(const char* contract, const std::string& exchange, double price, int volume, int direction, int offset,
+                  int hedge) {
+  return {exchange, Text(contract).substr(0, 63), direction, offset, hedge, price, volume};
+}
 }  // namespace
 
 KOBALT_EXPORT int QueryMaxOrderVolume(const char* contract, const char* exchange, double price, int direction, int offset,
                                       int hedge) {
   TradeRequest r = Request(4, 6044, kEventMaxVolume,
-                           {Text(contract), Text(exchange), Price(price), DirectionOf(direction),
-                            std::string(1, char('0' + std::clamp(offset, 0, 9))), HedgeOf(hedge)});
+                           {Text(contract), Text(exchange), A().session.OrderPriceField(Text(contract), price),
+                            DirectionOf(direction), std::string(1, char('0' + std::clamp(offset, 0, 9))), HedgeOf(hedge)});
+  r.order = OrderOf(contract, Text(exchange), price, 0, direction, offset, hedge);
   return Submit(r, false, '2');
 }
 
@@ -336,9 +341,9 @@ KOBALT_EXPORT int OrderInsert(const char* contract, const char* exchange, double
   TradeRequest r = Request(kRequestOrderInsert, 6021, kEventOrderChanged,
                            {exchangeCode, Text(contract).substr(0, 63), DirectionOf(direction),
                             offset == 0 ? "0" : offset == 1 ? "1" : "2", HedgeOf(hedge), std::to_string(volume),
-                            Price(price), tradingCode, noteText.substr(0, kNoteSize - 1), A().mac});
-  r.order.exchange = exchangeCode;
-  r.order.contract = Text(contract);
+                            s.OrderPriceField(Text(contract), price), tradingCode, noteText.substr(0, kNoteSize - 1),
+                            A().mac});
+  r.order = OrderOf(contract, exchangeCode, price, volume, direction, offset, hedge);
   const OrderInsertResult result = s.InsertOrder(r);
   if (result.code == 0) {
     if (orderNo && orderNoSize > 0) CopyOut(orderNo, std::size_t(orderNoSize), result.text);
@@ -452,7 +457,7 @@ namespace {
 int Transfer(int type, std::uint32_t event, const char* kind, char letter, const char* bankId, const char* first,
              const char* second, double amount) {
   if (!BankGate(event)) return 0;
-  return Submit(Request(type, 4004, event, {Text(bankId), Text(first), Text(second), kind, Price(amount)}), false, letter);
+  return Submit(Request(type, 4004, event, {Text(bankId), Text(first), Text(second), kind, Amount(amount)}), false, letter);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "adapter/exports/kobaltrader_names.h"
 #include "adapter/trade_event_poster.h"
 #include "adapter/trade_records.h"
+#include "analysis/core/des_enc.h"
 #include "platform/dynlib.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -281,13 +283,97 @@ TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
   const std::string plain = Read(logBase + "txt");
   EXPECT_NE(plain.find(plat::Utf8ToGbk("连接服务器成功。")), std::string::npos);
   EXPECT_EQ(plain.find("SIMBANK"), std::string::npos);
-  EXPECT_FALSE(Read(logBase + "dat").empty());
+  // The enciphered twin is as readable to anyone with the shared key: it holds no key either.
+  const std::string records = Read(logBase + "dat");
+  std::string deciphered;
+  for (std::size_t at = 0; at + 4 <= records.size();) {
+    const std::size_t length = std::uint8_t(records[at]) | std::uint8_t(records[at + 1]) << 8 |
+                               std::uint8_t(records[at + 2]) << 16 | std::size_t(std::uint8_t(records[at + 3])) << 24;
+    const std::size_t padded = (length + 7) / 8 * 8;
+    ASSERT_LE(at + 4 + padded, records.size());
+    std::string block(padded, '\0');
+    zenterm::CDesEnc(zenterm::kTradeLogKeyText).Decrypt(block.data(), records.data() + at + 4, padded);
+    deciphered += block.substr(0, length);
+    at += 4 + padded;
+  }
+  EXPECT_NE(deciphered.find(plat::Utf8ToGbk("连接服务器成功。")), std::string::npos);
+  EXPECT_EQ(deciphered.find("SIMBANK"), std::string::npos);
 
   // Without its tradelog folder the next login goes on and writes no log.
   fs::remove_all(dir_ / "user/123/tradelog");
   ASSERT_EQ(init(kWindow, kMessage, 0, "123", "pw123", settings.c_str()), 0);
   Bind<int (*)()>(module_, "TradeFinalize")();
   EXPECT_FALSE(fs::exists(dir_ / "user/123/tradelog"));
+}
+
+// The server list lies where the deployment put it, in whatever case: the panel's "..\cfg" and the
+// adapter's "..\CFG" are one folder.
+TEST_F(KobaltraderLibrary, ServerListIsFoundInTheFolderAsThePanelSpellsIt) {
+  fs::rename(dir_ / "CFG", dir_ / "cfg");
+  EXPECT_EQ(Bind<int (*)()>(module_, "GetServerCount")(), 1);
+  char name[32] = {};
+  EXPECT_EQ(Bind<int (*)(int, char*, int)>(module_, "GetServerName")(0, name, sizeof name), 4);
+  EXPECT_STREQ(name, "Demo");
+}
+
+TEST_F(KobaltraderLibrary, OrderPricesCarryTheContractsDecimalsAndDayFundsKeepTheirWithdrawals) {
+  AddBondMarket(model_);  // a half-tick of 0.005 beside the copper
+
+  const std::string settings = dir_ / "user/Consign.ini";
+  ASSERT_EQ(Bind<int (*)(std::uintptr_t, std::uint32_t, int, const char*, const char*, const char*)>(
+                module_, "TradeInitialize")(kWindow, kMessage, 0, "123", "pw123", settings.c_str()),
+            0);
+  std::size_t mark = Count();
+  Bind<int (*)()>(module_, "QueryContract")();
+  ASSERT_NE(WaitFor(kEventContract, false, mark, true), SIZE_MAX);
+  std::map<std::string, std::pair<int, double>> offered;  // code -> volume multiple, tick
+  for (std::size_t k = mark; k < Count(); ++k)
+    if (const Event e = At(k); e.code == kEventContract && e.lParam) {
+      const auto* c = reinterpret_cast<const CZentrikContractField*>(e.lParam);
+      offered[c->ContractCode] = {c->VolumeMultiple, c->PriceTick};
+    }
+  EXPECT_EQ(offered["cu2601"], (std::pair<int, double>{5, 10.0}));
+  EXPECT_EQ(offered["T2612"], (std::pair<int, double>{10000, 0.005}));
+
+  auto insert = Bind<int (*)(const char*, const char*, double, int, int, int, int, char*, int, char*, int)>(
+      module_, "OrderInsert");
+  char orderNo[16] = {}, note[256] = {};
+  mark = Count();
+  ASSERT_EQ(insert("T2612", "CFFEX", 108.455, 2, 1, 0, 1, orderNo, sizeof orderNo, note, sizeof note), 0)
+      << plat::GbkToUtf8(note);
+  EXPECT_EQ(server_->Requests().back().rfind("6021|CFFEX|T2612|0|0|0|2|108.455|", 0), 0u) << server_->Requests().back();
+  const std::size_t placed = WaitFor(kEventOrderChanged, false, mark);
+  ASSERT_NE(placed, SIZE_MAX);
+  const auto* order = reinterpret_cast<const CZentrikOrderField*>(At(placed).lParam);
+  EXPECT_DOUBLE_EQ(order->LimitPrice, 108.455);
+  EXPECT_EQ(order->VolumeTotal, 2);
+  EXPECT_EQ(order->Direction, '0');
+  EXPECT_EQ(order->HedgeFlag, '1');
+
+  // The strict back end refuses a price off the tick grid.
+  std::strcpy(note, "");
+  EXPECT_EQ(insert("T2612", "CFFEX", 108.452, 1, 1, 0, 1, orderNo, sizeof orderNo, note, sizeof note), -6);
+  EXPECT_EQ(plat::GbkToUtf8(note), "委托价格不是最小变动价位的整数倍");
+
+  mark = Count();
+  Bind<int (*)(const char*, const char*, double, int, int, int)>(module_, "QueryMaxOrderVolume")("T2612", "CFFEX",
+                                                                                                 108.455, 1, 2, 1);
+  const std::size_t most = WaitFor(kEventMaxVolume, false, mark);
+  ASSERT_NE(most, SIZE_MAX);
+  EXPECT_EQ(server_->Requests().back(), "6044|T2612|CFFEX|108.455|0|2|0");
+  const auto* max = reinterpret_cast<const CZentrikMaxVolumeField*>(At(most).lParam);
+  EXPECT_STREQ(max->ContractCode, "T2612");
+  EXPECT_EQ(max->Direction, '0');
+  EXPECT_EQ(max->OffsetFlag, '3');
+
+  // Funds of another day: the short form, ending with that day's deposits and withdrawals.
+  mark = Count();
+  Bind<int (*)(const char*, int)>(module_, "QueryTradingAccount")("20200102", 1);
+  const std::size_t funds = WaitFor(kEventReport, false, mark);
+  ASSERT_NE(funds, SIZE_MAX);
+  const std::string report = plat::GbkToUtf8(Read(reinterpret_cast<const char*>(At(funds).lParam)));
+  EXPECT_NE(report.find(" 持仓盈亏:"), std::string::npos);
+  EXPECT_TRUE(report.ends_with(" 入金:               5000.00          出金:             2000.00")) << report;
 }
 
 }  // namespace

@@ -253,6 +253,19 @@ TEST_F(TradeProxy, HandshakesAndTheirRefusals) {
     EXPECT_EQ(Connect(c, s), k.error) << k.name;
     EXPECT_EQ(c.Connected(), k.error.empty()) << k.name;
   }
+  {
+    // Credentials whose Base64 form runs past 72 characters stay one header line.
+    sim::ProxyOptions o = proxies_->Options();
+    o.user = std::string(31, 'u');
+    o.password = std::string(31, 'p');
+    o.http_auth = true;
+    proxies_->SetOptions(o);
+    ServerSettings s = settings_;
+    s.proxy = {3, "127.0.0.1", proxies_->HttpPort(), o.user, o.password};
+    TradeConnection c;
+    EXPECT_EQ(Connect(c, s), "");
+    EXPECT_TRUE(c.Connected());
+  }
   ServerSettings s = settings_;
   s.proxy.useProxy = Socks5;
   s.proxy.address = "localhost";  // a proxy address is never resolved

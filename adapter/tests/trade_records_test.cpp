@@ -125,6 +125,30 @@ TEST(TradeRecords, PushGivesOrderAndFill) {
   EXPECT_STREQ(t.TradeTime, "10:00:00");
 }
 
+TEST(TradeRecords, FillsMapHedgeAndOffsetAsTheirOrdersDo) {
+  // back end's hedge / offset characters -> the record's, for the order and both fill sources
+  struct Case {
+    const char* hedge;
+    const char* offset;
+    char wantHedge, wantOffset;
+  } cases[] = {{"0", "0", '1', '0'}, {"1", "1", '3', '1'}, {"1", "2", '3', '3'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hedge) + c.offset);
+    const std::string push = std::string("N|9|S9|cu2601|1|") + c.offset + "|" + c.hedge + "|1|c|75000|1|1|T9|75000|";
+    const CZentrikOrderField o = OrderFromPush(push);
+    const CZentrikTradeField pushed = TradeFromPush(push, "10:00:00");
+    // 6013: d1 order, d2 contract, d3 direction, d4 offset, d5 offset text, d6 hedge, ...
+    const CZentrikTradeField answered =
+        TradeFromAnswer(Line({"9", "cu2601", "1", c.offset, "", c.hedge, "1", "75000", "T9", "100000", "S9"}));
+    for (const CZentrikTradeField* t : {&pushed, &answered}) {
+      EXPECT_EQ(t->HedgeFlag, o.HedgeFlag);
+      EXPECT_EQ(t->HedgeFlag, c.wantHedge);
+      EXPECT_EQ(t->OffsetFlag, c.wantOffset);
+      EXPECT_EQ(t->Direction, '1');
+    }
+  }
+}
+
 TEST(TradeRecords, LongTextsStayInsideTheirFieldsWithoutSplittingACharacter) {
   const CZentrikContractField c = ContractFromAnswer(Line({"SHFE", "cu2601xyz", "5", "10", Gbk("沪铜沪铜沪铜沪铜沪铜"), "7"}));
   EXPECT_STREQ(c.ContractCode, "cu2601x");

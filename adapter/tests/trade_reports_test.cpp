@@ -48,11 +48,26 @@ TEST(TradeReports, TodayFundsFormsAndRiskRate) {
                   .starts_with("\r\n 当前权益:              1.00        期初权益:              2.00\r\n"));
 }
 
-TEST(TradeReports, DayFundsEndWithDepositsAndWithdrawals) {
-  const std::string text = Utf8(DayFundsText("A|||Y|1|2|3|4|5|6|7|8|9|10|11|"));
-  EXPECT_NE(text.find(" 持仓盯市盈亏:"), std::string::npos);
-  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), " 入金:                 10.00          出金:               11.00");
-  EXPECT_NE(Utf8(DayFundsText("A|||Y|1|2|3|4|5|6|7|8|9|10|")).find(" 持仓盈亏:"), std::string::npos);
+TEST(TradeReports, DayFundsFormFollowsTheFieldCountAndEndsWithDepositsAndWithdrawals) {
+  struct Case {
+    const char* line;
+    bool longForm;
+    const char* last;
+  } cases[] = {
+      // The short form ends with its withdrawals (d11): it is not the long form.
+      {"A|||Y|1|2|3|4|5|6|7|8|9|10|11|", false, " 入金:                 10.00          出金:               11.00"},
+      {"A|||Y|1|2|3|4|5|6|7|8|9|10|", false, " 入金:                 10.00          出金:                0.00"},
+      {"A|||Y|1|2|3|4|5|6|7|8|9|10|11|12|13|14|", true, " 入金:                 10.00          出金:               11.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = Utf8(DayFundsText(c.line));
+    EXPECT_EQ(text.find(" 持仓盯市盈亏:") != std::string::npos, c.longForm);
+    EXPECT_EQ(text.find(" 持仓盈亏:") != std::string::npos, !c.longForm);
+    EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), c.last);
+  }
+  EXPECT_NE(Utf8(DayFundsText("A|||Y|1|2|3|4|5|6|7|8|9|10|11|12|13|14|")).find(" 质押金额:             14.00"),
+            std::string::npos);
 }
 
 TEST(TradeReports, TradeLinesLeaveTheProfitOfAnOpeningBlank) {

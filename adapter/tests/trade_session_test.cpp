@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/text.h"
@@ -39,7 +40,7 @@ bool HostPost(std::uintptr_t window, std::uint32_t message, std::uintptr_t wPara
   if (window != 77 || message != 2566) return false;
   Posted p{EventCodeOf(wParam), IsErrorEvent(wParam), GenerationOf(wParam), lParam, {}};
   const bool textBlock = p.error || p.code == kEventBankBalance || p.code == kEventBankToFutures ||
-                         p.code == kEventFuturesToBank;
+                         p.code == kEventFuturesToBank || p.code == kEventPrompt;
   if (lParam > 0x10000 && textBlock) p.text = plat::GbkToUtf8(reinterpret_cast<const char*>(lParam));
   std::lock_guard lock(gHost->mu);
   gHost->events.push_back(p);
@@ -52,15 +53,7 @@ class TradeSessionTest : public ::testing::Test {
   void SetUp() override {
     gHost = &host_;
     AddCopperMarket(model_);
-    sim::TradeServerOptions opt;
-    opt.accounts.push_back({"00123", "pw123"});
-    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
-    ASSERT_TRUE(server_->Start(0));
-    config_.server.address = "127.0.0.1";
-    config_.server.port = server_->Port();
-    config_.server.publicKey = server_->PublicKeyDer();
-    const auto tag = server_->Tag();
-    std::copy(tag.begin(), tag.end(), config_.server.serverTag.begin());
+    StartServer({});
     config_.investor = "00123";
     config_.password = "pw123";
     config_.timings.reconnectPauseMs = 20;
@@ -72,6 +65,19 @@ class TradeSessionTest : public ::testing::Test {
     session_.Finalize();
     server_->Stop();
     gHost = nullptr;
+  }
+
+  // (Re)starts the back end with these settings of the run and points the session at it.
+  void StartServer(sim::TradeServerOptions opt) {
+    if (server_) server_->Stop();
+    opt.accounts.push_back({"00123", "pw123"});
+    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
+    ASSERT_TRUE(server_->Start(0));
+    config_.server.address = "127.0.0.1";
+    config_.server.port = server_->Port();
+    config_.server.publicKey = server_->PublicKeyDer();
+    const auto tag = server_->Tag();
+    std::copy(tag.begin(), tag.end(), config_.server.serverTag.begin());
   }
 
   void Login() {
@@ -224,8 +230,8 @@ TEST_F(TradeSessionTest, KickEndsTheSessionWithoutReconnecting) {
 TEST_F(TradeSessionTest, OrderInsertThenCancelAcceptedAndRefused) {
   Login();
   TradeRequest insert = Query(kRequestOrderInsert, 6021, kEventOrderChanged);
-  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "1.00"};  // a buy far below the market
-  insert.order = {"SHFE", "cu2601", 1, 0, 1, 1.0, 1};
+  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "10.00"};  // a buy far below the market, on the tick
+  insert.order = {"SHFE", "cu2601", 1, 0, 1, 10.0, 1};
   const OrderInsertResult placed = session_.InsertOrder(insert);
   ASSERT_EQ(placed.code, 0) << placed.text;
   const auto posted = WaitFor(Is(kEventOrderChanged, false));
@@ -364,23 +370,97 @@ TEST_F(TradeSessionTest, PushesAndInformationMessages) {
   ASSERT_EQ(server_->SendText(std::string("N|7|S7|cu2601|0|0|0|2|a|0|0|0||75000|") + '\0' +
                               "N|8|S8|cu2601|0|0|0|2|c|75010|2|2|T8|75100|" + '\0' + '\0'),
             1);
-  ASSERT_EQ(server_->SendText(std::string("I|") + plat::Utf8ToGbk("系统通知") + "|" + '\0' + '\0'), 1);
-  ASSERT_TRUE(WaitFor(Is(kEventInformation, false), mark));
+  // An information text is shown to the user, never read as "log in again" (event 30 with 0).
+  ASSERT_EQ(server_->SendText(std::string("I|||") + plat::Utf8ToGbk("系统通知") + "|" + plat::Utf8ToGbk("今晚维护") +
+                              "|" + '\0' + '\0'),
+            1);
+  const auto prompt = WaitFor(Is(kEventPrompt, false), mark);
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->text, "系统通知 今晚维护");
   std::lock_guard lock(host_.mu);
   std::vector<std::uint32_t> codes;
   for (std::size_t i = mark; i < host_.events.size(); ++i) codes.push_back(host_.events[i].code);
-  EXPECT_EQ(codes, (std::vector<std::uint32_t>{kEventOrderChanged, kEventNewFill, kEventOrderChanged, kEventInformation}));
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{kEventOrderChanged, kEventNewFill, kEventOrderChanged, kEventPrompt}));
 }
 
-TEST_F(TradeSessionTest, TransferWhosePollTimesOutIsUnknownNotFailed) {
-  config_.timings.pollLimitMs = 100;
+TEST_F(TradeSessionTest, UnansweredRequestTimesOutFreesTheSessionAndRebuildsTheSilentLink) {
+  config_.timings.answerLimitMs = 300;
   Login();
-  server_->ScriptPollAnswers(std::vector<std::string>(1000, "1|P|1|"));
-  session_.Submit(Query(kRequestFuturesToBank, 4004, kEventFuturesToBank), false, "");
-  const auto unknown = WaitFor(Is(kEventBankBalance, false));
-  ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->text, "转账结果未知，请查看转账记录确认后再操作。");
+  server_->SetSilentFunction(6019);
+  const std::size_t mark = Posts();
+  session_.Submit(Query(10, 6019, kEventOrder), true, "");
+  const auto failed = WaitFor(Is(kEventOrder, true), mark);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->text, "等待服务器应答超时");
+  // Nothing came in the whole answer time: the link is rebuilt with the silent re-login.
+  ASSERT_TRUE(WaitFor(Connection(-1), mark));
+  ASSERT_TRUE(WaitFor(Connection(1), mark));
+  EXPECT_EQ(Count(kEventLogin), 1u);
+  // The session is free again and serves the next request.
   ASSERT_TRUE(session_.WaitUntilIdle(5000));
+  session_.Submit(Query(8, 6014, kEventPosition), false, "");
+  ASSERT_TRUE(WaitFor([](const Posted& p) { return p.code == kEventPosition && !p.error && p.lParam == 0; }, mark));
+}
+
+TEST_F(TradeSessionTest, EmptyListsPostOnlyTheirEndAndFillsMapTheHedgeFlagAsOrdersDo) {
+  Login();
+  for (auto [type, function, event] : {std::tuple{10, 6019, kEventOrder}, std::tuple{9, 6013, kEventTrade}}) {
+    ASSERT_TRUE(session_.WaitUntilIdle(5000));
+    const std::size_t mark = Posts();
+    session_.Submit(Query(type, function, event), true, "");
+    const auto end = WaitFor([&](const Posted& p) { return p.code == event && p.lParam == 0; }, mark);
+    ASSERT_TRUE(end) << function;
+    EXPECT_EQ(Posts(), mark + 1) << function;  // the end marker alone: no empty record
+  }
+  // A speculative buy that fills at once ("0" on the wire), listed as order and as fill.
+  TradeRequest insert = Query(kRequestOrderInsert, 6021, kEventOrderChanged);
+  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "76000.00"};
+  insert.order = {"SHFE", "cu2601", 1, 0, 1, 76000, 1};
+  ASSERT_EQ(session_.InsertOrder(insert).code, 0);
+  char orderHedge = 0, fillHedge = 0;
+  for (auto [type, function, event] : {std::tuple{10, 6019, kEventOrder}, std::tuple{9, 6013, kEventTrade}}) {
+    ASSERT_TRUE(session_.WaitUntilIdle(5000));
+    const std::size_t mark = Posts();
+    session_.Submit(Query(type, function, event), true, "");
+    const auto item = WaitFor([&](const Posted& p) { return p.code == event && !p.error && p.lParam != 0; }, mark);
+    ASSERT_TRUE(item) << function;
+    if (function == 6019)
+      orderHedge = reinterpret_cast<const CZentrikOrderField*>(item->lParam)->HedgeFlag;
+    else
+      fillHedge = reinterpret_cast<const CZentrikTradeField*>(item->lParam)->HedgeFlag;
+  }
+  EXPECT_EQ(orderHedge, '1');
+  EXPECT_EQ(fillHedge, '1');
+}
+
+TEST_F(TradeSessionTest, SlowTransferIsUnknownThenReportedWhenTheBackgroundPollSeesItDone) {
+  // The bank completes the transfer well after the client's poll limit, as a real one may.
+  sim::TradeServerOptions opt;
+  opt.transfer_delay_ms = 1500;
+  StartServer(opt);
+  config_.timings.pollLimitMs = 100;
+  config_.timings.backgroundPollMs = 50;
+  Login();
+  TradeRequest transfer = Query(kRequestFuturesToBank, 4004, kEventFuturesToBank);
+  transfer.fields = {"1", "bankpw", "fundpw", "2", "500.00"};
+  session_.Submit(transfer, false, "");
+  const auto unknown = WaitFor(Is(kEventPrompt, false));
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->text, "转账结果未知（流水号 1），系统将继续查询并告知结果，请勿重复转账。");
+  EXPECT_EQ(Count(kEventFuturesToBank), 0u);
+
+  // The session is free for the host's requests meanwhile.
+  ASSERT_TRUE(session_.WaitUntilIdle(5000));
+  session_.Submit(Query(8, 6014, kEventPosition), true, "");
+  ASSERT_TRUE(WaitFor([](const Posted& p) { return p.code == kEventPosition && !p.error && p.lParam == 0; }));
+
+  const auto done = WaitFor(Is(kEventFuturesToBank, false));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text, "期货资金转银行成功。");
+  ASSERT_TRUE(session_.WaitUntilIdle(5000));
+  const std::size_t polls = server_->Requests().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // six background periods: no more polls
+  EXPECT_EQ(server_->Requests().size(), polls);
   std::lock_guard lock(host_.mu);
   for (const Posted& p : host_.events) EXPECT_FALSE(p.error) << p.code << " " << p.text;
 }

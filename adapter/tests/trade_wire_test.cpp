@@ -138,12 +138,32 @@ TEST(TradeWire, RequestTexts) {
   EXPECT_TRUE(RequestText(6021, "7", "pw", {"\xB1\xB8\xD7\xA2"}).has_value());  // GBK note text
 }
 
+TEST(TradeWire, PricesTakeTheDecimalsOfTheirTick) {
+  struct Case {
+    double tick;
+    int decimals;
+  } cases[] = {{0.005, 3}, {0.5, 2}, {1, 2}, {0.2, 2}, {0.0001, 4}, {0, 2}, {-1, 2}};
+  for (const Case& c : cases) EXPECT_EQ(TickDecimals(c.tick), c.decimals) << c.tick;
+  EXPECT_EQ(PriceField(108.455, TickDecimals(0.005)), "108.455");
+  EXPECT_EQ(PriceField(3500, TickDecimals(1)), "3500.00");
+}
+
+TEST(TradeWire, InformationTextJoinsTheFieldsAfterTheKind) {
+  EXPECT_EQ(InformationText("I|||notice|"), "notice");
+  EXPECT_EQ(InformationText("I|a| b |"), "a b");
+  EXPECT_EQ(InformationText("I|"), "");
+  const std::string longText = "I|" + std::string(300, 'x') + "|";
+  EXPECT_EQ(InformationText(longText).size(), 255u);
+}
+
 TEST(TradeWire, Base64Padding) {
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {{"ab:cd", "YWI6Y2Q="}, {"ab:cde", "YWI6Y2Rl"}, {"a:", "YTo="}, {"u:p", "dTpw"}, {"", ""}};
   for (const Case& k : cases) EXPECT_EQ(Base64Encode(k.in), k.out);
+  // Credentials of any length stay one header line.
+  EXPECT_EQ(Base64Encode(std::string(63, 'a')).find_first_of("\r\n"), std::string::npos);
 }
 
 TEST(TradeWire, HexSettings) {

@@ -119,7 +119,7 @@ void TTechForm::CrossHairOff() {
   CrossHairOn = 0;
   SelectedSlot = -1;
   PaintPaneTitles(nullptr, false);
-  UpdateValuePanel();
+  ShowBarInfoPanel(false);
 }
 
 LinePalette* TTechForm::Palette() const {
@@ -354,7 +354,7 @@ int TTechForm::ToggleCrossHair(int x, int y) {
   DrawCrossHairLines(nullptr);
   DrawCrossHairLabels(false, nullptr);
   PaintPaneTitles(nullptr, false);
-  UpdateValuePanel();
+  ShowBarInfoPanel(true);
   return 0;
 }
 

@@ -184,9 +184,11 @@ void TTechForm::N29Click() {
     return;
   }
   pickerOpen = true;
-  const std::optional<STKPTR> stock = picker->PickInstrument(this);
+  PickOptions options;
+  options.relative = OverlayRelative;
+  const std::optional<STKPTR> stock = picker->PickWithOptions(this, 1, options);
   pickerOpen = false;
-  if (stock) AddOverlay(*stock, OverlayRelative, true);
+  if (stock) AddOverlay(*stock, options.relative, true);
 }
 
 void TTechForm::N20Click() {
@@ -201,10 +203,10 @@ void TTechForm::N20Click() {
     return;
   }
   pickerOpen = true;
-  const std::optional<STKPTR> stock = picker->PickInstrument(this);
+  PickOptions options;   // a picker without the option panels: the closes' difference (D1 - D2)
+  const std::optional<STKPTR> stock = picker->PickWithOptions(this, 2, options);
   pickerOpen = false;
-  // The picker names the partner only: the spread of the closes (D1 - D2).
-  if (stock) StartArbitrage(*stock, 3, 1, true);
+  if (stock) StartArbitrage(*stock, options.dataItem, options.spreadType, true);
 }
 
 void TTechForm::PanelToggled() {

@@ -37,10 +37,13 @@
 #include "analysis/shell/view_services.h"
 #include "platform/wintypes.h"
 
+class QLabel;
+
 namespace zenterm {
 
 class CZkIndexManager;
 class TLine;
+class TPanel;
 
 // Process-wide chart switches, read from the user's SETTING.INI [PARAMETER] by the first K-line
 // view (KLineMode, MaOnK and AntiAlias again on every ApplyColors).
@@ -225,6 +228,13 @@ class TTechForm : public TechFormBase,
   void DrawCrossHairLabels(bool erase, plat::HDC dc);
   void UpdateBarInfoPanel();
   void UpdateValuePanel();
+  // The bar-info window over the main pane's scale column, shown with the cross-hair
+  // (tech_form_bar_info.cpp): made on first use, placed with the chart, its texts from the bar.
+  void BuildBarInfoPanel();
+  void PlaceBarInfoPanel();
+  void ShowBarInfoPanel(bool shown);
+  TPanel* Panel2 = nullptr;
+  QLabel* BarInfoLabel[21] = {};   // Label2 .. Label20 by number
   void SetLoadProgress(int percent);
   void PaintLoadProgress(plat::HDC dc);
   void PaintSpiralCalendar(plat::HDC dc);

@@ -144,6 +144,7 @@ void TTechForm::FormResize() {
   }
   ChartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
   LayoutPaneRects(*this);
+  PlaceBarInfoPanel();
   if (BarTableShown) PlaceInfoGrid(*this);
   plat::HDC dc = plat::GetDC(Handle());
   (void)BackBuffer.Resize(dc, ChartRect.right, ChartRect.bottom);

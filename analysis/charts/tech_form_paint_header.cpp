@@ -287,11 +287,6 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 
-void TTechForm::UpdateBarInfoPanel() {
-  // The bar-info window's labels belong to the view's form; without that window there is nothing
-  // to update (BarInfoTextsOf gives its texts).
-}
-
 void TTechForm::UpdateValuePanel() { UpdateBarInfoPanel(); }
 
 void TTechForm::SetLoadProgress(int percent) {

@@ -3,9 +3,11 @@
 #include <QLabel>
 
 #include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/shell/form_helpers.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
@@ -19,31 +21,79 @@ TSelStockDlg* g_openPicker = nullptr;
 
 TSelStockDlg* OpenInstrumentPicker() { return g_openPicker; }
 
-TSelStockDlg::TSelStockDlg(QWidget* owner, int /*layout*/, int initialRow) : QDialog(owner) {
+TSelStockDlg::TSelStockDlg(QWidget* owner, int layout, int initialRow) : QDialog(owner) {
   setObjectName("SelStockDlg");
   setWindowTitle(QStringLiteral("选择商品"));
-  setFixedSize(380, 330);
   ListBox2 = new TXPListBox(this);
   ListBox2->SetBounds(8, 8, 150, 260);
   ListBox1 = new TXPListBox(this);
   ListBox1->SetBounds(166, 8, 206, 260);
   ListBox1->SetItemHeight(18);
+
+  // The option panels: a caption and a row of radio buttons each.
+  const auto panel = [this](const char* caption, int height) {
+    auto* p = new QWidget(this);
+    p->resize(364, height);
+    auto* label = new QLabel(QString::fromUtf8(caption), p);
+    label->move(0, 4);
+    return p;
+  };
+  Panel3 = panel("坐标:", 24);
+  RadioButton1 = MakeRadioButton(Panel3, "绝对坐标", 60, 2, 90, 20);
+  RadioButton2 = MakeRadioButton(Panel3, "相对坐标", 160, 2, 90, 20);
+  RadioButton2->SetChecked(true);
+  Panel2 = panel("数据项:", 24);
+  RadioButton8 = MakeRadioButton(Panel2, "开盘价", 60, 2, 70, 20);
+  RadioButton9 = MakeRadioButton(Panel2, "最高价", 135, 2, 70, 20);
+  RadioButton10 = MakeRadioButton(Panel2, "最低价", 210, 2, 70, 20);
+  RadioButton7 = MakeRadioButton(Panel2, "收盘价", 285, 2, 70, 20);
+  RadioButton7->SetChecked(true);
+  Panel1 = panel("类型:", 24);
+  RadioButton3 = MakeRadioButton(Panel1, "差价（D1 - D2）", 60, 2, 120, 20);
+  RadioButton4 = MakeRadioButton(Panel1, "比价（D1 / D2）", 180, 2, 110, 20);
+  XPRadioButton1 = MakeRadioButton(Panel1, "差价及比价", 290, 2, 74, 20);
+  RadioButton3->SetChecked(true);
+
+  // Layout 1 shows 坐标 alone; 2 puts 数据项 in its place and 类型 5 pixels below.
+  int bottom = 268;
+  int gap = 14;
+  Panel3->setVisible(layout == 1);
+  Panel2->setVisible(layout == 2);
+  Panel1->setVisible(layout == 2);
+  if (layout == 1) {
+    Panel3->move(8, 276);
+    bottom = 276 + Panel3->height();
+  } else if (layout == 2) {
+    Panel2->move(8, 276);
+    Panel1->move(8, 276 + Panel2->height() + 5);
+    bottom = Panel1->y() + Panel1->height();
+    gap = 16;
+  }
   auto* hint = new QLabel(QStringLiteral("提示: 可以使用智能键盘"), this);
-  hint->move(8, 280);
+  hint->move(8, bottom + gap);
   Button1 = new TXPButton(this);
-  Button1->SetBounds(214, 296, 75, 25);
+  Button1->SetBounds(214, hint->y() - 4, 75, 25);
   Button1->SetCaption("确定");
   Button1->SetDefault(true);
   Button2 = new TXPButton(this);
-  Button2->SetBounds(297, 296, 75, 25);
+  Button2->SetBounds(297, hint->y() - 4, 75, 25);
   Button2->SetCaption("取消");
   Button2->SetCancel(true);
+  setFixedSize(380, Button1->Top() + Button1->Height() + 40);
   Button1->OnClick = [this](TObject*) { done(plat::mrOk); };
   Button2->OnClick = [this](TObject*) { done(plat::mrCancel); };
   ListBox2->OnClick = [this](TObject*) { ListBox2Click(); };
   ListBox1->OnClick = [this](TObject*) { ListBox1Click(); };
   ListBox1->OnDblClick = [this](TObject*) { done(plat::mrOk); };
   FillMarketList(initialRow);
+}
+
+PickOptions TSelStockDlg::Options() const {
+  PickOptions o;
+  o.relative = RadioButton2->Checked();
+  o.dataItem = RadioButton8->Checked() ? 0 : RadioButton9->Checked() ? 1 : RadioButton10->Checked() ? 2 : 3;
+  o.spreadType = RadioButton4->Checked() ? 0 : XPRadioButton1->Checked() ? 2 : 1;
+  return o;
 }
 
 TSelStockDlg::~TSelStockDlg() {
@@ -105,13 +155,19 @@ void TSelStockDlg::Choose(const STKPTR& stock) {
 }
 
 std::optional<STKPTR> BlockInstrumentPicker::PickInstrument(QWidget* owner) {
-  TSelStockDlg dialog(owner, 0, 0);
+  PickOptions unused;
+  return PickWithOptions(owner, 0, unused);
+}
+
+std::optional<STKPTR> BlockInstrumentPicker::PickWithOptions(QWidget* owner, int layout, PickOptions& options) {
+  TSelStockDlg dialog(owner, layout, 0);
   // Registered while shown, so the keyboard wizard's choice lands here.
   TSelStockDlg* previous = g_openPicker;
   g_openPicker = &dialog;
   const int result = plat::ShowModalForm(dialog);
   g_openPicker = previous;
   if (result != plat::mrOk || dialog.Picked().IsEmpty()) return std::nullopt;
+  if (layout == 1 || layout == 2) options = dialog.Options();
   return dialog.Picked();
 }
 

@@ -14,10 +14,11 @@ namespace zenterm {
 
 class TXPButton;
 class TXPListBox;
+class TXPRadioButton;
 
 class TSelStockDlg final : public QDialog {
  public:
-  // layout 1: overlay options, 2: spread options, other: none (the options are not offered here).
+  // layout 1: overlay options (坐标), 2: spread options (数据项, 类型), other: none.
   TSelStockDlg(QWidget* owner, int layout, int initialRow);
   ~TSelStockDlg() override;
 
@@ -29,12 +30,26 @@ class TSelStockDlg final : public QDialog {
   void Choose(const STKPTR& stock);
 
   STKPTR Picked() const { return picked_; }
+  // The option buttons as the charts read them.
+  PickOptions Options() const;
   const std::vector<int>& ListedBlocks() const { return blocks_; }
 
   TXPListBox* ListBox2;
   TXPListBox* ListBox1;
   TXPButton* Button1;
   TXPButton* Button2;
+  QWidget* Panel3 = nullptr;   // 坐标:
+  QWidget* Panel2 = nullptr;   // 数据项:
+  QWidget* Panel1 = nullptr;   // 类型:
+  TXPRadioButton* RadioButton1 = nullptr;    // 绝对坐标
+  TXPRadioButton* RadioButton2 = nullptr;    // 相对坐标
+  TXPRadioButton* RadioButton7 = nullptr;    // 收盘价
+  TXPRadioButton* RadioButton8 = nullptr;    // 开盘价
+  TXPRadioButton* RadioButton9 = nullptr;    // 最高价
+  TXPRadioButton* RadioButton10 = nullptr;   // 最低价
+  TXPRadioButton* RadioButton3 = nullptr;    // 差价（D1 - D2）
+  TXPRadioButton* RadioButton4 = nullptr;    // 比价（D1 / D2）
+  TXPRadioButton* XPRadioButton1 = nullptr;  // 差价及比价
 
  private:
   std::vector<int> blocks_;
@@ -49,6 +64,7 @@ TSelStockDlg* OpenInstrumentPicker();
 class BlockInstrumentPicker final : public InstrumentPicker {
  public:
   std::optional<STKPTR> PickInstrument(QWidget* owner) override;
+  std::optional<STKPTR> PickWithOptions(QWidget* owner, int layout, PickOptions& options) override;
 };
 
 }  // namespace zenterm

@@ -20,10 +20,23 @@ class TMultiViewMain;
 
 // The instrument picker (TSelStockDlg with layout 0 and mode 3): the chosen instrument, or
 // nothing after Cancel.
+// What a chart chooses with the partner instrument: the overlay's scale, the spread's data item
+// (3 close, 0 open, 1 high, 2 low) and type (1 difference, 0 ratio, 2 both).
+struct PickOptions {
+  bool relative = true;
+  int dataItem = 3;
+  int spreadType = 1;
+};
+
 class InstrumentPicker {
  public:
   virtual ~InstrumentPicker() = default;
   virtual std::optional<STKPTR> PickInstrument(QWidget* owner) = 0;
+  // layout 1 offers the overlay's scale, 2 the spread's data item and type; the choices land in
+  // options. A picker without these panels leaves the options as they are.
+  virtual std::optional<STKPTR> PickWithOptions(QWidget* owner, int /*layout*/, PickOptions& /*options*/) {
+    return PickInstrument(owner);
+  }
 };
 
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT | --password-stdin]\n"
                "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
-               "                     [--quiet] [--trade-investor ID --trade-password-stdin]\n");
+               "                     [--quiet] [--trade-investor ID --trade-password-stdin] [--transfer-delay MS]\n");
 }
 
 // Writes a file through a temporary beside it and a rename.
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   sim::DemoAccount account;
   // The trading adapter logs in with a numeric investor; without one the quote account trades.
   std::string tradeInvestor, tradePassword;
+  int transferDelayMs = 0;  // how long a bank transfer takes to complete
   bool split = false, quiet = false, demo_clock = false;
   sim::ProxyOptions proxy;
   for (int i = 1; i < argc; ++i) {
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     }
     else if (a == "--trade-investor" && (v = value()))
       tradeInvestor = v;
+    else if (a == "--transfer-delay" && (v = value()))
+      transferDelayMs = std::atoi(v);
     else if (a == "--trade-password-stdin") {
       // The trade account's password: the next line, after the quote account's.
       if (!std::getline(std::cin, tradePassword)) {
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
   } else {
     trade_opt.accounts.push_back({account.user, account.password});
   }
+  trade_opt.transfer_delay_ms = std::max(0, transferDelayMs);
   trade_opt.writes.split = split;
   trade_opt.writes.seed = seed + 2;
   sim::TradeServer trade(server.Model(), server.Log(), trade_opt);

@@ -156,8 +156,10 @@ TEST_F(TradeBackEnd, ScriptedAnswersKickAndDrop) {
   struct Step {
     std::string request, answer_starts;
   } steps[] = {
-      {"R|||4003|||8001|secret|5|", "A|||Y|99|2|1|500.00|"},  // a foreign serial number, as scripted
-      {"R|||4003|||8001|secret|5|", "A|||Y|5|2|4|"},          // then as usual
+      {"R|||4004|||8001|secret|1|bp|fp|1|500.00|", "A|||Y|1|"},  // the serial scripted rows speak for
+      {"R|||4003|||8001|secret|1|", "A|||Y|99|2|1|500.00|"},     // a foreign serial number, as scripted
+      {"R|||4003|||8001|secret|1|", "A|||Y|1|2|1|"},             // then as usual: done, by its kind
+      {"R|||4003|||8001|secret|5|", "A|||Y|5|3|"},               // a serial never given out failed
       {"R|||6071|||8001|secret|", "A|||N|-7|" + sim::ToGbk("结算单确认失败")},
   };
   for (const Step& s : steps) {

@@ -4,12 +4,17 @@
 // Delete chain.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/kline_keys.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tests/kline_user_fixture.h"
+#include "analysis/controls/panel.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/multi_view_main.h"
@@ -370,6 +375,40 @@ TEST_F(KLineKeys, DeleteChain) {
   EXPECT_EQ(view.PaneCount(), 2);
   EXPECT_EQ(plat::FieldToString(view.PanePrimary[1]->Name, 16), "MACD");
   EXPECT_EQ(view.PaneRects[1].bottom, 400 - 16);
+}
+
+TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar) {
+  TTechForm& view = Make();
+  EXPECT_TRUE(view.Panel2 == nullptr || !view.Panel2->isVisible());
+  const auto text = [&](int label) { return view.BarInfoLabel[label]->text().toStdString(); };
+  const auto price = [](const char* format, double v) {
+    char out[32];
+    std::snprintf(out, sizeof out, format, v);
+    return std::string(out);
+  };
+  int bar = view.FirstVisibleBar() + 10;
+  view.FormMouseMove(view.BarCentre(bar), MainY(view));
+  view.ToggleCrossHair(view.BarCentre(bar), MainY(view));
+  ASSERT_NE(view.Panel2, nullptr);
+  ASSERT_TRUE(view.Panel2->isVisible());
+  // The scale is on the left: the window covers its column below the main pane's header.
+  EXPECT_EQ(view.Panel2->Left(), view.ChartRect.left + 1);
+  EXPECT_EQ(view.Panel2->Top(), view.ChartRect.top + 18 + 17);
+  for (int step = 0; step < 2; ++step) {
+    const BarRecord& b = view.Bars[static_cast<std::size_t>(bar)];
+    const BarRecord& before = view.Bars[static_cast<std::size_t>(bar - 1)];
+    EXPECT_EQ(text(11).size(), 8u) << "yyyymmdd of a day bar";
+    EXPECT_EQ(text(14), price("%.1f", b.close / 10.0));
+    EXPECT_EQ(text(16), price("%.1f", b.high / 10.0));
+    EXPECT_EQ(text(12), price("%+.1f", (double(b.close) - before.close) / 10.0));
+    // Without a market store the instrument counts as stock-like: an amount in 万.
+    EXPECT_EQ(text(9), "成交金额");
+    EXPECT_EQ(text(19), price("%.2f", b.amount * 1e-4) + "万");
+    view.FormKeyDown(plat::VK_RIGHT, 0);
+    ++bar;
+  }
+  view.FormKeyDown(plat::VK_ESCAPE, 0);
+  EXPECT_FALSE(view.Panel2->isVisible());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QListWidget>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/quotes/info_dialogs.h"
+#include "analysis/controls/xp_check.h"
 #include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
@@ -184,6 +187,44 @@ TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
   EXPECT_FALSE(dialogs.PickerChoose(wizardChoice));
   EXPECT_TRUE(picked[0] == STKPTR(1, 0, 1));
   EXPECT_TRUE(picked[1] == wizardChoice);
+}
+
+TEST_F(BlockDialogs, PickerOffersTheChartsOptionsByLayout) {
+  struct Case {
+    int layout;
+    bool scale, item, type;   // panels shown
+    std::function<void(TSelStockDlg&)> choose;
+    PickOptions expected;
+  } cases[] = {
+      {0, false, false, false, [](TSelStockDlg&) {}, {false, 1, 2}},   // no panels: options untouched
+      {1, true, false, false, [](TSelStockDlg& d) { d.RadioButton1->SetChecked(true); }, {false, 3, 1}},
+      {1, true, false, false, [](TSelStockDlg&) {}, {true, 3, 1}},
+      {2, false, true, true,
+       [](TSelStockDlg& d) {
+         d.RadioButton9->SetChecked(true);
+         d.RadioButton4->SetChecked(true);
+       },
+       {true, 1, 0}},
+      {2, false, true, true, [](TSelStockDlg& d) { d.XPRadioButton1->SetChecked(true); }, {true, 3, 2}},
+  };
+  BlockInstrumentPicker picker;
+  for (const Case& c : cases) {
+    plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+      auto& dialog = dynamic_cast<TSelStockDlg&>(form);
+      EXPECT_EQ(dialog.Panel3->isVisibleTo(&dialog), c.scale) << c.layout;
+      EXPECT_EQ(dialog.Panel2->isVisibleTo(&dialog), c.item) << c.layout;
+      EXPECT_EQ(dialog.Panel1->isVisibleTo(&dialog), c.type) << c.layout;
+      if (c.layout == 2) EXPECT_EQ(dialog.Panel1->y(), dialog.Panel2->y() + dialog.Panel2->height() + 5);
+      c.choose(dialog);
+      return int{plat::mrOk};
+    });
+    PickOptions options{false, 1, 2};
+    EXPECT_TRUE(picker.PickWithOptions(nullptr, c.layout, options).has_value());
+    plat::SetModalFormResponder(std::move(previous));
+    EXPECT_EQ(options.relative, c.expected.relative) << c.layout;
+    EXPECT_EQ(options.dataItem, c.expected.dataItem) << c.layout;
+    EXPECT_EQ(options.spreadType, c.expected.spreadType) << c.layout;
+  }
 }
 
 }  // namespace
