@@ -1,5 +1,6 @@
 #include "sim/trade_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +192,7 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     s.investor = investor;
     const std::string today = Date(model_.Now());
     log_.Add("trade: login " + investor);
+    if (a.demoBook) SeedDemoBook(a);
     {
       std::lock_guard lock(mu_);
       cv_.notify_all();
@@ -390,21 +392,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
                          std::to_string(o.traded) + "|" + Money(o.fill_price) + "|T" + o.no + "|" +
                          Clock(model_.Now()) + "|S" + o.no + "|");
       break;
-    case 6014: {
-      std::map<std::pair<std::string, char>, std::pair<int, double>> held;  // contract, side -> volume, cost
-      for (const Order& o : orders) {
-        if (o.traded == 0) continue;
-        const bool open = o.offset == '0';
-        const char side = (o.direction == '0') == open ? '0' : '1';
-        auto& h = held[{o.code, side}];
-        h.first += open ? o.traded : -o.traded;
-        h.second += open ? o.traded * o.fill_price : 0;
-      }
-      for (const auto& [key, h] : held)
-        if (h.first > 0) rows.push_back(key.first + "|" + key.second + "|0|" + std::to_string(h.first) + "|" +
-                                        Money(h.second / h.first) + "||0.00|0.00|");
-      break;
-    }
+    case 6014: rows = PositionRows(s.investor); break;
     case 6022:
       for (Order& o : orders_[s.investor])
         if (o.no == f[8] && o.status == 'a') {
@@ -415,7 +403,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6023:
     case 6024: return {"A|||Y|"};
     case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
-    case 6044: rows.push_back("12|"); break;  // the most any order may ask for
+    case 6044: rows.push_back(MaxVolumeRow(s.investor, f)); break;
     case 6041:
     case 4004: rows.push_back(NewTransfer(fn == 4004 && f.size() > 11 ? f[11] : "4")); break;
     case 4003:
@@ -540,6 +528,97 @@ bool TradeServer::WaitForKeepAlives(int n, int timeout_ms) const {
 bool TradeServer::WaitForRequests(size_t n, int timeout_ms) const {
   std::unique_lock lock(mu_);
   return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return requests_.size() >= n; });
+}
+
+// ---- The account's book
+
+void TradeServer::SeedDemoBook(const TradeAccount& a) {
+  {
+    std::lock_guard lock(mu_);
+    if (!seeded_.insert(a.investor).second) return;
+  }
+  // The first traded contract with a price: three lots bought before today a few ticks below it,
+  // and one lot offered for closing well above it, so that it rests.
+  struct Pick {
+    std::string exchange, code;
+    double price = 0, step = 0;
+  };
+  const Pick pick = model_.Read([](const ModelData& d) {
+    for (std::size_t slot = 0; slot < d.markets.size(); ++slot) {
+      const Market& m = d.markets[slot];
+      if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
+      for (const Instrument& i : m.instruments) {
+        const double divisor = i.def.divisor ? i.def.divisor : 1;
+        const uint32_t price = i.quote.last ? i.quote.last : i.quote.prev_close;
+        if (price) return Pick{m.def.folder, i.def.code, price / divisor, TickOf(i).step};
+      }
+    }
+    return Pick{};
+  });
+  if (pick.code.empty()) return;
+  std::lock_guard lock(mu_);
+  held_[a.investor].push_back({pick.code, '0', 3, pick.price - 5 * pick.step});
+  Order o;
+  o.exchange = pick.exchange;
+  o.code = pick.code;
+  o.direction = '1';
+  o.offset = '1';
+  o.hedge = '0';
+  o.volume = 1;
+  o.price = pick.price + 20 * pick.step;
+  char no[16];
+  std::snprintf(no, sizeof no, "%08llu", static_cast<unsigned long long>(next_order_++));
+  o.no = no;
+  orders_[a.investor].push_back(o);
+  log_.Add("trade: demo book of " + a.investor + " on " + pick.code);
+}
+
+std::vector<std::string> TradeServer::PositionRows(const std::string& investor) {
+  // contract, side -> volume, cost; the lots held from before today first, then today's fills.
+  std::map<std::pair<std::string, char>, std::pair<int, double>> held;
+  for (const Held& h : held_[investor]) {
+    auto& p = held[{h.code, h.side}];
+    p.first += h.volume;
+    p.second += h.volume * h.average;
+  }
+  for (const Order& o : orders_[investor]) {
+    if (o.traded == 0) continue;
+    const bool open = o.offset == '0';
+    const char side = (o.direction == '0') == open ? '0' : '1';
+    auto& p = held[{o.code, side}];
+    if (open) {
+      p.first += o.traded;
+      p.second += o.traded * o.fill_price;
+    } else if (p.first > 0) {
+      // A close takes lots at the average they were held at.
+      const int closed = std::min(p.first, o.traded);
+      p.second -= closed * (p.second / p.first);
+      p.first -= closed;
+    }
+  }
+  std::vector<std::string> rows;
+  for (const auto& [key, p] : held)
+    if (p.first > 0)
+      rows.push_back(key.first + "|" + key.second + "|0|" + std::to_string(p.first) + "|" + Money(p.second / p.first) +
+                     "||0.00|0.00|");
+  return rows;
+}
+
+std::string TradeServer::MaxVolumeRow(const std::string& investor, const std::vector<std::string>& f) {
+  // contract, exchange, price, direction, offset, hedge
+  if (f.size() < 13 || f[12] == "0") return "12|";   // the most any opening order may ask for
+  const std::string& code = f[8];
+  const char closed = f[11] == "0" ? '1' : '0';      // a buy closes shorts, a sell longs
+  int lots = 0;
+  for (const std::string& row : PositionRows(investor)) {
+    const std::vector<std::string> p = SplitBars(row);
+    if (p.size() > 3 && p[0] == code && p[1] == std::string(1, closed)) lots += std::atoi(p[3].c_str());
+  }
+  // Lots already offered by resting closing orders of that side are not closable again.
+  for (const Order& o : orders_[investor])
+    if (o.code == code && o.offset != '0' && o.status == 'a' && ((o.direction == '1') == (closed == '0')))
+      lots -= o.volume - o.traded;
+  return std::to_string(std::max(0, lots)) + "|";
 }
 
 }  // namespace sim

@@ -426,6 +426,7 @@ void TTradePanel::TradeTimerTick() {
   // The order scripts' time-out pass and the single-position refresh join here with the
   // automatic-order engine; the panel only counts the calls for the every-third-call rhythm.
   ++timerCalls_;
+  RefreshFlaggedPositions();
 }
 
 void TTradePanel::WriteTradeLog(char kind, std::string_view text) {

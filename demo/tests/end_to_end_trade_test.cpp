@@ -11,9 +11,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/quote_links.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
@@ -36,6 +39,7 @@ class EndToEndTrade : public EndToEndLoggedIn {
     sim::TradeServerOptions opt;
     sim::TradeAccount account{kInvestor, kPassword};
     account.settlementToConfirm = true;
+    account.demoBook = true;
     opt.accounts.push_back(account);
     trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
     ASSERT_TRUE(trade_->Start(0));
@@ -60,6 +64,9 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::string userFolder, statementText;
   bool loginPressed = false, panelShown = false;
   int contracts = 0;
+  std::vector<std::string> positionRow;
+  std::string orderContract;
+  bool positionSubscribed = false;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
@@ -87,9 +94,22 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
       case kStateNotice:
         panel->XPButton19Click();
         return false;
-      case kStateTrading:
+      case kStateTrading: {
         contracts = TradableContracts().Count();
-        return true;
+        // The demo book's position, its resting closing order and the subscription of its contract.
+        TXPListView& positions = panel->Lists().XPListView3();
+        TXPListView& orders = panel->Lists().XPListView1();
+        if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->PositionCount() == 0) return false;
+        positionRow = {positions.Item(0)->Caption()};
+        for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
+        orderContract = orders.Item(0)->SubItem(0);
+        const STKPTR stock = panel->PositionStock(0);
+        const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
+        for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
+          positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
+                                                      subscribed->GetAt(i).index == stock.index);
+        return positionSubscribed;
+      }
       case kStateLoggedOut:
         // Still waiting, or the sequence ended with its text on the login page.
         return panel->Label10().find("失败") != std::string::npos;
@@ -104,6 +124,14 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_NE(statementText.find("模拟结算单"), std::string::npos) << statementText;
   EXPECT_TRUE(statesSeen.count(kStateTrading));
   EXPECT_GT(contracts, 0);
+  // The demo account's long of 3 lots held from before today, one lot offered for closing.
+  ASSERT_EQ(positionRow.size(), 6u);
+  EXPECT_FALSE(positionRow[0].empty());
+  EXPECT_EQ(positionRow[1], "买");
+  EXPECT_EQ(positionRow[3], "3");
+  EXPECT_EQ(positionRow[4], "2");
+  EXPECT_EQ(orderContract, positionRow[0]);
+  EXPECT_TRUE(positionSubscribed);
   bool confirmed = false;
   for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("|6071|") != std::string::npos;
   EXPECT_TRUE(confirmed);
