@@ -259,12 +259,17 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
+// The back end knows a contract by its code and, in slot 3, by its own spelling (the short name).
+bool NamesContract(const InstrumentDef& def, const std::string& code) {
+  return def.code == code || (!def.short_name.empty() && def.short_name == code);
+}
+
 // The tick of a futures contract of the model; nullopt when no market lists it.
 std::optional<PriceStep> FindTick(const MarketModel& model, const std::string& code) {
   return model.Read([&](const ModelData& d) -> std::optional<PriceStep> {
     for (const Market& m : d.markets)
       for (const Instrument& i : m.instruments)
-        if (m.def.type == 2 && i.def.code == code) return TickOf(i);
+        if (m.def.type == 2 && NamesContract(i.def, code)) return TickOf(i);
     return std::nullopt;
   });
 }
@@ -310,8 +315,10 @@ std::vector<std::string> TradeServer::Contracts() {
       const Market& m = d.markets[slot];
       if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
       for (const Instrument& i : m.instruments) {
+        // The back end's own spelling, the short name the client keeps for slot 3, where there is one.
+        const std::string& code = i.def.short_name.empty() ? i.def.code : i.def.short_name;
         const PriceStep tick = TickOf(i);
-        rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(VolumeMultiple(i.def.code)) + "|" +
+        rows.push_back(m.def.folder + "|" + code + "|" + std::to_string(VolumeMultiple(i.def.code)) + "|" +
                        Fixed(tick.step, tick.decimals) + "|" + GbkCut(ToGbk(i.def.name), 15) + "|0|");
       }
     }
@@ -334,7 +341,8 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
   const double last = model_.Read([&](const ModelData& d) {
     for (const Market& m : d.markets)
       for (const Instrument& i : m.instruments)
-        if (m.def.type == 2 && i.def.code == o.code) return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
+        if (m.def.type == 2 && NamesContract(i.def, o.code))
+          return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
     return -1.0;
   });
   if (last < 0) return Refusal("-4", "合约不存在");

@@ -136,6 +136,7 @@ void TTradePanel::OnConnectionState(std::intptr_t value) {
   const bool back = connection_ < 0 && value > 0;
   connection_ = int(value);
   if (!docked_) w_->Panel7->update();
+  ShowSplitter();
   if (back) {
     lastQueryTick_ = 0;
     StartOrderQuery();
@@ -216,9 +217,10 @@ void TTradePanel::OnContract(bool error, const void* record) {
   }
   const std::string failure = account.empty() ? "没有可以交易的合约。" : TradableContracts().FinishList(account);
   if (!failure.empty()) return EndSessionWith(failure);
-  if (!account.empty()) LoadShortContractNames(tables.shortNames, account + "Consign.ini");
-  // The pending, condition and preset orders of the account load here with the automatic-order
-  // engine (LoadPendingOrders, LoadConditionOrders, LoadConditionPresets).
+  if (!account.empty()) {
+    LoadShortContractNames(tables.shortNames, account + "Consign.ini");
+    LoadAccountOrders(account);
+  }
   state_ = kStateOrders;
   Panel7Resize(true);
   StartOrderQuery();
@@ -270,8 +272,14 @@ void TTradePanel::OnTransferLimit(bool error, const void* record) {
   XPButton50Click();
 }
 
+void TTradePanel::LoadAccountOrders(const std::string& account) {
+  // The account's pending orders (LoadPendingOrders), condition orders (LoadConditionOrders with
+  // the trade date) and presets (LoadConditionPresets) load here once their readers are built.
+  (void)account;
+}
+
 bool TTradePanel::NeedsLoginReview() const {
-  // Condition orders and stop-loss items join with the automatic-order engine.
+  if (tables.conditionOrders.GetCount() > 0) return true;
   for (int i = 0; i < tables.orders.GetCount(); ++i)
     if (tables.orders.GetAt(i).OrderStatus == 'p') return true;
   for (int i = 0; i < tables.positions.GetCount(); ++i)
@@ -364,9 +372,7 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     volatile char* wipe = password;
     for (std::size_t i = 0; i < sizeof password; ++i) wipe[i] = 0;
     relogin_ = true;
-    std::string keep = std::move(reloginPassword_);
     OnTradeCloseClick(true);
-    reloginPassword_ = std::move(keep);
     w_->XPEdit4->setText(QString::fromUtf8(plat::GbkToUtf8(id)));
     w_->XPEdit5->clear();
     if (!host_.TradeButtonDown()) host_.N37Click();

@@ -198,8 +198,14 @@ void TTradePanel::XPButton19Click() {
       return WaitOnLoginPage("确认结算单...");
     }
     case kStateScripts: {
-      // The order-script engine joins later; with no script running the page simply closes.
       const int next = savedState_ == kStateTrading || savedState_ == kStatePositionTab ? savedState_ : kStateTrading;
+      if (tables.scripts.GetCount() > 0) {
+        if (plat::MessageBox(host_.FrameWindow(), "中止所有的任务吗？  ", "确认",
+                             plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
+          return;
+        tables.scripts.RemoveAll();
+        WriteTradeLog('c', "用户中止了所有的任务。");
+      }
       w.XPRichEdit1->clear();
       w.XPButton19->setText(QString::fromUtf8("确认"));
       state_ = next;

@@ -11,12 +11,14 @@
 
 #include "analysis/core/name_rules.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/tool_bar.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -105,7 +107,19 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w.Panel7->onResize = [this] { Panel7Resize(false); };
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
+  w.Splitter2->connectionState = [this] { return connection_; };
+  w.Splitter2->onDrag = [this](int delta) {
+    QWidget* panel = w_->Panel7;
+    const QWidget* frame = host_.FrameWidget();
+    const int most = frame ? std::max(kSplitterMinimum, frame->height() - 120) : 4096;
+    panel->resize(panel->width(), std::clamp(panel->height() + delta, kSplitterMinimum, most));
+    host_.RelayoutFrame();
+  };
   QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
+  // 登录 is the login page's default button: Enter in the password box presses it.
+  QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
+    if (w_->XPButton5->isEnabled()) XPButton5Click();
+  });
   QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton52, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
@@ -134,11 +148,27 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
     else if (inPad(old)) XPEdit5Exit();
   });
-  if (host.FrameWidget()) host.DockPanel(w.Panel7, true);
+  if (host.FrameWidget()) {
+    host.DockPanel(w.Panel7, true);
+    host.DockPanel(w.Splitter2, true);   // above the panel
+  }
 }
 
 TTradePanel::~TTradePanel() {
-  if (host_.FrameWidget()) host_.DockPanel(w_->Panel7, false);
+  if (host_.FrameWidget()) {
+    host_.DockPanel(w_->Splitter2, false);
+    host_.DockPanel(w_->Panel7, false);
+  }
+}
+
+int TTradePanel::SplitterHeight() const { return w_->Splitter2->height(); }
+
+void TTradePanel::ShowSplitter() {
+  TradePanelSplitter* splitter = w_->Splitter2;
+  splitter->setFixedHeight(connection_ < 0 ? 22 : 10);
+  splitter->setVisible(docked_ && w_->Panel7->isVisible());
+  splitter->update();
+  host_.RelayoutFrame();
 }
 
 QWidget* TTradePanel::Widget() const { return w_->Panel7; }
@@ -168,6 +198,7 @@ void TTradePanel::InitTradePanel(int mode) {
       hostSet_ = true;
     }
     connection_ = 0;
+    ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     w.XPListView5->clear();
@@ -265,7 +296,7 @@ void TTradePanel::ShowPanel(bool shown) {
   QWidget* panel = w_->Panel7;
   if (!shown) {
     panel->hide();
-    host_.RelayoutFrame();
+    ShowSplitter();
     return;
   }
   if (docked_) {
@@ -273,7 +304,7 @@ void TTradePanel::ShowPanel(bool shown) {
   }
   panel->show();
   panel->raise();
-  host_.RelayoutFrame();
+  ShowSplitter();
   Panel7Resize(true);
 }
 
@@ -301,7 +332,12 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
                                        : plat::IniGetInt(account, "UI", "WndHeight", kSplitterMinimum);
     docked_ = true;
     panel->resize(panel->width(), std::max(height, kSplitterMinimum));
-    if (host_.FrameWidget()) host_.DockPanel(panel, true);
+    if (host_.FrameWidget()) {
+      host_.DockPanel(w_->Splitter2, false);
+      host_.DockPanel(panel, true);
+      host_.DockPanel(w_->Splitter2, true);
+    }
+    ShowSplitter();
     Panel7Resize(true);
     return;
   }
@@ -314,6 +350,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
   }
   docked_ = false;
   if (host_.FrameWidget()) host_.DockPanel(panel, false);
+  ShowSplitter();
   int l = 0, t = 0, wd = 0, ht = 0;
   if (!account.empty())
     std::sscanf(plat::IniGetString(account, "UI", "FloatPos", "0,0,0,0").c_str(), "%d,%d,%d,%d", &l, &t, &wd, &ht);
@@ -351,6 +388,8 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
   relogin_ = false;
+  tables.conditionOrders.RemoveAll();
+  tables.presets.RemoveAll();
   // Events the finished login still has in the queue belong to its freed blocks.
   generation_ = kNoGeneration;
   learnGeneration_ = false;
@@ -429,10 +468,19 @@ void TTradePanel::TradeTimerTick() {
   RefreshFlaggedPositions();
 }
 
-void TTradePanel::WriteTradeLog(char kind, std::string_view text) {
-  // The trade log writer joins with the automatic-order engine; until then the lines go nowhere.
-  (void)kind;
-  (void)text;
+void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }
+
+STKPTR TTradePanel::ConditionOrderStock(int i) const {
+  if (i < 0 || i >= tables.conditionOrders.GetCount()) return STKPTR(255, 255, STKPTR::kNone);
+  return tables.conditionOrders.GetAt(i).stock;
+}
+
+int TTradePanel::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
+  return plat::MessageBox(host_.FrameWindow(), text, caption, flags | plat::MB_TOPMOST);
+}
+
+void TTradePanel::ConditionInstrumentsChanged() {
+  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 // ---- The program's panel on the main frame.

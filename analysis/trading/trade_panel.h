@@ -17,6 +17,7 @@
 #include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/trading_keys.h"
+#include "analysis/trading/condition_orders.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
@@ -151,7 +152,10 @@ int TradePanelHitTest(int x, int y, int width, int height, bool docked);
 // The keypad's ten digits: digit i goes on button order[i]; drawn from a strong random source.
 std::array<int, 10> ShuffleKeypad();
 
-class TTradePanel : public ITradingPanel, public ITradingKeys, public TradingCloseOps {
+class TTradePanel : public ITradingPanel,
+                    public ITradingKeys,
+                    public TradingCloseOps,
+                    public ConditionOrderHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -168,8 +172,8 @@ class TTradePanel : public ITradingPanel, public ITradingKeys, public TradingClo
   void FocusCheck(plat::LPARAM control) override;
   int PositionCount() const override { return tables.positions.GetCount(); }
   STKPTR PositionStock(int i) const override;
-  int ConditionOrderCount() const override { return 0; }
-  STKPTR ConditionOrderStock(int) const override { return STKPTR(255, 255, STKPTR::kNone); }
+  int ConditionOrderCount() const override { return tables.conditionOrders.GetCount(); }
+  STKPTR ConditionOrderStock(int i) const override;
   void InitTradePanel(int mode) override;
   void ShowPanel(bool shown) override;
   std::string InvestorId() const override;
@@ -204,6 +208,12 @@ class TTradePanel : public ITradingPanel, public ITradingKeys, public TradingClo
   int LoginState() const override { return state_; }
   bool FloatUI() const override { return settings.FloatUI != 0; }
 
+  // ---- ConditionOrderHost
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
+  void LogConditionSettings() override {}
+  void ConditionOrdersFired() override {}
+  void ConditionInstrumentsChanged() override;
+
   // ---- Login page and the login sequence
   void XPButton5Click();    // 登录
   void XPButton19Click();   // 确认 of the message page: the next step of the sequence
@@ -219,9 +229,12 @@ class TTradePanel : public ITradingPanel, public ITradingKeys, public TradingClo
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
+  // Panel7.Tag: the state the order-script page returns to.
+  void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
-  bool AutoOrdersEnabled() const { return autoOrders_; }
+  bool AutoOrdersEnabled() const override { return autoOrders_; }
   int ConnectionState() const { return connection_; }
+  int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
   // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
   std::string Label10() const;
@@ -276,12 +289,16 @@ class TTradePanel : public ITradingPanel, public ITradingKeys, public TradingClo
   void StartPositionQuery();
   void StartOrderQuery();
   bool NeedsLoginReview() const;
+  // The pending, condition and preset orders of the account, after its contract list.
+  void LoadAccountOrders(const std::string& account);
   void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize);
   void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
   void EnableLoginFields(bool enabled);
   void WriteTradeLog(char kind, std::string_view text);
   void ShuffleKeypadDigits();
   void ApplyLayout(const TradeLayout& layout);
+  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  void ShowSplitter();
   std::string UserConsign() const;
   std::string TradeSystemSection() const;
 

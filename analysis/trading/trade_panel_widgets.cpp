@@ -119,8 +119,42 @@ void TradePanelFrame::mouseMoveEvent(QMouseEvent* e) {
 
 void TradePanelFrame::mouseReleaseEvent(QMouseEvent*) { dragCode_ = 0; }
 
+TradePanelSplitter::TradePanelSplitter(QWidget* parent) : QWidget(parent) {
+  setObjectName("Splitter2");
+  setCursor(Qt::SizeVerCursor);
+  setFixedHeight(10);
+}
+
+void TradePanelSplitter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  const int state = connectionState ? connectionState() : 0;
+  if (state >= 0) return;
+  QFont font(Q("宋体"));
+  font.setPixelSize(15);
+  p.setFont(font);
+  p.setPen(QColor(255, 0, 0));
+  p.drawText(QRect(2, 0, width() - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
+             Q(state == -1   ? "交易服务器已断开。正在自动重连，请等待..."
+               : state == -2 ? "您已被交易服务器断开。"
+                             : "重新登录时出现错误。"));
+}
+
+void TradePanelSplitter::mousePressEvent(QMouseEvent* e) { dragY_ = int(e->globalPosition().y()); }
+
+void TradePanelSplitter::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) return;
+  const int y = int(e->globalPosition().y());
+  if (onDrag) onDrag(dragY_ - y);
+  dragY_ = y;
+}
+
 TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   Panel7 = new TradePanelFrame(parent);
+  panelGuard = Panel7;
+  Splitter2 = new TradePanelSplitter(parent);
+  Splitter2->hide();
+  splitterGuard = Splitter2;
 
   Panel11 = Page(Panel7, "Panel11");
   Label26 = Label(Panel11, "Label26", "交易站点:");
@@ -198,7 +232,10 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   }
 }
 
-TradePanelWidgets::~TradePanelWidgets() { delete Panel7; }
+TradePanelWidgets::~TradePanelWidgets() {
+  delete splitterGuard.data();
+  delete panelGuard.data();
+}
 
 void TradePanelWidgets::SetLabel10(const std::string& utf8, std::uint32_t color) {
   label10Color = color;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWidget>
@@ -40,12 +41,33 @@ class TradePanelFrame : public QWidget {
   QRect startGeometry_;
 };
 
+// Splitter2: the bar above the docked panel. Dragging it sizes the panel (never below 214
+// pixels); while the trade link is down it is 22 pixels high and says so in red.
+class TradePanelSplitter : public QWidget {
+ public:
+  explicit TradePanelSplitter(QWidget* parent);
+  std::function<int()> connectionState;      // Splitter2.Tag
+  std::function<void(int delta)> onDrag;     // pixels the bar moved up
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+
+ private:
+  int dragY_ = 0;
+};
+
 class TradePanelWidgets {
  public:
   explicit TradePanelWidgets(QWidget* parent);
   ~TradePanelWidgets();
 
   TradePanelFrame* Panel7;
+  TradePanelSplitter* Splitter2;
+  QPointer<QWidget> splitterGuard;
+  // Panel7 goes with the frame's window when that goes first.
+  QPointer<QWidget> panelGuard;
   // Login page.
   QWidget* Panel11;
   QLabel* Label26;

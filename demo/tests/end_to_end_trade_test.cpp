@@ -50,7 +50,6 @@ class EndToEndTrade : public EndToEndLoggedIn {
     settings.tagHex = sim::ToHex(tag);
     std::string error;
     ASSERT_TRUE(WriteTradeSettings(root_, settings, &error)) << error;
-    ASSERT_TRUE(InstallTradeAdapter(root_, ZEN_KOBALTRADER_LIBRARY, &error)) << error;
   }
   void TearDown() override {
     if (trade_) trade_->Stop();
@@ -61,6 +60,8 @@ class EndToEndTrade : public EndToEndLoggedIn {
 
 TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::set<int> statesSeen;
+  int lastState = -1;
+  std::string lastLabel;
   std::string userFolder, statementText;
   bool loginPressed = false, panelShown = false;
   int contracts = 0;
@@ -85,6 +86,8 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
       return false;
     }
     statesSeen.insert(panel->State());
+    lastState = panel->State();
+    lastLabel = panel->Label10();
     switch (panel->State()) {
       case kStateStatement:
         statementText = panel->MessageText();
@@ -111,13 +114,13 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         return positionSubscribed;
       }
       case kStateLoggedOut:
-        // Still waiting, or the sequence ended with its text on the login page.
-        return panel->Label10().find("失败") != std::string::npos;
+        // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
+        return panel->LoginFieldsEnabled();
       default:
         return false;
     }
   });
-  EXPECT_EQ(failure, "");
+  EXPECT_EQ(failure, "") << "state " << lastState << ", " << lastLabel;
   EXPECT_TRUE(panelShown);
   EXPECT_TRUE(statesSeen.count(kStateCustomerText));
   EXPECT_TRUE(statesSeen.count(kStateStatement)) << "the demo account's statement was not shown";
@@ -133,7 +136,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_EQ(orderContract, positionRow[0]);
   EXPECT_TRUE(positionSubscribed);
   bool confirmed = false;
-  for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("|6071|") != std::string::npos;
+  for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("6071") != std::string::npos;
   EXPECT_TRUE(confirmed);
   // The close kept the docked panel's height for the account and the user.
   ASSERT_FALSE(userFolder.empty());

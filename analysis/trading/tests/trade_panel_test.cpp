@@ -565,6 +565,34 @@ TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
   EXPECT_EQ(panel->State(), kStateTrading);
 }
 
+TEST_F(TradePanelTest, LoginKeepsTheDayFilesOfItsTradeDateOnlyAndAsksTheMonitoringCentreOnce) {
+  static int cfmmcQueries = 0;
+  cfmmcQueries = 0;
+  TradeAdapter().QueryCFMMC = [] { return ++cfmmcQueries, 0; };
+  const std::string account = Settings().userFolder + "8001/";
+  ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "General", "Date", "20261217"));
+  ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "Insert", "1", "09:00:00"));
+  lib.loginFlags = "00";
+  for (int login = 0; login < 2; ++login) {
+    ASSERT_TRUE(plat::IniWriteString(account + "scriptorder.ini", "Task", "Kept", "1"));
+    WalkToTrading();
+    EXPECT_EQ(plat::IniGetString(account + "ordrtime.ini", "General", "Date", ""), "20261218");
+    EXPECT_EQ(plat::IniGetString(account + "ordrtime.ini", "Insert", "1", ""), "");
+    // The second login of the date keeps what the first one started.
+    EXPECT_EQ(plat::IniGetString(account + "scriptorder.ini", "Task", "Kept", ""), login == 0 ? "" : "1");
+    boxes.Answer(plat::IDYES);
+    panel->OnTradeCloseClick(true);
+  }
+  EXPECT_EQ(cfmmcQueries, 1);
+  EXPECT_EQ(plat::IniGetString(account + "Consign.ini", "Config", "LASTCFMMC", ""), "20261218");
+
+  // Switched off program-wide, the centre is never asked.
+  ASSERT_TRUE(plat::IniWriteString(account + "Consign.ini", "Config", "LASTCFMMC", ""));
+  ASSERT_TRUE(plat::IniWriteString(Root() + "CFG/Consign.ini", "UI", "CFMMC", "0"));
+  WalkToTrading();
+  EXPECT_EQ(cfmmcQueries, 1);
+}
+
 // ---- The dispatcher
 
 TEST_F(TradePanelTest, DispatcherHandsEveryRecordBackOnceAndIgnoresUnknownCodes) {
@@ -623,9 +651,12 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   lib.Post(2, -1);
   Pump();
   EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->SplitterHeight(), 22);   // the bar says the link is down
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "警告");
   lib.Post(2, 1);
+  Pump();
+  EXPECT_EQ(panel->SplitterHeight(), 10);
   lib.Post(2, -1);
   Pump();
   EXPECT_EQ(boxes.count(), 1u);
@@ -681,6 +712,28 @@ TEST_F(TradePanelTest, NewLoginRequestOutsideTheTradingTabsDoesNothing) {
   Pump();
   EXPECT_TRUE(lib.calls.empty());
   EXPECT_EQ(panel->State(), kStateReview);
+}
+
+TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) {
+  struct Case {
+    int saved, scripts, answer, state, scriptsLeft;
+  };
+  const Case cases[] = {
+      {15, 0, 0, kStatePositionTab, 0},   // no script: back at once
+      {13, 0, 0, kStateTrading, 0},       // the orders tab is not returned to
+      {12, 2, plat::IDNO, kStateScripts, 2},
+      {12, 2, plat::IDYES, kStateTrading, 0},
+  };
+  for (const Case& c : cases) {
+    panel->tables.scripts.RemoveAll();
+    for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
+    panel->SetState(kStateScripts);
+    panel->SetSavedState(c.saved);
+    if (c.answer) boxes.Answer(c.answer);
+    panel->XPButton19Click();
+    EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
+    EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
+  }
 }
 
 TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
