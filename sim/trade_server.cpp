@@ -558,7 +558,9 @@ void TradeServer::SeedDemoBook(const TradeAccount& a) {
       for (const Instrument& i : m.instruments) {
         const double divisor = i.def.divisor ? i.def.divisor : 1;
         const uint32_t price = i.quote.last ? i.quote.last : i.quote.prev_close;
-        if (price) return Pick{m.def.folder, i.def.code, price / divisor, TickOf(i).step};
+        // The back end's own spelling where slot 3 has one, as its contract list gives it.
+        const std::string& code = i.def.short_name.empty() ? i.def.code : i.def.short_name;
+        if (price) return Pick{m.def.folder, code, price / divisor, TickOf(i).step};
       }
     }
     return Pick{};

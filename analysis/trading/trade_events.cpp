@@ -283,7 +283,7 @@ bool TTradePanel::NeedsLoginReview() const {
   for (int i = 0; i < tables.orders.GetCount(); ++i)
     if (tables.orders.GetAt(i).OrderStatus == 'p') return true;
   for (int i = 0; i < tables.positions.GetCount(); ++i)
-    if (tables.positions.GetAt(i).stops) return true;
+    if (CountStopItems(tables.positions.GetAt(i)) > 0) return true;
   return false;
 }
 

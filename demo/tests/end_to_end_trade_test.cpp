@@ -2,7 +2,8 @@
 // shows at the start, the demo trade account logs in through the login page, the customer text,
 // the notice and the statement are walked through (the back end asks for the statement to be
 // confirmed), the contracts, orders, trades and positions load, the panel reaches its first
-// trading tab, and the close keeps the panel's layout for the account.
+// trading tab with the demo book's position and resting order in its lists and the position's
+// contract in the real-time subscription, and the close keeps the panel's layout for the account.
 #include <gtest/gtest.h>
 
 #include <QTimer>
