@@ -616,7 +616,9 @@ std::vector<std::string> TradeServer::PositionRows(const std::string& investor) 
 
 std::string TradeServer::MaxVolumeRow(const std::string& investor, const std::vector<std::string>& f) {
   // contract, exchange, price, direction, offset, hedge
-  if (f.size() < 13 || f[12] == "0") return "12|";   // the most any opening order may ask for
+  // Openings, and accounts without a demo book, get the most any order may ask for; closes of a
+  // demo book what it holds.
+  if (f.size() < 13 || f[12] == "0" || !seeded_.count(investor)) return "12|";
   const std::string& code = f[8];
   const char closed = f[11] == "0" ? '1' : '0';      // a buy closes shorts, a sell longs
   int lots = 0;

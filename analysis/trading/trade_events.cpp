@@ -239,6 +239,7 @@ void TTradePanel::StartTradeQuery() {
 }
 
 void TTradePanel::StartPositionQuery() {
+  FreeStopStores(tables.positions);
   tables.positions.RemoveAll();
   const int r = TradeAdapter().QueryInvestorPosition ? TradeAdapter().QueryInvestorPosition(1) : -1;
   StartListQuery(r, kStatePositions, "查询持仓失败", "正在查询持仓...");

@@ -155,6 +155,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
 }
 
 TTradePanel::~TTradePanel() {
+  // The positions' stop stores are the panel's to free.
+  FreeStopStores(tables.positions);
   if (host_.FrameWidget()) {
     host_.DockPanel(w_->Splitter2, false);
     host_.DockPanel(w_->Panel7, false);
