@@ -546,7 +546,7 @@ void TradeServer::SeedDemoBook(const TradeAccount& a) {
     if (!seeded_.insert(a.investor).second) return;
   }
   // The first traded contract with a price: three lots bought before today a few ticks below it,
-  // and one lot offered for closing well above it, so that it rests.
+  // one more bought today at it, and one lot offered for closing well above it, so that it rests.
   struct Pick {
     std::string exchange, code;
     double price = 0, step = 0;
@@ -568,18 +568,27 @@ void TradeServer::SeedDemoBook(const TradeAccount& a) {
   if (pick.code.empty()) return;
   std::lock_guard lock(mu_);
   held_[a.investor].push_back({pick.code, '0', 3, pick.price - 5 * pick.step});
-  Order o;
-  o.exchange = pick.exchange;
-  o.code = pick.code;
-  o.direction = '1';
-  o.offset = '1';
-  o.hedge = '0';
-  o.volume = 1;
-  o.price = pick.price + 20 * pick.step;
-  char no[16];
-  std::snprintf(no, sizeof no, "%08llu", static_cast<unsigned long long>(next_order_++));
-  o.no = no;
-  orders_[a.investor].push_back(o);
+  auto add = [&](char direction, char offset, double price, bool filled) {
+    Order o;
+    o.exchange = pick.exchange;
+    o.code = pick.code;
+    o.direction = direction;
+    o.offset = offset;
+    o.hedge = '0';
+    o.volume = 1;
+    o.price = price;
+    if (filled) {
+      o.status = 'c';
+      o.traded = 1;
+      o.fill_price = pick.price;
+    }
+    char no[16];
+    std::snprintf(no, sizeof no, "%08llu", static_cast<unsigned long long>(next_order_++));
+    o.no = no;
+    orders_[a.investor].push_back(o);
+  };
+  add('0', '0', pick.price, true);                          // bought today at the market
+  add('1', '1', pick.price + 20 * pick.step, false);        // offered for closing, queued
   log_.Add("trade: demo book of " + a.investor + " on " + pick.code);
 }
 

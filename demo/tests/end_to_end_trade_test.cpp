@@ -67,7 +67,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   bool loginPressed = false, panelShown = false;
   int contracts = 0;
   std::vector<std::string> positionRow;
-  std::string orderContract;
+  std::string orderContract, fillContract;
   bool positionSubscribed = false;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
@@ -103,7 +103,11 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         // The demo book's position, its resting closing order and the subscription of its contract.
         TXPListView& positions = panel->Lists().XPListView3();
         TXPListView& orders = panel->Lists().XPListView1();
-        if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->PositionCount() == 0) return false;
+        TXPListView& fills = panel->Lists().XPListView2();
+        if (positions.ItemCount() == 0 || orders.ItemCount() < 2 || fills.ItemCount() == 0 ||
+            panel->PositionCount() == 0)
+          return false;
+        fillContract = fills.Item(0)->SubItem(0);
         positionRow = {positions.Item(0)->Caption()};
         for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
         orderContract = orders.Item(0)->SubItem(0);
@@ -128,13 +132,15 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_NE(statementText.find("模拟结算单"), std::string::npos) << statementText;
   EXPECT_TRUE(statesSeen.count(kStateTrading));
   EXPECT_GT(contracts, 0);
-  // The demo account's long of 3 lots held from before today, one lot offered for closing.
+  // The demo account's long of 3 lots held from before today and 1 bought today, one lot offered
+  // for closing.
   ASSERT_EQ(positionRow.size(), 6u);
   EXPECT_FALSE(positionRow[0].empty());
   EXPECT_EQ(positionRow[1], "买");
-  EXPECT_EQ(positionRow[3], "3");
-  EXPECT_EQ(positionRow[4], "2");
+  EXPECT_EQ(positionRow[3], "4");
+  EXPECT_EQ(positionRow[4], "3");
   EXPECT_EQ(orderContract, positionRow[0]);
+  EXPECT_EQ(fillContract, positionRow[0]);
   EXPECT_TRUE(positionSubscribed);
   bool confirmed = false;
   for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("6071") != std::string::npos;

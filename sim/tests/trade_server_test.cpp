@@ -204,25 +204,26 @@ TEST_F(TradeBackEnd, DemoBookHoldsAPositionAndARestingCloseOnce) {
     const char* request;
     const char* answer_starts;
   };
-  // The book: 3 lots long from before today at five ticks below the market, 1 lot offered above it.
+  // The book: 3 lots long from before today at five ticks below the market, 1 lot bought today
+  // at the market, 1 lot offered above it.
   const std::vector<Step> first = {
       {"R|||6011|2||8003|pw|", "A|||Y|"},
-      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3295.00|"},
-      {"R|||6019|||8003|pw|", "A|||Y|SHFE|00000001|rb2605|a|"},
-      {"R|||6013|||8003|pw|", "A|||Y|"},                              // no fill of today
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},    // 3 held, 1 offered
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|4|3296.25|"},
+      {"R|||6019|||8003|pw|", "P|||Y|SHFE|00000001|rb2605|c|"},
+      {"R|||6013|||8003|pw|", "A|||Y|00000001|rb2605|0|0||0|1|3300.00|"},   // only today's fill
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|3|"},    // 4 held, 1 offered
       {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|1|0|", "A|||Y|0|"},    // no short to close
       {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|0|0|", "A|||Y|12|"},
-      // A sell-close at the market fills: 2 lots are left at the price they were held at.
-      {"R|||6021|||8003|pw|SHFE|rb2605|1|1|0|1|3300.00|8003|||", "A|||Y|00000002|"},
-      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|2|3295.00|"},
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|1|"},
+      // A sell-close at the market fills: 3 lots are left at the price they were held at.
+      {"R|||6021|||8003|pw|SHFE|rb2605|1|1|0|1|3300.00|8003|||", "A|||Y|00000003|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
   };
   // A second login finds the book as the first one left it: no second demo position.
   const std::vector<Step> second = {
       {"R|||6011|2||8003|pw|", "A|||Y|"},
-      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|2|3295.00|"},
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|1|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
   };
   for (const std::vector<Step>* steps : {&first, &second}) {
     simtest::RawClient c;
