@@ -1,5 +1,6 @@
 // The order and fill events: today's orders and fills of the queries, pushed order changes with
 // the fill reports inside them, and new fills, kept in the session's tables and shown in the lists.
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -145,8 +146,14 @@ bool IsOlderPush(const CZentrikOrderField& push, const CZentrikOrderField& store
 // ---- The panel's handlers
 
 TradeListViews& TTradePanel::Lists() {
-  if (!lists_) lists_ = std::make_unique<TradeListViews>(w_->Panel4, w_->Panel14);
-  return *lists_;
+  if (lists_) return *lists_;
+  lists_ = std::make_unique<TradeListViews>(w_->Panel4, w_->Panel14);
+  TradeListViews& l = *lists_;
+  for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
+    QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
+  for (QRadioButton* b : {l.XPRadioButton3, l.XPRadioButton4, l.XPRadioButton5})
+    QObject::connect(b, &QRadioButton::clicked, [this] { OnTradeRadioClick(); });
+  return l;
 }
 
 void TTradePanel::OnOrderRadioClick() {

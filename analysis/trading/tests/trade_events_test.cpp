@@ -187,6 +187,12 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   Record(21, unknown);
   EXPECT_EQ(panel->tables.trades.GetCount(), 2);
   EXPECT_EQ(panel->tables.orders.GetCount(), 3);
+  // The views of the fill list follow their radio buttons: both fills buy-open TA1601.
+  panel->Lists().XPRadioButton5->click();
+  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 1);
+  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 5), "3");
+  panel->Lists().XPRadioButton3->click();
+  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 2);
 
   // A new order at price 0 of type '2' is an any-price order; it goes on top of the list.
   Record(21, Order("8", '3', 1, 0, 0));
@@ -214,8 +220,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
 TEST_F(TradeEventsTest, CancellableFilterDropsTheRowOfAnOrderThatFinished) {
   Record(13, Order("1", '3', 2, 0));
   Event(13, nullptr);
-  panel->Lists().XPRadioButton2->setChecked(true);
-  panel->OnOrderRadioClick();
+  panel->Lists().XPRadioButton2->click();
   EXPECT_EQ(panel->orderTag, 10);   // the trading page's digit
   ASSERT_EQ(panel->Lists().XPListView1().ItemCount(), 1);
   Record(21, Order("1", '0', 2, 2));
