@@ -1,10 +1,16 @@
 #include "sim/proxies.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "sim/bytes.h"
 
@@ -81,6 +87,87 @@ class Socks4Handler : public ProxyHandler {
   }
 };
 
+// The relay of a SOCKS5 UDP ASSOCIATE (RFC 1928 section 7): datagrams from
+// the client carry the 10-byte header naming a loopback target and go there
+// without it; datagrams from anyone else go to the client with a header naming
+// their source. Fragments other than 0 and targets off this machine are
+// dropped. The relay lives as long as its control connection.
+class UdpRelay {
+ public:
+  // `client` names the client's address as its request gave it (port 0: the
+  // first datagram with a header tells it).
+  UdpRelay(EventLog& log, std::string tag, sockaddr_in client) : log_(log), tag_(std::move(tag)), client_(client) {}
+  ~UdpRelay() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Binds 127.0.0.1:0 and starts relaying; the bound port, 0 on failure.
+  uint16_t Start() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return 0;
+    thread_ = std::thread([this] { Run(); });
+    return ntohs(a.sin_port);
+  }
+
+ private:
+  bool FromClient(const sockaddr_in& from) const {
+    if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
+    return client_.sin_port != 0 && from.sin_port == client_.sin_port;
+  }
+
+  void Run() {
+    uint8_t buf[65536];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0 || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) continue;
+      // Until the client is known, the first datagram that carries a relay header names it.
+      if (client_.sin_port == 0 && n >= 10 && buf[0] == 0 && buf[1] == 0) client_ = from;
+      if (FromClient(from)) {
+        ToTarget(buf, size_t(n));
+      } else if (client_.sin_port != 0) {
+        Bytes out{0, 0, 0, 1, 127, 0, 0, 1, uint8_t(ntohs(from.sin_port) >> 8), uint8_t(ntohs(from.sin_port) & 0xFF)};
+        out.insert(out.end(), buf, buf + n);
+        sockaddr_in to = client_;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+    }
+  }
+
+  void ToTarget(const uint8_t* d, size_t n) {
+    if (n < 10 || d[0] != 0 || d[1] != 0) return Drop("a datagram without a relay header");
+    if (d[2] != 0) return Drop("fragment " + std::to_string(d[2]));
+    if (d[3] != 1) return Drop("address type " + std::to_string(d[3]));
+    if (!(d[4] == 127 && d[5] == 0 && d[6] == 0 && d[7] == 1)) return Drop("a target off this machine");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(d[8] << 8 | d[9]));
+    ::sendto(fd_, d + 10, n - 10, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+
+  void Drop(const std::string& why) { log_.Add(tag_ + " udp relay dropped " + why); }
+
+  EventLog& log_;
+  std::string tag_;
+  sockaddr_in client_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 class Socks5Handler : public ProxyHandler {
  public:
   using ProxyHandler::ProxyHandler;
@@ -89,6 +176,7 @@ class Socks5Handler : public ProxyHandler {
   static Bytes Reply(uint8_t code) { return {5, code, 0, 1, 0, 0, 0, 0, 0, 0}; }
 
   void Step(Connection& c) override {
+    if (relay_) return buf_.clear();  // the control connection of a relay carries nothing
     while (!done_) {
       const size_t before = stage_;
       if (stage_ == 0)
@@ -150,6 +238,7 @@ class Socks5Handler : public ProxyHandler {
         return Refuse(c, {}, "address type " + std::to_string(buf_[3]));
     }
     if (buf_.size() < need) return;
+    if (buf_[0] == 5 && buf_[1] == 3 && buf_[3] == 1) return Associate(c, need);
     if (buf_[0] != 5 || buf_[1] != 1) return Refuse(c, Reply(7), "command " + std::to_string(buf_[1]));
     const uint16_t port = uint16_t(buf_[need - 2] << 8 | buf_[need - 1]);
     if (!LoopbackName(host)) return Refuse(c, Reply(2), "target " + host + " not on this machine");
@@ -161,9 +250,37 @@ class Socks5Handler : public ProxyHandler {
     if (!Carry(c, port, ok, need)) Refuse(c, Reply(5), "nothing listens on " + std::to_string(port));
   }
 
+  // UDP ASSOCIATE: the reply names the relay; the control connection then only keeps it alive.
+  void Associate(Connection& c, size_t need) {
+    sockaddr_in client{};
+    client.sin_family = AF_INET;
+    client.sin_port = htons(uint16_t(buf_[8] << 8 | buf_[9]));
+    relay_ = std::make_unique<UdpRelay>(log_, tag_, client);
+    const uint16_t port = relay_->Start();
+    if (port == 0) {
+      relay_.reset();
+      return Refuse(c, Reply(1), "no UDP relay");
+    }
+    Take(need);
+    Bytes ok = Reply(0);
+    ok[4] = 127;
+    ok[7] = 1;
+    ok[8] = uint8_t(port >> 8);
+    ok[9] = uint8_t(port & 0xFF);
+    c.Send(std::move(ok));
+    Log("udp relay on 127.0.0.1:" + std::to_string(port));
+    done_ = true;
+  }
+
+  void OnClosed(Connection& c) override {
+    relay_.reset();
+    ProxyHandler::OnClosed(c);
+  }
+
   void Take(size_t n) { buf_.erase(buf_.begin(), buf_.begin() + std::ptrdiff_t(std::min(n, buf_.size()))); }
 
   size_t stage_ = 0;  // 0 greeting, 1 user and password, 2 request
+  std::unique_ptr<UdpRelay> relay_;
 };
 
 // The head of an HTTP request: lines up to the empty one.

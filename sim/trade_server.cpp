@@ -9,6 +9,7 @@
 #include <random>
 
 #include "sim/gbk.h"
+#include "sim/sessions.h"
 
 namespace sim {
 namespace {
@@ -170,8 +171,20 @@ TradeServer::TradeServer(MarketModel& model, EventLog& log, TradeServerOptions o
 
 TradeServer::~TradeServer() { Stop(); }
 
-bool TradeServer::Start(uint16_t port) { return keys_.Ok() && !public_der_.empty() && tcp_.Start(port); }
-void TradeServer::Stop() { tcp_.Stop(); }
+bool TradeServer::Start(uint16_t port) {
+  if (!keys_.Ok() || public_der_.empty() || !tcp_.Start(port)) return false;
+  if (opt_.announce_openings && !watcher_.joinable()) watcher_ = std::thread([this] { WatchOpenings(); });
+  return true;
+}
+void TradeServer::Stop() {
+  {
+    std::lock_guard lock(watch_mu_);
+    watch_stop_ = true;
+  }
+  watch_cv_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+  tcp_.Stop();
+}
 
 std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
   const std::string& investor = f[6];
@@ -347,6 +360,7 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
   });
   if (last < 0) return Refusal("-4", "合约不存在");
   if (std::string off = TickRefusal(o.code, o.price); !off.empty()) return off;
+  if (std::string refusal = OrderRulesRefusal(o.code, o.price); !refusal.empty()) return refusal;
   const bool fills = last > 0 && (o.price == 0 || (o.direction == '0' ? o.price >= last : o.price <= last));
   {
     std::lock_guard lock(mu_);
@@ -640,6 +654,82 @@ std::string TradeServer::MaxVolumeRow(const std::string& investor, const std::ve
     if (o.code == code && o.offset != '0' && o.status == 'a' && ((o.direction == '1') == (closed == '0')))
       lots -= o.volume - o.traded;
   return std::to_string(std::max(0, lots)) + "|";
+}
+
+namespace {
+constexpr const char* kTradingExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
+
+// Some group of the market is in a session on a trading day at UTC time utc.
+bool MarketOpen(const Market& m, int group, const CivilTime& utc) {
+  const CivilTime t = AddMinutes(utc, int64_t(m.def.hour_offset) * 60);
+  for (int g = 0; g < int(m.def.groups.size()); ++g) {
+    if (group >= 0 && g != group) continue;
+    const GroupDef& def = m.def.groups[size_t(g)];
+    if (!IsWeekend(TradingDate(def, t)) && TradingMinuteAt(def, t.hour * 60 + t.minute)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::string TradeServer::OrderRulesRefusal(const std::string& code, double price) const {
+  const CivilTime now = model_.Now();
+  return model_.Read([&](const ModelData& d) -> std::string {
+    for (const Market& m : d.markets) {
+      if (m.def.type != 2) continue;
+      for (const Instrument& i : m.instruments) {
+        if (!NamesContract(i.def, code)) continue;
+        if (opt_.refuse_when_closed && !MarketOpen(m, i.def.group, now))
+          return Refusal("-11", "交易所未处于开盘状态，不能报单");
+        const double divisor = i.def.divisor ? double(i.def.divisor) : 1.0;
+        const double previous = i.quote.prev_close / divisor;
+        if (opt_.price_limit_percent <= 0 || previous <= 0 || price <= 0) return {};
+        const double tick = i.def.tick ? i.def.tick / divisor : 0;
+        double upper = previous * (1 + opt_.price_limit_percent / 100);
+        double lower = previous * (1 - opt_.price_limit_percent / 100);
+        if (tick > 0) {
+          upper = std::floor(upper / tick + 1e-9) * tick;
+          lower = std::ceil(lower / tick - 1e-9) * tick;
+        }
+        if (price > upper + 1e-9 || price < lower - 1e-9)
+          return Refusal("-10", ("报单价格超出涨跌停板范围(涨停板:" + Money(upper) + ",跌停板:" + Money(lower) + ")").c_str());
+        return {};
+      }
+    }
+    return {};
+  });
+}
+
+int TradeServer::AnnounceOpening(const std::string& exchange) {
+  int seat = 0;
+  for (int i = 0; i < 4; ++i)
+    if (exchange == kTradingExchanges[i]) seat = i + 1;
+  log_.Add("trade: exchange " + exchange + " opens");
+  return SendText("S|" + std::to_string(seat) + "|1|" + exchange + "|" + '\0');
+}
+
+void TradeServer::WatchOpenings() {
+  std::map<std::string, bool> open;  // by exchange; what the last look saw
+  std::unique_lock lock(watch_mu_);
+  while (!watch_stop_) {
+    lock.unlock();
+    const CivilTime now = model_.Now();
+    const auto states = model_.Read([&](const ModelData& d) {
+      std::vector<std::pair<std::string, bool>> s;
+      for (size_t slot = 0; slot < d.markets.size(); ++slot) {
+        const Market& m = d.markets[slot];
+        if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
+        s.emplace_back(m.def.folder, MarketOpen(m, -1, now));
+      }
+      return s;
+    });
+    for (const auto& [exchange, isOpen] : states) {
+      const auto seen = open.find(exchange);
+      if (seen != open.end() && !seen->second && isOpen) AnnounceOpening(exchange);
+      open[exchange] = isOpen;
+    }
+    lock.lock();
+    watch_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return watch_stop_; });
+  }
 }
 
 }  // namespace sim

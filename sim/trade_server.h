@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/market_model.h"
@@ -35,6 +36,13 @@ struct TradeAccount {
 struct TradeServerOptions {
   std::vector<TradeAccount> accounts;
   WriteOptions writes;
+  // Orders priced beyond the previous close +- this percentage (on the tick grid) are refused
+  // as a broker refuses them; 0 sets no limits.
+  double price_limit_percent = 0;
+  // Orders for an instrument whose group is not in a session at the model's time are refused.
+  bool refuse_when_closed = false;
+  // Checks once a second which exchanges opened and announces each to the logged-in clients.
+  bool announce_openings = false;
   // A bank-futures transfer completes this long after its request; until then its 4003 polls
   // answer "in progress" (a real bank may take longer than the client polls).
   int transfer_delay_ms = 0;
@@ -77,6 +85,11 @@ class TradeServer {
   // then as usual; transfers asked for while rows remain carry serial 1.
   void ScriptPollAnswers(std::vector<std::string> rows);
 
+  // Sends the opening of an exchange to every logged-in client as a seat-status push
+  // "S|seat|1|exchange|" (seat: its place in the trading-code answer, from 1), a kind the
+  // client may act on and otherwise passes over. Returns the clients reached.
+  int AnnounceOpening(const std::string& exchange);
+
   // Waits until `n` logged-in clients are there; false on time-out.
   bool WaitForLogins(int n, int timeout_ms);
 
@@ -99,6 +112,10 @@ class TradeServer {
   // The login's status flag: "1" while the account's statement of this date is unconfirmed.
   std::string SettlementFlag(const TradeAccount& a, const std::string& date);
   void ConfirmSettlement(const Session& s);
+  // The refusal of an order that breaks the price limits or comes while its exchange is closed;
+  // empty when it may go on.
+  std::string OrderRulesRefusal(const std::string& code, double price) const;
+  void WatchOpenings();
   // Strict-server checks and answers kept apart from the request switch.
   std::string TickRefusal(const std::string& code, double price);
   std::string PriceText(const std::string& code, double price);
@@ -153,6 +170,11 @@ class TradeServer {
   };
   std::map<std::string, std::vector<Held>> held_;  // from before today, by investor; guarded by mu_
   std::set<std::string> seeded_;                   // investors with their demo book; guarded by mu_
+
+  std::mutex watch_mu_;
+  std::condition_variable watch_cv_;
+  bool watch_stop_ = false;  // guarded by watch_mu_
+  std::thread watcher_;
 
   TcpServer tcp_;
 };

@@ -274,8 +274,9 @@ void TTradePanel::OnTransferLimit(bool error, const void* record) {
 }
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
-  // The account's pending orders (LoadPendingOrders), condition orders (LoadConditionOrders with
-  // the trade date) and presets (LoadConditionPresets) load here once their readers are built.
+  LoadPendingOrders(tables, *this);
+  // The account's condition orders (LoadConditionOrders with the trade date) and presets
+  // (LoadConditionPresets) load here once their readers are built.
   (void)account;
 }
 
@@ -346,7 +347,7 @@ void TTradePanel::OnBrokerNotice(bool error) {
   QTextBrowser* edit = w_->XPRichEdit1;
   edit->clear();
   edit->setLineWrapMode(QTextEdit::WidgetWidth);
-  edit->setPlainText(QString::fromUtf8(plat::GbkToUtf8(*bytes)));
+  w_->ShowText(*bytes);
   edit->setAlignment(Qt::AlignCenter);
   state_ = kStateNotice;
   Panel7Resize(true);
@@ -391,7 +392,7 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     std::snprintf(text, sizeof text, "席位 %s 开盘，预埋单已%s。", plat::GbkToUtf8(exchange).c_str(),
                   autoOrders_ ? "启用" : "禁用");
     WriteTradeLog('c', text);
-    // The pending orders of that exchange go out here with the automatic-order engine.
+    SendPendingOrders(tables, *this, plat::GbkToUtf8(exchange), autoOrders_);
   }
 }
 

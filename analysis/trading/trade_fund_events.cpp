@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -59,7 +60,7 @@ std::string FundsLabelText(std::string_view label, double funds) {
 }
 
 std::string OrderRefusalText(std::string_view text) {
-  std::string out(text.substr(0, text.find("Server message:")));
+  std::string out = CutServerMessage(std::string(text));
   for (const char* phrase : {"过平仓", "超过可平仓数量", "超过可平今数量", "大于可平仓数量", "超过可平数量"}) {
     if (out.find(phrase) == std::string::npos) continue;
     out += "\r\n\r\n\r\n解决方法：\r\n1. 如持仓数量显示不正确，请在持仓列表中点击鼠标右键，选择“刷新”；\r\n"
@@ -166,8 +167,11 @@ void TTradePanel::OnCancelRefused(bool error, const void* record) {
   const std::string text = record ? Posted(static_cast<const char*>(record) + 13, kPostedBlockSize - 13)
                                   : std::string("撤单出错，系统内存不足。");
   TradeListViews::SetLabel(Lists().Label13, text, kRed);
-  // A running order script deals with refusals of its own cancellations; its engine joins here.
+  const std::string orderNo =
+      record ? std::string(static_cast<const char*>(record), strnlen(static_cast<const char*>(record), 13)) : "";
   ReturnRecord();
+  // A running order script deals with refusals of its own cancellations.
+  if (!orderNo.empty() && OrderScriptCancelFailed(tables, *this, orderNo, text)) return;
   ShowOrderBox(text, "错误", plat::MB_ICONERROR);
 }
 

@@ -32,7 +32,7 @@ bool SameText(std::string_view a, std::string_view b) { return plat::Utf8EqualNo
 
 const char* DirectionText(char d) { return d == '0' ? "买入" : d == '1' ? "卖出" : ""; }
 
-const char* OffsetText(char o) {
+const char* ListOffsetText(char o) {
   switch (o) {
     case '0': return "开仓";
     case '1': return "平仓";
@@ -61,7 +61,7 @@ std::vector<std::string> OrderCells(const CZentrikOrderField& o) {
   return {Field(o.InsertTime, sizeof o.InsertTime),
           Field(o.ContractCode, sizeof o.ContractCode),
           DirectionText(o.Direction),
-          OffsetText(o.OffsetFlag),
+          ListOffsetText(o.OffsetFlag),
           price,
           Int(o.VolumeTotal),
           Int(o.VolumeTraded),
@@ -73,7 +73,7 @@ std::vector<std::string> OrderCells(const CZentrikOrderField& o) {
 
 std::vector<std::string> TradeCells(const Trade_Lite& t) {
   return {Field(t.TradeTime, sizeof t.TradeTime), Field(t.ContractCode, sizeof t.ContractCode),
-          DirectionText(t.Direction),             OffsetText(t.OffsetFlag),
+          DirectionText(t.Direction),             ListOffsetText(t.OffsetFlag),
           Fixed2(t.TradePrice),                   Int(t.TradeVolume),
           HedgeText(t.HedgeFlag),                 Field(t.OrderNo, sizeof t.OrderNo)};
 }

@@ -1,5 +1,6 @@
 #include "analysis/trading/trade_log_writer.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "analysis/core/des_enc.h"
@@ -20,19 +21,31 @@ void AppendBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string CipherPiece(std::string_view piece, const CDesEnc& des) {
+  if (!des.HasKey()) return {};
   const std::uint32_t length = std::uint32_t(piece.size());
-  const std::size_t padded = des.HasKey() ? (piece.size() + 7) / 8 * 8 : 0;
+  const std::size_t padded = (piece.size() + 7) / 8 * 8;
   std::string record(4 + padded, '\0');
   for (int i = 0; i < 4; ++i) record[i] = char((length >> (8 * i)) & 0xFF);
-  if (padded > 0) {
-    std::string block(padded, '\0');
-    block.replace(0, piece.size(), piece);
-    des.Encrypt(record.data() + 4, block.data(), padded);
-  }
+  std::string block(padded, '\0');
+  block.replace(0, piece.size(), piece);
+  des.Encrypt(record.data() + 4, block.data(), padded);
   return record;
 }
 
 }  // namespace
+
+std::string TradeFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? std::size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
 
 std::string TradeLogStamp(const plat::DateTime& t) {
   char text[64];
@@ -53,9 +66,11 @@ void AppendTradeLogLine(const TradeLogTarget& target, char kind, std::string_vie
   line.append(gbkText).append("\r\n");
   AppendBytes(base + ".txt", line);
 
+  // A key setting the cipher refuses would leave records without their bytes: no twin then.
+  const CDesEnc des(target.keyText.c_str());
+  if (!des.HasKey()) return;
   std::FILE* f = std::fopen((base + ".dat").c_str(), "ab");
   if (!f) return;
-  const CDesEnc des(target.keyText.c_str());
   std::string records;
   if (stamp) records += CipherPiece(TradeLogStamp(target.now()), des);
   records += CipherPiece(gbkText, des);

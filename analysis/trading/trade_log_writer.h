@@ -17,18 +17,21 @@ namespace zenterm {
 // or a trading date; a file that cannot be opened is skipped without a word.
 void TradeLogWrite(char kind, std::string_view text, bool stamp);
 
+// printf into a string, for the log lines and messages of the trading code.
+std::string TradeFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // "<%u-%02u-%02u %02u:%02u:%02u.%03u> " of the local time given.
 std::string TradeLogStamp(const plat::DateTime& t);
 
 // One twin record: u32 little-endian plain length, then the piece zero-padded to whole 8-byte
-// blocks, enciphered under keyText; no cipher bytes without a usable key.
+// blocks, enciphered under keyText; empty when the key text is not usable.
 std::string TradeLogCipherPiece(std::string_view piece, const char* keyText);
 
 // What TradeLogWrite does, with the folder, date, key and clock given (tests, other callers
 // that already know them). gbkText is written as it is.
 struct TradeLogTarget {
-  std::string accountDir;   // with its trailing separator
-  std::string date;         // yyyymmdd
+  std::string accountDir;  // with its trailing separator
+  std::string date;        // yyyymmdd
   std::string keyText;
   plat::DateTime (*now)() = plat::LocalNow;
 };

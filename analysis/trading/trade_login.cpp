@@ -146,7 +146,7 @@ void TTradePanel::ShowMessageFile(const std::string& path, bool deleteAfter, int
   font.setPointSize(pointSize);
   edit->setFont(font);
   if (!path.empty()) {
-    if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) edit->setPlainText(QString::fromUtf8(plat::GbkToUtf8(*bytes)));
+    if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) w_->ShowText(*bytes);
     if (deleteAfter) plat::RemoveFile(path);
   }
   edit->setFocus();
@@ -161,7 +161,7 @@ void TTradePanel::XPButton19Click() {
       const auto bytes = relogin_ ? std::nullopt : plat::ReadFileBytes(note, 16u << 20);
       state_ = kStateBrokerNote;
       if (!bytes) return XPButton19Click();
-      w.XPRichEdit1->setPlainText(QString::fromUtf8(plat::GbkToUtf8(*bytes)));
+      w.ShowText(*bytes);
       w.XPButton19->setText(QString::fromUtf8("认可"));
       w.XPButton18->setText(QString::fromUtf8("不认可"));
       Panel7Resize(true);

@@ -10,6 +10,7 @@
 
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/fill_processing.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
@@ -214,6 +215,8 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
   SortOrders(tables.orders);
   RecalcFrozenVolumes(tables.positions, tables.orders);
   ShowAvailableVolumes();
+  // The pending orders, kept by the account, stand in the list beside the back end's.
+  LoadPendingOrders(tables, *this);
   OnOrderRadioClick();
   if (state_ == kStateOrders) {
     state_ = kStateTrades;
@@ -311,6 +314,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
     CZentrikOrderField& o = tables.orders.GetData()[known];
     MergeOrder(o, report);
     report = o;
+    TrackOrderScript(tables, *this, &o);
     for (std::size_t r = 0; r < l.orderRows.size(); ++r) {
       if (!SameNo(l.orderRows[r].key.c_str(), no.c_str(), no.size() + 1)) continue;
       if (l.CancellableOnly() && !IsOrderActive(o)) {
@@ -324,10 +328,12 @@ void TTradePanel::OnOrderChanged(const void* record) {
   } else if (report.VolumeTraded >= 0) {
     CZentrikOrderField fresh = NewOrderRecord(report);
     if (fresh.LimitPrice == 0 && fresh.PriceType == '2') fresh.PriceType = '1';
-    if (tables.orders.Add(fresh) < 0) {
+    const int added = tables.orders.Add(fresh);
+    TrackOrderScript(tables, *this, added < 0 ? nullptr : &tables.orders.GetData()[added]);
+    if (added < 0) {
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
       TradeLogWrite('c', "内存不足，部分委托未能保存。", true);
-    } else if (HasPendingOrders()) {
+    } else if (HasPendingOrders(tables.orders)) {
       SortOrders(tables.orders);
       OnOrderRadioClick();
     } else if (!(l.CancellableOnly() && !IsOrderActive(fresh))) {
@@ -340,12 +346,6 @@ void TTradePanel::OnOrderChanged(const void* record) {
     UpdateFrozenForOrder(tables.positions, tables.orders, report);
     ShowAvailableVolumes();
   }
-}
-
-bool TTradePanel::HasPendingOrders() const {
-  for (int i = 0; i < tables.orders.GetCount(); ++i)
-    if (tables.orders.GetData()[i].OrderStatus == 'p') return true;
-  return false;
 }
 
 void TTradePanel::OnNewFill(const void* record, bool own) {
@@ -378,9 +378,29 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   ProcessFill(t);
 }
 
-void TTradePanel::ProcessFill(const Trade_Lite&) {
-  // The automatic-order engine's fill processing (positions, protective items, the refresh flag
-  // of the positions the fill changed) joins here.
+namespace {
+
+// What the fill processing asks of the panel: the positions' rows and the subscription.
+class PanelFillHost : public FillHost {
+ public:
+  explicit PanelFillHost(TTradePanel& panel) : panel_(panel) {}
+  int StopExpiredDefault() const override { return panel_.settings.StopExpiredDefault; }
+  void PositionRowChanged(int index) override { panel_.RefreshPositionRow(index); }
+  void PositionsRebuilt() override { panel_.PositionsChanged(); }
+  // The stop dialog keeps its own copy until it is reopened.
+  void StopItemsChanged(const InvestorPosition_Lite&) override {}
+  void CloseStopDialog() override {}
+  void LogStopSettings() override {}
+
+ private:
+  TTradePanel& panel_;
+};
+
+}  // namespace
+
+void TTradePanel::ProcessFill(const Trade_Lite& fill) {
+  PanelFillHost host(*this);
+  zenterm::ProcessFill(tables, TradeAccountDir(), fill, host);
 }
 
 }  // namespace zenterm

@@ -3,6 +3,7 @@
 #include "analysis/trading/trade_panel.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -250,6 +251,7 @@ void TTradePanel::InitTradePanel(int mode) {
   positionListShare = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
+  scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -271,6 +273,18 @@ void TTradePanel::SetLabel10(std::string_view text, std::uint32_t color) { w_->S
 
 std::string TTradePanel::Label10() const { return w_->Label10->text().toStdString(); }
 std::string TTradePanel::MessageText() const { return w_->XPRichEdit1->toPlainText().toStdString(); }
+std::vector<std::string> TTradePanel::MessageLinks() const {
+  std::vector<std::string> links;
+  const QString html = w_->XPRichEdit1->toHtml();
+  static const QRegularExpression kHref(R"re(href="([^"]*)")re");
+  for (auto it = kHref.globalMatch(html); it.hasNext();) {
+    QString link = it.next().captured(1);
+    link.replace("&amp;", "&");
+    links.push_back(link.toStdString());
+  }
+  return links;
+}
+
 std::string TTradePanel::Button19Caption() const { return w_->XPButton19->text().toStdString(); }
 std::string TTradePanel::Button18Caption() const { return w_->XPButton18->text().toStdString(); }
 bool TTradePanel::LoginFieldsEnabled() const { return w_->XPButton5->isEnabled() && w_->XPEdit5->isEnabled(); }
@@ -464,10 +478,26 @@ void TTradePanel::XPButton50Click() {
 }
 
 void TTradePanel::TradeTimerTick() {
-  // The order scripts' time-out pass and the single-position refresh join here with the
-  // automatic-order engine; the panel only counts the calls for the every-third-call rhythm.
+  OrderScriptTick(tables, *this);
+  // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
   RefreshFlaggedPositions();
+}
+
+void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }
+
+void TTradePanel::AddScriptLine(std::string_view utf8) {
+  w_->XPRichEdit1->append(QString::fromUtf8(utf8.data(), int(utf8.size())));
+}
+
+void TTradePanel::SetScriptButtonCaption(std::string_view caption) {
+  w_->XPButton19->setText(QString::fromUtf8(caption.data(), int(caption.size())));
+}
+
+void TTradePanel::ShowScriptPage() {
+  savedState_ = state_;
+  state_ = kStateScripts;
+  Panel7Resize(true);
 }
 
 void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }

@@ -13,11 +13,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/order_script.h"
+#include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
@@ -155,7 +158,9 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public ConditionOrderHost {
+                    public ConditionOrderHost,
+                    public virtual PendingOrderHost,
+                    public OrderScriptHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -214,6 +219,21 @@ class TTradePanel : public ITradingPanel,
   void ConditionOrdersFired() override {}
   void ConditionInstrumentsChanged() override;
 
+  // ---- PendingOrderHost
+  plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
+  void RefreshOrderList() override { OnOrderRadioClick(); }
+  void LogPendingSettings() override {}
+
+  // ---- OrderScriptHost: the message page in state 20
+  void ClearScriptPage() override;
+  void AddScriptLine(std::string_view utf8) override;
+  void SetScriptButtonCaption(std::string_view caption) override;
+  int ScriptFailures() const override { return scriptFailures_; }
+  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
+  void ShowScriptPage() override;
+  void PressScriptButton() override { XPButton19Click(); }
+  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
+
   // ---- Login page and the login sequence
   void XPButton5Click();    // 登录
   void XPButton19Click();   // 确认 of the message page: the next step of the sequence
@@ -239,6 +259,7 @@ class TTradePanel : public ITradingPanel,
   // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
   std::string Label10() const;
   std::string MessageText() const;    // XPRichEdit1 as plain text
+  std::vector<std::string> MessageLinks() const;   // the addresses of its links
   std::string Button19Caption() const;
   std::string Button18Caption() const;
   bool LoginFieldsEnabled() const;
@@ -318,6 +339,8 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t lastQueryTick_ = 0;
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
+  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  OrderScriptSettings scriptSettings_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
   void ReturnRecord();
@@ -338,6 +361,9 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRadioClick();   // rebuilds the order list for its filter
   void OnTradeRadioClick();   // rebuilds the fill list for its view
   void RebuildPositionList();
+  // One position's row again from its record, and the list rebuilt with the subscription renewed.
+  void RefreshPositionRow(int index);
+  void PositionsChanged();
   // The periodic single-position refresh of TradeTimerTick.
   void RefreshFlaggedPositions();
   int TradeSystemNumber() const;
@@ -367,7 +393,6 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRefused(bool error, const void* record);     // 6
   void OnCancelRefused(bool error, const void* record);    // 7
   void OnPasswordChanged(bool error, std::intptr_t value); // 14
-  bool HasPendingOrders() const;
   void ShowAvailableVolumes();
   std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
   void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);

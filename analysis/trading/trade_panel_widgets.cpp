@@ -2,11 +2,13 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
 
 #include "analysis/trading/trade_panel.h"
+#include "platform/text.h"
 
 namespace zenterm {
 namespace {
@@ -241,6 +243,23 @@ void TradePanelWidgets::SetLabel10(const std::string& utf8, std::uint32_t color)
   label10Color = color;
   Label10->setText(QString::fromUtf8(utf8));
   Label10->setStyleSheet(QString("color:%1").arg(FromColorRef(color).name()));
+}
+
+void TradePanelWidgets::ShowText(const std::string& gbk) {
+  const QString text = QString::fromUtf8(plat::GbkToUtf8(gbk));
+  static const QRegularExpression kAddress(R"((https?://|www\.)[^\s<>"]+)");
+  QString html;
+  qsizetype from = 0;
+  for (auto it = kAddress.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    html += text.mid(from, m.capturedStart() - from).toHtmlEscaped();
+    const QString address = m.captured();
+    const QString target = address.startsWith("www.") ? "http://" + address : address;
+    html += "<a href=\"" + target.toHtmlEscaped() + "\">" + address.toHtmlEscaped() + "</a>";
+    from = m.capturedEnd();
+  }
+  html += text.mid(from).toHtmlEscaped();
+  XPRichEdit1->setHtml("<div style=\"white-space:pre-wrap\">" + html + "</div>");
 }
 
 void TradePanelWidgets::Panel11Resize() {

@@ -115,6 +115,9 @@ class TradePanelWidgets {
   void Panel11Resize();
   void Panel13Resize();
   void SetLabel10(const std::string& utf8, std::uint32_t color);
+  // The message page's text (GBK bytes of a file) with its web addresses made links, which
+  // open in the desktop's browser.
+  void ShowText(const std::string& gbk);
 };
 
 }  // namespace zenterm

@@ -8,6 +8,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/fill_processing.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
@@ -202,9 +203,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   const std::string account = TradeAccountDir();
   if (!account.empty() && LoadStopStores(tables.positions, account, TradeDateNumber(), nullptr) != 0)
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
-  RebuildPositionList();
-  // The positions' instruments join the real-time subscription.
-  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
+  PositionsChanged();
   refreshChain_ = false;
   if (state_ != kStatePositions) return;
   tables.banks.RemoveAll();
@@ -255,9 +254,24 @@ void TTradePanel::RefreshFlaggedPositions() {
 }
 
 TodayOpenFn TTradePanel::TodayOpenPart() const {
-  // The automatic-order engine's reckoning of today's opening fills joins here; until then every
-  // position counts as held from before today.
-  return {};
+  return [this](const InvestorPosition_Lite& p, bool todayPart) {
+    const OpenPart part = TodayOpenAverage(tables.trades, FieldText(p.ContractCode, sizeof p.ContractCode),
+                                           p.PosiDirection, p.HedgeFlag, todayPart, p.Volume);
+    return TodayOpen{part.volume, part.average};
+  };
+}
+
+void TTradePanel::RefreshPositionRow(int index) {
+  TXPListView& list = Lists().XPListView3();
+  if (index < 0 || index >= tables.positions.GetCount() || list.ItemCount() != tables.positions.GetCount()) return;
+  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[index]);
+  for (int column = 0; column < int(cells.size()); ++column) TradeListViews::SetCell(list, index, column, cells[column]);
+}
+
+void TTradePanel::PositionsChanged() {
+  RebuildPositionList();
+  // The positions' instruments join the real-time subscription.
+  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 }  // namespace zenterm

@@ -7,7 +7,9 @@
 // "trade_tag=HEX"). The trade back end takes --trade-investor with the password on the
 // next input line as its investor account, else the quote account's user and password.
 // --demo-clock runs the demo's clock, which passes over
-// the hours no market trades once a client is logged in.
+// the hours no market trades once a client is logged in. The trade back end keeps a broker's
+// rules: prices within 6% of the previous close, no orders while the exchange is closed
+// (--any-hours lifts that), and every exchange opening announced to its clients.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,14 +28,13 @@
 
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT | --password-stdin]\n"
                "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
-               "                     [--quiet] [--trade-investor ID --trade-password-stdin] [--transfer-delay MS]\n");
+               "                     [--quiet] [--trade-investor ID --trade-password-stdin] [--transfer-delay MS]\n"
+               "                     [--any-hours]\n");
 }
 
 // Writes a file through a temporary beside it and a rename.
@@ -53,6 +54,13 @@ bool WriteFileReplacing(const std::string& path, const sim::Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The stop signals are blocked before any thread starts (threads inherit the mask) and taken
+  // by sigwait at the end, so a signal delivered to a server thread still ends the program.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   long port = -1;
   uint64_t seed = 1;
   std::string data_dir;
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
   // The trading adapter logs in with a numeric investor; without one the quote account trades.
   std::string tradeInvestor, tradePassword;
   int transferDelayMs = 0;  // how long a bank transfer takes to complete
-  bool split = false, quiet = false, demo_clock = false;
+  bool split = false, quiet = false, demo_clock = false, any_hours = false;
   sim::ProxyOptions proxy;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -107,6 +115,8 @@ int main(int argc, char** argv) {
       quiet = true;
     else if (a == "--demo-clock")
       demo_clock = true;
+    else if (a == "--any-hours")
+      any_hours = true;
     else {
       Usage();
       return 2;
@@ -161,6 +171,9 @@ int main(int argc, char** argv) {
   trade_opt.transfer_delay_ms = std::max(0, transferDelayMs);
   trade_opt.writes.split = split;
   trade_opt.writes.seed = seed + 2;
+  trade_opt.price_limit_percent = 6;
+  trade_opt.refuse_when_closed = !any_hours;
+  trade_opt.announce_openings = true;
   sim::TradeServer trade(server.Model(), server.Log(), trade_opt);
   if (!server.Start() || !trade.Start(port > 0 ? uint16_t(port + 7) : 0)) {
     std::fprintf(stderr, "zen_quote_sim: a port is taken\n");
@@ -174,11 +187,8 @@ int main(int argc, char** argv) {
               sim::ToHex(std::span(tag.data(), tag.size())).c_str());
   std::fflush(stdout);
 
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  while (!g_stop) pause();
+  int taken = 0;
+  sigwait(&stopSignals, &taken);
   trade.Stop();
   server.Stop();
   return 0;

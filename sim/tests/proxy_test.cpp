@@ -1,6 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "sim/proxies.h"
 #include "sim/quote_server.h"
@@ -200,6 +208,87 @@ TEST(Base64, Decoding) {
   EXPECT_EQ(sim::Base64Decode("YWJjOmRlZmc="), "abc:defg");
   EXPECT_FALSE(sim::Base64Decode("YW*j"));
   EXPECT_FALSE(sim::Base64Decode("Y"));
+}
+
+}  // namespace
+
+namespace {
+
+// A loopback UDP socket of the test, on plain POSIX calls.
+class Datagrams {
+ public:
+  Datagrams() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = To(0);
+    socklen_t len = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Datagrams() { ::close(fd_); }
+  uint16_t Port() const { return port_; }
+  static sockaddr_in To(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  void Send(uint16_t port, const Bytes& b) {
+    const sockaddr_in a = To(port);
+    ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+  }
+  // One datagram and its source port, or nothing within the time-out.
+  std::optional<std::pair<Bytes, uint16_t>> Receive(int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+    uint8_t buf[2048];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return std::nullopt;
+    return std::make_pair(Bytes(buf, buf + n), ntohs(from.sin_port));
+  }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+TEST_F(ProxyTest, Socks5UdpAssociateRelaysLoopbackDatagrams) {
+  Datagrams client, target;
+  auto control = std::make_unique<RawClient>(server_->Proxies().Socks5Port());
+  ASSERT_TRUE(control->Send(Bytes{5, 1, 0}));
+  EXPECT_EQ(control->Read(2), (Bytes{5, 0}));
+  ASSERT_TRUE(control->Send(Cat({{5, 3, 0, 1, 0, 0, 0, 0}, Hi(client.Port())})));
+  auto reply = control->Read(10);
+  ASSERT_TRUE(reply);
+  ASSERT_EQ((*reply)[1], 0);
+  EXPECT_EQ(Bytes(reply->begin() + 3, reply->begin() + 8), (Bytes{1, 127, 0, 0, 1}));
+  const uint16_t relay = uint16_t((*reply)[8] << 8 | (*reply)[9]);
+
+  const Bytes to_target = Cat({{0, 0, 0, 1, 127, 0, 0, 1}, Hi(target.Port())});
+  client.Send(relay, Cat({to_target, Text("hello")}));
+  auto got = target.Receive(2000);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->first, Text("hello")) << "the header is taken off";
+  EXPECT_EQ(got->second, relay);
+
+  target.Send(relay, Text("back"));
+  got = client.Receive(2000);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->first, Cat({to_target, Text("back")})) << "the header names the source";
+
+  // Fragments, other address types and targets off this machine go nowhere.
+  client.Send(relay, Cat({{0, 0, 1, 1, 127, 0, 0, 1}, Hi(target.Port()), Text("frag")}));
+  client.Send(relay, Cat({{0, 0, 0, 1, 10, 1, 2, 3}, Hi(target.Port()), Text("away")}));
+  EXPECT_FALSE(target.Receive(300));
+
+  // The relay ends with its control connection.
+  control.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  client.Send(relay, Cat({to_target, Text("late")}));
+  EXPECT_FALSE(target.Receive(300));
 }
 
 }  // namespace

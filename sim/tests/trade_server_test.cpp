@@ -267,3 +267,39 @@ TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
     }
   }
 }
+
+// A broker's refusals: orders while the exchange is closed and orders beyond the price limits;
+// the opening is announced so that the client can send what it kept back.
+TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpenings) {
+  model_.Write([](sim::ModelData& d) { d.markets[0].instruments[0].quote.prev_close = 3300; });
+  model_.SetClock({2026, 12, 18, 0, 30, 0});  // Friday 08:30 at the exchange, before the 09:00 open
+  server_.reset();
+  sim::TradeServerOptions opt{{{"8001", "secret"}}, {}};
+  opt.price_limit_percent = 5;
+  opt.refuse_when_closed = true;
+  opt.announce_openings = true;
+  server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
+  ASSERT_TRUE(server_->Start(0));
+
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));
+  Next(c);
+  ASSERT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||Y|", 0), 0u);
+  const std::string order = "R|||6021|||8001|secret|SHFE|rb2605|0|0|0|1|";
+  EXPECT_EQ(Ask(c, order + "3300.00|8001|||"), "A|||N|-11|" + sim::ToGbk("交易所未处于开盘状态，不能报单") + "|");
+
+  model_.AdvanceClock(60);
+  EXPECT_EQ(Next(c), std::string("S|1|1|SHFE|") + '\0');
+  struct Case {
+    const char* price;
+    const char* answer;
+  };
+  for (const Case& k : {Case{"3466.00", "A|||N|-10|"}, Case{"3134.00", "A|||N|-10|"}, Case{"3465.00", "A|||Y|"},
+                        Case{"3135.00", "A|||Y|"}, Case{"0.00", "A|||Y|"}}) {
+    const std::string answer = Ask(c, order + k.price + "|8001|||");
+    EXPECT_EQ(answer.rfind(k.answer, 0), 0u) << k.price << " -> " << answer;
+    if (answer.rfind("A|||Y|", 0) == 0) Next(c);  // the order's push
+  }
+  EXPECT_EQ(Ask(c, order + "3500.00|8001|||"),
+            "A|||N|-10|" + sim::ToGbk("报单价格超出涨跌停板范围(涨停板:3465.00,跌停板:3135.00)") + "|");
+}

@@ -258,7 +258,8 @@ class TradePanelTest : public testing::DataRootFixture {
     lib.statementFile = tmp.path() + "settle.tmp";
     ASSERT_TRUE(plat::WriteFileAtomic(lib.customerFile, plat::Utf8ToGbk("尊敬的客户：欢迎。")));
     ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("结算单：资金 1000000.00")));
-    ASSERT_TRUE(plat::MakeDirs(Settings().userFolder + "8001"));
+    // The account folder and its trade-log folder, as the library makes them at its first login.
+    ASSERT_TRUE(plat::MakeDirs(Settings().userFolder + "8001/tradelog"));
     panel = std::make_unique<TTradePanel>(host);
     host.panel = panel.get();
     panel->InitTradePanel(0);
@@ -500,6 +501,12 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(TradableContracts().Count(), 2);   // XX9999 is unknown to market 3
   EXPECT_TRUE(panel->AutoOrdersEnabled());
+  // The day's full trade log tells of the login and of the automatic orders switched on.
+  const auto log = plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
+  ASSERT_TRUE(log);
+  const std::string text = plat::GbkToUtf8(*log);
+  EXPECT_NE(text.find("登录成功，2.0.137，止损止盈和条件单已禁用。"), std::string::npos) << text;
+  EXPECT_NE(text.find("止损止盈和条件单已启用。"), std::string::npos) << text;
   // Without a bank the transfer limit is not asked for.
   const std::vector<std::string> tail(lib.calls.end() - 5, lib.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"QueryContract", "QueryOrder", "QueryTrade", "QueryInvestorPosition",
@@ -523,14 +530,15 @@ TEST_F(TradePanelTest, StatementIsSkippedWhenTheDigitsDoNotAskForIt) {
 }
 
 TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
-  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明")));
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明 <见 www.example.com/a?b=1&c>")));
   lib.loginFlags = "00";
   TypeLogin("8001", "1");
   panel->XPButton5Click();
   Pump();
   panel->XPButton19Click();
   EXPECT_EQ(panel->State(), kStateBrokerNote);
-  EXPECT_EQ(panel->MessageText(), "经纪公司说明");
+  EXPECT_EQ(panel->MessageText(), "经纪公司说明 <见 www.example.com/a?b=1&c>");
+  EXPECT_EQ(panel->MessageLinks(), (std::vector<std::string>{"http://www.example.com/a?b=1&c"}));
   EXPECT_EQ(panel->Button19Caption(), "认可");
   EXPECT_EQ(panel->Button18Caption(), "不认可");
   panel->XPButton19Click();

@@ -1,0 +1,113 @@
+// The online trading terminal's simulated peers as a program: the trade back
+// end, the UDP returns back end, the price server and a SOCKS5 proxy (with UDP
+// relay) on 127.0.0.1, serving the demo until SIGINT or SIGTERM.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include "sim/deltrex/deltrex_sim.h"
+#include "sim/proxies.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: deltrex_sim [--port N] [--seed S] [--date YYYYMMDD] [--client N --password-stdin]\n"
+               "                   [--older] [--split] [--step-ms MS] [--quiet]\n");
+}
+
+std::string TodayInChina() {
+  const std::time_t t = std::time(nullptr) + 8 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long port = 0;
+  uint64_t seed = 1;
+  std::string date = TodayInChina();
+  sim::deltrex::DemoLogin login;
+  bool older = false, split = false, quiet = false, password_stdin = false;
+  int step_ms = 1000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--port")
+      port = std::atol(next().c_str());
+    else if (a == "--seed")
+      seed = std::strtoull(next().c_str(), nullptr, 10);
+    else if (a == "--date")
+      date = next();
+    else if (a == "--client")
+      login.client = std::atoi(next().c_str());
+    else if (a == "--password-stdin")
+      password_stdin = true;
+    else if (a == "--older")
+      older = true;
+    else if (a == "--split")
+      split = true;
+    else if (a == "--step-ms")
+      step_ms = std::atoi(next().c_str());
+    else if (a == "--quiet")
+      quiet = true;
+    else {
+      Usage();
+      return 2;
+    }
+  }
+  if (port < 0 || port > 65532 || date.size() != 8 || login.client <= 0 || step_ms < 0) {
+    Usage();
+    return 2;
+  }
+  if (password_stdin && (!std::getline(std::cin, login.password) || login.password.empty())) {
+    std::fprintf(stderr, "deltrex_sim: no password on standard input\n");
+    return 2;
+  }
+
+  // The stop signals are blocked before any thread starts (threads inherit the
+  // mask) and taken by sigwait below, so that whichever thread the system
+  // picks, the signal reaches the main thread, even before the ports are printed.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  sim::deltrex::DeltrexSimOptions opt;
+  opt.seed = seed;
+  opt.feed_step_ms = step_ms;
+  if (older) opt.book.server_version = "20070516";
+  opt.trade.writes.split = split;
+  opt.trade.writes.seed = seed;
+  sim::deltrex::DeltrexSim sim(opt);
+  sim.Log().SetEcho(!quiet);
+  sim::deltrex::BuildDemoBook(sim.GetBook(), date, seed, login);
+  sim::deltrex::AddDemoUpgrades(sim.Upgrades(), date);
+  sim::ProxyOptions popt;
+  popt.socks5_auth = sim::Socks5Auth::UserPassword;
+  sim::ProxyServers proxies(sim.Log(), popt);
+
+  const auto p = [&](long k) { return uint16_t(port > 0 ? port + k : 0); };
+  if (!sim.Start(p(0), p(1), p(2)) || !proxies.Start(0, p(3), 0, 0)) {
+    std::fprintf(stderr, "deltrex_sim: a port is taken\n");
+    return 1;
+  }
+  std::printf("trade=%u\nreturns=%u\nprice=%u\nsocks5=%u\nupgrade_key=%s\n", sim.Trade().Port(), sim.Returns().Port(),
+              sim.Prices().Port(), proxies.Socks5Port(), sim::deltrex::Hex(sim.Upgrades().PublicKey()).c_str());
+  std::fflush(stdout);
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  proxies.Stop();
+  sim.Stop();
+  return 0;
+}
