@@ -314,13 +314,14 @@ void TTradePanel::OnOrderChanged(const void* record) {
     CZentrikOrderField& o = tables.orders.GetData()[known];
     MergeOrder(o, report);
     report = o;
+    // The scripts may change the order array: what follows reads the copy.
     TrackOrderScript(tables, *this, &o);
     for (std::size_t r = 0; r < l.orderRows.size(); ++r) {
       if (!SameNo(l.orderRows[r].key.c_str(), no.c_str(), no.size() + 1)) continue;
-      if (l.CancellableOnly() && !IsOrderActive(o)) {
+      if (l.CancellableOnly() && !IsOrderActive(report)) {
         l.orderRows.erase(l.orderRows.begin() + long(r));
       } else {
-        l.orderRows[r].cells = OrderCells(o);
+        l.orderRows[r].cells = OrderCells(report);
       }
       break;
     }
