@@ -173,7 +173,8 @@ TradeServer::~TradeServer() { Stop(); }
 
 bool TradeServer::Start(uint16_t port) {
   if (!keys_.Ok() || public_der_.empty() || !tcp_.Start(port)) return false;
-  if (opt_.announce_openings && !watcher_.joinable()) watcher_ = std::thread([this] { WatchOpenings(); });
+  const bool books = std::any_of(opt_.accounts.begin(), opt_.accounts.end(), [](const TradeAccount& a) { return a.demoBook; });
+  if ((opt_.announce_openings || books) && !watcher_.joinable()) watcher_ = std::thread([this] { WatchOpenings(); });
   return true;
 }
 void TradeServer::Stop() {
@@ -374,13 +375,19 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
     }
     orders_[s.investor].push_back(o);
   }
+  *push = OrderPush(o);
+  return "A|||Y|" + o.no + "|";
+}
+
+std::string TradeServer::OrderPush(const Order& o) {
   // f1 order, f2 system order, f3 contract, f4-f6 direction, offset, hedge, f7 volume, f8 status,
   // f9 fill price, f10 fill volume, f11 traded, f12 fill number, f13 order price.
-  *push = "N|" + o.no + "|S" + o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" + o.hedge + "|" +
-          std::to_string(o.volume) + "|" + o.status + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) +
-          "|" + std::to_string(o.traded) + "|" + (fills ? "T" + o.no : "") + "|" + PriceText(o.code, o.price) + "|";
-  push->push_back('\0');
-  return "A|||Y|" + o.no + "|";
+  std::string push = "N|" + o.no + "|S" + o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" + o.hedge +
+                     "|" + std::to_string(o.volume) + "|" + o.status + "|" + Money(o.fill_price) + "|" +
+                     std::to_string(o.traded) + "|" + std::to_string(o.traded) + "|" + (o.traded > 0 ? "T" + o.no : "") +
+                     "|" + PriceText(o.code, o.price) + "|";
+  push.push_back('\0');
+  return push;
 }
 
 std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::string>& f) {
@@ -602,7 +609,7 @@ void TradeServer::SeedDemoBook(const TradeAccount& a) {
     orders_[a.investor].push_back(o);
   };
   add('0', '0', pick.price, true);                          // bought today at the market
-  add('1', '1', pick.price + 20 * pick.step, false);        // offered for closing, queued
+  add('1', '1', pick.price + 40 * pick.step, false);        // offered for closing, queued
   log_.Add("trade: demo book of " + a.investor + " on " + pick.code);
 }
 
@@ -724,11 +731,53 @@ void TradeServer::WatchOpenings() {
     });
     for (const auto& [exchange, isOpen] : states) {
       const auto seen = open.find(exchange);
-      if (seen != open.end() && !seen->second && isOpen) AnnounceOpening(exchange);
+      if (opt_.announce_openings && seen != open.end() && !seen->second && isOpen) AnnounceOpening(exchange);
       open[exchange] = isOpen;
     }
+    FillCrossedOrders();
     lock.lock();
     watch_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return watch_stop_; });
+  }
+}
+
+// Queued orders of a demo book fill once the market reaches them, at its last price, and the
+// account's clients get the order's push as for an order filled at once.
+void TradeServer::FillCrossedOrders() {
+  const std::map<std::string, double> lasts = model_.Read([](const ModelData& d) {
+    std::map<std::string, double> l;
+    for (const Market& m : d.markets) {
+      if (m.def.type != 2) continue;
+      for (const Instrument& i : m.instruments) {
+        const double last = i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
+        l[i.def.code] = last;
+        if (!i.def.short_name.empty()) l[i.def.short_name] = last;
+      }
+    }
+    return l;
+  });
+  std::vector<std::pair<std::string, Order>> filled;  // investor, order
+  {
+    std::lock_guard lock(mu_);
+    for (auto& [investor, orders] : orders_) {
+      if (!seeded_.count(investor)) continue;
+      for (Order& o : orders) {
+        const auto it = lasts.find(o.code);
+        if (o.status != 'a' || o.price == 0 || it == lasts.end() || it->second <= 0) continue;
+        if (o.direction == '0' ? it->second > o.price : it->second < o.price) continue;
+        o.status = 'c';
+        o.traded = o.volume;
+        o.fill_price = it->second;
+        filled.emplace_back(investor, o);
+      }
+    }
+  }
+  for (const auto& [investor, o] : filled) {
+    const std::string push = OrderPush(o);
+    log_.Add("trade: queued order " + o.no + " of " + investor + " filled");
+    std::lock_guard lock(mu_);
+    for (const auto& w : sessions_)
+      if (const auto s = w.lock(); s && s->logged && s->investor == investor && !s->conn->Closed())
+        s->conn->Send(TradeFrame(s->cipher, push));
   }
 }
 

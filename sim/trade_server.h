@@ -126,6 +126,7 @@ class TradeServer {
   void SeedDemoBook(const TradeAccount& a);
   std::vector<std::string> PositionRows(const std::string& investor);
   std::string MaxVolumeRow(const std::string& investor, const std::vector<std::string>& f);
+  void FillCrossedOrders();
 
   MarketModel& model_;
   EventLog& log_;
@@ -162,6 +163,8 @@ class TradeServer {
     double price = 0, fill_price = 0;
   };
   std::map<std::string, std::vector<Order>> orders_;  // by investor; guarded by mu_
+  // The order's push: its state, fill and price.
+  std::string OrderPush(const Order& o);
   struct Held {
     std::string code;
     char side = '0';  // '0' long, '1' short

@@ -236,6 +236,16 @@ TEST_F(TradeBackEnd, DemoBookHoldsAPositionAndARestingCloseOnce) {
       if (std::string(s.request).find("|6021|") != std::string::npos) Next(c);   // the order's push
     }
   }
+  // The market reaches the queued close: it fills at the last price and its push comes unasked.
+  simtest::RawClient c;
+  in_.clear();
+  ASSERT_TRUE(Hello(c));
+  ASSERT_FALSE(Next(c).empty());
+  ASSERT_EQ(Ask(c, "R|||6011|2||8003|pw|").rfind("A|||Y|", 0), 0u);
+  model_.Write([](sim::ModelData& d) { d.markets[0].instruments[0].quote.last = 3400; });
+  const std::string push = Next(c);
+  EXPECT_EQ(push.rfind("N|00000002|S00000002|rb2605|1|1|0|1|c|3400.00|1|1|T00000002|3340.00|", 0), 0u) << push;
+  EXPECT_EQ(Ask(c, "R|||6014|||8003|pw|").rfind("A|||Y|rb2605|0|0|2|3296.25|", 0), 0u);
 }
 
 TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
