@@ -2,6 +2,7 @@
 
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "platform/msgbox.h"
 
 namespace deltrex {
 
@@ -16,6 +17,15 @@ void ShowStatus(SessionModel& m, const TRDisplay& d) {
   }
   m.LastStatusText = d.Text;
   if (m.OnStatus) m.OnStatus(d);
+}
+
+int CenteredMessageBox(plat::HWND mainWindow, std::string_view text, BoxType type, unsigned buttons) {
+  unsigned flags = buttons == kButtonsYesNo ? plat::MB_YESNO : plat::MB_OK;
+  const char* caption = "警告";
+  if (type == BoxType::Warning) flags |= plat::MB_ICONWARNING;
+  if (type == BoxType::Information) flags |= plat::MB_ICONINFORMATION, caption = "信息";
+  if (type == BoxType::Error) flags |= plat::MB_ICONERROR, caption = "错误";
+  return plat::MessageBox(mainWindow, text, caption, flags);
 }
 
 TradeSession::TradeSession(TROperator& op, SessionModel& model, SessionHost& host, TradeLink& link,
@@ -98,6 +108,12 @@ void TradeSession::LinkBroken(std::string text, const char* countdownLead) {
   model_.LastDisconnectText = text;
   Status('1', text + countdownLead + std::to_string(5 - reconnectTag_) + "秒");
   reconnectEnabled_ = true;
+  host_.SetReconnectTimer(true);
+}
+
+void TradeSession::pnlTradeIpDblClick() {
+  if (host_.CenteredMessageBox("是否要切换交易服务器地址？", BoxType::Information, kButtonsYesNo) == kAnswerYes)
+    host_.RestartProgram();
 }
 
 void TradeSession::TradeSocketSessionClosed(int errorCode) {
@@ -162,6 +178,7 @@ void TradeSession::TimrReconnectTimer() {
     return;
   }
   reconnectEnabled_ = false;
+  host_.SetReconnectTimer(false);
   reconnectTag_ = 0;
   Status('1', "断线自动重新连接...");
   int error = link_.Connect(ConnectSettings());

@@ -30,6 +30,9 @@ class TradeSession {
   void TradeSocketSessionClosed(int errorCode);
   void TradeSocketError();
 
+  // Double click on the trade address panel: asks, then restarts the program for another site.
+  void pnlTradeIpDblClick();
+
   // The reconnect countdown: the program calls it every second while ReconnectTimerEnabled().
   void TimrReconnectTimer();
   bool ReconnectTimerEnabled() const { return reconnectEnabled_; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "onlinetrade/protocol/trade_defs.h"
+#include "platform/wintypes.h"
 
 namespace deltrex {
 
@@ -62,6 +63,14 @@ class SessionHost {
   virtual double TimeOfDay() = 0;
   // The program's file version text, sent with the client check.
   virtual std::string FileVersion() = 0;
+  // Starts or stops the one-second reconnect timer that calls TradeSession::TimrReconnectTimer.
+  virtual void SetReconnectTimer(bool /*enabled*/) {}
+  // Closes the main window and starts the program anew at its login window.
+  virtual void RestartProgram() {}
 };
+
+// The standard message box over the main window (Qt centres a box over its owner); the caption
+// follows the type ("警告", "信息", "错误").
+int CenteredMessageBox(plat::HWND mainWindow, std::string_view text, BoxType type, unsigned buttons);
 
 }  // namespace deltrex

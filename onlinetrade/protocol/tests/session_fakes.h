@@ -17,17 +17,22 @@ struct FakeHost : SessionHost {
   int CenteredMessageBox(std::string_view text, BoxType, unsigned) override {
     boxes.emplace_back(text);
     if (onBox) onBox();
-    return kAnswerOk;
+    return answer;
   }
   void PlaySoundEvent(int event) override { sounds.push_back(event); }
   void Beep(int, int) override { ++beeps; }
   void Log(std::string_view line) override { logs.emplace_back(line); }
   double TimeOfDay() override { return now; }
   std::string FileVersion() override { return "6.1.3.0042"; }
+  void SetReconnectTimer(bool enabled) override { timerStates.push_back(enabled); }
+  void RestartProgram() override { ++restarts; }
 
   std::vector<std::string> boxes, logs;
   std::vector<int> sounds;
+  std::vector<bool> timerStates;
   int beeps = 0;
+  int restarts = 0;
+  int answer = kAnswerOk;
   double now = 0.5;
   std::function<void()> onBox;
 };

@@ -5,6 +5,7 @@
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/proxies.h"
@@ -98,6 +99,7 @@ TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
   EXPECT_TRUE(model.PageControlHalvixEnabled);
   EXPECT_TRUE(model.EdtFileName.empty());
   ASSERT_TRUE(session.ReconnectTimerEnabled());
+  EXPECT_EQ(host.timerStates, std::vector<bool>{true});
   for (int left = 4; left >= 1; --left) {
     session.TimrReconnectTimer();
     EXPECT_EQ(model.pnlHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：" + std::to_string(left) + "秒");
@@ -108,6 +110,7 @@ TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "断线自动重新连接..."), statuses.end());
   EXPECT_EQ(link.connects, 1);
   EXPECT_FALSE(session.ReconnectTimerEnabled());
+  EXPECT_EQ(host.timerStates, (std::vector<bool>{true, false}));
   EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
   ASSERT_EQ(link.sent.size(), 3u);
   std::vector<std::string> clients, passwords;
@@ -145,6 +148,32 @@ TEST_F(SessionTest, LinkBreaksDuringATimerTickAreActedOnAfterIt) {
   closing.SetSystemTimerEnabled(false);
   closing.TradeSocketError();
   EXPECT_FALSE(closing.ReconnectTimerEnabled());
+}
+
+TEST_F(SessionTest, SiteSwitchRestartsOnlyWhenConfirmed) {
+  host.answer = kAnswerNo;
+  session.pnlTradeIpDblClick();
+  EXPECT_EQ(host.restarts, 0);
+  host.answer = kAnswerYes;
+  session.pnlTradeIpDblClick();
+  EXPECT_EQ(host.restarts, 1);
+  EXPECT_EQ(host.boxes.back(), "是否要切换交易服务器地址？");
+}
+
+TEST(CenteredMessageBox, MapsTypeAndButtonsToTheBox) {
+  std::vector<plat::MessageBoxRequest> seen;
+  auto old = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
+    seen.push_back(r);
+    return plat::IDYES;
+  });
+  EXPECT_EQ(CenteredMessageBox(0, "上次请求未应答！", BoxType::Warning, kButtonsOk), plat::IDYES);
+  CenteredMessageBox(0, "切换？", BoxType::Information, kButtonsYesNo);
+  plat::SetMessageBoxResponder(old);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "上次请求未应答！");
+  EXPECT_EQ(seen[0].caption, "警告");
+  EXPECT_EQ(seen[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
+  EXPECT_EQ(seen[1].flags, plat::MB_YESNO | plat::MB_ICONINFORMATION);
 }
 
 // The real socket against the simulated back end over loopback.
