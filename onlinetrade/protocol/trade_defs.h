@@ -36,7 +36,7 @@ struct TROperator {
   std::string ServerAddress;
   int ServerPort = 0;
   int UdpServerPort = 0;
-  int LocalReturnPort = 2910;
+  int LocalReturnPort = 0;   // the login sets 2910 or the next free port
   bool UseProxy = false;
   std::string SocksLevel;   // "4" or "5"
   std::string ProxyHost;
@@ -46,7 +46,7 @@ struct TROperator {
   std::string ProxyPassword;
   std::string PriceServerAddress;
   int PriceServerPort = 0;
-  int LocalPricePort = 2930;
+  int LocalPricePort = 0;    // the login sets 2930 or the next free port
   bool EntryModeFlag = false;
   bool ReadyToSend = false;
   bool TimeoutArmed = false;
@@ -68,7 +68,7 @@ struct TROperator {
   int AgentInfoNo = 0;
   std::string AgentInfoText;
   bool ShowQuotesOption = false;
-  int PasswordKind = 1;
+  int PasswordKind = 0;   // 1 trading password, 3 fund password (set by the login)
   std::string ServerVersion;
   std::string PasswordChangeTail;
   bool CertificateRequired = false;

@@ -188,6 +188,7 @@ class LoopbackSession : public ::testing::Test {
     ASSERT_TRUE(sim_->Start(0, 0, 0));
     op.ClientNo = 10001;
     op.TradePassword = "123456";
+    op.PasswordKind = 1;
     op.ServerAddress = "127.0.0.1";
     op.ServerPort = sim_->Trade().Port();
     link.OnDataAvailable = [this](std::string_view b, int e) { reception.HandleAnswerData(b, e); };
@@ -232,6 +233,25 @@ TEST_F(LoopbackSession, ChecksTheClientQueriesAndReconnectsAfterABreak) {
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !checks.empty(); }));
   EXPECT_EQ(checks.back(), '0');
   EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+}
+
+TEST_F(LoopbackSession, AnswersInManyCompressedPacketsUnderEachCipher) {
+  ASSERT_TRUE(ConnectAndCheck());
+  for (char cipher : {'0', '1', '2'}) {
+    sim::deltrex::TradeBackendOptions opt = sim_->Trade().Options();
+    opt.answer_cipher = cipher;
+    opt.compression = sim::deltrex::Compression::Always;
+    opt.packet_body = 16;
+    sim_->Trade().SetOptions(opt);
+    funds.clear();
+    SetRequestFunction(op, 5300);
+    op.RequestBody = "0||10001|123456|";
+    ASSERT_TRUE(session.SendRequest()) << cipher;
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return !funds.empty(); })) << cipher;
+    EXPECT_EQ(model.pnlHint.Text, "『查资金』返回成功！");
+    EXPECT_EQ(funds[0].substr(funds[0].size() - 2), "\r\n") << cipher;
+    EXPECT_GT(funds[0].size(), 20u);
+  }
 }
 
 TEST_F(LoopbackSession, ThroughSocks4AndSocks5Proxies) {
