@@ -201,6 +201,18 @@ std::string CheckYearMonth(int yyyymm) {
   return year + std::to_string(std::stoi(month));
 }
 
+std::chrono::year_month_day CheckedIntToDate(int yyyymmdd) {
+  std::string t = std::to_string(yyyymmdd);
+  std::string month = t.size() > 4 ? t.substr(4, 2) : std::string();
+  std::string day = t.size() > 6 ? t.substr(6, 2) : std::string();
+  if (month.size() != 2 || day.size() != 2) throw EConvertError("'" + t + "' is not a valid date");
+  std::chrono::year_month_day d{std::chrono::year(std::stoi(t.substr(0, 4))),
+                                std::chrono::month(static_cast<unsigned>(std::stoi(month))),
+                                std::chrono::day(static_cast<unsigned>(std::stoi(day)))};
+  if (!d.ok()) throw EConvertError("'" + t + "' is not a valid date");
+  return d;
+}
+
 int IndexOfMinValue(std::span<const std::int64_t> values) {
   return values.empty() ? -1 : static_cast<int>(std::min_element(values.begin(), values.end()) - values.begin());
 }

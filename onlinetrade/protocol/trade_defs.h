@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -125,6 +126,9 @@ inline char FirstChar(std::string_view text) { return text.empty() ? '\0' : text
 std::string TrimDecimalZeros(std::string_view number);
 // Throws EConvertError when the month part is not two characters.
 std::string CheckYearMonth(int yyyymm);
+// YYYYMMDD checked: a month or day part that is not two characters, or no real date, throws
+// EConvertError (callers show "日期输入非法，请按正确格式输入[YYYYMMDD]").
+std::chrono::year_month_day CheckedIntToDate(int yyyymmdd);
 int IndexOfMinValue(std::span<const std::int64_t> values);
 int IndexOfMaxValue(std::span<const std::int64_t> values);
 inline double MinFloat(double a, double b) { return a < b ? a : b; }

@@ -66,6 +66,9 @@ TEST(Helpers, NumbersAndTexts) {
   EXPECT_EQ(TrimDecimalZeros("120"), "120");
   EXPECT_EQ(CheckYearMonth(200603), "20063");
   EXPECT_THROW(CheckYearMonth(20063), EConvertError);
+  EXPECT_EQ(CheckedIntToDate(20240229), std::chrono::year_month_day(std::chrono::year(2024), std::chrono::February,
+                                                                    std::chrono::day(29)));
+  for (int bad : {20230229, 2024011, 20241301, 0}) EXPECT_THROW(CheckedIntToDate(bad), EConvertError) << bad;
   std::int64_t v[] = {5, 9, 9};
   EXPECT_EQ(IndexOfMaxValue(v), 1);
   EXPECT_EQ(IndexOfMinValue(v), 0);
