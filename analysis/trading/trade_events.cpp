@@ -329,6 +329,7 @@ void TTradePanel::OnTransferLimit(bool error, const void* record) {
   if (!error && record) std::memcpy(&minimumBalance, record, sizeof minimumBalance);
   if (state_ != kStatePositions) return;
   if (!relogin_ && NeedsLoginReview()) {
+    FillReviewList();
     state_ = kStateReview;
     Panel7Resize(true);
     return;
@@ -338,18 +339,9 @@ void TTradePanel::OnTransferLimit(bool error, const void* record) {
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
   LoadPendingOrders(tables, *this);
-  // The account's condition orders (LoadConditionOrders with the trade date) and presets
-  // (LoadConditionPresets) load here once their readers are built.
-  (void)account;
-}
-
-bool TTradePanel::NeedsLoginReview() const {
-  if (tables.conditionOrders.GetCount() > 0) return true;
-  for (int i = 0; i < tables.orders.GetCount(); ++i)
-    if (tables.orders.GetAt(i).OrderStatus == 'p') return true;
-  for (int i = 0; i < tables.positions.GetCount(); ++i)
-    if (tables.positions.GetAt(i).stops) return true;
-  return false;
+  LoadConditionOrders(tables, account, TradeDateNumber(), *this);
+  LoadConditionPresets(tables, account, *this);
+  ConditionContractsLoaded();
 }
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {
