@@ -197,7 +197,7 @@ std::vector<std::vector<std::string>> TConditionPages::ListRows() const {
   for (int i = 0; i < XPListView4->ItemCount(); ++i) {
     const TListItem* item = XPListView4->Item(i);
     std::vector<std::string> cells{item->Caption()};
-    for (int c = 0; c < 6; ++c) cells.push_back(item->SubItem(c + 1));
+    for (int c = 0; c < 6; ++c) cells.push_back(item->SubItem(c));
     rows.push_back(cells);
   }
   return rows;
