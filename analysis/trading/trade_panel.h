@@ -174,7 +174,7 @@ class TTradePanel : public ITradingPanel,
   TTradePanel& operator=(const TTradePanel&) = delete;
 
   // ---- ITradingPanel
-  void StopOrderEngine(const STKPTR&, const RealQuote&) override {}
+  void StopOrderEngine(const STKPTR& stock, const RealQuote& quote) override;
   void UpdateOrderPanelQuote(const RealQuote&) override {}
   bool SimplePanel() const override { return settings.SimpleUI != 0; }
   std::string SimplePriceText() const override { return {}; }
