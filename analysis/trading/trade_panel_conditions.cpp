@@ -77,6 +77,7 @@ void TTradePanel::XPButton50Click() {
   state_ = kStateTrading;
   // A floating panel was docked for the login sequence; it floats again.
   if (settings.FloatUI && docked_) OnTradeFloatClick(false);
+  if (StopSettingsLog* log = StopLog()) log->LogStopSettings();
   LogConditionSettings();
   LogPendingSettings();
   WriteTradeLog('c', "止损止盈和条件单已启用。");
