@@ -776,6 +776,20 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_TRUE(panel->AutoOrdersEnabled());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
+
+  // The new login the server asks for runs silently: no review page, even with the order there.
+  std::set<int> states;
+  lib.calls.clear();
+  lib.Post(30, 0);
+  for (int i = 0; i < 40; ++i) {
+    plat::ProcessMessages();
+    states.insert(panel->State());
+  }
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_TRUE(Called("TradeInitialize"));
+  EXPECT_FALSE(states.count(kStateReview));
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
 }
 
 }  // namespace
