@@ -391,6 +391,23 @@ TEST(TradePanelKeypad, EveryResetDrawsAPermutationAfresh) {
 
 // ---- The account's options
 
+// One price-triggered buy of CF1601 kept in the demo account's DEALLIST.SET from an earlier day.
+bool KeepConditionOrder() {
+  ConditionOrder o{};
+  std::strcpy(o.ContractCode, "CF1601");
+  o.Direction = '0';
+  o.OffsetFlag = '0';
+  o.HedgeFlag = '1';
+  o.TickCount = 1;
+  o.PriceMode = 1;
+  o.Volume = 2;
+  o.TimeOut = -1;
+  o.TriggerPrice = 3000;
+  std::string file = "ZKDL14";
+  file.append(reinterpret_cast<const char*>(&o), 104);
+  return plat::WriteFileAtomic(Settings().userFolder + "8001/DEALLIST.SET", file);
+}
+
 TEST_F(TradePanelTest, AccountOptionsTakeTheirFallbacksAndLimits) {
   const std::string account = tmp.path() + "acct.ini", program = tmp.path() + "prog.ini";
   TradeSessionSettings s = LoadTradeSessionSettings(account, program, 1);
@@ -771,8 +788,8 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
 
   boxes.Answer(plat::IDYES);
   panel->OnTradeCloseClick(true);
-  ConditionOrder waiting{};
-  panel->tables.conditionOrders.Add(waiting);
+  // A condition order kept by the account from before: the login loads it and stops for review.
+  ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->AutoOrdersEnabled());
@@ -851,19 +868,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
 }
 
 TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {
-  ConditionOrder o{};
-  std::strcpy(o.ContractCode, "CF1601");
-  o.Direction = '0';
-  o.OffsetFlag = '0';
-  o.HedgeFlag = '1';
-  o.TickCount = 1;
-  o.PriceMode = 1;
-  o.Volume = 2;
-  o.TimeOut = -1;
-  o.TriggerPrice = 3000;
-  std::string file = "ZKDL14";
-  file.append(reinterpret_cast<const char*>(&o), 104);
-  ASSERT_TRUE(plat::WriteFileAtomic(Settings().userFolder + "8001/DEALLIST.SET", file));
+  ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->AutoOrdersEnabled());
