@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 #include "orderclient/share/aes_string.h"
@@ -36,21 +35,28 @@ std::string ScrambleKeyText() {
 
 void ScrambleBytes(std::string_view keyText, std::uint8_t* data, int count) {
   if (!data || count <= 0) return;
-  std::size_t n = std::min(keyText.size(), keyText.find('\0'));
-  std::deque<std::uint8_t> window(keyText.begin(), keyText.begin() + static_cast<std::ptrdiff_t>(n));
-  for (int i = 0; i < count; ++i) {
-    std::uint16_t sum = 0;
-    std::uint8_t x = 0;
-    for (std::uint8_t b : window) {
-      sum = static_cast<std::uint16_t>(sum + b);
-      x ^= b;
+  try {
+    // The window as a ring: start is its first byte.
+    std::string window(keyText.substr(0, keyText.find('\0')));
+    const std::size_t n = window.size();
+    std::size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+      std::uint16_t sum = 0;
+      std::uint8_t x = 0;
+      for (char c : window) {
+        auto b = static_cast<std::uint8_t>(c);
+        sum = static_cast<std::uint16_t>(sum + b);
+        x ^= b;
+      }
+      auto k = static_cast<std::uint8_t>((sum + x) % 255);
+      data[i] ^= k;
+      if (n > 0) {
+        window[start] = static_cast<char>(k);
+        start = (start + 1) % n;
+      }
     }
-    auto k = static_cast<std::uint8_t>((sum + x) % 255);
-    data[i] ^= k;
-    if (!window.empty()) {
-      window.pop_front();
-      window.push_back(k);
-    }
+  } catch (...) {
+    // A scrambled field that cannot be worked out stays as it came.
   }
 }
 
