@@ -210,10 +210,21 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     }
     // d1 name, d3 trade date, d4 confirm date, d9 notice, d10 flags, d11 bank key.
     return "A|||Y|" + ToGbk(a.name) + "||" + today + "|" + today + "|||||" + ToGbk("模拟交易，成交随行情。") +
-           "|0|SIMBANK|1|";
+           "|" + SettlementFlag(a, today) + "|SIMBANK|1|";
   }
   log_.Add("trade: login refused for " + investor);
   return Refusal("1001", "客户号或密码错误");
+}
+
+std::string TradeServer::SettlementFlag(const TradeAccount& a, const std::string& date) {
+  std::lock_guard lock(mu_);
+  return a.settlementToConfirm && !confirmed_.count(a.investor + "|" + date) ? "1" : "0";
+}
+
+void TradeServer::ConfirmSettlement(const Session& s) {
+  const std::string key = s.investor + "|" + Date(model_.Now());
+  log_.Add("trade: settlement confirmed for " + s.investor);
+  confirmed_.insert(key);   // the caller holds mu_
 }
 
 namespace {
@@ -259,12 +270,17 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
+// The back end knows a contract by its code and, in slot 3, by its own spelling (the short name).
+bool NamesContract(const InstrumentDef& def, const std::string& code) {
+  return def.code == code || (!def.short_name.empty() && def.short_name == code);
+}
+
 // The tick of a futures contract of the model; nullopt when no market lists it.
 std::optional<PriceStep> FindTick(const MarketModel& model, const std::string& code) {
   return model.Read([&](const ModelData& d) -> std::optional<PriceStep> {
     for (const Market& m : d.markets)
       for (const Instrument& i : m.instruments)
-        if (m.def.type == 2 && i.def.code == code) return TickOf(i);
+        if (m.def.type == 2 && NamesContract(i.def, code)) return TickOf(i);
     return std::nullopt;
   });
 }
@@ -310,8 +326,10 @@ std::vector<std::string> TradeServer::Contracts() {
       const Market& m = d.markets[slot];
       if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
       for (const Instrument& i : m.instruments) {
+        // The back end's own spelling, the short name the client keeps for slot 3, where there is one.
+        const std::string& code = i.def.short_name.empty() ? i.def.code : i.def.short_name;
         const PriceStep tick = TickOf(i);
-        rows.push_back(m.def.folder + "|" + i.def.code + "|" + std::to_string(VolumeMultiple(i.def.code)) + "|" +
+        rows.push_back(m.def.folder + "|" + code + "|" + std::to_string(VolumeMultiple(i.def.code)) + "|" +
                        Fixed(tick.step, tick.decimals) + "|" + GbkCut(ToGbk(i.def.name), 15) + "|0|");
       }
     }
@@ -334,7 +352,8 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
   const double last = model_.Read([&](const ModelData& d) {
     for (const Market& m : d.markets)
       for (const Instrument& i : m.instruments)
-        if (m.def.type == 2 && i.def.code == o.code) return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
+        if (m.def.type == 2 && NamesContract(i.def, o.code))
+          return i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
     return -1.0;
   });
   if (last < 0) return Refusal("-4", "合约不存在");
@@ -439,8 +458,10 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
                          o.hedge + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) + "|0.00|0.00|");
       break;
     case 6072: rows.push_back(ToGbk("模拟结算单：无交易以外的资金变动。") + "|"); break;
-    case 6043:
     case 6071:
+      ConfirmSettlement(s);
+      break;
+    case 6043:
     case 4005: break;
     default: return {Refusal("-9", "不支持的功能号")};
   }
@@ -564,7 +585,7 @@ std::string TradeServer::OrderRulesRefusal(const std::string& code, double price
     for (const Market& m : d.markets) {
       if (m.def.type != 2) continue;
       for (const Instrument& i : m.instruments) {
-        if (i.def.code != code) continue;
+        if (!NamesContract(i.def, code)) continue;
         if (opt_.refuse_when_closed && !MarketOpen(m, i.def.group, now))
           return Refusal("-11", "交易所未处于开盘状态，不能报单");
         const double divisor = i.def.divisor ? double(i.def.divisor) : 1.0;

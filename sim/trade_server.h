@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,8 @@ namespace sim {
 struct TradeAccount {
   std::string investor, password;  // as the client sends them
   std::string name = "模拟客户";   // UTF-8
+  // The statement of the day before awaits the client's confirmation once per trade date.
+  bool settlementToConfirm = false;
 };
 
 struct TradeServerOptions {
@@ -103,6 +106,9 @@ class TradeServer {
   std::string Login(Session& s, const std::vector<std::string>& f);
   std::string OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push);
   std::vector<std::string> Contracts();
+  // The login's status flag: "1" while the account's statement of this date is unconfirmed.
+  std::string SettlementFlag(const TradeAccount& a, const std::string& date);
+  void ConfirmSettlement(const Session& s);
   // The refusal of an order that breaks the price limits or comes while its exchange is closed;
   // empty when it may go on.
   std::string OrderRulesRefusal(const std::string& code, double price) const;
@@ -131,6 +137,7 @@ class TradeServer {
   bool refuse_logins_ = false;                     // guarded by mu_
   int silent_function_ = 0;                        // guarded by mu_
   std::vector<std::string> poll_rows_;             // guarded by mu_
+  std::set<std::string> confirmed_;                // "investor|date"; guarded by mu_
   int refused_function_ = 0;                       // guarded by mu_
   std::string refusal_text_;                       // guarded by mu_
   struct Transfer {

@@ -20,6 +20,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/startup.h"
+#include "analysis/trading/trade_panel.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 
@@ -54,6 +55,8 @@ int RunZenterm() {
     QuoteInfoDialogs infoDialogs;
     env.infoDialogs = &infoDialogs;
     env.makeLinePalette = MakeChartLinePalette;
+    // The trading panel binds the trading library from the program folder when it is set up.
+    env.makeTrading = MakeTradePanel;
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.

@@ -11,6 +11,7 @@
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/command_views.h"
+#include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/hotkey_captions.h"
@@ -367,6 +368,20 @@ void TFrameMenus::ToolButton17Click() {
   const bool down = toolBar_ ? toolBar_->Find("ToolButton17")->Down : frame_.menu.tradeButtonDown;
   frame_.menu.tradeButtonDown = down;
   Item("N37")->Checked = down;
+  ITradingPanel* trading = env_.trading;
+  if (!trading) return;
+  if (down) {
+    trading->ShowPanel(true);
+    return;
+  }
+  // The layout is kept for the investor of the last login while the panel is hidden.
+  if (auto* close = dynamic_cast<TradingCloseOps*>(trading)) {
+    const std::string investor = trading->InvestorId();
+    const TradePanelLayout layout = close->PanelLayout();
+    if (!investor.empty() && layout.visible) SaveTradePanelLayout(investor, layout);
+  }
+  trading->ShowPanel(false);
+  if (TMultiViewMain* page = Page()) plat::SetFocus(page->Handle());
 }
 
 void TFrameMenus::MenuItem109Click() {

@@ -233,8 +233,8 @@ void TFrameMenus::BuildInfoMenus() {
   Absent(info, "免责条款(&N)", "N63");
 
   TMenuItem* trade = MainMenu1.Add("交易", "N36");
-  // The trading panel is not part of the program yet.
-  Absent(trade, "Vexlo大师交易  F12", "N37");
+  // Without a trading panel the item stays disabled.
+  trade->Add("Vexlo大师交易  F12", "N37", 0, [this](TMenuItem&) { N37Click(); })->Enabled = TradingPresent();
   trade->AddLine();
 
   MainMenu1.Add("网站", "N25");
@@ -296,8 +296,10 @@ void TFrameMenus::BuildToolBar() {
   bar.AddSeparator();
   add("ToolButton15", "显示风格", kImgTheme, [this] { ToolButton15Click(); });
   add("ToolButton19", "预警设置", kImgAlarm, [this] { ToolButton19Click(); });
-  // The trading panel is not part of the program yet.
-  add("ToolButton17", "交易 F12", kImgTrade, {}, TToolButtonStyle::tbsCheck);
+  // Without a trading panel the button has no handler and pressing it changes nothing.
+  std::function<void()> trade;
+  if (TradingPresent()) trade = [this] { ToolButton17Click(); };
+  add("ToolButton17", "交易 F12", kImgTrade, std::move(trade), TToolButtonStyle::tbsCheck);
   bar.AddSeparator();
   add("ToolButton11", "帮助", kImgHelp, [this] { N47Click(); });
   add("ToolButton18", "在线技术支持", kImgSupport, [this] { N64Click(); });
@@ -321,6 +323,13 @@ void TFrameMenus::AddDockedBar(QWidget* bar, Dock where) {
   docked_.emplace_back(bar, where);
   LayoutClient();
 }
+
+void TFrameMenus::RemoveDockedBar(QWidget* bar) {
+  std::erase_if(docked_, [bar](const auto& entry) { return entry.first == bar; });
+  LayoutClient();
+}
+
+bool TFrameMenus::TradingPresent() const { return env_.trading || env_.makeTrading; }
 
 void TFrameMenus::LayoutClient() {
   if (!frameWindow_) return;

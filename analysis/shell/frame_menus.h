@@ -80,6 +80,7 @@ class TFrameMenus : public IShellCommands {
   // panels docked to the right between them (the first outermost); the page window takes the rest.
   enum class Dock { Top, Bottom, Right };
   void AddDockedBar(QWidget* bar, Dock where);
+  void RemoveDockedBar(QWidget* bar);
   void LayoutClient();
   // Start-up after the block table exists: the menus built from data, the hidden tool groups, the
   // page menus, themes, time zones, check marks, caption, web items and the menu bar's window.
@@ -269,6 +270,8 @@ class TFrameMenus : public IShellCommands {
   void SetAlarmsOn(bool on);
   void AskAlarmsOn();
   void SetPageTitle(std::string_view gbk);
+  // The program has a trading panel (or makes one at start-up).
+  bool TradingPresent() const;
   void WriteFlag(const char* key, bool on);
 
   TMFrame& frame_;

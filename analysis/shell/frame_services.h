@@ -118,6 +118,13 @@ class ITradingPanel {
   virtual STKPTR PositionStock(int i) const = 0;   // market 255: none
   virtual int ConditionOrderCount() const = 0;
   virtual STKPTR ConditionOrderStock(int i) const = 0;
+  // Mode 0 resets the panel to its login page (the frame's creation); mode 1 loads the account's
+  // settings after a trading login.
+  virtual void InitTradePanel(int /*mode*/) {}
+  // The 交易 button shows or hides the panel.
+  virtual void ShowPanel(bool /*shown*/) {}
+  // The investor of the last trading login (what the panel's layout is saved under); empty before one.
+  virtual std::string InvestorId() const { return {}; }
 };
 
 // The quote row beside the tool bar.

@@ -20,6 +20,7 @@
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_globals.h"
+#include "analysis/shell/trading_keys.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -93,6 +94,12 @@ TMFrame::~TMFrame() {
   // The clients write into the stores: they go first.
   realtimeClient_.reset();
   infoClient_.reset();
+  // The trading panel's widgets are children of the frame's window.
+  if (trading_) {
+    if (env_.trading == trading_.get()) env_.trading = nullptr;
+    if (env_.tradingKeys == dynamic_cast<ITradingKeys*>(trading_.get())) env_.tradingKeys = nullptr;
+    trading_.reset();
+  }
   // The alarms save by market and code, which the registry still knows.
   if (alarms_) env_.alarms = nullptr;
   alarms_.reset();
@@ -152,6 +159,12 @@ bool TMFrame::FormCreate() {
   NewsIndex().Load();
   const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
   tradePanelHeight = height <= kLargestWindowSide ? std::max(height, kTradePanelMinimum) : kTradePanelMinimum;
+  if (!env_.trading && env_.makeTrading) {
+    trading_ = env_.makeTrading(*this);
+    env_.trading = trading_.get();
+    if (!env_.tradingKeys) env_.tradingKeys = dynamic_cast<ITradingKeys*>(trading_.get());
+  }
+  if (env_.trading) env_.trading->InitTradePanel(0);
 
   lampLabel.fill(0);
   for (int i = 0; i < 4; ++i) lampLabel[i * 2] = kLampLetters[i];

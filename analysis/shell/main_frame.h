@@ -33,6 +33,7 @@ namespace zenterm {
 class IIndexLibrary;
 class ITradingKeys;
 class TBlockGroup;
+class TMFrame;
 class TDataIO;
 class TFrameMenus;
 class TMultiViewChild;
@@ -67,6 +68,9 @@ struct FrameEnv {
   std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
   // Makes the drawing palette on its first use; without it the drawing tools stay disabled.
   LinePaletteFactory makeLinePalette;
+  // Makes the trading panel at start-up when none is given (the frame keeps it); without either
+  // the 交易 menu item and tool button stay disabled.
+  std::function<std::unique_ptr<ITradingPanel>(TMFrame& frame)> makeTrading;
 };
 
 // An index instrument of the status bar: "000001" of market 0, "399001" of market 1.
@@ -223,6 +227,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void SetStatusBar(IStatusBar* bar) { env_.statusBar = bar; }
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
+  ITradingPanel* Trading() const { return env_.trading; }
   IInfoDialogs* InfoDialogs() const override { return env_.infoDialogs; }
   InstrumentPicker* Picker() const override { return env_.instrumentPicker; }
   const CZkIndexManager* IndexManager() const override;
@@ -308,6 +313,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::unique_ptr<TDataIO> dataIO_;
   std::unique_ptr<TBlockGroup> blocks_;
   std::unique_ptr<IAlarmEngine> alarms_;
+  std::unique_ptr<ITradingPanel> trading_;
   std::unique_ptr<TMultiViewMain> ownPage_;
   TMultiViewMain* page_ = nullptr;
   std::unique_ptr<TFrameMenus> menus_;

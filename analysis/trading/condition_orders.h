@@ -132,12 +132,13 @@ bool SaveConditionOrders(const TradingTables& tables, const std::string& account
 void LoadConditionPresets(TradingTables& tables, const std::string& accountDir, ConditionOrderHost& host);
 bool SaveConditionPresets(const TradingTables& tables, const std::string& accountDir, ConditionOrderHost& host);
 
-// The check of one real-time quote: fires, in list order, every condition order of that
-// instrument whose condition holds now and on its last TickCount - 1 history values. history may
-// be null (then only orders with a tick count of 1 can fire). Does no work and allocates nothing
-// when no condition order waits on the instrument. The number fired.
+// The check of one real-time quote, run after the quote and the instrument's history were
+// stored: fires, in list order, every condition order of that instrument whose condition holds
+// on the quote and on its last TickCount - 1 history values. Costs one pass over the list's
+// instruments and allocates nothing when no condition order waits on the instrument. The number
+// fired.
 int CheckConditionOrders(TradingTables& tables, const std::string& accountDir, const STKPTR& stock,
-                         const RealQuote& quote, const QuoteHistory* history, ConditionOrderHost& host);
+                         const RealQuote& quote, ConditionOrderHost& host);
 
 // Fires condition order `index`: logs it, queues its order script, appends it to Dealed.dat,
 // removes it and saves the list. contract null: looked up by code ("立即下单"). False when nothing

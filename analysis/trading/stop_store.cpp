@@ -1,6 +1,7 @@
 #include "analysis/trading/stop_store.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -38,7 +39,7 @@ void EraseItem(StopStore& store, int i) { store.items.RemoveAt(i, 1); }
 
 // Takes `excess` lots from the head of the list, from the items `pick` accepts.
 template <typename Pick>
-bool TakeFromHead(StopStore& store, std::int32_t excess, Pick pick) {
+bool TakeFromHead(StopStore& store, std::int64_t excess, Pick pick) {
   bool changed = false;
   for (int i = 0; i < store.items.GetCount() && excess > 0;) {
     StopItem& item = store.items.GetData()[i];
@@ -46,7 +47,7 @@ bool TakeFromHead(StopStore& store, std::int32_t excess, Pick pick) {
       ++i;
       continue;
     }
-    const std::int32_t cut = std::min(excess, item.volume);
+    const std::int32_t cut = std::int32_t(std::min<std::int64_t>(excess, item.volume));
     item.volume -= cut;
     excess -= cut;
     changed = changed || cut > 0;
@@ -181,36 +182,47 @@ void SortStopItems(const InvestorPosition_Lite& position) {
   });
 }
 
-std::int32_t SumStopLossVolume(const StopStore& store) {
-  std::int32_t sum = 0;
+namespace {
+
+// Lots of the items `pick` accepts; item volumes come from files, so the sum is kept wide.
+template <typename Pick>
+std::int64_t SumVolume(const StopStore& store, Pick pick) {
+  std::int64_t sum = 0;
   for (int i = 0; i < store.items.GetCount(); ++i)
-    if (store.items.GetData()[i].HasStopLoss()) sum += store.items.GetData()[i].volume;
+    if (pick(store.items.GetData()[i])) sum += std::max(store.items.GetData()[i].volume, 0);
   return sum;
+}
+
+std::int32_t Clamped(std::int64_t lots) { return std::int32_t(std::min<std::int64_t>(lots, INT32_MAX)); }
+
+}  // namespace
+
+std::int32_t SumStopLossVolume(const StopStore& store) {
+  return Clamped(SumVolume(store, [](const StopItem& i) { return i.HasStopLoss(); }));
 }
 
 std::int32_t SumTakeProfitVolume(const StopStore& store) {
-  std::int32_t sum = 0;
-  for (int i = 0; i < store.items.GetCount(); ++i)
-    if (store.items.GetData()[i].HasTakeProfit()) sum += store.items.GetData()[i].volume;
-  return sum;
+  return Clamped(SumVolume(store, [](const StopItem& i) { return i.HasTakeProfit(); }));
 }
 
 std::int32_t StopStorePositionVolume(const EArray<InvestorPosition_Lite>& positions, const StopStore* store) {
-  std::int32_t sum = 0;
+  std::int64_t sum = 0;
   for (int i = 0; i < positions.GetCount(); ++i) {
     const InvestorPosition_Lite& p = positions.GetData()[i];
     if (store && p.stops == store && p.Volume > 0) sum += p.Volume;
   }
-  return sum;
+  return Clamped(sum);
 }
 
 bool TrimStopItems(const EArray<InvestorPosition_Lite>& positions, StopStore* store) {
   if (!store) return false;
-  const std::int32_t held = StopStorePositionVolume(positions, store);
+  const std::int64_t held = StopStorePositionVolume(positions, store);
   bool changed = false;
-  if (const std::int32_t excess = SumStopLossVolume(*store) - held; excess > 0)
+  if (const std::int64_t excess = SumVolume(*store, [](const StopItem& i) { return i.HasStopLoss(); }) - held;
+      excess > 0)
     changed = TakeFromHead(*store, excess, [](const StopItem& i) { return i.HasStopLoss(); });
-  if (const std::int32_t excess = SumTakeProfitVolume(*store) - held; excess > 0)
+  if (const std::int64_t excess = SumVolume(*store, [](const StopItem& i) { return i.HasTakeProfit(); }) - held;
+      excess > 0)
     changed = TakeFromHead(*store, excess, [](const StopItem& i) { return i.HasTakeProfit() && !i.HasStopLoss(); }) ||
               changed;
   return changed;

@@ -23,6 +23,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "demo/demo_deployment.h"
+#include "demo/demo_trade_settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -110,6 +111,8 @@ class EndToEnd : public ::testing::Test {
     ports.realtime = server_->Realtime().Port();
     std::string error;
     ASSERT_TRUE(WriteDemoDeployment(root_, ports, {"demo", "demo123"}, &error)) << error;
+    // The trading library beside the program, which binds it when its trading panel is set up.
+    ASSERT_TRUE(InstallTradeAdapter(root_, ZEN_KOBALTRADER_LIBRARY, &error)) << error;
 
     // What the program's entry point does: the program folder is the deployment's, then the settings.
     plat::SetProgramDirOverride(root_ + "bin");

@@ -27,7 +27,7 @@ fail() {
 
 prefix="$work/zenterm"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/zenterm bin/version.txt bin/SERVER.INI bin/skin/default/skin.ini bin/skin/default/lefttop.bmp \
+for f in bin/zenterm bin/libKobaltrader.so bin/version.txt bin/SERVER.INI bin/skin/default/skin.ini bin/skin/default/lefttop.bmp \
          bin/skin/default/closenormal.bmp cfg/SETTING.INI cfg/ZkIndexS.dat; do
   [ -f "$prefix/$f" ] || fail "the install has no $f"
 done

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orderclient/comm/field_package.h"
+#include "orderclient/share/global.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/clock.h"
 

@@ -302,17 +302,6 @@ struct TDot {
   std::int32_t Unit = 0;
 };
 
-struct TTrade {
-  std::string Key;   // exchange code
-  char Trade = 0;
-  std::string MarketName;
-  char MarketStatusId = 0;
-  std::string Date, Time;
-  std::string State;          // set by the exchange-state handler
-  double ClockOffset = 0;     // exchange clock minus local clock, days
-  std::int32_t Counters[4] = {0, 0, 0, 0};   // the data module's, kept across updates
-};
-
 struct TMyMsg {
   std::string Key;   // MsgSendTime + MsgType + MsgID
   std::string MsgID;

@@ -159,10 +159,14 @@ int main(int argc, char** argv) {
     }
   }
   sim::TradeServerOptions trade_opt;
-  if (!tradeInvestor.empty())
-    trade_opt.accounts.push_back({tradeInvestor, tradePassword});
-  else
+  if (!tradeInvestor.empty()) {
+    // The demo account confirms the statement of the day before at its first login of a trade date.
+    sim::TradeAccount demo{tradeInvestor, tradePassword};
+    demo.settlementToConfirm = true;
+    trade_opt.accounts.push_back(demo);
+  } else {
     trade_opt.accounts.push_back({account.user, account.password});
+  }
   trade_opt.transfer_delay_ms = std::max(0, transferDelayMs);
   trade_opt.writes.split = split;
   trade_opt.writes.seed = seed + 2;

@@ -184,6 +184,47 @@ TEST_F(TradeBackEnd, ClosesOnAnOverlongFrame) {
 
 }  // namespace
 
+namespace {
+
+// The login answer's status flag (the tenth data field).
+std::string SettlementFlagOf(const std::string& answer) {
+  std::size_t p = 0;
+  for (int i = 0; i < 4 + 9 && p != std::string::npos; ++i) p = answer.find('|', p + 1);
+  return p == std::string::npos ? "" : answer.substr(p + 1, answer.find('|', p + 1) - p - 1);
+}
+
+}  // namespace
+
+TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
+  sim::TradeAccount demo{"8002", "pw"};
+  demo.settlementToConfirm = true;
+  server_ = std::make_unique<sim::TradeServer>(model_, log_, sim::TradeServerOptions{{demo, {"8001", "secret"}}, {}});
+  ASSERT_TRUE(server_->Start(0));
+  struct Step {
+    const char* investor;
+    const char* login;
+    bool confirm;
+    const char* flag;
+  } steps[] = {
+      {"8001", "R|||6011|2||8001|secret|", false, "0"},   // an account without a statement
+      {"8002", "R|||6011|2||8002|pw|", true, "1"},        // asks, then confirms
+      {"8002", "R|||6011|2||8002|pw|", false, "0"},       // confirmed for this date
+  };
+  for (const Step& s : steps) {
+    simtest::RawClient c;
+    in_.clear();
+    ASSERT_TRUE(Hello(c));
+    ASSERT_FALSE(Next(c).empty());
+    const std::string answer = Ask(c, s.login);
+    ASSERT_EQ(answer.rfind("A|||Y|", 0), 0u) << answer;
+    EXPECT_EQ(SettlementFlagOf(answer), s.flag) << s.login;
+    if (s.confirm) {
+      EXPECT_EQ(Ask(c, std::string("R|||6072|||") + s.investor + "|pw|1|||").rfind("A|||Y|", 0), 0u);
+      EXPECT_EQ(Ask(c, std::string("R|||6071|||") + s.investor + "|pw|").rfind("A|||Y|", 0), 0u);
+    }
+  }
+}
+
 // A broker's refusals: orders while the exchange is closed and orders beyond the price limits;
 // the opening is announced so that the client can send what it kept back.
 TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpenings) {

@@ -661,12 +661,14 @@ TEST_F(WidgetFrameMenusTest, ToolButtonsRunTheirCommandsAndDisabledOnesDoNothing
   plat::SendMessage(bar.Handle(), plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(zoom.left + 3, zoom.top + 3));
   EXPECT_EQ(hints, std::vector<std::string>{"放大"});
 
-  // 交易 waits for the trading panel: pressing it changes nothing.
+  // 交易 with a trading panel: pressing it toggles the button, the menu item's check and the panel.
   const plat::RECT trade = Button("ToolButton17")->rect;
   const bool down = Button("ToolButton17")->Down;
   plat::SendMessage(bar.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(trade.left + 3, 5));
   plat::SendMessage(bar.Handle(), plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(trade.left + 3, 5));
-  EXPECT_EQ(Button("ToolButton17")->Down, down);
+  EXPECT_EQ(Button("ToolButton17")->Down, !down);
+  EXPECT_EQ(menus->Item("N37")->Checked, !down);
+  EXPECT_EQ(frame->menu.tradeButtonDown, !down);
 
   // 显示风格 with fewer than two themes does nothing; 缩小 on no page does nothing either.
   bar.Click(Button("ToolButton15"));

@@ -6,36 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/core/tests/market_fixture.h"
+#include "analysis/trading/tests/stop_fixture.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
 namespace zenterm {
 namespace {
-
-InvestorPosition_Lite Position(const char* code, char direction, std::int32_t volume, std::uint8_t dateKind = 0,
-                               char hedge = '1') {
-  InvestorPosition_Lite p{};
-  std::strncpy(p.ContractCode, code, 7);
-  p.PosiDirection = direction;
-  p.HedgeFlag = hedge;
-  p.DateKind = dateKind;
-  p.Volume = volume;
-  p.stock.market = 255;
-  p.stock.index = STKPTR::kNone;
-  return p;
-}
-
-StopItem Item(std::int32_t volume, double stop, double take, std::int32_t expiry = 0, double trailing = 0) {
-  StopItem i{};
-  i.volume = volume;
-  i.stopLoss = stop;
-  i.takeProfit = take;
-  i.trailing = trailing;
-  i.expiry = expiry;
-  i.link = 0xDEADBEEF;   // meaningless on file
-  return i;
-}
 
 std::string FileImage(const char* magic, const std::vector<StopItem>& items, std::size_t itemSize = sizeof(StopItem)) {
   std::string bytes(magic, 8);
@@ -43,38 +19,14 @@ std::string FileImage(const char* magic, const std::vector<StopItem>& items, std
   return bytes;
 }
 
-std::vector<StopItem> ItemsOf(const InvestorPosition_Lite& p) {
-  if (!p.stops) return {};
-  return {p.stops->items.GetData(), p.stops->items.GetData() + p.stops->items.GetCount()};
-}
+using testing::CountingLog;
+using testing::Item;
+using testing::ItemsOf;
+using testing::Position;
+using testing::Volumes;
 
-std::vector<std::int32_t> Volumes(const InvestorPosition_Lite& p) {
-  std::vector<std::int32_t> v;
-  for (const StopItem& i : ItemsOf(p)) v.push_back(i.volume);
-  return v;
-}
-
-class CountingLog : public StopSettingsLog {
- public:
-  void LogStopSettings() override { ++calls; }
-  int calls = 0;
-};
-
-// Market 3 of the fixture holds CF1601 (index 0, divisor 100).
-class StopStoreTest : public testing::DataRootFixture {
+class StopStoreTest : public testing::StopFixture {
  protected:
-  void SetUp() override {
-    DataRootFixture::SetUp();
-    StartWithMarkets();
-    account = tmp.path() + "user/8001/";
-    ASSERT_TRUE(plat::MakeDirs(account));
-  }
-  void TearDown() override {
-    FreeStopStores(positions);
-    DataRootFixture::TearDown();
-  }
-  InvestorPosition_Lite& Add(const InvestorPosition_Lite& p) { return positions.GetData()[positions.Add(p)]; }
-  InvestorPosition_Lite& At(int i) { return positions.GetData()[i]; }
   void WriteSto(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(plat::MakeDirs(account + "stoporder"));
     ASSERT_TRUE(plat::WriteFileAtomic(account + "stoporder/" + name, bytes));
@@ -83,8 +35,6 @@ class StopStoreTest : public testing::DataRootFixture {
     return plat::ReadFileBytes(account + "stoporder/" + name).value_or("<missing>");
   }
 
-  std::string account;
-  EArray<InvestorPosition_Lite> positions{16};
   CountingLog log;
 };
 
@@ -230,10 +180,14 @@ TEST_F(StopStoreTest, LoadDropsItemsOfAnEarlierDayAndReadsTheOlderMagic) {
 TEST_F(StopStoreTest, LoadSortsAndTrimsAndSetsAnUnreadableFileAside) {
   Add(Position("CF1601", '2', 5));
   Add(Position("TA1601", '2', 5));
+  Add(Position("SR1601", '2', 5));
   WriteSto("CF160121.sto", FileImage("zkstop2", {Item(3, 95, 0), Item(4, 97, 0)}));
   WriteSto("TA160121.sto", "garbage!and more");
+  // Volumes no position holds, whose sum does not fit 32 bits.
+  WriteSto("SR160121.sto", FileImage("zkstop2", {Item(INT32_MAX, 95, 99), Item(INT32_MAX, 0, 99)}));
   ASSERT_EQ(LoadStopStores(positions, account, 20120305, nullptr), 0);
   EXPECT_EQ(Volumes(At(0)), (std::vector<std::int32_t>{2, 3}));
+  EXPECT_EQ(Volumes(At(2)), std::vector<std::int32_t>{5});
   EXPECT_EQ(CountStopItems(At(1)), 0);
   EXPECT_EQ(ReadSto("TA160121.sto.bad"), "garbage!and more");
   EXPECT_EQ(ReadSto("TA160121.sto"), std::string("zkstop2", 8));

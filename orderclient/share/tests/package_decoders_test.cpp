@@ -313,15 +313,15 @@ TEST(DecodeGroup3, ContractsExchangesMessagesAndLevels) {
   t->PutField(11, "大商所");
   t->PutField(12, "2010-05-06 09:30:00");
   TTrade tr;
-  tr.State = "kept";
-  tr.Counters[2] = 9;
+  tr.StateText = "kept";
+  tr.SelfTradeCount = 9;
   DecodeTrade(*t, tr);
   EXPECT_EQ(tr.Key, "3");
   EXPECT_EQ(tr.MarketName, "大商所");
   EXPECT_EQ(tr.Date, "2010-05-06");
   EXPECT_EQ(tr.Time, "09:30:00");
-  EXPECT_EQ(tr.State, "kept");
-  EXPECT_EQ(tr.Counters[2], 9);
+  EXPECT_EQ(tr.StateText, "kept");
+  EXPECT_EQ(tr.SelfTradeCount, 9);
 
   PackagePtr m = Package(3, 0x1012);
   m->PutField(33, "M1");

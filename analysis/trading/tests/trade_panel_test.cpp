@@ -1,0 +1,755 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/core/tests/market_fixture.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_panel.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+// ---- A fake trading library: posts its events to the host window as the real one does, hands
+// out records from a small pool and notes what the host asked of it.
+struct FakeLibrary {
+  plat::HWND window = 0;
+  std::uint32_t generation = 7;
+  std::vector<std::string> calls;
+  std::set<void*> outstanding;
+  int freed = 0, badFrees = 0;
+  std::string lastInvestor, lastPassword;
+  std::string loginFlags = "10";   // the login block's two status characters
+  std::string customerFile;
+  std::string statementFile;
+  int initializeResult = 0;
+  std::string servers = "电信站点,网通站点,备用站点";
+
+  void* Block(const void* data, std::size_t size) {
+    char* block = new char[512]();
+    std::memcpy(block, data, std::min<std::size_t>(size, 512));
+    outstanding.insert(block);
+    return block;
+  }
+  void* Text(const std::string& utf8) {
+    const std::string gbk = plat::Utf8ToGbk(utf8);
+    return Block(gbk.c_str(), gbk.size() + 1);
+  }
+  void Post(std::uint32_t code, plat::LPARAM l, std::uint32_t status = 0) {
+    const std::uint64_t w = code | (std::uint64_t(status) << 16) | (std::uint64_t(generation) << 32);
+    plat::PostMessage(window, WM_TRADE_EVENT, plat::WPARAM(w), l);
+  }
+};
+FakeLibrary* g = nullptr;
+
+int Version() { return 17; }
+int Name(char* out) {
+  std::strcpy(out, "Quorix");
+  return 7;
+}
+int ShortName(std::uint32_t* cell) {
+  if (cell) std::memcpy(cell, "QX\0\0", 4);
+  return 2;
+}
+std::vector<std::string> ServerNames() {
+  std::vector<std::string> names;
+  std::string s = g->servers;
+  for (std::size_t p; !s.empty(); s = p == std::string::npos ? "" : s.substr(p + 1)) {
+    p = s.find(',');
+    names.push_back(s.substr(0, p));
+  }
+  return names;
+}
+int ServerCount() { return int(ServerNames().size()); }
+int ServerName(int i, char* out, int size) {
+  const auto names = ServerNames();
+  const std::string gbk = i < int(names.size()) ? plat::Utf8ToGbk(names[i]) : "";
+  std::snprintf(out, size, "%s", gbk.c_str());
+  return int(gbk.size());
+}
+int Initialize(std::uintptr_t window, std::uint32_t, int server, const char* investor, const char* password,
+               const char*) {
+  g->calls.push_back("TradeInitialize " + std::to_string(server));
+  g->lastInvestor = investor;
+  g->lastPassword = password;
+  if (g->initializeResult != 0) return g->initializeResult;
+  g->window = window;
+  ++g->generation;
+  // The login block, as the library posts it once the back end has answered.
+  char login[512] = {};
+  login[0] = g->loginFlags[0];
+  login[1] = g->loginFlags[1];
+  std::snprintf(login + 32, 480, "%s", g->customerFile.c_str());
+  g->Post(9, plat::LPARAM(g->Block(login, sizeof login)));
+  return 0;
+}
+int Finalize() {
+  g->calls.push_back("TradeFinalize");
+  return 0;
+}
+void Free(void* record) {
+  if (!g->outstanding.erase(record)) {
+    ++g->badFrees;
+    return;
+  }
+  ++g->freed;
+  delete[] static_cast<char*>(record);
+}
+int TradeDate(char* out) {
+  std::strcpy(out, "20261218");
+  return 0;
+}
+int Investor(char* name, char* investor, char* password) {
+  if (name) std::strcpy(name, plat::Utf8ToGbk("模拟客户").c_str());
+  if (investor) std::strcpy(investor, "8001");
+  if (password) std::strcpy(password, g->lastPassword.c_str());
+  return 0;
+}
+int Settlement(const char* date, int kind, int wait) {
+  g->calls.push_back("QuerySettlementInfo '" + std::string(date) + "' " + std::to_string(kind) + " " +
+                     std::to_string(wait));
+  g->Post(4, plat::LPARAM(g->Text(g->statementFile)));
+  return 0;
+}
+int Confirm() {
+  g->calls.push_back("SettlementInfoConfirm");
+  g->Post(5, 0);
+  return 0;
+}
+int Contracts() {
+  g->calls.push_back("QueryContract");
+  for (const char* code : {"CF1601", "TA1601", "XX9999"}) {
+    CZentrikContractField c{};
+    std::strcpy(c.ContractCode, code);
+    std::strcpy(c.ExchangeCode, "CZCE");
+    c.VolumeMultiple = 5;
+    c.PriceTick = 1;
+    c.Valid = 1;
+    g->Post(8, plat::LPARAM(g->Block(&c, sizeof c)));
+  }
+  g->Post(8, 0);
+  return 0;
+}
+int Orders(int) {
+  g->calls.push_back("QueryOrder");
+  g->Post(13, 0);
+  return 0;
+}
+int Trades(const char*, const char*, int) {
+  g->calls.push_back("QueryTrade");
+  g->Post(12, 0);
+  return 0;
+}
+int Positions(int) {
+  g->calls.push_back("QueryInvestorPosition");
+  g->Post(11, 0);
+  return 0;
+}
+int Notice() {
+  g->calls.push_back("QueryBrokerNotice");
+  g->Post(28, 0, 4);   // not supported
+  return 0;
+}
+int Banks() {
+  g->calls.push_back("QueryBank");
+  g->Post(23, 0);
+  return 0;
+}
+int Limit(void*, void*) {
+  g->calls.push_back("QueryFutureToBankLimit");
+  g->Post(36, 0, 4);   // not supported
+  return 0;
+}
+int Zero() { return 0; }
+
+void InstallFakeLibrary() {
+  TradeAdapterTable& t = TradeAdapter();
+  t.GetTraderDllVersion = Version;
+  t.GetNameOfTradeSystem = Name;
+  t.GetShortNameOfTradeSystem = ShortName;
+  t.GetServerCount = ServerCount;
+  t.GetServerName = ServerName;
+  t.TradeInitialize = Initialize;
+  t.TradeFinalize = Finalize;
+  t.TraderDllFree = Free;
+  t.GetTradeDate = TradeDate;
+  t.GetInvestor = Investor;
+  t.QueryMoneyHistory = [](const char*, const char*) { return 0; };
+  t.QuerySettlementInfo = Settlement;
+  t.SettlementInfoConfirm = Confirm;
+  t.QueryContract = Contracts;
+  t.QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
+  t.OrderInsert = [](const char*, const char*, double, int, int, int, int, char*, int, char*, int) { return 0; };
+  t.OrderAction = [](const CZentrikOrderField*, const char*) { return 0; };
+  t.QueryTradeStatistics = [](void*, void*) { return 0; };
+  t.QueryTradingAccount = [](const char*, int) { return 0; };
+  t.QueryInvestorPosition = Positions;
+  t.QuerySinglePosition = [](const char*, int, int, int) { return 0; };
+  t.QueryTrade = Trades;
+  t.QueryOrder = Orders;
+  t.QuerySingleOrder = [](void*) { return 0; };
+  t.ChangePassword = [](int, const char*, const char*) { return 0; };
+  t.ProcessCloseToday = [](const char*) { return 0; };
+  t.QueryInvestorPositionDetail = Zero;
+  t.QueryBrokerNotice = Notice;
+  t.QueryBank = Banks;
+  t.QueryFutureToBankLimit = Limit;
+}
+
+// The frame: a message-only window that hands the trading messages to the panel.
+class FakeHost : public TradePanelHost, public plat::MessageWindow {
+ public:
+  FakeHost() { Create(); }
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg == WM_TRADE_EVENT && panel) panel->TradeEventDispatcher(w, l);
+    else if (msg == WM_FOCUS_CHECK && panel) panel->FocusCheck(l);
+    else return plat::DefWindowProc(h, msg, w, l);
+    return 0;
+  }
+  plat::HWND FrameWindow() const override { return Handle(); }
+  QWidget* FrameWidget() const override { return nullptr; }
+  void DockPanel(QWidget*, bool) override {}
+  void RelayoutFrame() override {}
+  bool TradeButtonDown() const override { return buttonDown; }
+  void N37Click() override {
+    buttonDown = !buttonDown;
+    log.push_back("N37Click");
+  }
+  void ReleaseTradeButton() override {
+    buttonDown = false;
+    log.push_back("release");
+  }
+  void SetApplicationTitle(std::string_view utf8) override { title = utf8; }
+  int DockedHeight() const override { return 214; }
+
+  TTradePanel* panel = nullptr;
+  bool buttonDown = true;
+  std::string title;
+  std::vector<std::string> log;
+};
+
+class TradePanelTest : public testing::DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    StartWithMarkets();
+    g = &lib;
+    ClearTradeAdapter();
+    InstallFakeLibrary();
+    lib.window = host.Handle();
+    lib.customerFile = tmp.path() + "customer.txt";
+    lib.statementFile = tmp.path() + "settle.tmp";
+    ASSERT_TRUE(plat::WriteFileAtomic(lib.customerFile, plat::Utf8ToGbk("尊敬的客户：欢迎。")));
+    ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("结算单：资金 1000000.00")));
+    // The account folder and its trade-log folder, as the library makes them at its first login.
+    ASSERT_TRUE(plat::MakeDirs(Settings().userFolder + "8001/tradelog"));
+    panel = std::make_unique<TTradePanel>(host);
+    host.panel = panel.get();
+    panel->InitTradePanel(0);
+    panel->Widget()->resize(800, 240);
+  }
+  void TearDown() override {
+    host.panel = nullptr;
+    panel.reset();
+    plat::ProcessMessages();
+    for (void* b : lib.outstanding) delete[] static_cast<char*>(b);
+    ClearTradeAdapter();
+    TradableContracts().Release();
+    g = nullptr;
+    DataRootFixture::TearDown();
+  }
+  void Pump() {
+    for (int i = 0; i < 40; ++i) plat::ProcessMessages();
+  }
+  void TypeLogin(const char* account, const char* password) {
+    panel->SetText(TradeCtl::XPEdit4, account);
+    for (const char* p = password; *p; ++p) PressDigit(*p - '0');
+  }
+  void PressDigit(int digit) {
+    const std::string digits = panel->KeypadDigits();
+    panel->XPEdit5Enter();
+    panel->XPButton7Click(int(digits.find(char('0' + digit))));
+  }
+  bool Called(const std::string& prefix) const {
+    return std::any_of(lib.calls.begin(), lib.calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  }
+  // Logs in and answers the message page's steps until the panel reaches the trading tab.
+  void WalkToTrading() {
+    TypeLogin("8001", "123456");
+    panel->XPButton5Click();
+    Pump();
+    ASSERT_EQ(panel->State(), kStateCustomerText);
+    panel->XPButton19Click();   // customer text seen
+    Pump();
+    if (panel->State() == kStateStatement) {
+      panel->XPButton19Click();   // statement confirmed
+      Pump();
+    }
+  }
+
+  FakeLibrary lib;
+  FakeHost host;
+  std::unique_ptr<TTradePanel> panel;
+  plat::testing::MessageBoxRecorder boxes;
+};
+
+// ---- Layout of the panel
+
+TEST(TradePanelLayout, OrderPanelAndPagesStandWhereTheStateWantsThem) {
+  struct Case {
+    const char* what;
+    TradeLayoutInput in;
+    int orderWidth, orderHeight;
+  };
+  auto input = [](int state, int w, int h, bool docked, bool simple = true, bool hidden = false) {
+    TradeLayoutInput in;
+    in.state = state;
+    in.width = w;
+    in.height = h;
+    in.docked = docked;
+    in.simpleUI = simple;
+    in.orderPanelHidden = hidden;
+    return in;
+  };
+  const Case cases[] = {
+      {"floating 300 wide", input(12, 300, 300, false), 267, 214},
+      {"floating 400 wide is limited", input(12, 400, 300, false), 287, 214},
+      {"docked lower than the splitter minimum", input(12, 800, 150, true), 287, 150},
+      {"docked narrow", input(12, 300, 240, true), 300 - 18 - 9 - 123, 214},
+  };
+  for (const Case& c : cases) {
+    const TradeLayout l = ComputeTradeLayout(c.in);
+    EXPECT_EQ(l.orderPanelWidth, c.orderWidth) << c.what;
+    EXPECT_EQ(l.orderPanelHeight, c.orderHeight) << c.what;
+    EXPECT_EQ(l.tabIndex, 0) << c.what;
+  }
+
+  // Hiding the order panel widens the page by its width; the hide button moves to the content's edge.
+  const TradeLayout shown = ComputeTradeLayout(input(12, 800, 240, true));
+  const TradeLayout hidden = ComputeTradeLayout(input(12, 800, 240, true, true, true));
+  EXPECT_EQ(hidden.lists.w - shown.lists.w, shown.orderPanelWidth);
+  EXPECT_FALSE(hidden.simpleOrderPanel.shown);
+  EXPECT_EQ(hidden.hideButton.x, 123);
+  const TradeLayout mainHidden = ComputeTradeLayout(input(12, 800, 240, true, false, true));
+  EXPECT_EQ(mainHidden.hideButton.x, 800 - 9 - 18);
+  EXPECT_FALSE(mainHidden.mainOrderPanel.shown);
+
+  // Login, message and review pages take the whole panel inside the floating frame.
+  EXPECT_EQ(ComputeTradeLayout(input(0, 500, 300, false)).loginPage, (TradeRect{3, 24, 494, 273, true}));
+  EXPECT_EQ(ComputeTradeLayout(input(8, 500, 300, true)).messagePage, (TradeRect{0, 0, 500, 300, true}));
+  EXPECT_TRUE(ComputeTradeLayout(input(9, 500, 300, true)).reviewPage.shown);
+  // The query tab has no order panel; states never set lay nothing out.
+  const TradeLayout query = ComputeTradeLayout(input(16, 800, 240, true));
+  EXPECT_EQ(query.tabIndex, 5);
+  EXPECT_EQ(query.queries, (TradeRect{123, 0, 800 - 123 - 18, 240, true}));
+  EXPECT_FALSE(query.simpleOrderPanel.shown);
+  for (int state : {6, 10, 11, 18, 19}) EXPECT_FALSE(ComputeTradeLayout(input(state, 800, 240, true)).changed) << state;
+}
+
+TEST(TradePanelLayout, FloatingFrameAnswersItsHitCodes) {
+  struct Case {
+    int x, y, code;
+  };
+  const Case cases[] = {{1, 1, 13}, {150, 1, 12}, {298, 1, 14}, {1, 150, 10}, {298, 150, 11},
+                        {150, 10, 2}, {150, 150, 1}, {1, 298, 16}, {150, 298, 15}, {298, 298, 17}};
+  for (const Case& c : cases) EXPECT_EQ(TradePanelHitTest(c.x, c.y, 300, 300, false), c.code) << c.x << "," << c.y;
+  EXPECT_EQ(TradePanelHitTest(1, 1, 300, 300, true), 1);
+}
+
+TEST(TradePanelKeypad, EveryResetDrawsAPermutationAfresh) {
+  std::set<std::array<int, 10>> seen;
+  for (int i = 0; i < 5; ++i) {
+    std::array<int, 10> order = ShuffleKeypad();
+    seen.insert(order);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::array<int, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  }
+  EXPECT_GT(seen.size(), 1u);
+}
+
+// ---- The account's options
+
+TEST_F(TradePanelTest, AccountOptionsTakeTheirFallbacksAndLimits) {
+  const std::string account = tmp.path() + "acct.ini", program = tmp.path() + "prog.ini";
+  TradeSessionSettings s = LoadTradeSessionSettings(account, program, 1);
+  EXPECT_EQ(s.COExpiredDefault, 0);
+  EXPECT_EQ(s.TimeOutS, 5);
+  EXPECT_EQ(s.Autopending1, 0);
+  ASSERT_TRUE(plat::IniWriteString(account, "Script", "TimeOut", "9"));
+  ASSERT_TRUE(plat::IniWriteString(account, "Script", "COExpiredDefault", "1"));
+  ASSERT_TRUE(plat::IniWriteString(program, "Script", "SimpleUI", "0"));
+  s = LoadTradeSessionSettings(account, program, 2);
+  EXPECT_EQ(s.TimeOutS, 9);
+  EXPECT_EQ(s.COExpiredDefault, 1);
+  EXPECT_EQ(s.SimpleUI, 0);
+  EXPECT_EQ(s.Autopending1, 2);   // the trade system is not 1
+  EXPECT_EQ(s.Autopending3, 0);
+  for (auto [text, share] : {std::pair{"900000", 706977}, {"100", 293023}, {"x", 293023}, {"500000", 500000}})
+    EXPECT_EQ(ClampPositionShare(text), share) << text;
+}
+
+TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
+  EXPECT_EQ(panel->ServerCount(), 3);
+  EXPECT_EQ(panel->SelectedServer(), 0);
+  EXPECT_EQ(panel->Label10(), "电信、网通用户请分别登录电信、网通站点。");
+  EXPECT_EQ(panel->bankNotice, "请使用Quorix网上交易软件的银期转帐功能。");
+  for (const char* server : {"5", "-1", "2"}) {
+    ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "Consign.ini", "QX", "server", server));
+    panel->InitTradePanel(0);
+    EXPECT_EQ(panel->SelectedServer(), std::string(server) == "2" ? 2 : 0) << server;
+  }
+  std::string digits = panel->KeypadDigits();
+  std::sort(digits.begin(), digits.end());
+  EXPECT_EQ(digits, "0123456789");
+}
+
+// ---- The login button
+
+TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
+  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->XPButton5Click();
+  EXPECT_EQ(panel->Label10(), "登录失败。请填写用户号及交易密码。");
+  EXPECT_FALSE(Called("TradeInitialize"));
+  EXPECT_TRUE(panel->LoginFieldsEnabled());
+
+  lib.servers = "";
+  panel->InitTradePanel(0);
+  TypeLogin("8001", "1");
+  panel->XPButton5Click();
+  EXPECT_EQ(panel->Label10(), "请先选择交易服务器。");
+  EXPECT_FALSE(Called("TradeInitialize"));
+}
+
+TEST_F(TradePanelTest, LoginSendsAtMost47KeypadDigitsAndNeverStoresThePassword) {
+  panel->SetSaveAccount(false);
+  panel->SetText(TradeCtl::XPEdit4, "8001");
+  for (int i = 0; i < 50; ++i) PressDigit(i % 10);
+  lib.initializeResult = 0x7FFFFFFC;
+  panel->XPButton5Click();
+  EXPECT_EQ(lib.lastPassword.size(), 47u);
+  EXPECT_EQ(lib.lastPassword.substr(0, 12), "012345678901");
+  EXPECT_EQ(panel->Label10(), "登录失败。");
+  EXPECT_TRUE(panel->LoginFieldsEnabled());
+  const std::string user = Settings().userFolder + "Consign.ini";
+  EXPECT_EQ(plat::IniGetString(user, "QX", "SaveAccount", ""), "0");
+  EXPECT_EQ(plat::IniGetString(user, "QX", "Account", "x"), "");
+  const auto bytes = plat::ReadFileBytes(user);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
+  // The next reset shows an empty account.
+  panel->InitTradePanel(0);
+  EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), "");
+}
+
+TEST_F(TradePanelTest, FailedInitializationTextsFollowTheResult) {
+  const std::pair<int, const char*> cases[] = {{0x7FFFFFFA, "登录失败，文件 BrokerLink.dll 丢失或不正确。"},
+                                               {0x7FFFFFFB, "登录失败，交易初始化失败。"},
+                                               {0x7FFFFFFD, "登录失败，内部错误。"},
+                                               {0x7FFFFFFE, "登录失败。内存不足，交易无法初始化。"},
+                                               {-5, "登录失败，未知错误。"}};
+  for (auto [result, text] : cases) {
+    lib.initializeResult = result;
+    TypeLogin("8001", "1");
+    panel->XPButton5Click();
+    EXPECT_EQ(panel->Label10(), text);
+  }
+}
+
+// ---- The login sequence
+
+TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
+  lib.loginFlags = "10";
+  TypeLogin("8001", "123456");
+  panel->XPButton5Click();
+  EXPECT_EQ(panel->Label10(), "正在连接服务器...");
+  EXPECT_FALSE(panel->LoginFieldsEnabled());
+  Pump();
+  EXPECT_EQ(panel->State(), kStateCustomerText);
+  EXPECT_EQ(panel->MessageText(), "尊敬的客户：欢迎。");
+  EXPECT_FALSE(plat::FileExists(lib.customerFile));
+  EXPECT_EQ(host.title, "Vexlo大师 模拟客户");
+  EXPECT_EQ(panel->LoginDigits(), 1u);
+
+  panel->XPButton19Click();   // no broker note: the notice is asked for, then the statement
+  Pump();
+  EXPECT_TRUE(Called("QueryBrokerNotice"));
+  EXPECT_TRUE(Called("QuerySettlementInfo '' 1 1"));
+  EXPECT_EQ(panel->State(), kStateStatement);
+  EXPECT_EQ(panel->MessageText(), "结算单：资金 1000000.00");
+  EXPECT_FALSE(plat::FileExists(lib.statementFile));
+
+  panel->XPButton19Click();
+  Pump();
+  EXPECT_TRUE(Called("SettlementInfoConfirm"));
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_EQ(TradableContracts().Count(), 2);   // XX9999 is unknown to market 3
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  // The day's full trade log tells of the login and of the automatic orders switched on.
+  const auto log = plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
+  ASSERT_TRUE(log);
+  const std::string text = plat::GbkToUtf8(*log);
+  EXPECT_NE(text.find("登录成功，2.0.137，止损止盈和条件单已禁用。"), std::string::npos) << text;
+  EXPECT_NE(text.find("止损止盈和条件单已启用。"), std::string::npos) << text;
+  // Without a bank the transfer limit is not asked for.
+  const std::vector<std::string> tail(lib.calls.end() - 5, lib.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"QueryContract", "QueryOrder", "QueryTrade", "QueryInvestorPosition",
+                                            "QueryBank"}));
+  EXPECT_TRUE(lib.outstanding.empty());
+  EXPECT_EQ(lib.badFrees, 0);
+}
+
+TEST_F(TradePanelTest, StatementIsSkippedWhenTheDigitsDoNotAskForIt) {
+  for (const char* flags : {"00", "11"}) {
+    lib.calls.clear();
+    lib.loginFlags = flags;
+    WalkToTrading();
+    EXPECT_FALSE(Called("QuerySettlementInfo")) << flags;
+    EXPECT_FALSE(Called("SettlementInfoConfirm")) << flags;
+    EXPECT_EQ(panel->State(), kStateTrading) << flags;
+    boxes.Answer(plat::IDYES);
+    panel->OnTradeCloseClick(true);
+    EXPECT_EQ(panel->State(), kStateLoggedOut);
+  }
+}
+
+TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明 <见 www.example.com/a?b=1&c>")));
+  lib.loginFlags = "00";
+  TypeLogin("8001", "1");
+  panel->XPButton5Click();
+  Pump();
+  panel->XPButton19Click();
+  EXPECT_EQ(panel->State(), kStateBrokerNote);
+  EXPECT_EQ(panel->MessageText(), "经纪公司说明 <见 www.example.com/a?b=1&c>");
+  EXPECT_EQ(panel->MessageLinks(), (std::vector<std::string>{"http://www.example.com/a?b=1&c"}));
+  EXPECT_EQ(panel->Button19Caption(), "认可");
+  EXPECT_EQ(panel->Button18Caption(), "不认可");
+  panel->XPButton19Click();
+  EXPECT_EQ(panel->Button19Caption(), "确认");
+  Pump();
+  EXPECT_EQ(panel->State(), kStateTrading);
+}
+
+TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
+  TradeAdapter().QueryContract = [] { return 3; };
+  lib.loginFlags = "00";
+  WalkToTrading();
+  EXPECT_EQ(panel->State(), kStateLoggedOut);
+  EXPECT_EQ(panel->Label10(), "查询合约失败 (3) ");
+  EXPECT_TRUE(Called("TradeFinalize"));
+  EXPECT_TRUE(panel->LoginFieldsEnabled());
+
+  // A statement event without a file in state 0 goes on as if confirmed.
+  TradeAdapter().QueryContract = Contracts;
+  TradeAdapter().QuerySettlementInfo = [](const char*, int, int) {
+    g->Post(4, 0, 4);
+    return 0;
+  };
+  lib.loginFlags = "10";
+  lib.calls.clear();
+  TypeLogin("8001", "1");
+  panel->XPButton5Click();
+  Pump();
+  panel->XPButton19Click();
+  Pump();
+  EXPECT_TRUE(Called("QueryContract"));
+  EXPECT_EQ(panel->State(), kStateTrading);
+}
+
+TEST_F(TradePanelTest, LoginKeepsTheDayFilesOfItsTradeDateOnlyAndAsksTheMonitoringCentreOnce) {
+  static int cfmmcQueries = 0;
+  cfmmcQueries = 0;
+  TradeAdapter().QueryCFMMC = [] { return ++cfmmcQueries, 0; };
+  const std::string account = Settings().userFolder + "8001/";
+  ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "General", "Date", "20261217"));
+  ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "Insert", "1", "09:00:00"));
+  lib.loginFlags = "00";
+  for (int login = 0; login < 2; ++login) {
+    ASSERT_TRUE(plat::IniWriteString(account + "scriptorder.ini", "Task", "Kept", "1"));
+    WalkToTrading();
+    EXPECT_EQ(plat::IniGetString(account + "ordrtime.ini", "General", "Date", ""), "20261218");
+    EXPECT_EQ(plat::IniGetString(account + "ordrtime.ini", "Insert", "1", ""), "");
+    // The second login of the date keeps what the first one started.
+    EXPECT_EQ(plat::IniGetString(account + "scriptorder.ini", "Task", "Kept", ""), login == 0 ? "" : "1");
+    boxes.Answer(plat::IDYES);
+    panel->OnTradeCloseClick(true);
+  }
+  EXPECT_EQ(cfmmcQueries, 1);
+  EXPECT_EQ(plat::IniGetString(account + "Consign.ini", "Config", "LASTCFMMC", ""), "20261218");
+
+  // Switched off program-wide, the centre is never asked.
+  ASSERT_TRUE(plat::IniWriteString(account + "Consign.ini", "Config", "LASTCFMMC", ""));
+  ASSERT_TRUE(plat::IniWriteString(Root() + "CFG/Consign.ini", "UI", "CFMMC", "0"));
+  WalkToTrading();
+  EXPECT_EQ(cfmmcQueries, 1);
+}
+
+// ---- The dispatcher
+
+TEST_F(TradePanelTest, DispatcherHandsEveryRecordBackOnceAndIgnoresUnknownCodes) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  const int before = lib.freed;
+  // Each code of the table with a record (or a plain value where the event carries one).
+  for (std::uint32_t code = 0; code <= 45; ++code) {
+    if (code == 30 || code == 2 || code == 3 || code == 14 || code == 8 || code == 9 || code == 5) continue;
+    char record[512] = {};
+    lib.Post(code, plat::LPARAM(lib.Block(record, sizeof record)));
+  }
+  Pump();
+  EXPECT_EQ(panel->State(), kStateTrading);
+  // Codes without a handler (0, 1, 17-20, 31-34, above 38) leave their blocks alone.
+  int unhandled = 0;
+  for (std::uint32_t code = 0; code <= 45; ++code)
+    if (code <= 1 || (code >= 17 && code <= 20) || (code >= 31 && code <= 34) || code > 38) ++unhandled;
+  EXPECT_EQ(int(lib.outstanding.size()), unhandled);
+  EXPECT_EQ(lib.freed - before, 46 - 7 - unhandled);
+  EXPECT_EQ(lib.badFrees, 0);
+
+  // The host's own fill record (status 1 of event 22) is not handed back; neither is a value.
+  char fill[512] = {};
+  void* own = lib.Block(fill, sizeof fill);
+  lib.Post(22, plat::LPARAM(own), 1);
+  lib.Post(14, 3);
+  Pump();
+  EXPECT_TRUE(lib.outstanding.count(own));
+  EXPECT_EQ(lib.badFrees, 0);
+}
+
+TEST_F(TradePanelTest, EventsOfAFinishedLoginAndOfAnUnboundLibraryAreDropped) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  const int freed = lib.freed;
+  char record[512] = {};
+  --lib.generation;   // an earlier login's block
+  lib.Post(13, plat::LPARAM(lib.Block(record, sizeof record)));
+  ++lib.generation;
+  Pump();
+  EXPECT_EQ(lib.freed, freed);
+  EXPECT_EQ(lib.outstanding.size(), 1u);
+
+  TradeAdapter().GetTraderDllVersion = nullptr;
+  lib.Post(2, -1);
+  Pump();
+  EXPECT_EQ(panel->ConnectionState(), 0);
+}
+
+TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  lib.calls.clear();
+  lib.Post(2, -1);
+  Pump();
+  EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->SplitterHeight(), 22);   // the bar says the link is down
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().caption, "警告");
+  lib.Post(2, 1);
+  Pump();
+  EXPECT_EQ(panel->SplitterHeight(), 10);
+  lib.Post(2, -1);
+  Pump();
+  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(lib.calls.front(), "QueryOrder");
+  // A stored date before today lets the box show again.
+  ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "8001/Consign.ini", "Config", "lndw", "19991231"));
+  lib.Post(2, -1);
+  Pump();
+  EXPECT_EQ(boxes.count(), 2u);
+
+  // Before the login sequence ends the connection state changes nothing but the refresh mark.
+  lib.calls.clear();
+  panel->SetState(kStatePositions);
+  lib.Post(2, 1);
+  Pump();
+  EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_TRUE(lib.calls.empty());
+}
+
+TEST_F(TradePanelTest, ServerAsksForANewLoginWhichRunsSilently) {
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", "note"));
+  lib.loginFlags = "10";
+  TypeLogin("8001", "246810");
+  panel->XPButton5Click();
+  Pump();
+  panel->XPButton19Click();   // broker note
+  panel->XPButton19Click();   // accepted
+  Pump();
+  panel->XPButton19Click();   // statement
+  Pump();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  const std::size_t boxesBefore = boxes.count();
+  lib.calls.clear();
+  host.buttonDown = false;
+  lib.Post(30, 0);
+  Pump();
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_EQ(lib.lastPassword, "246810");
+  EXPECT_EQ(boxes.count(), boxesBefore);   // no question
+  EXPECT_TRUE(Called("TradeInitialize"));
+  EXPECT_FALSE(Called("QuerySettlementInfo"));
+  EXPECT_EQ(host.log.back(), "N37Click");
+  EXPECT_FALSE(panel->ReloginInProgress());
+}
+
+TEST_F(TradePanelTest, NewLoginRequestOutsideTheTradingTabsDoesNothing) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  panel->SetState(kStateReview);
+  lib.calls.clear();
+  lib.Post(30, 0);
+  lib.Post(30, 2);
+  Pump();
+  EXPECT_TRUE(lib.calls.empty());
+  EXPECT_EQ(panel->State(), kStateReview);
+}
+
+TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) {
+  struct Case {
+    int saved, scripts, answer, state, scriptsLeft;
+  };
+  const Case cases[] = {
+      {15, 0, 0, kStatePositionTab, 0},   // no script: back at once
+      {13, 0, 0, kStateTrading, 0},       // the orders tab is not returned to
+      {12, 2, plat::IDNO, kStateScripts, 2},
+      {12, 2, plat::IDYES, kStateTrading, 0},
+  };
+  for (const Case& c : cases) {
+    panel->tables.scripts.RemoveAll();
+    for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
+    panel->SetState(kStateScripts);
+    panel->SetSavedState(c.saved);
+    if (c.answer) boxes.Answer(c.answer);
+    panel->XPButton19Click();
+    EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
+    EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
+  }
+}
+
+TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
+  panel->XPEdit5Enter();
+  EXPECT_TRUE(panel->KeypadShown());
+  panel->FocusCheck(plat::LPARAM(panel->Control(TradeCtl::XPEdit5)));
+  EXPECT_FALSE(panel->KeypadShown());
+}
+
+}  // namespace
+}  // namespace zenterm

@@ -1,0 +1,567 @@
+// The trading panel object: its widgets and their handlers, the resets before and after a login,
+// the account's options, showing, hiding, floating and closing, and the frame's factory.
+#include "analysis/trading/trade_panel.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/core/name_rules.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/main_frame.h"
+#include "analysis/shell/tool_bar.h"
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_panel_widgets.h"
+#include "platform/msgbox.h"
+#include "platform/msgwindow.h"
+#include "platform/profile.h"
+#include "platform/shell_open.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+constexpr int kSplitterMinimum = 214;
+constexpr char kProgramConsign[] = "..\\cfg\\Consign.ini";
+
+bool HostPost(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  return plat::PostMessage(window, message, wParam, lParam);
+}
+
+int HostBox(std::uintptr_t owner, const char* text, const char* caption, unsigned flags) {
+  return plat::MessageBox(owner, plat::GbkToUtf8(text ? text : ""), plat::GbkToUtf8(caption ? caption : ""), flags);
+}
+
+}  // namespace
+
+int ClampPositionShare(const std::string& text) {
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  return int(std::clamp<long>(value, 293023, 706977));
+}
+
+TradeSessionSettings LoadTradeSessionSettings(const std::string& accountIni, const std::string& programIni,
+                                              int tradeSystem) {
+  TradeSessionSettings s;
+  // Keys with a program-wide default take it when the account has none.
+  auto wide = [&](const char* key, int fallback) {
+    return plat::IniGetInt(accountIni, "Script", key, plat::IniGetInt(programIni, "Script", key, fallback));
+  };
+  auto own = [&](const char* key, int fallback) { return plat::IniGetInt(accountIni, "Script", key, fallback); };
+  s.FloatUI = wide("FloatUI", 0);
+  s.FloatUIAutoHide = wide("FloatUIAutoHide", 1);
+  s.QuickDeal = wide("QuickDeal", 1);
+  s.Alpha = std::clamp(own("Alpha", 0), 0, 90) / 5 * 5;
+  s.SimpleUI = wide("SimpleUI", 1);
+  s.KeyboardOp = wide("KeyboardOp", 0);
+  s.DirectCancelOrder = own("DirectCancelOrder", 1);
+  s.ClickOrderToClose = own("ClickOrderToClose", 1);
+  s.FastClosePosition = own("FastClosePosition", 0);
+  s.ResetUI = own("ResetUI", 1);
+  s.ResetToNow = own("ResetToNow", 0);
+  s.ResetToOpen = own("ResetToOpen", 1);
+  s.StopLossPrice = own("StopLossPrice", 0);
+  s.StopProfitPrice = own("StopProfitPrice", 0);
+  s.StopExpiredDefault = wide("StopExpiredDefault", 0);
+  s.StopTriggerMethodL = own("StopTriggerMethodL", 0);
+  s.StopTriggerMethodP = own("StopTriggerMethodP", 1);
+  s.ReInputOrder = own("ReInputOrder", 1);
+  s.ReInputOrderS = own("ReInputOrderS", 1);
+  s.ActionOnLimit = own("ActionOnLimit", 0);
+  s.ActionOnLimitS = own("ActionOnLimitS", 0);
+  s.SyncContract = own("SyncContract", 1);
+  s.PlayDealSound = own("PlayDealSound", 0);
+  s.DealSound = plat::IniGetString(accountIni, "Script", "DealSound", ".\\成交.wav").substr(0, 259);
+  s.Autopending1 = own("Autopending1", 0);
+  s.Autopending3 = own("Autopending3", 1);
+  s.ManualOffset = own("ManualOffset", 0);
+  s.TimeOut = own("TimeOut", 5);
+  s.TimeOutS = own("TimeOutS", s.TimeOut);
+  s.PriceOffset = own("PriceOffset", 0);
+  s.PriceOffsetS = own("PriceOffsetS", s.PriceOffset);
+  s.StopTrigger = std::clamp(own("StopTrigger", 2), 1, 6);
+  s.StopTriggerP = std::clamp(own("StopTriggerP", 1), 1, 6);
+  const int co = own("COExpiredDefault", -1);
+  s.COExpiredDefault = co >= 0 ? co : plat::IniGetInt(programIni, "Script", "COExpiredDefault", 0);
+  s.ExpressOrder = plat::IniGetInt(accountIni, "Config", "ExpressOrder", 0);
+  s.Venture = plat::IniGetInt(accountIni, "Config", "Venture", 1);
+  if (tradeSystem != 1) {
+    s.Autopending1 = 2;
+    s.Autopending3 = 0;
+  }
+  return s;
+}
+
+TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_unique<TradePanelWidgets>(host.FrameWidget())) {
+  TradePanelWidgets& w = *w_;
+  w.Panel7->docked = [this] { return docked_; };
+  w.Panel7->connectionState = [this] { return connection_; };
+  w.Panel7->title = [] { return QApplication::applicationDisplayName().toStdString(); };
+  w.Panel7->onResize = [this] { Panel7Resize(false); };
+  w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
+  w.Panel7->hide();
+  w.Splitter2->connectionState = [this] { return connection_; };
+  w.Splitter2->onDrag = [this](int delta) {
+    QWidget* panel = w_->Panel7;
+    const QWidget* frame = host_.FrameWidget();
+    const int most = frame ? std::max(kSplitterMinimum, frame->height() - 120) : 4096;
+    panel->resize(panel->width(), std::clamp(panel->height() + delta, kSplitterMinimum, most));
+    host_.RelayoutFrame();
+  };
+  QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
+  // 登录 is the login page's default button: Enter in the password box presses it.
+  QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
+    if (w_->XPButton5->isEnabled()) XPButton5Click();
+  });
+  QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
+  QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
+  QObject::connect(w.XPButton52, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
+  QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
+  QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
+  QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
+  QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
+  QObject::connect(w.XPButton50, &QPushButton::clicked, [this] { XPButton50Click(); });
+  QObject::connect(w.XPListBox1, &QListWidget::currentRowChanged, [](int) {});
+  for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
+  QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
+    // Links of the customer text and the notice open in the desktop's browser, never as a program.
+    plat::OpenUrl(url.toString().toStdString());
+  });
+  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) {
+    bool allow = true;
+    XPTreeView1Changing(row, allow);
+    if (allow) XPTreeView1Change(row);
+  });
+  // The keypad shows while the password box or one of its buttons has the focus.
+  QObject::connect(qApp, &QApplication::focusChanged, w.Panel7, [this](QWidget* old, QWidget* now) {
+    TradePanelWidgets& ww = *w_;
+    auto inPad = [&](QWidget* x) {
+      return x && (x == ww.XPEdit5 || std::find(ww.keypad.begin(), ww.keypad.end(), x) != ww.keypad.end());
+    };
+    if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
+    else if (inPad(old)) XPEdit5Exit();
+  });
+  if (host.FrameWidget()) {
+    host.DockPanel(w.Panel7, true);
+    host.DockPanel(w.Splitter2, true);   // above the panel
+  }
+}
+
+TTradePanel::~TTradePanel() {
+  if (host_.FrameWidget()) {
+    host_.DockPanel(w_->Splitter2, false);
+    host_.DockPanel(w_->Panel7, false);
+  }
+}
+
+int TTradePanel::SplitterHeight() const { return w_->Splitter2->height(); }
+
+void TTradePanel::ShowSplitter() {
+  TradePanelSplitter* splitter = w_->Splitter2;
+  splitter->setFixedHeight(connection_ < 0 ? 22 : 10);
+  splitter->setVisible(docked_ && w_->Panel7->isVisible());
+  splitter->update();
+  host_.RelayoutFrame();
+}
+
+QWidget* TTradePanel::Widget() const { return w_->Panel7; }
+
+std::string TTradePanel::UserConsign() const { return UserFile("Consign.ini"); }
+
+std::string TTradePanel::TradeSystemSection() const {
+  const TradeAdapterTable& t = TradeAdapter();
+  if (!t.GetShortNameOfTradeSystem) return {};
+  char cell[8] = {};
+  t.GetShortNameOfTradeSystem(reinterpret_cast<std::uint32_t*>(cell));
+  return plat::GbkToUtf8(std::string(cell, strnlen(cell, 4)));
+}
+
+void TTradePanel::ShuffleKeypadDigits() {
+  const std::array<int, 10> order = ShuffleKeypad();
+  for (int digit = 0; digit < 10; ++digit) w_->keypad[order[digit]]->setText(QString::number(digit));
+}
+
+void TTradePanel::InitTradePanel(int mode) {
+  TradePanelWidgets& w = *w_;
+  if (mode == 0) {
+    // A library bound before (the same loaded copy) is kept as it is.
+    const bool usable = TradeAdapterBound() || BindTradeAdapter(host_.FrameWindow());
+    if (usable && TradeAdapterHostSetter() && !hostSet_) {
+      TradeAdapterHostSetter()(HostPost, HostBox);
+      hostSet_ = true;
+    }
+    connection_ = 0;
+    ShowSplitter();
+    queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
+    w.Panel20->hide();
+    w.XPListView5->clear();
+    const TradeAdapterTable& t = TradeAdapter();
+    const bool bound = TradeAdapterBound();
+    w.XPListBox1->clear();
+    w.XPListBox1->setEnabled(true);
+    const std::string section = bound ? TradeSystemSection() : std::string();
+    if (bound) {
+      const int count = t.GetServerCount();
+      for (int i = 0; i < count; ++i) {
+        char name[256] = {};
+        t.GetServerName(i, name, sizeof name);
+        name[sizeof name - 1] = 0;
+        if (!name[0]) break;
+        w.XPListBox1->addItem(QString::fromUtf8(plat::GbkToUtf8(name)));
+      }
+      const int server = plat::IniGetInt(UserConsign(), section, "server", 0);
+      if (w.XPListBox1->count() > 0)
+        w.XPListBox1->setCurrentRow(server < 0 || server >= w.XPListBox1->count() ? 0 : server);
+    }
+    w.XPEdit4->clear();
+    w.XPEdit5->clear();
+    EnableLoginFields(true);
+    SetLabel10("电信、网通用户请分别登录电信、网通站点。");
+    const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
+    if (!ad.empty()) w.Label27->setText(QString::fromUtf8(ad));
+    ShuffleKeypadDigits();
+    if (bound) {
+      const bool save = plat::IniGetInt(UserConsign(), section, "SaveAccount", 1) != 0;
+      w.XPCheckBox1->setChecked(save);
+      if (save) w.XPEdit4->setText(QString::fromUtf8(plat::IniGetString(UserConsign(), section, "Account", "")));
+      char name[256] = {};
+      t.GetNameOfTradeSystem(name);
+      name[sizeof name - 1] = 0;
+      bankNotice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
+    }
+    state_ = kStateLoggedOut;
+    OnTradeCloseClick(false);
+    return;
+  }
+  if (mode != 1) return;
+  const std::string account = TradeAccountFile("Consign.ini");
+  const std::string program = ProgramFile(kProgramConsign);
+  const int tradeSystem = TradeAdapter().GetShortNameOfTradeSystem ? TradeAdapter().GetShortNameOfTradeSystem(nullptr) : 0;
+  collapseTag_ = plat::IniGetInt(account, "UI", "HideTradePanel", plat::IniGetInt(program, "UI", "HideTradePanel", 0));
+  positionListShare = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
+  orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
+  settings = LoadTradeSessionSettings(account, program, tradeSystem);
+  scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
+  TradableContracts().Release();
+  w.XPRichEdit1->clear();
+  w.XPButton19->setText(QString::fromUtf8("确认"));
+  w.XPButton18->setText(QString::fromUtf8("退出"));
+  refreshChain_ = false;
+  tables.EmptySessionLists();
+  tables.banks.RemoveAll();
+}
+
+void TTradePanel::EnableLoginFields(bool enabled) {
+  TradePanelWidgets& w = *w_;
+  for (QWidget* x : {static_cast<QWidget*>(w.XPListBox1), static_cast<QWidget*>(w.XPEdit4),
+                     static_cast<QWidget*>(w.XPEdit5), static_cast<QWidget*>(w.XPCheckBox1),
+                     static_cast<QWidget*>(w.XPButton5)})
+    x->setEnabled(enabled);
+}
+
+void TTradePanel::SetLabel10(std::string_view text, std::uint32_t color) { w_->SetLabel10(std::string(text), color); }
+
+std::string TTradePanel::Label10() const { return w_->Label10->text().toStdString(); }
+std::string TTradePanel::MessageText() const { return w_->XPRichEdit1->toPlainText().toStdString(); }
+std::vector<std::string> TTradePanel::MessageLinks() const {
+  std::vector<std::string> links;
+  const QString html = w_->XPRichEdit1->toHtml();
+  static const QRegularExpression kHref(R"re(href="([^"]*)")re");
+  for (auto it = kHref.globalMatch(html); it.hasNext();) {
+    QString link = it.next().captured(1);
+    link.replace("&amp;", "&");
+    links.push_back(link.toStdString());
+  }
+  return links;
+}
+
+std::string TTradePanel::Button19Caption() const { return w_->XPButton19->text().toStdString(); }
+std::string TTradePanel::Button18Caption() const { return w_->XPButton18->text().toStdString(); }
+bool TTradePanel::LoginFieldsEnabled() const { return w_->XPButton5->isEnabled() && w_->XPEdit5->isEnabled(); }
+bool TTradePanel::KeypadShown() const { return !w_->keypad[0]->isHidden(); }
+int TTradePanel::ServerCount() const { return w_->XPListBox1->count(); }
+int TTradePanel::SelectedServer() const { return w_->XPListBox1->currentRow(); }
+void TTradePanel::SelectServer(int index) { w_->XPListBox1->setCurrentRow(index); }
+bool TTradePanel::SaveAccountChecked() const { return w_->XPCheckBox1->isChecked(); }
+void TTradePanel::SetSaveAccount(bool checked) { w_->XPCheckBox1->setChecked(checked); }
+
+std::string TTradePanel::KeypadDigits() const {
+  std::string digits;
+  for (int i = 0; i < 10; ++i) digits += w_->keypad[i]->text().toStdString();
+  return digits;
+}
+
+STKPTR TTradePanel::PositionStock(int i) const {
+  if (i < 0 || i >= tables.positions.GetCount()) return STKPTR(255, 255, STKPTR::kNone);
+  return tables.positions.GetAt(i).stock;
+}
+
+std::string TTradePanel::InvestorId() const { return investor_; }
+
+void TTradePanel::ShowPanel(bool shown) {
+  QWidget* panel = w_->Panel7;
+  if (!shown) {
+    panel->hide();
+    ShowSplitter();
+    return;
+  }
+  if (docked_) {
+    panel->resize(panel->width(), std::max(host_.DockedHeight(), kSplitterMinimum));
+  }
+  panel->show();
+  panel->raise();
+  ShowSplitter();
+  Panel7Resize(true);
+}
+
+void TTradePanel::OnTradeMinimizeClick() { host_.ReleaseTradeButton(); }
+
+void TTradePanel::OnTradeFloatClick(bool byUser) {
+  QWidget* panel = w_->Panel7;
+  const std::string account = TradeAccountFile("Consign.ini");
+  if (!docked_) {
+    if (byUser) {
+      settings.FloatUI = 0;
+      if (!account.empty()) plat::IniWriteString(account, "Script", "FloatUI", "0");
+    }
+    const QRect g = panel->geometry();
+    floatLeft_ = g.x();
+    floatTop_ = g.y();
+    floatWidth_ = g.width();
+    floatHeight_ = g.height();
+    if (!account.empty()) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%i,%i,%i,%i", floatLeft_, floatTop_, floatWidth_, floatHeight_);
+      plat::IniWriteString(account, "UI", "FloatPos", text);
+    }
+    const int height = account.empty() ? host_.DockedHeight()
+                                       : plat::IniGetInt(account, "UI", "WndHeight", kSplitterMinimum);
+    docked_ = true;
+    panel->resize(panel->width(), std::max(height, kSplitterMinimum));
+    if (host_.FrameWidget()) {
+      host_.DockPanel(w_->Splitter2, false);
+      host_.DockPanel(panel, true);
+      host_.DockPanel(w_->Splitter2, true);
+    }
+    ShowSplitter();
+    Panel7Resize(true);
+    return;
+  }
+  settings.FloatUI = 1;
+  if (!account.empty()) {
+    plat::IniWriteString(account, "Script", "FloatUI", "1");
+    const int height = std::max(panel->height(), kSplitterMinimum);
+    plat::IniWriteInt(account, "UI", "WndHeight", height);
+    plat::IniWriteInt(UserConsign(), "UI", "WndHeight", height);
+  }
+  docked_ = false;
+  if (host_.FrameWidget()) host_.DockPanel(panel, false);
+  ShowSplitter();
+  int l = 0, t = 0, wd = 0, ht = 0;
+  if (!account.empty())
+    std::sscanf(plat::IniGetString(account, "UI", "FloatPos", "0,0,0,0").c_str(), "%d,%d,%d,%d", &l, &t, &wd, &ht);
+  const QWidget* frame = host_.FrameWidget();
+  const int fw = frame ? frame->width() : 1024, fh = frame ? frame->height() : 768;
+  if (wd <= 160 || ht <= 160 || l + wd < 30 || t + ht < 100 || l + 30 >= fw || t + 30 >= fh - 20) {
+    wd = 800;
+    ht = kSplitterMinimum + 51;
+    l = (fw - 800) / 2;
+    t = (fh - ht) / 2;
+  }
+  panel->setGeometry(l, t, wd, ht);
+  panel->show();
+  panel->raise();
+  Panel7Resize(true);
+}
+
+void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
+  if (!relogin_ && state_ >= 11) {
+    if (plat::MessageBox(host_.FrameWindow(), "关闭交易系统？  ", "确认",
+                         plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES)
+      return;
+  }
+  host_.SetApplicationTitle("Vexlo大师");
+  FinishSession();
+  if (!docked_) OnTradeFloatClick(false);
+  state_ = kStateLoggedOut;
+  Panel7Resize(true);
+  if (fromExitButton) {
+    host_.ReleaseTradeButton();
+    InitTradePanel(0);
+  }
+}
+
+void TTradePanel::FinishSession() {
+  autoOrders_ = false;
+  relogin_ = false;
+  tables.conditionOrders.RemoveAll();
+  tables.presets.RemoveAll();
+  // Events the finished login still has in the queue belong to its freed blocks.
+  generation_ = kNoGeneration;
+  learnGeneration_ = false;
+  ++markerSerial_;
+  if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();
+  TradableContracts().Release();
+}
+
+std::string TTradePanel::EndTrading() {
+  FinishSession();
+  return investor_.substr(0, 16);
+}
+
+TradePanelLayout TTradePanel::PanelLayout() const {
+  TradePanelLayout l;
+  const QWidget* panel = w_->Panel7;
+  l.visible = panel->isVisible();
+  l.docked = docked_;
+  l.left = panel->x();
+  l.top = panel->y();
+  l.width = panel->width();
+  l.height = panel->height();
+  l.collapseTag = collapseTag_;
+  l.positionPercent = positionListShare;
+  l.orderTag = orderTag;
+  return l;
+}
+
+plat::HWND TTradePanel::Control(TradeCtl control) const {
+  TradePanelWidgets& w = *w_;
+  switch (control) {
+    case TradeCtl::Panel7: return plat::HandleOf(w.Panel7);
+    case TradeCtl::Panel11: return plat::HandleOf(w.Panel11);
+    case TradeCtl::XPEdit4: return plat::HandleOf(w.XPEdit4);
+    case TradeCtl::XPEdit5: return plat::HandleOf(w.XPEdit5);
+    case TradeCtl::XPTreeView1: return plat::HandleOf(w.XPTreeView1);
+    default: return 0;
+  }
+}
+
+std::string TTradePanel::Text(TradeCtl control) const {
+  // The password box's text never leaves the panel.
+  if (control == TradeCtl::XPEdit4) return w_->XPEdit4->text().toStdString();
+  return {};
+}
+
+void TTradePanel::SetText(TradeCtl control, std::string_view text) {
+  if (control == TradeCtl::XPEdit4) w_->XPEdit4->setText(QString::fromUtf8(text.data(), int(text.size())));
+}
+
+void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) {
+  allowChange = state_ >= kStateTrading && node != 7 && node != 8 && node != 10;
+  if (node == 10 && state_ >= kStateTrading) OnTradeCloseClick(true);
+}
+
+void TTradePanel::XPTreeView1Change(int node) {
+  static const int kStates[] = {kStateTrading, kStateOrderTab, kStateTradeTab, kStatePositionTab, kStateConditionTab,
+                                kStateQueryTab, kStateLogTab, -1, -1, kStateBankTab, -1};
+  if (node < 0 || node > 10 || kStates[node] < 0 || state_ < kStateTrading || node == tabIndex_) return;
+  state_ = kStates[node];
+  Panel7Resize(true);
+}
+
+void TTradePanel::XPButton50Click() {
+  relogin_ = false;
+  autoOrders_ = true;
+  WriteTradeLog('c', "止损止盈和条件单已启用。");
+  state_ = kStateTrading;
+  Panel7Resize(true);
+}
+
+void TTradePanel::TradeTimerTick() {
+  OrderScriptTick(tables, *this);
+  // The single-position refresh of every third call joins with the position handlers.
+  ++timerCalls_;
+}
+
+void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }
+
+void TTradePanel::AddScriptLine(std::string_view utf8) {
+  w_->XPRichEdit1->append(QString::fromUtf8(utf8.data(), int(utf8.size())));
+}
+
+void TTradePanel::SetScriptButtonCaption(std::string_view caption) {
+  w_->XPButton19->setText(QString::fromUtf8(caption.data(), int(caption.size())));
+}
+
+void TTradePanel::ShowScriptPage() {
+  savedState_ = state_;
+  state_ = kStateScripts;
+  Panel7Resize(true);
+}
+
+void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }
+
+STKPTR TTradePanel::ConditionOrderStock(int i) const {
+  if (i < 0 || i >= tables.conditionOrders.GetCount()) return STKPTR(255, 255, STKPTR::kNone);
+  return tables.conditionOrders.GetAt(i).stock;
+}
+
+int TTradePanel::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
+  return plat::MessageBox(host_.FrameWindow(), text, caption, flags | plat::MB_TOPMOST);
+}
+
+void TTradePanel::ConditionInstrumentsChanged() {
+  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
+}
+
+// ---- The program's panel on the main frame.
+namespace {
+
+class FrameTradeHost : public TradePanelHost {
+ public:
+  explicit FrameTradeHost(TMFrame& frame) : frame_(frame) {}
+  plat::HWND FrameWindow() const override { return frame_.Handle(); }
+  QWidget* FrameWidget() const override { return frame_.Widget(); }
+  void DockPanel(QWidget* panel, bool docked) override {
+    if (TFrameMenus* menus = frame_.Menus()) {
+      if (docked) menus->AddDockedBar(panel, TFrameMenus::Dock::Bottom);
+      else menus->RemoveDockedBar(panel);
+    }
+  }
+  void RelayoutFrame() override {
+    if (TFrameMenus* menus = frame_.Menus()) menus->LayoutClient();
+  }
+  bool TradeButtonDown() const override { return frame_.menu.tradeButtonDown; }
+  void N37Click() override {
+    if (IShellCommands* commands = frame_.Commands()) commands->N37Click();
+  }
+  void ReleaseTradeButton() override {
+    TFrameMenus* menus = frame_.Menus();
+    if (!menus) return;
+    if (TToolBar* bar = menus->ToolBar1()) bar->SetButtonDown(bar->Find("ToolButton17"), false);
+    frame_.menu.tradeButtonDown = false;
+    menus->ToolButton17Click();
+  }
+  void SetApplicationTitle(std::string_view utf8) override {
+    QApplication::setApplicationDisplayName(QString::fromUtf8(utf8.data(), int(utf8.size())));
+    if (QWidget* w = frame_.Widget()) w->setWindowTitle(QString::fromUtf8(utf8.data(), int(utf8.size())));
+  }
+  int DockedHeight() const override { return frame_.tradePanelHeight; }
+
+ private:
+  TMFrame& frame_;
+};
+
+struct HostHolder {
+  explicit HostHolder(TMFrame& frame) : host(frame) {}
+  FrameTradeHost host;
+};
+
+class ProgramTradePanel : private HostHolder, public TTradePanel {
+ public:
+  explicit ProgramTradePanel(TMFrame& frame) : HostHolder(frame), TTradePanel(host) {}
+};
+
+}  // namespace
+
+std::unique_ptr<ITradingPanel> MakeTradePanel(TMFrame& frame) { return std::make_unique<ProgramTradePanel>(frame); }
+
+}  // namespace zenterm

@@ -1,0 +1,364 @@
+// The integrated trading panel: the login page with its soft keypad, the message page of the login
+// sequence (customer text, broker note, notice, settlement statement), the state machine that
+// walks a trading login to the first trading tab, the handler of every trading event the library
+// posts, and the panel's placement (docked at the bottom of the frame or floating over it).
+//
+// The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
+// through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
+// it a message-only window and a small fake. GUI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/shell/frame_close.h"
+#include "analysis/shell/frame_services.h"
+#include "analysis/shell/trading_keys.h"
+#include "analysis/trading/condition_orders.h"
+#include "analysis/trading/order_script.h"
+#include "analysis/trading/pending_orders.h"
+#include "analysis/trading/trade_lists.h"
+#include "platform/wintypes.h"
+
+class QWidget;
+
+namespace zenterm {
+
+class TMFrame;
+struct CZentrikLoginField;
+class TradePanelWidgets;
+
+// What the panel needs of the main frame.
+class TradePanelHost {
+ public:
+  virtual ~TradePanelHost() = default;
+  // The window that receives WM_TRADE_EVENT and WM_FOCUS_CHECK.
+  virtual plat::HWND FrameWindow() const = 0;
+  // The frame's widget, the panel's parent; null without one (the panel is then a window of its own).
+  virtual QWidget* FrameWidget() const = 0;
+  // The panel joins or leaves the bars docked at the frame's bottom; the frame lays out again.
+  virtual void DockPanel(QWidget* panel, bool docked) = 0;
+  virtual void RelayoutFrame() = 0;
+  // The 交易 tool button.
+  virtual bool TradeButtonDown() const = 0;
+  virtual void N37Click() = 0;
+  // Releases the button and runs its handler, which hides the panel.
+  virtual void ReleaseTradeButton() = 0;
+  virtual void SetApplicationTitle(std::string_view utf8) = 0;
+  // The docked height read at start-up.
+  virtual int DockedHeight() const = 0;
+};
+
+// The panel states of the login sequence and the trading tabs.
+enum TradePanelState : int {
+  kStateLoggedOut = 0,
+  kStateStatement = 1,
+  kStateCustomerText = 2,
+  kStateOrders = 3,
+  kStateTrades = 4,
+  kStatePositions = 5,
+  kStateBrokerNote = 7,
+  kStateNotice = 8,
+  kStateReview = 9,
+  kStateTrading = 12,       // F1 交易
+  kStateOrderTab = 13,      // F2 当日委托
+  kStateTradeTab = 14,      // F3 当日成交
+  kStatePositionTab = 15,   // F4 持仓
+  kStateQueryTab = 16,      // F6 查询
+  kStateBankTab = 17,       // 银期转帐
+  kStateScripts = 20,       // order-script progress page
+  kStateLogTab = 21,        // F7 事件日志
+  kStateConditionTab = 22,  // F5 条件单
+};
+
+// The account's trading options (section Script of its Consign.ini, with the program-wide
+// fallbacks of ..\cfg\Consign.ini), loaded after each login.
+struct TradeSessionSettings {
+  int FloatUI = 0;
+  int FloatUIAutoHide = 1;
+  int QuickDeal = 1;
+  int Alpha = 0;
+  int SimpleUI = 1;
+  int KeyboardOp = 0;
+  int DirectCancelOrder = 1;
+  int ClickOrderToClose = 1;
+  int FastClosePosition = 0;
+  int ResetUI = 1;
+  int ResetToNow = 0;
+  int ResetToOpen = 1;
+  int StopLossPrice = 0;
+  int StopProfitPrice = 0;
+  int StopExpiredDefault = 0;
+  int StopTriggerMethodL = 0;
+  int StopTriggerMethodP = 1;
+  int ReInputOrder = 1;
+  int ReInputOrderS = 1;
+  int ActionOnLimit = 0;
+  int ActionOnLimitS = 0;
+  int SyncContract = 1;
+  int PlayDealSound = 0;
+  std::string DealSound = ".\\成交.wav";
+  int Autopending1 = 0;
+  int Autopending3 = 1;
+  int ManualOffset = 0;
+  int TimeOut = 5;
+  int TimeOutS = 5;
+  int PriceOffset = 0;
+  int PriceOffsetS = 0;
+  int StopTrigger = 2;
+  int StopTriggerP = 1;
+  int COExpiredDefault = 0;
+  int ExpressOrder = 0;
+  int Venture = 1;
+};
+
+// Reads the options of an account file, falling back on the program-wide file; tradeSystem is the
+// library's trade-system number (not 1: no automatic pending orders whatever the file says).
+TradeSessionSettings LoadTradeSessionSettings(const std::string& accountIni, const std::string& programIni,
+                                              int tradeSystem);
+// PPercent as a share in millionths, clamped to 293023..706977 (not a number: the lower bound).
+int ClampPositionShare(const std::string& text);
+
+// Geometry of the panel for one state (client coordinates of Panel7).
+struct TradeRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool shown = false;
+  bool operator==(const TradeRect&) const = default;
+};
+struct TradeLayoutInput {
+  int state = 0;
+  int width = 0, height = 0;
+  bool docked = true;
+  bool simpleUI = true;
+  bool orderPanelHidden = false;
+  int treeWidth = 120;     // XPTreeView1
+  int tabHeight = 22;      // XPTabControl1
+  int closeWidth = 18;     // SpeedButton1
+  int hideWidth = 9;       // XPButton48
+  int buttonsWidth = 18;   // Panel20
+};
+struct TradeLayout {
+  bool changed = true;     // false: the state lays nothing out
+  int orderPanelWidth = 0, orderPanelHeight = 0;
+  int tabIndex = -1;       // node of the tree and tab of the strip; -1 none
+  TradeRect tree, tabs, loginPage, messagePage, reviewPage, lists, tradesPage, queries, banks, conditions, logs;
+  TradeRect mainOrderPanel, simpleOrderPanel, hideButton, buttonColumn;
+};
+TradeLayout ComputeTradeLayout(const TradeLayoutInput& in);
+// The floating frame's hit-test code for a point (WM_NCHITTEST numbers); 1 while docked.
+int TradePanelHitTest(int x, int y, int width, int height, bool docked);
+// The keypad's ten digits: digit i goes on button order[i]; drawn from a strong random source.
+std::array<int, 10> ShuffleKeypad();
+
+class TTradePanel : public ITradingPanel,
+                    public ITradingKeys,
+                    public TradingCloseOps,
+                    public ConditionOrderHost,
+                    public virtual PendingOrderHost,
+                    public OrderScriptHost {
+ public:
+  explicit TTradePanel(TradePanelHost& host);
+  ~TTradePanel() override;
+  TTradePanel(const TTradePanel&) = delete;
+  TTradePanel& operator=(const TTradePanel&) = delete;
+
+  // ---- ITradingPanel
+  void StopOrderEngine(const STKPTR&, const RealQuote&) override {}
+  void UpdateOrderPanelQuote(const RealQuote&) override {}
+  bool SimplePanel() const override { return settings.SimpleUI != 0; }
+  std::string SimplePriceText() const override { return {}; }
+  void TradeTimerTick() override;
+  void TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam) override;
+  void FocusCheck(plat::LPARAM control) override;
+  int PositionCount() const override { return tables.positions.GetCount(); }
+  STKPTR PositionStock(int i) const override;
+  int ConditionOrderCount() const override { return tables.conditionOrders.GetCount(); }
+  STKPTR ConditionOrderStock(int i) const override;
+  void InitTradePanel(int mode) override;
+  void ShowPanel(bool shown) override;
+  std::string InvestorId() const override;
+
+  // ---- ITradingKeys
+  plat::HWND Control(TradeCtl control) const override;
+  bool KeyboardOp() const override { return settings.KeyboardOp != 0; }
+  bool SimpleUI() const override { return settings.SimpleUI != 0; }
+  bool FloatUIAutoHide() const override { return settings.FloatUIAutoHide != 0; }
+  int StateNumber() const override { return state_; }
+  bool Docked() const override { return docked_; }
+  int CollapseTag() const override { return collapseTag_; }
+  int TreeNodeCount() const override { return 11; }
+  int SelectedTreeNode() const override { return tabIndex_; }
+  void XPTreeView1Changing(int node, bool& allowChange) override;
+  void XPTreeView1Change(int node) override;
+  void XPButton32Click(TradeCtl) override {}
+  void OnOrderCancelAllClick() override {}
+  void XPButton39Click() override {}
+  void ComboChange(TradeCtl) override {}
+  void XPUpDown3ChangingEx(int) override {}
+  void XPUpDown1003ChangingEx(int) override {}
+  void OnTradeMinimizeClick() override;
+  std::string Text(TradeCtl control) const override;
+  void SetText(TradeCtl control, std::string_view text) override;
+  Range UpDownRange(TradeCtl) const override { return {}; }
+  void SetUpDownPosition(TradeCtl, int) override {}
+
+  // ---- TradingCloseOps
+  std::string EndTrading() override;
+  TradePanelLayout PanelLayout() const override;
+  int LoginState() const override { return state_; }
+  bool FloatUI() const override { return settings.FloatUI != 0; }
+
+  // ---- ConditionOrderHost
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
+  void LogConditionSettings() override {}
+  void ConditionOrdersFired() override {}
+  void ConditionInstrumentsChanged() override;
+
+  // ---- PendingOrderHost
+  plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
+  void RefreshOrderList() override {}
+  void LogPendingSettings() override {}
+
+  // ---- OrderScriptHost: the message page in state 20
+  void ClearScriptPage() override;
+  void AddScriptLine(std::string_view utf8) override;
+  void SetScriptButtonCaption(std::string_view caption) override;
+  int ScriptFailures() const override { return scriptFailures_; }
+  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
+  void ShowScriptPage() override;
+  void PressScriptButton() override { XPButton19Click(); }
+  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
+
+  // ---- Login page and the login sequence
+  void XPButton5Click();    // 登录
+  void XPButton19Click();   // 确认 of the message page: the next step of the sequence
+  void XPButton7Click(int button);   // a keypad button (0..9 digits by position, 10 backspace)
+  void XPEdit5Enter();
+  void XPEdit5Exit();
+  void OnTradeCloseClick(bool fromExitButton);   // 关闭 / 退出
+  void OnTradeFloatClick(bool byUser);
+  void XPButton50Click();   // 确认 of the login-time review page
+  // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
+  void Panel7Resize(bool byProgram);
+
+  // ---- State
+  int State() const { return state_; }
+  void SetState(int state) { state_ = state; }
+  // Panel7.Tag: the state the order-script page returns to.
+  void SetSavedState(int state) { savedState_ = state; }
+  bool ReloginInProgress() const { return relogin_; }
+  bool AutoOrdersEnabled() const override { return autoOrders_; }
+  int ConnectionState() const { return connection_; }
+  int SplitterHeight() const;
+  std::uint32_t LoginDigits() const { return loginDigits_; }
+  // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
+  std::string Label10() const;
+  std::string MessageText() const;    // XPRichEdit1 as plain text
+  std::vector<std::string> MessageLinks() const;   // the addresses of its links
+  std::string Button19Caption() const;
+  std::string Button18Caption() const;
+  bool LoginFieldsEnabled() const;
+  std::string KeypadDigits() const;   // the digits on XPButton7..XPButton16 in button order
+  bool KeypadShown() const;
+  int ServerCount() const;
+  int SelectedServer() const;
+  void SelectServer(int index);
+  bool SaveAccountChecked() const;
+  void SetSaveAccount(bool checked);
+  QWidget* Widget() const;
+  TradeLayout CurrentLayout() const;
+  std::uint32_t Generation() const { return generation_; }
+  int positionListShare = 500000;
+  int orderTag = 10;
+  unsigned queryIntervalMs = 10000;
+  TradeSessionSettings settings;
+  TradingTables tables;
+  std::string bankNotice;    // Label18 of the bank page
+  int minimumBalance = 0;    // PanelBank.Tag: yuan that stay in the account while trading
+
+ private:
+  // Handlers of the events of the login sequence and the connection.
+  void OnConnectionState(std::intptr_t value);
+  void OnServerIndex(int index);
+  void OnStatement(bool error, const char* payload);
+  void OnStatementConfirmed(bool error, const char* text);
+  void OnContract(bool error, const void* record);
+  void OnLogin(bool error, const CZentrikLoginField* login);
+  void OnOrder(bool error, const void* record);
+  void OnTrade(bool error, const void* record);
+  void OnPosition(bool error, const void* record);
+  void OnBank(bool error, const void* record);
+  void OnTransferLimit(bool error, const void* record);
+  void OnBrokerNotice(bool error);
+  void OnPrompt(const char* text);
+  void OnInformation(std::intptr_t value);
+  // Ends a session that failed during the login sequence, with its text on the login page.
+  void EndSessionWith(std::string_view text);
+  // Posts WM_TRADE_EVENT with the code to the frame as the current login's event.
+  void PostSelf(std::uint32_t code);
+  void PostLoginMarker();
+  void StartTradeQuery();
+  // A list query of the login sequence: its failure ends the session in that state.
+  void StartListQuery(int result, int loginState, const char* what, const char* progress);
+  // The sequence waits on the login page for the library's next answer.
+  void WaitOnLoginPage(std::string_view text);
+  static std::string FailureText(const char* what, int result);
+  // Ends the library's session: automatic orders off, the adapter finalised, the contracts freed.
+  void FinishSession();
+  void StartPositionQuery();
+  void StartOrderQuery();
+  bool NeedsLoginReview() const;
+  // The pending, condition and preset orders of the account, after its contract list.
+  void LoadAccountOrders(const std::string& account);
+  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize);
+  void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
+  void EnableLoginFields(bool enabled);
+  void WriteTradeLog(char kind, std::string_view text);
+  void ShuffleKeypadDigits();
+  void ApplyLayout(const TradeLayout& layout);
+  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  void ShowSplitter();
+  std::string UserConsign() const;
+  std::string TradeSystemSection() const;
+
+  TradePanelHost& host_;
+  std::unique_ptr<TradePanelWidgets> w_;
+  int state_ = kStateLoggedOut;
+  int savedState_ = 0;          // Panel7.Tag: where the script page returns to
+  bool relogin_ = false;
+  bool autoOrders_ = false;
+  int connection_ = 0;          // Splitter2.Tag
+  std::uint32_t loginDigits_ = 0;
+  bool docked_ = true;
+  int collapseTag_ = 0;
+  int tabIndex_ = -1;
+  int floatLeft_ = 0, floatTop_ = 0, floatWidth_ = 0, floatHeight_ = 0;
+  bool refreshChain_ = false;   // XPButton4.Tag
+  std::uint32_t lastQueryTick_ = 0;
+  int timerCalls_ = 0;
+  std::string investor_;        // of the last login, for the layout file
+  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  OrderScriptSettings scriptSettings_;
+  // The posted record of the event being handled, handed back once (ReturnRecord).
+  void* pendingRecord_ = nullptr;
+  void ReturnRecord();
+  // The session's password for a silent re-login, held in memory only; wiped after use.
+  std::string reloginPassword_;
+  // Events of earlier logins are dropped: the generation of the current login, learnt from the
+  // first event after the marker posted before TradeInitialize.
+  static constexpr std::uint32_t kNoGeneration = 0xFFFFFFFFu;
+  std::uint32_t generation_ = kNoGeneration;
+  std::uint32_t markerSerial_ = 0;
+  bool learnGeneration_ = false;
+  bool hostSet_ = false;
+};
+
+// The program's factory for the frame: binds nothing yet (the panel binds the library when it is
+// set up) and gives the frame its trading panel.
+std::unique_ptr<ITradingPanel> MakeTradePanel(TMFrame& frame);
+
+}  // namespace zenterm

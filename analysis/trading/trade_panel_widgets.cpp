@@ -1,0 +1,298 @@
+#include "analysis/trading/trade_panel_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+#include "analysis/trading/trade_panel.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+QColor FromColorRef(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QWidget* Page(QWidget* parent, const char* name) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(name);
+  page->hide();
+  return page;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(Q(caption), parent);
+  button->setObjectName(name);
+  return button;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* caption) {
+  auto* label = new QLabel(Q(caption), parent);
+  label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+TradePanelFrame::TradePanelFrame(QWidget* parent) : QWidget(parent) {
+  setObjectName("Panel7");
+  setMouseTracking(true);
+  setAutoFillBackground(false);
+}
+
+void TradePanelFrame::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect r = rect();
+  if (!docked || docked()) {
+    p.fillRect(r, Qt::white);
+    return;
+  }
+  // Three frames from the outside in, then the title band and the panel's colour.
+  const QColor frames[3] = {QColor(0, 19, 140), QColor(0, 30, 160), QColor(0, 72, 241)};
+  QRect inner = r;
+  for (const QColor& c : frames) {
+    p.setPen(c);
+    p.drawRect(inner.adjusted(0, 0, -1, -1));
+    inner.adjust(1, 1, -1, -1);
+  }
+  p.fillRect(QRect(inner.left(), inner.top(), inner.width(), 21), QColor(0, 72, 241));
+  p.fillRect(QRect(inner.left(), inner.top() + 21, inner.width(), std::max(0, inner.height() - 21)), Qt::white);
+  QFont font(Q("宋体"));
+  font.setPixelSize(12);
+  font.setBold(true);
+  p.setFont(font);
+  const int state = connectionState ? connectionState() : 0;
+  QString text;
+  if (state < 0) {
+    p.setPen(QColor(255, 0, 0));
+    text = Q(state == -1   ? "交易服务器已断开。正在自动重连，请等待..."
+             : state == -2 ? "您已被交易服务器断开。"
+                           : "重新登录时出现错误。");
+  } else {
+    p.setPen(QColor(255, 255, 255));
+    text = QString::fromUtf8(title ? title() : std::string()).left(63);
+  }
+  p.drawText(QPoint(inner.left() + 4, inner.top() + 5 + p.fontMetrics().ascent()), text);
+}
+
+void TradePanelFrame::resizeEvent(QResizeEvent*) {
+  if (onResize) onResize();
+}
+
+void TradePanelFrame::mousePressEvent(QMouseEvent* e) {
+  const bool isDocked = !docked || docked();
+  dragCode_ = TradePanelHitTest(int(e->position().x()), int(e->position().y()), width(), height(), isDocked);
+  if (dragCode_ == 1) dragCode_ = 0;
+  dragStart_ = e->globalPosition().toPoint();
+  startGeometry_ = geometry();
+}
+
+void TradePanelFrame::mouseMoveEvent(QMouseEvent* e) {
+  const bool isDocked = !docked || docked();
+  if (!dragCode_) {
+    switch (TradePanelHitTest(int(e->position().x()), int(e->position().y()), width(), height(), isDocked)) {
+      case 2: setCursor(Qt::SizeAllCursor); break;
+      case 10: case 11: setCursor(Qt::SizeHorCursor); break;
+      case 12: case 15: setCursor(Qt::SizeVerCursor); break;
+      case 13: case 17: setCursor(Qt::SizeFDiagCursor); break;
+      case 14: case 16: setCursor(Qt::SizeBDiagCursor); break;
+      default: unsetCursor();
+    }
+    return;
+  }
+  // The floating frame moves by its title band and sizes by its borders, never below 320 x 265.
+  const QPoint d = e->globalPosition().toPoint() - dragStart_;
+  QRect g = startGeometry_;
+  constexpr int kMinW = 320, kMinH = 265;
+  if (dragCode_ == 2) {
+    g.translate(d);
+  } else {
+    if (dragCode_ == 10 || dragCode_ == 13 || dragCode_ == 16) g.setLeft(std::min(g.left() + d.x(), g.right() - kMinW + 1));
+    if (dragCode_ == 11 || dragCode_ == 14 || dragCode_ == 17) g.setRight(std::max(g.right() + d.x(), g.left() + kMinW - 1));
+    if (dragCode_ == 12 || dragCode_ == 13 || dragCode_ == 14) g.setTop(std::min(g.top() + d.y(), g.bottom() - kMinH + 1));
+    if (dragCode_ == 15 || dragCode_ == 16 || dragCode_ == 17) g.setBottom(std::max(g.bottom() + d.y(), g.top() + kMinH - 1));
+  }
+  setGeometry(g);
+}
+
+void TradePanelFrame::mouseReleaseEvent(QMouseEvent*) { dragCode_ = 0; }
+
+TradePanelSplitter::TradePanelSplitter(QWidget* parent) : QWidget(parent) {
+  setObjectName("Splitter2");
+  setCursor(Qt::SizeVerCursor);
+  setFixedHeight(10);
+}
+
+void TradePanelSplitter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  const int state = connectionState ? connectionState() : 0;
+  if (state >= 0) return;
+  QFont font(Q("宋体"));
+  font.setPixelSize(15);
+  p.setFont(font);
+  p.setPen(QColor(255, 0, 0));
+  p.drawText(QRect(2, 0, width() - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
+             Q(state == -1   ? "交易服务器已断开。正在自动重连，请等待..."
+               : state == -2 ? "您已被交易服务器断开。"
+                             : "重新登录时出现错误。"));
+}
+
+void TradePanelSplitter::mousePressEvent(QMouseEvent* e) { dragY_ = int(e->globalPosition().y()); }
+
+void TradePanelSplitter::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) return;
+  const int y = int(e->globalPosition().y());
+  if (onDrag) onDrag(dragY_ - y);
+  dragY_ = y;
+}
+
+TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
+  Panel7 = new TradePanelFrame(parent);
+  panelGuard = Panel7;
+  Splitter2 = new TradePanelSplitter(parent);
+  Splitter2->hide();
+  splitterGuard = Splitter2;
+
+  Panel11 = Page(Panel7, "Panel11");
+  Label26 = Label(Panel11, "Label26", "交易站点:");
+  XPListBox1 = new QListWidget(Panel11);
+  XPListBox1->setObjectName("XPListBox1");
+  Label7 = Label(Panel11, "Label7", "客 户 号:");
+  XPEdit4 = new QLineEdit(Panel11);
+  XPEdit4->setObjectName("XPEdit4");
+  XPEdit4->setMaxLength(15);
+  Label8 = Label(Panel11, "Label8", "交易密码:");
+  XPEdit5 = new QLineEdit(Panel11);
+  XPEdit5->setObjectName("XPEdit5");
+  XPEdit5->setEchoMode(QLineEdit::Password);
+  // Typing stops at 31 characters; the keypad may go on to 63.
+  XPEdit5->setMaxLength(63);
+  XPEdit5->setValidator(new QRegularExpressionValidator(QRegularExpression(".{0,31}"), XPEdit5));
+  XPCheckBox1 = new QCheckBox(Q("保存客户号"), Panel11);
+  XPCheckBox1->setObjectName("XPCheckBox1");
+  XPButton5 = Button(Panel11, "XPButton5", "登录");
+  XPButton5->setDefault(true);
+  XPButton6 = Button(Panel11, "XPButton6", "退出");
+  Label10 = Label(Panel11, "Label10", "");
+  Label27 = Label(Panel11, "Label27", "免责条款");
+  Label27->setStyleSheet("color:#0000ff; text-decoration:underline");
+  Label27->setCursor(Qt::PointingHandCursor);
+  for (int i = 0; i < 11; ++i) {
+    const std::string name = "XPButton" + std::to_string(7 + i);
+    keypad[i] = Button(Panel11, name.c_str(), i == 10 ? "←退格" : "");
+    keypad[i]->setFocusPolicy(Qt::ClickFocus);
+    keypad[i]->hide();
+  }
+
+  Panel13 = Page(Panel7, "Panel13");
+  XPRichEdit1 = new QTextBrowser(Panel13);
+  XPRichEdit1->setObjectName("XPRichEdit1");
+  XPRichEdit1->setOpenLinks(false);
+  XPButton19 = Button(Panel13, "XPButton19", "确认");
+  XPButton19->setDefault(true);
+  XPButton18 = Button(Panel13, "XPButton18", "退出");
+
+  Panel21 = Page(Panel7, "Panel21");
+  XPListView5 = new QListWidget(Panel21);
+  XPButton50 = Button(Panel21, "XPButton50", "确认");
+  XPButton52 = Button(Panel21, "XPButton52", "退出");
+
+  XPTreeView1 = new QListWidget(Panel7);
+  XPTreeView1->setObjectName("XPTreeView1");
+  for (const char* node : {"交易", "当日委托", "当日成交", "持仓", "条件单", "查询", "事件日志", "参数设置", "帮助及说明",
+                           "银期转帐", "关闭交易"})
+    XPTreeView1->addItem(Q(node));
+  XPTreeView1->setFixedWidth(120);
+  XPTreeView1->hide();
+  XPTabControl1 = Page(Panel7, "XPTabControl1");
+  XPTabControl1->setFixedHeight(22);
+  Panel4 = Page(Panel7, "Panel4");
+  Panel14 = Page(Panel7, "Panel14");
+  XPTabControl2 = Page(Panel7, "XPTabControl2");
+  XPTabControl3 = Page(Panel7, "XPTabControl3");
+  XPTabControl4 = Page(Panel7, "XPTabControl4");
+  XPTabControl5 = Page(Panel7, "XPTabControl5");
+  Panel12 = Page(Panel7, "Panel12");
+  Panel1012 = Page(Panel7, "Panel1012");
+  XPButton48 = Button(Panel7, "XPButton48", "<");
+  XPButton48->hide();
+  Panel20 = Page(Panel7, "Panel20");
+  SpeedButton1 = Button(Panel20, "SpeedButton1", "×");
+  SpeedButton1->setToolTip(Q("关闭"));
+  SpeedButton2 = Button(Panel20, "SpeedButton2", "_");
+  SpeedButton2->setToolTip(Q("隐藏"));
+  SpeedButton3 = Button(Panel20, "SpeedButton3", "□");
+  SpeedButton3->setToolTip(Q("浮动"));
+  for (int i = 0; i < 3; ++i) {
+    QPushButton* b = i == 0 ? SpeedButton1 : i == 1 ? SpeedButton2 : SpeedButton3;
+    b->setGeometry(0, i * 18, 18, 18);
+  }
+}
+
+TradePanelWidgets::~TradePanelWidgets() {
+  delete splitterGuard.data();
+  delete panelGuard.data();
+}
+
+void TradePanelWidgets::SetLabel10(const std::string& utf8, std::uint32_t color) {
+  label10Color = color;
+  Label10->setText(QString::fromUtf8(utf8));
+  Label10->setStyleSheet(QString("color:%1").arg(FromColorRef(color).name()));
+}
+
+void TradePanelWidgets::ShowText(const std::string& gbk) {
+  const QString text = QString::fromUtf8(plat::GbkToUtf8(gbk));
+  static const QRegularExpression kAddress(R"((https?://|www\.)[^\s<>"]+)");
+  QString html;
+  qsizetype from = 0;
+  for (auto it = kAddress.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    html += text.mid(from, m.capturedStart() - from).toHtmlEscaped();
+    const QString address = m.captured();
+    const QString target = address.startsWith("www.") ? "http://" + address : address;
+    html += "<a href=\"" + target.toHtmlEscaped() + "\">" + address.toHtmlEscaped() + "</a>";
+    from = m.capturedEnd();
+  }
+  html += text.mid(from).toHtmlEscaped();
+  XPRichEdit1->setHtml("<div style=\"white-space:pre-wrap\">" + html + "</div>");
+}
+
+void TradePanelWidgets::Panel11Resize() {
+  // Design positions: the server list on the left, the fields and buttons beside it, the keypad's
+  // three columns after them; the whole block is then moved so that it is centred.
+  constexpr int kListLeft = 8, kListWidth = 150, kLabelLeft = 170, kFieldLeft = 232, kFieldWidth = 130;
+  constexpr int kPadLeft = 372, kPadStep = 34, kPadWidth = 32, kRow = 26;
+  const int padRight = kPadLeft + 2 * kPadStep + kPadWidth;
+  const int shift = (Panel11->width() + kListLeft - padRight) / 2 - kListLeft;
+  const int top = 8;
+  Label26->setGeometry(shift + kListLeft, top, kListWidth, 18);
+  XPListBox1->setGeometry(shift + kListLeft, top + 20, kListWidth, 4 * kRow);
+  Label7->setGeometry(shift + kLabelLeft, top + 4, 60, 20);
+  XPEdit4->setGeometry(shift + kFieldLeft, top + 2, kFieldWidth, 22);
+  Label8->setGeometry(shift + kLabelLeft, top + 4 + kRow, 60, 20);
+  XPEdit5->setGeometry(shift + kFieldLeft, top + 2 + kRow, kFieldWidth, 22);
+  XPCheckBox1->setGeometry(shift + kLabelLeft - 1, top + 2 * kRow + 2, 120, 20);
+  XPButton5->setGeometry(shift + kFieldLeft, top + 3 * kRow, 60, 24);
+  XPButton6->setGeometry(shift + kFieldLeft + 70, top + 3 * kRow, 60, 24);
+  Label10->setGeometry(shift + kLabelLeft, top + 4 * kRow + 4, std::max(0, Panel11->width() - kLabelLeft - shift), 20);
+  Label27->setGeometry(shift + kLabelLeft, top + 5 * kRow + 4, 80, 20);
+  // Columns: 7 10 13 16 / 8 11 14 17 / 9 12 15.
+  for (int i = 0; i < 11; ++i) {
+    const int column = i % 3, row = i / 3;
+    keypad[i]->setGeometry(shift + kPadLeft + column * kPadStep, top + row * kRow, i == 10 ? 2 * kPadStep : kPadWidth, 24);
+  }
+}
+
+void TradePanelWidgets::Panel13Resize() {
+  const int w = Panel13->width(), h = Panel13->height();
+  XPRichEdit1->setGeometry(0, 0, w, std::max(0, h - 32));
+  XPButton18->setGeometry(std::max(0, w - 84), std::max(0, h - 28), 76, 24);
+  XPButton19->setGeometry(std::max(0, w - 168), std::max(0, h - 28), 76, 24);
+}
+
+}  // namespace zenterm

@@ -1,0 +1,272 @@
+#include "platform/tree_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/profile.h"
+#include "platform/testing/test_support.h"
+#include "platform/vkeys.h"
+
+namespace plat {
+namespace {
+
+std::vector<std::string> Column0(const TreeListModel& m) {
+  std::vector<std::string> out;
+  for (int r = 0; r < m.RowCount(); ++r) out.push_back(m.Cell(r, 0));
+  return out;
+}
+
+class TreeListTest : public ::testing::Test {
+ protected:
+  TreeListTest() {
+    grid.resize(400, 200);
+    grid.AddColumn("dxCode", "代码", 1, 60);
+    grid.AddColumn("dxName", "名称", 2, 80);
+    grid.AddColumn("dxVol", "数量", 3, 50);
+  }
+  void Fill(std::initializer_list<const char*> codes) {
+    for (const char* c : codes) grid.Model().AddRow({c, std::string("n") + c, "1"});
+  }
+  TreeList grid;
+};
+
+TEST_F(TreeListTest, RowsInsertDeleteAndCellsOutOfRange) {
+  TreeListModel& m = grid.Model();
+  Fill({"b", "d"});
+  EXPECT_EQ(m.InsertRow(-5, {"a"}), 0);
+  EXPECT_EQ(m.InsertRow(99, {"e"}), 3);
+  EXPECT_EQ(m.InsertRow(2, {"c"}), 2);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  // Short rows are padded with empty cells; reads past the ends give empty text.
+  EXPECT_EQ(m.Cell(0, 2), "");
+  EXPECT_EQ(m.Cell(9, 0), "");
+  EXPECT_EQ(m.Cell(0, -1), "");
+  m.SetCell(0, 1, "x");
+  m.SetCell(42, 1, "ignored");
+  EXPECT_EQ(m.Cell(0, 1), "x");
+  m.DeleteRow(1);
+  m.DeleteRow(17);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"a", "c", "d", "e"}));
+  EXPECT_EQ(grid.model()->rowCount(), 4);
+  m.Clear();
+  EXPECT_EQ(grid.model()->rowCount(), 0);
+}
+
+TEST_F(TreeListTest, BatchedUpdateShowsEveryRowAtTheEnd) {
+  TreeListModel& m = grid.Model();
+  int resets = 0;
+  QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  m.BeginUpdate();
+  m.BeginUpdate();
+  for (int i = 0; i < 100; ++i) m.AddRow({std::to_string(i)});
+  m.EndUpdate();
+  EXPECT_EQ(resets, 0);   // the inner end is not the last
+  m.EndUpdate();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(grid.model()->rowCount(), 100);
+  EXPECT_EQ(grid.model()->data(grid.model()->index(99, 0)).toString(), "99");
+  m.EndUpdate();   // unbalanced: harmless
+  EXPECT_EQ(resets, 1);
+}
+
+TEST_F(TreeListTest, ColumnsByNameAndRowsByKey) {
+  EXPECT_EQ(grid.ColumnByName("DXNAME"), 1);
+  EXPECT_EQ(grid.ColumnByName("dxvol"), 2);
+  EXPECT_EQ(grid.ColumnByName("dxMissing"), -1);
+  Fill({"IF2406", "m2405", "cu2407"});
+  EXPECT_EQ(grid.Model().FindKey("m2405"), -1);   // no key column yet
+  grid.Model().SetKeyColumn(1);
+  EXPECT_EQ(grid.Model().FindKey("NM2405"), 1);
+  EXPECT_EQ(grid.Model().FindKey("m2405"), -1);
+}
+
+TEST_F(TreeListTest, SortKeepsOneMarkAndLowerBoundFindsTheInsertPlace) {
+  TreeListModel& m = grid.Model();
+  Fill({"b", "D", "a", "c"});
+  m.SetSortMark(1, SortMark::Ascending);
+  grid.SortRows(0, SortMark::Descending);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"D", "c", "b", "a"}));
+  EXPECT_EQ(m.SortMarkOf(0), SortMark::Descending);
+  EXPECT_EQ(m.SortMarkOf(1), SortMark::None);
+  EXPECT_EQ(m.SortedColumn(), 0);
+  EXPECT_TRUE(grid.horizontalHeader()->isSortIndicatorShown());
+
+  struct Case {
+    const char* key;
+    int row;
+  } cases[] = {{"e", 0}, {"d", 0}, {"C", 1}, {"bb", 2}, {"a", 3}, {"0", 4}};
+  for (const Case& c : cases) EXPECT_EQ(m.LowerBound(0, c.key, SortMark::Descending), c.row) << c.key;
+
+  grid.SortRows(0, SortMark::Ascending);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"a", "b", "c", "D"}));
+  EXPECT_EQ(m.LowerBound(0, "bb", SortMark::Ascending), 2);
+  // A mark of none leaves the rows where they are.
+  grid.SortRows(0, SortMark::None);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"a", "b", "c", "D"}));
+  EXPECT_EQ(m.SortedColumn(), -1);
+  EXPECT_FALSE(grid.horizontalHeader()->isSortIndicatorShown());
+}
+
+TEST_F(TreeListTest, SingleAndMultiSelection) {
+  Fill({"a", "b", "c", "d"});
+  grid.SelectRow(1);
+  grid.SelectRow(3);
+  EXPECT_EQ(grid.SelectedRows(), std::vector<int>{3});
+  grid.SetMultiSelect(true);
+  grid.SelectRow(1);
+  grid.SelectRow(2);
+  EXPECT_EQ(grid.SelectedRows(), (std::vector<int>{1, 2, 3}));
+  grid.SelectRow(2, false);
+  EXPECT_FALSE(grid.IsRowSelected(2));
+  EXPECT_FALSE(grid.IsRowSelected(99));
+  grid.SetFocusedRow(2);
+  EXPECT_EQ(grid.FocusedRow(), 2);
+  EXPECT_EQ(grid.SelectedRows(), (std::vector<int>{1, 3}));   // focus alone selects nothing in multi mode
+  grid.SetMultiSelect(false);
+  grid.SetFocusedRow(0);
+  EXPECT_EQ(grid.SelectedRows(), std::vector<int>{0});
+  grid.SetFocusedRow(-1);
+  EXPECT_EQ(grid.FocusedRow(), -1);
+}
+
+TEST_F(TreeListTest, ClickedRowIsSelectedWithAHiddenColumn) {
+  Fill({"a", "b", "c"});
+  grid.SetColumnVisible(0, false);
+  grid.show();
+  QPointF at(grid.columnViewportPosition(1) + 5, grid.rowViewportPosition(2) + 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(grid.viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
+  QApplication::sendEvent(grid.viewport(), &release);
+  EXPECT_EQ(grid.SelectedRows(), std::vector<int>{2});
+  EXPECT_TRUE(grid.IsRowSelected(2));
+  EXPECT_EQ(grid.FocusedRow(), 2);
+}
+
+TEST_F(TreeListTest, HeaderClickNamesTheModelColumnAfterAMove) {
+  std::vector<int> clicked;
+  grid.onHeaderClick = [&](int c) { clicked.push_back(c); };
+  grid.MoveColumn(2, 0);
+  EXPECT_EQ(grid.VisualIndex(2), 0);
+  grid.show();
+  QHeaderView* h = grid.horizontalHeader();
+  QPointF at(h->sectionViewportPosition(2) + 5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, h->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(h->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, h->viewport()->mapToGlobal(at), Qt::LeftButton, {}, {});
+  QApplication::sendEvent(h->viewport(), &release);
+  EXPECT_EQ(clicked, std::vector<int>{2});
+}
+
+TEST_F(TreeListTest, CustomDrawColoursTheCellsItNames) {
+  Fill({"a", "b"});
+  grid.SetHeaderShown(false);
+  grid.onCustomDrawCell = [](TreeListCellDraw& d) {
+    if (!d.selected && d.row == 1) d.background = RGB(255, 0, 0);
+    if (d.row == 0) {
+      d.font = LOGFONT{};
+      d.font->lfHeight = -40;
+    }
+  };
+  EXPECT_EQ(grid.DrawInfo(1, 0, false).background, RGB(255, 0, 0));
+  EXPECT_NE(grid.DrawInfo(0, 0, false).background, RGB(255, 0, 0));
+  EXPECT_NE(grid.DrawInfo(1, 0, true).background, RGB(255, 0, 0));
+  // The delegate lays out and paints with what the hook chose.
+  QStyleOptionViewItem opt;
+  opt.initFrom(grid.viewport());
+  int big = grid.itemDelegate()->sizeHint(opt, grid.model()->index(0, 0)).height();
+  int normal = grid.itemDelegate()->sizeHint(opt, grid.model()->index(1, 0)).height();
+  EXPECT_GE(big, 40);
+  EXPECT_LT(normal, 40);
+  grid.show();
+  QImage img = grid.viewport()->grab().toImage();
+  int y1 = grid.rowViewportPosition(1) + 3;
+  int y0 = grid.rowViewportPosition(0) + 3;
+  int x = grid.columnViewportPosition(1) + 40;
+  EXPECT_EQ(img.pixelColor(x, y1), QColor(255, 0, 0));
+  EXPECT_NE(img.pixelColor(x, y0), QColor(255, 0, 0));
+}
+
+TEST_F(TreeListTest, KeyHookConsumesOrPassesKeys) {
+  Fill({"a", "b", "c"});
+  grid.SetFocusedRow(0);
+  std::vector<int> keys;
+  grid.onKeyDown = [&](int vk, bool shift, bool, bool) {
+    keys.push_back(vk);
+    return vk == VK_RIGHT && !shift;
+  };
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&grid, &right);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(&grid, &down);
+  EXPECT_EQ(keys, (std::vector<int>{VK_RIGHT, VK_DOWN}));
+  EXPECT_EQ(grid.FocusedRow(), 1);   // Down went on to the grid
+}
+
+TEST_F(TreeListTest, LayoutAndLookSurviveInOneSection) {
+  testing::TempDir dir;
+  std::string ini = dir / "layout.ini";
+  EXPECT_FALSE(grid.LoadLayout(ini, "_frm_list"));
+  EXPECT_FALSE(grid.LoadLook(ini, "_frm_list"));
+
+  grid.MoveColumn(2, 0);
+  grid.SetColumnVisible(1, false);
+  grid.SetColumnWidth(0, 123);
+  grid.SetColumnAlign(0, CellAlign::Right);
+  grid.SetSortMark(2, SortMark::Descending);
+  grid.SetColor(RGB(1, 2, 3));
+  grid.SetHeaderShown(false);
+  grid.SetLook(GridLook::UltraFlat);
+  LOGFONT f;
+  f.lfFaceName = "黑体";
+  f.lfHeight = -15;
+  f.lfWeight = FW_BOLD;
+  grid.SetHeaderFont(f, RGB(0, 0, 255));
+  ASSERT_TRUE(grid.SaveLook(ini, "_frm_list"));
+  ASSERT_TRUE(grid.SaveLayout(ini, "_frm_list"));
+  ASSERT_TRUE(grid.SaveLook(ini, "_frm_other"));
+
+  TreeList other;
+  // Columns created in another order still find their own saved place by name.
+  other.AddColumn("dxVol", "数量", 3);
+  other.AddColumn("dxCode", "代码", 1);
+  other.AddColumn("dxName", "名称", 2);
+  ASSERT_TRUE(other.LoadLayout(ini, "_frm_list"));
+  ASSERT_TRUE(other.LoadLook(ini, "_frm_list"));
+  EXPECT_EQ(other.VisualIndex(0), 0);   // dxVol
+  EXPECT_EQ(other.VisualIndex(1), 1);   // dxCode
+  EXPECT_EQ(other.VisualIndex(2), 2);   // dxName
+  EXPECT_EQ(other.Column(1).width, 123);
+  EXPECT_EQ(other.Column(1).align, CellAlign::Right);
+  EXPECT_EQ(other.Column(0).align, CellAlign::Left);
+  EXPECT_FALSE(other.Column(2).visible);
+  EXPECT_TRUE(other.isColumnHidden(2));
+  EXPECT_EQ(other.Model().SortMarkOf(0), SortMark::Descending);
+  EXPECT_EQ(other.Color(), RGB(1, 2, 3));
+  EXPECT_FALSE(other.HeaderShown());
+  EXPECT_EQ(other.Look(), GridLook::UltraFlat);
+  EXPECT_EQ(other.HeaderFont().lfFaceName, "黑体");
+  EXPECT_EQ(other.HeaderFont().lfHeight, -15);
+  EXPECT_EQ(other.HeaderFont().lfWeight, FW_BOLD);
+  EXPECT_EQ(other.HeaderFontColor(), RGB(0, 0, 255));
+}
+
+TEST_F(TreeListTest, DamagedLayoutValuesLeaveColumnsAlone) {
+  testing::TempDir dir;
+  std::string ini = dir / "layout.ini";
+  IniWriteString(ini, "_f_l", "Columns", "3");
+  IniWriteString(ini, "_f_l", "dxCode", "x,y");
+  IniWriteString(ini, "_f_l", "dxName", "9,-4,1,none,7");
+  ASSERT_TRUE(grid.LoadLayout(ini, "_f_l"));
+  EXPECT_EQ(grid.Column(0).width, 60);
+  EXPECT_EQ(grid.Column(1).width, 80);   // a width below 1 is not taken
+  EXPECT_EQ(grid.VisualIndex(1), 1);     // a place past the end is not taken
+  EXPECT_EQ(grid.Column(1).align, CellAlign::Right);   // an alignment out of range is held at the last
+}
+
+}  // namespace
+}  // namespace plat

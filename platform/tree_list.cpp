@@ -1,0 +1,526 @@
+#include "platform/tree_list.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/gdi_internal.h"
+#include "platform/input.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+const std::string kEmpty;
+
+QColor ToQColor(COLORREF c) {
+  c = ColorToRGB(c);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QFont ToQFont(const LOGFONT& lf) {
+  HFONT h = CreateFontIndirect(lf);
+  QFont f;
+  if (auto* obj = gdi::Of(h)) f = obj->qfont;
+  DeleteObject(h);
+  return f;
+}
+
+const char* SortName(SortMark m) {
+  return m == SortMark::Ascending ? "asc" : m == SortMark::Descending ? "desc" : "none";
+}
+
+SortMark SortFromName(std::string_view s) {
+  return s == "asc" ? SortMark::Ascending : s == "desc" ? SortMark::Descending : SortMark::None;
+}
+
+// Comma-separated fields of a stored value.
+std::vector<std::string> SplitCommas(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t p = s.find(',', start);
+    out.emplace_back(s.substr(start, p == std::string_view::npos ? s.npos : p - start));
+    if (p == std::string_view::npos) return out;
+    start = p + 1;
+  }
+}
+
+int ToInt(std::string_view s, int def) {
+  int v = def;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && ptr == s.data() + s.size() ? v : def;
+}
+
+std::string FontText(const LOGFONT& f) {
+  return f.lfFaceName + "," + std::to_string(f.lfHeight) + "," + std::to_string(f.lfWeight) + "," +
+         std::to_string(f.lfItalic);
+}
+
+bool FontFromText(std::string_view text, LOGFONT& f) {
+  auto parts = SplitCommas(text);
+  if (parts.size() != 4 || parts[0].empty()) return false;
+  f.lfFaceName = parts[0];
+  f.lfHeight = ToInt(parts[1], f.lfHeight);
+  f.lfWeight = ToInt(parts[2], f.lfWeight);
+  f.lfItalic = static_cast<BYTE>(ToInt(parts[3], 0) != 0);
+  return true;
+}
+
+class CellDelegate final : public QStyledItemDelegate {
+ public:
+  explicit CellDelegate(TreeList* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    bool selected = option->state & QStyle::State_Selected;
+    TreeListCellDraw d = grid_->DrawInfo(index.row(), index.column(), selected);
+    if (!selected) option->backgroundBrush = ToQColor(d.background);
+    option->palette.setColor(QPalette::Text, ToQColor(d.text));
+    option->palette.setColor(QPalette::HighlightedText, ToQColor(d.text));
+    if (d.font) option->font = ToQFont(*d.font);
+  }
+
+ private:
+  TreeList* grid_;
+};
+
+}  // namespace
+
+// ---- model ----
+
+int TreeListModel::AddColumn(std::string name, std::string caption, int tag, int width) {
+  int c = ColumnCount();
+  beginInsertColumns({}, c, c);
+  columns_.push_back({std::move(name), std::move(caption), tag, width});
+  for (auto& row : rows_) row.resize(columns_.size());
+  endInsertColumns();
+  return c;
+}
+
+int TreeListModel::ColumnByName(std::string_view name) const {
+  std::string wanted = AsciiUpper(name);
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (AsciiUpper(columns_[c].name) == wanted) return c;
+  return -1;
+}
+
+void TreeListModel::SetCaption(int c, std::string caption) {
+  columns_.at(c).caption = std::move(caption);
+  emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+void TreeListModel::SetAlign(int c, CellAlign align) {
+  columns_.at(c).align = align;
+  if (!rows_.empty()) emit dataChanged(index(0, c), index(RowCount() - 1, c));
+}
+
+int TreeListModel::AddRow() { return InsertRow(RowCount()); }
+
+int TreeListModel::AddRow(std::vector<std::string> cells) { return InsertRow(RowCount(), std::move(cells)); }
+
+int TreeListModel::InsertRow(int before, std::vector<std::string> cells) {
+  int r = std::clamp(before, 0, RowCount());
+  cells.resize(columns_.size());
+  if (updateDepth_ > 0) {
+    rows_.insert(rows_.begin() + r, std::move(cells));
+    pendingReset_ = true;
+    return r;
+  }
+  beginInsertRows({}, r, r);
+  rows_.insert(rows_.begin() + r, std::move(cells));
+  endInsertRows();
+  return r;
+}
+
+void TreeListModel::DeleteRow(int r) {
+  if (r < 0 || r >= RowCount()) return;
+  if (updateDepth_ > 0) {
+    rows_.erase(rows_.begin() + r);
+    pendingReset_ = true;
+    return;
+  }
+  beginRemoveRows({}, r, r);
+  rows_.erase(rows_.begin() + r);
+  endRemoveRows();
+}
+
+void TreeListModel::Clear() {
+  if (updateDepth_ > 0) {
+    rows_.clear();
+    pendingReset_ = true;
+    return;
+  }
+  beginResetModel();
+  rows_.clear();
+  endResetModel();
+}
+
+const std::string& TreeListModel::Cell(int r, int c) const {
+  if (r < 0 || r >= RowCount() || c < 0 || c >= static_cast<int>(rows_[r].size())) return kEmpty;
+  return rows_[r][c];
+}
+
+void TreeListModel::SetCell(int r, int c, std::string text) {
+  if (r < 0 || r >= RowCount() || c < 0 || c >= ColumnCount()) return;
+  rows_[r][c] = std::move(text);
+  if (updateDepth_ > 0) {
+    pendingReset_ = true;
+    return;
+  }
+  emit dataChanged(index(r, c), index(r, c));
+}
+
+void TreeListModel::BeginUpdate() {
+  if (updateDepth_++ == 0) pendingReset_ = false;
+}
+
+void TreeListModel::EndUpdate() {
+  if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+  if (pendingReset_) {
+    pendingReset_ = false;
+    beginResetModel();
+    endResetModel();
+  }
+}
+
+void TreeListModel::SetSortMark(int c, SortMark mark) {
+  columns_.at(c).sort = mark;
+  emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+void TreeListModel::ClearSortMarks() {
+  for (auto& col : columns_) col.sort = SortMark::None;
+  if (ColumnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1);
+}
+
+int TreeListModel::SortedColumn() const {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (columns_[c].sort != SortMark::None) return c;
+  return -1;
+}
+
+void TreeListModel::SortRows(int c, SortMark order) {
+  if (c < 0 || c >= ColumnCount()) return;
+  if (order != SortMark::None) {
+    bool desc = order == SortMark::Descending;
+    emit layoutAboutToBeChanged();
+    std::stable_sort(rows_.begin(), rows_.end(), [c, desc](const auto& a, const auto& b) {
+      int cmp = Utf8CompareNoCase(a[c], b[c]);
+      return desc ? cmp > 0 : cmp < 0;
+    });
+    emit layoutChanged();
+  }
+  ClearSortMarks();
+  SetSortMark(c, order);
+}
+
+int TreeListModel::FindKey(std::string_view key) const {
+  if (keyColumn_ < 0 || keyColumn_ >= ColumnCount()) return -1;
+  for (int r = 0; r < RowCount(); ++r)
+    if (Utf8CompareNoCase(rows_[r][keyColumn_], key) == 0) return r;
+  return -1;
+}
+
+int TreeListModel::LowerBound(int c, std::string_view key, SortMark order) const {
+  bool desc = order == SortMark::Descending;
+  int low = 0, high = RowCount();
+  while (low < high) {
+    int mid = low + (high - low) / 2;
+    int cmp = Utf8CompareNoCase(Cell(mid, c), key);
+    bool before = desc ? cmp > 0 : cmp < 0;
+    if (before) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+int TreeListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RowCount(); }
+
+int TreeListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount(); }
+
+QVariant TreeListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole) return QString::fromStdString(Cell(index.row(), index.column()));
+  if (role == Qt::TextAlignmentRole) {
+    switch (columns_[index.column()].align) {
+      case CellAlign::Left: return int(Qt::AlignLeft | Qt::AlignVCenter);
+      case CellAlign::Center: return int(Qt::AlignCenter);
+      case CellAlign::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+  }
+  return {};
+}
+
+QVariant TreeListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount())
+    return QString::fromStdString(columns_[section].caption);
+  if (orientation == Qt::Vertical && role == Qt::DisplayRole) return QString();
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ---- widget ----
+
+TreeList::TreeList(QWidget* parent)
+    : QTableView(parent),
+      model_(new TreeListModel(this)),
+      color_(GetSysColor(COLOR_WINDOW)),
+      headerColor_(GetSysColor(COLOR_BTNFACE)) {
+  font_.lfHeight = -12;
+  font_.lfFaceName = "宋体";
+  headerFont_ = font_;
+  setModel(model_);
+  setItemDelegate(new CellDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  setSortingEnabled(false);
+  setWordWrap(false);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setSortIndicatorShown(false);
+  verticalHeader()->setDefaultSectionSize(20);
+  verticalHeader()->setFixedWidth(12);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+    if (onHeaderClick) onHeaderClick(c);
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+    if (c >= 0 && c < ColumnCount() && size > 0) model_->MutableColumn(c).width = size;
+  });
+  // The header shows the model's marks: one marked column at a time, as the grid draws them.
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] {
+    int c = model_->SortedColumn();
+    horizontalHeader()->setSortIndicatorShown(c >= 0);
+    if (c >= 0)
+      horizontalHeader()->setSortIndicator(
+          c, model_->SortMarkOf(c) == SortMark::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  });
+  ApplyPalette();
+}
+
+TreeList::~TreeList() = default;
+
+int TreeList::AddColumn(std::string name, std::string caption, int tag, int width) {
+  int c = model_->AddColumn(std::move(name), std::move(caption), tag, width);
+  setColumnWidth(c, width);
+  return c;
+}
+
+void TreeList::SetColumnVisible(int c, bool visible) {
+  model_->MutableColumn(c).visible = visible;
+  setColumnHidden(c, !visible);
+}
+
+void TreeList::SetColumnWidth(int c, int width) {
+  model_->MutableColumn(c).width = width;
+  setColumnWidth(c, width);
+}
+
+int TreeList::VisualIndex(int c) const { return horizontalHeader()->visualIndex(c); }
+
+void TreeList::MoveColumn(int c, int visualIndex) {
+  int from = VisualIndex(c);
+  if (from < 0 || visualIndex < 0 || visualIndex >= ColumnCount()) return;
+  horizontalHeader()->moveSection(from, visualIndex);
+}
+
+void TreeList::ScrollColumns(int delta) {
+  QScrollBar* bar = horizontalScrollBar();
+  bar->setValue(bar->value() + delta);
+}
+
+void TreeList::SetSortMark(int c, SortMark mark) { model_->SetSortMark(c, mark); }
+void TreeList::ClearSortMarks() { model_->ClearSortMarks(); }
+void TreeList::SortRows(int c, SortMark order) { model_->SortRows(c, order); }
+
+void TreeList::SetMultiSelect(bool multi) {
+  setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TreeList::MultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+int TreeList::FocusedRow() const {
+  QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void TreeList::SetFocusedRow(int r) {
+  if (r < 0 || r >= RowCount()) {
+    setCurrentIndex({});
+    return;
+  }
+  int c = std::max(0, currentIndex().column());
+  auto flags = MultiSelect() ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  selectionModel()->setCurrentIndex(model_->index(r, c), flags);
+}
+
+void TreeList::SelectRow(int r, bool selected) {
+  if (r < 0 || r >= RowCount() || ColumnCount() == 0) return;
+  auto flags = QItemSelectionModel::Rows | (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  if (selected && !MultiSelect()) flags |= QItemSelectionModel::Clear;
+  selectionModel()->select(model_->index(r, 0), flags);
+}
+
+// A row counts as selected when any of its cells is: a click selects the shown cells only,
+// not those of hidden columns.
+bool TreeList::IsRowSelected(int r) const {
+  return r >= 0 && r < RowCount() && ColumnCount() > 0 && selectionModel()->rowIntersectsSelection(r, {});
+}
+
+std::vector<int> TreeList::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& i : selectionModel()->selectedIndexes()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void TreeList::SetHeaderShown(bool on) { horizontalHeader()->setVisible(on); }
+bool TreeList::HeaderShown() const { return !horizontalHeader()->isHidden(); }
+void TreeList::SetIndicatorShown(bool on) { verticalHeader()->setVisible(on); }
+bool TreeList::IndicatorShown() const { return !verticalHeader()->isHidden(); }
+
+void TreeList::SetLook(GridLook look) {
+  look_ = look;
+  setFrameShape(look == GridLook::Standard ? QFrame::StyledPanel : look == GridLook::Flat ? QFrame::Box : QFrame::NoFrame);
+}
+
+void TreeList::SetColor(COLORREF color) {
+  color_ = color;
+  ApplyPalette();
+  viewport()->update();
+}
+
+void TreeList::SetHeaderColor(COLORREF color) {
+  headerColor_ = color;
+  ApplyPalette();
+}
+
+void TreeList::SetListFont(const LOGFONT& font) {
+  font_ = font;
+  setFont(ToQFont(font));
+}
+
+void TreeList::SetHeaderFont(const LOGFONT& font, COLORREF textColor) {
+  headerFont_ = font;
+  headerFontColor_ = textColor;
+  horizontalHeader()->setFont(ToQFont(font));
+  ApplyPalette();
+}
+
+void TreeList::ApplyPalette() {
+  QPalette p = palette();
+  p.setColor(QPalette::Base, ToQColor(color_));
+  setPalette(p);
+  // Header text in the header font's colour, on the header colour.
+  QPalette h = horizontalHeader()->palette();
+  h.setColor(QPalette::Button, ToQColor(headerColor_));
+  h.setColor(QPalette::Window, ToQColor(headerColor_));
+  h.setColor(QPalette::ButtonText, ToQColor(headerFontColor_));
+  h.setColor(QPalette::WindowText, ToQColor(headerFontColor_));
+  horizontalHeader()->setPalette(h);
+}
+
+TreeListCellDraw TreeList::DrawInfo(int r, int c, bool selected) const {
+  TreeListCellDraw d;
+  d.row = r;
+  d.column = c;
+  d.selected = selected;
+  d.background = selected ? GetSysColor(COLOR_HIGHLIGHT) : color_;
+  d.text = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+  if (onCustomDrawCell) onCustomDrawCell(d);
+  return d;
+}
+
+void TreeList::keyPressEvent(QKeyEvent* e) {
+  if (onKeyDown) {
+    auto m = e->modifiers();
+    if (onKeyDown(detail::VirtualKeyOf(*e), m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier)) {
+      e->accept();
+      return;
+    }
+  }
+  QTableView::keyPressEvent(e);
+}
+
+// ---- stored layout and look ----
+
+bool TreeList::SaveLayout(std::string_view iniFile, std::string_view section) const {
+  // Key by key, so the look kept in the same section stays.
+  IniFile ini(iniFile);
+  ini.SetInt(section, "Columns", ColumnCount());
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const TreeListColumn& col = Column(c);
+    ini.SetString(section, col.name, std::to_string(VisualIndex(c)) + "," + std::to_string(col.width) + "," +
+                                         (col.visible ? "1" : "0") + "," + SortName(col.sort) + "," +
+                                         std::to_string(static_cast<int>(col.align)));
+  }
+  return ini.Save();
+}
+
+bool TreeList::LoadLayout(std::string_view iniFile, std::string_view section) {
+  IniPairs pairs = IniReadSection(iniFile, section);
+  if (IniGetInt(iniFile, section, "Columns", -1) < 0) return false;
+  struct Placed {
+    int column;
+    int visual;
+  };
+  std::vector<Placed> order;
+  for (const auto& [key, value] : pairs) {
+    int c = ColumnByName(key);
+    if (c < 0 || key == "Columns") continue;
+    auto parts = SplitCommas(value);
+    if (parts.size() != 5) continue;
+    int width = ToInt(parts[1], Column(c).width);
+    if (width > 0) SetColumnWidth(c, width);
+    SetColumnVisible(c, parts[2] != "0");
+    model_->MutableColumn(c).sort = SortFromName(parts[3]);
+    model_->SetAlign(c, static_cast<CellAlign>(std::clamp(ToInt(parts[4], 0), 0, 2)));
+    order.push_back({c, ToInt(parts[0], VisualIndex(c))});
+  }
+  // Placed left to right, so each move lands where the saved index says.
+  std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.visual < b.visual; });
+  for (const Placed& p : order) MoveColumn(p.column, p.visual);
+  if (ColumnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1);
+  return true;
+}
+
+bool TreeList::SaveLook(std::string_view iniFile, std::string_view section) const {
+  IniFile ini(iniFile);
+  ini.SetInt(section, "ShowGrid", GridLines());
+  ini.SetInt(section, "ShowHeader", HeaderShown());
+  ini.SetInt(section, "ShowIndicator", IndicatorShown());
+  ini.SetInt(section, "LookAndFeel", static_cast<int>(look_));
+  ini.SetInt(section, "Color", static_cast<int>(color_));
+  ini.SetString(section, "Font", FontText(font_));
+  ini.SetInt(section, "HeaderColor", static_cast<int>(headerColor_));
+  ini.SetString(section, "HeaderFont", FontText(headerFont_));
+  ini.SetInt(section, "HeaderFontColor", static_cast<int>(headerFontColor_));
+  return ini.Save();
+}
+
+bool TreeList::LoadLook(std::string_view iniFile, std::string_view section) {
+  if (IniGetString(iniFile, section, "LookAndFeel", "").empty()) return false;
+  SetGridLines(IniGetInt(iniFile, section, "ShowGrid", GridLines()) != 0);
+  SetHeaderShown(IniGetInt(iniFile, section, "ShowHeader", HeaderShown()) != 0);
+  SetIndicatorShown(IniGetInt(iniFile, section, "ShowIndicator", IndicatorShown()) != 0);
+  SetLook(static_cast<GridLook>(std::clamp(IniGetInt(iniFile, section, "LookAndFeel", int(look_)), 0, 2)));
+  SetColor(static_cast<COLORREF>(IniGetInt(iniFile, section, "Color", int(color_))));
+  LOGFONT f = font_;
+  if (FontFromText(IniGetString(iniFile, section, "Font", ""), f)) SetListFont(f);
+  SetHeaderColor(static_cast<COLORREF>(IniGetInt(iniFile, section, "HeaderColor", int(headerColor_))));
+  LOGFONT hf = headerFont_;
+  FontFromText(IniGetString(iniFile, section, "HeaderFont", ""), hf);
+  SetHeaderFont(hf, static_cast<COLORREF>(IniGetInt(iniFile, section, "HeaderFontColor", int(headerFontColor_))));
+  return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,200 @@
+// Stands in for the tree-list grid component (used as a flat table of rows with named, tagged columns).
+//
+// The model keeps the rows (UTF-8 cell texts) and the columns; the widget shows them, lets the user
+// move, size and select, and hands header clicks, keys and cell colours to its owner's hooks.
+// Only the GUI thread touches a grid.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace plat {
+
+enum class SortMark { None, Ascending, Descending };
+enum class CellAlign { Left, Center, Right };
+enum class GridLook { Standard, Flat, UltraFlat };
+
+struct TreeListColumn {
+  std::string name;      // the component name the owner finds the column by ("dxOrderNo")
+  std::string caption;
+  int tag = 0;
+  int width = 80;
+  bool visible = true;
+  CellAlign align = CellAlign::Left;
+  SortMark sort = SortMark::None;
+};
+
+// What the grid is about to draw in one cell; a custom-draw hook may change the colours.
+struct TreeListCellDraw {
+  int row = 0;
+  int column = 0;
+  bool selected = false;
+  COLORREF background = 0;
+  COLORREF text = 0;
+  std::optional<LOGFONT> font;   // the list's font unless set
+};
+
+class TreeListModel final : public QAbstractTableModel {
+ public:
+  explicit TreeListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+  int AddColumn(std::string name, std::string caption, int tag = 0, int width = 80);
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  const TreeListColumn& Column(int c) const { return columns_.at(c); }
+  TreeListColumn& MutableColumn(int c) { return columns_.at(c); }
+  // Index of the column of that name (ASCII case ignored), -1 when there is none.
+  int ColumnByName(std::string_view name) const;
+  void SetCaption(int c, std::string caption);
+  void SetAlign(int c, CellAlign align);
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  // A new row of empty cells; returns its index.
+  int AddRow();
+  int AddRow(std::vector<std::string> cells);
+  // Before row `before`; past the end appends. Returns the new row's index.
+  int InsertRow(int before, std::vector<std::string> cells = {});
+  void DeleteRow(int r);
+  void Clear();
+  // Empty for a cell past the row's end or a row out of range.
+  const std::string& Cell(int r, int c) const;
+  void SetCell(int r, int c, std::string text);
+
+  // Many changes shown at once when the outermost EndUpdate comes.
+  void BeginUpdate();
+  void EndUpdate();
+
+  SortMark SortMarkOf(int c) const { return columns_.at(c).sort; }
+  void SetSortMark(int c, SortMark mark);
+  void ClearSortMarks();
+  // The column carrying a sort mark, -1 when none does.
+  int SortedColumn() const;
+  // The column whose text names a row (order number, record key); -1 when none.
+  void SetKeyColumn(int c) { keyColumn_ = c; }
+  int KeyColumn() const { return keyColumn_; }
+  // The first row whose key-column text equals the key (case ignored), -1 when none.
+  int FindKey(std::string_view key) const;
+
+  // Sorts the rows by the column's text (case ignored, stable) and leaves only its mark.
+  void SortRows(int c, SortMark order);
+  // With rows sorted by column c in `order`: the first row not before `key` (case ignored),
+  // RowCount() when every row comes before it.
+  int LowerBound(int c, std::string_view key, SortMark order) const;
+
+  // QAbstractTableModel
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  void Changed();
+
+  std::vector<TreeListColumn> columns_;
+  std::vector<std::vector<std::string>> rows_;
+  int keyColumn_ = -1;
+  int updateDepth_ = 0;
+  bool pendingReset_ = false;
+};
+
+class TreeList : public QTableView {
+ public:
+  explicit TreeList(QWidget* parent = nullptr);
+  ~TreeList() override;
+
+  TreeListModel& Model() { return *model_; }
+  const TreeListModel& Model() const { return *model_; }
+
+  // Columns (the model's, plus what only the view knows: place and visibility).
+  int AddColumn(std::string name, std::string caption, int tag = 0, int width = 80);
+  int ColumnCount() const { return model_->ColumnCount(); }
+  const TreeListColumn& Column(int c) const { return model_->Column(c); }
+  int ColumnByName(std::string_view name) const { return model_->ColumnByName(name); }
+  void SetColumnTag(int c, int tag) { model_->MutableColumn(c).tag = tag; }
+  void SetColumnCaption(int c, std::string caption) { model_->SetCaption(c, std::move(caption)); }
+  void SetColumnAlign(int c, CellAlign align) { model_->SetAlign(c, align); }
+  void SetColumnVisible(int c, bool visible);
+  void SetColumnWidth(int c, int width);
+  // Where the user sees the column, 0 = leftmost; moving keeps its field.
+  int VisualIndex(int c) const;
+  void MoveColumn(int c, int visualIndex);
+  // Scrolls sideways by whole columns.
+  void ScrollColumns(int delta);
+
+  // Rows.
+  int RowCount() const { return model_->RowCount(); }
+  const std::string& Cell(int r, int c) const { return model_->Cell(r, c); }
+
+  // Sort marks drawn in the header.
+  void SetSortMark(int c, SortMark mark);
+  void ClearSortMarks();
+  void SortRows(int c, SortMark order);
+
+  // Selection and focus; rows are model rows.
+  void SetMultiSelect(bool multi);
+  bool MultiSelect() const;
+  int FocusedRow() const;
+  void SetFocusedRow(int r);
+  void SelectRow(int r, bool selected = true);
+  bool IsRowSelected(int r) const;
+  std::vector<int> SelectedRows() const;
+
+  // Look.
+  void SetGridLines(bool on) { setShowGrid(on); }
+  bool GridLines() const { return showGrid(); }
+  void SetHeaderShown(bool on);
+  bool HeaderShown() const;
+  void SetIndicatorShown(bool on);
+  bool IndicatorShown() const;
+  void SetLook(GridLook look);
+  GridLook Look() const { return look_; }
+  void SetColor(COLORREF color);
+  COLORREF Color() const { return color_; }
+  void SetHeaderColor(COLORREF color);
+  COLORREF HeaderColor() const { return headerColor_; }
+  void SetListFont(const LOGFONT& font);
+  const LOGFONT& ListFont() const { return font_; }
+  void SetHeaderFont(const LOGFONT& font, COLORREF textColor = 0);
+  const LOGFONT& HeaderFont() const { return headerFont_; }
+  COLORREF HeaderFontColor() const { return headerFontColor_; }
+
+  // Column order, widths, visibility, sort marks and alignment, kept by column name in one INI section.
+  bool SaveLayout(std::string_view iniFile, std::string_view section) const;
+  // False (nothing changed) when the section holds no layout.
+  bool LoadLayout(std::string_view iniFile, std::string_view section);
+  // Header and indicator shown, grid lines, look, colours and fonts in the same kind of section.
+  bool SaveLook(std::string_view iniFile, std::string_view section) const;
+  bool LoadLook(std::string_view iniFile, std::string_view section);
+
+  // Hooks of the owner.
+  std::function<void(int column)> onHeaderClick;
+  std::function<void(TreeListCellDraw&)> onCustomDrawCell;
+  // Virtual-key code and whether Shift, Ctrl, Alt are held; true when the owner consumed it.
+  std::function<bool(int vk, bool shift, bool ctrl, bool alt)> onKeyDown;
+
+  // What a cell is drawn with after the hook had its say (what the delegate paints).
+  TreeListCellDraw DrawInfo(int r, int c, bool selected) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void ApplyPalette();
+
+  TreeListModel* model_;
+  GridLook look_ = GridLook::Standard;
+  COLORREF color_;
+  COLORREF headerColor_;
+  COLORREF headerFontColor_ = 0;
+  LOGFONT font_;
+  LOGFONT headerFont_;
+};
+
+}  // namespace plat
