@@ -202,15 +202,28 @@ TEST_F(KeyboardFixture, KeysTypeIntoTheBoundEdit) {
   kb.SetEditBox(&edit);
   edit.setText("abc");
   edit.setCursorPosition(1);
+  kb.KeyClick(*KeyOf(kb, 16));  // the soft Shift: X types as X
   kb.KeyClick(*KeyOf(kb, 'X'));
-  EXPECT_EQ(edit.text(), "axbc");
+  EXPECT_EQ(edit.text(), "aXbc");
   EXPECT_EQ(edit.cursorPosition(), 2);
   edit.setSelection(2, 2);
   kb.KeyClick(*KeyOf(kb, 'X'));
-  EXPECT_EQ(edit.text(), "axx");
+  EXPECT_EQ(edit.text(), "aXX");
 
   kb.KeyClick(*KeyOf(kb, 8));  // Backspace arrives as a key message
-  EXPECT_TRUE(plat::testing::PumpUntil([&] { return edit.text() == "ax"; }));
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return edit.text() == "aX"; }));
+
+  // Without a bound edit nothing outside the program is typed into, and nothing breaks.
+  kb.SetEditBox(nullptr);
+  kb.KeyClick(*KeyOf(kb, 'X'));
+  EXPECT_EQ(edit.text(), "aX");
+}
+
+TEST_F(KeyboardFixture, LayoutFileNamedByConfig) {
+  dir.Write("Config.ini", "[Exterior]\r\nKeyRgnFile=" + (dir / "kb.xml") + "\r\n");
+  EXPECT_EQ(KeyLayoutFileName(dir / "Config.ini"), dir / "kb.xml");
+  const std::string byDefault = KeyLayoutFileName(dir / "none.ini");
+  EXPECT_TRUE(byDefault.ends_with("Data/KeyLayout.xml")) << byDefault;
 }
 
 TEST(KeyTexts, InsertReplacesTheSelection) {
