@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -176,6 +177,28 @@ TEST(TEditBoxKeys, EnterAndEscReachTheFormUpAndDownDoNot) {
   Key(*box, Qt::Key_Escape, "\x1b");
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST(TEditBoxPanel, ButtonDropsTheDownBoxAndTheBoxForgetsAFreedOne) {
+  TEditBox box;
+  box.resize(120, 22);
+  box.show();
+  auto* down = new QWidget;
+  box.SetDownBox(down);
+  const QPoint button = box.ButtonRect().center();
+  EXPECT_GT(button.x(), 100);  // the button sits at the right end
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(button), QPointF(box.mapToGlobal(button)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&box, &press);
+  EXPECT_EQ(box.BtnState(), TEditBox::bsDown);
+  EXPECT_TRUE(box.Panel().isVisible());
+  EXPECT_TRUE(down->isVisible());
+  box.Panel().CloseUp();
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return box.BtnState() == TEditBox::bsUp; }));
+  delete down;
+  EXPECT_EQ(box.DownBox(), nullptr);
+  box.Panel().DropDown();  // nothing to show, nothing breaks
+  box.Panel().CloseUp();
 }
 
 struct PlaceCase {
