@@ -1,5 +1,6 @@
 #include "sim/trade_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -437,7 +438,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6023:
     case 6024: return {"A|||Y|"};
     case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
-    case 6044: rows.push_back("12|"); break;  // the most any order may ask for
+    case 6044: rows.push_back(MaxVolumeRow(orders, f)); break;
     case 6041:
     case 4004: rows.push_back(NewTransfer(fn == 4004 && f.size() > 11 ? f[11] : "4")); break;
     case 4003:
@@ -466,6 +467,19 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     default: return {Refusal("-9", "不支持的功能号")};
   }
   return AnswerFrames(rows);
+}
+
+std::string TradeServer::MaxVolumeRow(const std::vector<Order>& orders, const std::vector<std::string>& f) {
+  const std::string code = f.size() > 8 ? f[8] : std::string();
+  int used = 0;
+  for (const Order& o : orders) {
+    if (o.code != code) continue;
+    if (o.offset == '0')
+      used += o.status == 'a' ? o.volume : o.traded;
+    else
+      used -= o.traded;
+  }
+  return std::to_string(std::max(0, 12 - used)) + "|";
 }
 
 void TradeServer::SetSilent(bool silent) {

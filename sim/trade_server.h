@@ -154,6 +154,9 @@ class TradeServer {
     double price = 0, fill_price = 0;
   };
   std::map<std::string, std::vector<Order>> orders_;  // by investor; guarded by mu_
+  // The 6044 answer row: the account may hold 12 lots of a contract, less what it holds or has
+  // working in opening orders of it.
+  static std::string MaxVolumeRow(const std::vector<Order>& orders, const std::vector<std::string>& f);
 
   std::mutex watch_mu_;
   std::condition_variable watch_cv_;

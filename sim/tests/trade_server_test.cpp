@@ -106,8 +106,12 @@ TEST_F(TradeBackEnd, SessionFromLoginToFills) {
       {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|2|3400.00|8001|||", "A|||Y|00000002|"},  // fills at 3300
       {"R|||6021|||8001|secret|SHFE|xx9999|0|0|0|1|1.00|8001|||", "A|||N|-4|"},
       {"R|||6014|||8001|secret|", std::string("A|||Y|rb2605|0|0|2|3300.00|")},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", "A|||Y|7|"},  // 2 held, 3 working of 12
+      {"R|||6044|||8001|secret|ag2606|SHFE|0|0|0|1|", "A|||Y|12|"},
+      {"R|||6022|||8001|secret|00000002|||", "A|||N|-5|"},  // filled: not cancellable
       {"R|||6022|||8001|secret|00000001|||", "A|||Y|"},
       {"R|||6022|||8001|secret|00000001|||", "A|||N|-5|"},  // already cancelled
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", "A|||Y|10|"},
       {"R|||9999|||8001|secret|", "A|||N|-9|"},
       {"R|||6023|||8001|secret|newsecret|", "A|||Y|"},
   };
