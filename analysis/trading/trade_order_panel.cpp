@@ -272,3 +272,40 @@ void OrderPanel::StepPrice(int direction) {
 }
 
 }  // namespace zenterm
+
+namespace zenterm {
+
+MessagePageLayout MessagePageResize(int state, int width, int height, int confirmWidth, int exitWidth) {
+  MessagePageLayout l;
+  if (state == 19 || state == 21) {
+    l.confirm.shown = l.exit.shown = false;
+    l.text = {0, 0, width, height, true};
+    return l;
+  }
+  const int top = height - 27;
+  l.text = {0, 0, width, height - 31, true};
+  if (state == 20) {
+    l.confirm = {(width - confirmWidth) / 2, top, confirmWidth, 24, true};
+    l.exit.shown = false;
+    return l;
+  }
+  const int left = (width - 141) / 2;
+  l.confirm = {left, top, confirmWidth, 24, true};
+  l.exit = {left + 71, top, exitWidth, 24, true};
+  return l;
+}
+
+ReviewPageLayout ReviewPageResize(int width, int height, int confirmWidth, int exitWidth, int deleteWidth) {
+  ReviewPageLayout l;
+  const bool narrow = width < 842;
+  l.label47 = {8, 4, width - 38, narrow ? 24 : 12, true};
+  l.list = {8, narrow ? 38 : 26, width - 16, height - (narrow ? 72 : 60), true};
+  l.column3 = std::min(l.list.w - 216, 360);
+  const int top = height - 30;
+  l.deleteAll = {8, top, deleteWidth, 24, true};
+  l.confirm = {width / 2 - confirmWidth - 2, top, confirmWidth, 24, true};
+  l.exit = {width / 2 + 1, top, exitWidth, 24, true};
+  return l;
+}
+
+}  // namespace zenterm

@@ -121,6 +121,29 @@ class OrderPanel {
   OrderPanelHost& host_;
 };
 
+// ---- Page layouts (client coordinates of the page)
+struct PageRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool shown = true;
+  bool operator==(const PageRect&) const = default;
+};
+// Panel13, the message page: 确认 (XPButton19), 退出 (XPButton18) and the text by panel state.
+struct MessagePageLayout {
+  PageRect confirm, exit, text;
+};
+MessagePageLayout MessagePageResize(int state, int width, int height, int confirmWidth, int exitWidth);
+// Panel21, the review page.
+struct ReviewPageLayout {
+  PageRect label47, list, deleteAll, confirm, exit;
+  int column3 = 0;
+};
+ReviewPageLayout ReviewPageResize(int width, int height, int confirmWidth, int exitWidth, int deleteWidth);
+// Panel14, the trade page: the list's top under the message label, or without it.
+inline PageRect TradePageList(int width, int height, bool label15Visible) {
+  const int top = label15Visible ? 46 : 27;
+  return {0, top, width, height - top, true};
+}
+
 // ---- Cancellation, modify, close from the lists
 
 // What the list actions need of the trading panel.

@@ -195,3 +195,44 @@ TEST_F(OrderPanelTest, SimpleCloseVolumes) {
 
 }  // namespace
 }  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+TEST(OrderPanelPages, MessagePageByState) {
+  const struct {
+    int state;
+    bool confirm, exit;
+    int confirmLeft, textHeight;
+  } cases[] = {{20, true, false, 362, 369}, {19, false, false, 0, 400}, {21, false, false, 0, 400}, {12, true, true, 329, 369}};
+  for (const auto& c : cases) {
+    const MessagePageLayout l = MessagePageResize(c.state, 800, 400, 76, 70);
+    EXPECT_EQ(l.confirm.shown, c.confirm) << c.state;
+    EXPECT_EQ(l.exit.shown, c.exit) << c.state;
+    if (c.confirm) EXPECT_EQ(l.confirm.x, c.confirmLeft) << c.state;
+    if (c.confirm) EXPECT_EQ(l.confirm.y, 373);
+    if (c.exit) EXPECT_EQ(l.exit.x, c.confirmLeft + 71);
+    EXPECT_EQ(l.text.h, c.textHeight) << c.state;
+  }
+}
+
+TEST(OrderPanelPages, ReviewPageWideAndNarrow) {
+  const ReviewPageLayout wide = ReviewPageResize(900, 300, 70, 70, 80);
+  EXPECT_EQ(wide.label47.h, 12);
+  EXPECT_EQ(wide.list.y, 26);
+  EXPECT_EQ(wide.list.h, 240);
+  EXPECT_EQ(wide.column3, 360);
+  EXPECT_EQ(wide.confirm.x, 378);
+  EXPECT_EQ(wide.exit.x, 451);
+  EXPECT_EQ(wide.confirm.y, 270);
+  const ReviewPageLayout narrow = ReviewPageResize(500, 300, 70, 70, 80);
+  EXPECT_EQ(narrow.label47.h, 24);
+  EXPECT_EQ(narrow.list.y, 38);
+  EXPECT_EQ(narrow.list.h, 228);
+  EXPECT_EQ(narrow.column3, 268);
+  EXPECT_EQ(TradePageList(600, 200, true), (PageRect{0, 46, 600, 154, true}));
+  EXPECT_EQ(TradePageList(600, 200, false).y, 27);
+}
+
+}  // namespace
+}  // namespace zenterm
