@@ -209,9 +209,13 @@ TEST(OrderPanelPages, MessagePageByState) {
     const MessagePageLayout l = MessagePageResize(c.state, 800, 400, 76, 70);
     EXPECT_EQ(l.confirm.shown, c.confirm) << c.state;
     EXPECT_EQ(l.exit.shown, c.exit) << c.state;
-    if (c.confirm) EXPECT_EQ(l.confirm.x, c.confirmLeft) << c.state;
-    if (c.confirm) EXPECT_EQ(l.confirm.y, 373);
-    if (c.exit) EXPECT_EQ(l.exit.x, c.confirmLeft + 71);
+    if (c.confirm) {
+      EXPECT_EQ(l.confirm.x, c.confirmLeft) << c.state;
+      EXPECT_EQ(l.confirm.y, 373);
+    }
+    if (c.exit) {
+      EXPECT_EQ(l.exit.x, c.confirmLeft + 71);
+    }
     EXPECT_EQ(l.text.h, c.textHeight) << c.state;
   }
 }

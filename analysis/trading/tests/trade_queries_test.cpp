@@ -80,7 +80,7 @@ TEST_F(QueryTest, IntervalIsSharedAndSurvivesTheTickWrap) {
   EXPECT_EQ(page.text, "为减轻对服务器的压力，两次查询之间应间隔 10 秒。");
   EXPECT_TRUE(page.error);
   EXPECT_TRUE(log.calls.empty());
-  EXPECT_EQ(CheckUserRefresh(gate, 11000, true).substr(0, 21), "前次查询尚未完成，请稍后重试。");
+  EXPECT_EQ(CheckUserRefresh(gate, 11000, true).rfind("前次查询尚未完成，请稍后重试。", 0), 0u);
 
   QueryGate wrap;
   EXPECT_TRUE(wrap.Accept(0xFFFFF000u));

@@ -71,6 +71,15 @@ TEST_F(QuickOpTest, ButtonsStartTheRunnerOrExplain) {
   EXPECT_EQ(backEnd.sent.size(), 1u) << "the runner sends the opening order";
 }
 
+TEST_F(QuickOpTest, ReverseOpensOnlyAfterTheClose) {
+  AddPosition("CF1601", '3', 2, 2, 0);
+  OnPositionQuickOp(tables, host, host, QuickOp::Reverse, {0});
+  ASSERT_EQ(backEnd.sent.size(), 1u) << "the opening order waits for the close";
+  EXPECT_EQ(backEnd.sent[0].direction, 1) << "the library's buy";
+  EXPECT_EQ(backEnd.sent[0].volume, 2);
+  EXPECT_EQ(tables.scripts.GetCount(), 2);
+}
+
 TEST_F(QuickOpTest, FilledOpeningOrders) {
   const struct {
     char status;
@@ -87,8 +96,9 @@ TEST_F(QuickOpTest, FilledOpeningOrders) {
     o.VolumeTraded = c.traded;
     tables.orders.Add(o);
     EXPECT_EQ(QueueOrderQuickOp(tables, QuickOp::Close, {0}), c.eligible ? 1 : 0) << c.status << c.traded;
-    if (c.eligible)
+    if (c.eligible) {
       EXPECT_EQ(Items()[0], (Item{"对 CF1601(买,投) 快捷平仓", '1', '1', unsigned(c.traded), 0}));
+    }
   }
 }
 
