@@ -8,6 +8,8 @@
 #include "analysis/trading/manual_order.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -18,7 +20,29 @@ namespace zenterm {
 // The hosts of the order panel, the list actions and manual orders, over the panel.
 class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHost, public ManualOrderHost {
  public:
-  explicit OrderPanelWiring(TTradePanel& panel) : p(panel), orders(*this) {}
+  explicit OrderPanelWiring(TTradePanel& panel)
+      : p(panel), orders(*this), view(std::make_unique<OrderPanelView>(panel.w_->Panel12, panel.w_->Panel1012)) {
+    OrderPanelView& v = *view;
+    v.onEdited = [this](TradeCtl c, const std::string& text) {
+      if (c == TradeCtl::CheckBox4) orders.Active().hedge = text == "1";
+      else p.SetText(c, text);
+    };
+    v.onContractEdited = [this] {
+      if (!orders.simpleUI) p.ComboBox1Change();
+      Refresh();
+    };
+    v.onContractLeft = [this] { p.ComboBox1Exit(true); };
+    v.onOrderButton = [this](TradeCtl c) { p.XPButton32Click(c); };
+    v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
+    v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
+    v.onQueryOpenable = [this] { p.XPButton39Click(); };
+    v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+  }
+  // The controls show the values.
+  void Refresh() {
+    if (view->ComboBox1->count() != TradableContracts().Count()) view->LoadContracts();
+    view->Show(orders);
+  }
 
   // ---- OrderPanelHost and OrderListHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
@@ -62,7 +86,11 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   QueryGate gate;
   // The replacement loaded by 改单: sent only once the replaced order stopped working.
   PreparedOrder modify;
+  std::unique_ptr<OrderPanelView> view;
 };
+
+QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const { return Wiring().view->Widget(control); }
+void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
 
 TTradePanel::OrderPanelWiring& TTradePanel::Wiring() const {
   if (!wiring_) wiring_ = std::make_shared<OrderPanelWiring>(const_cast<TTradePanel&>(*this));
@@ -99,11 +127,12 @@ void TTradePanel::UpdateOrderPanelQuote(const RealQuote& quote) {
   const double divisor = name.priceDivisor ? double(name.priceDivisor) : 1.0;
   const ContractQuote q{quote.bids[0].price / divisor, quote.asks[0].price / divisor, name.decimals};
   o.UpdateOrderPanelQuote(&q);
+  Wiring().Refresh();
 }
 
-void TTradePanel::ComboBox1Change() { OrderPanels().ComboBox1Change(tables.shortNames); }
-void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUser); }
-void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); }
+void TTradePanel::ComboBox1Change() { OrderPanels().ComboBox1Change(tables.shortNames); Wiring().Refresh(); }
+void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUser); Wiring().Refresh(); }
+void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
 
 void TTradePanel::XPButton32Click(TradeCtl orderButton) {
   OrderPanelWiring& wiring = Wiring();
@@ -148,6 +177,7 @@ void TTradePanel::XPButton32Click(TradeCtl orderButton) {
     }
   }
   if (PlaceManualOrder(entries, buy, offset, tables, wiring)) wiring.modify = {};
+  wiring.Refresh();
 }
 
 void TTradePanel::OnOrderCancelAllClick() { CancelAllOrders(tables, Wiring()); }
@@ -163,10 +193,14 @@ void TTradePanel::ComboChange(TradeCtl box) {
   if (box == TradeCtl::ComboBox5) o.ComboBox5Change(o.main.orderType);
   if (box == TradeCtl::ComboBox1005) o.ComboBox5Change(o.simple.orderType);
   if (box == TradeCtl::ComboBox1002) o.UpdateSimpleCloseVolumes(tables.positions);
+  Wiring().Refresh();
 }
 
-void TTradePanel::XPUpDown3ChangingEx(int direction) { OrderPanels().StepPrice(direction); }
-void TTradePanel::XPUpDown1003ChangingEx(int direction) { OrderPanels().StepPrice(direction); }
+void TTradePanel::XPUpDown3ChangingEx(int direction) {
+  OrderPanels().StepPrice(direction);
+  Wiring().Refresh();
+}
+void TTradePanel::XPUpDown1003ChangingEx(int direction) { XPUpDown3ChangingEx(direction); }
 
 ITradingKeys::Range TTradePanel::UpDownRange(TradeCtl upDown) const {
   if (upDown == TradeCtl::UpDown1 || upDown == TradeCtl::UpDown1001 || upDown == TradeCtl::XPUpDown1)
@@ -179,6 +213,7 @@ void TTradePanel::SetUpDownPosition(TradeCtl upDown, int position) {
   if (upDown == TradeCtl::UpDown1) o.SetVolume(o.main, position);
   if (upDown == TradeCtl::UpDown1001) o.SetVolume(o.simple, position);
   if (upDown == TradeCtl::XPUpDown1) o.SetVolume(o.quick, position);
+  Wiring().Refresh();
 }
 
 void TTradePanel::XPButton30Click(const std::vector<int>& selected) {
@@ -187,6 +222,7 @@ void TTradePanel::XPButton30Click(const std::vector<int>& selected) {
   if (!ModifyOrder(tables, w, selected, order)) return;
   LoadPreparedOrder(w.orders, order);
   w.modify = order;
+  w.Refresh();
 }
 
 void TTradePanel::XPListView1LButtonDblClk(int index) {
@@ -194,6 +230,7 @@ void TTradePanel::XPListView1LButtonDblClk(int index) {
   PreparedOrder close;
   if (OrderListDoubleClick(tables, w, index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
     LoadPreparedOrder(w.orders, close);
+  w.Refresh();
 }
 
 void TTradePanel::XPListView3LButtonDblClk(int index) {
@@ -202,6 +239,7 @@ void TTradePanel::XPListView3LButtonDblClk(int index) {
   const int what = PositionDoubleClick(tables, w, index, settings.FastClosePosition != 0, close);
   if (what == 1) LoadPreparedOrder(w.orders, close);
   if (what == 2) StartOrderScripts(tables, *this);
+  w.Refresh();
 }
 
 void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {

@@ -133,6 +133,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.XPButton50, &QPushButton::clicked, [this] { XPButton50Click(); });
   QObject::connect(w.XPListBox1, &QListWidget::currentRowChanged, [](int) {});
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
+  Wiring();   // the order panels' controls
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());
@@ -442,7 +443,12 @@ plat::HWND TTradePanel::Control(TradeCtl control) const {
     case TradeCtl::XPEdit4: return plat::HandleOf(w.XPEdit4);
     case TradeCtl::XPEdit5: return plat::HandleOf(w.XPEdit5);
     case TradeCtl::XPTreeView1: return plat::HandleOf(w.XPTreeView1);
-    default: return 0;
+    case TradeCtl::Panel12: return plat::HandleOf(w.Panel12);
+    case TradeCtl::Panel1012: return plat::HandleOf(w.Panel1012);
+    default: {
+      QWidget* widget = OrderPanelWidget(control);
+      return widget ? plat::HandleOf(widget) : 0;
+    }
   }
 }
 
@@ -460,6 +466,7 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (control == TradeCtl::ComboBox5) OrderPanels().main.orderType = text == "3.市价" ? 1 : 0;
   if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
   if (std::string* field = OrderPanelText(control)) *field = std::string(text);
+  if (OrderPanelWidget(control)) RefreshOrderPanels();
 }
 
 void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) {

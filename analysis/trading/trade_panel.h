@@ -387,6 +387,8 @@ class TTradePanel : public ITradingPanel,
   class OrderPanelWiring;
   OrderPanelWiring& Wiring() const;
   std::string* OrderPanelText(TradeCtl control) const;
+  QWidget* OrderPanelWidget(TradeCtl control) const;
+  void RefreshOrderPanels();
   mutable std::shared_ptr<OrderPanelWiring> wiring_;
 };
 

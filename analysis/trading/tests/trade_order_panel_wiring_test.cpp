@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_panel.h"
@@ -63,6 +66,11 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   keys.SetText(TradeCtl::ComboBox5, "3.市价");
   keys.ComboChange(TradeCtl::ComboBox5);
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "市价");
+  auto* price = panel->Widget()->findChild<QLineEdit*>("XPEdit2");
+  ASSERT_NE(price, nullptr);
+  EXPECT_EQ(price->text().toStdString(), "市价") << "the control shows the value";
+  EXPECT_FALSE(price->isEnabled());
+  EXPECT_NE(keys.Control(TradeCtl::XPButton38), plat::HWND(0));
   EXPECT_EQ(keys.UpDownRange(TradeCtl::UpDown1).maximum, 32767);
   keys.SetUpDownPosition(TradeCtl::UpDown1, 40000);
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "32767");
@@ -76,7 +84,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
 TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   AddOrder("1", '0', 3);
   const int working = AddOrder("2", '3');
-  panel->OnOrderCancelAllClick();
+  panel->Widget()->findChild<QPushButton*>("XPButton38")->click();   // 全部撤单
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 
   panel->XPButton30Click({working});
