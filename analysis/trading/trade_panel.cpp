@@ -159,6 +159,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
 }
 
 TTradePanel::~TTradePanel() {
+  // The positions' stop stores are the panel's to free.
+  FreeStopStores(tables.positions);
   if (host_.FrameWidget()) {
     host_.DockPanel(w_->Splitter2, false);
     host_.DockPanel(w_->Panel7, false);
@@ -494,6 +496,7 @@ void TTradePanel::TradeTimerTick() {
   OrderScriptTick(tables, *this);
   // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
+  RefreshFlaggedPositions();
 }
 
 void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }

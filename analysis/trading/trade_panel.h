@@ -21,6 +21,7 @@
 #include "analysis/trading/condition_orders.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
+#include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
@@ -225,7 +226,7 @@ class TTradePanel : public ITradingPanel,
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
-  void RefreshOrderList() override {}
+  void RefreshOrderList() override { OnOrderRadioClick(); }
   void LogPendingSettings() override {}
 
   // ---- OrderScriptHost: the message page in state 20
@@ -293,9 +294,6 @@ class TTradePanel : public ITradingPanel,
   void OnStatementConfirmed(bool error, const char* text);
   void OnContract(bool error, const void* record);
   void OnLogin(bool error, const CZentrikLoginField* login);
-  void OnOrder(bool error, const void* record);
-  void OnTrade(bool error, const void* record);
-  void OnPosition(bool error, const void* record);
   void OnBank(bool error, const void* record);
   void OnTransferLimit(bool error, const void* record);
   void OnBrokerNotice(bool error);
@@ -390,6 +388,56 @@ class TTradePanel : public ITradingPanel,
   QWidget* OrderPanelWidget(TradeCtl control) const;
   void RefreshOrderPanels();
   mutable std::shared_ptr<OrderPanelWiring> wiring_;
+
+  // ---- Orders, fills, positions and funds
+ public:
+  // The order, fill and position lists, made inside the lists area and the trade page at first use.
+  TradeListViews& Lists();
+  void OnOrderRadioClick();   // rebuilds the order list for its filter
+  void OnTradeRadioClick();   // rebuilds the fill list for its view
+  void RebuildPositionList();
+  // One position's row again from its record, and the list rebuilt with the subscription renewed.
+  void RefreshPositionRow(int index);
+  void PositionsChanged();
+  // The periodic single-position refresh of TradeTimerTick.
+  void RefreshFlaggedPositions();
+  int TradeSystemNumber() const;
+  // The order panels' fields these events fill, until the order panels are built.
+  struct OrderPanelTexts {
+    std::string Label1005, XPEdit6, XPEdit7;
+    std::uint32_t label1005Color = 0xFF0000;
+    std::string ComboBox1001, ComboBox1002 = "1.开仓", ComboBox1;
+    bool CheckBox1004 = false, CheckBox4 = false;
+  };
+  OrderPanelTexts orderPanel;
+  std::string reportText;       // XPMemo3 of the query page
+  std::string queryHint;        // Label22
+  std::uint32_t queryHintColor = 0xFF0000;
+  std::string bankFundsNotice;  // LabelBankNotice
+  std::string bankFutures;      // PanelBank2
+
+ private:
+  void OnOrderAnswer(bool error, const void* record);      // 13
+  void OnTradeAnswer(bool error, const void* record);      // 12
+  void OnOrderChanged(const void* record);                 // 21
+  void OnNewFill(const void* record, bool own);            // 22; own: made from an order push
+  void OnPositionAnswer(bool error, const void* record);   // 11
+  void OnSinglePosition(bool error, const void* record);   // 16
+  void OnReport(bool error, const void* record);           // 10
+  void OnMaxVolume(bool error, const void* record);        // 15
+  void OnOrderRefused(bool error, const void* record);     // 6
+  void OnCancelRefused(bool error, const void* record);    // 7
+  void OnPasswordChanged(bool error, std::intptr_t value); // 14
+  void ShowAvailableVolumes();
+  std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
+  void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
+  // Hooks of the automatic-order engine and the order panels, empty until they are wired in.
+  void ProcessFill(const Trade_Lite& fill);
+  TodayOpenFn TodayOpenPart() const;
+  void ReturnFocusAfterBox();
+  std::unique_ptr<TradeListViews> lists_;
+  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
+  int refreshCounter_ = 0;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

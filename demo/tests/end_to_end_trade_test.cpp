@@ -2,7 +2,8 @@
 // shows at the start, the demo trade account logs in through the login page, the customer text,
 // the notice and the statement are walked through (the back end asks for the statement to be
 // confirmed), the contracts, orders, trades and positions load, the panel reaches its first
-// trading tab, and the close keeps the panel's layout for the account.
+// trading tab with the demo book's position and resting order in its lists and the position's
+// contract in the real-time subscription, and the close keeps the panel's layout for the account.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -11,9 +12,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/quote_links.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
@@ -36,6 +40,7 @@ class EndToEndTrade : public EndToEndLoggedIn {
     sim::TradeServerOptions opt;
     sim::TradeAccount account{kInvestor, kPassword};
     account.settlementToConfirm = true;
+    account.demoBook = true;
     opt.accounts.push_back(account);
     trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
     ASSERT_TRUE(trade_->Start(0));
@@ -61,6 +66,9 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::string userFolder, statementText;
   bool loginPressed = false, panelShown = false;
   int contracts = 0;
+  std::vector<std::string> positionRow;
+  std::string orderContract, fillContract;
+  bool positionSubscribed = false;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
@@ -90,9 +98,26 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
       case kStateNotice:
         panel->XPButton19Click();
         return false;
-      case kStateTrading:
+      case kStateTrading: {
         contracts = TradableContracts().Count();
-        return true;
+        // The demo book's position, its resting closing order and the subscription of its contract.
+        TXPListView& positions = panel->Lists().XPListView3();
+        TXPListView& orders = panel->Lists().XPListView1();
+        TXPListView& fills = panel->Lists().XPListView2();
+        if (positions.ItemCount() == 0 || orders.ItemCount() < 2 || fills.ItemCount() == 0 ||
+            panel->PositionCount() == 0)
+          return false;
+        fillContract = fills.Item(0)->SubItem(0);
+        positionRow = {positions.Item(0)->Caption()};
+        for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
+        orderContract = orders.Item(0)->SubItem(0);
+        const STKPTR stock = panel->PositionStock(0);
+        const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
+        for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
+          positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
+                                                      subscribed->GetAt(i).index == stock.index);
+        return positionSubscribed;
+      }
       case kStateLoggedOut:
         // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
         return panel->LoginFieldsEnabled();
@@ -107,6 +132,16 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_NE(statementText.find("模拟结算单"), std::string::npos) << statementText;
   EXPECT_TRUE(statesSeen.count(kStateTrading));
   EXPECT_GT(contracts, 0);
+  // The demo account's long of 3 lots held from before today and 1 bought today, one lot offered
+  // for closing.
+  ASSERT_EQ(positionRow.size(), 6u);
+  EXPECT_FALSE(positionRow[0].empty());
+  EXPECT_EQ(positionRow[1], "买");
+  EXPECT_EQ(positionRow[3], "4");
+  EXPECT_EQ(positionRow[4], "3");
+  EXPECT_EQ(orderContract, positionRow[0]);
+  EXPECT_EQ(fillContract, positionRow[0]);
+  EXPECT_TRUE(positionSubscribed);
   bool confirmed = false;
   for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("6071") != std::string::npos;
   EXPECT_TRUE(confirmed);

@@ -199,6 +199,59 @@ std::string SettlementFlagOf(const std::string& answer) {
 
 }  // namespace
 
+TEST_F(TradeBackEnd, DemoBookHoldsAPositionAndARestingCloseOnce) {
+  sim::TradeAccount demo{"8003", "pw"};
+  demo.demoBook = true;
+  server_ = std::make_unique<sim::TradeServer>(model_, log_, sim::TradeServerOptions{{demo}, {}});
+  ASSERT_TRUE(server_->Start(0));
+  struct Step {
+    const char* request;
+    const char* answer_starts;
+  };
+  // The book: 3 lots long from before today at five ticks below the market, 1 lot bought today
+  // at the market, 1 lot offered above it.
+  const std::vector<Step> first = {
+      {"R|||6011|2||8003|pw|", "A|||Y|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|4|3296.25|"},
+      {"R|||6019|||8003|pw|", "P|||Y|SHFE|00000001|rb2605|c|"},
+      {"R|||6013|||8003|pw|", "A|||Y|00000001|rb2605|0|0||0|1|3300.00|"},   // only today's fill
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|3|"},    // 4 held, 1 offered
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|1|0|", "A|||Y|0|"},    // no short to close
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|0|0|", "A|||Y|8|"},   // 12 less 3 held from before and 1 bought today
+      // A sell-close at the market fills: 3 lots are left at the price they were held at.
+      {"R|||6021|||8003|pw|SHFE|rb2605|1|1|0|1|3300.00|8003|||", "A|||Y|00000003|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
+  };
+  // A second login finds the book as the first one left it: no second demo position.
+  const std::vector<Step> second = {
+      {"R|||6011|2||8003|pw|", "A|||Y|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
+  };
+  for (const std::vector<Step>* steps : {&first, &second}) {
+    simtest::RawClient c;
+    in_.clear();
+    ASSERT_TRUE(Hello(c));
+    ASSERT_FALSE(Next(c).empty());
+    for (const Step& s : *steps) {
+      const std::string answer = Ask(c, s.request);
+      EXPECT_EQ(answer.rfind(s.answer_starts, 0), 0u) << s.request << " -> " << answer;
+      if (std::string(s.request).find("|6021|") != std::string::npos) Next(c);   // the order's push
+    }
+  }
+  // The market reaches the queued close: it fills at the last price and its push comes unasked.
+  simtest::RawClient c;
+  in_.clear();
+  ASSERT_TRUE(Hello(c));
+  ASSERT_FALSE(Next(c).empty());
+  ASSERT_EQ(Ask(c, "R|||6011|2||8003|pw|").rfind("A|||Y|", 0), 0u);
+  model_.Write([](sim::ModelData& d) { d.markets[0].instruments[0].quote.last = 3400; });
+  const std::string push = Next(c);
+  EXPECT_EQ(push.rfind("N|00000002|S00000002|rb2605|1|1|0|1|c|3400.00|1|1|T00000002|3340.00|", 0), 0u) << push;
+  EXPECT_EQ(Ask(c, "R|||6014|||8003|pw|").rfind("A|||Y|rb2605|0|0|2|3296.25|", 0), 0u);
+}
+
 TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
   sim::TradeAccount demo{"8002", "pw"};
   demo.settlementToConfirm = true;
