@@ -3,11 +3,13 @@
 // modify and close from the lists, the quick operations and the trading queries.
 #include <cstring>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/manual_order.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_panel.h"
@@ -37,6 +39,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
     v.onQueryOpenable = [this] { p.XPButton39Click(); };
     v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    // A double click first selects the row under the pointer.
+    TradeListViews& lists = p.Lists();
+    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.XPListView1LButtonDblClk(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
+    lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.XPListView3LButtonDblClk(p.Lists().XPListView3().ItemIndex()); };
   }
   // The controls show the values.
   void Refresh() {
@@ -91,6 +97,28 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
 
 QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const { return Wiring().view->Widget(control); }
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
+
+int TTradePanel::OrderIndexOfRow(int row) {
+  const std::vector<TradeListRow>& rows = Lists().orderRows;
+  if (row < 0 || row >= int(rows.size())) return -1;
+  return FindOrderIndex(tables.orders, rows[std::size_t(row)].key.c_str());
+}
+
+std::vector<int> TTradePanel::SelectedOrders() {
+  std::vector<int> out;
+  TXPListView& list = Lists().XPListView1();
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Item(i)->Selected()) out.push_back(OrderIndexOfRow(i));
+  return out;
+}
+
+std::vector<int> TTradePanel::SelectedPositions() {
+  std::vector<int> out;
+  TXPListView& list = Lists().XPListView3();
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Item(i)->Selected()) out.push_back(i);
+  return out;
+}
 
 TTradePanel::OrderPanelWiring& TTradePanel::Wiring() const {
   if (!wiring_) wiring_ = std::make_shared<OrderPanelWiring>(const_cast<TTradePanel&>(*this));

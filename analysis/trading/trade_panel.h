@@ -376,6 +376,10 @@ class TTradePanel : public ITradingPanel,
   void XPButton4Click(bool byUser);
   // 查询 of the query page; tradingTime: market 3 trades now.
   void XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
+  // The order behind a row of the order list (-1 none), and the selected orders and positions.
+  int OrderIndexOfRow(int row);
+  std::vector<int> SelectedOrders();
+  std::vector<int> SelectedPositions();
   std::string label13;            // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result
   bool label22Error = false;

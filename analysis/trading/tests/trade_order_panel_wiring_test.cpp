@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_panel.h"
 
@@ -104,6 +106,26 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   keys.XPButton32Click(TradeCtl::XPButton32);
   ASSERT_EQ(backEnd.sent.size(), 1u);
   EXPECT_EQ(backEnd.sent[0].volume, 1) << "only what was cancelled goes again";
+}
+
+TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
+  InvestorPosition_Lite p{};
+  std::strcpy(p.ContractCode, "TA1601");
+  p.PosiDirection = '2';
+  p.HedgeFlag = '1';
+  p.DateKind = 2;
+  p.Volume = 3;
+  p.FrozenVolume = 1;
+  panel->tables.positions.Add(p);
+  panel->RebuildPositionList();
+  TXPListView& list = panel->Lists().XPListView3();
+  list.SetItemIndex(0);
+  ASSERT_TRUE(list.OnLButtonDblClk);
+  list.OnLButtonDblClk(5, 5);
+  ITradingKeys& keys = *panel;
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
+  EXPECT_EQ(panel->SelectedPositions(), (std::vector<int>{0}));
 }
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
