@@ -1,6 +1,7 @@
 // A fake trading panel for the list actions: boxes answered from a queue and recorded.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,6 +10,19 @@
 #include "platform/msgbox.h"
 
 namespace zenterm::testing {
+
+// A position record as the position answers leave it.
+inline InvestorPosition_Lite MakePosition(const char* code, char direction, std::uint8_t dateKind, int volume,
+                                          int frozen, char hedge = '1') {
+  InvestorPosition_Lite p{};
+  std::snprintf(p.ContractCode, sizeof p.ContractCode, "%s", code);
+  p.PosiDirection = direction;
+  p.HedgeFlag = hedge;
+  p.DateKind = dateKind;
+  p.Volume = volume;
+  p.FrozenVolume = frozen;
+  return p;
+}
 
 class FakeListHost : public OrderListHost, public OrderScriptHost {
  public:

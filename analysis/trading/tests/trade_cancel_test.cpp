@@ -146,16 +146,8 @@ class PanelHostStub : public OrderPanelHost {
 };
 
 TEST_F(ListActionTest, PositionDoubleClickLoadsTheFreeVolume) {
-  InvestorPosition_Lite p{};
-  std::strcpy(p.ContractCode, "TA1601");
-  p.PosiDirection = '2';
-  p.HedgeFlag = '1';
-  p.DateKind = 2;
-  p.Volume = 3;
-  p.FrozenVolume = 1;
-  tables.positions.Add(p);
-  p.FrozenVolume = 3;
-  tables.positions.Add(p);
+  tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
+  tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 3));
 
   PreparedOrder order;
   ASSERT_EQ(PositionDoubleClick(tables, host, 0, false, order), 1);

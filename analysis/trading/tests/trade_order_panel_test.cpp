@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
 
 namespace zenterm {
@@ -165,14 +166,7 @@ TEST_F(OrderPanelTest, QuoteDisplayOfBothPanels) {
 TEST_F(OrderPanelTest, SimpleCloseVolumes) {
   EArray<InvestorPosition_Lite> positions{4};
   auto add = [&](const char* code, char dir, std::uint8_t kind, int vol, int frozen) {
-    InvestorPosition_Lite p{};
-    std::strcpy(p.ContractCode, code);
-    p.PosiDirection = dir;
-    p.HedgeFlag = '1';
-    p.DateKind = kind;
-    p.Volume = vol;
-    p.FrozenVolume = frozen;
-    positions.Add(p);
+    positions.Add(testing::MakePosition(code, dir, kind, vol, frozen));
   };
   add("CF1601", '2', 2, 3, 1);
   add("cf1601", '2', 1, 4, 0);

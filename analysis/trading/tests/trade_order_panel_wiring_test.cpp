@@ -6,6 +6,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_panel.h"
 
@@ -109,14 +110,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
 }
 
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
-  InvestorPosition_Lite p{};
-  std::strcpy(p.ContractCode, "TA1601");
-  p.PosiDirection = '2';
-  p.HedgeFlag = '1';
-  p.DateKind = 2;
-  p.Volume = 3;
-  p.FrozenVolume = 1;
-  panel->tables.positions.Add(p);
+  panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
   panel->RebuildPositionList();
   TXPListView& list = panel->Lists().XPListView3();
   list.SetItemIndex(0);

@@ -10,14 +10,7 @@ namespace {
 class QuickOpTest : public testing::OrderFixture {
  protected:
   void AddPosition(const char* code, char dir, std::uint8_t kind, int vol, int frozen, char hedge = '1') {
-    InvestorPosition_Lite p{};
-    std::strcpy(p.ContractCode, code);
-    p.PosiDirection = dir;
-    p.HedgeFlag = hedge;
-    p.DateKind = kind;
-    p.Volume = vol;
-    p.FrozenVolume = frozen;
-    tables.positions.Add(p);
+    tables.positions.Add(testing::MakePosition(code, dir, kind, vol, frozen, hedge));
   }
   struct Item {
     std::string description;
