@@ -118,6 +118,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 24: case 25: case 26: case 27: case 35: case 37: case 38: break;
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
+  if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
   pendingRecord_ = outer;
 }

@@ -1,6 +1,7 @@
 // The trading panel's order panels and list actions: the keyboard handlers of the order panels,
 // the frame's copy of the panels' contract, manual orders from the six buttons, cancellation,
 // modify and close from the lists, the quick operations and the trading queries.
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/controls/xp_list_view.h"
@@ -45,7 +46,23 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.XPListView3LButtonDblClk(p.Lists().XPListView3().ItemIndex()); };
   }
   // The controls show the values.
+  // After the panel's own handlers: the event handlers read the panels' choices through
+  // orderPanel.
   void Refresh() {
+    TTradePanel::OrderPanelTexts& t = p.orderPanel;
+    static const char* const kChoices[] = {"1.开仓", "2.平今", "3.平仓"};
+    t.ComboBox1 = orders.main.contract;
+    t.CheckBox4 = orders.main.hedge;
+    t.ComboBox1001 = orders.simple.contract;
+    t.ComboBox1002 = kChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
+    t.CheckBox1004 = orders.simple.hedge;
+    ShowAnswers();
+  }
+  // After an answer: what the event handlers wrote into orderPanel goes onto the panels.
+  void ShowAnswers() {
+    TTradePanel::OrderPanelTexts& t = p.orderPanel;
+    if (t.XPEdit7 != eventOpenable_) orders.openable = eventOpenable_ = t.XPEdit7;
+    if (t.Label1005 != eventInfo_) orders.simpleInfo = eventInfo_ = t.Label1005;
     if (view->ComboBox1->count() != TradableContracts().Count()) view->LoadContracts();
     view->Show(orders);
   }
@@ -93,10 +110,14 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   // The replacement loaded by 改单: sent only once the replaced order stopped working.
   PreparedOrder modify;
   std::unique_ptr<OrderPanelView> view;
+
+ private:
+  std::string eventOpenable_, eventInfo_;
 };
 
 QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const { return Wiring().view->Widget(control); }
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
+void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
 
 int TTradePanel::OrderIndexOfRow(int row) {
   const std::vector<TradeListRow>& rows = Lists().orderRows;

@@ -391,6 +391,7 @@ class TTradePanel : public ITradingPanel,
   std::string* OrderPanelText(TradeCtl control) const;
   QWidget* OrderPanelWidget(TradeCtl control) const;
   void RefreshOrderPanels();
+  void ShowOrderPanelAnswers();
   mutable std::shared_ptr<OrderPanelWiring> wiring_;
 
   // ---- Orders, fills, positions and funds
