@@ -15,6 +15,7 @@
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
@@ -101,6 +102,27 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     manual.manualOffset = p.settings.ManualOffset;
     manual.autopending1 = p.settings.Autopending1;
     gate.intervalMs = p.queryIntervalMs;
+  }
+
+  // A loaded order: the price edit takes the focus and the pointer goes onto the button that
+  // sends it, unless the order panel is collapsed.
+  void LoadAndPoint(const PreparedOrder& order) {
+    LoadPreparedOrder(orders, order);
+    Refresh();
+    if (p.collapseTag_ != 0 || !p.w_->Panel7->isVisible()) return;
+    const bool simple = orders.simpleUI;
+    QWidget* button = nullptr;
+    if (simple) {
+      button = order.direction == '0' ? view->XPButton1032 : view->XPButton1033;
+    } else {
+      const bool buy = order.direction == '0';
+      button = order.offset == '3' ? (buy ? view->XPButton34 : view->XPButton2)
+               : order.offset == '0' ? (buy ? view->XPButton32 : view->XPButton33)
+                                     : (buy ? view->XPButton37 : view->XPButton35);
+    }
+    (simple ? view->XPEdit1002 : view->XPEdit2)->setFocus();
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    plat::SetCursorPos(centre.x(), centre.y());
   }
 
   TTradePanel& p;
@@ -269,26 +291,23 @@ void TTradePanel::XPButton30Click(const std::vector<int>& selected) {
   OrderPanelWiring& w = Wiring();
   PreparedOrder order;
   if (!ModifyOrder(tables, w, selected, order)) return;
-  LoadPreparedOrder(w.orders, order);
+  w.LoadAndPoint(order);
   w.modify = order;
-  w.Refresh();
 }
 
 void TTradePanel::XPListView1LButtonDblClk(int index) {
   OrderPanelWiring& w = Wiring();
   PreparedOrder close;
   if (OrderListDoubleClick(tables, w, index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
-    LoadPreparedOrder(w.orders, close);
-  w.Refresh();
+    w.LoadAndPoint(close);
 }
 
 void TTradePanel::XPListView3LButtonDblClk(int index) {
   OrderPanelWiring& w = Wiring();
   PreparedOrder close;
   const int what = PositionDoubleClick(tables, w, index, settings.FastClosePosition != 0, close);
-  if (what == 1) LoadPreparedOrder(w.orders, close);
+  if (what == 1) w.LoadAndPoint(close);
   if (what == 2) StartOrderScripts(tables, *this);
-  w.Refresh();
 }
 
 void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {
