@@ -81,11 +81,12 @@ QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::s
   if (start.size() > 15) start.resize(15);
   if (end.size() > 15) end.resize(15);
   TradeAdapterTable& a = TradeAdapter();
-  // The history queries: never while market 3 trades, and only up to the trading day.
-  auto historyDates = [&](const char* tradingText) -> QueryPageResult {
+  // The history queries: never while market 3 trades, dates in order, and the fills only up to
+  // the trading day.
+  auto historyDates = [&](const char* tradingText, bool upToTradingDay) -> QueryPageResult {
     if (tradingText && tradingTime) return {tradingText, true};
     if (DateNumber(end) < DateNumber(start)) return {"查询失败，起始日期应小于等于结束日期。", true};
-    if (tradingText && a.GetTradeDate) {
+    if (upToTradingDay && a.GetTradeDate) {
       char day[32] = {};
       a.GetTradeDate(day);
       const std::string tradeDay(day, strnlen(day, sizeof day));
@@ -105,19 +106,19 @@ QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::s
       return Outcome(a.QueryInvestorPositionDetail ? a.QueryInvestorPositionDetail() : -1, "查询持仓明细失败 (%lli) ",
                      "正在查询持仓明细...");
     case 3: {
-      QueryPageResult refused = historyDates("交易时段内不允许查询历史成交。");
+      QueryPageResult refused = historyDates("交易时段内不允许查询历史成交。", true);
       if (!refused.text.empty()) return refused;
       return Outcome(a.QueryTrade ? a.QueryTrade(start.c_str(), end.c_str(), 0) : -1, "查询历史成交失败 (%lli) ",
                      "正在查询历史成交...");
     }
     case 4: {
-      QueryPageResult refused = historyDates("交易时段内不允许查询交易统计。");
+      QueryPageResult refused = historyDates("交易时段内不允许查询交易统计。", false);
       if (!refused.text.empty()) return refused;
       return Outcome(a.QueryTradeStatistics ? a.QueryTradeStatistics(start.data(), end.data()) : -1,
                      "查询交易统计失败 (%lli) ", "正在查询交易统计...");
     }
     case 5: {
-      QueryPageResult refused = historyDates(nullptr);
+      QueryPageResult refused = historyDates(nullptr, false);
       if (!refused.text.empty()) return refused;
       return Outcome(a.QueryMoneyHistory ? a.QueryMoneyHistory(start.c_str(), end.c_str()) : -1,
                      "查询出入金失败 (%lli) ", "正在查询出入金...");
