@@ -124,6 +124,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 30: OnInformation(lParam); break;
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
+  if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
   pendingRecord_ = outer;
 }

@@ -26,6 +26,7 @@
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
 
 class QWidget;
@@ -58,6 +59,10 @@ class TradePanelHost {
   virtual void SetApplicationTitle(std::string_view utf8) = 0;
   // The docked height read at start-up.
   virtual int DockedHeight() const = 0;
+  // The order panels' contract changed: the frame keeps its copy, whose quotes it hands back.
+  virtual void SetTradeInstrument(const STKPTR&) {}
+  // SyncContract: the active pane of the page shows the instrument.
+  virtual void ShowInstrument(const STKPTR&) {}
 };
 
 // The panel states of the login sequence and the trading tabs.
@@ -177,9 +182,9 @@ class TTradePanel : public ITradingPanel,
 
   // ---- ITradingPanel
   void StopOrderEngine(const STKPTR& stock, const RealQuote& quote) override;
-  void UpdateOrderPanelQuote(const RealQuote&) override {}
+  void UpdateOrderPanelQuote(const RealQuote& quote) override;
   bool SimplePanel() const override { return settings.SimpleUI != 0; }
-  std::string SimplePriceText() const override { return {}; }
+  std::string SimplePriceText() const override;
   void TradeTimerTick() override;
   void TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam) override;
   void FocusCheck(plat::LPARAM control) override;
@@ -203,17 +208,17 @@ class TTradePanel : public ITradingPanel,
   int SelectedTreeNode() const override { return tabIndex_; }
   void XPTreeView1Changing(int node, bool& allowChange) override;
   void XPTreeView1Change(int node) override;
-  void XPButton32Click(TradeCtl) override {}
-  void OnOrderCancelAllClick() override {}
-  void XPButton39Click() override {}
-  void ComboChange(TradeCtl) override {}
-  void XPUpDown3ChangingEx(int) override {}
-  void XPUpDown1003ChangingEx(int) override {}
+  void XPButton32Click(TradeCtl orderButton) override;
+  void OnOrderCancelAllClick() override;
+  void XPButton39Click() override;
+  void ComboChange(TradeCtl box) override;
+  void XPUpDown3ChangingEx(int direction) override;
+  void XPUpDown1003ChangingEx(int direction) override;
   void OnTradeMinimizeClick() override;
   std::string Text(TradeCtl control) const override;
   void SetText(TradeCtl control, std::string_view text) override;
-  Range UpDownRange(TradeCtl) const override { return {}; }
-  void SetUpDownPosition(TradeCtl, int) override {}
+  Range UpDownRange(TradeCtl upDown) const override;
+  void SetUpDownPosition(TradeCtl upDown, int position) override;
 
   // ---- TradingCloseOps
   std::string EndTrading() override;
@@ -359,6 +364,41 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t markerSerial_ = 0;
   bool learnGeneration_ = false;
   bool hostSet_ = false;
+
+  // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
+ public:
+  OrderPanel& OrderPanels();
+  // The main contract box changed or was left (byUser: by the user, not by the program).
+  void ComboBox1Change();
+  void ComboBox1Exit(bool byUser);
+  void CheckBox1Click(bool checked);   // 一键下单
+  void OnOrderCancelClick(const std::vector<int>& selected);
+  void XPButton30Click(const std::vector<int>& selected);   // 改单
+  void XPListView1LButtonDblClk(int index);
+  void XPListView3LButtonDblClk(int index);
+  // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
+  void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
+  // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
+  void XPButton4Click(bool byUser);
+  // 查询 of the query page; tradingTime: market 3 trades now.
+  void XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
+  // The order behind a row of the order list (-1 none), and the selected orders and positions.
+  int OrderIndexOfRow(int row);
+  std::vector<int> SelectedOrders();
+  std::vector<int> SelectedPositions();
+  std::string label13;            // red error of the last cancel; empty: the hint
+  std::string label22;            // the query page's result
+  bool label22Error = false;
+  std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page
+
+ private:
+  class OrderPanelWiring;
+  OrderPanelWiring& Wiring() const;
+  std::string* OrderPanelText(TradeCtl control) const;
+  QWidget* OrderPanelWidget(TradeCtl control) const;
+  void RefreshOrderPanels();
+  void ShowOrderPanelAnswers();
+  mutable std::shared_ptr<OrderPanelWiring> wiring_;
 
   // ---- Orders, fills, positions and funds
  public:

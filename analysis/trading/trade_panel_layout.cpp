@@ -126,7 +126,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   tabIndex_ = l.tabIndex;
   if (l.tabIndex >= 0) w.XPTreeView1->setCurrentRow(l.tabIndex);
   if (l.loginPage.shown) w.Panel11Resize();
-  if (l.messagePage.shown) w.Panel13Resize();
+  if (l.messagePage.shown) w.Panel13Resize(state_);
   if (l.messagePage.shown && state_ != kStateScripts) w.XPButton19->setFocus();
   if (l.reviewPage.shown) FocusReviewPage();
 }

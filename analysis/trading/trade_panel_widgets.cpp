@@ -1,5 +1,7 @@
 #include "analysis/trading/trade_panel_widgets.h"
 
+#include "analysis/trading/trade_order_panel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -285,11 +287,14 @@ void TradePanelWidgets::Panel11Resize() {
   }
 }
 
-void TradePanelWidgets::Panel13Resize() {
-  const int w = Panel13->width(), h = Panel13->height();
-  XPRichEdit1->setGeometry(0, 0, w, std::max(0, h - 32));
-  XPButton18->setGeometry(std::max(0, w - 84), std::max(0, h - 28), 76, 24);
-  XPButton19->setGeometry(std::max(0, w - 168), std::max(0, h - 28), 76, 24);
+void TradePanelWidgets::Panel13Resize(int state) {
+  const MessagePageLayout l =
+      MessagePageResize(state, Panel13->width(), Panel13->height(), XPButton19->width(), XPButton18->width());
+  XPRichEdit1->setGeometry(l.text.x, l.text.y, l.text.w, std::max(0, l.text.h));
+  XPButton19->setGeometry(l.confirm.x, l.confirm.y, XPButton19->width(), 24);
+  XPButton19->setVisible(l.confirm.shown);
+  XPButton18->setGeometry(l.exit.x, l.exit.y, XPButton18->width(), 24);
+  XPButton18->setVisible(l.exit.shown);
 }
 
 }  // namespace zenterm

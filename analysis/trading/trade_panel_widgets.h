@@ -110,7 +110,8 @@ class TradePanelWidgets {
   // Places the login page's controls with the block from the server list to the keypad's right
   // edge centred in the page.
   void Panel11Resize();
-  void Panel13Resize();
+  // The message page's buttons and text for the panel state.
+  void Panel13Resize(int state);
   void SetLabel10(const std::string& utf8, std::uint32_t color);
   // The message page's text (GBK bytes of a file) with its web addresses made links, which
   // open in the desktop's browser.

@@ -3,7 +3,9 @@
 // the notice and the statement are walked through (the back end asks for the statement to be
 // confirmed), the contracts, orders, trades and positions load, the panel reaches its first
 // trading tab with the demo book's position and resting order in its lists and the position's
-// contract in the real-time subscription, and the close keeps the panel's layout for the account.
+// contract in the real-time subscription; a double click on the position fills the order panel,
+// 全部撤单 cancels the resting order, the panel's buy price follows the live ask, and the close
+// keeps the panel's layout for the account.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -74,6 +76,9 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::vector<std::string> positionRow;
   std::string orderContract, fillContract;
   bool positionSubscribed = false;
+  bool closeLoaded = false, cancelSent = false;
+  std::string loadedContract, loadedVolume, buyHint, liveAsk;
+  STKPTR tradeInstrument(255, 255, STKPTR::kNone);
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
@@ -121,7 +126,27 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
           positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
                                                       subscribed->GetAt(i).index == stock.index);
-        return positionSubscribed;
+        if (!positionSubscribed) return false;
+        // A double click on the position loads its close into the order panel; 全部撤单 then
+        // cancels the resting order.
+        if (!closeLoaded) {
+          positions.SetItemIndex(0);
+          positions.OnLButtonDblClk(1, 1);
+          const OrderEntryValues& entry = panel->OrderPanels().Active();
+          loadedContract = entry.contract;
+          loadedVolume = entry.volume;
+          tradeInstrument = frame.tradeInstrument;
+          closeLoaded = true;
+          panel->OnOrderCancelAllClick();
+        }
+        for (const std::string& r : trade_->Requests()) cancelSent = cancelSent || r.rfind("6022", 0) == 0;
+        const CContractInfo* contract = FindContractInfo(loadedContract);
+        if (!cancelSent || !contract) return false;
+        // The panel's buy price follows the contract's live ask.
+        buyHint = panel->OrderPanels().simple.buyHint;
+        const ContractQuote quote = LiveContractQuote(*contract);
+        liveAsk = PanelHintText(quote.ask, quote.decimals);
+        return buyHint == liveAsk;
       }
       case kStateLoggedOut:
         // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
@@ -147,6 +172,11 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_EQ(orderContract, positionRow[0]);
   EXPECT_EQ(fillContract, positionRow[0]);
   EXPECT_TRUE(positionSubscribed);
+  EXPECT_EQ(loadedContract, positionRow[0]) << "the double click fills the order panel";
+  EXPECT_EQ(loadedVolume, positionRow[4]);
+  EXPECT_NE(tradeInstrument.market, 255) << "the frame follows the panel's contract";
+  EXPECT_TRUE(cancelSent) << "全部撤单 cancels the resting order";
+  EXPECT_EQ(buyHint, liveAsk);
   bool confirmed = false;
   for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("6071") != std::string::npos;
   EXPECT_TRUE(confirmed);
