@@ -122,9 +122,21 @@ void ReturnsReceiver::WSocketRealBackError() { AddLine("错误：接收成交回
 void ReturnsReceiver::ProxyRealBackError() { AddLine("错误：接收成交回报侦听失败，不能接收到成交回报！"); }
 void ReturnsReceiver::WSocketPriceError() { AddLine("错误：接收行情侦听失败，不能接收到行情！"); }
 
-bool ReturnsReceiver::FromBackEnd(std::uint32_t address, std::uint16_t port) const {
-  auto server = AddressOf(op_.ServerAddress);
-  return server && *server == address && port == op_.UdpServerPort;
+bool OpenPushSocket(plat::UdpSocket& socket, std::uint32_t localAddress, int& port) {
+  if (port < 0 || port > 65535) port = 0;
+  if (!socket.Open(localAddress, static_cast<std::uint16_t>(port), port == 0 ? 0 : 65535)) return false;
+  port = socket.Port();
+  return true;
+}
+
+bool IsFromBackEnd(const TROperator& op, std::uint32_t address, std::uint16_t port) {
+  auto server = AddressOf(op.ServerAddress);
+  return server && *server == address && port == op.UdpServerPort;
+}
+
+bool IsFromPriceServer(const TROperator& op, std::uint32_t address, std::uint16_t port) {
+  auto server = AddressOf(op.PriceServerAddress);
+  return server && *server == address && port == op.PriceServerPort;
 }
 
 void ReturnsReceiver::WSocketRealBackDataAvailable(plat::UdpSocket& socket, int errorCode) {
@@ -154,12 +166,12 @@ void ReturnsReceiver::ProxyRealBackDataAvailable(TqxUDPSocket& socket) {
 }
 
 void ReturnsReceiver::DirectDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
-  if (!FromBackEnd(address, port)) return;
+  if (!IsFromBackEnd(op_, address, port)) return;
   Process(ReturnsPendingText + std::string(bytes), true);
 }
 
 void ReturnsReceiver::ProxyDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
-  if (!FromBackEnd(address, port)) return;
+  if (!IsFromBackEnd(op_, address, port)) return;
   Process(std::string(bytes), false);
 }
 

@@ -21,6 +21,13 @@ std::string RegistrationDatagram(int clientNo, std::string_view word);
 // 0x02, the client number, '|', "Login|" or "LogOut|", the codes each followed by ',', '|'.
 std::string PriceServerDatagram(int clientNo, std::string_view word, std::string_view subscribedCodes);
 
+// Binds a returns or quote socket to the configured local address at `port` or the next free
+// port above it; `port` gets the bound one. False (with WSAGetLastError) when none is free.
+bool OpenPushSocket(plat::UdpSocket& socket, std::uint32_t localAddress, int& port);
+// Whether a datagram comes from the configured back end's returns port or the price server.
+bool IsFromBackEnd(const TROperator& op, std::uint32_t address, std::uint16_t port);
+bool IsFromPriceServer(const TROperator& op, std::uint32_t address, std::uint16_t port);
+
 // dxTreeListRealBack: the last returns and warnings (UTF-8), newest last.
 class ReturnsList {
  public:
@@ -116,7 +123,6 @@ class ReturnsReceiver {
   void AddLine(std::string line);
 
  private:
-  bool FromBackEnd(std::uint32_t address, std::uint16_t port) const;
   void Process(std::string text, bool direct);
   bool Segment(char type, std::string_view payload, bool direct);
   void AddReturnLine(const std::string& displayGbk, const std::string& client);

@@ -159,6 +159,29 @@ TEST_F(Returns, NoticesAndMalformedSegments) {
   EXPECT_EQ(host.records.size(), 2u);
 }
 
+TEST(PushSockets, BindTheLocalAddressAtTheNextFreePortAndKnowTheirPeers) {
+  plat::UdpSocket first, second;
+  int port = 0;
+  ASSERT_TRUE(OpenPushSocket(first, kLoop, port));
+  int wanted = port;
+  ASSERT_TRUE(OpenPushSocket(second, kLoop, wanted));
+  EXPECT_GT(wanted, port);
+  std::uint32_t local = 0;
+  std::uint16_t bound = 0;
+  plat::SocketLocalAddress(second.Handle(), &local, &bound);
+  EXPECT_EQ(local, kLoop);
+
+  TROperator op;
+  op.ServerAddress = "127.0.0.1";
+  op.UdpServerPort = 4001;
+  op.PriceServerAddress = "127.0.0.1";
+  op.PriceServerPort = 4002;
+  EXPECT_TRUE(IsFromBackEnd(op, kLoop, 4001));
+  EXPECT_FALSE(IsFromBackEnd(op, kLoop, 4002));
+  EXPECT_TRUE(IsFromPriceServer(op, kLoop, 4002));
+  EXPECT_FALSE(IsFromPriceServer(op, 0x7F000002, 4002));
+}
+
 TEST(ReturnsListTest, KeepsTheLastTwentyOneLinesWithTheirHighlights) {
   ReturnsList list;
   for (int i = 0; i < 25; ++i) list.AddLine("回报" + std::to_string(i), 0.5 + i / 86400.0);
