@@ -1,5 +1,6 @@
 #include "onlinetrade/protocol/main_timer.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

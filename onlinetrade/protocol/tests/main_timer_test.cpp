@@ -340,6 +340,28 @@ TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
   EXPECT_TRUE(std::filesystem::exists(dir / "10001/ShowCfmmcBill.ini"));
 }
 
+TEST_F(MainTimerTest, ExchangeClocksRotateAndMissingQuotesWarnOnce) {
+  host.now = 0.5;   // 12:00:00 after the first tick's 0.2 s
+  Tick();
+  EXPECT_EQ(state.pnlTime, "12:00:00");
+  op.ShowExchangeTimes = true;
+  state.ExchangeTimeOffsets = {60000, -60000, 0, 3600000};
+  std::vector<std::string> shown;
+  for (int t = 0; t < 20; ++t) {
+    std::string before = state.pnlTime;
+    Tick();
+    if (state.pnlTime != before) shown.push_back(state.pnlTime);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"郑州时间：12:01:01", "大连时间：11:59:02", "上海时间：12:00:03",
+                                             "中金时间：13:00:04"}));
+
+  op.ShowQuotes = true;
+  Tick(29);
+  EXPECT_TRUE(returns.Lines().empty());
+  Tick(40);
+  EXPECT_EQ(returns.Lines(), std::vector<std::string>{"警告：不能接收行情信息，请检查配置！"});
+}
+
 TEST(MainTimerText, BillMemoAndDetailRows) {
   StringList bill = {"a", "", "  ", "", "\x1B" "1234x", "b\x0C", "c"};
   EXPECT_EQ(BillMemoLines(bill), (StringList{"a", "", std::string(30, ' ') + "x", "c"}));
