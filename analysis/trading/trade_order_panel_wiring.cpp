@@ -332,7 +332,7 @@ void TTradePanel::XPButton4Click(bool byUser) {
   }
   tables.orders.RemoveAll();
   // Only the login sequence waits for the answer; later the answer comes as events.
-  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(state_ <= 10 ? 1 : 0) : -1;
+  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(WaitForLibrary()) : -1;
   if (r != 0) {
     const std::string text = FailureText("查询当日委托失败", r);
     refreshChain_ = false;

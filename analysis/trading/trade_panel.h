@@ -319,6 +319,7 @@ class TTradePanel : public ITradingPanel,
   // Ends the library's session: automatic orders off, the adapter finalised, the contracts freed.
   void FinishSession();
   void StartPositionQuery();
+  int WaitForLibrary() const;
   void StartOrderQuery();
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
