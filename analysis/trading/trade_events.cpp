@@ -297,6 +297,7 @@ void TTradePanel::OnPosition(bool error, const void* record) {
     return;
   }
   SortPositions(tables.positions);
+  OnPositionListComplete();
   refreshChain_ = false;
   if (state_ != kStatePositions) return;
   tables.banks.RemoveAll();
