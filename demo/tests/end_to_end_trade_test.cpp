@@ -127,12 +127,13 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_GE(plat::IniGetInt(userFolder + kInvestor + "/Consign.ini", "UI", "WndHeight", 0), 214);
 }
 
-// A stop-loss set just below the live price of a demo position fires on the feed's quotes and
-// its closing order reaches the back end.
-TEST_F(EndToEndTrade, StopLossBelowTheLivePriceSendsItsClosingOrder) {
+// The panel floats and docks again; a stop-loss set just below the live price of a demo position
+// fires on the feed's quotes and its closing order reaches the back end.
+TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
   std::string code, orderRequest;
   double stopPrice = 0;
   int armedState = -1;
+  bool floated = false, dockedAgain = false;
   std::chrono::steady_clock::time_point lastArmed;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
@@ -141,6 +142,11 @@ TEST_F(EndToEndTrade, StopLossBelowTheLivePriceSendsItsClosingOrder) {
       const Walk walk = StepLogin(*panel);
       if (walk == kEnded) return true;
       if (walk != kTrading || !panel->AutoOrdersEnabled()) return false;
+      // The float button floats the panel over the frame and docks it again.
+      panel->OnTradeFloatClick(true);
+      floated = !panel->Docked() && panel->Widget()->isVisible();
+      panel->OnTradeFloatClick(true);
+      dockedAgain = panel->Docked();
       // The back end keeps no positions: the demo account holds one lot of a quoted contract.
       const ContractTable& table = TradableContracts();
       for (int i = 0; i < table.Count() && code.empty(); ++i) {
@@ -182,6 +188,8 @@ TEST_F(EndToEndTrade, StopLossBelowTheLivePriceSendsItsClosingOrder) {
     return false;
   });
   EXPECT_EQ(failure, "") << code << " stop " << stopPrice;
+  EXPECT_TRUE(floated);
+  EXPECT_TRUE(dockedAgain);
   ASSERT_FALSE(code.empty());
   EXPECT_NE(orderRequest, "");
   EXPECT_EQ(armedState, kStateScripts) << "the script page shows the closing order";

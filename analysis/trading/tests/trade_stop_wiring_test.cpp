@@ -40,6 +40,7 @@ std::vector<std::string>* g_orders = nullptr;
 int RecordOrder(const char* contract, const char*, double price, int volume, int direction, int offset, int, char* orderNo,
                 int orderNoSize, char*, int) {
   char line[96];
+  // code, price, lots, direction (1 buy, 0 sell), offset
   std::snprintf(line, sizeof line, "%s %.1f %d %d %d", contract, price, volume, direction, offset);
   g_orders->push_back(line);
   std::snprintf(orderNo, std::size_t(orderNoSize), "%zu", g_orders->size());
@@ -112,8 +113,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   EXPECT_TRUE(orders.empty());
   Quote(94.5);
   ASSERT_EQ(orders.size(), 1u);
-  EXPECT_EQ(orders[0].substr(0, 7), "CF1601 ") << orders[0];
-  EXPECT_NE(orders[0].find(" 1 1 "), std::string::npos) << "one lot, sell: " << orders[0];
+  EXPECT_EQ(orders[0], "CF1601 94.0 1 0 1") << "one lot sold to close at the bid";
   EXPECT_EQ(panel->State(), kStateScripts) << "the script page shows the closing order";
   EXPECT_EQ(CountStopItems(panel->tables.positions.GetAt(0)), 0);
   EXPECT_FALSE(marks.empty());
