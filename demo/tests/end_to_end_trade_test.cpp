@@ -133,7 +133,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
   std::string code, orderRequest;
   double stopPrice = 0;
   int armedState = -1;
-  bool floated = false, dockedAgain = false;
+  bool floated = false, dockedAgain = false, autoOrders = false;
   std::chrono::steady_clock::time_point lastArmed;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
@@ -141,7 +141,8 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     if (code.empty()) {
       const Walk walk = StepLogin(*panel);
       if (walk == kEnded) return true;
-      if (walk != kTrading || !panel->AutoOrdersEnabled()) return false;
+      autoOrders = panel->AutoOrdersEnabled();
+      if (walk != kTrading || !autoOrders) return false;
       // The float button floats the panel over the frame and docks it again.
       panel->OnTradeFloatClick(true);
       floated = !panel->Docked() && panel->Widget()->isVisible();
@@ -156,7 +157,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
         field.HedgeFlag = '1';
         field.Volume = 1;
         InvestorPosition_Lite position(field);
-        if (PositionLastPrice(position) <= 0) continue;
+        if (position.stock.IsEmpty()) continue;
         panel->tables.positions.Add(position);
         code = position.ContractCode;
       }
@@ -176,7 +177,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     InvestorPosition_Lite& position = panel->tables.positions.GetData()[panel->tables.positions.GetCount() - 1];
     const auto now = std::chrono::steady_clock::now();
     const bool waiting = CountStopItems(position) > 0 && now - lastArmed > std::chrono::seconds(5);
-    if (stopPrice == 0 || waiting) {
+    if ((stopPrice == 0 || waiting) && PositionLastPrice(position) > 0) {
       const CContractInfo* info = FindContractInfo(code);
       const double live = PositionLastPrice(position);
       if (!info || live <= 0) return false;
@@ -187,7 +188,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     }
     return false;
   });
-  EXPECT_EQ(failure, "") << code << " stop " << stopPrice;
+  EXPECT_EQ(failure, "") << code << " stop " << stopPrice << ", auto orders " << autoOrders;
   EXPECT_TRUE(floated);
   EXPECT_TRUE(dockedAgain);
   ASSERT_FALSE(code.empty());
