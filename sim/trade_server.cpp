@@ -1,5 +1,6 @@
 #include "sim/trade_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -172,7 +173,8 @@ TradeServer::~TradeServer() { Stop(); }
 
 bool TradeServer::Start(uint16_t port) {
   if (!keys_.Ok() || public_der_.empty() || !tcp_.Start(port)) return false;
-  if (opt_.announce_openings && !watcher_.joinable()) watcher_ = std::thread([this] { WatchOpenings(); });
+  const bool books = std::any_of(opt_.accounts.begin(), opt_.accounts.end(), [](const TradeAccount& a) { return a.demoBook; });
+  if ((opt_.announce_openings || books) && !watcher_.joinable()) watcher_ = std::thread([this] { WatchOpenings(); });
   return true;
 }
 void TradeServer::Stop() {
@@ -204,6 +206,7 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     s.investor = investor;
     const std::string today = Date(model_.Now());
     log_.Add("trade: login " + investor);
+    if (a.demoBook) SeedDemoBook(a);
     {
       std::lock_guard lock(mu_);
       cv_.notify_all();
@@ -300,6 +303,14 @@ std::string TradeServer::TickRefusal(const std::string& code, double price) {
   return Refusal("-6", "委托价格不是最小变动价位的整数倍");
 }
 
+// The account's one bank of the transfers: id, name and the account number at the bank, made
+// from the investor so that each demo account shows its own.
+std::string TradeServer::BankRow(const std::string& investor) {
+  std::string number = investor.substr(0, 10);
+  number.insert(0, 10 - number.size(), '0');
+  return "1|" + ToGbk("模拟银行") + "|622202" + number + "|";
+}
+
 // Called with mu_ held. Scripted polls speak for serial 1, so transfers asked for while rows are
 // scripted carry that serial.
 std::string TradeServer::NewTransfer(const std::string& kind) {
@@ -372,13 +383,19 @@ std::string TradeServer::OrderInsert(Session& s, const std::vector<std::string>&
     }
     orders_[s.investor].push_back(o);
   }
+  *push = OrderPush(o);
+  return "A|||Y|" + o.no + "|";
+}
+
+std::string TradeServer::OrderPush(const Order& o) {
   // f1 order, f2 system order, f3 contract, f4-f6 direction, offset, hedge, f7 volume, f8 status,
   // f9 fill price, f10 fill volume, f11 traded, f12 fill number, f13 order price.
-  *push = "N|" + o.no + "|S" + o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" + o.hedge + "|" +
-          std::to_string(o.volume) + "|" + o.status + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) +
-          "|" + std::to_string(o.traded) + "|" + (fills ? "T" + o.no : "") + "|" + PriceText(o.code, o.price) + "|";
-  push->push_back('\0');
-  return "A|||Y|" + o.no + "|";
+  std::string push = "N|" + o.no + "|S" + o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" + o.hedge +
+                     "|" + std::to_string(o.volume) + "|" + o.status + "|" + Money(o.fill_price) + "|" +
+                     std::to_string(o.traded) + "|" + std::to_string(o.traded) + "|" + (o.traded > 0 ? "T" + o.no : "") +
+                     "|" + PriceText(o.code, o.price) + "|";
+  push.push_back('\0');
+  return push;
 }
 
 std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::string>& f) {
@@ -412,21 +429,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
                          std::to_string(o.traded) + "|" + Money(o.fill_price) + "|T" + o.no + "|" +
                          Clock(model_.Now()) + "|S" + o.no + "|");
       break;
-    case 6014: {
-      std::map<std::pair<std::string, char>, std::pair<int, double>> held;  // contract, side -> volume, cost
-      for (const Order& o : orders) {
-        if (o.traded == 0) continue;
-        const bool open = o.offset == '0';
-        const char side = (o.direction == '0') == open ? '0' : '1';
-        auto& h = held[{o.code, side}];
-        h.first += open ? o.traded : -o.traded;
-        h.second += open ? o.traded * o.fill_price : 0;
-      }
-      for (const auto& [key, h] : held)
-        if (h.first > 0) rows.push_back(key.first + "|" + key.second + "|0|" + std::to_string(h.first) + "|" +
-                                        Money(h.second / h.first) + "||0.00|0.00|");
-      break;
-    }
+    case 6014: rows = PositionRows(s.investor); break;
     case 6022:
       for (Order& o : orders_[s.investor])
         if (o.no == f[8] && o.status == 'a') {
@@ -436,8 +439,8 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
       return {Refusal("-5", "委托不可撤")};
     case 6023:
     case 6024: return {"A|||Y|"};
-    case 6042: rows.push_back("1|" + ToGbk("模拟银行") + "|"); break;
-    case 6044: rows.push_back("12|"); break;  // the most any order may ask for
+    case 6042: rows.push_back(BankRow(s.investor)); break;
+    case 6044: rows.push_back(MaxVolumeRow(s.investor, f)); break;
     case 6041:
     case 4004: rows.push_back(NewTransfer(fn == 4004 && f.size() > 11 ? f[11] : "4")); break;
     case 4003:
@@ -564,6 +567,110 @@ bool TradeServer::WaitForRequests(size_t n, int timeout_ms) const {
   return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return requests_.size() >= n; });
 }
 
+// ---- The account's book
+
+void TradeServer::SeedDemoBook(const TradeAccount& a) {
+  {
+    std::lock_guard lock(mu_);
+    if (!seeded_.insert(a.investor).second) return;
+  }
+  // The first traded contract with a price: three lots bought before today a few ticks below it,
+  // one more bought today at it, and one lot offered for closing well above it, so that it rests.
+  struct Pick {
+    std::string exchange, code;
+    double price = 0, step = 0;
+  };
+  const Pick pick = model_.Read([](const ModelData& d) {
+    for (std::size_t slot = 0; slot < d.markets.size(); ++slot) {
+      const Market& m = d.markets[slot];
+      if (m.def.type != 2 || (d.markets.size() > kTradedMarket && slot != kTradedMarket)) continue;
+      for (const Instrument& i : m.instruments) {
+        const double divisor = i.def.divisor ? i.def.divisor : 1;
+        const uint32_t price = i.quote.last ? i.quote.last : i.quote.prev_close;
+        // The back end's own spelling where slot 3 has one, as its contract list gives it.
+        const std::string& code = i.def.short_name.empty() ? i.def.code : i.def.short_name;
+        if (price) return Pick{m.def.folder, code, price / divisor, TickOf(i).step};
+      }
+    }
+    return Pick{};
+  });
+  if (pick.code.empty()) return;
+  std::lock_guard lock(mu_);
+  held_[a.investor].push_back({pick.code, '0', 3, pick.price - 5 * pick.step});
+  auto add = [&](char direction, char offset, double price, bool filled) {
+    Order o;
+    o.exchange = pick.exchange;
+    o.code = pick.code;
+    o.direction = direction;
+    o.offset = offset;
+    o.hedge = '0';
+    o.volume = 1;
+    o.price = price;
+    if (filled) {
+      o.status = 'c';
+      o.traded = 1;
+      o.fill_price = pick.price;
+    }
+    char no[16];
+    std::snprintf(no, sizeof no, "%08llu", static_cast<unsigned long long>(next_order_++));
+    o.no = no;
+    orders_[a.investor].push_back(o);
+  };
+  add('0', '0', pick.price, true);                          // bought today at the market
+  add('1', '1', pick.price + 40 * pick.step, false);        // offered for closing, queued
+  log_.Add("trade: demo book of " + a.investor + " on " + pick.code);
+}
+
+std::vector<std::string> TradeServer::PositionRows(const std::string& investor) {
+  // contract, side -> volume, cost; the lots held from before today first, then today's fills.
+  std::map<std::pair<std::string, char>, std::pair<int, double>> held;
+  for (const Held& h : held_[investor]) {
+    auto& p = held[{h.code, h.side}];
+    p.first += h.volume;
+    p.second += h.volume * h.average;
+  }
+  for (const Order& o : orders_[investor]) {
+    if (o.traded == 0) continue;
+    const bool open = o.offset == '0';
+    const char side = (o.direction == '0') == open ? '0' : '1';
+    auto& p = held[{o.code, side}];
+    if (open) {
+      p.first += o.traded;
+      p.second += o.traded * o.fill_price;
+    } else if (p.first > 0) {
+      // A close takes lots at the average they were held at.
+      const int closed = std::min(p.first, o.traded);
+      p.second -= closed * (p.second / p.first);
+      p.first -= closed;
+    }
+  }
+  std::vector<std::string> rows;
+  for (const auto& [key, p] : held)
+    if (p.first > 0)
+      rows.push_back(key.first + "|" + key.second + "|0|" + std::to_string(p.first) + "|" + Money(p.second / p.first) +
+                     "||0.00|0.00|");
+  return rows;
+}
+
+std::string TradeServer::MaxVolumeRow(const std::string& investor, const std::vector<std::string>& f) {
+  // contract, exchange, price, direction, offset, hedge
+  // Openings, and accounts without a demo book, get the most any order may ask for; closes of a
+  // demo book what it holds.
+  if (f.size() < 13 || f[12] == "0" || !seeded_.count(investor)) return "12|";
+  const std::string& code = f[8];
+  const char closed = f[11] == "0" ? '1' : '0';      // a buy closes shorts, a sell longs
+  int lots = 0;
+  for (const std::string& row : PositionRows(investor)) {
+    const std::vector<std::string> p = SplitBars(row);
+    if (p.size() > 3 && p[0] == code && p[1] == std::string(1, closed)) lots += std::atoi(p[3].c_str());
+  }
+  // Lots already offered by resting closing orders of that side are not closable again.
+  for (const Order& o : orders_[investor])
+    if (o.code == code && o.offset != '0' && o.status == 'a' && ((o.direction == '1') == (closed == '0')))
+      lots -= o.volume - o.traded;
+  return std::to_string(std::max(0, lots)) + "|";
+}
+
 namespace {
 constexpr const char* kTradingExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX"};
 
@@ -632,11 +739,53 @@ void TradeServer::WatchOpenings() {
     });
     for (const auto& [exchange, isOpen] : states) {
       const auto seen = open.find(exchange);
-      if (seen != open.end() && !seen->second && isOpen) AnnounceOpening(exchange);
+      if (opt_.announce_openings && seen != open.end() && !seen->second && isOpen) AnnounceOpening(exchange);
       open[exchange] = isOpen;
     }
+    FillCrossedOrders();
     lock.lock();
     watch_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return watch_stop_; });
+  }
+}
+
+// Queued orders of a demo book fill once the market reaches them, at its last price, and the
+// account's clients get the order's push as for an order filled at once.
+void TradeServer::FillCrossedOrders() {
+  const std::map<std::string, double> lasts = model_.Read([](const ModelData& d) {
+    std::map<std::string, double> l;
+    for (const Market& m : d.markets) {
+      if (m.def.type != 2) continue;
+      for (const Instrument& i : m.instruments) {
+        const double last = i.quote.last / double(i.def.divisor ? i.def.divisor : 1);
+        l[i.def.code] = last;
+        if (!i.def.short_name.empty()) l[i.def.short_name] = last;
+      }
+    }
+    return l;
+  });
+  std::vector<std::pair<std::string, Order>> filled;  // investor, order
+  {
+    std::lock_guard lock(mu_);
+    for (auto& [investor, orders] : orders_) {
+      if (!seeded_.count(investor)) continue;
+      for (Order& o : orders) {
+        const auto it = lasts.find(o.code);
+        if (o.status != 'a' || o.price == 0 || it == lasts.end() || it->second <= 0) continue;
+        if (o.direction == '0' ? it->second > o.price : it->second < o.price) continue;
+        o.status = 'c';
+        o.traded = o.volume;
+        o.fill_price = it->second;
+        filled.emplace_back(investor, o);
+      }
+    }
+  }
+  for (const auto& [investor, o] : filled) {
+    const std::string push = OrderPush(o);
+    log_.Add("trade: queued order " + o.no + " of " + investor + " filled");
+    std::lock_guard lock(mu_);
+    for (const auto& w : sessions_)
+      if (const auto s = w.lock(); s && s->logged && s->investor == investor && !s->conn->Closed())
+        s->conn->Send(TradeFrame(s->cipher, push));
   }
 }
 

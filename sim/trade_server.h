@@ -28,6 +28,9 @@ struct TradeAccount {
   std::string name = "模拟客户";   // UTF-8
   // The statement of the day before awaits the client's confirmation once per trade date.
   bool settlementToConfirm = false;
+  // The demo book: a long position held from before today on a traded contract and a resting
+  // closing order against it, made at the account's first login.
+  bool demoBook = false;
 };
 
 struct TradeServerOptions {
@@ -116,8 +119,15 @@ class TradeServer {
   // Strict-server checks and answers kept apart from the request switch.
   std::string TickRefusal(const std::string& code, double price);
   std::string PriceText(const std::string& code, double price);
+  std::string BankRow(const std::string& investor);
   std::string NewTransfer(const std::string& kind);
   std::string TransferPoll(const std::string& serial);
+  // The account's book: the demo position and order, the held lots per side and what may be
+  // closed. Called with mu_ held, except SeedDemoBook.
+  void SeedDemoBook(const TradeAccount& a);
+  std::vector<std::string> PositionRows(const std::string& investor);
+  std::string MaxVolumeRow(const std::string& investor, const std::vector<std::string>& f);
+  void FillCrossedOrders();
 
   MarketModel& model_;
   EventLog& log_;
@@ -154,6 +164,16 @@ class TradeServer {
     double price = 0, fill_price = 0;
   };
   std::map<std::string, std::vector<Order>> orders_;  // by investor; guarded by mu_
+  // The order's push: its state, fill and price.
+  std::string OrderPush(const Order& o);
+  struct Held {
+    std::string code;
+    char side = '0';  // '0' long, '1' short
+    int volume = 0;
+    double average = 0;
+  };
+  std::map<std::string, std::vector<Held>> held_;  // from before today, by investor; guarded by mu_
+  std::set<std::string> seeded_;                   // investors with their demo book; guarded by mu_
 
   std::mutex watch_mu_;
   std::condition_variable watch_cv_;

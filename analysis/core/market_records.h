@@ -107,6 +107,19 @@ struct QuoteHistory {
   std::uint32_t askPrices[5];
 };
 
+// A new trade moves the history up one place; the front takes the quote it replaces, a missing
+// best bid or ask read as its last price.
+inline void ShiftQuoteHistory(QuoteHistory& h, const RealQuote& q) {
+  for (int i = 4; i > 0; --i) {
+    h.lastPrices[i] = h.lastPrices[i - 1];
+    h.bidPrices[i] = h.bidPrices[i - 1];
+    h.askPrices[i] = h.askPrices[i - 1];
+  }
+  h.lastPrices[0] = q.last;
+  h.bidPrices[0] = q.bids[0].price != 0 ? q.bids[0].price : q.last;
+  h.askPrices[0] = q.asks[0].price != 0 ? q.asks[0].price : q.last;
+}
+
 struct StaticInfo {
   std::uint8_t loaded;
   std::uint8_t side;         // 0 long-side levels apply, else short-side

@@ -144,14 +144,7 @@ void ApplyQuote(const std::uint8_t* raw, int market) {
   const bool lastChanged = rec.last != q.last;
   const bool everyPriceATrade = type == 3 || type == 4 || type == 7 || (type == 6 && noBook);
   if (rec.volume > q.volume || (lastChanged && everyPriceATrade)) {
-    for (int i = 4; i > 0; --i) {
-      h.lastPrices[i] = h.lastPrices[i - 1];
-      h.bidPrices[i] = h.bidPrices[i - 1];
-      h.askPrices[i] = h.askPrices[i - 1];
-    }
-    h.lastPrices[0] = q.last;
-    h.bidPrices[0] = q.bids[0].price != 0 ? q.bids[0].price : q.last;
-    h.askPrices[0] = q.asks[0].price != 0 ? q.asks[0].price : q.last;
+    ShiftQuoteHistory(h, q);
     flags |= kChangeTrade;
     const bool oldBook = q.bids[0].price != 0 || q.asks[0].price != 0;
     const std::uint32_t bid = oldBook ? q.bids[0].price : rec.bids[0].price;

@@ -45,6 +45,8 @@ class ContractTable {
 
   int Count() const { return loaded_ ? int(table_.size()) : 0; }
   const CContractInfo* Data() const { return table_.data(); }
+  // The options dialog edits default volumes and automatic stops in place.
+  CContractInfo* Data() { return table_.data(); }
   const CContractInfo* FindCode(std::string_view code) const;
   const CContractInfo* FindStock(const STKPTR& stock) const;
 

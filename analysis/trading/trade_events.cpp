@@ -97,19 +97,31 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 5: OnStatementConfirmed(error, text); break;
     case 8: OnContract(error, record); break;
     case 9: OnLogin(error, static_cast<const CZentrikLoginField*>(record)); break;
-    case 11: OnPosition(error, record); break;
-    case 12: OnTrade(error, record); break;
-    case 13: OnOrder(error, record); break;
-    case 23: OnBank(error, record); break;
+    case 6: OnOrderRefused(error, record); break;
+    case 7: OnCancelRefused(error, record); break;
+    case 10: OnReport(error, record); break;
+    case 11: OnPositionAnswer(error, record); break;
+    case 12: OnTradeAnswer(error, record); break;
+    case 13: OnOrderAnswer(error, record); break;
+    case 14: OnPasswordChanged(error, lParam); break;
+    case 15: OnMaxVolume(error, record); break;
+    case 16: OnSinglePosition(error, record); break;
+    case 21: if (!error) OnOrderChanged(record); break;
+    case 22: if (!error) OnNewFill(record, status == 1); break;
+    case 23: BankEvents().OnBank(error, record); break;
+    case 24: BankEvents().OnBankBalance(error, record); break;
+    case 25: BankEvents().OnTransferDetail(error, text); break;
+    case 26: case 27: BankEvents().OnTransferDone(code == 26, error, text); break;
+    case 35: BankEvents().OnCfmmc(error, record); break;
+    case 36:
+      BankEvents().OnTransferLimit(error, record);
+      minimumBalance = BankEvents().page.minimum;
+      break;
+    case 37: BankEvents().OnBankAccount(error, record); break;
+    case 38: BankEvents().OnBankChanged(record); break;
     case 28: OnBrokerNotice(error); break;
     case 29: OnPrompt(text); break;
     case 30: OnInformation(lParam); break;
-    case 36: OnTransferLimit(error, record); break;
-    // Order errors, cancellations, reports, password changes, volumes, single positions, pushed
-    // orders and fills, the bank and transfer answers and the margin-monitoring centre are the
-    // order, position and bank handlers' events; until they are here their records only go back.
-    case 6: case 7: case 10: case 14: case 15: case 16: case 21: case 22:
-    case 24: case 25: case 26: case 27: case 35: case 37: case 38: break;
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
   ReturnRecord();
@@ -233,124 +245,17 @@ void TTradePanel::StartTradeQuery() {
 }
 
 void TTradePanel::StartPositionQuery() {
+  FreeStopStores(tables.positions);
   tables.positions.RemoveAll();
   const int r = TradeAdapter().QueryInvestorPosition ? TradeAdapter().QueryInvestorPosition(1) : -1;
   StartListQuery(r, kStatePositions, "查询持仓失败", "正在查询持仓...");
 }
 
-void TTradePanel::OnOrder(bool error, const void* record) {
-  if (error) {
-    if (state_ == kStateOrders) EndSessionWith(PostedText(record, "查询当日委托失败，系统内存不足。"));
-    refreshChain_ = false;
-    return;
-  }
-  if (record) {
-    CZentrikOrderField order;
-    std::memcpy(&order, record, sizeof order);
-    tables.orders.Add(order);
-    return;
-  }
-  SortOrders(tables.orders);
-  // The pending orders, kept by the account, stand in the list beside the back end's.
-  LoadPendingOrders(tables, *this);
-  if (state_ == kStateOrders) {
-    state_ = kStateTrades;
-    Panel7Resize(true);
-    StartTradeQuery();
-  } else if (refreshChain_) {
-    StartTradeQuery();
-  }
-}
-
-void TTradePanel::OnTrade(bool error, const void* record) {
-  if (error) {
-    if (state_ == kStateTrades) EndSessionWith(PostedText(record, "查询当日成交失败，系统内存不足。"));
-    refreshChain_ = false;
-    return;
-  }
-  if (record) {
-    CZentrikTradeField trade;
-    std::memcpy(&trade, record, sizeof trade);
-    tables.trades.Add(Trade_Lite(trade));
-    return;
-  }
-  SortTrades(tables.trades);
-  if (state_ == kStateTrades) {
-    state_ = kStatePositions;
-    Panel7Resize(true);
-    StartPositionQuery();
-  } else if (refreshChain_) {
-    StartPositionQuery();
-  }
-}
-
-void TTradePanel::OnPosition(bool error, const void* record) {
-  if (error) {
-    if (state_ == kStatePositions) EndSessionWith(PostedText(record, "查询持仓失败，系统内存不足。"));
-    refreshChain_ = false;
-    return;
-  }
-  if (record) {
-    CZentrikPositionField position;
-    std::memcpy(&position, record, sizeof position);
-    tables.positions.Add(InvestorPosition_Lite(position));
-    return;
-  }
-  SortPositions(tables.positions);
-  OnPositionListComplete();
-  refreshChain_ = false;
-  if (state_ != kStatePositions) return;
-  tables.banks.RemoveAll();
-  const TradeAdapterTable& t = TradeAdapter();
-  if (t.QueryBank && t.QueryBank() == 0) {
-    SetLabel10("正在查询转帐银行...");
-    return;
-  }
-  PostSelf(0x40017);
-}
-
-void TTradePanel::OnBank(bool error, const void* record) {
-  if (!error && record) {
-    CZentrikTransferBankField bank;
-    std::memcpy(&bank, record, sizeof bank);
-    tables.banks.Add(bank);
-    return;
-  }
-  // The end of the list, or no list: the transfer limit of the first bank.
-  const TradeAdapterTable& t = TradeAdapter();
-  if (t.QueryFutureToBankLimit && tables.banks.GetCount() > 0 && t.QueryFutureToBankLimit(nullptr, nullptr) == 0) {
-    SetLabel10("正在查询转帐限额...");
-    return;
-  }
-  PostSelf(0x40024);
-}
-
-void TTradePanel::OnTransferLimit(bool error, const void* record) {
-  minimumBalance = 0;
-  if (!error && record) std::memcpy(&minimumBalance, record, sizeof minimumBalance);
-  if (state_ != kStatePositions) return;
-  if (!relogin_ && NeedsLoginReview()) {
-    state_ = kStateReview;
-    Panel7Resize(true);
-    return;
-  }
-  XPButton50Click();
-}
-
 void TTradePanel::LoadAccountOrders(const std::string& account) {
   LoadPendingOrders(tables, *this);
-  // The account's condition orders (LoadConditionOrders with the trade date) and presets
-  // (LoadConditionPresets) load here once their readers are built.
-  (void)account;
-}
-
-bool TTradePanel::NeedsLoginReview() const {
-  if (tables.conditionOrders.GetCount() > 0) return true;
-  for (int i = 0; i < tables.orders.GetCount(); ++i)
-    if (tables.orders.GetAt(i).OrderStatus == 'p') return true;
-  for (int i = 0; i < tables.positions.GetCount(); ++i)
-    if (tables.positions.GetAt(i).stops) return true;
-  return false;
+  LoadConditionOrders(tables, account, TradeDateNumber(), *this);
+  LoadConditionPresets(tables, account, *this);
+  ConditionContractsLoaded();
 }
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {

@@ -123,12 +123,10 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   });
   QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
-  QObject::connect(w.XPButton52, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
   QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
-  QObject::connect(w.XPButton50, &QPushButton::clicked, [this] { XPButton50Click(); });
   QObject::connect(w.XPListBox1, &QListWidget::currentRowChanged, [](int) {});
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
@@ -146,6 +144,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
     else if (inPad(old)) XPEdit5Exit();
   });
+  BuildConditionPages();
   if (host.FrameWidget()) {
     host.DockPanel(w.Panel7, true);
     host.DockPanel(w.Splitter2, true);   // above the panel
@@ -153,6 +152,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
 }
 
 TTradePanel::~TTradePanel() {
+  // The positions' stop stores are the panel's to free.
+  FreeStopStores(tables.positions);
   if (host_.FrameWidget()) {
     host_.DockPanel(w_->Splitter2, false);
     host_.DockPanel(w_->Panel7, false);
@@ -199,7 +200,7 @@ void TTradePanel::InitTradePanel(int mode) {
     ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
-    w.XPListView5->clear();
+    ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
     const bool bound = TradeAdapterBound();
     w.XPListBox1->clear();
@@ -254,7 +255,7 @@ void TTradePanel::InitTradePanel(int mode) {
   w.XPButton18->setText(QString::fromUtf8("退出"));
   refreshChain_ = false;
   tables.EmptySessionLists();
-  tables.banks.RemoveAll();
+  BankEvents().Reset();
 }
 
 void TTradePanel::EnableLoginFields(bool enabled) {
@@ -455,18 +456,11 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (control == TradeCtl::XPEdit4) w_->XPEdit4->setText(QString::fromUtf8(text.data(), int(text.size())));
 }
 
-void TTradePanel::XPButton50Click() {
-  relogin_ = false;
-  autoOrders_ = true;
-  WriteTradeLog('c', "止损止盈和条件单已启用。");
-  state_ = kStateTrading;
-  Panel7Resize(true);
-}
-
 void TTradePanel::TradeTimerTick() {
   OrderScriptTick(tables, *this);
   // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
+  RefreshFlaggedPositions();
 }
 
 void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }

@@ -19,10 +19,14 @@
 #include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/trading_keys.h"
+#include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/stop_engine.h"
+#include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
 
@@ -31,6 +35,9 @@ class QWidget;
 namespace zenterm {
 
 class TMFrame;
+class TConditionPages;
+class TEventLogPage;
+class TLoginReviewPage;
 struct CZentrikLoginField;
 class TradePanelWidgets;
 
@@ -162,6 +169,8 @@ class TTradePanel : public ITradingPanel,
                     public ConditionOrderHost,
                     public virtual PendingOrderHost,
                     public OrderScriptHost,
+                    public LoginReviewHost,
+                    public ConditionEditorHost,
                     public StopEngineHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
@@ -218,12 +227,12 @@ class TTradePanel : public ITradingPanel,
   // ---- ConditionOrderHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
   void LogConditionSettings() override {}
-  void ConditionOrdersFired() override {}
+  void ConditionOrdersFired() override;
   void ConditionInstrumentsChanged() override;
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
-  void RefreshOrderList() override {}
+  void RefreshOrderList() override { OnOrderRadioClick(); }
   void LogPendingSettings() override {}
 
   // ---- OrderScriptHost: the message page in state 20
@@ -291,11 +300,6 @@ class TTradePanel : public ITradingPanel,
   void OnStatementConfirmed(bool error, const char* text);
   void OnContract(bool error, const void* record);
   void OnLogin(bool error, const CZentrikLoginField* login);
-  void OnOrder(bool error, const void* record);
-  void OnTrade(bool error, const void* record);
-  void OnPosition(bool error, const void* record);
-  void OnBank(bool error, const void* record);
-  void OnTransferLimit(bool error, const void* record);
   void OnBrokerNotice(bool error);
   void OnPrompt(const char* text);
   void OnInformation(std::intptr_t value);
@@ -314,7 +318,7 @@ class TTradePanel : public ITradingPanel,
   void FinishSession();
   void StartPositionQuery();
   void StartOrderQuery();
-  bool NeedsLoginReview() const;
+  bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
   void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize);
@@ -358,6 +362,102 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t markerSerial_ = 0;
   bool learnGeneration_ = false;
   bool hostSet_ = false;
+
+  // ---- Orders, fills, positions and funds
+ public:
+  // The order, fill and position lists, made inside the lists area and the trade page at first use.
+  TradeListViews& Lists();
+  void OnOrderRadioClick();   // rebuilds the order list for its filter
+  void OnTradeRadioClick();   // rebuilds the fill list for its view
+  void RebuildPositionList();
+  // One position's row again from its record, and the list rebuilt with the subscription renewed.
+  void RefreshPositionRow(int index);
+  void PositionsChanged();
+  // The periodic single-position refresh of TradeTimerTick.
+  void RefreshFlaggedPositions();
+  int TradeSystemNumber() const;
+  // The order panels' fields these events fill, until the order panels are built.
+  struct OrderPanelTexts {
+    std::string Label1005, XPEdit6, XPEdit7;
+    std::uint32_t label1005Color = 0xFF0000;
+    std::string ComboBox1001, ComboBox1002 = "1.开仓", ComboBox1;
+    bool CheckBox1004 = false, CheckBox4 = false;
+  };
+  OrderPanelTexts orderPanel;
+  std::string reportText;       // XPMemo3 of the query page
+  std::string queryHint;        // Label22
+  std::uint32_t queryHintColor = 0xFF0000;
+  std::string bankFundsNotice;  // LabelBankNotice
+  std::string bankFutures;      // PanelBank2
+
+ private:
+  void OnOrderAnswer(bool error, const void* record);      // 13
+  void OnTradeAnswer(bool error, const void* record);      // 12
+  void OnOrderChanged(const void* record);                 // 21
+  void OnNewFill(const void* record, bool own);            // 22; own: made from an order push
+  void OnPositionAnswer(bool error, const void* record);   // 11
+  void OnSinglePosition(bool error, const void* record);   // 16
+  void OnReport(bool error, const void* record);           // 10
+  void OnMaxVolume(bool error, const void* record);        // 15
+  void OnOrderRefused(bool error, const void* record);     // 6
+  void OnCancelRefused(bool error, const void* record);    // 7
+  void OnPasswordChanged(bool error, std::intptr_t value); // 14
+  void ShowAvailableVolumes();
+  std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
+  void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
+  // Hooks of the automatic-order engine and the order panels, empty until they are wired in.
+  void ProcessFill(const Trade_Lite& fill);
+  TodayOpenFn TodayOpenPart() const;
+  void ReturnFocusAfterBox();
+  std::unique_ptr<TradeListViews> lists_;
+  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
+  int refreshCounter_ = 0;
+
+  // Bank transfer and margin-monitoring-centre events
+ public:
+  // The bank page's handlers over the session's banks; made on first use.
+  TradeBankEvents& BankEvents();
+ private:
+  class BankGlue;
+  std::shared_ptr<BankGlue> bankGlue_;
+  std::shared_ptr<TradeBankEvents> bankEvents_;
+
+  // Trading parameters
+ public:
+  // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
+  int ShowTradeParams(int tab);
+
+  // ---- Condition orders, event log and login-time review (trade_panel_conditions.cpp)
+ public:
+  // LoginReviewHost
+  StopSettingsLog* StopLog() override;
+  std::string ReviewAccountDir() const override;
+  ConditionOrderHost& ConditionHost() override { return *this; }
+  void SyncInstrument(const STKPTR&) override {}
+  // ConditionEditorHost
+  ConditionOrderHost& Conditions() override { return *this; }
+  std::string ConditionAccountDir() const override { return ReviewAccountDir(); }
+  std::uint32_t ConditionTradeDate() const override;
+  void StartConditionScripts() override;
+
+  void FillReviewList();
+  void XPButton51Click();
+  // The F5 condition tab, the F7 event-log page and the review page.
+  TConditionPages* ConditionPages() const { return conditionPages_; }
+  TEventLogPage* EventLogPage() const { return eventLogPage_; }
+  TLoginReviewPage* ReviewPage() const { return reviewPage_; }
+
+ private:
+  void BuildConditionPages();
+  void ClearReviewList();
+  void FocusReviewPage();
+  // After the contract list: the editor's contract box and its first state.
+  void ConditionContractsLoaded();
+  // A trading tab was chosen: the condition and log pages fill themselves.
+  void ConditionTabShown(int state);
+  TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
+  TEventLogPage* eventLogPage_ = nullptr;
+  TLoginReviewPage* reviewPage_ = nullptr;
 
   // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
   // condition check on every quote (trade_stop_wiring.cpp).
@@ -404,9 +504,6 @@ class TTradePanel : public ITradingPanel,
   // Reads the account's stop settings and keeps its folder for the per-quote checks.
   void LoadStopWiring(const std::string& accountIni);
   const StopEngineSettings& StopSettings() const { return stopSettings_; }
-  // Cells of the positions list the engine fills; the list view draws them.
-  std::function<void(int row, bool hasItems)> onStopMark;
-  std::function<void(int row, const std::string& byOpen, const std::string& byPosition)> onFloatingProfit;
   // The stop dialog while it shows, for its reload.
   std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 

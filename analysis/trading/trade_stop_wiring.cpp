@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -36,12 +37,18 @@ void TTradePanel::RunOrderScripts(bool startRun) {
   else OrderScriptTick(tables, *this);
 }
 
+// Sub-items 6, 7 and 8 of the positions list: columns 7, 8 and 9. A list that does not show the
+// positions array row for row is left to its next rebuild.
 void TTradePanel::SetStopMark(int row, bool hasItems) {
-  if (onStopMark) onStopMark(row, hasItems);
+  TXPListView& list = Lists().XPListView3();
+  if (list.ItemCount() == tables.positions.GetCount()) TradeListViews::SetCell(list, row, 9, hasItems ? "√" : "");
 }
 
 void TTradePanel::SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) {
-  if (onFloatingProfit) onFloatingProfit(row, byOpen, byPosition);
+  TXPListView& list = Lists().XPListView3();
+  if (list.ItemCount() != tables.positions.GetCount()) return;
+  TradeListViews::SetCell(list, row, 7, byOpen);
+  TradeListViews::SetCell(list, row, 8, byPosition);
 }
 
 void TTradePanel::StopItemsChanged(const InvestorPosition_Lite& position) {

@@ -69,6 +69,7 @@ void TTradePanel::SwitchTradeTab(int node) {
   if (beforeTabShown) beforeTabShown(node);
   state_ = kNodeStates[node];
   Panel7Resize(true);
+  ConditionTabShown(state_);
 }
 
 void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) { CheckTradeTabChange(false, node, allowChange); }

@@ -2,7 +2,8 @@
 // shows at the start, the demo trade account logs in through the login page, the customer text,
 // the notice and the statement are walked through (the back end asks for the statement to be
 // confirmed), the contracts, orders, trades and positions load, the panel reaches its first
-// trading tab, and the close keeps the panel's layout for the account.
+// trading tab with the demo book's position and resting order in its lists and the position's
+// contract in the real-time subscription, and the close keeps the panel's layout for the account.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -12,9 +13,16 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/quote_links.h"
+#include "analysis/trading/condition_editor.h"
+#include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
@@ -22,6 +30,7 @@
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "sim/trade_codec.h"
 #include "sim/trade_server.h"
 
@@ -39,6 +48,7 @@ class EndToEndTrade : public EndToEndLoggedIn {
     sim::TradeServerOptions opt;
     sim::TradeAccount account{kInvestor, kPassword};
     account.settlementToConfirm = true;
+    account.demoBook = true;
     opt.accounts.push_back(account);
     trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
     ASSERT_TRUE(trade_->Start(0));
@@ -95,22 +105,66 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   int lastState = -1;
   std::string lastLabel;
   std::string userFolder, statementText;
-  bool panelShown = false;
+  bool loginPressed = false, panelShown = false;
   int contracts = 0;
+  std::vector<std::string> positionRow;
+  std::string orderContract, fillContract;
+  bool positionSubscribed = false;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
     userFolder = Settings().userFolder;
-    panelShown = panelShown || panel->Widget()->isVisible();
-    if (loginPressed_) {
-      statesSeen.insert(panel->State());
-      lastState = panel->State();
-      lastLabel = panel->Label10();
-      if (panel->State() == kStateStatement) statementText = panel->MessageText();
+    if (!loginPressed) {
+      // The 交易 button is down from the start: the panel is on screen with its login page.
+      panelShown = panel->Widget()->isVisible();
+      if (!panelShown || panel->ServerCount() == 0) return false;
+      panel->SetText(TradeCtl::XPEdit4, kInvestor);
+      for (const char* p = kPassword; *p; ++p) {
+        panel->XPEdit5Enter();
+        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
+      }
+      loginPressed = true;
+      panel->XPButton5Click();
+      return false;
     }
-    const Walk walk = StepLogin(*panel);
-    if (walk == kTrading) contracts = TradableContracts().Count();
-    return walk != kGoing;
+    statesSeen.insert(panel->State());
+    lastState = panel->State();
+    lastLabel = panel->Label10();
+    switch (panel->State()) {
+      case kStateStatement:
+        statementText = panel->MessageText();
+        [[fallthrough]];
+      case kStateCustomerText:
+      case kStateBrokerNote:
+      case kStateNotice:
+        panel->XPButton19Click();
+        return false;
+      case kStateTrading: {
+        contracts = TradableContracts().Count();
+        // The demo book's position, its resting closing order and the subscription of its contract.
+        TXPListView& positions = panel->Lists().XPListView3();
+        TXPListView& orders = panel->Lists().XPListView1();
+        TXPListView& fills = panel->Lists().XPListView2();
+        if (positions.ItemCount() == 0 || orders.ItemCount() < 2 || fills.ItemCount() == 0 ||
+            panel->PositionCount() == 0)
+          return false;
+        fillContract = fills.Item(0)->SubItem(0);
+        positionRow = {positions.Item(0)->Caption()};
+        for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
+        orderContract = orders.Item(0)->SubItem(0);
+        const STKPTR stock = panel->PositionStock(0);
+        const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
+        for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
+          positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
+                                                      subscribed->GetAt(i).index == stock.index);
+        return positionSubscribed;
+      }
+      case kStateLoggedOut:
+        // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
+        return panel->LoginFieldsEnabled();
+      default:
+        return false;
+    }
   });
   EXPECT_EQ(failure, "") << "state " << lastState << ", " << lastLabel;
   EXPECT_TRUE(panelShown);
@@ -119,6 +173,16 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_NE(statementText.find("模拟结算单"), std::string::npos) << statementText;
   EXPECT_TRUE(statesSeen.count(kStateTrading));
   EXPECT_GT(contracts, 0);
+  // The demo account's long of 3 lots held from before today and 1 bought today, one lot offered
+  // for closing.
+  ASSERT_EQ(positionRow.size(), 6u);
+  EXPECT_FALSE(positionRow[0].empty());
+  EXPECT_EQ(positionRow[1], "买");
+  EXPECT_EQ(positionRow[3], "4");
+  EXPECT_EQ(positionRow[4], "3");
+  EXPECT_EQ(orderContract, positionRow[0]);
+  EXPECT_EQ(fillContract, positionRow[0]);
+  EXPECT_TRUE(positionSubscribed);
   bool confirmed = false;
   for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("6071") != std::string::npos;
   EXPECT_TRUE(confirmed);
@@ -127,12 +191,100 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_GE(plat::IniGetInt(userFolder + kInvestor + "/Consign.ini", "UI", "WndHeight", 0), 214);
 }
 
+// A condition order on a demo contract that holds on any price fires on the live feed and shows
+// in the triggered history; one that never holds is left, and the next login lists it on the
+// review page before the automatic orders are switched on again.
+TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest) {
+  enum class Step { Login, Place, WaitFire, Relogin, Review, Done } step = Step::Login;
+  std::string code, history, failureAt;
+  int reviewRows = 0, logins = 0;
+  bool enabledAfterReview = false, reopened = false;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (!panel->Widget()->isVisible() && step == Step::Relogin && !reopened) {
+      reopened = true;
+      frame.Commands()->N37Click();
+    }
+    if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    auto login = [&] {
+      panel->SetText(TradeCtl::XPEdit4, kInvestor);
+      for (const char* p = kPassword; *p; ++p) {
+        panel->XPEdit5Enter();
+        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
+      }
+      ++logins;
+      panel->XPButton5Click();
+    };
+    switch (panel->State()) {
+      case kStateStatement:
+      case kStateCustomerText:
+      case kStateBrokerNote:
+      case kStateNotice:
+        panel->XPButton19Click();
+        return false;
+      case kStateLoggedOut:
+        if ((step == Step::Login || step == Step::Relogin) && panel->LoginFieldsEnabled()) {
+          login();
+          step = step == Step::Login ? Step::Place : Step::Review;
+        }
+        return false;
+      case kStateReview:
+        if (step != Step::Review) return false;
+        reviewRows = panel->ReviewPage()->RowCount();
+        panel->XPButton50Click();
+        enabledAfterReview = panel->AutoOrdersEnabled();
+        step = Step::Done;
+        return true;
+      default:
+        break;
+    }
+    if (panel->State() != kStateTrading) return false;
+    TConditionEditor* editor = panel->ConditionPages()->Panel18;
+    if (step == Step::Place) {
+      if (TradableContracts().Count() == 0) return false;
+      code = plat::FieldToUtf8(TradableContracts().Data()[0].ContractCode, 8);
+      for (int compare : {0, 1}) {   // ">= 0.01" always holds, "<= 0.01" never
+        editor->ResetEditor();
+        editor->XPComboBox6->SetText(code);
+        editor->XPEdit15->SetText("1");
+        editor->XPComboBox4->SetItemIndex(compare);
+        editor->XPPriceEdit1->SetText("0.01");
+        editor->XPButton28Click();
+      }
+      if (panel->ConditionOrderCount() != 2) failureAt = "placing";
+      step = Step::WaitFire;
+      return !failureAt.empty();
+    }
+    if (step == Step::WaitFire) {
+      if (panel->ConditionOrderCount() != 1) return false;
+      panel->ConditionPages()->ShowTab(2);
+      for (const auto& row : panel->ConditionPages()->ListRows()) history += row[2] + "\n";
+      // Closed with its question answered, then logged in again.
+      plat::MessageBoxResponder previous =
+          plat::SetMessageBoxResponder([](const plat::MessageBoxRequest&) { return int(plat::IDYES); });
+      panel->OnTradeCloseClick(true);
+      plat::SetMessageBoxResponder(std::move(previous));
+      step = Step::Relogin;
+    }
+    return false;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(failureAt, "");
+  ASSERT_FALSE(code.empty());
+  EXPECT_NE(history.find(code + "(最新价) >= 0.01"), std::string::npos) << history;
+  EXPECT_EQ(history.find("<="), std::string::npos) << history;
+  EXPECT_EQ(logins, 2);
+  EXPECT_EQ(reviewRows, 1);
+  EXPECT_TRUE(enabledAfterReview);
+}
+
 // The panel floats and docks again; a stop-loss set just below the live price of a demo position
 // fires on the feed's quotes and its closing order reaches the back end.
 TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
   std::string code, orderRequest;
   double stopPrice = 0;
-  int armedState = -1;
+  int itemsLeft = -1, positionIndex = -1;
   bool floated = false, dockedAgain = false, autoOrders = false;
   std::chrono::steady_clock::time_point lastArmed;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
@@ -148,33 +300,27 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       floated = !panel->Docked() && panel->Widget()->isVisible();
       panel->OnTradeFloatClick(true);
       dockedAgain = panel->Docked();
-      // The back end keeps no positions: the demo account holds one lot of a quoted contract.
-      const ContractTable& table = TradableContracts();
-      for (int i = 0; i < table.Count() && code.empty(); ++i) {
-        CZentrikPositionField field{};
-        std::memcpy(field.ContractCode, table.Data()[i].ContractCode, sizeof field.ContractCode);
-        field.PosiDirection = '2';
-        field.HedgeFlag = '1';
-        field.Volume = 1;
-        InvestorPosition_Lite position(field);
-        if (position.stock.IsEmpty()) continue;
-        panel->tables.positions.Add(position);
-        code = position.ContractCode;
+      // The demo book's long position.
+      for (int i = 0; i < panel->tables.positions.GetCount() && code.empty(); ++i) {
+        const InvestorPosition_Lite& p = panel->tables.positions.GetAt(i);
+        if (p.PosiDirection == '2' && !p.stock.IsEmpty() && p.Volume > p.FrozenVolume) {
+          code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
+          positionIndex = i;
+        }
       }
       if (code.empty()) return false;
       const std::string consign = TradeAccountFile("Consign.ini");
       plat::IniWriteInt(consign, "Script", "StopTrigger", 1);
       panel->LoadStopWiring(consign);
-      panel->ConditionInstrumentsChanged();   // the position's quotes are subscribed
     }
     for (const std::string& r : trade_->Requests())
       if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
+    InvestorPosition_Lite& position = panel->tables.positions.GetData()[positionIndex];
     if (!orderRequest.empty()) {
-      armedState = panel->State();
+      itemsLeft = CountStopItems(position);
       return true;
     }
     // One tick below the live price; the user moves it up again while the walk climbs away.
-    InvestorPosition_Lite& position = panel->tables.positions.GetData()[panel->tables.positions.GetCount() - 1];
     const auto now = std::chrono::steady_clock::now();
     const bool waiting = CountStopItems(position) > 0 && now - lastArmed > std::chrono::seconds(5);
     if ((stopPrice == 0 || waiting) && PositionLastPrice(position) > 0) {
@@ -193,7 +339,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
   EXPECT_TRUE(dockedAgain);
   ASSERT_FALSE(code.empty());
   EXPECT_NE(orderRequest, "");
-  EXPECT_EQ(armedState, kStateScripts) << "the script page shows the closing order";
+  EXPECT_EQ(itemsLeft, 0) << "the fired item is gone";
 }
 
 }  // namespace

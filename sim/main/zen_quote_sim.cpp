@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     // The demo account confirms the statement of the day before at its first login of a trade date.
     sim::TradeAccount demo{tradeInvestor, tradePassword};
     demo.settlementToConfirm = true;
+    demo.demoBook = true;
     trade_opt.accounts.push_back(demo);
   } else {
     trade_opt.accounts.push_back({account.user, account.password});

@@ -4,6 +4,10 @@
 #include "sim/trade_server.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
@@ -68,6 +72,20 @@ class TradeBackEnd : public ::testing::Test {
   std::string Ask(simtest::RawClient& c, const std::string& request) {
     EXPECT_TRUE(c.Send(sim::TradeFrame(cipher_, request)));
     return Next(c);
+  }
+
+  // A back end of other options in place of the fixture's.
+  bool Restart(const sim::TradeServerOptions& opt) {
+    server_.reset();
+    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
+    return server_->Start(0);
+  }
+
+  // Connects and logs in as 8001.
+  bool LogIn(simtest::RawClient& c) {
+    if (!Hello(c)) return false;
+    Next(c);
+    return Ask(c, "R|||6011|2||8001|secret|").rfind("A|||Y|", 0) == 0;
   }
 
   sim::EventLog log_;
@@ -174,6 +192,36 @@ TEST_F(TradeBackEnd, ScriptedAnswersKickAndDrop) {
   EXPECT_EQ(Next(c), "");
 }
 
+// The account's bank, transfers both ways finishing after a few polls, a balance at once and
+// the margin-monitoring centre's account.
+TEST_F(TradeBackEnd, AnswersBanksTransfersBothWaysAndTheCentreAccount) {
+  sim::TradeServerOptions opt{{{"8001", "secret"}}, {}};
+  opt.transfer_delay_ms = 60;
+  ASSERT_TRUE(Restart(opt));
+  simtest::RawClient c;
+  ASSERT_TRUE(LogIn(c));
+  const std::string banks = Ask(c, "R|||6042|||8001|secret|");
+  EXPECT_NE(banks.find("1|" + sim::ToGbk("模拟银行") + "|6222020000008001|"), std::string::npos) << banks;
+  EXPECT_NE(Ask(c, "R|||4006|||8001|secret|").find("0001|1|cfmmc8001|"), std::string::npos);
+
+  for (const char* kind : {"1", "2"}) {
+    const std::string asked = Ask(c, std::string("R|||4004|||8001|secret|1|bp|fp|") + kind + "|500.00|");
+    ASSERT_EQ(asked.rfind("A|||Y|", 0), 0u) << asked;
+    const std::string serial = asked.substr(6, asked.find('|', 6) - 6);
+    const std::string poll = "R|||4003|||8001|secret|" + serial + "|";
+    EXPECT_EQ(Ask(c, poll), "A|||Y|" + serial + "|P|" + kind + "|" + '\0');
+    std::string done = Ask(c, poll);
+    for (int i = 0; i < 50 && done.find("|P|") != std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done = Ask(c, poll);
+    }
+    EXPECT_EQ(done, "A|||Y|" + serial + "|2|" + kind + "|100000.00|" + '\0') << kind;
+  }
+  const std::string balance = Ask(c, "R|||6041|||8001|secret|1|bp|fp|");
+  const std::string serial = balance.substr(6, balance.find('|', 6) - 6);
+  EXPECT_EQ(Ask(c, "R|||4003|||8001|secret|" + serial + "|"), "A|||Y|" + serial + "|2|4|100000.00|" + '\0');
+}
+
 TEST_F(TradeBackEnd, ClosesOnAnOverlongFrame) {
   simtest::RawClient c;
   ASSERT_TRUE(Hello(c));
@@ -194,6 +242,59 @@ std::string SettlementFlagOf(const std::string& answer) {
 }
 
 }  // namespace
+
+TEST_F(TradeBackEnd, DemoBookHoldsAPositionAndARestingCloseOnce) {
+  sim::TradeAccount demo{"8003", "pw"};
+  demo.demoBook = true;
+  server_ = std::make_unique<sim::TradeServer>(model_, log_, sim::TradeServerOptions{{demo}, {}});
+  ASSERT_TRUE(server_->Start(0));
+  struct Step {
+    const char* request;
+    const char* answer_starts;
+  };
+  // The book: 3 lots long from before today at five ticks below the market, 1 lot bought today
+  // at the market, 1 lot offered above it.
+  const std::vector<Step> first = {
+      {"R|||6011|2||8003|pw|", "A|||Y|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|4|3296.25|"},
+      {"R|||6019|||8003|pw|", "P|||Y|SHFE|00000001|rb2605|c|"},
+      {"R|||6013|||8003|pw|", "A|||Y|00000001|rb2605|0|0||0|1|3300.00|"},   // only today's fill
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|3|"},    // 4 held, 1 offered
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|1|0|", "A|||Y|0|"},    // no short to close
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|0|0|", "A|||Y|12|"},
+      // A sell-close at the market fills: 3 lots are left at the price they were held at.
+      {"R|||6021|||8003|pw|SHFE|rb2605|1|1|0|1|3300.00|8003|||", "A|||Y|00000003|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
+  };
+  // A second login finds the book as the first one left it: no second demo position.
+  const std::vector<Step> second = {
+      {"R|||6011|2||8003|pw|", "A|||Y|"},
+      {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
+  };
+  for (const std::vector<Step>* steps : {&first, &second}) {
+    simtest::RawClient c;
+    in_.clear();
+    ASSERT_TRUE(Hello(c));
+    ASSERT_FALSE(Next(c).empty());
+    for (const Step& s : *steps) {
+      const std::string answer = Ask(c, s.request);
+      EXPECT_EQ(answer.rfind(s.answer_starts, 0), 0u) << s.request << " -> " << answer;
+      if (std::string(s.request).find("|6021|") != std::string::npos) Next(c);   // the order's push
+    }
+  }
+  // The market reaches the queued close: it fills at the last price and its push comes unasked.
+  simtest::RawClient c;
+  in_.clear();
+  ASSERT_TRUE(Hello(c));
+  ASSERT_FALSE(Next(c).empty());
+  ASSERT_EQ(Ask(c, "R|||6011|2||8003|pw|").rfind("A|||Y|", 0), 0u);
+  model_.Write([](sim::ModelData& d) { d.markets[0].instruments[0].quote.last = 3400; });
+  const std::string push = Next(c);
+  EXPECT_EQ(push.rfind("N|00000002|S00000002|rb2605|1|1|0|1|c|3400.00|1|1|T00000002|3340.00|", 0), 0u) << push;
+  EXPECT_EQ(Ask(c, "R|||6014|||8003|pw|").rfind("A|||Y|rb2605|0|0|2|3296.25|", 0), 0u);
+}
 
 TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
   sim::TradeAccount demo{"8002", "pw"};
@@ -230,18 +331,14 @@ TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
 TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpenings) {
   model_.Write([](sim::ModelData& d) { d.markets[0].instruments[0].quote.prev_close = 3300; });
   model_.SetClock({2026, 12, 18, 0, 30, 0});  // Friday 08:30 at the exchange, before the 09:00 open
-  server_.reset();
   sim::TradeServerOptions opt{{{"8001", "secret"}}, {}};
   opt.price_limit_percent = 5;
   opt.refuse_when_closed = true;
   opt.announce_openings = true;
-  server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
-  ASSERT_TRUE(server_->Start(0));
+  ASSERT_TRUE(Restart(opt));
 
   simtest::RawClient c;
-  ASSERT_TRUE(Hello(c));
-  Next(c);
-  ASSERT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||Y|", 0), 0u);
+  ASSERT_TRUE(LogIn(c));
   const std::string order = "R|||6021|||8001|secret|SHFE|rb2605|0|0|0|1|";
   EXPECT_EQ(Ask(c, order + "3300.00|8001|||"), "A|||N|-11|" + sim::ToGbk("交易所未处于开盘状态，不能报单") + "|");
 

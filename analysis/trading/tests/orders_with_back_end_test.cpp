@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <mutex>
 
 #include "analysis/core/tests/market_fixture.h"
+#include "analysis/trading/tests/back_end_fixture.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/manual_order.h"
 #include "analysis/trading/trade_account.h"
@@ -20,25 +20,6 @@
 namespace zenterm {
 namespace {
 
-constexpr std::uintptr_t kWindow = 77;
-constexpr std::uint32_t kMessage = 2566;
-std::mutex g_mu;
-std::vector<std::uint32_t> g_events;
-
-bool HostPost(std::uintptr_t, std::uint32_t, std::uintptr_t wParam, std::intptr_t) {
-  std::lock_guard lock(g_mu);
-  g_events.push_back(std::uint32_t(wParam & 0xFFFF));
-  return true;
-}
-int HostBox(std::uintptr_t, const char*, const char*, unsigned) { return 1; }
-
-std::string Hex(const std::uint8_t* p, std::size_t n) {
-  std::string out;
-  char two[3];
-  for (std::size_t i = 0; i < n; ++i) std::snprintf(two, sizeof two, "%02X", p[i]), out += two;
-  return out;
-}
-
 class Host : public ManualOrderHost {
  public:
   plat::HWND BoxOwner() const override { return 0; }
@@ -52,7 +33,7 @@ class Host : public ManualOrderHost {
   ManualOrderSettings settings;
 };
 
-class OrdersWithBackEnd : public testing::DataRootFixture {
+class OrdersWithBackEnd : public testing::BackEndFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
@@ -70,63 +51,21 @@ class OrdersWithBackEnd : public testing::DataRootFixture {
     sim::TradeServerOptions opt{{{"8001", "pw"}}, {}};
     opt.price_limit_percent = 5;
     opt.refuse_when_closed = true;
-    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
-    ASSERT_TRUE(server_->Start(0));
-    const auto key = server_->PublicKeyDer();
-    const auto tag = server_->Tag();
-    ASSERT_TRUE(plat::WriteFileAtomic(
-        Cfg("Consign.ini"), "[qx]\ns1=Demo\ns1a=127.0.0.1\ns1p=" + std::to_string(server_->Port()) + "\nPublicKey=" +
-                                Hex(key.data(), key.size()) + "\nServerTag=" + Hex(tag.data(), tag.size()) + "\n"));
-    plat::SetCurrentDir(plat::ProgramDir());
-    ASSERT_TRUE(plat::CopyFileTo(ZEN_KOBALTRADER, plat::ProgramDir() + "libKobaltrader.so", false));
-    previous_ = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return int(plat::IDYES);
-    });
-    ASSERT_EQ(BindTradeAdapter(0), 1);
-    TradeAdapterHostSetter()(HostPost, HostBox);
-    const std::string settings = Settings().userFolder + "Consign.ini";
-    ASSERT_EQ(TradeAdapter().TradeInitialize(kWindow, kMessage, 0, "8001", "pw", settings.c_str()), 0);
-    ASSERT_TRUE(plat::testing::PumpUntil(
-        [] {
-          std::lock_guard lock(g_mu);
-          return std::find(g_events.begin(), g_events.end(), 9u) != g_events.end();  // logged in
-        },
-        20000));
+    StartBackEnd(opt);
+    if (HasFatalFailure()) return;
     CZentrikContractField c{};
     std::strcpy(c.ContractCode, "CF1601");
     std::strcpy(c.ExchangeCode, "CZCE");
     c.VolumeMultiple = 5;
     c.PriceTick = 5;
     c.Valid = 1;
-    account = TradeAccountDir();
-    ASSERT_EQ(account, Settings().userFolder + "8001/");
     TradableContracts().AddContract(account, c);
     ASSERT_EQ(TradableContracts().FinishList(account), "");
-  }
-  void TearDown() override {
-    if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();
-    ClearTradeAdapter();
-    TradableContracts().Release();
-    plat::SetMessageBoxResponder(previous_);
-    server_.reset();
-    DataRootFixture::TearDown();
   }
   std::string Log() const {
     return plat::GbkToUtf8(plat::ReadFileBytes(account + "tradelog/" + TradeDateText() + "traderec.txt").value_or(""));
   }
-  bool Sent(const std::string& request) const {
-    for (const std::string& r : server_->Requests())
-      if (r.rfind(request, 0) == 0) return true;
-    return false;
-  }
 
-  sim::MarketModel model_;
-  sim::EventLog log_;
-  std::unique_ptr<sim::TradeServer> server_;
-  plat::MessageBoxResponder previous_;
-  std::vector<std::string> boxes;
-  std::string account;
   TradingTables tables;
   Host host;
 };

@@ -65,16 +65,7 @@ class StopEngineTest : public testing::StopFixture {
     TMarketData* market = GetMarket(3);
     RealQuote& q = market->quotes[0];
     QuoteHistory& h = market->history[0];
-    if (q.last != 0) {
-      for (int i = 4; i > 0; --i) {
-        h.lastPrices[i] = h.lastPrices[i - 1];
-        h.bidPrices[i] = h.bidPrices[i - 1];
-        h.askPrices[i] = h.askPrices[i - 1];
-      }
-      h.lastPrices[0] = q.last;
-      h.bidPrices[0] = q.bids[0].price != 0 ? q.bids[0].price : q.last;
-      h.askPrices[0] = q.asks[0].price != 0 ? q.asks[0].price : q.last;
-    }
+    if (q.last != 0) ShiftQuoteHistory(h, q);
     q.last = std::uint32_t(std::lround(last * 100));
     q.bids[0].price = std::uint32_t(std::lround(bid * 100));
     q.asks[0].price = std::uint32_t(std::lround(ask * 100));

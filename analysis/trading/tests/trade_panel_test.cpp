@@ -10,16 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_tabs.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
+#include "platform/shell_open.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -386,6 +391,23 @@ TEST(TradePanelKeypad, EveryResetDrawsAPermutationAfresh) {
 
 // ---- The account's options
 
+// One price-triggered buy of CF1601 kept in the demo account's DEALLIST.SET from an earlier day.
+bool KeepConditionOrder() {
+  ConditionOrder o{};
+  std::strcpy(o.ContractCode, "CF1601");
+  o.Direction = '0';
+  o.OffsetFlag = '0';
+  o.HedgeFlag = '1';
+  o.TickCount = 1;
+  o.PriceMode = 1;
+  o.Volume = 2;
+  o.TimeOut = -1;
+  o.TriggerPrice = 3000;
+  std::string file = "ZKDL14";
+  file.append(reinterpret_cast<const char*>(&o), 104);
+  return plat::WriteFileAtomic(Settings().userFolder + "8001/DEALLIST.SET", file);
+}
+
 TEST_F(TradePanelTest, AccountOptionsTakeTheirFallbacksAndLimits) {
   const std::string account = tmp.path() + "acct.ini", program = tmp.path() + "prog.ini";
   TradeSessionSettings s = LoadTradeSessionSettings(account, program, 1);
@@ -749,6 +771,129 @@ TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
   EXPECT_TRUE(panel->KeypadShown());
   panel->FocusCheck(plat::LPARAM(panel->Control(TradeCtl::XPEdit5)));
   EXPECT_FALSE(panel->KeypadShown());
+}
+
+// ---- Banks and the margin-monitoring centre
+
+TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTab) {
+  TradeAdapter().QueryBank = nullptr;
+  TradeAdapter().QueryBankAccount = nullptr;
+  TradeAdapter().QueryFutureToBankLimit = nullptr;
+  lib.loginFlags = "00";
+  WalkToTrading();
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_FALSE(Called("QueryBank"));
+  EXPECT_EQ(panel->BankEvents().page.notice, "查询银行列表失败，系统内存不足。");
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+
+  boxes.Answer(plat::IDYES);
+  panel->OnTradeCloseClick(true);
+  // A condition order kept by the account from before: the login loads it and stops for review.
+  ASSERT_TRUE(KeepConditionOrder());
+  WalkToTrading();
+  EXPECT_EQ(panel->State(), kStateReview);
+  EXPECT_FALSE(panel->AutoOrdersEnabled());
+}
+
+TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
+  TradeAdapter().QueryBank = [] {
+    CZentrikTransferBankField bank{};
+    std::strcpy(bank.BankId, "1");
+    std::strcpy(bank.BankName, plat::Utf8ToGbk("模拟银行").c_str());
+    std::strcpy(bank.BankKey2, "6222021234567890");
+    g->Post(23, plat::LPARAM(g->Block(&bank, sizeof bank)));
+    g->Post(23, 0);
+    return 0;
+  };
+  TradeAdapter().QueryFutureToBankLimit = [](void*, void*) {
+    const std::int32_t minimum = 20000;
+    g->Post(36, plat::LPARAM(g->Block(&minimum, sizeof minimum)));
+    return 0;
+  };
+  lib.loginFlags = "00";
+  WalkToTrading();
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_EQ(panel->BankEvents().page.items, std::vector<std::string>{"模拟银行 ************7890"});
+  EXPECT_EQ(panel->minimumBalance, 20000);
+  EXPECT_EQ(lib.badFrees, 0);
+  EXPECT_TRUE(lib.outstanding.empty());
+}
+
+TEST_F(TradePanelTest, CentreSiteOpensOncePerTradeDateWithAnEncodedAddress) {
+  std::vector<std::string> opened;
+  plat::testhooks::SetDesktopOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  TradeAdapter().QueryCFMMC = [] {
+    CZentrikCfmmcField account{};
+    std::strcpy(account.CompanyId, "0001");
+    std::strcpy(account.UserId, "8001");
+    account.KeyId = 3;
+    std::strcpy(account.Password, "a b&c");
+    g->Post(35, plat::LPARAM(g->Block(&account, sizeof account)));
+    return 0;
+  };
+  ASSERT_TRUE(plat::IniWriteString(Root() + "CFG/Consign.ini", "UI", "CFMMCSite", "https://centre.test"));
+  lib.loginFlags = "00";
+  for (int login = 0; login < 2; ++login) {
+    WalkToTrading();
+    boxes.Answer(plat::IDYES);
+    panel->OnTradeCloseClick(true);
+  }
+  plat::testhooks::SetDesktopOpener(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "https://centre.test/loginByKey.do?companyID=0001&userid=8001&keyid=3&passwd=a%20b%26c");
+}
+
+TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  int tab = -1;
+  bool pendingShown = true;
+  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto& dialog = static_cast<TOptionDlg&>(form);
+    tab = dialog.XPTabControl1->TabIndex();
+    pendingShown = !dialog.XPCheckBoxAutopending3->isHidden();
+    dialog.XPCheckBox14->SetChecked(false);   // the main order panel instead of the simple one
+    dialog.XPButton1Click();
+    return plat::mrOk;
+  });
+  EXPECT_EQ(panel->ShowTradeParams(1), plat::mrOk);
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(tab, 1);
+  EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
+  EXPECT_EQ(panel->settings.SimpleUI, 0);
+  EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
+}
+
+TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {
+  ASSERT_TRUE(KeepConditionOrder());
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateReview);
+  EXPECT_FALSE(panel->AutoOrdersEnabled());
+  ASSERT_EQ(panel->ReviewPage()->RowCount(), 1);
+  EXPECT_EQ(panel->ReviewPage()->Rows()[0].caption, "价格触发");
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
+
+  panel->XPButton50Click();
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
+
+  // The new login the server asks for runs silently: no review page, even with the order there.
+  std::set<int> states;
+  lib.calls.clear();
+  lib.Post(30, 0);
+  for (int i = 0; i < 40; ++i) {
+    plat::ProcessMessages();
+    states.insert(panel->State());
+  }
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_TRUE(Called("TradeInitialize"));
+  EXPECT_FALSE(states.count(kStateReview));
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
 }
 
 }  // namespace

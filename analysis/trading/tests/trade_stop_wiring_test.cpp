@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_panel.h"
-#include "platform/msgwindow.h"
 #include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
 
@@ -21,19 +22,6 @@ namespace {
 
 using testing::Position;
 
-class WiringHost : public TradePanelHost, public plat::MessageWindow {
- public:
-  WiringHost() { Create(); }
-  plat::HWND FrameWindow() const override { return Handle(); }
-  QWidget* FrameWidget() const override { return nullptr; }
-  void DockPanel(QWidget*, bool) override {}
-  void RelayoutFrame() override {}
-  bool TradeButtonDown() const override { return true; }
-  void N37Click() override {}
-  void ReleaseTradeButton() override {}
-  void SetApplicationTitle(std::string_view) override {}
-  int DockedHeight() const override { return 214; }
-};
 
 std::vector<std::string>* g_orders = nullptr;
 
@@ -90,7 +78,7 @@ class StopWiringTest : public testing::StopFixture {
   std::vector<std::string> LogLines(char kind) const { return StopFixture::LogLines(kind); }
 
   STKPTR cf{3, 0, 0};
-  WiringHost host;
+  testing::FakePanelHost host;
   plat::testing::MessageBoxRecorder boxes;
   std::unique_ptr<TTradePanel> panel;
   std::vector<std::string> orders;
@@ -100,8 +88,10 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
-  std::vector<std::pair<int, bool>> marks;
-  panel->onStopMark = [&](int row, bool has) { marks.push_back({row, has}); };
+  panel->RebuildPositionList();
+  TXPListView& list = panel->Lists().XPListView3();
+  ASSERT_EQ(list.ItemCount(), 1);
+  EXPECT_EQ(list.Item(0)->SubItem(8), "√");
 
   Quote(96);
   Quote(94.5);
@@ -116,7 +106,8 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   EXPECT_EQ(orders[0], "CF1601 94.0 1 0 1") << "one lot sold to close at the bid";
   EXPECT_EQ(panel->State(), kStateScripts) << "the script page shows the closing order";
   EXPECT_EQ(CountStopItems(panel->tables.positions.GetAt(0)), 0);
-  EXPECT_FALSE(marks.empty());
+  EXPECT_EQ(list.Item(0)->SubItem(8), "") << "the mark goes with the last item";
+  EXPECT_NE(list.Item(0)->SubItem(6), "") << "the floating profit follows the quote";
 }
 
 TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {

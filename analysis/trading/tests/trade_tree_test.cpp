@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "analysis/core/user_settings.h"
+#include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_panel.h"
-#include "platform/msgwindow.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -21,21 +21,6 @@
 namespace zenterm {
 namespace {
 
-class TreeHost : public TradePanelHost, public plat::MessageWindow {
- public:
-  TreeHost() { Create(); }
-  plat::HWND FrameWindow() const override { return Handle(); }
-  QWidget* FrameWidget() const override { return nullptr; }
-  void DockPanel(QWidget*, bool docked) override { log.push_back(docked ? "dock" : "undock"); }
-  void RelayoutFrame() override {}
-  bool TradeButtonDown() const override { return true; }
-  void N37Click() override {}
-  void ReleaseTradeButton() override { log.push_back("release"); }
-  void SetApplicationTitle(std::string_view utf8) override { title = utf8; }
-  int DockedHeight() const override { return 214; }
-  std::vector<std::string> log;
-  std::string title;
-};
 
 class TradeTreeTest : public testing::StopFixture {
  protected:
@@ -59,7 +44,7 @@ class TradeTreeTest : public testing::StopFixture {
   std::string Consign() const { return account + "Consign.ini"; }
   QRect Geometry() const { return panel->Widget()->geometry(); }
 
-  TreeHost host;
+  testing::FakePanelHost host;
   plat::testing::MessageBoxRecorder boxes;
   std::unique_ptr<TTradePanel> panel;
   std::vector<std::string> opened;

@@ -44,16 +44,7 @@ class EnginesFixture : public OrderFixture {
   RealQuote& Trade(const STKPTR& s, double last, double bid = 0, double ask = 0) {
     RealQuote& q = QuoteOf(s);
     QuoteHistory& h = HistoryOf(s);
-    if (q.last != 0) {
-      for (int i = 4; i > 0; --i) {
-        h.lastPrices[i] = h.lastPrices[i - 1];
-        h.bidPrices[i] = h.bidPrices[i - 1];
-        h.askPrices[i] = h.askPrices[i - 1];
-      }
-      h.lastPrices[0] = q.last;
-      h.bidPrices[0] = q.bids[0].price != 0 ? q.bids[0].price : q.last;
-      h.askPrices[0] = q.asks[0].price != 0 ? q.asks[0].price : q.last;
-    }
+    if (q.last != 0) ShiftQuoteHistory(h, q);
     q.last = Units(last);
     q.bids[0].price = Units(bid);
     q.asks[0].price = Units(ask);

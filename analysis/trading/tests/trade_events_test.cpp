@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QWidget>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/core/tests/market_fixture.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/trade_panel.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/text.h"
+
+namespace zenterm {
+namespace {
+
+// The library's side: blocks handed out and back, and the calls the handlers make.
+struct Library {
+  std::set<void*> outstanding;
+  int badFrees = 0;
+  std::vector<std::string> calls;
+  void* Block(const void* data, std::size_t size) {
+    char* block = new char[512]();
+    std::memcpy(block, data, std::min<std::size_t>(size, 512));
+    outstanding.insert(block);
+    return block;
+  }
+  void* Text(const std::string& utf8) {
+    const std::string gbk = plat::Utf8ToGbk(utf8);
+    return Block(gbk.c_str(), gbk.size() + 1);
+  }
+};
+Library* lib = nullptr;
+
+void Free(void* block) {
+  if (!lib->outstanding.erase(block)) {
+    ++lib->badFrees;
+    return;
+  }
+  delete[] static_cast<char*>(block);
+}
+
+
+CZentrikOrderField Order(const char* no, char status, int total, int traded, double price = 3000) {
+  CZentrikOrderField o{};
+  std::strcpy(o.OrderNo, no);
+  std::strcpy(o.ContractCode, "TA1601");
+  std::strcpy(o.InsertTime, "09:00:00");
+  o.Direction = '0';
+  o.OffsetFlag = '0';
+  o.HedgeFlag = '1';
+  o.OrderStatus = status;
+  o.SubmitStatus = '3';
+  o.PriceType = '2';
+  o.LimitPrice = price;
+  o.VolumeTotal = total;
+  o.VolumeTraded = traded;
+  return o;
+}
+
+// A logged-in trading panel on the trading tab, with TA1601 and CF1601 tradable (multiple 5) and
+// the shipped library's trade-system number 2.
+class TradeEventsTest : public testing::DataRootFixture {
+ protected:
+  void SetUp() override {
+    DataRootFixture::SetUp();
+    StartWithMarkets();
+    lib = &library;
+    ClearTradeAdapter();
+    TradeAdapterTable& t = TradeAdapter();
+    t.GetTraderDllVersion = [] { return 17; };
+    t.TraderDllFree = Free;
+    t.GetShortNameOfTradeSystem = [](std::uint32_t*) { return 2; };
+    t.ProcessCloseToday = [](const char*) { return 0; };
+    t.GetTradeDate = [](char* out) {
+      std::strcpy(out, "20261218");
+      return 0;
+    };
+    t.QuerySinglePosition = [](const char* code, int direction, int hedge, int blocking) {
+      lib->calls.push_back(std::string("single ") + code + char(direction) + char(hedge) + std::to_string(blocking));
+      return 0;
+    };
+    t.QueryTradingAccount = [](const char* date, int blocking) {
+      lib->calls.push_back(std::string("account ") + date + " " + std::to_string(blocking));
+      return 0;
+    };
+    const std::string account = tmp.path() + "acct/";
+    ASSERT_TRUE(plat::MakeDirs(account));
+    for (const char* code : {"TA1601", "CF1601"}) {
+      CZentrikContractField c{};
+      std::strcpy(c.ContractCode, code);
+      std::strcpy(c.ExchangeCode, "CZCE");
+      c.VolumeMultiple = 5;
+      c.PriceTick = 1;
+      c.Valid = 1;
+      TradableContracts().AddContract(account, c);
+    }
+    ASSERT_EQ(TradableContracts().FinishList(account), "");
+    panel = std::make_unique<TTradePanel>(host);
+    // The marker of the running login: the next event's generation is the login's.
+    panel->TradeEventDispatcher(plat::WPARAM(1ull << 63), 0);
+    panel->SetState(kStateTrading);
+  }
+  void TearDown() override {
+    panel.reset();
+    plat::ProcessMessages();
+    for (void* b : library.outstanding) delete[] static_cast<char*>(b);
+    ClearTradeAdapter();
+    TradableContracts().Release();
+    lib = nullptr;
+    DataRootFixture::TearDown();
+  }
+  void Event(std::uint32_t code, const void* record, std::uint32_t status = 0) {
+    panel->TradeEventDispatcher(plat::WPARAM(code | (std::uint64_t(status) << 16) | (std::uint64_t(3) << 32)),
+                                plat::LPARAM(record));
+  }
+  template <typename T>
+  void Record(std::uint32_t code, const T& record) {
+    Event(code, library.Block(&record, sizeof record));
+  }
+  std::string Cell(TXPListView& list, int row, int column) {
+    if (row >= list.ItemCount()) return "<no row>";
+    return column == 0 ? list.Item(row)->Caption() : list.Item(row)->SubItem(column - 1);
+  }
+
+  Library library;
+  testing::FakePanelHost host;
+  std::unique_ptr<TTradePanel> panel;
+  plat::testing::MessageBoxRecorder boxes;
+};
+
+TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills) {
+  Record(13, Order("1", '1', 5, 3));
+  Record(13, Order("2", '3', 2, 0));
+  Event(13, nullptr);
+  TXPListView& orders = panel->Lists().XPListView1();
+  ASSERT_EQ(orders.ItemCount(), 2);
+  EXPECT_EQ(Cell(orders, 0, 10), "2");   // newest first
+
+  // A push repeating an older state leaves the stored order and rewrites its row from it.
+  Record(21, Order("1", '3', 5, 1));
+  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 3);
+  EXPECT_EQ(Cell(orders, 1, 6), "3");
+
+  // A fill report of 2 more lots with none left: the order is done and one fill is added.
+  CZentrikOrderField report = Order("1", '0', 0, 2, 3001);
+  std::strcpy(report.reserved3 + 9, "T9");
+  std::strcpy(report.InsertTime, "09:30:00");
+  Record(21, report);
+  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 5);
+  EXPECT_EQ(panel->tables.orders.GetAt(0).OrderStatus, '0');
+  ASSERT_EQ(panel->tables.trades.GetCount(), 1);
+  EXPECT_STREQ(panel->tables.trades.GetAt(0).TradeNo, "T9");
+  EXPECT_EQ(panel->tables.trades.GetAt(0).TradeVolume, 2);
+  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 4), "3001.00");
+
+  // A fill report of an unknown order still gives the fill, then stores the order.
+  CZentrikOrderField unknown = Order("7", '0', 0, 1, 2999);
+  std::strcpy(unknown.reserved3 + 9, "T10");
+  Record(21, unknown);
+  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
+  EXPECT_EQ(panel->tables.orders.GetCount(), 3);
+  // The views of the fill list follow their radio buttons: both fills buy-open TA1601.
+  panel->Lists().XPRadioButton5->click();
+  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 1);
+  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 5), "3");
+  panel->Lists().XPRadioButton3->click();
+  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 2);
+
+  // A new order at price 0 of type '2' is an any-price order; it goes on top of the list.
+  Record(21, Order("8", '3', 1, 0, 0));
+  EXPECT_EQ(panel->tables.orders.GetAt(3).PriceType, '1');
+  EXPECT_EQ(Cell(orders, 0, 4), "市价");
+  EXPECT_EQ(Cell(orders, 0, 10), "8");
+
+  // With a pending order in the array every new order rebuilds the list in order.
+  CZentrikOrderField pending = Order("0", 'p', 1, 0);
+  panel->tables.orders.Add(pending);
+  Record(21, Order("9", '3', 1, 0));
+  ASSERT_EQ(orders.ItemCount(), 6);
+  EXPECT_EQ(Cell(orders, 0, 10), "9");
+  EXPECT_EQ(Cell(orders, 5, 10), "-");
+
+  // A fill of 0 lots is neither stored nor shown.
+  CZentrikTradeField none{};
+  std::strcpy(none.ContractCode, "TA1601");
+  Record(22, none);
+  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
+  EXPECT_TRUE(library.outstanding.empty());
+  EXPECT_EQ(library.badFrees, 0);
+}
+
+TEST_F(TradeEventsTest, CancellableFilterDropsTheRowOfAnOrderThatFinished) {
+  Record(13, Order("1", '3', 2, 0));
+  Event(13, nullptr);
+  panel->Lists().XPRadioButton2->click();
+  EXPECT_EQ(panel->orderTag, 10);   // the trading page's digit
+  ASSERT_EQ(panel->Lists().XPListView1().ItemCount(), 1);
+  Record(21, Order("1", '0', 2, 2));
+  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  Record(21, Order("2", '0', 1, 1));   // a new order already done gets no row
+  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+}
+
+TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
+  auto answer = [](const char* code, char direction, int volume, double open) {
+    CZentrikPositionField a{};
+    std::strcpy(a.ContractCode, code);
+    a.PosiDirection = direction;
+    a.HedgeFlag = '1';
+    a.PriceMode = 2;
+    a.Volume = volume;
+    a.OpenAvgPrice = open;
+    return a;
+  };
+  Record(11, answer("TA1601", '2', 0, 3000));   // no row
+  Record(11, answer("TA1601", '2', 4, 3000));
+  Record(11, answer("CF1601", '3', 1, 12000));
+  // A working closing order freezes a lot of the long.
+  CZentrikOrderField close = Order("5", '3', 1, 0);
+  close.Direction = '1';
+  close.OffsetFlag = '1';
+  panel->tables.orders.Add(close);
+  Event(11, nullptr);
+  plat::ProcessMessages();
+  TXPListView& list = panel->Lists().XPListView3();
+  ASSERT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(Cell(list, 0, 0), "CF1601");   // sorted by contract
+  EXPECT_EQ(Cell(list, 1, 1), "买");
+  EXPECT_EQ(Cell(list, 1, 3), "4");
+  EXPECT_EQ(Cell(list, 1, 4), "3");
+  EXPECT_EQ(Cell(list, 1, 5), "3000.00");
+  EXPECT_EQ(Cell(list, 1, 6), "");   // the shipped library: no position average
+  EXPECT_EQ(Cell(list, 1, 8), "");
+  EXPECT_EQ(host.subscriptions, 1);
+  EXPECT_EQ(panel->PositionCount(), 2);
+  EXPECT_TRUE(library.outstanding.empty());
+
+  // Every third heartbeat asks again for the positions a fill changed, and the answer clears them.
+  panel->tables.positions.GetData()[0].RefreshWanted = 1;
+  panel->tables.positions.GetData()[1].RefreshWanted = 1;
+  panel->TradeTimerTick();
+  panel->TradeTimerTick();
+  EXPECT_TRUE(library.calls.empty());
+  panel->TradeTimerTick();
+  EXPECT_EQ(library.calls, (std::vector<std::string>{"single CF160131" "1", "single TA160121" "1"}));
+  Record(16, answer("TA1601", '2', 4, 3002));
+  EXPECT_EQ(panel->tables.positions.GetAt(1).RefreshWanted, 0);
+  EXPECT_EQ(Cell(list, 1, 5), "3002.00");
+  library.calls.clear();
+  for (int i = 0; i < 3; ++i) panel->TradeTimerTick();
+  EXPECT_EQ(library.calls, (std::vector<std::string>{"single CF160131" "1"}));
+}
+
+TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
+  const std::string report = tmp.path() + "Account.txt";
+  ASSERT_TRUE(plat::WriteFileAtomic(report, plat::Utf8ToGbk("可用资金 5230.50")));
+  char block[512] = {};
+  std::strcpy(block, report.c_str());
+  const double funds[2] = {5230.5, 7000};
+  std::memcpy(block + report.size() + 1, funds, sizeof funds);
+  panel->orderPanel.Label1005 = "可开: 12";
+  Event(10, library.Block(block, sizeof block));
+  EXPECT_EQ(panel->orderPanel.Label1005, "可开: 12  资金: 5230.50");
+  EXPECT_EQ(panel->reportText, "可用资金 5230.50");
+  EXPECT_FALSE(plat::FileExists(report));
+  EXPECT_EQ(panel->bankFutures, "7000.00");
+  EXPECT_EQ(panel->queryHint, "日期格式为YYYYMMDD，如20070801。");
+
+  // A volume answer counts only while the panel still shows its contract and side.
+  panel->orderPanel.ComboBox1001 = "ta1601";
+  panel->orderPanel.ComboBox1002 = "3.平仓";
+  struct {
+    char offset;
+    const char* label;
+  } answers[] = {{'3', "可开: 12  资金: 5230.50"}, {'1', "可平: 7"}};
+  for (const auto& a : answers) {
+    unsigned char m[16] = {};
+    std::memcpy(m, "TA1601", 6);
+    m[9] = std::uint8_t(a.offset);
+    m[10] = '1';
+    const std::int32_t volume = 7;
+    std::memcpy(m + 12, &volume, 4);
+    Event(15, library.Block(m, sizeof m));
+    EXPECT_EQ(panel->orderPanel.Label1005, a.label) << a.offset;
+  }
+  EXPECT_EQ(library.calls, (std::vector<std::string>{"account 20261218 1", "account 20261218 1"}));
+  EXPECT_TRUE(library.outstanding.empty());
+}
+
+TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {
+  Event(6, library.Text("超过可平仓数量Server message: 30"), 4);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().caption, "错误");
+  EXPECT_EQ(boxes.last().text.rfind("超过可平仓数量\r\n\r\n\r\n解决方法：", 0), 0u);
+  EXPECT_EQ(boxes.last().text.find("Server message"), std::string::npos);
+
+  char cancel[64] = {};
+  std::strcpy(cancel, "12");
+  std::strcpy(cancel + 13, plat::Utf8ToGbk("已成交，不能撤单").c_str());
+  Event(7, library.Block(cancel, sizeof cancel), 4);
+  EXPECT_EQ(panel->Lists().Label13->text().toStdString(), "已成交，不能撤单");
+  EXPECT_EQ(boxes.last().text, "已成交，不能撤单");
+
+  Event(14, nullptr);
+  EXPECT_EQ(boxes.last().text, "修改交易密码成功，下次登录请使用新密码。  ");
+  Event(14, reinterpret_cast<const void*>(1));
+  EXPECT_EQ(boxes.last().text, "修改资金密码成功，下次请使用新密码。");
+  EXPECT_EQ(boxes.last().caption, "修改密码成功");
+  Event(14, library.Text("原密码错误"), 4);
+  EXPECT_EQ(boxes.last().text, "原密码错误");
+  EXPECT_EQ(boxes.last().caption, "修改密码失败");
+  EXPECT_TRUE(library.outstanding.empty());
+  EXPECT_EQ(library.badFrees, 0);
+}
+
+}  // namespace
+}  // namespace zenterm

@@ -1,0 +1,51 @@
+// The trading panel's side of the bank and margin-monitoring-centre handlers.
+#include <string>
+
+#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_panel.h"
+#include "platform/shell_open.h"
+
+namespace zenterm {
+
+class TTradePanel::BankGlue final : public BankEventHost {
+ public:
+  explicit BankGlue(TTradePanel& panel) : p_(panel) {}
+  int PanelState() const override { return p_.state_; }
+  bool ReloginRunning() const override { return p_.relogin_; }
+  bool LoginReviewWanted() const override { return p_.NeedsLoginReview(); }
+  void ShowLoginReview() override {
+    p_.FillReviewList();
+    p_.state_ = kStateReview;
+    p_.Panel7Resize(true);
+  }
+  void ConfirmLoginReview() override { p_.XPButton50Click(); }
+  void ShowProgress(std::string_view text) override { p_.SetLabel10(text); }
+  void PostEvent(std::uint32_t code) override { p_.PostSelf(code); }
+  bool StatementTabShown() const override { return p_.state_ == kStateQueryTab; }
+  void ShowQueryNotice(std::string_view text, std::uint32_t color) override {
+    queryNotice = std::string(text);
+    queryNoticeColor = color;
+  }
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
+    return p_.ShowBox(text, caption, flags);
+  }
+  std::string AccountConsign() const override { return TradeAccountFile("Consign.ini"); }
+  bool OpenAddress(const std::string& url) override { return plat::OpenUrl(url); }
+
+  std::string queryNotice;   // Label22 of the query page
+  std::uint32_t queryNoticeColor = 0xFF0000;
+
+ private:
+  TTradePanel& p_;
+};
+
+TradeBankEvents& TTradePanel::BankEvents() {
+  if (!bankEvents_) {
+    bankGlue_ = std::make_shared<BankGlue>(*this);
+    bankEvents_ = std::make_shared<TradeBankEvents>(*bankGlue_, tables.banks);
+  }
+  return *bankEvents_;
+}
+
+}  // namespace zenterm

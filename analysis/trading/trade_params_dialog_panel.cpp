@@ -1,0 +1,24 @@
+// The trading panel opens its options dialog.
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_params_dialog.h"
+#include "platform/modal_form.h"
+
+namespace zenterm {
+
+int TTradePanel::ShowTradeParams(int tab) {
+  TradeOptionEnv env;
+  env.accountIni = TradeAccountFile("Consign.ini");
+  const TradeAdapterTable& t = TradeAdapter();
+  env.tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
+  env.contracts = TradableContracts().Data();
+  env.contractCount = TradableContracts().Count();
+  env.shortNames = &tables.shortNames;
+  const int result = RunTradeOptions(Widget(), settings, env, tab);
+  if (result == plat::mrOk) Panel7Resize(true);
+  return result;
+}
+
+}  // namespace zenterm
