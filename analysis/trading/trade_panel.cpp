@@ -136,11 +136,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());
   });
-  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) {
-    bool allow = true;
-    XPTreeView1Changing(row, allow);
-    if (allow) XPTreeView1Change(row);
-  });
+  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { NodeChosen(row); });
+  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { NodeChosen(tab); });
   // The keypad shows while the password box or one of its buttons has the focus.
   QObject::connect(qApp, &QApplication::focusChanged, w.Panel7, [this](QWidget* old, QWidget* now) {
     TradePanelWidgets& ww = *w_;
@@ -254,6 +251,7 @@ void TTradePanel::InitTradePanel(int mode) {
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
+  LoadStopWiring(account);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -389,8 +387,10 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
 void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
   if (!relogin_ && state_ >= 11) {
     if (plat::MessageBox(host_.FrameWindow(), "关闭交易系统？  ", "确认",
-                         plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES)
+                         plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES) {
+      ReturnFocusToPanel();
       return;
+    }
   }
   host_.SetApplicationTitle("Vexlo大师");
   FinishSession();
@@ -405,6 +405,7 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
+  stopSettings_.accountDir.clear();
   relogin_ = false;
   tables.conditionOrders.RemoveAll();
   tables.presets.RemoveAll();
@@ -468,20 +469,6 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
   if (std::string* field = OrderPanelText(control)) *field = std::string(text);
   if (OrderPanelWidget(control)) RefreshOrderPanels();
-}
-
-void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) {
-  allowChange = state_ >= kStateTrading && node != 7 && node != 8 && node != 10;
-  if (node == 10 && state_ >= kStateTrading) OnTradeCloseClick(true);
-}
-
-void TTradePanel::XPTreeView1Change(int node) {
-  static const int kStates[] = {kStateTrading, kStateOrderTab, kStateTradeTab, kStatePositionTab, kStateConditionTab,
-                                kStateQueryTab, kStateLogTab, -1, -1, kStateBankTab, -1};
-  if (node < 0 || node > 10 || kStates[node] < 0 || state_ < kStateTrading || node == tabIndex_) return;
-  state_ = kStates[node];
-  Panel7Resize(true);
-  ConditionTabShown(state_);
 }
 
 void TTradePanel::TradeTimerTick() {

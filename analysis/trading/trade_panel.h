@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
+#include "analysis/trading/stop_engine.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
@@ -173,7 +175,8 @@ class TTradePanel : public ITradingPanel,
                     public virtual PendingOrderHost,
                     public OrderScriptHost,
                     public LoginReviewHost,
-                    public ConditionEditorHost {
+                    public ConditionEditorHost,
+                    public StopEngineHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -496,6 +499,62 @@ class TTradePanel : public ITradingPanel,
   TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
   TEventLogPage* eventLogPage_ = nullptr;
   TLoginReviewPage* reviewPage_ = nullptr;
+
+  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
+  // condition check on every quote (trade_stop_wiring.cpp).
+ public:
+  // Nodes 7 (parameters), 8 (help) and 10 (close) are refused and act instead; fromOptionLink:
+  // the position page's "参数设置" link, which opens the dialog on its second tab.
+  void CheckTradeTabChange(bool fromOptionLink, int node, bool& allowChange);
+  void SwitchTradeTab(int node);
+  void XPTabControl1Changing(int tab, bool& allowChange);
+  void XPTabControl1Change(int tab);
+  void OnPositionOptionClick();
+  // conditionPage: the condition page's "查看帮助", else the position page's "帮助".
+  void OnPositionHelpClick(bool conditionPage);
+  // Gives the keyboard back to the panel after a box: the order panel on the order tabs, else
+  // the tree (docked) or the tab strip (floating).
+  void ReturnFocusToPanel();
+  std::string FocusReturnTarget() const;   // object name of the widget the focus goes back to
+  int SelectedTab() const;                 // XPTabControl1's current tab
+  // Shows the trading parameters dialog modally (on its second tab when asked) and logs the
+  // parameters; set by the dialog's owner. Unset: node 7 only refuses.
+  std::function<void(bool optionTab)> parametersDialog;
+  // The pages' own steps before the tree shows them: node 4 and 5 the query tabs' change handler,
+  // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances
+  // "待查"); set by the pages' owners.
+  std::function<void(int node)> beforeTabShown;
+  // The online help document (UI/HelpUrl of the program's Consign.ini).
+  std::string HelpAddress() const;
+
+  // StopEngineHost
+  void SetStopMark(int row, bool hasItems) override;
+  void SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) override;
+  void StopItemsChanged(const InvestorPosition_Lite& position) override;
+  void ReportStopProblem(const std::string& text) override;
+  void TestConditionOrders(const STKPTR& stock, const RealQuote& quote) override;
+  void RunOrderScripts(bool startRun) override;
+  void LogStopSettings() override { LogStopOrders(); }
+  // "当前止损止盈设置:" and one line per stop item to the trade log (kind 's').
+  void LogStopOrders();
+  // The position list is complete: the stop items of its records are read (and logged). True
+  // when memory ran out: the list shows "警告: 内存不足，止损止盈单未能完全读入".
+  bool OnPositionListComplete();
+  // The positions are about to be queried again: their stores are let go.
+  void BeforePositionListRebuild();
+  // Reads the account's stop settings and keeps its folder for the per-quote checks.
+  void LoadStopWiring(const std::string& accountIni);
+  const StopEngineSettings& StopSettings() const { return stopSettings_; }
+  // The stop dialog while it shows, for its reload.
+  std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
+
+ private:
+  void NodeChosen(int node);
+  void SelectTreeAndTab(int node);
+  bool OpenHelp(std::string_view anchor);
+  StopEngineSettings stopSettings_;
+  std::vector<std::string> stopProblems_;   // of this session, each shown once after its quote
+  std::size_t stopProblemsShown_ = 0;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

@@ -208,8 +208,16 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
     XPTreeView1->addItem(Q(node));
   XPTreeView1->setFixedWidth(120);
   XPTreeView1->hide();
-  XPTabControl1 = Page(Panel7, "XPTabControl1");
+  XPTabControl1 = new QTabBar(Panel7);
+  XPTabControl1->setObjectName("XPTabControl1");
+  XPTabControl1->setExpanding(false);
+  XPTabControl1->setDrawBase(false);
+  XPTabControl1->setFocusPolicy(Qt::StrongFocus);
+  for (const char* tab : {"F1 交易", "F2 当日委托", "F3 当日成交", "F4 持仓", "F5 条件单", "F6 查询", "F7 事件日志",
+                          "F8 参数设置", "F9 帮助及说明", "￥ 银期转帐"})
+    XPTabControl1->addTab(Q(tab));
   XPTabControl1->setFixedHeight(22);
+  XPTabControl1->hide();
   Panel4 = Page(Panel7, "Panel4");
   Panel14 = Page(Panel7, "Panel14");
   XPTabControl2 = Page(Panel7, "XPTabControl2");

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -92,7 +93,7 @@ class TradePanelWidgets {
   QWidget* Panel21;
   // Trading pages, tree and tab strip, order panels and the panel's own buttons.
   QListWidget* XPTreeView1;
-  QWidget* XPTabControl1;
+  QTabBar* XPTabControl1;     // tabs 0..9 stand for the tree's nodes 0..9
   QWidget* Panel4;
   QWidget* Panel14;
   QWidget* XPTabControl2;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/stop_store.h"
+#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -63,7 +66,40 @@ class EndToEndTrade : public EndToEndLoggedIn {
     if (trade_) trade_->Stop();
     EndToEndLoggedIn::TearDown();
   }
+  // One step of the demo account's login through the panel's pages: kGoing while it goes on,
+  // kTrading on the first trading tab, kEnded when the sequence ended on the login page.
+  enum Walk { kGoing, kTrading, kEnded };
+  Walk StepLogin(TTradePanel& panel) {
+    if (!loginPressed_) {
+      // The 交易 button is down from the start: the panel is on screen with its login page.
+      if (!panel.Widget()->isVisible() || panel.ServerCount() == 0) return kGoing;
+      panel.SetText(TradeCtl::XPEdit4, kInvestor);
+      for (const char* p = kPassword; *p; ++p) {
+        panel.XPEdit5Enter();
+        panel.XPButton7Click(int(panel.KeypadDigits().find(*p)));
+      }
+      loginPressed_ = true;
+      panel.XPButton5Click();
+      return kGoing;
+    }
+    switch (panel.State()) {
+      case kStateStatement:
+      case kStateCustomerText:
+      case kStateBrokerNote:
+      case kStateNotice:
+        panel.XPButton19Click();
+        return kGoing;
+      case kStateTrading:
+        return kTrading;
+      case kStateLoggedOut:
+        // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
+        return panel.LoginFieldsEnabled() ? kEnded : kGoing;
+      default:
+        return kGoing;
+    }
+  }
   std::unique_ptr<sim::TradeServer> trade_;
+  bool loginPressed_ = false;
 };
 
 TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
@@ -271,6 +307,69 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
   EXPECT_EQ(logins, 2);
   EXPECT_EQ(reviewRows, 1);
   EXPECT_TRUE(enabledAfterReview);
+}
+
+// The panel floats and docks again; a stop-loss set just below the live price of a demo position
+// fires on the feed's quotes and its closing order reaches the back end.
+TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
+  std::string code, orderRequest;
+  double stopPrice = 0;
+  int itemsLeft = -1, positionIndex = -1;
+  bool floated = false, dockedAgain = false, autoOrders = false;
+  std::chrono::steady_clock::time_point lastArmed;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (code.empty()) {
+      const Walk walk = StepLogin(*panel);
+      if (walk == kEnded) return true;
+      autoOrders = panel->AutoOrdersEnabled();
+      if (walk != kTrading || !autoOrders) return false;
+      // The float button floats the panel over the frame and docks it again.
+      panel->OnTradeFloatClick(true);
+      floated = !panel->Docked() && panel->Widget()->isVisible();
+      panel->OnTradeFloatClick(true);
+      dockedAgain = panel->Docked();
+      // The demo book's long position.
+      for (int i = 0; i < panel->tables.positions.GetCount() && code.empty(); ++i) {
+        const InvestorPosition_Lite& p = panel->tables.positions.GetAt(i);
+        if (p.PosiDirection == '2' && !p.stock.IsEmpty() && p.Volume > p.FrozenVolume) {
+          code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
+          positionIndex = i;
+        }
+      }
+      if (code.empty()) return false;
+      const std::string consign = TradeAccountFile("Consign.ini");
+      plat::IniWriteInt(consign, "Script", "StopTrigger", 1);
+      panel->LoadStopWiring(consign);
+    }
+    for (const std::string& r : trade_->Requests())
+      if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
+    InvestorPosition_Lite& position = panel->tables.positions.GetData()[positionIndex];
+    if (!orderRequest.empty()) {
+      itemsLeft = CountStopItems(position);
+      return true;
+    }
+    // One tick below the live price; the user moves it up again while the walk climbs away.
+    const auto now = std::chrono::steady_clock::now();
+    const bool waiting = CountStopItems(position) > 0 && now - lastArmed > std::chrono::seconds(5);
+    if ((stopPrice == 0 || waiting) && PositionLastPrice(position) > 0) {
+      const CContractInfo* info = FindContractInfo(code);
+      const double live = PositionLastPrice(position);
+      if (!info || live <= 0) return false;
+      if (position.stops) position.stops->items.RemoveAll();
+      stopPrice = live - info->PriceTick;
+      AddStopItem(panel->tables.positions, position, 1, stopPrice, 0, 0, 0, 0);
+      lastArmed = now;
+    }
+    return false;
+  });
+  EXPECT_EQ(failure, "") << code << " stop " << stopPrice << ", auto orders " << autoOrders;
+  EXPECT_TRUE(floated);
+  EXPECT_TRUE(dockedAgain);
+  ASSERT_FALSE(code.empty());
+  EXPECT_NE(orderRequest, "");
+  EXPECT_EQ(itemsLeft, 0) << "the fired item is gone";
 }
 
 }  // namespace
