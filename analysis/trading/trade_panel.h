@@ -517,8 +517,8 @@ class TTradePanel : public ITradingPanel,
   void ReturnFocusToPanel();
   std::string FocusReturnTarget() const;   // object name of the widget the focus goes back to
   int SelectedTab() const;                 // XPTabControl1's current tab
-  // Shows the trading parameters dialog modally (on its second tab when asked) and logs the
-  // parameters; set by the dialog's owner. Unset: node 7 only refuses.
+  // Stands in for the trading parameters dialog (on its second tab when asked); unset, node 7
+  // runs TOptionDlg through ShowTradeParams.
   std::function<void(bool optionTab)> parametersDialog;
   // The pages' own steps before the tree shows them: node 4 and 5 the query tabs' change handler,
   // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances

@@ -54,7 +54,11 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
   }
   allowChange = false;
   const TradeSessionSettings before = settings;
-  if (parametersDialog) parametersDialog(fromOptionLink);
+  // The parameters dialog (the 参数设置 link opens it on its second tab); tests put their own.
+  if (parametersDialog)
+    parametersDialog(fromOptionLink);
+  else
+    (void)ShowTradeParams(fromOptionLink ? 1 : 0);
   if (settings.SimpleUI != before.SimpleUI) Panel7Resize(false);
   if (settings.FloatUI != before.FloatUI) {
     // The float button toggles, saves and moves the panel from the old value.
