@@ -524,7 +524,7 @@ class TTradePanel : public ITradingPanel,
   // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances
   // "待查"); set by the pages' owners.
   std::function<void(int node)> beforeTabShown;
-  // The online help document (UI/HelpUrl of the program's Consign.ini).
+  // The online help document of the trading features (TradeHelpPage).
   std::string HelpAddress() const;
 
   // StopEngineHost

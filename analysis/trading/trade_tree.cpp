@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "analysis/core/user_settings.h"
+#include "analysis/trading/trade_help.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
@@ -14,7 +15,6 @@ namespace zenterm {
 namespace {
 
 constexpr int kNodeParameters = 7, kNodeHelp = 8, kNodeClose = 10;
-constexpr char kDefaultHelp[] = "https://www.vexlo.com/help/trade.htm";
 
 // The panel state each node shows; -1 for the nodes that act instead.
 constexpr int kNodeStates[11] = {kStateTrading,      kStateOrderTab, kStateTradeTab, kStatePositionTab,
@@ -24,7 +24,7 @@ constexpr int kNodeStates[11] = {kStateTrading,      kStateOrderTab, kStateTrade
 }  // namespace
 
 std::string TTradePanel::HelpAddress() const {
-  return plat::IniGetString(ProgramFile("..\\cfg\\Consign.ini"), "UI", "HelpUrl", kDefaultHelp);
+  return TradeHelpPage();
 }
 
 bool TTradePanel::OpenHelp(std::string_view anchor) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/core/user_settings.h"
+#include "analysis/trading/trade_help.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_panel.h"
@@ -112,7 +113,7 @@ TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
   panel->OnPositionHelpClick(false);
   panel->OnPositionHelpClick(true);
   const std::string help = panel->HelpAddress();
-  EXPECT_EQ(help.rfind("https://", 0), 0u);
+  EXPECT_EQ(help, TradeHelpPage()) << "one help document for every trading page";
   EXPECT_EQ(opened, (std::vector<std::string>{help, help + "#position", help + "#conditionorder"}));
   EXPECT_EQ(boxes.count(), 0u);
 
