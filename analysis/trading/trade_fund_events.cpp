@@ -36,16 +36,6 @@ bool SameCode(std::string_view a, const char* field, std::size_t size) {
   return !a.empty() && plat::Utf8EqualNoCase(a, std::string_view(field, strnlen(field, size)));
 }
 
-#pragma pack(push, 1)
-struct CZentrikMaxVolumeField {
-  char ContractCode[8];
-  char Direction;
-  char OffsetFlag;
-  char HedgeFlag;
-  char reserved;
-  std::int32_t MaxVolume;
-};
-#pragma pack(pop)
 static_assert(sizeof(CZentrikMaxVolumeField) == 16);
 
 }  // namespace

@@ -77,6 +77,17 @@ struct CZentrikTransferBankField {
   char BankKey2[32];
 };
 static_assert(sizeof(CZentrikTransferBankField) == 89);
+
+// The answer of a maximum-volume query (event 15).
+struct CZentrikMaxVolumeField {
+  char ContractCode[8];
+  char Direction;
+  char OffsetFlag;
+  char HedgeFlag;
+  char reserved;
+  std::int32_t MaxVolume;
+};
+static_assert(sizeof(CZentrikMaxVolumeField) == 16);
 #pragma pack(pop)
 
 // A fill as the trades list keeps it.
