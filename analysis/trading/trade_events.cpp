@@ -125,6 +125,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
   ReturnRecord();
+  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) RefreshBankPage();
   pendingRecord_ = outer;
 }
 

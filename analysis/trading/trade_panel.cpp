@@ -466,6 +466,7 @@ void TTradePanel::XPTreeView1Change(int node) {
                                 kStateQueryTab, kStateLogTab, -1, -1, kStateBankTab, -1};
   if (node < 0 || node > 10 || kStates[node] < 0 || state_ < kStateTrading || node == tabIndex_) return;
   state_ = kStates[node];
+  if (state_ == kStateBankTab) OpenBankPage();
   Panel7Resize(true);
 }
 

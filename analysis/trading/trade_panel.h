@@ -22,6 +22,7 @@
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_bank_tab.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/wintypes.h"
@@ -33,6 +34,7 @@ namespace zenterm {
 class TMFrame;
 struct CZentrikLoginField;
 class TradePanelWidgets;
+class BankTabWidgets;
 
 // What the panel needs of the main frame.
 class TradePanelHost {
@@ -216,14 +218,14 @@ class TTradePanel : public ITradingPanel,
 
   // ---- ConditionOrderHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
-  void LogConditionSettings() override {}
+  void LogConditionSettings() override;
   void ConditionOrdersFired() override {}
   void ConditionInstrumentsChanged() override;
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
   void RefreshOrderList() override { OnOrderRadioClick(); }
-  void LogPendingSettings() override {}
+  void LogPendingSettings() override;
 
   // ---- OrderScriptHost: the message page in state 20
   void ClearScriptPage() override;
@@ -416,6 +418,19 @@ class TTradePanel : public ITradingPanel,
  public:
   // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
   int ShowTradeParams(int tab);
+
+  // ---- Bank transfer page (trade_bank_tab_panel.cpp)
+ public:
+  // The page's handlers over the bank events' page; its widgets are made at first use.
+  BankTab& Bank();
+  BankTabWidgets& BankWidgets();
+  // The tab switch to the page: boxes emptied, balances to be queried again.
+  void OpenBankPage();
+  // After a handler or a bank event: the widgets show the page again.
+  void RefreshBankPage();
+ private:
+  std::shared_ptr<BankTab> bankTab_;
+  std::shared_ptr<BankTabWidgets> bankWidgets_;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

@@ -1,6 +1,7 @@
 // The bank transfer page's buttons: what each tab shows, the amount check, the requests with the
 // bank's identifying text, and the notices of accepted and refused requests.
 #include "analysis/trading/trade_bank_tab.h"
+#include "analysis/trading/trade_bank_tab_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,58 @@ TEST_F(BankTabTest, WithoutABankOrAFunctionTheButtonsDoNothing) {
   EXPECT_EQ(tab.Transfer(false), -1);
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(page.notice, "");
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+// The page's widgets follow the model and send their clicks through the tab's handlers.
+TEST_F(BankTabTest, WidgetsShowThePageAndRunItsButtons) {
+  QWidget place;
+  place.resize(600, 260);
+  place.show();
+  BankTabWidgets w(&place, tab, page);
+  w.fallbackText = [] { return std::string("请使用模拟网上交易软件的银期转帐功能。"); };
+  page.minimum = 100;
+  tab.Open();
+  w.Render();
+  EXPECT_TRUE(w.PanelBank->isVisibleTo(&place));
+  EXPECT_FALSE(w.PanelBank1->isVisibleTo(&place));
+  EXPECT_EQ(w.PanelBank->width(), 594);
+  EXPECT_EQ(w.PanelBank->height(), 230);
+  EXPECT_EQ(w.XPComboBoxBank->count(), 1);
+  EXPECT_EQ(w.LabelBankNotice->text().toStdString(), "交易期间，出金下限为100元。");
+  EXPECT_FALSE(w.XPMemoBank->isVisibleTo(&place));
+
+  w.XPEditBank1->setText("f1");
+  emit w.XPEditBank1->textEdited("f1");
+  w.XPPriceEditBank2->setText("");
+  w.XPButtonBank1->click();
+  EXPECT_EQ(w.LabelBankNotice->text().toStdString(), "请正确填写转帐金额。");
+  w.XPPriceEditBank2->setText("20");
+  emit w.XPPriceEditBank2->textEdited("20");
+  w.XPButtonBank1->click();
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].fund, "f1");
+  EXPECT_EQ(w.LabelBankNotice->text().toStdString(), "正在执行转帐（银行转期货）...");
+
+  w.XPTabControl3->setCurrentIndex(1);
+  EXPECT_EQ(tab.view.tab, 1);
+  EXPECT_TRUE(w.XPMemoBank->isVisibleTo(&place));
+  EXPECT_FALSE(w.XPButtonBank1->isVisibleTo(&place));
+  place.resize(500, 200);
+  EXPECT_EQ(w.XPMemoBank->width(), 494 - 16);
+  EXPECT_EQ(w.XPMemoBank->height(), 170 - 48);
+
+  TradeAdapter().QueryBank = nullptr;
+  tab.TabChange(0);
+  w.Render();
+  EXPECT_FALSE(w.PanelBank->isVisibleTo(&place));
+  EXPECT_TRUE(w.PanelBank1->isVisibleTo(&place));
+  EXPECT_EQ(w.Label18->text().toStdString(), "请使用模拟网上交易软件的银期转帐功能。");
 }
 
 }  // namespace
