@@ -15,6 +15,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
   bool ReloginRunning() const override { return p_.relogin_; }
   bool LoginReviewWanted() const override { return p_.NeedsLoginReview(); }
   void ShowLoginReview() override {
+    p_.FillReviewList();
     p_.state_ = kStateReview;
     p_.Panel7Resize(true);
   }

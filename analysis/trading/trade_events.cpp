@@ -254,18 +254,9 @@ void TTradePanel::StartPositionQuery() {
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
   LoadPendingOrders(tables, *this);
-  // The account's condition orders (LoadConditionOrders with the trade date) and presets
-  // (LoadConditionPresets) load here once their readers are built.
-  (void)account;
-}
-
-bool TTradePanel::NeedsLoginReview() const {
-  if (tables.conditionOrders.GetCount() > 0) return true;
-  for (int i = 0; i < tables.orders.GetCount(); ++i)
-    if (tables.orders.GetAt(i).OrderStatus == 'p') return true;
-  for (int i = 0; i < tables.positions.GetCount(); ++i)
-    if (CountStopItems(tables.positions.GetAt(i)) > 0) return true;
-  return false;
+  LoadConditionOrders(tables, account, TradeDateNumber(), *this);
+  LoadConditionPresets(tables, account, *this);
+  ConditionContractsLoaded();
 }
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {

@@ -123,12 +123,10 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   });
   QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
-  QObject::connect(w.XPButton52, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
   QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
-  QObject::connect(w.XPButton50, &QPushButton::clicked, [this] { XPButton50Click(); });
   QObject::connect(w.XPListBox1, &QListWidget::currentRowChanged, [](int) {});
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
@@ -149,6 +147,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
     else if (inPad(old)) XPEdit5Exit();
   });
+  BuildConditionPages();
   if (host.FrameWidget()) {
     host.DockPanel(w.Panel7, true);
     host.DockPanel(w.Splitter2, true);   // above the panel
@@ -204,7 +203,7 @@ void TTradePanel::InitTradePanel(int mode) {
     ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
-    w.XPListView5->clear();
+    ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
     const bool bound = TradeAdapterBound();
     w.XPListBox1->clear();
@@ -468,14 +467,7 @@ void TTradePanel::XPTreeView1Change(int node) {
   state_ = kStates[node];
   if (state_ == kStateBankTab) OpenBankPage();
   Panel7Resize(true);
-}
-
-void TTradePanel::XPButton50Click() {
-  relogin_ = false;
-  autoOrders_ = true;
-  WriteTradeLog('c', "止损止盈和条件单已启用。");
-  state_ = kStateTrading;
-  Panel7Resize(true);
+  ConditionTabShown(state_);
 }
 
 void TTradePanel::TradeTimerTick() {

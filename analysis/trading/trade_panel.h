@@ -18,7 +18,9 @@
 #include "analysis/shell/frame_close.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/trading_keys.h"
+#include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_bank_events.h"
@@ -32,6 +34,9 @@ class QWidget;
 namespace zenterm {
 
 class TMFrame;
+class TConditionPages;
+class TEventLogPage;
+class TLoginReviewPage;
 struct CZentrikLoginField;
 class TradePanelWidgets;
 class BankTabWidgets;
@@ -163,7 +168,9 @@ class TTradePanel : public ITradingPanel,
                     public TradingCloseOps,
                     public ConditionOrderHost,
                     public virtual PendingOrderHost,
-                    public OrderScriptHost {
+                    public OrderScriptHost,
+                    public LoginReviewHost,
+                    public ConditionEditorHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -171,7 +178,7 @@ class TTradePanel : public ITradingPanel,
   TTradePanel& operator=(const TTradePanel&) = delete;
 
   // ---- ITradingPanel
-  void StopOrderEngine(const STKPTR&, const RealQuote&) override {}
+  void StopOrderEngine(const STKPTR& stock, const RealQuote& quote) override;
   void UpdateOrderPanelQuote(const RealQuote&) override {}
   bool SimplePanel() const override { return settings.SimpleUI != 0; }
   std::string SimplePriceText() const override { return {}; }
@@ -219,7 +226,7 @@ class TTradePanel : public ITradingPanel,
   // ---- ConditionOrderHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
   void LogConditionSettings() override;
-  void ConditionOrdersFired() override {}
+  void ConditionOrdersFired() override;
   void ConditionInstrumentsChanged() override;
 
   // ---- PendingOrderHost
@@ -310,7 +317,7 @@ class TTradePanel : public ITradingPanel,
   void FinishSession();
   void StartPositionQuery();
   void StartOrderQuery();
-  bool NeedsLoginReview() const;
+  bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
   void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize);
@@ -418,6 +425,38 @@ class TTradePanel : public ITradingPanel,
  public:
   // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
   int ShowTradeParams(int tab);
+
+  // ---- Condition orders, event log and login-time review (trade_panel_conditions.cpp)
+ public:
+  // LoginReviewHost
+  StopSettingsLog* StopLog() override;
+  std::string ReviewAccountDir() const override;
+  ConditionOrderHost& ConditionHost() override { return *this; }
+  void SyncInstrument(const STKPTR&) override {}
+  // ConditionEditorHost
+  ConditionOrderHost& Conditions() override { return *this; }
+  std::string ConditionAccountDir() const override { return ReviewAccountDir(); }
+  std::uint32_t ConditionTradeDate() const override;
+  void StartConditionScripts() override;
+
+  void FillReviewList();
+  void XPButton51Click();
+  // The F5 condition tab, the F7 event-log page and the review page.
+  TConditionPages* ConditionPages() const { return conditionPages_; }
+  TEventLogPage* EventLogPage() const { return eventLogPage_; }
+  TLoginReviewPage* ReviewPage() const { return reviewPage_; }
+
+ private:
+  void BuildConditionPages();
+  void ClearReviewList();
+  void FocusReviewPage();
+  // After the contract list: the editor's contract box and its first state.
+  void ConditionContractsLoaded();
+  // A trading tab was chosen: the condition and log pages fill themselves.
+  void ConditionTabShown(int state);
+  TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
+  TEventLogPage* eventLogPage_ = nullptr;
+  TLoginReviewPage* reviewPage_ = nullptr;
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:

@@ -128,7 +128,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   if (l.loginPage.shown) w.Panel11Resize();
   if (l.messagePage.shown) w.Panel13Resize();
   if (l.messagePage.shown && state_ != kStateScripts) w.XPButton19->setFocus();
-  if (l.reviewPage.shown) w.XPButton50->setFocus();
+  if (l.reviewPage.shown) FocusReviewPage();
 }
 
 void TTradePanel::Panel7Resize(bool byProgram) {

@@ -198,9 +198,6 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   XPButton18 = Button(Panel13, "XPButton18", "退出");
 
   Panel21 = Page(Panel7, "Panel21");
-  XPListView5 = new QListWidget(Panel21);
-  XPButton50 = Button(Panel21, "XPButton50", "确认");
-  XPButton52 = Button(Panel21, "XPButton52", "退出");
 
   XPTreeView1 = new QListWidget(Panel7);
   XPTreeView1->setObjectName("XPTreeView1");

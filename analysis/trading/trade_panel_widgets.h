@@ -88,11 +88,8 @@ class TradePanelWidgets {
   QTextBrowser* XPRichEdit1;
   QPushButton* XPButton19;
   QPushButton* XPButton18;
-  // Review page.
+  // Review page: its list and buttons are the review page's own (login_review.h).
   QWidget* Panel21;
-  QListWidget* XPListView5;
-  QPushButton* XPButton50;
-  QPushButton* XPButton52;
   // Trading pages, tree and tab strip, order panels and the panel's own buttons.
   QListWidget* XPTreeView1;
   QWidget* XPTabControl1;

@@ -14,15 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/quote_links.h"
+#include "analysis/trading/condition_editor.h"
+#include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "sim/trade_codec.h"
 #include "sim/trade_server.h"
 
@@ -148,6 +153,94 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   // The close kept the docked panel's height for the account and the user.
   ASSERT_FALSE(userFolder.empty());
   EXPECT_GE(plat::IniGetInt(userFolder + kInvestor + "/Consign.ini", "UI", "WndHeight", 0), 214);
+}
+
+// A condition order on a demo contract that holds on any price fires on the live feed and shows
+// in the triggered history; one that never holds is left, and the next login lists it on the
+// review page before the automatic orders are switched on again.
+TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest) {
+  enum class Step { Login, Place, WaitFire, Relogin, Review, Done } step = Step::Login;
+  std::string code, history, failureAt;
+  int reviewRows = 0, logins = 0;
+  bool enabledAfterReview = false, reopened = false;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (!panel->Widget()->isVisible() && step == Step::Relogin && !reopened) {
+      reopened = true;
+      frame.Commands()->N37Click();
+    }
+    if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    auto login = [&] {
+      panel->SetText(TradeCtl::XPEdit4, kInvestor);
+      for (const char* p = kPassword; *p; ++p) {
+        panel->XPEdit5Enter();
+        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
+      }
+      ++logins;
+      panel->XPButton5Click();
+    };
+    switch (panel->State()) {
+      case kStateStatement:
+      case kStateCustomerText:
+      case kStateBrokerNote:
+      case kStateNotice:
+        panel->XPButton19Click();
+        return false;
+      case kStateLoggedOut:
+        if ((step == Step::Login || step == Step::Relogin) && panel->LoginFieldsEnabled()) {
+          login();
+          step = step == Step::Login ? Step::Place : Step::Review;
+        }
+        return false;
+      case kStateReview:
+        if (step != Step::Review) return false;
+        reviewRows = panel->ReviewPage()->RowCount();
+        panel->XPButton50Click();
+        enabledAfterReview = panel->AutoOrdersEnabled();
+        step = Step::Done;
+        return true;
+      default:
+        break;
+    }
+    if (panel->State() != kStateTrading) return false;
+    TConditionEditor* editor = panel->ConditionPages()->Panel18;
+    if (step == Step::Place) {
+      if (TradableContracts().Count() == 0) return false;
+      code = plat::FieldToUtf8(TradableContracts().Data()[0].ContractCode, 8);
+      for (int compare : {0, 1}) {   // ">= 0.01" always holds, "<= 0.01" never
+        editor->ResetEditor();
+        editor->XPComboBox6->SetText(code);
+        editor->XPEdit15->SetText("1");
+        editor->XPComboBox4->SetItemIndex(compare);
+        editor->XPPriceEdit1->SetText("0.01");
+        editor->XPButton28Click();
+      }
+      if (panel->ConditionOrderCount() != 2) failureAt = "placing";
+      step = Step::WaitFire;
+      return !failureAt.empty();
+    }
+    if (step == Step::WaitFire) {
+      if (panel->ConditionOrderCount() != 1) return false;
+      panel->ConditionPages()->ShowTab(2);
+      for (const auto& row : panel->ConditionPages()->ListRows()) history += row[2] + "\n";
+      // Closed with its question answered, then logged in again.
+      plat::MessageBoxResponder previous =
+          plat::SetMessageBoxResponder([](const plat::MessageBoxRequest&) { return int(plat::IDYES); });
+      panel->OnTradeCloseClick(true);
+      plat::SetMessageBoxResponder(std::move(previous));
+      step = Step::Relogin;
+    }
+    return false;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(failureAt, "");
+  ASSERT_FALSE(code.empty());
+  EXPECT_NE(history.find(code + "(最新价) >= 0.01"), std::string::npos) << history;
+  EXPECT_EQ(history.find("<="), std::string::npos) << history;
+  EXPECT_EQ(logins, 2);
+  EXPECT_EQ(reviewRows, 1);
+  EXPECT_TRUE(enabledAfterReview);
 }
 
 }  // namespace

@@ -391,6 +391,23 @@ TEST(TradePanelKeypad, EveryResetDrawsAPermutationAfresh) {
 
 // ---- The account's options
 
+// One price-triggered buy of CF1601 kept in the demo account's DEALLIST.SET from an earlier day.
+bool KeepConditionOrder() {
+  ConditionOrder o{};
+  std::strcpy(o.ContractCode, "CF1601");
+  o.Direction = '0';
+  o.OffsetFlag = '0';
+  o.HedgeFlag = '1';
+  o.TickCount = 1;
+  o.PriceMode = 1;
+  o.Volume = 2;
+  o.TimeOut = -1;
+  o.TriggerPrice = 3000;
+  std::string file = "ZKDL14";
+  file.append(reinterpret_cast<const char*>(&o), 104);
+  return plat::WriteFileAtomic(Settings().userFolder + "8001/DEALLIST.SET", file);
+}
+
 TEST_F(TradePanelTest, AccountOptionsTakeTheirFallbacksAndLimits) {
   const std::string account = tmp.path() + "acct.ini", program = tmp.path() + "prog.ini";
   TradeSessionSettings s = LoadTradeSessionSettings(account, program, 1);
@@ -771,8 +788,8 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
 
   boxes.Answer(plat::IDYES);
   panel->OnTradeCloseClick(true);
-  ConditionOrder waiting{};
-  panel->tables.conditionOrders.Add(waiting);
+  // A condition order kept by the account from before: the login loads it and stops for review.
+  ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->AutoOrdersEnabled());
@@ -848,6 +865,35 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
   EXPECT_EQ(panel->settings.SimpleUI, 0);
   EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
+}
+
+TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {
+  ASSERT_TRUE(KeepConditionOrder());
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateReview);
+  EXPECT_FALSE(panel->AutoOrdersEnabled());
+  ASSERT_EQ(panel->ReviewPage()->RowCount(), 1);
+  EXPECT_EQ(panel->ReviewPage()->Rows()[0].caption, "价格触发");
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
+
+  panel->XPButton50Click();
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
+
+  // The new login the server asks for runs silently: no review page, even with the order there.
+  std::set<int> states;
+  lib.calls.clear();
+  lib.Post(30, 0);
+  for (int i = 0; i < 40; ++i) {
+    plat::ProcessMessages();
+    states.insert(panel->State());
+  }
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_TRUE(Called("TradeInitialize"));
+  EXPECT_FALSE(states.count(kStateReview));
+  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_EQ(panel->ConditionOrderCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include "onlinetrade/protocol/session.h"
+
+#include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/packet_header.h"
+#include "platform/msgbox.h"
+
+namespace deltrex {
+
+void ShowStatus(SessionModel& m, const TRDisplay& d) {
+  if (m.KeepFailureOnce && m.LastStatusText.find("失败") != std::string::npos) {
+    m.KeepFailureOnce = false;
+    return;
+  }
+  if (d.Kind == '0' || d.Kind == '1' || d.Kind == '2') {
+    m.pnlHint.Color = d.Kind == '1' ? TextColor::Red : d.Kind == '2' ? TextColor::Green : TextColor::Black;
+    m.pnlHint.Text = d.Text;
+  }
+  m.LastStatusText = d.Text;
+  if (m.OnStatus) m.OnStatus(d);
+}
+
+int CenteredMessageBox(plat::HWND mainWindow, std::string_view text, BoxType type, unsigned buttons) {
+  unsigned flags = buttons == kButtonsYesNo ? plat::MB_YESNO : plat::MB_OK;
+  const char* caption = "警告";
+  if (type == BoxType::Warning) flags |= plat::MB_ICONWARNING;
+  if (type == BoxType::Information) flags |= plat::MB_ICONINFORMATION, caption = "信息";
+  if (type == BoxType::Error) flags |= plat::MB_ICONERROR, caption = "错误";
+  return plat::MessageBox(mainWindow, text, caption, flags);
+}
+
+TradeSession::TradeSession(TROperator& op, SessionModel& model, SessionHost& host, TradeLink& link,
+                           const PacketCipherSettings& cipher)
+    : op_(op), model_(model), host_(host), link_(link), cipher_(cipher) {}
+
+void TradeSession::Status(char kind, std::string text) { ShowStatus(model_, TRDisplay{kind, std::move(text)}); }
+
+bool TradeSession::SendRequest() { return Send(nullptr); }
+bool TradeSession::SendCountedRequest(int count) { return Send(&count); }
+
+bool TradeSession::Send(const int* count) {
+  if (!op_.ReadyToSend) {
+    host_.CenteredMessageBox("上次请求未应答！", BoxType::Warning, kButtonsOk);
+    return false;
+  }
+  std::string packet = count ? BuildCountedRequestHeader(op_, sequence_, *count, cipher_)
+                             : BuildRequestHeader(op_, sequence_, cipher_);
+  // The send buffer holds 8,192 bytes: a larger request is refused, never copied past it.
+  if (packet.size() > static_cast<std::size_t>(kSendBufferSize)) {
+    Status('1', "『" + FunctionName(HeaderFunction(op_.RequestHeader)) + "』请求数据超长，未发送！");
+    return false;
+  }
+  if (!link_.Connected()) {
+    Status('1', "服务器忙或者与Internet连接断开！");
+    return false;
+  }
+  if (link_.Send(packet) < static_cast<int>(packet.size())) {
+    host_.CenteredMessageBox("发送失败，请检查通讯线路！", BoxType::Warning, kButtonsOk);
+    return false;
+  }
+  op_.ReadyToSend = false;
+  op_.SendTime = host_.TimeOfDay();
+  op_.TimeoutArmed = true;
+  Status('0', "正在等待『" + FunctionName(HeaderFunction(op_.RequestHeader)) + "』应答...");
+  return true;
+}
+
+bool TradeSession::AnswerOverdue() const {
+  return !op_.ReadyToSend && op_.TimeoutArmed &&
+         (host_.TimeOfDay() - op_.SendTime) * 24 * 60 * 60 >= kAnswerTimeoutSeconds;
+}
+
+void TradeSession::SendClientCheck(int clientNo, const std::string& password) {
+  std::string body;
+  for (const std::string& f : {std::to_string(op_.OperatorNo), op_.OperatorPassword, std::to_string(clientNo),
+                               std::string(), std::string(), password, host_.FileVersion(),
+                               std::to_string(op_.PasswordKind), std::string("1"), std::string("0")})
+    body += f + '|';
+  SetRequestFunction(op_, 5100);
+  op_.RequestBody = body;
+  op_.ReadyToSend = true;
+  SendRequest();
+}
+
+void TradeSession::TradeSocketSessionConnected(int errorCode) {
+  if (errorCode != 0) return;
+  model_.LastDisconnectText.clear();
+  model_.pnlSocketStatus = {"通讯正常", TextColor::Black};
+  Status('2', "通讯重新连接成功，可以下单！");
+  SendClientCheck(op_.ClientNo, op_.TradePassword);
+  for (const std::string& client : model_.CheckedAgentClients) {
+    std::string password;
+    int row = FindRowByField(model_.AgentClients, 0, '|', client);
+    if (row >= 0) password = GetField(model_.AgentClients[row], 2);
+    int number = 0;
+    try {
+      number = std::stoi(client);
+    } catch (...) {
+      continue;
+    }
+    SendClientCheck(number, password);
+  }
+}
+
+void TradeSession::LinkBroken(std::string text, const char* countdownLead) {
+  host_.Beep(200, 100);
+  model_.pnlSocketStatus = {"通讯断开", TextColor::Red};
+  model_.pnlHint.Text = text;
+  model_.LastDisconnectText = text;
+  Status('1', text + countdownLead + std::to_string(5 - reconnectTag_) + "秒");
+  reconnectEnabled_ = true;
+  host_.SetReconnectTimer(true);
+}
+
+void TradeSession::pnlTradeIpDblClick() {
+  if (host_.CenteredMessageBox("是否要切换交易服务器地址？", BoxType::Information, kButtonsYesNo) == kAnswerYes)
+    host_.RestartProgram();
+}
+
+void TradeSession::TradeSocketSessionClosed(int errorCode) {
+  if (!systemTimerEnabled_) return;
+  if (inTick_) {
+    heldEvents_.push_back({true, errorCode});
+    return;
+  }
+  LinkBroken(errorCode != 0 ? "通讯断开:" + WinsockErrorText(errorCode) : std::string("通讯断开，请检查线路"),
+             "，离断线自动重新连接还剩：");
+  model_.PageControlHalvixEnabled = true;
+  model_.btnQueryClientReportEnabled = true;
+  model_.BitBtn2Enabled = true;
+  model_.EdtFileName.clear();
+  model_.EdtFileSize.clear();
+  model_.ProgressBarDownLoad = 0;
+}
+
+void TradeSession::TradeSocketError() {
+  if (!systemTimerEnabled_) return;
+  if (inTick_) {
+    heldEvents_.push_back({false, 0});
+    return;
+  }
+  LinkBroken("通讯断开，请检查线路", "，离断线自动重新连接,还剩：");
+}
+
+void TradeSession::BeginTimerTick() { inTick_ = true; }
+
+void TradeSession::EndTimerTick() {
+  inTick_ = false;
+  // What broke during the tick is acted on now, so the reconnect countdown starts.
+  while (!heldEvents_.empty()) {
+    LinkEvent e = heldEvents_.front();
+    heldEvents_.pop_front();
+    if (e.closed)
+      TradeSocketSessionClosed(e.error);
+    else
+      TradeSocketError();
+  }
+}
+
+TradeConnectSettings TradeSession::ConnectSettings() const {
+  TradeConnectSettings s;
+  s.address = op_.ServerAddress;
+  s.port = op_.ServerPort;
+  s.useProxy = op_.UseProxy;
+  s.socksLevel = op_.SocksLevel;
+  s.proxyHost = op_.ProxyHost;
+  s.proxyPort = static_cast<int>(TextToFloat(op_.ProxyPort, 0));
+  s.proxyAuth = op_.ProxyAuth;
+  s.proxyUser = op_.ProxyUser;
+  s.proxyPassword = op_.ProxyPassword;
+  return s;
+}
+
+void TradeSession::TimrReconnectTimer() {
+  if (!reconnectEnabled_) return;
+  ++reconnectTag_;
+  if (reconnectTag_ < 5) {
+    Status('1', model_.LastDisconnectText + "，离断线自动重新连接,还剩：" + std::to_string(5 - reconnectTag_) + "秒");
+    return;
+  }
+  reconnectEnabled_ = false;
+  host_.SetReconnectTimer(false);
+  reconnectTag_ = 0;
+  Status('1', "断线自动重新连接...");
+  int error = link_.Connect(ConnectSettings());
+  if (error == 0)
+    TradeSocketSessionConnected(0);
+  else
+    TradeSocketSessionClosed(error);
+}
+
+}  // namespace deltrex

@@ -1,0 +1,83 @@
+// Small fakes of the main window and the trade link for the session and reception tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/protocol/trade_link.h"
+#include "platform/text.h"
+#include "sim/deltrex/packet.h"
+
+namespace deltrex::testing {
+
+struct FakeHost : SessionHost {
+  int CenteredMessageBox(std::string_view text, BoxType, unsigned) override {
+    boxes.emplace_back(text);
+    if (onBox) onBox();
+    return answer;
+  }
+  void PlaySoundEvent(int event) override { sounds.push_back(event); }
+  void Beep(int, int) override { ++beeps; }
+  void Log(std::string_view line) override { logs.emplace_back(line); }
+  double TimeOfDay() override { return now; }
+  std::string FileVersion() override { return "6.1.3.0042"; }
+  void SetReconnectTimer(bool enabled) override { timerStates.push_back(enabled); }
+  void RestartProgram() override { ++restarts; }
+
+  std::vector<std::string> boxes, logs;
+  std::vector<int> sounds;
+  std::vector<bool> timerStates;
+  int beeps = 0;
+  int restarts = 0;
+  int answer = kAnswerOk;
+  double now = 0.5;
+  std::function<void()> onBox;
+};
+
+struct FakeLink : TradeLink {
+  bool Connected() const override { return connected; }
+  int Send(std::string_view packet) override {
+    sent.emplace_back(packet);
+    return shortSend ? static_cast<int>(packet.size()) - 1 : static_cast<int>(packet.size());
+  }
+  int Connect(const TradeConnectSettings& s) override {
+    ++connects;
+    last = s;
+    connected = connectError == 0;
+    return connectError;
+  }
+  void Close() override { connected = false; }
+
+  // Function number and deciphered body of a sent packet.
+  static int FunctionOf(const std::string& p) { return std::stoi(p.substr(21, 4)); }
+  static std::string BodyOf(const std::string& p) {
+    return *sim::deltrex::ApplyCipher('2', p.substr(80), {}, false);
+  }
+
+  bool connected = true;
+  bool shortSend = false;
+  int connectError = 0;
+  int connects = 0;
+  TradeConnectSettings last;
+  std::vector<std::string> sent;
+};
+
+// An answer packet as the back end writes it; the message is UTF-8.
+inline std::string AnswerPacket(int function, std::string_view body, char cipher = '2', char more = ' ',
+                                char compress = '0', char error = '0', std::string_view message = {}) {
+  sim::deltrex::PacketHeader h;
+  h.function = function;
+  h.cipher = cipher;
+  h.more = more;
+  h.compress = compress;
+  h.error = error;
+  h.message = plat::Utf8ToGbk(message);
+  auto enc = sim::deltrex::ApplyCipher(cipher, body, {}, true);
+  std::string wire = enc ? *enc : std::string(body);
+  return sim::deltrex::BuildHeader(h, wire.size()) + wire;
+}
+
+}  // namespace deltrex::testing
