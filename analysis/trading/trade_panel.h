@@ -470,6 +470,26 @@ class TTradePanel : public ITradingPanel,
  private:
   std::shared_ptr<BankTab> bankTab_;
   std::shared_ptr<BankTabWidgets> bankWidgets_;
+
+  // ---- Order entry from the views (trade_view_entry_panel.cpp)
+ public:
+  bool SetTradeContract(const STKPTR& stock) override;
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
+  STKPTR TradeContract() const override { return tradeContract_; }
+  // The order panels' entry fields these calls write, until the order panels hold them.
+  struct ViewEntryFields {
+    int mainItem = -1, simpleItem = -1;       // ComboBox1, ComboBox1001
+    int mainVolume = 1, simpleVolume = 1;     // XPEdit1/UpDown1, XPEdit1001/UpDown1001
+    std::string mainPrice, simplePrice;       // XPEdit2, XPEdit1002
+    std::string conditionContract;            // XPComboBox6
+    std::string quickContract, quickPrice;    // XPComboBox8, XPPriceEdit2
+    int quickVolume = 1;                      // XPEdit12
+    int pointedButton = -1;                   // EntryButton the pointer was moved to
+  };
+  ViewEntryFields viewEntry;
+ private:
+  class ViewEntryGlue;
+  STKPTR tradeContract_{255, 255, STKPTR::kNone};
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is
