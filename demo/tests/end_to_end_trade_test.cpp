@@ -65,6 +65,15 @@ class EndToEndTrade : public EndToEndLoggedIn {
   std::unique_ptr<sim::TradeServer> trade_;
 };
 
+// The demo account typed in: the customer number, the password on the soft keypad.
+void TypeLogin(TTradePanel& panel) {
+  panel.SetText(TradeCtl::XPEdit4, kInvestor);
+  for (const char* p = kPassword; *p; ++p) {
+    panel.XPEdit5Enter();
+    panel.XPButton7Click(int(panel.KeypadDigits().find(*p)));
+  }
+}
+
 TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::set<int> statesSeen;
   int lastState = -1;
@@ -83,11 +92,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
       panelShown = panel->Widget()->isVisible();
       if (!panelShown || panel->ServerCount() == 0) return false;
-      panel->SetText(TradeCtl::XPEdit4, kInvestor);
-      for (const char* p = kPassword; *p; ++p) {
-        panel->XPEdit5Enter();
-        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
-      }
+      TypeLogin(*panel);
       loginPressed = true;
       panel->XPButton5Click();
       return false;
@@ -173,11 +178,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     }
     if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
     auto login = [&] {
-      panel->SetText(TradeCtl::XPEdit4, kInvestor);
-      for (const char* p = kPassword; *p; ++p) {
-        panel->XPEdit5Enter();
-        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
-      }
+      TypeLogin(*panel);
       ++logins;
       panel->XPButton5Click();
     };
@@ -261,11 +262,7 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
         return false;
       case kStateLoggedOut:
         if (step == Step::Login && panel->LoginFieldsEnabled()) {
-          panel->SetText(TradeCtl::XPEdit4, kInvestor);
-          for (const char* p = kPassword; *p; ++p) {
-            panel->XPEdit5Enter();
-            panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
-          }
+          TypeLogin(*panel);
           panel->XPButton5Click();
           step = Step::Open;
         }
