@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/core/earray.h"
+#include "analysis/trading/trade_records.h"
+
 namespace plat {
 class Printer;
 }
@@ -84,5 +87,24 @@ class PasswordPageHost {
 // XPButton25Click: checks the fields and asks the library to change the password (its answer comes
 // as an event). The library's result, or -1 when the fields stopped it.
 int ChangePasswordFromPage(PasswordFields& fields, PasswordPageHost& host);
+
+// The opener of the stop-loss/take-profit dialog (止损止盈 of the position list and its menu).
+class StopOpenerHost {
+ public:
+  virtual ~StopOpenerHost() = default;
+  virtual int ShowBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
+  // The focus goes back into the order panel.
+  virtual void ReturnFocus() = 0;
+  // Runs TSetStopOrderDlg modally for the position with its contract's price step.
+  virtual void RunStopDialog(InvestorPosition_Lite& position, double priceTick) = 0;
+  // The "√" of a position row's stop column (sub-item 8).
+  virtual void SetStopMark(int row, bool marked) = 0;
+};
+
+// XPButton31Click: selected, the rows of the position list the user selected.
+void StopButtonClick(EArray<InvestorPosition_Lite>& positions, const std::vector<int>& selected,
+                     StopOpenerHost& host);
+// The dialog for one position row; nothing for a row past the list, without lots or of no side.
+void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, StopOpenerHost& host);
 
 }  // namespace zenterm
