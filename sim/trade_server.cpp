@@ -201,7 +201,7 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
   }
   for (const TradeAccount& a : opt_.accounts) {
     if (a.investor != investor) continue;
-    if (a.password != password) break;
+    if (CurrentPassword(a) != password) break;
     s.logged = true;
     s.investor = investor;
     const std::string today = Date(model_.Now());
@@ -438,7 +438,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
         }
       return {Refusal("-5", "委托不可撤")};
     case 6023:
-    case 6024: return {"A|||Y|"};
+    case 6024: return {ChangePassword(s, fn, f)};
     case 6042: rows.push_back(BankRow(s.investor)); break;
     case 6044: rows.push_back(MaxVolumeRow(s.investor, f)); break;
     case 6041:
@@ -464,7 +464,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6071:
       ConfirmSettlement(s);
       break;
-    case 6043:
+    case 6043: rows = MoneyFlowRows(s.investor); break;
     case 4005: break;
     default: return {Refusal("-9", "不支持的功能号")};
   }
@@ -802,6 +802,36 @@ void TradeServer::FillCrossedOrders() {
       if (const auto s = w.lock(); s && s->logged && s->investor == investor && !s->conn->Closed())
         s->conn->Send(TradeFrame(s->cipher, push));
   }
+}
+
+std::string TradeServer::CurrentPassword(const TradeAccount& a) {
+  std::lock_guard lock(mu_);
+  const auto it = passwords_.find(a.investor + "|6023");
+  return it != passwords_.end() ? it->second : a.password;
+}
+
+std::string TradeServer::ChangePassword(const Session& s, int fn, const std::vector<std::string>& f) {
+  if (f.size() < 9 || f[8].empty()) return Refusal("-3", "请求参数错误");
+  const TradeAccount* account = nullptr;
+  for (const TradeAccount& a : opt_.accounts)
+    if (a.investor == s.investor) account = &a;
+  if (!account) return Refusal("-1", "未登录");
+  // The fund password starts as the trading password.
+  const std::string key = s.investor + "|" + std::to_string(fn);
+  auto it = passwords_.find(key);
+  if (it == passwords_.end()) {
+    const auto trading = passwords_.find(s.investor + "|6023");
+    it = passwords_.emplace(key, trading != passwords_.end() ? trading->second : account->password).first;
+  }
+  if (it->second != f[7]) return Refusal("-4", "原密码不正确");
+  it->second = f[8];
+  log_.Add("trade: password " + std::to_string(fn) + " changed for " + s.investor);
+  return "A|||Y|";
+}
+
+std::vector<std::string> TradeServer::MoneyFlowRows(const std::string& investor) {
+  // The demo account's opening deposit on the day of its first login.
+  return {Date(model_.Now()) + "|000001|" + ToGbk("入金") + "|1000000.00|" + ToGbk("模拟开户 ") + investor + "|"};
 }
 
 }  // namespace sim

@@ -120,6 +120,12 @@ class TradeServer {
   std::string TickRefusal(const std::string& code, double price);
   std::string PriceText(const std::string& code, double price);
   std::string BankRow(const std::string& investor);
+  // The query page's answers kept apart: a password change (6023 trading, 6024 fund password,
+  // the current one checked) and the money flow of the demo account. Called with mu_ held.
+  std::string ChangePassword(const Session& s, int fn, const std::vector<std::string>& f);
+  std::vector<std::string> MoneyFlowRows(const std::string& investor);
+  // The account's trading password as it stands after changes.
+  std::string CurrentPassword(const TradeAccount& a);
   std::string NewTransfer(const std::string& kind);
   std::string TransferPoll(const std::string& serial);
   // The account's book: the demo position and order, the held lots per side and what may be
@@ -156,6 +162,8 @@ class TradeServer {
   };
   std::map<long long, Transfer> transfers_;  // by serial; guarded by mu_
   long long next_serial_ = 1;               // guarded by mu_
+  // Changed passwords by "investor|function" (6023 trading, 6024 fund); guarded by mu_.
+  std::map<std::string, std::string> passwords_;
 
   struct Order {
     std::string exchange, code, no;

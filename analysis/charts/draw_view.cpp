@@ -103,6 +103,10 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   }
   std::memcpy(attributes.detailItems, data->detailItems, sizeof attributes.detailItems);
   attributes.property = data->property;
+  // The depth rows' prices go to the main frame's order entry unless the owner takes them.
+  OnOrderPrice = [](const STKPTR& stock, double price, int side) {
+    if (PageFrame* frame = GetPageFrame()) frame->SetOrderPriceFromChart(stock, price, side != 0);
+  };
   filteredRows.reserve(1024);
   filteredCapacity = filteredRows.capacity();
   BuildComponents();

@@ -188,7 +188,7 @@ class TDrawView : public TChildView,
   std::unique_ptr<TMVCmdBox> stepBox;
   std::unique_ptr<CDrawViewDropTarget> dropTarget;
 
-  // Depth rows' double click; empty until the order entry takes it.
+  // Depth rows' double click; the main frame's SetOrderPriceFromChart unless replaced.
   OrderPriceHandler OnOrderPrice;
   // The instrument picker of 变更商品 and the chart's overlays: this one when set, else the main
   // frame's; the items are disabled without one.

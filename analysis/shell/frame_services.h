@@ -125,6 +125,13 @@ class ITradingPanel {
   virtual void ShowPanel(bool /*shown*/) {}
   // The investor of the last trading login (what the panel's layout is saved under); empty before one.
   virtual std::string InvestorId() const { return {}; }
+  // A view's instrument becomes the order panels' contract: true when it is tradable.
+  virtual bool SetTradeContract(const STKPTR& /*stock*/) { return false; }
+  // A chart's depth row: the instrument with the row's price, the pointer on the buy or sell
+  // button; false when the instrument is not tradable.
+  virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) { return false; }
+  // The order panels' contract; market 255 when none.
+  virtual STKPTR TradeContract() const { return STKPTR(255, 255, STKPTR::kNone); }
 };
 
 // The quote row beside the tool bar.

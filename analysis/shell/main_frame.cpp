@@ -242,7 +242,21 @@ void TMFrame::ToggleDrawingPalette() {
   if (menus_) menus_->ToggleLineButton();
 }
 
-bool TMFrame::SetTradeContract(const STKPTR&) { return false; }
+bool TMFrame::SetTradeContract(const STKPTR& stock) {
+  ITradingPanel* panel = Trading();
+  if (!panel) return false;
+  const bool tradable = panel->SetTradeContract(stock);
+  tradeInstrument = panel->TradeContract();
+  return tradable;
+}
+
+bool TMFrame::SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) {
+  ITradingPanel* panel = Trading();
+  if (!panel) return false;
+  const bool tradable = panel->SetOrderPriceFromChart(stock, price, buy);
+  tradeInstrument = panel->TradeContract();
+  return tradable;
+}
 
 void TMFrame::RebuildPageMenus(int position) {
   if (menus_) menus_->RebuildPageMenus(position);

@@ -269,6 +269,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   LinePalette* DrawingPalette() override;
   void ToggleDrawingPalette() override;
   bool SetTradeContract(const STKPTR& stock) override;
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
   bool AutoSavePage() const override { return menu.autoSavePage; }
   void RebuildPageMenus(int position) override;
   void ActivateFrame() override;

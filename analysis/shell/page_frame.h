@@ -25,6 +25,8 @@ class PageFrame {
   virtual void ShowToolsForPane(TMultiViewChild& pane) = 0;
   // Selects the instrument as the order panels' contract when it is tradable.
   virtual bool SetTradeContract(const STKPTR& stock) = 0;
+  // A chart's depth row double-clicked: its price goes to the order panel (buy: an ask row).
+  virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) { return false; }
   // The menu item "自动保存页面(&A)" is ticked.
   virtual bool AutoSavePage() const = 0;
   // ViewCommand to every pane of the current page, last pane first.

@@ -126,6 +126,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
   }
   if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
+  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) RefreshBankPage();
   pendingRecord_ = outer;
 }
 

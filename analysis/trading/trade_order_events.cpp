@@ -17,6 +17,7 @@
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_settings_dumps.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -391,7 +392,7 @@ class PanelFillHost : public FillHost {
   // The stop dialog keeps its own copy until it is reopened.
   void StopItemsChanged(const InvestorPosition_Lite&) override {}
   void CloseStopDialog() override {}
-  void LogStopSettings() override {}
+  void LogStopSettings() override { zenterm::LogStopSettings(panel_.tables.positions); }
 
  private:
   TTradePanel& panel_;

@@ -26,6 +26,7 @@
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/stop_engine.h"
 #include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_bank_tab.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
@@ -41,6 +42,7 @@ class TEventLogPage;
 class TLoginReviewPage;
 struct CZentrikLoginField;
 class TradePanelWidgets;
+class BankTabWidgets;
 
 // What the panel needs of the main frame.
 class TradePanelHost {
@@ -231,14 +233,14 @@ class TTradePanel : public ITradingPanel,
 
   // ---- ConditionOrderHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
-  void LogConditionSettings() override {}
+  void LogConditionSettings() override;
   void ConditionOrdersFired() override;
   void ConditionInstrumentsChanged() override;
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
   void RefreshOrderList() override { OnOrderRadioClick(); }
-  void LogPendingSettings() override {}
+  void LogPendingSettings() override;
 
   // ---- OrderScriptHost: the message page in state 20
   void ClearScriptPage() override;
@@ -555,6 +557,39 @@ class TTradePanel : public ITradingPanel,
   StopEngineSettings stopSettings_;
   std::vector<std::string> stopProblems_;   // of this session, each shown once after its quote
   std::size_t stopProblemsShown_ = 0;
+
+  // ---- Bank transfer page (trade_bank_tab_panel.cpp)
+ public:
+  // The page's handlers over the bank events' page; its widgets are made at first use.
+  BankTab& Bank();
+  BankTabWidgets& BankWidgets();
+  // The tab switch to the page: boxes emptied, balances to be queried again.
+  void OpenBankPage();
+  // After a handler or a bank event: the widgets show the page again.
+  void RefreshBankPage();
+ private:
+  std::shared_ptr<BankTab> bankTab_;
+  std::shared_ptr<BankTabWidgets> bankWidgets_;
+
+  // ---- Order entry from the views (trade_view_entry_panel.cpp)
+ public:
+  bool SetTradeContract(const STKPTR& stock) override;
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
+  STKPTR TradeContract() const override { return tradeContract_; }
+  // The order panels' entry fields these calls write, until the order panels hold them.
+  struct ViewEntryFields {
+    int mainItem = -1, simpleItem = -1;       // ComboBox1, ComboBox1001
+    int mainVolume = 1, simpleVolume = 1;     // XPEdit1/UpDown1, XPEdit1001/UpDown1001
+    std::string mainPrice, simplePrice;       // XPEdit2, XPEdit1002
+    std::string conditionContract;            // XPComboBox6
+    std::string quickContract, quickPrice;    // XPComboBox8, XPPriceEdit2
+    int quickVolume = 1;                      // XPEdit12
+    int pointedButton = -1;                   // EntryButton the pointer was moved to
+  };
+  ViewEntryFields viewEntry;
+ private:
+  class ViewEntryGlue;
+  STKPTR tradeContract_{255, 255, STKPTR::kNone};
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

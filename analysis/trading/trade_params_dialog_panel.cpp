@@ -4,6 +4,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_settings_dumps.h"
 #include "platform/modal_form.h"
 
 namespace zenterm {
@@ -17,7 +18,10 @@ int TTradePanel::ShowTradeParams(int tab) {
   env.contractCount = TradableContracts().Count();
   env.shortNames = &tables.shortNames;
   const int result = RunTradeOptions(Widget(), settings, env, tab);
-  if (result == plat::mrOk) Panel7Resize(true);
+  if (result == plat::mrOk) {
+    zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
+    Panel7Resize(true);
+  }
   return result;
 }
 

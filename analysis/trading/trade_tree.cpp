@@ -72,6 +72,7 @@ void TTradePanel::SwitchTradeTab(int node) {
   if (node < 0 || node > kNodeClose || kNodeStates[node] < 0 || state_ < kStateTrading || node == tabIndex_) return;
   if (beforeTabShown) beforeTabShown(node);
   state_ = kNodeStates[node];
+  if (state_ == kStateBankTab) OpenBankPage();
   Panel7Resize(true);
   ConditionTabShown(state_);
 }

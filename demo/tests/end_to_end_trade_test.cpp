@@ -28,6 +28,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -102,6 +103,15 @@ class EndToEndTrade : public EndToEndLoggedIn {
   bool loginPressed_ = false;
 };
 
+// The demo account typed in: the customer number, the password on the soft keypad.
+void TypeLogin(TTradePanel& panel) {
+  panel.SetText(TradeCtl::XPEdit4, kInvestor);
+  for (const char* p = kPassword; *p; ++p) {
+    panel.XPEdit5Enter();
+    panel.XPButton7Click(int(panel.KeypadDigits().find(*p)));
+  }
+}
+
 TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::set<int> statesSeen;
   int lastState = -1;
@@ -123,11 +133,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
       panelShown = panel->Widget()->isVisible();
       if (!panelShown || panel->ServerCount() == 0) return false;
-      panel->SetText(TradeCtl::XPEdit4, kInvestor);
-      for (const char* p = kPassword; *p; ++p) {
-        panel->XPEdit5Enter();
-        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
-      }
+      TypeLogin(*panel);
       loginPressed = true;
       panel->XPButton5Click();
       return false;
@@ -238,11 +244,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     }
     if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
     auto login = [&] {
-      panel->SetText(TradeCtl::XPEdit4, kInvestor);
-      for (const char* p = kPassword; *p; ++p) {
-        panel->XPEdit5Enter();
-        panel->XPButton7Click(int(panel->KeypadDigits().find(*p)));
-      }
+      TypeLogin(*panel);
       ++logins;
       panel->XPButton5Click();
     };
@@ -370,6 +372,64 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
   ASSERT_FALSE(code.empty());
   EXPECT_NE(orderRequest, "");
   EXPECT_EQ(itemsLeft, 0) << "the fired item is gone";
+}
+
+// A transfer from the bank to the futures account, asked for on the bank page's widgets, shows
+// the back end's success in the page's notice.
+TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
+  enum class Step { Login, Open, Transfer, Wait } step = Step::Login;
+  std::string notice, bankItem;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    switch (panel->State()) {
+      case kStateStatement:
+      case kStateCustomerText:
+      case kStateBrokerNote:
+      case kStateNotice:
+        panel->XPButton19Click();
+        return false;
+      case kStateLoggedOut:
+        if (step == Step::Login && panel->LoginFieldsEnabled()) {
+          TypeLogin(*panel);
+          panel->XPButton5Click();
+          step = Step::Open;
+        }
+        return false;
+      default:
+        break;
+    }
+    if (step == Step::Open) {
+      if (panel->State() != kStateTrading || panel->tables.banks.GetCount() == 0) return false;
+      panel->XPTreeView1Change(9);   // ￥ 银期转帐
+      step = Step::Transfer;
+      return false;
+    }
+    if (panel->State() != kStateBankTab) return false;
+    BankTabWidgets& w = panel->BankWidgets();
+    if (step == Step::Transfer) {
+      if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
+      bankItem = w.XPComboBoxBank->itemText(0).toStdString();
+      w.XPComboBoxBank->setCurrentIndex(0);
+      w.XPEditBank1->setText("fund");
+      emit w.XPEditBank1->textEdited("fund");
+      w.XPEditBank2->setText("bank");
+      emit w.XPEditBank2->textEdited("bank");
+      w.XPPriceEditBank2->setText("500");
+      emit w.XPPriceEditBank2->textEdited("500");
+      w.XPButtonBank1->click();
+      step = Step::Wait;
+      return false;
+    }
+    notice = w.LabelBankNotice->text().toStdString();
+    return notice.find("成功") != std::string::npos || notice.find("失败") != std::string::npos;
+  });
+  EXPECT_EQ(failure, "") << notice;
+  EXPECT_NE(bankItem.find("模拟银行"), std::string::npos) << bankItem;
+  EXPECT_NE(notice.find("成功"), std::string::npos) << notice;
+  bool sent = false;
+  for (const std::string& r : trade_->Requests()) sent = sent || r.rfind("4004", 0) == 0;
+  EXPECT_TRUE(sent);
 }
 
 }  // namespace

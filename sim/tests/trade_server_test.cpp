@@ -149,6 +149,29 @@ TEST_F(TradeBackEnd, SessionFromLoginToFills) {
   for (const std::string& r : server_->Requests()) EXPECT_EQ(r.find("secret"), std::string::npos) << r;
 }
 
+TEST_F(TradeBackEnd, PasswordChangesCheckTheCurrentOneAndHoldForTheNextLogin) {
+  simtest::RawClient c;
+  ASSERT_TRUE(LogIn(c));
+  struct Step {
+    std::string request, answer_starts;
+  } steps[] = {
+      {"R|||6023|||8001|wrong|n1|", "A|||N|-4|"},
+      {"R|||6023|||8001|secret||", "A|||N|-3|"},
+      {"R|||6023|||8001|secret|n1|", "A|||Y|"},
+      {"R|||6023|||8001|secret|n2|", "A|||N|-4|"},   // the old one no longer counts
+      {"R|||6024|||8001|n1|f1|", "A|||Y|"},          // the fund password starts as the trading one
+      {"R|||6024|||8001|n1|f2|", "A|||N|-4|"},
+      {"R|||6043|||8001|n1|20260101|20261231|", "A|||Y|"},
+  };
+  for (const Step& s : steps) {
+    const std::string answer = Ask(c, s.request);
+    EXPECT_EQ(answer.rfind(s.answer_starts, 0), 0u) << s.request << " -> " << answer;
+  }
+  EXPECT_NE(Ask(c, "R|||6043|||8001|n1|").find("|1000000.00|"), std::string::npos);
+  EXPECT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||N|1001|", 0), 0u);
+  EXPECT_EQ(Ask(c, "R|||6011|2||8001|n1|").rfind("A|||Y|", 0), 0u);
+}
+
 TEST_F(TradeBackEnd, OffersTheContractsOfMarketSlotThreeOnly) {
   sim::MarketDef def;
   def.type = 2;

@@ -485,5 +485,53 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   EXPECT_EQ(handed, (std::vector<std::pair<double, int>>{{9.99, 0}, {10.02, 1}}));
 }
 
+// The main frame's order entry, recorded.
+class OrderEntryFrame : public PageFrame {
+ public:
+  OrderEntryFrame() { SetPageFrame(this); }
+  ~OrderEntryFrame() override { SetPageFrame(nullptr); }
+  plat::HWND FrameHandle() const override { return 0; }
+  void ShowToolsForPane(TMultiViewChild&) override {}
+  bool SetTradeContract(const STKPTR&) override { return false; }
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override {
+    orders.push_back({stock.index, price, buy});
+    return true;
+  }
+  bool AutoSavePage() const override { return false; }
+  void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}
+  void RebuildPageMenus(int) override {}
+  void ActivateFrame() override {}
+  struct Order {
+    int index;
+    double price;
+    bool buy;
+  };
+  std::vector<Order> orders;
+};
+
+TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
+  StartWithMarkets();
+  RealQuote& q = GetMarket(1)->quotes[0];
+  q.last = 1001;
+  q.bids[0] = {999, 3};
+  q.asks[0] = {1002, 4};
+  TestChart& view = NewChart(true);
+  view.attributes.stock.Set(1, 0, 0);
+  Resize(view.PanelWidth() + 300, 600);
+  view.InitView();
+  view.PaintQuoteSheet();
+  view.active = 1;
+  OrderEntryFrame frame;
+  const plat::RECT bid = view.levelRowRects[5];
+  const plat::RECT ask = view.levelRowRects[4];
+  ASSERT_TRUE(view.SheetDoubleClick(ask.left + 1, ask.top));
+  ASSERT_TRUE(view.SheetDoubleClick(bid.left + 1, bid.top));
+  ASSERT_EQ(frame.orders.size(), 2u);
+  EXPECT_DOUBLE_EQ(frame.orders[0].price, 10.02);
+  EXPECT_TRUE(frame.orders[0].buy);
+  EXPECT_DOUBLE_EQ(frame.orders[1].price, 9.99);
+  EXPECT_FALSE(frame.orders[1].buy);
+}
+
 }  // namespace
 }  // namespace zenterm

@@ -345,7 +345,19 @@ struct FakeTrading : ITradingPanel {
   STKPTR PositionStock(int i) const override { return positions[static_cast<std::size_t>(i)]; }
   int ConditionOrderCount() const override { return static_cast<int>(conditions.size()); }
   STKPTR ConditionOrderStock(int i) const override { return conditions[static_cast<std::size_t>(i)]; }
+  // Tradable: index below 10; the panel's contract follows as the order entry leaves it.
+  bool SetTradeContract(const STKPTR& stock) override {
+    log.push_back("trade contract " + std::to_string(stock.index));
+    contract = stock.index < 10 ? stock : STKPTR(255, 255, STKPTR::kNone);
+    return stock.index < 10;
+  }
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override {
+    log.push_back("chart price " + std::to_string(stock.index) + " " + std::to_string(price) + (buy ? " buy" : " sell"));
+    return SetTradeContract(stock);
+  }
+  STKPTR TradeContract() const override { return contract; }
   CallLog& log;
+  STKPTR contract{255, 255, STKPTR::kNone};
   bool simple = false;
   std::string priceText;
   std::vector<STKPTR> positions, conditions;

@@ -1,0 +1,11 @@
+// The trading panel's settings dumps, run by the condition-order and pending-order saves.
+#include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_settings_dumps.h"
+
+namespace zenterm {
+
+void TTradePanel::LogConditionSettings() { zenterm::LogConditionSettings(tables.conditionOrders); }
+
+void TTradePanel::LogPendingSettings() { zenterm::LogPendingSettings(tables.orders); }
+
+}  // namespace zenterm
