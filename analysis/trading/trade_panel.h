@@ -575,7 +575,7 @@ class TTradePanel : public ITradingPanel,
  public:
   bool SetTradeContract(const STKPTR& stock) override;
   bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
-  STKPTR TradeContract() const override { return tradeContract_; }
+  STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
   // The order panels' entry fields these calls write, until the order panels hold them.
   struct ViewEntryFields {
     int mainItem = -1, simpleItem = -1;       // ComboBox1, ComboBox1001
@@ -589,7 +589,6 @@ class TTradePanel : public ITradingPanel,
   ViewEntryFields viewEntry;
  private:
   class ViewEntryGlue;
-  STKPTR tradeContract_{255, 255, STKPTR::kNone};
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

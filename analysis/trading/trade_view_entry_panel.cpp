@@ -9,46 +9,51 @@ namespace zenterm {
 
 class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
  public:
-  explicit ViewEntryGlue(TTradePanel& panel) : p_(panel), f_(panel.viewEntry) {}
+  explicit ViewEntryGlue(TTradePanel& panel) : p_(panel), o_(panel.OrderPanels()), f_(panel.viewEntry) {}
   bool SimplePanel() const override { return p_.settings.SimpleUI != 0; }
   bool PanelCollapsed() const override { return p_.collapseTag_ != 0; }
   bool QuickDealShown() const override { return p_.settings.QuickDeal != 0; }
-  STKPTR CurrentContract() const override { return p_.tradeContract_; }
-  void SetCurrentContract(const STKPTR& stock) override { p_.tradeContract_ = stock; }
+  STKPTR CurrentContract() const override { return o_.contract; }
+  void SetCurrentContract(const STKPTR& stock) override { o_.contract = stock; }
   void SetContractField(bool simple, int item, std::string_view code) override {
-    (simple ? f_.simpleItem : f_.mainItem) = item;
+    OrderEntryValues& box = simple ? o_.simple : o_.main;
+    box.contractIndex = item;
+    box.contract = std::string(code);
+    box.caret = int(box.contract.size());
     (simple ? p_.orderPanel.ComboBox1001 : p_.orderPanel.ComboBox1) = std::string(code);
   }
-  void SetVolume(bool simple, int volume) override { (simple ? f_.simpleVolume : f_.mainVolume) = volume; }
+  void SetVolume(bool simple, int volume) override { o_.SetVolume(simple ? o_.simple : o_.main, volume); }
   void SetPriceText(bool simple, std::string_view text) override {
-    (simple ? f_.simplePrice : f_.mainPrice) = std::string(text);
+    (simple ? o_.simple : o_.main).price = std::string(text);
   }
-  void ClearOpenable() override { p_.orderPanel.XPEdit7.clear(); }
+  void ClearOpenable() override {
+    o_.openable.clear();
+    p_.orderPanel.XPEdit7.clear();
+  }
   void SetConditionContract(std::string_view code) override { f_.conditionContract = std::string(code); }
   // 复位: the contract's default volume, open, no price.
   void ResetSimplePanel() override {
-    const CContractInfo* c = TradableContracts().FindStock(p_.tradeContract_);
-    f_.simpleVolume = c ? std::clamp(c->DefaultVolume, kMinOrderVolume, kMaxOrderVolume) : 1;
-    f_.simplePrice.clear();
+    o_.SetVolume(o_.simple, DefaultOrderVolume(TradableContracts().FindStock(o_.contract)));
+    o_.simple.price.clear();
+    o_.simple.offsetChoice = 0;
     p_.orderPanel.ComboBox1002 = "1.开仓";
   }
-  void ClearSimpleHint() override { p_.orderPanel.Label1005.clear(); }
-  void ShowClosableVolume() override {}
+  void ClearSimpleHint() override {
+    o_.simpleInfo.clear();
+    p_.orderPanel.Label1005.clear();
+  }
+  void ShowClosableVolume() override { o_.UpdateSimpleCloseVolumes(p_.tables.positions); }
   void ShowPositionRow(const STKPTR&) override {}
-  void RefreshOrderPanel() override {}
-  void CopyPanelToQuickDeal() override {
-    const bool simple = SimplePanel();
-    f_.quickContract = simple ? p_.orderPanel.ComboBox1001 : p_.orderPanel.ComboBox1;
-    f_.quickVolume = simple ? f_.simpleVolume : f_.mainVolume;
-    f_.quickPrice = simple ? f_.simplePrice : f_.mainPrice;
+  void RefreshOrderPanel() override {
+    o_.UpdateOrderPanelQuote();
+    p_.RefreshOrderPanels();
   }
-  void PointAt(EntryButton button) override {
-    f_.pointedButton = int(button);
-    // Only the panel's own buttons exist so far: the order buttons come with the order panels.
-  }
+  void CopyPanelToQuickDeal() override { o_.CopyOrderToQuickBar(true, true, true); }
+  void PointAt(EntryButton button) override { f_.pointedButton = int(button); }
 
  private:
   TTradePanel& p_;
+  OrderPanel& o_;
   ViewEntryFields& f_;
 };
 

@@ -132,5 +132,19 @@ TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
   EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
 }
 
+TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
+  ITradingKeys& keys = *panel;
+  const STKPTR cf = FindContractInfo("CF1601")->stock;
+  EXPECT_TRUE(panel->SetTradeContract(cf));
+  EXPECT_TRUE(panel->TradeContract() == cf);
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601") << "the order panel the buttons send from";
+  EXPECT_TRUE(panel->SetOrderPriceFromChart(cf, 3501, true));
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2).rfind("3501", 0), 0u) << keys.Text(TradeCtl::XPEdit2);
+
+  EXPECT_FALSE(panel->SetTradeContract(STKPTR(255, 255, STKPTR::kNone)));
+  EXPECT_EQ(panel->TradeContract().market, 255);
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "");
+}
+
 }  // namespace
 }  // namespace zenterm
