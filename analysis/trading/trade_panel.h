@@ -455,6 +455,13 @@ class TTradePanel : public ITradingPanel,
   TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
   TEventLogPage* eventLogPage_ = nullptr;
   TLoginReviewPage* reviewPage_ = nullptr;
+
+  // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
+ public:
+  // The order panels took a contract: its position rows scroll into view.
+  void ShowPositionRow(const STKPTR& stock);
+  // A single-position answer: the averages and money cells of the row it settles.
+  void UpdatePositionAverages(const CZentrikPositionField& answer);
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is
