@@ -9,6 +9,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_list_draw.h"
+#include "analysis/trading/tests/position_fixture.h"
 #include "platform/gdi_handles.h"
 
 namespace zenterm {
@@ -107,29 +108,15 @@ TEST(TradeListPainting, TheOrderSideTabShadesTheFilterNotChosen) {
 
 // ---- Averages after a single-position answer
 
-InvestorPosition_Lite Row(char direction, std::uint8_t kind, int volume, const char* code = "CF1601") {
-  InvestorPosition_Lite p{};
-  std::strcpy(p.ContractCode, code);
-  p.PosiDirection = direction;
-  p.HedgeFlag = '1';
-  p.DateKind = kind;
-  p.Volume = volume;
+InvestorPosition_Lite Row(char direction, std::uint8_t kind, int volume) {
+  InvestorPosition_Lite p = Position("CF1601", direction, kind, volume);
   p.RefreshWanted = 1;
   return p;
 }
 
 CZentrikPositionField Answer(char direction, int volume, std::uint8_t mode, double first, double second,
                              double reference = 0) {
-  CZentrikPositionField a{};
-  std::strcpy(a.ContractCode, "cf1601");
-  a.PosiDirection = direction;
-  a.HedgeFlag = '1';
-  a.PriceMode = mode;
-  a.Volume = volume;
-  a.OpenAvgPrice = first;
-  a.PositionProfit = second;
-  a.ReferencePrice = reference;
-  return a;
+  return zenterm::Answer("cf1601", direction, volume, mode, first, second, reference);
 }
 
 Trade_Lite OpenFill(char direction, int volume, double price) {
