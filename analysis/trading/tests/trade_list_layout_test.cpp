@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <string>
@@ -125,6 +126,38 @@ TEST_F(ListAreaTest, PageButtonsRunTheirActions) {
   views.Area().XPButton31->click();
   views.Area().XPButton3->click();   // nothing wired: nothing happens
   EXPECT_EQ(ran, "cancel stops ");
+}
+
+TEST_F(ListAreaTest, RightClickOnThePositionListOffersItsMenu) {
+  plat::PopupMenuResponder previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) {
+    return r.IdOf("快捷反手");
+  });
+  int reversed = 0;
+  views.actions.XPButton23Click = [&] { ++reversed; };
+  QTreeWidget* tree = views.XPListView3().Tree();
+  emit tree->customContextMenuRequested(QPoint(5, 5));
+  plat::SetPopupMenuResponder(previous);
+  EXPECT_EQ(reversed, 1);
+}
+
+TEST_F(ListAreaTest, AContractsPositionRowsScrollIntoView) {
+  EArray<InvestorPosition_Lite> positions;
+  std::vector<TradeListRow> rows;
+  for (int i = 0; i < 60; ++i) {
+    InvestorPosition_Lite p{};
+    p.stock = STKPTR(3, 0, std::uint16_t(i == 50 ? 7 : 100 + i));
+    positions.Add(p);
+    rows.push_back(TradeListRow{"", {std::to_string(i), "买"}});
+  }
+  state = 15;
+  Relayout();
+  TXPListView& list = views.XPListView3();
+  TradeListViews::Show(list, rows);
+  QApplication::processEvents();
+  QTreeWidget* tree = list.Tree();
+  EXPECT_FALSE(tree->viewport()->rect().intersects(tree->visualItemRect(list.Item(50)->QtItem())));
+  ShowPositionRow(list, positions, STKPTR(3, 0, 7));
+  EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualItemRect(list.Item(50)->QtItem())));
 }
 
 // ---- Menus
