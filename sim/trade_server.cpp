@@ -471,6 +471,20 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
   return AnswerFrames(rows);
 }
 
+int TradeServer::OpenableLots(const std::vector<Order>& orders, const std::vector<Held>& held, const std::string& code) {
+  int used = 0;
+  for (const Held& h : held)
+    if (h.code == code) used += h.volume;
+  for (const Order& o : orders) {
+    if (o.code != code) continue;
+    if (o.offset == '0')
+      used += o.status == 'a' ? o.volume : o.traded;
+    else
+      used -= o.traded;
+  }
+  return std::max(0, 12 - used);
+}
+
 void TradeServer::SetSilent(bool silent) {
   std::lock_guard lock(mu_);
   silent_ = silent;
@@ -654,9 +668,10 @@ std::vector<std::string> TradeServer::PositionRows(const std::string& investor) 
 
 std::string TradeServer::MaxVolumeRow(const std::string& investor, const std::vector<std::string>& f) {
   // contract, exchange, price, direction, offset, hedge
-  // Openings, and accounts without a demo book, get the most any order may ask for; closes of a
-  // demo book what it holds.
-  if (f.size() < 13 || f[12] == "0" || !seeded_.count(investor)) return "12|";
+  // Openings get the lots left under the account's limit; closes of a demo book what it holds,
+  // other closes the most any order may ask for.
+  if (f.size() > 12 && f[12] == "0") return std::to_string(OpenableLots(orders_[investor], held_[investor], f[8])) + "|";
+  if (f.size() < 13 || !seeded_.count(investor)) return "12|";
   const std::string& code = f[8];
   const char closed = f[11] == "0" ? '1' : '0';      // a buy closes shorts, a sell longs
   int lots = 0;

@@ -174,6 +174,9 @@ class TradeServer {
   };
   std::map<std::string, std::vector<Held>> held_;  // from before today, by investor; guarded by mu_
   std::set<std::string> seeded_;                   // investors with their demo book; guarded by mu_
+  // Lots of a contract the account may still open: 12 less what it held before today and what it
+  // holds or has working in today's opening orders of it.
+  static int OpenableLots(const std::vector<Order>& orders, const std::vector<Held>& held, const std::string& code);
 
   std::mutex watch_mu_;
   std::condition_variable watch_cv_;

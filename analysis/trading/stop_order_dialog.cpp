@@ -18,6 +18,7 @@
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/info_menus.h"
 #include "analysis/shell/shell_globals.h"
+#include "analysis/trading/trade_help.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -55,12 +56,7 @@ TXPUpDown* MakeSpin(QWidget* parent, int x, int y) {
   return spin;
 }
 
-// The help page of this dialog: a deployment setting beside the program's help server.
-std::string HelpAddress() {
-  const std::string page = plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "Help", "TradeHelpPage",
-                                              ReadHelpAddresses().webServer + "/helponline/trade.htm");
-  return page + "#stoporder";
-}
+std::string HelpAddress() { return TradeHelpPage() + "#stoporder"; }
 
 }  // namespace
 

@@ -124,6 +124,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 30: OnInformation(lParam); break;
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
+  if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
   pendingRecord_ = outer;
 }
@@ -232,22 +233,26 @@ void TTradePanel::OnContract(bool error, const void* record) {
   StartOrderQuery();
 }
 
+// Only the login's own queries may wait for the library's previous request; a refresh while trading
+// never holds the GUI thread (the library answers busy instead).
+int TTradePanel::WaitForLibrary() const { return state_ <= 10 ? 1 : 0; }
+
 void TTradePanel::StartOrderQuery() {
   tables.orders.RemoveAll();
-  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(1) : -1;
+  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(WaitForLibrary()) : -1;
   StartListQuery(r, kStateOrders, "查询当日委托失败", "正在查询当日委托...");
 }
 
 void TTradePanel::StartTradeQuery() {
   tables.trades.RemoveAll();
-  const int r = TradeAdapter().QueryTrade ? TradeAdapter().QueryTrade(nullptr, nullptr, 1) : -1;
+  const int r = TradeAdapter().QueryTrade ? TradeAdapter().QueryTrade(nullptr, nullptr, WaitForLibrary()) : -1;
   StartListQuery(r, kStateTrades, "查询当日成交失败", "正在查询当日成交...");
 }
 
 void TTradePanel::StartPositionQuery() {
   FreeStopStores(tables.positions);
   tables.positions.RemoveAll();
-  const int r = TradeAdapter().QueryInvestorPosition ? TradeAdapter().QueryInvestorPosition(1) : -1;
+  const int r = TradeAdapter().QueryInvestorPosition ? TradeAdapter().QueryInvestorPosition(WaitForLibrary()) : -1;
   StartListQuery(r, kStatePositions, "查询持仓失败", "正在查询持仓...");
 }
 

@@ -11,6 +11,24 @@
 
 namespace zenterm {
 
+void TTradePanel::WireListActions(TradeListViews& l) {
+  TradeListActions& a = l.actions;
+  a.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
+  a.XPButton4Click = [this] { XPButton4Click(true); };
+  a.XPButton21Click = [this] { XPButton4Click(true); };
+  a.XPButton1Click = [this] { OnOrderCancelClick(SelectedOrders()); };
+  a.XPButton3Click = [this] { OnOrderCancelAllClick(); };
+  a.XPButton30Click = [this] { XPButton30Click(SelectedOrders()); };
+  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, SelectedOrders()); };
+  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, SelectedOrders()); };
+  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, SelectedOrders()); };
+  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, SelectedPositions()); };
+  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, SelectedPositions()); };
+  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, SelectedPositions()); };
+  a.ParamsLinkClick = [this] { OnPositionOptionClick(); };
+  a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
+}
+
 void TTradePanel::ShowPositionRow(const STKPTR& stock) {
   zenterm::ShowPositionRow(Lists().XPListView3(), tables.positions, stock);
 }

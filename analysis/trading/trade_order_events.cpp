@@ -153,7 +153,7 @@ TradeListViews& TTradePanel::Lists() {
   TradeListViews& l = *lists_;
   l.Area().pageState = [this] { return state_; };
   l.Area().positionShare = &positionListShare;
-  l.actions.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
+  WireListActions(l);
   for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
     QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
   for (QRadioButton* b : {l.XPRadioButton3, l.XPRadioButton4, l.XPRadioButton5})

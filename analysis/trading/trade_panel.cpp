@@ -13,7 +13,9 @@
 #include "analysis/core/name_rules.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
+#include "analysis/shell/frame_panes.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/tool_bar.h"
 #include "analysis/trading/contract_table.h"
@@ -129,15 +131,13 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
   QObject::connect(w.XPListBox1, &QListWidget::currentRowChanged, [](int) {});
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
+  Wiring();   // the order panels' controls
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());
   });
-  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) {
-    bool allow = true;
-    XPTreeView1Changing(row, allow);
-    if (allow) XPTreeView1Change(row);
-  });
+  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { NodeChosen(row); });
+  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { NodeChosen(tab); });
   // The keypad shows while the password box or one of its buttons has the focus.
   QObject::connect(qApp, &QApplication::focusChanged, w.Panel7, [this](QWidget* old, QWidget* now) {
     TradePanelWidgets& ww = *w_;
@@ -251,6 +251,7 @@ void TTradePanel::InitTradePanel(int mode) {
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
+  LoadStopWiring(account);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -386,8 +387,10 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
 void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
   if (!relogin_ && state_ >= 11) {
     if (plat::MessageBox(host_.FrameWindow(), "关闭交易系统？  ", "确认",
-                         plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES)
+                         plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES) {
+      ReturnFocusToPanel();
       return;
+    }
   }
   host_.SetApplicationTitle("Vexlo大师");
   FinishSession();
@@ -402,6 +405,7 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
+  stopSettings_.accountDir.clear();
   relogin_ = false;
   tables.conditionOrders.RemoveAll();
   tables.presets.RemoveAll();
@@ -441,32 +445,30 @@ plat::HWND TTradePanel::Control(TradeCtl control) const {
     case TradeCtl::XPEdit4: return plat::HandleOf(w.XPEdit4);
     case TradeCtl::XPEdit5: return plat::HandleOf(w.XPEdit5);
     case TradeCtl::XPTreeView1: return plat::HandleOf(w.XPTreeView1);
-    default: return 0;
+    case TradeCtl::Panel12: return plat::HandleOf(w.Panel12);
+    case TradeCtl::Panel1012: return plat::HandleOf(w.Panel1012);
+    default: {
+      QWidget* widget = OrderPanelWidget(control);
+      return widget ? plat::HandleOf(widget) : 0;
+    }
   }
 }
 
 std::string TTradePanel::Text(TradeCtl control) const {
   // The password box's text never leaves the panel.
   if (control == TradeCtl::XPEdit4) return w_->XPEdit4->text().toStdString();
+  if (control == TradeCtl::ComboBox5) return const_cast<TTradePanel*>(this)->OrderPanels().main.orderType == 1 ? "3.市价" : "1.限价";
+  if (control == TradeCtl::ComboBox1005) return const_cast<TTradePanel*>(this)->OrderPanels().simple.orderType == 1 ? "3.市价" : "1.限价";
+  if (const std::string* text = OrderPanelText(control)) return *text;
   return {};
 }
 
 void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (control == TradeCtl::XPEdit4) w_->XPEdit4->setText(QString::fromUtf8(text.data(), int(text.size())));
-}
-
-void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) {
-  allowChange = state_ >= kStateTrading && node != 7 && node != 8 && node != 10;
-  if (node == 10 && state_ >= kStateTrading) OnTradeCloseClick(true);
-}
-
-void TTradePanel::XPTreeView1Change(int node) {
-  static const int kStates[] = {kStateTrading, kStateOrderTab, kStateTradeTab, kStatePositionTab, kStateConditionTab,
-                                kStateQueryTab, kStateLogTab, -1, -1, kStateBankTab, -1};
-  if (node < 0 || node > 10 || kStates[node] < 0 || state_ < kStateTrading || node == tabIndex_) return;
-  state_ = kStates[node];
-  Panel7Resize(true);
-  ConditionTabShown(state_);
+  if (control == TradeCtl::ComboBox5) OrderPanels().main.orderType = text == "3.市价" ? 1 : 0;
+  if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
+  if (std::string* field = OrderPanelText(control)) *field = std::string(text);
+  if (OrderPanelWidget(control)) RefreshOrderPanels();
 }
 
 void TTradePanel::TradeTimerTick() {
@@ -540,6 +542,18 @@ class FrameTradeHost : public TradePanelHost {
     if (QWidget* w = frame_.Widget()) w->setWindowTitle(QString::fromUtf8(utf8.data(), int(utf8.size())));
   }
   int DockedHeight() const override { return frame_.tradePanelHeight; }
+  void SetTradeInstrument(const STKPTR& stock) override { frame_.tradeInstrument = stock; }
+  void ShowInstrument(const STKPTR& stock) override {
+    TMultiViewMain* page = frame_.Page();
+    TMultiViewChild* pane = page ? page->ActivePane() : nullptr;
+    if (!pane) return;
+    if (IsChartPane(*pane)) {
+      pane->attributes.currentBlock = stock.market;
+      pane->ViewCommand(kCmdShowStock, stock, 0, 0);
+    } else if (pane->ViewKind() == kViewReport) {
+      if (ReportViewOps* report = OpsOf<ReportViewOps>(*pane)) report->LocateStock(stock);
+    }
+  }
 
  private:
   TMFrame& frame_;

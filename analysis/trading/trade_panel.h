@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,11 @@
 #include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
+#include "analysis/trading/stop_engine.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
 
 class QWidget;
@@ -58,6 +61,10 @@ class TradePanelHost {
   virtual void SetApplicationTitle(std::string_view utf8) = 0;
   // The docked height read at start-up.
   virtual int DockedHeight() const = 0;
+  // The order panels' contract changed: the frame keeps its copy, whose quotes it hands back.
+  virtual void SetTradeInstrument(const STKPTR&) {}
+  // SyncContract: the active pane of the page shows the instrument.
+  virtual void ShowInstrument(const STKPTR&) {}
 };
 
 // The panel states of the login sequence and the trading tabs.
@@ -168,7 +175,8 @@ class TTradePanel : public ITradingPanel,
                     public virtual PendingOrderHost,
                     public OrderScriptHost,
                     public LoginReviewHost,
-                    public ConditionEditorHost {
+                    public ConditionEditorHost,
+                    public StopEngineHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -177,9 +185,9 @@ class TTradePanel : public ITradingPanel,
 
   // ---- ITradingPanel
   void StopOrderEngine(const STKPTR& stock, const RealQuote& quote) override;
-  void UpdateOrderPanelQuote(const RealQuote&) override {}
+  void UpdateOrderPanelQuote(const RealQuote& quote) override;
   bool SimplePanel() const override { return settings.SimpleUI != 0; }
-  std::string SimplePriceText() const override { return {}; }
+  std::string SimplePriceText() const override;
   void TradeTimerTick() override;
   void TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam) override;
   void FocusCheck(plat::LPARAM control) override;
@@ -203,17 +211,17 @@ class TTradePanel : public ITradingPanel,
   int SelectedTreeNode() const override { return tabIndex_; }
   void XPTreeView1Changing(int node, bool& allowChange) override;
   void XPTreeView1Change(int node) override;
-  void XPButton32Click(TradeCtl) override {}
-  void OnOrderCancelAllClick() override {}
-  void XPButton39Click() override {}
-  void ComboChange(TradeCtl) override {}
-  void XPUpDown3ChangingEx(int) override {}
-  void XPUpDown1003ChangingEx(int) override {}
+  void XPButton32Click(TradeCtl orderButton) override;
+  void OnOrderCancelAllClick() override;
+  void XPButton39Click() override;
+  void ComboChange(TradeCtl box) override;
+  void XPUpDown3ChangingEx(int direction) override;
+  void XPUpDown1003ChangingEx(int direction) override;
   void OnTradeMinimizeClick() override;
   std::string Text(TradeCtl control) const override;
   void SetText(TradeCtl control, std::string_view text) override;
-  Range UpDownRange(TradeCtl) const override { return {}; }
-  void SetUpDownPosition(TradeCtl, int) override {}
+  Range UpDownRange(TradeCtl upDown) const override;
+  void SetUpDownPosition(TradeCtl upDown, int position) override;
 
   // ---- TradingCloseOps
   std::string EndTrading() override;
@@ -314,6 +322,7 @@ class TTradePanel : public ITradingPanel,
   // Ends the library's session: automatic orders off, the adapter finalised, the contracts freed.
   void FinishSession();
   void StartPositionQuery();
+  int WaitForLibrary() const;
   void StartOrderQuery();
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
@@ -359,6 +368,41 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t markerSerial_ = 0;
   bool learnGeneration_ = false;
   bool hostSet_ = false;
+
+  // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
+ public:
+  OrderPanel& OrderPanels();
+  // The main contract box changed or was left (byUser: by the user, not by the program).
+  void ComboBox1Change();
+  void ComboBox1Exit(bool byUser);
+  void CheckBox1Click(bool checked);   // 一键下单
+  void OnOrderCancelClick(const std::vector<int>& selected);
+  void XPButton30Click(const std::vector<int>& selected);   // 改单
+  void XPListView1LButtonDblClk(int index);
+  void XPListView3LButtonDblClk(int index);
+  // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
+  void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
+  // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
+  void XPButton4Click(bool byUser);
+  // 查询 of the query page; tradingTime: market 3 trades now.
+  void XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
+  // The order behind a row of the order list (-1 none), and the selected orders and positions.
+  int OrderIndexOfRow(int row);
+  std::vector<int> SelectedOrders();
+  std::vector<int> SelectedPositions();
+  std::string label13;            // red error of the last cancel; empty: the hint
+  std::string label22;            // the query page's result
+  bool label22Error = false;
+  std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page
+
+ private:
+  class OrderPanelWiring;
+  OrderPanelWiring& Wiring() const;
+  std::string* OrderPanelText(TradeCtl control) const;
+  QWidget* OrderPanelWidget(TradeCtl control) const;
+  void RefreshOrderPanels();
+  void ShowOrderPanelAnswers();
+  mutable std::shared_ptr<OrderPanelWiring> wiring_;
 
   // ---- Orders, fills, positions and funds
  public:
@@ -462,6 +506,66 @@ class TTradePanel : public ITradingPanel,
   void ShowPositionRow(const STKPTR& stock);
   // A single-position answer: the averages and money cells of the row it settles.
   void UpdatePositionAverages(const CZentrikPositionField& answer);
+ private:
+  // The list pages' buttons and menus run the panel's handlers.
+  void WireListActions(TradeListViews& lists);
+ public:
+
+  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
+  // condition check on every quote (trade_stop_wiring.cpp).
+ public:
+  // Nodes 7 (parameters), 8 (help) and 10 (close) are refused and act instead; fromOptionLink:
+  // the position page's "参数设置" link, which opens the dialog on its second tab.
+  void CheckTradeTabChange(bool fromOptionLink, int node, bool& allowChange);
+  void SwitchTradeTab(int node);
+  void XPTabControl1Changing(int tab, bool& allowChange);
+  void XPTabControl1Change(int tab);
+  void OnPositionOptionClick();
+  // conditionPage: the condition page's "查看帮助", else the position page's "帮助".
+  void OnPositionHelpClick(bool conditionPage);
+  // Gives the keyboard back to the panel after a box: the order panel on the order tabs, else
+  // the tree (docked) or the tab strip (floating).
+  void ReturnFocusToPanel();
+  std::string FocusReturnTarget() const;   // object name of the widget the focus goes back to
+  int SelectedTab() const;                 // XPTabControl1's current tab
+  // Stands in for the trading parameters dialog (on its second tab when asked); unset, node 7
+  // runs TOptionDlg through ShowTradeParams.
+  std::function<void(bool optionTab)> parametersDialog;
+  // The pages' own steps before the tree shows them: node 4 and 5 the query tabs' change handler,
+  // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances
+  // "待查"); set by the pages' owners.
+  std::function<void(int node)> beforeTabShown;
+  // The online help document of the trading features (TradeHelpPage).
+  std::string HelpAddress() const;
+
+  // StopEngineHost
+  void SetStopMark(int row, bool hasItems) override;
+  void SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) override;
+  void StopItemsChanged(const InvestorPosition_Lite& position) override;
+  void ReportStopProblem(const std::string& text) override;
+  void TestConditionOrders(const STKPTR& stock, const RealQuote& quote) override;
+  void RunOrderScripts(bool startRun) override;
+  void LogStopSettings() override { LogStopOrders(); }
+  // "当前止损止盈设置:" and one line per stop item to the trade log (kind 's').
+  void LogStopOrders();
+  // The position list is complete: the stop items of its records are read (and logged). True
+  // when memory ran out: the list shows "警告: 内存不足，止损止盈单未能完全读入".
+  bool OnPositionListComplete();
+  // The positions are about to be queried again: their stores are let go.
+  void BeforePositionListRebuild();
+  // Reads the account's stop settings and keeps its folder for the per-quote checks.
+  void LoadStopWiring(const std::string& accountIni);
+  const StopEngineSettings& StopSettings() const { return stopSettings_; }
+  // The stop dialog while it shows, for its reload.
+  std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
+
+ private:
+  void NodeChosen(int node);
+  void SelectTreeAndTab(int node);
+  bool OpenHelp(std::string_view anchor);
+  StopEngineSettings stopSettings_;
+  std::vector<std::string> stopProblems_;   // of this session, each shown once after its quote
+  std::size_t stopProblemsShown_ = 0;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

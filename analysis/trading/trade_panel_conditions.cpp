@@ -44,11 +44,6 @@ std::uint32_t TTradePanel::ConditionTradeDate() const { return TradeDateNumber()
 
 void TTradePanel::StartConditionScripts() { StartOrderScripts(tables, *this); }
 
-void TTradePanel::StopOrderEngine(const STKPTR& stock, const RealQuote& quote) {
-  if (tables.conditionOrders.GetCount() == 0) return;
-  CheckConditionOrders(tables, TradeAccountDir(), stock, quote, *this);
-}
-
 void TTradePanel::ConditionOrdersFired() { conditionPages_->RefreshIfListing(); }
 
 void TTradePanel::ClearReviewList() { reviewPage_->XPListView5->Clear(); }

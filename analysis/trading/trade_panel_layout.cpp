@@ -108,6 +108,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
     widget->show();
   };
   const QSignalBlocker block(w.XPTreeView1);
+  const QSignalBlocker blockTabs(w.XPTabControl1);
   w.XPButton48->setToolTip(QString::fromUtf8(collapseTag_ ? "显示" : "隐藏"));
   place(w.XPTreeView1, l.tree);
   place(w.XPTabControl1, l.tabs);
@@ -128,8 +129,9 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   place(w.Panel20, l.buttonColumn);
   tabIndex_ = l.tabIndex;
   if (l.tabIndex >= 0) w.XPTreeView1->setCurrentRow(l.tabIndex);
+  if (l.tabIndex >= 0 && l.tabIndex < w.XPTabControl1->count()) w.XPTabControl1->setCurrentIndex(l.tabIndex);
   if (l.loginPage.shown) w.Panel11Resize();
-  if (l.messagePage.shown) w.Panel13Resize();
+  if (l.messagePage.shown) w.Panel13Resize(state_);
   if (l.messagePage.shown && state_ != kStateScripts) w.XPButton19->setFocus();
   if (l.reviewPage.shown) FocusReviewPage();
 }

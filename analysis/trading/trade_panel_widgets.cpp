@@ -1,5 +1,7 @@
 #include "analysis/trading/trade_panel_widgets.h"
 
+#include "analysis/trading/trade_order_panel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -206,8 +208,16 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
     XPTreeView1->addItem(Q(node));
   XPTreeView1->setFixedWidth(120);
   XPTreeView1->hide();
-  XPTabControl1 = Page(Panel7, "XPTabControl1");
+  XPTabControl1 = new QTabBar(Panel7);
+  XPTabControl1->setObjectName("XPTabControl1");
+  XPTabControl1->setExpanding(false);
+  XPTabControl1->setDrawBase(false);
+  XPTabControl1->setFocusPolicy(Qt::StrongFocus);
+  for (const char* tab : {"F1 交易", "F2 当日委托", "F3 当日成交", "F4 持仓", "F5 条件单", "F6 查询", "F7 事件日志",
+                          "F8 参数设置", "F9 帮助及说明", "￥ 银期转帐"})
+    XPTabControl1->addTab(Q(tab));
   XPTabControl1->setFixedHeight(22);
+  XPTabControl1->hide();
   Panel4 = Page(Panel7, "Panel4");
   Panel14 = Page(Panel7, "Panel14");
   XPTabControl2 = Page(Panel7, "XPTabControl2");
@@ -285,11 +295,14 @@ void TradePanelWidgets::Panel11Resize() {
   }
 }
 
-void TradePanelWidgets::Panel13Resize() {
-  const int w = Panel13->width(), h = Panel13->height();
-  XPRichEdit1->setGeometry(0, 0, w, std::max(0, h - 32));
-  XPButton18->setGeometry(std::max(0, w - 84), std::max(0, h - 28), 76, 24);
-  XPButton19->setGeometry(std::max(0, w - 168), std::max(0, h - 28), 76, 24);
+void TradePanelWidgets::Panel13Resize(int state) {
+  const MessagePageLayout l =
+      MessagePageResize(state, Panel13->width(), Panel13->height(), XPButton19->width(), XPButton18->width());
+  XPRichEdit1->setGeometry(l.text.x, l.text.y, l.text.w, std::max(0, l.text.h));
+  XPButton19->setGeometry(l.confirm.x, l.confirm.y, XPButton19->width(), 24);
+  XPButton19->setVisible(l.confirm.shown);
+  XPButton18->setGeometry(l.exit.x, l.exit.y, XPButton18->width(), 24);
+  XPButton18->setVisible(l.exit.shown);
 }
 
 }  // namespace zenterm

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -92,7 +93,7 @@ class TradePanelWidgets {
   QWidget* Panel21;
   // Trading pages, tree and tab strip, order panels and the panel's own buttons.
   QListWidget* XPTreeView1;
-  QWidget* XPTabControl1;
+  QTabBar* XPTabControl1;     // tabs 0..9 stand for the tree's nodes 0..9
   QWidget* Panel4;
   QWidget* Panel14;
   QWidget* XPTabControl2;
@@ -110,7 +111,8 @@ class TradePanelWidgets {
   // Places the login page's controls with the block from the server list to the keypad's right
   // edge centred in the page.
   void Panel11Resize();
-  void Panel13Resize();
+  // The message page's buttons and text for the panel state.
+  void Panel13Resize(int state);
   void SetLabel10(const std::string& utf8, std::uint32_t color);
   // The message page's text (GBK bytes of a file) with its web addresses made links, which
   // open in the desktop's browser.

@@ -191,8 +191,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   if (!positionsTag_) TradeListViews::SetLabel(l.Label14, "提示: 双击持仓合约即可平仓", kBlue);
   SortPositions(tables.positions);
   RecalcFrozenVolumes(tables.positions, tables.orders);
-  const std::string account = TradeAccountDir();
-  if (!account.empty() && LoadStopStores(tables.positions, account, TradeDateNumber(), nullptr) != 0)
+  if (OnPositionListComplete())
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
   PositionsChanged();
   refreshChain_ = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/deltrex/quiet_host.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/packet_header.h"
 
@@ -14,14 +15,7 @@ namespace {
 
 using namespace deltrex;
 
-struct QuietHost : SessionHost {
-  int CenteredMessageBox(std::string_view, BoxType, unsigned) override { return kAnswerOk; }
-  void PlaySoundEvent(int) override {}
-  void Beep(int, int) override {}
-  void Log(std::string_view) override {}
-  double TimeOfDay() override { return 0.5; }
-  std::string FileVersion() override { return {}; }
-};
+using bench::QuietHost;
 
 // One answer of `size` body bytes in `packets` packets, the last one unmarked. A packet's length
 // field holds five digits, so a 1 MB answer takes at least eleven.

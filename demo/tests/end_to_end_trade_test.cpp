@@ -3,12 +3,15 @@
 // the notice and the statement are walked through (the back end asks for the statement to be
 // confirmed), the contracts, orders, trades and positions load, the panel reaches its first
 // trading tab with the demo book's position and resting order in its lists and the position's
-// contract in the real-time subscription, and the close keeps the panel's layout for the account.
+// contract in the real-time subscription; a double click on the position fills the order panel,
+// 全部撤单 cancels the resting order, the panel's buy price follows the live ask, and the close
+// keeps the panel's layout for the account.
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +26,8 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/stop_store.h"
+#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -61,7 +66,40 @@ class EndToEndTrade : public EndToEndLoggedIn {
     if (trade_) trade_->Stop();
     EndToEndLoggedIn::TearDown();
   }
+  // One step of the demo account's login through the panel's pages: kGoing while it goes on,
+  // kTrading on the first trading tab, kEnded when the sequence ended on the login page.
+  enum Walk { kGoing, kTrading, kEnded };
+  Walk StepLogin(TTradePanel& panel) {
+    if (!loginPressed_) {
+      // The 交易 button is down from the start: the panel is on screen with its login page.
+      if (!panel.Widget()->isVisible() || panel.ServerCount() == 0) return kGoing;
+      panel.SetText(TradeCtl::XPEdit4, kInvestor);
+      for (const char* p = kPassword; *p; ++p) {
+        panel.XPEdit5Enter();
+        panel.XPButton7Click(int(panel.KeypadDigits().find(*p)));
+      }
+      loginPressed_ = true;
+      panel.XPButton5Click();
+      return kGoing;
+    }
+    switch (panel.State()) {
+      case kStateStatement:
+      case kStateCustomerText:
+      case kStateBrokerNote:
+      case kStateNotice:
+        panel.XPButton19Click();
+        return kGoing;
+      case kStateTrading:
+        return kTrading;
+      case kStateLoggedOut:
+        // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
+        return panel.LoginFieldsEnabled() ? kEnded : kGoing;
+      default:
+        return kGoing;
+    }
+  }
   std::unique_ptr<sim::TradeServer> trade_;
+  bool loginPressed_ = false;
 };
 
 TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
@@ -74,6 +112,9 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::vector<std::string> positionRow;
   std::string orderContract, fillContract;
   bool positionSubscribed = false;
+  bool closeLoaded = false, cancelSent = false;
+  std::string loadedContract, loadedVolume, buyHint, liveAsk;
+  STKPTR tradeInstrument(255, 255, STKPTR::kNone);
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
@@ -121,7 +162,27 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
           positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
                                                       subscribed->GetAt(i).index == stock.index);
-        return positionSubscribed;
+        if (!positionSubscribed) return false;
+        // A double click on the position loads its close into the order panel; 全部撤单 then
+        // cancels the resting order.
+        if (!closeLoaded) {
+          positions.SetItemIndex(0);
+          positions.OnLButtonDblClk(1, 1);
+          const OrderEntryValues& entry = panel->OrderPanels().Active();
+          loadedContract = entry.contract;
+          loadedVolume = entry.volume;
+          tradeInstrument = frame.tradeInstrument;
+          closeLoaded = true;
+          panel->OnOrderCancelAllClick();
+        }
+        for (const std::string& r : trade_->Requests()) cancelSent = cancelSent || r.rfind("6022", 0) == 0;
+        const CContractInfo* contract = FindContractInfo(loadedContract);
+        if (!cancelSent || !contract) return false;
+        // The panel's buy price follows the contract's live ask.
+        buyHint = panel->OrderPanels().simple.buyHint;
+        const ContractQuote quote = LiveContractQuote(*contract);
+        liveAsk = PanelHintText(quote.ask, quote.decimals);
+        return buyHint == liveAsk;
       }
       case kStateLoggedOut:
         // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
@@ -147,6 +208,11 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_EQ(orderContract, positionRow[0]);
   EXPECT_EQ(fillContract, positionRow[0]);
   EXPECT_TRUE(positionSubscribed);
+  EXPECT_EQ(loadedContract, positionRow[0]) << "the double click fills the order panel";
+  EXPECT_EQ(loadedVolume, positionRow[4]);
+  EXPECT_NE(tradeInstrument.market, 255) << "the frame follows the panel's contract";
+  EXPECT_TRUE(cancelSent) << "全部撤单 cancels the resting order";
+  EXPECT_EQ(buyHint, liveAsk);
   bool confirmed = false;
   for (const std::string& r : trade_->Requests()) confirmed = confirmed || r.find("6071") != std::string::npos;
   EXPECT_TRUE(confirmed);
@@ -241,6 +307,69 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
   EXPECT_EQ(logins, 2);
   EXPECT_EQ(reviewRows, 1);
   EXPECT_TRUE(enabledAfterReview);
+}
+
+// The panel floats and docks again; a stop-loss set just below the live price of a demo position
+// fires on the feed's quotes and its closing order reaches the back end.
+TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
+  std::string code, orderRequest;
+  double stopPrice = 0;
+  int itemsLeft = -1, positionIndex = -1;
+  bool floated = false, dockedAgain = false, autoOrders = false;
+  std::chrono::steady_clock::time_point lastArmed;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (code.empty()) {
+      const Walk walk = StepLogin(*panel);
+      if (walk == kEnded) return true;
+      autoOrders = panel->AutoOrdersEnabled();
+      if (walk != kTrading || !autoOrders) return false;
+      // The float button floats the panel over the frame and docks it again.
+      panel->OnTradeFloatClick(true);
+      floated = !panel->Docked() && panel->Widget()->isVisible();
+      panel->OnTradeFloatClick(true);
+      dockedAgain = panel->Docked();
+      // The demo book's long position.
+      for (int i = 0; i < panel->tables.positions.GetCount() && code.empty(); ++i) {
+        const InvestorPosition_Lite& p = panel->tables.positions.GetAt(i);
+        if (p.PosiDirection == '2' && !p.stock.IsEmpty() && p.Volume > p.FrozenVolume) {
+          code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
+          positionIndex = i;
+        }
+      }
+      if (code.empty()) return false;
+      const std::string consign = TradeAccountFile("Consign.ini");
+      plat::IniWriteInt(consign, "Script", "StopTrigger", 1);
+      panel->LoadStopWiring(consign);
+    }
+    for (const std::string& r : trade_->Requests())
+      if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
+    InvestorPosition_Lite& position = panel->tables.positions.GetData()[positionIndex];
+    if (!orderRequest.empty()) {
+      itemsLeft = CountStopItems(position);
+      return true;
+    }
+    // One tick below the live price; the user moves it up again while the walk climbs away.
+    const auto now = std::chrono::steady_clock::now();
+    const bool waiting = CountStopItems(position) > 0 && now - lastArmed > std::chrono::seconds(5);
+    if ((stopPrice == 0 || waiting) && PositionLastPrice(position) > 0) {
+      const CContractInfo* info = FindContractInfo(code);
+      const double live = PositionLastPrice(position);
+      if (!info || live <= 0) return false;
+      if (position.stops) position.stops->items.RemoveAll();
+      stopPrice = live - info->PriceTick;
+      AddStopItem(panel->tables.positions, position, 1, stopPrice, 0, 0, 0, 0);
+      lastArmed = now;
+    }
+    return false;
+  });
+  EXPECT_EQ(failure, "") << code << " stop " << stopPrice << ", auto orders " << autoOrders;
+  EXPECT_TRUE(floated);
+  EXPECT_TRUE(dockedAgain);
+  ASSERT_FALSE(code.empty());
+  EXPECT_NE(orderRequest, "");
+  EXPECT_EQ(itemsLeft, 0) << "the fired item is gone";
 }
 
 }  // namespace

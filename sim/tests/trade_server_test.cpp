@@ -124,8 +124,12 @@ TEST_F(TradeBackEnd, SessionFromLoginToFills) {
       {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|2|3400.00|8001|||", "A|||Y|00000002|"},  // fills at 3300
       {"R|||6021|||8001|secret|SHFE|xx9999|0|0|0|1|1.00|8001|||", "A|||N|-4|"},
       {"R|||6014|||8001|secret|", std::string("A|||Y|rb2605|0|0|2|3300.00|")},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", "A|||Y|7|"},  // 2 held, 3 working of 12
+      {"R|||6044|||8001|secret|ag2606|SHFE|0|0|0|1|", "A|||Y|12|"},
+      {"R|||6022|||8001|secret|00000002|||", "A|||N|-5|"},  // filled: not cancellable
       {"R|||6022|||8001|secret|00000001|||", "A|||Y|"},
       {"R|||6022|||8001|secret|00000001|||", "A|||N|-5|"},  // already cancelled
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", "A|||Y|10|"},
       {"R|||9999|||8001|secret|", "A|||N|-9|"},
       {"R|||6023|||8001|secret|newsecret|", "A|||Y|"},
   };
@@ -261,7 +265,7 @@ TEST_F(TradeBackEnd, DemoBookHoldsAPositionAndARestingCloseOnce) {
       {"R|||6013|||8003|pw|", "A|||Y|00000001|rb2605|0|0||0|1|3300.00|"},   // only today's fill
       {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|3|"},    // 4 held, 1 offered
       {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|1|0|", "A|||Y|0|"},    // no short to close
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|0|0|", "A|||Y|12|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|0|0|", "A|||Y|8|"},   // 12 less 3 held from before and 1 bought today
       // A sell-close at the market fills: 3 lots are left at the price they were held at.
       {"R|||6021|||8003|pw|SHFE|rb2605|1|1|0|1|3300.00|8003|||", "A|||Y|00000003|"},
       {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},

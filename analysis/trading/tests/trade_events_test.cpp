@@ -14,6 +14,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -49,24 +50,6 @@ void Free(void* block) {
   delete[] static_cast<char*>(block);
 }
 
-class Host : public TradePanelHost, public plat::MessageWindow {
- public:
-  Host() { Create(); }
-  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
-    if (msg == WM_SUBSCRIBE) ++subscriptions;
-    return plat::DefWindowProc(h, msg, w, l);
-  }
-  plat::HWND FrameWindow() const override { return Handle(); }
-  QWidget* FrameWidget() const override { return nullptr; }
-  void DockPanel(QWidget*, bool) override {}
-  void RelayoutFrame() override {}
-  bool TradeButtonDown() const override { return true; }
-  void N37Click() override {}
-  void ReleaseTradeButton() override {}
-  void SetApplicationTitle(std::string_view) override {}
-  int DockedHeight() const override { return 214; }
-  int subscriptions = 0;
-};
 
 CZentrikOrderField Order(const char* no, char status, int total, int traded, double price = 3000) {
   CZentrikOrderField o{};
@@ -151,7 +134,7 @@ class TradeEventsTest : public testing::DataRootFixture {
   }
 
   Library library;
-  Host host;
+  testing::FakePanelHost host;
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/tests/list_host_fake.h"
+#include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/trade_panel.h"
+
+namespace zenterm {
+namespace {
+
+class InstrumentHost : public TradePanelHost {
+ public:
+  plat::HWND FrameWindow() const override { return 0; }
+  QWidget* FrameWidget() const override { return nullptr; }
+  void DockPanel(QWidget*, bool) override {}
+  void RelayoutFrame() override {}
+  bool TradeButtonDown() const override { return false; }
+  void N37Click() override {}
+  void ReleaseTradeButton() override {}
+  void SetApplicationTitle(std::string_view) override {}
+  int DockedHeight() const override { return 214; }
+  void SetTradeInstrument(const STKPTR& s) override { instrument = s; }
+  void ShowInstrument(const STKPTR&) override { ++shown; }
+  STKPTR instrument{0, 0, 0};
+  int shown = 0;
+};
+
+int QueryOrdersAccepted(int) { return 0; }
+
+class PanelWiringTest : public testing::OrderFixture {
+ protected:
+  void SetUp() override {
+    OrderFixture::SetUp();
+    TradeAdapter().QueryOrder = QueryOrdersAccepted;
+    panel = std::make_unique<TTradePanel>(host);
+    panel->settings.SimpleUI = 0;
+    panel->SetState(kStateTrading);
+  }
+  void TearDown() override {
+    panel.reset();
+    OrderFixture::TearDown();
+  }
+  int AddOrder(const char* no, char status, int traded = 0) {
+    CZentrikOrderField o = Order(no, status);
+    o.Direction = '0';
+    o.OffsetFlag = '0';
+    o.HedgeFlag = '1';
+    o.VolumeTraded = traded;
+    return panel->tables.orders.Add(o);
+  }
+  InstrumentHost host;
+  std::unique_ptr<TTradePanel> panel;
+};
+
+TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
+  ITradingKeys& keys = *panel;
+  keys.SetText(TradeCtl::ComboBox1, "cf1601");
+  panel->ComboBox1Change();
+  panel->ComboBox1Exit(true);
+  EXPECT_EQ(host.instrument, FindContractInfo("CF1601")->stock);
+  EXPECT_EQ(host.shown, 1) << "SyncContract shows it in the active pane";
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
+  EXPECT_EQ(keys.Text(TradeCtl::XPComboBox8), "cf1601");
+  keys.SetText(TradeCtl::ComboBox5, "3.市价");
+  keys.ComboChange(TradeCtl::ComboBox5);
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "市价");
+  auto* price = panel->Widget()->findChild<QLineEdit*>("XPEdit2");
+  ASSERT_NE(price, nullptr);
+  EXPECT_EQ(price->text().toStdString(), "市价") << "the control shows the value";
+  EXPECT_FALSE(price->isEnabled());
+  EXPECT_NE(keys.Control(TradeCtl::XPButton38), plat::HWND(0));
+  EXPECT_EQ(keys.UpDownRange(TradeCtl::UpDown1).maximum, 32767);
+  keys.SetUpDownPosition(TradeCtl::UpDown1, 40000);
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "32767");
+
+  keys.SetText(TradeCtl::ComboBox1, "nothing");
+  panel->ComboBox1Exit(true);
+  EXPECT_EQ(host.instrument.market, 255);
+  EXPECT_EQ(boxes.back().text, "指定的合约不存在或不可交易。  ");
+}
+
+TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
+  AddOrder("1", '0', 3);
+  const int working = AddOrder("2", '3');
+  panel->Widget()->findChild<QPushButton*>("XPButton38")->click();   // 全部撤单
+  EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
+
+  panel->XPButton30Click({working});
+  EXPECT_EQ(backEnd.cancels.size(), 2u);
+  ITradingKeys& keys = *panel;
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "3");
+  keys.SetText(TradeCtl::XPEdit2, "12000");
+  keys.XPButton32Click(TradeCtl::XPButton32);
+  EXPECT_TRUE(backEnd.sent.empty()) << "the replaced order still works";
+  EXPECT_EQ(boxes.back().text, "需要修改的委托尚未撤销，请等撤单成功后再下单。  ");
+
+  CZentrikOrderField& o = panel->tables.orders.GetData()[working];
+  o.OrderStatus = '5';
+  o.VolumeTraded = 2;   // a fill came first
+  panel->SetState(kStateTrading);
+  keys.XPButton32Click(TradeCtl::XPButton32);
+  ASSERT_EQ(backEnd.sent.size(), 1u);
+  EXPECT_EQ(backEnd.sent[0].volume, 1) << "only what was cancelled goes again";
+}
+
+TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
+  panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
+  panel->RebuildPositionList();
+  TXPListView& list = panel->Lists().XPListView3();
+  list.SetItemIndex(0);
+  ASSERT_TRUE(list.OnLButtonDblClk);
+  list.OnLButtonDblClk(5, 5);
+  ITradingKeys& keys = *panel;
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
+  EXPECT_EQ(panel->SelectedPositions(), (std::vector<int>{0}));
+}
+
+TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
+  panel->queryIntervalMs = 10000;
+  panel->XPButton4Click(true);
+  EXPECT_TRUE(boxes.empty());
+  tick += 3000;
+  panel->XPButton4Click(true);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
+}
+
+}  // namespace
+}  // namespace zenterm

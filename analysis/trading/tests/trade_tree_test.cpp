@@ -1,0 +1,203 @@
+// The function tree and tab strip, the panel's float/dock rules, the help links, the close
+// question and where the keyboard goes back to.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTabBar>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/core/user_settings.h"
+#include "analysis/trading/trade_help.h"
+#include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/tests/stop_fixture.h"
+#include "analysis/trading/trade_panel.h"
+#include "platform/profile.h"
+#include "platform/shell_open.h"
+#include "platform/testing/msgbox_recorder.h"
+
+namespace zenterm {
+namespace {
+
+
+class TradeTreeTest : public testing::StopFixture {
+ protected:
+  void SetUp() override {
+    StopFixture::SetUp();
+    LogIn();
+    plat::testhooks::SetDesktopOpener([this](const std::string& url) {
+      opened.push_back(url);
+      return openWorks;
+    });
+    panel = std::make_unique<TTradePanel>(host);
+    panel->Widget()->resize(800, 240);
+    panel->SetState(kStateTrading);
+    panel->Panel7Resize(false);
+  }
+  void TearDown() override {
+    panel.reset();
+    plat::testhooks::SetDesktopOpener(nullptr);
+    StopFixture::TearDown();
+  }
+  std::string Consign() const { return account + "Consign.ini"; }
+  QRect Geometry() const { return panel->Widget()->geometry(); }
+
+  testing::FakePanelHost host;
+  plat::testing::MessageBoxRecorder boxes;
+  std::unique_ptr<TTradePanel> panel;
+  std::vector<std::string> opened;
+  bool openWorks = true;
+};
+
+TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
+  struct Case {
+    int node, state;
+  } cases[] = {{1, kStateOrderTab},     {2, kStateTradeTab}, {3, kStatePositionTab}, {4, kStateConditionTab},
+               {5, kStateQueryTab},     {6, kStateLogTab},   {9, kStateBankTab},     {0, kStateTrading}};
+  std::vector<int> prepared;
+  panel->beforeTabShown = [&](int node) { prepared.push_back(node); };
+  for (const Case& c : cases) {
+    bool allow = false;
+    panel->XPTreeView1Changing(c.node, allow);   // the F-keys' way
+    ASSERT_TRUE(allow) << c.node;
+    panel->XPTreeView1Change(c.node);
+    EXPECT_EQ(panel->State(), c.state) << c.node;
+    EXPECT_EQ(panel->SelectedTreeNode(), c.node);
+    EXPECT_EQ(panel->SelectedTab(), c.node) << "the tab strip follows the tree";
+  }
+  EXPECT_EQ(prepared, (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 0})) << "each page prepares itself first";
+  // Floating, the tab strip chooses the same pages.
+  panel->OnTradeFloatClick(true);
+  auto* tabs = panel->Widget()->findChild<QTabBar*>("XPTabControl1");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->count(), 10);
+  EXPECT_EQ(tabs->tabText(9).toStdString(), "￥ 银期转帐");
+  tabs->setCurrentIndex(3);
+  EXPECT_EQ(panel->State(), kStatePositionTab);
+  // Before the trading tabs nothing switches.
+  panel->SetState(kStateCustomerText);
+  panel->XPTreeView1Change(1);
+  EXPECT_EQ(panel->State(), kStateCustomerText);
+}
+
+TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
+  panel->XPTreeView1Change(2);
+  std::vector<bool> dialogs;
+  panel->parametersDialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
+  auto* tree = panel->Widget()->findChild<QListWidget*>("XPTreeView1");
+  ASSERT_NE(tree, nullptr);
+  tree->setCurrentRow(7);   // a click on "参数设置"
+  EXPECT_EQ(dialogs, std::vector<bool>{false});
+  EXPECT_EQ(tree->currentRow(), 2) << "the previous node stays selected";
+  EXPECT_EQ(panel->State(), kStateTradeTab) << "and its page stays";
+  panel->OnPositionOptionClick();   // the position page's link opens the second tab
+  EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
+
+  // Turning floating on in the dialog floats the panel and keeps the choice.
+  panel->parametersDialog = [&](bool) { panel->settings.FloatUI = 1; };
+  bool allow = true;
+  panel->XPTreeView1Changing(7, allow);
+  EXPECT_FALSE(allow);
+  EXPECT_FALSE(panel->Docked());
+  EXPECT_EQ(panel->settings.FloatUI, 1);
+  EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "1");
+}
+
+TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
+  bool allow = true;
+  panel->XPTreeView1Changing(8, allow);
+  EXPECT_FALSE(allow);
+  panel->OnPositionHelpClick(false);
+  panel->OnPositionHelpClick(true);
+  const std::string help = panel->HelpAddress();
+  EXPECT_EQ(help, TradeHelpPage()) << "one help document for every trading page";
+  EXPECT_EQ(opened, (std::vector<std::string>{help, help + "#position", help + "#conditionorder"}));
+  EXPECT_EQ(boxes.count(), 0u);
+
+  openWorks = false;
+  panel->OnPositionHelpClick(true);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "无法启动浏览器。  ");
+  EXPECT_EQ(boxes.last().caption, "错误");
+}
+
+TEST_F(TradeTreeTest, CancellingTheCloseQuestionKeepsTheSession) {
+  boxes.Answer(plat::IDNO);
+  bool allow = true;
+  panel->XPTreeView1Changing(10, allow);
+  EXPECT_FALSE(allow);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "关闭交易系统？  ");
+  EXPECT_EQ(panel->State(), kStateTrading);
+  EXPECT_EQ(host.title, "");
+  EXPECT_TRUE(host.log.empty()) << "the panel stays";
+}
+
+TEST_F(TradeTreeTest, FloatingPositionsOutsideTheFrameTakeTheCentredDefault) {
+  // Without a frame widget the frame counts as 1024 x 768.
+  struct Case {
+    const char* saved;
+    QRect want;
+  } cases[] = {
+      {"0,0,900,100", QRect((1024 - 800) / 2, (768 - 265) / 2, 800, 265)},   // too low
+      {"0,0,0,0", QRect(112, 251, 800, 265)},                                  // never floated
+      {"-880,10,900,300", QRect(112, 251, 800, 265)},                          // left + width < 30
+      {"1000,10,600,300", QRect(112, 251, 800, 265)},                          // left + 30 >= width
+      {"50,60,700,300", QRect(50, 60, 700, 300)},                              // kept
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(plat::IniWriteString(Consign(), "UI", "FloatPos", c.saved));
+    panel->OnTradeFloatClick(true);
+    ASSERT_FALSE(panel->Docked());
+    EXPECT_EQ(Geometry(), c.want) << c.saved;
+    panel->OnTradeFloatClick(false);   // dock again without touching FloatUI
+    ASSERT_TRUE(panel->Docked());
+  }
+}
+
+TEST_F(TradeTreeTest, FloatAndDockKeepTheirPlacesAndCloseDocksButKeepsFloatUI) {
+  panel->Widget()->resize(800, 300);
+  panel->OnTradeFloatClick(true);
+  EXPECT_EQ(plat::IniGetInt(Consign(), "UI", "WndHeight", 0), 300);
+  EXPECT_EQ(plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", 0), 300);
+  panel->Widget()->setGeometry(40, 50, 640, 280);
+  panel->OnTradeFloatClick(true);   // the user docks it
+  EXPECT_TRUE(panel->Docked());
+  EXPECT_EQ(plat::IniGetString(Consign(), "UI", "FloatPos", ""), "40,50,640,280");
+  EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "0");
+  EXPECT_EQ(panel->Widget()->height(), 300) << "the docked height comes back";
+
+  panel->OnTradeFloatClick(true);
+  EXPECT_EQ(Geometry(), QRect(40, 50, 640, 280));
+  boxes.Answer(plat::IDYES);
+  panel->OnTradeCloseClick(false);
+  EXPECT_TRUE(panel->Docked());
+  EXPECT_EQ(panel->State(), kStateLoggedOut);
+  EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "1") << "the next session floats again";
+  EXPECT_EQ(host.title, "Vexlo大师");
+}
+
+TEST_F(TradeTreeTest, FocusGoesBackToTheOrderPanelOrToTheTreeOrTabs) {
+  struct Case {
+    int state;
+    bool simple, floating;
+    const char* want;
+  } cases[] = {
+      {kStateTrading, true, false, "Panel1012"},     {kStatePositionTab, false, false, "Panel12"},
+      {kStateQueryTab, true, false, "XPTreeView1"},  {kStateQueryTab, true, true, "XPTabControl1"},
+      {kStateLoggedOut, false, true, "XPTabControl1"},
+  };
+  for (const Case& c : cases) {
+    if (panel->Docked() == c.floating) panel->OnTradeFloatClick(true);
+    ASSERT_EQ(panel->Docked(), !c.floating);
+    panel->settings.SimpleUI = c.simple;
+    panel->SetState(c.state);
+    EXPECT_EQ(panel->FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
+  }
+}
+
+}  // namespace
+}  // namespace zenterm

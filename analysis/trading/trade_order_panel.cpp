@@ -1,0 +1,311 @@
+#include "analysis/trading/trade_order_panel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "analysis/trading/contract_table.h"
+#include "platform/msgbox.h"
+
+namespace zenterm {
+
+namespace {
+
+std::string Field(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The box texts are read as the control holds them, at most 31 characters.
+std::string_view Cut31(std::string_view text) { return text.substr(0, std::min<std::size_t>(text.size(), 31)); }
+
+}  // namespace
+
+std::string ExpandShortCode(const EArray<ShortContractName>& list, std::string_view text) {
+  text = Cut31(text);
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const ShortContractName& e = list.GetData()[i];
+    if (SameText(Field(e.ShortCode, sizeof e.ShortCode), text)) return Field(e.ContractCode, sizeof e.ContractCode);
+  }
+  return std::string(text);
+}
+
+int DefaultOrderVolume(const CContractInfo* contract) {
+  if (!contract) return 1;
+  return std::clamp(contract->DefaultVolume, kVolumeMin, kVolumeMax);
+}
+
+std::string PanelPriceText(double price, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 8), price + 0.000001);
+  return buf;
+}
+
+double PanelPriceNumber(std::string_view text) {
+  const std::string s(text);
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || !std::isfinite(v)) return 0;
+  return v;
+}
+
+int ContractRow(std::string_view code) {
+  const CContractInfo* c = FindContractInfo(code);
+  return c ? int(c - TradableContracts().Data()) : -1;
+}
+
+void OrderPanel::SetVolume(OrderEntryValues& entry, int volume) {
+  volume = std::clamp(volume, kVolumeMin, kVolumeMax);
+  entry.volume = std::to_string(volume);
+  entry.upDown = volume;
+}
+
+void OrderPanel::ClearContract() {
+  contract = STKPTR(255, 255, STKPTR::kNone);
+  host_.ContractChanged(contract);
+}
+
+void OrderPanel::ComboBox1Change(const EArray<ShortContractName>& shortCuts, bool focusInBox) {
+  OrderEntryValues& box = main;
+  if (!box.contract.empty()) {
+    const std::string full = ExpandShortCode(shortCuts, box.contract);
+    if (full != Cut31(box.contract)) {
+      box.contractIndex = ContractRow(full);
+      box.contract = full;
+      if (focusInBox) box.caret = int(full.size());
+    }
+    if (FindContractInfo(box.contract)) {
+      CopyOrderToQuickBar(true, false, false);
+      if (!keyboardOp) host_.FocusVolume();
+      return;
+    }
+  }
+  ClearContract();
+  SetVolume(box, 1);
+  CopyOrderToQuickBar(true, true, false);
+  UpdateOrderPanelQuote();
+}
+
+void OrderPanel::ComboBox1Exit(bool byUser, bool focusToList) {
+  if (byUser && focusToList) return;
+  OrderEntryValues& box = Active();
+  const std::string text(Cut31(box.contract));
+  const CContractInfo* c = FindContractInfo(text);
+  if (c) {
+    if (c->stock.market != contract.market || c->stock.index != contract.index) {
+      contract = c->stock;
+      host_.ContractChanged(contract);
+      openable.clear();
+      box.price.clear();
+      SetVolume(box, DefaultOrderVolume(c));
+      UpdateOrderPanelQuote();
+      if (byUser) host_.QueryOpenable();
+      if (syncContract) host_.SyncContract(contract);
+    }
+    host_.ShowPositionsOf(contract);
+    return;
+  }
+  ClearContract();
+  openable.clear();
+  UpdateOrderPanelQuote();
+  if (!text.empty() && byUser) {
+    host_.ShowBox("指定的合约不存在或不可交易。  ", "提示", plat::MB_ICONWARNING | plat::MB_TOPMOST);
+    host_.FocusAway();
+  }
+}
+
+void OrderPanel::SetContract(std::string_view code) {
+  OrderEntryValues& box = Active();
+  box.contractIndex = ContractRow(code);
+  box.contract = std::string(code);
+  ComboBox1Exit(false);
+  CopyOrderToQuickBar(true, true, true);
+}
+
+void OrderPanel::ComboBox5Change(int orderType) {
+  OrderEntryValues& box = Active();
+  box.orderType = orderType;
+  box.priceEnabled = orderType != 1;
+  UpdateOrderPanelQuote();
+}
+
+void OrderPanel::CheckBox1Click(bool checked) {
+  if (checked) {
+    const int answer = host_.ShowBox(
+        "如果启用“一键下单”，则按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n\r\n"
+        "警告: 如果发生误操作，所有责任由您本人承担。是否启用“一键下单”？",
+        "警告", plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_TOPMOST);
+    if (answer != plat::IDYES) checked = false;
+  }
+  express = checked;
+  host_.SaveExpressOrder(checked);
+  host_.FocusAway();
+}
+
+void OrderPanel::CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag) {
+  const OrderEntryValues& from = Active();
+  if (contractFlag) {
+    quick.contractIndex = from.contractIndex;
+    quick.contract = from.contract;
+  }
+  if (volumeFlag) {
+    quick.volume = from.volume;
+    quick.upDown = std::atoi(from.volume.c_str());
+  }
+  if (priceFlag) {
+    quick.priceEnabled = from.priceEnabled;
+    quick.price = from.price;
+  }
+}
+
+void OrderPanel::CopyQuickBarToOrder(bool contractFlag, bool volumeFlag, bool priceFlag) {
+  OrderEntryValues& to = Active();
+  if (contractFlag) {
+    to.contractIndex = quick.contractIndex;
+    to.contract = quick.contract;
+  }
+  if (volumeFlag) {
+    to.volume = quick.volume;
+    to.upDown = quick.upDown;
+  }
+  if (priceFlag) {
+    to.orderType = quick.priceEnabled ? 0 : 1;
+    to.priceEnabled = quick.priceEnabled;
+    to.price = quick.price;
+  }
+}
+
+void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
+  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  ContractQuote live;
+  if (!given && c) live = host_.LiveQuote(*c);
+  const ContractQuote& q = given ? *given : live;
+  if (simpleUI) {
+    OrderEntryValues& p = simple;
+    if (contract.market == 255) {
+      p.price.clear();
+      p.buyHint.clear();
+      p.sellHint.clear();
+    } else if (p.orderType == 1) {
+      p.price = kMarketPriceText;
+      p.buyHint.clear();
+      p.sellHint.clear();
+    } else {
+      const double typed = PanelPriceNumber(p.price);
+      if (typed > 0.0001) {
+        if (c) p.buyHint = p.sellHint = PanelHintText(typed, q.decimals);
+      } else {
+        p.price = kCurrentPriceText;
+        if (c) {
+          p.buyHint = PanelHintText(q.ask, q.decimals);
+          p.sellHint = PanelHintText(q.bid, q.decimals);
+        }
+      }
+    }
+  } else {
+    OrderEntryValues& p = main;
+    if (contract.market == 255) {
+      p.price.clear();
+      p.askLabel.clear();
+      p.bidLabel.clear();
+    } else {
+      p.askLabel = PanelPriceText(q.ask, q.decimals);
+      p.bidLabel = PanelPriceText(q.bid, q.decimals);
+      if (p.orderType == 1)
+        p.price = kMarketPriceText;
+      else if (PanelPriceNumber(p.price) <= 0.0001)
+        p.price = kCurrentPriceText;
+    }
+  }
+  CopyOrderToQuickBar(false, false, true);
+}
+
+void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& positions) {
+  if (!simpleUI || simple.offsetChoice == 0) return;
+  const std::string code(Cut31(simple.contract));
+  const CContractInfo* c = code.empty() ? nullptr : FindContractInfo(code);
+  if (!c) {
+    simpleInfo.clear();
+    return;
+  }
+  const bool closeToday = NeedCloseToday(Field(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
+  const char hedge = simple.hedge ? '3' : '1';
+  int buyClose = 0, sellClose = 0;
+  for (int i = 0; i < positions.GetCount(); ++i) {
+    const InvestorPosition_Lite& p = positions.GetData()[i];
+    if (!SameText(Field(p.ContractCode, sizeof p.ContractCode), code) || p.HedgeFlag != hedge) continue;
+    const bool fits = simple.offsetChoice == 1 ? (!closeToday || p.DateKind == 2) : p.DateKind != 2;
+    if (!fits) continue;
+    const int free = p.Volume - p.FrozenVolume;
+    if (p.PosiDirection == '3') buyClose += free;
+    if (p.PosiDirection == '2') sellClose += free;
+  }
+  char buf[96];
+  if (closeToday && simple.offsetChoice == 1)
+    std::snprintf(buf, sizeof buf, "可买平今: %i  可卖平今: %i", buyClose, sellClose);
+  else
+    std::snprintf(buf, sizeof buf, "可买平: %i  可卖平: %i", buyClose, sellClose);
+  simpleInfo = buf;
+}
+
+void OrderPanel::StepPrice(int direction) {
+  OrderEntryValues& p = Active();
+  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  if (!c || !p.priceEnabled) return;
+  double price = PanelPriceNumber(p.price);
+  const ContractQuote q = host_.LiveQuote(*c);
+  if (price <= 0.0001) price = direction > 0 ? q.ask : q.bid;
+  price += direction * c->PriceTick;
+  if (price <= 0) return;
+  p.price = PanelPriceText(price, q.decimals);
+  CopyOrderToQuickBar(false, false, true);
+}
+
+}  // namespace zenterm
+
+namespace zenterm {
+
+MessagePageLayout MessagePageResize(int state, int width, int height, int confirmWidth, int exitWidth) {
+  MessagePageLayout l;
+  if (state == 19 || state == 21) {
+    l.confirm.shown = l.exit.shown = false;
+    l.text = {0, 0, width, height, true};
+    return l;
+  }
+  const int top = height - 27;
+  l.text = {0, 0, width, height - 31, true};
+  if (state == 20) {
+    l.confirm = {(width - confirmWidth) / 2, top, confirmWidth, 24, true};
+    l.exit.shown = false;
+    return l;
+  }
+  const int left = (width - 141) / 2;
+  l.confirm = {left, top, confirmWidth, 24, true};
+  l.exit = {left + 71, top, exitWidth, 24, true};
+  return l;
+}
+
+ReviewPageLayout ReviewPageResize(int width, int height, int confirmWidth, int exitWidth, int deleteWidth) {
+  ReviewPageLayout l;
+  const bool narrow = width < 842;
+  l.label47 = {8, 4, width - 38, narrow ? 24 : 12, true};
+  l.list = {8, narrow ? 38 : 26, width - 16, height - (narrow ? 72 : 60), true};
+  l.column3 = std::min(l.list.w - 216, 360);
+  const int top = height - 30;
+  l.deleteAll = {8, top, deleteWidth, 24, true};
+  l.confirm = {width / 2 - confirmWidth - 2, top, confirmWidth, 24, true};
+  l.exit = {width / 2 + 1, top, exitWidth, 24, true};
+  return l;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,358 @@
+// The trading panel's order panels and list actions: the keyboard handlers of the order panels,
+// the frame's copy of the panels' contract, manual orders from the six buttons, cancellation,
+// modify and close from the lists, the quick operations and the trading queries.
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/manual_order.h"
+#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_panel.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+
+namespace zenterm {
+
+// The hosts of the order panel, the list actions and manual orders, over the panel.
+class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHost, public ManualOrderHost {
+ public:
+  explicit OrderPanelWiring(TTradePanel& panel)
+      : p(panel), orders(*this), view(std::make_unique<OrderPanelView>(panel.w_->Panel12, panel.w_->Panel1012)) {
+    OrderPanelView& v = *view;
+    v.onEdited = [this](TradeCtl c, const std::string& text) {
+      if (c == TradeCtl::CheckBox4) orders.Active().hedge = text == "1";
+      else p.SetText(c, text);
+    };
+    v.onContractEdited = [this] {
+      if (!orders.simpleUI) p.ComboBox1Change();
+      Refresh();
+    };
+    v.onContractLeft = [this] { p.ComboBox1Exit(true); };
+    v.onOrderButton = [this](TradeCtl c) { p.XPButton32Click(c); };
+    v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
+    v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
+    v.onQueryOpenable = [this] { p.XPButton39Click(); };
+    v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    // A double click first selects the row under the pointer.
+    TradeListViews& lists = p.Lists();
+    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.XPListView1LButtonDblClk(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
+    lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.XPListView3LButtonDblClk(p.Lists().XPListView3().ItemIndex()); };
+  }
+  // The controls show the values.
+  // After the panel's own handlers: the event handlers read the panels' choices through
+  // orderPanel.
+  void Refresh() {
+    TTradePanel::OrderPanelTexts& t = p.orderPanel;
+    static const char* const kChoices[] = {"1.开仓", "2.平今", "3.平仓"};
+    t.ComboBox1 = orders.main.contract;
+    t.CheckBox4 = orders.main.hedge;
+    t.ComboBox1001 = orders.simple.contract;
+    t.ComboBox1002 = kChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
+    t.CheckBox1004 = orders.simple.hedge;
+    ShowAnswers();
+  }
+  // After an answer: what the event handlers wrote into orderPanel goes onto the panels.
+  void ShowAnswers() {
+    TTradePanel::OrderPanelTexts& t = p.orderPanel;
+    if (t.XPEdit7 != eventOpenable_) orders.openable = eventOpenable_ = t.XPEdit7;
+    if (t.Label1005 != eventInfo_) orders.simpleInfo = eventInfo_ = t.Label1005;
+    if (view->ComboBox1->count() != TradableContracts().Count()) view->LoadContracts();
+    view->Show(orders);
+  }
+
+  // ---- OrderPanelHost and OrderListHost
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
+    return p.ShowBox(text, caption, flags);
+  }
+  void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
+  void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
+  void QueryOpenable() override { QueryMaxVolume(gate, plat::TickCount(), orders, *this, false); }
+  void SyncContract(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
+  void SaveExpressOrder(bool on) override {
+    p.settings.ExpressOrder = on ? 1 : 0;
+    const std::string file = TradeAccountFile("Consign.ini");
+    if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
+  }
+  int PanelState() const override { return p.state_; }
+  void SetOrderHint(std::string_view error) override { p.label13 = std::string(error); }
+
+  // ---- PendingOrderHost
+  plat::HWND BoxOwner() const override { return p.BoxOwner(); }
+  void RefreshOrderList() override { p.RefreshOrderList(); }
+  void LogPendingSettings() override { p.LogPendingSettings(); }
+
+  // ---- ManualOrderHost
+  const ManualOrderSettings& ManualSettings() const override { return manual; }
+  void ClearMessageLine() override { orders.simpleInfo.clear(); }
+  void SetVolume(int volume) override { orders.SetVolume(orders.Active(), volume); }
+  void ReturnFocus(ManualOrderFocus) override {}
+
+  void Configure() {
+    orders.simpleUI = p.settings.SimpleUI != 0;
+    orders.keyboardOp = p.settings.KeyboardOp != 0;
+    orders.syncContract = p.settings.SyncContract != 0;
+    orders.express = p.settings.ExpressOrder != 0;
+    manual.manualOffset = p.settings.ManualOffset;
+    manual.autopending1 = p.settings.Autopending1;
+    gate.intervalMs = p.queryIntervalMs;
+  }
+
+  // A loaded order: the price edit takes the focus and the pointer goes onto the button that
+  // sends it, unless the order panel is collapsed.
+  void LoadAndPoint(const PreparedOrder& order) {
+    LoadPreparedOrder(orders, order);
+    Refresh();
+    if (p.collapseTag_ != 0 || !p.w_->Panel7->isVisible()) return;
+    const bool simple = orders.simpleUI;
+    QWidget* button = nullptr;
+    if (simple) {
+      button = order.direction == '0' ? view->XPButton1032 : view->XPButton1033;
+    } else {
+      const bool buy = order.direction == '0';
+      button = order.offset == '3' ? (buy ? view->XPButton34 : view->XPButton2)
+               : order.offset == '0' ? (buy ? view->XPButton32 : view->XPButton33)
+                                     : (buy ? view->XPButton37 : view->XPButton35);
+    }
+    (simple ? view->XPEdit1002 : view->XPEdit2)->setFocus();
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    plat::SetCursorPos(centre.x(), centre.y());
+  }
+
+  TTradePanel& p;
+  OrderPanel orders;
+  ManualOrderSettings manual;
+  QueryGate gate;
+  // The replacement loaded by 改单: sent only once the replaced order stopped working.
+  PreparedOrder modify;
+  std::unique_ptr<OrderPanelView> view;
+
+ private:
+  std::string eventOpenable_, eventInfo_;
+};
+
+QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const { return Wiring().view->Widget(control); }
+void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
+void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
+
+int TTradePanel::OrderIndexOfRow(int row) {
+  const std::vector<TradeListRow>& rows = Lists().orderRows;
+  if (row < 0 || row >= int(rows.size())) return -1;
+  return FindOrderIndex(tables.orders, rows[std::size_t(row)].key.c_str());
+}
+
+std::vector<int> TTradePanel::SelectedOrders() {
+  std::vector<int> out;
+  TXPListView& list = Lists().XPListView1();
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Item(i)->Selected()) out.push_back(OrderIndexOfRow(i));
+  return out;
+}
+
+std::vector<int> TTradePanel::SelectedPositions() {
+  std::vector<int> out;
+  TXPListView& list = Lists().XPListView3();
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Item(i)->Selected()) out.push_back(i);
+  return out;
+}
+
+TTradePanel::OrderPanelWiring& TTradePanel::Wiring() const {
+  if (!wiring_) wiring_ = std::make_shared<OrderPanelWiring>(const_cast<TTradePanel&>(*this));
+  wiring_->Configure();
+  return *wiring_;
+}
+
+OrderPanel& TTradePanel::OrderPanels() { return Wiring().orders; }
+
+std::string* TTradePanel::OrderPanelText(TradeCtl control) const {
+  OrderPanel& o = Wiring().orders;
+  switch (control) {
+    case TradeCtl::ComboBox1: return &o.main.contract;
+    case TradeCtl::XPEdit1: return &o.main.volume;
+    case TradeCtl::XPEdit2: return &o.main.price;
+    case TradeCtl::XPEdit7: return &o.openable;
+    case TradeCtl::ComboBox1001: return &o.simple.contract;
+    case TradeCtl::XPEdit1001: return &o.simple.volume;
+    case TradeCtl::XPEdit1002: return &o.simple.price;
+    case TradeCtl::XPComboBox8: return &o.quick.contract;
+    case TradeCtl::XPEdit12: return &o.quick.volume;
+    case TradeCtl::XPPriceEdit2: return &o.quick.price;
+    default: return nullptr;
+  }
+}
+
+std::string TTradePanel::SimplePriceText() const { return Wiring().orders.simple.price; }
+
+void TTradePanel::UpdateOrderPanelQuote(const RealQuote& quote) {
+  OrderPanel& o = OrderPanels();
+  const TMarketData* m = GetMarket(o.contract.market);
+  if (!m || !m->nameTable || o.contract.index >= m->instrumentCount) return o.UpdateOrderPanelQuote();
+  const NameTableEntry& name = m->nameTable[o.contract.index];
+  const double divisor = name.priceDivisor ? double(name.priceDivisor) : 1.0;
+  const ContractQuote q{quote.bids[0].price / divisor, quote.asks[0].price / divisor, name.decimals};
+  o.UpdateOrderPanelQuote(&q);
+  Wiring().Refresh();
+}
+
+void TTradePanel::ComboBox1Change() { OrderPanels().ComboBox1Change(tables.shortNames); Wiring().Refresh(); }
+void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUser); Wiring().Refresh(); }
+void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
+
+void TTradePanel::XPButton32Click(TradeCtl orderButton) {
+  OrderPanelWiring& wiring = Wiring();
+  OrderPanel& o = wiring.orders;
+  bool buy = true;
+  int offset = 0;
+  switch (orderButton) {
+    case TradeCtl::XPButton32: case TradeCtl::XPButton42: case TradeCtl::XPButton1032: buy = true, offset = 0; break;
+    case TradeCtl::XPButton33: case TradeCtl::XPButton43: case TradeCtl::XPButton1033: buy = false, offset = 0; break;
+    case TradeCtl::XPButton34: case TradeCtl::XPButton44: buy = true, offset = 1; break;
+    case TradeCtl::XPButton2: case TradeCtl::XPButton45: buy = false, offset = 1; break;
+    case TradeCtl::XPButton37: case TradeCtl::XPButton46: buy = true, offset = 2; break;
+    case TradeCtl::XPButton35: case TradeCtl::XPButton47: buy = false, offset = 2; break;
+    default: return;
+  }
+  // The simple panel's buttons take the offset of its box.
+  if (orderButton == TradeCtl::XPButton1032 || orderButton == TradeCtl::XPButton1033) offset = o.simple.offsetChoice;
+  const OrderEntryValues& e = o.Active();
+  ManualOrderEntries entries;
+  entries.contract = e.contract;
+  entries.orderType = e.orderType;
+  entries.volume = e.volume;
+  entries.price = e.price;
+  entries.oneClick = o.express;
+  entries.hedge = e.hedge;
+  PreparedOrder& modify = wiring.modify;
+  if (!modify.replacesOrderNo.empty()) {
+    const CContractInfo* c = FindContractInfo(e.contract);
+    const CContractInfo* m = FindContractInfo(modify.contract);
+    if (c && c == m) {
+      const int left = ModifyReplacementVolume(tables, modify);
+      if (left < 0) {
+        ShowBox("需要修改的委托尚未撤销，请等撤单成功后再下单。  ", "提示", plat::MB_ICONWARNING);
+        return;
+      }
+      if (left == 0) {
+        modify = {};
+        ShowBox("需要修改的委托已全部成交，没有可以重新下单的数量。  ", "提示", plat::MB_ICONWARNING);
+        return;
+      }
+      if (std::atoi(entries.volume.c_str()) > left) entries.volume = std::to_string(left);
+    }
+  }
+  if (PlaceManualOrder(entries, buy, offset, tables, wiring)) wiring.modify = {};
+  wiring.Refresh();
+}
+
+void TTradePanel::OnOrderCancelAllClick() { CancelAllOrders(tables, Wiring()); }
+void TTradePanel::OnOrderCancelClick(const std::vector<int>& selected) { CancelSelectedOrders(tables, Wiring(), selected); }
+
+void TTradePanel::XPButton39Click() {
+  OrderPanelWiring& w = Wiring();
+  QueryMaxVolume(w.gate, plat::TickCount(), w.orders, w, true);
+}
+
+void TTradePanel::ComboChange(TradeCtl box) {
+  OrderPanel& o = OrderPanels();
+  if (box == TradeCtl::ComboBox5) o.ComboBox5Change(o.main.orderType);
+  if (box == TradeCtl::ComboBox1005) o.ComboBox5Change(o.simple.orderType);
+  if (box == TradeCtl::ComboBox1002) o.UpdateSimpleCloseVolumes(tables.positions);
+  Wiring().Refresh();
+}
+
+void TTradePanel::XPUpDown3ChangingEx(int direction) {
+  OrderPanels().StepPrice(direction);
+  Wiring().Refresh();
+}
+void TTradePanel::XPUpDown1003ChangingEx(int direction) { XPUpDown3ChangingEx(direction); }
+
+ITradingKeys::Range TTradePanel::UpDownRange(TradeCtl upDown) const {
+  if (upDown == TradeCtl::UpDown1 || upDown == TradeCtl::UpDown1001 || upDown == TradeCtl::XPUpDown1)
+    return {kVolumeMin, kVolumeMax, 1};
+  return {};
+}
+
+void TTradePanel::SetUpDownPosition(TradeCtl upDown, int position) {
+  OrderPanel& o = Wiring().orders;
+  if (upDown == TradeCtl::UpDown1) o.SetVolume(o.main, position);
+  if (upDown == TradeCtl::UpDown1001) o.SetVolume(o.simple, position);
+  if (upDown == TradeCtl::XPUpDown1) o.SetVolume(o.quick, position);
+  Wiring().Refresh();
+}
+
+void TTradePanel::XPButton30Click(const std::vector<int>& selected) {
+  OrderPanelWiring& w = Wiring();
+  PreparedOrder order;
+  if (!ModifyOrder(tables, w, selected, order)) return;
+  w.LoadAndPoint(order);
+  w.modify = order;
+}
+
+void TTradePanel::XPListView1LButtonDblClk(int index) {
+  OrderPanelWiring& w = Wiring();
+  PreparedOrder close;
+  if (OrderListDoubleClick(tables, w, index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
+    w.LoadAndPoint(close);
+}
+
+void TTradePanel::XPListView3LButtonDblClk(int index) {
+  OrderPanelWiring& w = Wiring();
+  PreparedOrder close;
+  const int what = PositionDoubleClick(tables, w, index, settings.FastClosePosition != 0, close);
+  if (what == 1) w.LoadAndPoint(close);
+  if (what == 2) StartOrderScripts(tables, *this);
+}
+
+void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {
+  if (positions)
+    OnPositionQuickOp(tables, *this, Wiring(), op, selected);
+  else
+    OnOrderQuickOp(tables, *this, Wiring(), op, selected);
+}
+
+void TTradePanel::XPButton4Click(bool byUser) {
+  OrderPanelWiring& w = Wiring();
+  if (byUser) {
+    const std::string refusal = CheckUserRefresh(w.gate, plat::TickCount(), refreshChain_);
+    if (!refusal.empty()) {
+      ShowBox(refusal, "提示", plat::MB_ICONWARNING);
+      return;
+    }
+    refreshChain_ = true;
+    tables.trades.RemoveAll();
+    FreeStopStores(tables.positions);
+    tables.positions.RemoveAll();
+  }
+  tables.orders.RemoveAll();
+  // Only the login sequence waits for the answer; later the answer comes as events.
+  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(WaitForLibrary()) : -1;
+  if (r != 0) {
+    const std::string text = FailureText("查询当日委托失败", r);
+    refreshChain_ = false;
+    if (state_ == kStateOrders) return EndSessionWith(text);
+    label13 = text;
+    if (state_ != kStateOrderTab) ShowBox(text, "提示", plat::MB_ICONERROR);
+    return;
+  }
+  if (state_ == kStateOrders)
+    SetLabel10("正在查询当日委托...");
+  else
+    label13.clear();
+}
+
+void TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime) {
+  OrderPanelWiring& w = Wiring();
+  const QueryPageResult r = RunQueryPage(w.gate, plat::TickCount(), tab, queryStart, queryEnd, dailyStatement, tradingTime);
+  label22 = r.text;
+  label22Error = r.error;
+}
+
+}  // namespace zenterm
