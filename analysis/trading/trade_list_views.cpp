@@ -13,6 +13,8 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_list_draw.h"
+#include "analysis/trading/trade_list_layout.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -261,17 +263,11 @@ TradeListViews::TradeListViews(QWidget* listsArea, QWidget* tradePage)
   XPRadioButton1->setChecked(true);
   XPRadioButton3->setChecked(true);
 
-  // Positions above, orders below; the fills with their views on their own page.
-  auto* lists = new QVBoxLayout(listsArea);
-  lists->setContentsMargins(0, 0, 0, 0);
-  lists->addWidget(Label14);
-  lists->addWidget(positions_.get(), 1);
-  auto* orderBar = new QHBoxLayout;
-  orderBar->addWidget(XPRadioButton1);
-  orderBar->addWidget(XPRadioButton2);
-  orderBar->addWidget(Label13, 1);
-  lists->addLayout(orderBar);
-  lists->addWidget(orders_.get(), 1);
+  // Positions above, orders below on their panels; the fills with their views on their own page.
+  InstallTradeListPainter(*orders_, TradeListKind::Orders);
+  InstallTradeListPainter(*trades_, TradeListKind::Trades);
+  InstallTradeListPainter(*positions_, TradeListKind::Positions);
+  area_ = std::make_unique<TradeListArea>(listsArea, *this);
   auto* page = new QVBoxLayout(tradePage);
   page->setContentsMargins(0, 0, 0, 0);
   auto* tradeBar = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/trading/trade_list_menus.h"
 #include "analysis/trading/trade_lists.h"
 
 class QWidget;
@@ -21,6 +22,7 @@ class QRadioButton;
 namespace zenterm {
 
 class TXPListView;
+class TradeListArea;
 struct CContractInfo;
 
 // ---- Rows
@@ -89,6 +91,9 @@ using TodayOpenFn = std::function<TodayOpen(const InvestorPosition_Lite& positio
 // parts. closeToday: the contract's exchange needs close-today orders.
 std::vector<InvestorPosition_Lite> PositionRecords(const CZentrikPositionField& answer, const CContractInfo* contract,
                                                    bool closeToday, const TodayOpenFn& todayOpen);
+// The records of an answer's contract (case-insensitive), direction and hedge, and their lots.
+std::vector<int> PositionSide(const EArray<InvestorPosition_Lite>& positions, const CZentrikPositionField& answer,
+                              std::int64_t& held);
 // Averages of a single-position answer for the records of its side that add up to its volume;
 // their refresh flag goes. The indexes changed.
 std::vector<int> ApplySinglePosition(EArray<InvestorPosition_Lite>& positions, const CZentrikPositionField& answer,
@@ -141,8 +146,14 @@ class TradeListViews {
   static void SetLabel(QLabel* label, std::string_view text, std::uint32_t color);
 
   std::vector<TradeListRow> orderRows, tradeRows;
+  // What the list pages' buttons and menus run.
+  TradeListActions actions;
+  // The panels, splitter and buttons of the lists area.
+  TradeListArea& Area() { return *area_; }
 
  private:
+  // Goes after the lists: its panels hold them.
+  std::unique_ptr<TradeListArea> area_;
   std::unique_ptr<TXPListView> orders_, trades_, positions_;
 };
 

@@ -13,6 +13,7 @@
 #include "analysis/trading/fill_processing.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
@@ -151,6 +152,9 @@ TradeListViews& TTradePanel::Lists() {
   if (lists_) return *lists_;
   lists_ = std::make_unique<TradeListViews>(w_->Panel4, w_->Panel14);
   TradeListViews& l = *lists_;
+  l.Area().pageState = [this] { return state_; };
+  l.Area().positionShare = &positionListShare;
+  WireListActions(l);
   for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
     QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
   for (QRadioButton* b : {l.XPRadioButton3, l.XPRadioButton4, l.XPRadioButton5})

@@ -73,6 +73,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     return p.ShowBox(text, caption, flags);
   }
   void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
+  void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
   void QueryOpenable() override { QueryMaxVolume(gate, plat::TickCount(), orders, *this, false); }
   void SyncContract(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
   void SaveExpressOrder(bool on) override {

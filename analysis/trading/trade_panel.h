@@ -502,6 +502,17 @@ class TTradePanel : public ITradingPanel,
   TEventLogPage* eventLogPage_ = nullptr;
   TLoginReviewPage* reviewPage_ = nullptr;
 
+  // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
+ public:
+  // The order panels took a contract: its position rows scroll into view.
+  void ShowPositionRow(const STKPTR& stock);
+  // A single-position answer: the averages and money cells of the row it settles.
+  void UpdatePositionAverages(const CZentrikPositionField& answer);
+ private:
+  // The list pages' buttons and menus run the panel's handlers.
+  void WireListActions(TradeListViews& lists);
+ public:
+
   // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
   // condition check on every quote (trade_stop_wiring.cpp).
  public:

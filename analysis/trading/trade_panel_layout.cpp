@@ -2,6 +2,7 @@
 // floating, and the floating frame's hit codes.
 #include <algorithm>
 
+#include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 
@@ -115,6 +116,8 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   place(w.Panel13, l.messagePage);
   place(w.Panel21, l.reviewPage);
   place(w.Panel4, l.lists);
+  // The lists area keeps its size across the trading pages but not its arrangement.
+  if (l.lists.shown) Lists().Area().Panel4Resize();
   place(w.Panel14, l.tradesPage);
   place(w.XPTabControl2, l.queries);
   place(w.XPTabControl3, l.banks);

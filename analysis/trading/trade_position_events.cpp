@@ -100,17 +100,8 @@ std::vector<InvestorPosition_Lite> PositionRecords(const CZentrikPositionField& 
 
 std::vector<int> ApplySinglePosition(EArray<InvestorPosition_Lite>& positions, const CZentrikPositionField& answer,
                                      const CContractInfo* contract) {
-  std::vector<int> side;
   std::int64_t held = 0;
-  const std::string code = FieldText(answer.ContractCode, sizeof answer.ContractCode);
-  for (int i = 0; i < positions.GetCount(); ++i) {
-    const InvestorPosition_Lite& p = positions.GetData()[i];
-    if (p.PosiDirection != answer.PosiDirection || p.HedgeFlag != answer.HedgeFlag ||
-        !plat::Utf8EqualNoCase(FieldText(p.ContractCode, sizeof p.ContractCode), code))
-      continue;
-    side.push_back(i);
-    held += p.Volume;
-  }
+  const std::vector<int> side = PositionSide(positions, answer, held);
   // Fills the local records have not seen yet: the next pass asks again.
   if (side.empty() || held != answer.Volume) return {};
   double open = 0, position = 0;
@@ -219,14 +210,7 @@ void TTradePanel::OnSinglePosition(bool error, const void* record) {
   CZentrikPositionField answer;
   std::memcpy(&answer, record, sizeof answer);
   if (answer.Volume <= 0) return;
-  const CContractInfo* c = FindContractInfo(FieldText(answer.ContractCode, sizeof answer.ContractCode));
-  TXPListView& list = Lists().XPListView3();
-  const bool rowsMatch = list.ItemCount() == tables.positions.GetCount();
-  for (int i : ApplySinglePosition(tables.positions, answer, c)) {
-    if (!rowsMatch) break;
-    const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[i]);
-    for (int column = 5; column <= 8; ++column) TradeListViews::SetCell(list, i, column, cells[std::size_t(column)]);
-  }
+  UpdatePositionAverages(answer);
 }
 
 void TTradePanel::RefreshFlaggedPositions() {

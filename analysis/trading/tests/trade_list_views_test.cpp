@@ -8,6 +8,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/tests/position_fixture.h"
 #include "platform/files.h"
 
 namespace zenterm {
@@ -44,29 +45,6 @@ Trade_Lite Fill(const char* time, const char* orderNo, char direction, char offs
   return t;
 }
 
-InvestorPosition_Lite Position(const char* code, char direction, std::uint8_t kind, int volume) {
-  InvestorPosition_Lite p{};
-  std::strcpy(p.ContractCode, code);
-  p.PosiDirection = direction;
-  p.HedgeFlag = '1';
-  p.DateKind = kind;
-  p.Volume = volume;
-  return p;
-}
-
-CZentrikPositionField Answer(const char* code, char direction, int volume, std::uint8_t mode, double open,
-                             double profit = 0, double reference = 0) {
-  CZentrikPositionField a{};
-  std::strcpy(a.ContractCode, code);
-  a.PosiDirection = direction;
-  a.HedgeFlag = '1';
-  a.PriceMode = mode;
-  a.Volume = volume;
-  a.OpenAvgPrice = open;
-  a.PositionProfit = profit;
-  a.ReferencePrice = reference;
-  return a;
-}
 
 // ---- Orders and their pushes
 

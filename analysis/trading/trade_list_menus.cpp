@@ -1,0 +1,72 @@
+#include "analysis/trading/trade_list_menus.h"
+
+#include <initializer_list>
+
+#include "platform/menu.h"
+
+namespace zenterm {
+namespace {
+
+struct MenuEntry {
+  const char* text;   // null: a separator
+  const std::function<void()>* run;
+};
+
+void RunMenu(std::initializer_list<MenuEntry> entries, plat::HWND owner, plat::POINT at) {
+  plat::HMENU menu = plat::CreatePopupMenu();
+  unsigned id = 0;
+  for (const MenuEntry& e : entries) {
+    ++id;
+    if (e.text) plat::AppendMenu(menu, plat::MF_STRING, id, e.text);
+    else plat::AppendMenu(menu, plat::MF_SEPARATOR, 0, "");
+  }
+  const unsigned chosen = plat::TrackPopupMenu(menu, plat::TPM_RETURNCMD | plat::TPM_RIGHTBUTTON, at.x, at.y, 0, owner);
+  plat::DestroyMenu(menu);
+  if (chosen == 0 || chosen > entries.size()) return;
+  const MenuEntry& e = entries.begin()[chosen - 1];
+  if (e.run && *e.run) (*e.run)();
+}
+
+}  // namespace
+
+void XPListView1ContextPopup(const TradeListActions& a, plat::HWND owner, plat::POINT at) {
+  RunMenu({{"刷新(&R)", &a.XPButton4Click},
+           {nullptr, nullptr},
+           {"撤单(&Q)", &a.XPButton1Click},
+           {"全部撤单(&A)", &a.XPButton3Click},
+           {"改单(&M)", &a.XPButton30Click},
+           {nullptr, nullptr},
+           {"快捷平仓(&C)", &a.XPButton40Click},
+           {"快捷反手(&O)", &a.XPButton26Click},
+           {"快捷锁仓(&L)", &a.XPButton41Click}},
+          owner, at);
+}
+
+void XPListView3ContextPopup(const TradeListActions& a, plat::HWND owner, plat::POINT at) {
+  RunMenu({{"刷新(&R)", &a.XPButton21Click},
+           {nullptr, nullptr},
+           {"快捷平仓(&C)", &a.XPButton22Click},
+           {"快捷反手(&O)", &a.XPButton23Click},
+           {"快捷锁仓(&L)", &a.XPButton24Click},
+           {nullptr, nullptr},
+           {"止损止盈(&S)", &a.XPButton31Click}},
+          owner, at);
+}
+
+int OwnerDrawPanel2ContextPopup(bool cancellableOnly, plat::HWND owner, plat::POINT at) {
+  plat::HMENU menu = plat::CreatePopupMenu();
+  for (unsigned id : {1u, 2u}) {
+    plat::MENUITEMINFO item;
+    item.fMask = plat::MIIM_FTYPE | plat::MIIM_STATE | plat::MIIM_ID | plat::MIIM_STRING;
+    item.fType = plat::MFT_RADIOCHECK;
+    item.fState = (id == 2) == cancellableOnly ? plat::MFS_CHECKED : plat::MFS_UNCHECKED;
+    item.wID = id;
+    item.text = id == 1 ? "当日委托(&O)" : "可撤单(&C)";
+    plat::InsertMenuItem(menu, id - 1, true, item);
+  }
+  const unsigned chosen = plat::TrackPopupMenu(menu, plat::TPM_RETURNCMD | plat::TPM_RIGHTBUTTON, at.x, at.y, 0, owner);
+  plat::DestroyMenu(menu);
+  return chosen == 1 || chosen == 2 ? int(chosen) : 0;
+}
+
+}  // namespace zenterm
