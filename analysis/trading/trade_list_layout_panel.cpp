@@ -5,9 +5,12 @@
 
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/stop_order_dialog.h"
+#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_query_page.h"
 
 namespace zenterm {
 
@@ -25,8 +28,40 @@ void TTradePanel::WireListActions(TradeListViews& l) {
   a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, SelectedPositions()); };
   a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, SelectedPositions()); };
   a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, SelectedPositions()); };
+  a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
   a.ParamsLinkClick = [this] { OnPositionOptionClick(); };
   a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
+}
+
+// 止损止盈 of the position list: the stop-loss/take-profit dialog for the selected position, its
+// list reloaded by the stop engine while it shows, the rows' marks set after it.
+void TTradePanel::OpenStopDialogForSelection() {
+  class Opener final : public StopOpenerHost {
+   public:
+    explicit Opener(TTradePanel& panel) : p_(panel) {}
+    int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
+      return p_.ShowBox(text, caption, flags);
+    }
+    void ReturnFocus() override { p_.ReturnFocusToPanel(); }
+    void RunStopDialog(InvestorPosition_Lite& position, double priceTick) override {
+      StopDialogSession session;
+      session.positions = &p_.tables.positions;
+      session.log = &p_;
+      session.accountDir = TradeAccountDir();
+      session.tradeDate = TradeDateNumber();
+      session.expiredDefault = p_.settings.StopExpiredDefault;
+      TSetStopOrderDlg dialog(p_.Widget(), std::move(session));
+      dialog.Setup(position, priceTick);
+      p_.onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
+      (void)dialog.Execute();
+      p_.onStopItemsChanged = nullptr;
+    }
+    void SetStopMark(int row, bool marked) override { p_.SetStopMark(row, marked); }
+
+   private:
+    TTradePanel& p_;
+  } opener(*this);
+  StopButtonClick(tables.positions, SelectedPositions(), opener);
 }
 
 void TTradePanel::ShowPositionRow(const STKPTR& stock) {

@@ -392,6 +392,8 @@ class TTradePanel : public ITradingPanel,
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
   std::vector<int> SelectedPositions();
+  // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
+  void OpenStopDialogForSelection();
   std::string label13;            // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result
   bool label22Error = false;

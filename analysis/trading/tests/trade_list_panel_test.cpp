@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTreeWidget>
 
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/tests/position_fixture.h"
+#include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/menu.h"
+#include "platform/modal_form.h"
 
 namespace zenterm {
 namespace {
@@ -56,6 +60,25 @@ TEST_F(ListPanelTest, TheSplitShareIsThePanelsAndSurvivesTheSplitter) {
   area.Splitter3Moved();
   EXPECT_EQ(panel->positionListShare, 250000);
   EXPECT_EQ(panel->PanelLayout().positionPercent, 250000) << "what the close stores as PPercent";
+}
+
+TEST_F(ListPanelTest, StopMenuItemOpensTheStopDialogForTheSelectedPosition) {
+  InvestorPosition_Lite held = Position("CF1601", '2', 0, 3);
+  held.stock = FindContractInfo("CF1601")->stock;
+  panel->tables.positions.Add(held);
+  panel->RebuildPositionList();
+  std::vector<std::string> shown;
+  plat::ModalFormResponder before = plat::SetModalFormResponder([&](QDialog& form) {
+    shown.push_back(form.objectName().toStdString());
+    return int{plat::mrCancel};
+  });
+  QTreeWidget* tree = panel->Lists().XPListView3().Tree();
+  tree->setCurrentItem(tree->topLevelItem(0));
+  tree->topLevelItem(0)->setSelected(true);
+  choose = "止损止盈";
+  emit tree->customContextMenuRequested(QPoint(4, 4));
+  plat::SetModalFormResponder(std::move(before));
+  EXPECT_EQ(shown, std::vector<std::string>{"SetStopOrderDlg"});
 }
 
 }  // namespace
