@@ -26,13 +26,17 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
+#include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 #include "sim/trade_codec.h"
 #include "sim/trade_server.h"
@@ -430,6 +434,61 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
   bool sent = false;
   for (const std::string& r : trade_->Requests()) sent = sent || r.rfind("4004", 0) == 0;
   EXPECT_TRUE(sent);
+}
+
+// An order typed into the order panel and sent with 买开仓 is checked, reaches the back end, and
+// its lines are in the demo account's trade log of the day.
+TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeLog) {
+  std::string code, request, log;
+  bool sent = false;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (!sent) {
+      const Walk walk = StepLogin(*panel);
+      if (walk == kEnded) return true;
+      if (walk != kTrading) return false;
+      // A tradable contract with a live ask; the standard panel's fields as the user types them.
+      const ContractTable& table = TradableContracts();
+      double ask = 0;
+      int decimals = 2;
+      for (int i = 0; i < table.Count() && ask <= 0; ++i) {
+        const ContractQuote q = LiveContractQuote(table.Data()[i]);
+        if (q.ask <= 0) continue;
+        ask = q.ask;
+        decimals = q.decimals;
+        code.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
+      }
+      if (ask <= 0) return false;
+      panel->settings.SimpleUI = 0;
+      panel->OrderPanels().simpleUI = false;
+      ITradingKeys& keys = *panel;
+      keys.SetText(TradeCtl::ComboBox1, code);
+      panel->ComboBox1Change();
+      panel->ComboBox1Exit(true);
+      keys.SetText(TradeCtl::XPEdit1, "1");
+      keys.SetText(TradeCtl::XPEdit2, PanelPriceText(ask, decimals));
+      // The order's confirmation is answered yes; every other box keeps the run's answers.
+      plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
+        if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
+        return (r.flags & plat::MB_YESNO) == plat::MB_YESNO && r.text.find("买") != std::string::npos ? plat::IDYES
+                                                                                                    : plat::IDNO;
+      });
+      keys.XPButton32Click(TradeCtl::XPButton32);
+      sent = true;
+      return false;
+    }
+    for (const std::string& r : trade_->Requests())
+      if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) request = r;
+    if (request.empty()) return false;
+    const std::string path = TradeAccountDir() + "tradelog/" + TradeDateText() + "traderec.txt";
+    const auto bytes = plat::ReadFileBytes(path, 1 << 20);
+    log = bytes ? plat::GbkToUtf8(std::string(bytes->begin(), bytes->end())) : std::string();
+    return log.find(code) != std::string::npos;
+  });
+  EXPECT_EQ(failure, "") << code << "\n" << log;
+  EXPECT_NE(request, "") << "the order reached the back end";
+  EXPECT_NE(log.find(code), std::string::npos) << log;
 }
 
 }  // namespace
