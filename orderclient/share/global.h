@@ -68,8 +68,9 @@ bool IsExchangeClosed(char code, double localSecondsOfDay);
 bool ProtocolAtLeast22();
 bool VersionAtLeast(std::string_view version, std::string_view least);
 
-// The hardware address reported with an address: twelve upper-case hex digits of the first
-// adapter, empty when the address is no IPv4 address or the machine has no adapter.
+// The hardware address reported with an address: twelve upper-case hex digits of the adapter
+// that holds it, else of the first adapter; empty when the address is no IPv4 address or the
+// machine has no adapter.
 std::string MacOfAddress(std::string_view ipv4);
 // The login address and its hardware address, "addr MAC": what the login and trade requests send.
 std::string LocalAddressText();
