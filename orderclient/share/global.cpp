@@ -101,6 +101,16 @@ bool VersionAtLeast(std::string_view version, std::string_view least) {
   return have >= want;
 }
 
+int CompareVersions(std::string_view a, std::string_view b) {
+  std::vector<long long> va, vb;
+  bool oka = VersionFields(a, va), okb = VersionFields(b, vb);
+  if (!oka || !okb) return oka == okb ? 0 : (oka ? 1 : -1);
+  std::size_t n = std::max(va.size(), vb.size());
+  va.resize(n, 0);
+  vb.resize(n, 0);
+  return va < vb ? -1 : va > vb ? 1 : 0;
+}
+
 bool ProtocolAtLeast22() { return VersionAtLeast(Global().ProtocolVersion, "2.2"); }
 
 std::string MacOfAddress(std::string_view ipv4) {

@@ -140,7 +140,9 @@ TEST(SharedUtils, TheLoginReportsTheMacOfTheAdapterHoldingItsAddress) {
     for (const std::string& ip : a.ipv4) joined += (joined.empty() ? "" : ",") + ip;
     std::string mac = MacOfAddress(a.ipv4.front());
     EXPECT_EQ(mac.size(), 12u);
-    if (a.ipv4.size() == 1) EXPECT_EQ(MacOfIP(joined), mac);
+    if (a.ipv4.size() == 1) {
+      EXPECT_EQ(MacOfIP(joined), mac);
+    }
     return;
   }
   GTEST_SKIP() << "no adapter with an IPv4 address and a hardware address";
