@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QDialog>
 #include <QScreen>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 #include <cmath>
@@ -11,6 +14,8 @@
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -134,6 +139,57 @@ bool Relogin(bool ask, std::string_view parameters) {
     if (MsgBox(question, 1, kMsgQuestion) != plat::IDOK) return false;
   }
   return plat::RestartSelf(plat::SplitCommandLine(TrimText(parameters))) > 0;
+}
+
+bool AdoptServerDate(std::string_view dateText) {
+  const int before = LocalDateOffsetDays();
+  if (!SetLocalDate(dateText)) return false;
+  if (LocalDateOffsetDays() != 0 && LocalDateOffsetDays() != before)
+    MsgBox("本机日期与服务器日期不一致，程序按服务器日期" + ProgramDateText() + "运行，本机时钟未作修改。", 0, kMsgInfo);
+  return true;
+}
+
+int ShowModalForm(QDialog& form, std::string_view caption) {
+  plat::ProcessMessages();
+  if (!caption.empty()) form.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+  return plat::ShowModalForm(form);
+}
+
+QWidget* FindParentOfClass(QWidget* control, const char* className) {
+  for (QWidget* p = control ? control->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (p->inherits(className)) return p;
+  return nullptr;
+}
+
+char VirtualKeyToChar(int vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == ' ') return static_cast<char>(vk);
+  if (vk >= 0x60 && vk <= 0x69) return static_cast<char>('0' + vk - 0x60);   // the number pad
+  return 0;
+}
+
+void SetTreeViewCheckBoxes(QTreeWidget* tree) {
+  if (!tree) return;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    (*it)->setFlags((*it)->flags() | Qt::ItemIsUserCheckable);
+    if (!(*it)->data(0, Qt::CheckStateRole).isValid()) (*it)->setCheckState(0, Qt::Unchecked);
+  }
+}
+
+bool IsTreeNodeChecked(const QTreeWidgetItem* node) { return node && node->checkState(0) == Qt::Checked; }
+
+void SetTreeNodeChecked(QTreeWidgetItem* node, bool checked) {
+  if (node) node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void CheckTreeNodeCascade(QTreeWidgetItem* node, bool checked) {
+  if (!node) return;
+  std::function<void(QTreeWidgetItem*)> down = [&](QTreeWidgetItem* n) {
+    SetTreeNodeChecked(n, checked);
+    for (int i = 0; i < n->childCount(); ++i) down(n->child(i));
+  };
+  down(node);
+  if (!checked)
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) SetTreeNodeChecked(p, false);
 }
 
 }  // namespace corvord

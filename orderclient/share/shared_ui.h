@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+class QDialog;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace corvord {
@@ -49,5 +52,26 @@ bool SaveScreenPng(std::string_view file);
 // With ask: "您好，您确定要注销【%S】吗？" first, stopping unless OK. Starts the program again with
 // the parameters; true when it started (the caller then ends the process).
 bool Relogin(bool ask, std::string_view parameters);
+
+// The server's date for the program: kept as the program's own date (the machine's clock is
+// never set), and the user told once when it differs from the machine's. False for no date.
+bool AdoptServerDate(std::string_view dateText);
+
+// The form shown modally with the caption (when given); its result. Lets the windows repaint first.
+int ShowModalForm(QDialog& form, std::string_view caption = {});
+// The nearest parent of the widget that inherits the class, nullptr at the top.
+QWidget* FindParentOfClass(QWidget* control, const char* className);
+// Qt's style always draws the desktop's look.
+inline bool IsVisualThemeActive() { return true; }
+// The character a virtual key types without modifiers (letters upper case, digits, the number
+// pad's digits, blank); 0 for any other key.
+char VirtualKeyToChar(int virtualKey);
+
+// Tree views with check boxes: every item gets one (unchecked unless it had a state).
+void SetTreeViewCheckBoxes(QTreeWidget* tree);
+bool IsTreeNodeChecked(const QTreeWidgetItem* node);
+void SetTreeNodeChecked(QTreeWidgetItem* node, bool checked);
+// The node and every descendant; unchecking also unchecks every ancestor.
+void CheckTreeNodeCascade(QTreeWidgetItem* node, bool checked);
 
 }  // namespace corvord

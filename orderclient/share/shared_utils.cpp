@@ -200,6 +200,45 @@ std::string ProgramDateText() {
   return b;
 }
 
+void SafeMapAdd(TStr2PtrMap& map, std::string_view key, void* value) {
+  try {
+    map.Put(key, value);
+  } catch (...) {
+    // The caller goes on without the entry, as it expects.
+  }
+}
+
+std::string UrlEncode(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char b[4];
+      std::snprintf(b, sizeof b, "%%%02X", c);
+      out += b;
+    }
+  }
+  return out;
+}
+
+std::string FormatCfmmcUrl(std::string_view format, std::string_view companyId, std::string_view keyId,
+                           std::string_view user, std::string_view password) {
+  const std::string_view values[] = {companyId, keyId, user, password};
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 'S' || format[i + 1] == 'D') && next < 4) {
+      out += UrlEncode(values[next++]);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 namespace {
 
 std::mutex adapterMutex;

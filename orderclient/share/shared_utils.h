@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orderclient/comm/str2ptr.h"
 #include "platform/netinfo.h"
 
 namespace corvord {
@@ -74,6 +75,17 @@ bool SetLocalDate(std::string_view dateText);
 int LocalDateOffsetDays();
 // Today plus the offset, "yyyy-MM-dd".
 std::string ProgramDateText();
+
+// Adds to the map and ignores any failure.
+void SafeMapAdd(TStr2PtrMap& map, std::string_view key, void* value);
+
+// Each byte outside the unreserved set of URLs as %XX (UTF-8 bytes as given).
+std::string UrlEncode(std::string_view text);
+// The margin-monitoring centre's address from its format (Config.ini Link/Cfmmc): the four
+// placeholders %S, %D, %S, %S in turn take the company id, key id, user and password, each
+// URL-encoded. The result holds the password: open it, never log or show it.
+std::string FormatCfmmcUrl(std::string_view format, std::string_view companyId, std::string_view keyId,
+                           std::string_view user, std::string_view password);
 
 // --- Network adapters ------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ struct RecordingHost : DataModuleHost, UpgradeHost {
   void SaveLocalData() override { steps.push_back("save"); }
   void AddReturnMsg(const std::string& text) override { steps.push_back("msg " + text); }
   void FreeAutoEngines() override { steps.push_back("engines"); }
+  void WireLink(int kind, TCommClientE&) override { steps.push_back("wire " + std::to_string(kind)); }
   void PlayEventSound(int event, bool sync) override {
     // By the time the exit sound plays the cleanup has run.
     bool cleaned = !plat::IniGetString(configFile, "DelLog", "DelDate", "").empty();
@@ -60,6 +61,24 @@ TEST(DataModule, ShutDownRunsInItsOrder) {
   EXPECT_EQ(host.steps[1].size() - host.steps[1].rfind("退出系统"), std::string("退出系统").size());
   EXPECT_EQ(host.steps[2], "engines");
   EXPECT_EQ(host.steps[3], "sound 11 sync cleaned");
+}
+
+TEST(DataModule, CreateLinkReplacesTheLinkOfItsKind) {
+  TempDir dir;
+  RecordingHost host;
+  TDM dm(host, host, OptionsFor(dir));
+  dm.CreateLink("127.0.0.1", 1, kLinkTrade, "", 0, 0, "", "");
+  TCommClientE* first = dm.Link(kLinkTrade);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(dm.TradeHost(), "127.0.0.1");
+  dm.CreateLink("localhost", 2, kLinkTrade, "127.0.0.1", 3, 5, "proxy", "proxy123");
+  EXPECT_NE(dynamic_cast<TCommClientProxySocks*>(dm.Link(kLinkTrade)), nullptr);
+  EXPECT_EQ(dm.TradeHost(), "localhost");
+  dm.CreateLink("127.0.0.1", 4, kLinkDepth, "", 0, 0, "", "");
+  EXPECT_NE(dm.Link(kLinkDepth), nullptr);
+  EXPECT_EQ(dm.Link(kLinkQuote), nullptr);
+  dm.CreateLink("127.0.0.1", 4, 7, "", 0, 0, "", "");   // no such kind: nothing happens
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"wire 1", "wire 1", "wire 3"}));
 }
 
 class OldLogs : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <optional>
@@ -182,6 +183,47 @@ TEST(CheckMessages, MsgBoxSoundsAndButtons) {
     int kind, event;
   } cases[] = {{0, 23}, {1, 24}, {2, 25}, {3, 23}, {4, 34}, {255, 34}};
   for (const Case& c : cases) EXPECT_EQ(MsgBoxSoundEvent(c.kind), c.event) << c.kind;
+}
+
+}  // namespace
+}  // namespace corvord
+
+namespace corvord {
+namespace {
+
+TEST(SharedUtils, TheMarginCentreAddressEncodesEveryValue) {
+  EXPECT_EQ(FormatCfmmcUrl("https://h/loginByKey.do?companyID=%S&keyid=%D&userid=%S&passwd=%S", "0001", "12",
+                           "u 1", "p&w=1%"),
+            "https://h/loginByKey.do?companyID=0001&keyid=12&userid=u%201&passwd=p%26w%3D1%25");
+  EXPECT_EQ(FormatCfmmcUrl("x%S%S%S%S%S", "a", "b", "c", "d"), "xabcd%S");   // no fifth value
+}
+
+TEST(SharedUtils, AServerDateThatDiffersIsAdoptedAndToldOnce) {
+  plat::testing::MessageBoxRecorder boxes;
+  const std::string today = ProgramDateText();
+  ASSERT_TRUE(AdoptServerDate("2031-05-06"));
+  ASSERT_TRUE(AdoptServerDate("2031-05-06"));
+  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_NE(boxes.last().text.find("2031-05-06"), std::string::npos);
+  EXPECT_FALSE(AdoptServerDate("bad"));
+  ASSERT_TRUE(AdoptServerDate(today));
+  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(LocalDateOffsetDays(), 0);
+}
+
+TEST(TreeChecks, CascadeDownAndUncheckUp) {
+  QTreeWidget tree;
+  auto* root = new QTreeWidgetItem(&tree);
+  auto* child = new QTreeWidgetItem(root);
+  auto* leaf = new QTreeWidgetItem(child);
+  SetTreeViewCheckBoxes(&tree);
+  EXPECT_FALSE(IsTreeNodeChecked(leaf));
+  CheckTreeNodeCascade(root, true);
+  EXPECT_TRUE(IsTreeNodeChecked(root) && IsTreeNodeChecked(child) && IsTreeNodeChecked(leaf));
+  CheckTreeNodeCascade(leaf, false);
+  EXPECT_FALSE(IsTreeNodeChecked(leaf));
+  EXPECT_FALSE(IsTreeNodeChecked(child));
+  EXPECT_FALSE(IsTreeNodeChecked(root));
 }
 
 }  // namespace
