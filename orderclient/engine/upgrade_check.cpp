@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "platform/profile.h"
+#include "platform/sync.h"
 
 namespace corvord {
 namespace {
@@ -78,7 +79,10 @@ template <typename F>
 auto TUpgradeCheck::OnMain(F f) {
   if (!threaded_) return f();
   decltype(f()) result{};
-  SynchronizeWithMain([&] { result = f(); });
+  // An aborted check asks and tells nothing more: the answer reads as "no".
+  if (!abort_) SynchronizeWithMain([&] {
+    if (!abort_) result = f();
+  });
   return result;
 }
 
@@ -102,7 +106,8 @@ void TUpgradeCheck::Start(const std::string& url) {
 
 void TUpgradeCheck::Abort() {
   abort_ = true;
-  if (thread_.joinable()) thread_.join();
+  // The check may be waiting for the main thread, which serves it while it waits here.
+  if (thread_.joinable()) plat::CallServingSends([this] { thread_.join(); });
   threaded_ = false;
 }
 

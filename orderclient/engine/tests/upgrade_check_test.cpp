@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -147,6 +148,16 @@ TEST_F(Upgrade, AThreadedCheckAsksOnTheMainThread) {
   check.Start(server.FirstInfoUrl());
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return check.LastOutcome() == UpgradeOutcome::Installed; }, 10000));
   check.Abort();
+}
+
+// Ending the program while the check waits for the main thread neither hangs nor asks.
+TEST_F(Upgrade, AbortWhileTheCheckWaitsForTheMainThread) {
+  auto check = Check();
+  check.Start(server.FirstInfoUrl());
+  plat::SleepMs(300);   // the check is at its question, waiting for the main thread
+  check.Abort();
+  EXPECT_TRUE(host.installed.empty());
+  EXPECT_NE(check.LastOutcome(), UpgradeOutcome::Installed);
 }
 
 }  // namespace
