@@ -101,6 +101,7 @@ void TUpgradeCheck::Start(const std::string& url) {
   Abort();
   abort_ = false;
   threaded_ = true;
+  InitMainThreadCalls();   // from the main thread, before the check needs it
   thread_ = std::thread([this, url] { Run(url); });
 }
 
