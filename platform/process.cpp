@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -269,5 +271,68 @@ bool WaitProcess(int pid, int timeoutMs, int* exitCode) {
 }
 
 bool ProcessExists(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// The state letter of /proc/<pid>/stat: 'Z' for a zombie, '\0' when there is no such process.
+char ProcessState(int pid) {
+  std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", 4096).value_or("");
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return '\0';
+  return stat[close + 2];
+}
+
+bool Gone(int pid) {
+  char state = ProcessState(pid);
+  return state == '\0' || state == 'Z' || state == 'X';
+}
+
+}  // namespace
+
+std::vector<int> ListProcessesOfProgram(std::string_view programPath) {
+  std::vector<int> out;
+  std::error_code ec;
+  std::filesystem::path want = std::filesystem::weakly_canonical(std::string(programPath), ec);
+  if (ec || want.empty()) return out;
+  const int self = static_cast<int>(::getpid());
+  const uid_t me = ::getuid();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::atoi(name.c_str());
+    if (pid == self || pid <= 0) continue;
+    struct stat st;
+    if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != me) continue;
+    std::error_code linkError;
+    std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", linkError);
+    if (linkError || Gone(pid)) continue;
+    if (exe == want) out.push_back(pid);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool EndProcess(int pid, int timeoutMs) {
+  if (pid <= 0 || pid == static_cast<int>(::getpid())) return false;
+  if (Gone(pid)) return true;
+  if (::kill(pid, SIGTERM) != 0) return Gone(pid);
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (Gone(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  for (int i = 0; i < 100; ++i) {
+    if (Gone(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Gone(pid);
+}
+
+int RestartSelf(const std::vector<std::string>& args, std::string* error) {
+  return StartProcess(ProgramPath(), args, "", true, error);
+}
 
 }  // namespace plat

@@ -34,4 +34,16 @@ bool WaitProcess(int pid, int timeoutMs, int* exitCode = nullptr);
 // True while a process with this id exists.
 bool ProcessExists(int pid);
 
+// The processes of this user (this one excluded) whose program file is programPath, as the
+// system names it (symbolic links resolved on both sides), by id. Stands in for a process
+// snapshot filtered by the first module's file name.
+std::vector<int> ListProcessesOfProgram(std::string_view programPath);
+// Ends a process of this user: asks it to stop, forces it after timeoutMs, and waits until it
+// is gone (a child of ours counts as gone once it is a zombie). False when it still runs or
+// belongs to another user.
+bool EndProcess(int pid, int timeoutMs);
+// Starts this program again, detached, with the arguments, in the current folder; the caller
+// then ends itself. The new process id, 0 on failure.
+int RestartSelf(const std::vector<std::string>& args, std::string* error = nullptr);
+
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "orderclient/share/global.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -100,10 +101,31 @@ bool VersionAtLeast(std::string_view version, std::string_view least) {
   return have >= want;
 }
 
+int CompareVersions(std::string_view a, std::string_view b) {
+  std::vector<long long> va, vb;
+  bool oka = VersionFields(a, va), okb = VersionFields(b, vb);
+  if (!oka || !okb) return oka == okb ? 0 : (oka ? 1 : -1);
+  std::size_t n = std::max(va.size(), vb.size());
+  va.resize(n, 0);
+  vb.resize(n, 0);
+  return va < vb ? -1 : va > vb ? 1 : 0;
+}
+
 bool ProtocolAtLeast22() { return VersionAtLeast(Global().ProtocolVersion, "2.2"); }
 
 std::string MacOfAddress(std::string_view ipv4) {
   if (!IsIPv4(ipv4)) return {};
+  // The adapter that holds the address reports its own hardware address; an address on none
+  // (a login address set by hand) reports the first adapter's.
+  if (auto adapters = plat::ListAdapters()) {
+    for (const plat::AdapterInfo& a : *adapters) {
+      if (a.macLength != 6 || std::find(a.ipv4.begin(), a.ipv4.end(), ipv4) == a.ipv4.end()) continue;
+      char buf[13];
+      std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X%02X%02X", a.mac[0], a.mac[1], a.mac[2], a.mac[3], a.mac[4],
+                    a.mac[5]);
+      return buf;
+    }
+  }
   auto mac = plat::FirstAdapterMac();
   if (!mac) return {};
   char buf[13];

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "orderclient/share/config_values.h"
 #include "platform/wintypes.h"
 
 namespace corvord {
@@ -42,6 +43,7 @@ struct TGlobal {
   std::string LoginAddress;           // the address the trade requests report
   std::string TradeLocalAddress;      // the trade link's local IPv4 address
   TSystemSettings Settings;
+  TConfig Config;                     // Config.ini, read when the data module is made
   plat::LPARAM LastMousePos = 0;
 };
 
@@ -67,9 +69,13 @@ bool IsExchangeClosed(char code, double localSecondsOfDay);
 // and 10.0 are later than 2.2; an empty or non-numeric version is not.
 bool ProtocolAtLeast22();
 bool VersionAtLeast(std::string_view version, std::string_view least);
+// -1, 0, 1 comparing "a.b.c.d" field by field as numbers (missing fields are 0); a text that
+// is not such a version compares below every version.
+int CompareVersions(std::string_view a, std::string_view b);
 
-// The hardware address reported with an address: twelve upper-case hex digits of the first
-// adapter, empty when the address is no IPv4 address or the machine has no adapter.
+// The hardware address reported with an address: twelve upper-case hex digits of the adapter
+// that holds it, else of the first adapter; empty when the address is no IPv4 address or the
+// machine has no adapter.
 std::string MacOfAddress(std::string_view ipv4);
 // The login address and its hardware address, "addr MAC": what the login and trade requests send.
 std::string LocalAddressText();

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
@@ -94,6 +99,31 @@ TEST_F(ProgramFolder, WaitGivesUpAfterTheTimeOut) {
   int code = 0;
   ASSERT_TRUE(WaitProcess(pid, 10000, &code));
   EXPECT_EQ(code, 128 + SIGKILL);
+}
+
+// Copies of one binary under two names: instances are told apart by their program file.
+TEST_F(ProgramFolder, ListsAndEndsTheInstancesOfOneProgramFile) {
+  std::filesystem::copy_file("/bin/sleep", dir / "Twin");
+  std::filesystem::copy_file("/bin/sleep", dir / "Other");
+  int a = StartProcess(dir / "Twin", {"30"}, "", false);
+  int b = StartProcess(dir / "Twin", {"30"}, "", true);
+  int other = StartProcess(dir / "Other", {"30"}, "", false);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ASSERT_GT(other, 0);
+  std::vector<int> want{a, b};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(ListProcessesOfProgram(dir / "Twin"), want);
+  EXPECT_TRUE(ListProcessesOfProgram(dir / "Missing").empty());
+
+  EXPECT_TRUE(EndProcess(a, 2000));   // our child: gone once it is a zombie
+  EXPECT_TRUE(EndProcess(b, 2000));
+  EXPECT_EQ(ListProcessesOfProgram(dir / "Twin"), std::vector<int>{});
+  EXPECT_EQ(ListProcessesOfProgram(dir / "Other"), std::vector<int>{other});
+  EXPECT_FALSE(EndProcess(static_cast<int>(::getpid()), 100));   // never this process
+  EXPECT_TRUE(EndProcess(other, 2000));
+  WaitProcess(a, 1000);
+  WaitProcess(other, 1000);
 }
 
 TEST(Process, SplitsCommandLines) {

@@ -1,6 +1,7 @@
 // Machine services: the adapter address and the event log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,6 +27,22 @@ TEST(NetInfo, FirstAdapterIsARealInterface) {
     matched = matched || ReadFileBytes(dir + "address").value_or("") == std::string(text) + "\n";
   }
   EXPECT_TRUE(matched) << text;
+}
+
+TEST(NetInfo, AdapterListHasNoLoopbackAndDottedAddresses) {
+  auto list = ListAdapters();
+  ASSERT_TRUE(list.has_value());
+  auto first = FirstAdapterMac();
+  bool firstListed = !first;
+  for (const AdapterInfo& a : *list) {
+    EXPECT_NE(ReadFileBytes("/sys/class/net/" + a.name + "/type").value_or(""), "772\n") << a.name;
+    for (const std::string& ip : a.ipv4) {
+      EXPECT_NE(ip.rfind("127.", 0), 0u) << ip;
+      EXPECT_EQ(std::count(ip.begin(), ip.end(), '.'), 3) << ip;
+    }
+    if (first && a.macLength == 6 && std::equal(first->begin(), first->end(), a.mac.begin())) firstListed = true;
+  }
+  EXPECT_TRUE(firstListed);
 }
 
 TEST(EventLog, OneEntryIsOneLineAndTextIsNeverAFormat) {

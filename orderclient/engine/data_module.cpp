@@ -1,0 +1,148 @@
+#include "orderclient/engine/data_module.h"
+
+#include <cstdio>
+
+#include "orderclient/comm/daily_log.h"
+#include "orderclient/comm/field_package.h"
+#include "orderclient/comm/old_files.h"
+#include "orderclient/comm/thread_pool.h"
+#include "orderclient/engine/config.h"
+#include "orderclient/share/shared_ui.h"
+#include "orderclient/share/shared_utils.h"
+#include "orderclient/share/trading_records.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace corvord {
+namespace {
+
+// A folder setting below the program folder, with '/' and a trailing separator.
+std::string FolderOf(const std::string& programFolder, const std::string& setting) {
+  std::string f = programFolder + plat::SlashPath(setting);
+  if (f.empty() || f.back() != '/') f += '/';
+  return f;
+}
+
+std::string DateText(const plat::DateTime& d) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return b;
+}
+
+std::string TodayText() { return DateText(plat::LocalNow()); }
+
+std::string DaysAgoText(int days) { return DateText(plat::LocalFromUnix(plat::UnixNow() - days * 86400LL)); }
+
+}  // namespace
+
+void DataModuleHost::OnTradeBatch(std::vector<TISO8583Package*>& list) {
+  for (TISO8583Package*& p : list) Recycle(p);
+  list.clear();
+}
+
+TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : host_(host) {
+  programFolder_ = options.programFolder.empty() ? plat::ProgramDir() : options.programFolder;
+  if (programFolder_.back() != '/') programFolder_ += '/';
+  if (options.setCurrentDir) plat::SetCurrentDir(programFolder_);
+  configFile_ = programFolder_ + "Config.ini";
+
+  TConfig& config = Global().Config;
+  ReadConfig(configFile_, config, Global().Settings);
+  dogCA_ = std::make_unique<TDogCA>(plat::IniGetString(configFile_, kSecSystem, "TokenFile", ""));
+  styleFolder_ = FolderOf(programFolder_, config.StylePath);
+  dataFolder_ = FolderOf(programFolder_, config.DataFolder);
+  logFolder_ = FolderOf(programFolder_, config.LogFolder);
+  // A folder that cannot be made stays missing: the logs and record files report it themselves.
+  for (const std::string* f : {&styleFolder_, &dataFolder_, &logFolder_}) plat::MakeDirs(*f);
+  createdTick_ = plat::TickCount();
+
+  upgrader_ = std::make_unique<TUpgradeCheck>(upgradeHost, configFile_, programFolder_ + "Update/",
+                                              GetFileVersionText(GetExeName()).empty() ? kProgramVersion
+                                                                                       : GetFileVersionText(GetExeName()),
+                                              config.Title);
+  accountState_ = '0';
+  lastLoginTick_ = 0;
+
+  ExceptLogSettings log;
+  log.folder = logFolder_;
+  log.versionText = kProgramVersion;
+  refresh_ = std::make_unique<TRefreshThread>(true, &TDM::TradeBatch, this, log);
+  refresh_->SetPeriod(config.TradeSleep > 0 ? config.TradeSleep : 50);
+  refresh_->Resume();
+  if (options.startPools) {
+    InitThreadPool(8);
+    InitPackagePool(50);
+  }
+  SetMsgBoxCaption(config.Title);
+  LoadAdapterList();
+}
+
+TDM::~TDM() {
+  upgrader_->Abort();
+  host_.SaveLocalData();
+  const plat::DateTime now = plat::LocalNow();
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  host_.AddReturnMsg("客户" + account_ + "于" + time + "退出系统");
+  host_.FreeAutoEngines();
+  DeleteOldLogs();
+  for (int kind : {kLinkTrade, kLinkQuote, kLinkDepth})
+    if (auto& link = Slot(kind)) link->Close();
+  refresh_.reset();
+  dogCA_.reset();
+  host_.PlayEventSound(kSoundExit, true);
+}
+
+void TDM::TradeBatch(void* data, std::vector<TISO8583Package*>& list) {
+  static_cast<TDM*>(data)->host_.OnTradeBatch(list);
+}
+
+void TDM::SetLogin(std::string account, char userType) {
+  account_ = std::move(account);
+  userType_ = userType;
+  lastLoginTick_ = plat::TickCount();
+}
+
+std::unique_ptr<TCommClientE>& TDM::Slot(int kind) {
+  return kind == kLinkTrade ? trade_ : kind == kLinkQuote ? quote_ : depth_;
+}
+
+TCommClientE* TDM::Link(int kind) const {
+  return kind == kLinkTrade ? trade_.get() : kind == kLinkQuote ? quote_.get() : kind == kLinkDepth ? depth_.get() : nullptr;
+}
+
+void TDM::CreateLink(const std::string& host, int port, int kind, const std::string& proxyHost, int proxyPort,
+                     std::uint8_t /*proxyType*/, const std::string& proxyUser, const std::string& proxyPassword) {
+  if (kind < kLinkTrade || kind > kLinkDepth) return;
+  auto& slot = Slot(kind);
+  if (slot) {
+    slot->Close();
+    slot.reset();
+  }
+  if (!proxyHost.empty()) {
+    slot = CreateSocksLink(host, port, proxyHost, proxyPort, !proxyUser.empty(), proxyUser, proxyPassword);
+  } else {
+    slot = CreateDirectLink(host, port);
+  }
+  if (!slot) return;
+  if (kind == kLinkTrade) tradeHost_ = host;
+  host_.WireLink(kind, *slot);
+}
+
+void TDM::CheckUpgrade(const std::string& url) { upgrader_->Start(url); }
+
+int TDM::DeleteOldLogs() {
+  const std::string today = TodayText();
+  const std::string last = TrimText(plat::IniGetString(configFile_, kSecDelLog, "DelDate", DaysAgoText(500)));
+  if (last == today) return -1;
+  const bool personal = userType_ == '8' || userType_ == '9';
+  const int days = plat::IniGetInt(configFile_, kSecDelLog, "SaveDay", personal ? 30 : 5);
+  const std::string pattern = plat::IniGetString(configFile_, kSecDelLog, "RegEx", "(\\.log$)|(\\.png$)");
+  // Only the log folder: a pattern from the file never reaches the program's other files.
+  int n = DeleteOldFiles(logFolder_, pattern, days, FileTimeKind::LastAccess);
+  plat::IniWriteString(configFile_, kSecDelLog, "DelDate", today);
+  return n;
+}
+
+}  // namespace corvord
