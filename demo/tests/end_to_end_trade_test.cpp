@@ -26,6 +26,7 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
@@ -489,6 +490,67 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
   EXPECT_EQ(failure, "") << code << "\n" << log;
   EXPECT_NE(request, "") << "the order reached the back end";
   EXPECT_NE(log.find(code), std::string::npos) << log;
+}
+
+// A stop item set on the demo position is written to the position's .sto file, and after a
+// restart the login reads it back: the review page lists it before automatic orders resume.
+TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
+  std::string code, file;
+  double stopPrice = 0;
+  bool saved = false;
+  const auto demoLong = [&](TTradePanel& panel) -> InvestorPosition_Lite* {
+    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
+      InvestorPosition_Lite& p = panel.tables.positions.GetData()[i];
+      const std::string c(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
+      if (p.PosiDirection == '2' && !p.stock.IsEmpty() && (code.empty() || c == code)) return &p;
+    }
+    return nullptr;
+  };
+  std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    const Walk walk = StepLogin(*panel);
+    if (walk == kEnded) return true;
+    if (walk != kTrading) return false;
+    InvestorPosition_Lite* position = demoLong(*panel);
+    if (!position || PositionLastPrice(*position) <= 0) return false;
+    code.assign(position->ContractCode, strnlen(position->ContractCode, sizeof position->ContractCode));
+    const CContractInfo* info = FindContractInfo(code);
+    if (!info) return true;
+    // Far below the market, so the feed cannot reach it while the test runs.
+    stopPrice = PositionLastPrice(*position) - 50 * info->PriceTick;
+    const std::string account = TradeAccountDir();
+    saved = AddStopItem(panel->tables.positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
+            SaveStopStore(panel->tables.positions, position, account, nullptr) == 0;
+    file = StopStoreFile(account, *position);
+    return true;
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(saved) << code;
+  const auto bytes = plat::ReadFileBytes(file);
+  ASSERT_TRUE(bytes.has_value()) << file;
+  EXPECT_EQ(bytes->substr(0, 7), "zkstop2");
+  EXPECT_EQ(bytes->size(), 8u + 56u) << "the magic and one item";
+
+  loginPressed_ = false;
+  int reviewRows = -1;
+  double reloaded = 0;
+  failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (panel->State() == kStateReview) {
+      reviewRows = panel->ReviewPage()->RowCount();
+      if (InvestorPosition_Lite* position = demoLong(*panel); position && position->stops &&
+                                                              position->stops->items.GetCount() > 0)
+        reloaded = position->stops->items.GetAt(0).stopLoss;
+      panel->XPButton50Click();
+      return true;
+    }
+    return StepLogin(*panel) != kGoing;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_GE(reviewRows, 1) << "the login stops to review the stop item";
+  EXPECT_NEAR(reloaded, stopPrice, 1e-6);
 }
 
 }  // namespace
