@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QToolBar>
+
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
@@ -138,7 +140,16 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     gate.intervalMs = p.queryIntervalMs;
     if (quickDeal) {
       const bool shown = p.settings.FloatUI != 0 && p.settings.QuickDeal != 0;
-      if (quickDeal->PanelQuickDeal->isHidden() == shown) quickDeal->PanelQuickDeal->setVisible(shown);
+      QWidget* strip = quickDeal->PanelQuickDeal;
+      if (strip->isHidden() == shown) {
+        // The strip goes under the frame's tool bar, above the panes.
+        if (shown && p.host_.FrameWidget() && strip->parentWidget() == p.host_.FrameWidget()) {
+          const QToolBar* bar = strip->parentWidget()->findChild<QToolBar*>();
+          strip->move(0, bar ? bar->geometry().bottom() + 1 : 0);
+          strip->raise();
+        }
+        strip->setVisible(shown);
+      }
     }
   }
 
