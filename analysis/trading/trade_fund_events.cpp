@@ -65,6 +65,7 @@ void TTradePanel::OnReport(bool error, const void* record) {
   if (error) {
     queryHint = record ? Posted(record) : "查询失败，系统内存不足。";
     queryHintColor = kRed;
+    RefreshQueryPage();
     return;
   }
   if (!record) return;
@@ -91,6 +92,7 @@ void TTradePanel::OnReport(bool error, const void* record) {
   bankFutures = Money("%.2f", futuresFunds);
   queryHint = "日期格式为YYYYMMDD，如20070801。";
   queryHintColor = kBlue;
+  RefreshQueryPage();
 }
 
 void TTradePanel::OnMaxVolume(bool error, const void* record) {

@@ -261,13 +261,21 @@ void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& p
 void OrderPanel::StepPrice(int direction) {
   OrderEntryValues& p = Active();
   const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
-  if (!c || !p.priceEnabled) return;
+  if (!c || !p.priceEnabled || c->PriceTick <= 0) return;
+  const double tick = c->PriceTick;
   double price = PanelPriceNumber(p.price);
   const ContractQuote q = host_.LiveQuote(*c);
-  if (price <= 0.0001) price = direction > 0 ? q.ask : q.bid;
-  price += direction * c->PriceTick;
-  if (price <= 0) return;
-  p.price = PanelPriceText(price, q.decimals);
+  if (price <= 0.0001) {
+    // From "当前价" one step lands on the best ask (up) or the best bid (down).
+    const double ask = q.ask > 0.0001 ? q.ask : q.bid;
+    const double bid = q.bid > 0.0001 ? q.bid : q.ask;
+    if (ask <= 0.0001) return;
+    price = direction > 0 ? ask - tick : bid + tick;
+  }
+  // Every step lands on the tick grid, never below one tick.
+  const double n = std::floor((direction > 0 ? price + tick : price - tick) / tick + 1e-6);
+  price = std::max(n * tick, tick);
+  p.price = PanelPriceText(price + 0.00001, q.decimals);
   CopyOrderToQuickBar(false, false, true);
 }
 

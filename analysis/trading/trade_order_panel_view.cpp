@@ -142,17 +142,19 @@ OrderPanelView::OrderPanelView(QWidget* p, QWidget* s) {
     });
 }
 
+void LoadContractBox(QComboBox* box) {
+  const QString text = box->currentText();
+  box->clear();
+  const ContractTable& t = TradableContracts();
+  for (int i = 0; i < t.Count(); ++i)
+    box->addItem(QString::fromUtf8(std::string(t.Data()[i].ContractCode, strnlen(t.Data()[i].ContractCode, 8)).c_str()));
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+}
+
 void OrderPanelView::LoadContracts() {
   showing_ = true;
-  for (QComboBox* box : {ComboBox1, ComboBox1001}) {
-    const QString text = box->currentText();
-    box->clear();
-    const ContractTable& t = TradableContracts();
-    for (int i = 0; i < t.Count(); ++i)
-      box->addItem(QString::fromUtf8(std::string(t.Data()[i].ContractCode, strnlen(t.Data()[i].ContractCode, 8)).c_str()));
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-  }
+  for (QComboBox* box : {ComboBox1, ComboBox1001}) LoadContractBox(box);
   showing_ = false;
 }
 

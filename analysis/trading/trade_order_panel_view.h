@@ -17,6 +17,9 @@
 
 namespace zenterm {
 
+// Refills a contract box from the tradable-contract table, keeping its text.
+void LoadContractBox(QComboBox* box);
+
 class OrderPanelView {
  public:
   OrderPanelView(QWidget* panel12, QWidget* panel1012);

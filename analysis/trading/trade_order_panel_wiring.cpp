@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QToolBar>
+
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
@@ -12,6 +14,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_quick_deal.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/clock.h"
@@ -45,6 +48,37 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     TradeListViews& lists = p.Lists();
     lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.XPListView1LButtonDblClk(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
     lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.XPListView3LButtonDblClk(p.Lists().XPListView3().ItemIndex()); };
+    BindQuickDeal();
+  }
+  // The quick-deal strip works through the active panel: its values go into the panel before
+  // the panel's handler runs and come back after it.
+  void BindQuickDeal() {
+    QWidget* frame = p.host_.FrameWidget();
+    quickDeal = std::make_unique<QuickDealStrip>(frame ? frame : p.w_->Panel7);
+    QuickDealStrip& q = *quickDeal;
+    q.PanelQuickDeal->hide();
+    q.onEdited = [this](TradeCtl c, const std::string& text) {
+      p.SetText(c, text);
+      if (c == TradeCtl::XPComboBox8) QuickDealContractTyped(orders, p.tables.shortNames);
+      else orders.CopyQuickBarToOrder(false, c == TradeCtl::XPEdit12, c == TradeCtl::XPPriceEdit2);
+      Refresh();
+    };
+    q.onContractLeft = [this] { QuickDealContractLeft(orders), Refresh(); };
+    q.onPriceLeft = [this] { QuickDealPriceLeft(orders), Refresh(); };
+    q.onPriceStep = [this](int direction) { QuickDealStepPrice(orders, direction), Refresh(); };
+    q.onVolumeStep = [this](int step) {
+      p.SetUpDownPosition(TradeCtl::XPUpDown1, std::atoi(orders.quick.volume.c_str()) + step);
+      orders.CopyQuickBarToOrder(false, true, false);
+      Refresh();
+    };
+    q.onButton = [this](TradeCtl c) {
+      orders.CopyQuickBarToOrder(true, true, true);
+      p.XPButton32Click(c);
+      orders.CopyOrderToQuickBar(true, true, true);
+      Refresh();
+      if (!p.w_->Panel7->isVisible()) p.host_.N37Click();
+    };
+    q.onExpress = [this](bool on) { p.CheckBox1Click(on); };
   }
   // The controls show the values.
   // After the panel's own handlers: the event handlers read the panels' choices through
@@ -66,6 +100,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     if (t.Label1005 != eventInfo_) orders.simpleInfo = eventInfo_ = t.Label1005;
     if (view->ComboBox1->count() != TradableContracts().Count()) view->LoadContracts();
     view->Show(orders);
+    quickDeal->Show(orders);
   }
 
   // ---- OrderPanelHost and OrderListHost
@@ -103,6 +138,19 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     manual.manualOffset = p.settings.ManualOffset;
     manual.autopending1 = p.settings.Autopending1;
     gate.intervalMs = p.queryIntervalMs;
+    if (quickDeal) {
+      const bool shown = p.settings.FloatUI != 0 && p.settings.QuickDeal != 0;
+      QWidget* strip = quickDeal->PanelQuickDeal;
+      if (strip->isHidden() == shown) {
+        // The strip goes under the frame's tool bar, above the panes.
+        if (shown && p.host_.FrameWidget() && strip->parentWidget() == p.host_.FrameWidget()) {
+          const QToolBar* bar = strip->parentWidget()->findChild<QToolBar*>();
+          strip->move(0, bar ? bar->geometry().bottom() + 1 : 0);
+          strip->raise();
+        }
+        strip->setVisible(shown);
+      }
+    }
   }
 
   // A loaded order: the price edit takes the focus and the pointer goes onto the button that
@@ -133,12 +181,16 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   // The replacement loaded by 改单: sent only once the replaced order stopped working.
   PreparedOrder modify;
   std::unique_ptr<OrderPanelView> view;
+  std::unique_ptr<QuickDealStrip> quickDeal;
 
  private:
   std::string eventOpenable_, eventInfo_;
 };
 
-QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const { return Wiring().view->Widget(control); }
+QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const {
+  QWidget* widget = Wiring().view->Widget(control);
+  return widget ? widget : Wiring().quickDeal->Widget(control);
+}
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
 void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
 

@@ -36,6 +36,8 @@ class QWidget;
 
 namespace zenterm {
 
+class QueryPageWidgets;
+
 class TMFrame;
 class TConditionPages;
 class TEventLogPage;
@@ -602,6 +604,18 @@ class TTradePanel : public ITradingPanel,
   ViewEntryFields viewEntry;
  private:
   class ViewEntryGlue;
+
+  // ---- Query page widgets (trade_query_page_panel.cpp)
+ public:
+  // The query page's widgets in its place, made at first use.
+  QueryPageWidgets& QueryPage();
+  // The tab switch to the page: its first tab again with the trading day's dates.
+  void OpenQueryPage();
+  // After a query's answer: the page shows the result text and the hint.
+  void RefreshQueryPage();
+ private:
+  class QueryPageGlue;
+  std::shared_ptr<QueryPageGlue> queryPage_;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

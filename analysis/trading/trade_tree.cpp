@@ -73,6 +73,7 @@ void TTradePanel::SwitchTradeTab(int node) {
   if (beforeTabShown) beforeTabShown(node);
   state_ = kNodeStates[node];
   if (state_ == kStateBankTab) OpenBankPage();
+  if (state_ == kStateQueryTab) OpenQueryPage();
   Panel7Resize(true);
   ConditionTabShown(state_);
 }

@@ -492,6 +492,91 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
   EXPECT_NE(log.find(code), std::string::npos) << log;
 }
 
+// A position opened from the order panel with 买开仓 at the live ask and closed again with 卖平今 or
+// 卖平仓 for the same lots: both orders reach the back end and the position list follows.
+TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
+  std::string code;
+  int phase = 0, held = -1, before = 0, opened = -1, closed = -1;
+  std::vector<std::string> orders;
+  int decimals = 2;
+  const auto longLots = [&](TTradePanel& panel) {
+    int lots = 0;
+    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
+      const InvestorPosition_Lite& p = panel.tables.positions.GetAt(i);
+      if (p.PosiDirection == '2' && std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)) == code)
+        lots += p.Volume;
+    }
+    return lots;
+  };
+  const auto send = [&](TTradePanel& panel, TradeCtl button, double price) {
+    ITradingKeys& keys = panel;
+    keys.SetText(TradeCtl::ComboBox1, code);
+    panel.ComboBox1Change();
+    panel.ComboBox1Exit(true);
+    keys.SetText(TradeCtl::XPEdit1, "1");
+    keys.SetText(TradeCtl::XPEdit2, PanelPriceText(price, decimals));
+    keys.XPButton32Click(button);
+  };
+  const auto sentOrders = [&] {
+    std::vector<std::string> found;
+    for (const std::string& r : trade_->Requests())
+      if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) found.push_back(r);
+    return found;
+  };
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel) return false;
+    if (phase == 0) {
+      const Walk walk = StepLogin(*panel);
+      if (walk == kEnded) return true;
+      if (walk != kTrading) return false;
+      const ContractTable& table = TradableContracts();
+      double ask = 0;
+      for (int i = 0; i < table.Count() && ask <= 0; ++i) {
+        const ContractQuote q = LiveContractQuote(table.Data()[i]);
+        if (q.ask <= 0 || q.bid <= 0) continue;
+        ask = q.ask;
+        decimals = q.decimals;
+        code.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
+      }
+      if (ask <= 0) return false;
+      before = longLots(*panel);
+      panel->settings.SimpleUI = 0;
+      panel->OrderPanels().simpleUI = false;
+      // Every order's confirmation is answered yes, as is the exit.
+      plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
+        if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
+        const bool order = r.text.find("买") != std::string::npos || r.text.find("卖") != std::string::npos;
+        return (r.flags & plat::MB_YESNO) == plat::MB_YESNO && order ? plat::IDYES : plat::IDNO;
+      });
+      send(*panel, TradeCtl::XPButton32, ask);
+      phase = 1;
+      return false;
+    }
+    if (phase == 1) {
+      if (longLots(*panel) != before + 1) return false;
+      opened = longLots(*panel);
+      const CContractInfo* info = FindContractInfo(code);
+      if (!info) return true;
+      const ContractQuote q = LiveContractQuote(*info);
+      if (q.bid <= 0) return false;
+      const bool today = NeedCloseToday(std::string(info->ExchangeCode, strnlen(info->ExchangeCode, 8)).c_str());
+      send(*panel, today ? TradeCtl::XPButton2 : TradeCtl::XPButton35, q.bid);
+      phase = 2;
+      return false;
+    }
+    held = longLots(*panel);
+    if (held != before) return false;
+    closed = held;
+    orders = sentOrders();
+    return true;
+  });
+  EXPECT_EQ(failure, "") << code << " phase " << phase << " held " << held << " before " << before;
+  EXPECT_EQ(opened, before + 1) << "the position list shows the opened lot";
+  EXPECT_EQ(closed, before) << "and drops it after the close";
+  ASSERT_EQ(orders.size(), 2u) << code;
+}
+
 // A stop item set on the demo position is written to the position's .sto file, and after a
 // restart the login reads it back: the review page lists it before automatic orders resume.
 TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {

@@ -5,32 +5,12 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/tests/order_panel_host_fake.h"
 
 namespace zenterm {
 namespace {
 
-class FakePanelHost : public OrderPanelHost {
- public:
-  int ShowBox(std::string_view text, std::string_view caption, unsigned) override {
-    boxes.push_back(std::string(text) + "|" + std::string(caption));
-    return answer;
-  }
-  void ContractChanged(const STKPTR& s) override { frameCopy = s; }
-  void FocusVolume() override { ++volumeFocus; }
-  void FocusAway() override { ++focusAway; }
-  void QueryOpenable() override { ++openableQueries; }
-  void SyncContract(const STKPTR&) override { ++syncs; }
-  void ShowPositionsOf(const STKPTR&) override { ++positionScrolls; }
-  void SaveExpressOrder(bool on) override { saved.push_back(on); }
-  ContractQuote LiveQuote(const CContractInfo&) override { return quote; }
-
-  std::vector<std::string> boxes;
-  int answer = plat::IDYES;
-  STKPTR frameCopy{0, 0, 0};
-  int volumeFocus = 0, focusAway = 0, openableQueries = 0, syncs = 0, positionScrolls = 0;
-  std::vector<bool> saved;
-  ContractQuote quote{12000, 12005, 0};
-};
+using FakePanelHost = testing::FakeOrderPanelHost;
 
 class OrderPanelTest : public testing::OrderFixture {
  protected:

@@ -1,0 +1,68 @@
+// The trading panel's query page: its widgets inside the page's place, over the panel's query,
+// print and password calls.
+#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_widgets.h"
+#include "platform/msgbox.h"
+#include "platform/printer.h"
+
+namespace zenterm {
+
+class TTradePanel::QueryPageGlue : public QueryPageWidgetsHost {
+ public:
+  explicit QueryPageGlue(TTradePanel& panel) : p(panel), widgets(panel.w_->XPTabControl2, *this) {}
+
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
+    return p.ShowBox(text, caption, flags);
+  }
+  void ReturnFocus() override { p.ReturnFocusToPanel(); }
+  void FocusCurrentPassword() override { widgets.XPEdit8->setFocus(); }
+  std::string TradeDate() const override { return TradeDateText(); }
+  bool HasCfmmc() const override { return TradeAdapter().QueryCFMMC != nullptr; }
+  void RunQuery(int tab, const QueryPageModel& page) override {
+    p.queryStart = page.startDate;
+    p.queryEnd = page.endDate;
+    // The history queries are refused while the exchanges trade; the library answers that itself.
+    p.XPButton27Click(tab, !page.monthly, false);
+    widgets.model.startDate = p.queryStart;
+    widgets.model.endDate = p.queryEnd;
+    if (!p.label22.empty()) {
+      widgets.model.hint = p.label22;
+      widgets.model.hintColor = p.label22Error ? 0x0000FF : kQueryBlue;
+    }
+    widgets.Render();
+  }
+  void PrintResult(const std::string& text) override {
+    plat::Printer printer;
+    if (!PrintQueryResult(printer, text)) p.ShowBox("打印失败。  ", "错误", plat::MB_ICONERROR);
+  }
+
+  TTradePanel& p;
+  QueryPageWidgets widgets;
+};
+
+QueryPageWidgets& TTradePanel::QueryPage() {
+  if (!queryPage_) queryPage_ = std::make_shared<QueryPageGlue>(*this);
+  return queryPage_->widgets;
+}
+
+void TTradePanel::OpenQueryPage() {
+  QueryPageWidgets& w = QueryPage();
+  w.page->setGeometry(0, 0, w_->XPTabControl2->width(), w_->XPTabControl2->height());
+  w.ChooseTab(w.tab);
+}
+
+void TTradePanel::RefreshQueryPage() {
+  if (!queryPage_) return;
+  QueryPageWidgets& w = queryPage_->widgets;
+  w.model.result = reportText;
+  if (!queryHint.empty()) {
+    w.model.hint = queryHint;
+    w.model.hintColor = queryHintColor;
+  }
+  w.Render();
+}
+
+}  // namespace zenterm

@@ -1,0 +1,60 @@
+// The quick-deal strip (PanelQuickDeal): one line of contract, lots and price with the six order
+// buttons, over the quick values of the order panels. It works through the active order panel:
+// the trading panel copies the strip into the panel before acting and back afterwards.
+// GUI thread only.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "analysis/shell/trading_keys.h"
+#include "analysis/trading/trade_order_panel.h"
+
+namespace zenterm {
+
+// The strip's handlers over the order panels; each copies the strip into the active panel, runs
+// the panel's own handler and copies the result back.
+void QuickDealContractTyped(OrderPanel& panel, const EArray<ShortContractName>& shortCuts);
+void QuickDealContractLeft(OrderPanel& panel);
+void QuickDealPriceLeft(OrderPanel& panel);
+void QuickDealStepPrice(OrderPanel& panel, int direction);
+
+class QuickDealStrip {
+ public:
+  explicit QuickDealStrip(QWidget* parent);
+
+  QWidget* PanelQuickDeal;
+  QComboBox* XPComboBox8;
+  QLineEdit* XPEdit12;
+  QPushButton *XPUpDown1Up, *XPUpDown1Down;   // XPUpDown1
+  QLineEdit* XPPriceEdit2;
+  QPushButton *XPUpDown2Up, *XPUpDown2Down;   // XPUpDown2
+  QCheckBox* XPCheckBox2;
+  // Left to right: 买开仓, 卖平今, 卖平仓, 卖开仓, 买平今, 买平仓.
+  std::array<QPushButton*, 6> buttons{};
+
+  // The strip's buttons in the order they stand, with their controls.
+  static const std::array<TradeCtl, 6>& ButtonOrder();
+  void LoadContracts();
+  // Writes the quick values into the controls without running their handlers.
+  void Show(const OrderPanel& panel);
+  QWidget* Widget(TradeCtl control) const;
+
+  std::function<void(TradeCtl, const std::string&)> onEdited;   // XPComboBox8, XPEdit12, XPPriceEdit2
+  std::function<void()> onContractLeft, onPriceLeft;
+  std::function<void(TradeCtl)> onButton;
+  std::function<void(int)> onVolumeStep, onPriceStep;
+  std::function<void(bool)> onExpress;
+
+ private:
+  bool showing_ = false;
+};
+
+}  // namespace zenterm
