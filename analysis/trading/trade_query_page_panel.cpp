@@ -1,5 +1,7 @@
 // The trading panel's query page: its widgets inside the page's place, over the panel's query,
 // print and password calls.
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
@@ -24,8 +26,9 @@ class TTradePanel::QueryPageGlue : public QueryPageWidgetsHost {
   void RunQuery(int tab, const QueryPageModel& page) override {
     p.queryStart = page.startDate;
     p.queryEnd = page.endDate;
-    // The history queries are refused while the exchanges trade; the library answers that itself.
-    p.XPButton27Click(tab, !page.monthly, false);
+    // The history queries are refused while the futures market (slot 3) trades.
+    const TMarketData* futures = GetMarket(3);
+    p.XPButton27Click(tab, !page.monthly, futures && futures->IsTradingTime());
     widgets.model.startDate = p.queryStart;
     widgets.model.endDate = p.queryEnd;
     if (!p.label22.empty()) {
