@@ -28,6 +28,7 @@ class QuoteInfoDialogs final : public IInfoDialogs {
 
   void ShowUpdateNotice(std::string_view caption) override;
   void ShowSystemMessages() override;
+  void ShowMessageOfKind(char kind, std::string_view captionUtf8) override { (void)ShowMessageWindow(kind, captionUtf8); }
   void ShowRealtimeMessage(int mode) override;
   // A new message window of the kind ('a' system messages, 'b' instant message, 'u' update
   // notice, 'd' trading disclaimer, other the disclaimer) under the caption, in front.

@@ -170,6 +170,9 @@ class IInfoDialogs {
   virtual void ShowUpdateNotice(std::string_view caption) = 0;
   // The 系统消息 command.
   virtual void ShowSystemMessages() = 0;
+  // The system message window of a kind ('c' the disclaimer, 'd' the trading notice) with the
+  // caption when one is given.
+  virtual void ShowMessageOfKind(char /*kind*/, std::string_view /*captionUtf8*/) {}
   // A new pop-up message window for .\rtmsg.txt in front (the previous one freed).
   virtual void ShowRealtimeMessage(int mode) = 0;
   // The information-link dialog, when it exists.

@@ -119,6 +119,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     host_.RelayoutFrame();
   };
   QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
+  QObject::connect(w.Label27, &QLabel::linkActivated, [this] { Label27Click(); });
+  SetNoticeLink("免责条款");
   // 登录 is the login page's default button: Enter in the password box presses it.
   QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
     if (w_->XPButton5->isEnabled()) XPButton5Click();
@@ -227,7 +229,7 @@ void TTradePanel::InitTradePanel(int mode) {
     EnableLoginFields(true);
     SetLabel10("电信、网通用户请分别登录电信、网通站点。");
     const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
-    if (!ad.empty()) w.Label27->setText(QString::fromUtf8(ad));
+    SetNoticeLink(ad.empty() ? "免责条款" : ad);
     ShuffleKeypadDigits();
     if (bound) {
       const bool save = plat::IniGetInt(UserConsign(), section, "SaveAccount", 1) != 0;
@@ -471,6 +473,20 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (OrderPanelWidget(control)) RefreshOrderPanels();
 }
 
+// The notice link shows its text (from a settings file: taken as plain text) as a link.
+void TTradePanel::SetNoticeLink(const std::string& utf8) {
+  w_->Label27->setTextFormat(Qt::RichText);
+  w_->Label27->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(utf8).toHtmlEscaped()));
+}
+
+void TTradePanel::Label27Click() {
+  const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
+  if (ad.empty())
+    host_.ShowMessageOfKind('c', {});
+  else
+    host_.ShowMessageOfKind('d', ad);
+}
+
 void TTradePanel::TradeTimerTick() {
   OrderScriptTick(tables, *this);
   // The single-position refresh of every third call joins with the position handlers.
@@ -543,6 +559,9 @@ class FrameTradeHost : public TradePanelHost {
   }
   int DockedHeight() const override { return frame_.tradePanelHeight; }
   void SetTradeInstrument(const STKPTR& stock) override { frame_.tradeInstrument = stock; }
+  void ShowMessageOfKind(char kind, std::string_view captionUtf8) override {
+    if (IInfoDialogs* dialogs = frame_.InfoDialogs()) dialogs->ShowMessageOfKind(kind, captionUtf8);
+  }
   void ShowInstrument(const STKPTR& stock) override {
     TMultiViewMain* page = frame_.Page();
     TMultiViewChild* pane = page ? page->ActivePane() : nullptr;

@@ -69,6 +69,8 @@ class TradePanelHost {
   virtual void SetTradeInstrument(const STKPTR&) {}
   // SyncContract: the active pane of the page shows the instrument.
   virtual void ShowInstrument(const STKPTR&) {}
+  // The system message window of a kind, through the frame's information dialogs.
+  virtual void ShowMessageOfKind(char /*kind*/, std::string_view /*captionUtf8*/) {}
 };
 
 // The panel states of the login sequence and the trading tabs.
@@ -394,6 +396,9 @@ class TTradePanel : public ITradingPanel,
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
   std::vector<int> SelectedPositions();
+  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
+  void Label27Click();
+  void SetNoticeLink(const std::string& utf8);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
   void OpenStopDialogForSelection();
   std::string label13;            // red error of the last cancel; empty: the hint

@@ -15,6 +15,7 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_panel.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -197,6 +198,19 @@ TEST_F(TradeTreeTest, FocusGoesBackToTheOrderPanelOrToTheTreeOrTabs) {
     panel->SetState(c.state);
     EXPECT_EQ(panel->FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
   }
+}
+
+TEST_F(TradeTreeTest, TheNoticeLinkShowsTheDisclaimerOrTheTradingNotice) {
+  const std::string program = tmp.path() + "bin/";
+  ASSERT_TRUE(plat::MakeDirs(program));
+  ASSERT_TRUE(plat::MakeDirs(tmp.path() + "cfg"));
+  plat::SetProgramDirOverride(program);
+  host.log.clear();
+  panel->Label27Click();
+  ASSERT_TRUE(plat::IniWriteString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "交易须知"));
+  panel->Label27Click();
+  plat::SetProgramDirOverride({});
+  EXPECT_EQ(host.log, (std::vector<std::string>{"message c ", "message d 交易须知"}));
 }
 
 }  // namespace
