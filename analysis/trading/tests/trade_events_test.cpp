@@ -12,6 +12,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/trading/tests/helpers/record_pool.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/tests/panel_host_fake.h"
@@ -25,30 +26,12 @@ namespace zenterm {
 namespace {
 
 // The library's side: blocks handed out and back, and the calls the handlers make.
-struct Library {
-  std::set<void*> outstanding;
-  int badFrees = 0;
+struct Library : testing::RecordPool {
   std::vector<std::string> calls;
-  void* Block(const void* data, std::size_t size) {
-    char* block = new char[512]();
-    std::memcpy(block, data, std::min<std::size_t>(size, 512));
-    outstanding.insert(block);
-    return block;
-  }
-  void* Text(const std::string& utf8) {
-    const std::string gbk = plat::Utf8ToGbk(utf8);
-    return Block(gbk.c_str(), gbk.size() + 1);
-  }
 };
 Library* lib = nullptr;
 
-void Free(void* block) {
-  if (!lib->outstanding.erase(block)) {
-    ++lib->badFrees;
-    return;
-  }
-  delete[] static_cast<char*>(block);
-}
+void Free(void* block) { lib->Free(block); }
 
 
 CZentrikOrderField Order(const char* no, char status, int total, int traded, double price = 3000) {
@@ -114,7 +97,7 @@ class TradeEventsTest : public testing::DataRootFixture {
   void TearDown() override {
     panel.reset();
     plat::ProcessMessages();
-    for (void* b : library.outstanding) delete[] static_cast<char*>(b);
+    library.ReleaseOutstanding();
     ClearTradeAdapter();
     TradableContracts().Release();
     lib = nullptr;

@@ -15,6 +15,7 @@
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/trading/tests/helpers/record_pool.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
@@ -34,12 +35,10 @@ namespace {
 
 // ---- A fake trading library: posts its events to the host window as the real one does, hands
 // out records from a small pool and notes what the host asked of it.
-struct FakeLibrary {
+struct FakeLibrary : testing::RecordPool {
   plat::HWND window = 0;
   std::uint32_t generation = 7;
   std::vector<std::string> calls;
-  std::set<void*> outstanding;
-  int freed = 0, badFrees = 0;
   std::string lastInvestor, lastPassword;
   std::string loginFlags = "10";   // the login block's two status characters
   std::string customerFile;
@@ -47,16 +46,6 @@ struct FakeLibrary {
   int initializeResult = 0;
   std::string servers = "电信站点,网通站点,备用站点";
 
-  void* Block(const void* data, std::size_t size) {
-    char* block = new char[512]();
-    std::memcpy(block, data, std::min<std::size_t>(size, 512));
-    outstanding.insert(block);
-    return block;
-  }
-  void* Text(const std::string& utf8) {
-    const std::string gbk = plat::Utf8ToGbk(utf8);
-    return Block(gbk.c_str(), gbk.size() + 1);
-  }
   void Post(std::uint32_t code, plat::LPARAM l, std::uint32_t status = 0) {
     const std::uint64_t w = code | (std::uint64_t(status) << 16) | (std::uint64_t(generation) << 32);
     plat::PostMessage(window, WM_TRADE_EVENT, plat::WPARAM(w), l);
@@ -109,14 +98,7 @@ int Finalize() {
   g->calls.push_back("TradeFinalize");
   return 0;
 }
-void Free(void* record) {
-  if (!g->outstanding.erase(record)) {
-    ++g->badFrees;
-    return;
-  }
-  ++g->freed;
-  delete[] static_cast<char*>(record);
-}
+void Free(void* record) { g->Free(record); }
 int TradeDate(char* out) {
   std::strcpy(out, "20261218");
   return 0;
@@ -274,7 +256,7 @@ class TradePanelTest : public testing::DataRootFixture {
     host.panel = nullptr;
     panel.reset();
     plat::ProcessMessages();
-    for (void* b : lib.outstanding) delete[] static_cast<char*>(b);
+    lib.ReleaseOutstanding();
     ClearTradeAdapter();
     TradableContracts().Release();
     g = nullptr;
