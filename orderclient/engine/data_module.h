@@ -11,6 +11,7 @@
 
 #include "orderclient/comm/client_links.h"
 #include "orderclient/comm/refresh_threads.h"
+#include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/upgrade_check.h"
 #include "orderclient/share/dog_ca.h"
 #include "orderclient/share/global.h"
@@ -83,6 +84,9 @@ class TDM {
   TStreamNo& StreamNo() { return streamNo_; }
   TDogCA& DogCA() { return *dogCA_; }
 
+  // The windows that receive the engine's messages; they set and clear their own handle.
+  EngineWindows& Windows() { return windows_; }
+
  private:
   static void TradeBatch(void* data, std::vector<TISO8583Package*>& list);
   std::unique_ptr<TCommClientE>& Slot(int kind);
@@ -100,6 +104,7 @@ class TDM {
   std::uint32_t createdTick_ = 0;
   std::uint32_t lastLoginTick_ = 0;
   TStreamNo streamNo_;
+  EngineWindows windows_;
 };
 
 }  // namespace corvord
