@@ -215,7 +215,7 @@ bool TDM::ConnectRunning(int connectKind) const {
 void TDM::StartConnect(int connectKind) {
   if (connectKind < 0 || connectKind > 2) return;
   if (!initialised_) {
-    if (account_.empty() || account_ != login_.account) account_ = login_.account;
+    account_ = login_.account;
     if (login_.userType) userType_ = login_.userType;
   }
   if (!timers_) timers_ = std::make_shared<LinkTimers>(*this);
@@ -316,7 +316,6 @@ void TDM::SendLogin(int loginKind) {
   }
   switch (loginKind) {
     case kLoginTrade:
-      if (login_.mode == 0 || !cert.empty()) passwordDigest_.Set(login_.newPassword.empty() ? login_.password : login_.newPassword);
       SendTrade(*p);
       host_.AddReturnMsg("发送交易登录请求");
       break;
@@ -417,6 +416,9 @@ void TDM::OnLoginReply(const TISO8583Package& pkg) {
         events_->ContinueTradingData();
     }
     lastLoginTick_ = tick;
+    // The lock and password checks compare with the typed password's digest, whatever the
+    // server echoes.
+    passwordDigest_.Set(login_.newPassword.empty() ? login_.password : login_.newPassword);
     // A new password is the password from now on, also for the reconnect timer's logins.
     if (!login_.newPassword.empty()) {
       WipeText(login_.password);

@@ -56,9 +56,10 @@ class LinkTest : public ::testing::Test {
     plat::SetTickCountSource(nullptr);
   }
 
-  std::size_t Writes() {
-    std::lock_guard<std::mutex> hold(trade.mu);
-    return trade.writes.size();
+  std::size_t Writes() { return Count(trade); }
+  static std::size_t Count(FakeSocket::Shared& socket) {
+    std::lock_guard<std::mutex> hold(socket.mu);
+    return socket.writes.size();
   }
   // Connects the trade link and waits for the login request.
   void Connect() {
@@ -75,9 +76,10 @@ class LinkTest : public ::testing::Test {
     return p;
   }
   // The last write as the simulated server decodes it (it also reads the certificate cell).
-  sim::corvord::Package SentAsServerReadsIt() {
-    std::lock_guard<std::mutex> hold(trade.mu);
-    const std::string& w = trade.writes.back();
+  sim::corvord::Package SentAsServerReadsIt() { return SentAsServerReadsIt(trade); }
+  static sim::corvord::Package SentAsServerReadsIt(FakeSocket::Shared& socket) {
+    std::lock_guard<std::mutex> hold(socket.mu);
+    const std::string& w = socket.writes.back();
     sim::corvord::Package p;
     int used = sim::corvord::DecodePackage(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(w.data()) + 6, w.size() - 6), p);
@@ -118,7 +120,7 @@ class LinkTest : public ::testing::Test {
   testing::LinkHost host;
   testing::LinkSink sink;
   testing::RecordingWindow window;
-  FakeSocket::Shared trade, quote;
+  FakeSocket::Shared trade, quote, depth;
   std::unique_ptr<TDM> dm;
 };
 
@@ -364,6 +366,55 @@ TEST_F(LinkTest, RightsOfTheAccountStateDecideWhatGoesOut) {
   disabled->PutChar(18, '2');
   dm->TakeLoginReply(*disabled);
   EXPECT_EQ(sink.endText, "对不起，您的帐户已被停用，系统即将退出！");
+}
+
+TEST_F(LinkTest, ReconnectTimerStartsTheMissingLinks) {
+  dm->AdoptLink(kLinkQuote, CreateDirectLink("127.0.0.1", 7001, nullptr, std::make_unique<FakeSocket>(quote)));
+  LoggedIn();
+  dm->SetInitialised(true);
+  dm->OnLinkDisconnected(dm->Link(kLinkTrade));
+  ASSERT_TRUE(dm->Timer1Enabled());
+  dm->Timer1Timer();   // no main window yet: nothing starts
+  EXPECT_TRUE(sink.states.empty());
+  sink.mainWindow = true;
+  std::size_t before = Writes();
+  dm->Timer1Timer();
+  ASSERT_TRUE(PumpUntil([&] { return dm->TradeUp() && dm->QuoteUp() && Writes() > before && Count(quote) > 0; }));
+  EXPECT_EQ(sink.states, (std::vector<std::string>{"正在连接交易主机", "正在连接行情主机"}));
+  EXPECT_EQ(SentAsServerReadsIt().Command(), 0x12001u);
+  EXPECT_EQ(SentAsServerReadsIt(quote).Command(), 0x12001u);
+  EXPECT_FALSE(dm->Timer1Enabled());
+  // Closing: the timer stops and nothing reconnects.
+  dm->SetClosing(true);
+  dm->OnLinkDisconnected(dm->Link(kLinkTrade));
+  EXPECT_TRUE(dm->TradeUp());
+}
+
+TEST_F(LinkTest, DepthLinkLogsInWithItsOwnAccount) {
+  dm->AdoptLink(kLinkDepth, CreateDirectLink("127.0.0.1", 7002, nullptr, std::make_unique<FakeSocket>(depth)));
+  dm->LoginInput().depthAccount = "D0001";
+  dm->LoginInput().depthPassword = "666666";
+  dm->StartConnect(kConnectDepth);
+  ASSERT_TRUE(PumpUntil([&] { return dm->DepthUp() && !dm->ConnectRunning(kConnectDepth) && Count(depth) > 0; }));
+  sim::corvord::Package p = SentAsServerReadsIt(depth);
+  EXPECT_EQ(p.Command(), 0x12001u);
+  EXPECT_EQ(p.Str(8), "D0001");
+  EXPECT_EQ(p.Str(1), "D0001");
+  EXPECT_EQ(p.Str(13), "666666");
+  EXPECT_TRUE(host.HasMessage("发送深度行情登录请求"));
+  PackagePtr reply = Reply(0);
+  dm->OnDepthLoginReply(*reply);
+  EXPECT_EQ(dm->DepthLoginsAccepted(), 1);
+  EXPECT_EQ(window.Of(WM_REQUESTFAILED), std::vector<std::string>{"77825:0"});
+  // Depth through the trade link: the depth link is never connected.
+  dm->Link(kLinkDepth)->Close();
+  PackagePtr through = Reply(0);
+  through->PutChar(101, '1');
+  dm->TakeLoginReply(*through);
+  const std::size_t before = Count(depth);
+  dm->ConnectDepth(true);
+  EXPECT_EQ(Count(depth), before);
+  EXPECT_FALSE(dm->DepthUp());
 }
 
 TEST_F(LinkTest, HeadersOfTheThreeGroups) {
