@@ -591,7 +591,11 @@ bool TDM::CheckRights(const TISO8583Package* pkg, char userType, char accountSta
     return true;
   }
   if (accountState == '2') {
-    events_->EndProgram("对不起，您的帐户已被停用，系统即将退出！");
+    // A reconnection's login is sent from a worker: the box and the end belong to the main thread.
+    if (plat::IsGuiThread())
+      events_->EndProgram("对不起，您的帐户已被停用，系统即将退出！");
+    else if (relay_)
+      relay_->Hand([](TDM& dm) { dm.events_->EndProgram("对不起，您的帐户已被停用，系统即将退出！"); });
     return false;
   }
   return true;
