@@ -89,6 +89,7 @@ TDM::~TDM() {
   DeleteOldLogs();
   for (int kind : {kLinkTrade, kLinkQuote, kLinkDepth})
     if (auto& link = Slot(kind)) link->Close();
+  ShutDownLinks();
   refresh_.reset();
   dogCA_.reset();
   host_.PlayEventSound(kSoundExit, true);
@@ -120,13 +121,23 @@ void TDM::CreateLink(const std::string& host, int port, int kind, const std::str
     slot->Close();
     slot.reset();
   }
+  std::unique_ptr<TCommClientE> link;
   if (!proxyHost.empty()) {
-    slot = CreateSocksLink(host, port, proxyHost, proxyPort, !proxyUser.empty(), proxyUser, proxyPassword);
+    link = CreateSocksLink(host, port, proxyHost, proxyPort, !proxyUser.empty(), proxyUser, proxyPassword);
   } else {
-    slot = CreateDirectLink(host, port);
+    link = CreateDirectLink(host, port);
   }
-  if (!slot) return;
+  if (!link) return;
   if (kind == kLinkTrade) tradeHost_ = host;
+  AdoptLink(kind, std::move(link));
+}
+
+void TDM::AdoptLink(int kind, std::unique_ptr<TCommClientE> link) {
+  if (kind < kLinkTrade || kind > kLinkDepth || !link) return;
+  auto& slot = Slot(kind);
+  if (slot) slot->Close();
+  slot = std::move(link);
+  WireLinkEvents(*slot);
   host_.WireLink(kind, *slot);
 }
 

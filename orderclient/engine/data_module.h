@@ -4,14 +4,19 @@
 // the links and plays the exit sound, in that order. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orderclient/comm/client_links.h"
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/engine/engine_messages.h"
+#include "orderclient/engine/links.h"
 #include "orderclient/engine/upgrade_check.h"
 #include "orderclient/share/dog_ca.h"
 #include "orderclient/share/global.h"
@@ -105,6 +110,123 @@ class TDM {
   std::uint32_t lastLoginTick_ = 0;
   TStreamNo streamNo_;
   EngineWindows windows_;
+
+  // --- links, login and requests ---
+ public:
+  // What the login windows set before the links start (cleared at exit).
+  LoginInputs& LoginInput() { return login_; }
+  const LoginValues& LoginReply() const { return loginValues_; }
+  // The windows and engine parts the links report to; nullptr: none.
+  void SetLinkEvents(LinkEvents* events) { events_ = events ? events : &noEvents_; }
+  // From the login window's quote choice.
+  void SetQuotesWanted(bool wanted, bool byUdp) { quotesWanted_ = wanted; quotesByUdp_ = byUdp; }
+  bool TradeUp() const { return tradeUp_; }
+  bool QuoteUp() const { return quoteUp_; }
+  bool DepthUp() const { return depthUp_; }
+  bool Initialised() const { return initialised_; }
+  void SetInitialised(bool on) { initialised_ = on; }
+  bool Closing() const { return closing_; }
+  void SetClosing(bool on) { closing_ = on; }
+  std::int32_t LinkID() const { return linkID_; }
+  const std::string& LoginAccount() const { return account_; }
+  int DepthLoginsAccepted() const { return depthLogins_; }
+  bool ConnectRunning(int connectKind) const;
+  // The lock and password checks: against the password of the last login or change.
+  bool PasswordMatches(std::string_view typed) const { return passwordDigest_.Matches(typed); }
+  void NotePasswordChanged(std::string_view password) { passwordDigest_.Set(password); }
+
+  // Puts a link made elsewhere (a test's) in the slot of its CreateLink kind, wired as CreateLink
+  // wires its own.
+  void AdoptLink(int kind, std::unique_ptr<TCommClientE> link);
+  void StartConnect(int connectKind);
+  // The connect-and-login tasks; startedByWindow is false for the reconnect timer's.
+  void ConnectTrade(bool startedByWindow);
+  void ConnectQuote(bool startedByWindow);
+  void ConnectDepth(bool startedByWindow);
+  void SendLogin(int loginKind);
+  // For the dispatch, main thread: a group 1 0x3001 package of the trade link; true when it was
+  // one (a refused login included). The package stays the caller's.
+  bool TakeLoginReply(const TISO8583Package& pkg);
+  void OnLoginReply(const TISO8583Package& pkg);
+  void OnDepthLoginReply(const TISO8583Package& pkg);
+  // The links' connect and disconnect handling, main thread (the socket threads hand them over).
+  void OnLinkConnected(const TCommCorvane* link);
+  void OnLinkDisconnected(const TCommCorvane* link);
+  // The reconnect timer.
+  void Timer1Timer();
+  bool Timer1Enabled() const { return timer1On_; }
+  std::uint32_t Timer1Interval() const { return timer1Interval_; }
+  // True when the package went out.
+  bool SendTrade(const TISO8583Package& pkg);
+  bool SendDepth(const TISO8583Package& pkg);
+  bool SendQuote(const TISO8583Package& pkg);
+  bool CheckRights(const TISO8583Package* pkg, char userType, char accountState);
+  // Any package of the trade link: the login time-out stops waiting.
+  void NoteTradeReply() { replySeen_ = true; }
+  // The login time-out's check (every 100 ms while armed): true when it fired now.
+  bool CheckLoginTimeout();
+  bool LoginTimeoutArmed() const { return timeoutArmed_; }
+
+  // Request headers: group 1, group 2 with its protocol, group 3.
+  void SetUserHeader(TISO8583Package& pkg);
+  void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol);
+  void SetQueryHeader(TISO8583Package& pkg);
+  bool IsTraderUser() const { return userType_ == '2' || userType_ == '3' || userType_ == '4'; }
+  // The data module's queries; true when the request went out.
+  bool QueryCustomer();
+  bool QueryFunds();
+  bool QueryContractParams();
+  bool QuerySeatFunds(char exchange);
+  bool QueryDepositRent(const std::string& accountOrGroup);
+  bool QueryStream(const std::string& account, std::uint16_t protocol, std::int32_t streamNo);
+  bool QueryFromStream(std::uint16_t protocol, std::int32_t streamNo);
+  bool QueryCmbPositions(const std::string& account);
+  bool QueryExchangeStates();
+  bool QueryCommodities();
+  bool QueryContracts();
+  bool QueryCmbContracts();
+  bool QueryBulletins(std::int32_t firstId);
+  bool QueryPrivateMessages(std::int32_t firstId);
+  bool QuerySettlement(const std::string& date);
+  bool QueryDepth(const std::string& contract);
+  bool QueryPointValues();
+  bool ConfirmSettlement(char answer);
+  // The post-login initialisation: the request after the reply of command code ended (0 to
+  // start). agreed: the settlement statement's AgreeSettlement. What happened:
+  enum class InitStep { Sent, NotSent, WaitForAgreement, Finished, Unknown };
+  InitStep SendNextInitRequest(std::uint32_t ended, char agreed = 'Y');
+
+ private:
+  class LinkRelay;
+  class LinkTimers;
+  bool Connect(int createKind, bool startedByWindow);
+  void WireLinkEvents(TCommClientE& link);
+  void PostLinkState(int wParam, int link);
+  void PostLoginResult(int wParam);
+  void PostOwnedText(plat::UINT msg, plat::WPARAM wParam, const std::string& text);
+  void SetTimer1(bool on);
+  void ArmLoginTimeout();
+  void ShutDownLinks();
+
+  LinkEvents noEvents_;
+  LinkEvents* events_ = &noEvents_;
+  LoginInputs login_;
+  LoginValues loginValues_;
+  PasswordDigest passwordDigest_;
+  std::atomic<bool> tradeUp_{false}, quoteUp_{false}, depthUp_{false};
+  std::atomic<bool> connecting_[3] = {false, false, false};   // by StartConnect kind
+  std::atomic<bool> quotesWanted_{true}, quotesByUdp_{false};
+  std::atomic<bool> closing_{false}, initialised_{false};
+  std::atomic<std::int32_t> linkID_{-1};
+  std::atomic<int> depthLogins_{0};
+  std::atomic<bool> replySeen_{false}, timeoutArmed_{false};
+  std::atomic<std::uint32_t> lastSendTick_{0};
+  std::atomic<int> tasksRunning_{0};
+  bool timer1On_ = false;
+  std::uint32_t timer1Interval_ = 3000;
+  std::mt19937 random_{std::random_device{}()};
+  std::shared_ptr<LinkRelay> relay_;
+  std::shared_ptr<LinkTimers> timers_;   // shared: its type is complete only in links.cpp
 };
 
 }  // namespace corvord

@@ -37,6 +37,8 @@ struct Account {
   bool settlement_agreed = false;
   bool must_change_password = false;
   std::vector<BankAccount> banks;
+  // The second password the customer reply carries scrambled in field 14 (none when empty).
+  std::string second_password;
 };
 
 struct Order {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "sim/corvord/desk_internal.h"
+#include "sim/corvord/scramble.h"
 #include "sim/gbk.h"
 
 namespace sim::corvord {
@@ -131,6 +132,8 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
       p.Text(8, a->id).Int(10, 0).Char(11, a->type).Char(18, a->state).Utf8(16, a->name).Utf8(17, "模拟客户");
       p.Text(19, a->id_number).Text(20, "demo@example.com").Utf8(21, "允许显示客户信息").Utf8(22, "本机");
       p.Text(23, settlement_date_).Char(25, '1').Int(26, 1).Char(27, '1').Text(28, "DEFAULT").Text(24, "1").Text(29, "1");
+      // Scrambled bytes may hold a zero byte, which a text field cannot carry: they go as hex.
+      if (!a->second_password.empty()) p.Text(14, ScrambledHex(a->second_password));
       items.push_back(std::move(p));
     }
   } else if (r.group == 1 && r.protocol == 0x0021) {

@@ -291,11 +291,16 @@ void CorvordServer::Login(Session& s, const Package& p) {
   } else {
     Account* a = desk_->FindAccount(id);
     std::string cert_name;
-    if (!a || a->password != password) {
+    // A certificate login proves itself with the certificate: a PIN in field 13 has leaked.
+    const bool by_certificate = p.Num(122) == 1;
+    if (by_certificate && p.Has(13)) {
+      Violation("PIN in field 13 of the certificate login of " + id);
+      failure = "证书登录不得发送密码";
+    } else if (!a || (!by_certificate && a->password != password)) {
       failure = "用户名或密码错误";
     } else if (a->state == '2') {
       failure = "帐户已被停用";
-    } else if (p.Num(122) == 1) {
+    } else if (by_certificate) {
       const Cell* cell = p.CellOf(121);
       auto name = cell ? CertificateName(cell->bytes) : std::nullopt;
       if (!name || (!opt_.trusted_token_fingerprint.empty() &&
@@ -325,7 +330,8 @@ void CorvordServer::Login(Session& s, const Package& p) {
     type = a->type;
     const std::string now = Now();
     reply.Int(0, next_link_id_++).Text(7, desk_->TradingDay() + now.substr(10)).Text(8, a->id).Text(9, "2.2");
-    reply.Int(10, 0).Char(11, a->type).Text(13, a->password).Utf8(16, a->name).Char(18, a->state);
+    reply.Int(10, 0).Char(11, a->type).Utf8(16, a->name).Char(18, a->state);
+    if (echo_password_ && !by_certificate) reply.Text(13, a->password);
     reply.Utf8(21, "允许显示客户信息").Text(23, desk_->SettlementDate()).Text(73, desk_->TradingDay());
     reply.Char(101, '0').Int(113, 0);
     if (!cert_name.empty()) reply.Text(123, cert_name);
@@ -532,6 +538,13 @@ void CorvordServer::FeedLoop() {
     StepFeed();
     lock.lock();
   }
+}
+
+// --- strict login checks ---
+
+void CorvordServer::Violation(const std::string& what) {
+  ++violations_;
+  log_.Add("violation: " + what);
 }
 
 }  // namespace sim::corvord

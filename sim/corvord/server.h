@@ -135,6 +135,20 @@ class CorvordServer {
   std::mutex feed_mu_;
   std::condition_variable feed_cv_;
   std::thread feed_thread_;
+
+  // --- strict login checks ---
+ public:
+  // Whether an accepted password login echoes the password in field 13 (a certificate login
+  // never does).
+  void SetEchoPassword(bool on) { echo_password_ = on; }
+  // Requests that broke the protocol's rules (a PIN sent in field 13 of a certificate login),
+  // each also written to the event log as "violation: ...".
+  int Violations() const { return violations_; }
+
+ private:
+  void Violation(const std::string& what);
+  std::atomic<bool> echo_password_{true};
+  std::atomic<int> violations_{0};
 };
 
 }  // namespace sim::corvord

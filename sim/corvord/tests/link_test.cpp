@@ -70,17 +70,20 @@ TEST_F(BackEnd, CertificateLoginTakesATokensCertificate) {
   struct Case {
     const char* what;
     sim::corvord::Bytes cell;
+    bool pin;      // the key's PIN sent in field 13 as well: a violation
     int code;
   } cases[] = {
-      {"a token's certificate", token->CertificateDer(), 0},
-      {"bytes that are no certificate", sim::corvord::Bytes(40, 7), -1},
-      {"no cell at all", {}, -1},
+      {"a token's certificate", token->CertificateDer(), false, 0},
+      {"bytes that are no certificate", sim::corvord::Bytes(40, 7), false, -1},
+      {"no cell at all", {}, false, -1},
+      {"a certificate with the PIN beside it", token->CertificateDer(), true, -1},
   };
   for (const auto& k : cases) {
     TlsClient c;
     ASSERT_TRUE(c.Connect(server_->TradePort(), server_->Fingerprint()));
     Package login = LoginRequest(kPersonal, kPersonalPassword);
     login.Int(122, 1);
+    if (!k.pin) login.fields.erase(13);
     if (!k.cell.empty()) login.fields[121] = sim::corvord::Cell{k.cell};
     c.Send(login);
     auto r = c.Expect(0x13001);
@@ -88,8 +91,10 @@ TEST_F(BackEnd, CertificateLoginTakesATokensCertificate) {
     EXPECT_EQ(r->Num(2), k.code) << k.what;
     if (k.code == 0) {
       EXPECT_EQ(r->Str(123), "127.0.0.1") << k.what;  // the certificate's name
+      EXPECT_FALSE(r->Has(13)) << k.what;              // no password goes back to a key holder
     }
   }
+  EXPECT_EQ(server_->Violations(), 1);
 }
 
 TEST_F(BackEnd, ThroughSocks5TheSameLinkLogsIn) {

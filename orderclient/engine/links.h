@@ -1,0 +1,106 @@
+// The values around the data module's three links: what the login window hands over, what the
+// accepted login reply sets, the link numberings and what the data module asks of the windows and
+// of the other parts of the engine while it connects, logs in and sends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "orderclient/comm/field_package.h"
+
+namespace corvord {
+
+// StartConnect kinds.
+enum : int { kConnectQuote = 0, kConnectTrade = 1, kConnectDepth = 2 };
+// SendLogin kinds and the links of WM_LINKSTATE (255: a link that does not count).
+enum : int { kLoginTrade = 0, kLoginQuote = 1, kLoginDepth = 2, kLinkStateNone = 255 };
+
+// Sound events of the links.
+enum : int {
+  kSoundLoggedIn = 4,
+  kSoundLoginFailed = 6,
+  kSoundTradeUp = 7,
+  kSoundQuoteUp = 8,
+  kSoundTradeDown = 9,
+  kSoundQuoteDown = 10,
+};
+
+// The protocol version this client speaks.
+inline constexpr std::string_view kClientProtocolVersion = "2.2";
+
+// Overwrites a secret's bytes before it is emptied.
+void WipeText(std::string& text);
+
+// Set by the login windows before the links start.
+struct LoginInputs {
+  std::string account;
+  std::string password;       // in certificate mode the key's PIN, which never leaves the machine
+  std::string newPassword;    // empty when none
+  int mode = 0;               // 0 password, 1 certificate on the USB key
+  char userType = '\0';
+  std::string depthAccount;
+  std::string depthPassword;
+  void Wipe();
+};
+
+// What the accepted login reply set.
+struct LoginValues {
+  std::string exchangeDate;      // "YYYY-MM-DD"
+  std::string fundDate;
+  std::string settlementDate;
+  std::string userName;
+  std::string certIdentity;
+  std::string echoedPassword;    // FID 13 as the server echoed it; never logged
+  int depositMode = 0;
+  bool showCustomerInfo = false;
+  bool depthThroughTrade = false;
+  int mustChangePassword = 0;
+  std::int64_t cfmmcKeyId = 0;
+  std::string cfmmcPassword;     // FID 126; never logged
+  std::string cfmmcCompany;
+  std::string cfmmcAddress;      // holds the site password when a company id came
+  std::string queryAccount;
+  void Wipe();
+};
+
+// What the links need from the windows and from the engine's other parts. Every call is made on
+// the main thread except LogSentPackage, SendQuote and AddReturnMsg of the data module host,
+// which follow the send.
+class LinkEvents {
+ public:
+  virtual ~LinkEvents() = default;
+  virtual bool MainWindowExists() { return false; }
+  // The main window's state line.
+  virtual void ShowStateInfo(const std::string& /*text*/) {}
+  // After a re-login: everything again (new trading day), or on from the stream numbers.
+  virtual void RefreshData(bool /*all*/) {}
+  virtual void ContinueTradingData() {}
+  // The package logs on or off, with their header lines.
+  virtual void SetPackageLog(bool /*on*/) {}
+  // A package that went out on the trade link (the sent-package log).
+  virtual void LogSentPackage(const TISO8583Package& /*pkg*/) {}
+  virtual void StartAutoEngines() {}
+  // The quote link is back: every watched contract and combination again.
+  virtual void RefreshAllWatchedQuotes() {}
+  // The exchange of a contract and its type; false when the contract table does not know it.
+  virtual bool ContractExchange(const std::string& /*code*/, char& /*exchange*/, char& /*type*/) { return false; }
+  // The account was disabled: tell the user and end the program.
+  virtual void EndProgram(const std::string& text);
+};
+
+// A salted digest of a password, kept for the lock and password checks instead of the text.
+class PasswordDigest {
+ public:
+  PasswordDigest();
+  void Set(std::string_view password);
+  bool Matches(std::string_view password) const;
+  bool Empty() const { return digest_.empty(); }
+  void Wipe();
+
+ private:
+  std::string salt_;
+  std::string digest_;
+};
+
+}  // namespace corvord
