@@ -403,4 +403,11 @@ bool ExecuteCALogin(const TROperator& op, CertificateLogin& result, CertLibraryL
   return plat::ShowModalForm(form) == plat::mrOk;
 }
 
+bool CertificateLoginStep(const TROperator& op, bool certificateLoginRequired, CertificateLogin& result,
+                          CertLibraryLoader loader) {
+  if (!certificateLoginRequired) return true;
+  if (!loader) loader = SoftTokenLibrary(DefaultTokenFolder());
+  return ExecuteCALogin(op, result, std::move(loader), plat::ProgramDir());
+}
+
 }  // namespace deltrex

@@ -158,4 +158,10 @@ class TfrmCA : public QDialog {
 bool ExecuteCALogin(const TROperator& op, CertificateLogin& result, CertLibraryLoader loader,
                     const std::string& programDir);
 
+// The program's step between the password login and the main window: the certificate window
+// when the login answer asked for a certificate (the software token beside the program unless a
+// loader is given), else nothing. False ends the program.
+bool CertificateLoginStep(const TROperator& op, bool certificateLoginRequired, CertificateLogin& result,
+                          CertLibraryLoader loader = {});
+
 }  // namespace deltrex

@@ -416,8 +416,8 @@ TfrmTestConnect::TfrmTestConnect(std::unique_ptr<SiteSpeedTest> test, std::funct
   if (test_->Running()) {
     btnTest->setEnabled(false);
     tmrEnable->start();
-  } else {
-    btnTestClick();
+  } else if (!test_->TimerTick()) {
+    btnTestClick();   // a test not started yet starts at once; a finished one is shown sorted
   }
 }
 

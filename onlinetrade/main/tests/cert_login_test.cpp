@@ -332,5 +332,32 @@ TEST_F(CertWindow, TheThirdWrongPinClosesTheWindowAndTwoThenARightOneLogsIn) {
   EXPECT_EQ(loads, 3);
 }
 
+TEST_F(CertCheck, TheProgramShowsTheWindowOnlyWhenTheLoginAskedForIt) {
+  int shown = 0;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    ++shown;
+    auto& form = static_cast<TfrmCA&>(d);
+    Type(form.edtPass, kPin);
+    form.btnOKClick();
+    return form.result() ? form.result() : int(plat::mrCancel);
+  });
+  TROperator op;
+  op.ClientNo = 10001;
+  op.ClientName = plat::Utf8ToGbk("张三丰");
+  CertificateLogin login;
+  EXPECT_TRUE(CertificateLoginStep(op, false, login));
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(login.CertificateText.empty());
+
+  EXPECT_FALSE(CertificateLoginStep(op, true, login)) << "no key beside the program";
+  EXPECT_EQ(Boxes().back(), "动态链接库调用失败");
+
+  plat::RenameFile(dir / "key", dir / "usbkey");
+  EXPECT_TRUE(CertificateLoginStep(op, true, login));
+  EXPECT_EQ(shown, 2);
+  EXPECT_FALSE(login.CertificateText.empty());
+  plat::SetModalFormResponder(previous);
+}
+
 }  // namespace
 }  // namespace deltrex

@@ -260,6 +260,32 @@ TEST_F(SpeedRun, TheHiddenRunReadsOnItsFourthTickUnlessItsTestWasTaken) {
 namespace deltrex {
 namespace {
 
+TEST_F(SpeedRun, AnswersAreReadUnderEitherCipherAndRefusedOtherwise) {
+  plat::testing::MessageBoxRecorder boxes;
+  auto opt = sims[0]->Trade().Options();
+  opt.answer_cipher = '1';
+  opt.compression = sim::deltrex::Compression::Always;
+  sims[0]->Trade().SetOptions(opt);
+  opt = sims[1]->Trade().Options();
+  opt.answer_cipher = '0';
+  sims[1]->Trade().SetOptions(opt);
+  sims[2]->Trade().ScriptAnswer(5999, sim::deltrex::Answer{'1', "busy", "0.5|1|300|"});
+  for (auto& s : sims) s->Trade().HoldSpeedAnswers(false);
+
+  SiteSpeedTest t(Rows(), Clock());
+  ASSERT_TRUE(t.Start());
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return GetField(RowOf(t, "A"), srTime2) != "99999" && boxes.count() == 1; }));
+  EXPECT_EQ(GetField(RowOf(t, "A"), srTime), "<1(ms)") << "DES and inflated";
+  EXPECT_EQ(GetField(RowOf(t, "A"), srConnectCount), "300");
+  EXPECT_EQ(boxes.last().text, "不支持该种加密方式");
+  plat::testing::PumpFor(100);
+  EXPECT_EQ(GetField(RowOf(t, "B"), srTime), ">99999(ms)");
+  EXPECT_EQ(GetField(RowOf(t, "C"), srTime), ">99999(ms)") << "a refused 5999 changes nothing";
+  EXPECT_EQ(GetField(RowOf(t, "C"), srConnectCount), "");
+  EXPECT_TRUE(t.TimerTick());
+  EXPECT_EQ(GetField(t.Rows()[0], srName), "A");
+}
+
 TEST_F(SpeedRun, TheWindowShowsTheHiddenTestAndPicksTheSelectedSite) {
   BestSiteRun run([&] { return std::make_unique<SiteSpeedTest>(Rows(), Clock()); });
   run.Tick();
