@@ -223,6 +223,17 @@ TEST_F(SpeedRun, EachSiteIsTimedOnItsOwnConnectionAndTheFastestSortsFirst) {
   order.clear();
   for (const std::string& r : t.Rows()) order.push_back(GetField(r, srName));
   EXPECT_EQ(order, (std::vector<std::string>{"B", "C", "A", "D"}));
+
+  // B reports no limit: the automatic choice stops there and is switched off.
+  plat::testing::TempDir dir;
+  plat::testing::MessageBoxRecorder boxes;
+  bool autoChoose = true;
+  int selected = -2;
+  EXPECT_FALSE(ApplyBestSiteChoice(SiteResultsOf(t.Rows()), {"A", "B", "C", "D"}, dir / "Deltrex.ini", autoChoose,
+                                   [&](int i) { selected = i; }));
+  EXPECT_FALSE(autoChoose);
+  EXPECT_EQ(selected, -2);
+  EXPECT_EQ(plat::IniGetString(dir / "Deltrex.ini", "Address", "ChooseBestTradeServer", ""), "0");
 }
 
 TEST_F(SpeedRun, TheHiddenRunReadsOnItsFourthTickUnlessItsTestWasTaken) {
