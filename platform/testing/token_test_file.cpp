@@ -49,18 +49,21 @@ std::string MakeTokenFile(const std::string& pin, int certBytes) {
     pad = std::max(0, pad + certBytes - n);
   }
   std::string out;
-  if (certBytes <= 0 || i2d_X509(cert, nullptr) == certBytes) {
-    PKCS12* p12 = PKCS12_create(pin.c_str(), nullptr, key, cert, nullptr, 0, 0, 0, 0, 0);
-    if (p12) {
-      int n = i2d_PKCS12(p12, nullptr);
-      out.resize(static_cast<std::size_t>(n));
-      auto* p = reinterpret_cast<unsigned char*>(out.data());
-      i2d_PKCS12(p12, &p);
-      PKCS12_free(p12);
-    }
-  }
+  if (certBytes <= 0 || i2d_X509(cert, nullptr) == certBytes) out = Pkcs12Image(pin, key, cert);
   X509_free(cert);
   EVP_PKEY_free(key);
+  return out;
+}
+
+std::string Pkcs12Image(const std::string& pin, EVP_PKEY* key, X509* cert) {
+  std::string out;
+  if (PKCS12* p12 = PKCS12_create(pin.c_str(), nullptr, key, cert, nullptr, 0, 0, 0, 0, 0)) {
+    int n = i2d_PKCS12(p12, nullptr);
+    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    i2d_PKCS12(p12, &p);
+    PKCS12_free(p12);
+  }
   return out;
 }
 

@@ -82,6 +82,7 @@ class TradeBackend::Link : public Handler {
       return;
     }
     const std::string out = owner_.AnswerPackets(h.function, h.sequence, a, fault);
+    if (h.function == 5999) owner_.WaitSpeedRelease();  // held speed answers
     c.Send(Bytes(out.begin(), out.end()));
   }
 
@@ -110,7 +111,10 @@ bool TradeBackend::Start(uint16_t port) {
   return server_.Start(port);
 }
 
-void TradeBackend::Stop() { server_.Stop(); }
+void TradeBackend::Stop() {
+  HoldSpeedAnswers(false);  // held speed answers
+  server_.Stop();
+}
 
 TradeBackendOptions TradeBackend::Options() const {
   std::lock_guard lock(mu_);
@@ -213,6 +217,28 @@ std::string TradeBackend::AnswerPackets(int function, const std::string& sequenc
     at += n;
   } while (at < body.size());
   return out;
+}
+
+// --- held speed answers ---
+
+void TradeBackend::HoldSpeedAnswers(bool hold) {
+  {
+    std::lock_guard lock(hold_mu_);
+    hold_ = hold;
+  }
+  hold_cv_.notify_all();
+}
+
+int TradeBackend::HeldSpeedAnswers() {
+  std::lock_guard lock(hold_mu_);
+  return held_;
+}
+
+void TradeBackend::WaitSpeedRelease() {
+  std::unique_lock lock(hold_mu_);
+  ++held_;
+  hold_cv_.wait(lock, [this] { return !hold_; });
+  --held_;
 }
 
 }  // namespace sim::deltrex

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -80,6 +81,21 @@ class TradeBackend {
   std::vector<int> requests_;  // guarded by mu_
   std::atomic<int> line_tests_{0};
   TcpServer server_;
+
+  // --- held speed answers (tests of the site speed test) ---
+ public:
+  // While held, every 5999 answer waits on its own link until the hold is lifted (Stop lifts
+  // it too), so that a test decides when each site answers.
+  void HoldSpeedAnswers(bool hold);
+  // 5999 answers waiting now.
+  int HeldSpeedAnswers();
+
+ private:
+  void WaitSpeedRelease();
+  std::mutex hold_mu_;
+  std::condition_variable hold_cv_;
+  bool hold_ = false;  // guarded by hold_mu_
+  int held_ = 0;       // guarded by hold_mu_
 };
 
 }  // namespace sim::deltrex
