@@ -86,7 +86,7 @@ class AnswersTest : public ::testing::Test {
   std::string& Text(std::string_view name) { return model.Ctl(name).Text; }
   // The order log's records of the day, unscrambled.
   std::vector<std::string> LogLines() {
-    std::ifstream in(OrderLogPath(dir.path(), 10001, 20261218), std::ios::binary);
+    std::ifstream in(OrderLogPath(dir.path(), op.ClientNo, 20261218), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     std::vector<std::string> lines;
