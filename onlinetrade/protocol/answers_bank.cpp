@@ -151,7 +151,7 @@ class BankAnswers {
             std::erase_if(pending, [&](const std::string& e) { return GetField(e, 0) == "4" && GetField(e, 3) == f(1); });
           }
           double time = 0;
-          std::string timeText = TryTextToFloat(TrimText(f(6)), time) ? IntToTimeText(static_cast<int>(time)) : f(6);
+          std::string timeText = TryTextToFloat(TrimText(f(6)), time) ? IntToTimeText(ClampToInt(time)) : f(6);
           list.Rows.push_back(Row({f(7), timeText, f(1), BankBusinessText(f(3)), f(8),
                                    FormatMoney(TextToFloat(f(4), 0), false), f(9), f(5), f(0), f(2)}));
         }

@@ -1,5 +1,8 @@
 #include "onlinetrade/protocol/answers_client.h"
 
+#include <cmath>
+#include <limits>
+
 #include "onlinetrade/protocol/packet_header.h"
 #include "platform/text.h"
 
@@ -32,6 +35,13 @@ std::string FirstWord(std::string_view text) { return std::string(text.substr(0,
 std::string SelectedWord(const SessionModel::Control& combo) {
   bool selected = combo.ItemIndex >= 0 && combo.ItemIndex < static_cast<int>(combo.Items.size());
   return FirstWord(selected ? combo.Items[combo.ItemIndex] : combo.Text);
+}
+
+int ClampToInt(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (x <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(x);
 }
 
 std::string RequestPrefix(const TROperator& op) {

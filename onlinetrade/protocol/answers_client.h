@@ -34,6 +34,8 @@ std::string TrimText(std::string_view text);
 std::string FirstWord(std::string_view text);
 // The first word of a combo's selected item, or of its text when none is selected.
 std::string SelectedWord(const SessionModel::Control& combo);
+// A number from an answer as an int: truncated, held at the int range's ends, 0 for NaN.
+int ClampToInt(double x);
 // Operator number, operator password, client number and trading password, each followed by '|'.
 std::string RequestPrefix(const TROperator& op);
 // Sends a request at once (the ready flag set first); false when the session refused it.

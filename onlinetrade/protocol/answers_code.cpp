@@ -196,7 +196,7 @@ class CodeAnswers {
     }
     c_.op.CurrentExchType = r.exch;
     SessionModel::Control& exch = m_.Ctl(In(d, "ComboBoxExchtype"));
-    exch.ItemIndex = static_cast<int>(AsInt(r.exch)) - 1;
+    exch.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
     Hedge(r, In(d, "chkHedge"));
     ExchangeAccount(r, "lblAccount");
     Text("lblEnableBala") = r.Funds();
@@ -240,8 +240,8 @@ class CodeAnswers {
     Text("StatEnableBala") = r.Funds();
     Text("StatLastPrice") = TrimText(r.last);
     Text("StatUpDownLimited") = TrimText(r.down) + "~" + TrimText(r.up);
-    m_.Ctl("UpDownPrice").Tag = static_cast<int>(std::trunc(TextToFloat(r.step, 0) * 100));
-    m_.Ctl("UpDownAmount").Tag = static_cast<int>(AsInt(r.minLots));
+    m_.Ctl("UpDownPrice").Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
+    m_.Ctl("UpDownAmount").Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
     if (!m_.Ctl("pnlPriceList").Visible) {
       price.Text = TrimDecimalZeros(TrimText(r.last));
       price.TextSelected = true;

@@ -168,7 +168,7 @@ class OrderAnswers {
         std::string batch = GetField(rows[0], 1), order = GetField(rows[0], 2);
         m_.BatchStatus = {'2', "批量委托成功，批号：" + plat::GbkToUtf8(batch) + "，委托号：" + plat::GbkToUtf8(order)};
         double n = 0;
-        m_.BatchNo = TryTextToFloat(TrimText(batch), n) ? static_cast<int>(n) : 0;
+        m_.BatchNo = TryTextToFloat(TrimText(batch), n) ? ClampToInt(n) : 0;
         m_.Ctl("BtnBatchOk").Tag = 1;
         c_.host.QueryBatchEntrust();
         m_.Ctl("lblEnableBalaBatch").Text.clear();
