@@ -77,6 +77,13 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   Pages("TabsQueryEntrust", "", "", "");
   Answer(5200, ContractRow("3"));
   EXPECT_EQ(Text("lblEnableBala"), "100,000.00");
+  // The default lots dialog of the settings page takes it without asking for the request page.
+  Pages("TabSConfig", "", "TabsHold", "");
+  model.ActiveConfigPage = "TabsEntrustOrder";
+  model.OpenDialogs = {"frmDefaultAmount"};
+  Answer(5200, ContractRow("3"));
+  EXPECT_EQ(Text("frmDefaultAmount.PriceStep"), "10");
+  model.OpenDialogs.clear();
   // A refused code on the normal ticket is marked for a new check.
   Pages("TabsEntrust", "TabsNormalEntrust");
   model.CheckedCode = "cu2701";
@@ -158,6 +165,31 @@ TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
   Answer(5201, "", '1', "x");
   EXPECT_EQ(model.Focused, "frmBusinSpringEntrust.EdtLimitedPrice");
   EXPECT_EQ(model.Ctl("frmBusinSpringEntrust.EdtPrice").Tag, 0);
+}
+
+TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
+  constexpr const char* d = "frmnewCombineEntrust";
+  model.OpenDialogs = {d};
+  model.ActivePage = "TabsHold";
+  auto& exch = model.Ctl(std::string(d) + ".ComboBoxExchtype");
+  exch.Items = {"1 " + G("郑州"), "2 " + G("大连"), "3 " + G("上海"), "4 " + G("中金")};
+  Text(std::string(d) + ".edtcontractcode") = "m2701";
+  Text(std::string(d) + ".edtsecondcode") = "M2705";
+  Text(std::string(d) + ".ComboBoxNewCombineEntrustHd") = G("1 开仓");
+  Text(std::string(d) + ".ComboBoxNewCombineEntrustBs") = G("2 卖出");
+  Text(std::string(d) + ".CheckField") = "secondcode";
+  Answer(5200, ContractRow("2"));
+  EXPECT_EQ(exch.ItemIndex, 1);
+  EXPECT_EQ(Text(std::string(d) + ".edtsecondcode"), "m2705");
+  EXPECT_TRUE(model.Ctl(std::string(d) + ".Checked2").Checked);
+  EXPECT_EQ(Text("lblAccount"), "A2");
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5508, "0||10001|123456|2|A2|m2701|m2705||1|2|"}));
+
+  Text(std::string(d) + ".PendingHint2") = "hint";
+  Answer(5200, "", '1', "x");
+  EXPECT_FALSE(model.Ctl(std::string(d) + ".Checked2").Checked);
+  EXPECT_EQ(Text(std::string(d) + ".StatxHint"), "hint");
 }
 
 TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {

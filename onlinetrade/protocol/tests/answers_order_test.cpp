@@ -134,6 +134,10 @@ TEST_F(OrderAnswers, CancelRefreshesTheActiveList) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"checkCode", "wait 100", "queryEntrust"}));
   EXPECT_EQ(model.pnlHint.Text, "撤单委托发送成功");
   host.calls.clear();
+  Pages("TabsEntrust", "TabsNormalEntrust");
+  Answer(5203, "");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"checkCode", "wait 100", "queryTodayEntrust"}));
+  host.calls.clear();
   Answer(5203, "", '1', "x");
   EXPECT_TRUE(host.calls.empty());
 }
