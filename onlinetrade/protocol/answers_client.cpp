@@ -1,5 +1,6 @@
 #include "onlinetrade/protocol/answers_client.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,11 +83,18 @@ void AgentClientCheck(AnswerContext& c) {
   }
   std::string row = FirstAnswerRow(c.op.AnswerBody);
   std::string client = GetField(row, 1), name = GetField(row, 2);
+  // The reconnect checks the user and the clients checked before again; their answers confirm
+  // what the page already shows and must not add the clients twice or clear the agent ticket.
+  double number = 0;
+  if ((TryTextToFloat(TrimText(client), number) && number == c.op.ClientNo) ||
+      std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), TrimText(client)) !=
+          m.CheckedAgentClients.end())
+    return;
   const std::string& typed = m.Ctl("EdtCombineEntrustCheckPass").Text;
   int at = FindRowByField(m.AgentClients, 0, '|', client);
   if (at >= 0) SetFieldInPlace(m.AgentClients[at], typed, 2);
   m.Lst("dxTreeListCombineEntrustCheckedClients").Rows.push_back(client + '|' + name);
-  m.CheckedAgentClients.push_back(client);
+  m.CheckedAgentClients.push_back(TrimText(client));
   for (std::size_t i = 0; i < combo.Items.size(); ++i)
     if (FirstWord(combo.Items[i]) == client) {
       combo.Items.erase(combo.Items.begin() + static_cast<std::ptrdiff_t>(i));

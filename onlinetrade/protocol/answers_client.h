@@ -13,6 +13,7 @@
 
 namespace deltrex {
 
+// What the handlers work on; the program keeps it as long as the reception holds the handlers.
 struct AnswerContext {
   TROperator& op;
   SessionModel& model;

@@ -31,6 +31,7 @@ TEST_F(ClientCheckAnswers, AgentCheckChainEndsWithTheTicketShown) {
 
   host.calls.clear();
   model.Ctl("GroupBoxCombineEntrustCheck").Tag = 1;
+  Text("EdtCombineEntrustCheckPass") = "p3";
   Answer(5100, "0|10003|" + G("丙") + "|\r\n");
   EXPECT_FALSE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
   EXPECT_EQ(model.Ctl("GroupBoxCombineEntrustCheck").Tag, 0);
@@ -40,6 +41,15 @@ TEST_F(ClientCheckAnswers, AgentCheckChainEndsWithTheTicketShown) {
   EXPECT_EQ(model.pnlHint.Text, "恭喜，所有代理客户验证成功！");
   EXPECT_EQ(model.pnlHint.Color, TextColor::Black);
   for (const std::string& line : host.logs) EXPECT_EQ(line.find("p3"), std::string::npos) << line;
+
+  // A reconnect checks the user and both clients again while the agent page is open.
+  Text("EdtCombineEntrustCheckPass") = "typed";
+  host.calls.clear();
+  for (const char* again : {"10001|A", "10002|B", "10003|C"}) Answer(5100, std::string("0|") + again + "|\r\n");
+  EXPECT_EQ(model.CheckedAgentClients, (std::vector<std::string>{"10002", "10003"}));
+  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.size(), 2u);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(model.AgentClients[2], "10003|" + G("丙") + "|p3|");
 }
 
 TEST_F(ClientCheckAnswers, AgentCheckOutcomes) {
