@@ -80,7 +80,7 @@ struct SessionModel {
   std::vector<std::string> OpenDialogs;   // component names of the open dialogs
   std::string Focused;                     // the control that has the focus
   // Fields marked for a new check, (registry key, control) in order; the window hands them to
-  // InputFieldChanged.
+  // InputFieldChanged and clears them.
   std::vector<std::pair<std::string, std::string>> ChangedMarks;
   int AgentCheckCountdown = -1;
   std::string PendingFundPassword;   // kept in memory only
