@@ -4,16 +4,18 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/trade_defs.h"
 #include "platform/wintypes.h"
 
 namespace deltrex {
 
-enum class TextColor { Black, Red, Green };
+enum class TextColor { Black, Red, Green, Blue };
 
 struct StatusPanel {
   std::string Text;
@@ -39,6 +41,77 @@ struct SessionModel {
   std::vector<std::string> AgentClients;
   // Told of every status ShowStatus takes (the page repaints the panel from it).
   std::function<void(const TRDisplay&)> OnStatus;
+
+  // --- check, order, account and bank answers ---
+  // One control of the main window or of an open dialog ("Dialog.Control"), as the answers leave
+  // it; the pages copy it to their widgets. Texts are GBK.
+  struct Control {
+    std::string Text;
+    bool Enabled = true, Visible = true, Checked = false;
+    bool ButtonFace = false;   // a locked input shows the button-face colour instead of the window's
+    bool TextSelected = false;
+    TextColor Color = TextColor::Black;
+    std::string Hint;
+    bool ShowHint = false;
+    int Tag = 0;
+    int TabOrder = 0;
+    std::vector<std::string> Items;   // combo items
+    int ItemIndex = -1;
+  };
+  // A list: rows as the list control takes them, the paging Tag, the selection.
+  struct List {
+    std::vector<std::string> Rows;
+    int Tag = 0;
+    int Selected = -1, TopRow = 0;
+    bool ScrolledToEnd = false;
+    bool Enabled = true;
+  };
+  struct BankRow {
+    std::string Id, Name, Account;
+  };
+  std::map<std::string, Control, std::less<>> Controls;
+  std::map<std::string, List, std::less<>> Lists;
+  Control& Ctl(std::string_view name) { return Controls[std::string(name)]; }
+  List& Lst(std::string_view name) { return Lists[std::string(name)]; }
+  // Active pages: PageControlHalvix, PageControlEntrust, PageControlServers, PageControlEntrustHold
+  // and the settings page's inner page; the page and sub-page the last request was sent from.
+  std::string ActivePage, ActiveEntrustPage, ActiveServersPage, ActiveEntrustHoldPage, ActiveConfigPage;
+  std::string RequestPage, RequestSubPage;
+  std::vector<std::string> OpenDialogs;   // component names of the open dialogs
+  std::string Focused;                     // the control that has the focus
+  // Fields marked for a new check, (registry key, control) in order; the window hands them to
+  // InputFieldChanged and clears them.
+  std::vector<std::pair<std::string, std::string>> ChangedMarks;
+  int AgentCheckCountdown = -1;
+  std::string PendingFundPassword;   // kept in memory only
+  std::string CheckedCode;
+  bool KeepLastOrderData = false, DefaultSideOption = false, KeepPreEntrustPage = false;
+  int PreEntrustSentCount = 0, PreEntrustSendTotal = 0;
+  int BatchNo = 0;
+  TRDisplay BatchStatus;   // the second status record
+  double GuaranteeFund = 0;
+  bool CombinedHoldingsOption = false;
+  double QueryEntrustAmountTotal = 0, QueryEntrustFilledTotal = 0, QueryBusinAmountTotal = 0;
+  std::string EntrustPosition, BusinPosition, CurrentPosition, HoldPosition;
+  bool OrderJustSent = false, ReturnArrived = false, PendingRowUpdate = false;
+  struct {
+    int Kind = 0;
+    std::string Text;
+  } CopyDataReply;
+  std::string BankResultText;   // UTF-8
+  bool RecvRequeryFlag = false;
+  std::vector<BankRow> TransferBanks, BespeakBanks;
+
+  bool IsDialogOpen(std::string_view name) const {
+    for (const std::string& d : OpenDialogs)
+      if (d == name) return true;
+    return false;
+  }
+  // Focus goes only to an enabled control.
+  void FocusIfEnabled(std::string_view name) {
+    if (Ctl(name).Enabled) Focused = std::string(name);
+  }
+  void MarkChanged(std::string_view key, std::string_view name) { ChangedMarks.emplace_back(key, name); }
 };
 
 // Shows a status in pnlHint (kinds '0', '1', '2'); a failure kept once stays for one status.
@@ -67,6 +140,41 @@ class SessionHost {
   virtual void SetReconnectTimer(bool /*enabled*/) {}
   // Closes the main window and starts the program anew at its login window.
   virtual void RestartProgram() {}
+
+  // --- check, order, account and bank answers: the main window's own routines ---
+  // Today as YYYYMMDD (local).
+  virtual int Today() { return TodayAsInt(); }
+  // The standard message dialog (not centred over the main window); defaults to the centred box.
+  virtual int MessageDlg(std::string_view text, BoxType type) { return CenteredMessageBox(text, type, kButtonsOk); }
+  // The agent page's check button: sends 5100 for the client selected in the check combo.
+  virtual void BtnCombineClientCheckClick() {}
+  // The agent ticket's cancel button: clears the ticket.
+  virtual void BrnCombineEntrustCancelClick() {}
+  virtual void CheckNormalEntrustCode() {}    // 5200 of the normal ticket
+  virtual void CheckNormalEntrustPrice() {}   // 5201 of the normal ticket
+  virtual void QueryTodayEntrust() {}         // 5301 of the normal ticket
+  virtual void QueryEntrust() {}              // 5301 of the order query page
+  virtual void QueryHold() {}
+  virtual void QueryFund() {}
+  virtual void QueryBankCurrents() {}
+  virtual void QueryGuaranteeFund() {}
+  virtual void BtnQueryBaspeakFundClick() {}
+  virtual void QueryBatchEntrust() {}
+  virtual void SetPreEntrustStatus(int /*number*/, char /*status*/) {}
+  virtual void LoadPreEntrustList() {}
+  // Lets the message loop run for the given time.
+  virtual void Wait(int /*ms*/) {}
+  // Runs the saved row update again for the page named.
+  virtual void UpdateEntrustRow(std::string_view /*page*/) {}
+  // The transfer page's change handler for the bank combo.
+  virtual void BankComboChanged() {}
+  // The order query list's click handler (shows the selected order).
+  virtual void QueryEntrustListClick() {}
+  // Profit points of a holding (GBK): contract, grouped total holding, formatted floating profit.
+  virtual std::string CalcAmountByMoney(std::string_view /*code*/, std::string_view /*amount*/,
+                                        std::string_view /*profit*/) {
+    return {};
+  }
 };
 
 // The standard message box over the main window (Qt centres a box over its owner); the caption

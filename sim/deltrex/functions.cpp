@@ -593,6 +593,8 @@ std::string UnscrambleStoredText(const std::string& stored, const StoredTextCons
   return out;
 }
 
+static bool ClientCheckForm(const Fields& f);
+
 Answer Serve(ServeContext& ctx, int function, const std::string& body) {
   const Fields f = SplitFields(body);
   Book& b = ctx.book;
@@ -600,6 +602,7 @@ Answer Serve(ServeContext& ctx, int function, const std::string& body) {
     return Ok(Row({Field(f, 0), std::to_string(ctx.open_connections),
                    ctx.connection_limit > 0 ? std::to_string(ctx.connection_limit) : ""}));
   if (function == 5100) {
+    if (!ClientCheckForm(f)) return Fail("客户校验格式错误");
     // The login itself, or an agent checking one of its clients.
     if (ctx.session.client != 0) {
       Account* own = b.FindAccount(ctx.session.client);
@@ -686,5 +689,11 @@ Answer Serve(ServeContext& ctx, int function, const std::string& body) {
   if (function >= 5420 && function <= 5458) return detail::ServeAgentsAndKept(ctx, function, f, *a);
   return detail::ServeBankAndMore(ctx, function, f, *a);
 }
+
+// --- client check form ---
+// A client check carries its password in field 5 only, with the password kind ("1" trading,
+// "3" fund) in field 7; a check with the password in field 4 or kind "2" is another layout and
+// is refused rather than read by guess.
+static bool ClientCheckForm(const Fields& f) { return Field(f, 4).empty() && Field(f, 7) != "2"; }
 
 }  // namespace sim::deltrex

@@ -1,0 +1,353 @@
+#include "onlinetrade/protocol/answers_account.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/text.h"
+
+namespace deltrex {
+
+void PagedRefresh(SessionModel::List& list, const std::function<void()>& add) {
+  int selected = list.Selected, top = list.TopRow;
+  bool firstPage = list.Tag == 0;
+  if (firstPage) list.Rows.clear();
+  add();
+  if (!list.Rows.empty()) {
+    list.Selected = selected >= 0 && selected < static_cast<int>(list.Rows.size()) ? selected : 0;
+    if (firstPage) list.TopRow = top;
+    else list.ScrolledToEnd = true;
+  }
+  list.Tag = 0;
+}
+
+namespace {
+
+struct CodeText {
+  const char* code;
+  const char* text;
+};
+
+std::string Lookup(std::string_view code, std::initializer_list<CodeText> table, const char* other = nullptr) {
+  for (const CodeText& t : table)
+    if (code == t.code) return plat::Utf8ToGbk(t.text);
+  return other ? plat::Utf8ToGbk(other) : std::string(code);
+}
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+double Num(std::string_view text) { return TextToFloat(text, 0); }
+std::string Money(std::string_view text) { return FormatMoney(Num(text), false); }
+std::string Grouped(double x) { return FormatGroupedInt(x); }
+std::string Plain(double x) { return std::to_string(std::llround(std::trunc(x))); }
+std::string Fixed2(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", x);
+  return buf;
+}
+std::string Row(std::initializer_list<std::string> fields) {
+  std::string row;
+  for (const std::string& f : fields) row += f + '|';
+  return row;
+}
+
+}  // namespace
+
+std::string TicketOpenCloseText(std::string_view c) { return Lookup(c, {{"1", "开仓"}, {"2", "平仓"}, {"4", "平今仓"}}); }
+std::string TicketBuySellText(std::string_view c) { return Lookup(c, {{"1", "买入"}, {"2", "卖出"}}); }
+std::string QueryOpenCloseText(std::string_view c) { return Lookup(c, {{"1", "开仓"}, {"2", " 平仓"}, {"4", " 平今仓"}}); }
+std::string QueryBuySellText(std::string_view c) { return Lookup(c, {{"1", "买入"}, {"2", " 卖出"}}); }
+std::string QueryHedgeText(std::string_view c) { return Lookup(c, {{"1", "投机"}, {"2", "套保"}}); }
+std::string OrderSourceText(std::string_view c) {
+  return Lookup(c,
+                {{"0", "普通单"}, {"1", "代理委托单"}, {"2", "止损止盈单"}, {"3", "行情触发单"}, {"4", "成交触发单"},
+                 {"5", "套利单"}, {"6", "批量委托"}, {"7", "抄盘委托"}},
+                "未知委托");
+}
+
+std::string AverageFillPrice(std::string_view filledValue, std::string_view filledLots, std::string_view multiplier) {
+  double lots = 0, mult = 0;
+  if (!TryTextToFloat(TrimText(filledLots), lots)) lots = 1;
+  if (lots <= 0) return Fixed2(0);
+  if (!TryTextToFloat(TrimText(multiplier), mult) || mult == 0) mult = 1;
+  double avg = std::round(Num(filledValue) / lots / mult * 10000) / 10000;
+  return Fixed2(avg);
+}
+
+namespace {
+
+class AccountAnswers {
+ public:
+  explicit AccountAnswers(AnswerContext& c) : c_(c), m_(c.model) {}
+
+  void Handle(TFunctionNumber fn) {
+    switch (fn) {
+      case 5300: if (AnswerOk(c_.op)) Funds(); break;
+      case 5301: Orders(); break;
+      case 5302: if (AnswerOk(c_.op)) Fills(); break;
+      case 5303: Holdings(); break;
+      case 5304: Journal(); break;
+      default: break;
+    }
+  }
+
+ private:
+  std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
+  std::vector<std::string> Rows() const { return AnswerRows(c_.op.AnswerBody); }
+  void Enable(SessionModel::List& l, std::string_view name) {
+    l.Enabled = true;
+    m_.Focused = std::string(name);
+  }
+
+  void Funds() {
+    std::string row = FirstAnswerRow(c_.op.AnswerBody);
+    auto f = [&](int n) { return GetField(row, n); };
+    double drawable = Num(f(3)) - m_.GuaranteeFund;
+    SessionModel::Control& can = m_.Ctl("StxtCanDrawBala");
+    can.Hint = FormatMoney(drawable, false);
+    can.Text = drawable < 0 ? "0" : FormatMoney(drawable, false);
+    if (m_.ActivePage != "TabsHold") return;
+
+    SessionModel::Control& ratio = m_.Ctl("StxtFundRatio");
+    SessionModel::Control& exch = m_.Ctl("txtexchrisk");
+    double equity = 0, margin = 0;
+    bool readable = TryTextToFloat(TrimText(f(1)), equity) && TryTextToFloat(TrimText(f(4)), margin);
+    if (readable && std::fabs(equity) - 0.001 < 0) {
+      ratio.Text = exch.Text = "0.00%";
+    } else if (!readable) {
+      ratio.Text = "0.00%";
+    } else {
+      double r = margin / equity * 100;
+      ratio.Text = Fixed2(r) + "%";
+      // The colour follows the ratio as shown.
+      ratio.Color = std::llround(r * 100) < 9000 ? TextColor::Blue : TextColor::Red;
+      double risk = 0;
+      bool hasRisk = TryTextToFloat(TrimText(f(12)), risk);
+      exch.Text = hasRisk ? Fixed2(risk) + "%" : "0.00%";
+      exch.Color = hasRisk && std::llround(risk * 100) >= 10000 ? TextColor::Red : TextColor::Blue;
+    }
+    const std::pair<const char*, int> labels[] = {{"StxtCurrBala", 0}, {"StxtTotalBala", 1}, {"StxtEnableBala", 2},
+                                                  {"StxtFetchBala", 3}, {"StxtPreBail", 4}, {"StxtInterest", 10},
+                                                  {"StxtTodayBailFrozen", 9}, {"StxtTodayFare", 11},
+                                                  {"StaticText2", 13}};
+    for (const auto& [name, n] : labels) Text(name) = Money(f(n));
+    auto profit = [&](const char* name, double a, double b) {
+      SessionModel::Control& l = m_.Ctl(name);
+      l.Text = FormatMoney(a, false) + "/" + FormatMoney(b, false);
+      l.Color = a + 0.0001 < 0 ? TextColor::Green : TextColor::Red;
+    };
+    profit("StxtHoldProfit", Num(f(5)), Num(f(6)));
+    profit("StxtDropProfit", Num(f(7)), Num(f(8)));
+    profit("StxtDropProfit_T", Num(f(5)) + Num(f(7)), Num(f(6)) + Num(f(8)));
+
+    SessionModel::List& fund = m_.Lst("dxTreeListQueryFund");
+    fund.Rows.clear();
+    fund.Rows.push_back(Row({G("资金风险率："), ratio.Text, G("可用资金："), Text("StxtEnableBala"),
+                             G("平仓盈亏(盯/浮)："), Text("StxtDropProfit")}));
+    fund.Rows.push_back(Row({G("期初权益："), Text("StxtCurrBala"), G("可取资金："), can.Text, G("持仓盈亏(盯/浮)："),
+                             Text("StxtHoldProfit")}));
+    fund.Rows.push_back(Row({G("当前权益："), Text("StxtTotalBala"), G("挂单冻结："), Text("StxtTodayBailFrozen"),
+                             G("总盈亏："), Text("StxtDropProfit_T")}));
+    bool p3 = c_.op.BillParam3 == "1", p1 = c_.op.BillParam1 == "1";
+    std::string margin_ = Text("StxtPreBail"), pledge = Text("StaticText2");
+    if (p3) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, G("手续费："), Text("StxtTodayFare")}));
+    if (p3 && p1) fund.Rows.push_back(Row({G("交易所风险率："), exch.Text, "", ""}));
+    if (!p3 && p1) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, G("交易所风险率："), exch.Text}));
+    if (!p3 && !p1) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, "", ""}));
+
+    if (m_.Ctl("tsQueryHold").Visible) return;
+    std::string body = RequestPrefix(c_.op) + "|||||1|";
+    if (m_.Ctl("TabsCombineEntrust").Visible) {
+      std::string client = SelectedWord(m_.Ctl("CboQueryHoldClientId"));
+      int at = FindRowByField(m_.AgentClients, 0, '|', client);
+      body += client + '|' + (at >= 0 ? GetField(m_.AgentClients[at], 2) : std::string()) + '|';
+    } else {
+      body += std::to_string(c_.op.ClientNo) + '|' + c_.op.TradePassword + '|';
+    }
+    body += '|';
+    if (c_.op.ServerVersion != "2006" && m_.CombinedHoldingsOption) body += "1|";
+    SendNow(c_, 5303, std::move(body));
+  }
+
+  // Status and amount still to order of the cancel-and-replace jobs waiting for this order.
+  void UpdatePending(std::string_view row, bool replaceJobsOnly) {
+    std::string orderNo = GetField(row, 1), status = GetField(row, 13);
+    double filled = Num(GetField(row, 10));
+    const char* partCancelled = c_.op.ServerVersion == "2006" ? "5" : "3";
+    for (std::string& job : c_.state.PendingList) {
+      if (replaceJobsOnly && GetField(job, 0) != "1") continue;
+      if (GetField(job, 3) != orderNo) continue;
+      SetFieldInPlace(job, status, 10);
+      double left = Num(GetField(job, 8));
+      if (status == partCancelled && left > filled) SetFieldInPlace(job, Plain(left - filled), 8);
+    }
+  }
+
+  void Orders() {
+    std::vector<std::string> rows = AnswerOk(c_.op) ? Rows() : std::vector<std::string>{};
+    if (m_.RequestPage.empty() && m_.RequestSubPage.empty()) {
+      for (const std::string& r : rows) UpdatePending(r, false);
+    } else if (AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust")) {
+      if (AnswerOk(c_.op)) TicketOrders(rows);
+    } else if (m_.RequestPage == "TabsQueryEntrust") {
+      if (AnswerOk(c_.op)) QueryOrders(rows);
+    }
+    const auto& offsets = c_.state.ExchangeTimeOffsets;
+    if (offsets[0] == 0 && offsets[1] == 0 && offsets[2] == 0 && offsets[3] == 0)
+      SendNow(c_, 5506, RequestPrefix(c_.op) + c_.op.PasswordChangeTail + '|');
+  }
+
+  void TicketOrders(const std::vector<std::string>& rows) {
+    SessionModel::List& list = m_.Lst("dxTreeListEntrust");
+    PagedRefresh(list, [&] {
+      for (const std::string& r : rows) {
+        auto f = [&](int n) { return GetField(r, n); };
+        UpdatePending(r, false);
+        list.Rows.push_back(Row({f(1), f(14), f(4), TicketBuySellText(f(6)), TicketOpenCloseText(f(5)),
+                                 FormatMoneyText(f(7), false), Grouped(Num(f(8))), Grouped(Num(f(10))), f(20), f(2),
+                                 f(3), f(16), f(22), f(23), PriceTypeText(f(25)), f(26), OrderKindText(f(27))}));
+        m_.EntrustPosition = f(23);
+      }
+    });
+    if (list.Rows.empty()) return;
+    bool reporting = TrimText(GetField(list.Rows[0], 1)) == G("正报");
+    if (m_.OrderJustSent) {
+      m_.OrderJustSent = false;
+      if (reporting && !m_.ReturnArrived) m_.Ctl("tmrRecvMessage").Tag = 6;
+    }
+    if (m_.PendingRowUpdate) {
+      m_.PendingRowUpdate = false;
+      if (reporting) c_.host.UpdateEntrustRow("TabsNormalEntrust");
+    }
+  }
+
+  void QueryOrders(const std::vector<std::string>& rows) {
+    SessionModel::List& list = m_.Lst("dxTreeListQueryEntrust");
+    if (list.Tag == 0) m_.QueryEntrustAmountTotal = m_.QueryEntrustFilledTotal = 0;
+    PagedRefresh(list, [&] {
+      for (const std::string& r : rows) {
+        auto f = [&](int n) { return GetField(r, n); };
+        UpdatePending(r, true);
+        list.Rows.push_back(Row({f(0), f(9), f(1), f(4), QueryBuySellText(f(6)), QueryOpenCloseText(f(5)),
+                                 FormatMoneyText(f(7), false), Grouped(Num(f(8))), Grouped(Num(f(10))),
+                                 AverageFillPrice(f(18), f(10), f(19)), f(14), Money(f(12)), f(16),
+                                 PriceTypeText(f(25)), f(26), OrderKindText(f(27)), f(3), f(15), QueryHedgeText(f(20)),
+                                 OrderSourceText(f(21)), f(2), f(22), f(23), f(24)}));
+        m_.QueryEntrustAmountTotal += Num(f(8));
+        m_.QueryEntrustFilledTotal += Num(f(10));
+        m_.EntrustPosition = f(23);
+      }
+    });
+    Enable(list, "dxTreeListQueryEntrust");
+    c_.host.QueryEntrustListClick();
+  }
+
+  void Fills() {
+    SessionModel::List& list = m_.Lst("dxTreeListQueryBusin");
+    if (list.Tag == 0) m_.QueryBusinAmountTotal = 0;
+    std::vector<std::string> rows = Rows();
+    PagedRefresh(list, [&] {
+      for (const std::string& r : rows) {
+        auto f = [&](int n) { return GetField(r, n); };
+        list.Rows.push_back(Row({f(14), f(0), f(15), f(12), f(3), QueryBuySellText(f(5)), QueryOpenCloseText(f(4)),
+                                 Fixed2(Num(f(6))), f(7), f(11), f(2), c_.op.BillParam2 == "1" ? f(8) : std::string(),
+                                 f(16)}));
+        m_.QueryBusinAmountTotal += Num(f(7));
+        m_.BusinPosition = f(16);
+      }
+    });
+    Enable(list, "dxTreeListQueryBusin");
+  }
+
+  std::string HoldRow(std::string_view r, bool withPoints) {
+    auto f = [&](int n) { return GetField(r, n); };
+    double today = Num(f(10)), closable = Num(f(7));
+    std::string row = Row({f(2), QueryBuySellText(f(3)), Plain(today), Plain(closable - today), Plain(closable),
+                           Plain(Num(f(5))), Money(f(4)), Money(f(8)), Money(f(11)), Money(f(12)), f(1)});
+    if (withPoints) row += c_.host.CalcAmountByMoney(f(2), Grouped(Num(f(5))), Money(f(12))) + '|';
+    return row + f(0) + '|';
+  }
+  static std::string CombinedRow(std::string_view r) {
+    auto f = [&](int n) { return GetField(r, n); };
+    return Row({f(0), f(1), f(2), f(3), f(4), Money(f(5)), Money(f(6)), Money(f(7)), f(8)});
+  }
+
+  void Holdings() {
+    m_.CopyDataReply.Kind = 0;
+    if (!AnswerOk(c_.op)) return;
+    std::vector<std::string> rows = Rows();
+    std::string reply;
+    bool combined = m_.CombinedHoldingsOption;
+    const SessionModel::List* filled = nullptr;
+    if (m_.ActivePage == "TabsEntrust") {
+      if (!combined) {
+        SessionModel::List& list = m_.Lst("NewListHoldInfo");
+        list.Rows.clear();
+        for (const std::string& r : rows) {
+          list.Rows.push_back(HoldRow(r, false));
+          TicketMaximum(r);
+        }
+        filled = &list;
+      } else {
+        SessionModel::List& list = m_.Lst("lstCombineNewListHoldInfo");
+        PagedRefresh(list, [&] {
+          for (const std::string& r : rows) list.Rows.push_back(CombinedRow(r));
+        });
+      }
+    } else if (m_.ActivePage == "TabsHold" || m_.ActivePage == "tsQueryHold") {
+      SessionModel::List& list = m_.Lst(combined ? "lstCombinehold" : "dxTreeListHoldsInfo");
+      PagedRefresh(list, [&] {
+        for (const std::string& r : rows) {
+          list.Rows.push_back(combined ? CombinedRow(r) : HoldRow(r, true));
+          if (!combined) m_.HoldPosition = GetField(r, 13);
+        }
+      });
+      if (!combined) filled = &list;
+    }
+    if (combined) return;
+    for (const std::string& r : rows)
+      reply += Row({GetField(r, 2), QueryBuySellText(GetField(r, 3)), "1", Grouped(Num(GetField(r, 7))),
+                    Grouped(Num(GetField(r, 5))), Grouped(Num(GetField(r, 10)))}) +
+               "\r\n";
+    if (filled && !filled->Rows.empty()) {
+      m_.CopyDataReply.Text = reply;
+      m_.CopyDataReply.Kind = 102;
+    }
+  }
+
+  // The closable amount of a holding against the ticket's contract, when the ticket closes it.
+  void TicketMaximum(std::string_view r) {
+    auto word = [&](std::string_view combo) { return SelectedWord(m_.Ctl(combo)); };
+    std::string side = GetField(r, 3) == "1" ? "2" : "1";
+    std::string hd = word("ComboBoxNormalEntrustHd");
+    if (TrimText(GetField(r, 2)) != TrimText(Text("ComboBoxNormalEntrustCode")) || word("ComboBoxNormalEntrustBs") != side ||
+        (hd != "5" && hd != "6"))
+      return;
+    Text("StatMaxAmount") = Text("lblMaxAmount") = Grouped(Num(GetField(r, 7)));
+  }
+
+  void Journal() {
+    SessionModel::List& list = m_.Lst("dxTreeListQueryCurrent");
+    std::vector<std::string> rows = Rows();
+    bool v2006 = c_.op.ServerVersion == "2006";
+    PagedRefresh(list, [&] {
+      for (const std::string& r : rows) {
+        auto f = [&](int n) { return GetField(r, n); };
+        list.Rows.push_back(Row({f(6), f(0), f(5), f(1), f(2), Money(f(7)), Money(f(3)), Money(f(8)), f(4), f(9)}));
+        m_.CurrentPosition = v2006 ? f(9) : f(5);
+      }
+    });
+    Enable(list, "dxTreeListQueryCurrent");
+  }
+
+  AnswerContext& c_;
+  SessionModel& m_;
+};
+
+}  // namespace
+
+void HandleAccountAnswer(AnswerContext& c, TFunctionNumber fn) { AccountAnswers(c).Handle(fn); }
+
+void RegisterAccountAnswers(AnswerReception& reception, AnswerContext& c) {
+  reception.SetHandler(AnswerFamily::AccountQuery, [&c](TFunctionNumber fn) { HandleAccountAnswer(c, fn); });
+}
+
+}  // namespace deltrex

@@ -1,0 +1,205 @@
+#include "onlinetrade/protocol/answers_client.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "onlinetrade/protocol/packet_header.h"
+#include "platform/text.h"
+
+namespace deltrex {
+
+char AnswerErrorFlag(const TROperator& op) { return op.AnswerHeader[hdr::ErrorFlag]; }
+
+std::string AnswerMessage(const TROperator& op) {
+  return plat::GbkToUtf8(HeaderField(op.AnswerHeader, hdr::Message, 32));
+}
+
+std::vector<std::string> AnswerRows(std::string_view body) {
+  std::vector<std::string> rows;
+  for (std::size_t end; (end = body.find("\r\n")) != std::string_view::npos; body.remove_prefix(end + 2))
+    rows.emplace_back(body.substr(0, end));
+  return rows;
+}
+
+std::string FirstAnswerRow(std::string_view body) { return std::string(body.substr(0, body.find("\r\n"))); }
+
+std::string TrimText(std::string_view text) {
+  std::size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  std::size_t e = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(b, e - b + 1));
+}
+
+std::string FirstWord(std::string_view text) { return std::string(text.substr(0, text.find(' '))); }
+
+std::string SelectedWord(const SessionModel::Control& combo) {
+  bool selected = combo.ItemIndex >= 0 && combo.ItemIndex < static_cast<int>(combo.Items.size());
+  return FirstWord(selected ? combo.Items[combo.ItemIndex] : combo.Text);
+}
+
+int ClampToInt(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (x <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(x);
+}
+
+std::string RequestPrefix(const TROperator& op) {
+  return std::to_string(op.OperatorNo) + '|' + op.OperatorPassword + '|' + std::to_string(op.ClientNo) + '|' +
+         op.TradePassword + '|';
+}
+
+bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body) {
+  SetRequestFunction(c.op, fn);
+  c.op.RequestBody = std::move(body);
+  c.op.ReadyToSend = true;
+  return c.session.SendRequest();
+}
+
+bool AskedFrom(const SessionModel& m, std::string_view page, std::string_view sub) {
+  if (m.RequestPage != page || m.RequestSubPage != sub || m.ActivePage != page) return false;
+  if (sub.empty()) return true;
+  return page == "TabsServers" ? m.ActiveServersPage == sub : m.ActiveEntrustPage == sub;
+}
+
+void ShowStatusText(SessionModel& m, char kind, std::string text) { ShowStatus(m, TRDisplay{kind, std::move(text)}); }
+
+namespace {
+
+const char* const kBankInputs[] = {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance",
+                                   "EdtZzBalance2"};
+const char* const kBankButtons[] = {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"};
+
+void AgentClientCheck(AnswerContext& c) {
+  SessionModel& m = c.model;
+  m.Ctl("btnCombineClientCheck").Enabled = true;
+  if (!AskedFrom(m, "TabsEntrust", "TabsCombineEntrust")) return;
+  SessionModel::Control& combo = m.Ctl("CboCombineEntrustCheckClientId");
+  if (!AnswerOk(c.op)) {
+    m.Ctl("EdtCombineEntrustCheckPass").TextSelected = true;
+    m.FocusIfEnabled("CboCombineEntrustCheckClientId");
+    return;
+  }
+  std::string row = FirstAnswerRow(c.op.AnswerBody);
+  std::string client = GetField(row, 1), name = GetField(row, 2);
+  // The reconnect checks the user and the clients checked before again; their answers confirm
+  // what the page already shows and must not add the clients twice or clear the agent ticket.
+  double number = 0;
+  if ((TryTextToFloat(TrimText(client), number) && number == c.op.ClientNo) ||
+      std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), TrimText(client)) !=
+          m.CheckedAgentClients.end())
+    return;
+  const std::string& typed = m.Ctl("EdtCombineEntrustCheckPass").Text;
+  int at = FindRowByField(m.AgentClients, 0, '|', client);
+  if (at >= 0) SetFieldInPlace(m.AgentClients[at], typed, 2);
+  m.Lst("dxTreeListCombineEntrustCheckedClients").Rows.push_back(client + '|' + name);
+  m.CheckedAgentClients.push_back(TrimText(client));
+  for (std::size_t i = 0; i < combo.Items.size(); ++i)
+    if (FirstWord(combo.Items[i]) == client) {
+      combo.Items.erase(combo.Items.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  if (!combo.Items.empty()) {
+    combo.ItemIndex = 0;
+    m.FocusIfEnabled("CboCombineEntrustCheckClientId");
+    m.Ctl("EdtCombineEntrustCheckPass").Text.clear();
+  } else {
+    combo.ItemIndex = -1;
+    m.Ctl("GroupBoxCombineEntrustCheck").Visible = false;
+    m.Ctl("PnlCombineEntrustHint").Visible = true;
+    m.Ctl("pnlCombineEntrust").Visible = true;
+    c.host.BrnCombineEntrustCancelClick();
+    m.Ctl("TabSCombineEntrustConfig").Visible = true;
+    ShowStatusText(m, '0', "恭喜，所有代理客户验证成功！");
+  }
+  if (combo.Items.empty()) --m.AgentCheckCountdown;
+  --m.AgentCheckCountdown;
+  if (m.AgentCheckCountdown >= 0 && m.AgentCheckCountdown < static_cast<int>(combo.Items.size())) {
+    combo.ItemIndex = m.AgentCheckCountdown;
+    // The combo's change handler: the stored password of the selected client.
+    std::string next = FirstWord(combo.Items[combo.ItemIndex]);
+    int r = FindRowByField(m.AgentClients, 0, '|', next);
+    m.Ctl("EdtCombineEntrustCheckPass").Text = r >= 0 ? GetField(m.AgentClients[r], 2) : std::string();
+    c.host.BtnCombineClientCheckClick();
+  } else {
+    m.Ctl("GroupBoxCombineEntrustCheck").Tag = 0;
+  }
+}
+
+void TradePasswordChanged(AnswerContext& c) {
+  SessionModel& m = c.model;
+  m.ActivePage = "TabSModiPass";
+  if (!AnswerOk(c.op)) {
+    m.FocusIfEnabled("EdtOldPass");
+    return;
+  }
+  c.op.TradePassword = m.Ctl("EdtNewPass").Text;
+  for (std::string& row : m.AgentClients) {
+    double no = 0;
+    if (TryTextToFloat(GetField(row, 0), no) && no == c.op.ClientNo) {
+      SetFieldInPlace(row, c.op.TradePassword, 2);
+      break;
+    }
+  }
+  for (const char* e : {"EdtOldPass", "EdtNewPass", "EdtNewPass2"}) m.Ctl(e).Text.clear();
+  m.FocusIfEnabled("EdtOldPass");
+  c.state.PasswordChangedFlag = true;
+}
+
+void LockInput(SessionModel& m, std::string_view name, bool enabled) {
+  SessionModel::Control& ctl = m.Ctl(name);
+  ctl.Enabled = enabled;
+  ctl.ButtonFace = !enabled;
+}
+
+void FundPasswordChecked(AnswerContext& c) {
+  SessionModel& m = c.model;
+  bool reservation = AskedFrom(m, "TabsServers", "TabBespeakFund");
+  bool ok = AnswerOk(c.op);
+  if (ok) c.op.FundPassword = m.Ctl("EdtClientMovePass").Text;
+  else c.host.CenteredMessageBox(m.LastStatusText, BoxType::Error, kButtonsOk);
+  if (reservation) {
+    for (const char* e : {"EdtBaspeakFundBalance", "DtpBaspeakFundPreDate", "EdtBaspeakFundRemark"}) {
+      m.Ctl(e).Enabled = ok;
+      m.Ctl(e).ButtonFace = !ok && std::string_view(e) == "EdtBaspeakFundBalance";
+    }
+    m.Ctl("BtnBaspeakFundOk").Enabled = true;
+    m.Ctl("BtnBaspeakFundCancel").Enabled = true;
+    return;
+  }
+  for (const char* e : kBankInputs) LockInput(m, e, ok);
+  for (const char* b : kBankButtons) m.Ctl(b).Enabled = ok;
+  m.Ctl("sbtnModiDrawPass").Enabled = true;
+  m.FocusIfEnabled(ok ? "ComboBoxBankId" : "EdtClientMovePass");
+}
+
+void FundPasswordChanged(AnswerContext& c) {
+  SessionModel& m = c.model;
+  if (!AnswerOk(c.op)) {
+    c.host.CenteredMessageBox(TrimText(AnswerMessage(c.op)), BoxType::Error, kButtonsOk);
+    return;
+  }
+  c.op.FundPassword = m.PendingFundPassword;
+  m.Ctl("EdtClientMovePass").Text = m.PendingFundPassword;
+  for (const char* e : {"EdtOldPass", "EdtNewPass", "EdtNewPass2"}) m.Ctl(e).Text.clear();
+  c.host.CenteredMessageBox("资金密码修改成功！", BoxType::Information, kButtonsOk);
+}
+
+}  // namespace
+
+void HandleClientCheckAnswer(AnswerContext& c, TFunctionNumber fn) {
+  switch (fn) {
+    case 5100: AgentClientCheck(c); break;
+    case 5101: TradePasswordChanged(c); break;
+    case 5102: FundPasswordChecked(c); break;
+    case 5103: FundPasswordChanged(c); break;
+    default: break;
+  }
+}
+
+void RegisterClientCheckAnswers(AnswerReception& reception, AnswerContext& c) {
+  reception.SetHandler(AnswerFamily::ClientCheck, [&c](TFunctionNumber fn) { HandleClientCheckAnswer(c, fn); });
+}
+
+}  // namespace deltrex

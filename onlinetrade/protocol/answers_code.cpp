@@ -1,0 +1,425 @@
+#include "onlinetrade/protocol/answers_code.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+constexpr std::string_view kMainKey = "frmMain";
+
+std::string Key(std::string_view suffix) { return std::string(kMainKey) + std::string(suffix); }
+std::string In(std::string_view dialog, std::string_view name) { return std::string(dialog) + '.' + std::string(name); }
+
+std::string Cased(std::string_view text, bool upper) {
+  std::string s(text);
+  for (char& ch : s) {
+    auto u = static_cast<unsigned char>(ch);
+    if (u < 0x80) ch = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));
+  }
+  return s;
+}
+
+// An integer as the tickets read one; `ok` false when the text is no number.
+long long AsInt(std::string_view text, bool* ok = nullptr) {
+  double v = 0;
+  bool good = TryTextToFloat(TrimText(text), v) && std::isfinite(v) && std::fabs(v) < 9e18;
+  if (ok) *ok = good;
+  return good ? static_cast<long long>(std::trunc(v)) : 0;
+}
+
+struct ContractRow {
+  std::string funds, step, minLots, maxLots, last, bid, bidVol, ask, askVol, up, down, exch;
+  explicit ContractRow(std::string_view row)
+      : funds(GetField(row, 0)), step(GetField(row, 5)), minLots(GetField(row, 6)), maxLots(GetField(row, 7)),
+        last(GetField(row, 8)), bid(GetField(row, 9)), bidVol(GetField(row, 10)), ask(GetField(row, 12)),
+        askVol(GetField(row, 13)), up(GetField(row, 24)), down(GetField(row, 25)), exch(TrimText(GetField(row, 26))) {}
+  std::string Funds() const { return FormatMoney(TextToFloat(funds, 0), false); }
+  bool UpperCase() const { return exch == "1" || exch == "4"; }
+};
+
+class CodeAnswers {
+ public:
+  CodeAnswers(AnswerContext& c) : c_(c), m_(c.model) {}
+
+  void Handle(TFunctionNumber fn) {
+    if (fn == 5200) ContractChecked();
+    else if (fn == 5201) PriceChecked();
+    else if (fn == 5455) ComparePriceChecked();
+  }
+
+ private:
+  bool Open(std::string_view dialog) const { return m_.IsDialogOpen(dialog); }
+  bool NormalAsked() const {
+    return AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust") || m_.ActivePage == "TabsQueryEntrust";
+  }
+  bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
+  bool DialogAsked(std::string_view sub, std::string_view dialog) const {
+    return AskedFrom(m_, "TabsEntrust", sub) && Open(dialog);
+  }
+  bool PreAsked() const { return m_.RequestPage == "TabsPreEntrust" && m_.ActivePage == "TabsPreEntrust"; }
+  bool DefaultLotsAsked() const {
+    return m_.ActivePage == "TabSConfig" && m_.ActiveConfigPage == "TabsEntrustOrder" && Open("frmDefaultAmount");
+  }
+
+  void MarkAndFocus(std::string_view key, std::string_view name) {
+    m_.MarkChanged(key, name);
+    m_.FocusIfEnabled(name);
+  }
+  std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
+
+  // The exchange's account, letter case and hedge box.
+  void ExchangeAccount(const ContractRow& r, std::string_view label) {
+    if (r.exch.size() == 1 && r.exch[0] >= '1' && r.exch[0] <= '4') Text(label) = c_.op.ExchangeAccount[r.exch[0] - '1'];
+  }
+  void CodeCase(const ContractRow& r, std::string_view edit) { Text(edit) = Cased(Text(edit), r.UpperCase()); }
+  void Hedge(const ContractRow& r, std::string_view box) {
+    SessionModel::Control& h = m_.Ctl(box);
+    if (r.exch == "4") {
+      h.Checked = false;
+      h.Enabled = false;
+    } else {
+      h.Enabled = true;
+    }
+  }
+  // Leg marker in the Tag of a dialog's first edit: read and reset.
+  bool SecondLeg(std::string_view dialog, std::string_view edit) {
+    int& tag = m_.Ctl(In(dialog, edit)).Tag;
+    bool second = tag != 0;
+    tag = 0;
+    return second;
+  }
+
+  void ContractChecked() {
+    bool ok = AnswerOk(c_.op);
+    ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
+    if (Open("frmnewCombineEntrust") && !Text("frmnewCombineEntrust.CheckField").empty()) return GeneralDialog(ok, r);
+    if (NormalAsked()) {
+      if (Open("frmModiPrice")) {
+        if (ok) {
+          Text("frmModiPrice.UpLimited") = std::to_string(std::llround(TextToFloat(r.up, 0) * 10000));
+          Text("frmModiPrice.DownLimited") = std::to_string(std::llround(TextToFloat(r.down, 0) * 10000));
+        }
+        return;
+      }
+      if (ok) return NormalTicket(r);
+      if (NormalActive()) {
+        MarkAndFocus(Key("NormalEntrust"), "ComboBoxNormalEntrustCode");
+        m_.Ctl("EdtNormalEntrustPrice").ShowHint = false;
+        m_.CheckedCode.clear();
+      }
+      return;
+    }
+    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
+      if (ok) AgentTicket(r);
+      return;
+    }
+    if (DialogAsked("TabsStopEntrust", "frmStopEntrust")) {
+      if (!ok) return MarkAndFocus("frmStopEntrust", In("frmStopEntrust", "EdtStopEntrustCode"));
+      c_.op.CurrentExchType = r.exch;
+      Limits("frmStopEntrust", "lblEnableBalaStop", "lblDownLimitedStop", "lblUpLimitedStop", r);
+      Text("frmStopEntrust.PriceStep") = r.step;
+      Text("frmStopEntrust.MinAmount") = std::to_string(AsInt(r.minLots));
+      return;
+    }
+    if (DialogAsked("TabsPriceSpringEntrust", "frmPriceSpringEntrust")) {
+      if (!ok) return MarkAndFocus("frmPriceSpringEntrust", In("frmPriceSpringEntrust", "EdtPriceSpringEntrustCode"));
+      c_.op.CurrentExchType = r.exch;
+      Limits("frmPriceSpringEntrust", "lblEnableBala", "lblDownLimited", "lblUpLimited", r);
+      KeepLots("frmPriceSpringEntrust", "", r);
+      return;
+    }
+    for (const char* dialog : {"frmBusinSpringEntrust", "frmArbitrageEntrust"}) {
+      std::string_view d(dialog);
+      if (!DialogAsked(d == "frmBusinSpringEntrust" ? "TabsBusinSpringEntrust" : "TabsArbitrageEntrust", d)) continue;
+      bool second = SecondLeg(d, "EdtCode");
+      std::string leg = second ? "2" : "";
+      if (!ok) return MarkAndFocus(d, In(d, "EdtCode" + leg));
+      if (!(second && d == "frmArbitrageEntrust")) Text(In(d, "lblEnableBala" + leg)) = r.Funds();
+      Text(In(d, "lblDownLimited" + leg)) = r.down;
+      Text(In(d, "lblUpLimited" + leg)) = r.up;
+      KeepLots(d, leg, r);
+      if (d == "frmArbitrageEntrust") Text(In(d, "LastPriceInt" + leg)) = std::to_string(AsInt(r.last));
+      return;
+    }
+    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
+      if (!ok) return MarkAndFocus(Key("Batch"), "EdtBatchEntrustCode");
+      c_.op.CurrentExchType = r.exch;
+      Text("lblEnableBalaBatch") = r.Funds();
+      Text("lblDownLimitedBatch") = r.down;
+      Text("lblUpLimitedBatch") = r.up;
+      KeepLots("frmMain", "Batch", r);
+      return;
+    }
+    if (PreAsked()) {
+      if (Open("frmModiPreEntrust")) {
+        if (ok) {
+          Text("frmModiPreEntrust.PriceStep") = TrimText(r.step);
+          Text("frmModiPreEntrust.UpLimited") = r.up;
+          Text("frmModiPreEntrust.DownLimited") = r.down;
+        }
+        return;
+      }
+      if (ok) return PreTicket(r);
+      return MarkAndFocus(Key("PreEntrust"), "EdtPreEntrustCode");
+    }
+    if (DefaultLotsAsked()) {
+      if (ok) Text("frmDefaultAmount.PriceStep") = TrimText(r.step);
+      else MarkAndFocus("frmDefaultAmount", "frmDefaultAmount.edtCode");
+    }
+  }
+
+  void Limits(std::string_view dialog, std::string_view bala, std::string_view down, std::string_view up,
+              const ContractRow& r) {
+    Text(In(dialog, bala)) = r.Funds();
+    Text(In(dialog, down)) = r.down;
+    Text(In(dialog, up)) = r.up;
+  }
+  // Price step, and the minimum and maximum lots per opening order.
+  void KeepLots(std::string_view owner, std::string_view leg, const ContractRow& r) {
+    Text(In(owner, std::string(leg) + "PriceStep")) = r.step;
+    Text(In(owner, std::string(leg) + "MinAmount")) = std::to_string(AsInt(r.minLots));
+    Text(In(owner, std::string(leg) + "MaxAmount")) = std::to_string(AsInt(r.maxLots));
+  }
+
+  void GeneralDialog(bool ok, const ContractRow& r) {
+    constexpr std::string_view d = "frmnewCombineEntrust";
+    bool first = Text(In(d, "CheckField")) == "contractcode";
+    std::string leg = first ? "1" : "2";
+    Text(In(d, "StatxHint")).clear();
+    if (!ok) {
+      m_.Ctl(In(d, "Checked" + leg)).Checked = false;
+      Text(In(d, "StatxHint")) = Text(In(d, "PendingHint" + leg));
+      return;
+    }
+    c_.op.CurrentExchType = r.exch;
+    SessionModel::Control& exch = m_.Ctl(In(d, "ComboBoxExchtype"));
+    exch.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
+    Hedge(r, In(d, "chkHedge"));
+    ExchangeAccount(r, "lblAccount");
+    Text("lblEnableBala") = r.Funds();
+    Text("lblDownLimited") = r.down;
+    Text("lblUpLimited") = r.up;
+    Text(In(d, "UpLimited")) = TrimText(r.up);
+    Text(In(d, "DownLimited")) = TrimText(r.down);
+    Text(In(d, "PriceStep")) = FormatMoney(TextToFloat(r.step, 0), false);
+    m_.Ctl(In(d, "Checked" + leg)).Checked = true;
+    CodeCase(r, In(d, first ? "edtcontractcode" : "edtsecondcode"));
+    const SessionModel::Control& second = m_.Ctl(In(d, "edtsecondcode"));
+    if (second.Text.empty() || !second.Enabled) return;
+    Text(In(d, "CombineCode")).clear();
+    auto word = [&](std::string_view combo) { return SelectedWord(m_.Ctl(In(d, combo))); };
+    std::string body = RequestPrefix(c_.op);
+    for (const std::string& f : {word("ComboBoxExchtype"), Text("lblAccount"), Text(In(d, "edtcontractcode")),
+                                 second.Text, std::string(), word("ComboBoxNewCombineEntrustHd"),
+                                 word("ComboBoxNewCombineEntrustBs")})
+      body += f + '|';
+    SendNow(c_, 5508, std::move(body));
+  }
+
+  void NormalTicket(const ContractRow& r) {
+    bool v2006 = c_.op.ServerVersion == "2006";
+    Text("lblMaxAmount").clear();
+    Text("StatMaxAmount").clear();
+    if (v2006) Text("lblenableMaxAmount").clear();
+    c_.op.CurrentExchType = r.exch;
+    Hedge(r, "chkEntrustHedge");
+    Hedge(r, "chkEntrustHedgePre");
+    SessionModel::Control& price = m_.Ctl("EdtNormalEntrustPrice");
+    price.ShowHint = r.UpperCase();
+    if (price.ShowHint) price.Hint = plat::Utf8ToGbk("价格输入0表示按市价委托");
+    ExchangeAccount(r, "lblAccount");
+    Text("lblEnableBala") = r.Funds();
+    Text("lblDownLimited") = r.down;
+    Text("lblUpLimited") = r.up;
+    CodeCase(r, "ComboBoxNormalEntrustCode");
+    c_.state.QuoteCodesChanged = true;
+    Text("StatAccount") = Text("lblAccount");
+    Text("StatEnableBala") = r.Funds();
+    Text("StatLastPrice") = TrimText(r.last);
+    Text("StatUpDownLimited") = TrimText(r.down) + "~" + TrimText(r.up);
+    m_.Ctl("UpDownPrice").Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
+    m_.Ctl("UpDownAmount").Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
+    if (!m_.Ctl("pnlPriceList").Visible) {
+      price.Text = TrimDecimalZeros(TrimText(r.last));
+      price.TextSelected = true;
+      Text("lblNormalBuyPrice") = TrimText(r.bid);
+      Text("lblNormalBuyAmounmt") = TrimText(r.bidVol);
+      Text("lblNormalSalePrice") = TrimText(r.ask);
+      Text("lblNormalSaleAmount") = TrimText(r.askVol);
+      Text("lblLastPrice") = TrimText(r.last);
+    }
+    bool number = false;
+    if (AsInt(Text("EdtNormalEntrustAmount"), &number) > 0 && number) c_.host.CheckNormalEntrustPrice();
+  }
+
+  void AgentTicket(const ContractRow& r) {
+    c_.op.CurrentExchType = r.exch;
+    Hedge(r, "chkCombineEntrustHedge");
+    bool asset = Text("lblCombineType") == plat::Utf8ToGbk("资产帐号");
+    Text("lblEnableBalaCombine") = asset ? r.Funds() : "-";
+    Text("lblDownLimitedCombine") = r.down;
+    Text("lblUpLimitedCombine") = r.up;
+    KeepLots("frmMain", "Combine", r);
+    CodeCase(r, "EdtCombineEntrustCode");
+    if (!asset && m_.Ctl("CboGroupId").Tag == 1) {
+      std::string code = SelectedWord(m_.Ctl("ComboBoxCombineEntrustHd"));
+      Text("lblCombineEntrustUnit") = std::to_string(AsInt(code == "1" ? r.minLots : r.maxLots));
+    }
+  }
+
+  void PreTicket(const ContractRow& r) {
+    Text("lblMaxAmountPre").clear();
+    Text("StatMaxAmountPre").clear();
+    c_.op.CurrentExchType = r.exch;
+    ExchangeAccount(r, "lblAccountPre");
+    Text("lblEnableBalaPre") = r.Funds();
+    Text("lblDownLimitedPre") = r.down;
+    Text("lblUpLimitedPre") = r.up;
+    CodeCase(r, "EdtPreEntrustCode");
+    Text("StatAccountPre") = Text("lblAccount");
+    Text("StatEnableBalaPre") = r.funds;
+    Text("StatLastPricePre") = TrimText(r.last);
+    Text("StatUpDownLimitedPre") = TrimText(r.down) + "~" + TrimText(r.up);
+    Text("lblprebuyprice") = TrimText(r.bid);
+    Text("lblprebuyamount") = TrimText(r.bidVol);
+    Text("lblpresaleprice") = TrimText(r.ask);
+    Text("lblpresaleamount") = TrimText(r.askVol);
+  }
+
+  // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
+  bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
+    bool known = false;
+    long long max = AsInt(maximum, &known);
+    if (!known) return false;
+    bool entered = false;
+    long long amount = AsInt(Text(amountEdit), &entered);
+    return entered && amount > max;
+  }
+  void Warn(std::string text) {
+    c_.host.PlaySoundEvent(6);
+    ShowStatusText(m_, '1', std::move(text));
+  }
+  std::string Utf(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
+
+  void PriceChecked() {
+    bool ok = AnswerOk(c_.op);
+    std::string row = FirstAnswerRow(c_.op.AnswerBody);
+    std::string max = GetField(row, 0), maxTrim = TrimText(max);
+    if (NormalAsked()) {
+      if (!ok) {
+        if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), "EdtNormalEntrustPrice");
+        return;
+      }
+      Text("lblMaxAmount") = maxTrim;
+      Text("StatMaxAmount") = maxTrim;
+      if (c_.op.ServerVersion == "2006") Text("lblenableMaxAmount") = TrimText(GetField(row, 2));
+      if (m_.Ctl("EdtNormalEntrustAmount").TabOrder < m_.Ctl("EdtNormalEntrustPrice").TabOrder &&
+          OverMaximum("EdtNormalEntrustAmount", maxTrim)) {
+        ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(maxTrim) + "手]");
+        if (NormalActive()) {
+          c_.host.PlaySoundEvent(6);
+          MarkAndFocus(Key("NormalEntrust"), "EdtNormalEntrustAmount");
+        }
+      }
+      return;
+    }
+    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
+      if (!ok) return MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustPrice");
+      Text("lblMaxAmountCombine") = max;
+      Text("StatMaxAmount") = maxTrim;
+      if (OverMaximum("EdtCombineEntrustAmount", maxTrim)) {
+        Warn("超出最大可委托量" + Utf(max) + "手。");
+        if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
+          MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustAmount");
+      }
+      return;
+    }
+    struct DialogCase {
+      const char *sub, *dialog, *label, *price, *amount, *failure;
+    };
+    static const DialogCase singles[] = {
+        {"TabsStopEntrust", "frmStopEntrust", "lblMaxAmountStop", "EdtStopEntrustPrice", "EdtStopEntrustAmount",
+         "EdtStopEntrustPrice"},
+        {"TabsPriceSpringEntrust", "frmPriceSpringEntrust", "lblMaxAmount", "EdtPriceSpringLimitedPrice",
+         "EdtPriceSpringEntrustAmount", "EdtComparePrice"},
+    };
+    for (const DialogCase& d : singles) {
+      if (!DialogAsked(d.sub, d.dialog)) continue;
+      if (!ok) return MarkAndFocus(d.dialog, In(d.dialog, d.failure));
+      Text(In(d.dialog, d.label)) = max;
+      if (!max.empty() && OverMaximum(In(d.dialog, d.amount), maxTrim)) {
+        Warn("超出最大可委托量[" + Utf(max) + "]");
+        m_.MarkChanged(d.dialog, In(d.dialog, d.price));
+        m_.FocusIfEnabled(In(d.dialog, d.amount));
+      }
+      return;
+    }
+    if (DialogAsked("TabsBusinSpringEntrust", "frmBusinSpringEntrust")) {
+      constexpr std::string_view d = "frmBusinSpringEntrust";
+      bool second = SecondLeg(d, "EdtPrice");
+      std::string leg = second ? "2" : "";
+      if (!ok) return MarkAndFocus(d, In(d, second ? "EdtLimitedPrice" : "EdtPrice"));
+      Text(In(d, "lblMaxAmount" + leg)) = max;
+      if (!max.empty() && OverMaximum(In(d, "EdtAmount" + leg), maxTrim)) {
+        Warn("超出最大可委托量[" + Utf(max) + "]");
+        MarkAndFocus(d, In(d, "EdtAmount" + leg));
+      }
+      return;
+    }
+    if (DialogAsked("TabsArbitrageEntrust", "frmArbitrageEntrust")) {
+      constexpr std::string_view d = "frmArbitrageEntrust";
+      bool second = SecondLeg(d, "EdtPrice");
+      if (!ok) return MarkAndFocus(d, In(d, second ? "CBoBs2" : "CBoBs"));
+      Text(In(d, second ? "lblMaxAmount2" : "lblMaxAmount")) = max;
+      return;
+    }
+    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
+      if (!ok) return MarkAndFocus(Key("Batch"), "EdtBatchEntrustPrice");
+      Text("lblBatchMaxAmount") = max;
+      if (!max.empty() && OverMaximum("EdtBatchEntrustAmount", maxTrim)) {
+        Warn("超出最大可委托量[" + Utf(max) + "]");
+        MarkAndFocus(Key("Batch"), "EdtBatchEntrustAmount");
+      }
+      return;
+    }
+    if (PreAsked()) {
+      if (!ok) return MarkAndFocus(Key("PreEntrust"), "EdtPreEntrustPrice");
+      Text("lblMaxAmountPre") = max;
+      Text("StatMaxAmountPre") = maxTrim;
+      if (m_.Ctl("EdtPreEntrustAmount").TabOrder < m_.Ctl("EdtPreEntrustPrice").TabOrder &&
+          OverMaximum("EdtPreEntrustAmount", maxTrim)) {
+        Warn("超出最大可委托量[" + Utf(maxTrim) + "手]");
+        MarkAndFocus(Key("PreEntrust"), "EdtPreEntrustAmount");
+      }
+    }
+  }
+
+  void ComparePriceChecked() {
+    constexpr std::string_view d = "frmPriceSpringEntrust";
+    if (!(m_.RequestPage == "TabsEntrust" && m_.RequestSubPage == "TabsPriceSpringEntrust" && Open(d))) return;
+    if (!AnswerOk(c_.op)) return MarkAndFocus(d, In(d, "EdtComparePrice"));
+    std::string max = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
+    Text(In(d, "lblMaxAmount")) = max;
+    if (max.empty() || !OverMaximum(In(d, "EdtPriceSpringEntrustAmount"), TrimText(max))) return;
+    c_.host.PlaySoundEvent(6);
+    c_.host.CenteredMessageBox("委托手数大于最大开仓量[" + Utf(max) + "]！", BoxType::Warning, kButtonsOk);
+    m_.MarkChanged(d, In(d, "EdtPriceSpringLimitedPrice"));
+    m_.FocusIfEnabled(In(d, "EdtPriceSpringEntrustAmount"));
+  }
+
+  AnswerContext& c_;
+  SessionModel& m_;
+};
+
+}  // namespace
+
+void HandleCodeCheckAnswer(AnswerContext& c, TFunctionNumber fn) { CodeAnswers(c).Handle(fn); }
+
+void RegisterCodeCheckAnswers(AnswerReception& reception, AnswerContext& c) {
+  reception.SetHandler(AnswerFamily::CodeCheck, [&c](TFunctionNumber fn) { HandleCodeCheckAnswer(c, fn); });
+}
+
+}  // namespace deltrex

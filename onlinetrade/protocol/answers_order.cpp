@@ -1,0 +1,205 @@
+#include "onlinetrade/protocol/answers_order.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "onlinetrade/protocol/stored_text.h"
+#include "platform/text.h"
+
+namespace deltrex {
+
+std::string OrderLogTime(int yyyymmdd, double timeOfDay) {
+  long long secs = std::llround(timeOfDay * 86400);
+  if (secs < 0) secs = 0;
+  if (secs > 86399) secs = 86399;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", yyyymmdd / 10000, yyyymmdd / 100 % 100,
+                yyyymmdd % 100, secs / 3600, secs / 60 % 60, secs % 60);
+  return buf;
+}
+
+namespace {
+
+const char* const kNormalFocusOrder[] = {"ComboBoxNormalEntrustCode", "ComboBoxNormalEntrustBs",
+                                         "ComboBoxNormalEntrustHd", "EdtNormalEntrustPrice", "EdtNormalEntrustAmount"};
+
+class OrderAnswers {
+ public:
+  explicit OrderAnswers(AnswerContext& c) : c_(c), m_(c.model) {}
+
+  void Handle(TFunctionNumber fn) {
+    line_ = OrderLogTime(c_.host.Today(), c_.host.TimeOfDay()) + '|' + G(m_.LastStatusText);
+    if (fn == 5203) {
+      // The cancellation's line is written before anything else can fail.
+      WriteLine();
+      if (AnswerOk(c_.op)) Cancelled();
+      return;
+    }
+    line_ += '|';
+    try {
+      if (fn == 5202) OrderConfirmed();
+      else if (fn == 5457) BatchOrderConfirmed();
+    } catch (...) {
+      WriteLine();
+      throw;
+    }
+    WriteLine();
+  }
+
+ private:
+  static std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+  void Status(char kind, const std::string& text) { ShowStatusText(m_, kind, text); }
+  bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
+
+  void WriteLine() {
+    if (written_) return;
+    written_ = true;
+    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), line_,
+                  [this](const std::string& why) { c_.host.Log(why); });
+  }
+
+  void OrderConfirmed() {
+    c_.state.BtnNormalEntrustEnabled = true;
+    if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.Ctl("ComboBoxNormalEntrustBs").ItemIndex = -1;
+    bool ok = AnswerOk(c_.op);
+    std::string orderNo = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
+    if (AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust")) return NormalTicket(ok, orderNo);
+    if (m_.RequestPage == "TabsPreEntrust" && m_.RequestSubPage.empty()) PreEntered(ok, orderNo);
+  }
+
+  void NormalTicket(bool ok, const std::string& orderNo) {
+    if (!ok) {
+      if (NormalActive()) {
+        std::string message = AnswerMessage(c_.op);
+        Status('1', FunctionName(5202) + "失败：" + message);
+        std::string price = "EdtNormalEntrustPrice", amount = "EdtNormalEntrustAmount";
+        if (c_.op.ServerVersion == "2006") {
+          std::size_t close = message.find(']');
+          std::string code = message.size() > 1 ? message.substr(1, close == std::string::npos ? close : close - 1) : "";
+          m_.FocusIfEnabled(code == "251018" ? price : amount);
+        } else {
+          m_.FocusIfEnabled(m_.Ctl(amount).TabOrder > m_.Ctl(price).TabOrder ? amount : price);
+        }
+      }
+    } else {
+      c_.host.QueryTodayEntrust();
+      m_.Lst("dxTreeListEntrust").TopRow = 0;
+      std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(orderNo);
+      Status('2', text);
+      line_ += G(text);
+      if (!m_.KeepLastOrderData) {
+        m_.Ctl("EdtNormalEntrustPrice").Text.clear();
+        m_.Ctl("EdtNormalEntrustAmount").Text.clear();
+        for (const char* l : {"lblAccount", "lblEnableBala", "lblDownLimited", "lblUpLimited", "lblMaxAmountCombine",
+                              "StatAccount", "StatEnableBala", "StatLastPrice", "StatUpDownLimited", "StatMaxAmount"})
+          m_.Ctl(l).Text.clear();
+        for (const char* f : kNormalFocusOrder)
+          if (m_.Ctl(f).TabOrder == 0) {
+            m_.FocusIfEnabled(f);
+            break;
+          }
+      } else {
+        m_.FocusIfEnabled("EdtNormalEntrustPrice");
+      }
+      if (!c_.op.EntryModeFlag) {
+        std::string code = m_.Ctl("ComboBoxNormalEntrustCode").Text;
+        bool sent = SendNow(c_, 5200, RequestPrefix(c_.op) + code + '|');
+        m_.CheckedCode = TrimText(code);
+        if (!sent) {
+          m_.FocusIfEnabled("ComboBoxNormalEntrustCode");
+          m_.MarkChanged("frmMainNormalEntrust", "ComboBoxNormalEntrustCode");
+        }
+        m_.RequestPage = "TabsEntrust";
+        m_.RequestSubPage = "TabsNormalEntrust";
+      }
+    }
+    if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustHoldPage == "TabsEntrustHoldHold") c_.host.QueryHold();
+  }
+
+  void PreEntered(bool ok, const std::string& orderNo) {
+    if (!ok) {
+      std::string message = AnswerMessage(c_.op);
+      std::string first = message.substr(0, message.find("\r\n"));
+      std::string text = first.empty() ? message : first;
+      Status('1', text);
+      line_ += G(text);
+      return;
+    }
+    std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(orderNo);
+    const std::string& body = c_.op.AnswerBody;
+    std::size_t crlf = body.find("\r\n");
+    double number = 0;
+    // The pre-entered order's number: the three characters behind the first row.
+    if (crlf != std::string::npos && TryTextToFloat(body.substr(crlf + 2, 3), number) && number == std::trunc(number)) {
+      c_.host.SetPreEntrustStatus(static_cast<int>(number), '2');
+      c_.host.LoadPreEntrustList();
+    } else {
+      c_.host.Log("pre-entered order answer without its order number");
+    }
+    Status('2', text);
+    line_ += G(text);
+    ++m_.PreEntrustSentCount;
+    if (!m_.KeepPreEntrustPage && m_.PreEntrustSentCount == m_.PreEntrustSendTotal) {
+      m_.ActivePage = "TabsEntrust";
+      m_.ActiveEntrustPage = "TabsNormalEntrust";
+      c_.op.ReadyToSend = true;
+      c_.host.QueryTodayEntrust();
+    }
+  }
+
+  void Cancelled() {
+    Status('2', "撤单委托发送成功");
+    bool query = m_.ActivePage == "TabsQueryEntrust";
+    bool normal = NormalActive();
+    if (normal || query) c_.host.CheckNormalEntrustCode();
+    if (query) {
+      c_.host.Wait(100);
+      c_.host.QueryEntrust();
+    } else if (normal) {
+      c_.host.Wait(100);
+      c_.host.QueryTodayEntrust();
+    }
+  }
+
+  void BatchOrderConfirmed() {
+    std::vector<std::string> rows = AnswerRows(c_.op.AnswerBody);
+    if (AnswerOk(c_.op)) {
+      if (!rows.empty()) {
+        std::string batch = GetField(rows[0], 1), order = GetField(rows[0], 2);
+        m_.BatchStatus = {'2', "批量委托成功，批号：" + plat::GbkToUtf8(batch) + "，委托号：" + plat::GbkToUtf8(order)};
+        double n = 0;
+        m_.BatchNo = TryTextToFloat(TrimText(batch), n) ? ClampToInt(n) : 0;
+        m_.Ctl("BtnBatchOk").Tag = 1;
+        c_.host.QueryBatchEntrust();
+        m_.Ctl("lblEnableBalaBatch").Text.clear();
+        m_.Ctl("lblBatchMaxAmount").Text.clear();
+      }
+    } else {
+      m_.BatchStatus.Text.clear();
+      m_.Ctl("TmrBatch").Enabled = false;
+      m_.Ctl("BtnBatchOk").Enabled = true;
+      m_.Ctl("BtnBatchOk").Text = G("确认");
+      m_.Ctl("BtnBatchCancel").Text = G("取消");
+      for (const char* e : {"EdtBatchEntrustCode", "ComboBoxBatchEntrustBs", "ComboBoxBatchEntrustHd",
+                            "EdtBatchEntrustAmount", "EdtBatchEntrustPrice", "SpinEdtBatchCount",
+                            "SpinEdtBatchPriceStep", "SpinEdtBatchInternal"})
+        m_.Ctl(e).Enabled = true;
+    }
+    line_ += G(m_.BatchStatus.Text);
+  }
+
+  AnswerContext& c_;
+  SessionModel& m_;
+  std::string line_;
+  bool written_ = false;
+};
+
+}  // namespace
+
+void HandleOrderAnswer(AnswerContext& c, TFunctionNumber fn) { OrderAnswers(c).Handle(fn); }
+
+void RegisterOrderAnswers(AnswerReception& reception, AnswerContext& c) {
+  reception.SetHandler(AnswerFamily::OrderConfirm, [&c](TFunctionNumber fn) { HandleOrderAnswer(c, fn); });
+}
+
+}  // namespace deltrex

@@ -1,0 +1,144 @@
+#include "onlinetrade/protocol/tests/answers_fixture.h"
+
+namespace deltrex {
+namespace {
+
+using testing::G;
+
+class ClientCheckAnswers : public testing::AnswersTest {
+ protected:
+  void AgentPage(std::vector<std::string> combo, int countdown) {
+    Pages("TabsEntrust", "TabsCombineEntrust");
+    model.AgentClients = {"10001|" + G("甲") + "|123456|", "10002|" + G("乙") + "|old2|", "10003|" + G("丙") + "|p3|"};
+    model.Ctl("CboCombineEntrustCheckClientId").Items = std::move(combo);
+    model.Ctl("CboCombineEntrustCheckClientId").ItemIndex = 0;
+    model.AgentCheckCountdown = countdown;
+  }
+};
+
+TEST_F(ClientCheckAnswers, AgentCheckChainEndsWithTheTicketShown) {
+  AgentPage({"10002 " + G("乙"), "10003 " + G("丙")}, 1);
+  Text("EdtCombineEntrustCheckPass") = "new2";
+  Answer(5100, "0|10002|" + G("乙") + "|\r\n");
+  EXPECT_EQ(model.AgentClients[1], "10002|" + G("乙") + "|new2|");
+  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.back(), "10002|" + G("乙"));
+  EXPECT_EQ(model.CheckedAgentClients, std::vector<std::string>{"10002"});
+  // The next client is checked at once with its stored password.
+  EXPECT_EQ(model.Ctl("CboCombineEntrustCheckClientId").Items, std::vector<std::string>{"10003 " + G("丙")});
+  EXPECT_EQ(Text("EdtCombineEntrustCheckPass"), "p3");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"check"});
+  EXPECT_TRUE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
+
+  host.calls.clear();
+  model.Ctl("GroupBoxCombineEntrustCheck").Tag = 1;
+  Text("EdtCombineEntrustCheckPass") = "p3";
+  Answer(5100, "0|10003|" + G("丙") + "|\r\n");
+  EXPECT_FALSE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
+  EXPECT_EQ(model.Ctl("GroupBoxCombineEntrustCheck").Tag, 0);
+  EXPECT_TRUE(model.Ctl("PnlCombineEntrustHint").Visible && model.Ctl("pnlCombineEntrust").Visible);
+  EXPECT_TRUE(model.Ctl("TabSCombineEntrustConfig").Visible);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"resetAgentTicket"});
+  EXPECT_EQ(model.pnlHint.Text, "恭喜，所有代理客户验证成功！");
+  EXPECT_EQ(model.pnlHint.Color, TextColor::Black);
+  for (const std::string& line : host.logs) EXPECT_EQ(line.find("p3"), std::string::npos) << line;
+
+  // A reconnect checks the user and both clients again while the agent page is open.
+  Text("EdtCombineEntrustCheckPass") = "typed";
+  host.calls.clear();
+  for (const char* again : {"10001|A", "10002|B", "10003|C"}) Answer(5100, std::string("0|") + again + "|\r\n");
+  EXPECT_EQ(model.CheckedAgentClients, (std::vector<std::string>{"10002", "10003"}));
+  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.size(), 2u);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(model.AgentClients[2], "10003|" + G("丙") + "|p3|");
+}
+
+TEST_F(ClientCheckAnswers, AgentCheckOutcomes) {
+  // A client the list does not hold is still checked.
+  AgentPage({"10009 X"}, -1);
+  Answer(5100, "0|10009|X|\r\n");
+  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows, std::vector<std::string>{"10009|X"});
+  EXPECT_EQ(model.AgentClients.size(), 3u);
+
+  // A refused check keeps the list and selects the password.
+  host.calls.clear();
+  AgentPage({"10002 " + G("乙")}, 0);
+  Answer(5100, "", '1', "密码错误");
+  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.size(), 1u);
+  EXPECT_TRUE(model.Ctl("EdtCombineEntrustCheckPass").TextSelected);
+  EXPECT_EQ(model.Focused, "CboCombineEntrustCheckClientId");
+  EXPECT_TRUE(host.calls.empty());
+
+  // An answer after the user left the agent page only enables the button again.
+  AgentPage({"10002 " + G("乙")}, 0);
+  model.ActiveEntrustPage = "TabsNormalEntrust";
+  model.Ctl("btnCombineClientCheck").Enabled = false;
+  Answer(5100, "0|10002|" + G("乙") + "|\r\n");
+  EXPECT_TRUE(model.Ctl("btnCombineClientCheck").Enabled);
+  EXPECT_EQ(model.Ctl("CboCombineEntrustCheckClientId").Items.size(), 1u);
+}
+
+TEST_F(ClientCheckAnswers, TradePasswordAnswersShowThePasswordPage) {
+  model.AgentClients = {"10001|A|123456|"};
+  Text("EdtNewPass") = "654321";
+  Text("EdtOldPass") = "123456";
+  Answer(5101, "", '1', "旧密码错误");
+  EXPECT_EQ(model.ActivePage, "TabSModiPass");
+  EXPECT_EQ(op.TradePassword, "123456");
+  EXPECT_EQ(Text("EdtOldPass"), "123456");
+  EXPECT_FALSE(state.PasswordChangedFlag);
+
+  model.ActivePage = "TabsEntrust";
+  Answer(5101, "");
+  EXPECT_EQ(model.ActivePage, "TabSModiPass");
+  EXPECT_EQ(op.TradePassword, "654321");
+  EXPECT_EQ(model.AgentClients[0], "10001|A|654321|");
+  EXPECT_TRUE(Text("EdtOldPass").empty() && Text("EdtNewPass").empty());
+  EXPECT_EQ(model.Focused, "EdtOldPass");
+  EXPECT_TRUE(state.PasswordChangedFlag);
+}
+
+TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
+  const char* inputs[] = {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"};
+  const char* buttons[] = {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"};
+  Pages("TabsBankZz", "");
+  Text("EdtClientMovePass") = "654321";
+  Answer(5102, "", '1', "资金密码错误");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], "客户资金密码校验失败：资金密码错误");
+  for (const char* i : inputs) EXPECT_TRUE(!model.Ctl(i).Enabled && model.Ctl(i).ButtonFace) << i;
+  for (const char* b : buttons) EXPECT_FALSE(model.Ctl(b).Enabled) << b;
+  EXPECT_TRUE(model.Ctl("sbtnModiDrawPass").Enabled);
+  EXPECT_EQ(model.Focused, "EdtClientMovePass");
+  EXPECT_TRUE(op.FundPassword.empty());
+
+  Answer(5102, "");
+  EXPECT_EQ(op.FundPassword, "654321");
+  for (const char* i : inputs) EXPECT_TRUE(model.Ctl(i).Enabled && !model.Ctl(i).ButtonFace) << i;
+  for (const char* b : buttons) EXPECT_TRUE(model.Ctl(b).Enabled) << b;
+  EXPECT_EQ(model.Focused, "ComboBoxBankId");
+
+  // From the reservation page only its inputs follow the answer.
+  Pages("TabsServers", "TabBespeakFund");
+  model.Ctl("btnBankReq").Enabled = true;
+  Answer(5102, "", '1', "x");
+  EXPECT_FALSE(model.Ctl("EdtBaspeakFundBalance").Enabled);
+  EXPECT_TRUE(model.Ctl("EdtBaspeakFundBalance").ButtonFace);
+  EXPECT_FALSE(model.Ctl("DtpBaspeakFundPreDate").Enabled);
+  EXPECT_TRUE(model.Ctl("BtnBaspeakFundOk").Enabled && model.Ctl("BtnBaspeakFundCancel").Enabled);
+  EXPECT_TRUE(model.Ctl("btnBankReq").Enabled);
+}
+
+TEST_F(ClientCheckAnswers, FundPasswordChangeBoxes) {
+  model.PendingFundPassword = "111111";
+  op.FundPassword = "654321";
+  Answer(5103, "", '1', " 原资金密码错误 ");
+  EXPECT_EQ(host.boxes.back(), "原资金密码错误");
+  EXPECT_EQ(op.FundPassword, "654321");
+  Answer(5103, "");
+  EXPECT_EQ(host.boxes.back(), "资金密码修改成功！");
+  EXPECT_EQ(op.FundPassword, "111111");
+  EXPECT_EQ(Text("EdtClientMovePass"), "111111");
+}
+
+}  // namespace
+}  // namespace deltrex

@@ -1,0 +1,209 @@
+#include "onlinetrade/protocol/tests/answers_fixture.h"
+
+namespace deltrex {
+namespace {
+
+using testing::G;
+
+// A 5200 row: funds, step, minimum and maximum lots, prices, limits and the exchange.
+std::string ContractRow(std::string_view exchange, std::string_view minLots = "2", std::string_view maxLots = "300") {
+  std::vector<std::string> f(27);
+  f[0] = "100000";
+  f[1] = "cu2701";
+  f[5] = "10";
+  f[6] = minLots;
+  f[7] = maxLots;
+  f[8] = "72000.00";
+  f[9] = "71990";
+  f[10] = "5";
+  f[12] = "72010";
+  f[13] = "7";
+  f[24] = "79200";
+  f[25] = "64800";
+  f[26] = exchange;
+  std::string row;
+  for (const std::string& x : f) row += x + '|';
+  return row + "\r\n";
+}
+
+class CodeCheckAnswers : public testing::AnswersTest {};
+
+TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
+  struct Case {
+    const char* exchange;
+    bool hedgeEnabled, hint;
+    const char* code;
+    const char* account;
+  } cases[] = {{"4", false, true, "IF2701", "A4"}, {"2", true, false, "m2701", "A2"}, {"1", true, true, "SR701", "A1"}};
+  model.Ctl("pnlPriceList").Visible = false;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.exchange);
+    Pages("TabsEntrust", "TabsNormalEntrust");
+    model.Ctl("chkEntrustHedge") = {};
+    model.Ctl("chkEntrustHedge").Checked = true;
+    Text("ComboBoxNormalEntrustCode") = k.exchange == std::string("2") ? "M2701" : k.exchange == std::string("4") ? "if2701" : "sr701";
+    Answer(5200, ContractRow(k.exchange));
+    EXPECT_EQ(model.Ctl("chkEntrustHedge").Enabled, k.hedgeEnabled);
+    if (!k.hedgeEnabled) {
+      EXPECT_FALSE(model.Ctl("chkEntrustHedge").Checked);
+    }
+    EXPECT_EQ(model.Ctl("EdtNormalEntrustPrice").ShowHint, k.hint);
+    if (k.hint) {
+      EXPECT_EQ(model.Ctl("EdtNormalEntrustPrice").Hint, G("价格输入0表示按市价委托"));
+    }
+    EXPECT_EQ(Text("ComboBoxNormalEntrustCode"), k.code);
+    EXPECT_EQ(Text("lblAccount"), k.account);
+    EXPECT_EQ(op.CurrentExchType, k.exchange);
+  }
+  EXPECT_EQ(Text("lblEnableBala"), "100,000.00");
+  EXPECT_EQ(Text("StatUpDownLimited"), "64800~79200");
+  EXPECT_EQ(Text("EdtNormalEntrustPrice"), "72000");
+  EXPECT_EQ(model.Ctl("UpDownPrice").Tag, 1000);
+  EXPECT_EQ(model.Ctl("UpDownAmount").Tag, 2);
+  EXPECT_TRUE(state.QuoteCodesChanged);
+  EXPECT_FALSE(host.Called("checkPrice"));
+  Text("EdtNormalEntrustAmount") = "3";
+  Answer(5200, ContractRow("3"));
+  EXPECT_TRUE(host.Called("checkPrice"));
+}
+
+TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
+  // The user left the normal ticket: nothing changes.
+  Pages("TabsEntrust", "TabsCombineEntrust", "TabsEntrust", "TabsNormalEntrust");
+  Answer(5200, ContractRow("3"));
+  EXPECT_TRUE(Text("lblEnableBala").empty());
+  EXPECT_TRUE(Text("lblEnableBalaCombine").empty());
+  // The order query page takes it without asking for the request page.
+  Pages("TabsQueryEntrust", "", "", "");
+  Answer(5200, ContractRow("3"));
+  EXPECT_EQ(Text("lblEnableBala"), "100,000.00");
+  // The default lots dialog of the settings page takes it without asking for the request page.
+  Pages("TabSConfig", "", "TabsHold", "");
+  model.ActiveConfigPage = "TabsEntrustOrder";
+  model.OpenDialogs = {"frmDefaultAmount"};
+  Answer(5200, ContractRow("3"));
+  EXPECT_EQ(Text("frmDefaultAmount.PriceStep"), "10");
+  model.OpenDialogs.clear();
+  // A refused code on the normal ticket is marked for a new check.
+  Pages("TabsEntrust", "TabsNormalEntrust");
+  model.CheckedCode = "cu2701";
+  Answer(5200, "", '1', "合约代码不存在");
+  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{"frmMainNormalEntrust", "ComboBoxNormalEntrustCode"}));
+  EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
+  EXPECT_TRUE(model.CheckedCode.empty());
+}
+
+TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
+  Pages("TabsEntrust", "TabsCombineEntrust");
+  Text("lblCombineType") = G("小组");
+  model.Ctl("CboGroupId").Tag = 1;
+  struct Case {
+    const char* hd;
+    const char* unit;
+  } cases[] = {{"1 开仓", "2"}, {"2 平仓", "300"}};
+  for (const Case& k : cases) {
+    Text("ComboBoxCombineEntrustHd") = G(k.hd);
+    Answer(5200, ContractRow("3", "2", "300"));
+    EXPECT_EQ(Text("lblCombineEntrustUnit"), k.unit) << k.hd;
+  }
+  EXPECT_EQ(Text("lblEnableBalaCombine"), "-");
+  EXPECT_EQ(Text("frmMain.CombineMaxAmount"), "300");
+  EXPECT_EQ(Text("frmMain.CombineMinAmount"), "2");
+}
+
+TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
+  struct Case {
+    const char *sub, *dialog, *amountEdit;
+    int amountTab, priceTab;
+    const char* amount;
+    const char* status;   // empty: no warning
+  } cases[] = {
+      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 1, 2, "11", "超出最大可委托量[10手]"},
+      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 3, 2, "11", ""},
+      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 1, 2, "10", ""},
+      {"TabsCombineEntrust", "", "EdtCombineEntrustAmount", 0, 0, "11", "超出最大可委托量10手。"},
+      {"TabsStopEntrust", "frmStopEntrust", "frmStopEntrust.EdtStopEntrustAmount", 0, 0, "11", "超出最大可委托量[10]"},
+      {"TabsBatchEntrust", "", "EdtBatchEntrustAmount", 0, 0, "12", "超出最大可委托量[10]"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.sub) + " " + k.amount);
+    Pages("TabsEntrust", k.sub);
+    model.OpenDialogs = {k.dialog};
+    model.pnlHint = {};
+    host.sounds.clear();
+    model.Ctl("EdtNormalEntrustAmount").TabOrder = k.amountTab;
+    model.Ctl("EdtNormalEntrustPrice").TabOrder = k.priceTab;
+    Text(k.amountEdit) = k.amount;
+    Answer(5201, "10||10|\r\n");
+    if (*k.status) {
+      EXPECT_EQ(model.pnlHint.Text, k.status);
+      EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+      EXPECT_EQ(host.sounds.back(), 6);
+    } else {
+      EXPECT_EQ(model.pnlHint.Text, "『检查委托价格』返回成功！");
+    }
+  }
+  EXPECT_EQ(Text("lblBatchMaxAmount"), "10");
+  EXPECT_EQ(Text("frmStopEntrust.lblMaxAmountStop"), "10");
+  // The normal ticket shows the maximum also when it does not test it.
+  EXPECT_EQ(Text("lblMaxAmount"), "10");
+}
+
+TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
+  Pages("TabsEntrust", "TabsBusinSpringEntrust");
+  model.OpenDialogs = {"frmBusinSpringEntrust"};
+  model.Ctl("frmBusinSpringEntrust.EdtCode").Tag = 1;
+  Answer(5200, ContractRow("3"));
+  EXPECT_EQ(Text("frmBusinSpringEntrust.lblUpLimited2"), "79200");
+  EXPECT_TRUE(Text("frmBusinSpringEntrust.lblUpLimited").empty());
+  EXPECT_EQ(model.Ctl("frmBusinSpringEntrust.EdtCode").Tag, 0);
+  Answer(5200, ContractRow("3"));
+  EXPECT_EQ(Text("frmBusinSpringEntrust.lblUpLimited"), "79200");
+  EXPECT_EQ(Text("frmBusinSpringEntrust.MaxAmount"), "300");
+
+  model.Ctl("frmBusinSpringEntrust.EdtPrice").Tag = 1;
+  Answer(5201, "", '1', "x");
+  EXPECT_EQ(model.Focused, "frmBusinSpringEntrust.EdtLimitedPrice");
+  EXPECT_EQ(model.Ctl("frmBusinSpringEntrust.EdtPrice").Tag, 0);
+}
+
+TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
+  constexpr const char* d = "frmnewCombineEntrust";
+  model.OpenDialogs = {d};
+  model.ActivePage = "TabsHold";
+  auto& exch = model.Ctl(std::string(d) + ".ComboBoxExchtype");
+  exch.Items = {"1 " + G("郑州"), "2 " + G("大连"), "3 " + G("上海"), "4 " + G("中金")};
+  Text(std::string(d) + ".edtcontractcode") = "m2701";
+  Text(std::string(d) + ".edtsecondcode") = "M2705";
+  Text(std::string(d) + ".ComboBoxNewCombineEntrustHd") = G("1 开仓");
+  Text(std::string(d) + ".ComboBoxNewCombineEntrustBs") = G("2 卖出");
+  Text(std::string(d) + ".CheckField") = "secondcode";
+  Answer(5200, ContractRow("2"));
+  EXPECT_EQ(exch.ItemIndex, 1);
+  EXPECT_EQ(Text(std::string(d) + ".edtsecondcode"), "m2705");
+  EXPECT_TRUE(model.Ctl(std::string(d) + ".Checked2").Checked);
+  EXPECT_EQ(Text("lblAccount"), "A2");
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5508, "0||10001|123456|2|A2|m2701|m2705||1|2|"}));
+
+  Text(std::string(d) + ".PendingHint2") = "hint";
+  Answer(5200, "", '1', "x");
+  EXPECT_FALSE(model.Ctl(std::string(d) + ".Checked2").Checked);
+  EXPECT_EQ(Text(std::string(d) + ".StatxHint"), "hint");
+}
+
+TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {
+  Pages("TabsEntrust", "TabsPriceSpringEntrust");
+  model.OpenDialogs = {"frmPriceSpringEntrust"};
+  Text("frmPriceSpringEntrust.EdtPriceSpringEntrustAmount") = "8";
+  Answer(5455, "5|\r\n");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], "委托手数大于最大开仓量[5]！");
+  EXPECT_EQ(model.Focused, "frmPriceSpringEntrust.EdtPriceSpringEntrustAmount");
+  model.OpenDialogs.clear();
+  Answer(5455, "5|\r\n");
+  EXPECT_EQ(host.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace deltrex
