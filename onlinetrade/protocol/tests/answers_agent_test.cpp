@@ -203,3 +203,62 @@ TEST_F(AgentAnswersTest, DetailShowsCancelledBeforeFilledAndWaitsForTheTimerWhen
 
 }  // namespace
 }  // namespace deltrex
+
+namespace deltrex {
+namespace {
+
+// The agent of the simulated back end: its clients' passwords, a group order split by base
+// ratio, the order list and the details read by the back end's own field order.
+class SimAgent : public testing::SimAnswersTest {
+ protected:
+  void SetUp() override {
+    SimAnswersTest::SetUp();
+    op.ClientKindText = "1";
+    ASSERT_TRUE(LogIn(20001, "200001"));
+    reception.SetHandler(AnswerFamily::Agent, [this](TFunctionNumber fn) {
+      answers.Handle(fn);
+      ++answered;
+    });
+  }
+  bool Ask(int fn, const std::string& rest) {
+    int before = answered;
+    return SimAnswersTest::Ask(fn, rest, [&] { return answered > before; });
+  }
+  AgentPages pages;
+  AgentAnswers answers{Context(), pages};
+  int answered = 0;
+};
+
+TEST_F(SimAgent, GroupOrderListAndDetailsByTheBackEndsFields) {
+  ASSERT_TRUE(Ask(5420, ""));
+  ASSERT_EQ(model.AgentClients.size(), 3u);
+  EXPECT_EQ(GetField(model.AgentClients[1], 2), "123456");
+  EXPECT_EQ(GetField(model.AgentClients[2], 2), "222222");
+  EXPECT_EQ(model.GroupMembers.size(), 2u);
+
+  ASSERT_TRUE(Ask(5429, "|1||m2701|1|1|0|1|"));
+  ASSERT_EQ(model.GroupMaxAmounts.size(), 2u);
+  EXPECT_EQ(GetField(model.GroupMaxAmounts[1], 0), "10002");
+  EXPECT_EQ(testing::U(GetField(model.GroupMaxAmounts[1], 1)), "李四");
+
+  ASSERT_TRUE(Ask(5426, "|1||m2701|1|1|0|1|1|1|10001=123456,10002=222222,|"));
+  ASSERT_EQ(model.pnlCombineEntrustTag, 1) << model.pnlHint.Text;
+  ASSERT_TRUE(Ask(5428, "|||"));
+  EXPECT_EQ(model.pnlHint.Text, "委托发送成功！");
+  ASSERT_EQ(model.dxTreeListCombineEntrust.Lines.size(), 1u);
+  const std::string line = model.dxTreeListCombineEntrust.Lines[0];
+  EXPECT_EQ(GetField(line, 8), "3");
+  EXPECT_EQ(testing::U(GetField(line, 13)), "已成");
+
+  model.ActivePage = "TabsEntrust";
+  model.ActiveEntrustPage = "TabsCombineEntrust";
+  ASSERT_TRUE(Ask(5430, "20261218|" + GetField(line, 0) + "|1|"));
+  ASSERT_EQ(timer.EntrustDetailRows.size(), 2u);
+  for (const std::string& d : timer.EntrustDetailRows) {
+    EXPECT_EQ(GetField(d, 7), "0") << d;                                         // cancelled
+    EXPECT_EQ(GetField(d, 8), GetField(d, 0) == "10001" ? "1" : "2") << d;     // filled
+  }
+}
+
+}  // namespace
+}  // namespace deltrex

@@ -161,3 +161,34 @@ TEST_F(BillAnswersTest, MarginsPageByPage) {
 
 }  // namespace
 }  // namespace deltrex
+
+
+namespace deltrex {
+namespace {
+
+// The bill and the contract parameters from the simulated back end, every page asked for by
+// the answers themselves.
+using SimBill = testing::SimAnswersTest;
+
+TEST_F(SimBill, TheBillAndAllMarginPagesArrive) {
+  timer.ProgramDir = ::testing::TempDir() + "/sim_bill";
+  fs::remove_all(timer.ProgramDir);
+  ASSERT_TRUE(LogIn(10001, "123456"));
+  FakeBillPages pages;
+  BillAnswers answers{Context(), pages};
+  answers.Register(reception);
+  const std::string path = timer.ProgramDir + "/10001/最近帐单.PRN";
+  ASSERT_TRUE(Ask(5306, "0|0|0|20261218|", [&] { return plat::FileExists(path); }));
+  EXPECT_EQ(plat::GbkToUtf8(*plat::ReadFileBytes(path)), sim_->GetBook().FindAccount(10001)->bill);
+  EXPECT_FALSE(model.MemoClientReport.empty());
+
+  std::size_t active = 0;
+  for (const auto& c : sim_->GetBook().Contracts()) active += c.active && !c.name.empty();
+  ASSERT_GT(active, 20u);
+  timer.NewListCodeBailTag = 10;
+  ASSERT_TRUE(Ask(5309, "||0||\r\n", [&] { return model.NewListCodeBail.Lines.size() == active; }));
+  EXPECT_EQ(timer.NewListCodeBailTag, 0);
+}
+
+}  // namespace
+}  // namespace deltrex

@@ -9,7 +9,10 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/protocol/trade_link.h"
+#include "platform/testing/test_support.h"
 #include "platform/text.h"
+#include "sim/deltrex/deltrex_sim.h"
 
 namespace deltrex::testing {
 
@@ -42,6 +45,53 @@ class AnswersTest : public ::testing::Test {
   MainTimerState timer;
   FakeHost host;
   FakeLink link;
+  TradeSession session{op, model, host, link};
+  AnswerReception reception{op, model, host};
+};
+
+// The real trade socket against the simulated back end, logged in as the given client.
+class SimAnswersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::deltrex::DeltrexSimOptions opt;
+    opt.feed_step_ms = 0;
+    sim_ = std::make_unique<sim::deltrex::DeltrexSim>(opt);
+    sim::deltrex::BuildDemoBook(sim_->GetBook(), "20261218", 7);
+    sim::deltrex::AddDemoUpgrades(sim_->Upgrades(), "20261218");
+    ASSERT_TRUE(sim_->Start(0, 0, 0));
+    op.ServerVersion = "2006";
+    op.ServerAddress = "127.0.0.1";
+    op.ServerPort = sim_->Trade().Port();
+    op.ReadyToSend = op.TimeoutArmed = true;
+    link.OnDataAvailable = [this](std::string_view b, int e) { reception.HandleAnswerData(b, e); };
+  }
+  // Logs the client in; the family's handler must be registered afterwards.
+  bool LogIn(int client, std::string password) {
+    op.ClientNo = client;
+    op.TradePassword = std::move(password);
+    bool checked = false;
+    reception.SetHandler(AnswerFamily::ClientCheck, [&](TFunctionNumber) { checked = true; });
+    if (link.Connect(session.ConnectSettings()) != 0) return false;
+    session.TradeSocketSessionConnected(0);
+    bool ok = plat::testing::PumpUntil([&] { return checked; });
+    reception.SetHandler(AnswerFamily::ClientCheck, nullptr);
+    return ok;
+  }
+  // Sends a request (standard prefix + rest) and waits until `done` holds.
+  bool Ask(int fn, const std::string& rest, const std::function<bool()>& done) {
+    SetRequestFunction(op, fn);
+    op.RequestBody = RequestPrefix(op) + rest;
+    op.ReadyToSend = true;
+    return session.SendRequest() && plat::testing::PumpUntil(done);
+  }
+  AnswerContext Context() { return {op, model, timer, host, session}; }
+
+  std::unique_ptr<sim::deltrex::DeltrexSim> sim_;
+  TROperator op;
+  SessionModel model;
+  MainTimerState timer;
+  FakeHost host;
+  TradeSocket link;
   TradeSession session{op, model, host, link};
   AnswerReception reception{op, model, host};
 };

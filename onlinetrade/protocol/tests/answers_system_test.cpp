@@ -2,11 +2,8 @@
 
 #include <filesystem>
 
-#include "onlinetrade/protocol/trade_link.h"
 #include "onlinetrade/protocol/tests/answers_system_fixture.h"
 #include "platform/files.h"
-#include "platform/testing/test_support.h"
-#include "sim/deltrex/deltrex_sim.h"
 
 namespace deltrex {
 namespace {
@@ -187,48 +184,20 @@ TEST(Unpack, OnlyExactZzipFilesThreeLevelsDeepAndBounded) {
 }
 
 // One download from the simulated back end: signed files, one packed, one in a folder.
-class SimDownload : public ::testing::Test {
+class SimDownload : public testing::SimAnswersTest {
  protected:
   void SetUp() override {
-    sim::deltrex::DeltrexSimOptions opt;
-    opt.feed_step_ms = 0;
-    sim_ = std::make_unique<sim::deltrex::DeltrexSim>(opt);
-    sim::deltrex::BuildDemoBook(sim_->GetBook(), "20261218", 7);
-    sim::deltrex::AddDemoUpgrades(sim_->Upgrades(), "20261218");
-    ASSERT_TRUE(sim_->Start(0, 0, 0));
-    op.ClientNo = 10001;
-    op.TradePassword = "123456";
-    op.ServerAddress = "127.0.0.1";
-    op.ServerPort = sim_->Trade().Port();
-    op.ReadyToSend = op.TimeoutArmed = true;
+    SimAnswersTest::SetUp();
     timer.ProgramDir = FreshDir("download_sim");
-    link.OnDataAvailable = [this](std::string_view b, int e) { reception.HandleAnswerData(b, e); };
-    reception.SetHandler(AnswerFamily::ClientCheck, [this](TFunctionNumber) { checked = true; });
-    ASSERT_EQ(link.Connect(session.ConnectSettings()), 0);
-    session.TradeSocketSessionConnected(0);
-    ASSERT_TRUE(plat::testing::PumpUntil([&] { return checked; }));
+    ASSERT_TRUE(LogIn(10001, "123456"));
   }
   bool Download(std::string key) {
-    SystemAnswers answers{{op, model, timer, host, session}, pages, std::move(key)};
+    SystemAnswers answers{Context(), pages, std::move(key)};
     answers.Register(reception);
     model.PageControlHalvixEnabled = false;
-    SetRequestFunction(op, 9002);
-    op.RequestBody = RequestPrefix(op);
-    op.ReadyToSend = true;
-    if (!session.SendRequest()) return false;
-    return plat::testing::PumpUntil([&] { return model.PageControlHalvixEnabled; });
+    return Ask(9002, "", [&] { return model.PageControlHalvixEnabled; });
   }
-
-  std::unique_ptr<sim::deltrex::DeltrexSim> sim_;
-  TROperator op;
-  SessionModel model;
-  MainTimerState timer;
-  testing::FakeHost host;
-  TradeSocket link;
-  TradeSession session{op, model, host, link};
-  AnswerReception reception{op, model, host};
   FakeSystemPages pages;
-  bool checked = false;
 };
 
 TEST_F(SimDownload, SignedFilesAreUnpackedAndTheUpgradeStartsOnlyUnderTheRightKey) {
