@@ -170,6 +170,20 @@ TEST_F(SystemAnswersTest, FileListAndFilesWithFoldersAndSpeed) {
   EXPECT_TRUE(model.PageControlHalvixEnabled);
 }
 
+TEST(DownloadNames, TheUpgradeKeyIsSixtyFourHexDigitsOfTheSettings) {
+  const std::string file = FreshDir("upgrade_key") + "/Deltrex.ini";
+  struct Case {
+    std::string value;
+    bool valid;
+  } cases[] = {{std::string(62, 'a') + "0F", true}, {std::string(62, 'a') + "0G", false}, {"abcd", false}, {"", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(plat::WriteFileAtomic(file, "[Upgrade]\r\nPublicKey=" + c.value + "\r\n"));
+    auto key = LoadUpgradePublicKey(file);
+    EXPECT_EQ(key.has_value(), c.valid) << c.value;
+    if (key) EXPECT_EQ(*key, std::string(31, '\xAA') + '\x0F');
+  }
+}
+
 TEST(Unpack, OnlyExactZzipFilesThreeLevelsDeepAndBounded) {
   std::string dir = FreshDir("unpack");
   fs::create_directories(dir + "/s/t/u");
