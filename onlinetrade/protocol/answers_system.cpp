@@ -79,22 +79,26 @@ bool SystemPages::StartUpgradeProgram(const std::string& programDir, std::string
   return plat::StartProcess("Upgrade.exe", {}, programDir, true, &error) != 0;
 }
 
+std::vector<std::string> DownloadNameParts(std::string_view name) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    // A '\' byte may be the second byte of a double-byte character: that is no separator.
+    std::size_t end = FindSeparator(name, start, '\\');
+    parts.emplace_back(name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
 bool SafeDownloadName(std::string_view name) {
   if (name.empty() || name.size() > 255) return false;
-  int levels = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i < name.size()) {
-      unsigned char c = static_cast<unsigned char>(name[i]);
-      if (c < 0x20 || c == 0x7F || c == '/' || c == ':') return false;
-      if (c != '\\') continue;
-      ++levels;
-    }
-    std::string_view part = name.substr(start, i - start);
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F || c == '/' || c == ':') return false;
+  const std::vector<std::string> parts = DownloadNameParts(name);
+  if (parts.size() > 3) return false;
+  for (const std::string& part : parts)
     if (part.empty() || part == "." || part == "..") return false;
-    start = i + 1;
-  }
-  return levels <= 2;
+  return true;
 }
 
 std::optional<std::string> LoadUpgradePublicKey(std::string_view iniFile) {
@@ -309,16 +313,11 @@ void SystemAnswers::FileArrived() {
   const std::string name = GetField(list.Lines[m.DownloadIndex], 0);
   if (!SafeDownloadName(name)) throw std::runtime_error("升级文件名非法：" + plat::GbkToUtf8(name));
   const std::string dir = DownloadDir();
-  std::vector<std::string> parts;
-  for (std::size_t s = 0, e; s <= name.size(); s = e + 1) {
-    e = name.find('\\', s);
-    if (e == std::string::npos) e = name.size();
-    parts.push_back(plat::GbkToUtf8(name.substr(s, e - s)));
-  }
+  const std::vector<std::string> parts = DownloadNameParts(name);
   std::string path = dir;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  for (const std::string& part : parts) {
     if (!plat::DirExists(path) && !plat::MakeDirs(path)) throw std::runtime_error(path);
-    path += '/' + parts[i];
+    path += '/' + plat::GbkToUtf8(part);
   }
   if (!plat::WriteFileAtomic(path, op.AnswerBody)) throw std::runtime_error(path);
   ++m.ProgressBarFileCountPos;
@@ -349,10 +348,9 @@ void SystemAnswers::FinishDownload() {
   // Every file must come with its signature file, and each must check, before anything runs.
   const StringList& rows = m.dxTreeListDownLoadFile.Lines;
   auto local = [&](const std::string& nameGbk) {
-    std::string p = plat::GbkToUtf8(nameGbk);
-    for (char& ch : p)
-      if (ch == '\\') ch = '/';
-    return dir + '/' + p;
+    std::string p = dir;
+    for (const std::string& part : DownloadNameParts(nameGbk)) p += '/' + plat::GbkToUtf8(part);
+    return p;
   };
   for (const std::string& row : rows) {
     const std::string name = GetField(row, 0);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_system_base.h"
@@ -46,6 +47,8 @@ class SystemPages {
   virtual void CloseMainWindow() {}
 };
 
+// The '\'-separated parts of a back-end file name (GBK).
+std::vector<std::string> DownloadNameParts(std::string_view name);
 // True for a relative name of at most two '\'-separated folder levels without "..", ".",
 // empty parts, '/', ':' or control bytes.
 bool SafeDownloadName(std::string_view name);

@@ -121,7 +121,9 @@ TEST(DownloadNames, OnlyRelativeNamesOfAtMostTwoLevels) {
     bool safe;
   } cases[] = {{"a.txt", true},     {"a\\f", true},      {"a\\b\\f", true},  {"a\\b\\c\\f", false},
                {"..\\x", false},    {"a\\..\\x", false}, {"\\x", false},     {"C:x", false},
-               {"a/b", false},      {"a\\\\f", false},   {"a\x01", false},   {"", false}};
+               {"a/b", false},      {"a\\\\f", false},   {"a\x01", false},   {"", false},
+               // The second byte of a double-byte character is no separator.
+               {"x\\y\\\x81\\.txt", true}};
   for (const Case& c : cases) EXPECT_EQ(SafeDownloadName(c.name), c.safe) << c.name;
 }
 
