@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/stored_text.h"

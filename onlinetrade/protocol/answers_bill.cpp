@@ -1,6 +1,7 @@
 #include "onlinetrade/protocol/answers_bill.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "onlinetrade/protocol/main_timer.h"
 #include "platform/files.h"
@@ -139,6 +140,10 @@ void BillAnswers::Bill(const StringList&) {
     const long long n = IntOr(page, -1);
     if (n < 0) throw EConvertError("'" + page + "' is not a valid integer value");
     m.BillBuffer += GetField(body, 4);
+    if (m.BillBuffer.size() > kMaxBillBytes) {
+      m.BillBuffer.clear();
+      throw std::runtime_error("帐单过大");
+    }
     SendFollowUp(c_, 5306,
                  RequestPrefix(op) + kind + '|' + std::to_string(n + 1) + '|' + kind + '|' + date + '|' + clientPart);
   } else {
@@ -244,7 +249,8 @@ void BillAnswers::Margins(const StringList& rows) {
   c_.timer.NewListCodeBailTag = 0;
   const std::string position = rows.empty() ? std::string() : GetField(rows.back(), 24);
   // A back end that names the same page again would be asked for ever.
-  if (position.empty() || (!first && position == m.MarginPagePosition)) return;
+  if (position.empty() || (!first && position == m.MarginPagePosition) || list.Lines.size() >= kMaxParameterRows)
+    return;
   m.MarginPagePosition = position;
   list.Tag = c_.timer.NewListCodeBailTag = 10;
   SendFollowUp(c_, 5309, RequestPrefix(c_.op) + "||0|" + position + '|');

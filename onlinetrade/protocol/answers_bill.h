@@ -21,8 +21,10 @@ StringList BillMemoFilter(const StringList& bill);
 // The contract rows "code|name" (GBK) of one 5308 product row for the month of `yyyymmdd`.
 StringList ProductContracts(std::string_view productRow, int yyyymmdd);
 
-// A product lists at most this many contracts.
+// A product lists at most this many contracts; a bill and the parameter list stop growing here.
 inline constexpr int kMaxContractsPerProduct = 120;
+inline constexpr std::size_t kMaxBillBytes = 16u << 20;
+inline constexpr std::size_t kMaxParameterRows = 100000;
 
 class BillAnswers {
  public:

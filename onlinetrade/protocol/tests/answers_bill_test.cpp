@@ -64,6 +64,18 @@ TEST_F(BillAnswersTest, ABillOfThreePagesIsAskedPageByPageAndSavedOnce) {
   EXPECT_TRUE(model.MemoClientReport.empty());
 }
 
+TEST_F(BillAnswersTest, ABillThatNeverEndsStopsAtItsLimit) {
+  const std::string piece(90000, 'x');
+  std::size_t asked = 0;
+  for (int page = 1; page <= static_cast<int>(kMaxBillBytes / piece.size()) + 1; ++page) {
+    reception.HandleAnswerData(testing::AnswerPacket(5306, Page("10001", std::to_string(page), piece), '0'), 0);
+    asked += TakeSent().size();
+  }
+  EXPECT_EQ(asked, kMaxBillBytes / piece.size());
+  EXPECT_TRUE(model.BillBuffer.empty());
+  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+}
+
 TEST_F(BillAnswersTest, ABillOfAnotherClientIsAskedAgainForTheChosenOne) {
   model.TabsCombineEntrustVisible = true;
   model.AgentClients = {"10001|a|123456|", "10002|b|222222|"};
