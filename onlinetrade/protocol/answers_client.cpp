@@ -11,27 +11,7 @@ namespace deltrex {
 
 char AnswerErrorFlag(const TROperator& op) { return op.AnswerHeader[hdr::ErrorFlag]; }
 
-std::string AnswerMessage(const TROperator& op) {
-  return plat::GbkToUtf8(HeaderField(op.AnswerHeader, hdr::Message, 32));
-}
-
-std::vector<std::string> AnswerRows(std::string_view body) {
-  std::vector<std::string> rows;
-  for (std::size_t end; (end = body.find("\r\n")) != std::string_view::npos; body.remove_prefix(end + 2))
-    rows.emplace_back(body.substr(0, end));
-  return rows;
-}
-
 std::string FirstAnswerRow(std::string_view body) { return std::string(body.substr(0, body.find("\r\n"))); }
-
-std::string TrimText(std::string_view text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(b, e - b + 1));
-}
-
-std::string FirstWord(std::string_view text) { return std::string(text.substr(0, text.find(' '))); }
 
 std::string SelectedWord(const SessionModel::Control& combo) {
   bool selected = combo.ItemIndex >= 0 && combo.ItemIndex < static_cast<int>(combo.Items.size());
@@ -43,11 +23,6 @@ int ClampToInt(double x) {
   if (x >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (x <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(x);
-}
-
-std::string RequestPrefix(const TROperator& op) {
-  return std::to_string(op.OperatorNo) + '|' + op.OperatorPassword + '|' + std::to_string(op.ClientNo) + '|' +
-         op.TradePassword + '|';
 }
 
 bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body) {

@@ -13,32 +13,14 @@
 
 namespace deltrex {
 
-// What the handlers work on; the program keeps it as long as the reception holds the handlers.
-struct AnswerContext {
-  TROperator& op;
-  SessionModel& model;
-  SessionHost& host;
-  MainTimerState& state;
-  TradeSession& session;
-};
-
 char AnswerErrorFlag(const TROperator& op);
 inline bool AnswerOk(const TROperator& op) { return AnswerErrorFlag(op) == '0'; }
-// The header's message (UTF-8, blanks trimmed).
-std::string AnswerMessage(const TROperator& op);
-// The rows of a body ended by CR LF; a last part without CR LF is no row.
-std::vector<std::string> AnswerRows(std::string_view body);
 // The first row, or the whole body when it holds no CR LF.
 std::string FirstAnswerRow(std::string_view body);
-std::string TrimText(std::string_view text);
-// The first blank-separated word.
-std::string FirstWord(std::string_view text);
 // The first word of a combo's selected item, or of its text when none is selected.
 std::string SelectedWord(const SessionModel::Control& combo);
 // A number from an answer as an int: truncated, held at the int range's ends, 0 for NaN.
 int ClampToInt(double x);
-// Operator number, operator password, client number and trading password, each followed by '|'.
-std::string RequestPrefix(const TROperator& op);
 // Sends a request at once (the ready flag set first); false when the session refused it.
 bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body);
 // True when the request went out from `page`/`sub` and both are still the active pages.

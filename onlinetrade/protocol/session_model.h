@@ -3,12 +3,14 @@
 // pages bind to it; tests read it without widgets. Texts are UTF-8 unless said otherwise.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/trade_defs.h"
 #include "platform/wintypes.h"
@@ -112,6 +114,71 @@ struct SessionModel {
     if (Ctl(name).Enabled) Focused = std::string(name);
   }
   void MarkChanged(std::string_view key, std::string_view name) { ChangedMarks.emplace_back(key, name); }
+
+  // --- agent, conditional, system and bill answers ---
+  // (The pages the answers compare, RequestPage and ActivePage among them, are declared above.)
+  // The result of an add, modify or order answer kept for the list answer that follows.
+  TRDisplay SecondStatus;
+  // Agent tables (GBK rows): groups "group|name|mode|", members "group|client|ratio|",
+  // largest amounts "client|name|amount|".
+  StringList AgentGroups, GroupMembers, GroupMaxAmounts;
+  StringList dxTreeListClients, dxTreeListGroupClients;
+  ListRows dxTreeListGroup, dxTreeListCombineEntrust;
+  ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, cbbQueryHoldClientId1, CboQueryHoldClientId,
+      CboQueryBusinClientId, CboQueryEntrustClientId, CboGroupId;
+  bool TabsCombineEntrustVisible = false;
+  bool CheckBoxCombineHideWithdrw = false, CheckBoxCombineHideBusiness = false;
+  bool spdbtnLockDown = false, KeepAgentOrderData = false, MemberOrderSaving = false;
+  bool btnCombineMaxAmountDetailVisible = false;
+  int pnlCombineEntrustTag = 0, btnSaveOrderTag = 0;
+  std::string AgentEntrustPosition;
+  std::string lblCombineType = "资产帐号";
+  std::string EdtCombineEntrustPrice, EdtCombineEntrustAmount, lblEnableBalaCombine, lblDownLimitedCombine,
+      lblUpLimitedCombine, lblMaxAmountCombine;
+  // Conditional and batch order lists; their add buttons' Tag 1 marks a waiting result.
+  ListRows dxTreeListStopEntrustCodes, dxTreeListStopEntrust, dxTreeListPriceSpringEntrust,
+      dxTreeListBusinSpringEntrust, dxTreeListArbitrage, dxTreeListBatchEntrusts;
+  int btnStopEntrustAddTag = 0, btnPriceSpringEntrustAddTag = 0, btnBusinSpringEntrustAddTag = 0,
+      btnArbitrageEntrustAddTag = 0, BtnBatchOkTag = 0;
+  bool CheckBoxBathHideWithdrw = false;
+  // The stop-loss default editors of the settings page.
+  std::string EdtStopEntrustCodeConfig;   // GBK
+  ComboItems CboStopEntrustDefaultConfig;
+  int SpinEdtStopEntrustAmountConfig = 1, SpinEdtStopLossCountConfig = 1, SpinEdtStopProfitCountConfig = 1;
+  bool StopEntrustConfigEditorsEnabled = true;
+  std::string btnStopEntrustConfigAddCaption = "增加", btnStopEntrustConfigModiCaption = "修改";
+  // System page, combination codes and the upgrade download.
+  bool ArbitPriceCheckPending = false;
+  std::array<StringList, 4> CombineCodeCache;   // F1, F2, F3, any other exchange
+  ListRows dxTreeListUnSelectPriceCodeCombine, dxTreeListDownLoadFile;
+  std::string MemoSystemInfo, EdtNewVer;   // GBK
+  int DownloadIndex = -1;
+  int ProgressBarFileCountMax = 0, ProgressBarFileCountPos = 0;
+  long long ProgressBarDownLoadMax = 0;
+  // Bills, contract codes and margins.
+  std::string BillBuffer;   // GBK pieces until the last page
+  StringList MemoClientReport, MemoClientReportMonth;
+  bool BillDailyPageShown = true;   // PageControl2 shows TabSheet1
+  std::string cbbClientNoForDaili, cbbClientNoForDailiMonth, edtClientReportDate;
+  bool btnClientReportPrintEnabled = false, btnClientReportSaveAsEnabled = false, btnClientReportConfirmEnabled = false,
+       btnClientReportMonthPrintEnabled = false, btnClientReportMonthSaveAsEnabled = false;
+  bool btnbatchconfirmVisible = false, btnbatchconfirmEnabled = false;
+  ListRows dxTreeListSelectPriceCode, dxTreeListUnSelectPriceCode, NewListCodeBail;
+  // The quote lists of 郑州, 大连, 上海 and 中金 with their cell-flash queues.
+  struct CellFlash {
+    int row = 0, column = 0;
+    unsigned fontColor = 0;
+    int fontSize = 0;
+    char mark = '1';
+  };
+  struct QuoteList {
+    ListRows rows;
+    std::vector<CellFlash> flashes;
+    unsigned fontColor = 0;
+    int fontSize = 9;
+  };
+  QuoteList dxTreeListPriceZz, dxTreeListPriceDl, dxTreeListPriceSh, dxTreeListPriceSj;
+  std::string MarginPagePosition;   // position of the last 5309 page asked for
 };
 
 // Shows a status in pnlHint (kinds '0', '1', '2'); a failure kept once stays for one status.

@@ -1,0 +1,56 @@
+// Answers 5420 to 5432: the agent's clients, groups and members, agent orders with their list,
+// cancellations, largest amounts and order details. GUI thread only.
+#pragma once
+
+#include "onlinetrade/protocol/answer_reception.h"
+#include "onlinetrade/protocol/answers_system_base.h"
+
+namespace deltrex {
+
+// What these answers ask of the agent page and its neighbours.
+class AgentPages {
+ public:
+  virtual ~AgentPages() = default;
+  virtual int Today() { return TodayAsInt(); }
+  virtual void ShowGroupClients() {}
+  virtual void QueryCombineEntrust() {}
+  virtual void CheckCombineEntrustPrice() {}
+  virtual void EdtCombineEntrustPriceChange() {}
+  virtual void QueryBatchEntrust() {}
+  // The input-field registry's change mark, and the focus.
+  virtual void MarkFieldChanged(std::string_view /*component*/) {}
+  virtual void Focus(std::string_view /*component*/) {}
+  // The text of the last transfer (shown once after an agent order list).
+  virtual std::string TakeBankResultText() { return {}; }
+  // Adds the detail rows (prefixed) to the open detail window; false when it is not open.
+  virtual bool AddToOpenEntrustDetail(const StringList& /*rows*/, bool /*enableModiPrice*/) { return false; }
+};
+
+class AgentAnswers {
+ public:
+  AgentAnswers(AnswerContext context, AgentPages& pages) : c_(context), pages_(pages) {}
+  void Register(AnswerReception& reception);
+  void Handle(TFunctionNumber function);
+
+ private:
+  void AgentInfo(const StringList& rows);
+  void AddGroups(const StringList& rows);
+  void RemoveGroups(const StringList& rows);
+  void UpdateMember(const StringList& rows);
+  void AgentOrder(const StringList& rows);
+  void AgentCancel(const StringList& rows);
+  void AgentOrderList(const StringList& rows);
+  void MaxAmounts(const StringList& rows);
+  void EntrustDetail(const StringList& rows);
+  void MemberOrder();
+  void UpdateGroups(const StringList& rows);
+  void WriteLog(const std::string& record);
+
+  AnswerContext c_;
+  AgentPages& pages_;
+};
+
+// "按基数下单" for mode "1", else "按总数下单" (GBK).
+std::string AgentModeText(std::string_view mode);
+
+}  // namespace deltrex
