@@ -104,10 +104,14 @@ TUdpDM::TUdpDM(TQuoteModule& quotes, TQuoteFeed& feed, std::string configFile)
 
 TUdpDM::~TUdpDM() { StopListen(); }
 
-bool TUdpDM::StartListen(const std::string& quoteServer) {
+void TUdpDM::TakeQuoteHandlers() {
   singleProc_ = quotes_.QuoteCallback();
   singleData_ = quotes_.QuoteCallbackData();
   if (TCmbDeriveQuote* d = quotes_.DeriveEngine()) SetDeriveHandler(d->UpdateHandler(), d->UpdateHandlerData());
+}
+
+bool TUdpDM::StartListen(const std::string& quoteServer) {
+  TakeQuoteHandlers();
   StopListen();
 
   const std::string iface = TrimText(plat::IniGetString(configFile_, kSection, "Interface", ""));

@@ -43,6 +43,8 @@ class TUdpDM {
   bool Listening() const;
   std::uint16_t Port() const;
 
+  // Copies the quote unit's single-quote handler and derived-quote handler (StartListen does).
+  void TakeQuoteHandlers();
   // Keeps a derived-quote handler and installs it on the derived-quote engine.
   void SetDeriveHandler(CmbQuoteProc proc, void* data);
 
