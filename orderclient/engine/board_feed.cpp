@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "orderclient/share/trading_records.h"
 #include "platform/text.h"
 #include "platform/wintypes.h"
 
@@ -219,7 +218,7 @@ void TQuoteFeed::RebuildWatchedList() {
   if (!watched_) watched_.emplace();
   watched_->clear();
   for (const std::string& code : singleList_) watched_->insert(code);
-  for (const std::string& line : cmbList_) watched_->insert(TrimText(line));
+  for (const std::string& line : cmbList_) watched_->insert(TrimCode(line));
 }
 
 bool TQuoteFeed::IsWatchedContract(std::string_view code) { return !watched_ || watched_->count(code) != 0; }
@@ -267,8 +266,8 @@ void TQuoteFeed::RefreshWatchedQuotes(int kind) {
     const std::vector<std::string> lines = cmbList_;
     for (const std::string& line : lines) {
       const std::size_t slash = line.find('/');
-      const std::string leg1 = TrimText(line.substr(0, slash));
-      const std::string leg2 = slash == std::string::npos ? std::string() : TrimText(line.substr(slash + 1));
+      const std::string leg1 = TrimCode(line.substr(0, slash));
+      const std::string leg2 = slash == std::string::npos ? std::string() : TrimCode(line.substr(slash + 1));
       if (RecCmbQuote* q = GetCmbQuote(leg1, leg2)) OnCmbQuoteUpdate(*q, *q);
       SubscribeCmbQuote(leg1, leg2);
     }

@@ -138,6 +138,9 @@ bool SetQuoteField(const TISO8583Package& pkg, int fid, std::int32_t& field);
 bool SetQuoteField(const TISO8583Package& pkg, int fid, double& field);
 bool SetQuoteField(const TISO8583Package& pkg, int fid, std::string& field);
 
+// Without the blanks and control characters at either end: codes of records and list lines.
+std::string TrimCode(std::string_view s);
+
 // The derived values of a single-contract update: LastTradeLot from the rise of TradeLot (when the
 // update carried none), PriceChange and InterestChange.
 void CompleteSingleQuote(RecSingleQuote& rec, const RecSingleQuote& before, bool lastTradeLotGiven);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "orderclient/comm/daily_log.h"
-#include "orderclient/share/trading_records.h"
 #include "platform/netinfo.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
@@ -50,7 +49,7 @@ std::string CodePart(std::string_view raw) {
   std::string out;
   for (char c : raw)
     if (static_cast<std::uint8_t>(c) >= 32) out += c;
-  return TrimText(plat::GbkToUtf8(out));
+  return TrimCode(plat::GbkToUtf8(out));
 }
 
 // A field of the text record: up to its width or its first NUL; beyond the datagram it is empty.
@@ -114,7 +113,7 @@ bool TUdpDM::StartListen(const std::string& quoteServer) {
   TakeQuoteHandlers();
   StopListen();
 
-  const std::string iface = TrimText(plat::IniGetString(configFile_, kSection, "Interface", ""));
+  const std::string iface = TrimCode(plat::IniGetString(configFile_, kSection, "Interface", ""));
   std::uint32_t bindAddress = plat::kAnyAddress;
   if (!iface.empty()) {
     const auto a = plat::ParseDottedAddress(iface);
@@ -127,7 +126,7 @@ bool TUdpDM::StartListen(const std::string& quoteServer) {
   const int port = plat::IniGetInt(configFile_, kSection, "Port", kUdpDefaultPort);
   server_.reset();
   own_ = OwnAddresses();
-  if (!TrimText(quoteServer).empty()) server_ = plat::ResolveHost(TrimText(quoteServer));
+  if (!TrimCode(quoteServer).empty()) server_ = plat::ResolveHost(TrimCode(quoteServer));
 
   auto socket = std::make_unique<plat::UdpSocket>();
   if (port < 0 || port > 65535 || !socket->Open(bindAddress, static_cast<std::uint16_t>(port))) {
@@ -286,7 +285,7 @@ void TUdpDM::HandleBinary(const std::uint8_t* b) {
 
 void TUdpDM::HandleText(const std::uint8_t* b, int length) {
   auto field = [&](int at, int width) { return TextField(b, length, at, width); };
-  const std::string code = TrimText(plat::GbkToUtf8(field(17, 7)));
+  const std::string code = TrimCode(plat::GbkToUtf8(field(17, 7)));
   RecSingleQuote* rec = FindSingle(static_cast<char>(b[6]), code);
   if (!rec || !feed_.IsWatchedContract(rec->Commodity)) return;
   plat::AutoLock hold(quotes_.GetQuoteContainer(rec->Trade)->Lock());
