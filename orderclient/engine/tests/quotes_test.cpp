@@ -11,8 +11,8 @@
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/engine/tests/quote_fakes.h"
+#include "orderclient/engine/tests/sim_quote_link.h"
 #include "platform/testing/test_support.h"
-#include "sim/corvord/server.h"
 
 namespace corvord {
 namespace {
@@ -215,18 +215,9 @@ TEST(QuoteContainers, SubscriptionsGoOutOnlyOnAConnectedLink) {
 // reach the record through the quote thread.
 TEST(QuoteContainers, SimulatedQuoteLinkFillsTheSubscribedQuote) {
   testing::DailyLogCapture log;
-  plat::testing::TempDir dir;
-  sim::EventLog events;
-  sim::corvord::ServerOptions o;
-  o.feed_ms = 0;
-  sim::corvord::CorvordServer server(o, events);
-  sim::corvord::Account a;
-  a.id = "80001";
-  a.password = "888888";
-  server.AddAccount(a);
-  ASSERT_TRUE(server.Start());
-  dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=1000\r\n[ClientSocket]\r\nServerCertSHA256=" +
-                            server.Fingerprint() + "\r\n");
+  testing::SimQuoteBackEnd sim;
+  ASSERT_TRUE(sim.started);
+  sim::corvord::CorvordServer& server = sim.server;
   const sim::corvord::Contract& c = server.GetMarket().Contracts().front();
 
   TQuoteModule quotes;
@@ -238,7 +229,7 @@ TEST(QuoteContainers, SimulatedQuoteLinkFillsTheSubscribedQuote) {
   {
     TUpdateQuoteThread thread([&](TISO8583Package& p) { quotes.DispatchQuotePackage(p); });
     auto link = CreateDirectLink("127.0.0.1", server.QuotePort());
-    link->SetIniFile(dir / "Comm.ini");
+    link->SetIniFile(sim.CommIni());
     struct Hook {
       static bool Before(void* t, TISO8583Package* p, TCommCorvane* l) {
         return static_cast<TUpdateQuoteThread*>(t)->BeforeReceive(p, l);
@@ -247,13 +238,7 @@ TEST(QuoteContainers, SimulatedQuoteLinkFillsTheSubscribedQuote) {
     link->SetBeforeReceive(&Hook::Before, &thread);
     ASSERT_TRUE(quotes.InitQuoteModule(link.get()));
     ASSERT_TRUE(link->Open()) << log.Text();
-    PackagePtr login = AllocatePackageHeld();
-    login->group = 1;
-    login->protocol = 0x2001;
-    login->PutField(8, "80001");
-    login->PutField(13, "888888");
-    ASSERT_TRUE(link->Send(*login));
-    ASSERT_TRUE(plat::testing::PumpUntil([&] { return server.LoginsAccepted() == 1; }, 5000));
+    ASSERT_TRUE(sim.LogIn(*link));
 
     quotes.SubscribeSingleQuote(c.exchange, c.code, '1');
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return updates.load() >= 1; }, 5000)) << log.Text();
@@ -268,7 +253,6 @@ TEST(QuoteContainers, SimulatedQuoteLinkFillsTheSubscribedQuote) {
     quotes.RebindQuoteLink(nullptr);
     link->Close();
   }
-  server.Stop();
 }
 
 }  // namespace
