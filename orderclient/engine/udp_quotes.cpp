@@ -146,6 +146,12 @@ void TUdpDM::StopListen() {
   socket_.reset();
 }
 
+bool TUdpDM::ChooseQuoteSource(std::string_view source, const std::string& quoteServer) {
+  if (source == kUdpQuoteSource) return StartListen(quoteServer);
+  StopListen();
+  return false;
+}
+
 bool TUdpDM::Listening() const { return socket_ && socket_->IsOpen(); }
 
 std::uint16_t TUdpDM::Port() const { return socket_ ? socket_->Port() : 0; }

@@ -25,6 +25,7 @@ inline constexpr int kUdpTextRecordSize = 289;
 inline constexpr int kUdpShortTextRecordSize = 177;
 inline constexpr int kUdpBufferSize = 1024;
 inline constexpr std::uint16_t kUdpDefaultPort = 6188;
+inline constexpr char kUdpQuoteSource[] = "使用UDP行情";
 
 class TUdpDM {
  public:
@@ -40,6 +41,8 @@ class TUdpDM {
   // is no address or the port cannot be bound (logged).
   bool StartListen(const std::string& quoteServer);
   void StopListen();
+  // The login's choice of quote source: "使用UDP行情" listens, any other stops listening.
+  bool ChooseQuoteSource(std::string_view source, const std::string& quoteServer);
   bool Listening() const;
   std::uint16_t Port() const;
 

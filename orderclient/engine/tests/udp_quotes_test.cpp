@@ -242,9 +242,9 @@ TEST_F(UdpQuotes, ListensOnlyOnAnInterfaceItUnderstands) {
   EXPECT_FALSE(udp.Listening());
   EXPECT_TRUE(log.Contains("UDP行情的接口地址无效"));
   dir.Write("Config.ini", "[UdpListenSocket]\r\nPort=0\r\nInterface=127.0.0.1\r\n");
-  ASSERT_TRUE(udp.StartListen("127.0.0.1"));
+  ASSERT_TRUE(udp.ChooseQuoteSource(kUdpQuoteSource, "127.0.0.1"));
   EXPECT_NE(udp.Port(), 0);
-  udp.StopListen();
+  EXPECT_FALSE(udp.ChooseQuoteSource("", "127.0.0.1"));
   EXPECT_FALSE(udp.Listening());
 }
 
