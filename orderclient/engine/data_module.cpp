@@ -76,6 +76,7 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   }
   SetMsgBoxCaption(config.Title);
   LoadAdapterList();
+  InitQuoteSide();
 }
 
 TDM::~TDM() {
@@ -89,6 +90,8 @@ TDM::~TDM() {
   DeleteOldLogs();
   for (int kind : {kLinkTrade, kLinkQuote, kLinkDepth})
     if (auto& link = Slot(kind)) link->Close();
+  // The quote thread lets go of the quote link before the links go.
+  ShutQuoteSide();
   ShutDownLinks();
   refresh_.reset();
   dogCA_.reset();
@@ -118,6 +121,7 @@ void TDM::CreateLink(const std::string& host, int port, int kind, const std::str
   if (kind < kLinkTrade || kind > kLinkDepth) return;
   auto& slot = Slot(kind);
   if (slot) {
+    if (kind == kLinkQuote) UnwireQuoteLink();
     slot->Close();
     slot.reset();
   }
@@ -135,9 +139,13 @@ void TDM::CreateLink(const std::string& host, int port, int kind, const std::str
 void TDM::AdoptLink(int kind, std::unique_ptr<TCommClientE> link) {
   if (kind < kLinkTrade || kind > kLinkDepth || !link) return;
   auto& slot = Slot(kind);
-  if (slot) slot->Close();
+  if (slot) {
+    if (kind == kLinkQuote) UnwireQuoteLink();
+    slot->Close();
+  }
   slot = std::move(link);
   WireLinkEvents(*slot);
+  if (kind == kLinkQuote) WireQuoteLink(*slot);
   host_.WireLink(kind, *slot);
 }
 
@@ -154,6 +162,46 @@ int TDM::DeleteOldLogs() {
   int n = DeleteOldFiles(logFolder_, pattern, days, FileTimeKind::LastAccess);
   plat::IniWriteString(configFile_, kSecDelLog, "DelDate", today);
   return n;
+}
+
+// --- quotes: containers, derived quotes and the board feed ---
+
+void TDM::InitQuoteSide() {
+  quoteModule_ = std::make_unique<TQuoteModule>();
+  quoteModule_->SetQueryHeader([this](TISO8583Package& p) { SetQueryHeader(p); });
+  quoteFeed_ = std::make_unique<TQuoteFeed>(*quoteModule_, noQuoteLookups_, noQuoteBoards_, quoteDataLock_);
+  quoteFeed_->SetSettings({plat::IniGetInt(configFile_, kSecSystem, "涨跌参照", 0), Global().Config.HighlightVolume});
+  quoteFeed_->StartMarketTimer();
+}
+
+bool TDM::QuoteBeforeReceive(void* data, TISO8583Package* pkg, TCommCorvane* link) {
+  return static_cast<TDM*>(data)->quoteThread_->BeforeReceive(pkg, link);
+}
+
+void TDM::WireQuoteLink(TCommCorvane& link) {
+  if (!quoteThread_)
+    quoteThread_ = std::make_unique<TUpdateQuoteThread>(
+        [module = quoteModule_.get()](TISO8583Package& p) { module->DispatchQuotePackage(p); });
+  link.SetBeforeReceive(&TDM::QuoteBeforeReceive, this);
+  if (quoteModule_->Initialised())
+    quoteModule_->RebindQuoteLink(&link);
+  else
+    quoteModule_->InitQuoteModule(&link);
+  quoteLink_ = &link;
+}
+
+void TDM::UnwireQuoteLink() {
+  if (!quoteLink_) return;
+  quoteLink_->SetBeforeReceive(nullptr, nullptr);
+  quoteModule_->RebindQuoteLink(nullptr);
+  quoteLink_ = nullptr;
+}
+
+void TDM::ShutQuoteSide() {
+  UnwireQuoteLink();
+  quoteThread_.reset();
+  quoteFeed_.reset();
+  quoteModule_.reset();
 }
 
 }  // namespace corvord

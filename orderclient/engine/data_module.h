@@ -15,8 +15,10 @@
 
 #include "orderclient/comm/client_links.h"
 #include "orderclient/comm/refresh_threads.h"
+#include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/links.h"
+#include "orderclient/engine/quotes.h"
 #include "orderclient/engine/upgrade_check.h"
 #include "orderclient/share/dog_ca.h"
 #include "orderclient/share/global.h"
@@ -227,6 +229,53 @@ class TDM {
   std::mt19937 random_{std::random_device{}()};
   std::shared_ptr<LinkRelay> relay_;
   std::shared_ptr<LinkTimers> timers_;   // shared: its type is complete only in links.cpp
+  // --- quotes: containers, derived quotes and the board feed ---
+ public:
+  TQuoteModule& QuoteModule() { return *quoteModule_; }
+  TQuoteFeed& QuoteFeed() { return *quoteFeed_; }
+  // The contract tables and engines, and the boards, that the quote side asks (the caller's).
+  void SetQuoteLookups(QuoteLookups& lookups) { quoteFeed_->SetLookups(lookups); }
+  void SetQuoteBoards(QuoteBoards& boards) { quoteFeed_->SetBoards(boards); }
+  // The quote link's quote packages go through the quote thread into the containers.
+  void WireQuoteLink(TCommCorvane& link);
+  void UnwireQuoteLink();
+
+  void OnSingleQuoteUpdate(RecSingleQuote& rec, const RecSingleQuote& before) { quoteFeed_->OnSingleQuoteUpdate(rec, before); }
+  void OnCmbQuoteUpdate(RecCmbQuote& rec, const RecCmbQuote& before) { quoteFeed_->OnCmbQuoteUpdate(rec, before); }
+  void RebuildWatchedList() { quoteFeed_->RebuildWatchedList(); }
+  bool IsWatchedContract(std::string_view code) { return quoteFeed_->IsWatchedContract(code); }
+  bool AddWatchedContract(std::string_view code) { return quoteFeed_->AddWatchedContract(code); }
+  RecSingleQuote* SubscribeSingleQuote(std::string_view code) { return quoteFeed_->SubscribeSingleQuote(code); }
+  RecCmbQuote* SubscribeCmbQuote(std::string_view leg1, std::string_view leg2) {
+    return quoteFeed_->SubscribeCmbQuote(leg1, leg2);
+  }
+  void RefreshWatchedQuotes(int kind) { quoteFeed_->RefreshWatchedQuotes(kind); }
+  void RefreshAllWatchedQuotes() { quoteFeed_->RefreshAllWatchedQuotes(); }
+  void RepaintQuoteBoard() { quoteFeed_->RepaintQuoteBoard(); }
+  void DropQuotes(int kind) { quoteFeed_->DropQuotes(kind); }
+  RecSingleQuote* GetSingleQuote(std::string_view code) { return quoteFeed_->GetSingleQuote(code); }
+  RecCmbQuote* GetCmbQuote(std::string_view leg1, std::string_view leg2) { return quoteFeed_->GetCmbQuote(leg1, leg2); }
+  static double GetQuoteLevelPrice(const RecSingleQuote* rec, int level, char side) {
+    return TQuoteFeed::GetQuoteLevelPrice(rec, level, side);
+  }
+  static std::int32_t GetQuoteLevelVolume(const RecSingleQuote* rec, int level, char side) {
+    return TQuoteFeed::GetQuoteLevelVolume(rec, level, side);
+  }
+  double GetQuickPrice(std::string_view code, char side, int ticks, int kind) {
+    return quoteFeed_->GetQuickPrice(code, side, ticks, kind);
+  }
+
+ private:
+  void InitQuoteSide();
+  void ShutQuoteSide();
+  static bool QuoteBeforeReceive(void* data, TISO8583Package* pkg, TCommCorvane* link);
+  plat::CriticalSection quoteDataLock_;   // guards the pending quotes (the data lock's job)
+  QuoteLookups noQuoteLookups_;
+  QuoteBoards noQuoteBoards_;
+  std::unique_ptr<TQuoteModule> quoteModule_;
+  std::unique_ptr<TQuoteFeed> quoteFeed_;
+  std::unique_ptr<TUpdateQuoteThread> quoteThread_;
+  TCommCorvane* quoteLink_ = nullptr;
 };
 
 }  // namespace corvord
