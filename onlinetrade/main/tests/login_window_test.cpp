@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -93,8 +95,13 @@ TEST_F(LoginWindow, InputIsCheckedBeforeAnyConnection) {
   EXPECT_TRUE(sim_->Trade().Requests().empty());
   EXPECT_FALSE(socket.Connected());
 
-  plat::RemoveFile(file);
+  op.ReadyToSend = false;
   Type(*w, "10001", "123456");
+  w->ConnectToSite();
+  EXPECT_EQ(boxes.last().text, "上次请求未应答，请稍候!");
+  op.ReadyToSend = true;
+
+  plat::RemoveFile(file);
   w->ConnectToSite();
   EXPECT_EQ(boxes.last().text, "配置文件『Deltrex.ini』不存在！");
   w->SpeedButtonClick();
@@ -299,6 +306,35 @@ TEST_F(LoginWindow, SilenceTimesOutAndTurnsTheAutomaticChoiceOff) {
   EXPECT_FALSE(w->AutoChooseSite);
   EXPECT_EQ(plat::IniGetString(file, "Address", "ChooseBestTradeServer", ""), "0");
   EXPECT_FALSE(socket.Connected());
+}
+
+TEST_F(LoginWindow, TheFundPasswordKindLogsInWithTheFundPassword) {
+  auto w = Open();
+  w->mnuSwitchClick();
+  EXPECT_EQ(op.PasswordKind, 3);
+  EXPECT_EQ(w->lblPass->text(), "资金密码：");
+  Type(*w, "10001", "654321");
+  w->ConnectToSite();
+  ASSERT_TRUE(PumpUntil([&] { return w->result() == plat::mrOk; }));
+  w->mnuSwitchClick();
+  EXPECT_EQ(op.PasswordKind, 1);
+  EXPECT_EQ(w->lblPass->text(), "交易密码：");
+}
+
+TEST_F(LoginWindow, AConnectionErrorIsShownAndTurnsTheAutomaticChoiceOff) {
+  std::uint16_t port = 0;
+  plat::SOCKET listener = plat::ListenLocal(20000, 4, &port);
+  plat::SocketClose(listener);   // nobody listens there now
+  WriteSite(port);
+  plat::IniWriteString(file, "Address", "ChooseBestTradeServer", "1");
+  auto w = Open();
+  Type(*w, "10001", "123456");
+  w->ConnectToSite();
+  EXPECT_EQ(boxes.last().text.rfind("通讯连接出错：", 0), 0u);
+  EXPECT_NE(boxes.last().text.find("，请点最快站点，手动选择交易最快的站点"), std::string::npos);
+  EXPECT_FALSE(w->TmrTimeOut->isActive());
+  EXPECT_FALSE(w->tmrChooseBestServer->isActive());
+  EXPECT_EQ(plat::IniGetString(file, "Address", "ChooseBestTradeServer", ""), "0");
 }
 
 TEST_F(LoginWindow, BusyLocalPortsAreProbedUpward) {
