@@ -117,14 +117,9 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   connect(SpeedButtonTest, &QToolButton::clicked, this, [this] {
     if (env_.hooks.OpenSpeedTest) env_.hooks.OpenSpeedTest(*this);
   });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-    FocusedField = 1;
-    SpeedButtonKeyboardClick();
-  });
-  connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-    FocusedField = 2;
-    SpeedButtonKeyboardClick();
-  });
+  // Both open the keyboard; it types into the field entered last.
+  connect(SpeedButton1, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
+  connect(SpeedButton2, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
   connect(CboServerIp, &QComboBox::activated, this, &TfrmLogin::CboServerIpChange);
   // The password kind switch and the hidden exit of the window's menu.
   auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
@@ -393,8 +388,7 @@ void TfrmLogin::SpeedButtonClick() {
 
 void TfrmLogin::SpeedButtonKeyboardClick() {
   const QRect r = frameGeometry();
-  Tfrmmousekey* k = OpenSoftKeyboard(*this, QPoint(r.right() + 1, r.bottom() + 1 - 179));
-  (void)k;
+  OpenSoftKeyboard(*this, QPoint(r.right() + 1, r.bottom() + 1 - 179));
 }
 
 QLineEdit* TfrmLogin::KeyboardTarget() { return FocusedField == 1 ? EdtClientId : EdtClientPass; }

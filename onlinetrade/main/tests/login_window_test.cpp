@@ -300,7 +300,9 @@ TEST_F(LoginWindow, SilenceTimesOutAndTurnsTheAutomaticChoiceOff) {
   EXPECT_EQ(choices, 1);
   ASSERT_TRUE(PumpUntil([&] { return sim_->Trade().Requests().size() == 1; }));
   EXPECT_FALSE(op.ReadyToSend);
-  w->TmrTimeOutTimer();   // what the 6000 ms timer runs
+  EXPECT_TRUE(w->TmrTimeOut->isActive());
+  EXPECT_EQ(w->TmrTimeOut->interval(), 6000);
+  w->TmrTimeOutTimer();   // what the timer runs when it fires
   EXPECT_EQ(boxes.last().text, "服务器应答超时！请点最快站点手动选择其他交易站点重新尝试！");
   EXPECT_TRUE(op.ReadyToSend);
   EXPECT_FALSE(w->AutoChooseSite);

@@ -89,6 +89,7 @@ TEST(SoftKeyboard, TheLoginPasswordTakesEightCharactersAndClosingRefocuses) {
   EXPECT_FALSE(k->isModal());
   for (int i = 0; i < 9; ++i) k->KeyClick(i);
   EXPECT_EQ(login.EdtClientPass->text(), "01234567");
+  login.FocusedField = 1;          // the client number was entered last
   login.SpeedButton1->click();
   EXPECT_EQ(SoftKeyboard(), k);   // reopening keeps the one keyboard
   k->KeyClick(9);
