@@ -14,9 +14,9 @@
 #include <exception>
 
 #include "onlinetrade/main/deltrex_ini.h"
+#include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/main/login_answer.h"
 #include "onlinetrade/main/site_settings.h"
-#include "onlinetrade/protocol/input_fields.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session.h"
@@ -26,7 +26,6 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/udp.h"
-#include "platform/vkeys.h"
 
 namespace deltrex {
 namespace {
@@ -422,14 +421,7 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
-    int vk = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? plat::VK_RETURN
-             : key->key() == Qt::Key_Up                                  ? plat::VK_UP
-             : key->key() == Qt::Key_Down                                ? plat::VK_DOWN
-                                                                         : 0;
-    if (vk != 0) {
-      InputFieldRegistry::InputFieldKeyDown(static_cast<QWidget*>(watched), vk, false, false);
-      if (vk == 0) return true;
-    }
+    if (ApplyFocusKey(static_cast<QWidget*>(watched), *key)) return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 
 #include <exception>
 
+#include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
@@ -50,6 +51,7 @@ TfrmAddress::TfrmAddress(bool priceSite, QWidget* parent) : QDialog(parent) {
   EdtUdpPort->setEnabled(!priceSite);
   BtnOk = Button(this, "BtnOk", "确认", 60, 154);
   BtnCancel = Button(this, "BtnCancel", "取消", 160, 154);
+  MoveFocusOnKeys(this, {EdtName, EdtAddress, EdtServerPort, EdtUdpPort});
   connect(BtnOk, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { done(plat::mrCancel); });
 }
@@ -106,6 +108,7 @@ TfrmConfigueNew::TfrmConfigueNew(std::string settingsFile, QWidget* parent)
   BtnOk = Button(this, "BtnOk", "确认", 290, 252);
   btnCancel = Button(this, "btnCancel", "取消", 370, 252);
 
+  MoveFocusOnKeys(this, {EditSocksServer, EditSocksPort, EditSocksUserName, EditSocksPassword});
   connect(BtnAdd, &QPushButton::clicked, this, &TfrmConfigueNew::BtnAddClick);
   connect(BtnModi, &QPushButton::clicked, this, &TfrmConfigueNew::BtnModiClick);
   connect(btnDele, &QPushButton::clicked, this, &TfrmConfigueNew::btnDeleClick);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -106,6 +108,20 @@ TEST_F(LoginWindow, InputIsCheckedBeforeAnyConnection) {
   EXPECT_EQ(boxes.last().text, "配置文件『Deltrex.ini』不存在！");
   w->SpeedButtonClick();
   EXPECT_EQ(boxes.last().text, "配置文件『Deltrex.ini』不存在！");
+}
+
+TEST_F(LoginWindow, KeysInThePasswordNeedASiteAndEnterLogsIn) {
+  WriteSites(file, "Address", {});
+  auto w = Open();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(w->EdtClientPass, &key);
+  EXPECT_EQ(boxes.last().text, "交易地址未设置!");
+  WriteSite(sim_->Trade().Port());
+  w->LoadSites();
+  Type(*w, "10001", "123456");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w->EdtClientPass, &enter);
+  EXPECT_TRUE(PumpUntil([&] { return w->result() == plat::mrOk; }));
 }
 
 TEST_F(LoginWindow, TheBackEndReadsTheLoginRequestAsTyped) {

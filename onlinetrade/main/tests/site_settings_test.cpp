@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "onlinetrade/main/site_settings.h"
@@ -89,6 +91,26 @@ TEST_F(SiteDialog, CancelWritesNothingAndAChangedSiteKeepsItsPlace) {
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(d.TradeSites[1].address, "10.0.0.22");
   EXPECT_EQ(d.CboServerIp->currentIndex(), 1);
+}
+
+TEST_F(SiteDialog, EnterAndArrowsWalkTheSiteFields) {
+  TfrmAddress a(false);
+  a.show();
+  a.activateWindow();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return a.isActiveWindow(); }));
+  const struct {
+    QLineEdit* from;
+    Qt::Key key;
+    QLineEdit* to;
+  } cases[] = {{a.EdtName, Qt::Key_Return, a.EdtAddress}, {a.EdtServerPort, Qt::Key_Down, a.EdtUdpPort},
+               {a.EdtAddress, Qt::Key_Up, a.EdtName}};
+  for (const auto& c : cases) {
+    c.from->setFocus();
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(c.from, &press);
+    EXPECT_EQ(QApplication::focusWidget(), c.to) << c.key;
+  }
+  EXPECT_TRUE(a.isVisible());   // Enter moved on and did not press the default button
 }
 
 }  // namespace
