@@ -363,6 +363,8 @@ TEST_F(LoginWindow, BusyLocalPortsAreProbedUpward) {
   op.LocalReturnPort = busyReturns.Port();
   op.LocalPricePort = busyPrice.Port();
   TfrmLogin w(op, socket, outcome, env);
+  EXPECT_EQ(w.TimrLocalUdpPort->interval(), 50);
+  EXPECT_EQ(w.TimrLocalPricePort->interval(), 50);
   ASSERT_TRUE(PumpUntil([&] { return w.ReturnPortHeld() != 0 && w.PricePortHeld() != 0; }));
   EXPECT_GT(op.LocalReturnPort, busyReturns.Port());
   EXPECT_GT(op.LocalPricePort, busyPrice.Port());
@@ -370,21 +372,27 @@ TEST_F(LoginWindow, BusyLocalPortsAreProbedUpward) {
   EXPECT_EQ(w.PricePortHeld(), op.LocalPricePort);
 }
 
-TEST_F(LoginWindow, ThroughASocks5ProxyWithAPlainPasswordInTheFile) {
+TEST_F(LoginWindow, ThroughSocks5AndSocks4WithAPlainPasswordInTheFile) {
   sim::EventLog log;
   sim::ProxyOptions popt;
   popt.socks5_auth = sim::Socks5Auth::UserPassword;
   sim::ProxyServers proxies(log, popt);
   ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
-  for (auto [key, value] : {std::pair<const char*, std::string>{"UseProxy", "1"}, {"ProxyType", "1"},
-                            {"ProxyIp", "127.0.0.1"}, {"ProxyPort", std::to_string(proxies.Socks5Port())},
-                            {"UserCheck", "1"}, {"UserName", "proxy"}, {"UserPassword", "proxy123"}})
-    plat::IniWriteString(file, "Address", key, value);
-  auto w = Open();
-  Type(*w, "10001", "123456");
-  w->ConnectToSite();
-  ASSERT_TRUE(PumpUntil([&] { return w->result() == plat::mrOk; }));
-  EXPECT_EQ(op.ProxyPassword, "proxy123");
+  for (const char* type : {"1", "2"}) {
+    const int port = std::string(type) == "1" ? proxies.Socks5Port() : proxies.Socks4Port();
+    for (auto [key, value] : {std::pair<const char*, std::string>{"UseProxy", "1"}, {"ProxyType", type},
+                              {"ProxyIp", "127.0.0.1"}, {"ProxyPort", std::to_string(port)},
+                              {"UserCheck", "1"}, {"UserName", "proxy"}, {"UserPassword", "proxy123"}})
+      plat::IniWriteString(file, "Address", key, value);
+    op = TROperator{};
+    auto w = Open();
+    Type(*w, "10001", "123456");
+    w->ConnectToSite();
+    ASSERT_TRUE(PumpUntil([&] { return w->result() == plat::mrOk; })) << type;
+    EXPECT_EQ(op.SocksLevel, std::string(type) == "1" ? "5" : "4");
+    EXPECT_EQ(op.ProxyPassword, "proxy123");
+    socket.Close();
+  }
 }
 
 }  // namespace
