@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 #include "onlinetrade/main/deltrex_ini.h"
@@ -32,10 +33,11 @@ namespace {
 
 constexpr int kWarning = 0, kInformation = 1, kError = 2;
 
+// A client number: decimal digits that fit the session's 32-bit number.
 bool IsDecimalInteger(const QString& text) {
   bool ok = false;
-  text.toLongLong(&ok);
-  return ok && !text.trimmed().isEmpty() && text.trimmed() == text;
+  text.toInt(&ok);
+  return ok && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
 }
 
 std::string Gbk(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }

@@ -88,6 +88,8 @@ TEST_F(LoginWindow, InputIsCheckedBeforeAnyConnection) {
   } cases[] = {{"", "123456", "资产帐号不能为空!"},
                {"10a01", "123456", "不是有效的资产帐号!"},
                {" 10001", "123456", "不是有效的资产帐号!"},
+               {"-10001", "123456", "不是有效的资产帐号!"},
+               {"99999999999", "123456", "不是有效的资产帐号!"},   // beyond the session's number
                {"10001", "", "登录密码不能为空!"}};
   for (const auto& c : cases) {
     Type(*w, c.id, c.password);
