@@ -48,10 +48,17 @@ void EcbPass(std::uint8_t* data, std::size_t n, DES_key_schedule& ks, int direct
 
 }  // namespace
 
-const PacketCipherSettings& DeploymentCipherSettings() {
-  static const PacketCipherSettings settings{"Hx7#pQ2k", kDeploymentTable};
+// --- the packet key comes from the program's settings ---
+namespace {
+PacketCipherSettings& MutableDeploymentSettings() {
+  static PacketCipherSettings settings{"", kDeploymentTable};
   return settings;
 }
+}  // namespace
+
+const PacketCipherSettings& DeploymentCipherSettings() { return MutableDeploymentSettings(); }
+
+void SetSessionCipherKey(std::string_view key) { MutableDeploymentSettings().key = std::string(key); }
 
 bool IsSelfInverse(const ByteTable& table) {
   for (int i = 0; i < 256; ++i)

@@ -20,8 +20,11 @@ struct PacketCipherSettings {
   ByteTable table{};
 };
 
-// The deployment's values.
+// The deployment's values: the table, and the key the program sets from its settings file.
 const PacketCipherSettings& DeploymentCipherSettings();
+// --- the packet key comes from the program's settings ---
+// SessionCipherKey: set once at start-up, before the first packet; never logged or shown.
+void SetSessionCipherKey(std::string_view key);
 // True when every byte maps back to itself when mapped twice.
 bool IsSelfInverse(const ByteTable& table);
 

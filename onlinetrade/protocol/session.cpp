@@ -156,17 +156,20 @@ void TradeSession::EndTimerTick() {
   }
 }
 
-TradeConnectSettings TradeSession::ConnectSettings() const {
+TradeConnectSettings TradeSession::ConnectSettings() const { return ConnectSettingsOf(op_); }
+
+// --- connection settings shared with the login window ---
+TradeConnectSettings ConnectSettingsOf(const TROperator& op) {
   TradeConnectSettings s;
-  s.address = op_.ServerAddress;
-  s.port = op_.ServerPort;
-  s.useProxy = op_.UseProxy;
-  s.socksLevel = op_.SocksLevel;
-  s.proxyHost = op_.ProxyHost;
-  s.proxyPort = static_cast<int>(TextToFloat(op_.ProxyPort, 0));
-  s.proxyAuth = op_.ProxyAuth;
-  s.proxyUser = op_.ProxyUser;
-  s.proxyPassword = op_.ProxyPassword;
+  s.address = op.ServerAddress;
+  s.port = op.ServerPort;
+  s.useProxy = op.UseProxy;
+  s.socksLevel = op.SocksLevel;
+  s.proxyHost = op.ProxyHost;
+  s.proxyPort = static_cast<int>(TextToFloat(op.ProxyPort, 0));
+  s.proxyAuth = op.ProxyAuth;
+  s.proxyUser = op.ProxyUser;
+  s.proxyPassword = op.ProxyPassword;
   return s;
 }
 

@@ -73,4 +73,8 @@ class TradeSession {
   std::deque<LinkEvent> heldEvents_;
 };
 
+// --- connection settings shared with the login window ---
+// The trade link's settings from the session record (address, port and proxy).
+TradeConnectSettings ConnectSettingsOf(const TROperator& op);
+
 }  // namespace deltrex

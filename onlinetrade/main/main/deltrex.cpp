@@ -1,0 +1,23 @@
+// Deltrex, the online trading terminal. It starts as the terminal relies on: the application,
+// the trade socket, the login window (and the certificate login when the answer demands one).
+// Until the main window joins it, a successful login prints the session's client, name and the
+// back end's date and ends cleanly, closing the trade link.
+#include <QApplication>
+
+#include <cstdio>
+
+#include "onlinetrade/main/login_window.h"
+#include "platform/text.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Deltrex");
+  deltrex::TROperator op;
+  deltrex::TradeSocket socket;
+  deltrex::LoginOutcome outcome;
+  if (!deltrex::RunLogin(op, socket, outcome)) return 0;
+  std::printf("client=%d name=%s server_date=%s server_version=%s\n", op.ClientNo,
+              plat::GbkToUtf8(op.ClientName).c_str(), outcome.ServerDate.c_str(), op.ServerVersion.c_str());
+  socket.Close();
+  return 0;
+}
