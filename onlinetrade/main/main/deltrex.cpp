@@ -5,7 +5,9 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <utility>
 
+#include "onlinetrade/main/login_hooks.h"
 #include "onlinetrade/main/login_window.h"
 #include "platform/text.h"
 
@@ -15,7 +17,10 @@ int main(int argc, char** argv) {
   deltrex::TROperator op;
   deltrex::TradeSocket socket;
   deltrex::LoginOutcome outcome;
-  if (!deltrex::RunLogin(op, socket, outcome)) return 0;
+  deltrex::CertificateLogin certificate;
+  deltrex::LoginEnv env = deltrex::DefaultLoginEnv();
+  env.hooks = deltrex::MakeLoginHooks(env.settingsFile, certificate);
+  if (!deltrex::RunLogin(op, socket, outcome, std::move(env))) return 0;
   std::printf("client=%d name=%s server_date=%s server_version=%s\n", op.ClientNo,
               plat::GbkToUtf8(op.ClientName).c_str(), outcome.ServerDate.c_str(), op.ServerVersion.c_str());
   socket.Close();
