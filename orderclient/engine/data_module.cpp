@@ -36,11 +36,6 @@ std::string DaysAgoText(int days) { return DateText(plat::LocalFromUnix(plat::Un
 
 }  // namespace
 
-void DataModuleHost::OnTradeBatch(std::vector<TISO8583Package*>& list) {
-  for (TISO8583Package*& p : list) Recycle(p);
-  list.clear();
-}
-
 TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : host_(host) {
   programFolder_ = options.programFolder.empty() ? plat::ProgramDir() : options.programFolder;
   if (programFolder_.back() != '/') programFolder_ += '/';
@@ -69,6 +64,8 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   log.versionText = kProgramVersion;
   refresh_ = std::make_unique<TRefreshThread>(true, &TDM::TradeBatch, this, log);
   refresh_->SetPeriod(config.TradeSleep > 0 ? config.TradeSleep : 50);
+  receive_->SetRefreshThread(refresh_.get());
+  receive_->OpenExceptLog(logFolder_, kProgramVersion);
   refresh_->Resume();
   if (options.startPools) {
     InitThreadPool(8);
@@ -95,12 +92,23 @@ TDM::~TDM() {
 }
 
 void TDM::TradeBatch(void* data, std::vector<TISO8583Package*>& list) {
-  static_cast<TDM*>(data)->host_.OnTradeBatch(list);
+  static_cast<TDM*>(data)->receive_->OnTradeBatch(list);
+}
+
+bool TDM::TradeNotify(void* data, TISO8583Package* pkg, TCommCorvane*) {
+  return static_cast<TDM*>(data)->receive_->OnTradePackage(pkg);
+}
+
+bool TDM::DepthNotify(void* data, TISO8583Package* pkg, TCommCorvane*) {
+  return static_cast<TDM*>(data)->receive_->OnDepthPackage(pkg);
 }
 
 void TDM::SetLogin(std::string account, char userType) {
   account_ = std::move(account);
   userType_ = userType;
+  receive_->Session().LoginAccount = account_;
+  receive_->Session().UserType = userType;
+  receive_->Session().QueryAccount = userType == '8' || userType == '9' ? account_ : "*";
   lastLoginTick_ = plat::TickCount();
 }
 
