@@ -112,6 +112,11 @@ class TDM {
   // Notify callbacks of the trade and depth links (data: the TDM); they take every package.
   static bool TradeNotify(void* data, TISO8583Package* pkg, TCommCorvane* link);
   static bool DepthNotify(void* data, TISO8583Package* pkg, TCommCorvane* link);
+  // Hands the package to the quote link as it stands; the caller keeps it.
+  bool SendQuote(const TISO8583Package& pkg) {
+    TCommClientE* link = Link(kLinkQuote);
+    return link && link->Send(pkg);
+  }
 
  private:
   std::unique_ptr<TReceivePath> receive_ = std::make_unique<TReceivePath>(windows_, streamNo_);

@@ -21,6 +21,7 @@
 #include "orderclient/engine/deeps_price.h"
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/trade_tables.h"
+#include "orderclient/share/global.h"
 #include "orderclient/share/stream_numbers.h"
 
 namespace corvord {
@@ -71,6 +72,12 @@ class TradeViews {
   virtual bool ReceiveBankPackage(TISO8583Package& /*pkg*/) { return false; }
 };
 
+// The cancel counts kept in a contract's quote record; null where there is no record.
+struct CancelCounts {
+  std::int32_t* cancels = nullptr;
+  std::int32_t* largeCancels = nullptr;
+};
+
 // What the receive path uses of the links, the package logs, the sounds, the pre-send checks,
 // the automatic engines and the quote containers.
 class ReceiveServices {
@@ -93,6 +100,10 @@ class ReceiveServices {
   virtual bool WantsContractQuotes() { return false; }
   virtual void ApplyQuotePackage(TISO8583Package& /*pkg*/) {}
   virtual bool QueryDepth(const std::string& /*code*/) { return false; }
+  // The counts in the quote record of the order's contract, the record made when the contract
+  // is unknown to the quote containers; and the board told that the record changed.
+  virtual CancelCounts CancelCountsOf(const TOrderRec& /*order*/) { return {}; }
+  virtual void CancelCountsChanged(const TOrderRec& /*order*/) {}
   virtual double GetPriceTick(const std::string& /*code*/) { return 0; }
 };
 
@@ -172,6 +183,19 @@ class TReceivePath {
   void AddFillToOrder(TOrderRec& fill);
   void ClearCmbMatch(const std::string& cmbMatchNo);
   void ClearCmbPosition(TOrderRec& rec);
+
+  // ---- cancel statistics
+  // Counts a cancel of the order on its contract (a large one from the exchange's volume on);
+  // false, counting nothing, without a contract or a quote record.
+  bool CountCancel(const TOrderRec& order);
+  // Whether a warning is due: the exchange's switch is on, the count reached the limit, the
+  // initialisation has finished and the count is past the limit by less than MaxTradeWaring.
+  // The limit comes back in every case; an exchange without that limit gives false and -1.
+  bool CancelLimitReached(char exchange, std::int32_t cancels, int& limit) const;
+  bool LargeCancelLimitReached(char exchange, std::int32_t largeCancels, int& limit) const;
+  bool SelfTradeLimitReached(const TTrade& exchange, int& limit) const;
+  // The cancelled volume from which a cancel counts as large on the exchange.
+  static int LargeCancelVolume(char exchange);
 
   static std::string ExchangeStateText(std::string_view state, const std::string& current);
   static std::string PriceFormatOfTick(double tick);

@@ -323,3 +323,79 @@ TEST_F(Replies, WorkingOrdersFollowTheOrdersAndAFullRefreshLeavesNoStaleRow) {
 
 }  // namespace
 }  // namespace corvord
+
+namespace corvord {
+namespace {
+
+class CancelStatistics : public testing::ReceiveTest {
+ protected:
+  void SetUp() override {
+    testing::ReceiveTest::SetUp();
+    saved = Global().Config;
+    rx->Session().Initialised = true;
+  }
+  void TearDown() override {
+    Global().Config = saved;
+    testing::ReceiveTest::TearDown();
+  }
+  TConfig saved;
+};
+
+struct CountingServices : testing::FakeServices {
+  std::int32_t cancels = 0, large = 0;
+  bool known = true;
+  CancelCounts CancelCountsOf(const TOrderRec&) override { return known ? CancelCounts{&cancels, &large} : CancelCounts{}; }
+  void CancelCountsChanged(const TOrderRec& o) override { calls.push_back("board " + o.Commodity.str()); }
+};
+
+TEST_F(CancelStatistics, LargeCancelsCountFromTheExchangeVolume) {
+  CountingServices counting;
+  rx->SetServices(&counting);
+  TOrderRec o;
+  o.Commodity = "SR701";
+  o.Trade = '3';
+  o.Vol = 300;
+  EXPECT_TRUE(rx->CountCancel(o));
+  o.Trade = '1';
+  EXPECT_TRUE(rx->CountCancel(o));
+  EXPECT_EQ(counting.cancels, 2);
+  EXPECT_EQ(counting.large, 1);
+  EXPECT_EQ(counting.calls, (std::vector<std::string>{"board SR701", "board SR701"}));
+  counting.known = false;
+  EXPECT_FALSE(rx->CountCancel(o));
+  o.Commodity = "";
+  counting.known = true;
+  EXPECT_FALSE(rx->CountCancel(o));
+  EXPECT_EQ(counting.cancels, 2);
+}
+
+TEST_F(CancelStatistics, WarningsAreDueOnlyJustPastTheLimit) {
+  Global().Config.ZDel = {true, 490};
+  Global().Config.MaxTradeWaring = 2;
+  Global().Config.SSelfMatch = {true, 5};
+  struct Case {
+    char exchange;
+    int count;
+    bool due;
+    int limit;
+  } cases[] = {{'1', 489, false, 490}, {'1', 490, true, 490}, {'1', 491, true, 490},
+               {'1', 492, false, 490}, {'2', 600, false, 490}, {'4', 600, false, -1}};
+  for (const auto& c : cases) {
+    int limit = 0;
+    EXPECT_EQ(rx->CancelLimitReached(c.exchange, c.count, limit), c.due) << c.exchange << " " << c.count;
+    EXPECT_EQ(limit, c.limit);
+  }
+  int limit = 0;
+  EXPECT_FALSE(rx->LargeCancelLimitReached('5', 100, limit));
+  EXPECT_EQ(limit, -1);
+  TTrade sugar;
+  sugar.Trade = '3';
+  sugar.SelfTradeCount = 5;
+  EXPECT_TRUE(rx->SelfTradeLimitReached(sugar, limit));
+  rx->Session().Initialised = false;
+  EXPECT_FALSE(rx->SelfTradeLimitReached(sugar, limit));
+  EXPECT_EQ(limit, 5);
+}
+
+}  // namespace
+}  // namespace corvord
