@@ -61,13 +61,26 @@ class ReceiveSim : public testing::ReceiveTest {
   static bool Notify(void* data, TISO8583Package* pkg, TCommCorvane*) {
     return static_cast<TReceivePath*>(data)->OnTradePackage(pkg);
   }
-  bool Send(int group, int protocol, const char* account = nullptr) {
+  static bool DepthNotify(void* data, TISO8583Package* pkg, TCommCorvane*) {
+    return static_cast<TReceivePath*>(data)->OnDepthPackage(pkg);
+  }
+  static bool Send(TCommCorvane& to, int group, int protocol, const char* account = nullptr,
+                   const char* password = "888888") {
     PackagePtr p = AllocatePackageHeld();
     p->group = static_cast<std::uint16_t>(group);
     p->protocol = static_cast<std::uint16_t>(protocol);
     if (account) p->PutField(8, account);
-    if (group == 1 && protocol == 0x2001) p->PutField(13, "888888");
-    return link->Send(*p);
+    if (group == 1 && protocol == 0x2001) p->PutField(13, password);
+    return to.Send(*p);
+  }
+  bool Send(int group, int protocol, const char* account = nullptr) { return Send(*link, group, protocol, account); }
+  void OpenTradeAndLogIn() {
+    link = CreateDirectLink("127.0.0.1", server->TradePort());
+    link->SetIniFile(dir / "Comm.ini");
+    link->AddNotify(&Notify, rx.get());
+    ASSERT_TRUE(link->Open());
+    ASSERT_TRUE(Send(1, 0x2001, "80001"));
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return services.Count("login") == 1; }, 5000));
   }
 
   plat::testing::TempDir dir;
@@ -79,12 +92,7 @@ class ReceiveSim : public testing::ReceiveTest {
 };
 
 TEST_F(ReceiveSim, QueryRepliesFillTheTablesAndEndInOneStepEach) {
-  link = CreateDirectLink("127.0.0.1", server->TradePort());
-  link->SetIniFile(dir / "Comm.ini");
-  link->AddNotify(&Notify, rx.get());
-  ASSERT_TRUE(link->Open());
-  ASSERT_TRUE(Send(1, 0x2001, "80001"));
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return services.Count("login") == 1; }, 5000));
+  OpenTradeAndLogIn();
   EXPECT_TRUE(rx->ReplySeen());
 
   ASSERT_TRUE(Send(3, 0x0004));
@@ -111,6 +119,64 @@ TEST_F(ReceiveSim, QueryRepliesFillTheTablesAndEndInOneStepEach) {
   EXPECT_EQ(T().Positions.Values()[0]->CVol, 2);
   EXPECT_EQ(T().Orders.Count(), 0);
   EXPECT_NE(ExchangeOf('1')->MarketStatusId, '\0');
+}
+
+// Sends the level queries on the depth link, as the data module does outside the price-level mode.
+struct DepthQueries : testing::FakeServices {
+  TCommCorvane* depth = nullptr;
+  bool QueryDepth(const std::string& code) override {
+    PackagePtr p = AllocatePackageHeld();
+    p->group = 3;
+    p->protocol = 0x0020;
+    p->PutField(20, std::string_view(code));
+    return depth && depth->Send(*p);
+  }
+};
+
+TEST_F(ReceiveSim, DepthLevelsArriveSortedAndAnUnknownContractFails) {
+  OpenTradeAndLogIn();
+  DepthQueries queries;
+  rx->SetServices(&queries);
+  ASSERT_TRUE(Send(3, 0x0005));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return init.got.size() >= 2; }, 5000));
+  std::string code;
+  for (TCommodity* c : T().Contracts.Values())
+    if (c->Commodity.rfind("cu", 0) == 0) code = c->Commodity;
+  ASSERT_FALSE(code.empty());
+
+  auto depth = CreateDirectLink("127.0.0.1", server->DepthPort());
+  depth->SetIniFile(dir / "Comm.ini");
+  depth->AddNotify(&DepthNotify, rx.get());
+  ASSERT_TRUE(depth->Open());
+  queries.depth = depth.get();
+  ASSERT_TRUE(Send(*depth, 1, 0x2001, "D0001", "666666"));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return queries.Count("depth login") == 1; }, 5000));
+
+  std::vector<double> buy, sell;
+  rx->Depth().SetCurrentCode(code);
+  rx->Depth().SetDisplay([&](const PriceLevels& b, const PriceLevels& s) {
+    for (auto* l : b) buy.push_back(l->Price);
+    for (auto* l : s) sell.push_back(l->Price);
+  });
+  ASSERT_TRUE(rx->Depth().Refresh());
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !buy.empty(); }, 5000));
+  EXPECT_TRUE(std::is_sorted(buy.rbegin(), buy.rend()));
+  EXPECT_TRUE(std::is_sorted(sell.begin(), sell.end()));
+  ASSERT_FALSE(sell.empty());
+  EXPECT_LT(buy.front(), sell.front());
+
+  PostedNow();
+  rx->Depth().SetCurrentCode("zz9999");
+  ASSERT_TRUE(rx->Depth().Refresh());
+  std::vector<Posted> failed;
+  ASSERT_TRUE(plat::testing::PumpUntil([&] {
+    for (auto& p : PostedNow()) failed.push_back(p);
+    return !failed.empty();
+  }, 5000));
+  EXPECT_EQ(failed[0].msg, WM_REQUESTFAILED);
+  EXPECT_EQ(failed[0].w, 0x31020u);
+  EXPECT_NE(failed[0].text.find_first_of("0123456789"), std::string::npos) << failed[0].text;
+  depth->Close();
 }
 
 }  // namespace
