@@ -36,10 +36,43 @@ std::string DaysAgoText(int days) { return DateText(plat::LocalFromUnix(plat::Un
 
 }  // namespace
 
-void DataModuleHost::OnTradeBatch(std::vector<TISO8583Package*>& list) {
-  for (TISO8583Package*& p : list) Recycle(p);
-  list.clear();
-}
+class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
+ public:
+  explicit EngineGlue(TDM& dm) : dm_(dm) {}
+
+  // The receive path's hooks.
+  void OnLoginReply(TISO8583Package& pkg) override { dm_.OnLoginReply(pkg); }
+  void OnDepthLoginReply(TISO8583Package& pkg) override { dm_.OnDepthLoginReply(pkg); }
+  void OnTradeLinkLost() override { dm_.OnLinkDisconnected(dm_.Link(kLinkTrade)); }
+  bool QueryDepth(const std::string& code) override { return dm_.QueryDepth(code); }
+  CancelCounts CancelCountsOf(const TOrderRec& order) override {
+    RecSingleQuote* q = dm_.QuoteModule().FindSingleQuote(order.Trade, order.Commodity.view());
+    if (!q) return {};
+    return {&q->CancelCount, &q->LargeCancelCount};
+  }
+  double GetPriceTick(const std::string& code) override { return Tick(code); }
+
+  // The quote side's lookups in the trading tables.
+  bool ContractExists(std::string_view code) const override { return Contract(code) != nullptr; }
+  char GetExchangeOf(std::string_view code) const override {
+    const TCommodity* c = Contract(code);
+    return c && c->Trade ? c->Trade : '1';
+  }
+  char GetContractType(std::string_view code) const override {
+    const TCommodity* c = Contract(code);
+    return c && c->CType ? c->CType : ' ';
+  }
+  double GetPriceTick(std::string_view code) const override { return Tick(code); }
+
+ private:
+  const TCommodity* Contract(std::string_view code) const { return dm_.Tables().Contracts.Get(code); }
+  double Tick(std::string_view code) const {
+    const TCommodity* c = Contract(code);
+    return c ? c->Tick : 0;
+  }
+
+  TDM& dm_;
+};
 
 TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : host_(host) {
   programFolder_ = options.programFolder.empty() ? plat::ProgramDir() : options.programFolder;
@@ -69,6 +102,8 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   log.versionText = kProgramVersion;
   refresh_ = std::make_unique<TRefreshThread>(true, &TDM::TradeBatch, this, log);
   refresh_->SetPeriod(config.TradeSleep > 0 ? config.TradeSleep : 50);
+  receive_->SetRefreshThread(refresh_.get());
+  receive_->OpenExceptLog(logFolder_, kProgramVersion);
   refresh_->Resume();
   if (options.startPools) {
     InitThreadPool(8);
@@ -77,6 +112,9 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   SetMsgBoxCaption(config.Title);
   LoadAdapterList();
   InitQuoteSide();
+  glue_ = std::make_unique<EngineGlue>(*this);
+  receive_->SetServices(glue_.get());
+  SetQuoteLookups(*glue_);
 }
 
 TDM::~TDM() {
@@ -99,12 +137,23 @@ TDM::~TDM() {
 }
 
 void TDM::TradeBatch(void* data, std::vector<TISO8583Package*>& list) {
-  static_cast<TDM*>(data)->host_.OnTradeBatch(list);
+  static_cast<TDM*>(data)->receive_->OnTradeBatch(list);
+}
+
+bool TDM::TradeNotify(void* data, TISO8583Package* pkg, TCommCorvane*) {
+  return static_cast<TDM*>(data)->receive_->OnTradePackage(pkg);
+}
+
+bool TDM::DepthNotify(void* data, TISO8583Package* pkg, TCommCorvane*) {
+  return static_cast<TDM*>(data)->receive_->OnDepthPackage(pkg);
 }
 
 void TDM::SetLogin(std::string account, char userType) {
   account_ = std::move(account);
   userType_ = userType;
+  receive_->Session().LoginAccount = account_;
+  receive_->Session().UserType = userType;
+  receive_->Session().QueryAccount = userType == '8' || userType == '9' ? account_ : "*";
   lastLoginTick_ = plat::TickCount();
 }
 
@@ -147,6 +196,9 @@ void TDM::AdoptLink(int kind, std::unique_ptr<TCommClientE> link) {
   WireLinkEvents(*slot);
   if (kind == kLinkQuote) WireQuoteLink(*slot);
   host_.WireLink(kind, *slot);
+  // Last in the notify list: what the host wired first sees the packages first.
+  if (kind == kLinkTrade) slot->AddNotify(&TDM::TradeNotify, this);
+  if (kind == kLinkDepth) slot->AddNotify(&TDM::DepthNotify, this);
 }
 
 void TDM::CheckUpgrade(const std::string& url) { upgrader_->Start(url); }

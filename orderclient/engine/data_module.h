@@ -19,6 +19,7 @@
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/links.h"
 #include "orderclient/engine/quotes.h"
+#include "orderclient/engine/receive_path.h"
 #include "orderclient/engine/upgrade_check.h"
 #include "orderclient/share/dog_ca.h"
 #include "orderclient/share/global.h"
@@ -31,8 +32,6 @@ namespace corvord {
 class DataModuleHost {
  public:
   virtual ~DataModuleHost() = default;
-  // The refresh thread's batch of trade packages on the main thread; the host owns them.
-  virtual void OnTradeBatch(std::vector<TISO8583Package*>& list);
   // A new link of the kind (1 trade, 2 quote, 3 depth) to wire to its consumers.
   virtual void WireLink(int /*kind*/, TCommClientE& /*link*/) {}
   virtual void SaveLocalData() {}
@@ -276,6 +275,19 @@ class TDM {
   std::unique_ptr<TQuoteFeed> quoteFeed_;
   std::unique_ptr<TUpdateQuoteThread> quoteThread_;
   TCommCorvane* quoteLink_ = nullptr;
+  // --- receive path, reply handlers and in-memory tables ---
+ public:
+  TReceivePath& Receive() { return *receive_; }
+  TTradeTables& Tables() { return receive_->Tables(); }
+  // Notify callbacks of the trade and depth links (data: the TDM); they take every package.
+  static bool TradeNotify(void* data, TISO8583Package* pkg, TCommCorvane* link);
+  static bool DepthNotify(void* data, TISO8583Package* pkg, TCommCorvane* link);
+
+ private:
+  // Connects the receive path and the quote side to the links and the trading tables.
+  class EngineGlue;
+  std::unique_ptr<TReceivePath> receive_ = std::make_unique<TReceivePath>(windows_, streamNo_);
+  std::unique_ptr<EngineGlue> glue_;
 };
 
 }  // namespace corvord

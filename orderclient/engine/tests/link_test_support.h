@@ -68,7 +68,7 @@ struct LinkSink : LinkEvents {
 };
 
 // Records every message it gets; the texts of WM_REQUESTFAILED are taken over and deleted.
-class RecordingWindow : public plat::MessageWindow {
+class LinkRecordingWindow : public plat::MessageWindow {
  public:
   struct Posted {
     plat::UINT msg;
@@ -76,9 +76,9 @@ class RecordingWindow : public plat::MessageWindow {
     plat::LPARAM lParam;
     std::string text;
   };
-  RecordingWindow() { Create("EngineTestWindow"); }
+  LinkRecordingWindow() { Create("EngineTestWindow"); }
   // Takes what is still queued, so that no posted text is left behind.
-  ~RecordingWindow() override { plat::ProcessMessages(); }
+  ~LinkRecordingWindow() override { plat::ProcessMessages(); }
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override {
     if (msg == WM_INITSTEP || msg == WM_LOGINRESULT || msg == WM_REQUESTFAILED || msg == WM_LINKSTATE) {
       Posted p{msg, wParam, lParam, {}};

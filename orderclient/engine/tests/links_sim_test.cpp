@@ -162,7 +162,7 @@ class SimLinks : public ::testing::Test {
   sim::ProxyServers proxies{events, sim::ProxyOptions{}};
   Inbox inbox;
   testing::LinkSink sink;
-  testing::RecordingWindow window;
+  testing::LinkRecordingWindow window;
   std::unique_ptr<TDM> dm;
   bool chaining = false, finished = false;
   std::vector<std::uint32_t> ended;

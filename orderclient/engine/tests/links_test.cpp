@@ -119,7 +119,7 @@ class LinkTest : public ::testing::Test {
   std::string token;
   testing::LinkHost host;
   testing::LinkSink sink;
-  testing::RecordingWindow window;
+  testing::LinkRecordingWindow window;
   FakeSocket::Shared trade, quote, depth;
   std::unique_ptr<TDM> dm;
 };
