@@ -466,6 +466,7 @@ void TfrmMain::ApplyGeometry() {
   pnlEntrustBottom->setFixedHeight(g.BottomPanelHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
   pnlFund->setFixedHeight(g.FundPanelHeight);
+  if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
 }
 
 void TfrmMain::FillFixedCombos() {
@@ -734,8 +735,9 @@ void TfrmMain::SaveSettings() {
   settings_.Top = g.top();
   settings_.Left = g.left();
   settings_.EntrustHeight = tradePanelHeight_;
-  settings_.ShowQuoteBoard = ShowQuoteBoard;
-  settings_.ShowReturnsPanel = ShowReturnsPanel;
+  // A login that forces the panels off (fund password, no quote service) keeps the client's choice.
+  if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
+  if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
   settings_.bShowNewCombineBtn = ShowNewCombineBtn;
   SaveClientSettings(clientIni_, settings_, true);
   SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.Ctl("MemoBespeakHint").Text), ShowNewCombineBtn);
@@ -826,6 +828,8 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   w.setAttribute(Qt::WA_QuitOnClose, false);
   w.show();
   w.activateWindow();
+  // Registers with the returns even where the window manager never activates the window.
+  QTimer::singleShot(0, &w, [&w] { w.FormActivate(); });
   // Closing the window ends the program's loop.
   struct Quit : QObject {
     bool eventFilter(QObject*, QEvent* e) override {

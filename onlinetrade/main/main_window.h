@@ -146,7 +146,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void SetPageVisible(const char* page, bool visible);
   void WriteLayouts();
   void SaveSettings();
-  std::string ShownBespeakHint() const;
 
   TROperator& op_;
   TradeLink& link_;

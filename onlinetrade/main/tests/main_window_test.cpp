@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/protocol/new_list.h"
@@ -13,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "sim/deltrex/deltrex_sim.h"
@@ -156,6 +159,10 @@ TEST_F(MainWindow, FundPasswordLoginOffersItsPagesOnly) {
     EXPECT_TRUE(w->PageShown(page)) << page;
   EXPECT_FALSE(w->ShowQuoteBoard);
   EXPECT_FALSE(w->ShowReturnsPanel);
+  // The panels this login forces off stay wanted for the next trading login.
+  w->FormClose();
+  EXPECT_EQ(plat::IniGetString(clientIni, "FormSize", "是否显示行情", ""), "1");
+  EXPECT_EQ(plat::IniGetString(clientIni, "FormSize", "是否显示回报", ""), "1");
 }
 
 TEST_F(MainWindow, FirstActivationRegistersOnceAndClosingLogsOutAndCleansUp) {
@@ -299,6 +306,24 @@ TEST_F(MainWindow, ThroughTheRelayTheBackEndSeesLoginAndLogout) {
   w->FormClose();
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return !sim.Returns().Registered(10001); }));
   EXPECT_EQ(w->ReturnsRelay(), nullptr);
+}
+
+TEST_F(MainWindow, RunsUntilClosedOrEndsWhenTheFolderCannotBeMade) {
+  TradeSocket socket;
+  QTimer::singleShot(20, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* main = dynamic_cast<TfrmMain*>(top)) main->close();
+  });
+  EXPECT_EQ(RunMainWindow(op, socket, options), 0);
+  EXPECT_EQ(Drain(backEnd, 2), (std::vector<std::string>{Datagram("LoginIn"), Datagram("LogOut")}));
+  EXPECT_FALSE(socket.OnDataAvailable);
+
+  plat::testing::MessageBoxRecorder boxes;
+  op.ClientNo = 10002;
+  dir.Write("10002", "x");
+  EXPECT_EQ(RunMainWindow(op, socket, options), 1);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, dir / "10002");
 }
 
 }  // namespace
