@@ -574,9 +574,8 @@ void TfrmMain::ApplyProgramSettings() {
     item->setData(Qt::UserRole, QString::fromStdString(link.Address));
   }
   setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
-  if (qApp)
-    qApp->setApplicationDisplayName(QString::fromStdString("『" + std::to_string(op_.ClientNo) + "』--") +
-                                    Gbk(op_.ClientName));
+  // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
+  applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
   model_.Ctl("chkLoginConfirmButton").Checked = program_.LoginConfirmButton;
   model_.Ctl("MemoBankHint").Text = plat::Utf8ToGbk(program_.TransferHint);
   model_.Ctl("MemoBespeakHint").Text = plat::Utf8ToGbk(program_.BespeakHint);

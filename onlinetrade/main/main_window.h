@@ -94,6 +94,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   bool OptionBoxShown(std::string_view name) const;
   int TradePanelHeight() const { return tradePanelHeight_; }
   std::string StatusText() const;
+  // "『client』--name" (UTF-8), the title the task bar and the tray show.
+  const std::string& ApplicationTitle() const { return applicationTitle_; }
   const std::string& LockMinutesText() const { return lockMinutesText_; }
   plat::UdpSocket& ReturnsSocket() { return WSocketRealBack; }
   plat::UdpSocket& PriceSocket() { return WSocketPrice; }
@@ -172,6 +174,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   bool closed_ = false;
   int tradePanelHeight_ = 280;
   std::string lockMinutesText_;
+  std::string applicationTitle_;
   std::vector<std::string> logs_;
 
   // Widgets (names as other pages address them).

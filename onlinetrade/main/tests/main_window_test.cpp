@@ -171,6 +171,7 @@ TEST_F(MainWindow, FirstActivationRegistersOnceAndClosingLogsOutAndCleansUp) {
   dir.Write("Deltrex.ini", "[Param]\r\nCompany=Acme\r\n");
   auto w = Open();
   EXPECT_EQ(w->windowTitle().toStdString(), "Acme(V6.1.3.42)--『10001』");
+  EXPECT_EQ(w->ApplicationTitle(), "『10001』--张三");
   w->FormActivate();
   w->FormActivate();
   w->TimerState().SubscribedCodes = "cu0901,SR901,";
