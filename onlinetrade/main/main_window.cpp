@@ -1,0 +1,846 @@
+#include "onlinetrade/main/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "onlinetrade/main/list_layouts.h"
+#include "onlinetrade/protocol/answers_account.h"
+#include "onlinetrade/protocol/answers_bank.h"
+#include "onlinetrade/protocol/answers_code.h"
+#include "onlinetrade/protocol/answers_order.h"
+#include "onlinetrade/protocol/move_label.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/msgwindow.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+namespace deltrex {
+
+namespace {
+
+struct PageDef {
+  const char* Name;
+  const char* Caption;
+};
+constexpr PageDef kMainPages[] = {
+    {"TabsEntrust", "委托F3"},         {"TabsQueryEntrust", "查委托F4"}, {"TabsQueryReal", "查成交F6"},
+    {"TabsHold", "资金/持仓F7"},       {"tsQueryHold", "查持仓"},        {"TabsCurrent", "查流水F8"},
+    {"TabsPreEntrust", "预埋单F9"},    {"TabsBankZz", "转帐F10"},        {"TabSModiPass", "密码F12"},
+    {"TabSConfig", "系统"},            {"TabSClientReport", "帐单"},     {"TabsServers", "特色服务"},
+    {"tsBankLink", "个性化链接"},      {"tsSeeOperator", "委托日志"},
+};
+constexpr PageDef kTicketPages[] = {
+    {"TabsNormalEntrust", "普通委托"},     {"TabsCombineEntrust", "代理委托"},
+    {"TabsStopEntrust", "止损止赢单"},     {"TabsPriceSpringEntrust", "行情触发单"},
+    {"TabsBusinSpringEntrust", "成交触发单"}, {"TabsArbitrageEntrust", "套利单"},
+    {"TabsBatchEntrust", "批量委托"},
+};
+constexpr PageDef kConfigPages[] = {
+    {"TabSheet3", "一般设置"},         {"TabsEntrustOrder", "委托设置"},  {"TabsBail", "合约信息"},
+    {"TabSCombineEntrustConfig", "代理委托"}, {"TabSStopEntrustConfig", "止损止赢"}, {"TabSPriceConfig", "自选行情"},
+    {"TabSSoundConfig", "声音提醒"},   {"TabSAutoUpgrade", "在线升级"},  {"TabSLogin", "登录信息"},
+    {"TabSNewCombine", "组合行情设置"},
+};
+constexpr PageDef kQuotePages[] = {
+    {"TabSSelectedPrice", "自选行情"}, {"TabSShPrice", "上海"}, {"TabSDlPrice", "大连"},
+    {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
+};
+// Pages a fund-password login does not offer.
+constexpr const char* kTradingPasswordPages[] = {"TabsEntrust",    "TabsQueryEntrust", "TabsQueryReal",
+                                                 "TabsPreEntrust", "TabSModiPass",     "TabSConfig",
+                                                 "TabSClientReport"};
+
+// Option boxes that store their value the moment they are clicked.
+struct ImmediateOption {
+  const char* Box;
+  const char* Caption;
+  const char* Key;
+  bool ClientSettings::*Flag;
+};
+const ImmediateOption kImmediateOptions[] = {
+    {"chkCombainOrderNotClearLastData", "代理委托不清空上次委托数据", "bCombineOrderNotClearLastOrderData",
+     &ClientSettings::bCombineOrderNotClearLastOrderData},
+    {"chkbatchOrderNotClearLastData", "批量委托不清空上次委托数据", "bbatchOrderNotClearLastOrderData",
+     &ClientSettings::bbatchOrderNotClearLastOrderData},
+    {"CheckDouClickPickPrice", "双击拾取价格", "bCheckDoubleClickPickPrice", &ClientSettings::bCheckDoubleClickPickPrice},
+    {"chkpnlHintexchange", "隐藏委托提示栏", "bchkpnlHintexchange", &ClientSettings::bchkpnlHintexchange},
+    {"chkTray", "最小化为托盘图标", "bshowTray", &ClientSettings::bshowTray},
+    {"chkEntrustHint", "委托确认再次提示", "bEntrustHint", &ClientSettings::bEntrustHint},
+    {"chkPreEntrstPageTransEntrustPage", "预埋单发送完不切换到委托界面", "bPreEntrustPageTransEntrstPage",
+     &ClientSettings::bPreEntrustPageTransEntrstPage},
+    {"chkPickOrderToNewEntrust", "通用委托打开后委托拾取到通用委托中", "bPickOrderToNewEntrust",
+     &ClientSettings::bPickOrderToNewEntrust},
+    {"chkCommNotClearlastOrderData", "通用委托不清空上次委托数据", "bNotClearCommEntrustData",
+     &ClientSettings::bNotClearCommEntrustData},
+};
+
+QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
+bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
+
+void SetItems(SessionModel::Control& c, std::vector<const char*> items, int index) {
+  c.Items.clear();
+  for (const char* item : items) c.Items.push_back(plat::Utf8ToGbk(item));
+  c.ItemIndex = index;
+  c.Text = index >= 0 ? c.Items[index] : std::string();
+}
+
+const char* StatusColor(TextColor c) {
+  switch (c) {
+    case TextColor::Red: return "color: red";
+    case TextColor::Green: return "color: green";
+    case TextColor::Blue: return "color: blue";
+    default: return "color: black";
+  }
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
+    : op_(op),
+      link_(link),
+      options_(std::move(options)),
+      session_(op, model_, *this, link),
+      reception_(op, model_, *this),
+      context_{op, model_, *this, timerState_, session_},
+      receiver_(op, returns_, *this),
+      udp_(op, &WSocketRealBack, &WSocketPrice) {
+  // Working state: link breaks wait until the window is complete.
+  session_.SetSystemTimerEnabled(false);
+  timerState_.AgentInfoPending = true;
+  mainTimer_ = std::make_unique<MainTimer>(op_, model_, *this, session_, link_, timerState_, *this, udp_, returns_);
+  RegisterClientCheckAnswers(reception_, context_);
+  RegisterCodeCheckAnswers(reception_, context_);
+  RegisterOrderAnswers(reception_, context_);
+  RegisterAccountAnswers(reception_, context_);
+  RegisterBankAnswers(reception_, context_);
+  // --- the agent, conditional, system and bill answer families register here ---
+  model_.OnStatus = [this](const TRDisplay&) { SyncFromModel(); };
+
+  BuildWidgets();
+  // The agent pages wait for the agent information answer.
+  SetPageVisible("TabsCombineEntrust", false);
+  SetPageVisible("TabSCombineEntrustConfig", false);
+  op_.AgentInfoNo = 0;
+
+  programDir_ = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
+  if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
+  layoutStore_ = options_.LayoutStore.empty() ? LayoutStoreFile() : options_.LayoutStore;
+  timerState_.ProgramDir = programDir_;
+  WriteForcedColumns(layoutStore_, {op_.BillParam2 == "1", op_.BillParam6 != "0"});
+  CreateLists();
+
+  clientDir_ = PrepareClientFolder(programDir_, op_.ClientNo);
+  clientIni_ = clientDir_ + "HalvixNormal.ini";
+  ClearStalePreEntrust(clientDir_, Today());
+  for (auto& [name, list] : lists_) LoadTreeListLayout(*list, name, layoutStore_);
+  if (op_.BillParam2 != "1") {
+    TCustomNewList* busin = List("dxTreeListQueryBusin");
+    int fee = busin ? busin->ColumnByName("dxTreeListQueryBusinColumn12") : -1;
+    if (fee >= 0) busin->SetColumnCaption(fee, "");
+  }
+
+  ApplyRights();
+  LoadSettings();
+  ApplyProgramSettings();
+  for (const std::string& line : ReadListFile(clientDir_ + "DefaultAmount.ini"))
+    model_.Lst("NewListDefaultAmount").Rows.push_back(line);
+  if (op_.PasswordKind == 3) ApplyFundPasswordLogin();
+  model_.Ctl("edtClientReportDate").Text = op_.LastTradeDate;
+  model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
+  model_.AgentClients.push_back(std::to_string(op_.ClientNo) + "|" + op_.ClientName + "|" + op_.TradePassword + "|");
+  moveLabel_ = new TMoveLabel(Panel41);
+  moveLabel_->move(0, 4);
+  moveLabel_->Interval = 500;
+  moveLabel_->StartScroll();
+  SetPageVisible("TabsServers", op_.ServerVersion == "2006" && op_.LoginField23 == "1");
+  model_.Ctl("txtexchrisk").Visible = op_.BillParam1 == "1";
+  ApplyBackEndVersion();
+  chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
+  classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
+  SyncFromModel();
+}
+
+TfrmMain::~TfrmMain() {
+  TmrSystem.stop();
+  TimrReconnect.stop();
+}
+
+QWidget* TfrmMain::AddPage(QTabWidget* control, const char* name, const char* caption) {
+  auto* page = new QWidget(control);
+  page->setObjectName(name);
+  control->addTab(page, QString::fromUtf8(caption));
+  pages_[name] = page;
+  return page;
+}
+
+void TfrmMain::BuildWidgets() {
+  setObjectName("frmMain");
+  setWindowTitle(QString::fromUtf8("Quorix网上交易系统"));
+  resize(725, 543);
+  SplitterPrice = new QSplitter(Qt::Vertical, this);
+  SplitterPrice->setObjectName("SplitterPrice");
+  SplitterPrice->setHandleWidth(2);
+  setCentralWidget(SplitterPrice);
+
+  pnlPriceList = new QWidget(SplitterPrice);
+  pnlPriceList->setObjectName("pnlPriceList");
+  auto* priceLayout = new QVBoxLayout(pnlPriceList);
+  priceLayout->setContentsMargins(0, 0, 0, 0);
+  PageControlPrice = new QTabWidget(pnlPriceList);
+  priceLayout->addWidget(PageControlPrice);
+  for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Name, p.Caption);
+
+  pnlTrade = new QWidget(SplitterPrice);
+  pnlTrade->setObjectName("pnlTrade");
+  pnlTrade->setMinimumHeight(280);
+  auto* tradeLayout = new QVBoxLayout(pnlTrade);
+  tradeLayout->setContentsMargins(0, 0, 0, 0);
+  tradeLayout->setSpacing(2);
+  PageControlHalvix = new QTabWidget(pnlTrade);
+  tradeLayout->addWidget(PageControlHalvix, 1);
+  for (const PageDef& p : kMainPages) AddPage(PageControlHalvix, p.Name, p.Caption);
+  connect(SplitterPrice, &QSplitter::splitterMoved, this, [this] {
+    tradePanelHeight_ = LimitTradePanelHeight(SplitterPrice->sizes().value(1), ShowReturnsPanel);
+  });
+
+  // Tickets over the returns panel.
+  QWidget* entrust = Page("TabsEntrust");
+  auto* entrustLayout = new QVBoxLayout(entrust);
+  entrustLayout->setContentsMargins(0, 0, 0, 0);
+  PageControlEntrust = new QTabWidget(entrust);
+  entrustLayout->addWidget(PageControlEntrust, 1);
+  for (const PageDef& p : kTicketPages) AddPage(PageControlEntrust, p.Name, p.Caption);
+  pnlEntrustBottom = new QWidget(entrust);
+  pnlEntrustBottom->setObjectName("pnlEntrustBottom");
+  pnlEntrustBottom->setFixedHeight(50);
+  new QHBoxLayout(pnlEntrustBottom);
+  pnlEntrustBottom->layout()->setContentsMargins(0, 0, 0, 0);
+  entrustLayout->addWidget(pnlEntrustBottom);
+  btnNewCombineEntrust = new QPushButton(QString::fromUtf8("通用委托"), Page("TabsNormalEntrust"));
+  btnNewCombineEntrust->setObjectName("btnNewCombineEntrust");
+
+  QWidget* config = Page("TabSConfig");
+  auto* configLayout = new QVBoxLayout(config);
+  configLayout->setContentsMargins(0, 0, 0, 0);
+  PageControlConfig = new QTabWidget(config);
+  configLayout->addWidget(PageControlConfig);
+  for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
+  BuildOptionBoxes(Page("TabSheet3"));
+
+  QWidget* hold = Page("TabsHold");
+  auto* holdLayout = new QVBoxLayout(hold);
+  holdLayout->setContentsMargins(0, 0, 0, 0);
+  pnlFund = new QWidget(hold);
+  pnlFund->setObjectName("pnlFund");
+  pnlHold = new QWidget(hold);
+  pnlHold->setObjectName("pnlHold");
+  new QVBoxLayout(pnlHold);
+  holdLayout->addWidget(pnlFund);
+  holdLayout->addWidget(pnlHold, 1);
+
+  lvCharacterLink = new QListWidget(Page("tsBankLink"));
+  lvCharacterLink->setObjectName("lvCharacterLink");
+  (new QVBoxLayout(Page("tsBankLink")))->addWidget(lvCharacterLink);
+
+  // Status bar, left to right.
+  PnlStatus = new QWidget(pnlTrade);
+  PnlStatus->setObjectName("PnlStatus");
+  PnlStatus->setFixedHeight(21);
+  auto* status = new QHBoxLayout(PnlStatus);
+  status->setContentsMargins(0, 0, 0, 0);
+  status->setSpacing(1);
+  auto panel = [&](QLabel*& label, const char* name, int width, const char* text) {
+    label = new QLabel(QString::fromUtf8(text), PnlStatus);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    if (width > 0) label->setFixedWidth(width);
+    status->addWidget(label, width > 0 ? 0 : 1);
+  };
+  panel(pnlTradeIp, "pnlTradeIp", 76, "");
+  panel(Panel41, "Panel41", 81, "");
+  panel(pnlSocketStatus, "pnlSocketStatus", 60, "通讯正常");
+  panel(pnlHint, "pnlHint", 0, "");
+  panel(pnlShowMode, "pnlShowMode", 60, "显示模式");
+  panel(pnlTime, "pnlTime", 130, "");
+  tradeLayout->addWidget(PnlStatus);
+
+  TmrSystem.setInterval(200);
+  connect(&TmrSystem, &QTimer::timeout, this, [this] { TmrSystemTimer(); });
+  TimrReconnect.setInterval(1000);
+  connect(&TimrReconnect, &QTimer::timeout, this, [this] {
+    session_.TimrReconnectTimer();
+    SyncFromModel();
+  });
+}
+
+void TfrmMain::BuildOptionBoxes(QWidget* page) {
+  auto* grid = new QGridLayout(page);
+  int row = 0;
+  auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
+    b = new QCheckBox(QString::fromUtf8(caption), page);
+    b->setObjectName(name);
+    grid->addWidget(b, row / 2, row % 2);
+    ++row;
+    optionBoxes_[name] = b;
+  };
+  for (const ImmediateOption& o : kImmediateOptions) {
+    QCheckBox* b = nullptr;
+    box(b, o.Box, o.Caption);
+  }
+  box(chkshownewCombinBtn, "chkshownewCombinBtn", "显示通用委托按钮");
+  box(CheckBoxCombinePrice, "CheckBoxCombinePrice", "行情关联(点击买价、买量、卖价、卖量是否传递到委托界面)");
+  box(chkLockScreen, "chkLockScreen", "启用自动锁屏");
+  edtLockTime = new QLineEdit(page);
+  edtLockTime->setObjectName("edtLockTime");
+  grid->addWidget(edtLockTime, row / 2 + 1, 0);
+  rbFundJour = new QRadioButton(QString::fromUtf8("资金流水"), page);
+  rbAllJour = new QRadioButton(QString::fromUtf8("全部流水"), page);
+  grid->addWidget(rbFundJour, row / 2 + 2, 0);
+  grid->addWidget(rbAllJour, row / 2 + 2, 1);
+  edtSoundTime = new QLineEdit(page);
+  edtSoundTime->setObjectName("edtSoundTime");
+  auto* save = new QPushButton(QString::fromUtf8("保存"), page);
+  save->setObjectName("btnSaveSoundTime");
+  grid->addWidget(edtSoundTime, row / 2 + 3, 0);
+  grid->addWidget(save, row / 2 + 3, 1);
+  connect(save, &QPushButton::clicked, this, [this] {
+    bool ok = false;
+    int seconds = edtSoundTime->text().toInt(&ok);
+    if (!ok || seconds < 1) edtSoundTime->setText("1");
+    settings_.PlaySoundTime = edtSoundTime->text().toStdString();
+    WriteClientIniString(clientIni_, "configs", "PlaySoundTime", settings_.PlaySoundTime);
+  });
+}
+
+void TfrmMain::CreateLists() {
+  for (const ListRowLayout& layout : MainWindowLists()) {
+    QWidget* page = Page(layout.Page);
+    QWidget* parent = std::string_view(layout.List) == "dxTreeListRealBack" ? pnlEntrustBottom
+                      : std::string_view(layout.List) == "dxTreeListHoldsInfo" ? pnlHold
+                                                                                : page;
+    auto* list = new TNewList(parent);
+    list->setObjectName(layout.List);
+    if (parent->layout()) parent->layout()->addWidget(list);
+    SetUpListColumns(*list, "frmMain", layout);
+    lists_[layout.List] = list;
+  }
+}
+
+void TfrmMain::SetPageVisible(const char* page, bool visible) {
+  model_.Ctl(page).Visible = visible;
+  QWidget* w = Page(page);
+  if (!w) return;
+  auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+  if (tabs) tabs->setTabVisible(tabs->indexOf(w), visible);
+}
+
+void TfrmMain::ApplyRights() {
+  const std::string& rights = op_.ClientKindText;
+  CheckBoxCombinePrice->setEnabled(op_.ShowQuotes);
+  model_.Ctl("NewListDefaultAmount").Enabled = op_.ShowQuotes;
+  SetPageVisible("TabSPriceConfig", op_.ShowQuotes);
+  SetPageVisible("TabsBankZz", op_.LoginFlag5);
+  SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
+  SetPageVisible("TabSStopEntrustConfig", HasDigit(rights, '2'));
+  SetPageVisible("TabsPriceSpringEntrust", HasDigit(rights, '3'));
+  model_.Ctl("btnPriceSpring").Visible = HasDigit(rights, '3');
+  SetPageVisible("TabsBusinSpringEntrust", HasDigit(rights, '4'));
+  SetPageVisible("TabSNewCombine", HasDigit(rights, '5'));
+  SetPageVisible("tsArbitrade", HasDigit(rights, '5'));
+  SetPageVisible("TabsBatchEntrust", HasDigit(rights, '6'));
+  SetPageVisible("TabsArbitrageEntrust", false);
+}
+
+void TfrmMain::LoadSettings() {
+  settings_ = LoadClientSettings(clientIni_, {programDir_, op_.ServerVersion});
+  model_.Lst("dxTreeListEntrustOrder").Rows = {};
+  for (const std::string& name : settings_.EntrustOrder)
+    model_.Lst("dxTreeListEntrustOrder").Rows.push_back(plat::Utf8ToGbk(name));
+  CheckBoxCombinePrice->setChecked(settings_.CombinePrice);
+  model_.Ctl("NewListDefaultAmount").Enabled = op_.ShowQuotes && settings_.CombinePrice;
+  timerState_.QuoteFlashOption = settings_.FlashPriceFlag;
+  ShowQuoteBoard = op_.ShowQuotes && settings_.ShowQuoteBoard && op_.PasswordKind != 3;
+  ShowReturnsPanel = settings_.ShowReturnsPanel && op_.PasswordKind != 3;
+  ApplyGeometry();
+  setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
+  FillFixedCombos();
+  model_.Ctl("EdtCurVer").Text = options_.FileVersion;
+  model_.Ctl("EdtNewVer").Text = op_.ServerClientVersion;
+  for (const ImmediateOption& o : kImmediateOptions) {
+    QCheckBox* b = OptionBox(o.Box);
+    b->setChecked(settings_.*o.Flag);
+    connect(b, &QCheckBox::toggled, this, [this, o](bool on) {
+      settings_.*o.Flag = on;
+      WriteClientIniBool(clientIni_, "configs", o.Key, on);
+    });
+  }
+  rbFundJour->setChecked(settings_.sQueryMode == "1");
+  rbAllJour->setChecked(settings_.sQueryMode != "1");
+  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
+    settings_.sQueryMode = fund ? "1" : "0";
+    WriteClientIniString(clientIni_, "configs", "sQuerymode", settings_.sQueryMode);
+    model_.Lst("dxTreeListQueryCurrent").Rows.clear();
+  });
+  edtSoundTime->setText(QString::fromStdString(settings_.PlaySoundTime));
+  receiver_.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
+  ShowNewCombineBtn = settings_.bShowNewCombineBtn;
+  chkshownewCombinBtn->setChecked(ShowNewCombineBtn);
+  btnNewCombineEntrust->setVisible(ShowNewCombineBtn && HasDigit(op_.ClientKindText, '5'));
+  connect(chkshownewCombinBtn, &QCheckBox::toggled, this, [this](bool on) {
+    ShowNewCombineBtn = settings_.bShowNewCombineBtn = on;
+    btnNewCombineEntrust->setVisible(on && HasDigit(op_.ClientKindText, '5'));
+    WriteClientIniBool(clientIni_, "configs", "bShowNewCombineBtn", on);
+    plat::IniWriteString(programDir_ + "Deltrex.ini", "Param", "bShowNewCombineBtn", on ? "1" : "0");
+  });
+  connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) {
+    settings_.CombinePrice = on;
+    model_.Ctl("NewListDefaultAmount").Enabled = on;
+    WriteClientIniBool(clientIni_, "FormSize", "CombinePrice", on);
+  });
+
+  OpenUdpListeners();
+  LoadQuoteCodeFiles();
+  std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
+  for (const char* box : {"CboQueryEntrustClientId", "CboQueryBusinClientId", "CboQueryHoldClientId",
+                          "CboCombineEntrustClientId"}) {
+    SessionModel::Control& c = model_.Ctl(box);
+    c.Items = {clientItem};
+    c.ItemIndex = std::string_view(box) == "CboCombineEntrustClientId" ? -1 : 0;
+  }
+  pnlTradeIp->setText(Gbk(op_.ServerIpText));
+
+  chkLockScreen->setChecked(settings_.LockScreenFlag);
+  edtLockTime->setEnabled(settings_.LockScreenFlag);
+  timerState_.IdleLockOption = settings_.LockScreenFlag;
+  if (settings_.LockScreenFlag) timerState_.IdleTicks = 0;
+  timerState_.LockSeconds = settings_.LockTime;
+  lockMinutesText_ = std::to_string(settings_.LockTime / 60);
+  edtLockTime->setText(QString::fromStdString(lockMinutesText_));
+  connect(chkLockScreen, &QCheckBox::toggled, this, [this](bool on) {
+    settings_.LockScreenFlag = timerState_.IdleLockOption = on;
+    edtLockTime->setEnabled(on);
+    if (on) timerState_.IdleTicks = 0;
+    WriteClientIniBool(clientIni_, "Configs", "LockScreenFlag", on);
+  });
+
+  session_.SetSystemTimerEnabled(true);
+  timerEnabled_ = true;
+  if (!options_.ManualTimer) TmrSystem.start();
+}
+
+void TfrmMain::ApplyGeometry() {
+  ScreenSize screen = options_.Screen;
+  if (screen.Width <= 0 || screen.Height <= 0) {
+    QScreen* s = QGuiApplication::primaryScreen();
+    QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    screen = {area.width(), area.height()};
+  }
+  WindowGeometry g = ComputeWindowGeometry(settings_, ShowQuoteBoard, op_.BillParam1 == "1", screen);
+  setGeometry(g.Left, g.Top, g.Width, g.Height);
+  tradePanelHeight_ = g.TradePanelHeight;
+  pnlPriceList->setVisible(ShowQuoteBoard);
+  SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
+  pnlEntrustBottom->setFixedHeight(g.BottomPanelHeight);
+  pnlEntrustBottom->setVisible(ShowReturnsPanel);
+  pnlFund->setFixedHeight(g.FundPanelHeight);
+  if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
+}
+
+void TfrmMain::FillFixedCombos() {
+  SetItems(model_.Ctl("ComboBoxNormalEntrustBs"), {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
+  std::vector<const char*> openClose = {"1 开仓", "2 平仓"};
+  if (settings_.ShowDropOpen) openClose.push_back("5 反向开仓");
+  if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
+  SetItems(model_.Ctl("ComboBoxNormalEntrustHd"), openClose, 0);
+  for (const char* ticket : {"PreEntrust", "CombineEntrust", "BatchEntrust"}) {
+    SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Bs"), {"1 买入", "2 卖出"}, 0);
+    SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Hd"), {"1 开仓", "2 平仓", "4 平今仓"}, 0);
+  }
+  SetItems(model_.Ctl("ComboBoxBusinFlag"), {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
+}
+
+void TfrmMain::OpenUdpListeners() {
+  auto relay = [this](std::unique_ptr<TqxUDPSocket>& socket, std::function<void(TqxUDPSocket&)> onData) {
+    socket = std::make_unique<TqxUDPSocket>();
+    socket->Broadcast = false;
+    socket->Proxy = {true, op_.ProxyHost, std::atoi(op_.ProxyPort.c_str()), op_.ProxyAuth ? op_.ProxyUser : "",
+                     op_.ProxyAuth ? op_.ProxyPassword : ""};
+    socket->OnDataAvailable = std::move(onData);
+    socket->OnMessage = [this](const std::string& text) { Log(text); };
+    socket->OnError = [this](TqxUDPSocket&, int kind, int& code) {
+      Log("UDP relay error " + std::to_string(kind) + ": " + WinsockErrorText(code));
+      code = 0;   // reported in the returns list; a receive thread must not die of it
+    };
+    try {
+      socket->SetActive(true);
+      return true;
+    } catch (const TUDPException& e) {
+      Log(e.what());
+      return false;
+    }
+  };
+  if (op_.UseProxy) {
+    receiver_.ReturnsProxyReady = relay(ReturnsRelaySocket, [this](TqxUDPSocket& s) {
+      receiver_.ProxyRealBackDataAvailable(s);
+      SyncFromModel();
+    });
+    if (!receiver_.ReturnsProxyReady) receiver_.ProxyRealBackError();
+  } else {
+    int port = op_.LocalReturnPort;
+    if (OpenPushSocket(WSocketRealBack, plat::kAnyAddress, port)) {
+      op_.LocalReturnPort = port;
+      WSocketRealBack.SetReadHandler([this] {
+        receiver_.WSocketRealBackDataAvailable(WSocketRealBack, 0);
+        SyncFromModel();
+      });
+    } else {
+      receiver_.WSocketRealBackError();
+    }
+  }
+  udp_.ReturnsProxy = ReturnsRelaySocket.get();
+  udp_.ReturnsProxyReady = &receiver_.ReturnsProxyReady;
+  if (!op_.ShowQuotes) return;
+  // The quote board applies quote records once it exists; until then they are read and dropped.
+  auto drain = [](auto read) {
+    char buffer[2048];
+    read(buffer, static_cast<int>(sizeof buffer));
+  };
+  if (op_.UseProxy) {
+    PriceRelayReady = relay(PriceRelaySocket, [drain](TqxUDPSocket& s) {
+      drain([&](char* b, int n) {
+        int length = 0;
+        std::uint32_t host = 0;
+        std::uint16_t port = 0;
+        try {
+          s.ReceiveBuf(b, std::min(n, kRelayDatagramSize), length, host, port);
+        } catch (const TUDPException&) {
+        }
+      });
+    });
+  } else {
+    int port = op_.LocalPricePort;
+    if (OpenPushSocket(WSocketPrice, plat::kAnyAddress, port)) {
+      op_.LocalPricePort = port;
+      WSocketPrice.SetReadHandler([this, drain] {
+        drain([this](char* b, int n) { WSocketPrice.ReceiveFrom(b, n, nullptr); });
+      });
+    } else {
+      receiver_.WSocketPriceError();
+    }
+  }
+  udp_.PriceProxy = PriceRelaySocket.get();
+  udp_.PriceProxyReady = &PriceRelayReady;
+}
+
+void TfrmMain::LoadQuoteCodeFiles() {
+  for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceCode.ini")) {
+    model_.Lst("dxTreeListSelectPriceCode").Rows.push_back(line);
+    model_.Lst("dxTreeListPriceSelected").Rows.push_back(SelectedQuoteRow(line));
+  }
+  for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceArbiCode.ini")) {
+    model_.Lst("dxTreeListSelectPriceCodeCombine").Rows.push_back(line);
+    model_.Lst("lst_Arbit").Rows.push_back(CombinationQuoteRow(line));
+  }
+}
+
+void TfrmMain::ApplyProgramSettings() {
+  program_ = LoadProgramSettings(programDir_);
+  for (const ProgramSettings::Link& link : program_.Links) {
+    auto* item = new QListWidgetItem(QString::fromStdString(link.Caption), lvCharacterLink);
+    item->setToolTip(QString::fromStdString(link.Readme));
+    item->setData(Qt::UserRole, QString::fromStdString(link.Address));
+  }
+  setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
+  // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
+  applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
+  model_.Ctl("chkLoginConfirmButton").Checked = program_.LoginConfirmButton;
+  model_.Ctl("MemoBankHint").Text = plat::Utf8ToGbk(program_.TransferHint);
+  model_.Ctl("MemoBespeakHint").Text = plat::Utf8ToGbk(program_.BespeakHint);
+  model_.Ctl("MemoPasswordHint").Text = plat::Utf8ToGbk(program_.PasswordHint);
+  model_.Ctl("chkShdlshijia").Visible = program_.ShowShDlZeroOption;
+  model_.Ctl("chkCombineZeroToLimit").Visible = program_.ShowAgentZeroOption;
+  model_.Ctl("rbAllJour").Visible = program_.JournalAllowAll;
+  rbAllJour->setVisible(program_.JournalAllowAll);
+  if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
+  op_.ShowExchangeTimes = program_.ShowExchangeTime;
+  SetPageVisible("tsQueryHold", program_.SplitFundsHolds);
+  if (program_.SplitFundsHolds) {
+    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
+    Page("tsQueryHold")->setLayout(new QVBoxLayout);
+    Page("tsQueryHold")->layout()->addWidget(pnlHold);
+  }
+}
+
+void TfrmMain::ApplyFundPasswordLogin() {
+  for (const char* page : kTradingPasswordPages) SetPageVisible(page, false);
+  pnlHold->setVisible(false);
+  pnlFund->setMinimumHeight(0);
+  pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void TfrmMain::ApplyBackEndVersion() {
+  bool v2006 = op_.ServerVersion == "2006";
+  model_.Ctl("rbFundJour").Visible = v2006;
+  if (!v2006) {
+    rbFundJour->setVisible(false);
+    rbAllJour->setVisible(false);
+  }
+  model_.Ctl("chkCombinehold").Visible = !v2006;
+  model_.Ctl("StxtSingleDrawLimit").Visible = !v2006;
+  model_.Ctl("StxtTotalDrawLimit").Visible = !v2006;
+}
+
+QWidget* TfrmMain::Page(std::string_view page) const {
+  auto it = pages_.find(page);
+  return it == pages_.end() ? nullptr : it->second;
+}
+
+bool TfrmMain::PageShown(std::string_view page) const {
+  QWidget* w = Page(page);
+  if (!w) return false;
+  auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+  if (!tabs || !tabs->isTabVisible(tabs->indexOf(w))) return false;
+  // A page inside a hidden page is not offered either.
+  for (const auto& [name, outer] : pages_)
+    if (outer != w && outer->isAncestorOf(w) && !PageShown(name)) return false;
+  return true;
+}
+
+TCustomNewList* TfrmMain::List(std::string_view name) const {
+  auto it = lists_.find(name);
+  return it == lists_.end() ? nullptr : it->second;
+}
+
+QCheckBox* TfrmMain::OptionBox(std::string_view name) const {
+  auto it = optionBoxes_.find(name);
+  return it == optionBoxes_.end() ? nullptr : it->second;
+}
+
+std::string TfrmMain::StatusText() const { return pnlHint->text().toStdString(); }
+
+bool TfrmMain::GeneralOrderButtonShown() const { return !btnNewCombineEntrust->isHidden(); }
+bool TfrmMain::OptionBoxShown(std::string_view name) const {
+  QCheckBox* b = OptionBox(name);
+  return b && !b->isHidden();
+}
+
+void TfrmMain::SyncFromModel() {
+  pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
+  pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
+  pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
+                                                                                        : model_.pnlSocketStatus.Text));
+  PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
+  for (const auto& [name, page] : pages_) {
+    auto c = model_.Controls.find(name);
+    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
+    if (c != model_.Controls.end() && tabs) tabs->setTabVisible(tabs->indexOf(page), c->second.Visible);
+  }
+  for (auto& [name, list] : lists_) {
+    auto l = model_.Lists.find(name);
+    if (l == model_.Lists.end() || l->second.Rows == list->Lines()) continue;
+    list->ClearLines();
+    list->AddLines(l->second.Rows);
+  }
+  if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
+    back->ClearLines();
+    for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
+  }
+}
+
+void TfrmMain::FormActivate() {
+  if (tag_ == 10) return;
+  tag_ = 10;
+  for (QTabWidget* tabs : {PageControlHalvix, PageControlPrice, PageControlEntrust, PageControlConfig})
+    tabs->setCurrentIndex(0);
+  model_.ActivePage = "TabsEntrust";
+  model_.ActiveEntrustPage = "TabsNormalEntrust";
+  model_.FocusIfEnabled("ComboBoxNormalEntrustCode");
+  udp_.SendToBackEnd(RegistrationDatagram(op_.ClientNo, "LoginIn"));
+  // The ticket arrangement follows once the tickets exist.
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  QMainWindow::changeEvent(event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  // Any failure ends the sequence; the window closes all the same.
+  try {
+    TmrSystem.stop();
+    TimrReconnect.stop();
+    timerEnabled_ = false;
+    session_.SetSystemTimerEnabled(false);
+    udp_.SendToBackEnd(RegistrationDatagram(op_.ClientNo, "LogOut"));
+    udp_.ReturnsProxy = nullptr;
+    ReturnsRelaySocket.reset();
+    if (op_.ShowQuotes) {
+      udp_.SendToPriceServer(PriceServerDatagram(op_.ClientNo, "LogOut|", timerState_.SubscribedCodes));
+      udp_.PriceProxy = nullptr;
+      PriceRelaySocket.reset();
+    }
+    link_.Close();
+    WSocketRealBack.Close();
+    WSocketPrice.Close();
+    if (SaveListLayouts) WriteLayouts();
+    SaveSettings();
+    RemoveTempFolder(programDir_);
+    if (moveLabel_) moveLabel_->StopScroll();
+    DeletePrintFiles(clientDir_);
+    model_.AgentClients.clear();
+  } catch (const std::exception& e) {
+    Log(std::string("close: ") + e.what());
+  }
+}
+
+void TfrmMain::WriteLayouts() {
+  for (const auto& [name, list] : lists_) SaveTreeListLayout(*list, name, layoutStore_);
+}
+
+void TfrmMain::SaveSettings() {
+  QRect g = geometry();
+  settings_.Heigth = g.height();
+  settings_.Width = g.width();
+  settings_.Top = g.top();
+  settings_.Left = g.left();
+  settings_.EntrustHeight = tradePanelHeight_;
+  // A login that forces the panels off (fund password, no quote service) keeps the client's choice.
+  if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
+  if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
+  settings_.bShowNewCombineBtn = ShowNewCombineBtn;
+  SaveClientSettings(clientIni_, settings_, true);
+  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.Ctl("MemoBespeakHint").Text), ShowNewCombineBtn);
+}
+
+void TfrmMain::RestoreDefaultLayouts() {
+  SaveListLayouts = false;
+  DeleteFormLayouts(layoutStore_, "frmMain");
+}
+
+void TfrmMain::TmrSystemTimer() {
+  if (!timerEnabled_) return;
+  mainTimer_->TmrSystemTimer();
+  SyncFromModel();
+}
+
+void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {
+  reception_.HandleAnswerData(bytes, errorCode);
+  SyncFromModel();
+}
+
+int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned buttons) {
+  return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
+}
+
+// The sound settings page plays the events once it exists.
+void TfrmMain::PlaySoundEvent(int) {}
+void TfrmMain::Beep(int hz, int ms) { plat::Beep(hz, ms); }
+
+void TfrmMain::Log(std::string_view line) {
+  if (logs_.size() >= 200) logs_.erase(logs_.begin());
+  logs_.emplace_back(line);
+}
+
+double TfrmMain::TimeOfDay() {
+  plat::DateTime t = plat::LocalNow();
+  return (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
+}
+
+void TfrmMain::SetReconnectTimer(bool enabled) {
+  if (enabled)
+    TimrReconnect.start();
+  else
+    TimrReconnect.stop();
+}
+
+void TfrmMain::RestartProgram() {
+  close();
+  plat::RestartSelf({});
+}
+
+int TfrmMain::Today() { return options_.Today ? options_.Today : TodayAsInt(); }
+
+void TfrmMain::Wait(int ms) {
+  std::uint32_t start = plat::TickCount();
+  while (plat::TickCount() - start < static_cast<std::uint32_t>(ms)) {
+    plat::ProcessMessages();
+    plat::SleepMs(5);
+  }
+}
+
+std::vector<std::string> TfrmMain::QueryClients() {
+  std::vector<std::string> clients;
+  for (const std::string& item : model_.Ctl("CboQueryEntrustClientId").Items) clients.push_back(FirstWord(item));
+  return clients;
+}
+
+bool TfrmMain::OrderPageActive() { return PageControlHalvix->currentWidget() == Page("TabsEntrust"); }
+
+bool TfrmMain::NormalTicketShown() {
+  return OrderPageActive() && PageControlEntrust->currentWidget() == Page("TabsNormalEntrust");
+}
+
+void TfrmMain::ShowSystemNotice(const std::string& text) { model_.Ctl("MemoSystemInfo").Text += plat::Utf8ToGbk(text); }
+
+int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options) {
+  std::unique_ptr<TfrmMain> window;
+  try {
+    window = std::make_unique<TfrmMain>(op, socket, options);
+  } catch (const std::runtime_error& e) {
+    CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);
+    socket.Close();
+    return 1;
+  }
+  TfrmMain& w = *window;
+  socket.OnDataAvailable = [&w](std::string_view bytes, int error) { w.HandleAnswerData(bytes, error); };
+  socket.OnSessionClosed = [&w](int error) { w.Session().TradeSocketSessionClosed(error); };
+  w.setAttribute(Qt::WA_QuitOnClose, false);
+  w.show();
+  w.activateWindow();
+  // Registers with the returns even where the window manager never activates the window.
+  QTimer::singleShot(0, &w, [&w] { w.FormActivate(); });
+  // Closing the window ends the program's loop.
+  struct Quit : QObject {
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close) plat::PostQuitMessage(0);
+      return false;
+    }
+  } quit;
+  w.installEventFilter(&quit);
+  plat::RunMessageLoop();
+  socket.OnDataAvailable = nullptr;
+  socket.OnSessionClosed = nullptr;
+  return 0;
+}
+
+}  // namespace deltrex

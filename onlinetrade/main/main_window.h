@@ -1,0 +1,213 @@
+// Deltrex's main window: the quote panel over the trading panel with its pages, shown by the
+// login's rights; the session, answer reception, UDP listeners and 200 ms main timer it runs;
+// the per-client settings and list layouts it reads at creation and writes at close. Widgets
+// follow the `SessionModel` the answers fill. Pages whose owners are not built yet are empty.
+// GUI thread only.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/protocol/answer_reception.h"
+#include "onlinetrade/protocol/answers_client.h"
+#include "onlinetrade/protocol/main_timer.h"
+#include "onlinetrade/protocol/session.h"
+#include "onlinetrade/protocol/udp_returns.h"
+#include "platform/messages.h"
+#include "platform/udp.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+
+namespace deltrex {
+
+class TCustomNewList;
+class TMoveLabel;
+
+// The registered class name other programs find the window by.
+inline constexpr const char* kMainWindowClassName = "Deltrex";
+
+struct MainWindowOptions {
+  std::string ProgramDir;    // with a trailing '/'; empty: the executable's folder
+  std::string LayoutStore;   // empty: LayoutStoreFile()
+  std::string FileVersion = "1.0.0.1";
+  ScreenSize Screen{0, 0};   // zero: the primary screen's work area
+  bool ManualTimer = false;  // the main timer is not started; the caller ticks TmrSystemTimer
+  int Today = 0;             // YYYYMMDD; 0: the local date
+};
+
+class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, public ReturnsHost {
+ public:
+  // Creation: throws std::runtime_error (message: the folder's path) when the client folder
+  // cannot be made.
+  TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options = {});
+  ~TfrmMain() override;
+
+  // The first activation registers with the back end's returns; later ones do nothing.
+  void FormActivate();
+  // Closing: log-outs, layouts and settings written, scratch files removed. Runs once.
+  void FormClose();
+  void TmrSystemTimer();
+  bool TimerRunning() const { return timerEnabled_; }
+  // The trade socket's data event.
+  void HandleAnswerData(std::string_view bytes, int errorCode);
+  bool SendRequest() { return session_.SendRequest(); }
+  // The widgets again from the model (status panels, page visibility, list rows).
+  void SyncFromModel();
+
+  // The restore-defaults action's part here: the layouts are forgotten and not written back.
+  void RestoreDefaultLayouts();
+
+  SessionModel& Model() { return model_; }
+  MainTimerState& TimerState() { return timerState_; }
+  TradeSession& Session() { return session_; }
+  AnswerReception& Reception() { return reception_; }
+  ClientSettings& Settings() { return settings_; }
+  const ProgramSettings& Program() const { return program_; }
+  const std::string& ClientDir() const { return clientDir_; }
+  const std::string& ClientIni() const { return clientIni_; }
+  bool SaveListLayouts = true;
+  bool ShowQuoteBoard = true, ShowReturnsPanel = true;
+  bool PriceRelayReady = false;
+  bool ReturnsRelayReady() const { return receiver_.ReturnsProxyReady; }
+  bool ShowNewCombineBtn = false;
+
+  // What tests and the binding look at.
+  bool PageShown(std::string_view page) const;
+  QWidget* Page(std::string_view page) const;
+  TCustomNewList* List(std::string_view name) const;
+  QCheckBox* OptionBox(std::string_view name) const;
+  bool GeneralOrderButtonShown() const;
+  bool OptionBoxShown(std::string_view name) const;
+  int TradePanelHeight() const { return tradePanelHeight_; }
+  std::string StatusText() const;
+  // "『client』--name" (UTF-8), the title the task bar and the tray show.
+  const std::string& ApplicationTitle() const { return applicationTitle_; }
+  const std::string& LockMinutesText() const { return lockMinutesText_; }
+  plat::UdpSocket& ReturnsSocket() { return WSocketRealBack; }
+  plat::UdpSocket& PriceSocket() { return WSocketPrice; }
+  TqxUDPSocket* ReturnsRelay() { return ReturnsRelaySocket.get(); }
+  const std::vector<std::string>& LogLines() const { return logs_; }
+  plat::HWND ClassWindow() const { return classWindow_.Handle(); }
+
+  // SessionHost
+  int CenteredMessageBox(std::string_view text, BoxType type, unsigned buttons) override;
+  void PlaySoundEvent(int event) override;
+  void Beep(int hz, int ms) override;
+  void Log(std::string_view line) override;
+  double TimeOfDay() override;
+  std::string FileVersion() override { return options_.FileVersion; }
+  void SetReconnectTimer(bool enabled) override;
+  void RestartProgram() override;
+  int Today() override;
+  void Wait(int ms) override;
+  void QueryBankCurrents() override {}
+  void CheckNormalEntrustCode() override {}
+  // MainTimerHost
+  std::vector<std::string> QueryClients() override;
+  bool OrderPageActive() override;
+  void CloseMainWindow() override { close(); }
+  // ReturnsHost
+  void RefreshOrderList() override {}
+  bool NormalTicketShown() override;
+  void ClosePrefillCandidate(const ClosePrefill&) override {}
+  std::string ProcessRealBackRecord(std::string_view recordGbk) override { return std::string(recordGbk); }
+  void ShowSystemNotice(const std::string& text) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildWidgets();
+  QWidget* AddPage(QTabWidget* control, const char* name, const char* caption);
+  void CreateLists();
+  void ApplyRights();
+  void LoadSettings();
+  void ApplyGeometry();
+  void BuildOptionBoxes(QWidget* page);
+  void FillFixedCombos();
+  void OpenUdpListeners();
+  void LoadQuoteCodeFiles();
+  void ApplyProgramSettings();
+  void ApplyFundPasswordLogin();
+  void ApplyBackEndVersion();
+  void SetPageVisible(const char* page, bool visible);
+  void WriteLayouts();
+  void SaveSettings();
+
+  TROperator& op_;
+  TradeLink& link_;
+  MainWindowOptions options_;
+  SessionModel model_;
+  MainTimerState timerState_;
+  TradeSession session_;
+  AnswerReception reception_;
+  AnswerContext context_;
+  ReturnsList returns_;
+  ReturnsReceiver receiver_;
+  plat::UdpSocket WSocketRealBack, WSocketPrice;
+  std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
+  UdpPushSender udp_;
+  std::unique_ptr<MainTimer> mainTimer_;
+  QTimer TmrSystem, TimrReconnect;
+  plat::MessageWindow classWindow_;
+
+  std::string programDir_, clientDir_, clientIni_, layoutStore_;
+  ClientSettings settings_;
+  ProgramSettings program_;
+  int tag_ = 0;   // 10 once the first activation has run
+  bool timerEnabled_ = false;
+  bool closed_ = false;
+  int tradePanelHeight_ = 280;
+  std::string lockMinutesText_;
+  std::string applicationTitle_;
+  std::vector<std::string> logs_;
+
+  // Widgets (names as other pages address them).
+  QWidget* pnlPriceList = nullptr;
+  QSplitter* SplitterPrice = nullptr;
+  QWidget* pnlTrade = nullptr;
+  QTabWidget* PageControlHalvix = nullptr;
+  QTabWidget* PageControlEntrust = nullptr;
+  QTabWidget* PageControlConfig = nullptr;
+  QTabWidget* PageControlPrice = nullptr;
+  QWidget* pnlEntrustBottom = nullptr;
+  QWidget* pnlFund = nullptr;
+  QWidget* pnlHold = nullptr;
+  QWidget* PnlStatus = nullptr;
+  QLabel *pnlTradeIp = nullptr, *Panel41 = nullptr, *pnlSocketStatus = nullptr, *pnlHint = nullptr,
+         *pnlShowMode = nullptr, *pnlTime = nullptr;
+  TMoveLabel* moveLabel_ = nullptr;
+  QListWidget* lvCharacterLink = nullptr;
+  QPushButton* btnNewCombineEntrust = nullptr;
+  QCheckBox* chkshownewCombinBtn = nullptr;
+  QCheckBox* CheckBoxCombinePrice = nullptr;
+  QCheckBox* chkLockScreen = nullptr;
+  QLineEdit* edtLockTime = nullptr;
+  QLineEdit* edtSoundTime = nullptr;
+  QRadioButton *rbFundJour = nullptr, *rbAllJour = nullptr;
+  std::map<std::string, QWidget*, std::less<>> pages_;
+  std::map<std::string, TCustomNewList*, std::less<>> lists_;
+  std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+};
+
+// Runs the main window after a successful login until it closes: the window takes over the
+// trade socket's events. Returns 0, or 1 when the window could not be created (the folder's path
+// is then shown in a box).
+int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options = {});
+
+}  // namespace deltrex

@@ -1,0 +1,331 @@
+// The main window in a temporary program folder with a fake trade link, loopback UDP sinks in
+// place of the back end's returns port and the price server (or the simulated back end behind
+// the simulated SOCKS5 relay), a temporary layout store and the main timer ticked by hand.
+#include "onlinetrade/main/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+
+#include "onlinetrade/main/list_layouts.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "sim/deltrex/deltrex_sim.h"
+#include "sim/proxies.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+int TodayNumber() {
+  plat::DateTime now = plat::LocalNow();
+  return now.year * 10000 + now.month * 100 + now.day;
+}
+
+// Every datagram that reached the sink, waiting until at least `expect` have.
+std::vector<std::string> Drain(plat::UdpSocket& sink, std::size_t expect) {
+  std::vector<std::string> got;
+  char buffer[2048];
+  plat::testing::PumpUntil([&] {
+    plat::Datagram d;
+    while (sink.ReceiveFrom(buffer, sizeof buffer, &d)) got.emplace_back(buffer, d.length);
+    return got.size() >= expect;
+  });
+  return got;
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(backEnd.Open(plat::kLoopbackAddress, 0));
+    ASSERT_TRUE(priceServer.Open(plat::kLoopbackAddress, 0));
+    op.ClientNo = 10001;
+    op.ClientName = G("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ShowQuotes = true;
+    op.LoginFlag5 = true;
+    op.ClientKindText = "1";
+    op.BillParam2 = "1";
+    op.ServerIpText = G("电信一");
+    op.ReadyToSend = true;
+    op.ServerAddress = op.PriceServerAddress = "127.0.0.1";
+    op.UdpServerPort = backEnd.Port();
+    op.PriceServerPort = priceServer.Port();
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.FileVersion = "6.1.3.42";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = TodayNumber();
+  }
+  std::unique_ptr<TfrmMain> Open() { return std::make_unique<TfrmMain>(op, link, options); }
+  std::string Datagram(const char* tail) { return "\x02" "10001|" + std::string(tail); }
+
+  plat::testing::TempDir dir;
+  std::string clientIni = dir / "10001/HalvixNormal.ini";
+  plat::UdpSocket backEnd, priceServer;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+};
+
+TEST_F(MainWindow, CreationPreparesTheClientFolder) {
+  dir.Write("10001/VQClientPreEntrust.ini", "[1]\r\nCode=a\r\n");
+  ASSERT_TRUE(plat::SetFileModifiedTime(dir / "10001/VQClientPreEntrust.ini", plat::UnixNow() - 86400));
+  dir.Write("10001/DefaultAmount.ini", "cu0901|1|2|0|10|\r\n");
+  dir.Write("10001/SelectPriceCode.ini", "cu0901\r\n");
+  auto w = Open();
+  EXPECT_TRUE(plat::DirExists(dir / "10001/Log"));
+  EXPECT_EQ(plat::FileSizeOf(dir / "10001/VQClientPreEntrust.ini").value_or(99), 0u);
+  EXPECT_EQ(w->Model().Lst("NewListDefaultAmount").Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
+  EXPECT_EQ(w->Model().Lst("dxTreeListPriceSelected").Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
+  ASSERT_EQ(w->Model().AgentClients.size(), 1u);
+  EXPECT_EQ(w->Model().AgentClients[0], "10001|" + G("张三") + "|123456|");
+  EXPECT_EQ(w->Model().Ctl("CboQueryEntrustClientId").Items[0], "10001 " + G("张三"));
+  EXPECT_EQ(w->Model().Ctl("CboCombineEntrustClientId").ItemIndex, -1);
+  EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustBs").ItemIndex, 0);
+  EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustHd").Items.size(), 2u);
+  EXPECT_EQ(plat::FindWindow(kMainWindowClassName, ""), w->ClassWindow());
+  EXPECT_TRUE(w->TimerRunning());
+  // A client folder that cannot be made stops creation with its path.
+  op.ClientNo = 10002;
+  dir.Write("10002", "x");
+  try {
+    Open();
+    ADD_FAILURE() << "created";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), dir / "10002");
+  }
+}
+
+TEST_F(MainWindow, TodaysPreEnteredOrdersStay) {
+  dir.Write("10001/VQClientPreEntrust.ini", "[1]\r\nCode=a\r\n");
+  auto w = Open();
+  EXPECT_EQ(plat::FileSizeOf(dir / "10001/VQClientPreEntrust.ini").value_or(0), 13u);
+}
+
+TEST_F(MainWindow, RightsDecideThePages) {
+  struct Case {
+    const char* rights;
+    bool stop, priceSpring, fillSpring, combine, batch;
+  };
+  const Case cases[] = {{"1", false, false, false, false, false},
+                        {"15", false, false, false, true, false},
+                        {"16", false, false, false, false, true},
+                        {"123456", true, true, true, true, true}};
+  for (const Case& c : cases) {
+    op.ClientKindText = c.rights;
+    auto w = Open();
+    EXPECT_EQ(w->PageShown("TabsStopEntrust"), c.stop) << c.rights;
+    EXPECT_EQ(w->PageShown("TabSStopEntrustConfig"), c.stop) << c.rights;
+    EXPECT_EQ(w->PageShown("TabsPriceSpringEntrust"), c.priceSpring) << c.rights;
+    EXPECT_EQ(w->PageShown("TabsBusinSpringEntrust"), c.fillSpring) << c.rights;
+    EXPECT_EQ(w->PageShown("TabSNewCombine"), c.combine) << c.rights;
+    EXPECT_EQ(w->PageShown("tsArbitrade"), c.combine) << c.rights;
+    EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), c.combine) << c.rights;
+    EXPECT_EQ(w->PageShown("TabsBatchEntrust"), c.batch) << c.rights;
+    EXPECT_FALSE(w->PageShown("TabsArbitrageEntrust")) << c.rights;
+    // The agent pages wait for the agent information answer.
+    EXPECT_FALSE(w->PageShown("TabsCombineEntrust")) << c.rights;
+    EXPECT_TRUE(w->PageShown("TabsNormalEntrust")) << c.rights;
+    EXPECT_TRUE(w->PageShown("TabsBankZz")) << c.rights;
+    EXPECT_TRUE(w->PageShown("TabSPriceConfig")) << c.rights;
+    EXPECT_FALSE(w->PageShown("tsQueryHold")) << c.rights;
+  }
+  op.LoginFlag5 = false;
+  op.ShowQuotes = false;
+  EXPECT_FALSE(Open()->PageShown("TabsBankZz"));
+  EXPECT_FALSE(Open()->PageShown("TabSPriceConfig"));
+}
+
+TEST_F(MainWindow, FundPasswordLoginOffersItsPagesOnly) {
+  op.PasswordKind = 3;
+  auto w = Open();
+  for (const char* page : {"TabsEntrust", "TabsNormalEntrust", "TabsQueryEntrust", "TabsQueryReal", "TabsPreEntrust",
+                           "TabSModiPass", "TabSConfig", "TabSClientReport"})
+    EXPECT_FALSE(w->PageShown(page)) << page;
+  for (const char* page : {"TabsHold", "TabsCurrent", "TabsBankZz", "tsBankLink", "tsSeeOperator"})
+    EXPECT_TRUE(w->PageShown(page)) << page;
+  EXPECT_FALSE(w->ShowQuoteBoard);
+  EXPECT_FALSE(w->ShowReturnsPanel);
+  // The panels this login forces off stay wanted for the next trading login.
+  w->FormClose();
+  EXPECT_EQ(plat::IniGetString(clientIni, "FormSize", "是否显示行情", ""), "1");
+  EXPECT_EQ(plat::IniGetString(clientIni, "FormSize", "是否显示回报", ""), "1");
+}
+
+TEST_F(MainWindow, FirstActivationRegistersOnceAndClosingLogsOutAndCleansUp) {
+  dir.Write("temp/x/y.txt", "x");
+  dir.Write("10001/bill.PRN", "x");
+  dir.Write("Deltrex.ini", "[Param]\r\nCompany=Acme\r\n");
+  auto w = Open();
+  EXPECT_EQ(w->windowTitle().toStdString(), "Acme(V6.1.3.42)--『10001』");
+  EXPECT_EQ(w->ApplicationTitle(), "『10001』--张三");
+  w->FormActivate();
+  w->FormActivate();
+  w->TimerState().SubscribedCodes = "cu0901,SR901,";
+  w->FormClose();
+  w->FormClose();
+  EXPECT_EQ(Drain(backEnd, 2), (std::vector<std::string>{Datagram("LoginIn"), Datagram("LogOut")}));
+  EXPECT_EQ(Drain(priceServer, 1), std::vector<std::string>{Datagram("LogOut|cu0901,SR901,|")});
+  EXPECT_FALSE(w->TimerRunning());
+  EXPECT_FALSE(link.connected);
+  EXPECT_FALSE(plat::DirExists(dir / "temp"));
+  EXPECT_FALSE(plat::FileExists(dir / "10001/bill.PRN"));
+  EXPECT_EQ(plat::IniGetInt(clientIni, "FormSize", "Heigth", 0), 610);
+  EXPECT_EQ(plat::IniGetInt(clientIni, "FormSize", "Width", 0), 700);
+  EXPECT_EQ(plat::IniGetInt(clientIni, "FormSize", "Left", 0), 290);
+  EXPECT_EQ(plat::IniGetInt(clientIni, "FormSize", "EntrustHeight", 0), 280);
+  EXPECT_EQ(plat::IniGetString(dir / "Deltrex.ini", "Param", "bShowNewCombineBtn", ""), "0");
+  EXPECT_FALSE(plat::IniReadSection(options.LayoutStore, LayoutKey("frmMain", "dxTreeListEntrust")).empty());
+}
+
+TEST_F(MainWindow, WithoutQuotesThePriceServerHearsNothing) {
+  op.ShowQuotes = false;
+  auto w = Open();
+  w->FormClose();
+  EXPECT_EQ(Drain(backEnd, 1), std::vector<std::string>{Datagram("LogOut")});
+  EXPECT_FALSE(w->PriceSocket().IsOpen());
+  char b[64];
+  EXPECT_FALSE(priceServer.ReceiveFrom(b, sizeof b, nullptr));
+}
+
+TEST_F(MainWindow, FirstLoginOnTheMachineOpensCentredWithDefaults) {
+  dir.Write("10001/HalvixNormal.ini", "[Configs]\r\nLockTime=70000\r\n[EntrustOrder]\r\nOrder=" + G("合约|买|开平仓|价格|手数|") +
+                                          "\r\n");
+  auto w = Open();
+  QRect g = w->geometry();
+  EXPECT_EQ(g.width(), 700);
+  EXPECT_EQ(g.height(), 610);
+  EXPECT_EQ(g.left(), 290);
+  EXPECT_EQ(g.top(), 207);
+  EXPECT_EQ(w->TradePanelHeight(), 280);
+  EXPECT_TRUE(w->ShowQuoteBoard);
+  EXPECT_EQ(w->LockMinutesText(), "999");
+  EXPECT_EQ(plat::IniGetInt(clientIni, "Configs", "LockTime", 0), 59940);
+  std::vector<std::string> order;
+  for (const std::string& name : DefaultEntrustOrder()) order.push_back(G(name));
+  EXPECT_EQ(w->Model().Lst("dxTreeListEntrustOrder").Rows, order);
+}
+
+TEST_F(MainWindow, MachineWideGeneralOrderOptionNeedsTheRightToShowTheButton) {
+  dir.Write("Deltrex.ini", "[Param]\r\nbShowNewCombineBtn=1\r\n");
+  for (const char* rights : {"15", "1"}) {
+    op.ClientKindText = rights;
+    auto w = Open();
+    bool five = std::string_view(rights) == "15";
+    EXPECT_TRUE(w->OptionBox("chkshownewCombinBtn")->isChecked()) << rights;
+    EXPECT_EQ(w->GeneralOrderButtonShown(), five) << rights;
+    EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), five) << rights;
+    EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bShowNewCombineBtn", ""), "1");
+  }
+}
+
+TEST_F(MainWindow, OptionBoxesStoreAtOnce) {
+  auto w = Open();
+  w->OptionBox("chkEntrustHint")->setChecked(true);
+  w->OptionBox("CheckDouClickPickPrice")->setChecked(true);
+  EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bEntrustHint", ""), "1");
+  EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bCheckDoubleClickPickPrice", ""), "1");
+  EXPECT_TRUE(w->Settings().bEntrustHint);
+  w->OptionBox("chkshownewCombinBtn")->setChecked(true);
+  EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bShowNewCombineBtn", ""), "1");
+  EXPECT_FALSE(w->GeneralOrderButtonShown());   // rights without "5"
+}
+
+TEST_F(MainWindow, LayoutsComeBackUnlessDefaultsWereRestored) {
+  int design = 0;
+  {
+    auto w = Open();
+    TCustomNewList* list = w->List("dxTreeListQueryEntrust");
+    design = list->Column(1).width;
+    list->SetColumnWidth(1, design + 30);
+    w->FormClose();
+  }
+  {
+    auto w = Open();
+    EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design + 30);
+    // The fee column follows the login's flag.
+    TCustomNewList* busin = w->List("dxTreeListQueryBusin");
+    EXPECT_TRUE(busin->Column(busin->ColumnByName("dxTreeListQueryBusinColumn12")).visible);
+    w->RestoreDefaultLayouts();
+    w->List("dxTreeListQueryEntrust")->SetColumnWidth(1, design + 60);
+    w->FormClose();
+  }
+  op.BillParam2 = "0";
+  auto w = Open();
+  EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design);
+  TCustomNewList* busin = w->List("dxTreeListQueryBusin");
+  int fee = busin->ColumnByName("dxTreeListQueryBusinColumn12");
+  EXPECT_FALSE(busin->Column(fee).visible);
+  EXPECT_EQ(busin->Column(fee).caption, "");
+}
+
+TEST_F(MainWindow, ManualTicksKeepTheRegistrationAndAnswersReachTheStatusLine) {
+  op.ShowQuotes = false;
+  op.ClientKindText = "";
+  auto w = Open();
+  w->FormActivate();
+  for (int i = 0; i < 65; ++i) w->TmrSystemTimer();
+  EXPECT_EQ(Drain(backEnd, 2), (std::vector<std::string>{Datagram("LoginIn"), Datagram("KeepConnect")}));
+  op.ReadyToSend = false;
+  w->HandleAnswerData(testing::AnswerPacket(5300, "", '2', ' ', '0', '1', "资金不足"), 0);
+  EXPECT_NE(w->StatusText().find("失败"), std::string::npos) << w->StatusText();
+  EXPECT_TRUE(op.ReadyToSend);
+}
+
+TEST_F(MainWindow, ThroughTheRelayTheBackEndSeesLoginAndLogout) {
+  sim::deltrex::DeltrexSimOptions simOptions;
+  simOptions.feed_step_ms = 0;
+  sim::deltrex::DeltrexSim sim(simOptions);
+  ASSERT_TRUE(sim.Start(0, 0, 0));
+  sim::EventLog log;
+  sim::ProxyServers proxies(log, {});
+  ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
+  op.UseProxy = true;
+  op.SocksLevel = "5";
+  op.ProxyHost = "127.0.0.1";
+  op.ProxyPort = std::to_string(proxies.Socks5Port());
+  op.ShowQuotes = false;
+  op.UdpServerPort = sim.Returns().Port();
+  auto w = Open();
+  ASSERT_TRUE(w->ReturnsRelayReady());
+  EXPECT_FALSE(w->ReturnsSocket().IsOpen());
+  w->FormActivate();
+  ASSERT_TRUE(sim.Returns().WaitRegistered(10001, 5000));
+  w->FormClose();
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return !sim.Returns().Registered(10001); }));
+  EXPECT_EQ(w->ReturnsRelay(), nullptr);
+}
+
+TEST_F(MainWindow, RunsUntilClosedOrEndsWhenTheFolderCannotBeMade) {
+  TradeSocket socket;
+  QTimer::singleShot(20, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* main = dynamic_cast<TfrmMain*>(top)) main->close();
+  });
+  EXPECT_EQ(RunMainWindow(op, socket, options), 0);
+  EXPECT_EQ(Drain(backEnd, 2), (std::vector<std::string>{Datagram("LoginIn"), Datagram("LogOut")}));
+  EXPECT_FALSE(socket.OnDataAvailable);
+
+  plat::testing::MessageBoxRecorder boxes;
+  op.ClientNo = 10002;
+  dir.Write("10002", "x");
+  EXPECT_EQ(RunMainWindow(op, socket, options), 1);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, dir / "10002");
+}
+
+}  // namespace
+}  // namespace deltrex
