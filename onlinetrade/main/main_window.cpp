@@ -135,7 +135,19 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   RegisterOrderAnswers(reception_, context_);
   RegisterAccountAnswers(reception_, context_);
   RegisterBankAnswers(reception_, context_);
-  // --- the agent, conditional, system and bill answer families register here ---
+  agentAnswers_ = std::make_unique<AgentAnswers>(context_, agentPages_);
+  agentAnswers_->Register(reception_);
+  conditionalAnswers_ = std::make_unique<ConditionalAnswers>(context_, conditionalPages_);
+  conditionalAnswers_->Register(reception_);
+  {
+    std::string dir = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    systemAnswers_ = std::make_unique<SystemAnswers>(context_, systemPages_,
+                                                     LoadUpgradePublicKey(dir + "Deltrex.ini").value_or(""));
+  }
+  systemAnswers_->Register(reception_);
+  billAnswers_ = std::make_unique<BillAnswers>(context_, billPages_);
+  billAnswers_->Register(reception_);
   model_.OnStatus = [this](const TRDisplay&) { SyncFromModel(); };
 
   BuildWidgets();

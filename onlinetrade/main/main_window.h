@@ -16,7 +16,11 @@
 
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/protocol/answer_reception.h"
+#include "onlinetrade/protocol/answers_agent.h"
+#include "onlinetrade/protocol/answers_bill.h"
 #include "onlinetrade/protocol/answers_client.h"
+#include "onlinetrade/protocol/answers_conditional.h"
+#include "onlinetrade/protocol/answers_system.h"
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/udp_returns.h"
@@ -163,6 +167,24 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
+  // The agent, conditional, system and bill answers; their pages keep the defaults until the
+  // pages that show them exist, except that a system answer may close the window.
+  class MainSystemPages : public SystemPages {
+   public:
+    explicit MainSystemPages(TfrmMain& w) : w_(w) {}
+    void CloseMainWindow() override { w_.close(); }
+
+   private:
+    TfrmMain& w_;
+  };
+  AgentPages agentPages_;
+  ConditionalPages conditionalPages_;
+  MainSystemPages systemPages_{*this};
+  BillPages billPages_;
+  std::unique_ptr<AgentAnswers> agentAnswers_;
+  std::unique_ptr<ConditionalAnswers> conditionalAnswers_;
+  std::unique_ptr<SystemAnswers> systemAnswers_;
+  std::unique_ptr<BillAnswers> billAnswers_;
   QTimer TmrSystem, TimrReconnect;
   plat::MessageWindow classWindow_;
 
