@@ -31,6 +31,16 @@ struct StatementText {
   char agreed = '\0';   // FID 82 of its first package
 };
 
+// The open password-change window, for the hidden message window's answer to the change.
+class PasswordChangeWindow {
+ public:
+  virtual ~PasswordChangeWindow() = default;
+  // The server refused the change with the text.
+  virtual void SetErrorText(const std::string& text) = 0;
+  // The server accepted the change.
+  virtual void PasswordChanged() = 0;
+};
+
 class ShellEngine {
  public:
   virtual ~ShellEngine() = default;
@@ -58,6 +68,8 @@ class ShellEngine {
 
   // --- requests ---
   virtual void SetUserHeader(TISO8583Package& pkg) = 0;
+  // The password-change window while it is open (nullptr after).
+  virtual void SetPasswordWindow(PasswordChangeWindow* window) = 0;
   virtual bool SendTrade(const TISO8583Package& pkg) = 0;
 
   // --- initialisation ---
@@ -110,6 +122,9 @@ class TdmShellEngine : public ShellEngine {
   bool ChangePin(std::string_view oldPin, std::string_view newPin, std::string& error) override;
   void NotePasswordChanged(std::string_view password) override { dm_.NotePasswordChanged(password); }
   void SetUserHeader(TISO8583Package& pkg) override { dm_.SetUserHeader(pkg); }
+  void SetPasswordWindow(PasswordChangeWindow* window) override { passwordWindow_ = window; }
+  // Where the hidden message window hands the change-password answer; nullptr when no window waits.
+  PasswordChangeWindow* PasswordWindow() const { return passwordWindow_; }
   bool SendTrade(const TISO8583Package& pkg) override { return dm_.SendTrade(pkg); }
   bool IsTraderUser() override { return dm_.IsTraderUser(); }
   bool HasUserType() override { return dm_.UserType() != '\0' || dm_.LoginInput().userType != '\0'; }
@@ -135,6 +150,7 @@ class TdmShellEngine : public ShellEngine {
   TDM& dm_;
   Hooks hooks_;
   ShellSession session_;
+  PasswordChangeWindow* passwordWindow_ = nullptr;
 };
 
 }  // namespace corvord

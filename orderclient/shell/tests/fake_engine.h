@@ -54,6 +54,7 @@ struct FakeEngine : ShellEngine {
   }
   void NotePasswordChanged(std::string_view password) override { notedPassword = password; }
   void SetUserHeader(TISO8583Package& pkg) override { pkg.group = 1; }
+  void SetPasswordWindow(PasswordChangeWindow* window) override { passwordWindow = window; }
   bool SendTrade(const TISO8583Package& pkg) override {
     sent.push_back(pkg.ProtocolID());
     fields.clear();
@@ -98,6 +99,7 @@ struct FakeEngine : ShellEngine {
   std::string certError, pinError;
   std::vector<std::string> pinChanges;
   std::string notedPassword;
+  PasswordChangeWindow* passwordWindow = nullptr;
   std::vector<std::uint32_t> sent;
   std::vector<std::string> fields;   // FIDs 8, 13, 14, 18 of the last package sent
   bool trader = false, cfmmcCompany = false, initialised = false, sendFails = false;

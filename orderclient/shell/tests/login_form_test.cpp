@@ -21,14 +21,7 @@ namespace {
 
 using testing::Deliver;
 
-ServerRecord Server(std::uint8_t kind, std::string name, std::string address, int port) {
-  ServerRecord r;
-  r.kind = kind;
-  r.name = std::move(name);
-  r.address = std::move(address);
-  r.port = port;
-  return r;
-}
+using testing::Server;
 
 class LoginForm : public testing::OwnUser {
  protected:

@@ -29,14 +29,7 @@ std::string OldRecord(char kind, const std::string& name, const std::string& add
   return r;
 }
 
-ServerRecord Server(std::uint8_t kind, std::string name, std::string address = "10.0.0.1", int port = 7000) {
-  ServerRecord r;
-  r.kind = kind;
-  r.name = std::move(name);
-  r.address = std::move(address);
-  r.port = port;
-  return r;
-}
+using testing::Server;
 
 using ServerFiles = testing::OwnUser;
 

@@ -8,11 +8,21 @@
 #include <optional>
 #include <string>
 
+#include "orderclient/shell/server_list.h"
 #include "platform/protect.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord::testing {
+
+inline ServerRecord Server(std::uint8_t kind, std::string name, std::string address = "10.0.0.1", int port = 7000) {
+  ServerRecord r;
+  r.kind = kind;
+  r.name = std::move(name);
+  r.address = std::move(address);
+  r.port = port;
+  return r;
+}
 
 class OwnUser : public ::testing::Test {
  protected:
