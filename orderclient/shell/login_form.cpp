@@ -45,7 +45,7 @@ std::string S(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 plat::LRESULT EngineMessageRelay::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
-  if (msg >= plat::WM_USER && handler_) {
+  if ((msg >= plat::WM_USER || msg == plat::WM_TIMER) && handler_) {
     handler_(msg, wParam, lParam);
     return 0;
   }

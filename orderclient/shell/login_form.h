@@ -27,7 +27,7 @@ class QWidget;
 
 namespace corvord {
 
-// The window's handle for the engine's messages: hands them to the window.
+// The window's handle for the engine's messages (and its timers): hands them to the window.
 class EngineMessageRelay : public plat::MessageWindow {
  public:
   using Handler = std::function<void(plat::UINT, plat::WPARAM, plat::LPARAM)>;
