@@ -116,7 +116,8 @@ class TdmShellEngine : public ShellEngine {
   void StartConnect(int connectKind) override { dm_.StartConnect(connectKind); }
   void SetQuotesWanted(bool wanted, bool byUdp) override { dm_.SetQuotesWanted(wanted, byUdp); }
   bool ListenUdpQuotes(bool listen) override { return hooks_.udpListen ? hooks_.udpListen(listen) : !listen; }
-  void CheckUpgrade(const std::string& url) override { dm_.CheckUpgrade(url); }
+  // An empty address: the first update server Config.ini names.
+  void CheckUpgrade(const std::string& url) override { dm_.CheckUpgrade(url.empty() ? dm_.Upgrader().ReadUrl(1) : url); }
   bool CanReadCertificate(std::string_view pin, std::string& error) override;
   std::string CertUniqueID(std::string_view pin) override { return dm_.DogCA().GetCertUniqueID(pin); }
   bool ChangePin(std::string_view oldPin, std::string_view newPin, std::string& error) override;
