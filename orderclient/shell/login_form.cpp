@@ -408,14 +408,14 @@ void TUserLogin_Form::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (focusWidget() == btnLogin) {
-        btnLoginClick();
+        if (btnLogin->isEnabled()) btnLoginClick();
         return;
       }
       if (ckUsesCA->isChecked()) {
         focusNextChild();
         return;
       }
-      btnLoginClick();
+      QDialog::keyPressEvent(e);   // the default button
       return;
     default:
       QDialog::keyPressEvent(e);
@@ -528,16 +528,13 @@ void TUserLogin_Form::ApplyServerChoice() {
   }
   ShellSession& s = engine_.Session();
   s.udpQuotes = quoteName == kUdpQuotes;
-  if (s.udpQuotes) {
-    if (!engine_.ListenUdpQuotes(true)) SetStatusText("UDP行情接收端口打开失败");
-  } else {
-    engine_.ListenUdpQuotes(false);
-  }
+  engine_.ListenUdpQuotes(s.udpQuotes);
   s.receiveQuotes = quoteName != kNoQuotes;
   engine_.SetQuotesWanted(s.receiveQuotes, s.udpQuotes);
 }
 
 void TUserLogin_Form::OnLinkState(plat::WPARAM up, plat::LPARAM link) {
+  if (up != 0 && up != 1) return;   // a silent change
   if (link == kLoginQuote) {
     SetStatusText(up == 1 ? "行情服务器连接成功" : "行情服务器连接失败");
   } else if (link == kLoginTrade) {

@@ -130,7 +130,8 @@ class TdmShellEngine : public ShellEngine {
   bool IsTraderUser() override { return dm_.IsTraderUser(); }
   bool HasUserType() override { return dm_.UserType() != '\0' || dm_.LoginInput().userType != '\0'; }
   bool HasCfmmcCompany() override { return !dm_.LoginReply().cfmmcCompany.empty(); }
-  std::string MarginCentreAddress() override { return dm_.LoginReply().cfmmcAddress; }
+  // With a company id: the site's format filled with each value URL-encoded.
+  std::string MarginCentreAddress() override;
   bool OpenUrl(const std::string& address) override;
   void LoadLocalData() override { if (hooks_.loadLocalData) hooks_.loadLocalData(); }
   void SaveLocalData() override { if (hooks_.saveLocalData) hooks_.saveLocalData(); }

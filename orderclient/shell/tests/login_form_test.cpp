@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +63,14 @@ TEST_F(LoginForm, RefusalAsksForACodeAndANewPasswordBeforeAcceptance) {
   EXPECT_EQ(engine.session.currentAccount, "80001");
   EXPECT_FALSE(form.btnLogin->isEnabled());
   EXPECT_EQ(form.StatusText(), "正在连接交易主机，请等待...");
+  // While the login runs, Enter starts no second one; a silent link change says nothing.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &enter);
+  EXPECT_EQ(engine.connects.size(), 2u);
+  Deliver(form.Handle(), WM_LINKSTATE, 255, 1);
+  EXPECT_EQ(form.StatusText(), "正在连接交易主机，请等待...");
+  Deliver(form.Handle(), WM_LINKSTATE, 1, 1);
+  EXPECT_EQ(form.StatusText(), "行情服务器连接成功");
 
   Deliver(form.Handle(), WM_LINKSTATE, 0, 0);
   EXPECT_EQ(form.StatusText(), "交易服务器连接失败");
