@@ -158,9 +158,22 @@ ServerList LoadOldServerList(const std::string& datFile) {
   return list;
 }
 
+namespace {
+
+// A file already in the current layout (its first kind a byte 1-3, not a digit) is never
+// converted again: read as 44-byte records it would come out empty or garbled.
+bool IsCurrentLayout(const std::string& datFile) {
+  const std::optional<std::string> head = plat::ReadFileBytes(datFile, 1);
+  const auto size = plat::FileSizeOf(datFile);
+  if (!head || head->empty() || !size || *size % kServerRecordSize != 0) return false;
+  return (*head)[0] >= 1 && (*head)[0] <= 3;
+}
+
+}  // namespace
+
 ServerList ReadServerListFile(const std::string& datFile, bool& newServer) {
   if (!newServer) {
-    SaveServerList(LoadOldServerList(datFile), datFile);
+    if (!IsCurrentLayout(datFile)) SaveServerList(LoadOldServerList(datFile), datFile);
     newServer = true;
   }
   return LoadServerList(datFile);

@@ -55,6 +55,12 @@ TEST_F(ServerFiles, OldListIsConvertedOnceInItsOrder) {
   newServer = false;
   EXPECT_TRUE(ReadServerListFile(dir / "none.dat", newServer).empty());
   EXPECT_TRUE(plat::FileExists(dir / "none.dat"));
+  // A file in the current layout is kept when the setting that says so was lost.
+  newServer = false;
+  ASSERT_TRUE(SaveServerList({Server(kServerTrade, "A"), Server(kServerQuote, "B"), Server(kServerTrade, "C"),
+                              Server(kServerQuote, "D")},
+                             dir / "Kept.dat"));   // 396 bytes: 4 x 99 and 9 x 44
+  EXPECT_EQ(ReadServerListFile(dir / "Kept.dat", newServer).size(), 4u);
   // A file of another size is no list.
   dir.Write("Bad.dat", std::string(kServerRecordSize + 1, '\1'));
   EXPECT_TRUE(LoadServerList(dir / "Bad.dat").empty());
