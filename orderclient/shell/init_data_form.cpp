@@ -25,6 +25,7 @@ constexpr int kStepTimer = 1;
 constexpr int kSoundInitDone = 5;
 constexpr char kTimeoutText[] = "★通讯超时，请退出重新登录！";
 constexpr char kAskCustomer[] = "查询客户资料...";
+constexpr char kNotSentText[] = "请求未能发出";
 
 struct StepTexts {
   const char* done;
@@ -144,7 +145,7 @@ void TInitData_Form::Next(std::uint32_t key, const std::string& next, char agree
   if (step == TDM::InitStep::Finished) {
     InitFinished();
   } else if (step == TDM::InitStep::NotSent) {
-    StepFailed("请求未能发出");
+    StepFailed(kNotSentText);
   } else if (step == TDM::InitStep::Sent) {
     waiting_ = true;
     ArmWatchdog();
@@ -230,10 +231,9 @@ void TInitData_Form::InitFinished() {
 }
 
 void TInitData_Form::StepFailed(const std::string& text) {
-  if (!waiting_ && !confirmation_) return;
+  if (!waiting_) return;   // only a step that is waited for
   StopWatchdog();
   waiting_ = false;
-  if (confirmation_) SetMode("1");
   Add("★" + text + "，初始化未完成，请返回重新登录！");
   btnBack->setFocus();
 }
@@ -252,10 +252,12 @@ void TInitData_Form::OnOpened(plat::WPARAM up, plat::LPARAM link) {
 
 void TInitData_Form::btnEnterClick() {
   mView->clear();
-  engine_.ConfirmSettlement('Y');
-  waiting_ = true;
-  ArmWatchdog();
   SetMode("1");
+  waiting_ = true;
+  if (engine_.ConfirmSettlement('Y'))
+    ArmWatchdog();
+  else
+    StepFailed(kNotSentText);
 }
 
 void TInitData_Form::btnCancelClick() {
