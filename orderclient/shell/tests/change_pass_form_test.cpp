@@ -2,7 +2,9 @@
 // key's PIN change in a certificate session.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "orderclient/shell/change_pass_form.h"
 #include "orderclient/shell/tests/fake_engine.h"
@@ -92,6 +94,27 @@ TEST_F(ChangePass, CertificateSessionChangesThePinOnly) {
   EXPECT_EQ(engine.pinChanges, (std::vector<std::string>{"1234>567890", "1234>567890"}));
   EXPECT_EQ(engine.input.password, "1234");
   EXPECT_TRUE(engine.sent.empty());
+}
+
+// The three boxes share one on-screen keyboard, made on the first press of a box's button and
+// typing into the box pressed last.
+TEST_F(ChangePass, BoxesShareOneKeyboard) {
+  TChangePass_Form form(engine, false);
+  form.resize(400, 300);
+  form.show();
+  auto press = [](KeyboardPasswordBox* box) {
+    const QPointF at = box->ButtonRect().center();
+    QMouseEvent e(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &e);
+  };
+  EXPECT_EQ(form.Epassword1->Keyboard(), nullptr);
+  press(form.Epassword2);
+  TLayout* kb = form.Epassword2->Keyboard();
+  ASSERT_NE(kb, nullptr);
+  EXPECT_EQ(kb->EditBox(), form.Epassword2);
+  press(form.Epassword3);
+  EXPECT_EQ(form.Epassword3->Keyboard(), kb);
+  EXPECT_EQ(kb->EditBox(), form.Epassword3);
 }
 
 }  // namespace
