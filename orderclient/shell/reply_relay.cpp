@@ -22,13 +22,16 @@ void ShellReplyRelay::Attach(TDM& dm, TdmShellEngine& engine) {
 void ShellReplyRelay::Wire(TCommClientE& link) { link.AddNotify(&ShellReplyRelay::Take, this); }
 
 bool ShellReplyRelay::Take(void* self, TISO8583Package* pkg, TCommCorvane*) {
-  auto* relay = static_cast<ShellReplyRelay*>(self);
-  {
-    std::lock_guard<std::mutex> hold(relay->mu_);
-    relay->queue_.push_back(pkg);
-  }
-  plat::PostMessage(relay->Handle(), kWmPackages, 0, 0);
+  static_cast<ShellReplyRelay*>(self)->Receive(pkg);
   return true;
+}
+
+void ShellReplyRelay::Receive(TISO8583Package* pkg) {
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    queue_.push_back(pkg);
+  }
+  plat::PostMessage(Handle(), kWmPackages, 0, 0);
 }
 
 plat::LRESULT ShellReplyRelay::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {

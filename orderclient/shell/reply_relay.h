@@ -24,6 +24,8 @@ class ShellReplyRelay : public plat::MessageWindow {
   void Attach(TDM& dm, TdmShellEngine& engine);
   // Takes the trade link's packages (its threads hand them here).
   void Wire(TCommClientE& link);
+  // One package from any thread, handled on the main thread; the relay owns it.
+  void Receive(TISO8583Package* pkg);
 
   StatementText Statement() const { return statement_; }
   // A refused step of the initial chain (the server's text); the initialisation window's.
