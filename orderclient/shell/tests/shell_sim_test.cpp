@@ -1,0 +1,155 @@
+// The login, initialisation and password-change windows over the real data module against the
+// simulated trade server: a trader, and a personal user who then changes the password.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <memory>
+
+#include "orderclient/comm/thread_pool.h"
+#include "orderclient/shell/change_pass_form.h"
+#include "orderclient/shell/init_data_form.h"
+#include "orderclient/shell/login_form.h"
+#include "orderclient/shell/reply_relay.h"
+#include "orderclient/shell/tests/shell_test_support.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "sim/corvord/server.h"
+
+namespace corvord {
+namespace {
+
+using plat::testing::PumpUntil;
+
+struct Host : DataModuleHost, UpgradeHost {
+  ShellReplyRelay* relay = nullptr;
+  std::string commIni;
+  void WireLink(int kind, TCommClientE& link) override {
+    link.SetIniFile(commIni);
+    if (kind == kLinkTrade) relay->Wire(link);
+  }
+  bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
+  bool CloseOtherInstances(const std::string&) override { return false; }
+  void Message(const std::string&, int) override {}
+  void InstallUpdate(const std::string&) override {}
+};
+
+class ShellSim : public testing::OwnUser {
+ protected:
+  void SetUp() override {
+    OwnUser::SetUp();
+    InitThreadPool(8);
+    InitPackagePool(50);
+    sim::corvord::ServerOptions o;
+    o.feed_ms = 0;
+    server = std::make_unique<sim::corvord::CorvordServer>(o, events);
+    sim::corvord::Account personal;
+    personal.id = "80001";
+    personal.password = "888888";
+    server->AddAccount(personal);
+    sim::corvord::Account trader;
+    trader.id = "20001";
+    trader.password = "222222";
+    trader.type = '2';
+    server->AddAccount(trader);
+    ASSERT_TRUE(server->Start());
+    dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=100000\r\n[ClientSocket]\r\nServerCertSHA256=" +
+                              server->Fingerprint() + "\r\n");
+    const std::string ini = dir / "Config.ini";
+    plat::IniWriteString(ini, "Update", "StartUpData", "0");
+    plat::IniWriteString(ini, "Link", "SelfAutoOpenCfmmc", "0");
+    plat::IniWriteString(ini, "系统设置", "NewServer", "1");
+    plat::IniWriteString(ini, "系统设置", "交易主机名称", "模拟");
+    plat::IniWriteString(ini, "系统设置", "行情主机名称", "不接收行情");
+    host.relay = &relay;
+    host.commIni = dir / "Comm.ini";
+    dm = std::make_unique<TDM>(host, host, TDMOptions{dir.path(), false, false});
+    TdmShellEngine::Hooks hooks;
+    hooks.statement = [this] { return relay.Statement(); };
+    engine = std::make_unique<TdmShellEngine>(*dm, std::move(hooks));
+    relay.Attach(*dm, *engine);
+    plat::MakeDirs(engine->DataFolder());
+    ASSERT_TRUE(SaveServerList({testing::Server(kServerTrade, "模拟", "127.0.0.1", server->TradePort())},
+                               engine->DataFolder() + "ServerList.dat"));
+  }
+  void TearDown() override {
+    engine.reset();
+    dm.reset();
+    server->Stop();
+    OwnUser::TearDown();
+  }
+  void LogIn(const char* account, const char* password, int userType) {
+    TUserLogin_Form login(*engine);
+    relay.OnLoginText = [&login](const std::string& text) { login.SetStatusText(text); };
+    login.edUser->setText(account);
+    login.edPsw->setText("wrong1");
+    login.scbUserType->setCurrentIndex(userType);
+    login.btnLoginClick();
+    ASSERT_TRUE(PumpUntil([&] { return login.panCheckCode->isVisibleTo(&login); }, 15000));
+    EXPECT_TRUE(login.btnLogin->isEnabled());
+    login.edPsw->setText(password);
+    login.edCheckCode->setText(QString::fromStdString(login.CheckCode()));
+    login.btnLoginClick();
+    ASSERT_TRUE(PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000)) << login.StatusText();
+    relay.OnLoginText = nullptr;
+  }
+  std::string Initialise() {
+    TInitData_Form init(*engine);
+    relay.OnStepFailed = [&init](const std::string& text) { init.StepFailed(text); };
+    PumpUntil([&] { return engine->Initialised() || !init.Waiting(); }, 15000);
+    relay.OnStepFailed = nullptr;
+    EXPECT_EQ(init.result(), QDialog::Accepted) << init.MemoText();
+    EXPECT_FALSE(init.ConfirmationMode());
+    return init.MemoText();
+  }
+  std::vector<std::uint32_t> Received() {
+    std::vector<std::uint32_t> r = server->Received();
+    r.erase(std::remove(r.begin(), r.end(), 0u), r.end());
+    return r;
+  }
+
+  sim::EventLog events;
+  std::unique_ptr<sim::corvord::CorvordServer> server;
+  ShellReplyRelay relay;
+  Host host;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TdmShellEngine> engine;
+};
+
+TEST_F(ShellSim, TraderLogsInAndInitialisesWithSeatFunds) {
+  LogIn("20001", "222222", 1);
+  EXPECT_EQ(engine->Session().currentAccount, "*");
+  const std::string memo = Initialise();
+  EXPECT_NE(memo.find("查询席位资金完成!"), std::string::npos);
+  EXPECT_EQ(memo.substr(memo.size() - std::string("初始化完成...").size()), "初始化完成...");
+  const auto r = Received();
+  EXPECT_NE(std::find(r.begin(), r.end(), 0x10034u), r.end());
+  EXPECT_EQ(std::find(r.begin(), r.end(), 0x30017u), r.end());
+  EXPECT_EQ(server->Violations(), 0);
+}
+
+// The server names a margin-centre company, so the chain starts with the customer query.
+TEST_F(ShellSim, PersonalUserInitialisesAndChangesThePassword) {
+  LogIn("80001", "888888", 0);
+  EXPECT_EQ(engine->Session().currentAccount, "80001");
+  const std::string memo = Initialise();
+  EXPECT_EQ(memo.find("查询席位资金"), std::string::npos);
+  EXPECT_NE(memo.find("查询合约点值信息...\n初始化完成..."), std::string::npos);
+  EXPECT_EQ(server->Violations(), 0);
+
+  TChangePass_Form change(*engine, false);
+  change.Epassword1->setText("888888");
+  change.Epassword2->setText("Abc123x");
+  change.Epassword3->setText("Abc123x");
+  change.Button1Click();
+  ASSERT_TRUE(PumpUntil([&] { return change.result() == QDialog::Accepted; }, 15000)) << change.ErrorText();
+  EXPECT_EQ(boxes.last().text, "密码更改成功,确认返回!");
+  EXPECT_EQ(engine->LoginInput().password, "Abc123x");
+  EXPECT_TRUE(dm->PasswordMatches("Abc123x"));
+}
+
+}  // namespace
+}  // namespace corvord
