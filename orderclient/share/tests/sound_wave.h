@@ -13,7 +13,7 @@ inline void PutLe(std::string& s, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-struct WaveSpec {
+struct WaveShape {
   int bits = 8;
   int channels = 1;
   int rate = 8000;
@@ -21,7 +21,7 @@ struct WaveSpec {
   std::vector<std::pair<std::string, std::string>> between;   // chunks between fmt and data
 };
 
-inline std::string MakeWave(const WaveSpec& w, const std::string& samples) {
+inline std::string MakeWave(const WaveShape& w, const std::string& samples) {
   std::string body = "WAVE";
   body += "fmt ";
   PutLe(body, static_cast<std::uint32_t>(w.fmtSize), 4);

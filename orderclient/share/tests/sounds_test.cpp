@@ -14,7 +14,7 @@ namespace {
 
 using testing::MakeWave;
 using testing::Tone8;
-using testing::WaveSpec;
+using testing::WaveShape;
 
 struct Beep {
   int hz, ms;
@@ -61,7 +61,7 @@ TEST_F(SoundOutputs, WhatTheSpeakerPathAccepts) {
   for (char c : tone) testing::PutLe(tone16, static_cast<std::uint32_t>((static_cast<unsigned char>(c) - 128) * 256), 2);
   struct Case {
     const char* what;
-    WaveSpec spec;
+    WaveShape shape;
     std::string samples;
     bool beeps;
   } cases[] = {
@@ -79,7 +79,7 @@ TEST_F(SoundOutputs, WhatTheSpeakerPathAccepts) {
   };
   for (const Case& c : cases) {
     beeps.clear();
-    PlaySoundFile(Write("w.wav", MakeWave(c.spec, c.samples)), kPlaySpeaker, false);
+    PlaySoundFile(Write("w.wav", MakeWave(c.shape, c.samples)), kPlaySpeaker, false);
     EXPECT_EQ(!beeps.empty(), c.beeps) << c.what;
   }
 }
