@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "orderclient/share/shared_ui.h"
+#include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 
@@ -176,6 +177,12 @@ void TMsgBox::reject() { done(plat::mrCancel); }
 
 int ShowMsgBox(std::string_view text, int buttons, int kind, std::string_view caption, bool checkBox,
                std::string_view checkCaption) {
+  if (!plat::IsGuiThread()) {   // a worker's box is shown by the GUI thread while the worker waits
+    int result = plat::mrCancel;
+    const std::string t(text), c(caption), cc(checkCaption);
+    plat::RunOnGuiThread([&] { result = ShowMsgBox(t, buttons, kind, c, checkBox, cc); }, true);
+    return result;
+  }
   // Over the active window, which takes the focus back when the box closes.
   TMsgBox box(text, buttons, kind, caption, checkBox, checkCaption, QApplication::activeWindow());
   return plat::ShowModalForm(box);

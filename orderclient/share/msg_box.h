@@ -1,7 +1,7 @@
 // The order terminal's own modal message box: sized to its text, lines wrapped at a width that
 // follows the screen, one of four icons, one of three button sets with Chinese captions and an
 // optional do-not-show-again tick box whose state comes back as 100 added to the result.
-// Main thread only.
+// The box lives on the GUI thread; a worker's call waits for the GUI thread to show it.
 #pragma once
 
 #include <QDialog>
@@ -69,7 +69,7 @@ class TMsgBox : public QDialog {
   std::vector<QPushButton*> buttons_;
 };
 
-// Shows a TMsgBox modally (the platform's modal path) and returns what it closed with: OK 1,
+// Shows a TMsgBox modally (the platform's modal path; from a worker, on the GUI thread) and returns what it closed with: OK 1,
 // Cancel 2, Yes 6, No 7, each plus 100 when the tick box was set.
 int ShowMsgBox(std::string_view text, int buttons, int kind, std::string_view caption = {}, bool checkBox = false,
                std::string_view checkCaption = {});

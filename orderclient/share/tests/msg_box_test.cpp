@@ -7,9 +7,13 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <atomic>
+#include <thread>
+
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "platform/modal_form.h"
+#include "platform/testing/test_support.h"
 
 namespace corvord {
 namespace {
@@ -29,6 +33,17 @@ TEST(MsgBoxResults, TheTickAddsAHundredAndMsgBoxFoldsItBack) {
     EXPECT_EQ(MsgBox("继续吗？", 2, kMsgQuestion, {}, true), c.folded) << c.press << c.tick;
     EXPECT_TRUE(boxes.last().hasCheckBox);
   }
+}
+
+TEST(MsgBoxResults, AWorkersBoxIsShownByTheGuiThread) {
+  testing::MsgBoxAnswers boxes;
+  boxes.Answer(plat::IDNO);
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = ShowMsgBox("后台", 2, kMsgQuestion); });
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return result != -1; }));
+  worker.join();
+  EXPECT_EQ(result, plat::IDNO);
+  EXPECT_EQ(boxes.count(), 1u);
 }
 
 TEST(MsgBoxResults, TickingTwiceLeavesTheResultsAlone) {
