@@ -11,7 +11,9 @@
 
 #include <cmath>
 
+#include "orderclient/share/msg_box.h"
 #include "orderclient/share/shared_utils.h"
+#include "orderclient/share/sounds.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -20,7 +22,6 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/shell_open.h"
-#include "platform/sound.h"
 
 namespace corvord {
 namespace {
@@ -65,15 +66,10 @@ void SetMsgBoxSoundPlayer(std::function<void(int)> player) { SoundPlayer() = std
 void SetMsgBoxCaption(std::string caption) { Caption() = std::move(caption); }
 const std::string& MsgBoxCaption() { return Caption(); }
 
-int MsgBox(std::string_view text, int buttons, int kind, std::string_view /*checkText*/, bool /*checked*/) {
+int MsgBox(std::string_view text, int buttons, int kind, std::string_view checkText, bool checked) {
   int event = MsgBoxSoundEvent(kind);
   if (event != 34 && SoundPlayer()) SoundPlayer()(event);
-  unsigned flags = buttons == 1 ? plat::MB_OKCANCEL : buttons == 2 ? plat::MB_YESNOCANCEL : plat::MB_OK;
-  flags |= kind == kMsgWarning    ? plat::MB_ICONWARNING
-           : kind == kMsgError    ? plat::MB_ICONERROR
-           : kind == kMsgQuestion ? plat::MB_ICONQUESTION
-                                  : plat::MB_ICONINFORMATION;
-  int result = plat::MessageBox(0, text, Caption(), flags);
+  int result = ShowMsgBox(text, buttons, kind, {}, checked, checkText);
   return result >= 100 ? result - 100 : result;
 }
 
@@ -91,7 +87,10 @@ bool CollectCheckMessage(std::string_view message, QWidget* control, bool final)
   c.text.clear();
   c.control = nullptr;
   MsgBox(text, 0, kMsgWarning);
-  if (focus) focus->setFocus();
+  if (focus) {
+    focus->activateWindow();   // the box had the window's activation until it closed
+    focus->setFocus();
+  }
   return true;
 }
 
@@ -122,7 +121,7 @@ void PlayBeepTune(int tune) {
       {{1000, 200}, {1200, 200}, {1400, 200}, {1600, 200}, {1800, 200}, {2000, 200}, {1800, 200}, {1600, 200},
        {1400, 200}, {1200, 200}, {1000, 200}, {0, 0}}};
   if (tune != 0 && tune != 1) return;
-  for (int i = 0; i < 11; ++i) plat::Beep(kTunes[tune][i][0], kTunes[tune][i][1]);
+  for (int i = 0; i < 11; ++i) SpeakerBeep(kTunes[tune][i][0], kTunes[tune][i][1]);
 }
 
 bool OpenURL(std::string_view address) { return plat::OpenUrl(TrimText(address)); }

@@ -27,8 +27,8 @@ void SetMsgBoxSoundPlayer(std::function<void(int event)> player);
 void SetMsgBoxCaption(std::string caption);
 const std::string& MsgBoxCaption();
 
-// Plays the kind's sound and shows the box (the platform's box stands in for the program's own
-// until that lands; a tick box is not shown there, so its text is unused). The button pressed:
+// Plays the kind's sound and shows the program's box (ShowMsgBox) titled "<kind's title> -
+// <caption>", with the tick box when checked is set. The button pressed, the tick folded out:
 // plat::IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7.
 int MsgBox(std::string_view text, int buttons = 0, int kind = kMsgInfo, std::string_view checkText = {},
            bool checked = false);
@@ -43,7 +43,7 @@ bool CollectCheckMessage(std::string_view message, QWidget* control, bool final)
 void ShowFormWindow(QWidget* form, bool show);
 // Top at 0.382 of the screen height less half the form, left centred.
 void PlaceFormOnScreen(QWidget* form);
-// Tune 0 or 1 on the system beep; other numbers play nothing.
+// Tune 0 or 1 on the speaker (SpeakerBeep); other numbers play nothing.
 void PlayBeepTune(int tune);
 // The address with the desktop's browser (http and https only).
 bool OpenURL(std::string_view address);

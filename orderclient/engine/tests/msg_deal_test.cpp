@@ -9,7 +9,7 @@
 #include "orderclient/share/shared_utils.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
-#include "platform/testing/msgbox_recorder.h"
+#include "orderclient/share/tests/msg_box_answers.h"
 
 namespace corvord {
 namespace {
@@ -101,7 +101,7 @@ TEST_F(MsgDeal, BankHandlerTakesTransferTextsWhileRegistered) {
 
 TEST_F(MsgDeal, DateQuestionMovesOnlyTheProgramDateAndOnlyOnOk) {
   const int before = LocalDateOffsetDays();
-  plat::testing::MessageBoxRecorder boxes;
+  testing::MsgBoxAnswers boxes;
   boxes.Answer(plat::IDCANCEL);
   deal->OnRequestFailed(TfrmMsgDeal::kDateQuestion, "本机日期与交易所日期不同,是否修改?");
   EXPECT_EQ(LocalDateOffsetDays(), before);

@@ -13,9 +13,9 @@
 #include "orderclient/share/aes_string.h"
 #include "orderclient/share/global.h"
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/share/tests/msg_box_answers.h"
 #include "platform/files.h"
 #include "platform/protect.h"
-#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord {
@@ -156,7 +156,7 @@ TEST(CheckMessages, TwoFailuresMakeOneBoxAndFocusTheFirstControl) {
   form.activateWindow();
   second.setFocus();
   plat::testing::PumpFor(20);
-  plat::testing::MessageBoxRecorder boxes;
+  testing::MsgBoxAnswers boxes;
   std::vector<int> sounds;
   SetMsgBoxSoundPlayer([&](int e) { sounds.push_back(e); });
 
@@ -174,11 +174,11 @@ TEST(CheckMessages, TwoFailuresMakeOneBoxAndFocusTheFirstControl) {
 }
 
 TEST(CheckMessages, MsgBoxSoundsAndButtons) {
-  plat::testing::MessageBoxRecorder boxes;
+  testing::MsgBoxAnswers boxes;
   boxes.Answer(plat::IDCANCEL);
   EXPECT_EQ(MsgBox("确认？", 1, kMsgQuestion), plat::IDCANCEL);
-  EXPECT_EQ(boxes.last().flags & 0xF, plat::MB_OKCANCEL);
-  EXPECT_EQ(boxes.last().caption, MsgBoxCaption());
+  EXPECT_EQ(boxes.last().results, (std::vector<int>{plat::IDOK, plat::IDCANCEL}));
+  EXPECT_EQ(boxes.last().caption, "提示 - " + MsgBoxCaption());
   struct Case {
     int kind, event;
   } cases[] = {{0, 23}, {1, 24}, {2, 25}, {3, 23}, {4, 34}, {255, 34}};
@@ -199,7 +199,7 @@ TEST(SharedUtils, TheMarginCentreAddressEncodesEveryValue) {
 }
 
 TEST(SharedUtils, AServerDateThatDiffersIsAdoptedAndToldOnce) {
-  plat::testing::MessageBoxRecorder boxes;
+  testing::MsgBoxAnswers boxes;
   const std::string today = ProgramDateText();
   ASSERT_TRUE(AdoptServerDate("2031-05-06"));
   ASSERT_TRUE(AdoptServerDate("2031-05-06"));

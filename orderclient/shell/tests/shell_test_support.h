@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/shell/server_list.h"
 #include "platform/protect.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -38,7 +39,9 @@ class OwnUser : public ::testing::Test {
   }
   plat::testing::TempDir home_;
   plat::testing::TempDir dir;
-  plat::testing::MessageBoxRecorder boxes;
+  // The program's own message box answers here; a box of the platform would be recorded below.
+  MsgBoxAnswers boxes;
+  plat::testing::MessageBoxRecorder platformBoxes;
   std::optional<std::string> saved_;
 };
 
