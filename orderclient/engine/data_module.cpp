@@ -41,7 +41,10 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
   explicit EngineGlue(TDM& dm) : dm_(dm) {}
 
   // The receive path's hooks.
-  void OnLoginReply(TISO8583Package& pkg) override { dm_.OnLoginReply(pkg); }
+  void OnLoginReply(TISO8583Package& pkg) override {
+    dm_.OnLoginReply(pkg);
+    dm_.ShareLoginWithReceive();
+  }
   void OnDepthLoginReply(TISO8583Package& pkg) override { dm_.OnDepthLoginReply(pkg); }
   void OnTradeLinkLost() override { dm_.OnLinkDisconnected(dm_.Link(kLinkTrade)); }
   bool QueryDepth(const std::string& code) override { return dm_.QueryDepth(code); }
@@ -214,6 +217,16 @@ int TDM::DeleteOldLogs() {
   int n = DeleteOldFiles(logFolder_, pattern, days, FileTimeKind::LastAccess);
   plat::IniWriteString(configFile_, kSecDelLog, "DelDate", today);
   return n;
+}
+
+// --- the login's session values in the receive path ---
+
+void TDM::ShareLoginWithReceive() {
+  ReceiveSession& s = receive_->Session();
+  s.LoginAccount = account_;
+  s.UserType = userType_;
+  s.AccountState = accountState_;
+  if (!initialised_ && !loginValues_.queryAccount.empty()) s.QueryAccount = loginValues_.queryAccount;
 }
 
 // --- quotes: containers, derived quotes and the board feed ---

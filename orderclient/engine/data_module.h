@@ -125,7 +125,8 @@ class TDM {
   bool QuoteUp() const { return quoteUp_; }
   bool DepthUp() const { return depthUp_; }
   bool Initialised() const { return initialised_; }
-  void SetInitialised(bool on) { initialised_ = on; }
+  // The receive path's flag follows: it stops posting the initialisation's steps.
+  void SetInitialised(bool on) { initialised_ = on; receive_->Session().Initialised = on; }
   bool Closing() const { return closing_; }
   void SetClosing(bool on) { closing_ = on; }
   std::int32_t LinkID() const { return linkID_; }
@@ -288,6 +289,11 @@ class TDM {
   class EngineGlue;
   std::unique_ptr<TReceivePath> receive_ = std::make_unique<TReceivePath>(windows_, streamNo_);
   std::unique_ptr<EngineGlue> glue_;
+  // --- the login's session values in the receive path ---
+ public:
+  // After a login reply: the account, user type, account state and query account it set, for
+  // the reply handlers (the query account only before the initialisation finished).
+  void ShareLoginWithReceive();
 };
 
 }  // namespace corvord

@@ -7,13 +7,16 @@
 
 namespace corvord {
 
-// WPARAM: the step (0 failed, 1 done, 2 a reply of the chain arrived); LPARAM: the step's code.
+// A reply of the initial chain ended (its last package or an empty one), posted only until the
+// initialisation finished. WPARAM: the reply's group; LPARAM: its protocol; (0, 0): the login
+// time-out gave up waiting.
 inline constexpr plat::UINT WM_INITSTEP = 0x46E;
-// WPARAM: 1 accepted, 0 refused, 2 refused and a new password is wanted; LPARAM: the link.
+// WPARAM: 1 accepted, 0 refused or unanswered, 2 refused and a new password is wanted; LPARAM: 1.
 inline constexpr plat::UINT WM_LOGINRESULT = 0x473;
-// WPARAM: the command code of the failed reply; LPARAM: its text, owned by the receiver.
+// WPARAM: the command code of the failed reply or notice, or 1 for the login's date question;
+// LPARAM: a heap copy of its text that the receiver takes (TakeRequestFailedText), or 0.
 inline constexpr plat::UINT WM_REQUESTFAILED = 0x474;
-// WPARAM: 1 up, 0 down (255 silent); LPARAM: the link (0 trade, 1 quote, 2 depth).
+// WPARAM: 1 up, 0 down; LPARAM: the link (0 trade, 1 quote, 2 depth, 255 one that does not count).
 inline constexpr plat::UINT WM_LINKSTATE = 0x4C8;
 
 // The windows that receive them; each is 0 while its window does not exist.

@@ -2,7 +2,8 @@
 // application, the data module with Config.ini, the login window (which has the engine create
 // and connect the links), then the initialisation window after an accepted login. Until the
 // main window joins it, the program ends cleanly through the data module's shut-down when the
-// initialisation finishes or either window is left another way.
+// initialisation finishes or either window is left another way. The trade link's replies go
+// through the data module's receive path; the shell's wiring routes what the windows must see.
 #include <QApplication>
 
 #include <cstring>
@@ -12,9 +13,9 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/shared_utils.h"
+#include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
-#include "orderclient/shell/reply_relay.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -26,10 +27,6 @@ using namespace corvord;
 
 class ProgramHost : public DataModuleHost, public UpgradeHost {
  public:
-  explicit ProgramHost(ShellReplyRelay& relay) : relay_(relay) {}
-  void WireLink(int kind, TCommClientE& link) override {
-    if (kind == kLinkTrade) relay_.Wire(link);
-  }
   bool AskBeginUpgrade(const std::string& caption, const std::string& text) override {
     return plat::MessageBox(0, text, caption, plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) == plat::IDOK;
   }
@@ -45,9 +42,6 @@ class ProgramHost : public DataModuleHost, public UpgradeHost {
     if (plat::StartProcess("CorvordSetup", {stagedFile}, plat::ProgramDir(), true, &error) > 0) return;
     MsgBox("新版本已下载到" + stagedFile + "，未找到安装程序，请手动安装！", 0, kMsgWarning);
   }
-
- private:
-  ShellReplyRelay& relay_;
 };
 
 }  // namespace
@@ -61,14 +55,12 @@ int main(int argc, char** argv) {
     else args.emplace_back(argv[i]);
   }
 
-  ShellReplyRelay relay;   // outlives the data module's links
-  ProgramHost host(relay);
+  ProgramHost host;
   TDM dm(host, host);
   QApplication::setApplicationName(QString::fromStdString(dm.Config().Title));
-  TdmShellEngine::Hooks hooks;
-  hooks.statement = [&relay] { return relay.Statement(); };
-  TdmShellEngine engine(dm, std::move(hooks));
-  relay.Attach(dm, engine);
+  // The UDP quote receiver, the hidden message window and the links' events, before the login.
+  ShellWiring wiring(dm);
+  TdmShellEngine& engine = wiring.Engine();
   if (askedCheck) {
     dm.Upgrader().SetTag(1);   // the user's own check
     dm.Upgrader().Run(dm.Upgrader().ReadUrl(1));
@@ -76,16 +68,13 @@ int main(int argc, char** argv) {
 
   {
     TUserLogin_Form login(engine, args);
-    relay.OnLoginText = [&login](const std::string& text) { login.SetStatusText(text); };
-    const int result = ShowModalForm(login);
-    relay.OnLoginText = nullptr;
-    if (result != plat::mrOk) return 0;
+    auto shown = wiring.Show(login);
+    if (ShowModalForm(login) != plat::mrOk) return 0;
   }
   {
     TInitData_Form init(engine);
-    relay.OnStepFailed = [&init](const std::string& text) { init.StepFailed(text); };
+    auto shown = wiring.Show(init);
     ShowModalForm(init);
-    relay.OnStepFailed = nullptr;
   }
   // The main window is not part of this program yet: the session ends here either way.
   return 0;

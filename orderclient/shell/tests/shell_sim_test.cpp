@@ -1,5 +1,6 @@
-// The login, initialisation and password-change windows over the real data module against the
-// simulated trade server: a trader, and a personal user who then changes the password.
+// The login, initialisation and password-change windows over the real data module and its
+// receive path against the simulated trade server: a trader, and a personal user who then
+// changes the password.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -11,9 +12,9 @@
 
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/shell/change_pass_form.h"
+#include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
-#include "orderclient/shell/reply_relay.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -25,12 +26,8 @@ namespace {
 using plat::testing::PumpUntil;
 
 struct Host : DataModuleHost, UpgradeHost {
-  ShellReplyRelay* relay = nullptr;
   std::string commIni;
-  void WireLink(int kind, TCommClientE& link) override {
-    link.SetIniFile(commIni);
-    if (kind == kLinkTrade) relay->Wire(link);
-  }
+  void WireLink(int, TCommClientE& link) override { link.SetIniFile(commIni); }
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}
@@ -64,26 +61,23 @@ class ShellSim : public testing::OwnUser {
     plat::IniWriteString(ini, "系统设置", "NewServer", "1");
     plat::IniWriteString(ini, "系统设置", "交易主机名称", "模拟");
     plat::IniWriteString(ini, "系统设置", "行情主机名称", "不接收行情");
-    host.relay = &relay;
     host.commIni = dir / "Comm.ini";
     dm = std::make_unique<TDM>(host, host, TDMOptions{dir.path(), false, false});
-    TdmShellEngine::Hooks hooks;
-    hooks.statement = [this] { return relay.Statement(); };
-    engine = std::make_unique<TdmShellEngine>(*dm, std::move(hooks));
-    relay.Attach(*dm, *engine);
+    wiring = std::make_unique<ShellWiring>(*dm);
+    engine = &wiring->Engine();
     plat::MakeDirs(engine->DataFolder());
     ASSERT_TRUE(SaveServerList({testing::Server(kServerTrade, "模拟", "127.0.0.1", server->TradePort())},
                                engine->DataFolder() + "ServerList.dat"));
   }
   void TearDown() override {
-    engine.reset();
+    wiring.reset();
     dm.reset();
     server->Stop();
     OwnUser::TearDown();
   }
   void LogIn(const char* account, const char* password, int userType) {
     TUserLogin_Form login(*engine);
-    relay.OnLoginText = [&login](const std::string& text) { login.SetStatusText(text); };
+    auto shown = wiring->Show(login);
     login.edUser->setText(account);
     login.edPsw->setText("wrong1");
     login.scbUserType->setCurrentIndex(userType);
@@ -94,15 +88,18 @@ class ShellSim : public testing::OwnUser {
     login.edCheckCode->setText(QString::fromStdString(login.CheckCode()));
     login.btnLoginClick();
     ASSERT_TRUE(PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000)) << login.StatusText();
-    relay.OnLoginText = nullptr;
   }
   std::string Initialise() {
     TInitData_Form init(*engine);
-    relay.OnStepFailed = [&init](const std::string& text) { init.StepFailed(text); };
+    auto shown = wiring->Show(init);
     PumpUntil([&] { return engine->Initialised() || !init.Waiting(); }, 15000);
-    relay.OnStepFailed = nullptr;
     EXPECT_EQ(init.result(), QDialog::Accepted) << init.MemoText();
     EXPECT_FALSE(init.ConfirmationMode());
+    // The receive path filled the trading tables on the way.
+    EXPECT_TRUE(dm->Receive().Session().Initialised);
+    EXPECT_GT(dm->Tables().Contracts.Count(), 0);
+    EXPECT_GT(dm->Tables().Commodities.Count(), 0);
+    EXPECT_GT(dm->Tables().Funds.Count(), 0);
     return init.MemoText();
   }
   std::vector<std::uint32_t> Received() {
@@ -113,10 +110,10 @@ class ShellSim : public testing::OwnUser {
 
   sim::EventLog events;
   std::unique_ptr<sim::corvord::CorvordServer> server;
-  ShellReplyRelay relay;
   Host host;
   std::unique_ptr<TDM> dm;
-  std::unique_ptr<TdmShellEngine> engine;
+  std::unique_ptr<ShellWiring> wiring;
+  TdmShellEngine* engine = nullptr;
 };
 
 TEST_F(ShellSim, TraderLogsInAndInitialisesWithSeatFunds) {

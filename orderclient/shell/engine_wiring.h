@@ -1,0 +1,101 @@
+// What ties the shell's windows to the data module's receive path: the hidden message window's
+// targets over the open login, initialisation and password-change windows, the links' events
+// until the main window exists, the settlement statement the reply handlers collected, and the
+// UDP quote receiver. The program makes one ShellWiring right after the data module.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "orderclient/engine/data_module.h"
+#include "orderclient/engine/msg_deal.h"
+#include "orderclient/engine/udp_quotes.h"
+#include "orderclient/shell/shell_engine.h"
+
+namespace corvord {
+
+class TUserLogin_Form;
+class TInitData_Form;
+
+// The statement of the current query account for the first statement date the replies brought.
+StatementText CollectedStatement(TDM& dm);
+
+// Where TfrmMsgDeal's texts go before the main window exists.
+class ShellMsgTargets : public MsgDealTargets {
+ public:
+  ShellMsgTargets(TDM& dm, TdmShellEngine& engine) : dm_(dm), engine_(engine) {}
+
+  // The windows while they are open; nullptr when they close.
+  void SetLoginWindow(TUserLogin_Form* window) { login_ = window; }
+  void SetInitWindow(TInitData_Form* window) { init_ = window; }
+
+  bool LoginStatusText(const std::string& text) override;
+  bool ChangePasswordResult(const std::string& text) override;
+  // No order ticket exists before the main window: a refused query of the initial chain ends
+  // the initialisation window's wait with its text.
+  bool TicketHint(const std::string& text) override;
+  std::string ExchangeDate() override { return dm_.LoginReply().exchangeDate; }
+
+ private:
+  TDM& dm_;
+  TdmShellEngine& engine_;
+  TUserLogin_Form* login_ = nullptr;
+  TInitData_Form* init_ = nullptr;
+};
+
+// The links' events before the main window exists: the watched quotes again when the quote link
+// is back, and the contract table for the depth queries.
+class ShellLinkEvents : public LinkEvents {
+ public:
+  explicit ShellLinkEvents(TDM& dm) : dm_(dm) {}
+  void RefreshAllWatchedQuotes() override { dm_.RefreshAllWatchedQuotes(); }
+  bool ContractExchange(const std::string& code, char& exchange, char& type) override;
+
+ private:
+  TDM& dm_;
+};
+
+class ShellWiring {
+ public:
+  explicit ShellWiring(TDM& dm);
+  ~ShellWiring();
+  ShellWiring(const ShellWiring&) = delete;
+  ShellWiring& operator=(const ShellWiring&) = delete;
+
+  TdmShellEngine& Engine() { return *engine_; }
+  ShellMsgTargets& Targets() { return *targets_; }
+  TfrmMsgDeal& MsgDeal() { return *msgDeal_; }
+  TUdpDM& Udp() { return *udp_; }
+
+  // Registers an open window with the message targets for the guard's lifetime.
+  template <class Window>
+  class Shown {
+   public:
+    Shown(ShellMsgTargets& targets, Window& window) : targets_(targets) { Set(&window); }
+    ~Shown() { Set(nullptr); }
+    Shown(const Shown&) = delete;
+    Shown& operator=(const Shown&) = delete;
+
+   private:
+    void Set(Window* w) {
+      if constexpr (std::is_same_v<Window, TUserLogin_Form>) targets_.SetLoginWindow(w);
+      else targets_.SetInitWindow(w);
+    }
+    ShellMsgTargets& targets_;
+  };
+  template <class Window>
+  Shown<Window> Show(Window& window) {
+    return Shown<Window>(*targets_, window);
+  }
+
+ private:
+  TDM& dm_;
+  std::unique_ptr<TUdpDM> udp_;
+  std::unique_ptr<TdmShellEngine> engine_;
+  std::unique_ptr<ShellMsgTargets> targets_;
+  std::unique_ptr<TfrmMsgDeal> msgDeal_;
+  ShellLinkEvents linkEvents_;
+};
+
+}  // namespace corvord
