@@ -48,11 +48,16 @@ int main(int argc, char** argv) {
 
   ProgramHost host;
   TDM dm(host, host);
+  // The windows' own link events join when the windows do; the data module's part is here now.
+  LinkEvents windowEvents;
+  TradingDataLinkEvents linkEvents(dm, windowEvents);
+  dm.SetLinkEvents(&linkEvents);
   QApplication::setApplicationName(QString::fromStdString(dm.Config().Title));
   // The login window starts the automatic check when it opens; the user's check marks Tag 1.
   if (askedCheck || dm.Config().StartUpData) {
     if (askedCheck) dm.Upgrader().SetTag(1);
     dm.Upgrader().Run(dm.Upgrader().ReadUrl(1));
   }
+  dm.SetLinkEvents(nullptr);
   return 0;
 }
