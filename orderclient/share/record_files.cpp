@@ -193,7 +193,7 @@ void ReadRecordFileHeader(const std::uint8_t (&in)[kRecordHeaderStored], RecordF
 TRecordFile::TRecordFile(std::string path, Mode mode) : path_(std::move(path)), mode_(mode) {
   using Kind = plat::FileShareLock::Kind;
   lock_ = plat::FileShareLock::Acquire(path_, mode == Mode::Read ? Kind::Shared : Kind::Exclusive);
-  if (!lock_) throw RecordFileError("文件" + path_ + "正被其他程序使用");
+  if (!lock_) throw RecordFileError("文件" + path_ + "无法打开或正被其他程序使用");
   if (mode == Mode::Read) {
     handle_ = plat::FileHandleOpen(path_, true, false, plat::FileDisposition::OpenExisting);
     if (handle_ < 0) throw RecordFileError("无法打开文件" + path_);
