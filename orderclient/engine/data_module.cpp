@@ -54,6 +54,10 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
     return {&q->CancelCount, &q->LargeCancelCount};
   }
   double GetPriceTick(const std::string& code) override { return Tick(code); }
+  void PlaySound(int event) override { dm_.host_.PlayEventSound(event, false); }
+  // --- package logs ---
+  void LogPackage(const TISO8583Package& pkg) override { dm_.LogPackage(pkg); }
+  void LogReturnMsg(const std::string& line) override { dm_.PackageLogs().Write(TPackageLogs::kMessage, line); }
 
   // The quote side's lookups in the trading tables.
   bool ContractExists(std::string_view code) const override { return Contract(code) != nullptr; }
@@ -93,20 +97,22 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   for (const std::string* f : {&styleFolder_, &dataFolder_, &logFolder_}) plat::MakeDirs(*f);
   createdTick_ = plat::TickCount();
 
-  upgrader_ = std::make_unique<TUpgradeCheck>(upgradeHost, configFile_, programFolder_ + "Update/",
-                                              GetFileVersionText(GetExeName()).empty() ? kProgramVersion
-                                                                                       : GetFileVersionText(GetExeName()),
-                                              config.Title);
+  const std::string fileVersion = GetFileVersionText(GetExeName());
+  const std::string version = fileVersion.empty() ? kProgramVersion : fileVersion;
+  upgrader_ = std::make_unique<TUpgradeCheck>(upgradeHost, configFile_, programFolder_ + "Update/", version, config.Title);
   accountState_ = '0';
   lastLoginTick_ = 0;
 
   ExceptLogSettings log;
   log.folder = logFolder_;
   log.versionText = kProgramVersion;
+  log.appHandle = runId_;
   refresh_ = std::make_unique<TRefreshThread>(true, &TDM::TradeBatch, this, log);
   refresh_->SetPeriod(config.TradeSleep > 0 ? config.TradeSleep : 50);
   receive_->SetRefreshThread(refresh_.get());
-  receive_->OpenExceptLog(logFolder_, kProgramVersion);
+  receive_->OpenExceptLog(logFolder_, kProgramVersion, runId_);
+  packageLogs_ = std::make_unique<TPackageLogs>(logFolder_, version, runId_);
+  lastRefreshTick_ = createdTick_;
   refresh_->Resume();
   if (options.startPools) {
     InitThreadPool(8);
@@ -122,6 +128,7 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
 
 TDM::~TDM() {
   upgrader_->Abort();
+  SaveLocalData();
   host_.SaveLocalData();
   const plat::DateTime now = plat::LocalNow();
   char time[16];
@@ -268,5 +275,9 @@ void TDM::ShutQuoteSide() {
   quoteFeed_.reset();
   quoteModule_.reset();
 }
+
+// --- local record store, refresh of the trading data, package and exception logs ---
+
+ReceiveServices& TDM::Services() { return *glue_; }
 
 }  // namespace corvord

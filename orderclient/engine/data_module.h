@@ -18,8 +18,10 @@
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/links.h"
+#include "orderclient/engine/package_logs.h"
 #include "orderclient/engine/quotes.h"
 #include "orderclient/engine/receive_path.h"
+#include "orderclient/engine/record_store.h"
 #include "orderclient/engine/upgrade_check.h"
 #include "orderclient/share/dog_ca.h"
 #include "orderclient/share/global.h"
@@ -294,6 +296,50 @@ class TDM {
   // After a login reply: the account, user type, account state and query account it set, for
   // the reply handlers (the query account only before the initialisation finished).
   void ShareLoginWithReceive();
+
+  // --- local record store, refresh of the trading data, package and exception logs ---
+ public:
+  // The three record files of the login account into the orders, fills and closes tables, with
+  // the initial stream numbers; nothing in the green version.
+  void LoadLocalData();
+  // The three tables into their files; nothing in the green version or before a login. Never
+  // raises: a failure goes to the exception log.
+  void SaveLocalData();
+  // The stream number the file's last save stored; 0 when nothing was loaded.
+  std::int32_t LoadRecordMap(RecordTable<TOrderRec>& table, const std::string& name,
+                             const std::function<void(TOrderRec&)>& perRecord);
+  // Raises RecordFileError when the file cannot be replaced; the old one then stays.
+  void SaveRecordMap(const RecordTable<TOrderRec>& table, const std::string& name);
+  void RebuildFillSums();
+  // After a re-login: every stream on from its current number.
+  void ContinueTradingData();
+  // Everything again from the server; ask: the user confirms first.
+  void RefreshData(bool ask);
+  void SetTradingDataViews(TradingDataViews* views) { dataViews_ = views ? views : &noDataViews_; }
+  // Data folder + account + name; empty when the account cannot be part of a file name.
+  std::string RecordFilePath(const std::string& name) const;
+
+  // Stands for the application window's handle in the log names and the exception log.
+  std::uint32_t RunId() const { return runId_; }
+  void SetPackageLog(bool on) { packageLogs_->SetPackageLog(on, account_); }
+  bool IsPackageLogOn() const { return packageLogs_->IsPackageLogOn(); }
+  void WriteLogHeaders() { packageLogs_->WriteLogHeaders(); }
+  // Any thread.
+  void LogPackage(const TISO8583Package& pkg) { packageLogs_->LogPackage(pkg, userType_ == '8' || userType_ == '9'); }
+  TPackageLogs& PackageLogs() { return *packageLogs_; }
+  // The application's handler of an error nobody caught: one exception-log line, a picture of
+  // the program's own windows beside it, and the error box.
+  void OnAppException(const std::string& senderClass, const std::exception& e);
+
+ private:
+  void QueryTradingData(const std::string& account, bool fromCurrent);
+  void WriteExceptLine(const std::string& line);
+  ReceiveServices& Services();
+  TradingDataViews noDataViews_;
+  TradingDataViews* dataViews_ = &noDataViews_;
+  std::uint32_t runId_ = NewRunId();
+  std::uint32_t lastRefreshTick_ = 0;
+  std::unique_ptr<TPackageLogs> packageLogs_;
 };
 
 }  // namespace corvord

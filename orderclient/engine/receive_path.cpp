@@ -23,6 +23,11 @@ bool In(std::uint16_t v, std::initializer_list<std::uint16_t> set) {
 
 }  // namespace
 
+bool IsOrderReplyProtocol(std::uint16_t p) {
+  return In(p, {0x1011, 0x1016, 0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3008, 0x3009, 0x3010, 0x3019,
+                0x3029, 0x9001, 0x9002, 0x9003, 0x9004, 0x9005, 0x9006, 0x9008, 0x9009, 0x9010, 0x9011, 0x9019, 0x9029});
+}
+
 TReceivePath::TReceivePath(EngineWindows& windows, TStreamNo& streams)
     : windows_(windows),
       streams_(streams),
@@ -32,7 +37,7 @@ TReceivePath::TReceivePath(EngineWindows& windows, TStreamNo& streams)
 
 TReceivePath::~TReceivePath() { *alive_ = nullptr; }
 
-void TReceivePath::OpenExceptLog(const std::string& folder, const std::string& versionText) {
+void TReceivePath::OpenExceptLog(const std::string& folder, const std::string& versionText, std::uint32_t runId) {
   exceptLog_ = OpenLogFile(folder + "AppExcept.log");
   if (!exceptLog_) {
     WriteDailyLog("cannot open " + folder + "AppExcept.log");
@@ -41,6 +46,7 @@ void TReceivePath::OpenExceptLog(const std::string& folder, const std::string& v
   ExceptLogSettings s;
   s.folder = folder;
   s.versionText = versionText;
+  s.appHandle = runId;
   exceptLog_->prefix = ExceptLogPrefix(s);
 }
 
@@ -144,9 +150,7 @@ void TReceivePath::CallHandler(TISO8583Package& pkg) {
       else if (In(p, {0x3080, 0x9080})) views_->ReceiveBankPackage(pkg);
       break;
     case 2:
-      if (In(p, {0x1011, 0x1016, 0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3008, 0x3009, 0x3010, 0x3019,
-                 0x3029, 0x9001, 0x9002, 0x9003, 0x9004, 0x9005, 0x9006, 0x9008, 0x9009, 0x9010, 0x9011, 0x9019,
-                 0x9029}))
+      if (IsOrderReplyProtocol(p))
         OnOrderReply(pkg);
       else if (In(p, {0x1020, 0x9020})) OnFillReply(pkg);
       else if (In(p, {0x1023, 0x9023})) OnPositionReply(pkg);

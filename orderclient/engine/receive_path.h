@@ -22,6 +22,7 @@
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/trade_tables.h"
 #include "orderclient/share/global.h"
+#include "orderclient/share/sounds.h"   // kSoundNone
 #include "orderclient/share/stream_numbers.h"
 
 namespace corvord {
@@ -45,7 +46,6 @@ enum : int {
   kSoundCancelFailed = 20,   // 撤单失败
   kSoundNoFunds = 21,        // 资金不足
   kSoundFilled = 31,         // 完全成交
-  kSoundNone = 34,
 };
 
 // The windows the handlers refresh; each does nothing while its window does not exist.
@@ -107,6 +107,9 @@ class ReceiveServices {
   virtual double GetPriceTick(const std::string& /*code*/) { return 0; }
 };
 
+// The group 2 protocols of orders: replies and pushes.
+bool IsOrderReplyProtocol(std::uint16_t protocol);
+
 // The session values the handlers read; the login and the initialisation window set them.
 struct ReceiveSession {
   std::string LoginAccount;
@@ -131,7 +134,9 @@ class TReceivePath {
   // Where OnTradePackage queues; without one the packages are dispatched at once.
   void SetRefreshThread(TRefreshThread* thread) { refresh_ = thread; }
   // The exception log "AppExcept.log" in the folder (ending in '/').
-  void OpenExceptLog(const std::string& folder, const std::string& versionText);
+  void OpenExceptLog(const std::string& folder, const std::string& versionText, std::uint32_t runId = 0);
+  // Null when it could not be opened.
+  TLogFile* ExceptLog() { return exceptLog_.get(); }
 
   ReceiveSession& Session() { return session_; }
   TTradeTables& Tables() { return tables_; }

@@ -235,9 +235,9 @@ TDM::InitStep TDM::SendNextInitRequest(std::uint32_t ended, char agreed) {
     case 0x31004: return sent(QueryContracts());
     case 0x31005: return sent(QueryCmbContracts());
     case 0x31008: return sent(QueryContractParams());
-    case 0x11029: return sent(QueryFromStream(0x0011, streamNo_.GetLastNo(kStreamOrders)));
-    case 0x21011: return sent(QueryFromStream(0x0020, streamNo_.GetLastNo(kStreamFills)));
-    case 0x21020: return sent(QueryFromStream(0x0025, streamNo_.GetLastNo(kStreamCloses)));
+    case 0x11029: return sent(QueryFromStream(0x0011, streamNo_.GetInitNo(kStreamOrders)));
+    case 0x21011: return sent(QueryFromStream(0x0020, streamNo_.GetInitNo(kStreamFills)));
+    case 0x21020: return sent(QueryFromStream(0x0025, streamNo_.GetInitNo(kStreamCloses)));
     case 0x21025: return sent(QueryFromStream(0x0023, 0));
     case 0x21023: return sent(QueryCmbPositions(loginValues_.queryAccount));
     case 0x21024: return sent(QueryFunds());

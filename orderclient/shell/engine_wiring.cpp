@@ -49,10 +49,12 @@ ShellWiring::ShellWiring(TDM& dm) : dm_(dm), linkEvents_(dm) {
     return udp_->ChooseQuoteSource(listen ? kUdpQuoteSource : "", dm_.TradeHost()) || !listen;
   };
   hooks.statement = [this] { return CollectedStatement(dm_); };
+  hooks.loadLocalData = [this] { dm_.LoadLocalData(); };
+  hooks.saveLocalData = [this] { dm_.SaveLocalData(); };
   engine_ = std::make_unique<TdmShellEngine>(dm, std::move(hooks));
   targets_ = std::make_unique<ShellMsgTargets>(dm, *engine_);
   msgDeal_ = std::make_unique<TfrmMsgDeal>(dm.Windows(), *targets_);
-  dm.SetLinkEvents(&linkEvents_);
+  dm.SetLinkEvents(&dataEvents_);
 }
 
 ShellWiring::~ShellWiring() { dm_.SetLinkEvents(nullptr); }

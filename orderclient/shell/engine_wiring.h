@@ -10,6 +10,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/msg_deal.h"
+#include "orderclient/engine/record_store.h"
 #include "orderclient/engine/udp_quotes.h"
 #include "orderclient/shell/shell_engine.h"
 
@@ -96,6 +97,8 @@ class ShellWiring {
   std::unique_ptr<ShellMsgTargets> targets_;
   std::unique_ptr<TfrmMsgDeal> msgDeal_;
   ShellLinkEvents linkEvents_;
+  // The data module's own part of the link events (record store, package logs) around the windows'.
+  TradingDataLinkEvents dataEvents_{dm_, linkEvents_};
 };
 
 }  // namespace corvord

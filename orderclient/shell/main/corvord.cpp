@@ -12,6 +12,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/share/sound_settings.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
@@ -27,6 +28,11 @@ using namespace corvord;
 
 class ProgramHost : public DataModuleHost, public UpgradeHost {
  public:
+  // The event sounds of the user's settings; set once the data folder is known.
+  TSoundBook* sounds = nullptr;
+  void PlayEventSound(int event, bool synchronous) override {
+    if (sounds) sounds->PlayEventSound(event, !synchronous);
+  }
   bool AskBeginUpgrade(const std::string& caption, const std::string& text) override {
     return plat::MessageBox(0, text, caption, plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) == plat::IDOK;
   }
@@ -55,8 +61,14 @@ int main(int argc, char** argv) {
     else args.emplace_back(argv[i]);
   }
 
+  // The sound settings outlive the data module, which plays the exit sound last.
+  plat::CriticalSection soundLock;
+  TSoundBook sounds(soundLock);
   ProgramHost host;
   TDM dm(host, host);
+  sounds.LoadSoundParams(dm.DataFolder() + "SoundParam.dat");
+  host.sounds = &sounds;
+  SetMsgBoxSoundPlayer([&sounds](int event) { sounds.PlayEventSound(event, true); });
   QApplication::setApplicationName(QString::fromStdString(dm.Config().Title));
   // The UDP quote receiver, the hidden message window and the links' events, before the login.
   ShellWiring wiring(dm);
