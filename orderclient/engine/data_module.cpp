@@ -51,6 +51,13 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
     return {&q->CancelCount, &q->LargeCancelCount};
   }
   double GetPriceTick(const std::string& code) override { return Tick(code); }
+  // --- order work hooks ---
+  void CountOrderStatistics(TOrderRec& order) override { if (dm_.orderWork_) dm_.orderWork_->CountOrderStatistics(order); }
+  void CheckSelfTradeFill(TOrderRec& fill) override { if (dm_.orderWork_) dm_.orderWork_->CheckSelfTradeFill(&fill); }
+  void UpdatePositionTotals(TOrderRec& position, std::int32_t oldVol, double oldPrice) override {
+    if (dm_.orderWork_) dm_.orderWork_->UpdatePositionTotals(position, oldVol, oldPrice);
+  }
+  // --- end of order work hooks ---
 
   // The quote side's lookups in the trading tables.
   bool ContractExists(std::string_view code) const override { return Contract(code) != nullptr; }
@@ -115,9 +122,11 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   glue_ = std::make_unique<EngineGlue>(*this);
   receive_->SetServices(glue_.get());
   SetQuoteLookups(*glue_);
+  MakeOrderWork();   // order work
 }
 
 TDM::~TDM() {
+  orderWork_.reset();   // order work: its parked-order cycle stops before anything it sends through
   upgrader_->Abort();
   host_.SaveLocalData();
   const plat::DateTime now = plat::LocalNow();

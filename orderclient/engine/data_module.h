@@ -18,6 +18,7 @@
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/links.h"
+#include "orderclient/engine/order_work.h"
 #include "orderclient/engine/quotes.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/engine/upgrade_check.h"
@@ -288,6 +289,16 @@ class TDM {
   class EngineGlue;
   std::unique_ptr<TReceivePath> receive_ = std::make_unique<TReceivePath>(windows_, streamNo_);
   std::unique_ptr<EngineGlue> glue_;
+  // --- order work: requests, cancels, parked orders, pre-send checks and lookups ---
+ public:
+  TOrderWork& OrderWork() { return *orderWork_; }
+
+ private:
+  // The order work's sends, headers, quotes and login values, through this data module.
+  class OrderWorkLink;
+  void MakeOrderWork();
+  std::shared_ptr<OrderWorkLink> orderLink_;   // shared: its type is complete only in its own file
+  std::unique_ptr<TOrderWork> orderWork_;
 };
 
 }  // namespace corvord
