@@ -192,6 +192,17 @@ std::string TOrderWork::StepPrice(std::string_view code, std::string_view text, 
   return FormatPrice(code, {}, "UnUses", next);
 }
 
+TOrderWork::PriceEditFormat TOrderWork::GetPriceEditFormat(std::string_view code, const RecSingleQuote* quote) {
+  if (!quote) quote = host_.SingleQuote(code);
+  PriceEditFormat f;
+  if (!quote || quote->LimitUp <= 0) return f;
+  f.maxLength = GetPriceTextLength(code, quote->LimitUp);
+  const int decimals = GetTickDecimals(code);
+  f.intDigits = GetPriceTextLength(quote->Commodity, quote->LimitUp) - decimals - (decimals > 0 ? 1 : 0);
+  if (f.intDigits < 0) f.intDigits = static_cast<int>(ShortestText(quote->LimitUp).size());
+  return f;
+}
+
 // ---- list grids
 
 int TOrderWork::FindTreeListNode(plat::TreeListModel& grid, int keyColumn, bool trim, bool keepSort, std::string_view key) {

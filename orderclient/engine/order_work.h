@@ -185,6 +185,8 @@ class TOrderWork {
   static bool IsOwnAccountUser(char t) { return t == '4' || t == '8' || t == '9'; }
   static bool IsPersonalUser(char t) { return t == '8' || t == '9'; }
   static bool IsTraderUser(char t) { return t == '2' || t == '3' || t == '4'; }
+  static bool IsUserType4(char t) { return t == '4'; }
+  static bool IsUserType2(char t) { return t == '2'; }
 
   // Field cycling on a double click; '\0' stands for none.
   static char NextOffset(char offset, bool forward);
@@ -199,6 +201,13 @@ class TOrderWork {
   int GetPriceTextLength(std::string_view code, double value) const;
   int GetTickDecimals(std::string_view code) const;
   std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) const;
+  // What a ticket's price edit takes: its maximum length and its integer digits, from the limit-up
+  // price of the quote (the contract's own when none is given).
+  struct PriceEditFormat {
+    int maxLength = 8;
+    int intDigits = 0;
+  };
+  PriceEditFormat GetPriceEditFormat(std::string_view code, const RecSingleQuote* quote = nullptr);
 
   // The row of the key, inserted (key column set) where the descending order puts it when absent.
   static int FindTreeListNode(plat::TreeListModel& grid, int keyColumn, bool trim, bool keepSort, std::string_view key);

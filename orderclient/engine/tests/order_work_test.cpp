@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "orderclient/engine/data_module.h"
 #include "orderclient/engine/order_work.h"
+#include "orderclient/engine/tests/link_test_support.h"
+#include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/share/global.h"
 #include "platform/dialogs.h"
@@ -121,19 +124,24 @@ class OrderWorkTest : public ::testing::Test {
     g.PriceFormat = TReceivePath::PriceFormatOfTick(tick);
     T().Commodities.Store(goods, g);
   }
-  // A position of the contract: today's when opened on the trading day.
-  void AddPosition(const std::string& key, char direct, int vol, double price, bool today) {
+  // A position of account 80001 on exchange '3': today's when opened on the trading day.
+  static TOrderRec Position(const std::string& key, const std::string& contract, char direct, int vol, double price,
+                            bool today) {
     TOrderRec p;
     p.Key = key;
     p.UserNO = "80001";
     p.Trade = '3';
-    p.Commodity = "cu2606";
+    p.Commodity = contract;
     p.CType = '1';
     p.Direct = direct;
     p.CVol = vol;
     p.CPrice = price;
     p.CTime = "2026-12-18";
     p.HoldDate = today ? "2026-12-18" : "2026-12-17";
+    return p;
+  }
+  void AddPosition(const std::string& key, char direct, int vol, double price, bool today) {
+    TOrderRec p = Position(key, "cu2606", direct, vol, price, today);
     work->UpdatePositionTotals(p, 0, 0);
   }
   static void FillGrid(plat::TreeListModel& m, const std::vector<std::string>& keys) {
@@ -376,14 +384,7 @@ TEST_F(OrderWorkTest, ClosableVolumesByOffset) {
 TEST_F(OrderWorkTest, NegativeTotalsAreLoggedAndKept) {
   AddContract("cu2606", '3', "cu", 5, 10);
   AddPosition("p1", '3', 2, 100, true);
-  TOrderRec p;
-  p.Key = "p1";
-  p.UserNO = "80001";
-  p.Trade = '3';
-  p.Commodity = "cu2606";
-  p.Direct = '3';
-  p.CVol = 0;
-  p.CTime = p.HoldDate = "2026-12-18";
+  TOrderRec p = Position("p1", "cu2606", '3', 0, 0, true);
   work->UpdatePositionTotals(p, 5, 100);
   const TSumHold* t = T().PositionSums.Get("800013cu2606");
   ASSERT_NE(t, nullptr);
@@ -478,6 +479,26 @@ TEST_F(OrderWorkTest, CancelWarningsFollowTheCounts) {
   EXPECT_EQ(host.popups.size(), 1u);
 }
 
+TEST_F(OrderWorkTest, CombinationVolumesTakeTheWeakerLeg) {
+  AddContract("cu2606", '3', "cu", 5, 10);
+  AddPosition("p1", '1', 3, 70000, true);
+  TOrderRec p = Position("p2", "cu2607", '3', 2, 0, true);
+  TCommodity c;
+  c.Trade = '3';
+  T().Contracts.Store("cu2607", c);
+  work->UpdatePositionTotals(p, 0, 0);
+  EXPECT_EQ(work->GetCmbHoldVol('1', "80001", "cu2606", "cu2607"), 2);
+  TOrderRec& pending = AddOrder("a1", "2", '3', '2', 10, 1);
+  pending.Commodity2 = "cu2607";
+  EXPECT_EQ(work->GetCmbCanCloseVol('1', "80001", true, "cu2606", "cu2607"), 1);
+  TOrderRec& arb = AddOrder("a2", "24", '3', '1', 10, 4, "SP");
+  arb.Trade = '1';
+  arb.OrderType = 101;
+  arb.Commodity2 = "SQ";
+  EXPECT_EQ(work->GetCmbPendingVol('1', "80001", "SP", "SQ"), 4);
+  EXPECT_EQ(work->GetCmbPendingVol('3', "80001", "SP", "SQ"), 0);
+}
+
 // ---- affordable volume
 
 TEST_F(OrderWorkTest, AffordableLotsAndMissingData) {
@@ -554,6 +575,12 @@ TEST_F(OrderWorkTest, PriceTextsAndSteps) {
   } steps[] = {{"0.2", false, "0.0"}, {"0.0", false, "0.0"}, {"3000.2", true, "3000.4"}, {"abc", true, "0.2"}};
   for (const auto& s : steps) EXPECT_EQ(work->StepPrice("m2609", s.from, false, s.up), s.to) << s.from;
   EXPECT_EQ(work->StepPrice("m2609", "0.0", true, false), "-0.2");
+  EXPECT_EQ(work->GetPriceEditFormat("m2609").maxLength, 8);   // no quote
+  host.quotes["m2609"].Commodity = "m2609";
+  host.quotes["m2609"].LimitUp = 3456.4;
+  const TOrderWork::PriceEditFormat f = work->GetPriceEditFormat("m2609");
+  EXPECT_EQ(f.maxLength, 6);
+  EXPECT_EQ(f.intDigits, 4);
 }
 
 TEST(TreeListRows, FindOrInsertKeepsTheDescendingOrder) {
@@ -605,6 +632,30 @@ TEST(TreeListRows, ExportWritesAlignedColumnsThroughTheSaveDialog) {
   std::ifstream in(file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text, plat::Utf8ToGbk("单号  \r\n12345 \r\n"));
+}
+
+}  // namespace
+}  // namespace corvord
+
+namespace corvord {
+namespace {
+
+TEST(DataModuleOrderWork, PositionPushesReachTheTotals) {
+  plat::testing::TempDir dir;
+  testing::LinkHost host;
+  TDM dm(host, host, {dir.path(), false, false});
+  dm.SetLogin("80001", '8');
+  testing::Pkg p(2, 0x9023);
+  p.S(8, "80001").C(10, '3').S(18, "cu2606").C(29, '1').C(27, '1').I(48, 3).D(47, 70000).S(58, "2026-12-18").S(45, "2026-12-18");
+  dm.Receive().DispatchPackage(p);
+  const TSumHold* t = dm.Tables().PositionSums.Get("800013cu2606");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->BuyVol, 3);
+  EXPECT_EQ(t->TodayBuyVol, 3);
+  std::int32_t buy = 0, sell = -1;
+  dm.OrderWork().GetBuySellHold(buy, sell, "");
+  EXPECT_EQ(buy, 3);
+  EXPECT_EQ(sell, 0);
 }
 
 }  // namespace
