@@ -406,7 +406,9 @@ bool TOrderWork::ToggleParkCycleSend(bool start, int intervalMs) {
     host_.Inform("没有发现可用的埋单信息！");
     return false;
   }
-  parkThread_ = std::make_unique<TRefThread>(true);
+  ExceptLogSettings log;
+  log.folder = host_.LogFolder();
+  parkThread_ = std::make_unique<TRefThread>(true, log, "corv-parkcycle");
   parkThread_->SetPeriod(intervalMs <= 0 ? 1 : intervalMs);
   parkThread_->SetFreeAfterCall(false);
   parkThread_->AddCall(0, &TOrderWork::ParkCycleCall, this);

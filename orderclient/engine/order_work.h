@@ -54,6 +54,8 @@ class OrderWorkHost {
   virtual void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol);
   virtual bool SendTrade(const TISO8583Package& /*pkg*/) { return false; }
   virtual std::uint32_t LinkID() { return 0; }
+  // Where the parked-order cycle keeps its exception log (ending in '/'); empty: the current folder.
+  virtual std::string LogFolder() { return {}; }
   // The login reply's deposit mode (1: the seat margin is added).
   virtual int DepositMode() { return 0; }
   // OK and Cancel; true on OK.

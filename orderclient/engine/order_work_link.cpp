@@ -10,6 +10,7 @@ class TDM::OrderWorkLink : public OrderWorkHost {
   void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) override { dm_.SetTradeHeader(pkg, protocol); }
   bool SendTrade(const TISO8583Package& pkg) override { return dm_.SendTrade(pkg); }
   std::uint32_t LinkID() override { return static_cast<std::uint32_t>(dm_.LinkID()); }
+  std::string LogFolder() override { return dm_.LogFolder(); }
   int DepositMode() override { return dm_.LoginReply().depositMode; }
   double QuickPrice(std::string_view code, char side, int ticks, int kind) override {
     return dm_.GetQuickPrice(code, side, ticks, kind);

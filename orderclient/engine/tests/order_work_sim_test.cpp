@@ -73,7 +73,7 @@ class OrderWorkSim : public testing::ReceiveTest {
     rx->SetServices(&forward);
     refresh = std::make_unique<TRefreshThread>(
         true, [](void* d, std::vector<TISO8583Package*>& l) { static_cast<TReceivePath*>(d)->OnTradeBatch(l); },
-        rx.get(), ExceptLogSettings{});
+        rx.get(), ExceptLogSettings{dir.path(), 0, ""});
     refresh->SetPeriod(20);
     refresh->Resume();
     rx->SetRefreshThread(refresh.get());

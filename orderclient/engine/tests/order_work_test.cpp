@@ -64,6 +64,8 @@ struct CaptureHost : OrderWorkHost {
     return it == quotes.end() ? nullptr : &it->second;
   }
   CancelCounts CancelCountsOf(const TOrderRec&) override { return {&cancels, &largeCancels}; }
+  std::string LogFolder() override { return logs.path(); }
+  plat::testing::TempDir logs;
   void LogHold(const std::string& line) override { holdLog.push_back(line); }
 };
 
@@ -337,6 +339,10 @@ TEST_F(OrderWorkTest, ParkedCycleNeedsParkedOrdersAndRunsOnce) {
   EXPECT_EQ(host.sent[0].text.at(21), "1");
   EXPECT_FALSE(work->ToggleParkCycleSend(false, 0));
   EXPECT_FALSE(work->ParkCycleRunning());
+  // A fast cycle stops while its rounds wait for the main thread.
+  ASSERT_TRUE(work->ToggleParkCycleSend(true, 1));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return host.sent.size() >= 6; }));
+  EXPECT_FALSE(work->ToggleParkCycleSend(false, 0));
 }
 
 TEST_F(OrderWorkTest, CommitParkOrdersSubmitsParkedRows) {
