@@ -107,6 +107,14 @@ bool TOrderWork::TranslateShortCode(std::string& code) const {
   return true;
 }
 
+std::int32_t TOrderWork::GetDefaultOrderVol(std::string_view code, char side) const {
+  const std::string trimmed = TrimText(code);
+  auto it = defaultVolumes_.find(trimmed);
+  if (it == defaultVolumes_.end()) it = defaultVolumes_.find(CommodityCodeOf(trimmed));
+  if (it == defaultVolumes_.end()) return 0;
+  return side == '1' || !ProtocolAtLeast22() ? it->second.buy : it->second.sell;
+}
+
 std::string TOrderWork::GetVolMultiple(const std::string& name) const {
   auto it = volMultiples_.find(name);
   return it == volMultiples_.end() ? std::string() : it->second;

@@ -181,6 +181,14 @@ class TOrderWork {
   void SetShortCodes(std::map<std::string, std::string> list) { shortCodes_ = std::move(list); }
   void SetVolMultiples(std::map<std::string, std::string> list) { volMultiples_ = std::move(list); }
   bool TranslateShortCode(std::string& code) const;
+  // The default order volumes of contracts and commodities (the option dialogs load them).
+  struct DefaultVolume {
+    std::int32_t buy = 0;
+    std::int32_t sell = 0;
+  };
+  void SetDefaultVolumes(std::map<std::string, DefaultVolume> table) { defaultVolumes_ = std::move(table); }
+  // Side '1' the buy volume; another side the sell volume from protocol 2.2 on, the buy volume before.
+  std::int32_t GetDefaultOrderVol(std::string_view code, char side) const;
   std::string GetVolMultiple(const std::string& name) const;
   void GetBuySellHold(std::int32_t& buy, std::int32_t& sell, const std::string& code);
 
@@ -235,6 +243,7 @@ class TOrderWork {
   std::optional<std::string> lastFillKey_;   // in the fills table; a cleared table forgets it
   std::map<std::string, std::string> shortCodes_;
   std::map<std::string, std::string> volMultiples_;
+  std::map<std::string, DefaultVolume> defaultVolumes_;
   char defaultTrigger_ = '1';
 };
 

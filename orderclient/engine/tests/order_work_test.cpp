@@ -565,6 +565,16 @@ TEST_F(OrderWorkTest, LookupsOfCodesAndFields) {
   EXPECT_EQ(code, "ta905");
   code = "x2";
   EXPECT_FALSE(work->TranslateShortCode(code));
+
+  work->SetDefaultVolumes({{"ta905", {2, 3}}, {"ta", {5, 6}}});
+  const std::string version = Global().ProtocolVersion;
+  Global().ProtocolVersion = "2.2";
+  EXPECT_EQ(work->GetDefaultOrderVol(" ta905 ", '3'), 3);
+  EXPECT_EQ(work->GetDefaultOrderVol("ta909", '1'), 5);
+  EXPECT_EQ(work->GetDefaultOrderVol("m2609", '1'), 0);
+  Global().ProtocolVersion = "2.1";
+  EXPECT_EQ(work->GetDefaultOrderVol("ta905", '3'), 2);
+  Global().ProtocolVersion = version;
 }
 
 TEST_F(OrderWorkTest, PriceTextsAndSteps) {
