@@ -58,6 +58,13 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
   // --- package logs ---
   void LogPackage(const TISO8583Package& pkg) override { dm_.LogPackage(pkg); }
   void LogReturnMsg(const std::string& line) override { dm_.PackageLogs().Write(TPackageLogs::kMessage, line); }
+  // --- order work hooks ---
+  void CountOrderStatistics(TOrderRec& order) override { if (dm_.orderWork_) dm_.orderWork_->CountOrderStatistics(order); }
+  void CheckSelfTradeFill(TOrderRec& fill) override { if (dm_.orderWork_) dm_.orderWork_->CheckSelfTradeFill(&fill); }
+  void UpdatePositionTotals(TOrderRec& position, std::int32_t oldVol, double oldPrice) override {
+    if (dm_.orderWork_) dm_.orderWork_->UpdatePositionTotals(position, oldVol, oldPrice);
+  }
+  // --- end of order work hooks ---
 
   // The quote side's lookups in the trading tables.
   bool ContractExists(std::string_view code) const override { return Contract(code) != nullptr; }
@@ -124,9 +131,11 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   glue_ = std::make_unique<EngineGlue>(*this);
   receive_->SetServices(glue_.get());
   SetQuoteLookups(*glue_);
+  MakeOrderWork();   // order work
 }
 
 TDM::~TDM() {
+  orderWork_.reset();   // order work: its parked-order cycle stops before anything it sends through
   upgrader_->Abort();
   SaveLocalData();
   host_.SaveLocalData();

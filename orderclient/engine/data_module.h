@@ -19,6 +19,7 @@
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/links.h"
 #include "orderclient/engine/package_logs.h"
+#include "orderclient/engine/order_work.h"
 #include "orderclient/engine/quotes.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/engine/record_store.h"
@@ -340,6 +341,16 @@ class TDM {
   std::uint32_t runId_ = NewRunId();
   std::uint32_t lastRefreshTick_ = 0;
   std::unique_ptr<TPackageLogs> packageLogs_;
+  // --- order work: requests, cancels, parked orders, pre-send checks and lookups ---
+ public:
+  TOrderWork& OrderWork() { return *orderWork_; }
+
+ private:
+  // The order work's sends, headers, quotes and login values, through this data module.
+  class OrderWorkLink;
+  void MakeOrderWork();
+  std::shared_ptr<OrderWorkLink> orderLink_;   // shared: its type is complete only in its own file
+  std::unique_ptr<TOrderWork> orderWork_;
 };
 
 }  // namespace corvord

@@ -187,6 +187,12 @@ DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
     out.replies.push_back(ErrorReply(r, 11, "无权操作该帐号"));
     return out;
   }
+  // --- strict: a conditional order (commit '4') names its trigger, priced or at market ---
+  if (r.Chr(21) == '4' && !(r.Has(31) && r.Has(32) && r.Has(33))) {
+    out.replies.push_back(ErrorReply(r, 17, "条件单缺少触发条件"));
+    return out;
+  }
+  // --- end strict ---
   const Contract* c = market_.Find(r.Str(18));
   const Contract* c2 = r.Str(20).empty() ? nullptr : market_.Find(r.Str(20));
   const int vol = int(r.Num(37));

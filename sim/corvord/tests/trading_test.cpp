@@ -483,5 +483,23 @@ TEST_F(BackEnd, QuoteSubscriptionsGetPushes) {
   EXPECT_FALSE(c.Expect(0x39011, 300));
 }
 
+// --- strict conditional orders ---
+TEST_F(BackEnd, AConditionalOrderWithoutItsTriggerIsRefused) {
+  auto c = LoggedIn();
+  for (uint16_t protocol : {uint16_t(0x2001), uint16_t(0x2002)}) {
+    Package bare = Order(protocol, '1', '1', protocol == 0x2002 ? 0 : 76400, 1);
+    bare.Char(21, '4');
+    c->Send(bare);
+    auto r = c->Expect((2u << 16) | (0x1000u | protocol));
+    ASSERT_TRUE(r) << std::hex << protocol;
+    EXPECT_EQ(r->Num(2), 17);
+  }
+  // With the trigger a conditional market order is held like a priced one.
+  Package market = Order(0x2002, '1', '1', 0, 1);
+  market.Char(21, '4').Char(31, '1').Char(32, '2').Float(33, 76400);
+  c->Send(market);
+  EXPECT_EQ(Status(c->Expect(0x23002)), "17");
+}
+
 }  // namespace
 }  // namespace corvord_test

@@ -1,0 +1,299 @@
+// The small questions the trading windows ask: contracts and commodities, user types, the next
+// value of a field on a double click, price texts, and finding, inserting and exporting the rows
+// of a list grid.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "orderclient/engine/order_work.h"
+#include "orderclient/share/dictionaries.h"
+#include "orderclient/share/global.h"
+#include "orderclient/share/shared_utils.h"
+#include "platform/dialogs.h"
+#include "platform/text.h"
+#include "platform/tree_list.h"
+
+namespace corvord {
+
+namespace {
+
+// Digits after the point that a format such as "0.00" or "#,##0.0" asks for.
+int FormatDecimals(std::string_view format) {
+  const std::size_t dot = format.find('.');
+  if (dot == std::string_view::npos) return 0;
+  int n = 0;
+  for (std::size_t i = dot + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i) ++n;
+  return n;
+}
+
+std::string FormatFloat(std::string_view format, double value) {
+  const int d = std::min(FormatDecimals(format), 15);
+  const double scale = std::pow(10.0, d);
+  double v = RoundHalfAway(value * scale) / scale;
+  if (v == 0) v = 0;   // no "-0"
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", d, v);
+  return b;
+}
+
+std::string ShortestText(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.15g", v);
+  return b;
+}
+
+int PaddedWidth(std::string_view utf8) { return static_cast<int>(plat::Utf8ToGbk(utf8).size()); }
+
+}  // namespace
+
+// ---- contracts and commodities
+
+bool TOrderWork::ContractExists(std::string_view code) const { return path_.Tables().Contracts.Get(code) != nullptr; }
+
+bool TOrderWork::ContractOrCmbExists(std::string_view leg1, std::string_view leg2) const {
+  if (leg2.empty()) return ContractExists(leg1);
+  return path_.Tables().CmbContracts.Get(std::string(leg1) + std::string(leg2)) != nullptr;
+}
+
+char TOrderWork::GetExchangeOf(std::string_view code) const {
+  const TCommodity* c = path_.Tables().Contracts.Get(code);
+  return c && c->Trade ? c->Trade : '1';
+}
+
+char TOrderWork::GetContractType(std::string_view code) const {
+  const TCommodity* c = path_.Tables().Contracts.Get(code);
+  return c && c->CType ? c->CType : ' ';
+}
+
+std::int32_t TOrderWork::GetContractUnit(std::string_view code) const {
+  if (const TDot* d = path_.Tables().PointValues.Get(code)) return d->Unit;
+  if (const TGoodsInfor* g = GetCommodityOf(code)) return g->Unit;
+  return 1;
+}
+
+std::string TOrderWork::CommodityCodeOf(std::string_view code) {
+  const std::string t = TrimText(code);
+  std::size_t i = 0;
+  while (i < t.size() && !(t[i] >= '0' && t[i] <= '9')) ++i;
+  return t.substr(0, i);
+}
+
+TGoodsInfor* TOrderWork::GetCommodityOf(std::string_view code) const {
+  return path_.Tables().Commodities.Get(CommodityCodeOf(code));
+}
+
+double TOrderWork::GetPriceTick(std::string_view code) const {
+  const TGoodsInfor* g = GetCommodityOf(code);
+  return g ? g->FuturesTick : 0;
+}
+
+std::string TOrderWork::GetContractAttrText(std::string_view code) const {
+  const TGoodsInfor* g = GetCommodityOf(code);
+  return g ? g->PriceFormat : "0";
+}
+
+bool TOrderWork::CommodityHasCloseToday(std::string_view code) const {
+  return ContractExists(code) && HasCloseToday(GetExchangeOf(code));
+}
+
+bool TOrderWork::TranslateShortCode(std::string& code) const {
+  code = TrimText(code);
+  auto it = shortCodes_.find(code);
+  if (it == shortCodes_.end()) return false;
+  const std::string value = TrimText(it->second);
+  if (value.empty()) return false;
+  code = value;
+  return true;
+}
+
+std::int32_t TOrderWork::GetDefaultOrderVol(std::string_view code, char side) const {
+  const std::string trimmed = TrimText(code);
+  auto it = defaultVolumes_.find(trimmed);
+  if (it == defaultVolumes_.end()) it = defaultVolumes_.find(CommodityCodeOf(trimmed));
+  if (it == defaultVolumes_.end()) return 0;
+  return side == '1' || !ProtocolAtLeast22() ? it->second.buy : it->second.sell;
+}
+
+std::string TOrderWork::GetVolMultiple(const std::string& name) const {
+  auto it = volMultiples_.find(name);
+  return it == volMultiples_.end() ? std::string() : it->second;
+}
+
+void TOrderWork::GetBuySellHold(std::int32_t& buy, std::int32_t& sell, const std::string& code) {
+  const TTradeTables& tables = path_.Tables();
+  if (code.empty()) {
+    buy = tables.TotalBuyVolume;
+    sell = tables.TotalSellVolume;
+    return;
+  }
+  const TSumHold* t = tables.PositionSums.Get(path_.Session().QueryAccount + GetExchangeOf(code) + code);
+  buy = t ? t->BuyVol : 0;
+  sell = t ? t->SellVol : 0;
+}
+
+// ---- field cycling
+
+char TOrderWork::NextOffset(char offset, bool forward) {
+  switch (offset) {
+    case '\0': return '1';
+    case '1': return forward ? '2' : '3';
+    case '2': return forward ? '3' : '1';
+    case '3': return forward ? '1' : '2';
+    default: return '\0';
+  }
+}
+
+char TOrderWork::NextDirect(char direct) {
+  if (!direct) return '1';
+  return direct == '1' || direct == '3' ? OppositeDirect(direct) : '\0';
+}
+
+char TOrderWork::NextTriggerCondition(char condition) const {
+  if (!condition) return defaultTrigger_;
+  return condition == '1' ? '2' : condition == '2' ? '1' : '\0';
+}
+
+char TOrderWork::DirectFromText(std::string_view text) {
+  return text == "买入" ? '1' : text == "卖出" ? '3' : '\0';
+}
+
+char TOrderWork::OffsetFromText(std::string_view text) {
+  return text == "开仓" ? '1' : text == "平今" ? '2' : text == "平仓" ? '3' : '\0';
+}
+
+// ---- price texts
+
+std::string TOrderWork::FormatPrice(std::string_view code, std::string_view format, std::string_view zeroText,
+                                    double value) const {
+  if (value == 0 && zeroText != "UnUses") return std::string(zeroText);
+  if (format.empty()) return FormatFloat(GetContractAttrText(code), value);
+  if (format.find('.') != std::string_view::npos) return FormatFloat(format, value);
+  return FormatFloat("0." + std::string(format), value);
+}
+
+int TOrderWork::GetPriceTextLength(std::string_view code, double value) const {
+  return static_cast<int>(FormatPrice(code, {}, "UnUses", value).size());
+}
+
+int TOrderWork::GetTickDecimals(std::string_view code) const {
+  const std::string t = ShortestText(GetPriceTick(code));
+  const std::size_t dot = t.find('.');
+  return dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+}
+
+std::string TOrderWork::StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) const {
+  double value = 0;
+  try {
+    std::size_t used = 0;
+    const std::string t = TrimText(text);
+    value = t.empty() ? 0 : std::stod(t, &used);
+    if (used != t.size()) value = 0;
+  } catch (const std::exception&) {
+    value = 0;
+  }
+  double tick = GetPriceTick(code);
+  if (tick <= 0) tick = 1;
+  double next = up ? value + tick : value - tick;
+  if (next < 0 && !allowNegative) next = 0;
+  next = RoundToStep(tick, next);
+  return FormatPrice(code, {}, "UnUses", next);
+}
+
+TOrderWork::PriceEditFormat TOrderWork::GetPriceEditFormat(std::string_view code, const RecSingleQuote* quote) {
+  if (!quote) quote = host_.SingleQuote(code);
+  PriceEditFormat f;
+  if (!quote || quote->LimitUp <= 0) return f;
+  f.maxLength = GetPriceTextLength(code, quote->LimitUp);
+  const int decimals = GetTickDecimals(code);
+  f.intDigits = GetPriceTextLength(quote->Commodity, quote->LimitUp) - decimals - (decimals > 0 ? 1 : 0);
+  if (f.intDigits < 0) f.intDigits = static_cast<int>(ShortestText(quote->LimitUp).size());
+  return f;
+}
+
+// ---- list grids
+
+int TOrderWork::FindTreeListNode(plat::TreeListModel& grid, int keyColumn, bool trim, bool keepSort, std::string_view key) {
+  if (keyColumn < 0 || keyColumn >= grid.ColumnCount()) return -1;
+  grid.BeginUpdate();
+  const int sortedColumn = grid.SortedColumn();
+  const plat::SortMark sortedMark = sortedColumn >= 0 ? grid.SortMarkOf(sortedColumn) : plat::SortMark::None;
+  // Rows already in the key's descending order stay as they are: no sort per find.
+  if (sortedColumn != keyColumn || sortedMark != plat::SortMark::Descending)
+    grid.SortRows(keyColumn, plat::SortMark::Descending);
+  if (trim && grid.RowCount() > 0 && ReachedListMaxCount(grid.RowCount())) grid.DeleteRow(grid.RowCount() - 1);
+  int row = grid.LowerBound(keyColumn, key, plat::SortMark::Descending);
+  if (row >= grid.RowCount() || plat::Utf8CompareNoCase(grid.Cell(row, keyColumn), key) != 0) {
+    row = grid.InsertRow(row);
+    grid.SetCell(row, keyColumn, std::string(key));
+  }
+  if (keepSort && sortedColumn >= 0 && sortedColumn != keyColumn) {
+    // Back to the user's order; the row moves with it.
+    const std::string k(key);
+    grid.SortRows(sortedColumn, sortedMark);
+    row = grid.LowerBound(keyColumn, k, plat::SortMark::Descending);
+    for (int r = 0; r < grid.RowCount(); ++r)
+      if (plat::Utf8CompareNoCase(grid.Cell(r, keyColumn), k) == 0) {
+        row = r;
+        break;
+      }
+  }
+  grid.EndUpdate();
+  return row;
+}
+
+std::vector<std::string> TOrderWork::TreeListText(const plat::TreeListModel& grid, bool visibleOnly) {
+  std::vector<int> columns;
+  for (int c = 0; c < grid.ColumnCount(); ++c)
+    if (!visibleOnly || grid.Column(c).visible) columns.push_back(c);
+  std::vector<int> widths;
+  for (int c : columns) {
+    int w = PaddedWidth(grid.Column(c).caption);
+    for (int r = 0; r < grid.RowCount(); ++r)
+      w = std::max(w, PaddedWidth(GetDictText(grid.Column(c).name, grid.Cell(r, c))));
+    widths.push_back(w);
+  }
+  auto pad = [](std::string& line, const std::string& text, int width) {
+    line += text;
+    line.append(static_cast<std::size_t>(std::max(0, width + 1 - PaddedWidth(text))), ' ');
+  };
+  std::vector<std::string> lines;
+  std::string header;
+  for (std::size_t i = 0; i < columns.size(); ++i) pad(header, grid.Column(columns[i]).caption, widths[i]);
+  lines.push_back(header);
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    std::string line;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      pad(line, GetDictText(grid.Column(columns[i]).name, grid.Cell(r, columns[i])), widths[i]);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool TOrderWork::ExportTreeListToText(const plat::TreeListModel& grid, bool visibleOnly, const std::string& name,
+                                      const std::string& formCaption, const std::string& gridName) {
+  plat::OPENFILENAME ofn;
+  ofn.defExt = "txt";
+  ofn.filters = {{"文本文件(*.txt)", "*.txt"}};
+  ofn.nFilterIndex = 0;
+  ofn.flags = plat::OFN_OVERWRITEPROMPT;
+  if (!name.empty()) {
+    ofn.file = name;
+  } else {
+    ofn.file = formCaption;
+    if (gridName.find("Sum") != std::string::npos)
+      ofn.file += " 合计";
+    else if (gridName.find("Sub") != std::string::npos)
+      ofn.file += " 小计";
+    else if (gridName.find("Self") != std::string::npos)
+      ofn.file += " 自成交";
+  }
+  if (!plat::GetSaveFileName(ofn) || ofn.file.empty()) return false;
+  std::ofstream out(ofn.file, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  // Saved as the program's other text files are: GBK lines.
+  for (const std::string& line : TreeListText(grid, visibleOnly)) out << plat::Utf8ToGbk(line) << "\r\n";
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace corvord
