@@ -6,6 +6,7 @@
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -459,6 +460,36 @@ void NormalTicket::UpDownAmountClick(bool up) {
 void NormalTicket::CheckBoxSHowHedgeClick(bool shown) {
   Ctl(ticket::Hedge).Visible = shown;
   Ctl("chkEntrustHedgePre").Visible = shown;
+}
+
+void NormalTicket::WriteOption(std::string_view key, bool on) {
+  std::string dir = c_.state.ProgramDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string file = dir + std::to_string(c_.op.ClientNo) + "/HalvixNormal.ini";
+  if (!plat::IniWriteString(file, "configs", key, on ? "1" : "0"))
+    c_.host.Log("ticket option not saved: " + std::string(key));
+}
+
+void NormalTicket::chkShowDefauBuySalClick(bool on) {
+  Options.ShowDefaultBSOn = on;
+  m_.DefaultSideOption = on;
+  WriteOption("showDefaultBS", on);
+}
+
+void NormalTicket::chkShdlshijiaClick(bool on) {
+  Options.ShdlShijiaOn = on;
+  WriteOption("bShdlshijia", on);
+}
+
+void NormalTicket::chkAutoorderToHoldClick(bool on) {
+  Options.AutoOrderToHoldOn = on;
+  WriteOption("bAutoOrderToHold", on);
+}
+
+void NormalTicket::chkNotClearlastOrderDataClick(bool on) {
+  Options.NotClearLastOrderDataOn = on;
+  m_.KeepLastOrderData = on;
+  WriteOption("bNotClearLastOrderData", on);
 }
 
 void RegisterNormalTicketAnswers(AnswerReception& reception, AnswerContext& context, NormalTicket& ticket) {

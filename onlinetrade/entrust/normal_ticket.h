@@ -84,6 +84,12 @@ class NormalTicket {
   // The display options rebuild the open/close list; the hedge option shows the hedge box.
   void RebuildOpenCloseList();
   void CheckBoxSHowHedgeClick(bool shown);
+  // The ticket's option boxes: each keeps its state and writes its [configs] key of the
+  // client's HalvixNormal.ini at once.
+  void chkShowDefauBuySalClick(bool on);
+  void chkShdlshijiaClick(bool on);
+  void chkAutoorderToHoldClick(bool on);
+  void chkNotClearlastOrderDataClick(bool on);
 
   // Runs after the order answers' own handling: a reverse open sends its opening order once the
   // back end has accepted every closing order, and drops it when one is refused.
@@ -113,6 +119,7 @@ class NormalTicket {
   void LogOrder(const Waiting& w, const Order& o);
   bool CompositeOrders(const Waiting& w, bool reverse);
   std::string SelectedItem(std::string_view combo);
+  void WriteOption(std::string_view key, bool on);
 
   AnswerContext& c_;
   SessionModel& m_;

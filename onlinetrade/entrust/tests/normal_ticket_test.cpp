@@ -1,6 +1,7 @@
 // The normal ticket: its checks and bodies, the composite kinds, the order log lines and the
 // answers that fill it, over a fake link.
 #include "onlinetrade/entrust/tests/ticket_fixture.h"
+#include "platform/profile.h"
 
 namespace deltrex {
 namespace {
@@ -328,6 +329,35 @@ TEST_F(TicketTest, StepButtonsMoveByTickAndHandStep) {
     EXPECT_EQ(Text(field), k.after);
     EXPECT_EQ(host.boxes.empty() ? "" : host.boxes.back(), std::string(k.box));
   }
+}
+
+}  // namespace
+}  // namespace deltrex
+
+namespace deltrex {
+namespace {
+
+TEST_F(TicketTest, OptionBoxesWriteTheirKeysAtOnce) {
+  const std::string ini = dir.path() + "10001/HalvixNormal.ini";
+  struct Case {
+    void (NormalTicket::*click)(bool);
+    const char* key;
+  };
+  for (const Case& k : {Case{&NormalTicket::chkShowDefauBuySalClick, "showDefaultBS"},
+                        Case{&NormalTicket::chkShdlshijiaClick, "bShdlshijia"},
+                        Case{&NormalTicket::chkAutoorderToHoldClick, "bAutoOrderToHold"},
+                        Case{&NormalTicket::chkNotClearlastOrderDataClick, "bNotClearLastOrderData"}}) {
+    SCOPED_TRACE(k.key);
+    for (bool on : {true, false}) {
+      (ticket.*k.click)(on);
+      EXPECT_EQ(plat::IniGetString(ini, "configs", k.key, "?"), on ? "1" : "0");
+    }
+  }
+  // The order answers read the two that change how the ticket is cleared.
+  ticket.chkNotClearlastOrderDataClick(true);
+  ticket.chkShowDefauBuySalClick(true);
+  EXPECT_TRUE(model.KeepLastOrderData);
+  EXPECT_TRUE(model.DefaultSideOption);
 }
 
 }  // namespace
