@@ -67,7 +67,6 @@ std::string EntrustConfirmBody(const TROperator& op, std::string_view code, std:
 NormalTicket::NormalTicket(AnswerContext& context) : c_(context), m_(context.model) {
   SessionModel::Control& side = Ctl(ticket::Side);
   if (side.Items.empty()) side.Items = {G("1 买入"), G("2 卖出")};
-  Ctl("chkShdlshijia").Visible = true;
   RebuildOpenCloseList();
 }
 
