@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "onlinetrade/protocol/packet_header.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -52,9 +53,20 @@ class CodeAnswers {
 
  private:
   bool Open(std::string_view dialog) const { return m_.IsDialogOpen(dialog); }
-  bool NormalAsked() const {
-    return AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust") || m_.ActivePage == "TabsQueryEntrust";
+  // --- normal ticket: answers matched by sequence number ---
+  // An answer to the ticket's own check goes to the ticket alone; once the ticket has sent, an
+  // answer to the ticket page without its sequence number is a stale one and fills nothing.
+  bool TicketsAnswer() const {
+    return !m_.NormalTicketSequence.empty() &&
+           HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.NormalTicketSequence;
   }
+  bool NormalAsked() const {
+    bool page = AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust") || m_.ActivePage == "TabsQueryEntrust";
+    if (m_.NormalTicketSequence.empty()) return page;
+    return page && TicketsAnswer();
+  }
+  // Another page's handling never takes the ticket's answer.
+  bool OtherPageMayTake() const { return !TicketsAnswer(); }
   bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
   bool DialogAsked(std::string_view sub, std::string_view dialog) const {
     return AskedFrom(m_, "TabsEntrust", sub) && Open(dialog);
@@ -112,6 +124,7 @@ class CodeAnswers {
       }
       return;
     }
+    if (!OtherPageMayTake()) return;
     if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
       if (ok) AgentTicket(r);
       return;
@@ -326,6 +339,7 @@ class CodeAnswers {
       }
       return;
     }
+    if (!OtherPageMayTake()) return;
     if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
       if (!ok) return MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustPrice");
       Text("lblMaxAmountCombine") = max;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/text.h"
 
@@ -105,6 +106,8 @@ class OrderAnswers {
         std::string code = m_.Ctl("ComboBoxNormalEntrustCode").Text;
         bool sent = SendNow(c_, 5200, RequestPrefix(c_.op) + code + '|');
         m_.CheckedCode = TrimText(code);
+        // --- normal ticket: the check answer is matched by this request's sequence number ---
+        if (sent) m_.NormalTicketSequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
         if (!sent) {
           m_.FocusIfEnabled("ComboBoxNormalEntrustCode");
           m_.MarkChanged("frmMainNormalEntrust", "ComboBoxNormalEntrustCode");

@@ -179,6 +179,11 @@ struct SessionModel {
   };
   QuoteList dxTreeListPriceZz, dxTreeListPriceDl, dxTreeListPriceSh, dxTreeListPriceSj;
   std::string MarginPagePosition;   // position of the last 5309 page asked for
+
+  // --- normal ticket ---
+  // Header sequence number of the normal ticket's last code or price check; the check answers
+  // fill the ticket only when they carry it (empty: nothing sent yet through the ticket).
+  std::string NormalTicketSequence;
 };
 
 // Shows a status in pnlHint (kinds '0', '1', '2'); a failure kept once stays for one status.

@@ -1,0 +1,83 @@
+// One order from the normal ticket against the simulated back end: the code check, the price
+// check and the order, each answer coming back under its request's sequence number.
+#include "onlinetrade/entrust/tests/ticket_fixture.h"
+#include "sim/deltrex/deltrex_sim.h"
+#include "sim/deltrex/functions.h"
+
+namespace deltrex {
+namespace {
+
+using testing::G;
+
+class TicketAgainstTheBackEnd : public testing::TicketTest {
+ protected:
+  TicketAgainstTheBackEnd() {
+    sim::deltrex::BuildDemoBook(book, "20261218", 1);
+    sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
+    EXPECT_EQ(login.error, '0') << login.message;
+    op.ServerVersion = "2006";
+    model.Ctl("pnlPriceList").Visible = false;
+  }
+  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
+    sim::deltrex::ServeContext c{book, upgrades, session_, {}};
+    return sim::deltrex::Serve(c, fn, bodyUtf8);
+  }
+  void Pump() {
+    while (served_ < link.sent.size()) {
+      const std::string p = link.sent[served_++];
+      int fn = testing::FakeLink::FunctionOf(p);
+      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
+      ReplyWith(fn, p.substr(68, 4), plat::Utf8ToGbk(a.body), a.error, a.message);
+    }
+  }
+
+  sim::deltrex::Book book;
+  sim::deltrex::UpgradeStore upgrades;
+  sim::deltrex::Session session_;
+  std::size_t served_ = 0;
+};
+
+TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
+  const sim::deltrex::Contract* dalian = nullptr;
+  for (const sim::deltrex::Contract& c : book.Contracts())
+    if (c.exchange == '2' && c.last > 0) dalian = &c;
+  ASSERT_NE(dalian, nullptr);
+
+  Text(ticket::Code) = dalian->code;
+  bool ok = true;
+  ticket.ValidateNormalEntrustCode(ok);
+  Pump();
+  EXPECT_EQ(op.CurrentExchType, "2");
+  ASSERT_FALSE(Text("lblUpLimited").empty()) << model.pnlHint.Text;
+  ASSERT_FALSE(Text(ticket::Price).empty());
+
+  ticket.ComboBoxNormalEntrustCodeEnter(ticket::Amount);
+  Fill(dalian->code, 0, "1", "2", Text(ticket::Price));
+  ticket.CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
+  Pump();
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(Text("lblMaxAmount").empty()) << model.pnlHint.Text;
+
+  std::vector<std::string> shown;
+  model.OnStatus = [&](const TRDisplay& d) { shown.push_back(d.Text); };
+  ticket.BtnNormalEntrustClick();
+  Pump();
+  ASSERT_FALSE(book.Orders().empty());
+  const sim::deltrex::Order& placed = book.Orders().back();
+  EXPECT_EQ(placed.code, dalian->code);
+  EXPECT_EQ(placed.client, 10001);
+  EXPECT_EQ(placed.side, '1');
+  EXPECT_EQ(placed.open_close, '1');
+  const std::string success = "委托发送成功,委托号：" + std::to_string(placed.no);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), success), shown.end());
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].find("10001#13#10"), 0u);
+  EXPECT_NE(lines[1].find(G(success)), std::string::npos);
+  // The ticket checked its code again and took the answer.
+  EXPECT_EQ(Sent().back().first, 5200);
+  EXPECT_FALSE(Text("lblUpLimited").empty());
+}
+
+}  // namespace
+}  // namespace deltrex

@@ -1,0 +1,269 @@
+#include "onlinetrade/entrust/ticket_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "onlinetrade/protocol/input_fields.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+QString Q(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
+std::string G(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }
+
+QColor ColorOf(TextColor c) {
+  switch (c) {
+    case TextColor::Red: return QColor(128, 0, 0);
+    case TextColor::Green: return QColor(0, 128, 0);
+    case TextColor::Blue: return QColor(0, 0, 255);
+    default: return QColor(0, 0, 0);
+  }
+}
+
+void SetCombo(QComboBox* box, const SessionModel::Control& c) {
+  QStringList items;
+  for (const std::string& i : c.Items) items << Q(i);
+  bool same = box->count() == items.size();
+  for (int i = 0; same && i < items.size(); ++i) same = box->itemText(i) == items[i];
+  if (!same) {
+    box->clear();
+    box->addItems(items);
+  }
+  box->setCurrentIndex(c.ItemIndex);
+}
+
+}  // namespace
+
+NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context, InputFieldRegistry* registry,
+                                   QWidget* parent)
+    : QWidget(parent), ticket_(ticket), c_(context), registry_(registry) {
+  setObjectName("TabsNormalEntrust");
+  auto* grid = new QGridLayout(this);
+  auto row = [&](const char* caption, QWidget* w, int r) {
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+    grid->addWidget(w, r, 1);
+  };
+  ComboBoxNormalEntrustCode = new QComboBox(this);
+  ComboBoxNormalEntrustCode->setEditable(true);
+  ComboBoxNormalEntrustBs = new QComboBox(this);
+  ComboBoxNormalEntrustHd = new QComboBox(this);
+  EdtNormalEntrustAmount = new QLineEdit(this);
+  EdtNormalEntrustPrice = new QLineEdit(this);
+  chkEntrustHedge = new QCheckBox(QString::fromUtf8("套保"), this);
+  BtnNormalEntrust = new QPushButton(QString::fromUtf8("确认"), this);
+  BrnNormalEntrustCancel = new QPushButton(QString::fromUtf8("取消"), this);
+  ComboBoxNormalEntrustCode->setObjectName("ComboBoxNormalEntrustCode");
+  ComboBoxNormalEntrustBs->setObjectName("ComboBoxNormalEntrustBs");
+  ComboBoxNormalEntrustHd->setObjectName("ComboBoxNormalEntrustHd");
+  EdtNormalEntrustAmount->setObjectName("EdtNormalEntrustAmount");
+  EdtNormalEntrustPrice->setObjectName("EdtNormalEntrustPrice");
+  chkEntrustHedge->setObjectName("chkEntrustHedge");
+  BtnNormalEntrust->setObjectName("BtnNormalEntrust");
+  BrnNormalEntrustCancel->setObjectName("BrnNormalEntrustCancel");
+
+  auto stepper = [&](const char* name, QLineEdit* edit, std::function<void(bool)> click) {
+    auto* box = new QWidget(this);
+    box->setObjectName(name);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(edit);
+    for (bool up : {true, false}) {
+      auto* b = new QToolButton(box);
+      b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+      connect(b, &QToolButton::clicked, this, [this, click, up] {
+        click(up);
+        Refresh();
+      });
+      h->addWidget(b);
+    }
+    return box;
+  };
+  row("合约", ComboBoxNormalEntrustCode, 0);
+  row("买卖", ComboBoxNormalEntrustBs, 1);
+  row("开平", ComboBoxNormalEntrustHd, 2);
+  row("手数", stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }), 3);
+  row("价格", stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }), 4);
+  grid->addWidget(chkEntrustHedge, 5, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(BtnNormalEntrust);
+  buttons->addWidget(BrnNormalEntrustCancel);
+  grid->addLayout(buttons, 6, 0, 1, 2);
+  int r = 7;
+  for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"lblAccount", "交易码"}, {"lblDownLimited", "跌停价"}, {"lblUpLimited", "涨停价"},
+           {"lblEnableBala", "可用金"}, {"lblMaxAmount", "实际可下单量"}, {"lblenableMaxAmount", "最大可下单量"},
+           {"lblNormalBuyPrice", "买价"}, {"lblNormalBuyAmounmt", "买量"}, {"lblNormalSalePrice", "卖价"},
+           {"lblNormalSaleAmount", "卖量"}, {"lblLastPrice", "最新价"}}) {
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+    grid->addWidget(AddLabel(name, caption), r++, 1);
+  }
+
+  connect(ComboBoxNormalEntrustCode, &QComboBox::editTextChanged, this,
+          [this](const QString& t) { Edited(ticket::Code, t); });
+  connect(EdtNormalEntrustAmount, &QLineEdit::textEdited, this, [this](const QString& t) { Edited(ticket::Amount, t); });
+  connect(EdtNormalEntrustPrice, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (refreshing_) return;
+    c_.model.Ctl(ticket::Price).Text = G(t);
+  });
+  for (auto [box, name] : {std::pair{ComboBoxNormalEntrustBs, ticket::Side}, {ComboBoxNormalEntrustHd, ticket::OpenClose}})
+    connect(box, &QComboBox::currentIndexChanged, this, [this, name = name](int i) {
+      if (refreshing_) return;
+      c_.model.Ctl(name).ItemIndex = i;
+      ticket_.ComboBoxNormalEntrustCodeChange(name);
+      Refresh();
+    });
+  connect(chkEntrustHedge, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) c_.model.Ctl(ticket::Hedge).Checked = on;
+  });
+  connect(BtnNormalEntrust, &QPushButton::clicked, this, [this] {
+    ticket_.BtnNormalEntrustClick(true);
+    Refresh();
+  });
+  connect(BrnNormalEntrustCancel, &QPushButton::clicked, this, [this] {
+    ticket_.BrnNormalEntrustCancelClick();
+    Refresh();
+  });
+  connect(ComboBoxNormalEntrustCode->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    ticket_.CodeEnterPressed();
+    Refresh();
+  });
+  for (QWidget* w : {static_cast<QWidget*>(ComboBoxNormalEntrustCode), static_cast<QWidget*>(ComboBoxNormalEntrustBs),
+                     static_cast<QWidget*>(ComboBoxNormalEntrustHd), static_cast<QWidget*>(EdtNormalEntrustAmount),
+                     static_cast<QWidget*>(EdtNormalEntrustPrice)})
+    w->installEventFilter(this);
+
+  if (registry_) {
+    registry_->RegisterInputField(ticket::FormKey, ComboBoxNormalEntrustCode, [this](QWidget*, bool& ok) {
+      ticket_.ValidateNormalEntrustCode(ok);
+      Refresh();
+    });
+    registry_->RegisterInputField(ticket::FormKey, EdtNormalEntrustAmount, [this](QWidget*, bool& ok) {
+      ticket_.ValidateNormalEntrustSide(ok);
+      Refresh();
+    });
+    registry_->RegisterInputField(ticket::FormKey, EdtNormalEntrustPrice, [this](QWidget* sender, bool& ok) {
+      ticket_.CheckNormalEntrustPrice(sender == EdtNormalEntrustPrice ? NormalTicket::PriceSender::PriceEdit
+                                                                      : NormalTicket::PriceSender::OtherField,
+                                       ok);
+      Refresh();
+    });
+  }
+  Refresh();
+}
+
+QLabel* NormalTicketView::AddLabel(const char* name, const char*) {
+  auto* l = new QLabel(this);
+  l->setObjectName(name);
+  labels_[name] = l;
+  return l;
+}
+
+void NormalTicketView::Edited(std::string_view name, const QString& text) {
+  if (refreshing_) return;
+  c_.model.Ctl(name).Text = G(text);
+  ticket_.ComboBoxNormalEntrustCodeChange(name);
+  Refresh();
+}
+
+void NormalTicketView::Refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  SessionModel& m = c_.model;
+  auto text = [&](QWidget* w, std::string_view name) {
+    const SessionModel::Control& c = m.Ctl(name);
+    w->setEnabled(c.Enabled);
+    w->setVisible(c.Visible);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, ColorOf(c.Color));
+    w->setPalette(p);
+  };
+  SessionModel::Control& code = m.Ctl(ticket::Code);
+  if (ComboBoxNormalEntrustCode->currentText() != Q(code.Text)) ComboBoxNormalEntrustCode->setEditText(Q(code.Text));
+  text(ComboBoxNormalEntrustCode, ticket::Code);
+  SetCombo(ComboBoxNormalEntrustBs, m.Ctl(ticket::Side));
+  text(ComboBoxNormalEntrustBs, ticket::Side);
+  SetCombo(ComboBoxNormalEntrustHd, m.Ctl(ticket::OpenClose));
+  text(ComboBoxNormalEntrustHd, ticket::OpenClose);
+  for (auto [edit, name] : {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
+    const SessionModel::Control& c = m.Ctl(name);
+    if (edit->text() != Q(c.Text)) edit->setText(Q(c.Text));
+    if (c.TextSelected) edit->selectAll();
+    text(edit, name);
+  }
+  const SessionModel::Control& price = m.Ctl(ticket::Price);
+  EdtNormalEntrustPrice->setToolTip(price.ShowHint ? Q(price.Hint) : QString());
+  const SessionModel::Control& hedge = m.Ctl(ticket::Hedge);
+  chkEntrustHedge->setChecked(hedge.Checked);
+  chkEntrustHedge->setEnabled(hedge.Enabled);
+  chkEntrustHedge->setVisible(hedge.Visible);
+  BtnNormalEntrust->setEnabled(c_.state.BtnNormalEntrustEnabled);
+  for (auto& [name, label] : labels_) label->setText(Q(m.Ctl(name).Text));
+  if (registry_) {
+    auto& marks = m.ChangedMarks;
+    for (auto it = marks.begin(); it != marks.end();) {
+      if (it->first != ticket::FormKey) {
+        ++it;
+        continue;
+      }
+      if (QWidget* w = findChild<QWidget*>(QString::fromStdString(it->second)))
+        registry_->InputFieldChanged(ticket::FormKey, w);
+      it = marks.erase(it);
+    }
+  }
+  if (QWidget* w = findChild<QWidget*>(QString::fromStdString(m.Focused)); w && w->isEnabled() && isVisible())
+    w->setFocus();
+  refreshing_ = false;
+}
+
+bool NormalTicketView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && !refreshing_) Entered(watched->objectName().toStdString());
+  if (event->type() == QEvent::FocusOut && watched == ComboBoxNormalEntrustHd) ticket_.ComboBoxNormalEntrustHdExit();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NormalTicketView::Entered(std::string_view name) {
+  ticket_.ComboBoxNormalEntrustCodeEnter(name);
+  Refresh();
+}
+
+OrderLogPage::OrderLogPage(AnswerContext& context, QWidget* parent) : QWidget(parent), c_(context) {
+  setObjectName("tsSeeOperator");
+  auto* v = new QVBoxLayout(this);
+  auto* h = new QHBoxLayout;
+  h->addWidget(new QLabel(QString::fromUtf8("查询日期："), this));
+  DateTimePickerOrderLog = new QDateEdit(QDate::currentDate(), this);
+  DateTimePickerOrderLog->setObjectName("DateTimePickerOrderLog");
+  DateTimePickerOrderLog->setCalendarPopup(true);
+  h->addWidget(DateTimePickerOrderLog);
+  BitBtnQueryOrderLog = new QPushButton(QString::fromUtf8("查询"), this);
+  BitBtnQueryOrderLog->setObjectName("BitBtnQueryOrderLog");
+  h->addWidget(BitBtnQueryOrderLog);
+  h->addStretch();
+  v->addLayout(h);
+  mmoOrder = new QPlainTextEdit(this);
+  mmoOrder->setObjectName("mmoOrder");
+  mmoOrder->setReadOnly(true);
+  v->addWidget(mmoOrder);
+  connect(BitBtnQueryOrderLog, &QPushButton::clicked, this, [this] { BitBtnQueryOrderLogClick(); });
+}
+
+void OrderLogPage::BitBtnQueryOrderLogClick() {
+  QDate d = DateTimePickerOrderLog->date();
+  int day = d.year() * 10000 + d.month() * 100 + d.day();
+  deltrex::BitBtnQueryOrderLogClick(c_.model, c_.host, c_.state.ProgramDir, c_.op.ClientNo, day);
+  mmoOrder->clear();
+  for (const std::string& line : c_.model.Ctl("mmoOrder").Items) mmoOrder->appendPlainText(Q(line));
+}
+
+}  // namespace deltrex

@@ -1,0 +1,72 @@
+// The Qt face of the normal order ticket and of the order log page: widgets named as the main
+// window's controls, copied from the model after every action and answer (Refresh), and their
+// events handed to the ticket. No logic of its own.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/entrust/order_log_viewer.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace deltrex {
+
+class InputFieldRegistry;
+
+class NormalTicketView : public QWidget {
+ public:
+  // `registry` (may be null) gets the code, amount and price checks under the ticket's form key.
+  NormalTicketView(NormalTicket& ticket, AnswerContext& context, InputFieldRegistry* registry,
+                   QWidget* parent = nullptr);
+
+  // Copies the model's controls to the widgets and hands pending re-check marks to the registry.
+  void Refresh();
+
+  QComboBox *ComboBoxNormalEntrustCode = nullptr, *ComboBoxNormalEntrustBs = nullptr,
+            *ComboBoxNormalEntrustHd = nullptr;
+  QLineEdit *EdtNormalEntrustAmount = nullptr, *EdtNormalEntrustPrice = nullptr;
+  QCheckBox* chkEntrustHedge = nullptr;
+  QPushButton *BtnNormalEntrust = nullptr, *BrnNormalEntrustCancel = nullptr;
+
+ protected:
+  // Entering a ticket field rebuilds the open/close list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* AddLabel(const char* name, const char* caption);
+  void Edited(std::string_view name, const QString& text);
+  void Entered(std::string_view name);
+
+  NormalTicket& ticket_;
+  AnswerContext& c_;
+  InputFieldRegistry* registry_;
+  std::map<std::string, QLabel*> labels_;
+  bool refreshing_ = false;
+};
+
+// The page "委托日志": date picker, query button and the memo.
+class OrderLogPage : public QWidget {
+ public:
+  OrderLogPage(AnswerContext& context, QWidget* parent = nullptr);
+  void BitBtnQueryOrderLogClick();
+
+  QDateEdit* DateTimePickerOrderLog = nullptr;
+  QPushButton* BitBtnQueryOrderLog = nullptr;
+  QPlainTextEdit* mmoOrder = nullptr;
+
+ private:
+  AnswerContext& c_;
+};
+
+}  // namespace deltrex
