@@ -25,9 +25,11 @@
 #include "onlinetrade/protocol/answers_bank.h"
 #include "onlinetrade/protocol/answers_code.h"
 #include "onlinetrade/protocol/answers_order.h"
+#include "onlinetrade/protocol/list_export.h"
 #include "onlinetrade/protocol/move_label.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -190,11 +192,13 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.Ctl("txtexchrisk").Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
+  ConnectQueryPages();   // query pages
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   SyncFromModel();
 }
 
 TfrmMain::~TfrmMain() {
+  tmrRecvMessage.stop();
   TmrSystem.stop();
   TimrReconnect.stop();
 }
@@ -853,6 +857,122 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   socket.OnDataAvailable = nullptr;
   socket.OnSessionClosed = nullptr;
   return 0;
+}
+
+// --- query pages ---
+void TfrmMain::ConnectQueryPages() {
+  // Seconds of the tick count: the throttle must not follow changes of the wall clock.
+  queryPages_ = std::make_unique<QueryPages>(context_, [] { return plat::TickCount() / 1000.0; });
+  QueryPageState& s = queryPages_->State();
+  s.ShowTotal = settings_.ShowTotal;
+  s.HideCancelled = settings_.ListOption("委托查询隐藏已撤");
+  s.HideFilled = settings_.ListOption("委托查询隐藏已成");
+  s.SplitMode = program_.SplitFundsHolds;
+  s.QueryMode = op_.ServerVersion == "2006" ? settings_.sQueryMode : "0";
+  if (!program_.JournalAllowAll) s.QueryMode = "1";
+  if (op_.ServerVersion != "2006") model_.CombinedHoldingsOption = settings_.bshowCombinehold;
+  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
+    queryPages_->State().QueryMode = fund ? "1" : "0";
+  });
+  // Captions of the shown columns; the columns past them stay hidden. A caption the window
+  // already changed (the fee column without the fee flag) is kept.
+  static const std::pair<const char*, std::vector<const char*>> kCaptions[] = {
+      {"dxTreeListQueryEntrust",
+       {"委托日期", "委托时间", "委托号", "合约", "买卖", "开平", "价格", "委手", "成手", "成交均价", "状态",
+        "冻结/解冻资金", "资产帐号", "期货委托属性", "套利合约代码", "组合委托类型"}},
+      {"dxTreeListQueryBusin",
+       {"资产帐号", "成交日期", "成交序号", "委托号", "合约", "买卖", "开平", "成交价格", "手数", "成交时间", "交易编码",
+        "手续费"}},
+      {"dxTreeListHoldsInfo",
+       {"合约", "买卖", "今开可用", "历史开可用", "总可用", "总持仓", "开仓均价", "履约保证金", "盯市盈亏", "浮动盈亏",
+        "交易编码", "盈亏点数"}},
+      {"lstCombinehold", {"合约", "今买持量", "今卖持量", "总买持量", "总卖持量", "买均价", "卖均价", "浮动盈亏"}},
+      {"dxTreeListQueryCurrent",
+       {"资产帐号", "发生日期", "流水号", "业务类型", "业务简称", "发生前余额", "资金发生额", "发生后余额", "备注"}}};
+  for (const auto& [name, captions] : kCaptions) {
+    TCustomNewList* list = List(name);
+    if (!list) continue;
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+      int field = list->Column(c).tag - 1;
+      if (field < 0 || field >= static_cast<int>(list->Fields.size())) continue;
+      if (field >= static_cast<int>(captions.size())) {
+        list->SetColumnVisible(c, false);
+      } else if (list->Column(c).caption == GetField(list->Fields[field], 0, '|')) {
+        list->SetColumnCaption(c, captions[field]);
+      }
+    }
+  }
+  // The funds summary: six untitled columns of label/value pairs.
+  if (!List("dxTreeListQueryFund")) {
+    auto* fund = new TNewList(pnlFund);
+    fund->setObjectName("dxTreeListQueryFund");
+    if (!pnlFund->layout()) new QVBoxLayout(pnlFund);
+    pnlFund->layout()->addWidget(fund);
+    fund->Loaded("frmMain");
+    for (int tag = 1; tag <= 6; ++tag) {
+      fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
+      fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
+    }
+    lists_["dxTreeListQueryFund"] = fund;
+  }
+  for (const char* name : {"dxTreeListQueryEntrust", "dxTreeListQueryBusin", "dxTreeListQueryCurrent",
+                           "dxTreeListHoldsInfo", "lstCombinehold"}) {
+    TCustomNewList* list = List(name);
+    if (!list) continue;
+    list->onKeyDown = [this, list, name = std::string(name)](int vk, bool, bool, bool) {
+      model_.Lst(name).Selected = list->GetSelectedIndex();
+      queryPages_->ListKeyDown(name, vk);
+      SyncFromModel();
+      return false;   // the key still moves the selection
+    };
+  }
+  connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {
+    QWidget* page = PageControlHalvix->currentWidget();
+    if (!page) return;
+    model_.ActivePage = page->objectName().toStdString();
+    queryPages_->PageChange();
+    SyncFromModel();
+  });
+  tmrRecvMessage.setInterval(1000);
+  connect(&tmrRecvMessage, &QTimer::timeout, this, [this] { tmrRecvMessageTimer(); });
+  tmrRecvMessage.start();
+}
+
+void TfrmMain::tmrRecvMessageTimer() {
+  if (!queryPages_->State().RecvTimerEnabled) return;
+  queryPages_->TmrRecvMessageTimer();
+  SyncFromModel();
+}
+
+std::string TfrmMain::ExportListName() const {
+  const std::string& page = model_.ActivePage;
+  if (page == "TabsQueryEntrust") return "dxTreeListQueryEntrust";
+  if (page == "TabsQueryReal") return "dxTreeListQueryBusin";
+  if (page == "TabsHold" || page == "tsQueryHold")
+    return model_.CombinedHoldingsOption ? "lstCombinehold" : "dxTreeListHoldsInfo";
+  return {};
+}
+
+std::string TfrmMain::ExportQueryList() {
+  std::string name = ExportListName();
+  TCustomNewList* list = name.empty() ? nullptr : List(name);
+  if (!list) return {};
+  auto box = [this](std::string_view text, bool error) {
+    CenteredMessageBox(text, error ? BoxType::Error : BoxType::Information, kButtonsOk);
+  };
+  if (list->Lines().empty()) {
+    box("没有数据可以导出！", false);
+    return {};
+  }
+  plat::OPENFILENAME ofn;
+  ofn.hwndOwner = plat::HandleOf(this);
+  ofn.filters = {{"CSV文件(*.csv)", "*.csv"}};
+  ofn.initialDir = DocumentsFolder();
+  ofn.file = ofn.initialDir + ExportFileName(name, Today());
+  ofn.defExt = "csv";
+  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
+  if (!plat::GetSaveFileName(ofn)) return {};
+  return ExportListToCsvPath(*list, ofn.file, box);
 }
 
 }  // namespace deltrex
