@@ -407,6 +407,15 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
     Pump();
     EXPECT_EQ(LastFn(), 5202);
   }
+  // The replace job's status query starts just above its order: that order comes first, not the newest.
+  ASSERT_EQ(book.Orders().size(), 3u);
+  char above[16];
+  std::snprintf(above, sizeof above, "%08d", book.Orders()[0].no + 1);
+  sim::deltrex::Answer one = Serve(5301, "0||20001|200001|" + dalian->code + "|20261218|20261218|" + above +
+                                             "|2|123456789ABCEF|0.00|20001|200001|");
+  ASSERT_EQ(one.error, '0') << one.message;
+  EXPECT_EQ(GetField(one.body, 1), std::to_string(book.Orders()[0].no));
+
   model.ActivePage = "TabsQueryEntrust";
   pages.HideBoxClick(false, true);
   Pump();
