@@ -754,6 +754,10 @@ void TfrmMain::SaveSettings() {
   if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
   if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
   settings_.bShowNewCombineBtn = ShowNewCombineBtn;
+  if (queryPages_) {   // query pages: the order query's hide boxes
+    settings_.SetListOption("委托查询隐藏已撤", queryPages_->State().HideCancelled);
+    settings_.SetListOption("委托查询隐藏已成", queryPages_->State().HideFilled);
+  }
   SaveClientSettings(clientIni_, settings_, true);
   SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.Ctl("MemoBespeakHint").Text), ShowNewCombineBtn);
 }
@@ -916,14 +920,28 @@ void TfrmMain::ConnectQueryPages() {
     lists_["dxTreeListQueryFund"] = fund;
   }
   for (const char* name : {"dxTreeListQueryEntrust", "dxTreeListQueryBusin", "dxTreeListQueryCurrent",
-                           "dxTreeListHoldsInfo", "lstCombinehold"}) {
+                           "dxTreeListHoldsInfo", "lstCombinehold", "dxTreeListQueryFund"}) {
     TCustomNewList* list = List(name);
     if (!list) continue;
-    list->onKeyDown = [this, list, name = std::string(name)](int vk, bool, bool, bool) {
+    // The list's own handlers (sideways scrolling, row tint) run first.
+    auto keys = list->onKeyDown;
+    list->onKeyDown = [this, list, keys, name = std::string(name)](int vk, bool shift, bool ctrl, bool alt) {
+      if (keys && keys(vk, shift, ctrl, alt)) return true;
       model_.Lst(name).Selected = list->GetSelectedIndex();
       queryPages_->ListKeyDown(name, vk);
       SyncFromModel();
       return false;   // the key still moves the selection
+    };
+    auto draw = list->onCustomDrawCell;
+    list->onCustomDrawCell = [list, draw, name = std::string(name)](plat::TreeListCellDraw& d) {
+      if (draw) draw(d);
+      if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
+      int field = list->Column(d.column).tag - 1;
+      static constexpr plat::COLORREF kColors[] = {0, plat::RGB(0, 0, 0), plat::RGB(255, 0, 0), plat::RGB(0, 128, 0),
+                                                   plat::RGB(0, 0, 255), plat::RGB(128, 128, 0), plat::RGB(0, 0, 128),
+                                                   plat::RGB(128, 0, 0)};
+      CellColor c = QueryCellColor(name, field, GetField(list->Lines()[d.row], field, list->MaskChar));
+      if (c != CellColor::None && !d.selected) d.text = kColors[static_cast<int>(c)];
     };
   }
   connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {

@@ -92,6 +92,34 @@ std::string ComboWord(const ComboItems& combo) {
   return FirstWord(combo.Items[combo.ItemIndex]);
 }
 
+CellColor QueryCellColor(std::string_view list, int field, std::string_view value) {
+  std::string text = TrimText(value);
+  auto profit = [&](std::string_view number) {
+    return TextToFloat(RemoveCommas(TrimText(number)), 0) + 0.0001 > 0 ? CellColor::Red : CellColor::Green;
+  };
+  bool sides = list == kOrderList || list == kFillList || list == kHoldList;
+  if (sides && text == G("买入")) return CellColor::Green;
+  if (sides && text == G("卖出")) return CellColor::Blue;
+  if (list == kOrderList || list == kFillList) {
+    if (text == G("开仓")) return CellColor::Olive;
+    if (text == G("平仓") || text == G("平今仓")) return CellColor::Navy;
+    return CellColor::None;
+  }
+  if (list == kHoldList) return field == 8 || field == 9 || field == 11 ? profit(text) : CellColor::None;
+  if (list == kCombinedList) return field == 7 ? profit(text) : CellColor::None;
+  if (list == "dxTreeListQueryFund") {
+    if (field == 1) {
+      if (text.find('%') == std::string::npos) return CellColor::Maroon;
+      return TextToFloat(text.substr(0, text.find('%')), 0) > 100 ? CellColor::Red : CellColor::Blue;
+    }
+    if (field == 3 || field == 5) {
+      std::size_t slash = text.find('/');
+      return slash == std::string::npos ? CellColor::Black : profit(std::string_view(text).substr(0, slash));
+    }
+  }
+  return CellColor::None;
+}
+
 QueryPages::QueryPages(AnswerContext& c, std::function<double()> now) : c_(c), m_(c.model), now_(std::move(now)) {
   StartAtToday();
 }

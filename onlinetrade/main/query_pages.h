@@ -32,6 +32,10 @@ std::string HistoryRangeError(int start, int end, int today, bool orderPage);
 // The first word of a combo's selected item ("client name" items give the client number).
 std::string ComboWord(const ComboItems& combo);
 
+// Text colour of a query list's cell by its field and trimmed value (GBK); None keeps the list's.
+enum class CellColor { None, Black, Red, Green, Blue, Olive, Navy, Maroon };
+CellColor QueryCellColor(std::string_view list, int field, std::string_view value);
+
 enum class FillMode { Detail = 0, ByOrder = 1, ByPrice = 2, ByCode = 3 };
 
 // Page state the window's widgets bind to (dates YYYYMMDD).

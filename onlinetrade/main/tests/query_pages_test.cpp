@@ -90,6 +90,32 @@ TEST(QueryStatusFilter, NewerBackEndGetsItsOwnLetters) {
   EXPECT_NE(noCancelled.find('8'), std::string::npos);
 }
 
+TEST(QueryCellColors, BySideOpenCloseProfitAndRatio) {
+  struct Case {
+    const char* list;
+    int field;
+    const char* value;   // UTF-8
+    CellColor color;
+  };
+  for (const Case& c : {Case{"dxTreeListQueryEntrust", 4, "买入", CellColor::Green},
+                        Case{"dxTreeListQueryBusin", 5, " 卖出", CellColor::Blue},
+                        Case{"dxTreeListQueryEntrust", 5, " 平今仓", CellColor::Navy},
+                        Case{"dxTreeListQueryEntrust", 5, "开仓", CellColor::Olive},
+                        Case{"dxTreeListQueryEntrust", 10, "已报", CellColor::None},
+                        Case{"dxTreeListHoldsInfo", 9, "-1,200.00", CellColor::Green},
+                        Case{"dxTreeListHoldsInfo", 8, "1,200.00", CellColor::Red},
+                        Case{"dxTreeListHoldsInfo", 11, "0", CellColor::Red},
+                        Case{"dxTreeListHoldsInfo", 6, "-5.00", CellColor::None},
+                        Case{"lstCombinehold", 7, "-0.01", CellColor::Green},
+                        Case{"dxTreeListQueryFund", 1, "89.99%", CellColor::Blue},
+                        Case{"dxTreeListQueryFund", 1, "100.01%", CellColor::Red},
+                        Case{"dxTreeListQueryFund", 1, "1,000.00", CellColor::Maroon},
+                        Case{"dxTreeListQueryFund", 3, "-2,000.00/5.00", CellColor::Green},
+                        Case{"dxTreeListQueryFund", 5, "2,000.00/-5.00", CellColor::Red},
+                        Case{"dxTreeListQueryFund", 3, "800.00", CellColor::Black}})
+    EXPECT_EQ(QueryCellColor(c.list, c.field, G(c.value)), c.color) << c.list << ' ' << c.value;
+}
+
 TEST(QueryHistoryRange, ComplaintsComeInOrder) {
   struct Case {
     int start, end;
@@ -279,6 +305,28 @@ TEST_F(QueryPagesTest, HistoryModeChecksBeforeSending) {
   EXPECT_FALSE(pages.State().HistoryBoxEnabled);
   EXPECT_EQ(GetField(Last(), 10), "3");
   EXPECT_EQ(GetField(Last(), 5), "20261218");
+}
+
+TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
+  const std::string funds = "1|2|3|4000|5|6|7|8|9|10|11|12|13|14|\r\n";
+  model.ActivePage = "TabsQueryReal";
+  ASSERT_TRUE(pages.QueryFund());
+  Reply(5300, funds);
+  EXPECT_EQ(model.Ctl("StxtCanDrawBala").Text, "4,000.00");   // the transfer page's amount only
+  EXPECT_TRUE(model.Ctl("StxtTotalBala").Text.empty());
+  EXPECT_TRUE(model.Lst("dxTreeListQueryFund").Rows.empty());
+  EXPECT_EQ(LastFn(), 5300);
+
+  const std::string holding = "2|A1|ag2606|1|5000|3|0|3|100|0|1|10|-20|H1|\r\n";
+  ASSERT_TRUE(pages.QueryHold());
+  Reply(5303, holding);   // on the fill page: dropped
+  EXPECT_TRUE(model.Lst("dxTreeListHoldsInfo").Rows.empty());
+  EXPECT_TRUE(model.Lst("NewListHoldInfo").Rows.empty());
+  model.ActivePage = "TabsEntrust";
+  ASSERT_TRUE(pages.QueryHold());
+  Reply(5303, holding);   // on the order page: the ticket's list
+  EXPECT_EQ(model.Lst("NewListHoldInfo").Rows.size(), 1u);
+  EXPECT_TRUE(model.Lst("dxTreeListHoldsInfo").Rows.empty());
 }
 
 TEST_F(QueryPagesTest, FundsAnswerChainsHoldingsOutsideSplitMode) {

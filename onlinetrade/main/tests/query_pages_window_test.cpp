@@ -11,6 +11,7 @@
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace deltrex {
 namespace {
@@ -50,6 +51,24 @@ TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
     ASSERT_NE(window->List(list), nullptr) << list;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
   }
+}
+
+TEST_F(QueryPagesWindow, ListsKeepTheirOwnKeysAndColourTheirCells) {
+  window->Model().Lst("dxTreeListQueryEntrust").Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
+  window->SyncFromModel();
+  TCustomNewList* list = window->List("dxTreeListQueryEntrust");
+  EXPECT_TRUE(list->onKeyDown(plat::VK_RIGHT, false, false, false));   // still scrolls sideways
+  std::vector<plat::COLORREF> colors;
+  for (int field : {4, 5, 6}) {
+    plat::TreeListCellDraw d;
+    for (int c = 0; c < list->ColumnCount(); ++c)
+      if (list->Column(c).tag == field + 1) d.column = c;
+    d.row = 0;
+    d.text = plat::RGB(1, 2, 3);
+    list->onCustomDrawCell(d);
+    colors.push_back(d.text);
+  }
+  EXPECT_EQ(colors, (std::vector<plat::COLORREF>{plat::RGB(0, 128, 0), plat::RGB(0, 0, 128), plat::RGB(1, 2, 3)}));
 }
 
 TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
