@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
+#include <QSignalBlocker>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -680,6 +683,7 @@ void TfrmMain::SyncFromModel() {
     list->ClearLines();
     list->AddLines(l->second.Rows);
   }
+  SyncQueryPages();   // query pages: footers and the lists' enabled state
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
@@ -954,6 +958,189 @@ void TfrmMain::ConnectQueryPages() {
   tmrRecvMessage.setInterval(1000);
   connect(&tmrRecvMessage, &QTimer::timeout, this, [this] { tmrRecvMessageTimer(); });
   tmrRecvMessage.start();
+  BuildQueryBars();
+}
+
+// The filter bars over the query lists and the footers under them.
+void TfrmMain::BuildQueryBars() {
+  QueryPages& q = *queryPages_;
+  auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+  auto toDate = [](int d) { return QDate(d / 10000, d / 100 % 100, d % 100); };
+  auto fromDate = [](const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
+  auto dateEdit = [&](QWidget* parent, const char* name, int* value) {
+    auto* e = new QDateEdit(toDate(*value), parent);
+    e->setObjectName(name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat("yyyy-MM-dd");
+    connect(e, &QDateEdit::dateChanged, this, [value, fromDate](const QDate& d) { *value = fromDate(d); });
+    return e;
+  };
+  auto button = [&](QWidget* parent, const char* name, const char* caption, auto onClick) {
+    auto* b = new QPushButton(text(caption), parent);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, [this, onClick] {
+      onClick();
+      SyncFromModel();
+    });
+    return b;
+  };
+  auto exportLabel = [&](QWidget* parent, const char* name, const char* caption) {
+    auto* b = button(parent, name, caption, [this] { ExportQueryList(); });
+    b->setFlat(true);
+    return b;
+  };
+  // Page layout: bar, list, footer.
+  auto frame = [&](const char* page, const char* listName) -> std::pair<QHBoxLayout*, QLabel*> {
+    QWidget* w = Page(page);
+    TCustomNewList* list = List(listName);
+    if (!w || !list || w->layout()) return {nullptr, nullptr};
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    v->addLayout(bar);
+    v->addWidget(list, 1);
+    auto* footer = new QLabel(w);
+    footer->setObjectName(std::string(listName).append("Footer").c_str());
+    v->addWidget(footer);
+    return {bar, footer};
+  };
+  auto history = [&](QWidget* parent, QHBoxLayout* bar, const char* box, const char* start, const char* end,
+                     const char* query, int* from, int* to, auto onToggle, auto onQuery) {
+    auto* his = new QCheckBox(text("查历史"), parent);
+    his->setObjectName(box);
+    QDateEdit* a = dateEdit(parent, start, from);
+    QDateEdit* b = dateEdit(parent, end, to);
+    QPushButton* go = button(parent, query, "查询", onQuery);
+    for (QWidget* x : std::initializer_list<QWidget*>{his, a, b, go}) bar->addWidget(x);
+    for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(false);
+    connect(his, &QCheckBox::toggled, this, [this, a, b, go, from, to, toDate, onToggle](bool on) {
+      onToggle(on);
+      for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(on);
+      a->setDate(toDate(*from));
+      b->setDate(toDate(*to));
+      SyncFromModel();
+    });
+    return his;
+  };
+  auto codeEdit = [&](QWidget* parent, QHBoxLayout* bar, const char* name, std::string* code, bool orders) {
+    bar->addWidget(new QLabel(text("合约"), parent));
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    bar->addWidget(e);
+    connect(e, &QLineEdit::textChanged, this, [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
+    connect(e, &QLineEdit::returnPressed, this, [this, orders] {
+      queryPages_->CodeEditEnter(orders);
+      SyncFromModel();
+    });
+  };
+
+  QueryPageState& s = q.State();
+  if (auto [bar, footer] = frame("TabsQueryEntrust", "dxTreeListQueryEntrust"); bar) {
+    QWidget* page = Page("TabsQueryEntrust");
+    codeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
+    history(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
+            &s.EntrustStart, &s.EntrustEnd, [this](bool on) { queryPages_->chkboxEntrustHisClick(on); },
+            [this] { queryPages_->btnQueryEntrustClick(); });
+    auto* hideCancelled = new QCheckBox(text("隐藏撤消"), page);
+    hideCancelled->setObjectName("CheckBoxHideWitdrw");
+    auto* hideFilled = new QCheckBox(text("隐藏已成"), page);
+    hideFilled->setObjectName("CheckBoxHideBusin");
+    hideCancelled->setChecked(s.HideCancelled);
+    hideFilled->setChecked(s.HideFilled);
+    for (QCheckBox* box : {hideCancelled, hideFilled}) {
+      bar->addWidget(box);
+      connect(box, &QCheckBox::clicked, this, [this, hideCancelled, hideFilled] {
+        queryPages_->HideBoxClick(hideCancelled->isChecked(), hideFilled->isChecked());
+        SyncFromModel();
+      });
+    }
+    bar->addStretch(1);
+    bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
+    queryFooters_.emplace_back(footer, true);
+  }
+  if (auto [bar, footer] = frame("TabsQueryReal", "dxTreeListQueryBusin"); bar) {
+    QWidget* page = Page("TabsQueryReal");
+    codeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
+    QCheckBox* his = history(
+        page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
+        &s.BusinEnd,
+        [this](bool on) {
+          queryPages_->chkboxRealHisClick(on);
+          for (std::size_t i = 1; i < queryBusinModes_.size(); ++i) queryBusinModes_[i]->setEnabled(!on);
+          if (on && !queryBusinModes_.empty()) queryBusinModes_[0]->setChecked(true);
+        },
+        [this] { queryPages_->BtnQueryBusinClick(); });
+    const std::pair<const char*, const char*> kModes[] = {{"rbtnBusinDetail", "分笔成交明细"},
+                                                          {"rbtnBusinEntrust", "按委托汇总"},
+                                                          {"rbtnBusinPrice", "按成交价位汇总"},
+                                                          {"rbtncode", "按合约汇总"}};
+    for (int i = 0; i < 4; ++i) {
+      auto* r = new QRadioButton(text(kModes[i].second), page);
+      r->setObjectName(kModes[i].first);
+      r->setChecked(i == 0);
+      bar->addWidget(r);
+      queryBusinModes_.push_back(r);
+      connect(r, &QRadioButton::clicked, this, [this, i, his] {
+        if (i != 0 && his->isChecked()) {
+          QSignalBlocker quiet(his);
+          his->setChecked(false);
+        }
+        queryPages_->FillModeClick(static_cast<FillMode>(i));
+        his->setEnabled(i == 0);
+        SyncFromModel();
+      });
+    }
+    bar->addStretch(1);
+    bar->addWidget(exportLabel(page, "lblExportQryBusin", "导出成交查询数据"));
+    queryFooters_.emplace_back(footer, false);
+  }
+  if (auto [bar, footer] = frame("TabsCurrent", "dxTreeListQueryCurrent"); bar) {
+    QWidget* page = Page("TabsCurrent");
+    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
+    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
+    bar->addWidget(button(page, "BtnQueryCurrent", "查询", [this] { queryPages_->BtnQueryCurrentClick(); }));
+    bar->addStretch(1);
+    footer->setVisible(false);
+  }
+  if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout())) {
+    auto* bar = new QHBoxLayout;
+    hold->insertLayout(0, bar);
+    bar->addWidget(button(pnlHold, "btnRefreshFundHold", s.SplitMode ? "刷新资金" : "刷新资金/持仓", [this] {
+      if (queryPages_->State().SplitMode && model_.ActivePage == "tsQueryHold") queryPages_->btnQueryHoldClick();
+      else queryPages_->btnRefreshFundHoldClick();
+    }));
+    auto* combine = new QCheckBox(text("持仓合并"), pnlHold);
+    combine->setObjectName("chkCombinehold");
+    combine->setChecked(model_.CombinedHoldingsOption);
+    combine->setVisible(op_.ServerVersion != "2006");
+    connect(combine, &QCheckBox::clicked, this, [this](bool on) {
+      queryPages_->chkCombineholdClick(on);
+      settings_.bshowCombinehold = on;
+      WriteClientIniBool(clientIni_, "configs", "bshowCombinehold", on);
+      SyncFromModel();
+    });
+    bar->addWidget(combine);
+    bar->addStretch(1);
+    bar->addWidget(exportLabel(pnlHold, "lblExportQryHold", "导出持仓查询数据"));
+  }
+}
+
+void TfrmMain::SyncQueryPages() {
+  if (!queryPages_) return;
+  for (auto& [label, orders] : queryFooters_) {
+    std::string t;
+    if (orders)
+      t = queryPages_->OrderFooter(0) + "  " + plat::Utf8ToGbk("委手 ") + queryPages_->OrderFooter(7) + "  " +
+          plat::Utf8ToGbk("成手 ") + queryPages_->OrderFooter(8);
+    else
+      t = queryPages_->FillFooter(0) + "  " + plat::Utf8ToGbk("手数 ") + queryPages_->FillFooter(8);
+    label->setVisible(queryPages_->State().ShowTotal);
+    label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
+  }
+  for (const char* name : {"dxTreeListQueryBusin", "dxTreeListQueryEntrust"}) {
+    auto l = model_.Lists.find(name);
+    if (TCustomNewList* list = List(name); list && l != model_.Lists.end()) list->setEnabled(l->second.Enabled);
+  }
 }
 
 void TfrmMain::tmrRecvMessageTimer() {

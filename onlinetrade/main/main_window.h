@@ -240,6 +240,10 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
 
  private:
   void ConnectQueryPages();
+  void BuildQueryBars();
+  void SyncQueryPages();
+  std::vector<std::pair<QLabel*, bool>> queryFooters_;   // footer, true for the order list
+  std::vector<QRadioButton*> queryBusinModes_;
   std::unique_ptr<QueryPages> queryPages_;
   QTimer tmrRecvMessage;
 };

@@ -2,6 +2,9 @@
 // file the user picks, the page change's query and the re-query timer's ticks.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
+
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/list_export.h"
 #include "onlinetrade/protocol/new_list.h"
@@ -98,6 +101,26 @@ TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
   EXPECT_NE(text.find("20261218,093000,7,ag2606," + G("买入") + ","), std::string::npos) << text;
   EXPECT_EQ(boxes.last().text, "数据导出成功！" + target);
   plat::SetCommonDialogResponder(previous);
+}
+
+TEST_F(QueryPagesWindow, FilterBarAsksAndTheFooterCounts) {
+  auto* hideFilled = window->findChild<QCheckBox*>("CheckBoxHideBusin");
+  ASSERT_NE(hideFilled, nullptr);
+  hideFilled->click();
+  ASSERT_EQ(LastFn(), 5301);
+  std::string body = testing::FakeLink::BodyOf(link.sent.back());
+  EXPECT_EQ(GetField(body, 9), StatusFilterForVersion("124567ABEF", "2006"));
+  window->Model().ActivePage = "TabsQueryEntrust";
+  window->HandleAnswerData(testing::AnswerPacket(5301, "20261218|1|1|A|ag2606|1|1|5000|3|0|2|0|0|0|x|0|0|0|0|0|1|0|e|1|r|0||0|\r\n"), 0);
+  auto* footer = window->findChild<QLabel*>("dxTreeListQueryEntrustFooter");
+  ASSERT_NE(footer, nullptr);
+  EXPECT_TRUE(footer->text().startsWith(QString::fromUtf8("累计[1]"))) << footer->text().toStdString();
+
+  // Ticking history sends nothing and shows the date pickers.
+  std::size_t before = link.sent.size();
+  window->findChild<QCheckBox*>("chkboxEntrustHis")->click();
+  EXPECT_EQ(link.sent.size(), before);
+  EXPECT_FALSE(window->findChild<QWidget*>("btnQueryEntrust")->isHidden());
 }
 
 TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
