@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
+#include <QSignalBlocker>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -25,9 +28,11 @@
 #include "onlinetrade/protocol/answers_bank.h"
 #include "onlinetrade/protocol/answers_code.h"
 #include "onlinetrade/protocol/answers_order.h"
+#include "onlinetrade/protocol/list_export.h"
 #include "onlinetrade/protocol/move_label.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -190,11 +195,13 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.Ctl("txtexchrisk").Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
+  ConnectQueryPages();   // query pages
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   SyncFromModel();
 }
 
 TfrmMain::~TfrmMain() {
+  tmrRecvMessage.stop();
   TmrSystem.stop();
   TimrReconnect.stop();
 }
@@ -676,6 +683,7 @@ void TfrmMain::SyncFromModel() {
     list->ClearLines();
     list->AddLines(l->second.Rows);
   }
+  SyncQueryPages();   // query pages: footers and the lists' enabled state
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
@@ -750,6 +758,10 @@ void TfrmMain::SaveSettings() {
   if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
   if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
   settings_.bShowNewCombineBtn = ShowNewCombineBtn;
+  if (queryPages_) {   // query pages: the order query's hide boxes
+    settings_.SetListOption("委托查询隐藏已撤", queryPages_->State().HideCancelled);
+    settings_.SetListOption("委托查询隐藏已成", queryPages_->State().HideFilled);
+  }
   SaveClientSettings(clientIni_, settings_, true);
   SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.Ctl("MemoBespeakHint").Text), ShowNewCombineBtn);
 }
@@ -853,6 +865,319 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   socket.OnDataAvailable = nullptr;
   socket.OnSessionClosed = nullptr;
   return 0;
+}
+
+// --- query pages ---
+void TfrmMain::ConnectQueryPages() {
+  // Seconds of the tick count: the throttle must not follow changes of the wall clock.
+  queryPages_ = std::make_unique<QueryPages>(context_, [] { return plat::TickCount() / 1000.0; });
+  QueryPageState& s = queryPages_->State();
+  s.ShowTotal = settings_.ShowTotal;
+  s.HideCancelled = settings_.ListOption("委托查询隐藏已撤");
+  s.HideFilled = settings_.ListOption("委托查询隐藏已成");
+  s.SplitMode = program_.SplitFundsHolds;
+  s.QueryMode = op_.ServerVersion == "2006" ? settings_.sQueryMode : "0";
+  if (!program_.JournalAllowAll) s.QueryMode = "1";
+  if (op_.ServerVersion != "2006") model_.CombinedHoldingsOption = settings_.bshowCombinehold;
+  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
+    queryPages_->State().QueryMode = fund ? "1" : "0";
+  });
+  // Captions of the shown columns; the columns past them stay hidden. A caption the window
+  // already changed (the fee column without the fee flag) is kept.
+  static const std::pair<const char*, std::vector<const char*>> kCaptions[] = {
+      {"dxTreeListQueryEntrust",
+       {"委托日期", "委托时间", "委托号", "合约", "买卖", "开平", "价格", "委手", "成手", "成交均价", "状态",
+        "冻结/解冻资金", "资产帐号", "期货委托属性", "套利合约代码", "组合委托类型"}},
+      {"dxTreeListQueryBusin",
+       {"资产帐号", "成交日期", "成交序号", "委托号", "合约", "买卖", "开平", "成交价格", "手数", "成交时间", "交易编码",
+        "手续费"}},
+      {"dxTreeListHoldsInfo",
+       {"合约", "买卖", "今开可用", "历史开可用", "总可用", "总持仓", "开仓均价", "履约保证金", "盯市盈亏", "浮动盈亏",
+        "交易编码", "盈亏点数"}},
+      {"lstCombinehold", {"合约", "今买持量", "今卖持量", "总买持量", "总卖持量", "买均价", "卖均价", "浮动盈亏"}},
+      {"dxTreeListQueryCurrent",
+       {"资产帐号", "发生日期", "流水号", "业务类型", "业务简称", "发生前余额", "资金发生额", "发生后余额", "备注"}}};
+  for (const auto& [name, captions] : kCaptions) {
+    TCustomNewList* list = List(name);
+    if (!list) continue;
+    for (int c = 0; c < list->ColumnCount(); ++c) {
+      int field = list->Column(c).tag - 1;
+      if (field < 0 || field >= static_cast<int>(list->Fields.size())) continue;
+      if (field >= static_cast<int>(captions.size())) {
+        list->SetColumnVisible(c, false);
+      } else if (list->Column(c).caption == GetField(list->Fields[field], 0, '|')) {
+        list->SetColumnCaption(c, captions[field]);
+      }
+    }
+  }
+  // The funds summary: six untitled columns of label/value pairs.
+  if (!List("dxTreeListQueryFund")) {
+    auto* fund = new TNewList(pnlFund);
+    fund->setObjectName("dxTreeListQueryFund");
+    if (!pnlFund->layout()) new QVBoxLayout(pnlFund);
+    pnlFund->layout()->addWidget(fund);
+    fund->Loaded("frmMain");
+    for (int tag = 1; tag <= 6; ++tag) {
+      fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
+      fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
+    }
+    lists_["dxTreeListQueryFund"] = fund;
+  }
+  for (const char* name : {"dxTreeListQueryEntrust", "dxTreeListQueryBusin", "dxTreeListQueryCurrent",
+                           "dxTreeListHoldsInfo", "lstCombinehold", "dxTreeListQueryFund"}) {
+    TCustomNewList* list = List(name);
+    if (!list) continue;
+    // The list's own handlers (sideways scrolling, row tint) run first.
+    auto keys = list->onKeyDown;
+    list->onKeyDown = [this, list, keys, name = std::string(name)](int vk, bool shift, bool ctrl, bool alt) {
+      if (keys && keys(vk, shift, ctrl, alt)) return true;
+      model_.Lst(name).Selected = list->GetSelectedIndex();
+      queryPages_->ListKeyDown(name, vk);
+      SyncFromModel();
+      return false;   // the key still moves the selection
+    };
+    auto draw = list->onCustomDrawCell;
+    list->onCustomDrawCell = [list, draw, name = std::string(name)](plat::TreeListCellDraw& d) {
+      if (draw) draw(d);
+      if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
+      int field = list->Column(d.column).tag - 1;
+      static constexpr plat::COLORREF kColors[] = {0, plat::RGB(0, 0, 0), plat::RGB(255, 0, 0), plat::RGB(0, 128, 0),
+                                                   plat::RGB(0, 0, 255), plat::RGB(128, 128, 0), plat::RGB(0, 0, 128),
+                                                   plat::RGB(128, 0, 0)};
+      CellColor c = QueryCellColor(name, field, GetField(list->Lines()[d.row], field, list->MaskChar));
+      if (c != CellColor::None && !d.selected) d.text = kColors[static_cast<int>(c)];
+    };
+  }
+  connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {
+    QWidget* page = PageControlHalvix->currentWidget();
+    if (!page) return;
+    model_.ActivePage = page->objectName().toStdString();
+    queryPages_->PageChange();
+    SyncFromModel();
+  });
+  tmrRecvMessage.setInterval(1000);
+  connect(&tmrRecvMessage, &QTimer::timeout, this, [this] { tmrRecvMessageTimer(); });
+  tmrRecvMessage.start();
+  BuildQueryBars();
+}
+
+// The filter bars over the query lists and the footers under them.
+void TfrmMain::BuildQueryBars() {
+  QueryPages& q = *queryPages_;
+  auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+  auto toDate = [](int d) { return QDate(d / 10000, d / 100 % 100, d % 100); };
+  auto fromDate = [](const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
+  auto dateEdit = [&](QWidget* parent, const char* name, int* value) {
+    auto* e = new QDateEdit(toDate(*value), parent);
+    e->setObjectName(name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat("yyyy-MM-dd");
+    connect(e, &QDateEdit::dateChanged, this, [value, fromDate](const QDate& d) { *value = fromDate(d); });
+    return e;
+  };
+  auto button = [&](QWidget* parent, const char* name, const char* caption, auto onClick) {
+    auto* b = new QPushButton(text(caption), parent);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, [this, onClick] {
+      onClick();
+      SyncFromModel();
+    });
+    return b;
+  };
+  auto exportLabel = [&](QWidget* parent, const char* name, const char* caption) {
+    auto* b = button(parent, name, caption, [this] { ExportQueryList(); });
+    b->setFlat(true);
+    return b;
+  };
+  // Page layout: bar, list, footer.
+  auto frame = [&](const char* page, const char* listName) -> std::pair<QHBoxLayout*, QLabel*> {
+    QWidget* w = Page(page);
+    TCustomNewList* list = List(listName);
+    if (!w || !list || w->layout()) return {nullptr, nullptr};
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    v->addLayout(bar);
+    v->addWidget(list, 1);
+    auto* footer = new QLabel(w);
+    footer->setObjectName(std::string(listName).append("Footer").c_str());
+    v->addWidget(footer);
+    return {bar, footer};
+  };
+  auto history = [&](QWidget* parent, QHBoxLayout* bar, const char* box, const char* start, const char* end,
+                     const char* query, int* from, int* to, auto onToggle, auto onQuery) {
+    auto* his = new QCheckBox(text("查历史"), parent);
+    his->setObjectName(box);
+    QDateEdit* a = dateEdit(parent, start, from);
+    QDateEdit* b = dateEdit(parent, end, to);
+    QPushButton* go = button(parent, query, "查询", onQuery);
+    for (QWidget* x : std::initializer_list<QWidget*>{his, a, b, go}) bar->addWidget(x);
+    for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(false);
+    connect(his, &QCheckBox::toggled, this, [this, a, b, go, from, to, toDate, onToggle](bool on) {
+      onToggle(on);
+      for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(on);
+      a->setDate(toDate(*from));
+      b->setDate(toDate(*to));
+      SyncFromModel();
+    });
+    return his;
+  };
+  auto codeEdit = [&](QWidget* parent, QHBoxLayout* bar, const char* name, std::string* code, bool orders) {
+    bar->addWidget(new QLabel(text("合约"), parent));
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    bar->addWidget(e);
+    connect(e, &QLineEdit::textChanged, this, [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
+    connect(e, &QLineEdit::returnPressed, this, [this, orders] {
+      queryPages_->CodeEditEnter(orders);
+      SyncFromModel();
+    });
+  };
+
+  QueryPageState& s = q.State();
+  if (auto [bar, footer] = frame("TabsQueryEntrust", "dxTreeListQueryEntrust"); bar) {
+    QWidget* page = Page("TabsQueryEntrust");
+    codeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
+    history(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
+            &s.EntrustStart, &s.EntrustEnd, [this](bool on) { queryPages_->chkboxEntrustHisClick(on); },
+            [this] { queryPages_->btnQueryEntrustClick(); });
+    auto* hideCancelled = new QCheckBox(text("隐藏撤消"), page);
+    hideCancelled->setObjectName("CheckBoxHideWitdrw");
+    auto* hideFilled = new QCheckBox(text("隐藏已成"), page);
+    hideFilled->setObjectName("CheckBoxHideBusin");
+    hideCancelled->setChecked(s.HideCancelled);
+    hideFilled->setChecked(s.HideFilled);
+    for (QCheckBox* box : {hideCancelled, hideFilled}) {
+      bar->addWidget(box);
+      connect(box, &QCheckBox::clicked, this, [this, hideCancelled, hideFilled] {
+        queryPages_->HideBoxClick(hideCancelled->isChecked(), hideFilled->isChecked());
+        SyncFromModel();
+      });
+    }
+    bar->addStretch(1);
+    bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
+    queryFooters_.emplace_back(footer, true);
+  }
+  if (auto [bar, footer] = frame("TabsQueryReal", "dxTreeListQueryBusin"); bar) {
+    QWidget* page = Page("TabsQueryReal");
+    codeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
+    QCheckBox* his = history(
+        page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
+        &s.BusinEnd,
+        [this](bool on) {
+          queryPages_->chkboxRealHisClick(on);
+          for (std::size_t i = 1; i < queryBusinModes_.size(); ++i) queryBusinModes_[i]->setEnabled(!on);
+          if (on && !queryBusinModes_.empty()) queryBusinModes_[0]->setChecked(true);
+        },
+        [this] { queryPages_->BtnQueryBusinClick(); });
+    const std::pair<const char*, const char*> kModes[] = {{"rbtnBusinDetail", "分笔成交明细"},
+                                                          {"rbtnBusinEntrust", "按委托汇总"},
+                                                          {"rbtnBusinPrice", "按成交价位汇总"},
+                                                          {"rbtncode", "按合约汇总"}};
+    for (int i = 0; i < 4; ++i) {
+      auto* r = new QRadioButton(text(kModes[i].second), page);
+      r->setObjectName(kModes[i].first);
+      r->setChecked(i == 0);
+      bar->addWidget(r);
+      queryBusinModes_.push_back(r);
+      connect(r, &QRadioButton::clicked, this, [this, i, his] {
+        if (i != 0 && his->isChecked()) {
+          QSignalBlocker quiet(his);
+          his->setChecked(false);
+        }
+        queryPages_->FillModeClick(static_cast<FillMode>(i));
+        his->setEnabled(i == 0);
+        SyncFromModel();
+      });
+    }
+    bar->addStretch(1);
+    bar->addWidget(exportLabel(page, "lblExportQryBusin", "导出成交查询数据"));
+    queryFooters_.emplace_back(footer, false);
+  }
+  if (auto [bar, footer] = frame("TabsCurrent", "dxTreeListQueryCurrent"); bar) {
+    QWidget* page = Page("TabsCurrent");
+    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
+    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
+    bar->addWidget(button(page, "BtnQueryCurrent", "查询", [this] { queryPages_->BtnQueryCurrentClick(); }));
+    bar->addStretch(1);
+    footer->setVisible(false);
+  }
+  if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout())) {
+    auto* bar = new QHBoxLayout;
+    hold->insertLayout(0, bar);
+    bar->addWidget(button(pnlHold, "btnRefreshFundHold", s.SplitMode ? "刷新资金" : "刷新资金/持仓", [this] {
+      if (queryPages_->State().SplitMode && model_.ActivePage == "tsQueryHold") queryPages_->btnQueryHoldClick();
+      else queryPages_->btnRefreshFundHoldClick();
+    }));
+    auto* combine = new QCheckBox(text("持仓合并"), pnlHold);
+    combine->setObjectName("chkCombinehold");
+    combine->setChecked(model_.CombinedHoldingsOption);
+    combine->setVisible(op_.ServerVersion != "2006");
+    connect(combine, &QCheckBox::clicked, this, [this](bool on) {
+      queryPages_->chkCombineholdClick(on);
+      settings_.bshowCombinehold = on;
+      WriteClientIniBool(clientIni_, "configs", "bshowCombinehold", on);
+      SyncFromModel();
+    });
+    bar->addWidget(combine);
+    bar->addStretch(1);
+    bar->addWidget(exportLabel(pnlHold, "lblExportQryHold", "导出持仓查询数据"));
+  }
+}
+
+void TfrmMain::SyncQueryPages() {
+  if (!queryPages_) return;
+  for (auto& [label, orders] : queryFooters_) {
+    std::string t;
+    if (orders)
+      t = queryPages_->OrderFooter(0) + "  " + plat::Utf8ToGbk("委手 ") + queryPages_->OrderFooter(7) + "  " +
+          plat::Utf8ToGbk("成手 ") + queryPages_->OrderFooter(8);
+    else
+      t = queryPages_->FillFooter(0) + "  " + plat::Utf8ToGbk("手数 ") + queryPages_->FillFooter(8);
+    label->setVisible(queryPages_->State().ShowTotal);
+    label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
+  }
+  for (const char* name : {"dxTreeListQueryBusin", "dxTreeListQueryEntrust"}) {
+    auto l = model_.Lists.find(name);
+    if (TCustomNewList* list = List(name); list && l != model_.Lists.end()) list->setEnabled(l->second.Enabled);
+  }
+}
+
+void TfrmMain::tmrRecvMessageTimer() {
+  if (!queryPages_->State().RecvTimerEnabled) return;
+  queryPages_->TmrRecvMessageTimer();
+  SyncFromModel();
+}
+
+std::string TfrmMain::ExportListName() const {
+  const std::string& page = model_.ActivePage;
+  if (page == "TabsQueryEntrust") return "dxTreeListQueryEntrust";
+  if (page == "TabsQueryReal") return "dxTreeListQueryBusin";
+  if (page == "TabsHold" || page == "tsQueryHold")
+    return model_.CombinedHoldingsOption ? "lstCombinehold" : "dxTreeListHoldsInfo";
+  return {};
+}
+
+std::string TfrmMain::ExportQueryList() {
+  std::string name = ExportListName();
+  TCustomNewList* list = name.empty() ? nullptr : List(name);
+  if (!list) return {};
+  auto box = [this](std::string_view text, bool error) {
+    CenteredMessageBox(text, error ? BoxType::Error : BoxType::Information, kButtonsOk);
+  };
+  if (list->Lines().empty()) {
+    box("没有数据可以导出！", false);
+    return {};
+  }
+  plat::OPENFILENAME ofn;
+  ofn.hwndOwner = plat::HandleOf(this);
+  ofn.filters = {{"CSV文件(*.csv)", "*.csv"}};
+  ofn.initialDir = DocumentsFolder();
+  ofn.file = ofn.initialDir + ExportFileName(name, Today());
+  ofn.defExt = "csv";
+  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
+  if (!plat::GetSaveFileName(ofn)) return {};
+  return ExportListToCsvPath(*list, ofn.file, box);
 }
 
 }  // namespace deltrex

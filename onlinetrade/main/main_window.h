@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -225,6 +226,26 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::map<std::string, QWidget*, std::less<>> pages_;
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+
+  // --- query pages ---
+ public:
+  QueryPages& Queries() { return *queryPages_; }
+  // The list an export label of the current page writes: the order, fill or holdings list.
+  std::string ExportListName() const;
+  // "导出…查询数据": the list of the current page into a file the user picks (the documents folder
+  // offered); the path written, empty when nothing was.
+  std::string ExportQueryList();
+  // The 1 s re-query timer's tick (the QTimer calls it; tests call it directly).
+  void tmrRecvMessageTimer();
+
+ private:
+  void ConnectQueryPages();
+  void BuildQueryBars();
+  void SyncQueryPages();
+  std::vector<std::pair<QLabel*, bool>> queryFooters_;   // footer, true for the order list
+  std::vector<QRadioButton*> queryBusinModes_;
+  std::unique_ptr<QueryPages> queryPages_;
+  QTimer tmrRecvMessage;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

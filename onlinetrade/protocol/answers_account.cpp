@@ -224,7 +224,9 @@ class AccountAnswers {
     if (list.Tag == 0) m_.QueryEntrustAmountTotal = m_.QueryEntrustFilledTotal = 0;
     PagedRefresh(list, [&] {
       for (const std::string& r : rows) {
-        auto f = [&](int n) { return GetField(r, n); };
+        // --- query pages: each row is split once (a page may hold a thousand rows of 28 fields) ---
+        std::vector<std::string_view> cells = SplitFields(r);
+        auto f = [&](int n) { return n < static_cast<int>(cells.size()) ? std::string(cells[n]) : std::string(); };
         UpdatePending(r, true);
         list.Rows.push_back(Row({f(0), f(9), f(1), f(4), QueryBuySellText(f(6)), QueryOpenCloseText(f(5)),
                                  FormatMoneyText(f(7), false), Grouped(Num(f(8))), Grouped(Num(f(10))),

@@ -34,9 +34,23 @@ std::string ExportListToCsv(const TCustomNewList& list, std::string_view listNam
     showBox("没有数据可以导出！", false);
     return {};
   }
+  if (name.empty()) {
+    showBox("数据导出失败！", true);
+    return {};
+  }
   std::string path = std::string(folder);
   if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
+  return ExportListToCsvPath(list, path + name, showBox);
+}
+
+// --- export to a path the user chose ---
+std::string ExportListToCsvPath(const TCustomNewList& list, std::string_view chosen,
+                                const std::function<void(std::string_view, bool)>& showBox) {
+  if (list.Lines().empty()) {
+    showBox("没有数据可以导出！", false);
+    return {};
+  }
+  std::string path(chosen);
   std::string text;
   for (int c = 0; c < list.ColumnCount(); ++c) text += plat::Utf8ToGbk(list.Column(c).caption) + ",";
   text += "\r\n";
@@ -44,7 +58,7 @@ std::string ExportListToCsv(const TCustomNewList& list, std::string_view listNam
     for (int c = 0; c < list.ColumnCount(); ++c) text += RemoveCommas(GetField(row, list.Column(c).tag - 1, list.MaskChar)) + ",";
     text += "\r\n";
   }
-  if (name.empty() || !plat::WriteFileAtomic(path, text)) {
+  if (path.empty() || !plat::WriteFileAtomic(path, text)) {
     showBox("数据导出失败！", true);
     return {};
   }

@@ -23,4 +23,9 @@ std::string ExportFileName(std::string_view listName, int yyyymmdd);
 std::string ExportListToCsv(const TCustomNewList& list, std::string_view listName, std::string_view folder,
                             int yyyymmdd, const std::function<void(std::string_view text, bool error)>& showBox);
 
+// --- export to a path the user chose ---
+// The same file at `path` (the caller asked the user for it); the empty list is refused first.
+std::string ExportListToCsvPath(const TCustomNewList& list, std::string_view path,
+                                const std::function<void(std::string_view text, bool error)>& showBox);
+
 }  // namespace deltrex

@@ -247,8 +247,18 @@ bool MainTimer::ReplaceJob(std::size_t row) {
   // One status query at a time per job; its answer is known by its sequence number.
   if (outstanding_.count(key)) return true;
   std::string today = std::to_string(host_.Today());
+  // --- query pages: the status query asks for the job's own order ---
+  // One row comes back (count 1); starting just above the job's order number makes it that
+  // order rather than the newest one of the day.
+  std::string position = "99999999";
+  double orderNo = TextToFloat(Trim(f[3]), -1);
+  if (orderNo >= 0 && orderNo < 99999999 && orderNo == std::floor(orderNo)) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08lld", static_cast<long long>(orderNo) + 1);
+    position = buf;
+  }
   std::string body = Fields({std::to_string(op_.OperatorNo), op_.OperatorPassword, std::to_string(op_.ClientNo),
-                             op_.TradePassword, "", today, today, "99999999"}) +
+                             op_.TradePassword, std::string(Trim(f[4])), today, today, position}) +
                      "2|123456789ABCEF|0.00|" + Fields({std::to_string(op_.ClientNo), op_.TradePassword});
   const int count = 1;
   if (Send(5301, body, &count)) {

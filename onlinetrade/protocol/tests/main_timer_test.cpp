@@ -195,7 +195,8 @@ TEST_F(MainTimerTest, AWaitingJobKeepsOneStatusQueryOutstanding) {
   ASSERT_EQ(SentFunctions(), std::vector<int>{5301});
   EXPECT_EQ(timerHost.pageClears, 1);
   std::string body = FakeLink::BodyOf(link.sent[0]);
-  EXPECT_EQ(body, "0||10001|123456||20261218|20261218|99999999|2|123456789ABCEF|0.00|10001|123456|");
+  // The job's own order (1001) comes first: the query starts just above it, for its contract.
+  EXPECT_EQ(body, "0||10001|123456|cu2701|20261218|20261218|00001002|2|123456789ABCEF|0.00|10001|123456|");
   int seq = std::stoi(link.sent[0].substr(68, 4));
   EXPECT_FALSE(timer.ReplaceQueryAnswered(seq + 1));
   EXPECT_TRUE(timer.ReplaceQueryAnswered(seq));

@@ -1,0 +1,144 @@
+// The query pages inside the main window: their lists on the page control, the export into a
+// file the user picks, the page change's query and the re-query timer's ticks.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/list_export.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+class QueryPagesWindow : public ::testing::Test {
+ protected:
+  QueryPagesWindow() {
+    op.ClientNo = 10001;
+    op.ClientName = G("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+    window = std::make_unique<TfrmMain>(op, link, options);
+  }
+  ~QueryPagesWindow() override { window->FormClose(); }
+  int LastFn() const { return link.sent.empty() ? 0 : testing::FakeLink::FunctionOf(link.sent.back()); }
+
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+  std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
+  for (auto [list, page] : {std::pair{"dxTreeListQueryEntrust", "TabsQueryEntrust"},
+                            std::pair{"dxTreeListQueryBusin", "TabsQueryReal"},
+                            std::pair{"dxTreeListQueryCurrent", "TabsCurrent"}, std::pair{"dxTreeListQueryFund", "TabsHold"}}) {
+    ASSERT_NE(window->List(list), nullptr) << list;
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
+  }
+}
+
+TEST_F(QueryPagesWindow, ListsKeepTheirOwnKeysAndColourTheirCells) {
+  window->Model().Lst("dxTreeListQueryEntrust").Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
+  window->SyncFromModel();
+  TCustomNewList* list = window->List("dxTreeListQueryEntrust");
+  EXPECT_TRUE(list->onKeyDown(plat::VK_RIGHT, false, false, false));   // still scrolls sideways
+  std::vector<plat::COLORREF> colors;
+  for (int field : {4, 5, 6}) {
+    plat::TreeListCellDraw d;
+    for (int c = 0; c < list->ColumnCount(); ++c)
+      if (list->Column(c).tag == field + 1) d.column = c;
+    d.row = 0;
+    d.text = plat::RGB(1, 2, 3);
+    list->onCustomDrawCell(d);
+    colors.push_back(d.text);
+  }
+  EXPECT_EQ(colors, (std::vector<plat::COLORREF>{plat::RGB(0, 128, 0), plat::RGB(0, 0, 128), plat::RGB(1, 2, 3)}));
+}
+
+TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
+  plat::testing::MessageBoxRecorder boxes;
+  std::string offered;
+  std::string target = dir / "out/orders.csv";
+  plat::MakeDirs(dir / "out");
+  plat::CommonDialogResponder previous = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    if (r.kind != plat::CommonDialogRequest::Kind::SaveFile) return false;
+    offered = r.file->file;
+    r.file->file = target;
+    return true;
+  });
+  window->Model().ActivePage = "TabsQueryEntrust";
+  EXPECT_EQ(window->ExportQueryList(), "");
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "没有数据可以导出！");
+  EXPECT_TRUE(offered.empty());   // no file asked for without rows
+
+  window->Model().Lst("dxTreeListQueryEntrust").Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|"};
+  window->SyncFromModel();
+  EXPECT_EQ(window->ExportQueryList(), target);
+  EXPECT_NE(offered.find("委托查询20261218.csv"), std::string::npos) << offered;
+  EXPECT_NE(offered.rfind(DocumentsFolder(), 0), std::string::npos) << offered;
+  std::string text = plat::ReadFileBytes(target).value_or("");
+  EXPECT_NE(text.find(G("委托日期")), std::string::npos);
+  EXPECT_NE(text.find("20261218,093000,7,ag2606," + G("买入") + ","), std::string::npos) << text;
+  EXPECT_EQ(boxes.last().text, "数据导出成功！" + target);
+  plat::SetCommonDialogResponder(previous);
+}
+
+TEST_F(QueryPagesWindow, FilterBarAsksAndTheFooterCounts) {
+  auto* hideFilled = window->findChild<QCheckBox*>("CheckBoxHideBusin");
+  ASSERT_NE(hideFilled, nullptr);
+  hideFilled->click();
+  ASSERT_EQ(LastFn(), 5301);
+  std::string body = testing::FakeLink::BodyOf(link.sent.back());
+  EXPECT_EQ(GetField(body, 9), StatusFilterForVersion("124567ABEF", "2006"));
+  window->Model().ActivePage = "TabsQueryEntrust";
+  window->HandleAnswerData(testing::AnswerPacket(5301, "20261218|1|1|A|ag2606|1|1|5000|3|0|2|0|0|0|x|0|0|0|0|0|1|0|e|1|r|0||0|\r\n"), 0);
+  auto* footer = window->findChild<QLabel*>("dxTreeListQueryEntrustFooter");
+  ASSERT_NE(footer, nullptr);
+  EXPECT_TRUE(footer->text().startsWith(QString::fromUtf8("累计[1]"))) << footer->text().toStdString();
+
+  // Ticking history sends nothing and shows the date pickers.
+  std::size_t before = link.sent.size();
+  window->findChild<QCheckBox*>("chkboxEntrustHis")->click();
+  EXPECT_EQ(link.sent.size(), before);
+  EXPECT_FALSE(window->findChild<QWidget*>("btnQueryEntrust")->isHidden());
+}
+
+TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
+  SessionModel& m = window->Model();
+  m.ActivePage = "TabsEntrust";
+  m.ActiveEntrustPage = "TabsNormalEntrust";
+  window->tmrRecvMessageTimer();   // not started: nothing
+  window->Queries().StartRecvTimer();
+  for (int i = 0; i < 7; ++i) window->tmrRecvMessageTimer();
+  EXPECT_EQ(window->Queries().State().RecvTimerTag, 7);
+  window->tmrRecvMessageTimer();
+  EXPECT_EQ(window->Queries().State().RecvTimerTag, 0);
+
+  m.ActivePage = "TabsQueryEntrust";
+  window->Queries().PageChange();
+  EXPECT_EQ(LastFn(), 5301);
+  EXPECT_EQ(m.RequestPage, "TabsQueryEntrust");
+}
+
+}  // namespace
+}  // namespace deltrex
