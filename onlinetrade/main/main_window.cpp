@@ -435,6 +435,7 @@ void TfrmMain::LoadSettings() {
 
   OpenUdpListeners();
   LoadQuoteCodeFiles();
+  CreateQuoteBoard();
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   for (const char* box : {"CboQueryEntrustClientId", "CboQueryBusinClientId", "CboQueryHoldClientId",
                           "CboCombineEntrustClientId"}) {
@@ -535,29 +536,21 @@ void TfrmMain::OpenUdpListeners() {
   udp_.ReturnsProxy = ReturnsRelaySocket.get();
   udp_.ReturnsProxyReady = &receiver_.ReturnsProxyReady;
   if (!op_.ShowQuotes) return;
-  // The quote board applies quote records once it exists; until then they are read and dropped.
-  auto drain = [](auto read) {
-    char buffer[2048];
-    read(buffer, static_cast<int>(sizeof buffer));
-  };
   if (op_.UseProxy) {
-    PriceRelayReady = relay(PriceRelaySocket, [drain](TqxUDPSocket& s) {
-      drain([&](char* b, int n) {
-        int length = 0;
-        std::uint32_t host = 0;
-        std::uint16_t port = 0;
-        try {
-          s.ReceiveBuf(b, std::min(n, kRelayDatagramSize), length, host, port);
-        } catch (const TUDPException&) {
-        }
-      });
-    });
+    PriceRelayReady = relay(PriceRelaySocket, [this](TqxUDPSocket& s) { ProxyPriceDataAvailable(s); });
+    PriceRelaySocket->OnError = [this](TqxUDPSocket&, int, int& code) {
+      receiver_.WSocketPriceError();
+      code = 0;
+    };
   } else {
     int port = op_.LocalPricePort;
     if (OpenPushSocket(WSocketPrice, plat::kAnyAddress, port)) {
       op_.LocalPricePort = port;
-      WSocketPrice.SetReadHandler([this, drain] {
-        drain([this](char* b, int n) { WSocketPrice.ReceiveFrom(b, n, nullptr); });
+      WSocketPrice.SetReadHandler([this] {
+        std::string buffer(8192, '\0');
+        plat::Datagram d;
+        if (WSocketPrice.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), &d))
+          PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address, d.port);
       });
     } else {
       receiver_.WSocketPriceError();
@@ -660,6 +653,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 }
 
 void TfrmMain::SyncFromModel() {
+  ShowQuoteLists();
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
@@ -761,6 +755,7 @@ void TfrmMain::RestoreDefaultLayouts() {
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
+  FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
 }
@@ -853,6 +848,156 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   socket.OnDataAvailable = nullptr;
   socket.OnSessionClosed = nullptr;
   return 0;
+}
+
+
+// --- quote board ---
+namespace {
+constexpr const char* kQuoteListNames[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
+                                           "dxTreeListPriceZz", "dxTreeListPriceSj"};
+constexpr int kQuoteListFontSize = 11;   // "宋体" of height -14
+constexpr int kRecordsPerTick = 51;
+}  // namespace
+
+void TfrmMain::CreateQuoteBoard() {
+  StringList* rows[] = {&model_.Lst("dxTreeListPriceSelected").Rows, &model_.dxTreeListPriceSh.rows.Lines,
+                        &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
+                        &model_.dxTreeListPriceSj.rows.Lines};
+  for (int i = 0; i < 5; ++i) {
+    auto state = std::make_unique<QuoteListState>(*rows[i], i == 4);
+    state->FontSize = kQuoteListFontSize;
+    state->MakeFlashCells();
+    if (TCustomNewList* list = List(kQuoteListNames[i])) {
+      QuoteListState* st = state.get();
+      list->onCustomDrawCell = [st](plat::TreeListCellDraw& d) {
+        const CellStyle style = st->StyleOf(d.row, d.column);
+        d.text = style.Color;
+        plat::LOGFONT font;
+        font.lfHeight = -(style.FontSize * 96 + 36) / 72;
+        font.lfWeight = style.Bold ? plat::FW_BOLD : plat::FW_NORMAL;
+        d.font = font;
+      };
+    }
+    quoteLists_.push_back(std::move(state));
+  }
+  quoteCodes_.Selected = model_.Lst("dxTreeListSelectPriceCode").Rows;
+  connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
+}
+
+int TfrmMain::ActiveQuotePage() const { return PageControlPrice->currentIndex(); }
+void TfrmMain::SetActiveQuotePage(int page) { PageControlPrice->setCurrentIndex(page); }
+
+void TfrmMain::PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
+  // Only the configured price server feeds the board.
+  if (!IsFromPriceServer(op_, address, port)) return;
+  quoteIntake_.Feed(bytes);
+}
+
+void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
+  char buffer[kRelayDatagramSize] = {};
+  int length = 0;
+  std::uint32_t host = 0;
+  std::uint16_t port = 0;
+  bool read = false;
+  try {
+    read = socket.ReceiveBuf(buffer, kRelayDatagramSize, length, host, port);
+  } catch (const TUDPException&) {
+    PriceRelayReady = false;
+    receiver_.AddLine("错误：接收行情侦听失败，请检查代理网络是否正常！！");
+    SyncFromModel();
+    return;
+  }
+  if (!read || !IsFromPriceServer(op_, host, port)) return;
+  quoteIntake_.FeedRelayed(std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))));
+}
+
+void TfrmMain::FeedQuoteTimer() {
+  if (!op_.ShowQuotes) return;
+  quoteIntake_.CombinationPageShown = ActiveQuotePage() == 5;
+  if (quoteIntake_.QuotesReceived) timerState_.QuotesArrived = true;
+  timerState_.SubscribeVisibleRows = ShowQuoteBoard;
+  const int room = kRecordsPerTick - static_cast<int>(timerState_.PriceRecordQueue.size());
+  if (room > 0) QuoteIntake::Take(quoteIntake_.QuoteQueue, timerState_.PriceRecordQueue, room);
+  const int arbiRoom = kRecordsPerTick - static_cast<int>(timerState_.ArbiPriceRecordQueue.size());
+  if (arbiRoom > 0) QuoteIntake::Take(quoteIntake_.ArbiQuoteQueue, timerState_.ArbiPriceRecordQueue, arbiRoom);
+}
+
+void TfrmMain::ApplyPriceRecord(const std::string& record) {
+  const std::vector<std::string> f = QuoteFields(record);
+  if (NormalTicketQuotes)
+    ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
+  const int page = ActiveQuotePage();
+  if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
+    quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);
+}
+
+void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
+  const int page = ActiveQuotePage();
+  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
+  quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
+  if (TCustomNewList* list = List(kQuoteListNames[page])) list->viewport()->update();
+}
+
+std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
+  const int page = ActiveQuotePage();
+  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
+  ShowQuoteLists();
+  TCustomNewList* list = List(kQuoteListNames[page]);
+  const StringList& rows = quoteLists_[static_cast<std::size_t>(page)]->Rows();
+  // A list not on screen (minimised window, no layout yet) has no visible band: all its rows count.
+  if (!list || !list->isVisible()) return VisibleRowCodes(rows, 0, static_cast<int>(rows.size()) - 1);
+  const int top = std::max(list->rowAt(0), 0);
+  int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
+  if (bottom < 0) bottom = static_cast<int>(rows.size()) - 1;
+  return VisibleRowCodes(rows, top, bottom);
+}
+
+std::vector<std::string> TfrmMain::TicketCodes() {
+  if (!NormalTicketQuotes) return {};
+  std::string code = NormalTicketQuotes->TicketCode();
+  if (code.empty()) return {};
+  return {code};
+}
+
+void TfrmMain::ShowQuoteLists() {
+  for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
+    TCustomNewList* list = List(kQuoteListNames[i]);
+    if (!list) continue;
+    const StringList& rows = quoteLists_[i]->Rows();
+    const StringList& shown = list->Lines();
+    if (rows.size() != shown.size()) {
+      list->ClearLines();
+      list->AddLines(rows);
+      continue;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
+  }
+}
+
+void TfrmMain::chkEntrustPriceChangeClick(bool on) {
+  settings_.EntrustPriceChangFlag = on;
+  WriteClientIniBool(clientIni_, "EntrustFlag", "EntrustPriceChangFlag", on);
+}
+
+void TfrmMain::chkFlashPriceClick(bool on) {
+  settings_.FlashPriceFlag = timerState_.QuoteFlashOption = on;
+  WriteClientIniBool(clientIni_, "Configs", "FlashPriceFlag", on);
+}
+
+bool TfrmMain::btnPriceSaveClick() {
+  StringList quoteRows;
+  if (!quoteCodes_.Save(clientDir_ + "SelectPriceCode.ini", quoteRows)) {
+    CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
+    return false;
+  }
+  model_.Lst("dxTreeListSelectPriceCode").Rows = quoteCodes_.Selected;
+  model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  model_.Lst("dxTreeListPriceSelected").Rows = std::move(quoteRows);
+  quoteLists_.at(0)->MakeFlashCells();
+  timerState_.QuoteCodesChanged = true;
+  SyncFromModel();
+  return true;
 }
 
 }  // namespace deltrex
