@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "onlinetrade/main/list_layouts.h"
@@ -879,6 +881,11 @@ void TfrmMain::CreateQuoteBoard() {
       };
     }
     quoteLists_.push_back(std::move(state));
+    // Scrolling shows other rows: the next tick registers them while the timer runs.
+    if (TCustomNewList* list = List(kQuoteListNames[i]))
+      connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (timerEnabled_) timerState_.QuoteCodesChanged = true;
+      });
   }
   quoteCodes_.Selected = model_.Lst("dxTreeListSelectPriceCode").Rows;
   connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
@@ -983,6 +990,9 @@ void TfrmMain::chkEntrustPriceChangeClick(bool on) {
 void TfrmMain::chkFlashPriceClick(bool on) {
   settings_.FlashPriceFlag = timerState_.QuoteFlashOption = on;
   WriteClientIniBool(clientIni_, "Configs", "FlashPriceFlag", on);
+  // The timer ages flashes only while the option is on: cells caught flashing settle now.
+  if (!on)
+    for (auto& list : quoteLists_) list->AgeFlashes(std::numeric_limits<double>::max());
 }
 
 bool TfrmMain::btnPriceSaveClick() {

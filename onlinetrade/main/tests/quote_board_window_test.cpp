@@ -96,6 +96,20 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   EXPECT_EQ(got.back(), "\x02" "10001|Login|cu0901,al0901,|");
 }
 
+TEST_F(QuoteBoardWindow, FlashingFollowsTheOption) {
+  auto w = Open();
+  w->chkFlashPriceClick(true);
+  w->PriceIntake().Feed(QuoteDatagram("al0901", "3010"));
+  w->TmrSystemTimer();
+  EXPECT_TRUE(w->QuoteBoardList(0).StyleOf(1, 2).Bold);
+  EXPECT_FALSE(w->QuoteBoardList(0).StyleOf(0, 2).Bold);
+  // Turned off, the cells caught flashing settle at once and the choice is kept.
+  w->chkFlashPriceClick(false);
+  EXPECT_FALSE(w->QuoteBoardList(0).StyleOf(1, 2).Bold);
+  EXPECT_EQ(w->QuoteBoardList(0).StyleOf(1, 2).Color, kQuoteRed);
+  EXPECT_NE(plat::ReadFileBytes(dir / "10001/HalvixNormal.ini").value_or("").find("FlashPriceFlag=0"), std::string::npos);
+}
+
 TEST_F(QuoteBoardWindow, SavedCodesShowDashesUntilTheirQuotesCome) {
   auto w = Open();
   QuoteCodeLists& codes = w->QuoteCodes();
