@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "onlinetrade/main/list_layouts.h"
@@ -887,8 +890,90 @@ void TfrmMain::CreateQuoteBoard() {
         if (timerEnabled_) timerState_.QuoteCodesChanged = true;
       });
   }
-  quoteCodes_.Selected = model_.Lst("dxTreeListSelectPriceCode").Rows;
+  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.Lst("dxTreeListSelectPriceCode").Rows;
+  CreateQuoteCodePage();
   connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
+}
+
+// The "自选行情" settings page: the two code lists with the move buttons between them.
+void TfrmMain::CreateQuoteCodePage() {
+  QWidget* page = Page("TabSPriceConfig");
+  TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
+  TCustomNewList* to = List("dxTreeListSelectPriceCode");
+  if (!page || !from || !to || page->layout()) return;
+  from->SetMultiSelect(true);
+  to->SetMultiSelect(true);
+  auto* row = new QHBoxLayout(page);
+  auto group = [&](const char* title, QWidget* list) {
+    auto* box = new QGroupBox(QString::fromUtf8(title), page);
+    (new QVBoxLayout(box))->addWidget(list);
+    row->addWidget(box, 1);
+  };
+  group("可选行情代码", from);
+  auto* moves = new QVBoxLayout;
+  row->addLayout(moves);
+  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
+  QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
+  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
+  QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
+  group("已选行情代码", to);
+  auto* order = new QVBoxLayout;
+  row->addLayout(order);
+  QuoteCodeButton("btnPriceUp", "", order, nullptr);
+  QuoteCodeButton("btnPriceDown", "", order, nullptr);
+  btnPriceSave = new QPushButton(QString::fromUtf8("保存[&O]"), page);
+  btnPriceSave->setObjectName("btnPriceSave");
+  btnPriceSave->setEnabled(false);
+  order->addWidget(btnPriceSave);
+  connect(btnPriceSave, &QPushButton::clicked, this, [this] { btnPriceSaveClick(); });
+  // A double click moves the selected rows across, as the single move buttons do.
+  connect(from, &QAbstractItemView::doubleClicked, this, [this] {
+    if (!List("dxTreeListUnSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceRight")->click();
+  });
+  connect(to, &QAbstractItemView::doubleClicked, this, [this] {
+    if (!List("dxTreeListSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceLeft")->click();
+  });
+}
+
+void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
+                               std::string (QuoteCodeLists::*move)()) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), Page("TabSPriceConfig"));
+  button->setObjectName(name);
+  if (!move)
+    button->setIcon(style()->standardIcon(std::string_view(name) == "btnPriceUp" ? QStyle::SP_ArrowUp
+                                                                                  : QStyle::SP_ArrowDown));
+  column->addWidget(button);
+  const bool up = std::string_view(name) == "btnPriceUp";
+  connect(button, &QPushButton::clicked, this, [this, move, up] {
+    TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
+    TCustomNewList* to = List("dxTreeListSelectPriceCode");
+    quoteCodes_.Selectable = from->Lines();
+    quoteCodes_.Selected = to->Lines();
+    const std::vector<int> a = from->SelectedRows(), b = to->SelectedRows();
+    quoteCodes_.SelectableMarks = std::set<int>(a.begin(), a.end());
+    quoteCodes_.SelectedMarks = std::set<int>(b.begin(), b.end());
+    if (move) {
+      const std::string message = (quoteCodes_.*move)();
+      if (!message.empty()) {
+        CenteredMessageBox(message, BoxType::Information, kButtonsOk);
+        return;
+      }
+    } else if (up) {
+      quoteCodes_.MoveUp();
+    } else {
+      quoteCodes_.MoveDown();
+    }
+    PutQuoteCodes();
+  });
+}
+
+void TfrmMain::PutQuoteCodes() {
+  model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  model_.Lst("dxTreeListSelectPriceCode").Rows = quoteCodes_.Selected;
+  if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
+  SyncFromModel();
+  TCustomNewList* to = List("dxTreeListSelectPriceCode");
+  for (int r : quoteCodes_.SelectedMarks) to->SelectRow(r);
 }
 
 int TfrmMain::ActiveQuotePage() const { return PageControlPrice->currentIndex(); }
@@ -967,6 +1052,8 @@ std::vector<std::string> TfrmMain::TicketCodes() {
 }
 
 void TfrmMain::ShowQuoteLists() {
+  if (model_.Lst("dxTreeListUnSelectPriceCode").Rows != model_.dxTreeListUnSelectPriceCode.Lines)
+    model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = List(kQuoteListNames[i]);
     if (!list) continue;
@@ -1001,9 +1088,9 @@ bool TfrmMain::btnPriceSaveClick() {
     CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
     return false;
   }
-  model_.Lst("dxTreeListSelectPriceCode").Rows = quoteCodes_.Selected;
-  model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  model_.Lst("dxTreeListSelectPriceCode").Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
   model_.Lst("dxTreeListPriceSelected").Rows = std::move(quoteRows);
+  if (btnPriceSave) btnPriceSave->setEnabled(false);
   quoteLists_.at(0)->MakeFlashCells();
   timerState_.QuoteCodesChanged = true;
   SyncFromModel();

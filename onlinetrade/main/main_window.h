@@ -29,6 +29,7 @@
 #include "platform/messages.h"
 #include "platform/udp.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -254,11 +255,15 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
 
  private:
   void CreateQuoteBoard();
+  void CreateQuoteCodePage();
+  void QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column, std::string (QuoteCodeLists::*move)());
+  void PutQuoteCodes();
   void FeedQuoteTimer();
   void ShowQuoteLists();
   QuoteIntake quoteIntake_;
   std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
   QuoteCodeLists quoteCodes_;
+  QPushButton* btnPriceSave = nullptr;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -94,6 +95,41 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   std::vector<std::string> got = Registrations();
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back(), "\x02" "10001|Login|cu0901,al0901,|");
+}
+
+TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
+  plat::testing::MessageBoxRecorder boxes;
+  auto w = Open();
+  auto click = [&](const char* name) { w->findChild<QPushButton*>(name)->click(); };
+  QPushButton* save = w->findChild<QPushButton*>("btnPriceSave");
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->isEnabled());
+  click("btnPriceRight");
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "没有记录！");
+  // Rows of the contract answer reach the selectable list; rows 1 and 3 go across in that order.
+  w->Model().dxTreeListUnSelectPriceCode.Lines = {"a|A", "b|B", "c|C"};
+  w->SyncFromModel();
+  TCustomNewList* from = w->List("dxTreeListUnSelectPriceCode");
+  ASSERT_EQ(from->Lines().size(), 3u);
+  click("btnPriceRight");
+  EXPECT_EQ(boxes.last().text, "没有选择记录！");
+  from->SelectRow(0);
+  from->SelectRow(2);
+  click("btnPriceRight");
+  EXPECT_EQ(w->List("dxTreeListSelectPriceCode")->Lines(),
+            (StringList{"cu0901|" + G("铜"), "al0901|" + G("铝"), "a|A", "c|C"}));
+  EXPECT_EQ(from->Lines(), StringList{"b|B"});
+  EXPECT_TRUE(save->isEnabled());
+  click("btnPriceSave");
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_EQ(w->Model().Lst("dxTreeListPriceSelected").Rows.size(), 4u);
+  // Moving everything back and saving leaves an empty file and an empty quote page.
+  click("btnPriceLeftAll");
+  click("btnPriceSave");
+  EXPECT_EQ(plat::ReadFileBytes(dir / "10001/SelectPriceCode.ini").value_or("x"), "");
+  EXPECT_TRUE(w->Model().Lst("dxTreeListPriceSelected").Rows.empty());
+  EXPECT_EQ(boxes.count(), 2u);
 }
 
 TEST_F(QuoteBoardWindow, FlashingFollowsTheOption) {
