@@ -1018,6 +1018,8 @@ void TfrmMain::ApplyPriceRecord(const std::string& record) {
   const std::vector<std::string> f = QuoteFields(record);
   if (NormalTicketQuotes)
     ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
+  if (AgentTicketQuotes)
+    ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
   const int page = ActiveQuotePage();
   if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
     quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);

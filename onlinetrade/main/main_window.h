@@ -233,6 +233,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
  public:
   // The normal ticket's quote hints and follow price; connected by the ticket's owner.
   QuoteTicket* NormalTicketQuotes = nullptr;
+  QuoteTicket* AgentTicketQuotes = nullptr;
   QuoteIntake& PriceIntake() { return quoteIntake_; }
   // The single-contract quote lists: 0 自选行情, 1 上海, 2 大连, 3 郑州, 4 中金.
   QuoteListState& QuoteBoardList(int page) { return *quoteLists_.at(static_cast<std::size_t>(page)); }

@@ -307,7 +307,8 @@ CellStyle QuoteListState::StyleOf(int row, int column) const {
   return {FontColor, FontSize, false};
 }
 
-void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& record, bool follow, bool quoteLink) {
+void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& record, bool follow, bool quoteLink,
+                      bool formatLimits) {
   std::vector<std::string> f = record;
   if (f.size() < 20) f.resize(20);
   const std::string code = Trimmed(f[0]);
@@ -338,7 +339,10 @@ void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& recor
     ticket.SetPrice(price);
   }
   const bool upShown = up && *up > 0, downShown = down && *down > 0;
-  ticket.ShowLimits(downShown ? TwoDecimals(*down) : std::string(), upShown ? TwoDecimals(*up) : std::string(),
+  auto limit = [formatLimits](long long value, const std::string& text) {
+    return formatLimits ? TwoDecimals(value) : text;
+  };
+  ticket.ShowLimits(downShown ? limit(*down, f[18]) : std::string(), upShown ? limit(*up, f[17]) : std::string(),
                     upShown && downShown ? Trimmed(f[18]) + "~" + Trimmed(f[17]) : std::string());
 }
 

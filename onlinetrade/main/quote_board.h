@@ -139,7 +139,9 @@ class QuoteTicket {
 };
 
 // Hints, follow price and limits of the ticket for one record. The price never passes the limits.
-void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& f, bool follow, bool quoteLink);
+// The normal ticket shows its limits with two decimals, the agent ticket as they come.
+void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& f, bool follow, bool quoteLink,
+                      bool formatLimits = true);
 
 // The codes of rows top..bottom (inclusive, clipped), in row order.
 std::vector<std::string> VisibleRowCodes(const StringList& rows, int top, int bottom);

@@ -270,6 +270,11 @@ TEST(TicketQuote, LeavesAPriceBeingTypedAndOtherContracts) {
   EXPECT_EQ(t.priceSets, 0);
   EXPECT_EQ(t.limits, "");
   EXPECT_FALSE(t.hints.empty());
+  // The agent ticket shows the limits as they come.
+  FakeTicket agent;
+  ApplyTicketQuote(agent, QuoteFields(Record("cu0901", {{3, "3010"}, {7, "3011"}, {17, "3300.5"}, {18, "2700"}})), true,
+                   true, false);
+  EXPECT_EQ(agent.limits, "2700/3300.5/2700~3300.5");
   FakeTicket other;
   other.code = "al0901";
   ApplyTicketQuote(other, f, true, true);
