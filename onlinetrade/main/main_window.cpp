@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,11 +18,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "onlinetrade/main/list_layouts.h"
@@ -442,6 +447,7 @@ void TfrmMain::LoadSettings() {
 
   OpenUdpListeners();
   LoadQuoteCodeFiles();
+  CreateQuoteBoard();
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   for (const char* box : {"CboQueryEntrustClientId", "CboQueryBusinClientId", "CboQueryHoldClientId",
                           "CboCombineEntrustClientId"}) {
@@ -542,29 +548,21 @@ void TfrmMain::OpenUdpListeners() {
   udp_.ReturnsProxy = ReturnsRelaySocket.get();
   udp_.ReturnsProxyReady = &receiver_.ReturnsProxyReady;
   if (!op_.ShowQuotes) return;
-  // The quote board applies quote records once it exists; until then they are read and dropped.
-  auto drain = [](auto read) {
-    char buffer[2048];
-    read(buffer, static_cast<int>(sizeof buffer));
-  };
   if (op_.UseProxy) {
-    PriceRelayReady = relay(PriceRelaySocket, [drain](TqxUDPSocket& s) {
-      drain([&](char* b, int n) {
-        int length = 0;
-        std::uint32_t host = 0;
-        std::uint16_t port = 0;
-        try {
-          s.ReceiveBuf(b, std::min(n, kRelayDatagramSize), length, host, port);
-        } catch (const TUDPException&) {
-        }
-      });
-    });
+    PriceRelayReady = relay(PriceRelaySocket, [this](TqxUDPSocket& s) { ProxyPriceDataAvailable(s); });
+    PriceRelaySocket->OnError = [this](TqxUDPSocket&, int, int& code) {
+      receiver_.WSocketPriceError();
+      code = 0;
+    };
   } else {
     int port = op_.LocalPricePort;
     if (OpenPushSocket(WSocketPrice, plat::kAnyAddress, port)) {
       op_.LocalPricePort = port;
-      WSocketPrice.SetReadHandler([this, drain] {
-        drain([this](char* b, int n) { WSocketPrice.ReceiveFrom(b, n, nullptr); });
+      WSocketPrice.SetReadHandler([this] {
+        std::string buffer(8192, '\0');
+        plat::Datagram d;
+        if (WSocketPrice.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), &d))
+          PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address, d.port);
       });
     } else {
       receiver_.WSocketPriceError();
@@ -667,6 +665,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 }
 
 void TfrmMain::SyncFromModel() {
+  ShowQuoteLists();
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
@@ -773,6 +772,7 @@ void TfrmMain::RestoreDefaultLayouts() {
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
+  FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
 }
@@ -1178,6 +1178,249 @@ std::string TfrmMain::ExportQueryList() {
   ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
   if (!plat::GetSaveFileName(ofn)) return {};
   return ExportListToCsvPath(*list, ofn.file, box);
+}
+
+// --- quote board ---
+namespace {
+constexpr const char* kQuoteListNames[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
+                                           "dxTreeListPriceZz", "dxTreeListPriceSj"};
+constexpr int kQuoteListFontSize = 11;   // "宋体" of height -14
+constexpr int kRecordsPerTick = 51;
+}  // namespace
+
+void TfrmMain::CreateQuoteBoard() {
+  StringList* rows[] = {&model_.Lst("dxTreeListPriceSelected").Rows, &model_.dxTreeListPriceSh.rows.Lines,
+                        &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
+                        &model_.dxTreeListPriceSj.rows.Lines};
+  for (int i = 0; i < 5; ++i) {
+    auto state = std::make_unique<QuoteListState>(*rows[i], i == 4);
+    state->FontSize = kQuoteListFontSize;
+    state->MakeFlashCells();
+    if (TCustomNewList* list = List(kQuoteListNames[i])) {
+      QuoteListState* st = state.get();
+      list->onCustomDrawCell = [st](plat::TreeListCellDraw& d) {
+        const CellStyle style = st->StyleOf(d.row, d.column);
+        d.text = style.Color;
+        plat::LOGFONT font;
+        font.lfHeight = -(style.FontSize * 96 + 36) / 72;
+        font.lfWeight = style.Bold ? plat::FW_BOLD : plat::FW_NORMAL;
+        d.font = font;
+      };
+    }
+    quoteLists_.push_back(std::move(state));
+    // Scrolling shows other rows: the next tick registers them while the timer runs.
+    if (TCustomNewList* list = List(kQuoteListNames[i]))
+      connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (timerEnabled_) timerState_.QuoteCodesChanged = true;
+      });
+  }
+  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.Lst("dxTreeListSelectPriceCode").Rows;
+  CreateQuoteCodePage();
+  connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
+}
+
+// The "自选行情" settings page: the two code lists with the move buttons between them.
+void TfrmMain::CreateQuoteCodePage() {
+  QWidget* page = Page("TabSPriceConfig");
+  TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
+  TCustomNewList* to = List("dxTreeListSelectPriceCode");
+  if (!page || !from || !to || page->layout()) return;
+  from->SetMultiSelect(true);
+  to->SetMultiSelect(true);
+  auto* row = new QHBoxLayout(page);
+  auto group = [&](const char* title, QWidget* list) {
+    auto* box = new QGroupBox(QString::fromUtf8(title), page);
+    (new QVBoxLayout(box))->addWidget(list);
+    row->addWidget(box, 1);
+  };
+  group("可选行情代码", from);
+  auto* moves = new QVBoxLayout;
+  row->addLayout(moves);
+  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
+  QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
+  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
+  QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
+  group("已选行情代码", to);
+  auto* order = new QVBoxLayout;
+  row->addLayout(order);
+  QuoteCodeButton("btnPriceUp", "", order, nullptr);
+  QuoteCodeButton("btnPriceDown", "", order, nullptr);
+  btnPriceSave = new QPushButton(QString::fromUtf8("保存[&O]"), page);
+  btnPriceSave->setObjectName("btnPriceSave");
+  btnPriceSave->setEnabled(false);
+  order->addWidget(btnPriceSave);
+  connect(btnPriceSave, &QPushButton::clicked, this, [this] { btnPriceSaveClick(); });
+  // A double click moves the selected rows across, as the single move buttons do.
+  connect(from, &QAbstractItemView::doubleClicked, this, [this] {
+    if (!List("dxTreeListUnSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceRight")->click();
+  });
+  connect(to, &QAbstractItemView::doubleClicked, this, [this] {
+    if (!List("dxTreeListSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceLeft")->click();
+  });
+}
+
+void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
+                               std::string (QuoteCodeLists::*move)()) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), Page("TabSPriceConfig"));
+  button->setObjectName(name);
+  if (!move)
+    button->setIcon(style()->standardIcon(std::string_view(name) == "btnPriceUp" ? QStyle::SP_ArrowUp
+                                                                                  : QStyle::SP_ArrowDown));
+  column->addWidget(button);
+  const bool up = std::string_view(name) == "btnPriceUp";
+  connect(button, &QPushButton::clicked, this, [this, move, up] {
+    TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
+    TCustomNewList* to = List("dxTreeListSelectPriceCode");
+    quoteCodes_.Selectable = from->Lines();
+    quoteCodes_.Selected = to->Lines();
+    const std::vector<int> a = from->SelectedRows(), b = to->SelectedRows();
+    quoteCodes_.SelectableMarks = std::set<int>(a.begin(), a.end());
+    quoteCodes_.SelectedMarks = std::set<int>(b.begin(), b.end());
+    if (move) {
+      const std::string message = (quoteCodes_.*move)();
+      if (!message.empty()) {
+        CenteredMessageBox(message, BoxType::Information, kButtonsOk);
+        return;
+      }
+    } else if (up) {
+      quoteCodes_.MoveUp();
+    } else {
+      quoteCodes_.MoveDown();
+    }
+    PutQuoteCodes();
+  });
+}
+
+void TfrmMain::PutQuoteCodes() {
+  model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  model_.Lst("dxTreeListSelectPriceCode").Rows = quoteCodes_.Selected;
+  if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
+  SyncFromModel();
+  TCustomNewList* to = List("dxTreeListSelectPriceCode");
+  for (int r : quoteCodes_.SelectedMarks) to->SelectRow(r);
+}
+
+int TfrmMain::ActiveQuotePage() const { return PageControlPrice->currentIndex(); }
+void TfrmMain::SetActiveQuotePage(int page) { PageControlPrice->setCurrentIndex(page); }
+
+void TfrmMain::PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
+  // Only the configured price server feeds the board.
+  if (!IsFromPriceServer(op_, address, port)) return;
+  quoteIntake_.Feed(bytes);
+}
+
+void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
+  char buffer[kRelayDatagramSize] = {};
+  int length = 0;
+  std::uint32_t host = 0;
+  std::uint16_t port = 0;
+  bool read = false;
+  try {
+    read = socket.ReceiveBuf(buffer, kRelayDatagramSize, length, host, port);
+  } catch (const TUDPException&) {
+    PriceRelayReady = false;
+    receiver_.AddLine("错误：接收行情侦听失败，请检查代理网络是否正常！！");
+    SyncFromModel();
+    return;
+  }
+  if (!read || !IsFromPriceServer(op_, host, port)) return;
+  quoteIntake_.FeedRelayed(std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))));
+}
+
+void TfrmMain::FeedQuoteTimer() {
+  if (!op_.ShowQuotes) return;
+  quoteIntake_.CombinationPageShown = ActiveQuotePage() == 5;
+  if (quoteIntake_.QuotesReceived) timerState_.QuotesArrived = true;
+  timerState_.SubscribeVisibleRows = ShowQuoteBoard;
+  const int room = kRecordsPerTick - static_cast<int>(timerState_.PriceRecordQueue.size());
+  if (room > 0) QuoteIntake::Take(quoteIntake_.QuoteQueue, timerState_.PriceRecordQueue, room);
+  const int arbiRoom = kRecordsPerTick - static_cast<int>(timerState_.ArbiPriceRecordQueue.size());
+  if (arbiRoom > 0) QuoteIntake::Take(quoteIntake_.ArbiQuoteQueue, timerState_.ArbiPriceRecordQueue, arbiRoom);
+}
+
+void TfrmMain::ApplyPriceRecord(const std::string& record) {
+  const std::vector<std::string> f = QuoteFields(record);
+  if (NormalTicketQuotes)
+    ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
+  if (AgentTicketQuotes)
+    ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
+  const int page = ActiveQuotePage();
+  if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
+    quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);
+}
+
+void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
+  const int page = ActiveQuotePage();
+  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
+  quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
+  if (TCustomNewList* list = List(kQuoteListNames[page])) list->viewport()->update();
+}
+
+std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
+  const int page = ActiveQuotePage();
+  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
+  ShowQuoteLists();
+  TCustomNewList* list = List(kQuoteListNames[page]);
+  const StringList& rows = quoteLists_[static_cast<std::size_t>(page)]->Rows();
+  // A list not on screen (minimised window, no layout yet) has no visible band: all its rows count.
+  if (!list || !list->isVisible()) return VisibleRowCodes(rows, 0, static_cast<int>(rows.size()) - 1);
+  const int top = std::max(list->rowAt(0), 0);
+  int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
+  if (bottom < 0) bottom = static_cast<int>(rows.size()) - 1;
+  return VisibleRowCodes(rows, top, bottom);
+}
+
+std::vector<std::string> TfrmMain::TicketCodes() {
+  if (!NormalTicketQuotes) return {};
+  std::string code = NormalTicketQuotes->TicketCode();
+  if (code.empty()) return {};
+  return {code};
+}
+
+void TfrmMain::ShowQuoteLists() {
+  if (model_.Lst("dxTreeListUnSelectPriceCode").Rows != model_.dxTreeListUnSelectPriceCode.Lines)
+    model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines;
+  for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
+    TCustomNewList* list = List(kQuoteListNames[i]);
+    if (!list) continue;
+    const StringList& rows = quoteLists_[i]->Rows();
+    const StringList& shown = list->Lines();
+    if (rows.size() != shown.size()) {
+      list->ClearLines();
+      list->AddLines(rows);
+      continue;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
+  }
+}
+
+void TfrmMain::chkEntrustPriceChangeClick(bool on) {
+  settings_.EntrustPriceChangFlag = on;
+  WriteClientIniBool(clientIni_, "EntrustFlag", "EntrustPriceChangFlag", on);
+}
+
+void TfrmMain::chkFlashPriceClick(bool on) {
+  settings_.FlashPriceFlag = timerState_.QuoteFlashOption = on;
+  WriteClientIniBool(clientIni_, "Configs", "FlashPriceFlag", on);
+  // The timer ages flashes only while the option is on: cells caught flashing settle now.
+  if (!on)
+    for (auto& list : quoteLists_) list->AgeFlashes(std::numeric_limits<double>::max());
+}
+
+bool TfrmMain::btnPriceSaveClick() {
+  StringList quoteRows;
+  if (!quoteCodes_.Save(clientDir_ + "SelectPriceCode.ini", quoteRows)) {
+    CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
+    return false;
+  }
+  model_.Lst("dxTreeListSelectPriceCode").Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
+  model_.Lst("dxTreeListPriceSelected").Rows = std::move(quoteRows);
+  if (btnPriceSave) btnPriceSave->setEnabled(false);
+  quoteLists_.at(0)->MakeFlashCells();
+  timerState_.QuoteCodesChanged = true;
+  SyncFromModel();
+  return true;
 }
 
 }  // namespace deltrex

@@ -16,6 +16,8 @@
 
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/quote_board.h"
+#include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -28,6 +30,7 @@
 #include "platform/messages.h"
 #include "platform/udp.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -246,6 +249,43 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::vector<QRadioButton*> queryBusinModes_;
   std::unique_ptr<QueryPages> queryPages_;
   QTimer tmrRecvMessage;
+
+  // --- quote board ---
+ public:
+  // The normal ticket's quote hints and follow price; connected by the ticket's owner.
+  QuoteTicket* NormalTicketQuotes = nullptr;
+  QuoteTicket* AgentTicketQuotes = nullptr;
+  QuoteIntake& PriceIntake() { return quoteIntake_; }
+  // The single-contract quote lists: 0 自选行情, 1 上海, 2 大连, 3 郑州, 4 中金.
+  QuoteListState& QuoteBoardList(int page) { return *quoteLists_.at(static_cast<std::size_t>(page)); }
+  int ActiveQuotePage() const;
+  void SetActiveQuotePage(int page);
+  QuoteCodeLists& QuoteCodes() { return quoteCodes_; }
+  // btnPriceSaveClick: false (message shown, save left enabled) when the file cannot be written.
+  bool btnPriceSaveClick();
+  // The follow-price and flash options (stored in the client's file at once).
+  void chkEntrustPriceChangeClick(bool on);
+  void chkFlashPriceClick(bool on);
+  // A datagram read from the price socket, with its sender (host order).
+  void PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port);
+  void ProxyPriceDataAvailable(TqxUDPSocket& socket);
+  // MainTimerHost
+  void ApplyPriceRecord(const std::string& record) override;
+  void AgeQuoteFlashes(double timeOfDay) override;
+  std::vector<std::string> VisibleQuoteCodes() override;
+  std::vector<std::string> TicketCodes() override;
+
+ private:
+  void CreateQuoteBoard();
+  void CreateQuoteCodePage();
+  void QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column, std::string (QuoteCodeLists::*move)());
+  void PutQuoteCodes();
+  void FeedQuoteTimer();
+  void ShowQuoteLists();
+  QuoteIntake quoteIntake_;
+  std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
+  QuoteCodeLists quoteCodes_;
+  QPushButton* btnPriceSave = nullptr;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -1,0 +1,203 @@
+// The quote board inside the main window: quotes from a loopback price server (and from a
+// stranger), the simulated price server behind the simulated SOCKS5 relay, manual ticks, and
+// the price server's socket as the registration sink.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <cstdio>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "sim/deltrex/deltrex_sim.h"
+#include "sim/proxies.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+std::string QuoteDatagram(const std::string& code, const std::string& last) {
+  std::string r = code + ",3000,2990," + last;
+  for (int i = 4; i < 47; ++i) r += ",1";
+  r += "&";
+  char len[8];
+  std::snprintf(len, sizeof len, "%05zu", r.size());
+  return "0" + std::string(len) + r;
+}
+
+class QuoteBoardWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(priceServer.Open(plat::kLoopbackAddress, 0));
+    ASSERT_TRUE(backEnd.Open(plat::kLoopbackAddress, 0));
+    op.ClientNo = 10001;
+    op.ClientName = G("张三");
+    op.PasswordKind = 1;
+    op.ShowQuotes = true;
+    op.ClientKindText = "1";
+    op.ReadyToSend = true;
+    op.ServerAddress = op.PriceServerAddress = "127.0.0.1";
+    op.UdpServerPort = backEnd.Port();
+    op.PriceServerPort = priceServer.Port();
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    dir.Write("10001/SelectPriceCode.ini", "cu0901|" + G("铜") + "\r\nal0901|" + G("铝") + "\r\n");
+  }
+  std::unique_ptr<TfrmMain> Open() { return std::make_unique<TfrmMain>(op, link, options); }
+  // Price-server datagrams waiting at the sink.
+  std::vector<std::string> Registrations() {
+    std::vector<std::string> got;
+    char buffer[2048];
+    plat::Datagram d;
+    plat::testing::PumpUntil([&] {
+      while (priceServer.ReceiveFrom(buffer, sizeof buffer, &d)) got.emplace_back(buffer, d.length);
+      return !got.empty();
+    }, 2000);
+    return got;
+  }
+
+  plat::testing::TempDir dir;
+  plat::UdpSocket priceServer, backEnd;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+};
+
+TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
+  auto w = Open();
+  plat::UdpSocket stranger;
+  ASSERT_TRUE(stranger.Open(plat::kLoopbackAddress, 0));
+  const std::string bad = QuoteDatagram("cu0901", "1");
+  stranger.SendTo(bad.data(), static_cast<int>(bad.size()), plat::kLoopbackAddress, static_cast<std::uint16_t>(op.LocalPricePort));
+  const std::string good = QuoteDatagram("cu0901", "3010");
+  priceServer.SendTo(good.data(), static_cast<int>(good.size()), plat::kLoopbackAddress,
+                     static_cast<std::uint16_t>(op.LocalPricePort));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->PriceIntake().QuoteQueue.Size() == 1; }));
+  QApplication::processEvents();
+  EXPECT_EQ(w->PriceIntake().QuoteQueue.Lines()[0].substr(0, 20), "cu0901,3000,2990,301");
+  w->TmrSystemTimer();
+  EXPECT_EQ(GetField(w->Model().Lst("dxTreeListPriceSelected").Rows[0], 2), "3010");
+  EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines(), w->Model().Lst("dxTreeListPriceSelected").Rows);
+  EXPECT_TRUE(w->TimerState().QuotesArrived);
+
+  // Every 65 ticks the visible codes are registered, each once.
+  for (int i = 0; i < 65; ++i) w->TmrSystemTimer();
+  std::vector<std::string> got = Registrations();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "\x02" "10001|Login|cu0901,al0901,|");
+}
+
+TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
+  plat::testing::MessageBoxRecorder boxes;
+  auto w = Open();
+  auto click = [&](const char* name) { w->findChild<QPushButton*>(name)->click(); };
+  QPushButton* save = w->findChild<QPushButton*>("btnPriceSave");
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->isEnabled());
+  click("btnPriceRight");
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "没有记录！");
+  // Rows of the contract answer reach the selectable list; rows 1 and 3 go across in that order.
+  w->Model().dxTreeListUnSelectPriceCode.Lines = {"a|A", "b|B", "c|C"};
+  w->SyncFromModel();
+  TCustomNewList* from = w->List("dxTreeListUnSelectPriceCode");
+  ASSERT_EQ(from->Lines().size(), 3u);
+  click("btnPriceRight");
+  EXPECT_EQ(boxes.last().text, "没有选择记录！");
+  from->SelectRow(0);
+  from->SelectRow(2);
+  click("btnPriceRight");
+  EXPECT_EQ(w->List("dxTreeListSelectPriceCode")->Lines(),
+            (StringList{"cu0901|" + G("铜"), "al0901|" + G("铝"), "a|A", "c|C"}));
+  EXPECT_EQ(from->Lines(), StringList{"b|B"});
+  EXPECT_TRUE(save->isEnabled());
+  click("btnPriceSave");
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_EQ(w->Model().Lst("dxTreeListPriceSelected").Rows.size(), 4u);
+  // Moving everything back and saving leaves an empty file and an empty quote page.
+  click("btnPriceLeftAll");
+  click("btnPriceSave");
+  EXPECT_EQ(plat::ReadFileBytes(dir / "10001/SelectPriceCode.ini").value_or("x"), "");
+  EXPECT_TRUE(w->Model().Lst("dxTreeListPriceSelected").Rows.empty());
+  EXPECT_EQ(boxes.count(), 2u);
+}
+
+TEST_F(QuoteBoardWindow, FlashingFollowsTheOption) {
+  auto w = Open();
+  w->chkFlashPriceClick(true);
+  w->PriceIntake().Feed(QuoteDatagram("al0901", "3010"));
+  w->TmrSystemTimer();
+  EXPECT_TRUE(w->QuoteBoardList(0).StyleOf(1, 2).Bold);
+  EXPECT_FALSE(w->QuoteBoardList(0).StyleOf(0, 2).Bold);
+  // Turned off, the cells caught flashing settle at once and the choice is kept.
+  w->chkFlashPriceClick(false);
+  EXPECT_FALSE(w->QuoteBoardList(0).StyleOf(1, 2).Bold);
+  EXPECT_EQ(w->QuoteBoardList(0).StyleOf(1, 2).Color, kQuoteRed);
+  EXPECT_NE(plat::ReadFileBytes(dir / "10001/HalvixNormal.ini").value_or("").find("FlashPriceFlag=0"), std::string::npos);
+}
+
+TEST_F(QuoteBoardWindow, SavedCodesShowDashesUntilTheirQuotesCome) {
+  auto w = Open();
+  QuoteCodeLists& codes = w->QuoteCodes();
+  codes.Selectable = {"zn0901|" + G("锌")};
+  codes.SelectableMarks = {0};
+  EXPECT_EQ(codes.MoveRight(), "");
+  ASSERT_TRUE(w->btnPriceSaveClick());
+  const auto& rows = w->Model().Lst("dxTreeListPriceSelected").Rows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2], "zn0901|" + G("锌") + "|-|-|-|-|-|-|-|-|-|-|-|-|");
+  EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines().size(), 3u);
+  w->TmrSystemTimer();
+  std::vector<std::string> got = Registrations();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "\x02" "10001|Login|cu0901,al0901,zn0901,|");
+  EXPECT_EQ(plat::ReadFileBytes(dir / "10001/SelectPriceCode.ini").value_or(""),
+            "cu0901|" + G("铜") + "\r\nal0901|" + G("铝") + "\r\nzn0901|" + G("锌") + "\r\n");
+}
+
+TEST_F(QuoteBoardWindow, ThroughTheRelayTheSimulatedPriceServerFeedsTheBoard) {
+  sim::deltrex::DeltrexSimOptions simOptions;
+  simOptions.feed_step_ms = 0;
+  sim::deltrex::DeltrexSim sim(simOptions);
+  ASSERT_TRUE(sim.Start(0, 0, 0));
+  const plat::DateTime now = plat::LocalNow();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", now.year, now.month, now.day);
+  sim::deltrex::BuildDemoBook(sim.GetBook(), date, 1);
+  sim::EventLog log;
+  sim::ProxyServers proxies(log, {});
+  ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
+  const std::string code = sim.GetBook().Contracts().at(0).code;
+  dir.Write("10001/SelectPriceCode.ini", code + "|x\r\n");
+  op.UseProxy = true;
+  op.SocksLevel = "5";
+  op.ProxyHost = "127.0.0.1";
+  op.ProxyPort = std::to_string(proxies.Socks5Port());
+  op.UdpServerPort = sim.Returns().Port();
+  op.PriceServerPort = sim.Prices().Port();
+  auto w = Open();
+  ASSERT_TRUE(w->PriceRelayReady);
+  EXPECT_FALSE(w->PriceSocket().IsOpen());
+  for (int i = 0; i < 65; ++i) w->TmrSystemTimer();
+  ASSERT_TRUE(sim.Prices().WaitSubscribers(1, 5000));
+  sim.Prices().PushAll();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->PriceIntake().QuoteQueue.Size() == 1; }));
+  w->TmrSystemTimer();
+  const std::string row = w->Model().Lst("dxTreeListPriceSelected").Rows.at(0);
+  EXPECT_EQ(GetField(row, 0), code);
+  EXPECT_NE(GetField(row, 2), "-");
+  EXPECT_EQ(GetField(row, 1), "x");
+}
+
+}  // namespace
+}  // namespace deltrex
