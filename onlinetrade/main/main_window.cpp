@@ -202,6 +202,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   ConnectQueryPages();   // query pages
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
+  // --- navigation, ticket arrangement, settings pages and quick codes ---
+  BuildNavigation();
   SyncFromModel();
 }
 
@@ -786,8 +788,7 @@ int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned b
   return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
 }
 
-// The sound settings page plays the events once it exists.
-void TfrmMain::PlaySoundEvent(int) {}
+void TfrmMain::PlaySoundEvent(int event) { soundEvents_.PlayEvent(event, SoundState()); }
 void TfrmMain::Beep(int hz, int ms) { plat::Beep(hz, ms); }
 
 void TfrmMain::Log(std::string_view line) {

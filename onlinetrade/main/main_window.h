@@ -8,6 +8,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <array>
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -15,9 +18,13 @@
 #include <vector>
 
 #include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/main/quote_codes.h"
+#include "onlinetrade/main/settings_pages.h"
+#include "onlinetrade/main/sounds.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -30,8 +37,10 @@
 #include "platform/messages.h"
 #include "platform/udp.h"
 
+class QAction;
 class QBoxLayout;
 class QCheckBox;
+class QSlider;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -286,6 +295,94 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
   QuoteCodeLists quoteCodes_;
   QPushButton* btnPriceSave = nullptr;
+
+  // --- navigation, ticket arrangement, settings pages and quick codes ---
+ public:
+  // The page items' handler (F1, Esc, F3-F10, F12 and the menu-only pages).
+  bool RunNavItem(NavItem item);
+  // The hidden menu items by name ("mnuEntrust", "N4", "mnuEntrustDel", ...).
+  QAction* NavAction(std::string_view name) const;
+  void PageControlEntrustChange();
+  // Lays out the normal ticket's fields (through OnArrangeNormalTicket) in the saved field order.
+  void ArrangeTicketPanels();
+  const std::vector<FieldPlace>& TicketPlaces() const { return ticketPlaces_; }
+  // The field-order list's arrow buttons and save button.
+  void BtnUpClick();
+  void BtnDownClick();
+  void btnSaveEntrustOrderClick();
+  bool SaveEntrustOrderEnabled() const;
+  // "恢复系统默认值": true when the user agreed and the program restarts.
+  bool mnuDefaultClick();
+  // Transparency and stay on top.
+  void SetAlphaBlend(bool on, int position);
+  void SetHeaderDragging(bool dragging);
+  void SetStayOnTop(bool on);
+  bool StayOnTop() const { return stayOnTop_; }
+  // The links page: a selected row's address opens when it is http or https.
+  bool OpenLink(int row);
+  // Sounds: the page's controls as the rules read them; the play and stop buttons.
+  SoundSettingsState SoundState() const;
+  void SetSoundState(const SoundSettingsState& s);   // as the user would set the controls
+  std::string BtnSoundPlayClick(int row);              // rows 1-7; empty or the error shown
+  SoundEvents& Sounds() { return soundEvents_; }
+  void SetSoundDevice(SoundDevice& device);          // tests record what plays
+  // Quick codes.
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name);
+  void RefreshQuickCodeHints();
+  QLineEdit* QuickCodeEdit(bool products, int digit) const;
+  void btnQucikCodeSaveClick(bool products);
+  void mnuQuickCodeClick(bool products);
+  void CheckBoxQiuckCodeClick(bool products, bool checked);
+  const QuickCodeChoice& QuickChoice() const { return quickChoice_; }
+  const QuickCodeHints& NormalCodeHints() const { return quickHints_; }
+  // The show-mode window's boxes for this login.
+  ShowModeBoxes ShowModeOptions() const;
+  PageNavigator& Navigator() { return *navigator_; }
+
+  // What the tickets and pages built elsewhere connect.
+  std::function<void()> OnClearNormalTicket;                       // Esc on the shown normal ticket
+  std::function<void()> OnRefreshActivePage;                       // F5 and every page item
+  std::function<void(const std::vector<FieldPlace>&, bool horizontal)> OnArrangeNormalTicket;
+  std::function<void(int subPage)> OnNormalSubPage;                // Alt+1 orders, Alt+2 holdings
+  std::function<void(std::string_view item)> OnOrderListItem;      // "=", Del, "-" on the order lists
+  std::function<void()> OnDepthWindow, OnSwitchAgentMode;          // F2, F11
+  std::function<void(const std::string& textUtf8)> OnShowHelp;     // replaces the modal help window
+  std::function<void()> OnRestartProgram;                          // replaces starting the program again
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  class NavHost;
+  void BuildNavigation();
+  void BuildSoundPage();
+  void BuildQuickCodePages();
+  void BuildTicketLayoutPage();
+  void ShowHelpWindow(const std::string& textUtf8);
+  void ApplyOpacity();
+  void SaveSoundSettingsNow();
+  void ShowQuickChoice();
+  std::shared_ptr<NavHost> navHost_;   // shared: its type is complete only in its own file
+  std::unique_ptr<PageNavigator> navigator_;
+  std::map<std::string, QAction*, std::less<>> navActions_;
+  std::vector<FieldPlace> ticketPlaces_;
+  QPushButton* btnSaveEntrustOrder = nullptr;
+  QRadioButton *rbStyleVertical = nullptr, *rbStyleHorizontal = nullptr;
+  QCheckBox* ChkAlphaBlend = nullptr;
+  QSlider* TrackBar = nullptr;
+  bool headerDragging_ = false, stayOnTop_ = false;
+  PlatformSoundDevice platformSound_;
+  SoundEvents soundEvents_{platformSound_};
+  QRadioButton *rbSoundFiles = nullptr, *rbSoundSpeaker = nullptr, *rbSoundOn = nullptr, *rbSoundOff = nullptr;
+  QWidget* GroupBoxSoundFile = nullptr;
+  std::array<QLineEdit*, kSoundEventCount> soundEdits_{};
+  bool loadingSounds_ = false;
+  QuickCodeChoice quickChoice_;
+  std::array<QLineEdit*, kQuickCodeCount> edtQuickCode{}, edtQuickCodeType{};
+  QPushButton *btnQucikCodeSave = nullptr, *btnQucikCodeTypeSave = nullptr;
+  QCheckBox *CheckBoxQiuckCode = nullptr, *CheckBoxQiuckCodeType = nullptr;
+  QuickCodeHints quickHints_;
+  // --- end of navigation, ticket arrangement, settings pages and quick codes ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -1,0 +1,264 @@
+// The main window's navigation keys, ticket arrangement, settings pages and quick codes, in a
+// temporary program folder with a fake trade link and a fake tick clock.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "platform/shell_open.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+struct RecordingSound : SoundDevice {
+  std::vector<std::string> played;
+  bool PlayWave(const std::string& p) override {
+    played.push_back(p);
+    return true;
+  }
+  void StopWave() override {}
+  bool PlayMedia(const std::string& p) override {
+    played.push_back(p);
+    return true;
+  }
+  void StopMedia() override {}
+  void PlayDefault() override { played.push_back("default"); }
+};
+
+class WindowNavigation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetTickCountSource([this] { return ticks; });
+    op.ClientNo = 10001;
+    op.ClientName = plat::Utf8ToGbk("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ShowQuotes = true;
+    op.LoginFlag5 = true;
+    op.ClientKindText = "1";
+    op.ReadyToSend = true;
+    op.ServerAddress = op.PriceServerAddress = "127.0.0.1";
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+  }
+  void TearDown() override { plat::SetTickCountSource(nullptr); }
+  std::unique_ptr<TfrmMain> Open() {
+    auto w = std::make_unique<TfrmMain>(op, link, options);
+    w->FormActivate();
+    w->OnRefreshActivePage = [this] { ++refreshes; };
+    w->SetSoundDevice(sound);
+    return w;
+  }
+
+  std::uint32_t ticks = 50000;
+  int refreshes = 0;
+  RecordingSound sound;
+  plat::testing::TempDir dir;
+  std::string clientIni = dir / "10001/HalvixNormal.ini";
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+};
+
+QTabWidget* TabsOf(QWidget* page) { return qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()); }
+
+TEST_F(WindowNavigation, KeysSwitchPagesAndAQuickSecondPressIsRefused) {
+  auto w = Open();
+  struct Case {
+    const char* action;
+    const char* key;
+    const char* page;
+  } cases[] = {{"mnuQueryEntrust", "F4", "TabsQueryEntrust"}, {"mnuQueryReal", "F6", "TabsQueryReal"},
+               {"mnuAssetHold", "F7", "TabsHold"},           {"mnuCurrents", "F8", "TabsCurrent"},
+               {"mnuPreEntrust", "F9", "TabsPreEntrust"},    {"mnuBankZz", "F10", "TabsBankZz"},
+               {"mnuModiPass", "F12", "TabSModiPass"},       {"mnuEntrust", "F3", "TabsEntrust"}};
+  QTabWidget* main = TabsOf(w->Page("TabsEntrust"));
+  for (const Case& c : cases) {
+    QAction* a = w->NavAction(c.action);
+    ASSERT_NE(a, nullptr) << c.action;
+    EXPECT_EQ(a->shortcut(), QKeySequence(c.key));
+    ticks += 400;
+    a->trigger();
+    EXPECT_EQ(main->currentWidget(), w->Page(c.page)) << c.action;
+  }
+  EXPECT_EQ(w->NavAction("mnuNormalEntrust")->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(w->NavAction("N4")->shortcut(), QKeySequence("Alt+1"));
+
+  plat::testing::MessageBoxRecorder boxes;
+  refreshes = 0;
+  ticks += 1000;
+  w->NavAction("mnuFlash")->trigger();
+  ticks += 300;
+  w->NavAction("mnuFlash")->trigger();
+  EXPECT_EQ(refreshes, 1);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "你查询的频率太快了，请减慢按键速度！");
+}
+
+TEST_F(WindowNavigation, EscClearsTheNormalTicketAndF1ShowsItsHelp) {
+  auto w = Open();
+  int cleared = 0;
+  std::string help;
+  w->OnClearNormalTicket = [&] { ++cleared; };
+  w->OnShowHelp = [&](const std::string& text) { help = text; };
+  w->NavAction("mnuEntrust")->trigger();
+  ticks += 400;
+  w->NavAction("mnuNormalEntrust")->trigger();
+  EXPECT_EQ(cleared, 1);
+  ticks += 400;
+  w->NavAction("mnuHelp")->trigger();
+  EXPECT_EQ(help.rfind("普通委托：", 0), 0u);
+  // Away from the order page Esc brings the ticket back instead.
+  ticks += 400;
+  w->NavAction("mnuAssetHold")->trigger();
+  ticks += 400;
+  w->NavAction("mnuNormalEntrust")->trigger();
+  EXPECT_EQ(cleared, 1);
+  EXPECT_TRUE(w->NormalTicketShown());
+}
+
+TEST_F(WindowNavigation, HeaderDragsLeaveTheWindowAsTransparencySaysAfterwards) {
+  auto w = Open();
+  w->SetHeaderDragging(true);
+  w->SetHeaderDragging(false);
+  EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
+  w->SetAlphaBlend(true, 100);
+  EXPECT_NEAR(w->windowOpacity(), 205 / 255.0, 0.01);
+  w->SetHeaderDragging(true);
+  EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
+  w->SetHeaderDragging(false);
+  EXPECT_NEAR(w->windowOpacity(), 205 / 255.0, 0.01);
+}
+
+TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
+  auto w = Open();
+  TCustomNewList* list = w->List("dxTreeListEntrustOrder");
+  ASSERT_NE(list, nullptr);
+  list->SelectRow(3);   // 价格 above 开平仓
+  w->BtnUpClick();
+  EXPECT_TRUE(w->SaveEntrustOrderEnabled());
+  w->btnSaveEntrustOrderClick();
+  EXPECT_FALSE(w->SaveEntrustOrderEnabled());
+  EXPECT_EQ(plat::IniGetString(clientIni, "EntrustOrder", "Order", ""), "合约|买卖|价格|开平仓|手数|");
+  const std::vector<FieldPlace>& places = w->TicketPlaces();
+  ASSERT_EQ(places.size(), 5u);
+  EXPECT_EQ(places[2].Field, "价格");
+  EXPECT_EQ(places[2].TabOrder, 2);
+}
+
+TEST_F(WindowNavigation, RestoreDefaultsAsksThenKeepsOtherKeysAndRestarts) {
+  plat::IniWriteString(options.LayoutStore, "_frmMain_dxTreeListQueryEntrust", "Width", "9");
+  int restarts = 0;
+  {
+    auto w = Open();
+    w->OnRestartProgram = [&] { ++restarts; };
+    plat::IniWriteString(clientIni, "EntrustOrder", "Order", "价格|合约|手数|买卖|开平仓|");
+    plat::IniWriteString(clientIni, "QuickCode", "1", "cu0509");
+    plat::testing::MessageBoxRecorder boxes;
+    boxes.Answer(plat::IDNO);
+    EXPECT_FALSE(w->mnuDefaultClick());
+    EXPECT_EQ(plat::IniGetString(clientIni, "EntrustOrder", "Order", ""), "价格|合约|手数|买卖|开平仓|");
+    boxes.Answer(plat::IDYES);
+    EXPECT_TRUE(w->mnuDefaultClick());
+    EXPECT_EQ(boxes.shown()[1].text, "恢复系统默认设置程序必须重新登录，是否继续？");
+  }
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(plat::IniGetString(clientIni, "EntrustOrder", "Order", "?"), "");
+  EXPECT_EQ(plat::IniGetString(clientIni, "QuickCode", "1", ""), "cu0509");
+  EXPECT_TRUE(plat::IniFile(options.LayoutStore).SectionNames().empty());
+}
+
+TEST_F(WindowNavigation, LinksOpenOnlyWebAddresses) {
+  std::string ini = dir / "Deltrex.ini";
+  const char* addresses[] = {"http://a.example/x", "C:\\Windows\\calc.exe", "https://b.example", "file:///etc/passwd"};
+  plat::IniWriteString(ini, "characterlink", "iLinkNum", "4");
+  for (int i = 0; i < 4; ++i) {
+    plat::IniWriteString(ini, "characterlink", "linkcaption" + std::to_string(i), "c");
+    plat::IniWriteString(ini, "characterlink", "linkaddress" + std::to_string(i), addresses[i]);
+  }
+  std::vector<std::string> opened;
+  plat::testhooks::SetDesktopOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  auto w = Open();
+  std::vector<bool> results;
+  for (int row = 0; row < 5; ++row) results.push_back(w->OpenLink(row));
+  plat::testhooks::SetDesktopOpener(nullptr);
+  EXPECT_EQ(results, (std::vector<bool>{true, false, true, false, false}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://a.example/x", "https://b.example"}));
+}
+
+TEST_F(WindowNavigation, ShowModeOffersOnlyReturnsWithoutQuoteRights) {
+  op.ShowQuotes = false;
+  auto w = Open();
+  EXPECT_FALSE(w->ShowModeOptions().ShowPriceEnabled);
+}
+
+TEST_F(WindowNavigation, EventSoundsKeepTheGapAndTheSwitchSparesThePlayButtons) {
+  auto w = Open();
+  SoundSettingsState s = w->SoundState();
+  s.GapText = "x";
+  s.Files[4] = "/s/fill.WAV";
+  w->SetSoundState(s);
+  w->PlaySoundEvent(4);
+  ticks += 500;
+  w->PlaySoundEvent(4);
+  EXPECT_EQ(sound.played, std::vector<std::string>{"/s/fill.WAV"});
+  EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "成交回报", ""), "/s/fill.WAV");
+  s.Switch = 1;
+  w->SetSoundState(s);
+  EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "声音开关", ""), "1");
+  ticks += 5000;
+  w->PlaySoundEvent(4);
+  EXPECT_EQ(w->BtnSoundPlayClick(5), "");
+  EXPECT_EQ(sound.played, (std::vector<std::string>{"/s/fill.WAV", "/s/fill.WAV"}));
+}
+
+TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {
+  auto w = Open();
+  w->QuickCodeEdit(false, 1)->setText("cu0509");
+  w->QuickCodeEdit(true, 3)->setText("ru");
+  QLineEdit code;
+  code.setObjectName("edtCode");
+  code.setText("1");
+  w->ExpandQuickCode(&code, "edtCode");
+  EXPECT_EQ(code.text().toStdString(), "cu0509");
+  EXPECT_EQ(code.selectedText().toStdString(), "cu0509");
+  code.setText("1");
+  w->ExpandQuickCode(&code, "edtOther");   // another edit's change handler
+  EXPECT_EQ(code.text().toStdString(), "1");
+
+  w->NavAction("mnuQuickCodeType")->trigger();
+  EXPECT_FALSE(w->NavAction("mnuQuickCode")->isChecked());
+  code.setText("3");
+  w->ExpandQuickCode(&code, "edtCode");
+  EXPECT_EQ(code.text().toStdString(), "ru");
+  EXPECT_EQ(code.cursorPosition(), 2);
+  EXPECT_FALSE(code.hasSelectedText());
+  w->NavAction("mnuQuickCodeType")->trigger();   // the checked item checks the other
+  EXPECT_TRUE(w->QuickChoice().MenuCode);
+  EXPECT_TRUE(w->NavAction("mnuQuickCode")->isChecked());
+
+  // Saving fills the ticket's code box.
+  w->btnQucikCodeSaveClick(false);
+  EXPECT_EQ(w->NormalCodeHints().Items, std::vector<std::string>{"cu0509"});
+  EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustCode").Items, std::vector<std::string>{"cu0509"});
+}
+
+}  // namespace
+}  // namespace deltrex
