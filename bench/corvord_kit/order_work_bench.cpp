@@ -3,8 +3,10 @@
 // pending closes summed over 100,000 orders per keystroke of a ticket.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
@@ -35,13 +37,35 @@ void BM_FindTreeListNode(benchmark::State& state) {
   int next = rows * 2;
   int n = 0;
   for (auto _ : state) {
-    const std::string key = n % 4 == 3 ? Key(++next) : Key((n * 7919) % rows * 2);
+    const std::string key = n % 4 == 3 ? Key(++next) : Key(static_cast<int>(static_cast<long long>(n) * 7919 % rows) * 2);
     benchmark::DoNotOptimize(TOrderWork::FindTreeListNode(grid, 0, true, false, key));
     ++n;
   }
   state.counters["updates_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FindTreeListNode)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the same updates on a plain sorted vector of keys (binary search, insert, trim).
+void BM_SortedVectorAnchor(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::vector<std::string> keys;
+  for (int i = 0; i < rows; ++i) keys.push_back(Key(i * 2));
+  std::sort(keys.begin(), keys.end());
+  int next = rows * 2;
+  int n = 0;
+  for (auto _ : state) {
+    const std::string key = n % 4 == 3 ? Key(++next) : Key(static_cast<int>(static_cast<long long>(n) * 7919 % rows) * 2);
+    auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key) {
+      keys.insert(at, key);
+      if (static_cast<int>(keys.size()) > rows) keys.pop_back();
+    }
+    benchmark::DoNotOptimize(keys.data());
+    ++n;
+  }
+  state.counters["updates_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SortedVectorAnchor)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 struct Tables {
   corvord::EngineWindows windows;
@@ -85,6 +109,23 @@ void BM_GetPendingCloseVolAt100k(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(t.work.GetPendingCloseVol('1', "80001", false, "cu2601"));
 }
 BENCHMARK(BM_GetPendingCloseVolAt100k)->Unit(benchmark::kMicrosecond);
+
+// Anchor: a plain loop over 100,000 small records summing the volume of the matching ones.
+void BM_PlainSumAnchorAt100k(benchmark::State& state) {
+  struct Rec {
+    char trade, direct, offset;
+    int vol;
+  };
+  std::vector<Rec> recs;
+  for (int i = 0; i < 100000; ++i) recs.push_back({'3', i % 2 ? '1' : '3', i % 3 ? '3' : '1', 3});
+  for (auto _ : state) {
+    long long sum = 0;
+    for (const Rec& r : recs)
+      if (r.direct == '1' && r.offset != '1') sum += r.vol;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PlainSumAnchorAt100k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

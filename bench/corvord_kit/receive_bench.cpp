@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orderclient/comm/field_package.h"
@@ -125,6 +127,25 @@ void BM_PositionPushAt100k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PositionPushAt100k)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the least a keyed record update costs: one find in a hash map of 100,000 string keys and
+// a 744-byte record copied over the found one.
+void BM_MapUpdateAnchorAt100k(benchmark::State& state) {
+  struct Rec {
+    char bytes[744];
+  };
+  std::unordered_map<std::string, Rec> map;
+  map.reserve(kRecords);
+  for (int i = 0; i < kRecords; ++i) map.emplace(std::to_string(i), Rec{});
+  Rec incoming{};
+  int n = 0;
+  for (auto _ : state) {
+    auto it = map.find(std::to_string(n++ % kRecords));
+    std::memcpy(it->second.bytes, incoming.bytes, sizeof incoming.bytes);
+    benchmark::DoNotOptimize(it->second.bytes);
+  }
+}
+BENCHMARK(BM_MapUpdateAnchorAt100k)->Unit(benchmark::kMicrosecond);
 
 // A burst of 50,000 new orders and 50,000 fills of them, handed over in batches of the given
 // size (what a 50 ms refresh period collects); "batch_ms" is the main thread's time per batch.
