@@ -228,6 +228,19 @@ TEST_F(QuoteBinding, ARefusedIntroductionLeavesItUnbound) {
   EXPECT_EQ(bind.BoundWindow(), kNotBound);
 }
 
+TEST_F(QuoteBinding, AClosedOutsideProgramIsLookedForAgain) {
+  StartOutside();
+  ASSERT_TRUE(bind.SendContract(kBindContract, "cu2606", ""));
+  outside.Destroy();
+  EXPECT_FALSE(bind.SendContract(kBindContract, "cu2606", ""));
+  OutsideProgram restarted;
+  ASSERT_TRUE(restarted.Create(kBindClassName, "outside"));
+  ASSERT_TRUE(bind.SendContract(kBindContract, "cu2609", ""));
+  ASSERT_EQ(restarted.got.size(), 2u);
+  EXPECT_EQ(restarted.got[0].kind, static_cast<plat::ULONG_PTR>(kBindHello));
+  EXPECT_EQ(std::string(restarted.got[1].bytes.c_str() + 4), "cu2609");
+}
+
 TEST_F(QuoteBinding, TheOutsideProgramsIntroductionBindsOnlyALiveWindow) {
   StartOutside();
   EXPECT_EQ(FromOutside(kBindHello, Hello(1 | 1u << 9)), 0);   // no window of that program
