@@ -20,6 +20,7 @@
 #include "orderclient/engine/links.h"
 #include "orderclient/engine/package_logs.h"
 #include "orderclient/engine/order_work.h"
+#include "orderclient/engine/quote_binding.h"
 #include "orderclient/engine/quotes.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/engine/record_store.h"
@@ -351,6 +352,18 @@ class TDM {
   void MakeOrderWork();
   std::shared_ptr<OrderWorkLink> orderLink_;   // shared: its type is complete only in its own file
   std::unique_ptr<TOrderWork> orderWork_;
+  // --- outside quote-window binding ---
+ public:
+  // Made on first use, enabled as "BindMarket" of Config.ini says; the main window passes it its
+  // handle and every WM_COPYDATA.
+  TBindMarket& BindMarket();
+  // The tickets kind-1 records fill and whose account kind-2 records are placed for; nullptr: none.
+  void SetBindTickets(BindTickets* tickets);
+
+ private:
+  class BindLink;
+  std::shared_ptr<BindLink> bindLink_;   // shared: its type is complete only in its own file
+  std::unique_ptr<TBindMarket> bindMarket_;
 };
 
 }  // namespace corvord

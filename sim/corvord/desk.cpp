@@ -181,6 +181,12 @@ DeskResult Desk::Handle(const Package& r, const Account& a) {
 
 DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
   DeskResult out;
+  // --- strict: an order names the account it is for, never the query account "*" ---
+  if (r.Str(8) == "*") {
+    out.replies.push_back(ErrorReply(r, 18, "委托资金账号不能为*"));
+    return out;
+  }
+  // --- end strict ---
   const std::string account = r.Str(8).empty() ? asker.id : r.Str(8);
   Account* acc = FindAccount(account);
   if (!acc || !Accessible(asker, account)) {

@@ -3,13 +3,11 @@
 // stay open; the position totals follow the pushes.
 #include <gtest/gtest.h>
 
-#include "orderclient/comm/client_links.h"
-#include "orderclient/comm/daily_log.h"
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/tests/receive_fixture.h"
+#include "orderclient/engine/tests/sim_trade_link.h"
 #include "platform/testing/test_support.h"
-#include "sim/corvord/server.h"
 
 namespace corvord {
 namespace {
@@ -19,13 +17,7 @@ struct LinkHost : OrderWorkHost {
   TCommClientE* link = nullptr;
   int sent = 0;
   void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) override {
-    pkg.group = 2;
-    pkg.PutField(1, "80001");
-    pkg.PutField(2, 0);
-    pkg.PutField(3, "OK");
-    pkg.PutChar(4, '0');
-    pkg.protocol = protocol;
-    pkg.PutField(61, "127.0.0.1 001122334455");
+    testing::PutSimTradeHeader(pkg, protocol, "80001");
   }
   bool SendTrade(const TISO8583Package& pkg) override {
     ++sent;
@@ -48,42 +40,28 @@ class OrderWorkSim : public testing::ReceiveTest {
   void SetUp() override {
     testing::ReceiveTest::SetUp();
     Global().Config.ConfirmCancel = false;
-    sim::corvord::ServerOptions o;
-    o.feed_ms = 0;
-    server = std::make_unique<sim::corvord::CorvordServer>(o, events);
-    sim::corvord::Account a;
-    a.id = "80001";
-    a.password = "888888";
-    server->AddAccount(a);
-    server->WithDesk([](sim::corvord::Desk& desk) {
-      sim::corvord::Position held;
-      held.account = "80001";
-      held.exchange = '3';
-      held.commodity = "cu2701";
-      held.vol = 2;
-      held.avg_price = 70000;
-      desk.AddPosition(held);
-    });
-    ASSERT_TRUE(server->Start());
-    dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=1000\r\n[ClientSocket]\r\nServerCertSHA256=" +
-                              server->Fingerprint() + "\r\n");
-    oldLogFolder = testhooks::SetDailyLogFolder(dir.path());
     work = std::make_unique<TOrderWork>(*rx, host);
     forward.work = work.get();
     rx->SetServices(&forward);
     refresh = std::make_unique<TRefreshThread>(
         true, [](void* d, std::vector<TISO8583Package*>& l) { static_cast<TReceivePath*>(d)->OnTradeBatch(l); },
-        rx.get(), ExceptLogSettings{dir.path(), 0, ""});
+        rx.get(), ExceptLogSettings{backEnd.dir.path(), 0, ""});
     refresh->SetPeriod(20);
     refresh->Resume();
     rx->SetRefreshThread(refresh.get());
-    link = CreateDirectLink("127.0.0.1", server->TradePort());
-    link->SetIniFile(dir / "Comm.ini");
-    link->AddNotify(
-        [](void* d, TISO8583Package* p, TCommCorvane*) { return static_cast<TReceivePath*>(d)->OnTradePackage(p); },
-        rx.get());
-    ASSERT_TRUE(link->Open());
-    host.link = link.get();
+    backEnd.Start({{"80001", "888888", '8'}}, *rx, [](sim::corvord::CorvordServer& server) {
+      server.WithDesk([](sim::corvord::Desk& desk) {
+        sim::corvord::Position held;
+        held.account = "80001";
+        held.exchange = '3';
+        held.commodity = "cu2701";
+        held.vol = 2;
+        held.avg_price = 70000;
+        desk.AddPosition(held);
+      });
+    });
+    if (HasFatalFailure()) return;
+    host.link = backEnd.link.get();
     ASSERT_TRUE(Query(1, 0x2001, [](TISO8583Package& p) { p.PutField(13, "888888"); }));
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return forward.Count("login") == 1; }));
     rx->Session().Initialised = true;
@@ -95,23 +73,17 @@ class OrderWorkSim : public testing::ReceiveTest {
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return T().Contracts.Count() > 0 && T().Positions.Count() > 0; }));
   }
   void TearDown() override {
-    if (link) link->Close();
-    link.reset();
+    if (backEnd.link) backEnd.link->Close();
+    backEnd.link.reset();
     refresh.reset();
-    server->Stop();
+    backEnd.Stop();
     rx->SetServices(&services);
     work.reset();
-    testhooks::SetDailyLogFolder(oldLogFolder);
     testing::ReceiveTest::TearDown();
   }
   template <class Fill = void (*)(TISO8583Package&)>
   bool Query(int group, int protocol, Fill fill = [](TISO8583Package&) {}) {
-    PackagePtr p = AllocatePackageHeld();
-    p->group = static_cast<std::uint16_t>(group);
-    p->protocol = static_cast<std::uint16_t>(protocol);
-    p->PutField(8, "80001");
-    fill(*p);
-    return link->Send(*p);
+    return backEnd.Query(nullptr, group, protocol, "80001", fill);
   }
   TOrderRec NewOrder(char direct, char offset, const std::string& code) {
     TOrderRec o;
@@ -141,15 +113,11 @@ class OrderWorkSim : public testing::ReceiveTest {
     return nullptr;
   }
 
-  plat::testing::TempDir dir;
-  std::string oldLogFolder;
-  sim::EventLog events;
-  std::unique_ptr<sim::corvord::CorvordServer> server;
+  testing::SimTradeLink backEnd;
   LinkHost host;
   WorkServices forward;
   std::unique_ptr<TOrderWork> work;
   std::unique_ptr<TRefreshThread> refresh;
-  std::unique_ptr<TCommClientE> link;
 };
 
 TEST_F(OrderWorkSim, ConditionalMarketOrderIsHeldAndCancelled) {
