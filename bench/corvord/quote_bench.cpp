@@ -3,6 +3,7 @@
 // the 160 ms mark fade over 2,000 shown quotes; UDP records parsed and applied.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -140,6 +141,29 @@ void UdpParseAndApply(benchmark::State& state) {
   state.counters["datagrams/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(UdpParseAndApply);
+
+// Anchor: the least an update of a quote costs: a find among 500 codes in a hash map and a
+// 193-byte record copied over the found one.
+void RecordCopyAnchor(benchmark::State& state) {
+  struct Rec {
+    char bytes[193];
+  };
+  std::unordered_map<std::string, Rec> quotes;
+  std::vector<std::string> codes;
+  for (int i = 0; i < 500; ++i) {
+    codes.push_back("cu" + std::to_string(2601 + i));
+    quotes.emplace(codes.back(), Rec{});
+  }
+  Rec incoming{};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    auto it = quotes.find(codes[n++ % codes.size()]);
+    std::memcpy(it->second.bytes, incoming.bytes, sizeof incoming.bytes);
+    benchmark::DoNotOptimize(it->second.bytes);
+  }
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(RecordCopyAnchor);
 
 }  // namespace
 
