@@ -201,6 +201,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   ConnectQueryPages();   // query pages
+  BuildStatementPages();   // statements and online upgrade
+  BuildUpgradePage();      // statements and online upgrade
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
@@ -685,6 +687,7 @@ void TfrmMain::SyncFromModel() {
     list->AddLines(l->second.Rows);
   }
   SyncQueryPages();   // query pages: footers and the lists' enabled state
+  SyncStatementPages();   // statements and online upgrade
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));

@@ -25,6 +25,8 @@
 #include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/main/settings_pages.h"
 #include "onlinetrade/main/sounds.h"
+#include "onlinetrade/main/statement_pages.h"
+#include "onlinetrade/main/upgrade_page.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -383,6 +385,33 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QCheckBox *CheckBoxQiuckCode = nullptr, *CheckBoxQiuckCodeType = nullptr;
   QuickCodeHints quickHints_;
   // --- end of navigation, ticket arrangement, settings pages and quick codes ---
+
+  // --- statements and online upgrade ---
+ public:
+  StatementPages& Statements() { return *statementPages_; }
+  UpgradePage& Upgrade() { return *upgradePage_; }
+  // The USB-key re-check before a statement confirmation on a certificate session; connected by
+  // the program (unset: a certificate session confirms nothing).
+  CertRechecker CertificateRecheck;
+  // The statement and upgrade widgets again from the model.
+  void SyncStatementPages();
+  // The print buttons: the printer choice, then the statement file printed; false when nothing was.
+  bool PrintStatementFile(const std::string& prnFile);
+  // "另存为" of the day or month page through the save dialog; the path written or empty.
+  std::string SaveStatementAs(bool daily);
+  // MainTimerHost
+  bool BillWindowOpen() override { return billWindow_ != nullptr; }
+  void ShowBillWindow(const StringList& memo) override;
+  void StartAutoUpgrade() override;
+
+ private:
+  void BuildStatementPages();
+  void BuildUpgradePage();
+  std::unique_ptr<StatementPages> statementPages_;
+  std::unique_ptr<UpgradePage> upgradePage_;
+  QWidget* billWindow_ = nullptr;
+  QTimer batchConfirmTimer_;
+  std::map<std::string, QWidget*, std::less<>> statementWidgets_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -133,9 +133,18 @@ void BillAnswers::Bill(const StringList&) {
   }
   const std::string answered = TrimText(GetField(body, 0));
   if (answered != selected && IntOr(answered, 0) != 0) {
+    // --- statement restarts (statement pages) ---
+    if (++restarts_ > kMaxBillRestarts) {
+      restarts_ = 0;
+      m.BillBuffer.clear();
+      m.btnQueryClientReportEnabled = m.BitBtn2Enabled = true;
+      ShowStatus(m, {'1', "帐单客户号与所选客户不符，查询已停止"});
+      return;
+    }
     SendFollowUp(c_, 5306, RequestPrefix(op) + kind + "|0|" + kind + '|' + m.edtClientReportDate + '|' + clientPart);
     return;
   }
+  restarts_ = 0;   // statement restarts (statement pages)
   if (page != "e") {
     const long long n = IntOr(page, -1);
     if (n < 0) throw EConvertError("'" + page + "' is not a valid integer value");

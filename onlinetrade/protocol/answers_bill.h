@@ -41,6 +41,11 @@ class BillAnswers {
 
   AnswerContext c_;
   BillPages& pages_;
+  // --- statement restarts (statement pages) ---
+  // A back end answering for another client would otherwise be asked again for ever.
+  int restarts_ = 0;
 };
+
+inline constexpr int kMaxBillRestarts = 3;
 
 }  // namespace deltrex

@@ -280,6 +280,8 @@ void SystemAnswers::FileList(const StringList& rows) {
   c_.op.ReadyToSend = true;
   if (list.Lines.empty()) {
     m.PageControlHalvixEnabled = true;
+    // --- upgrade page: an empty list says why nothing is downloaded ---
+    ShowStatus(m, {'1', "服务端没有可下载的升级文件"});
     return;
   }
   RequestNextFile();

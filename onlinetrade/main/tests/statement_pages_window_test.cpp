@@ -1,0 +1,89 @@
+// The statement and upgrade widgets of the main window: the version boxes, the statement page
+// filled from the saved file, and the statement window that asks before closing unconfirmed.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+class StatementWindow : public ::testing::Test {
+ protected:
+  StatementWindow() {
+    op.ClientNo = 10001;
+    op.TradePassword = "123456";
+    op.ServerVersion = "2006";
+    op.LastTradeDate = "20261217";
+    op.ServerClientVersion = "6.1.2.0";
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.FileVersion = "6.1.3.42";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+  }
+  template <class T>
+  T* Find(TfrmMain& w, const char* name) {
+    return w.findChild<T*>(name);
+  }
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+};
+
+TEST_F(StatementWindow, TheOwnVersionStaysWhileTheOfferedOneFollowsTheAnswers) {
+  TfrmMain w(op, link, options);
+  auto* own = Find<QLineEdit>(w, "EdtLoacalVer");
+  auto* offered = Find<QLineEdit>(w, "EdtNewVer");
+  ASSERT_TRUE(own && offered);
+  EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
+  EXPECT_EQ(offered->text().toStdString(), "6.1.2.0");
+  ASSERT_TRUE(w.Upgrade().btnQueryVerClick());
+  w.HandleAnswerData(testing::AnswerPacket(9001, "6.1.9.0|\r\n"), 0);
+  EXPECT_EQ(offered->text().toStdString(), "6.1.9.0");
+  EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
+}
+
+TEST_F(StatementWindow, ThePageShowsTheSavedStatementFiltered) {
+  dir.Write("10001/" + std::string(kDailyStatementFile), plat::Utf8ToGbk("帐单\r\n\r\n\r\n\x0C\r\nend\r\n"));
+  TfrmMain w(op, link, options);
+  auto* memo = Find<QPlainTextEdit>(w, "MemoClientReport");
+  ASSERT_TRUE(memo);
+  EXPECT_EQ(memo->toPlainText().toStdString(), "帐单\n\nend\n");
+  EXPECT_TRUE(Find<QPushButton>(w, "btnClientReportPrint")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(w, "btnClientReportMonthPrint")->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(w, "edtClientReportMomthDate")->text().toStdString(), "202612");
+}
+
+TEST_F(StatementWindow, AnUnconfirmedStatementWindowAsksBeforeClosing) {
+  op.BillConfirmFlag = "1";
+  TfrmMain w(op, link, options);
+  plat::testing::MessageBoxRecorder boxes;
+  w.ShowBillWindow({});
+  ASSERT_TRUE(w.BillWindowOpen());
+  auto* dialog = w.findChild<QDialog*>("frmClientReport");
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->findChild<QPushButton*>("btnOK")->isEnabled());
+  boxes.Answer(kAnswerNo);
+  dialog->close();
+  EXPECT_TRUE(w.BillWindowOpen());
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_NE(boxes.last().text.find("帐单还没确认"), std::string::npos);
+  boxes.Answer(kAnswerYes);
+  dialog->close();
+  EXPECT_FALSE(w.BillWindowOpen());
+}
+
+}  // namespace
+}  // namespace deltrex
