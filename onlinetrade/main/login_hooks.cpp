@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "onlinetrade/main/site_speed.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -56,6 +57,15 @@ LoginHooks MakeLoginHooks(const std::string& iniPath, CertificateLogin& cert) {
   };
   hooks.ExecuteCALogin = [&cert](TROperator& op, TradeSocket&) { return CertificateLoginStep(op, true, cert); };
   return hooks;
+}
+
+CertRechecker CertificateRecheckOf(const TROperator& op, const CertificateLogin& login) {
+  return [&op, &login] {
+    CertificateLogin again;
+    if (!ExecuteCALogin(op, again, SoftTokenLibrary(DefaultTokenFolder()), plat::ProgramDir()))
+      return CertRecheck::Failed;
+    return again.CertificateText == login.CertificateText ? CertRecheck::Ok : CertRecheck::OtherOwner;
+  };
 }
 
 }  // namespace deltrex

@@ -844,6 +844,7 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   std::unique_ptr<TfrmMain> window;
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
+    window->CertificateRecheck = options.CertificateRecheck;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);
     socket.Close();

@@ -66,6 +66,8 @@ struct MainWindowOptions {
   ScreenSize Screen{0, 0};   // zero: the primary screen's work area
   bool ManualTimer = false;  // the main timer is not started; the caller ticks TmrSystemTimer
   int Today = 0;             // YYYYMMDD; 0: the local date
+  // The certificate check again before a statement is confirmed; unset: no certificate session.
+  CertRechecker CertificateRecheck;
 };
 
 class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, public ReturnsHost {

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   deltrex::MainWindowOptions options;
   options.FileVersion = env.fileVersion;
   if (!deltrex::RunLogin(op, socket, outcome, std::move(env))) return 0;
+  if (outcome.CertificateLoginRequired) options.CertificateRecheck = deltrex::CertificateRecheckOf(op, certificate);
   std::printf("client=%d name=%s server_date=%s server_version=%s\n", op.ClientNo,
               plat::GbkToUtf8(op.ClientName).c_str(), outcome.ServerDate.c_str(), op.ServerVersion.c_str());
   std::fflush(stdout);
