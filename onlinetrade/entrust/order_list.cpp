@@ -255,6 +255,20 @@ std::string OrderList::dxTreeListEntrustClick() {
   return GetField(list.Rows[list.Selected], entrust_row::ErrorMessage);
 }
 
+void OrderList::btnWidthdrwAllClick() {
+  if (c_.op.PasswordKind != 1 || !Yes("真的要撤消全部委托单吗？")) return;
+  // Order number and status columns of the order query page's rows.
+  constexpr int kNo = 2, kStatus = 10;
+  bool any = false;
+  std::vector<std::string> rows = c_.model.Lst("dxTreeListQueryEntrust").Rows;
+  for (const std::string& row : rows) {
+    if (!IsCancellableStatus(GetField(row, kStatus))) continue;
+    any = true;
+    if (!Send(5203, CancelEntrustBody(c_.op, GetField(row, kNo)))) return;
+  }
+  if (!any) c_.host.CenteredMessageBox("当前无委托单可撤！", BoxType::Information, kButtonsOk);
+}
+
 void OrderList::mnuEntrustDelAllClick() {
   if (!Yes("真的要撤消全部委托单吗？")) return;
   bool any = false;

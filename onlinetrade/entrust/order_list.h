@@ -102,6 +102,8 @@ class OrderList {
   // The list's hint: the back end's reason on the focused row.
   std::string dxTreeListEntrustClick();
   void mnuEntrustDelAllClick();
+  // "全部撤单" of the order query page: its list dxTreeListQueryEntrust, no log lines.
+  void btnWidthdrwAllClick();
   void mnuEntrustModiPriceClick();
 
   const ReplaceOrder& CurrentReplaceOrder() const { return replace_; }

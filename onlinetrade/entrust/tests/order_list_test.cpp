@@ -122,6 +122,20 @@ TEST_F(OrderListTest, CancelsSendOnlyForCancellableRowsAndOnlyWithTheTradingPass
   list.mnuEntrustDelAllClick();
   EXPECT_TRUE(link.sent.empty());
   EXPECT_EQ(host.boxes.back(), "当前无委托单可撤！");
+
+  // The order query page's button: every cancellable row, only with the trading password.
+  auto queryRow = [](std::string_view no, std::string_view statusUtf8) {
+    return FieldsRow({"1", "", no, "cu2701", "", "", "", "", "", "", G(statusUtf8)});
+  };
+  model.Lst("dxTreeListQueryEntrust").Rows = {queryRow("81", "已报"), queryRow("82", "已成"), queryRow("83", "撤废")};
+  op.PasswordKind = 3;
+  list.btnWidthdrwAllClick();
+  EXPECT_TRUE(link.sent.empty());
+  op.PasswordKind = 1;
+  list.btnWidthdrwAllClick();
+  ASSERT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(GetField(Sent()[0].second, 4), "81");
+  EXPECT_EQ(GetField(Sent()[1].second, 4), "83");
 }
 
 TEST_F(OrderListTest, DoubleClickCancelsOwnOrdersOrAnAgentsWithTheClientsPassword) {
