@@ -4,8 +4,7 @@
 
 #include <functional>
 
-#include "onlinetrade/entrust/order_list.h"
-#include "onlinetrade/entrust/returns_apply.h"
+#include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/tests/ticket_fixture.h"
 #include "onlinetrade/protocol/main_timer.h"
 #include "sim/deltrex/deltrex_sim.h"
@@ -72,16 +71,16 @@ class WithOrderList : public Base {
     s.AgentInfoPending = false;
     s.NewListCodeBailTag = 10;
     s.ExchangeTimeOffsets = {1, 0, 0, 0};   // no clock request behind each order answer
-    RegisterReturnsApplyAnswers(this->reception, this->ctx, apply, &timer);
   }
 
   ListHost listHost;
-  OrderList list{this->ctx, listHost};
-  ReturnsApply apply{this->ctx, &this->ticket};
   ReplaceTimerHost timerHost{this->model};
   SilentUdp udp{this->op};
   ReturnsList returns;
   MainTimer timer{this->op, this->model, this->host, this->session, this->link, this->state, timerHost, udp, returns};
+  OrderListPage page{this->ctx, this->reception, this->ticket, timer, listHost};
+  OrderList& list = page.List;
+  ReturnsApply& apply = page.Returns;
 };
 
 }  // namespace deltrex::testing

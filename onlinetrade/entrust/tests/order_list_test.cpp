@@ -328,6 +328,24 @@ TEST_F(OrderListTest, AFillCountsOnceAndNeverPassesTheOrderedHands) {
   EXPECT_EQ(GetField(Entrusts().Rows[1], entrust_row::BusinAmount), "2");
 }
 
+TEST_F(OrderListTest, AgentRowsTakeFilledHandsByStatus) {
+  struct Case {
+    char status;
+    const char* hands;
+    bool applied;
+    const char* filled;
+  };
+  for (const Case& k : {Case{'7', "3", true, "5"}, Case{'8', "1", true, "3"}, Case{'2', "4", true, "0"},
+                        Case{'5', "2", true, "2"}, Case{'9', "1", false, "2"}}) {
+    SCOPED_TRACE(k.status);
+    auto& rows = model.Lst("dxTreeListCombineEntrust").Rows;
+    rows = {FieldsRow({"B7", G("部成"), "cu2701", G("买入"), G("开仓"), "72000", "5", "2"})};
+    EXPECT_EQ(apply.UpdateEntrustRow("B7", k.hands, ReturnsApply::kAgentPage, k.status), k.applied);
+    EXPECT_EQ(GetField(rows[0], 7), k.filled);
+    if (k.applied) EXPECT_EQ(GetField(rows[0], 1), OrderStatusText(k.status, "2006"));
+  }
+}
+
 TEST_F(OrderListTest, TheClosingTicketFillsOnlyOnceTheBackEndShowsTheFill) {
   apply.PrefillCloseOption = true;
   apply.ProcessRealBackRecord(Record("71", "上海交易所", "F1", "买入", "开仓", "72140.5", "2.00", "0", "8"), false);
