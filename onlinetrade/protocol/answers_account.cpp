@@ -176,8 +176,14 @@ class AccountAnswers {
       if (replaceJobsOnly && GetField(job, 0) != "1") continue;
       if (GetField(job, 3) != orderNo) continue;
       SetFieldInPlace(job, status, 10);
+      // --- order list: field 15 holds the fills already taken off the amount, so an order
+      // re-priced after part of it filled, or seen in several answers, loses each fill once ---
+      double counted = Num(GetField(job, 15));
       double left = Num(GetField(job, 8));
-      if (status == partCancelled && left > filled) SetFieldInPlace(job, Plain(left - filled), 8);
+      if (status == partCancelled && filled > counted) {
+        if (left > filled - counted) SetFieldInPlace(job, Plain(left - (filled - counted)), 8);
+        SetFieldInPlace(job, Plain(filled), 15);
+      }
     }
   }
 

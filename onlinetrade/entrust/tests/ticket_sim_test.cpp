@@ -1,41 +1,13 @@
 // One order from the normal ticket against the simulated back end: the code check, the price
 // check and the order, each answer coming back under its request's sequence number.
-#include "onlinetrade/entrust/tests/ticket_fixture.h"
-#include "sim/deltrex/deltrex_sim.h"
-#include "sim/deltrex/functions.h"
+#include "onlinetrade/entrust/tests/back_end_fixture.h"
 
 namespace deltrex {
 namespace {
 
 using testing::G;
 
-class TicketAgainstTheBackEnd : public testing::TicketTest {
- protected:
-  TicketAgainstTheBackEnd() {
-    sim::deltrex::BuildDemoBook(book, "20261218", 1);
-    sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
-    EXPECT_EQ(login.error, '0') << login.message;
-    op.ServerVersion = "2006";
-    model.Ctl("pnlPriceList").Visible = false;
-  }
-  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
-    sim::deltrex::ServeContext c{book, upgrades, session_, {}};
-    return sim::deltrex::Serve(c, fn, bodyUtf8);
-  }
-  void Pump() {
-    while (served_ < link.sent.size()) {
-      const std::string p = link.sent[served_++];
-      int fn = testing::FakeLink::FunctionOf(p);
-      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
-      ReplyWith(fn, p.substr(68, 4), plat::Utf8ToGbk(a.body), a.error, a.message);
-    }
-  }
-
-  sim::deltrex::Book book;
-  sim::deltrex::UpgradeStore upgrades;
-  sim::deltrex::Session session_;
-  std::size_t served_ = 0;
-};
+using testing::TicketAgainstTheBackEnd;
 
 TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
   const sim::deltrex::Contract* dalian = nullptr;
