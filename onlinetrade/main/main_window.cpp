@@ -201,6 +201,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   ConnectQueryPages();   // query pages
+  ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   SyncFromModel();
 }
@@ -683,6 +684,7 @@ void TfrmMain::SyncFromModel() {
     list->AddLines(l->second.Rows);
   }
   SyncQueryPages();   // query pages: footers and the lists' enabled state
+  SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));

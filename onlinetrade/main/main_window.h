@@ -8,16 +8,21 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/main/quote_codes.h"
+#include "onlinetrade/main/password_pages.h"
+#include "onlinetrade/main/soft_keyboard.h"
+#include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -122,7 +127,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void RestartProgram() override;
   int Today() override;
   void Wait(int ms) override;
-  void QueryBankCurrents() override {}
   void CheckNormalEntrustCode() override {}
   // MainTimerHost
   std::vector<std::string> QueryClients() override;
@@ -286,6 +290,41 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
   QuoteCodeLists quoteCodes_;
   QPushButton* btnPriceSave = nullptr;
+
+  // --- bank transfer, scheduled withdrawal and password pages ---
+ public:
+  BankTransfer& Transfer() { return *bankTransfer_; }
+  ScheduledWithdrawal& Withdrawal() { return *withdrawal_; }
+  PasswordPages& Passwords() { return *passwordPages_; }
+  // The certificate text the login's check left; each transfer on a certificate session
+  // compares the key's certificate with it.
+  std::string LoginCertificateText;
+  // The key check before a transfer (the PIN asked again); tests put a fake here.
+  std::function<CertificateRecheck()> CertificateCheck;
+  // The withdrawal's fund-password dialog; tests put a fake here.
+  FundPassDialog EnterFundPass;
+  QWidget* BankWidget(std::string_view name) const;
+  // 修改 on the transfer page: the fund-password change dialog.
+  void btnModiDrawPassClick();
+  // SessionHost
+  void QueryFund() override;
+  void QueryBankCurrents() override;
+  void QueryGuaranteeFund() override;
+  void BtnQueryBaspeakFundClick() override;
+  void BankComboChanged() override;
+
+ private:
+  void ConnectBankPages();
+  void BuildBankPage();
+  void BuildWithdrawalPage();
+  void BuildPasswordPage();
+  void SyncBankPages();
+  CertificateRecheck RecheckCertificate();
+  std::unique_ptr<BankTransfer> bankTransfer_;
+  std::unique_ptr<ScheduledWithdrawal> withdrawal_;
+  std::unique_ptr<PasswordPages> passwordPages_;
+  std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
+  std::map<std::string, QWidget*, std::less<>> bankWidgets_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

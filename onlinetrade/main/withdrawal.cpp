@@ -134,6 +134,12 @@ bool ScheduledWithdrawal::BtnQueryBaspeakFundClick() {
   return Send(5502, QueryBody());
 }
 
+bool ScheduledWithdrawal::Requery() {
+  if (s_.QueryStart > c_.host.Today() || s_.QueryEnd < s_.QueryStart) return false;
+  m_.Lst(kList).Rows.clear();
+  return Send(5502, QueryBody());
+}
+
 void ScheduledWithdrawal::Refresh() {
   BtnQueryBaspeakFundClick();
   if (m_.Ctl("cbbFundPreBankList").Items.empty()) QueryBanks();

@@ -58,6 +58,9 @@ class ScheduledWithdrawal {
   bool QueryBanks();   // 5504, or 5401 for 银期转帐
   // 查询 and both hide boxes; false when refused or not sent.
   bool BtnQueryBaspeakFundClick();
+  // The list asked again after a register, draw or cancel answer: the throttle is for keys, an
+  // answer arriving within the second must not be refused.
+  bool Requery();
   // The refresh command: the list, and the banks when the combo is empty.
   void Refresh();
   void BtnBaspeakFundOkClick();
