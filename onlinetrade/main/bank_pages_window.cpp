@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace deltrex {
 
@@ -31,6 +33,25 @@ QString FromGbk(const std::string& gbk) { return QString::fromStdString(plat::Gb
 std::string ToGbk(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }
 QDate ToDate(int d) { return QDate(d / 10000, d / 100 % 100, d % 100); }
 int FromDate(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
+
+// Up and Down of a field handed to the page's key handling before the field sees them.
+class ArrowKeys : public QObject {
+ public:
+  ArrowKeys(QObject* parent, std::function<bool(int vk)> handler) : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up && handler_(plat::VK_UP)) return true;
+      if (key == Qt::Key_Down && handler_(plat::VK_DOWN)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(int vk)> handler_;
+};
 
 // Widgets of one page, registered by name for the model binding.
 struct PageWidgets {
@@ -156,9 +177,14 @@ void TfrmMain::BuildBankPage() {
   button(buttons, "sbtnModiDrawPass", "修改", [this] { btnModiDrawPassClick(); });
 
   connect(fund, &QLineEdit::returnPressed, this, [this, sync] {
-    bankTransfer_->ProveFundPassword();
+    if (!bankTransfer_->FundPasswordKey(plat::VK_RETURN)) bankTransfer_->ProveFundPassword();
     sync();
   });
+  fund->installEventFilter(new ArrowKeys(fund, [this](int vk) {
+    bool handled = bankTransfer_->FundPasswordKey(vk);
+    if (handled) SyncFromModel();
+    return handled;
+  }));
   connect(bank, qOverload<int>(&QComboBox::activated), this, [this, sync](int i) {
     model_.Ctl("ComboBoxBankId").ItemIndex = i;
     if (bankTransfer_->BankComboCheck()) bankTransfer_->ComboBoxBankIdExit();
@@ -254,6 +280,7 @@ void TfrmMain::BuildWithdrawalPage() {
   amount->setMaxLength(12);
   auto* date = new QDateEdit(ToDate(withdrawal_->State().PreDate), group);
   date->setObjectName("DtpBaspeakFundPreDate");
+  bankWidgets_["DtpBaspeakFundPreDate"] = date;
   auto* remark = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundRemark"));
   int row = 0;
   for (auto [caption, w] : {std::pair<const char*, QWidget*>{"预约类型：", kind}, {"银行名称：", bank}, {"银行帐号：", account},
@@ -263,6 +290,11 @@ void TfrmMain::BuildWithdrawalPage() {
   }
   for (auto [e, name] : {std::pair{amount, "EdtBaspeakFundBalance"}, std::pair{remark, "EdtBaspeakFundRemark"}})
     connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+  // Enter moves on through the inputs to 确认.
+  for (QLineEdit* e : {amount, remark})
+    connect(e, &QLineEdit::returnPressed, this, [this, e] {
+      if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(e->objectName().toStdString()))) next->setFocus();
+    });
   connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
   connect(kind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
     model_.Ctl("cbbFundPretype").ItemIndex = i;

@@ -287,6 +287,13 @@ TEST_F(BankPagesTest, NewerLayoutSwapsThePasswordFields) {
   EXPECT_TRUE(Text("edtClientBankPass").empty());
   EXPECT_FALSE(model.Ctl("EdtClientMovePass").Visible);
   EXPECT_FALSE(model.Ctl("EdtZzBalance").Enabled);
+  // Up and Down leave the fund password for the direction and the amount.
+  Direction(1);
+  bank.ComboBoxZzTypeChange();
+  EXPECT_TRUE(bank.FundPasswordKey(plat::VK_UP));
+  EXPECT_EQ(model.Focused, "ComboBoxBusinFlag");
+  EXPECT_TRUE(bank.FundPasswordKey(plat::VK_DOWN));
+  EXPECT_EQ(model.Focused, "EdtZzBalance");
   // Bank-password mode "1" keeps the older layout.
   op.BillParam4 = "1";
   EXPECT_FALSE(UsesNewerBankLayout(op));
