@@ -203,6 +203,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectQueryPages();   // query pages
   BuildStatementPages();   // statements and online upgrade
   BuildUpgradePage();      // statements and online upgrade
+
+  ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
@@ -688,6 +690,8 @@ void TfrmMain::SyncFromModel() {
   }
   SyncQueryPages();   // query pages: footers and the lists' enabled state
   SyncStatementPages();   // statements and online upgrade
+
+  SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
@@ -844,7 +848,8 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   std::unique_ptr<TfrmMain> window;
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
-    window->CertificateRecheck = options.CertificateRecheck;
+    window->StatementRecheck = options.StatementRecheck;
+    window->LoginCertificateText = options.LoginCertificateText;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);
     socket.Close();

@@ -10,23 +10,26 @@
 
 #include <array>
 #include <functional>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/main/quote_codes.h"
+#include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
+#include "onlinetrade/main/soft_keyboard.h"
 #include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/main/upgrade_page.h"
+#include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -67,7 +70,9 @@ struct MainWindowOptions {
   bool ManualTimer = false;  // the main timer is not started; the caller ticks TmrSystemTimer
   int Today = 0;             // YYYYMMDD; 0: the local date
   // The certificate check again before a statement is confirmed; unset: no certificate session.
-  CertRechecker CertificateRecheck;
+  CertRechecker StatementRecheck;
+  // The certificate of the login, which a transfer's check must find again.
+  std::string LoginCertificateText;
 };
 
 class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, public ReturnsHost {
@@ -135,7 +140,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void RestartProgram() override;
   int Today() override;
   void Wait(int ms) override;
-  void QueryBankCurrents() override {}
   void CheckNormalEntrustCode() override {}
   // MainTimerHost
   std::vector<std::string> QueryClients() override;
@@ -394,7 +398,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   UpgradePage& Upgrade() { return *upgradePage_; }
   // The USB-key re-check before a statement confirmation on a certificate session; connected by
   // the program (unset: a certificate session confirms nothing).
-  CertRechecker CertificateRecheck;
+  CertRechecker StatementRecheck;
   // The statement and upgrade widgets again from the model.
   void SyncStatementPages();
   // The print buttons: the printer choice, then the statement file printed; false when nothing was.
@@ -414,6 +418,41 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QWidget* billWindow_ = nullptr;
   QTimer batchConfirmTimer_;
   std::map<std::string, QWidget*, std::less<>> statementWidgets_;
+
+  // --- bank transfer, scheduled withdrawal and password pages ---
+ public:
+  BankTransfer& Transfer() { return *bankTransfer_; }
+  ScheduledWithdrawal& Withdrawal() { return *withdrawal_; }
+  PasswordPages& Passwords() { return *passwordPages_; }
+  // The certificate text the login's check left; each transfer on a certificate session
+  // compares the key's certificate with it.
+  std::string LoginCertificateText;
+  // The key check before a transfer (the PIN asked again); tests put a fake here.
+  std::function<CertificateRecheck()> CertificateCheck;
+  // The withdrawal's fund-password dialog; tests put a fake here.
+  FundPassDialog EnterFundPass;
+  QWidget* BankWidget(std::string_view name) const;
+  // 修改 on the transfer page: the fund-password change dialog.
+  void btnModiDrawPassClick();
+  // SessionHost
+  void QueryFund() override;
+  void QueryBankCurrents() override;
+  void QueryGuaranteeFund() override;
+  void BtnQueryBaspeakFundClick() override;
+  void BankComboChanged() override;
+
+ private:
+  void ConnectBankPages();
+  void BuildBankPage();
+  void BuildWithdrawalPage();
+  void BuildPasswordPage();
+  void SyncBankPages();
+  CertificateRecheck RecheckCertificate();
+  std::unique_ptr<BankTransfer> bankTransfer_;
+  std::unique_ptr<ScheduledWithdrawal> withdrawal_;
+  std::unique_ptr<PasswordPages> passwordPages_;
+  std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
+  std::map<std::string, QWidget*, std::less<>> bankWidgets_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

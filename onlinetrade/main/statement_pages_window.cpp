@@ -152,7 +152,7 @@ void TfrmMain::BuildStatementPages() {
     });
   }
   connect(static_cast<QPushButton*>(statementWidgets_["btnClientReportConfirm"]), &QPushButton::clicked, this, [this] {
-    statementPages_->ConfirmFromPage(CertificateRecheck);
+    statementPages_->ConfirmFromPage(StatementRecheck);
     SyncFromModel();
   });
   batchConfirmTimer_.setInterval(StatementPages::kBatchStepMs);
@@ -161,7 +161,7 @@ void TfrmMain::BuildStatementPages() {
     SyncFromModel();
   });
   connect(static_cast<QPushButton*>(statementWidgets_["btnbatchconfirm"]), &QPushButton::clicked, this, [this] {
-    statementPages_->StartBatchConfirm(CertificateRecheck);
+    statementPages_->StartBatchConfirm(StatementRecheck);
     if (statementPages_->BatchConfirmStep()) batchConfirmTimer_.start();
     SyncFromModel();
   });
@@ -349,7 +349,7 @@ std::string TfrmMain::SaveStatementAs(bool daily) {
 
 void TfrmMain::ShowBillWindow(const StringList& memo) {
   if (billWindow_) return;
-  auto* dialog = new BillDialog(this, context_, memo, CertificateRecheck);
+  auto* dialog = new BillDialog(this, context_, memo, StatementRecheck);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->OnClosed = [this] { billWindow_ = nullptr; };
   billWindow_ = dialog;

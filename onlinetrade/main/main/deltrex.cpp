@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
   deltrex::MainWindowOptions options;
   options.FileVersion = env.fileVersion;
   if (!deltrex::RunLogin(op, socket, outcome, std::move(env))) return 0;
-  if (outcome.CertificateLoginRequired) options.CertificateRecheck = deltrex::CertificateRecheckOf(op, certificate);
+  if (outcome.CertificateLoginRequired) {
+    options.StatementRecheck = deltrex::CertificateRecheckOf(op, certificate);
+    options.LoginCertificateText = certificate.CertificateText;
+  }
   std::printf("client=%d name=%s server_date=%s server_version=%s\n", op.ClientNo,
               plat::GbkToUtf8(op.ClientName).c_str(), outcome.ServerDate.c_str(), op.ServerVersion.c_str());
   std::fflush(stdout);

@@ -1,0 +1,484 @@
+// The main window's transfer, scheduled-withdrawal and password pages: thin widgets bound by
+// name to the controls of `SessionModel` that BankTransfer, ScheduledWithdrawal, PasswordPages
+// and the answers write.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "onlinetrade/main/bank_dialogs.h"
+#include "onlinetrade/main/cert_login.h"
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace deltrex {
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromGbk(const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
+std::string ToGbk(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }
+QDate ToDate(int d) { return QDate(d / 10000, d / 100 % 100, d % 100); }
+int FromDate(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
+
+// Up and Down of a field handed to the page's key handling before the field sees them.
+class ArrowKeys : public QObject {
+ public:
+  ArrowKeys(QObject* parent, std::function<bool(int vk)> handler) : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up && handler_(plat::VK_UP)) return true;
+      if (key == Qt::Key_Down && handler_(plat::VK_DOWN)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(int vk)> handler_;
+};
+
+// Widgets of one page, registered by name for the model binding.
+struct PageWidgets {
+  TfrmMain& window;
+  std::map<std::string, QWidget*, std::less<>>& widgets;
+  QWidget* page;
+  QWidget* Reg(QWidget* w, const char* name) const {
+    w->setObjectName(name);
+    widgets[name] = w;
+    return w;
+  }
+  // A button whose click runs the handler and repaints the window from the model.
+  template <class F>
+  QPushButton* Button(QBoxLayout* into, const char* name, const char* caption, F onClick) const {
+    auto* b = static_cast<QPushButton*>(Reg(new QPushButton(QString::fromUtf8(caption), page), name));
+    into->addWidget(b);
+    TfrmMain* w = &window;
+    QObject::connect(b, &QPushButton::clicked, w, [w, onClick] {
+      onClick();
+      w->SyncFromModel();
+    });
+    return b;
+  }
+};
+
+}  // namespace
+
+QWidget* TfrmMain::BankWidget(std::string_view name) const {
+  auto it = bankWidgets_.find(name);
+  return it == bankWidgets_.end() ? nullptr : it->second;
+}
+
+void TfrmMain::ConnectBankPages() {
+  // Seconds of the tick count: the throttles must not follow changes of the wall clock.
+  auto now = [] { return plat::TickCount() / 1000.0; };
+  bankTransfer_ = std::make_unique<BankTransfer>(context_, now, [this] { return RecheckCertificate(); });
+  withdrawal_ = std::make_unique<ScheduledWithdrawal>(context_, now, [this](FundPassEntry& e) {
+    return EnterFundPass ? EnterFundPass(e) : ShowEnterFundPass(this, e);
+  });
+  passwordPages_ = std::make_unique<PasswordPages>(context_);
+  int today = Today();
+  bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = today;
+  withdrawal_->State().QueryStart = withdrawal_->State().QueryEnd = withdrawal_->State().PreDate = today;
+
+  SessionModel::Control& direction = model_.Ctl("ComboBoxBusinFlag");
+  direction.Items = {plat::Utf8ToGbk("01 银转期"), plat::Utf8ToGbk("02 期转银"), plat::Utf8ToGbk("04 查银行余额")};
+  direction.ItemIndex = 0;
+  SessionModel::Control& kind = model_.Ctl("cbbFundPretype");
+  kind.Items = {plat::Utf8ToGbk("手工转帐"), plat::Utf8ToGbk("银期转帐"), plat::Utf8ToGbk("电子入金")};
+  kind.ItemIndex = program_.BespeakBankFirst ? 1 : 0;
+  model_.Ctl("RbePassword").Checked = true;
+  bankTransfer_->Lock();
+  // Unlocked by the fund-password proof only.
+  model_.Ctl("sbtnModiDrawPass").Enabled = false;
+  BuildBankPage();
+  BuildWithdrawalPage();
+  BuildPasswordPage();
+  bankTransfer_->ResetTabsBankInput();
+
+  connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {
+    if (model_.ActivePage == "TabsBankZz") bankTransfer_->QueryBankAccounts();
+    else if (model_.ActivePage == "TabsServers") withdrawal_->Refresh();
+    SyncFromModel();
+  });
+}
+
+void TfrmMain::BuildBankPage() {
+  QWidget* page = Page("TabsBankZz");
+  if (!page || page->layout()) return;
+  auto* v = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  v->addLayout(top);
+  auto* grid = new QGridLayout;
+  top->addLayout(grid);
+  PageWidgets pw{*this, bankWidgets_, page};
+  auto reg = [&pw](QWidget* w, const char* name) { return pw.Reg(w, name); };
+  auto sync = [this] { SyncFromModel(); };
+  auto edit = [&](const char* name, int maxLength, bool masked) {
+    auto* e = static_cast<QLineEdit*>(reg(new QLineEdit(page), name));
+    e->setMaxLength(maxLength);
+    if (masked) e->setEchoMode(QLineEdit::Password);
+    connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+    return e;
+  };
+  auto combo = [&](const char* name) {
+    auto* c = static_cast<QComboBox*>(reg(new QComboBox(page), name));
+    return c;
+  };
+  int row = 0;
+  auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr) {
+    grid->addWidget(new QLabel(Q(caption), page), row, 0);
+    grid->addWidget(w, row, 1);
+    if (extra) grid->addWidget(extra, row, 2);
+    ++row;
+  };
+  QComboBox* bank = combo("ComboBoxBankId");
+  QComboBox* dir = combo("ComboBoxBusinFlag");
+  QLineEdit* fund = edit("EdtClientMovePass", 8, true);
+  QLineEdit* bankPass = edit("edtClientBankPass", 12, true);
+  bankKeyboard_ = std::make_unique<BankKeyboardTargets>(*this, *fund, *bankPass);
+  auto* fundKey = static_cast<QPushButton*>(reg(new QPushButton(Q("键盘"), page), "spbtnZzZjpass"));
+  auto* bankKey = static_cast<QPushButton*>(reg(new QPushButton(Q("键盘"), page), "spbtnZzBankpass"));
+  connect(fundKey, &QPushButton::clicked, this, [this] { bankKeyboard_->spbtnZzZjpassClick(); });
+  connect(bankKey, &QPushButton::clicked, this, [this] { bankKeyboard_->spbtnZzBankpassClick(); });
+  QLineEdit* amount = edit("EdtZzBalance", 12, false);
+  QLineEdit* amount2 = edit("EdtZzBalance2", 12, false);
+  QLineEdit* capital = edit("EdtTotalLimitedChN", 200, false);
+  capital->setReadOnly(true);
+  line("资金密码：", fund, fundKey);
+  line("银行：", bank);
+  line("转帐类型：", dir);
+  line("银行密码：", bankPass, bankKey);
+  line("转帐金额：", amount);
+  line("金额确认：", amount2);
+  line("金额大写：", capital);
+  auto* buttons = new QHBoxLayout;
+  grid->addLayout(buttons, row++, 1);
+  auto button = [&](QBoxLayout* into, const char* name, const char* caption, auto onClick) {
+    return pw.Button(into, name, caption, onClick);
+  };
+  button(buttons, "btnBankReq", "确认", [this] { bankTransfer_->btnBankReqClick(); });
+  button(buttons, "btnBankCancel", "取消", [this] { bankTransfer_->btnBankCancelClick(); });
+  button(buttons, "sbtnModiDrawPass", "修改", [this] { btnModiDrawPassClick(); });
+
+  connect(fund, &QLineEdit::returnPressed, this, [this, sync] {
+    if (!bankTransfer_->FundPasswordKey(plat::VK_RETURN)) bankTransfer_->ProveFundPassword();
+    sync();
+  });
+  fund->installEventFilter(new ArrowKeys(fund, [this](int vk) {
+    bool handled = bankTransfer_->FundPasswordKey(vk);
+    if (handled) SyncFromModel();
+    return handled;
+  }));
+  connect(bank, qOverload<int>(&QComboBox::activated), this, [this, sync](int i) {
+    model_.Ctl("ComboBoxBankId").ItemIndex = i;
+    if (bankTransfer_->BankComboCheck()) bankTransfer_->ComboBoxBankIdExit();
+    sync();
+  });
+  connect(dir, qOverload<int>(&QComboBox::activated), this, [this, sync](int i) {
+    model_.Ctl("ComboBoxBusinFlag").ItemIndex = i;
+    bankTransfer_->ComboBoxZzTypeChange();
+    bankTransfer_->ComboBoxBusinFlagExit();
+    sync();
+  });
+  connect(amount, &QLineEdit::editingFinished, this, [this, sync] {
+    bankTransfer_->AmountExit();
+    sync();
+  });
+  connect(amount2, &QLineEdit::editingFinished, this, [this, sync] {
+    bankTransfer_->ConfirmationExit();
+    sync();
+  });
+
+  // Limits, withdrawable funds and the note.
+  auto* info = new QGridLayout;
+  top->addLayout(info);
+  int r = 0;
+  for (auto [caption, name] : {std::pair{"身份证号：", "stxtBankPersonalId"}, std::pair{"单次可转：", "StxtSingleDrawLimit"},
+                               std::pair{"累计已转：", "StxtTotalDrawLimit"}, std::pair{"期货可取：", "StxtCanDrawBala"}}) {
+    auto* label = new QLabel(Q(caption), page);
+    info->addWidget(label, r, 0);
+    info->addWidget(reg(new QLabel(page), name), r++, 1);
+    bankWidgets_[std::string(name) + "Label"] = label;
+  }
+  model_.Ctl("stxtBankPersonalId").Visible = false;
+  auto* note = new QLabel(QString::fromStdString(program_.TransferHint), page);
+  note->setObjectName("Label136");
+  note->setWordWrap(true);
+  info->addWidget(note, r, 0, 1, 2);
+
+  // Records.
+  auto* bar = new QHBoxLayout;
+  v->addLayout(bar);
+  auto* start = new QDateEdit(ToDate(bankTransfer_->State().CurrentsStart), page);
+  auto* end = new QDateEdit(ToDate(bankTransfer_->State().CurrentsEnd), page);
+  start->setObjectName("DateTimeQueryBankSerialStart");
+  end->setObjectName("DateTimeQueryBankSerialEnd");
+  connect(start, &QDateEdit::dateChanged, this, [this](const QDate& d) { bankTransfer_->State().CurrentsStart = FromDate(d); });
+  connect(end, &QDateEdit::dateChanged, this, [this](const QDate& d) { bankTransfer_->State().CurrentsEnd = FromDate(d); });
+  bar->addWidget(start);
+  bar->addWidget(end);
+  button(bar, "btnQueryBankCurrents", "查询", [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
+  bar->addStretch();
+  auto* list = new TNewList(page);
+  list->setObjectName("dxTreeListBankCurrents");
+  list->Loaded("frmMain");
+  static const char* const kFields[] = {"l_date", "l_time", "l_detail_serial", "vc_trans_type", "c_status",
+                                        "en_occur_balance", "vc_summary", "c_bank_id", "ClientId", "vc_bank_serial"};
+  static const char* const kCaptions[] = {"转帐日期", "转帐时间", "期货流水", "转帐类型", "状态",
+                                          "转帐金额", "备注",     "处理银行", "资产帐号"};
+  for (const char* f : kFields) list->Fields.push_back(std::string(f) + "|ftString");
+  for (int c = 0; c < 9; ++c) list->AddColumn("dxTreeListBankCurrentsColumn" + std::to_string(c + 1), kCaptions[c], c + 1);
+  list->onKeyDown = [this, list](int vk, bool, bool, bool) {
+    model_.Lst("dxTreeListBankCurrents").Selected = list->GetSelectedIndex();
+    bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
+    SyncFromModel();
+    return false;
+  };
+  v->addWidget(list, 1);
+  lists_["dxTreeListBankCurrents"] = list;
+}
+
+void TfrmMain::BuildWithdrawalPage() {
+  QWidget* servers = Page("TabsServers");
+  if (!servers || servers->layout()) return;
+  auto* outer = new QVBoxLayout(servers);
+  auto* tabs = new QTabWidget(servers);
+  tabs->setObjectName("PageControlServers");
+  outer->addWidget(tabs);
+  QWidget* page = AddPage(tabs, "TabBespeakFund", "预约服务");
+  model_.ActiveServersPage = "TabBespeakFund";
+  auto* v = new QVBoxLayout(page);
+  PageWidgets pw{*this, bankWidgets_, page};
+  auto reg = [&pw](QWidget* w, const char* name) { return pw.Reg(w, name); };
+  auto button = [&](QBoxLayout* into, const char* name, const char* caption, auto onClick) {
+    return pw.Button(into, name, caption, onClick);
+  };
+  auto* group = new QGroupBox(Q("预约登记"), page);
+  v->addWidget(group);
+  auto* grid = new QGridLayout(group);
+  auto* kind = static_cast<QComboBox*>(reg(new QComboBox(group), "cbbFundPretype"));
+  auto* bank = static_cast<QComboBox*>(reg(new QComboBox(group), "cbbFundPreBankList"));
+  auto* account = static_cast<QLineEdit*>(reg(new QLineEdit(group), "edtFund_account"));
+  account->setReadOnly(true);
+  auto* amount = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundBalance"));
+  amount->setMaxLength(12);
+  auto* date = new QDateEdit(ToDate(withdrawal_->State().PreDate), group);
+  date->setObjectName("DtpBaspeakFundPreDate");
+  bankWidgets_["DtpBaspeakFundPreDate"] = date;
+  auto* remark = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundRemark"));
+  int row = 0;
+  for (auto [caption, w] : {std::pair<const char*, QWidget*>{"预约类型：", kind}, {"银行名称：", bank}, {"银行帐号：", account},
+                            {"预约金额：", amount}, {"预约日期：", date}, {"备注：", remark}}) {
+    grid->addWidget(new QLabel(Q(caption), group), row, 0);
+    grid->addWidget(w, row++, 1);
+  }
+  for (auto [e, name] : {std::pair{amount, "EdtBaspeakFundBalance"}, std::pair{remark, "EdtBaspeakFundRemark"}})
+    connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+  // Enter moves on through the inputs to 确认.
+  for (QLineEdit* e : {amount, remark})
+    connect(e, &QLineEdit::returnPressed, this, [this, e] {
+      if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(e->objectName().toStdString()))) next->setFocus();
+    });
+  connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
+  connect(kind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+    model_.Ctl("cbbFundPretype").ItemIndex = i;
+    withdrawal_->cbbFundPretypeChange();
+    SyncFromModel();
+  });
+  connect(bank, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+    model_.Ctl("cbbFundPreBankList").ItemIndex = i;
+    withdrawal_->cbbFundPreBankListChange();
+    SyncFromModel();
+  });
+  auto* okRow = new QHBoxLayout;
+  grid->addLayout(okRow, row, 1);
+  button(okRow, "BtnBaspeakFundOk", "确认", [this] { withdrawal_->BtnBaspeakFundOkClick(); });
+  button(okRow, "BtnBaspeakFundCancel", "取消", [this, date] {
+    withdrawal_->BtnBaspeakFundCancelClick();
+    date->setDate(ToDate(withdrawal_->State().PreDate));
+  });
+  auto* help = new QLabel(QString::fromStdString(program_.BespeakHint), page);
+  help->setObjectName("pnlBespeakHint");
+  help->setWordWrap(true);
+  v->addWidget(help);
+
+  auto* bar = new QHBoxLayout;
+  v->addLayout(bar);
+  auto* start = new QDateEdit(ToDate(withdrawal_->State().QueryStart), page);
+  auto* end = new QDateEdit(ToDate(withdrawal_->State().QueryEnd), page);
+  start->setObjectName("DateTimeQueryBaspeakFundStart");
+  end->setObjectName("DateTimeQueryBaspeakFundEnd");
+  connect(start, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().QueryStart = FromDate(d); });
+  connect(end, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().QueryEnd = FromDate(d); });
+  bar->addWidget(new QLabel(Q("起始日"), page));
+  bar->addWidget(start);
+  bar->addWidget(new QLabel(Q("终止日"), page));
+  bar->addWidget(end);
+  auto* list = new TNewList(page);
+  auto selected = [this, list] { model_.Lst("dxTreeListBaspeakFund").Selected = list->GetSelectedIndex(); };
+  button(bar, "BtnQueryBaspeakFund", "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
+  button(bar, "BtnBaspeakFund", "预约取款", [this, selected] {
+    selected();
+    withdrawal_->BtnBaspeakFundClick();
+  });
+  button(bar, "btnBaspeakfundDrop", "预约取消", [this, selected] {
+    selected();
+    withdrawal_->btnBaspeakfundDropClick();
+  });
+  for (auto [name, caption] : {std::pair{"chkBaspeakFundHideOK", "隐藏成功"}, std::pair{"chkBaspeakFundHideCancel", "隐藏取消"},
+                               std::pair{"chkShowHint", "显示提示信息"}}) {
+    auto* box = static_cast<QCheckBox*>(reg(new QCheckBox(Q(caption), page), name));
+    bar->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, [this, help, n = std::string(name)](bool on) {
+      model_.Ctl(n).Checked = on;
+      if (n == "chkShowHint") help->setVisible(on);
+      else withdrawal_->BtnQueryBaspeakFundClick();
+      SyncFromModel();
+    });
+  }
+  model_.Ctl("chkShowHint").Checked = true;
+  list->setObjectName("dxTreeListBaspeakFund");
+  list->Loaded("frmMain");
+  static const char* const kFields[] = {"init_date",  "draw_type", "max_balance", "precont_date",
+                                        "execute_date", "treat_status_name", "remark", "serial_no",
+                                        "bank_no",    "treat_status", "valid_date", "draw_typeid"};
+  static const char* const kCaptions[] = {"发生日期", "预约类型", "预约金额", "预约日期", "执行日期", "处理状态", "备注"};
+  for (const char* f : kFields) list->Fields.push_back(std::string(f) + "|ftString");
+  for (int c = 0; c < 7; ++c) list->AddColumn("dxTreeListBaspeakFundColumn" + std::to_string(c + 1), kCaptions[c], c + 1);
+  v->addWidget(list, 1);
+  lists_["dxTreeListBaspeakFund"] = list;
+}
+
+void TfrmMain::BuildPasswordPage() {
+  QWidget* page = Page("TabSModiPass");
+  if (!page || page->layout()) return;
+  auto* v = new QVBoxLayout(page);
+  auto* group = new QGroupBox(Q("密码修改"), page);
+  v->addWidget(group);
+  auto* grid = new QGridLayout(group);
+  PageWidgets pw{*this, bankWidgets_, page};
+  auto reg = [&pw](QWidget* w, const char* name) { return pw.Reg(w, name); };
+  auto* trade = static_cast<QRadioButton*>(reg(new QRadioButton(Q("交易密码"), group), "RbePassword"));
+  auto* fund = static_cast<QRadioButton*>(reg(new QRadioButton(Q("资金密码"), group), "RbfPassword"));
+  grid->addWidget(trade, 0, 0);
+  grid->addWidget(fund, 0, 1);
+  connect(fund, &QRadioButton::toggled, this, [this](bool on) {
+    model_.Ctl("RbfPassword").Checked = on;
+    model_.Ctl("RbePassword").Checked = !on;
+  });
+  int row = 1;
+  for (auto [caption, name] : {std::pair{"旧密码：", "EdtOldPass"}, std::pair{"新密码：", "EdtNewPass"},
+                               std::pair{"再输一遍：", "EdtNewPass2"}}) {
+    auto* e = static_cast<QLineEdit*>(reg(new QLineEdit(group), name));
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(8);
+    connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+    grid->addWidget(new QLabel(Q(caption), group), row, 0);
+    grid->addWidget(e, row++, 1);
+  }
+  auto* buttons = new QHBoxLayout;
+  grid->addLayout(buttons, row, 1);
+  for (auto [name, caption] : {std::pair{"btnOk", "确认"}, std::pair{"btnCancel", "取消"}}) {
+    auto* b = static_cast<QPushButton*>(reg(new QPushButton(Q(caption), group), name));
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, ok = std::string(name) == "btnOk"] {
+      if (ok) passwordPages_->btnOkClick();
+      else passwordPages_->btnCancelClick();
+      SyncFromModel();
+    });
+  }
+  auto* note = new QLabel(QString::fromStdString(program_.PasswordHint), page);
+  note->setWordWrap(true);
+  v->addWidget(note);
+  v->addStretch();
+}
+
+void TfrmMain::SyncBankPages() {
+  if (!bankTransfer_) return;
+  for (const auto& [name, w] : bankWidgets_) {
+    auto it = model_.Controls.find(name);
+    if (it == model_.Controls.end()) continue;
+    const SessionModel::Control& c = it->second;
+    w->setEnabled(c.Enabled);
+    if (!c.Visible) w->setVisible(false);
+    else if (w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible()) w->setVisible(true);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      QString text = FromGbk(c.Text);
+      if (e->text() != text) e->setText(text);
+      e->setStyleSheet(c.ButtonFace ? "background-color: palette(button);" : QString());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStringList items;
+      for (const std::string& item : c.Items) items << FromGbk(item);
+      QStringList shown;
+      for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+      if (items != shown) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      if (combo->currentIndex() != c.ItemIndex) combo->setCurrentIndex(c.ItemIndex);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+      box->setChecked(c.Checked);
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+      if (c.Checked) radio->setChecked(true);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      label->setText(FromGbk(c.Text));
+      label->setToolTip(FromGbk(c.Hint));
+    }
+  }
+  if (QWidget* w = BankWidget(model_.Focused); w && w->isVisible() && w->isEnabled()) w->setFocus();
+}
+
+CertificateRecheck TfrmMain::RecheckCertificate() {
+  bankTransfer_->SetLoginCertificate(LoginCertificateText);
+  if (CertificateCheck) return CertificateCheck();
+  CertificateLogin again;
+  CertificateRecheck r;
+  r.Passed = ExecuteCALogin(op_, again, SoftTokenLibrary(DefaultTokenFolder()), programDir_);
+  r.CertificateText = again.CertificateText;
+  return r;
+}
+
+void TfrmMain::btnModiDrawPassClick() {
+  ShowModiMovePass(*passwordPages_, this, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  SyncFromModel();
+}
+
+void TfrmMain::QueryFund() {
+  if (queryPages_) queryPages_->QueryFund();
+}
+
+void TfrmMain::QueryBankCurrents() {
+  // The records need the proven fund password.
+  if (bankTransfer_ && model_.Ctl("ComboBoxBankId").Enabled && !op_.FundPassword.empty())
+    bankTransfer_->QueryBankCurrents();
+}
+
+void TfrmMain::QueryGuaranteeFund() {
+  if (bankTransfer_) bankTransfer_->QueryGuaranteeFund();
+}
+
+void TfrmMain::BtnQueryBaspeakFundClick() {
+  if (withdrawal_) withdrawal_->Requery();
+}
+
+void TfrmMain::BankComboChanged() {
+  if (bankTransfer_ && op_.ServerVersion == "2006") bankTransfer_->QueryGuaranteeFund();
+}
+
+}  // namespace deltrex

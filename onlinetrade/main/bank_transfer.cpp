@@ -1,0 +1,446 @@
+#include "onlinetrade/main/bank_transfer.h"
+
+#include <cstdio>
+
+#include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/protocol/new_function.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace deltrex {
+
+namespace {
+
+constexpr const char* kBankList = "NewListBankAccounts";
+constexpr const char* kRecords = "dxTreeListBankCurrents";
+constexpr double kQueryInterval = 1.0;
+// More integer digits than any edit of the page takes; keeps the sum inside 64 bits.
+constexpr int kMaxIntegerDigits = 14;
+
+}  // namespace
+
+std::optional<std::int64_t> ParseAmount(std::string_view text) {
+  std::string t = TrimText(text);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  std::int64_t whole = 0, fraction = 0;
+  int digits = 0, decimals = 0;
+  bool dot = false;
+  for (; i < t.size(); ++i) {
+    char ch = t[i];
+    if (ch == ',' && !dot) continue;
+    if (ch == '.' && !dot) {
+      dot = true;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return std::nullopt;
+    if (!dot) {
+      if (++digits > kMaxIntegerDigits) return std::nullopt;
+      whole = whole * 10 + (ch - '0');
+    } else {
+      if (decimals < 4) fraction = fraction * 10 + (ch - '0'), ++decimals;
+      else ++decimals;
+    }
+  }
+  if (digits == 0 && decimals == 0) return std::nullopt;
+  for (int d = decimals < 4 ? decimals : 4; d < 4; ++d) fraction *= 10;
+  std::int64_t v = whole * 10000 + fraction;
+  return negative ? -v : v;
+}
+
+bool AmountsAgree(std::int64_t a, std::int64_t b) { return (a > b ? a - b : b - a) < 10; }
+
+std::string AmountText(std::int64_t v) {
+  bool negative = v < 0;
+  std::int64_t a = negative ? -v : v;
+  std::int64_t cents = (a + 50) / 100;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", negative && cents ? "-" : "", static_cast<long long>(cents / 100),
+                static_cast<long long>(cents % 100));
+  return buf;
+}
+
+std::string ComboShownText(const SessionModel::Control& combo) {
+  return combo.ItemIndex >= 0 && combo.ItemIndex < static_cast<int>(combo.Items.size())
+             ? combo.Items[static_cast<std::size_t>(combo.ItemIndex)]
+             : combo.Text;
+}
+
+bool UsesNewerBankLayout(const TROperator& op) { return op.ServerVersion == "2006" && BankPasswordMode(op) != "1"; }
+
+std::string FindTransferBank(const SessionModel& m, std::string_view bankId) {
+  for (const SessionModel::BankRow& b : m.TransferBanks) {
+    if (b.Name.empty()) break;
+    if (b.Id == bankId) return b.Name + ',' + b.Account;
+  }
+  return {};
+}
+
+BankTransfer::BankTransfer(AnswerContext& c, std::function<double()> now, std::function<CertificateRecheck()> recheck,
+                           std::string loginCertificate)
+    : c_(c), m_(c.model), now_(std::move(now)), recheck_(std::move(recheck)),
+      loginCertificate_(std::move(loginCertificate)) {}
+
+bool BankTransfer::Newer() const { return c_.op.ServerVersion == "2006"; }
+
+std::string BankTransfer::BankId() const {
+  auto it = m_.Controls.find("ComboBoxBankId");
+  if (it == m_.Controls.end()) return {};
+  std::string text = ComboShownText(it->second);
+  return text.substr(0, text.find(' '));
+}
+
+std::string BankTransfer::Direction() const {
+  auto it = m_.Controls.find("ComboBoxBusinFlag");
+  return it == m_.Controls.end() ? std::string() : SelectedWord(it->second);
+}
+
+const std::string* BankTransfer::BankRow(std::string_view id) const {
+  auto it = m_.Lists.find(kBankList);
+  if (it == m_.Lists.end()) return nullptr;
+  for (const std::string& row : it->second.Rows)
+    if (GetField(row, 0) == id) return &row;
+  return nullptr;
+}
+
+bool BankTransfer::HasBank(std::string_view id) const { return !id.empty() && BankRow(id) != nullptr; }
+
+bool BankTransfer::Send(TFunctionNumber fn, std::string body) {
+  m_.RequestPage = "TabsBankZz";
+  m_.RequestSubPage.clear();
+  return SendNow(c_, fn, std::move(body));
+}
+
+void BankTransfer::Refuse(std::string_view text, BoxType type) {
+  c_.host.PlaySoundEvent(6);
+  c_.host.CenteredMessageBox(text, type, kButtonsOk);
+}
+
+void BankTransfer::StatusError(std::string_view text) {
+  ShowStatusText(m_, '1', std::string(text));
+  c_.host.PlaySoundEvent(6);
+}
+
+void BankTransfer::Input(std::string_view name, bool enabled) {
+  SessionModel::Control& ctl = m_.Ctl(name);
+  ctl.Enabled = enabled;
+  ctl.ButtonFace = !enabled;
+}
+
+void BankTransfer::Layout(std::initializer_list<const char*> order) {
+  int n = 0;
+  for (const char* name : order) m_.Ctl(name).TabOrder = n++;
+}
+
+std::string BankTransfer::FundPasswordBody() const {
+  return RequestPrefix(c_.op) + m_.Controls.at("EdtClientMovePass").Text;
+}
+
+std::string BankTransfer::TransferBody() const {
+  auto text = [&](const char* name) {
+    auto it = m_.Controls.find(name);
+    return it == m_.Controls.end() ? std::string() : it->second.Text;
+  };
+  std::string typed = TrimText(text("EdtZzBalance2"));
+  std::string amount = "0";
+  if (!typed.empty()) {
+    std::optional<std::int64_t> v = ParseAmount(typed);
+    if (!v) return {};
+    amount = AmountText(*v);
+  }
+  std::string id = BankId();
+  const std::string* row = BankRow(id);
+  std::string account = row ? GetField(*row, 2) : std::string(), personal = row ? GetField(*row, 3) : std::string();
+  return RequestPrefix(c_.op) + text("EdtClientMovePass") + '|' + text("edtClientBankPass") + '|' + Direction() + '|' +
+         amount + '|' + id + '|' + account + '|' + personal + '|' + (c_.op.CertificateRequired ? "True" : "False") + '|';
+}
+
+std::string BankTransfer::CurrentsBody(std::string_view start, std::string_view end, std::string_view position) const {
+  return RequestPrefix(c_.op) + c_.op.FundPassword + '|' + BankId() + '|' + std::string(start) + '|' + std::string(end) +
+         '|' + std::string(position) + "|2|";
+}
+
+std::string BankTransfer::LimitsBody() const {
+  auto it = m_.Controls.find("ComboBoxBankId");
+  return RequestPrefix(c_.op) + (it == m_.Controls.end() ? std::string() : ComboShownText(it->second));
+}
+
+std::string BankTransfer::GuaranteeBody() const {
+  return RequestPrefix(c_.op) + c_.op.PasswordChangeTail + '|' + BankId() + "|0|";
+}
+
+bool BankTransfer::QueryBankAccounts() { return Send(5401, RequestPrefix(c_.op)); }
+
+bool BankTransfer::QueryBankCurrents(std::string_view position) {
+  m_.Lst(kRecords).Tag = 0;
+  return Send(5403, CurrentsBody(std::to_string(s_.CurrentsStart), std::to_string(s_.CurrentsEnd), position));
+}
+
+bool BankTransfer::QueryGuaranteeFund() { return Send(5405, GuaranteeBody()); }
+
+bool BankTransfer::QueryLimits() { return Send(5404, LimitsBody()); }
+
+void BankTransfer::Lock() {
+  for (const char* e : {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"})
+    Input(e, false);
+  for (const char* b : {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"}) m_.Ctl(b).Enabled = false;
+  m_.Ctl("sbtnModiDrawPass").Enabled = true;
+  // A password the locked page no longer needs is not kept in its field.
+  WipeControl("edtClientBankPass");
+}
+
+void BankTransfer::WipeControl(std::string_view name) {
+  std::string& text = m_.Ctl(name).Text;
+  for (char& ch : text) ch = '\0';
+  text.clear();
+}
+
+void BankTransfer::Open(const std::function<bool()>& queryFund) {
+  if (queryFund) queryFund();
+  QueryBankAccounts();
+  if (m_.Ctl("ComboBoxBankId").Enabled && !c_.op.FundPassword.empty()) QueryBankCurrents();
+}
+
+bool BankTransfer::ProveFundPassword() {
+  auto it = m_.Lists.find(kBankList);
+  if (it == m_.Lists.end() || it->second.Rows.empty()) {
+    StatusError("没有开通转帐！");
+    return false;
+  }
+  if (m_.Ctl("EdtClientMovePass").Text.empty()) {
+    StatusError("输入非法不能为空！");
+    if (Newer()) m_.FocusIfEnabled("edtClientBankPass");
+    return false;
+  }
+  return Send(5102, FundPasswordBody());
+}
+
+bool BankTransfer::FundPasswordKey(int key) {
+  if (!UsesNewerBankLayout(c_.op)) return false;
+  if (key == plat::VK_UP) {
+    m_.FocusIfEnabled("ComboBoxBusinFlag");
+    return true;
+  }
+  if (key == plat::VK_DOWN) {
+    m_.FocusIfEnabled("EdtZzBalance");
+    return true;
+  }
+  if (key == plat::VK_RETURN) {
+    s_.LeaveToAmount = true;
+    ProveFundPassword();
+    return true;
+  }
+  return false;
+}
+
+void BankTransfer::BankPasswordCheck() {
+  const std::string* row = BankRow(BankId());
+  if (!row) return;
+  Input("edtClientBankPass", GetField(*row, 5) == "1");
+  m_.Ctl("stxtBankPersonalId").Text = GetField(*row, 3);
+}
+
+bool BankTransfer::ComboBoxBankIdExit() {
+  std::string id = BankId();
+  if (!HasBank(id)) {
+    Refuse("没有开通转帐！");
+    m_.FocusIfEnabled("EdtClientMovePass");
+    return false;
+  }
+  if (Direction() == "01") BankPasswordCheck();
+  else if (const std::string* row = BankRow(id)) m_.Ctl("stxtBankPersonalId").Text = GetField(*row, 3);
+  return true;
+}
+
+bool BankTransfer::ComboBoxBusinFlagExit() {
+  if (Direction() != "02") return ComboBoxBankIdExit();
+  if (!Newer()) {
+    WipeControl("edtClientBankPass");
+    Input("edtClientBankPass", false);
+    m_.FocusIfEnabled("EdtZzBalance");
+  }
+  return true;
+}
+
+void BankTransfer::ComboBoxZzTypeChange() {
+  std::string dir = Direction();
+  if (!UsesNewerBankLayout(c_.op)) {
+    if (dir == "04") {
+      WipeControl("edtClientBankPass");
+      Input("edtClientBankPass", true);
+      Input("EdtZzBalance", false);
+      Input("EdtZzBalance2", false);
+      return;
+    }
+    if (dir == "01") ComboBoxBankIdExit();
+    else if (dir == "02") {
+      WipeControl("edtClientBankPass");
+      Input("edtClientBankPass", false);
+    }
+    Input("EdtZzBalance", true);
+    Input("EdtZzBalance2", true);
+    return;
+  }
+  auto show = [&](const char* name, bool on) {
+    SessionModel::Control& ctl = m_.Ctl(name);
+    ctl.Visible = on;
+    ctl.Enabled = on;
+  };
+  if (dir == "04" || dir == "01") {
+    if (dir == "01") ComboBoxBankIdExit();
+    WipeControl("EdtClientMovePass");
+    WipeControl("edtClientBankPass");
+    show("edtClientBankPass", true);
+    show("LabelBankPass", true);
+    show("EdtClientMovePass", false);
+    show("LabelMovePass", false);
+    m_.Ctl("spbtnZzBankpass").Visible = dir == "01";
+    m_.Ctl("spbtnZzZjpass").Visible = false;
+    Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
+  } else if (dir == "02") {
+    WipeControl("EdtClientMovePass");
+    show("edtClientBankPass", false);
+    show("LabelBankPass", false);
+    m_.Ctl("spbtnZzBankpass").Visible = false;
+    show("EdtClientMovePass", true);
+    show("LabelMovePass", true);
+    m_.Ctl("spbtnZzZjpass").Visible = true;
+    Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "EdtClientMovePass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
+  }
+  bool amounts = dir != "04";
+  Input("EdtZzBalance", amounts);
+  Input("EdtZzBalance2", amounts);
+}
+
+bool BankTransfer::BankComboCheck() {
+  if (m_.Ctl("ComboBoxBankId").Items.empty()) {
+    c_.host.PlaySoundEvent(6);
+    c_.host.CenteredMessageBox("该客户转帐还没开通！", BoxType::Information, kButtonsOk);
+    m_.MarkChanged(kBankRegistryKey, "ComboBoxBankId");
+    return false;
+  }
+  QueryLimits();
+  return true;
+}
+
+bool BankTransfer::DirectionComboCheck() {
+  if (!m_.Ctl("ComboBoxBusinFlag").Items.empty()) return true;
+  Refuse("该转帐系统业务还没开通！");
+  m_.MarkChanged(kBankRegistryKey, "ComboBoxBusinFlag");
+  return false;
+}
+
+bool BankTransfer::AmountExit() {
+  std::optional<std::int64_t> v = ParseAmount(m_.Ctl("EdtZzBalance").Text);
+  if (!v) {
+    Refuse("金额输入非法！");
+    m_.MarkChanged(kBankRegistryKey, "EdtZzBalance");
+    return false;
+  }
+  m_.Ctl("EdtTotalLimitedChN").Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
+  return true;
+}
+
+bool BankTransfer::ConfirmationExit() {
+  std::optional<std::int64_t> v = ParseAmount(m_.Ctl("EdtZzBalance2").Text);
+  if (!v) {
+    Refuse("金额输入非法！");
+    m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
+    return false;
+  }
+  std::optional<std::int64_t> first = ParseAmount(m_.Ctl("EdtZzBalance").Text);
+  if (!first || !AmountsAgree(*first, *v)) {
+    Refuse("两次输入金额不一致！");
+    m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
+    return false;
+  }
+  return true;
+}
+
+void BankTransfer::btnBankReqClick() {
+  if (!HasBank(BankId())) {
+    Refuse("没有开通转帐！");
+    m_.FocusIfEnabled("EdtClientMovePass");
+    return;
+  }
+  if (c_.op.CertificateRequired) {
+    if (!recheck_) return;
+    CertificateRecheck r = recheck_();
+    if (!r.Passed) return;
+    if (r.CertificateText != loginCertificate_) {
+      Refuse("证书错误,请退出重新登录！");
+      return;
+    }
+  }
+  std::string typed = TrimText(m_.Ctl("EdtZzBalance2").Text);
+  std::optional<std::int64_t> amount = typed.empty() ? std::optional<std::int64_t>(0) : ParseAmount(typed);
+  bool enquiry = Direction() == "04";
+  if (amount && (enquiry || *amount >= 50)) {
+    Send(5402, TransferBody());
+    return;
+  }
+  Refuse("转账金额不能小于等于0");
+  m_.FocusIfEnabled("EdtZzBalance");
+}
+
+void BankTransfer::btnBankCancelClick() {
+  SessionModel::Control &first = m_.Ctl("EdtZzBalance"), &second = m_.Ctl("EdtZzBalance2");
+  if (!first.Text.empty() || !second.Text.empty()) {
+    first.Text.clear();
+    second.Text.clear();
+    return;
+  }
+  if (Newer()) return;
+  WipeControl("EdtClientMovePass");
+  Lock();
+  m_.Lst(kRecords).Rows.clear();
+  m_.Ctl("StxtCanDrawBala").Text.clear();
+}
+
+bool BankTransfer::Throttle() {
+  double now = now_();
+  if (queried_ && now >= lastQuery_ && now - lastQuery_ < kQueryInterval) {
+    c_.host.CenteredMessageBox("你查询的频率太快了，请减慢按键速度！", BoxType::Warning, kButtonsOk);
+    return false;
+  }
+  queried_ = true;
+  lastQuery_ = now;
+  return true;
+}
+
+void BankTransfer::btnQueryBankCurrentsClick() {
+  std::string why = HistoryRangeError(s_.CurrentsStart, s_.CurrentsEnd, c_.host.Today(), false);
+  if (!why.empty()) {
+    c_.host.CenteredMessageBox(why, BoxType::Warning, kButtonsOk);
+    return;
+  }
+  if (Throttle()) QueryBankCurrents();
+}
+
+bool BankTransfer::dxTreeListBankCurrentsKeyDown(int key) {
+  if (key != plat::VK_DOWN && key != plat::VK_NEXT) return false;
+  SessionModel::List& list = m_.Lst(kRecords);
+  int rows = static_cast<int>(list.Rows.size());
+  if (list.Tag != 0 || (rows > 0 && list.Selected != rows - 1)) return false;
+  if (!Throttle()) return false;
+  std::string end = std::to_string(s_.CurrentsEnd), position = "99999999";
+  if (rows > 0) {
+    end = GetField(list.Rows.back(), 0);
+    position = GetField(list.Rows.back(), 2);
+  }
+  if (!Send(5403, CurrentsBody(std::to_string(s_.CurrentsStart), end, position))) return false;
+  list.Tag = 10;
+  return true;
+}
+
+void BankTransfer::ResetTabsBankInput() {
+  if (!UsesNewerBankLayout(c_.op)) return;
+  for (const char* e : {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"})
+    Input(e, true);
+  m_.Ctl("btnBankReq").Enabled = true;
+  m_.Ctl("btnBankCancel").Enabled = true;
+  Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
+}
+
+}  // namespace deltrex

@@ -1,0 +1,120 @@
+// The transfer, scheduled-withdrawal and password pages inside the main window: their widgets
+// on the pages, the lock lifted by the fund-password proof, the certificate re-check through the
+// window's check, and the withdrawal dialog's cancel.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+class BankPagesWindow : public ::testing::Test {
+ protected:
+  BankPagesWindow() {
+    op.ClientNo = 10001;
+    op.ClientName = G("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "20050101";
+    op.LoginFlag5 = true;
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+    window = std::make_unique<TfrmMain>(op, link, options);
+  }
+  ~BankPagesWindow() override { window->FormClose(); }
+  int LastFn() const { return link.sent.empty() ? 0 : testing::FakeLink::FunctionOf(link.sent.back()); }
+  void Answer(int fn, std::string_view body, char error = '0') {
+    window->HandleAnswerData(testing::AnswerPacket(fn, body, '2', ' ', '0', error, error == '0' ? "" : "x"), 0);
+  }
+  template <class W>
+  W* Widget(const char* name) {
+    return qobject_cast<W*>(window->BankWidget(name));
+  }
+
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+  std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {
+  for (auto [widget, page] : {std::pair{"EdtClientMovePass", "TabsBankZz"}, std::pair{"btnBankReq", "TabsBankZz"},
+                              std::pair{"EdtBaspeakFundBalance", "TabsServers"}, std::pair{"EdtOldPass", "TabSModiPass"}}) {
+    ASSERT_NE(window->BankWidget(widget), nullptr) << widget;
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->BankWidget(widget))) << widget;
+  }
+  for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", "TabsBankZz"}, std::pair{"dxTreeListBaspeakFund", "TabsServers"}}) {
+    ASSERT_NE(window->List(list), nullptr) << list;
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
+  }
+  for (const char* secret : {"EdtClientMovePass", "edtClientBankPass", "EdtOldPass", "EdtNewPass", "EdtNewPass2"})
+    EXPECT_EQ(Widget<QLineEdit>(secret)->echoMode(), QLineEdit::Password) << secret;
+}
+
+TEST_F(BankPagesWindow, ProofUnlocksThePageAndTheCertificateIsCheckedAgain) {
+  plat::testing::MessageBoxRecorder boxes;
+  EXPECT_FALSE(Widget<QComboBox>("ComboBoxBankId")->isEnabled());
+  Answer(5401, "1|6222000000000001|110101198001010011|" + G("工商银行") + "|1|0|0|0|0|0|0|0|0|\r\n");
+  window->SyncFromModel();
+  EXPECT_EQ(Widget<QComboBox>("ComboBoxBankId")->count(), 1);
+  QLineEdit* fund = Widget<QLineEdit>("EdtClientMovePass");
+  fund->setText("888888");
+  Q_EMIT fund->textEdited(fund->text());
+  Q_EMIT fund->returnPressed();
+  EXPECT_EQ(LastFn(), 5102);
+  Answer(5102, "");
+  window->SyncFromModel();
+  EXPECT_TRUE(Widget<QComboBox>("ComboBoxBankId")->isEnabled());
+  EXPECT_TRUE(Widget<QPushButton>("btnBankReq")->isEnabled());
+  EXPECT_EQ(op.FundPassword, "888888");
+
+  // A key that names another owner stops the transfer.
+  op.CertificateRequired = true;
+  window->LoginCertificateText = "AB01";
+  window->CertificateCheck = [] { return CertificateRecheck{true, "CD02"}; };
+  window->Model().Ctl("EdtZzBalance").Text = window->Model().Ctl("EdtZzBalance2").Text = "10";
+  std::size_t sent = link.sent.size();
+  Widget<QPushButton>("btnBankReq")->click();
+  EXPECT_EQ(link.sent.size(), sent);
+  ASSERT_GE(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "证书错误,请退出重新登录！");
+  window->CertificateCheck = [] { return CertificateRecheck{true, "AB01"}; };
+  Widget<QPushButton>("btnBankReq")->click();
+  EXPECT_EQ(LastFn(), 5402);
+}
+
+TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
+  plat::testing::MessageBoxRecorder boxes;
+  window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
+  SessionModel::List& list = window->Model().Lst("dxTreeListBaspeakFund");
+  list.Rows = {"20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|"};
+  list.Selected = 0;
+  window->EnterFundPass = [](FundPassEntry& e) {
+    e.Password = "654321";
+    return false;
+  };
+  std::size_t sent = link.sent.size();
+  window->Withdrawal().BtnBaspeakFundClick();
+  EXPECT_EQ(link.sent.size(), sent);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "请输入资金密码！");
+}
+
+}  // namespace
+}  // namespace deltrex

@@ -1,0 +1,261 @@
+#include "onlinetrade/main/withdrawal.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "onlinetrade/main/bank_transfer.h"
+#include "onlinetrade/protocol/new_function.h"
+#include "platform/text.h"
+
+namespace deltrex {
+
+namespace {
+
+constexpr const char* kList = "dxTreeListBaspeakFund";
+constexpr double kQueryInterval = 1.0;
+
+std::string WipedCopy(std::string& secret) {
+  std::string out = secret;
+  for (char& ch : secret) ch = '\0';
+  secret.clear();
+  return out;
+}
+
+}  // namespace
+
+bool WithdrawAmountKeyAccepted(char key) {
+  return (key >= '0' && key <= '9') || key == '.' || key == ' ' || key == '\b' || key == '\r';
+}
+
+std::string FindBespeakBank(const SessionModel& m, std::string_view bankNo) {
+  for (const SessionModel::BankRow& b : m.BespeakBanks) {
+    if (b.Name.empty()) break;
+    if (b.Id == bankNo) return b.Name + ',' + b.Account;
+  }
+  return {};
+}
+
+ScheduledWithdrawal::ScheduledWithdrawal(AnswerContext& c, std::function<double()> now, FundPassDialog dialog)
+    : c_(c), m_(c.model), now_(std::move(now)), dialog_(std::move(dialog)) {}
+
+bool ScheduledWithdrawal::TransferKind() const {
+  auto it = m_.Controls.find("cbbFundPretype");
+  return it != m_.Controls.end() && it->second.ItemIndex == 1;
+}
+
+bool ScheduledWithdrawal::Send(TFunctionNumber fn, std::string body) {
+  m_.RequestPage = "TabsServers";
+  m_.RequestSubPage = "TabBespeakFund";
+  return SendNow(c_, fn, std::move(body));
+}
+
+void ScheduledWithdrawal::Refuse(std::string_view text) {
+  c_.host.CenteredMessageBox(text, BoxType::Warning, kButtonsOk);
+}
+
+std::string ScheduledWithdrawal::BankText(std::string_view bankNo) const {
+  return TransferKind() ? FindTransferBank(m_, bankNo) : FindBespeakBank(m_, bankNo);
+}
+
+const std::string* ScheduledWithdrawal::SelectedRow() const {
+  auto it = m_.Lists.find(kList);
+  if (it == m_.Lists.end()) return nullptr;
+  const SessionModel::List& list = it->second;
+  if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return nullptr;
+  return &list.Rows[static_cast<std::size_t>(list.Selected)];
+}
+
+std::string ScheduledWithdrawal::RegisterBody() const {
+  auto text = [&](const char* name) {
+    auto it = m_.Controls.find(name);
+    return it == m_.Controls.end() ? std::string() : it->second.Text;
+  };
+  std::optional<std::int64_t> amount = ParseAmount(text("EdtBaspeakFundBalance"));
+  if (!amount) return {};
+  std::string bank = "0";
+  auto combo = m_.Controls.find("cbbFundPreBankList");
+  if (combo != m_.Controls.end() && !combo->second.Items.empty()) {
+    std::string item = ComboShownText(combo->second);
+    bank = item.substr(0, item.find(' '));
+  }
+  auto kindCombo = m_.Controls.find("cbbFundPretype");
+  int kindIndex = kindCombo == m_.Controls.end() ? 0 : kindCombo->second.ItemIndex;
+  const char* kind = kindIndex == 1 ? "3" : kindIndex == 2 ? "4" : "0";
+  return RequestPrefix(c_.op) + "|0|" + bank + '|' + kind + '|' + std::to_string(s_.PreDate) + '|' +
+         AmountText(*amount) + "|29991231|" + text("EdtBaspeakFundRemark") + '|' + c_.op.PasswordChangeTail + '|';
+}
+
+std::string ScheduledWithdrawal::QueryBody() const {
+  return RequestPrefix(c_.op) + "0||" + std::to_string(s_.QueryStart) + '|' + std::to_string(s_.QueryEnd) + "||||";
+}
+
+std::string ScheduledWithdrawal::DrawBody(std::string_view fundPassword, std::string_view amount) const {
+  const std::string* row = SelectedRow();
+  if (!row) return {};
+  auto f = [&](int n) { return GetField(*row, n); };
+  std::string bankNo = f(bespeak::BankNo);
+  return RequestPrefix(c_.op) + std::string(fundPassword) + "|0|" + bankNo + "|-" + std::string(amount) + '|' +
+         plat::Utf8ToGbk("周边预约取款：") + FindBespeakBank(m_, bankNo) + '|' + f(bespeak::PrecontDate) + '|' +
+         f(bespeak::SerialNo) + '|' + f(bespeak::DrawTypeId) + "|||2|" + c_.op.PasswordChangeTail + '|';
+}
+
+std::string ScheduledWithdrawal::BanksBody() const { return RequestPrefix(c_.op) + '|' + c_.op.PasswordChangeTail + '|'; }
+
+std::string ScheduledWithdrawal::DropBody() const {
+  const std::string* row = SelectedRow();
+  if (!row) return {};
+  auto f = [&](int n) { return GetField(*row, n); };
+  return RequestPrefix(c_.op) + c_.op.PasswordChangeTail + '|' + f(bespeak::InitDate) + '|' + f(bespeak::SerialNo) +
+         '|' + f(bespeak::MaxBalance) + '|';
+}
+
+bool ScheduledWithdrawal::QueryBanks() {
+  if (TransferKind()) return Send(5401, RequestPrefix(c_.op));
+  return Send(5504, BanksBody());
+}
+
+bool ScheduledWithdrawal::BtnQueryBaspeakFundClick() {
+  if (s_.QueryStart > c_.host.Today()) {
+    Refuse("查询起始日期不能大于当前日期！");
+    return false;
+  }
+  if (s_.QueryEnd < s_.QueryStart) {
+    Refuse("查询结束日期不能小于起始日期！");
+    return false;
+  }
+  m_.Lst(kList).Rows.clear();
+  double now = now_();
+  if (queried_ && now >= lastQuery_ && now - lastQuery_ < kQueryInterval) {
+    Refuse("你查询的频率太快了，请减慢按键速度！");
+    return false;
+  }
+  queried_ = true;
+  lastQuery_ = now;
+  return Send(5502, QueryBody());
+}
+
+bool ScheduledWithdrawal::Requery() {
+  if (s_.QueryStart > c_.host.Today() || s_.QueryEnd < s_.QueryStart) return false;
+  m_.Lst(kList).Rows.clear();
+  return Send(5502, QueryBody());
+}
+
+void ScheduledWithdrawal::Refresh() {
+  BtnQueryBaspeakFundClick();
+  if (m_.Ctl("cbbFundPreBankList").Items.empty()) QueryBanks();
+}
+
+void ScheduledWithdrawal::BtnBaspeakFundOkClick() {
+  std::optional<std::int64_t> amount = ParseAmount(m_.Ctl("EdtBaspeakFundBalance").Text);
+  // Less than a cent would be sent as nothing.
+  if (!amount || *amount < 50) {
+    Refuse("预约金额不能为空并且要大于零！");
+    m_.FocusIfEnabled("EdtBaspeakFundBalance");
+    return;
+  }
+  if (TrimText(m_.Ctl("edtFund_account").Text).empty()) {
+    Refuse("银行帐号不存在！");
+    return;
+  }
+  Send(5501, RegisterBody());
+  BtnBaspeakFundCancelClick();
+}
+
+void ScheduledWithdrawal::BtnBaspeakFundCancelClick() {
+  m_.Ctl("EdtBaspeakFundBalance").Text.clear();
+  m_.Ctl("EdtBaspeakFundRemark").Text.clear();
+  s_.PreDate = c_.host.Today();
+}
+
+void ScheduledWithdrawal::cbbFundPretypeChange() {
+  m_.Ctl("edtFund_account").Text.clear();
+  QueryBanks();
+}
+
+void ScheduledWithdrawal::cbbFundPreBankListChange() {
+  std::string item = ComboShownText(m_.Ctl("cbbFundPreBankList"));
+  std::string found = BankText(item.substr(0, item.find(' ')));
+  std::size_t comma = found.find(',');
+  m_.Ctl("edtFund_account").Text = comma == std::string::npos ? std::string() : found.substr(comma + 1);
+}
+
+void ScheduledWithdrawal::BtnBaspeakFundClick() {
+  const std::string* row = SelectedRow();
+  if (!row || c_.op.PasswordKind != 1) return;
+  auto f = [&](int n) { return GetField(*row, n); };
+  if (f(bespeak::TreatStatus) != "1") {
+    Refuse("此条记录不能进行预约取款操作！");
+    return;
+  }
+  double valid = TextToFloat(f(bespeak::ValidDate), 0);
+  if (valid < c_.host.Today()) {
+    Refuse("此条预约记录已不在有效期内！");
+    return;
+  }
+  std::string bank = FindBespeakBank(m_, f(bespeak::BankNo));
+  std::size_t comma = bank.find(',');
+  if (comma == std::string::npos || TrimText(bank.substr(comma + 1)).empty()) {
+    Refuse("银行帐号不存在！");
+    return;
+  }
+  FundPassEntry entry;
+  entry.Amount = f(bespeak::MaxBalance);
+  bool ok = dialog_ && dialog_(entry);
+  std::string password = ok ? WipedCopy(entry.Password) : std::string();
+  if (!ok) WipedCopy(entry.Password);
+  if (password.empty()) {
+    Refuse("请输入资金密码！");
+    return;
+  }
+  std::string typed = TrimText(entry.Amount);
+  std::optional<std::int64_t> amount = typed.empty() ? std::optional<std::int64_t>(0) : ParseAmount(typed);
+  std::optional<std::int64_t> reserved = ParseAmount(f(bespeak::MaxBalance));
+  // A negative amount would reach the back end with two signs.
+  if (!amount || *amount < 0) {
+    WipedCopy(password);
+    Refuse("请正确输入取款金额！");
+    return;
+  }
+  std::int64_t cents = (*amount + 50) / 100;
+  if (reserved && cents > (*reserved + 50) / 100) {
+    WipedCopy(password);
+    Refuse("取款金额不能大于预约金额！");
+    return;
+  }
+  if (cents == 0) {
+    WipedCopy(password);
+    Refuse("取款金额必须大于零！");
+    return;
+  }
+  Send(5503, DrawBody(password, AmountText(*amount)));
+  WipedCopy(password);
+}
+
+void ScheduledWithdrawal::btnBaspeakfundDropClick() {
+  const std::string* row = SelectedRow();
+  if (!row || c_.op.PasswordKind != 1) return;
+  std::string status = GetField(*row, bespeak::TreatStatus);
+  if (status != "0" && status != "1") {
+    Refuse("此条记录不能进行预约取消操作！");
+    return;
+  }
+  if (c_.host.CenteredMessageBox("确实要废除本条预约记录吗，是否继续?", BoxType::Warning, kButtonsYesNo) != kAnswerYes)
+    return;
+  Send(5505, DropBody());
+}
+
+std::string ScheduledWithdrawal::NextOnEnter(std::string_view from) {
+  static constexpr const char* kOrder[] = {"cbbFundPreBankList", "cbbFundPretype", "EdtBaspeakFundBalance",
+                                           "DtpBaspeakFundPreDate", "EdtBaspeakFundRemark", "BtnBaspeakFundOk"};
+  for (std::size_t i = 0; i + 1 < std::size(kOrder); ++i)
+    if (from == kOrder[i]) return kOrder[i + 1];
+  return {};
+}
+
+std::string ScheduledWithdrawal::Footer() const {
+  auto it = m_.Lists.find(kList);
+  std::size_t rows = it == m_.Lists.end() ? 0 : it->second.Rows.size();
+  return plat::Utf8ToGbk("累计[") + std::to_string(rows) + "]";
+}
+
+}  // namespace deltrex
