@@ -55,11 +55,8 @@ void BM_AutoSpreadQuoteChanged(benchmark::State& state) {
   const RecSingleQuote* q1 = host.SingleQuote(Code(0));
   const RecSingleQuote* q2 = host.SingleQuote(Code(1));
   for (auto _ : state) engine.QuoteChanged(cmb, q1, q2);
-  state.counters["us_per_quote"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AutoSpreadQuoteChanged)->Arg(1)->Arg(100);
+BENCHMARK(BM_AutoSpreadQuoteChanged)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_AutoHitQuoteChanged(benchmark::State& state) {
   testing::FakeAutoHost host;
@@ -78,11 +75,8 @@ void BM_AutoHitQuoteChanged(benchmark::State& state) {
   }
   const RecSingleQuote* q = host.SingleQuote(Code(0));
   for (auto _ : state) hit.QuoteChanged(q, q);
-  state.counters["us_per_quote"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AutoHitQuoteChanged);
+BENCHMARK(BM_AutoHitQuoteChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,17 +12,6 @@ namespace corvord {
 
 namespace {
 
-void PutI32(std::string& out, std::size_t at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-std::int32_t GetI32(std::string_view in, std::size_t at) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
-
 bool IsCancelDone(std::string_view status) { return status == "5" || status == "255"; }
 
 }  // namespace
@@ -42,9 +31,9 @@ bool TAutoHit::Load() {
     HitBlock& h = blocks_[b];
     h.Mode = static_cast<std::uint8_t>((*bytes)[at]);
     h.PriceType = static_cast<std::uint8_t>((*bytes)[at + 1]);
-    h.Ticks = GetI32(*bytes, at + 4);
-    h.Range = GetI32(*bytes, at + 8);
-    h.Interval = GetI32(*bytes, at + 12);
+    h.Ticks = GetLE32(*bytes, at + 4);
+    h.Range = GetLE32(*bytes, at + 8);
+    h.Interval = GetLE32(*bytes, at + 12);
   }
   return true;
 }
@@ -57,9 +46,9 @@ bool TAutoHit::Save() const {
     const HitBlock& h = blocks_[b];
     out[at] = static_cast<char>(h.Mode);
     out[at + 1] = static_cast<char>(h.PriceType);
-    PutI32(out, at + 4, h.Ticks);
-    PutI32(out, at + 8, h.Range);
-    PutI32(out, at + 12, h.Interval);
+    PutLE32(out, at + 4, h.Ticks);
+    PutLE32(out, at + 8, h.Range);
+    PutLE32(out, at + 12, h.Interval);
   }
   return plat::WriteFileAtomic(file_, out);
 }

@@ -38,6 +38,17 @@ std::string TimeText(const plat::DateTime& t) {
   return buf;
 }
 
+void PutLE32(std::string& out, std::size_t at, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetLE32(std::string_view in, std::size_t at) {
+  std::uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
+  return static_cast<std::int32_t>(u);
+}
+
 std::int64_t RoundHalfEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
 
 }  // namespace corvord

@@ -65,6 +65,9 @@ class SecondTimer : private plat::WindowProc {
 // "YYYY-MM-DD" and "HH:MM:SS" of a clock reading.
 std::string DateText(const plat::DateTime& t);
 std::string TimeText(const plat::DateTime& t);
+// Little-endian 32-bit integers in a record's bytes (the caller keeps at + 4 within them).
+void PutLE32(std::string& out, std::size_t at, std::int32_t v);
+std::int32_t GetLE32(std::string_view in, std::size_t at);
 // Nearest integer, halves to even.
 std::int64_t RoundHalfEven(double v);
 

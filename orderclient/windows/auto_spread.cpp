@@ -22,10 +22,7 @@ class Writer {
     out_[at] = static_cast<char>(n);
     std::memcpy(out_.data() + at + 1, s.data(), n);
   }
-  void I32(std::size_t at, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-  }
+  void I32(std::size_t at, std::int32_t v) { PutLE32(out_, at, v); }
   void F64(std::size_t at, double v) {
     std::uint64_t u = 0;
     std::memcpy(&u, &v, 8);
@@ -46,11 +43,7 @@ class Reader {
     const std::size_t n = std::min<std::size_t>(static_cast<std::uint8_t>(in_[at]), width);
     return std::string(in_.substr(at + 1, n));
   }
-  std::int32_t I32(std::size_t at) const {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in_[at + i])) << (8 * i);
-    return static_cast<std::int32_t>(u);
-  }
+  std::int32_t I32(std::size_t at) const { return GetLE32(in_, at); }
   double F64(std::size_t at) const {
     std::uint64_t u = 0;
     for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(in_[at + i])) << (8 * i);
