@@ -65,6 +65,17 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
     if (dm_.orderWork_) dm_.orderWork_->UpdatePositionTotals(position, oldVol, oldPrice);
   }
   // --- end of order work hooks ---
+  // --- automatic engines ---
+  void HandOrderToAutoEngines(TOrderRec& order) override {
+    if (dm_.autoEngines_) dm_.autoEngines_->OrderChanged(order);
+  }
+  void QuoteChanged(const RecSingleQuote& rec, const RecSingleQuote& before) override {
+    if (dm_.autoEngines_) dm_.autoEngines_->QuoteChanged(rec, before);
+  }
+  bool GetSpreadRatios(std::string_view leg1, std::string_view leg2, int& m1, int& m2) const override {
+    return dm_.autoEngines_ && dm_.autoEngines_->GetSpreadRatios(leg1, leg2, m1, m2);
+  }
+  // --- end of automatic engines ---
 
   // The quote side's lookups in the trading tables.
   bool ContractExists(std::string_view code) const override { return Contract(code) != nullptr; }
@@ -288,5 +299,24 @@ void TDM::ShutQuoteSide() {
 // --- local record store, refresh of the trading data, package and exception logs ---
 
 ReceiveServices& TDM::Services() { return *glue_; }
+
+// --- automatic engines ---
+
+void TDM::SetAutoEngines(AutoEngineHooks* hooks) {
+  autoEngines_ = hooks;
+  // The derived-quote engine keeps its listeners for good: the data module listens once and
+  // forwards to whichever engines are installed.
+  if (hooks && !cmbListening_)
+    if (TCmbDeriveQuote* derive = quoteModule_->DeriveEngine()) {
+      derive->AddListener(&TDM::CmbQuoteListener, this);
+      cmbListening_ = true;
+    }
+}
+
+void TDM::CmbQuoteListener(void* data, RecCmbQuote& cmb, const RecSingleQuote& leg1, const RecSingleQuote& leg2) {
+  if (AutoEngineHooks* e = static_cast<TDM*>(data)->autoEngines_) e->CmbQuoteChanged(cmb, leg1, leg2);
+}
+
+// --- end of automatic engines ---
 
 }  // namespace corvord

@@ -364,6 +364,28 @@ class TDM {
   class BindLink;
   std::shared_ptr<BindLink> bindLink_;   // shared: its type is complete only in its own file
   std::unique_ptr<TBindMarket> bindMarket_;
+
+  // --- automatic engines: re-pricing and spread orders ---
+ public:
+  // What the program's automatic engines hear from the data module.
+  class AutoEngineHooks {
+   public:
+    virtual ~AutoEngineHooks() = default;
+    virtual void OrderChanged(TOrderRec& /*order*/) {}
+    virtual void QuoteChanged(const RecSingleQuote& /*rec*/, const RecSingleQuote& /*before*/) {}
+    virtual void CmbQuoteChanged(RecCmbQuote& /*cmb*/, const RecSingleQuote& /*leg1*/, const RecSingleQuote& /*leg2*/) {}
+    virtual bool GetSpreadRatios(std::string_view /*leg1*/, std::string_view /*leg2*/, int& /*m1*/, int& /*m2*/) const {
+      return false;
+    }
+  };
+  // The engines made after login, or nullptr at logout; they stay the caller's.
+  void SetAutoEngines(AutoEngineHooks* hooks);
+  AutoEngineHooks* AutoEngines() const { return autoEngines_; }
+
+ private:
+  static void CmbQuoteListener(void* data, RecCmbQuote& cmb, const RecSingleQuote& leg1, const RecSingleQuote& leg2);
+  AutoEngineHooks* autoEngines_ = nullptr;
+  bool cmbListening_ = false;
 };
 
 }  // namespace corvord

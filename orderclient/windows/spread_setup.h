@@ -1,0 +1,44 @@
+// The spread setup window ("本地套利设置"): the tick offsets of the two legs and the leg ratios per
+// contract or commodity pair of the spread engine. "确定" stores them in the engine and saves its
+// settings and ratio file; "取消" stores nothing.
+#pragma once
+
+#include <QDialog>
+
+#include "orderclient/windows/auto_spread.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
+
+namespace corvord {
+
+class TfrmAutoSpreadSet : public QDialog {
+ public:
+  TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables, QWidget* parent = nullptr);
+
+  // Checks both codes; then the row of the pair (added when new) at ratios 1 and 1. False when a
+  // code is neither a commodity nor a contract (the user was told).
+  bool btnAddClick();
+  void btnDelClick();
+  void btnEnterClick();
+
+  QGroupBox *gbDot, *gbRatio;
+  QLabel *lbOutDot1, *lbOutDot2, *lbBackDot, *lbSafeDot;
+  QSpinBox *sedOutDot1, *sedOutDot2, *sedBackDot, *sedSafeDot;
+  QCheckBox* ckWaitDelFirst;
+  QLineEdit *edCode1, *edCode2;
+  QPushButton *btnAdd, *btnDel, *btnEnter, *btnCancel;
+  QTreeWidget* dxTreeList;
+
+ private:
+  bool Known(const std::string& code) const;
+  TAutoSpread& engine_;
+  AutoHost& tables_;
+};
+
+}  // namespace corvord

@@ -1,0 +1,158 @@
+// A sequential spread order against the simulated back end: its first leg goes out on the trade
+// link, the server's pushes reach the engine through the receive path, and the fill sends the
+// second leg, which completes the spread order.
+#include <gtest/gtest.h>
+
+#include "orderclient/comm/client_links.h"
+#include "orderclient/comm/daily_log.h"
+#include "orderclient/comm/refresh_threads.h"
+#include "orderclient/engine/order_work.h"
+#include "orderclient/engine/tests/receive_fixture.h"
+#include "orderclient/windows/auto_spread.h"
+#include "orderclient/windows/tests/fake_auto_host.h"
+#include "platform/testing/test_support.h"
+#include "sim/corvord/server.h"
+
+namespace corvord {
+namespace {
+
+// Quotes from the test; sends, orders and contracts of the live session.
+struct SimAutoHost : testing::FakeAutoHost {
+  TCommClientE* link = nullptr;
+  TTradeTables* tables = nullptr;
+  void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) override {
+    pkg.group = 2;
+    pkg.PutField(1, "80001");
+    pkg.PutField(2, 0);
+    pkg.PutField(3, "OK");
+    pkg.PutChar(4, '0');
+    pkg.protocol = protocol;
+    pkg.PutField(61, "127.0.0.1 001122334455");
+  }
+  bool SendTrade(const TISO8583Package& pkg) override {
+    testing::FakeAutoHost::SendTrade(pkg);
+    return link && link->Send(pkg);
+  }
+  char GetExchangeOf(std::string_view code) override {
+    const TCommodity* c = tables->Contracts.Get(code);
+    return c ? c->Trade : '1';
+  }
+  TOrderRec* FindOrder(std::string_view key) override { return tables->Orders.Get(key); }
+  std::vector<TOrderRec*> Orders() override { return tables->Orders.Values(); }
+};
+
+struct SpreadServices : testing::FakeServices {
+  TAutoSpread* spread = nullptr;
+  void HandOrderToAutoEngines(TOrderRec& o) override {
+    if (spread) spread->OrderChanged(o);
+  }
+};
+
+class AutoSpreadSim : public testing::ReceiveTest {
+ protected:
+  void SetUp() override {
+    testing::ReceiveTest::SetUp();
+    sim::corvord::ServerOptions o;
+    o.feed_ms = 0;
+    server = std::make_unique<sim::corvord::CorvordServer>(o, events);
+    sim::corvord::Account a;
+    a.id = "80001";
+    a.password = "888888";
+    server->AddAccount(a);
+    ASSERT_TRUE(server->Start());
+    dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=1000\r\n[ClientSocket]\r\nServerCertSHA256=" +
+                              server->Fingerprint() + "\r\n");
+    oldLogFolder = testhooks::SetDailyLogFolder(dir.path());
+    rx->SetServices(&forward);
+    refresh = std::make_unique<TRefreshThread>(
+        true, [](void* d, std::vector<TISO8583Package*>& l) { static_cast<TReceivePath*>(d)->OnTradeBatch(l); },
+        rx.get(), ExceptLogSettings{dir.path(), 0, ""});
+    refresh->SetPeriod(20);
+    refresh->Resume();
+    rx->SetRefreshThread(refresh.get());
+    link = CreateDirectLink("127.0.0.1", server->TradePort());
+    link->SetIniFile(dir / "Comm.ini");
+    link->AddNotify(
+        [](void* d, TISO8583Package* p, TCommCorvane*) { return static_cast<TReceivePath*>(d)->OnTradePackage(p); },
+        rx.get());
+    ASSERT_TRUE(link->Open());
+    host.link = link.get();
+    host.tables = &T();
+    ASSERT_TRUE(Query(1, 0x2001, [](TISO8583Package& p) { p.PutField(13, "888888"); }));
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return forward.Count("login") == 1; }));
+    rx->Session().Initialised = true;
+    rx->Session().UserType = '8';
+    ASSERT_TRUE(Query(3, 0x0005));
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return T().Contracts.Count() > 0; }));
+  }
+  void TearDown() override {
+    if (link) link->Close();
+    link.reset();
+    refresh.reset();
+    server->Stop();
+    rx->SetServices(&services);
+    testhooks::SetDailyLogFolder(oldLogFolder);
+    testing::ReceiveTest::TearDown();
+  }
+  template <class Fill = void (*)(TISO8583Package&)>
+  bool Query(int group, int protocol, Fill fill = [](TISO8583Package&) {}) {
+    PackagePtr p = AllocatePackageHeld();
+    p->group = static_cast<std::uint16_t>(group);
+    p->protocol = static_cast<std::uint16_t>(protocol);
+    p->PutField(8, "80001");
+    fill(*p);
+    return link->Send(*p);
+  }
+
+  plat::testing::TempDir dir;
+  std::string oldLogFolder;
+  sim::EventLog events;
+  std::unique_ptr<sim::corvord::CorvordServer> server;
+  SimAutoHost host;
+  SpreadServices forward;
+  std::unique_ptr<TRefreshThread> refresh;
+  std::unique_ptr<TCommClientE> link;
+};
+
+TEST_F(AutoSpreadSim, SequentialSpreadFillsLegOneThenSendsLegTwo) {
+  std::vector<std::string> cu;
+  for (const TCommodity* c : T().Contracts.Values())
+    if (TOrderWork::CommodityCodeOf(c->Commodity) == "cu") cu.push_back(c->Commodity);
+  ASSERT_GE(cu.size(), 2u);
+  for (const std::string& code : {cu[0], cu[1]}) {
+    server->MoveMarket(code, 76500);
+    host.AddContract(code, 10, T().Contracts.Get(code)->Trade);
+    host.Quote(code, 76490, 76510, 76500, 80000, 70000);
+  }
+  TAutoSpread engine(host, dir / "Spread.dat", dir / "SpreadParam.dat", dir / "Config.ini");
+  forward.spread = &engine;
+  // Pushes still arriving after the test body must not reach the engine that is gone.
+  struct Unhook {
+    SpreadServices& f;
+    ~Unhook() { f.spread = nullptr; }
+  } unhook{forward};
+  SpreadRec r;
+  r.Account = "80001";
+  r.Contract1 = cu[0];
+  r.Contract2 = cu[1];
+  r.Hedge = '1';
+  r.Offset = '1';
+  r.Direct = '1';
+  r.Price = 100;
+  r.Vol = 1;
+  r.Kind = kSpreadSequential;
+  engine.AddSpread(r);
+  RecCmbQuote& c = host.Cmb(cu[0], cu[1], -20, 20, 5, 5);
+  engine.QuoteChanged(&c, host.SingleQuote(cu[0]), host.SingleQuote(cu[1]));
+  ASSERT_EQ(host.trades.size(), 1u);
+  const std::string id = SpreadIdOf(engine.All().at(0)->Tags);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return engine.Find(id)->Status == "253"; }))
+      << "status " << engine.Find(id)->Status;
+  EXPECT_EQ(engine.Find(id)->Filled, 1);
+  ASSERT_EQ(host.trades.size(), 2u) << "leg 2 for the fill";
+  EXPECT_EQ(host.trades[1].text.at(18), cu[1]);
+  EXPECT_EQ(host.trades[1].text.at(29), "3");
+}
+
+}  // namespace
+}  // namespace corvord
