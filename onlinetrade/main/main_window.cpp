@@ -215,6 +215,12 @@ TfrmMain::~TfrmMain() {
   tmrRecvMessage.stop();
   TmrSystem.stop();
   TimrReconnect.stop();
+  // The relay sockets hand their last datagrams over while they stop: that must happen while the
+  // quote board and the returns they feed still exist.
+  PriceRelaySocket.reset();
+  ReturnsRelaySocket.reset();
+  WSocketPrice.Close();
+  WSocketRealBack.Close();
 }
 
 QWidget* TfrmMain::AddPage(QTabWidget* control, const char* name, const char* caption) {
