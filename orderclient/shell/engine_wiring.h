@@ -13,6 +13,7 @@
 #include "orderclient/engine/record_store.h"
 #include "orderclient/engine/udp_quotes.h"
 #include "orderclient/shell/shell_engine.h"
+#include "orderclient/windows/auto_engines.h"
 
 namespace corvord {
 
@@ -46,15 +47,20 @@ class ShellMsgTargets : public MsgDealTargets {
 };
 
 // The links' events before the main window exists: the watched quotes again when the quote link
-// is back, and the contract table for the depth queries.
+// is back, the contract table for the depth queries, and the automatic engines once logged in.
 class ShellLinkEvents : public LinkEvents {
  public:
   explicit ShellLinkEvents(TDM& dm) : dm_(dm) {}
   void RefreshAllWatchedQuotes() override { dm_.RefreshAllWatchedQuotes(); }
   bool ContractExchange(const std::string& code, char& exchange, char& type) override;
+  void StartAutoEngines() override {
+    if (!engines_) engines_ = TAutoEngines::Start(dm_);
+  }
+  TAutoEngines* AutoEngines() { return engines_.get(); }
 
  private:
   TDM& dm_;
+  std::unique_ptr<TAutoEngines> engines_;
 };
 
 class ShellWiring {
@@ -68,6 +74,8 @@ class ShellWiring {
   ShellMsgTargets& Targets() { return *targets_; }
   TfrmMsgDeal& MsgDeal() { return *msgDeal_; }
   TUdpDM& Udp() { return *udp_; }
+  // The automatic engines, once an accepted login started them (null before, or below 2.2).
+  TAutoEngines* AutoEngines() { return linkEvents_.AutoEngines(); }
 
   // Registers an open window with the message targets for the guard's lifetime.
   template <class Window>

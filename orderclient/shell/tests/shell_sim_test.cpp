@@ -88,6 +88,8 @@ class ShellSim : public testing::OwnUser {
     login.edCheckCode->setText(QString::fromStdString(login.CheckCode()));
     login.btnLoginClick();
     ASSERT_TRUE(PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000)) << login.StatusText();
+    // The accepted login of a 2.2 server started the automatic engines.
+    EXPECT_NE(wiring->AutoEngines(), nullptr);
   }
   std::string Initialise() {
     TInitData_Form init(*engine);
