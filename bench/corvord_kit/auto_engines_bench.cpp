@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
@@ -77,6 +78,28 @@ void BM_AutoHitQuoteChanged(benchmark::State& state) {
   for (auto _ : state) hit.QuoteChanged(q, q);
 }
 BENCHMARK(BM_AutoHitQuoteChanged)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the least a quote event over 1,000 watched orders costs: a plain loop comparing each
+// order's price with the quote's best price.
+void BM_PlainPriceScanAnchor(benchmark::State& state) {
+  struct Watched {
+    int contract;
+    double price;
+    bool buy;
+  };
+  std::vector<Watched> orders;
+  for (int i = 0; i < 1000; ++i) orders.push_back({i % 100, 3000.0 + i % 7, i % 2 == 0});
+  double best = 2990;
+  for (auto _ : state) {
+    int reachable = 0;
+    for (const Watched& w : orders)
+      if (w.contract == 7 && (w.buy ? w.price >= best : w.price <= best)) ++reachable;
+    benchmark::DoNotOptimize(reachable);
+    best += 0.5;
+    if (best > 3010) best = 2990;
+  }
+}
+BENCHMARK(BM_PlainPriceScanAnchor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
