@@ -10,6 +10,7 @@
 #include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/tests/answers_fixture.h"
+#include "onlinetrade/protocol/tests/sim_serving.h"
 #include "platform/vkeys.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/deltrex/functions.h"
@@ -506,7 +507,7 @@ TEST_F(PasswordPagesTest, FundPasswordFromThePageAndTheDialog) {
 }
 
 // One transfer against the simulated back end: banks, proof, bank to futures, records.
-class TransferAgainstTheBackEnd : public BankPagesTest {
+class TransferAgainstTheBackEnd : public BankPagesTest, public testing::SimServing {
  protected:
   TransferAgainstTheBackEnd() {
     sim::deltrex::BookSettings s;
@@ -516,22 +517,11 @@ class TransferAgainstTheBackEnd : public BankPagesTest {
     sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
     EXPECT_EQ(login.error, '0') << login.message;
   }
-  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
-    sim::deltrex::ServeContext c{book, upgrades, session_, {}};
-    return sim::deltrex::Serve(c, fn, bodyUtf8);
-  }
   void Pump() {
-    while (served_ < link.sent.size()) {
-      const std::string& p = link.sent[served_++];
-      int fn = testing::FakeLink::FunctionOf(p);
-      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
-      Answer(fn, plat::Utf8ToGbk(a.body), a.error, a.message);
-    }
+    ServeSent(link.sent, [this](int fn, const std::string& body, char error, const std::string& message) {
+      Answer(fn, body, error, message);
+    });
   }
-  sim::deltrex::Book book;
-  sim::deltrex::UpgradeStore upgrades;
-  sim::deltrex::Session session_;
-  std::size_t served_ = 0;
 };
 
 TEST_F(TransferAgainstTheBackEnd, BankToFutures) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "onlinetrade/protocol/tests/answers_fixture.h"
+#include "onlinetrade/protocol/tests/sim_serving.h"
 #include "platform/vkeys.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/deltrex/functions.h"
@@ -410,7 +411,7 @@ TEST_F(QueryPagesTest, OrderDetailOfTheSelectedRow) {
 
 // One round against the simulated back end of the older layout: orders placed, the hide box
 // keeps the filled one out, further pages append, the journal and holdings answer.
-class QueryPagesAgainstTheBackEnd : public QueryPagesTest {
+class QueryPagesAgainstTheBackEnd : public QueryPagesTest, public testing::SimServing {
  protected:
   QueryPagesAgainstTheBackEnd() {
     sim::deltrex::BookSettings s;
@@ -424,22 +425,11 @@ class QueryPagesAgainstTheBackEnd : public QueryPagesTest {
     op.TradePassword = "200001";
     plat::MakeDirs(dir.path() + "/20001/Log");
   }
-  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
-    sim::deltrex::ServeContext c{book, upgrades, session_, {}};
-    return sim::deltrex::Serve(c, fn, bodyUtf8);
-  }
   void Pump() {
-    while (served_ < link.sent.size()) {
-      const std::string& p = link.sent[served_++];
-      int fn = testing::FakeLink::FunctionOf(p);
-      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
-      Answer(fn, plat::Utf8ToGbk(a.body), a.error, a.message);
-    }
+    ServeSent(link.sent, [this](int fn, const std::string& body, char error, const std::string& message) {
+      Answer(fn, body, error, message);
+    });
   }
-  sim::deltrex::Book book;
-  sim::deltrex::UpgradeStore upgrades;
-  sim::deltrex::Session session_;
-  std::size_t served_ = 0;
 };
 
 TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {

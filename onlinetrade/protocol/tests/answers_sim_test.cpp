@@ -1,6 +1,7 @@
 // The answer families against the simulated back end: requests the terminal sends are served
 // by the back end's function table and its answers come back through the reception.
 #include "onlinetrade/protocol/tests/answers_fixture.h"
+#include "onlinetrade/protocol/tests/sim_serving.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/deltrex/functions.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 using testing::G;
 
-class AnswersAgainstTheBackEnd : public testing::AnswersTest {
+class AnswersAgainstTheBackEnd : public testing::AnswersTest, public testing::SimServing {
  protected:
   AnswersAgainstTheBackEnd() {
     sim::deltrex::BuildDemoBook(book, "20261218", 1);
@@ -22,18 +23,11 @@ class AnswersAgainstTheBackEnd : public testing::AnswersTest {
     state.ExchangeTimeOffsets = {1, 1, 1, 1};
     plat::MakeDirs(dir.path() + "/20001/Log");
   }
-  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
-    sim::deltrex::ServeContext c{book, upgrades, session_, {}};
-    return sim::deltrex::Serve(c, fn, bodyUtf8);
-  }
   // Serves every request sent since the last call, in order, and hands the answers back.
   void Pump() {
-    while (served_ < link.sent.size()) {
-      const std::string& p = link.sent[served_++];
-      int fn = testing::FakeLink::FunctionOf(p);
-      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
-      Answer(fn, plat::Utf8ToGbk(a.body), a.error, a.message);
-    }
+    ServeSent(link.sent, [this](int fn, const std::string& body, char error, const std::string& message) {
+      Answer(fn, body, error, message);
+    });
   }
   void Send(int fn, std::string body) {
     ASSERT_TRUE(SendNow(ctx, fn, std::move(body)));
@@ -46,10 +40,6 @@ class AnswersAgainstTheBackEnd : public testing::AnswersTest {
   }
   std::string Prefix() const { return RequestPrefix(op); }
 
-  sim::deltrex::Book book;
-  sim::deltrex::UpgradeStore upgrades;
-  sim::deltrex::Session session_;
-  std::size_t served_ = 0;
 };
 
 TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
