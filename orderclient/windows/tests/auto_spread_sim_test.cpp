@@ -8,6 +8,7 @@
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/tests/receive_fixture.h"
+#include "orderclient/engine/tests/sim_trade_link.h"
 #include "orderclient/windows/auto_spread.h"
 #include "orderclient/windows/tests/fake_auto_host.h"
 #include "platform/testing/test_support.h"
@@ -21,13 +22,7 @@ struct SimAutoHost : testing::FakeAutoHost {
   TCommClientE* link = nullptr;
   TTradeTables* tables = nullptr;
   void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) override {
-    pkg.group = 2;
-    pkg.PutField(1, "80001");
-    pkg.PutField(2, 0);
-    pkg.PutField(3, "OK");
-    pkg.PutChar(4, '0');
-    pkg.protocol = protocol;
-    pkg.PutField(61, "127.0.0.1 001122334455");
+    testing::PutSimTradeHeader(pkg, protocol, "80001");
   }
   bool SendTrade(const TISO8583Package& pkg) override {
     testing::FakeAutoHost::SendTrade(pkg);
@@ -52,31 +47,16 @@ class AutoSpreadSim : public testing::ReceiveTest {
  protected:
   void SetUp() override {
     testing::ReceiveTest::SetUp();
-    sim::corvord::ServerOptions o;
-    o.feed_ms = 0;
-    server = std::make_unique<sim::corvord::CorvordServer>(o, events);
-    sim::corvord::Account a;
-    a.id = "80001";
-    a.password = "888888";
-    server->AddAccount(a);
-    ASSERT_TRUE(server->Start());
-    dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=1000\r\n[ClientSocket]\r\nServerCertSHA256=" +
-                              server->Fingerprint() + "\r\n");
-    oldLogFolder = testhooks::SetDailyLogFolder(dir.path());
     rx->SetServices(&forward);
     refresh = std::make_unique<TRefreshThread>(
         true, [](void* d, std::vector<TISO8583Package*>& l) { static_cast<TReceivePath*>(d)->OnTradeBatch(l); },
-        rx.get(), ExceptLogSettings{dir.path(), 0, ""});
+        rx.get(), ExceptLogSettings{sim.dir.path(), 0, ""});
     refresh->SetPeriod(20);
     refresh->Resume();
     rx->SetRefreshThread(refresh.get());
-    link = CreateDirectLink("127.0.0.1", server->TradePort());
-    link->SetIniFile(dir / "Comm.ini");
-    link->AddNotify(
-        [](void* d, TISO8583Package* p, TCommCorvane*) { return static_cast<TReceivePath*>(d)->OnTradePackage(p); },
-        rx.get());
-    ASSERT_TRUE(link->Open());
-    host.link = link.get();
+    sim.Start({{"80001", "888888", '8'}}, *rx);
+    ASSERT_TRUE(sim.link);
+    host.link = sim.link.get();
     host.tables = &T();
     ASSERT_TRUE(Query(1, 0x2001, [](TISO8583Package& p) { p.PutField(13, "888888"); }));
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return forward.Count("login") == 1; }));
@@ -86,32 +66,20 @@ class AutoSpreadSim : public testing::ReceiveTest {
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return T().Contracts.Count() > 0; }));
   }
   void TearDown() override {
-    if (link) link->Close();
-    link.reset();
+    sim.Stop();
     refresh.reset();
-    server->Stop();
     rx->SetServices(&services);
-    testhooks::SetDailyLogFolder(oldLogFolder);
     testing::ReceiveTest::TearDown();
   }
   template <class Fill = void (*)(TISO8583Package&)>
   bool Query(int group, int protocol, Fill fill = [](TISO8583Package&) {}) {
-    PackagePtr p = AllocatePackageHeld();
-    p->group = static_cast<std::uint16_t>(group);
-    p->protocol = static_cast<std::uint16_t>(protocol);
-    p->PutField(8, "80001");
-    fill(*p);
-    return link->Send(*p);
+    return sim.Query(nullptr, group, protocol, "80001", fill);
   }
 
-  plat::testing::TempDir dir;
-  std::string oldLogFolder;
-  sim::EventLog events;
-  std::unique_ptr<sim::corvord::CorvordServer> server;
+  testing::SimTradeLink sim;
   SimAutoHost host;
   SpreadServices forward;
   std::unique_ptr<TRefreshThread> refresh;
-  std::unique_ptr<TCommClientE> link;
 };
 
 TEST_F(AutoSpreadSim, SequentialSpreadFillsLegOneThenSendsLegTwo) {
@@ -120,11 +88,11 @@ TEST_F(AutoSpreadSim, SequentialSpreadFillsLegOneThenSendsLegTwo) {
     if (TOrderWork::CommodityCodeOf(c->Commodity) == "cu") cu.push_back(c->Commodity);
   ASSERT_GE(cu.size(), 2u);
   for (const std::string& code : {cu[0], cu[1]}) {
-    server->MoveMarket(code, 76500);
+    sim.server->MoveMarket(code, 76500);
     host.AddContract(code, 10, T().Contracts.Get(code)->Trade);
     host.Quote(code, 76490, 76510, 76500, 80000, 70000);
   }
-  TAutoSpread engine(host, dir / "Spread.dat", dir / "SpreadParam.dat", dir / "Config.ini");
+  TAutoSpread engine(host, sim.dir / "Spread.dat", sim.dir / "SpreadParam.dat", sim.dir / "Config.ini");
   forward.spread = &engine;
   // Pushes still arriving after the test body must not reach the engine that is gone.
   struct Unhook {
