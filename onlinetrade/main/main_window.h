@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/entrust/ticket_view.h"   // normal ticket
+#include "onlinetrade/protocol/input_fields.h"   // normal ticket
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/quote_board.h"
@@ -123,7 +125,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   int Today() override;
   void Wait(int ms) override;
   void QueryBankCurrents() override {}
-  void CheckNormalEntrustCode() override {}
+  void CheckNormalEntrustCode() override;   // normal ticket
   // MainTimerHost
   std::vector<std::string> QueryClients() override;
   bool OrderPageActive() override;
@@ -286,6 +288,29 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
   QuoteCodeLists quoteCodes_;
   QPushButton* btnPriceSave = nullptr;
+
+  // --- normal ticket ---
+ public:
+  NormalTicket& Ticket() { return *normalTicket_; }
+  NormalTicketView& TicketView() { return *ticketView_; }
+  OrderLogPage& OrderLog() { return *orderLogPage_; }
+  // The window's input fields: the ticket's code, amount and price checks as the fields are left.
+  InputFieldRegistry& InputFields() { return inputFields_; }
+  // SessionHost
+  void CheckNormalEntrustPrice() override;
+  // The order query list's click or key-up: the selected order's detail below the list.
+  void QueryEntrustListClick() override;
+
+ private:
+  class NormalQuoteTicket;
+  // Ticket, its view on the order page, the order log page; after the widgets and settings exist.
+  void ConnectNormalTicket();
+  void RefreshNormalTicket();
+  std::unique_ptr<NormalTicket> normalTicket_;
+  std::unique_ptr<QuoteTicket> normalTicketQuotes_;
+  NormalTicketView* ticketView_ = nullptr;
+  OrderLogPage* orderLogPage_ = nullptr;
+  InputFieldRegistry inputFields_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the
