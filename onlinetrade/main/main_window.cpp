@@ -162,6 +162,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   BuildWidgets();
   // The agent pages wait for the agent information answer.
+  model_.TabsCombineEntrustVisible = false;   // normal ticket
   SetPageVisible("TabsCombineEntrust", false);
   SetPageVisible("TabSCombineEntrustConfig", false);
   op_.AgentInfoNo = 0;
@@ -205,6 +206,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildUpgradePage();      // statements and online upgrade
 
   ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
+
+  ConnectNormalTicket();   // normal ticket
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
@@ -212,15 +215,16 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 }
 
 TfrmMain::~TfrmMain() {
-  tmrRecvMessage.stop();
-  TmrSystem.stop();
-  TimrReconnect.stop();
+  delete std::exchange(ticketView_, nullptr);   // normal ticket: the view goes before the ticket it presses
   // The relay sockets hand their last datagrams over while they stop: that must happen while the
   // quote board and the returns they feed still exist.
   PriceRelaySocket.reset();
   ReturnsRelaySocket.reset();
   WSocketPrice.Close();
   WSocketRealBack.Close();
+  tmrRecvMessage.stop();
+  TmrSystem.stop();
+  TimrReconnect.stop();
 }
 
 QWidget* TfrmMain::AddPage(QTabWidget* control, const char* name, const char* caption) {
@@ -461,11 +465,11 @@ void TfrmMain::LoadSettings() {
   LoadQuoteCodeFiles();
   CreateQuoteBoard();
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
-  for (const char* box : {"CboQueryEntrustClientId", "CboQueryBusinClientId", "CboQueryHoldClientId",
-                          "CboCombineEntrustClientId"}) {
-    SessionModel::Control& c = model_.Ctl(box);
-    c.Items = {clientItem};
-    c.ItemIndex = std::string_view(box) == "CboCombineEntrustClientId" ? -1 : 0;
+  // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
+  for (ComboItems* c : {&model_.CboQueryEntrustClientId, &model_.CboQueryBusinClientId, &model_.CboQueryHoldClientId,
+                        &model_.CboCombineEntrustClientId}) {
+    c->Items = {clientItem};
+    c->ItemIndex = c == &model_.CboCombineEntrustClientId ? -1 : 0;
   }
   pnlTradeIp->setText(Gbk(op_.ServerIpText));
 
@@ -499,6 +503,7 @@ void TfrmMain::ApplyGeometry() {
   setGeometry(g.Left, g.Top, g.Width, g.Height);
   tradePanelHeight_ = g.TradePanelHeight;
   pnlPriceList->setVisible(ShowQuoteBoard);
+  model_.Ctl("pnlPriceList").Visible = ShowQuoteBoard;   // normal ticket: without quotes the code check gives the price
   SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
   pnlEntrustBottom->setFixedHeight(g.BottomPanelHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
@@ -683,6 +688,7 @@ void TfrmMain::SyncFromModel() {
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
                                                                                         : model_.pnlSocketStatus.Text));
   PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
+  model_.Ctl("TabsCombineEntrust").Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
     auto c = model_.Controls.find(name);
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
@@ -698,6 +704,8 @@ void TfrmMain::SyncFromModel() {
   SyncStatementPages();   // statements and online upgrade
 
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
+
+  RefreshNormalTicket();   // normal ticket
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
@@ -828,17 +836,20 @@ void TfrmMain::RestartProgram() {
 
 int TfrmMain::Today() { return options_.Today ? options_.Today : TodayAsInt(); }
 
+// normal ticket: the caller goes on only afterwards, so the message loop runs until a
+// single-shot timer ends it; the thread never sleeps.
 void TfrmMain::Wait(int ms) {
-  std::uint32_t start = plat::TickCount();
-  while (plat::TickCount() - start < static_cast<std::uint32_t>(ms)) {
-    plat::ProcessMessages();
-    plat::SleepMs(5);
-  }
+  plat::ModalLoop loop;
+  QTimer done;
+  done.setSingleShot(true);
+  QObject::connect(&done, &QTimer::timeout, [&loop] { loop.End(0); });
+  done.start(std::max(ms, 0));
+  loop.Run();
 }
 
 std::vector<std::string> TfrmMain::QueryClients() {
   std::vector<std::string> clients;
-  for (const std::string& item : model_.Ctl("CboQueryEntrustClientId").Items) clients.push_back(FirstWord(item));
+  for (const std::string& item : model_.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
   return clients;
 }
 
@@ -1437,6 +1448,162 @@ bool TfrmMain::btnPriceSaveClick() {
   timerState_.QuoteCodesChanged = true;
   SyncFromModel();
   return true;
+}
+
+// --- normal ticket ---
+
+// The normal ticket as the quote board sees it: the model's ticket controls, the code only while
+// the ticket's page is in front.
+class TfrmMain::NormalQuoteTicket : public QuoteTicket {
+ public:
+  explicit NormalQuoteTicket(TfrmMain& w) : w_(w) {}
+  std::string TicketCode() override {
+    return w_.NormalTicketShown() ? TrimText(Ctl(ticket::Code).Text) : std::string();
+  }
+  void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
+                      const std::string& saleAmount, const std::string& lastPrice) override {
+    Ctl("lblNormalBuyPrice").Text = buyPrice;
+    Ctl("lblNormalBuyAmounmt").Text = buyAmount;
+    Ctl("lblNormalSalePrice").Text = salePrice;
+    Ctl("lblNormalSaleAmount").Text = saleAmount;
+    Ctl("lblLastPrice").Text = lastPrice;
+  }
+  bool PriceWhollySelected() override {
+    const SessionModel::Control& price = Ctl(ticket::Price);
+    if (price.Text.empty() || price.TextSelected) return true;
+    // The user's own selection lives in the edit.
+    QLineEdit* edit = w_.ticketView_ ? w_.ticketView_->EdtNormalEntrustPrice : nullptr;
+    return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
+  }
+  std::string PriceText() override { return Ctl(ticket::Price).Text; }
+  std::string SideText() override { return SelectedWord(Ctl(ticket::Side)); }
+  void SetPrice(const std::string& text) override {
+    SessionModel::Control& price = Ctl(ticket::Price);
+    price.Text = text;
+    price.TextSelected = true;
+  }
+  std::optional<std::string> OverPrice(const std::string& code) override {
+    for (const std::string& row : w_.model_.Lst("NewListDefaultAmount").Rows) {
+      if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
+      std::string over = TrimText(GetField(row, 3));
+      if (over.empty() || over == "0") return std::nullopt;
+      return over;
+    }
+    return std::nullopt;
+  }
+  void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
+    if (!down.empty()) Ctl("lblDownLimited").Text = down;
+    if (!up.empty()) Ctl("lblUpLimited").Text = up;
+    if (!range.empty()) Ctl("StatUpDownLimited").Text = range;
+  }
+
+ private:
+  SessionModel::Control& Ctl(std::string_view name) { return w_.model_.Ctl(name); }
+  TfrmMain& w_;
+};
+
+namespace {
+
+// The order detail fields below the order query list: control, caption.
+constexpr std::pair<const char*, const char*> kOrderDetailLabels[] = {
+    {"StxtEntrustFrozen", "强平原因："},      {"StxtEntrustConfirmSerial", "主场单号："},
+    {"StxtEntrustHedge", "套期保值："},       {"StxtEntrustType", "委托类型："},
+    {"StxtEntrustAccount", "交易编码："},     {"StaticText1", ""}};
+
+}  // namespace
+
+void TfrmMain::ConnectNormalTicket() {
+  normalTicket_ = std::make_unique<NormalTicket>(context_);
+  NormalTicketOptions& o = normalTicket_->Options;
+  o.EntrustHintOn = settings_.bEntrustHint;
+  o.ShowDefaultBSOn = settings_.showDefaultBS;
+  o.ShdlShijiaOn = settings_.bShdlshijia;
+  o.AutoOrderToHoldOn = settings_.bAutoOrderToHold;
+  o.NotClearLastOrderDataOn = settings_.bNotClearLastOrderData;
+  o.ShowDropOpen = settings_.ShowDropOpen;
+  o.ShowDropTodayDrop = settings_.ShowDropTodayDrop;
+  // The order answers are registered already; the ticket follows them.
+  RegisterNormalTicketAnswers(reception_, context_, *normalTicket_);
+  if (QCheckBox* hint = OptionBox("chkEntrustHint"))
+    connect(hint, &QCheckBox::toggled, this, [this](bool on) { normalTicket_->Options.EntrustHintOn = on; });
+
+  auto place = [](QWidget* page, QWidget* content) {
+    QLayout* layout = page->layout();
+    if (!layout) layout = new QVBoxLayout(page);
+    layout->addWidget(content);
+  };
+  ticketView_ = new NormalTicketView(*normalTicket_, context_, &inputFields_, Page("TabsNormalEntrust"));
+  place(Page("TabsNormalEntrust"), ticketView_);
+  orderLogPage_ = new OrderLogPage(context_, Page("tsSeeOperator"));
+  place(Page("tsSeeOperator"), orderLogPage_);
+
+  normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
+  NormalTicketQuotes = normalTicketQuotes_.get();
+
+  // The order detail: captions and texts below the order query list; a click or a new current
+  // row (keys) shows the selected order.
+  if (TCustomNewList* orders = List("dxTreeListQueryEntrust"); orders && orders->parentWidget()) {
+    auto* panel = new QWidget(orders->parentWidget());
+    panel->setObjectName("pnlEntrustDetail");
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (auto [name, caption] : kOrderDetailLabels) {
+      if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
+      auto* label = new QLabel(panel);
+      label->setObjectName(name);
+      row->addWidget(label, std::string_view(name) == "StaticText1" ? 1 : 0);
+    }
+    place(orders->parentWidget(), panel);
+    auto selected = [this, orders] {
+      // Rows replaced by an answer leave no selection; the last detail stays.
+      const std::vector<int> rows = orders->SelectedRows();
+      if (rows.empty()) return;
+      model_.Lst("dxTreeListQueryEntrust").Selected = rows.front();
+      QueryEntrustListClick();
+    };
+    connect(orders, &QAbstractItemView::clicked, this, selected);
+    connect(orders->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
+  }
+  RefreshNormalTicket();
+}
+
+void TfrmMain::RefreshNormalTicket() {
+  if (ticketView_) ticketView_->Refresh();
+  TCustomNewList* orders = List("dxTreeListQueryEntrust");
+  QWidget* panel =
+      orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
+  if (!panel) return;
+  for (auto [name, caption] : kOrderDetailLabels) {
+    auto* label = panel->findChild<QLabel*>(name);
+    const SessionModel::Control& c = model_.Ctl(name);
+    if (label && label->text() != Gbk(c.Text)) label->setText(Gbk(c.Text));
+    if (label) label->setToolTip(Gbk(c.Hint));
+  }
+  orders->setToolTip(Gbk(model_.Ctl("StaticText1").Hint));
+}
+
+void TfrmMain::CheckNormalEntrustCode() {
+  if (normalTicket_) normalTicket_->CheckNormalEntrustCode();
+}
+
+void TfrmMain::CheckNormalEntrustPrice() {
+  if (!normalTicket_) return;
+  bool ok = true;
+  normalTicket_->CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
+}
+
+void TfrmMain::QueryEntrustListClick() {
+  const SessionModel::List& orders = model_.Lst("dxTreeListQueryEntrust");
+  if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
+  const OrderDetail d = queryPages_->SelectedOrderDetail();
+  model_.Ctl("StxtEntrustFrozen").Text = d.ForceCloseReason;
+  model_.Ctl("StxtEntrustConfirmSerial").Text = d.ConfirmSerial;
+  model_.Ctl("StxtEntrustHedge").Text = d.Hedge;
+  model_.Ctl("StxtEntrustType").Text = d.Kind;
+  model_.Ctl("StxtEntrustAccount").Text = d.Account;
+  SessionModel::Control& error = model_.Ctl("StaticText1");
+  error.Text = error.Hint = d.ErrorMessage;
+  RefreshNormalTicket();
 }
 
 }  // namespace deltrex

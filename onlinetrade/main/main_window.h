@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/navigation.h"
@@ -36,6 +37,7 @@
 #include "onlinetrade/protocol/answers_client.h"
 #include "onlinetrade/protocol/answers_conditional.h"
 #include "onlinetrade/protocol/answers_system.h"
+#include "onlinetrade/protocol/input_fields.h"
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/udp_returns.h"
@@ -140,7 +142,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void RestartProgram() override;
   int Today() override;
   void Wait(int ms) override;
-  void CheckNormalEntrustCode() override {}
+  void CheckNormalEntrustCode() override;   // normal ticket
   // MainTimerHost
   std::vector<std::string> QueryClients() override;
   bool OrderPageActive() override;
@@ -453,6 +455,29 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<PasswordPages> passwordPages_;
   std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
   std::map<std::string, QWidget*, std::less<>> bankWidgets_;
+
+  // --- normal ticket ---
+ public:
+  NormalTicket& Ticket() { return *normalTicket_; }
+  NormalTicketView& TicketView() { return *ticketView_; }
+  OrderLogPage& OrderLog() { return *orderLogPage_; }
+  // The window's input fields: the ticket's code, amount and price checks as the fields are left.
+  InputFieldRegistry& InputFields() { return inputFields_; }
+  // SessionHost
+  void CheckNormalEntrustPrice() override;
+  // The order query list's click or key-up: the selected order's detail below the list.
+  void QueryEntrustListClick() override;
+
+ private:
+  class NormalQuoteTicket;
+  // Ticket, its view on the order page, the order log page; after the widgets and settings exist.
+  void ConnectNormalTicket();
+  void RefreshNormalTicket();
+  std::unique_ptr<NormalTicket> normalTicket_;
+  std::unique_ptr<QuoteTicket> normalTicketQuotes_;
+  NormalTicketView* ticketView_ = nullptr;
+  OrderLogPage* orderLogPage_ = nullptr;
+  InputFieldRegistry inputFields_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

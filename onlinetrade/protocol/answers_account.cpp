@@ -155,8 +155,11 @@ class AccountAnswers {
 
     if (m_.Ctl("tsQueryHold").Visible) return;
     std::string body = RequestPrefix(c_.op) + "|||||1|";
-    if (m_.Ctl("TabsCombineEntrust").Visible) {
-      std::string client = SelectedWord(m_.Ctl("CboQueryHoldClientId"));
+    // The agent answers keep the agent state: the page flag and the holdings page's client combo.
+    if (m_.TabsCombineEntrustVisible) {
+      const ComboItems& holdClient = m_.CboQueryHoldClientId;
+      const bool chosen = holdClient.ItemIndex >= 0 && holdClient.ItemIndex < static_cast<int>(holdClient.Items.size());
+      std::string client = chosen ? FirstWord(holdClient.Items[holdClient.ItemIndex]) : std::string();
       int at = FindRowByField(m_.AgentClients, 0, '|', client);
       body += client + '|' + (at >= 0 ? GetField(m_.AgentClients[at], 2) : std::string()) + '|';
     } else {

@@ -67,15 +67,15 @@ TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
   // On the holdings page with the holdings sheet hidden the holdings follow.
   model.ActivePage = "TabsHold";
   model.Ctl("tsQueryHold").Visible = false;
-  model.Ctl("TabsCombineEntrust").Visible = false;
+  model.TabsCombineEntrustVisible = false;
   model.CombinedHoldingsOption = true;
   Answer(5300, FundsRow("1000", "900"));
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5303, "0||10001|123456||||||1|10001|123456||1|"}));
   // An agent asks for the client chosen on the holdings page, with that client's password.
-  model.Ctl("TabsCombineEntrust").Visible = true;
-  model.Ctl("CboQueryHoldClientId").Items = {"10002 B"};
-  model.Ctl("CboQueryHoldClientId").ItemIndex = 0;
+  model.TabsCombineEntrustVisible = true;
+  model.CboQueryHoldClientId.Items = {"10002 B"};
+  model.CboQueryHoldClientId.ItemIndex = 0;
   model.AgentClients = {"10001|A|123456|", "10002|B|222222|"};
   op.ServerVersion = "2006";
   op.ReadyToSend = true;

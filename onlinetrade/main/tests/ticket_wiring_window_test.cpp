@@ -1,0 +1,298 @@
+// The normal ticket inside the main window: an order typed into the ticket's widgets against the
+// simulated back end, the quote board's follow price into the ticket, the order query list's
+// detail, and the agent answer as the one source of the agent page and the holdings client.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/stored_text.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "sim/deltrex/deltrex_sim.h"
+#include "sim/deltrex/functions.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+// Fields joined by '|', each followed by one; `at` gives the non-empty ones.
+std::string Row(std::initializer_list<std::pair<int, std::string>> at, int count) {
+  std::vector<std::string> f(static_cast<std::size_t>(count));
+  for (const auto& [n, v] : at) f[static_cast<std::size_t>(n)] = v;
+  std::string row;
+  for (const std::string& x : f) row += x + '|';
+  return row;
+}
+
+class TicketWiringWindow : public ::testing::Test {
+ protected:
+  TicketWiringWindow() {
+    sim::deltrex::BuildDemoBook(book, "20261218", 1);
+    sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
+    EXPECT_EQ(login.error, '0') << login.message;
+    op.ClientNo = 10001;
+    op.ClientName = G("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ClientKindText = "1";
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+  }
+  ~TicketWiringWindow() override {
+    if (window) window->FormClose();
+  }
+  // A window on a live link (closing the last one closed it).
+  TfrmMain& Open() {
+    link.connected = true;
+    op.ReadyToSend = true;
+    window = std::make_unique<TfrmMain>(op, link, options);
+    window->Model().ActivePage = "TabsEntrust";
+    window->Model().ActiveEntrustPage = "TabsNormalEntrust";
+    return *window;
+  }
+  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
+    sim::deltrex::ServeContext c{book, upgrades, simSession, {}};
+    return sim::deltrex::Serve(c, fn, bodyUtf8);
+  }
+  // Every request not yet answered goes to the back end; its answer, under the request's
+  // sequence number, comes back through the window's socket event.
+  void Pump() {
+    while (served_ < link.sent.size()) {
+      const std::string p = link.sent[served_++];
+      const int fn = testing::FakeLink::FunctionOf(p);
+      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
+      sim::deltrex::PacketHeader h;
+      h.function = fn;
+      h.error = a.error;
+      h.message = plat::Utf8ToGbk(a.message);
+      std::string sequence = p.substr(68, 4);
+      while (!sequence.empty() && sequence.back() == ' ') sequence.pop_back();
+      h.sequence = sequence;
+      const std::string wire = *sim::deltrex::ApplyCipher('2', plat::Utf8ToGbk(a.body), {}, true);
+      window->HandleAnswerData(sim::deltrex::BuildHeader(h, wire.size()) + wire, 0);
+    }
+  }
+  std::vector<int> SentFunctions() const {
+    std::vector<int> fns;
+    for (const std::string& p : link.sent) fns.push_back(testing::FakeLink::FunctionOf(p));
+    return fns;
+  }
+  std::string& Text(std::string_view control) { return window->Model().Ctl(control).Text; }
+  QString Label(std::string_view name) {
+    auto* l = window->findChild<QLabel*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    return l ? l->text() : QString("<none>");
+  }
+
+  sim::deltrex::Book book;
+  sim::deltrex::UpgradeStore upgrades;
+  sim::deltrex::Session simSession;
+  std::size_t served_ = 0;
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+  std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
+  plat::testing::MessageBoxRecorder boxes;
+  const sim::deltrex::Contract* dalian = nullptr;
+  for (const sim::deltrex::Contract& c : book.Contracts())
+    if (c.exchange == '2' && c.last > 0) dalian = &c;
+  ASSERT_NE(dalian, nullptr);
+  TfrmMain& w = Open();
+  NormalTicketView& view = w.TicketView();
+  ASSERT_TRUE(w.Page("TabsNormalEntrust")->isAncestorOf(&view));
+  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.OrderLog()));
+
+  // The code typed, then left: the window's input fields run the ticket's code check.
+  view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(dalian->code));
+  EXPECT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
+  ASSERT_EQ(SentFunctions(), std::vector<int>{5200});
+  Pump();
+  EXPECT_FALSE(view.EdtNormalEntrustPrice->text().isEmpty()) << w.StatusText();
+  EXPECT_FALSE(view.findChild<QLabel*>("lblUpLimited")->text().isEmpty());
+
+  view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
+  view.ComboBoxNormalEntrustHd->setCurrentIndex(0);
+  view.EdtNormalEntrustAmount->setText("2");
+  emit view.EdtNormalEntrustAmount->textEdited("2");
+  // The back end's answers ask the window to check the price again.
+  w.CheckNormalEntrustPrice();
+  ASSERT_EQ(SentFunctions().back(), 5201);
+  Pump();
+
+  // The status line shows each answer in turn; the code check after the order has the last word.
+  std::vector<std::string> shown;
+  auto sync = w.Model().OnStatus;
+  w.Model().OnStatus = [&](const TRDisplay& d) {
+    shown.push_back(d.Text);
+    sync(d);
+  };
+  view.BtnNormalEntrust->click();
+  ASSERT_EQ(SentFunctions().back(), 5202);
+  Pump();
+  ASSERT_FALSE(book.Orders().empty());
+  const sim::deltrex::Order& placed = book.Orders().back();
+  EXPECT_EQ(placed.code, dalian->code);
+  EXPECT_EQ(placed.client, 10001);
+  EXPECT_EQ(placed.side, '1');
+  EXPECT_EQ(placed.amount, 2);
+  const std::string success = "委托发送成功,委托号：" + std::to_string(placed.no);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), success), shown.end());
+  // The ticket took the answer and is ready again (amount emptied, code checked anew).
+  EXPECT_TRUE(view.EdtNormalEntrustAmount->text().isEmpty());
+  EXPECT_EQ(SentFunctions().back(), 5200);
+  // The order log page shows the day's records.
+  w.OrderLog().DateTimePickerOrderLog->setDate(QDate(2026, 12, 18));
+  w.OrderLog().BitBtnQueryOrderLogClick();
+  EXPECT_TRUE(w.OrderLog().mmoOrder->toPlainText().contains(QString::fromStdString(success)))
+      << w.OrderLog().mmoOrder->toPlainText().toStdString();
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+// A quote of the ticket's contract: buy price 3001, sell price 3003, last 3002, limits 3300/2700.
+std::string TicketQuote(const std::string& code) {
+  std::vector<std::string> f(47, "1");
+  f[0] = code, f[3] = "3002", f[4] = "3001", f[5] = "11", f[7] = "3003", f[8] = "12", f[17] = "3300",
+  f[18] = "2700";
+  std::string r;
+  for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "," : "") + f[i];
+  return r;
+}
+
+TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
+  struct Case {
+    const char* what;
+    bool follow, selected, shown, overPrice;
+    std::string price;   // the ticket's price afterwards
+  };
+  const Case cases[] = {
+      {"follow: the buyer gets the sell price", true, true, true, false, "3003"},
+      {"follow with the contract's over-price", true, true, true, true, "3005"},
+      {"no follow keeps the typed price", false, true, true, false, "2990"},
+      {"the user is typing a price", true, false, true, false, "2990"},
+      {"the ticket is not in front", true, true, false, false, "2990"},
+  };
+  for (const Case& c : cases) {
+    TfrmMain& w = Open();
+    w.chkEntrustPriceChangeClick(c.follow);
+    w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
+    if (c.overPrice) w.Model().Lst("NewListDefaultAmount").Rows = {"m2701|3|4|2|1|"};
+    NormalTicketView& view = w.TicketView();
+    view.ComboBoxNormalEntrustCode->setEditText("m2701");
+    view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
+    Text(ticket::Price) = "2990";
+    w.Model().Ctl(ticket::Price).TextSelected = c.selected;
+    w.SyncFromModel();
+    if (!c.shown) {
+      auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
+      tabs->setCurrentWidget(w.Page("TabsQueryEntrust"));
+    }
+    w.ApplyPriceRecord(TicketQuote("m2701"));
+    w.SyncFromModel();
+    EXPECT_EQ(Text(ticket::Price), c.price) << c.what;
+    EXPECT_EQ(view.EdtNormalEntrustPrice->text().toStdString(), c.price) << c.what;
+    EXPECT_EQ(Label("lblNormalSalePrice"), c.shown ? "3003" : "") << c.what;
+    EXPECT_EQ(Label("lblLastPrice"), c.shown ? "3002" : "") << c.what;
+    if (c.shown && c.selected) {
+      EXPECT_EQ(Label("lblUpLimited"), "3300.00") << c.what;
+      EXPECT_EQ(Text("StatUpDownLimited"), "2700~3300") << c.what;
+    }
+    // Only the contract in the ticket counts.
+    Text(ticket::Price) = "2990";
+    w.Model().Ctl(ticket::Price).TextSelected = true;
+    w.ApplyPriceRecord(TicketQuote("m2705"));
+    EXPECT_EQ(Text(ticket::Price), "2990") << c.what;
+    window->FormClose();
+    window.reset();
+  }
+}
+
+TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
+  TfrmMain& w = Open();
+  auto order = [](const char* no, const char* reason, const char* error) {
+    return Row({{1, no}, {15, G("投机")}, {16, "A" + std::string(no)}, {17, "S" + std::string(no)}, {18, G("普通")},
+                {21, G(error)}, {23, G(reason)}},
+               26);
+  };
+  w.Model().Lst("dxTreeListQueryEntrust").Rows = {order("7", "", "ok"), order("8", "强平", "资金不足")};
+  w.SyncFromModel();
+  TCustomNewList* list = w.List("dxTreeListQueryEntrust");
+  ASSERT_NE(list, nullptr);
+  list->selectRow(1);
+  EXPECT_EQ(Label("StxtEntrustFrozen").toStdString(), "强平");
+  EXPECT_EQ(Label("StxtEntrustConfirmSerial").toStdString(), "S8");
+  EXPECT_EQ(Label("StxtEntrustHedge").toStdString(), "普通");
+  EXPECT_EQ(Label("StxtEntrustType").toStdString(), "投机");
+  EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A8");
+  EXPECT_EQ(Label("StaticText1").toStdString(), "资金不足");
+  EXPECT_EQ(list->toolTip().toStdString(), "资金不足");
+  list->selectRow(0);
+  EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
+  EXPECT_EQ(Label("StxtEntrustFrozen").toStdString(), "");
+
+  // Without a selection (an emptied list) the last detail stays.
+  w.Model().Lst("dxTreeListQueryEntrust").Rows.clear();
+  w.SyncFromModel();
+  w.QueryEntrustListClick();
+  EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
+}
+
+TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient) {
+  struct Case {
+    const char* rights;
+    bool agent;
+    std::string holdings;   // the 5303 request after the funds answer
+  };
+  const Case cases[] = {
+      {"0", false, "0||10001|123456||||||1|10001|123456||"},
+      {"1", true, "0||10001|123456||||||1|10002|222222||"},
+  };
+  for (const Case& c : cases) {
+    op.ClientKindText = c.rights;
+    TfrmMain& w = Open();
+    EXPECT_FALSE(w.PageShown("TabsCombineEntrust")) << c.rights;
+    const std::string info = G("1|7|代理信息|\r\n") + "2||10002|" + G("李四") + "|" +
+                             ScrambleStoredText("222222", 234567) + "|\r\n";
+    w.HandleAnswerData(testing::AnswerPacket(5420, info), 0);
+    EXPECT_EQ(w.PageShown("TabsCombineEntrust"), c.agent) << c.rights;
+    EXPECT_EQ(w.Model().Ctl("TabsCombineEntrust").Visible, c.agent) << c.rights;
+    // The holdings page's client combo starts with the logged-in client; the agent picks another.
+    ComboItems& holdClient = w.Model().CboQueryHoldClientId;
+    ASSERT_EQ(holdClient.Items.size(), 2u) << c.rights;
+    EXPECT_EQ(holdClient.Items[0], "10001 " + G("张三"));
+    holdClient.ItemIndex = 1;
+
+    w.Model().ActivePage = "TabsHold";
+    w.Model().Ctl("tsQueryHold").Visible = false;
+    const std::size_t before = link.sent.size();
+    w.HandleAnswerData(testing::AnswerPacket(5300, Row({{0, "1000"}, {1, "900"}, {3, "5000"}, {4, "100"}}, 14)), 0);
+    ASSERT_EQ(link.sent.size(), before + 1) << c.rights << w.StatusText();
+    EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 5303);
+    EXPECT_EQ(testing::FakeLink::BodyOf(link.sent.back()), c.holdings) << c.rights;
+    window->FormClose();
+    window.reset();
+  }
+}
+
+}  // namespace
+}  // namespace deltrex
