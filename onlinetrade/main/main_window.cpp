@@ -208,6 +208,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
 
   ConnectNormalTicket();   // normal ticket
+  ConnectOrderList();      // order list under the normal ticket
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
@@ -1604,6 +1605,54 @@ void TfrmMain::QueryEntrustListClick() {
   SessionModel::Control& error = model_.Ctl("StaticText1");
   error.Text = error.Hint = d.ErrorMessage;
   RefreshNormalTicket();
+}
+
+// --- order list under the normal ticket ---
+
+bool TfrmMain::OrderListSteps::ContractSteps(std::string_view, double&, double&) {
+  // The contract list with its hand steps and ticks comes with the contract information page.
+  return false;
+}
+
+void TfrmMain::ConnectOrderList() {
+  orderList_ = std::make_unique<OrderListPage>(context_, reception_, *normalTicket_, *mainTimer_, orderListSteps_);
+  orderList_->List.DoubleClickConfirm = settings_.DoubleClickWithdrw;
+  orderList_->List.FillTicketAfterCancel = settings_.WithdrwEntrust;
+  orderList_->Returns.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
+  OnClearNormalTicket = [this] { normalTicket_->BrnNormalEntrustCancelClick(); };
+  OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
+  OnOrderListItem = [this](std::string_view item) {
+    OrderList& list = orderList_->List;
+    if (item == "mnuEntrustDelAll") {
+      list.mnuEntrustDelAllClick();
+    } else if (item == "mnuEntrustModiPrice") {
+      list.mnuEntrustModiPriceClick();
+    } else if (item == "mnuEntrustDel") {
+      const int selected = model_.Lst(OrderList::kList).Selected;
+      std::vector<int> rows;
+      if (selected >= 0) rows.push_back(selected);
+      list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
+    }
+    SyncFromModel();
+  };
+}
+
+std::string TfrmMain::ProcessRealBackRecord(std::string_view recordGbk) {
+  if (!orderList_) return std::string(recordGbk);
+  return orderList_->Returns.ProcessRealBackRecord(recordGbk, NormalTicketShown());
+}
+
+void TfrmMain::UpdateEntrustRow(std::string_view page) {
+  if (orderList_) orderList_->Returns.UpdateEntrustRow(page);
+}
+
+void TfrmMain::QueryTodayEntrust() {
+  if (orderList_) orderList_->List.QueryTodayEntrust();
+}
+
+void TfrmMain::ClearRequestPage() {
+  model_.RequestPage.clear();
+  model_.RequestSubPage.clear();
 }
 
 }  // namespace deltrex

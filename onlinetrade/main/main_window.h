@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
@@ -151,7 +152,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void RefreshOrderList() override {}
   bool NormalTicketShown() override;
   void ClosePrefillCandidate(const ClosePrefill&) override {}
-  std::string ProcessRealBackRecord(std::string_view recordGbk) override { return std::string(recordGbk); }
   void ShowSystemNotice(const std::string& text) override;
 
  protected:
@@ -478,6 +478,29 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   NormalTicketView* ticketView_ = nullptr;
   OrderLogPage* orderLogPage_ = nullptr;
   InputFieldRegistry inputFields_;
+
+  // --- order list under the normal ticket ---
+ public:
+  OrderListPage& OrderListOfTicket() { return *orderList_; }
+  std::string ProcessRealBackRecord(std::string_view recordGbk) override;
+  void UpdateEntrustRow(std::string_view page) override;
+  void QueryTodayEntrust() override;
+  void ClearRequestPage() override;
+
+ private:
+  // The contract list's steps for the re-pricing dialog; the dialog's own window is not built.
+  class OrderListSteps : public OrderListHost {
+   public:
+    explicit OrderListSteps(SessionModel& model) : model_(model) {}
+    bool ContractSteps(std::string_view codeGbk, double& minOpenAmount, double& priceStep) override;
+
+   private:
+    SessionModel& model_;
+  };
+  // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
+  void ConnectOrderList();
+  OrderListSteps orderListSteps_{model_};
+  std::unique_ptr<OrderListPage> orderList_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -149,6 +149,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   };
   view.BtnNormalEntrust->click();
   ASSERT_EQ(SentFunctions().back(), 5202);
+  const std::size_t orderSent = SentFunctions().size();
   Pump();
   ASSERT_FALSE(book.Orders().empty());
   const sim::deltrex::Order& placed = book.Orders().back();
@@ -160,13 +161,34 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   EXPECT_NE(std::find(shown.begin(), shown.end(), success), shown.end());
   // The ticket took the answer and is ready again (amount emptied, code checked anew).
   EXPECT_TRUE(view.EdtNormalEntrustAmount->text().isEmpty());
-  EXPECT_EQ(SentFunctions().back(), 5200);
+  // After the order: the code is checked anew and the order list under the ticket asks again.
+  const std::vector<int> sent = SentFunctions();
+  const std::vector<int> after(sent.begin() + static_cast<std::ptrdiff_t>(orderSent), sent.end());
+  EXPECT_NE(std::find(after.begin(), after.end(), 5200), after.end());
+  EXPECT_NE(std::find(after.begin(), after.end(), 5301), after.end());
   // The order log page shows the day's records.
   w.OrderLog().DateTimePickerOrderLog->setDate(QDate(2026, 12, 18));
   w.OrderLog().BitBtnQueryOrderLogClick();
   EXPECT_TRUE(w.OrderLog().mmoOrder->toPlainText().contains(QString::fromStdString(success)))
       << w.OrderLog().mmoOrder->toPlainText().toStdString();
   EXPECT_EQ(boxes.count(), 0u);
+
+  // The order list under the ticket took the re-query; Delete on its row asks, then cancels a
+  // working order or tells why a finished one cannot be.
+  Pump();
+  const SessionModel::List& orders = w.Model().Lst(OrderList::kList);
+  ASSERT_FALSE(orders.Rows.empty());
+  w.Model().Lst(OrderList::kList).Selected = 0;
+  boxes.Answer(plat::IDYES);
+  const std::size_t beforeDelete = SentFunctions().size();
+  ASSERT_TRUE(w.OnOrderListItem);
+  w.OnOrderListItem("mnuEntrustDel");
+  ASSERT_GE(boxes.count(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "真的要撤消所选的委托单吗？");
+  const bool working = book.Orders().back().Working();
+  EXPECT_EQ(SentFunctions().size(), beforeDelete + (working ? 1u : 0u));
+  if (working) EXPECT_EQ(SentFunctions().back(), 5203);
+  else EXPECT_NE(boxes.last().text.find("时不可撤单"), std::string::npos) << boxes.last().text;
 }
 
 // A quote of the ticket's contract: buy price 3001, sell price 3003, last 3002, limits 3300/2700.
