@@ -1609,10 +1609,6 @@ void TfrmMain::QueryEntrustListClick() {
 
 // --- order list under the normal ticket ---
 
-bool TfrmMain::OrderListSteps::ContractSteps(std::string_view, double&, double&) {
-  // The contract list with its hand steps and ticks comes with the contract information page.
-  return false;
-}
 
 void TfrmMain::ConnectOrderList() {
   orderList_ = std::make_unique<OrderListPage>(context_, reception_, *normalTicket_, *mainTimer_, orderListSteps_);

@@ -482,24 +482,27 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // --- order list under the normal ticket ---
  public:
   OrderListPage& OrderListOfTicket() { return *orderList_; }
+  // The re-pricing dialog and contract steps the order list asks for.
+  OrderListHost& OrderListDialogs() { return orderListSteps_; }
   std::string ProcessRealBackRecord(std::string_view recordGbk) override;
   void UpdateEntrustRow(std::string_view page) override;
   void QueryTodayEntrust() override;
   void ClearRequestPage() override;
 
  private:
-  // The contract list's steps for the re-pricing dialog; the dialog's own window is not built.
+  // The re-pricing dialog "改价委托" over the list's dialog state, and the contract steps.
   class OrderListSteps : public OrderListHost {
    public:
-    explicit OrderListSteps(SessionModel& model) : model_(model) {}
+    explicit OrderListSteps(TfrmMain& w) : w_(w) {}
     bool ContractSteps(std::string_view codeGbk, double& minOpenAmount, double& priceStep) override;
+    bool ShowModiPrice(ModiPriceDialog& dialog) override;
 
    private:
-    SessionModel& model_;
+    TfrmMain& w_;
   };
   // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
   void ConnectOrderList();
-  OrderListSteps orderListSteps_{model_};
+  OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
 };
 

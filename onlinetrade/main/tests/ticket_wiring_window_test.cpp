@@ -18,6 +18,7 @@
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/testing/msgbox_recorder.h"
+#include "platform/modal_form.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "sim/deltrex/deltrex_sim.h"
@@ -314,6 +315,47 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
     window->FormClose();
     window.reset();
   }
+}
+
+// The re-pricing dialog: the arrows step the price by the tick and the hands by one, OK refuses
+// a price past the limits the code check left in the model, and OK with a good price closes it.
+TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
+  plat::testing::MessageBoxRecorder boxes;
+  TfrmMain& w = Open();
+  ModiPriceDialog d;
+  d.Code = "cu2701";
+  d.Price = "3000";
+  d.Amount = "2";
+  d.PriceTickX100 = 100;   // a tick of 1
+  w.Model().Ctl("frmModiPrice.UpLimited").Text = "30100000";     // 3010 x 10,000
+  w.Model().Ctl("frmModiPrice.DownLimited").Text = "29000000";   // 2900
+  int round = 0;
+  auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* price = form.findChild<QLineEdit*>("EdtModiPrice");
+    auto* up = form.findChild<QPushButton*>("sbtnUpPrice");
+    auto* more = form.findChild<QPushButton*>("sbtnUpAmount");
+    auto* ok = form.findChild<QPushButton*>("btnOK");
+    if (!price || !up || !more || !ok) return plat::mrCancel;
+    up->click();
+    more->click();
+    EXPECT_EQ(price->text(), "3001");
+    price->setText("3020");   // past the upper limit
+    ok->click();
+    ++round;
+    if (form.isVisible() && form.result() != QDialog::Accepted) {
+      price->setText("3005");
+      ok->click();
+    }
+    return form.result() == QDialog::Accepted ? plat::mrOk : plat::mrCancel;
+  });
+  const bool accepted = w.OrderListDialogs().ShowModiPrice(d);
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(round, 1);
+  EXPECT_TRUE(accepted);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "价格大于涨停板！");
+  EXPECT_EQ(d.Price, "3005");
+  EXPECT_EQ(d.Amount, "3");
 }
 
 }  // namespace

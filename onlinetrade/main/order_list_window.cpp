@@ -1,0 +1,97 @@
+// The main window's re-pricing dialog "改价委托" over the order list's dialog state: the contract,
+// side and hedge shown, the new price and hands with their arrow buttons, and OK only when the
+// state's checks pass (the limits come from the code check's answer while the dialog is open).
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "onlinetrade/main/main_window.h"
+#include "platform/modal_form.h"
+#include "platform/text.h"
+
+namespace deltrex {
+
+bool TfrmMain::OrderListSteps::ContractSteps(std::string_view, double&, double&) {
+  // The contract list with its hand steps and ticks comes with the contract information page;
+  // until then the dialog keeps its own steps (one hand, the answer's tick).
+  return false;
+}
+
+bool TfrmMain::OrderListSteps::ShowModiPrice(ModiPriceDialog& dialog) {
+  QDialog form(&w_);
+  form.setObjectName(QString::fromUtf8(ModiPriceDialog::kName.data(), static_cast<int>(ModiPriceDialog::kName.size())));
+  form.setWindowTitle(QString::fromUtf8("改价委托"));
+  auto* grid = new QGridLayout(&form);
+  auto text = [](const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); };
+  grid->addWidget(new QLabel(QString::fromUtf8("合约：")), 0, 0);
+  grid->addWidget(new QLabel(text(dialog.Code)), 0, 1);
+  grid->addWidget(new QLabel(QString::fromUtf8("买卖：")), 1, 0);
+  grid->addWidget(new QLabel(text(dialog.Bs)), 1, 1);
+  grid->addWidget(new QLabel(QString::fromUtf8("开平：")), 2, 0);
+  grid->addWidget(new QLabel(text(dialog.Hd)), 2, 1);
+  auto* price = new QLineEdit(QString::fromStdString(dialog.Price));
+  price->setObjectName("EdtModiPrice");
+  auto* amount = new QLineEdit(QString::fromStdString(dialog.Amount));
+  amount->setObjectName("EdtModiAmount");
+  auto arrows = [&form](const char* up, const char* down) {
+    auto* box = new QHBoxLayout;
+    auto* u = new QPushButton(QString::fromUtf8("▲"), &form);
+    u->setObjectName(up);
+    auto* d = new QPushButton(QString::fromUtf8("▼"), &form);
+    d->setObjectName(down);
+    box->addWidget(u);
+    box->addWidget(d);
+    return std::make_pair(box, std::make_pair(u, d));
+  };
+  grid->addWidget(new QLabel(QString::fromUtf8("价格：")), 3, 0);
+  grid->addWidget(price, 3, 1);
+  auto priceArrows = arrows("sbtnUpPrice", "sbtnDownPrice");
+  grid->addLayout(priceArrows.first, 3, 2);
+  grid->addWidget(new QLabel(QString::fromUtf8("手数：")), 4, 0);
+  grid->addWidget(amount, 4, 1);
+  auto amountArrows = arrows("sbtnUpAmount", "sbtnDownAmount");
+  grid->addLayout(amountArrows.first, 4, 2);
+  auto* ok = new QPushButton(QString::fromUtf8("确定"), &form);
+  ok->setObjectName("btnOK");
+  auto* cancel = new QPushButton(QString::fromUtf8("取消"), &form);
+  cancel->setObjectName("btnCancel");
+  grid->addWidget(ok, 5, 1);
+  grid->addWidget(cancel, 5, 2);
+
+  // The edits and the state stay the same; a complaint is shown and the field keeps the focus.
+  auto take = [&] {
+    dialog.Price = price->text().trimmed().toStdString();
+    dialog.Amount = amount->text().trimmed().toStdString();
+  };
+  auto complain = [&](const std::string& message, QLineEdit* field) {
+    if (message.empty()) return false;
+    w_.CenteredMessageBox(message, BoxType::Warning, kButtonsOk);
+    field->setFocus();
+    return true;
+  };
+  auto step = [&](bool isPrice, bool up) {
+    take();
+    const std::string message = isPrice ? dialog.PriceArrow(up) : dialog.AmountArrow(up);
+    if (complain(message, isPrice ? price : amount)) return;
+    price->setText(QString::fromStdString(dialog.Price));
+    amount->setText(QString::fromStdString(dialog.Amount));
+  };
+  QObject::connect(priceArrows.second.first, &QPushButton::clicked, &form, [&] { step(true, true); });
+  QObject::connect(priceArrows.second.second, &QPushButton::clicked, &form, [&] { step(true, false); });
+  QObject::connect(amountArrows.second.first, &QPushButton::clicked, &form, [&] { step(false, true); });
+  QObject::connect(amountArrows.second.second, &QPushButton::clicked, &form, [&] { step(false, false); });
+  QObject::connect(ok, &QPushButton::clicked, &form, [&] {
+    take();
+    dialog.ReadLimits(w_.Model());
+    const std::string message = dialog.ConfirmError();
+    if (complain(message, message.find("手数") != std::string::npos ? amount : price)) return;
+    form.accept();
+  });
+  QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+  return plat::ShowModalForm(form) == plat::mrOk;
+}
+
+}  // namespace deltrex
