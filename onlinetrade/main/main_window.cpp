@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QSignalBlocker>
@@ -1537,6 +1538,9 @@ void TfrmMain::ConnectNormalTicket() {
   place(Page("TabsNormalEntrust"), ticketView_);
   orderLogPage_ = new OrderLogPage(context_, Page("tsSeeOperator"));
   place(Page("tsSeeOperator"), orderLogPage_);
+  // A quick-code digit typed into the code box expands to its contract or product.
+  if (QLineEdit* code = ticketView_->ComboBoxNormalEntrustCode->lineEdit())
+    connect(code, &QLineEdit::textEdited, this, [this, code] { ExpandQuickCode(code, code->objectName().toStdString()); });
 
   normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
   NormalTicketQuotes = normalTicketQuotes_.get();

@@ -317,6 +317,17 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
   }
 }
 
+// A quick-code digit typed into the ticket's code box becomes the saved contract.
+TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
+  TfrmMain& w = Open();
+  w.QuickCodeEdit(false, 1)->setText("cu0509");
+  QLineEdit* code = w.TicketView().ComboBoxNormalEntrustCode->lineEdit();
+  ASSERT_NE(code, nullptr);
+  code->setText("1");
+  emit code->textEdited("1");
+  EXPECT_EQ(code->text(), "cu0509");
+}
+
 // The re-pricing dialog: the arrows step the price by the tick and the hands by one, OK refuses
 // a price past the limits the code check left in the model, and OK with a good price closes it.
 TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
