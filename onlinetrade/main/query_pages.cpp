@@ -250,6 +250,8 @@ bool QueryPages::QuerySplitHold() {
 
 bool QueryPages::QueryCurrent() { return Send(5304, JournalBody(false)); }
 
+bool QueryPages::QueryThrottle() { return Throttle(kQueryInterval); }
+
 bool QueryPages::Throttle(double interval) {
   double now = now_();
   // A clock that wrapped round counts as time passed.

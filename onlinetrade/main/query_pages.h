@@ -122,6 +122,9 @@ class QueryPages {
   std::string OrderFooter(int column) const;
   std::string FillFooter(int column) const;
   OrderDetail SelectedOrderDetail() const;
+  // The one-second throttle of the query keys, which the statement pages' 查询 buttons share;
+  // false (after its box) within the second.
+  bool QueryThrottle();
 
  private:
   bool Throttle(double interval);

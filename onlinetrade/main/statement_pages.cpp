@@ -165,6 +165,7 @@ bool StatementPages::QueryMonth(std::string_view month) {
     return false;
   }
   m.BillDailyPageShown = false;
+  m.edtClientReportMomthDate = std::string(month);
   m.MemoClientReportMonth.clear();
   m.BillBuffer.clear();
   m.BitBtn2Enabled = false;

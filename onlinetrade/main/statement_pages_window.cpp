@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,8 +20,11 @@
 #include <functional>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/wait_box.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/msgwindow.h"
 #include "platform/printer.h"
 #include "platform/text.h"
@@ -134,6 +138,7 @@ void TfrmMain::BuildStatementPages() {
     v->addWidget(memo, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{clientLabel, clients, date, query, print, save, memo}) keep(w);
     connect(query, &QPushButton::clicked, this, [this, date, month] {
+      if (!queryPages_->QueryThrottle()) return;
       const std::string text = date->text().trimmed().toStdString();
       if (month)
         statementPages_->QueryMonth(text);
@@ -353,6 +358,17 @@ void TfrmMain::ShowBillWindow(const StringList& memo) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->OnClosed = [this] { billWindow_ = nullptr; };
   billWindow_ = dialog;
+  // It follows the main window's stay-on-top setting and sits over it, inside the screen.
+  dialog->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
+  dialog->adjustSize();
+  QRect place(QPoint(0, 0), dialog->size());
+  place.moveCenter(frameGeometry().center());
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() - place.width() + 1)));
+    place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() - place.height() + 1)));
+  }
+  dialog->move(place.topLeft());
   dialog->show();
 }
 
@@ -360,6 +376,15 @@ void TfrmMain::StartAutoUpgrade() {
   if (!upgradePage_) return;
   model_.ActivePage = "TabSConfig";
   model_.ActiveConfigPage = "TabSAutoUpgrade";
+  // The settings page and its upgrade tab come to the front, the wait box shows for its second,
+  // then the download starts.
+  if (QWidget* config = Page("TabSConfig")) PageControlHalvix->setCurrentWidget(config);
+  if (QWidget* upgrade = Page("TabSAutoUpgrade")) PageControlConfig->setCurrentWidget(upgrade);
+  {
+    TfrmWaiting wait(this);
+    plat::ShowModalForm(wait);
+  }
+  plat::ProcessMessages();
   upgradePage_->btnDownloadClick();
   SyncFromModel();
 }

@@ -141,7 +141,9 @@ void BillAnswers::Bill(const StringList&) {
       ShowStatus(m, {'1', "帐单客户号与所选客户不符，查询已停止"});
       return;
     }
-    SendFollowUp(c_, 5306, RequestPrefix(op) + kind + "|0|" + kind + '|' + m.edtClientReportDate + '|' + clientPart);
+    // The fetch starts again with the date text of its own kind's field.
+    const std::string& asked = kind == "0" ? m.edtClientReportDate : m.edtClientReportMomthDate;
+    SendFollowUp(c_, 5306, RequestPrefix(op) + kind + "|0|" + kind + '|' + asked + '|' + clientPart);
     return;
   }
   restarts_ = 0;   // statement restarts (statement pages)

@@ -159,7 +159,7 @@ struct SessionModel {
   std::string BillBuffer;   // GBK pieces until the last page
   StringList MemoClientReport, MemoClientReportMonth;
   bool BillDailyPageShown = true;   // PageControl2 shows TabSheet1
-  std::string cbbClientNoForDaili, cbbClientNoForDailiMonth, edtClientReportDate;
+  std::string cbbClientNoForDaili, cbbClientNoForDailiMonth, edtClientReportDate, edtClientReportMomthDate;
   bool btnClientReportPrintEnabled = false, btnClientReportSaveAsEnabled = false, btnClientReportConfirmEnabled = false,
        btnClientReportMonthPrintEnabled = false, btnClientReportMonthSaveAsEnabled = false;
   bool btnbatchconfirmVisible = false, btnbatchconfirmEnabled = false;

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/wait_box.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/modal_form.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -83,6 +86,48 @@ TEST_F(StatementWindow, AnUnconfirmedStatementWindowAsksBeforeClosing) {
   boxes.Answer(kAnswerYes);
   dialog->close();
   EXPECT_FALSE(w.BillWindowOpen());
+}
+
+TEST_F(StatementWindow, BothQueryButtonsShareTheOneSecondThrottle) {
+  plat::testing::MessageBoxRecorder boxes;
+  link.connected = true;
+  TfrmMain w(op, link, options);
+  auto* day = Find<QPushButton>(w, "btnQueryClientReport");
+  auto* month = Find<QPushButton>(w, "BitBtn2");
+  ASSERT_TRUE(day && month);
+  Find<QLineEdit>(w, "edtClientReportDate")->setText("20261217");
+  Find<QLineEdit>(w, "edtClientReportMomthDate")->setText("202611");
+  const std::size_t before = link.sent.size();
+  day->click();
+  month->click();   // within the second
+  EXPECT_EQ(link.sent.size(), before + 1);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "你查询的频率太快了，请减慢按键速度！");
+}
+
+TEST_F(StatementWindow, TheAutomaticUpgradeBringsItsTabForwardWaitsAndDownloads) {
+  link.connected = true;
+  TfrmMain w(op, link, options);
+  int waitBoxes = 0;
+  auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    if (dynamic_cast<TfrmWaiting*>(&form)) ++waitBoxes;
+    return plat::mrOk;
+  });
+  const std::size_t before = link.sent.size();
+  w.StartAutoUpgrade();
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(waitBoxes, 1);
+  // Each page is the current one of the page control that holds it.
+  auto inFront = [&w](const char* name) {
+    QWidget* page = w.Page(name);
+    for (QTabWidget* tabs : w.findChildren<QTabWidget*>())
+      if (page && tabs->indexOf(page) >= 0) return tabs->currentWidget() == page;
+    return false;
+  };
+  EXPECT_TRUE(inFront("TabSConfig"));
+  EXPECT_TRUE(inFront("TabSAutoUpgrade"));
+  ASSERT_EQ(link.sent.size(), before + 1);
+  EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 9002);
 }
 
 }  // namespace

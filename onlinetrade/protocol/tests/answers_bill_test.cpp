@@ -24,8 +24,9 @@ class BillAnswersTest : public testing::FamilyAnswersTest {
     timer.ProgramDir = ::testing::TempDir() + "/bill";
     fs::remove_all(timer.ProgramDir);
   }
-  static std::string Page(std::string_view client, std::string_view page, std::string_view piece) {
-    return std::string(client) + "|" + std::string(page) + "|20261218||" + std::string(piece) + "|\r\n";
+  static std::string Page(std::string_view client, std::string_view page, std::string_view piece,
+                          std::string_view key = "20261218") {
+    return std::string(client) + "|" + std::string(page) + "|" + std::string(key) + "||" + std::string(piece) + "|\r\n";
   }
   FakeBillPages pages;
   BillAnswers answers{Context(), pages};
@@ -90,6 +91,17 @@ TEST_F(BillAnswersTest, ABillOfAnotherClientIsAskedAgainForTheChosenOne) {
   EXPECT_FALSE(model.btnQueryClientReportEnabled);
   Answer(5306, "", true, "没有帐单");
   EXPECT_TRUE(model.btnQueryClientReportEnabled);
+}
+
+TEST_F(BillAnswersTest, AMonthlyBillOfAnotherClientIsAskedAgainForItsMonth) {
+  model.BillDailyPageShown = false;
+  model.cbbClientNoForDailiMonth = "10002";
+  model.edtClientReportDate = "20261217";
+  model.edtClientReportMomthDate = "202611";
+  Answer(5306, Page("10001", "e", "not this one", "202611"));
+  auto sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].second, "0||10001|123456|1|0|1|202611|10001|123456|");
 }
 
 TEST_F(BillAnswersTest, Confirmation) {
