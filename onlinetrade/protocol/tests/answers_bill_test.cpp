@@ -4,6 +4,7 @@
 
 #include "onlinetrade/protocol/tests/answers_system_fixture.h"
 #include "platform/files.h"
+#include "platform/testing/test_support.h"
 
 namespace deltrex {
 namespace {
@@ -21,13 +22,14 @@ class BillAnswersTest : public testing::FamilyAnswersTest {
  protected:
   BillAnswersTest() {
     answers.Register(reception);
-    timer.ProgramDir = ::testing::TempDir() + "/bill";
-    fs::remove_all(timer.ProgramDir);
+    // A folder of this test's own: test programs run side by side.
+    timer.ProgramDir = programDir.path().substr(0, programDir.path().size() - 1);
   }
   static std::string Page(std::string_view client, std::string_view page, std::string_view piece,
                           std::string_view key = "20261218") {
     return std::string(client) + "|" + std::string(page) + "|" + std::string(key) + "||" + std::string(piece) + "|\r\n";
   }
+  plat::testing::TempDir programDir;
   FakeBillPages pages;
   BillAnswers answers{Context(), pages};
 };
@@ -195,8 +197,8 @@ namespace {
 using SimBill = testing::SimAnswersTest;
 
 TEST_F(SimBill, TheBillAndAllMarginPagesArrive) {
-  timer.ProgramDir = ::testing::TempDir() + "/sim_bill";
-  fs::remove_all(timer.ProgramDir);
+  plat::testing::TempDir programDir;
+  timer.ProgramDir = programDir.path().substr(0, programDir.path().size() - 1);
   ASSERT_TRUE(LogIn(10001, "123456"));
   FakeBillPages pages;
   BillAnswers answers{Context(), pages};
