@@ -4,8 +4,7 @@
 // through them. The frame owns one TFrameMenus from its construction on; it is also the frame's
 // shell-commands object, which the command dispatcher and the message map call.
 //
-// Items whose subsystem is not part of the program yet (drawing tools, indicators, the trading
-// panel, the information and help commands) are present and disabled until a handler is set.
+// Items whose handler has not been set are present and disabled until one is.
 // GUI thread only.
 #pragma once
 

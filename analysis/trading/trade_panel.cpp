@@ -131,7 +131,6 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
   QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
-  QObject::connect(w.XPListBox1, &QListWidget::currentRowChanged, [](int) {});
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
   Wiring();   // the order panels' controls
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {

@@ -485,7 +485,9 @@ class TTradePanel : public ITradingPanel,
   StopSettingsLog* StopLog() override;
   std::string ReviewAccountDir() const override;
   ConditionOrderHost& ConditionHost() override { return *this; }
-  void SyncInstrument(const STKPTR&) override {}
+  void SyncInstrument(const STKPTR& stock) override {
+    if (settings.SyncContract) host_.ShowInstrument(stock);
+  }
   // ConditionEditorHost
   ConditionOrderHost& Conditions() override { return *this; }
   std::string ConditionAccountDir() const override { return ReviewAccountDir(); }

@@ -93,6 +93,8 @@ class TDM {
   std::uint32_t LastLoginTick() const { return lastLoginTick_; }
   TStreamNo& StreamNo() { return streamNo_; }
   TDogCA& DogCA() { return *dogCA_; }
+  // An event sound of the user's settings, through the program.
+  void PlayEventSound(int event, bool synchronous) { host_.PlayEventSound(event, synchronous); }
 
   // The windows that receive the engine's messages; they set and clear their own handle.
   EngineWindows& Windows() { return windows_; }

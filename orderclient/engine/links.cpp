@@ -11,6 +11,7 @@
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/share/shared_utils.h"
 #include "platform/clock.h"
 #include "platform/http_get.h"
 #include "platform/messages.h"
@@ -426,7 +427,8 @@ void TDM::OnLoginReply(const TISO8583Package& pkg) {
       WipeText(login_.newPassword);
     }
     v.exchangeDate = NormalDate(v.exchangeDate);
-    const std::string today = TodayText();
+    // The program keeps its own date once the user took the exchange's (never the machine clock).
+    const std::string today = ProgramDateText();
     if (v.exchangeDate != today) {
       // The message window asks the user; the machine's clock is never set from here.
       PostOwnedText(WM_REQUESTFAILED, 1,

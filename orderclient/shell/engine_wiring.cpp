@@ -49,6 +49,7 @@ ShellWiring::ShellWiring(TDM& dm) : dm_(dm), linkEvents_(dm) {
     return udp_->ChooseQuoteSource(listen ? kUdpQuoteSource : "", dm_.TradeHost()) || !listen;
   };
   hooks.statement = [this] { return CollectedStatement(dm_); };
+  hooks.playEventSound = [this](int event) { dm_.PlayEventSound(event, false); };
   hooks.loadLocalData = [this] { dm_.LoadLocalData(); };
   hooks.saveLocalData = [this] { dm_.SaveLocalData(); };
   engine_ = std::make_unique<TdmShellEngine>(dm, std::move(hooks));
