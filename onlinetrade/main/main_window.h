@@ -536,6 +536,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void chkTransSHDLPriceClick(bool on);
   void CheckBoxCombinePriceClick(bool on);
   bool ShowPriceLimit = true;   // the main timer bounds the board's height
+  // Double clicks on the tickets' "跟随价"/"固定价" labels switch the follow price.
+  void StaticTextPriceDblClick();
+  void txtLinkEntrustPriceDblClick();
   // The general order form: open or not, and filling it from a pick (connected when it exists).
   std::function<bool()> GeneralFormOpen;
   std::function<void(const GeneralFormPick&)> FillGeneralForm;

@@ -13,6 +13,7 @@
 
 #include "onlinetrade/main/depth_window.h"
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/gdi.h"
 #include "platform/text.h"
@@ -226,8 +227,32 @@ void TfrmMain::BuildQuoteOptionBoxes() {
   box("chkTransSHDLPrice", "代理委托时上海大连输入0转换为涨跌停", settings_.AgentZeroToLimit,
       [this](bool on) { chkTransSHDLPriceClick(on); });
   model_.Ctl("StaticTextPrice").Text = plat::Utf8ToGbk(settings_.EntrustPriceChangFlag ? "跟随价" : "固定价");
+  model_.Ctl("txtLinkEntrustPrice").Text = plat::Utf8ToGbk(settings_.AgentPriceChangFlag ? "跟随价" : "固定价");
   for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
     OptionBox(name)->setEnabled(op_.ShowQuotes);
+}
+
+void TfrmMain::StaticTextPriceDblClick() {
+  const bool follow = model_.Ctl("StaticTextPrice").Text == plat::Utf8ToGbk("固定价");
+  OptionBox("chkEntrustPriceChange")->setChecked(follow);   // writes the key and the label
+  if (follow && !TrimText(model_.Ctl(ticket::Code).Text).empty()) {
+    if (normalTicket_) normalTicket_->ComboBoxNormalEntrustCodeChange(ticket::Side);
+    model_.Ctl(ticket::Price).TextSelected = true;
+    model_.FocusIfEnabled(ticket::Price);
+  }
+  SyncFromModel();
+  RefreshNormalTicket();
+}
+
+void TfrmMain::txtLinkEntrustPriceDblClick() {
+  SessionModel::Control& label = model_.Ctl("txtLinkEntrustPrice");
+  const bool follow = label.Text == plat::Utf8ToGbk("固定价");
+  label.Text = plat::Utf8ToGbk(follow ? "跟随价" : "固定价");
+  settings_.AgentPriceChangFlag = follow;
+  if (follow && !TrimText(model_.Ctl("EdtCombineEntrustCode").Text).empty())
+    model_.Ctl("EdtCombineEntrustPrice").TextSelected = true;
+  WriteClientIniBool(clientIni_, "EntrustFlag", "代理委托价格随行情变动", follow);
+  SyncFromModel();
 }
 
 void TfrmMain::chkPriceListCountClick(bool on) {

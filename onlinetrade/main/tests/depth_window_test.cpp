@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,22 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   w.dxTreeListPriceSelectedClick(0);
   EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
   EXPECT_EQ(w.Model().Ctl("ComboBoxNormalEntrustCode").Text, "al0901");
+
+  // The drawn cells of the code column give its edges.
+  w.show();
+  list->DrawInfo(0, 0, false);
+  const int left = list->columnViewportPosition(0);
+  picks.MouseX = left + list->columnWidth(0) - 1;
+  EXPECT_EQ(picks.KindAt(true), PickKind::Code);
+
+  // The follow price from the ticket's label, stored at once.
+  ASSERT_EQ(w.Model().Ctl("StaticTextPrice").Text, G("固定价"));
+  w.StaticTextPriceDblClick();
+  EXPECT_EQ(w.Model().Ctl("StaticTextPrice").Text, G("跟随价"));
+  EXPECT_TRUE(w.OptionBox("chkEntrustPriceChange")->isChecked());
+  EXPECT_TRUE(w.Settings().EntrustPriceChangFlag);
+  w.StaticTextPriceDblClick();
+  EXPECT_FALSE(w.Settings().EntrustPriceChangFlag);
 
   w.OnDefaultAmountDialog = [](TfrmDefaultAmount& d) {
     d.edtCode->setText("cu0901");
