@@ -166,6 +166,14 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
   // The code is checked with the back end once it is left after a change.
   connect(edtCode, &QLineEdit::textEdited, this, [this] { edtCode->setProperty("dirty", true); });
   connect(edtCode, &QLineEdit::editingFinished, this, [this] {
+    // A code the back end refused is marked for checking again.
+    auto& marks = c_.model.ChangedMarks;
+    const std::pair<std::string, std::string> refused{std::string(kDefaultAmountDialog),
+                                                      std::string(kDefaultAmountDialog) + ".edtCode"};
+    if (std::find(marks.begin(), marks.end(), refused) != marks.end()) {
+      marks.erase(std::remove(marks.begin(), marks.end(), refused), marks.end());
+      edtCode->setProperty("dirty", true);
+    }
     if (!edtCode->isEnabled() || !edtCode->property("dirty").toBool()) return;
     if (SendDefaultHandsCheck(c_, ToGbk(edtCode->text()))) edtCode->setProperty("dirty", false);
   });

@@ -96,6 +96,21 @@ TEST_F(DefaultHandsDialog, OnlyItsOwnCheckSetsTheTick) {
   EXPECT_EQ(dialog.PriceTick(), "10");
 }
 
+TEST_F(DefaultHandsDialog, TheCodeIsCheckedWhenLeftAfterAChangeOrARefusal) {
+  TfrmDefaultAmount dialog(ctx, nullptr, false);
+  dialog.edtCode->setText("cu0901");
+  emit dialog.edtCode->editingFinished();
+  EXPECT_TRUE(link.sent.empty());   // not typed
+  emit dialog.edtCode->textEdited("cu0901");
+  emit dialog.edtCode->editingFinished();
+  ASSERT_EQ(link.sent.size(), 1u);
+  emit dialog.edtCode->editingFinished();
+  EXPECT_EQ(link.sent.size(), 1u);
+  Reply("", '1', "合约代码不存在");
+  emit dialog.edtCode->editingFinished();
+  EXPECT_EQ(link.sent.size(), 2u);
+}
+
 TEST_F(DefaultHandsDialog, OkRefusesAnOverPriceOffTheTick) {
   TfrmDefaultAmount dialog(ctx, nullptr, false);
   dialog.ForModify({"cu0901", "3", "2", "0.3", "0.2"});
