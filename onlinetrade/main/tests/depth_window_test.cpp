@@ -150,6 +150,10 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "0");
   EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
+  record.clear();
+  for (const std::string& f : Record("al0901", "17000")) record += f + ",";
+  w.ApplyPriceRecord(record);   // another contract's record leaves the window alone
+  EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
 
   w.TimerState().QuoteCodesChanged = false;
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
