@@ -210,6 +210,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   ConnectNormalTicket();   // normal ticket
   ConnectOrderList();      // order list under the normal ticket
+  ConnectDepthAndPicks();  // depth window, quote picks and default hands
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
@@ -1373,6 +1374,7 @@ void TfrmMain::ApplyPriceRecord(const std::string& record) {
     ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
   if (AgentTicketQuotes)
     ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
+  FillDepthFromRecord(f);
   const int page = ActiveQuotePage();
   if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
     quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);

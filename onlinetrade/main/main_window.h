@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -16,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/entrust/default_hands.h"
+#include "onlinetrade/entrust/depth_form.h"
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
@@ -24,6 +27,7 @@
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
+#include "onlinetrade/main/quote_picks.h"
 #include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
@@ -504,6 +508,57 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ConnectOrderList();
   OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
+
+  // --- depth window, quote picks and default hands ---
+ public:
+  // "行情盘口" (F2): opens the depth window right of the main window, or closes it.
+  void mnuPriceListClick();
+  TfrmPriceList* PriceListWindow() const { return frmPriceList_; }
+  // The code of the ticket on the active page.
+  std::string GetCurrentEntrustCode();
+  // Switches the depth window to a contract found in the quote lists; the code shown, or empty.
+  std::string ShowPriceDepth(const std::string& code);
+  // MainTimerHost
+  std::string ShowPriceDepth() override;
+  std::string DepthWindowCode() override;
+  // Clicks on quote list `list` (0-4 single contracts, 5 combinations) at the last mouse position.
+  QuotePicks& Picks() { return picks_; }
+  void dxTreeListPriceSelectedClick(int list);
+  void dxTreeListPriceSelectedDblClick(int list);
+  // The default-hands table and its buttons; the dialog runs modally unless a test answers it.
+  DefaultHandsTable& DefaultHands() { return *defaultHands_; }
+  std::function<bool(TfrmDefaultAmount&)> OnDefaultAmountDialog;
+  void btnDefaultAmountAddClick();
+  void btnDefaultAmountModiClick();
+  void btnDefaultAmountDelClick();
+  // The quote board's option boxes.
+  void chkPriceListCountClick(bool on);
+  void chkTransSHDLPriceClick(bool on);
+  void CheckBoxCombinePriceClick(bool on);
+  bool ShowPriceLimit = true;   // the main timer bounds the board's height
+  // Double clicks on the tickets' "跟随价"/"固定价" labels switch the follow price.
+  void StaticTextPriceDblClick();
+  void txtLinkEntrustPriceDblClick();
+  // The general order form: open or not, and filling it from a pick (connected when it exists).
+  std::function<bool()> GeneralFormOpen;
+  std::function<void(const GeneralFormPick&)> FillGeneralForm;
+
+ private:
+  class QuotePickWindowHost;
+  void ConnectDepthAndPicks();
+  void BuildQuoteOptionBoxes();
+  void BuildDefaultHandsPage();
+  bool RunDefaultAmountDialog(TfrmDefaultAmount& dialog);
+  int SelectedDefaultRow();
+  PickOptions CurrentPickOptions();
+  std::optional<std::string> ClickedQuoteRow(int list);
+  void FillDepthFromRecord(const std::vector<std::string>& fields);
+  QPointer<TfrmPriceList> frmPriceList_;
+  QuotePicks picks_;
+  std::shared_ptr<QuotePickWindowHost> pickHost_;   // shared: complete only in its own file
+  std::unique_ptr<DefaultHandsTable> defaultHands_;
+  QWidget* GroupBoxEntrustAmountLimited = nullptr;
+  // --- end of depth window, quote picks and default hands ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

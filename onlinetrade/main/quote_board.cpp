@@ -1,5 +1,7 @@
 #include "onlinetrade/main/quote_board.h"
 
+#include "onlinetrade/entrust/default_hands.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -156,11 +158,7 @@ std::string DashToZero(std::string_view text) {
   return text == "-" || text.empty() ? std::string("0") : std::string(text);
 }
 
-std::optional<long long> FixedPoint(std::string_view text) {
-  double v = 0;
-  if (!TryTextToFloat(text, v) || !std::isfinite(v) || std::fabs(v) > 9e14) return std::nullopt;
-  return std::llround(v * 10000);
-}
+std::optional<long long> FixedPoint(std::string_view text) { return ToPriceUnits(text); }
 
 std::string FixedText(long long value) {
   const bool negative = value < 0;
@@ -344,6 +342,17 @@ void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& recor
   };
   ticket.ShowLimits(downShown ? limit(*down, f[18]) : std::string(), upShown ? limit(*up, f[17]) : std::string(),
                     upShown && downShown ? Trimmed(f[18]) + "~" + Trimmed(f[17]) : std::string());
+}
+
+void BoardCellRects::Record(int tag, int left, int right) {
+  if (!Recorded(tag)) return;
+  spans_[tag] = {left, right};
+}
+
+int BoardCellRects::ColumnAt(int x) const {
+  for (int tag : {1, 4, 5, 6, 7})
+    if (spans_[tag].Left <= x && x <= spans_[tag].Right) return tag;
+  return 0;
 }
 
 std::vector<std::string> VisibleRowCodes(const StringList& rows, int top, int bottom) {

@@ -143,6 +143,25 @@ class QuoteTicket {
 void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& f, bool follow, bool quoteLink,
                       bool formatLimits = true);
 
+// The left and right edges of the last drawn cell of each column a click can pick from
+// (tags 1 code, 4 bid, 5 bid volume, 6 ask, 7 ask volume); only the edges matter.
+class BoardCellRects {
+ public:
+  static bool Recorded(int tag) { return tag == 1 || (tag >= 4 && tag <= 7); }
+  void Record(int tag, int left, int right);
+  // The tag of the column whose edges hold x (inclusive), 0 when none does.
+  int ColumnAt(int x) const;
+
+ private:
+  struct Span {
+    int Left = 0, Right = -1;
+  };
+  Span spans_[8];
+};
+
+// The black scheme of the quote lists: background, text, header, header text and grid lines.
+inline constexpr std::uint32_t kQuoteListBack = 0x000000, kQuoteHeaderBack = 0x808000, kQuoteGridLines = 0x000080;
+
 // The codes of rows top..bottom (inclusive, clipped), in row order.
 std::vector<std::string> VisibleRowCodes(const StringList& rows, int top, int bottom);
 

@@ -73,7 +73,10 @@ class CodeAnswers {
   }
   bool PreAsked() const { return m_.RequestPage == "TabsPreEntrust" && m_.ActivePage == "TabsPreEntrust"; }
   bool DefaultLotsAsked() const {
-    return m_.ActivePage == "TabSConfig" && m_.ActiveConfigPage == "TabsEntrustOrder" && Open("frmDefaultAmount");
+    // The dialog's own check only: another page's 5200 must not set its tick.
+    return m_.ActivePage == "TabSConfig" && m_.ActiveConfigPage == "TabsEntrustOrder" && Open("frmDefaultAmount") &&
+           (m_.DefaultAmountSequence.empty() ||
+            HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.DefaultAmountSequence);
   }
 
   void MarkAndFocus(std::string_view key, std::string_view name) {

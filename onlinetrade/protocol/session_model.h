@@ -184,6 +184,11 @@ struct SessionModel {
   // Header sequence number of the normal ticket's last code or price check; the check answers
   // fill the ticket only when they carry it (empty: nothing sent yet through the ticket).
   std::string NormalTicketSequence;
+
+  // --- default hands ---
+  // Sequence number of the default-hands dialog's contract check; only that answer fills its tick.
+  std::string DefaultAmountSequence;
+  // --- end of default hands ---
 };
 
 // Shows a status in pnlHint (kinds '0', '1', '2'); a failure kept once stays for one status.

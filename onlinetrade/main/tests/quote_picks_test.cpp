@@ -1,0 +1,253 @@
+// Picking quote rows into the tickets: the clicked column from the drawn cell edges, page
+// switching, code, sell and buy picks per ticket, default hands and the over-price within limits.
+#include <gtest/gtest.h>
+
+#include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/main/quote_picks.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+// A quote row as the board builds it from a record.
+std::string Row(const std::string& code, const std::string& last, const std::string& bid, const std::string& ask,
+                const std::string& up = "4000", const std::string& down = "2000", const std::string& kind = "3") {
+  std::vector<std::string> f(47, "1");
+  f[0] = code, f[3] = last, f[4] = bid, f[7] = ask, f[17] = up, f[18] = down, f[19] = kind;
+  return BuildQuoteRow(f, "name");
+}
+
+struct FakePickHost : QuotePickHost {
+  SessionModel& Model() override { return m; }
+  void ShowPage(std::string_view page) override { m.ActivePage = std::string(page); }
+  void ShowEntrustPage(std::string_view page) override { m.ActiveEntrustPage = std::string(page); }
+  void ShowEntrustHoldPage(std::string_view page) override { m.ActiveEntrustHoldPage = std::string(page); }
+  void NormalEntrustCodeChange(std::string_view control) override { calls.push_back("change:" + std::string(control)); }
+  void CheckNormalEntrustCode() override { calls.push_back("check"); }
+  void QueryHold() override { calls.push_back("hold"); }
+  bool GeneralFormOpen() override { return generalOpen; }
+  void FillGeneralForm(const GeneralFormPick& p) override { general.push_back(p); }
+  SessionModel m;
+  std::vector<std::string> calls;
+  bool generalOpen = false;
+  std::vector<GeneralFormPick> general;
+};
+
+class QuotePicksTest : public ::testing::Test {
+ protected:
+  QuotePicksTest() {
+    for (auto [tag, left] : {std::pair{1, 0}, {4, 200}, {5, 250}, {6, 300}, {7, 350}})
+      picks.CellRects.Record(tag, left, left + 49);
+    host.m.ActivePage = "TabsEntrust";
+    host.m.ActiveEntrustPage = "TabsNormalEntrust";
+    for (const char* t : {"Normal", "Pre", "Combine", "Batch"}) {
+      const std::string kind = t;
+      auto& bs = host.m.Ctl(kind == "Normal" ? "ComboBoxNormalEntrustBs" : "ComboBox" + kind + "EntrustBs");
+      bs.Items = {G("1 买入"), G("2 卖出")};
+      auto& hd = host.m.Ctl(kind == "Normal" ? "ComboBoxNormalEntrustHd" : "ComboBox" + kind + "EntrustHd");
+      hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+      hd.ItemIndex = 2;
+    }
+    // Ticket field order: code, side, open/close, price, amount.
+    host.m.Ctl(ticket::Code).TabOrder = 0;
+    host.m.Ctl(ticket::Price).TabOrder = 3;
+    host.m.Ctl(ticket::Amount).TabOrder = 4;
+  }
+  void Click(int x, const std::string& row, int list = 1) {
+    picks.MouseX = x;
+    picks.Click(host, options, list, row, defaults);
+  }
+  std::string& Text(std::string_view name) { return host.m.Ctl(name).Text; }
+
+  FakePickHost host;
+  QuotePicks picks;
+  PickOptions options;
+  StringList defaults;
+};
+
+TEST_F(QuotePicksTest, TheColumnComesFromTheDrawnCellEdges) {
+  struct Case {
+    int x;
+    bool link;
+    PickKind want;
+  } cases[] = {{0, true, PickKind::Code},    {49, true, PickKind::Code},   {50, true, PickKind::None},   // 合约名称
+               {120, true, PickKind::None},  {200, true, PickKind::Sell},  {299, true, PickKind::Sell},
+               {300, true, PickKind::Buy},   {399, true, PickKind::Buy},   {400, true, PickKind::None},
+               {210, false, PickKind::None}, {310, false, PickKind::None}, {10, false, PickKind::Code}};
+  for (const Case& c : cases) {
+    picks.MouseX = c.x;
+    EXPECT_EQ(picks.KindAt(c.link), c.want) << c.x;
+  }
+}
+
+TEST_F(QuotePicksTest, AClickOutsideThePickColumnsOnlySwitchesPages) {
+  host.m.ActivePage = "TabsQueryEntrust";
+  host.m.ActiveEntrustPage = "TabsStopEntrust";
+  Click(120, Row("cu0901", "3000", "2999", "3001"));   // 最新价
+  EXPECT_EQ(host.m.ActivePage, "TabsEntrust");
+  EXPECT_EQ(host.m.ActiveEntrustPage, "TabsNormalEntrust");
+  EXPECT_EQ(Text(ticket::Code), "");
+  options.QuoteLink = false;
+  Click(210, Row("cu0901", "3000", "2999", "3001"));   // 买价 without the quote link
+  EXPECT_EQ(Text(ticket::Code), "");
+  EXPECT_TRUE(host.calls.empty());
+  // The pre-entered page stays in front.
+  host.m.ActivePage = "TabsPreEntrust";
+  Click(120, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(host.m.ActivePage, "TabsPreEntrust");
+}
+
+TEST_F(QuotePicksTest, WithDoubleClickPickingASingleClickDoesNothing) {
+  options.DoubleClickPickPrice = true;
+  host.m.ActivePage = "TabsQueryEntrust";
+  Click(10, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(host.m.ActivePage, "TabsQueryEntrust");
+  EXPECT_EQ(Text(ticket::Code), "");
+  for (int list = 0; list < 5; ++list) {
+    Text(ticket::Code).clear();
+    picks.MouseX = 10;
+    picks.DoubleClick(host, options, list, Row("cu0901", "3000", "2999", "3001"), defaults);
+    EXPECT_EQ(Text(ticket::Code), "cu0901") << list;
+    EXPECT_FALSE(picks.DoubleClickPending);
+  }
+}
+
+TEST_F(QuotePicksTest, AnAskPickFillsABuyWithTheDefaultBuyHands) {
+  defaults = {"CU0901|7|3|0|1|"};
+  Click(310, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text(ticket::Code), "cu0901");
+  EXPECT_EQ(Text(ticket::Side), G("1 买入"));
+  EXPECT_EQ(Text(ticket::OpenClose), G("1 开仓"));
+  EXPECT_EQ(Text(ticket::Price), "3001");
+  EXPECT_EQ(Text(ticket::Amount), "7");
+  EXPECT_EQ(host.m.Focused, ticket::Price);
+  EXPECT_TRUE(host.m.Ctl(ticket::Price).TextSelected);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"check", "change:ComboBoxNormalEntrustBs"}));
+  // A bid pick sells with the sell hands.
+  Click(260, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text(ticket::Side), G("2 卖出"));
+  EXPECT_EQ(Text(ticket::Price), "2999");
+  EXPECT_EQ(Text(ticket::Amount), "3");
+}
+
+TEST_F(QuotePicksTest, TheOverPriceStaysStrictlyInsideTheLimit) {
+  struct Case {
+    int x;
+    const char *bid, *ask, *up, *down, *over, *want;
+  } cases[] = {
+      {310, "3449", "3450", "3452", "3000", "2", "3450"},   // would reach the upper limit
+      {310, "3449", "3450", "3453", "3000", "2", "3452"},
+      {210, "3450", "3451", "4000", "3448", "2", "3450"},   // would reach the lower limit
+      {210, "3450", "3451", "4000", "3447", "2", "3448"},
+      {310, "0.2", "0.3", "1", "0", "0.1", "0.4"},          // no binary fractions
+      {310, "3449", "3450", "x", "3000", "2", "3450"},      // a limit that is no number
+      {310, "3449", "3450", "4000", "3000", "", "3450"},    // no over-price
+      {310, "-", "-", "4000", "3000", "2", "3000"},         // no ask: the last price, nothing added
+  };
+  for (const Case& c : cases) {
+    defaults = {std::string("cu0901|1|1|") + c.over + "|1|"};
+    Click(c.x, Row("cu0901", "3000", c.bid, c.ask, c.up, c.down));
+    EXPECT_EQ(Text(ticket::Price), c.want) << c.ask << " + " << c.over << " < " << c.up;
+  }
+}
+
+TEST_F(QuotePicksTest, ASellPickOnAMissingBidTakesTheLastPriceOrZero) {
+  Click(210, Row("cu0901", "3000", "0", "3001"));
+  EXPECT_EQ(Text(ticket::Price), "3000");
+  EXPECT_EQ(host.m.Focused, ticket::Price);   // no default hands: price before amount
+  Click(210, Row("cu0901", "0", "0", "3001"));
+  EXPECT_EQ(Text(ticket::Price), "0");
+}
+
+TEST_F(QuotePicksTest, ACodePickOnTheNormalTicket) {
+  Text(ticket::Price) = "3000";
+  Text(ticket::Amount) = "5";
+  host.m.Ctl(ticket::OpenClose).ItemIndex = 2;
+  Click(10, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text(ticket::Code), "cu0901");
+  EXPECT_EQ(host.m.Ctl(ticket::OpenClose).ItemIndex, 1);   // "4 平今仓" becomes "2 平仓"
+  EXPECT_EQ(Text(ticket::OpenClose), G("2 平仓"));
+  EXPECT_EQ(Text(ticket::Price), "");
+  EXPECT_EQ(Text(ticket::Amount), "");
+  EXPECT_EQ(host.m.Focused, ticket::Code);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"change:ComboBoxNormalEntrustCode"}));
+  // The code placed after the amount: the first of price and amount.
+  host.m.Ctl(ticket::Code).TabOrder = 5;
+  Click(10, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(host.m.Focused, ticket::Price);
+}
+
+TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
+  options.AutoOrderToHold = true;
+  options.PickToGeneral = true;
+  host.generalOpen = true;
+  Click(310, Row("cu0901", "3000", "2999", "3001", "4000", "2000", "3"), 2);
+  EXPECT_EQ(host.m.ActiveEntrustHoldPage, "TabsEntrustHoldHold");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"hold"}));
+  EXPECT_EQ(Text(ticket::Code), "");   // the general form took the pick alone
+  ASSERT_EQ(host.general.size(), 1u);
+  EXPECT_EQ(host.general[0].Code, "cu0901");
+  EXPECT_EQ(host.general[0].ExchangeIndex, 2);
+  EXPECT_EQ(host.general[0].ListExchangeIndex, 1);   // 大连
+  EXPECT_EQ(host.general[0].SideIndex, 0);
+  EXPECT_EQ(host.general[0].Price, std::optional<std::string>("3001"));
+}
+
+TEST_F(QuotePicksTest, PreEnteredPicks) {
+  host.m.ActivePage = "TabsPreEntrust";
+  host.m.Ctl("EdtPreEntrustCode").TabOrder = 5;
+  host.m.Ctl("EdtPreEntrustPrice").TabOrder = 4;
+  host.m.Ctl("EdtPreEntrustAmount").TabOrder = 3;
+  Text("EdtPreEntrustPrice") = "1";
+  Click(10, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text("EdtPreEntrustCode"), "cu0901");
+  EXPECT_EQ(Text("EdtPreEntrustPrice"), "");
+  EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
+  // A buy without default hands: the amount comes first and is cleared.
+  Text("EdtPreEntrustAmount") = "9";
+  Click(310, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text("ComboBoxPreEntrustBs"), G("1 买入"));
+  EXPECT_EQ(Text("ComboBoxPreEntrustHd"), G("1 开仓"));
+  EXPECT_EQ(Text("EdtPreEntrustPrice"), "3001");
+  EXPECT_EQ(Text("EdtPreEntrustAmount"), "");
+  EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
+  defaults = {"cu0901|-|4|2|1|"};
+  Click(210, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text("EdtPreEntrustAmount"), "4");
+  EXPECT_EQ(Text("EdtPreEntrustPrice"), "2999");   // the over-price is the normal ticket's only
+  EXPECT_EQ(host.m.Focused, "EdtPreEntrustPrice");
+}
+
+TEST_F(QuotePicksTest, AgentAndBatchPicks) {
+  host.m.ActiveEntrustPage = "TabsCombineEntrust";
+  Click(260, Row("cu0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text("EdtCombineEntrustCode"), "cu0901");
+  EXPECT_EQ(Text("ComboBoxCombineEntrustBs"), G("2 卖出"));
+  EXPECT_EQ(Text("EdtCombineEntrustPrice"), "2999");
+  EXPECT_EQ(host.m.Focused, "EdtCombineEntrustCode");
+  host.m.ActiveEntrustPage = "TabsBatchEntrust";
+  host.m.Ctl("EdtBatchEntrustAmount").TabOrder = 1;
+  host.m.Ctl("EdtBatchEntrustPrice").TabOrder = 2;
+  Click(10, Row("if0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text("EdtBatchEntrustCode"), "if0901");
+  EXPECT_EQ(host.m.Focused, "EdtBatchEntrustAmount");
+  Click(360, Row("if0901", "3000", "2999", "3001"));
+  EXPECT_EQ(Text("ComboBoxBatchEntrustBs"), G("1 买入"));
+  EXPECT_EQ(Text("EdtBatchEntrustPrice"), "3001");
+  EXPECT_EQ(host.m.Focused, "EdtBatchEntrustCode");
+}
+
+TEST_F(QuotePicksTest, ADoubleClickWithoutDoubleClickPickingOnlyMovesTheFocus) {
+  picks.MouseX = 310;
+  picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
+  EXPECT_EQ(host.m.Focused, ticket::Code);   // empty code box
+  EXPECT_EQ(Text(ticket::Code), "");
+  Text(ticket::Code) = "cu0901";
+  picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
+  EXPECT_EQ(host.m.Focused, ticket::Price);
+}
+
+}  // namespace
+}  // namespace deltrex
