@@ -43,6 +43,7 @@ TEST_F(StopOrdersTest, ChecksCompareExactDecimals) {
       {"1", "0.05", "4.4", &StopEntrustDialog::CheckLossTrigger, d::LossTrigger, "4.35", "", "0.05"},
       {"1", "0.5", "", &StopEntrustDialog::CheckPrice, d::Price, "3000.3", "委托价输入非法，最小价差为：0.5！", ""},
       {"1", "0.05", "", &StopEntrustDialog::CheckPrice, d::Price, "4.35", "", ""},
+      {"1", "0.005", "", &StopEntrustDialog::CheckPrice, d::Price, "1.005", "", ""},
       {"1", "0.2", "", &StopEntrustDialog::CheckPrice, d::Price, "0.6", "", ""},
       {"1", "0", "", &StopEntrustDialog::CheckPrice, d::Price, "3000.123", "", ""},
       {"1", "1", "", &StopEntrustDialog::CheckPrice, d::Price, "0", "委托价必须大于0！", ""},
