@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/modal_form.h"
@@ -38,6 +40,20 @@ void ButtonFace(QWidget* w, bool face) {
   p.setColor(QPalette::Base, face ? w->palette().color(QPalette::Button) : QColor(Qt::white));
   w->setPalette(p);
 }
+
+// The count fields keep Up and Down for their own arrows; only Enter moves on.
+class EnterMovesFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
+  }
+};
 
 std::string Unprefixed(std::string_view name) {
   const std::size_t dot = name.find('.');
@@ -264,6 +280,7 @@ void TfrmMain::BuildStopDefaultsPage() {
     ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
     model_.EdtStopEntrustCodeConfig = G(EdtStopEntrustCodeConfig->text());
   });
+  MoveFocusOnKeys(conditionalSignals_.get(), {EdtStopEntrustCodeConfig});
   connect(CboStopEntrustDefaultConfig, &QComboBox::activated, conditionalSignals_.get(),
           [this](int index) { model_.CboStopEntrustDefaultConfig.ItemIndex = index; });
   for (auto [spin, value] : {std::pair{SpinEdtStopEntrustAmountConfig, &SessionModel::SpinEdtStopEntrustAmountConfig},
@@ -429,6 +446,8 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
                       profitFields.count, profitPrice, ok,        cancel};
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   for (QLineEdit* e : {lossFields.diff, profitFields.diff}) e->setFocusPolicy(Qt::NoFocus);
+  auto* enter = new EnterMovesFocus(&form);
+  for (QSpinBox* count : {lossFields.count, profitFields.count}) count->installEventFilter(enter);
 
   bool refreshing = false;
   std::string lastFocus;
