@@ -109,12 +109,13 @@ void TfrmMain::BuildConditionalPages() {
                                             GetField(line, conditional_row::Status, list->MaskChar), d.selected))
         d.text = *color;
     };
-    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, conditionalSignals_.get(), [this, list, kind] {
+    auto selected = [this, list, kind] {
       if (syncingConditional_) return;
       conditionalLists_->Rows(kind).ItemIndex = list->FocusedRow();
       if (kind == ConditionalKind::Stop) stopOrders_->ShowStopEntrustDetail();
       SyncConditionalPages();
-    });
+    };
+    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, conditionalSignals_.get(), selected);
   }
   BuildStopEntrustPage();
   BuildStopDefaultsPage();

@@ -140,5 +140,39 @@ TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAft
   EXPECT_EQ(w.StatusText(), "止损止盈委托成功，组合流水号：41");
 }
 
+TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsByState) {
+  TfrmMain& w = Open();
+  w.Conditionals().Query(ConditionalKind::Stop);
+  const std::string row = "|20261218|%s|%s|1|cu2701|1|1|3000|2|1|0|0|2990|1|1|2980|3010|1|1|3020|20261218||\r\n";
+  std::string body;
+  for (auto [serial, status] : {std::pair{"41", "1"}, std::pair{"40", "6"}}) {
+    char line[256];
+    std::snprintf(line, sizeof line, row.c_str(), serial, status);
+    body += "0" + std::string(line);
+  }
+  w.HandleAnswerData(testing::AnswerPacket(5439, body), 0);
+  TCustomNewList* list = w.List("dxTreeListStopEntrust");
+  ASSERT_EQ(list->RowCount(), 2);
+  EXPECT_EQ(w.Model().Ctl("StxtStopLossSpringPriceDiff").Text, "10");   // the first row's parameters
+
+  // A row whose state reads "取消" is red in every column; a buy is otherwise green.
+  w.Model().dxTreeListStopEntrust.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});
+  w.SyncConditionalPages();
+  int side = -1;
+  for (int c = 0; c < list->ColumnCount(); ++c)
+    if (list->Column(c).tag == 6) side = c;
+  ASSERT_GE(side, 0);
+  EXPECT_EQ(list->DrawInfo(1, side, false).text, 0x0000FFu);
+  EXPECT_EQ(list->DrawInfo(0, side, false).text, 0x008000u);
+
+  list->SetFocusedRow(0);
+  EXPECT_FALSE(list->onKeyDown(40, false, false, false));
+  EXPECT_EQ(Bodies(5439).size(), 1u);
+  list->SetFocusedRow(1);
+  EXPECT_TRUE(list->onKeyDown(40, false, false, false));
+  ASSERT_EQ(Bodies(5439).size(), 2u);
+  EXPECT_EQ(Bodies(5439).back(), "0||10001|123456|20261218|20261218|40|2|");
+}
+
 }  // namespace
 }  // namespace deltrex
