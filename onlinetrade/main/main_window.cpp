@@ -211,6 +211,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectNormalTicket();   // normal ticket
   ConnectOrderList();      // order list under the normal ticket
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
+  BuildConditionalPages();   // conditional orders
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
@@ -709,6 +710,7 @@ void TfrmMain::SyncFromModel() {
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
 
   RefreshNormalTicket();   // normal ticket
+  SyncConditionalPages();  // conditional orders
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));

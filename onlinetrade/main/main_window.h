@@ -20,6 +20,8 @@
 #include "onlinetrade/entrust/default_hands.h"
 #include "onlinetrade/entrust/depth_form.h"
 #include "onlinetrade/entrust/order_list_page.h"
+#include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
+#include "onlinetrade/entrust/stop_orders.h"     // conditional orders
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
@@ -52,6 +54,8 @@
 class QAction;
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;   // conditional orders
+class QSpinBox;    // conditional orders
 class QSlider;
 class QLabel;
 class QLineEdit;
@@ -559,6 +563,38 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<DefaultHandsTable> defaultHands_;
   QWidget* GroupBoxEntrustAmountLimited = nullptr;
   // --- end of depth window, quote picks and default hands ---
+
+  // --- conditional orders ---
+ public:
+  ConditionalLists& Conditionals() { return *conditionalLists_; }
+  StopDefaults& StopEntrustDefaults() { return *stopDefaults_; }
+  StopOrders& StopEntrustOrders() { return *stopOrders_; }
+  // The conditional lists, the defaults editors, the parameter panel and an open stop-loss
+  // dialog again from the model.
+  void SyncConditionalPages();
+
+ private:
+  class ConditionalHost;
+  // After the lists exist: the answers' pages, the stop-loss page, the defaults page.
+  void BuildConditionalPages();
+  void BuildStopEntrustPage();
+  void BuildStopDefaultsPage();
+  bool ShowStopEntrustDialog(StopEntrustDialog& dialog);
+  std::shared_ptr<ConditionalHost> conditionalHost_;   // shared: its type is complete only in its own file
+  std::unique_ptr<ConditionalLists> conditionalLists_;
+  std::unique_ptr<StopDefaults> stopDefaults_;
+  std::unique_ptr<StopOrders> stopOrders_;
+  std::map<std::string, QLabel*, std::less<>> conditionalLabels_;
+  QLineEdit* EdtStopEntrustCodeConfig = nullptr;
+  QComboBox* CboStopEntrustDefaultConfig = nullptr;
+  QSpinBox *SpinEdtStopEntrustAmountConfig = nullptr, *SpinEdtStopLossCountConfig = nullptr,
+           *SpinEdtStopProfitCountConfig = nullptr;
+  QPushButton *btnStopEntrustConfigAdd = nullptr, *btnStopEntrustConfigModi = nullptr;
+  std::function<void()> stopDialogRefresh_;   // set while the stop-loss dialog is shown
+  bool syncingConditional_ = false;
+  // The context of this block's connections: gone before the members they use.
+  std::unique_ptr<QObject> conditionalSignals_;
+  // --- end of conditional orders ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

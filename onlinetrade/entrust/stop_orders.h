@@ -1,0 +1,122 @@
+// Stop-loss and take-profit orders: the dialog "止损止盈委托" as a model over the SessionModel
+// controls "frmStopEntrust.<control>" (where the code and price check answers put the contract's
+// limits, tick and smallest hands), its field checks in exact decimal arithmetic, the new-order
+// (5438) and modify (5440) requests, and the parameter panel under the list. Control texts are
+// GBK. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "onlinetrade/entrust/conditional_lists.h"
+
+namespace deltrex {
+
+namespace stop_dialog {
+inline constexpr std::string_view Name = "frmStopEntrust";
+inline constexpr std::string_view CheckBoxLoss = "frmStopEntrust.CheckBoxLoss";
+inline constexpr std::string_view CheckBoxProfit = "frmStopEntrust.CheckBoxProfit";
+inline constexpr std::string_view Code = "frmStopEntrust.EdtStopEntrustCode";
+inline constexpr std::string_view Side = "frmStopEntrust.CBoStopEntrustBs";
+inline constexpr std::string_view OpenClose = "frmStopEntrust.CBoStopEntrustHd";
+inline constexpr std::string_view Amount = "frmStopEntrust.EdtStopEntrustAmount";
+inline constexpr std::string_view Price = "frmStopEntrust.EdtStopEntrustPrice";
+inline constexpr std::string_view LossTrigger = "frmStopEntrust.EdtLossSpringPrice";
+inline constexpr std::string_view LossDiff = "frmStopEntrust.SpinEdtStopLossDiff";
+inline constexpr std::string_view LossCount = "frmStopEntrust.SpinEdtStopLossCount";
+inline constexpr std::string_view LossPrice = "frmStopEntrust.EdtStopLossEntrustPrice";
+inline constexpr std::string_view ProfitTrigger = "frmStopEntrust.EdtProfitSpringPrice";
+inline constexpr std::string_view ProfitDiff = "frmStopEntrust.SpinEdtStopProfitDiff";
+inline constexpr std::string_view ProfitCount = "frmStopEntrust.SpinEdtStopProfitCount";
+inline constexpr std::string_view ProfitPrice = "frmStopEntrust.EdtStopProfitEntrustPrice";
+inline constexpr std::string_view DownLimited = "frmStopEntrust.lblDownLimitedStop";
+inline constexpr std::string_view UpLimited = "frmStopEntrust.lblUpLimitedStop";
+inline constexpr std::string_view PriceTick = "frmStopEntrust.PriceStep";     // written by the 5200 answer
+inline constexpr std::string_view MinOpenLots = "frmStopEntrust.MinAmount";   // written by the 5200 answer
+}  // namespace stop_dialog
+
+// Columns of a row of dxTreeListStopEntrust.
+namespace stop_row {
+inline constexpr int Code = 4, Bs = 5, Direction = 6, Price = 7, Amount = 8, LossTrigger = 12, ProfitTrigger = 13,
+                     LossCount = 14, LossPrice = 16, ProfitCount = 17, ProfitPrice = 19;
+}
+
+// One dialog, alive for one add or modify: it opens itself in the model and closes itself,
+// forgetting its controls, when destroyed.
+class StopEntrustDialog {
+ public:
+  StopEntrustDialog(AnswerContext& context, bool modify);
+  ~StopEntrustDialog();
+  StopEntrustDialog(const StopEntrustDialog&) = delete;
+  StopEntrustDialog& operator=(const StopEntrustDialog&) = delete;
+
+  const bool Modify;
+
+  // The input-field registry's checks (registered under stop_dialog::Name).
+  void CheckCode(bool& ok);
+  void CheckSide(bool& ok);
+  void CheckAmount(bool& ok);
+  void CheckPrice(bool& ok);
+  void CheckLossTrigger(bool& ok);
+  void CheckLossPrice(bool& ok);
+  void CheckProfitTrigger(bool& ok);
+  void CheckProfitPrice(bool& ok);
+
+  void CheckBoxLossClick();
+  void CheckBoxProfitClick();
+  // True when the dialog may close with OK.
+  bool BtnStopEntrustClick();
+  void FormActivate();
+  // The arrows beside a trigger (`diff` false) or beside its difference (`diff` true).
+  void UpDownLossClick(bool diff, bool up);
+  void UpDownProfitClick(bool diff, bool up);
+
+  // Filled from a row of the list for a modify.
+  void FillFrom(std::string_view row);
+
+  std::string& Text(std::string_view control) { return c_.model.Ctl(control).Text; }
+  bool Buy();
+
+  // One of the two closing instructions: its fields and the texts of its checks.
+  struct Instruction;
+
+ private:
+  void Fail(std::string_view utf8, std::string_view field, bool& ok);
+  void CheckRelation(const Instruction& in, bool trigger, bool& ok);
+  void BoxClick(const Instruction& in);
+  void Arrow(const Instruction& in, bool diff, bool up);
+  void ShowDiff(const Instruction& in);
+  std::int64_t Tick();
+
+  AnswerContext& c_;
+};
+
+class StopOrderHost {
+ public:
+  virtual ~StopOrderHost() = default;
+  // Shows the dialog modally; true for OK.
+  virtual bool ShowStopEntrust(StopEntrustDialog& dialog) = 0;
+};
+
+std::string StopEntrustBody(const TROperator& op, SessionModel& m, int today);
+std::string StopModifyBody(const TROperator& op, SessionModel& m, std::string_view row, int today);
+
+class StopOrders {
+ public:
+  StopOrders(AnswerContext& context, ConditionalLists& lists, StopOrderHost& host)
+      : c_(context), lists_(lists), host_(host) {}
+
+  bool btnStopEntrustAddClick();
+  bool btnStopEntrustModiClick();
+  void ShowStopEntrustDetail();
+
+ private:
+  bool Send(TFunctionNumber fn, std::string body);
+
+  AnswerContext& c_;
+  ConditionalLists& lists_;
+  StopOrderHost& host_;
+};
+
+}  // namespace deltrex

@@ -1,0 +1,563 @@
+// The conditional order pages of the main window: the stop-loss/take-profit page with its button
+// row, list and parameter panel, the settings page of the stop-loss defaults, the dialog
+// "止损止盈委托", and the keys, selection and cell colours of the four conditional lists. The
+// widgets follow the SessionModel; the logic is the entrust library's.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "onlinetrade/main/focus_keys.h"
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "platform/modal_form.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+QString Q(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
+std::string G(const QString& text) { return plat::Utf8ToGbk(text.toStdString()); }
+QString T(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr ConditionalKind kKinds[] = {ConditionalKind::Stop, ConditionalKind::PriceSpring, ConditionalKind::BusinSpring,
+                                      ConditionalKind::Arbitrage};
+
+void ButtonFace(QWidget* w, bool face) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, face ? w->palette().color(QPalette::Button) : QColor(Qt::white));
+  w->setPalette(p);
+}
+
+// The count fields keep Up and Down for their own arrows; only Enter moves on.
+class EnterMovesFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
+  }
+};
+
+std::string Unprefixed(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
+}
+
+}  // namespace
+
+// What the conditional answers and the stop orders ask of the window.
+class TfrmMain::ConditionalHost : public ConditionalPages, public StopOrderHost {
+ public:
+  explicit ConditionalHost(TfrmMain& w) : w_(w) {}
+  void QueryStopEntrust() override { w_.conditionalLists_->Query(ConditionalKind::Stop); }
+  void QueryPriceSpringEntrust() override { w_.conditionalLists_->Query(ConditionalKind::PriceSpring); }
+  void QueryBusinSpringEntrust() override { w_.conditionalLists_->Query(ConditionalKind::BusinSpring); }
+  void QueryArbitrageEntrust() override { w_.conditionalLists_->Query(ConditionalKind::Arbitrage); }
+  void ShowStopEntrustConfig() override { w_.stopDefaults_->ShowStopEntrustConfig(); }
+  void ShowStopEntrustDetail() override { w_.stopOrders_->ShowStopEntrustDetail(); }
+  bool ShowStopEntrust(StopEntrustDialog& dialog) override { return w_.ShowStopEntrustDialog(dialog); }
+
+ private:
+  TfrmMain& w_;
+};
+
+void TfrmMain::BuildConditionalPages() {
+  conditionalSignals_ = std::make_unique<QObject>();
+  conditionalHost_ = std::make_shared<ConditionalHost>(*this);
+  conditionalLists_ = std::make_unique<ConditionalLists>(context_);
+  stopDefaults_ = std::make_unique<StopDefaults>(context_);
+  stopOrders_ = std::make_unique<StopOrders>(context_, *conditionalLists_, *conditionalHost_);
+  // The answers reach these pages from now on.
+  conditionalAnswers_ = std::make_unique<ConditionalAnswers>(context_, *conditionalHost_);
+  conditionalAnswers_->Register(reception_);
+
+  for (ConditionalKind kind : kKinds) {
+    TCustomNewList* list = List(KindInfo(kind).list);
+    if (!list) continue;
+    auto keys = list->onKeyDown;
+    list->onKeyDown = [this, list, keys, kind](int vk, bool shift, bool ctrl, bool alt) {
+      if (keys && keys(vk, shift, ctrl, alt)) return true;
+      conditionalLists_->Rows(kind).ItemIndex = list->FocusedRow();
+      const bool taken = conditionalLists_->KeyDown(kind, vk);
+      SyncFromModel();
+      return taken;
+    };
+    auto draw = list->onCustomDrawCell;
+    list->onCustomDrawCell = [list, draw](plat::TreeListCellDraw& d) {
+      if (draw) draw(d);
+      if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
+      const std::string& line = list->Lines()[d.row];
+      const int field = list->Column(d.column).tag - 1;
+      if (auto color = ConditionalCellColor(GetField(line, field, list->MaskChar),
+                                            GetField(line, conditional_row::Status, list->MaskChar), d.selected))
+        d.text = *color;
+    };
+    auto selected = [this, list, kind] {
+      if (syncingConditional_) return;
+      conditionalLists_->Rows(kind).ItemIndex = list->FocusedRow();
+      if (kind == ConditionalKind::Stop) stopOrders_->ShowStopEntrustDetail();
+      SyncConditionalPages();
+    };
+    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, conditionalSignals_.get(), selected);
+  }
+  BuildStopEntrustPage();
+  BuildStopDefaultsPage();
+
+  // The refresh command and a change of the order sub-page query a shown conditional list.
+  auto refresh = OnRefreshActivePage;
+  OnRefreshActivePage = [this, refresh] {
+    if (model_.ActivePage == "TabsEntrust")
+      for (ConditionalKind kind : kKinds)
+        if (model_.ActiveEntrustPage == KindInfo(kind).page) {
+          conditionalLists_->Query(kind);
+          return SyncFromModel();
+        }
+    if (refresh) refresh();
+  };
+  // The order lists' cancel command cancels the shown conditional order.
+  auto item = OnOrderListItem;
+  OnOrderListItem = [this, item](std::string_view name) {
+    if (name == "mnuEntrustDel" && model_.ActivePage == "TabsEntrust")
+      for (ConditionalKind kind : kKinds)
+        if (model_.ActiveEntrustPage == KindInfo(kind).page) {
+          conditionalLists_->Cancel(kind);
+          return SyncFromModel();
+        }
+    if (item) item(name);
+  };
+  connect(PageControlConfig, &QTabWidget::currentChanged, conditionalSignals_.get(), [this] {
+    QWidget* page = PageControlConfig->currentWidget();
+    if (page && page->objectName() == "TabSStopEntrustConfig" && PageShown("TabSStopEntrustConfig"))
+      stopDefaults_->SettingsPageShown();
+  });
+  connect(PageControlHalvix, &QTabWidget::currentChanged, conditionalSignals_.get(), [this] {
+    QWidget* page = PageControlHalvix->currentWidget();
+    QWidget* config = PageControlConfig->currentWidget();
+    if (page && page->objectName() == "TabSConfig" && config && config->objectName() == "TabSStopEntrustConfig" &&
+        PageShown("TabSStopEntrustConfig"))
+      stopDefaults_->SettingsPageShown();
+  });
+  SyncConditionalPages();
+}
+
+void TfrmMain::BuildStopEntrustPage() {
+  QWidget* page = Page("TabsStopEntrust");
+  TCustomNewList* list = List("dxTreeListStopEntrust");
+  if (!page || !list) return;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const char* caption, auto handler) {
+    auto* b = new QPushButton(T(caption), page);
+    b->setObjectName(name);
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, conditionalSignals_.get(), [this, handler] {
+      handler();
+      SyncFromModel();
+    });
+  };
+  button("btnStopEntrustAdd", "生成指令", [this] { stopOrders_->btnStopEntrustAddClick(); });
+  button("btnStopEntrustModi", "修改指令", [this] { stopOrders_->btnStopEntrustModiClick(); });
+  button("btnStopEntrustDetail", "委托明细", [this] {
+    if (conditionalLists_->OnOrderDetail) conditionalLists_->OnOrderDetail(ConditionalKind::Stop);
+  });
+  button("BtnStopEntrustWithdrw", "撤消指令", [this] { conditionalLists_->Cancel(ConditionalKind::Stop); });
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  layout->addWidget(list, 1);
+  connect(list, &QAbstractItemView::doubleClicked, conditionalSignals_.get(), [this] {
+    stopOrders_->btnStopEntrustModiClick();
+    SyncFromModel();
+  });
+
+  auto* panel = new QWidget(page);
+  panel->setObjectName("Panel18");
+  auto* grid = new QGridLayout(panel);
+  static const std::pair<const char*, const char*> kParams[] = {
+      {"StxtStopLossSpringPrice", "止损触发价"},     {"StxtStopLossSpringPriceDiff", "止损预估价差"},
+      {"StxtStopLossSpringCount", "止损点到次数"},   {"StxtStopLossEntrustPrice", "止损委托价"},
+      {"StxtStopProfitSpringPrice", "止盈触发价"},   {"StxtStopProfitSpringPriceDiff", "止盈预估价差"},
+      {"StxtStopProfitSpringCount", "止盈点到次数"}, {"StxtStopProfitEntrustPrice", "止盈委托价"},
+  };
+  int at = 0;
+  for (const auto& [name, caption] : kParams) {
+    grid->addWidget(new QLabel(T(caption), panel), at / 4, (at % 4) * 2);
+    auto* value = new QLabel(panel);
+    value->setObjectName(name);
+    grid->addWidget(value, at / 4, (at % 4) * 2 + 1);
+    conditionalLabels_[name] = value;
+    ++at;
+  }
+  layout->addWidget(panel);
+}
+
+void TfrmMain::BuildStopDefaultsPage() {
+  QWidget* page = Page("TabSStopEntrustConfig");
+  TCustomNewList* list = List("dxTreeListStopEntrustCodes");
+  if (!page || !list) return;
+  auto* layout = new QHBoxLayout(page);
+  auto* panel = new QWidget(page);
+  panel->setObjectName("Panel26");
+  auto* grid = new QGridLayout(panel);
+  EdtStopEntrustCodeConfig = new QLineEdit(panel);
+  EdtStopEntrustCodeConfig->setObjectName("EdtStopEntrustCodeConfig");
+  EdtStopEntrustCodeConfig->setMaxLength(6);
+  CboStopEntrustDefaultConfig = new QComboBox(panel);
+  CboStopEntrustDefaultConfig->setObjectName("CboStopEntrustDefaultConfig");
+  auto spin = [&](const char* name, int most) {
+    auto* s = new QSpinBox(panel);
+    s->setObjectName(name);
+    s->setRange(1, most);
+    return s;
+  };
+  SpinEdtStopEntrustAmountConfig = spin("SpinEdtStopEntrustAmountConfig", 10000);
+  SpinEdtStopLossCountConfig = spin("SpinEdtStopLossCountConfig", 20);
+  SpinEdtStopProfitCountConfig = spin("SpinEdtStopProfitCountConfig", 20);
+  grid->addWidget(new QLabel(T("合约代码："), panel), 0, 0);
+  grid->addWidget(EdtStopEntrustCodeConfig, 0, 1);
+  grid->addWidget(new QLabel(T("启用默认："), panel), 1, 0);
+  grid->addWidget(CboStopEntrustDefaultConfig, 1, 1);
+  grid->addWidget(new QLabel(T("默认手数："), panel), 2, 0);
+  grid->addWidget(SpinEdtStopEntrustAmountConfig, 2, 1);
+  auto* loss = new QGroupBox(T("止损触发参数"), panel);
+  auto* lossLayout = new QHBoxLayout(loss);
+  lossLayout->addWidget(new QLabel(T("点到次数："), loss));
+  lossLayout->addWidget(SpinEdtStopLossCountConfig);
+  auto* profit = new QGroupBox(T("止赢触发参数"), panel);
+  auto* profitLayout = new QHBoxLayout(profit);
+  profitLayout->addWidget(new QLabel(T("点到次数："), profit));
+  profitLayout->addWidget(SpinEdtStopProfitCountConfig);
+  grid->addWidget(loss, 3, 0, 1, 2);
+  grid->addWidget(profit, 4, 0, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, void (StopDefaults::*click)()) {
+    auto* b = new QPushButton(panel);
+    b->setObjectName(name);
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, conditionalSignals_.get(), [this, click] {
+      ((*stopDefaults_).*click)();
+      SyncFromModel();
+    });
+    return b;
+  };
+  btnStopEntrustConfigAdd = button("btnStopEntrustConfigAdd", &StopDefaults::btnStopEntrustConfigAddClick);
+  btnStopEntrustConfigModi = button("btnStopEntrustConfigModi", &StopDefaults::btnStopEntrustConfigModiClick);
+  button("btnStopEntrustConfigDele", &StopDefaults::btnStopEntrustConfigDeleClick)->setText(T("删除"));
+  grid->addLayout(buttons, 5, 0, 1, 2);
+  auto* help = new QPlainTextEdit(panel);
+  help->setObjectName("RichEdtStopEntrust");
+  help->setReadOnly(true);
+  help->setPlainText(
+      T("说明：某合约设置了启用的默认值后，止损止盈委托输入该合约代码时自动填入默认手数和止损、止盈的点到次数。\n"
+        "触发价差：触发价与委托价的差。\n点到次数：行情满足触发条件的次数达到后才触发。\n"
+        "止损价格类型：按委托价或按最新价。\n反向价差：止损委托价相对触发价的差。\n后三项参数在本页不能设置。"));
+  grid->addWidget(help, 6, 0, 1, 2);
+  layout->addWidget(panel);
+  layout->addWidget(list, 1);
+  for (const QString& item : {T("1 启用"), T("2 不启用")}) CboStopEntrustDefaultConfig->addItem(item);
+
+  inputFields_.UnregisterInputFields("frmMainStopEntrust");
+  // The editors write the model as the user works them, so that an answer arriving meanwhile
+  // redraws what the user typed.
+  connect(EdtStopEntrustCodeConfig, &QLineEdit::textEdited, conditionalSignals_.get(), [this] {
+    inputFields_.InputFieldChanged("frmMainStopEntrust", EdtStopEntrustCodeConfig);
+    ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
+    model_.EdtStopEntrustCodeConfig = G(EdtStopEntrustCodeConfig->text());
+  });
+  MoveFocusOnKeys(conditionalSignals_.get(), {EdtStopEntrustCodeConfig});
+  connect(CboStopEntrustDefaultConfig, &QComboBox::activated, conditionalSignals_.get(),
+          [this](int index) { model_.CboStopEntrustDefaultConfig.ItemIndex = index; });
+  for (auto [spin, value] : {std::pair{SpinEdtStopEntrustAmountConfig, &SessionModel::SpinEdtStopEntrustAmountConfig},
+                             std::pair{SpinEdtStopLossCountConfig, &SessionModel::SpinEdtStopLossCountConfig},
+                             std::pair{SpinEdtStopProfitCountConfig, &SessionModel::SpinEdtStopProfitCountConfig}})
+    connect(spin, &QSpinBox::valueChanged, conditionalSignals_.get(), [this, value](int v) {
+      if (!syncingConditional_) model_.*value = v;
+    });
+  auto show = [this, list] {
+    if (syncingConditional_) return;
+    stopDefaults_->List().ItemIndex = list->FocusedRow();
+    stopDefaults_->ShowStopEntrustConfig();
+    SyncConditionalPages();
+  };
+  connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, conditionalSignals_.get(), show);
+  connect(list, &QAbstractItemView::doubleClicked, conditionalSignals_.get(), [this] {
+    stopDefaults_->btnStopEntrustConfigModiClick();
+    SyncFromModel();
+  });
+}
+
+void TfrmMain::SyncConditionalPages() {
+  if (!conditionalLists_ || syncingConditional_) return;
+  syncingConditional_ = true;
+  auto rows = [this](const char* name, const ListRows& r) {
+    TCustomNewList* list = List(name);
+    if (!list) return;
+    if (list->Lines() != r.Lines) {
+      list->ClearLines();
+      list->AddLines(r.Lines);
+    }
+    if (r.ItemIndex >= 0 && r.ItemIndex < list->RowCount() && list->FocusedRow() != r.ItemIndex)
+      list->SetFocusedRow(r.ItemIndex);
+  };
+  for (ConditionalKind kind : kKinds) rows(KindInfo(kind).list, conditionalLists_->Rows(kind));
+  rows("dxTreeListStopEntrustCodes", stopDefaults_->List());
+  for (auto& [name, label] : conditionalLabels_) label->setText(Q(model_.Ctl(name).Text));
+  if (EdtStopEntrustCodeConfig) {
+    const bool editing = model_.StopEntrustConfigEditorsEnabled;
+    if (EdtStopEntrustCodeConfig->text() != Q(model_.EdtStopEntrustCodeConfig))
+      EdtStopEntrustCodeConfig->setText(Q(model_.EdtStopEntrustCodeConfig));
+    EdtStopEntrustCodeConfig->setEnabled(stopDefaults_->CodeEnabled());
+    ButtonFace(EdtStopEntrustCodeConfig, !stopDefaults_->CodeEnabled());
+    CboStopEntrustDefaultConfig->setCurrentIndex(model_.CboStopEntrustDefaultConfig.ItemIndex);
+    SpinEdtStopEntrustAmountConfig->setValue(model_.SpinEdtStopEntrustAmountConfig);
+    SpinEdtStopLossCountConfig->setValue(model_.SpinEdtStopLossCountConfig);
+    SpinEdtStopProfitCountConfig->setValue(model_.SpinEdtStopProfitCountConfig);
+    for (QWidget* w : {static_cast<QWidget*>(CboStopEntrustDefaultConfig),
+                       static_cast<QWidget*>(SpinEdtStopEntrustAmountConfig),
+                       static_cast<QWidget*>(SpinEdtStopLossCountConfig),
+                       static_cast<QWidget*>(SpinEdtStopProfitCountConfig)}) {
+      w->setEnabled(editing);
+      ButtonFace(w, !editing);
+    }
+    btnStopEntrustConfigAdd->setText(QString::fromStdString(model_.btnStopEntrustConfigAddCaption));
+    btnStopEntrustConfigModi->setText(QString::fromStdString(model_.btnStopEntrustConfigModiCaption));
+  }
+  if (stopDialogRefresh_) stopDialogRefresh_();
+  syncingConditional_ = false;
+}
+
+bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
+  namespace d = stop_dialog;
+  const std::string key(d::Name);
+  QDialog form(this);
+  form.setObjectName(QString::fromStdString(key));
+  form.setWindowTitle(T("止损止盈委托"));
+  auto* grid = new QGridLayout(&form);
+  std::map<std::string, QWidget*> fields;   // by model name
+  auto add = [&](QWidget* w, std::string_view name, int row, int column) {
+    w->setObjectName(QString::fromStdString(Unprefixed(name)));
+    fields[std::string(name)] = w;
+    grid->addWidget(w, row, column);
+    return w;
+  };
+  auto edit = [&](std::string_view name, int row, int column) {
+    return static_cast<QLineEdit*>(add(new QLineEdit(&form), name, row, column));
+  };
+  auto combo = [&](std::string_view name, int row, int column) {
+    return static_cast<QComboBox*>(add(new QComboBox(&form), name, row, column));
+  };
+  auto spin = [&](std::string_view name, int row, int column) {
+    auto* s = static_cast<QSpinBox*>(add(new QSpinBox(&form), name, row, column));
+    s->setRange(1, 20);
+    return s;
+  };
+  auto label = [&](const char* caption, int row, int column) { grid->addWidget(new QLabel(T(caption), &form), row, column); };
+  auto arrows = [&](const char* name, int row, int column) {
+    auto* box = new QWidget(&form);
+    box->setObjectName(name);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* up = new QToolButton(box);
+    up->setArrowType(Qt::UpArrow);
+    up->setFocusPolicy(Qt::NoFocus);
+    auto* down = new QToolButton(box);
+    down->setArrowType(Qt::DownArrow);
+    down->setFocusPolicy(Qt::NoFocus);
+    h->addWidget(up);
+    h->addWidget(down);
+    grid->addWidget(box, row, column);
+    return std::make_pair(up, down);
+  };
+
+  auto* loss = static_cast<QCheckBox*>(add(new QCheckBox(&form), d::CheckBoxLoss, 0, 0));
+  auto* profit = static_cast<QCheckBox*>(add(new QCheckBox(&form), d::CheckBoxProfit, 0, 2));
+  label("合约代码", 1, 0);
+  QLineEdit* code = edit(d::Code, 1, 1);
+  label("买卖方向", 2, 0);
+  QComboBox* side = combo(d::Side, 2, 1);
+  label("开 平 仓", 3, 0);
+  QComboBox* openClose = combo(d::OpenClose, 3, 1);
+  label("委托手数", 4, 0);
+  QLineEdit* amount = edit(d::Amount, 4, 1);
+  label("委托价格", 5, 0);
+  QLineEdit* price = edit(d::Price, 5, 1);
+  struct InstructionWidgets {
+    QLineEdit *trigger, *diff, *price;
+    QSpinBox* count;
+    std::pair<QToolButton*, QToolButton*> arrows, diffArrows;
+  };
+  auto instruction = [&](int row, std::string_view trigger, std::string_view diff, std::string_view count,
+                         std::string_view price, const char* arrowsName, const char* diffArrowsName,
+                         const char* priceCaption) {
+    InstructionWidgets w;
+    label("触发价格：", row, 0);
+    w.trigger = edit(trigger, row, 1);
+    w.arrows = arrows(arrowsName, row, 2);
+    label("预估价差：", row + 1, 0);
+    w.diff = edit(diff, row + 1, 1);
+    w.diffArrows = arrows(diffArrowsName, row + 1, 2);
+    label("点到次数：", row + 2, 0);
+    w.count = spin(count, row + 2, 1);
+    label(priceCaption, row + 3, 0);
+    w.price = edit(price, row + 3, 1);
+    return w;
+  };
+  const InstructionWidgets lossFields = instruction(6, d::LossTrigger, d::LossDiff, d::LossCount, d::LossPrice,
+                                                    "UpDownStopLoss", "UpDownDiffLoss", "止损价格：");
+  const InstructionWidgets profitFields = instruction(10, d::ProfitTrigger, d::ProfitDiff, d::ProfitCount,
+                                                      d::ProfitPrice, "UpDownStopProfit", "UpDownDiffProfit", "止盈价格：");
+  QLineEdit *lossTrigger = lossFields.trigger, *lossPrice = lossFields.price;
+  QLineEdit *profitTrigger = profitFields.trigger, *profitPrice = profitFields.price;
+  auto* ok = new QPushButton(T("确认"), &form);
+  ok->setObjectName("BtnStopEntrust");
+  auto* cancel = new QPushButton(T("取消"), &form);
+  cancel->setObjectName("btnCancel");
+  grid->addWidget(ok, 14, 1);
+  grid->addWidget(cancel, 14, 2);
+  std::map<std::string, QLabel*> labels;
+  int at = 0;
+  for (const auto& [name, caption] : std::initializer_list<std::pair<std::string_view, const char*>>{
+           {"frmStopEntrust.lblEnableBalaStop", "可用金:"}, {d::DownLimited, "跌停价:"},
+           {d::UpLimited, "涨停价:"}, {"frmStopEntrust.lblMaxAmountStop", "最大量:"}}) {
+    label(caption, 15 + at, 0);
+    auto* l = new QLabel(&form);
+    l->setObjectName(QString::fromStdString(Unprefixed(name)));
+    grid->addWidget(l, 15 + at++, 1);
+    labels[std::string(name)] = l;
+  }
+  QWidget* order[] = {loss,        profit,           code,      side,          openClose,          amount,
+                      price,       lossTrigger,      lossFields.count, lossPrice, profitTrigger,
+                      profitFields.count, profitPrice, ok,        cancel};
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  for (QLineEdit* e : {lossFields.diff, profitFields.diff}) e->setFocusPolicy(Qt::NoFocus);
+  auto* enter = new EnterMovesFocus(&form);
+  for (QSpinBox* count : {lossFields.count, profitFields.count}) count->installEventFilter(enter);
+
+  bool refreshing = false;
+  std::string lastFocus;
+  auto refresh = [&] {
+    if (refreshing) return;
+    refreshing = true;
+    for (auto& [name, w] : fields) {
+      const SessionModel::Control& c = model_.Ctl(name);
+      w->setEnabled(c.Enabled);
+      ButtonFace(w, c.ButtonFace);
+      if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text() != Q(c.Text)) e->setText(Q(c.Text));
+      } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->setValue(static_cast<int>(IntOr(c.Text, 1)));
+      } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+        b->setText(Q(c.Text));
+        b->setChecked(c.Checked);
+      } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        if (cb->count() != static_cast<int>(c.Items.size())) {
+          cb->clear();
+          for (const std::string& item : c.Items) cb->addItem(Q(item));
+        }
+        cb->setCurrentIndex(c.ItemIndex);
+      }
+    }
+    for (auto& [name, l] : labels) l->setText(Q(model_.Ctl(name).Text));
+    for (auto it = model_.ChangedMarks.begin(); it != model_.ChangedMarks.end();) {
+      if (it->first != key) {
+        ++it;
+        continue;
+      }
+      if (auto f = fields.find(it->second); f != fields.end()) inputFields_.InputFieldChanged(key, f->second);
+      it = model_.ChangedMarks.erase(it);
+    }
+    if (!model_.Focused.empty() && model_.Focused != lastFocus)
+      if (auto f = fields.find(model_.Focused); f != fields.end() && f->second->isEnabled()) {
+        lastFocus = model_.Focused;
+        f->second->setFocus();
+      }
+    refreshing = false;
+  };
+  // Widgets into the model before a check reads it.
+  auto take = [&] {
+    if (refreshing) return;
+    for (auto& [name, w] : fields) {
+      SessionModel::Control& c = model_.Ctl(name);
+      if (auto* e = qobject_cast<QLineEdit*>(w)) c.Text = G(e->text());
+      else if (auto* s = qobject_cast<QSpinBox*>(w)) c.Text = std::to_string(s->value());
+      else if (auto* b = qobject_cast<QCheckBox*>(w)) c.Checked = b->isChecked();
+      else if (auto* cb = qobject_cast<QComboBox*>(w)) c.ItemIndex = cb->currentIndex();
+    }
+  };
+  auto run = [&](auto step) {
+    take();
+    step();
+    refresh();
+  };
+  auto check = [&](QWidget* w, void (StopEntrustDialog::*method)(bool&)) {
+    inputFields_.RegisterInputField(key, w, [&, method](QWidget*, bool& accepted) {
+      take();
+      (dialog.*method)(accepted);
+      refresh();
+    });
+  };
+  inputFields_.UnregisterInputFields(key);
+  check(code, &StopEntrustDialog::CheckCode);
+  check(side, &StopEntrustDialog::CheckSide);
+  check(amount, &StopEntrustDialog::CheckAmount);
+  check(price, &StopEntrustDialog::CheckPrice);
+  check(lossTrigger, &StopEntrustDialog::CheckLossTrigger);
+  check(lossPrice, &StopEntrustDialog::CheckLossPrice);
+  check(profitTrigger, &StopEntrustDialog::CheckProfitTrigger);
+  check(profitPrice, &StopEntrustDialog::CheckProfitPrice);
+  connect(code, &QLineEdit::textEdited, &form, [&] { ExpandQuickCode(code, "EdtStopEntrustCode"); });
+  connect(loss, &QCheckBox::clicked, &form, [&] { run([&] { dialog.CheckBoxLossClick(); }); });
+  connect(profit, &QCheckBox::clicked, &form, [&] { run([&] { dialog.CheckBoxProfitClick(); }); });
+  struct ArrowPair {
+    std::pair<QToolButton*, QToolButton*> buttons;
+    bool loss, diff;
+  };
+  for (const ArrowPair& a : {ArrowPair{lossFields.arrows, true, false}, ArrowPair{lossFields.diffArrows, true, true},
+                             ArrowPair{profitFields.arrows, false, false},
+                             ArrowPair{profitFields.diffArrows, false, true}})
+    for (bool up : {true, false})
+      connect(up ? a.buttons.first : a.buttons.second, &QToolButton::clicked, &form, [&, a, up] {
+        run([&] { a.loss ? dialog.UpDownLossClick(a.diff, up) : dialog.UpDownProfitClick(a.diff, up); });
+      });
+  connect(ok, &QPushButton::clicked, &form, [&] {
+    take();
+    if (!inputFields_.CheckPriorInputFields(key, ok)) return;
+    take();
+    if (dialog.BtnStopEntrustClick()) form.accept();
+    refresh();
+  });
+  connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+
+  refresh();
+  dialog.FormActivate();
+  refresh();
+  // An answer arriving meanwhile must not undo what the user typed.
+  stopDialogRefresh_ = [&] {
+    take();
+    refresh();
+  };
+  const int result = plat::ShowModalForm(form);
+  take();
+  stopDialogRefresh_ = nullptr;
+  inputFields_.UnregisterInputFields(key);
+  return result == plat::mrOk;
+}
+
+}  // namespace deltrex

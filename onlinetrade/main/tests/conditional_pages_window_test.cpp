@@ -1,0 +1,178 @@
+// The conditional order pages inside the main window: the stop-loss page and the defaults page
+// with the rights, the defaults asked once when the settings page first shows, and an order
+// typed into the dialog's widgets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/modal_form.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+class ConditionalPagesWindow : public ::testing::Test {
+ protected:
+  ConditionalPagesWindow() {
+    op.ClientNo = 10001;
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ClientKindText = "12";   // the login strips the digit; a test grants it
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+  }
+  ~ConditionalPagesWindow() override {
+    if (window) window->FormClose();
+  }
+  TfrmMain& Open() {
+    window = std::make_unique<TfrmMain>(op, link, options);
+    return *window;
+  }
+  static void ShowTab(QWidget* page) {
+    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(page);
+  }
+  std::vector<std::string> Bodies(int fn) const {
+    std::vector<std::string> out;
+    for (const std::string& p : link.sent)
+      if (testing::FakeLink::FunctionOf(p) == fn) out.push_back(testing::FakeLink::BodyOf(p));
+    return out;
+  }
+
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+  std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(ConditionalPagesWindow, WithTheRightThePagesHoldTheirListsAndButtons) {
+  TfrmMain& w = Open();
+  ASSERT_TRUE(w.PageShown("TabsStopEntrust"));
+  ASSERT_TRUE(w.PageShown("TabSStopEntrustConfig"));
+  QWidget* stop = w.Page("TabsStopEntrust");
+  EXPECT_TRUE(stop->isAncestorOf(w.List("dxTreeListStopEntrust")));
+  for (const char* name : {"btnStopEntrustAdd", "btnStopEntrustModi", "btnStopEntrustDetail", "BtnStopEntrustWithdrw"})
+    EXPECT_NE(stop->findChild<QPushButton*>(name), nullptr) << name;
+  QWidget* config = w.Page("TabSStopEntrustConfig");
+  EXPECT_TRUE(config->isAncestorOf(w.List("dxTreeListStopEntrustCodes")));
+  auto* code = config->findChild<QLineEdit*>("EdtStopEntrustCodeConfig");
+  ASSERT_NE(code, nullptr);
+  EXPECT_FALSE(code->isEnabled());
+  window.reset();
+
+  op.ClientKindText = "1";
+  EXPECT_FALSE(Open().PageShown("TabsStopEntrust"));
+}
+
+TEST_F(ConditionalPagesWindow, TheDefaultsAreAskedOnceWhenTheSettingsPageFirstShows) {
+  TfrmMain& w = Open();
+  ShowTab(w.Page("TabSConfig"));
+  EXPECT_TRUE(Bodies(5437).empty());
+  ShowTab(w.Page("TabSStopEntrustConfig"));
+  ShowTab(w.Page("TabSheet3"));
+  ShowTab(w.Page("TabSStopEntrustConfig"));
+  EXPECT_EQ(Bodies(5437).size(), 1u);
+  w.HandleAnswerData(testing::AnswerPacket(5437, "0|cu2701|1|5||3||||4|\r\n"), 0);
+  EXPECT_EQ(w.List("dxTreeListStopEntrustCodes")->Lines(), (StringList{"cu2701|1|5|3|4|"}));
+  EXPECT_EQ(w.Page("TabSStopEntrustConfig")->findChild<QLineEdit*>("EdtStopEntrustCodeConfig")->text(), "cu2701");
+}
+
+TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAfterIt) {
+  TfrmMain& w = Open();
+  plat::testing::MessageBoxRecorder boxes;
+  int shown = 0;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    ++shown;
+    EXPECT_EQ(form.objectName(), "frmStopEntrust");
+    auto set = [&](const char* name, const char* text) {
+      auto* e = form.findChild<QLineEdit*>(name);
+      if (!e) {
+        ADD_FAILURE() << name;
+        return;
+      }
+      e->setText(QString::fromUtf8(text));
+    };
+    set("EdtStopEntrustCode", "cu2701");
+    set("EdtStopEntrustAmount", "2");
+    set("EdtStopEntrustPrice", "3000");
+    set("EdtLossSpringPrice", "2990");
+    set("EdtStopLossEntrustPrice", "2980");
+    set("EdtProfitSpringPrice", "3001");
+    set("EdtStopProfitEntrustPrice", "3010");
+    form.findChild<QCheckBox*>("CheckBoxProfit")->click();   // unticked: sent as "0"
+    form.findChild<QPushButton*>("BtnStopEntrust")->click();
+    return plat::mrCancel;
+  });
+  w.Page("TabsStopEntrust")->findChild<QPushButton*>("btnStopEntrustAdd")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(boxes.count(), 0u);
+  // The confirm button ran the code and price checks first.
+  EXPECT_EQ(Bodies(5200).size(), 1u);
+  EXPECT_EQ(Bodies(5201).size(), 1u);
+  EXPECT_EQ(Bodies(5438),
+            (std::vector<std::string>{"0||10001|123456|cu2701|1|1|3000|2|1|2990|1|1|2980|0|1|1|0|20261218|\r\n"}));
+  EXPECT_FALSE(w.Model().IsDialogOpen("frmStopEntrust"));
+
+  w.HandleAnswerData(testing::AnswerPacket(5438, "0|41|\r\n"), 0);
+  ASSERT_EQ(Bodies(5439).size(), 1u);
+  w.HandleAnswerData(
+      testing::AnswerPacket(5439, "0|20261218|41|1|1|cu2701|1|1|3000|2|1|0|0|2990|1|1|2980|0|1|1|0|20261218||\r\n"), 0);
+  EXPECT_EQ(w.List("dxTreeListStopEntrust")->Lines().size(), 1u);
+  EXPECT_EQ(w.StatusText(), "止损止盈委托成功，组合流水号：41");
+}
+
+TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsByState) {
+  TfrmMain& w = Open();
+  w.Conditionals().Query(ConditionalKind::Stop);
+  const std::string row = "|20261218|%s|%s|1|cu2701|1|1|3000|2|1|0|0|2990|1|1|2980|3010|1|1|3020|20261218||\r\n";
+  std::string body;
+  for (auto [serial, status] : {std::pair{"41", "1"}, std::pair{"40", "6"}}) {
+    char line[256];
+    std::snprintf(line, sizeof line, row.c_str(), serial, status);
+    body += "0" + std::string(line);
+  }
+  w.HandleAnswerData(testing::AnswerPacket(5439, body), 0);
+  TCustomNewList* list = w.List("dxTreeListStopEntrust");
+  ASSERT_EQ(list->RowCount(), 2);
+  EXPECT_EQ(w.Model().Ctl("StxtStopLossSpringPriceDiff").Text, "10");   // the first row's parameters
+
+  // A row whose state reads "取消" is red in every column; a buy is otherwise green.
+  w.Model().dxTreeListStopEntrust.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});
+  w.SyncConditionalPages();
+  int side = -1;
+  for (int c = 0; c < list->ColumnCount(); ++c)
+    if (list->Column(c).tag == 6) side = c;
+  ASSERT_GE(side, 0);
+  EXPECT_EQ(list->DrawInfo(1, side, false).text, 0x0000FFu);
+  EXPECT_EQ(list->DrawInfo(0, side, false).text, 0x008000u);
+
+  list->SetFocusedRow(0);
+  EXPECT_FALSE(list->onKeyDown(40, false, false, false));
+  EXPECT_EQ(Bodies(5439).size(), 1u);
+  list->SetFocusedRow(1);
+  EXPECT_TRUE(list->onKeyDown(40, false, false, false));
+  ASSERT_EQ(Bodies(5439).size(), 2u);
+  EXPECT_EQ(Bodies(5439).back(), "0||10001|123456|20261218|20261218|40|2|");
+}
+
+}  // namespace
+}  // namespace deltrex
