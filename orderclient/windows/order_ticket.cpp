@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +22,8 @@
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/windows/field_order.h"
+#include "orderclient/share/global.h"
+#include "platform/messages.h"
 #include "platform/modal_form.h"
 
 namespace corvord {
@@ -291,9 +294,16 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
   }
   SetHintText(std::nullopt, false);
   SetArrowKeys(!options_.UpDownIsTab);
+  EBs->EditLabel->installEventFilter(this);
+  EOl->EditLabel->installEventFilter(this);
+  // Every message the application takes passes the ticket first: the idle minutes count there.
+  previousHook_ = plat::SetPreDispatchHook([this](plat::MSG& m) {
+    if (host_.MainVisible()) ServeIdleLock(IsUserInputMessage(m.message, m.lParam));
+    return previousHook_ ? previousHook_(m) : false;
+  });
 }
 
-TDownOrder_Form::~TDownOrder_Form() = default;
+TDownOrder_Form::~TDownOrder_Form() { plat::SetPreDispatchHook(std::move(previousHook_)); }
 
 bool TDownOrder_Form::BatchAvailable() const {
   const char t = engine_.UserType();
@@ -687,6 +697,17 @@ void TDownOrder_Form::VolumeEnter() {
   ShowAvailableVolume(code);
 }
 
+void TDownOrder_Form::EnterTicket() {
+  host_.TicketEntered();
+  if (!ledCustomer->isVisibleTo(this)) return;
+  const std::string text = S(ledCustomer->text());
+  if (GroupMode()) {
+    if (BrtchGroupRecord* g = FindBrtchGroup(groups_, text)) engine_.SetCurrentAccount(g->RefCustomer);
+  } else if (!text.empty()) {
+    engine_.SetCurrentAccount(text);
+  }
+}
+
 void TDownOrder_Form::Step(QLineEdit* edit, bool up) {
   const std::string text = S(edit->text());
   std::string next;
@@ -739,7 +760,18 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
       if (watched == sedDxVol) return !(digit || key == '-');
       return false;
     }
+    case QEvent::MouseButtonPress: {
+      const int x = static_cast<int>(static_cast<QMouseEvent*>(event)->position().x());
+      if (watched == EBs->EditLabel && (x <= 15 || x >= 20)) SetDirect(x <= 15 ? "1" : "3");
+      if (watched == EOl->EditLabel && (x <= 15 || x >= 20)) SetOffset(x <= 15 ? "1" : "2");
+      if (watched == panLeft || watched == panClient) EnterTicket();
+      if (watched == EPrice || watched == ledTriggerPrice || watched == sedDxPrice)
+        PriceEnter(static_cast<QLineEdit*>(watched));
+      if (watched == EVol || watched == sedDxVol || watched == sedCount) VolumeEnter();
+      return false;
+    }
     case QEvent::MouseButtonDblClick:
+      if (watched == ledTriggerCondition) SetTriggerCondition(engine_.NextTriggerCondition(triggerCondition_));
       if (watched == EBs) SetDirect(std::string(1, TOrderWork::NextDirect(direct_)));
       if (watched == EOl) SetOffset(std::string(1, TOrderWork::NextOffset(offset_, true)));
       if (watched == ledTriggerMode)
@@ -754,7 +786,7 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
         PriceEnter(static_cast<QLineEdit*>(watched));
       if (watched == EVol || watched == sedDxVol || watched == sedCount) VolumeEnter();
       if (auto* w = qobject_cast<QWidget*>(watched); w && (panLeft->isAncestorOf(w) || panClient->isAncestorOf(w)))
-        host_.TicketEntered();
+        EnterTicket();
       return false;
     case QEvent::FocusOut:
       if (watched == ECode) CodeExit();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "orderclient/windows/batch_groups.h"
 #include "orderclient/windows/ticket_fields.h"
 #include "orderclient/windows/ticket_submit.h"
+#include "platform/wintypes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +41,8 @@ class TicketHost {
   virtual ~TicketHost() = default;
   // The main window's action "显示下单栏" is checked.
   virtual bool OrderBarShown() { return true; }
+  // The main window is visible: the idle minutes count only then.
+  virtual bool MainVisible() { return true; }
   // Runs a main-window action by its caption ("所有挂单", "委托信息", "系统锁定").
   virtual void RunAction(const std::string& /*caption*/) {}
   virtual void SetHoldVolText(const std::string& /*text*/) {}
@@ -71,6 +75,9 @@ class TDownOrder_Form : public QWidget {
   TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter, TicketTimer& timer, const TicketOptions& options,
                   BrtchGroupList& groups, TicketHost& host, std::string dataFolder, QWidget* parent = nullptr);
   ~TDownOrder_Form() override;
+  // After the options dialog stored new values.
+  void SetOptions(const TicketOptions& options) { options_ = options; }
+  const TicketOptions& Options() const { return options_; }
 
   // ---- operations other windows call
   void btnEnterClick(const std::string& senderName);
@@ -119,6 +126,9 @@ class TDownOrder_Form : public QWidget {
   void CustomerExit();
   void PriceEnter(QLineEdit* edit);
   void VolumeEnter();
+  // The ticket's panels were entered or clicked: it becomes the current ticket, and its account
+  // or group field chooses the current account.
+  void EnterTicket();
   void Step(QLineEdit* edit, bool up);
   TicketSubmit& Submitter() { return submit_; }
 
@@ -164,6 +174,7 @@ class TDownOrder_Form : public QWidget {
   std::string lastFilled_;
   std::vector<std::string> fieldNames_;
   std::vector<QWidget*> formFields_;   // in the form's order
+  std::function<bool(plat::MSG&)> previousHook_;
 };
 
 // "下单项顺序设置": the ticket's field names in order, moved up and down, the default order, and

@@ -53,6 +53,8 @@ std::int32_t DataModuleTicketEngine::GetDefaultOrderVol(std::string_view code, c
   return dm_.OrderWork().GetDefaultOrderVol(code, offset);
 }
 
+char DataModuleTicketEngine::NextTriggerCondition(char c) { return dm_.OrderWork().NextTriggerCondition(c); }
+
 std::int32_t DataModuleTicketEngine::GetCanCloseVol(char side, const std::string& account, const std::string& contract,
                                                     bool today, bool hint, bool closeCancel) {
   return dm_.OrderWork().GetCanCloseVol(side, account, contract, today, hint, closeCancel);

@@ -29,6 +29,7 @@ class DataModuleTicketEngine : public TicketEngine {
   std::string FormatPrice(std::string_view code, double value, std::string_view zeroText) override;
   std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) override;
   std::int32_t GetDefaultOrderVol(std::string_view code, char offset) override;
+  char NextTriggerCondition(char c) override;
   std::int32_t GetCanCloseVol(char side, const std::string& account, const std::string& contract, bool today,
                               bool hint, bool closeCancel) override;
   std::int32_t GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,

@@ -15,11 +15,18 @@
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/field_order.h"
 #include "orderclient/windows/tests/ticket_fakes.h"
+#include "platform/messages.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 
 namespace corvord::ticket_test {
 namespace {
+
+class RecordingHost : public TicketHost {
+ public:
+  std::vector<std::string> actions;
+  void RunAction(const std::string& caption) override { actions.push_back(caption); }
+};
 
 class OrderTicketTest : public ::testing::Test {
  protected:
@@ -41,7 +48,7 @@ class OrderTicketTest : public ::testing::Test {
   ManualTimer timer;
   TicketOptions options;
   BrtchGroupList groups;
-  TicketHost host;
+  RecordingHost host;
   std::unique_ptr<TDownOrder_Form> ticket;
 };
 
@@ -126,6 +133,29 @@ TEST_F(OrderTicketTest, FieldsBehaveAsTyped) {
   t.SetHintText(std::nullopt, false);
   t.ShowAvailableVolume("SR605");
   EXPECT_EQ(t.EHint->text(), "可开:7  可平:2");
+}
+
+TEST_F(OrderTicketTest, IdleMinutesLockTheTerminalAndInputStartsThemAgain) {
+  options.AutoLock = true;
+  options.AutoLockSleep = 2;
+  Make('8');
+  auto& t = *ticket;
+  plat::MSG other;
+  other.message = plat::WM_TIMER;
+  plat::MSG key;
+  key.message = plat::WM_KEYDOWN;
+  plat::RunPreDispatchHook(other);
+  EXPECT_TRUE(t.timLockSleep->isActive());
+  t.LockMinuteElapsed();
+  EXPECT_FALSE(t.timLockSleep->isActive());
+  plat::RunPreDispatchHook(other);
+  plat::RunPreDispatchHook(key);   // input in the last minute: the count starts again
+  plat::RunPreDispatchHook(key);
+  t.LockMinuteElapsed();
+  plat::RunPreDispatchHook(other);
+  EXPECT_TRUE(host.actions.empty());
+  t.LockMinuteElapsed();
+  EXPECT_EQ(host.actions, (std::vector<std::string>{"系统锁定"}));
 }
 
 }  // namespace
