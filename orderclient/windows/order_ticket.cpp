@@ -684,6 +684,11 @@ void TDownOrder_Form::PriceEnter(QLineEdit* edit) {
   } else {
     SetHintText(std::nullopt, false);
   }
+  int maxLength = 0, intDigits = 0;
+  if (auto* own = dynamic_cast<TsEdit*>(edit); own && engine_.PriceEditFormat(code, q, maxLength, intDigits)) {
+    own->setMaxLength(maxLength);
+    own->SetIntLength(intDigits);
+  }
 }
 
 void TDownOrder_Form::VolumeEnter() {

@@ -46,6 +46,12 @@ class TicketEngine {
   // One tick of the contract up or down from the text.
   virtual std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) = 0;
   virtual std::int32_t GetDefaultOrderVol(std::string_view /*code*/, char /*offset*/) { return 0; }
+  // What a price edit of the contract takes: its maximum length and integer digits; false when
+  // the edit stays as it is.
+  virtual bool PriceEditFormat(std::string_view /*code*/, const RecSingleQuote* /*quote*/, int& /*maxLength*/,
+                               int& /*intDigits*/) {
+    return false;
+  }
   // The trigger condition after a double click ('\0' none).
   virtual char NextTriggerCondition(char c) { return c == '\0' ? '1' : c == '1' ? '2' : c == '2' ? '1' : '\0'; }
   // ---- pre-send checks

@@ -25,6 +25,8 @@ bool DataModuleTicketEngine::IsCustomer(const std::string& account) {
   return dm_.Tables().Customers.Get(account) != nullptr;
 }
 
+bool DataModuleTicketEngine::CustomerInfoAllowed() { return dm_.LoginReply().showCustomerInfo; }
+
 std::string DataModuleTicketEngine::CustomerInfo(const std::string& account) {
   std::lock_guard guard(dm_.Receive().DataLock());
   const TCustomer* c = dm_.Tables().Customers.Get(account);
@@ -51,6 +53,14 @@ std::string DataModuleTicketEngine::StepPrice(std::string_view code, std::string
 
 std::int32_t DataModuleTicketEngine::GetDefaultOrderVol(std::string_view code, char offset) {
   return dm_.OrderWork().GetDefaultOrderVol(code, offset);
+}
+
+bool DataModuleTicketEngine::PriceEditFormat(std::string_view code, const RecSingleQuote* quote, int& maxLength,
+                                             int& intDigits) {
+  const TOrderWork::PriceEditFormat f = dm_.OrderWork().GetPriceEditFormat(code, quote);
+  maxLength = f.maxLength;
+  intDigits = f.intDigits;
+  return true;
 }
 
 char DataModuleTicketEngine::NextTriggerCondition(char c) { return dm_.OrderWork().NextTriggerCondition(c); }

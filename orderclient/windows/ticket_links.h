@@ -17,6 +17,7 @@ class DataModuleTicketEngine : public TicketEngine {
   std::string CurrentAccount() override;
   void SetCurrentAccount(const std::string& account) override;
   bool IsCustomer(const std::string& account) override;
+  bool CustomerInfoAllowed() override;
   std::string CustomerInfo(const std::string& account) override;
   bool Closing() override;
   std::string Today() override;
@@ -30,6 +31,7 @@ class DataModuleTicketEngine : public TicketEngine {
   std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) override;
   std::int32_t GetDefaultOrderVol(std::string_view code, char offset) override;
   char NextTriggerCondition(char c) override;
+  bool PriceEditFormat(std::string_view code, const RecSingleQuote* quote, int& maxLength, int& intDigits) override;
   std::int32_t GetCanCloseVol(char side, const std::string& account, const std::string& contract, bool today,
                               bool hint, bool closeCancel) override;
   std::int32_t GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,
