@@ -740,8 +740,11 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
       const QString t = k->text();
+      if (t.isEmpty()) return false;   // keys without a character go on
       const char key = t.size() == 1 && t[0].unicode() < 128 ? static_cast<char>(t[0].toLatin1()) : '\0';
-      if (key < ' ') return false;   // keys without a character go on
+      const bool codeField = watched == EBs || watched == EOl || watched == ledTriggerCondition ||
+                             watched == ledTriggerMode;
+      if (key != '\0' && key < ' ' && !(codeField && key == '\b')) return false;   // Tab, Enter, Backspace
       if (watched == EBs) {
         if (char d = DirectFromKey(key, options_)) SetDirect(std::string(1, d));
         return true;

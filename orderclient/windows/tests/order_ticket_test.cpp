@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -105,6 +107,19 @@ TEST_F(OrderTicketTest, FieldsBehaveAsTyped) {
   Make('8');
   auto& t = *ticket;
   EXPECT_EQ(t.ckBrtch->text(), "批次&B");
+  auto type = [](QWidget* w, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+  };
+  type(t.EBs, Qt::Key_B, "b");
+  EXPECT_EQ(t.EBs->text(), "买入");
+  type(t.EBs, Qt::Key_X, "x");
+  type(t.EBs, Qt::Key_Backspace, "\b");
+  EXPECT_EQ(t.EBs->text(), "买入");
+  for (const char* c : {"1", "a", "2", ".", "中"}) type(t.EVol, 0, c);
+  EXPECT_EQ(t.EVol->text(), "12");
+  type(t.EVol, Qt::Key_Backspace, "\b");
+  EXPECT_EQ(t.EVol->text(), "1");
   t.SetDirect("3");
   EXPECT_EQ(t.EBs->text(), "卖出");
   EXPECT_EQ(t.ledTriggerCondition->text(), "<=");

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/windows/order_ticket_kit.h"
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/testing/test_support.h"
+
+#include <QCheckBox>
 
 namespace corvord::ticket_test {
 namespace {
@@ -52,6 +57,26 @@ TEST(TicketLinks, TheDataModuleAnswersTheTicket) {
   engine.SetTradeHeader(*pkg, 0x2001);
   EXPECT_EQ(pkg->protocol, 0x2001);
   EXPECT_FALSE(engine.SendTrade(*pkg));
+}
+
+TEST(TicketLinks, TheKitReadsTheLoginAccountsGroupsAndMakesTheTicket) {
+  plat::testing::TempDir dir;
+  QuietHost host;
+  TDM dm(host, host, {dir.path(), false, false});
+  dm.SetLogin("8001", '4');
+  BrtchGroupList groups;
+  groups.groups.push_back(std::make_unique<BrtchGroupRecord>());
+  groups.groups[0]->GroupNo = "G1";
+  ASSERT_TRUE(plat::MakeDirs(dm.DataFolder()));
+  ASSERT_TRUE(SaveBrtchGroups(groups, dm.DataFolder() + "8001.brt"));
+  plat::IniWriteString(dm.ConfigFile(), "下单设置", "NewBrtch", "1");
+
+  OrderTicketKit kit(dm);
+  ASSERT_EQ(kit.Groups().groups.size(), 1u);
+  EXPECT_EQ(kit.Groups().groups[0]->GroupNo, "G1");
+  TicketHost ticketHost;
+  std::unique_ptr<TDownOrder_Form> ticket(kit.CreateTicket(ticketHost, nullptr));
+  EXPECT_TRUE(ticket->ckBrtch->isVisibleTo(ticket.get()));
 }
 
 }  // namespace
