@@ -22,11 +22,16 @@ struct QuietHost : DataModuleHost, UpgradeHost {
   void InstallUpdate(const std::string&) override {}
 };
 
-TEST(TicketLinks, TheDataModuleAnswersTheTicket) {
+// A data module in a folder of its own, logged in as user 8001 of type '4'.
+class TicketLinks : public ::testing::Test {
+ protected:
+  TicketLinks() { dm.SetLogin("8001", '4'); }
   plat::testing::TempDir dir;
   QuietHost host;
-  TDM dm(host, host, {dir.path(), false, false});
-  dm.SetLogin("8001", '4');
+  TDM dm{host, host, {dir.path(), false, false}};
+};
+
+TEST_F(TicketLinks, TheDataModuleAnswersTheTicket) {
   TCustomer customer;
   customer.UserNO = "8001";
   customer.UserName = "甲";
@@ -59,11 +64,7 @@ TEST(TicketLinks, TheDataModuleAnswersTheTicket) {
   EXPECT_FALSE(engine.SendTrade(*pkg));
 }
 
-TEST(TicketLinks, TheKitReadsTheLoginAccountsGroupsAndMakesTheTicket) {
-  plat::testing::TempDir dir;
-  QuietHost host;
-  TDM dm(host, host, {dir.path(), false, false});
-  dm.SetLogin("8001", '4');
+TEST_F(TicketLinks, TheKitReadsTheLoginAccountsGroupsAndMakesTheTicket) {
   BrtchGroupList groups;
   groups.groups.push_back(std::make_unique<BrtchGroupRecord>());
   groups.groups[0]->GroupNo = "G1";
