@@ -202,6 +202,25 @@ void TfrmBrtchDown::ShowGroup(BrtchGroupRecord* group) {
   filling_ = false;
   modified_ = false;
   ShowReferenceText();
+  MarkReference();
+}
+
+void TfrmBrtchDown::MarkReference() {
+  const QString ref = groups_.current ? Q(groups_.current->RefCustomer) : QString();
+  const bool was = filling_;
+  filling_ = true;   // the look is no change of the members
+  for (int r = 0; r < dxTreeList->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* item = dxTreeList->topLevelItem(r);
+    const bool on = !ref.isEmpty() && item->text(kColUser) == ref;
+    for (int col : {kColUser, kColSingleVol, kColGroupVol}) {
+      QFont f = item->font(col);
+      f.setBold(on);
+      item->setFont(col, f);
+    }
+    for (int col = 0; col < dxTreeList->columnCount(); ++col)
+      item->setBackground(col, on ? QBrush(Qt::yellow) : QBrush());
+  }
+  filling_ = was;
 }
 
 void TfrmBrtchDown::ShowReferenceText() {
@@ -298,6 +317,7 @@ void TfrmBrtchDown::SetReference() {
   groups_.current->RefCustomer = Cut12(item->text(kColUser).trimmed().toStdString());
   StatusBar->setText(QString("参照客户：%1，单腿比例：%2，组合比例：%3")
                          .arg(item->text(kColUser), item->text(kColSingleVol), item->text(kColGroupVol)));
+  MarkReference();
 }
 
 void TfrmBrtchDown::AddGroup() {

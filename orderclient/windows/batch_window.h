@@ -52,6 +52,8 @@ class TfrmBrtchDown : public QDialog {
  private:
   void AddMemberRow(const BrtchMemberRecord& m);
   void ShowReferenceText();
+  // The reference customer's row in bold on yellow.
+  void MarkReference();
   bool modified_ = false;
   bool filling_ = false;
   BrtchGroupList& groups_;

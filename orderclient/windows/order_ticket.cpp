@@ -740,6 +740,16 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
       const QString t = k->text();
+      if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+        // With arrow keys on, an up-down's arrows step its edit.
+        const std::pair<TicketUpDown*, QObject*> arrows[] = {
+            {udVol, EVol}, {udPrice, EPrice}, {udTriggerPrice, ledTriggerPrice}, {udVolMultiple, sedVolMultiple}};
+        for (auto [ud, edit] : arrows)
+          if (watched == edit && ud->arrowKeys) {
+            Step(static_cast<QLineEdit*>(edit), k->key() == Qt::Key_Up);
+            return true;
+          }
+      }
       if (t.isEmpty()) return false;   // keys without a character go on
       const char key = t.size() == 1 && t[0].unicode() < 128 ? static_cast<char>(t[0].toLatin1()) : '\0';
       const bool codeField = watched == EBs || watched == EOl || watched == ledTriggerCondition ||

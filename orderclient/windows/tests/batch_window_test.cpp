@@ -39,6 +39,8 @@ TEST(BatchWindow, GroupsAndMembersAreEditedAndSavedOnClose) {
     EXPECT_EQ(w.dxTreeList->topLevelItemCount(), 2);
     w.dxTreeList->setCurrentItem(w.dxTreeList->topLevelItem(1));
     w.SetReference();
+    EXPECT_TRUE(w.dxTreeList->topLevelItem(1)->font(0).bold());
+    EXPECT_FALSE(w.dxTreeList->topLevelItem(0)->font(0).bold());
     w.edGroupName->setText("改名");
     w.AddGroup();   // same number: renamed, members kept
     EXPECT_EQ(groups.groups.size(), 2u);

@@ -120,6 +120,9 @@ TEST_F(OrderTicketTest, FieldsBehaveAsTyped) {
   EXPECT_EQ(t.EVol->text(), "12");
   type(t.EVol, Qt::Key_Backspace, "\b");
   EXPECT_EQ(t.EVol->text(), "1");
+  t.SetArrowKeys(true);
+  type(t.EVol, Qt::Key_Up, {});
+  EXPECT_EQ(t.EVol->text(), "2");
   t.SetDirect("3");
   EXPECT_EQ(t.EBs->text(), "卖出");
   EXPECT_EQ(t.ledTriggerCondition->text(), "<=");
