@@ -1,0 +1,35 @@
+// What the main window's list tabs open: each list window by kind, and the data module seen as
+// the lists' engine.
+#pragma once
+
+#include <memory>
+
+#include "orderclient/windows/list_host.h"
+#include "orderclient/windows/list_window.h"
+
+namespace corvord {
+
+class TDM;
+
+enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions };
+
+std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, ListHost& host);
+
+// The data module's tables, lock, order work, quotes and folders.
+class DataModuleListEngine final : public ListEngine {
+ public:
+  explicit DataModuleListEngine(TDM& dm) : dm_(dm) {}
+  TTradeTables& Tables() override;
+  std::recursive_mutex& DataLock() override;
+  TOrderWork& Work() override;
+  char UserType() override;
+  RecSingleQuote* SingleQuote(std::string_view code) override;
+  RecCmbQuote* CmbQuote(std::string_view leg1, std::string_view leg2) override;
+  std::string StyleFolder() override;
+  std::string ConfigFile() override;
+
+ private:
+  TDM& dm_;
+};
+
+}  // namespace corvord
