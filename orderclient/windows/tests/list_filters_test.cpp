@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "orderclient/share/dictionaries.h"
 #include "orderclient/windows/list_filters.h"
 #include "platform/tree_list.h"
 
@@ -63,7 +64,9 @@ TEST(ListFilter, TextStatesEachSetValueWithFullWidthMarks) {
   f.StartUserNo = "000123";
   f.Direct = "1";
   f.Commodity = " SR ";
-  EXPECT_EQ(FilterText(f), "起始帐号＝000123；终止帐号＝000199；合约＝SR；买卖＝买入；");
+  EXPECT_EQ(FilterText(f), "起始帐号＝000123；终止帐号＝000199；合约＝SR；买卖＝" + GetDictText("dxDirect", "1") + "；")
+      << "the direction as its dictionary text";
+  EXPECT_NE(GetDictText("dxDirect", "1"), "1");
 }
 
 TEST(ListFilter, QueryChoicesStoreCodesAndKeepTheAccountRange) {
