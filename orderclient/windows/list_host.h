@@ -116,6 +116,8 @@ class ListHost {
   virtual bool ExportGrid(const plat::TreeList& grid, bool visibleOnly, const std::string& proposedName) = 0;
   // Whether Ctrl is held now.
   virtual bool CtrlDown() = 0;
+  // "设置列头显示": the column header dialog for the grid, modal (columns of Tag 1000 not offered).
+  virtual void ShowColumnHeads(plat::TreeList& grid);
 };
 
 }  // namespace corvord

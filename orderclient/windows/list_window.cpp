@@ -6,6 +6,7 @@
 
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
+#include "orderclient/share/list_head_setup.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
@@ -164,6 +165,18 @@ void TFatherForm::ApplyGridStyles() {
     host_.CopyGridStyle(*g);
     if (++n == 2) break;
   }
+}
+
+void TFatherForm::FitColumnsClick(plat::TreeList& grid) {
+  grid.resizeColumnsToContents();
+  // The layout file keeps the widths the grid's columns hold.
+  for (int c = 0; c < grid.ColumnCount(); ++c)
+    if (grid.Column(c).visible) grid.SetColumnWidth(c, grid.columnWidth(c));
+}
+
+void ListHost::ShowColumnHeads(plat::TreeList& grid) {
+  TListHeadSetup_Form dialog(grid);
+  dialog.exec();
 }
 
 void TFatherForm::SetOwnerFilter(const QueryChoice& choice) {

@@ -115,6 +115,13 @@ class TFatherForm {
   TfamQueryBar& FilterBar() { return filterBar_; }
   bool IsCurrent() { return host_.CurrentListForm() == this; }
   bool IsTrader() { return TOrderWork::IsTraderUser(engine_.UserType()); }
+  // The popup menu's common items: "设置列头显示", "自适应列宽", "查询" (Ctrl+F), "统计" (Ctrl+T) and
+  // "数据导出" (visible columns, the save dialog proposing the caption).
+  void ColumnHeadsClick(plat::TreeList& grid) { host_.ShowColumnHeads(grid); }
+  void FitColumnsClick(plat::TreeList& grid);
+  void QueryClick() { filterBar_.sbtnQueryClick(); }
+  void StatisticsClick() { filterBar_.sbtnStatClick(); }
+  void ExportClick(plat::TreeList& grid) { host_.ExportGrid(grid, true, {}); }
   // Whether the query dialog offers the operator row; whether it writes this window's filter.
   virtual bool OffersOperatorRow() const { return false; }
   virtual bool TakesQueryFilter() const { return true; }

@@ -18,6 +18,19 @@ std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, L
   return nullptr;
 }
 
+void ListNotifier::ShowOrder(TOrderRec* order) {
+  if (orders) orders->OnOrderChanged(order);
+  if (localOrders) localOrders->OnLocalOrderChanged(order);
+}
+
+void ListNotifier::ShowPosition(TOrderRec* position) {
+  if (positions) positions->OnPositionChanged(position);
+}
+
+void ListNotifier::ShowPositionTotal(TSumHold* total) {
+  if (positions) positions->OnSumHoldChanged(total);
+}
+
 TTradeTables& DataModuleListEngine::Tables() { return dm_.Tables(); }
 std::recursive_mutex& DataModuleListEngine::DataLock() { return dm_.Receive().DataLock(); }
 TOrderWork& DataModuleListEngine::Work() { return dm_.OrderWork(); }

@@ -15,6 +15,22 @@ enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions };
 
 std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, ListHost& host);
 
+class TDownList_Form;
+class TLocalFind_Form;
+class TAllHoldFind_Form;
+
+// Hands the engine's record notifications to the list windows that exist (null: not made yet);
+// the program's trade views call it on the main thread.
+struct ListNotifier {
+  TDownList_Form* orders = nullptr;
+  TLocalFind_Form* localOrders = nullptr;
+  TAllHoldFind_Form* positions = nullptr;
+  // An order reply or push (nullptr: reload).
+  void ShowOrder(TOrderRec* order);
+  void ShowPosition(TOrderRec* position);
+  void ShowPositionTotal(TSumHold* total);
+};
+
 // The data module's tables, lock, order work, quotes and folders.
 class DataModuleListEngine final : public ListEngine {
  public:

@@ -421,6 +421,40 @@ TEST_F(ListBase, EveryKindOpensItsWindow) {
   }
 }
 
+TEST_F(ListBase, NotificationsReachTheListsThatExist) {
+  TDownList_Form orders(engine, host);
+  TLocalFind_Form local(engine, host);
+  ListNotifier notifier;
+  TOrderRec& parked = engine.AddOrder(No(1), "6");
+  notifier.ShowOrder(&parked);   // no window registered yet: nothing to do
+  notifier.orders = &orders;
+  notifier.localOrders = &local;
+  host.current = &local;
+  notifier.ShowOrder(&parked);
+  EXPECT_EQ(local.dxTreeList().RowCount(), 1);
+  EXPECT_EQ(orders.dxTreeList().RowCount(), 0) << "the orders window is not current";
+  host.current = &orders;
+  notifier.ShowOrder(&parked);
+  EXPECT_EQ(orders.dxTreeList().RowCount(), 1);
+}
+
+TEST_F(ListBase, PopupItemsWorkOnTheGrid) {
+  engine.AddOrder(No(1), "2", '1', '1', 3);
+  TDownList_Form w(engine, host);
+  host.current = &w;
+  w.DoShow();
+  w.StatisticsClick();
+  ASSERT_EQ(host.informed.size(), 1u);
+  EXPECT_EQ(host.informed[0].substr(0, std::string("表格行数：1\r\n").size()), "表格行数：1\r\n");
+  w.ExportClick(w.dxTreeList());
+  EXPECT_EQ(host.exported, std::vector<std::string>{""}) << "the save dialog proposes the caption";
+  plat::TreeList& g = w.dxTreeList();
+  const int echo = g.ColumnByName("dxOrderNo");
+  g.SetColumnWidth(echo, 3);
+  w.FitColumnsClick(g);
+  EXPECT_GT(g.Column(echo).width, 3);
+}
+
 TEST_F(ListBase, CommonStyleGoesToTheFirstTwoGridsUnlessTheFormKeepsItsOwn) {
   TAllHoldFind_Form positions(engine, host);
   positions.DoShow();
