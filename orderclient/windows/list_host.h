@@ -55,6 +55,8 @@ class OrderTicketPort {
   virtual void ContractChanged() = 0;
   virtual void FocusItem(int index) = 0;
   virtual std::string PriceText() = 0;
+  // The ticket's first input takes the focus.
+  virtual void FocusFirstInput() {}
   virtual std::int32_t Volume() = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,9 +69,35 @@ TOrderQuery_Form::TOrderQuery_Form(bool operatorRow, QWidget* owner) : QDialog(o
   buttons->addStretch();
   buttons->addWidget(Button1);
   buttons->addWidget(Button2);
+  for (QWidget* w : std::initializer_list<QWidget*>{ETrade, ECode, EBs, EOl, edOperNo, Button1, Button2})
+    w->installEventFilter(this);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(gbBox);
   outer->addLayout(buttons);
+}
+
+bool TOrderQuery_Form::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  auto* list = qobject_cast<QComboBox*>(watched);
+  const QString text = key->text();
+  if (list && text.size() == 1 && text[0].isDigit()) {
+    PickByDigit(list, static_cast<char>(text[0].toLatin1()));
+    return true;
+  }
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+      focusNextChild();
+      break;
+    case Qt::Key_Up:
+      focusPreviousChild();
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 bool TOrderQuery_Form::PickByDigit(QComboBox* list, char key) {

@@ -37,6 +37,10 @@ class TOrderQuery_Form : public QDialog {
   // What "确定" hands back.
   QueryChoice Choice() const;
 
+  // Enter and Down move to the next control, Up to the previous one (the key still reaches the
+  // control); a digit in a list picks its item.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // Shown modally; nothing on "取消".
   static std::optional<QueryChoice> Ask(bool operatorRow, QWidget* owner = nullptr);
 };

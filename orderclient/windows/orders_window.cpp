@@ -65,7 +65,9 @@ void TDownList_Form::SetSysNoShortCut(int shortCut) {
 void TDownList_Form::OnShow() {
   Tag = 0;   // from the second show on the common style step copies this grid's own look
   if (!DockedInForm) FilterBar().Visible = IsTrader();
-  if (Visible() && Host().MainVisible() && FilterBar().Visible) FilterBar().ResetAccounts();
+  if (!Visible() || !Host().MainVisible()) return;
+  if (FilterBar().Visible) FilterBar().ResetAccounts();
+  if (OrderTicketPort* t = Host().OrderTicket()) t->FocusFirstInput();
 }
 
 void TDownList_Form::RefreshData() {

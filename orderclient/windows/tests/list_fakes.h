@@ -154,6 +154,8 @@ struct FakeTicket : OrderTicketPort {
   void FocusItem(int index) override { focused = index; }
   std::string PriceText() override { return price; }
   std::int32_t Volume() override { return ownVolume; }
+  int firstInputs = 0;
+  void FocusFirstInput() override { ++firstInputs; }
 };
 
 struct FakeGeneralTicket : GeneralTicketPort {

@@ -2,7 +2,9 @@
 // there only for lists of orders, and "确定" hands back the codes the filter stores.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "orderclient/windows/list_filters.h"
@@ -28,6 +30,16 @@ TEST(ListQueryDialog, ChoicesBecomeFilterCodes) {
   EXPECT_EQ(f.Direct, "3") << "卖出";
   EXPECT_EQ(f.Offset, "2");
   EXPECT_EQ(f.OrderOperator, "OP1");
+}
+
+TEST(ListQueryDialog, DigitsTypedIntoAListPickItsItem) {
+  TOrderQuery_Form d(true);
+  QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+  QApplication::sendEvent(d.EOl, &two);
+  EXPECT_EQ(d.EOl->currentIndex(), 2);
+  QKeyEvent nine(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9");
+  QApplication::sendEvent(d.EOl, &nine);
+  EXPECT_EQ(d.EOl->currentIndex(), 2) << "no item 9";
 }
 
 TEST(ListQueryDialog, NoOperatorRowOutsideTheOrderLists) {

@@ -47,6 +47,7 @@ TEST_F(ListBase, FilterBarQueryAndStatistics) {
   w.DoShow();
   EXPECT_TRUE(w.FilterPanelMade());
   EXPECT_FALSE(w.FilterPanelVisible());
+  EXPECT_EQ(host.ticket.firstInputs, 1) << "the orders window's show focuses the ticket";
   EXPECT_EQ(w.dxTreeList().RowCount(), 3);
 
   w.FilterBar().edQuery2 = "199";
