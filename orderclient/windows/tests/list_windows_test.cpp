@@ -390,6 +390,24 @@ TEST_F(ListBase, GeneralQueryTabsKeepALayoutEach) {
   EXPECT_EQ(engine.host.Count(kReqCancel), 1);
 }
 
+TEST_F(ListBase, GeneralQueryClosesTheWholeClosableVolume) {
+  engine.AddContract("SR905", '1', "SR", 10, 1);
+  engine.AddOrder(No(1), "3", '1', '1', 3);
+  engine.AddPosition("P1", "SR905", '1', 5, 3500, true);
+  engine.work.SetDefaultVolumes({{"SR905", {2, 2}}});
+  TfrmCurrentQuery w(engine, host);
+  host.current = &w;
+  Focus(w.dxTreeList(), 0);
+  w.dxTreeListDblClick();
+  EXPECT_EQ(host.ticket.direct, '3');
+  EXPECT_EQ(host.ticket.offset, '2');
+  EXPECT_EQ(host.ticket.volume, "5") << "no default-volume limit here";
+  host.ticket = FakeTicket{};
+  w.TabSetChange(1);
+  w.dxTreeListDblClick();
+  EXPECT_EQ(host.ticket.direct, 0) << "the fills tab fills nothing";
+}
+
 TEST_F(ListBase, GeneralQueryReloadWaitsForTheDataLock) {
   TfrmCurrentQuery w(engine, host);
   std::atomic<bool> locked{false};
