@@ -1,0 +1,51 @@
+// What the main window's list tabs open: each list window by kind, and the data module seen as
+// the lists' engine.
+#pragma once
+
+#include <memory>
+
+#include "orderclient/windows/list_host.h"
+#include "orderclient/windows/list_window.h"
+
+namespace corvord {
+
+class TDM;
+
+enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions };
+
+std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, ListHost& host);
+
+class TDownList_Form;
+class TLocalFind_Form;
+class TAllHoldFind_Form;
+
+// Hands the engine's record notifications to the list windows that exist (null: not made yet);
+// the program's trade views call it on the main thread.
+struct ListNotifier {
+  TDownList_Form* orders = nullptr;
+  TLocalFind_Form* localOrders = nullptr;
+  TAllHoldFind_Form* positions = nullptr;
+  // An order reply or push (nullptr: reload).
+  void ShowOrder(TOrderRec* order);
+  void ShowPosition(TOrderRec* position);
+  void ShowPositionTotal(TSumHold* total);
+};
+
+// The data module's tables, lock, order work, quotes and folders.
+class DataModuleListEngine final : public ListEngine {
+ public:
+  explicit DataModuleListEngine(TDM& dm) : dm_(dm) {}
+  TTradeTables& Tables() override;
+  std::recursive_mutex& DataLock() override;
+  TOrderWork& Work() override;
+  char UserType() override;
+  RecSingleQuote* SingleQuote(std::string_view code) override;
+  RecCmbQuote* CmbQuote(std::string_view leg1, std::string_view leg2) override;
+  std::string StyleFolder() override;
+  std::string ConfigFile() override;
+
+ private:
+  TDM& dm_;
+};
+
+}  // namespace corvord
