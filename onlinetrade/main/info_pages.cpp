@@ -1,5 +1,9 @@
-// TfrmMain: the login information page and the show-mode window of the status bar.
+// TfrmMain: the login information page, the show-mode window of the status bar and the popup
+// items that follow the focus.
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QTabWidget>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "platform/menu.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -72,6 +78,7 @@ void TfrmMain::BuildInfoPages() {
     model_.Ctl("chkLoginConfirmButton").Checked = on;
   });
   pnlShowMode->installEventFilter(new PanelClick(pnlShowMode, [this] { pnlShowModeClick(); }));
+  BuildFocusMenus();
 }
 
 void TfrmMain::SyncInfoPages() {
@@ -98,6 +105,71 @@ void TfrmMain::pnlShowModeClick() {
   }
   showMode_->show();
   showMode_->raise();
+}
+
+// --- popup items that follow the focus ---
+
+void TfrmMain::BuildFocusMenus() {
+  pmDel = new QMenu(this);
+  pmDel->setObjectName("pmDel");
+  auto item = [this](QMenu* menu, const char* name, const char* caption) {
+    QAction* a = menu ? menu->addAction(QString::fromUtf8(caption)) : new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(name);
+    a->setVisible(false);
+    focusActions_[name] = a;
+    return a;
+  };
+  // The appearance dialog is not built yet: the item shows, disabled.
+  item(pmDel, "mnuShowStyle1", "抬头、字体等格式")->setEnabled(false);
+  for (auto [name, caption] : {std::pair{"mnuEntrustModiPrice", "撤单改价"}, std::pair{"mnuEntrustDel", "撤单"},
+                               std::pair{"mnuEntrustDelAll", "全部撤单"}}) {
+    std::string order = name;
+    connect(item(pmDel, name, caption), &QAction::triggered, this, [this, order] {
+      if (OnOrderListItem) OnOrderListItem(order);
+    });
+  }
+  QAction* sep = pmDel->addSeparator();
+  sep->setObjectName("mnuEntrustDelSep");
+  sep->setVisible(false);
+  focusActions_["mnuEntrustDelSep"] = sep;
+  connect(item(nullptr, "mnuPriceConfig", "自选行情设置"), &QAction::triggered, this, [this] {
+    for (const char* name : {"TabSConfig", "TabSPriceConfig"})
+      if (QWidget* page = Page(name))
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+          tabs->setCurrentWidget(page);
+  });
+  for (const char* name : {"dxTreeListEntrust", "dxTreeListQueryEntrust"})
+    if (QWidget* list = List(name)) {
+      list->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(list, &QWidget::customContextMenuRequested, this,
+              [this, list](const QPoint& at) { plat::ExecPopupMenu(pmDel, list->mapToGlobal(at)); });
+    }
+  focusConnection_ =
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
+}
+
+QAction* TfrmMain::FocusMenuAction(std::string_view name) const {
+  auto it = focusActions_.find(name);
+  return it == focusActions_.end() ? nullptr : it->second;
+}
+
+FocusedListKind TfrmMain::ListKindOf(QWidget* w) const {
+  for (; w && w != this; w = w->parentWidget())
+    for (const auto& [name, list] : lists_)
+      if (static_cast<QWidget*>(list) == w) return FocusedListKindOf(name);
+  return FocusedListKind::None;
+}
+
+void TfrmMain::FocusMoved(QWidget* old, QWidget* now) {
+  FocusedListKind left = ListKindOf(old), entered = ListKindOf(now);
+  if (left == entered) return;
+  focusMenu_ = FocusMenuAfter(focusMenu_, left, entered);
+  const std::pair<const char*, bool> shown[] = {
+      {"mnuPriceConfig", focusMenu_.mnuPriceConfig},           {"mnuShowStyle1", focusMenu_.mnuShowStyle1},
+      {"mnuEntrustModiPrice", focusMenu_.mnuEntrustModiPrice}, {"mnuEntrustDel", focusMenu_.mnuEntrustDel},
+      {"mnuEntrustDelAll", focusMenu_.mnuEntrustDelAll},       {"mnuEntrustDelSep", focusMenu_.mnuEntrustDelSep}};
+  for (auto [name, on] : shown)
+    if (QAction* a = FocusMenuAction(name)) a->setVisible(on);
 }
 
 }  // namespace deltrex

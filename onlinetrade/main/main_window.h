@@ -22,6 +22,7 @@
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/copy_data_orders.h"
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
@@ -583,6 +584,20 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QPlainTextEdit* MemoSystemInfo = nullptr;
   std::map<std::string, QLabel*, std::less<>> loginInfo_;
   QCheckBox* ChbLoginButton = nullptr;
+  // Popup items that follow the focus; pmDel is the order lists' popup menu.
+ public:
+  const FocusMenuItems& FocusMenu() const { return focusMenu_; }
+  QAction* FocusMenuAction(std::string_view name) const;
+  // The application's focus change (tests call it directly).
+  void FocusMoved(QWidget* old, QWidget* now);
+
+ private:
+  void BuildFocusMenus();
+  FocusedListKind ListKindOf(QWidget* w) const;
+  FocusMenuItems focusMenu_;
+  QMenu* pmDel = nullptr;
+  std::map<std::string, QAction*, std::less<>> focusActions_;
+  QMetaObject::Connection focusConnection_;   // cut when the services are released
   // Last, so that it goes first: its end releases the services above while they still exist.
   std::shared_ptr<ClassWindowProc> classProc_;
   // --- end of window procedure, tray, hot keys, copy-data orders and idle lock ---

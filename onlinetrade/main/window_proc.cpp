@@ -179,6 +179,8 @@ void TfrmMain::BuildWindowServices() {
 void TfrmMain::ReleaseWindowServices() {
   if (servicesReleased_) return;
   servicesReleased_ = true;
+  // The window's own end hides it and so moves the focus: nothing of it may answer that.
+  disconnect(focusConnection_);
   copyDataTimer_.stop();
   activityHook_.reset();
   if (trayShown_) {

@@ -11,9 +11,11 @@
 #include <QPushButton>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "platform/clock.h"
 #include "platform/ipc.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
@@ -290,10 +292,35 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
   EXPECT_EQ(page->findChild<QLabel*>("StxtLastTradeDate")->text().toStdString(), "2026-12-17");
   EXPECT_EQ(page->findChild<QLabel*>("StxtLastLoginIp")->text().toStdString(), "10.0.0.8");
   EXPECT_EQ(page->findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "系统维护");
+  // The contract information page holds the contract list the start-up asks for.
+  ASSERT_NE(w.List("NewListCodeBail"), nullptr);
+  EXPECT_TRUE(w.Page("TabsBail")->isAncestorOf(w.List("NewListCodeBail")));
   auto* confirm = page->findChild<QCheckBox*>("ChbLoginButton");
   ASSERT_NE(confirm, nullptr);
   confirm->setChecked(!confirm->isChecked());
   EXPECT_EQ(w.Program().LoginConfirmButton, confirm->isChecked());
+}
+
+TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
+  TfrmMain& w = Open();
+  std::vector<std::string> items;
+  w.OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
+  QWidget* orders = w.List("dxTreeListEntrust");
+  QWidget* quotes = w.List("dxTreeListPriceSh");
+  ASSERT_TRUE(orders && quotes);
+  EXPECT_FALSE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
+  w.FocusMoved(nullptr, orders);
+  EXPECT_TRUE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_FALSE(w.FocusMenuAction("mnuPriceConfig")->isVisible());
+  // A right click on the list pops pmDel up; its item runs the list's handler.
+  auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("撤单"); });
+  emit orders->customContextMenuRequested(QPoint(5, 5));
+  plat::SetPopupMenuResponder(previous);
+  EXPECT_EQ(items, std::vector<std::string>{"mnuEntrustDel"});
+  w.FocusMoved(orders, quotes);
+  EXPECT_FALSE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_TRUE(w.FocusMenuAction("mnuEntrustDelAll")->isVisible());
+  EXPECT_TRUE(w.FocusMenuAction("mnuPriceConfig")->isVisible());
 }
 
 }  // namespace
