@@ -166,9 +166,13 @@ TEST_F(WindowProcWindow, HandlesAndHoldingsAnswerTheRequestersWindow) {
   EXPECT_NE(r->Text.find("1,20"), std::string::npos) << r->Text;
 }
 
-TEST_F(WindowProcWindow, CloseCommandFromAnotherProgramRunsTheFullClose) {
+TEST_F(WindowProcWindow, RestoreAndCloseFromAnotherProgram) {
   TfrmMain& w = Open();
   ASSERT_NE(w.SharedHandle(), 0u);
+  // The restore message brings a minimised terminal back.
+  w.showMinimized();
+  EXPECT_TRUE(plat::PostMessageGlobal(w.SharedHandle(), TfrmMain::WM_RESTORE_APP, 0, 0));
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return !w.isMinimized(); }));
   EXPECT_TRUE(plat::PostMessageGlobal(w.SharedHandle(), plat::WM_COMMAND, 66, 0));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !link.connected; }));
   EXPECT_EQ(w.SharedHandle(), 0u);   // no longer reachable
