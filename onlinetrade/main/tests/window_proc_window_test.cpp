@@ -200,6 +200,26 @@ TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGen
   EXPECT_FALSE(general.isHidden());
   EXPECT_EQ(w.PopupMenuName(), "PopupMenuMain");
 
+  // The right button offers the tray menu; "显示主窗口" shows both again, "退出程序" closes.
+  std::vector<std::vector<std::string>> offered;
+  std::string choice = "显示主窗口";
+  auto previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) {
+    offered.emplace_back();
+    for (const plat::PopupMenuItem& item : r.items) offered.back().push_back(item.text);
+    return r.IdOf(choice);
+  });
+  w.setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.isHidden() && general.isHidden(); }));
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_RBUTTONUP));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !w.isHidden(); }));
+  EXPECT_FALSE(general.isHidden());
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0], (std::vector<std::string>{"显示主窗口", "退出程序"}));
+  choice = "退出程序";
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_RBUTTONUP));
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return !link.connected; }));
+  plat::SetPopupMenuResponder(previous);
+
   w.FormClose();
   EXPECT_FALSE(plat::TrayIconState(w.ClassWindow(), TfrmMain::kTrayIconId));
 }
