@@ -213,6 +213,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
   BuildConditionalPages();   // conditional orders
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
+  BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();
   SyncFromModel();
@@ -687,6 +688,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 
 void TfrmMain::SyncFromModel() {
   ShowQuoteLists();
+  SyncInfoPages();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
@@ -742,6 +744,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormClose() {
   if (closed_) return;
   closed_ = true;
+  ReleaseWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // Any failure ends the sequence; the window closes all the same.
   try {
     TmrSystem.stop();
@@ -803,6 +806,7 @@ void TfrmMain::TmrSystemTimer() {
   FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
+  IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
 }
 
 void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {

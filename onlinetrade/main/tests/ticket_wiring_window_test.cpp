@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
@@ -38,59 +39,8 @@ std::string Row(std::initializer_list<std::pair<int, std::string>> at, int count
   return row;
 }
 
-class TicketWiringWindow : public ::testing::Test {
+class TicketWiringWindow : public ::testing::Test, protected testing::WindowBackEnd {
  protected:
-  TicketWiringWindow() {
-    sim::deltrex::BuildDemoBook(book, "20261218", 1);
-    sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
-    EXPECT_EQ(login.error, '0') << login.message;
-    op.ClientNo = 10001;
-    op.ClientName = G("张三");
-    op.TradePassword = "123456";
-    op.PasswordKind = 1;
-    op.ServerVersion = "2006";
-    op.ClientKindText = "1";
-    op.ReadyToSend = true;
-    options.ProgramDir = dir.path();
-    options.LayoutStore = dir / "layouts.ini";
-    options.Screen = {1280, 1024};
-    options.ManualTimer = true;
-    options.Today = 20261218;
-  }
-  ~TicketWiringWindow() override {
-    if (window) window->FormClose();
-  }
-  // A window on a live link (closing the last one closed it).
-  TfrmMain& Open() {
-    link.connected = true;
-    op.ReadyToSend = true;
-    window = std::make_unique<TfrmMain>(op, link, options);
-    window->Model().ActivePage = "TabsEntrust";
-    window->Model().ActiveEntrustPage = "TabsNormalEntrust";
-    return *window;
-  }
-  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
-    sim::deltrex::ServeContext c{book, upgrades, simSession, {}};
-    return sim::deltrex::Serve(c, fn, bodyUtf8);
-  }
-  // Every request not yet answered goes to the back end; its answer, under the request's
-  // sequence number, comes back through the window's socket event.
-  void Pump() {
-    while (served_ < link.sent.size()) {
-      const std::string p = link.sent[served_++];
-      const int fn = testing::FakeLink::FunctionOf(p);
-      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(testing::FakeLink::BodyOf(p)));
-      sim::deltrex::PacketHeader h;
-      h.function = fn;
-      h.error = a.error;
-      h.message = plat::Utf8ToGbk(a.message);
-      std::string sequence = p.substr(68, 4);
-      while (!sequence.empty() && sequence.back() == ' ') sequence.pop_back();
-      h.sequence = sequence;
-      const std::string wire = *sim::deltrex::ApplyCipher('2', plat::Utf8ToGbk(a.body), {}, true);
-      window->HandleAnswerData(sim::deltrex::BuildHeader(h, wire.size()) + wire, 0);
-    }
-  }
   std::vector<int> SentFunctions() const {
     std::vector<int> fns;
     for (const std::string& p : link.sent) fns.push_back(testing::FakeLink::FunctionOf(p));
@@ -101,16 +51,6 @@ class TicketWiringWindow : public ::testing::Test {
     auto* l = window->findChild<QLabel*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     return l ? l->text() : QString("<none>");
   }
-
-  sim::deltrex::Book book;
-  sim::deltrex::UpgradeStore upgrades;
-  sim::deltrex::Session simSession;
-  std::size_t served_ = 0;
-  plat::testing::TempDir dir;
-  TROperator op;
-  testing::FakeLink link;
-  MainWindowOptions options;
-  std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {

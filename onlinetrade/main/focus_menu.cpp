@@ -1,0 +1,22 @@
+#include "onlinetrade/main/focus_menu.h"
+
+namespace deltrex {
+
+FocusedListKind FocusedListKindOf(std::string_view name) {
+  for (std::string_view q : {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl", "dxTreeListPriceZz",
+                             "dxTreeListPriceSj"})
+    if (name == q) return FocusedListKind::Quote;
+  if (name == "dxTreeListEntrust" || name == "dxTreeListQueryEntrust") return FocusedListKind::Order;
+  return FocusedListKind::None;
+}
+
+FocusMenuItems FocusMenuAfter(FocusMenuItems m, FocusedListKind left, FocusedListKind entered) {
+  if (left == FocusedListKind::Quote) m.mnuPriceConfig = m.mnuShowStyle1 = false;
+  if (left == FocusedListKind::Order) m.mnuShowStyle1 = m.mnuEntrustModiPrice = m.mnuEntrustDel = m.mnuEntrustDelSep = false;
+  if (entered == FocusedListKind::Quote) m.mnuPriceConfig = m.mnuShowStyle1 = true;
+  if (entered == FocusedListKind::Order)
+    m.mnuShowStyle1 = m.mnuEntrustModiPrice = m.mnuEntrustDel = m.mnuEntrustDelAll = m.mnuEntrustDelSep = true;
+  return m;
+}
+
+}  // namespace deltrex

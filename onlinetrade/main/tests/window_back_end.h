@@ -1,0 +1,81 @@
+// A main window of client 10001 on a live fake link, with the simulated back end behind it (a
+// "2006" back end with the client logged in): every packet the window sent is answered under its
+// sequence number, through the window's socket event, when the test pumps. The main timer is
+// ticked by hand.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+#include "sim/deltrex/deltrex_sim.h"
+#include "sim/deltrex/functions.h"
+
+namespace deltrex::testing {
+
+struct WindowBackEnd {
+  WindowBackEnd() {
+    op.ClientNo = 10001;
+    op.ClientName = plat::Utf8ToGbk("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ClientKindText = "1";
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+    sim::deltrex::BuildDemoBook(book, "20261218", 1);
+    sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
+    EXPECT_EQ(login.error, '0') << login.message;
+  }
+  ~WindowBackEnd() {
+    if (window) window->FormClose();
+  }
+  // A window on a live link (closing the last one closed it), its order page in front.
+  TfrmMain& Open() {
+    link.connected = true;
+    op.ReadyToSend = true;
+    window = std::make_unique<TfrmMain>(op, link, options);
+    window->Model().ActivePage = "TabsEntrust";
+    window->Model().ActiveEntrustPage = "TabsNormalEntrust";
+    return *window;
+  }
+  sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
+    sim::deltrex::ServeContext c{book, upgrades, simSession, {}};
+    return sim::deltrex::Serve(c, fn, bodyUtf8);
+  }
+  void Pump() {
+    while (served < link.sent.size()) {
+      const std::string p = link.sent[served++];
+      const int fn = FakeLink::FunctionOf(p);
+      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(FakeLink::BodyOf(p)));
+      sim::deltrex::PacketHeader h;
+      h.function = fn;
+      h.error = a.error;
+      h.message = plat::Utf8ToGbk(a.message);
+      std::string sequence = p.substr(68, 4);
+      while (!sequence.empty() && sequence.back() == ' ') sequence.pop_back();
+      h.sequence = sequence;
+      const std::string wire = *sim::deltrex::ApplyCipher('2', plat::Utf8ToGbk(a.body), {}, true);
+      window->HandleAnswerData(sim::deltrex::BuildHeader(h, wire.size()) + wire, 0);
+    }
+  }
+
+  sim::deltrex::Book book;
+  sim::deltrex::UpgradeStore upgrades;
+  sim::deltrex::Session simSession;
+  std::size_t served = 0;
+  plat::testing::TempDir dir;
+  TROperator op;
+  FakeLink link;
+  MainWindowOptions options;
+  std::unique_ptr<TfrmMain> window;
+};
+
+}  // namespace deltrex::testing
