@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "orderclient/share/global.h"
+#include "orderclient/share/shared_ui.h"
 #include "platform/text.h"
 
 namespace corvord {
@@ -73,6 +74,11 @@ void TSysNoCancel_Form::keyPressEvent(QKeyEvent* event) {
       break;
   }
   QDialog::keyPressEvent(event);
+}
+
+void ShowSysNoCancel(GeneralEngine& engine, QWidget* owner) {
+  TSysNoCancel_Form form(engine, owner);
+  ShowModalForm(form);
 }
 
 }  // namespace corvord

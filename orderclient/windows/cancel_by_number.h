@@ -35,4 +35,7 @@ class TSysNoCancel_Form : public QDialog {
   GeneralEngine& engine_;
 };
 
+// The working-orders window's "按系统号撤单": the dialog, modal, centred on its owner.
+void ShowSysNoCancel(GeneralEngine& engine, QWidget* owner);
+
 }  // namespace corvord

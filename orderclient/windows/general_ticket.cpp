@@ -620,23 +620,7 @@ void TCmbDownOrder_Form::ShowVolumeHint() {
     }
   }
   if (in.Contract1.empty()) return;
-  const std::string account = engine_.CurrentAccount();
-  const char opposite = TOrderWork::OppositeDirect(in.Direct ? in.Direct : '1');
-  const std::string c2 = in.Contract2Enabled ? in.Contract2 : std::string();
-  const int openable = engine_.CalcOrderMargin(account, in.Contract1, 0, c2);
-  std::vector<std::string> lines;
-  switch (openable) {
-    case -4: lines.push_back("昨结算错误"); break;
-    case -3: lines.push_back("找不到资金"); break;
-    case -2: lines.push_back("找不到参数"); break;
-    case -1: lines.push_back("找不到行情"); break;
-    default: lines.push_back("可开:" + std::to_string(openable)); break;
-  }
-  const std::int32_t closable =
-      c2.empty() ? engine_.GetCanCloseVolByOffset(opposite, account, in.Contract1, engine_.GetExchangeOf(in.Contract1), '3')
-                 : engine_.GetCmbCanCloseVol(opposite, account, in.Contract1, c2);
-  if (closable >= 0) lines.push_back("可平:" + std::to_string(closable));
-  ShowHint(lines);
+  ShowHint(VolumeHintLines(in, engine_.CurrentAccount(), engine_));
 }
 
 void TCmbDownOrder_Form::PlaceOrder(const std::string& account, const std::string& volumeText, char mode) {

@@ -67,6 +67,14 @@ std::int32_t TdmGeneralEngine::GetCmbCanCloseVol(char side, const std::string& a
                                                  const std::string& leg2) {
   return dm_.OrderWork().GetCmbCanCloseVol(side, account, true, leg1, leg2);
 }
+std::int32_t TdmGeneralEngine::GetCanCloseVol(char side, const std::string& account, const std::string& contract,
+                                              bool today) {
+  return dm_.OrderWork().GetCanCloseVol(side, account, contract, today, true, false);
+}
+std::int32_t TdmGeneralEngine::GetCmbPendingVol(char side, const std::string& account, const std::string& leg1,
+                                                const std::string& leg2) {
+  return dm_.OrderWork().GetCmbPendingVol(side, account, leg1, leg2);
+}
 int TdmGeneralEngine::CalcOrderMargin(const std::string& account, const std::string& contract, double price,
                                       const std::string& leg2) {
   return dm_.OrderWork().CalcOrderMargin(account, contract, price, 1, leg2);

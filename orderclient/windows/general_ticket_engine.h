@@ -64,6 +64,16 @@ class GeneralEngine {
                                               char exchange, char offset) = 0;
   virtual std::int32_t GetCmbCanCloseVol(char side, const std::string& account, const std::string& leg1,
                                          const std::string& leg2) = 0;
+  // The closable volume of one contract: today's part only when today is set.
+  virtual std::int32_t GetCanCloseVol(char /*side*/, const std::string& /*account*/, const std::string& /*contract*/,
+                                      bool /*today*/) {
+    return 0;
+  }
+  // The working volume of the account's combination orders on the pair.
+  virtual std::int32_t GetCmbPendingVol(char /*side*/, const std::string& /*account*/, const std::string& /*leg1*/,
+                                        const std::string& /*leg2*/) {
+    return 0;
+  }
   // Lots the account's funds can open; below 0 when unknown (-1 no quote ... -4).
   virtual int CalcOrderMargin(const std::string& account, const std::string& contract, double price,
                               const std::string& leg2) = 0;
@@ -127,6 +137,9 @@ class TdmGeneralEngine : public GeneralEngine {
                                       char exchange, char offset) override;
   std::int32_t GetCmbCanCloseVol(char side, const std::string& account, const std::string& leg1,
                                  const std::string& leg2) override;
+  std::int32_t GetCanCloseVol(char side, const std::string& account, const std::string& contract, bool today) override;
+  std::int32_t GetCmbPendingVol(char side, const std::string& account, const std::string& leg1,
+                                const std::string& leg2) override;
   int CalcOrderMargin(const std::string& account, const std::string& contract, double price,
                       const std::string& leg2) override;
   TOrderRec* FindSelfMatchOrder(const std::string& account, const std::string& contract, const std::string& leg2,

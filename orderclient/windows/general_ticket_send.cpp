@@ -132,6 +132,51 @@ int CombinationTypeOf(int kind, const std::string& c1, const std::string& c2) {
   return TOrderWork::CommodityCodeOf(c1) == TOrderWork::CommodityCodeOf(c2) ? 1 : 2;
 }
 
+std::vector<std::string> VolumeHintLines(const GeneralOrderInput& in, const std::string& account, GeneralEngine& engine) {
+  const std::string c1 = Trim(in.Contract1);
+  const std::string c2 = Contract2Of(in);
+  const char own = in.Direct;
+  const char opposite = Opposite(in.Direct);
+  auto number = [](const char* label, std::int64_t v) { return std::string(label) + std::to_string(v); };
+  if (in.TypeCode == '5') {
+    const std::int32_t applied = engine.GetCmbPendingVol(opposite, account, c1, c2);
+    const std::int32_t total = engine.GetCmbCanCloseVol(opposite, account, c1, c2);
+    return {number("可申请量:", total - applied), number("总持仓量:", total), number("已申请量:", applied)};
+  }
+  int openable = 0;
+  std::int32_t closable = 0;
+  std::int32_t today = -1;
+  if (in.TypeCode == '8') {
+    openable = std::min<int>(engine.CalcOrderMargin(account, c1, 0, {}), engine.GetCanCloseVol(own, account, c2, true));
+    closable = std::min<std::int32_t>(engine.CalcOrderMargin(account, c2, 0, {}),
+                                      engine.GetCanCloseVol(opposite, account, c1, true));
+  } else {
+    openable = engine.CalcOrderMargin(account, c1, 0, c2);
+    if (!c2.empty()) {
+      closable = engine.GetCmbCanCloseVol(opposite, account, c1, c2);
+    } else {
+      today = engine.GetCanCloseVol(opposite, account, c1, true);
+      closable = engine.GetCanCloseVol(opposite, account, c1, false);
+    }
+  }
+  std::vector<std::string> lines;
+  switch (openable) {
+    case -4: lines.emplace_back("昨结算错误"); break;
+    case -3: lines.emplace_back("找不到资金"); break;
+    case -2: lines.emplace_back("找不到参数"); break;
+    case -1: lines.emplace_back("找不到行情"); break;
+    default: lines.push_back(number("可开:", openable)); break;
+  }
+  if (closable < 0) return lines;
+  if (c2.empty() && today >= 0 && TOrderWork::HasCloseToday(engine.GetExchangeOf(c1))) {
+    lines.push_back(number("可平今:", today));
+    lines.push_back(number("可平昨:", std::max(closable - today, 0)));
+  } else {
+    lines.push_back(number("可平:", closable));
+  }
+  return lines;
+}
+
 TGeneralSender::TGeneralSender(GeneralEngine& engine, Prompter& prompter, SendScheduler& scheduler,
                                GeneralTicketOptions options)
     : engine_(engine), prompter_(prompter), scheduler_(scheduler), options_(std::move(options)) {}

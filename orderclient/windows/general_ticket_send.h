@@ -83,6 +83,10 @@ std::int64_t SplitBatchVolume(std::int64_t total, std::int64_t ratio, std::int64
 // "1" or "2": whether two contracts share their commodity (the letters before the first digit).
 int CombinationTypeOf(int orderKind, const std::string& contract1, const std::string& contract2);
 
+// The lines the ticket shows on entering the volume: what the account may apply for (type 5),
+// open and close with the order's codes.
+std::vector<std::string> VolumeHintLines(const GeneralOrderInput& in, const std::string& account, GeneralEngine& engine);
+
 // Submit modes (FID 21).
 inline constexpr char kSubmitNormal = '1';
 inline constexpr char kSubmitParked = '5';

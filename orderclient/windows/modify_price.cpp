@@ -230,4 +230,11 @@ bool TfrmChangeOrder::eventFilter(QObject* watched, QEvent* event) {
   return !TakesPriceChar(k->key());
 }
 
+void ShowChangeOrders(GeneralEngine& engine, const std::string& configFile, const std::vector<TOrderRec*>& orders,
+                      QWidget* owner) {
+  TfrmChangeOrder form(engine, configFile, owner);
+  form.SetOrders(orders);
+  if (!form.Work().Empty()) ShowModalForm(form);
+}
+
 }  // namespace corvord

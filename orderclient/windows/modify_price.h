@@ -82,4 +82,9 @@ class TfrmChangeOrder : public QDialog {
   TChangeOrderWork work_;
 };
 
+// The order lists' "批量改单": the window, modal, over the cancelled batch; nothing when none of
+// the orders is left to list.
+void ShowChangeOrders(GeneralEngine& engine, const std::string& configFile, const std::vector<TOrderRec*>& orders,
+                      QWidget* owner);
+
 }  // namespace corvord

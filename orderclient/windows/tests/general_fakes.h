@@ -102,7 +102,16 @@ struct FakeGeneralEngine : GeneralEngine {
   bool ContractOrCmbExists(std::string_view l1, std::string_view l2) override {
     return pairs.count(std::string(l1) + "/" + std::string(l2)) > 0;
   }
-  char GetExchangeOf(std::string_view) override { return '1'; }
+  char exchange = '1';
+  std::int32_t today = 0;     // today's closable volume
+  std::int32_t applied = 0;   // working arbitrage requests
+  char GetExchangeOf(std::string_view) override { return exchange; }
+  std::int32_t GetCanCloseVol(char side, const std::string& account, const std::string& contract, bool t) override {
+    return t ? today : GetCanCloseVolByOffset(side, account, contract, exchange, '3');
+  }
+  std::int32_t GetCmbPendingVol(char, const std::string&, const std::string&, const std::string&) override {
+    return applied;
+  }
   char GetContractType(std::string_view) override { return '1'; }
   std::int32_t GetCanCloseVolByOffset(char, const std::string& account, const std::string&, char, char) override {
     auto it = closable.find(account);

@@ -82,7 +82,7 @@ TEST_F(GeneralSend, EachOrderTypeSendsItsFields) {
       {"combination of one commodity", '4', nullptr, "3", 19, "1", 0x2004},
       {"combination of two commodities", '4', "al2603", "3", 19, "2", 0x2004},
       {"single contract", '1', nullptr, "3", 19, "99", 0x2001},
-      {"swap is no combination type", '8', nullptr, "3", 19, "99", 0x2004},
+      {"swap of one commodity", '8', nullptr, "3", 19, "1", 0x2004},
       {"IOC adds the minimum fill", '1', nullptr, "2", 88, "7", 0x2001},
       {"GFD has no minimum fill", '1', nullptr, "3", 88, "<none>", 0x2001},
       {"contract 2 only while enabled", '1', nullptr, "3", 20, "<none>", 0x2001},
@@ -303,6 +303,21 @@ TEST_F(GeneralSend, AutoOpenVolumeKeepsTheTypedVolumeWhenUnknown) {
   engine_.packages.clear();
   engine_.openable = 2;
   EXPECT_EQ(SendOne(Input('1')).At(37), "2");
+}
+
+TEST_F(GeneralSend, VolumeHintLines) {
+  engine_.closable["A1"] = 9;
+  engine_.today = 4;
+  engine_.applied = 2;
+  engine_.openable = 6;
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(VolumeHintLines(Input('1'), "A1", engine_), (Lines{"可开:6", "可平:9"}));
+  EXPECT_EQ(VolumeHintLines(Input('4'), "A1", engine_), (Lines{"可开:6", "可平:9"}));
+  EXPECT_EQ(VolumeHintLines(Input('5'), "A1", engine_), (Lines{"可申请量:7", "总持仓量:9", "已申请量:2"}));
+  engine_.exchange = '3';
+  EXPECT_EQ(VolumeHintLines(Input('1'), "A1", engine_), (Lines{"可开:6", "可平今:4", "可平昨:5"}));
+  engine_.openable = -1;
+  EXPECT_EQ(VolumeHintLines(Input('8'), "A1", engine_), (Lines{"找不到行情"}));
 }
 
 TEST_F(GeneralSend, LocalSpreadsGoToTheSpreadEngineOnlyWhenSentNormally) {

@@ -29,8 +29,9 @@ class GeneralTicket : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = Global().Config;
-    engine_.contracts = {"cu2601", "cu2603"};
-    engine_.pairs = {"cu2601/cu2603"};
+    // The code fields are upper case.
+    engine_.contracts = {"CU2601", "CU2603"};
+    engine_.pairs = {"CU2601/CU2603"};
   }
   void TearDown() override {
     if (form_) delete form_.data();
@@ -54,6 +55,8 @@ class GeneralTicket : public ::testing::Test {
     f.EVol->setText("2");
   }
 
+  // Every box of a test is answered and recorded.
+  testing::MsgBoxAnswers boxes_;
   TConfig saved_;
   plat::testing::TempDir dir_;
   FakeGeneralEngine engine_;
@@ -99,17 +102,17 @@ TEST_F(GeneralTicket, SubmitSendsTheTicketsOrderAndClearsTheDirection) {
   f.SetCustomer("A2");
   FillLimitOrder(f);
   f.btnEnterClick(kSubmitNormal);
+  EXPECT_EQ(boxes_.count(), 0u) << (boxes_.count() ? boxes_.last().text : "");
   ASSERT_EQ(engine_.packages.size(), 1u);
   const auto& p = engine_.packages[0];
   EXPECT_EQ(p.At(8), "A2");
-  EXPECT_EQ(p.At(18), "cu2601");
+  EXPECT_EQ(p.At(18), "CU2601");
   EXPECT_EQ(p.At(30), "70000");
   EXPECT_EQ(p.At(37), "2");
   EXPECT_EQ(f.GetDirect(), '\0');
 }
 
 TEST_F(GeneralTicket, FailedChecksShowOneWarningAndSendNothing) {
-  testing::MsgBoxAnswers boxes;
   plat::IniWriteString(dir_ / "Config.ini", "组合窗口", "OrderType", "B");
   TCmbDownOrder_Form& f = Open();
   EXPECT_EQ(f.OrderTypeCode(), 'B');
@@ -119,13 +122,12 @@ TEST_F(GeneralTicket, FailedChecksShowOneWarningAndSendNothing) {
   f.SetOffset("1");
   f.EVol->setText("1");
   f.btnEnterClick(kSubmitNormal);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_NE(boxes.last().text.find("定单类型错误"), std::string::npos);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_NE(boxes_.last().text.find("定单类型错误"), std::string::npos);
   EXPECT_TRUE(engine_.packages.empty());
 }
 
 TEST_F(GeneralTicket, BatchTotalOfZeroIsRefusedBeforeTheSplit) {
-  testing::MsgBoxAnswers boxes;
   engine_.groups["G1"] = {"G1", "A1", {{"A1", true, 5}, {"A2", true, 7}}};
   TCmbDownOrder_Form& f = Open();
   FillLimitOrder(f);
@@ -136,8 +138,8 @@ TEST_F(GeneralTicket, BatchTotalOfZeroIsRefusedBeforeTheSplit) {
   EXPECT_EQ(engine_.current, "A1");
   f.EVol->setText("0");
   f.btnEnterClick(kSubmitNormal);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_NE(boxes.last().text.find("委托数量不能为零或空"), std::string::npos);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_NE(boxes_.last().text.find("委托数量不能为零或空"), std::string::npos);
   EXPECT_TRUE(engine_.packages.empty());
   f.EVol->setText("10");
   f.btnEnterClick(kSubmitNormal);
@@ -177,6 +179,7 @@ TEST_F(GeneralTicket, GeometryKeepsTheSwappedLeftAndTopKeys) {
   f.move(60, 90);
   f.EOrderType->setEditText("8");
   f.close();   // frees the window
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
   EXPECT_EQ(plat::IniGetInt(ini, "组合窗口", "Left", 0), 90);
   EXPECT_EQ(plat::IniGetInt(ini, "组合窗口", "Top", 0), 60);
