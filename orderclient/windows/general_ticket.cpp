@@ -704,6 +704,11 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
       ShowHint({kGeneralMatchConditions, kGeneralMatchConditions + 5});
     } else if (watched == EBs || watched == EOl || watched == EVol) {
       FocusInput(w);
+    } else if (watched == EPrice || watched == EStopLosePrice) {
+      const GeneralEngine::PriceFormat f = engine_.PriceEditFormat(Upper(TrimText(S(ECode1->text()))));
+      auto* edit = static_cast<TsEdit*>(watched);
+      edit->setMaxLength(f.maxLength);
+      edit->SetIntLength(f.intDigits);
     }
     return false;
   }

@@ -59,6 +59,10 @@ std::string TdmGeneralEngine::StepPrice(std::string_view code, std::string_view 
 std::int32_t TdmGeneralEngine::GetDefaultOrderVol(std::string_view code, char offset) {
   return dm_.OrderWork().GetDefaultOrderVol(code, offset);
 }
+GeneralEngine::PriceFormat TdmGeneralEngine::PriceEditFormat(std::string_view code) {
+  const TOrderWork::PriceEditFormat f = dm_.OrderWork().GetPriceEditFormat(code);
+  return {f.maxLength, f.intDigits};
+}
 std::int32_t TdmGeneralEngine::GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,
                                                       char exchange, char offset) {
   return dm_.OrderWork().GetCanCloseVolByOffset(side, account, contract, true, exchange, offset);

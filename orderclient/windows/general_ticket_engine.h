@@ -58,6 +58,12 @@ class GeneralEngine {
   virtual std::string FormatPrice(std::string_view code, double price);
   virtual std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up);
   virtual std::int32_t GetDefaultOrderVol(std::string_view /*code*/, char /*offset*/) { return 0; }
+  // What a price edit of the contract takes: its maximum length and its integer digits.
+  struct PriceFormat {
+    int maxLength = 8;
+    int intDigits = 0;
+  };
+  virtual PriceFormat PriceEditFormat(std::string_view /*code*/) { return {}; }
 
   // ---- volumes (side: the position side the order closes or the order's own side)
   virtual std::int32_t GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,
@@ -133,6 +139,7 @@ class TdmGeneralEngine : public GeneralEngine {
   std::string FormatPrice(std::string_view code, double price) override;
   std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) override;
   std::int32_t GetDefaultOrderVol(std::string_view code, char offset) override;
+  PriceFormat PriceEditFormat(std::string_view code) override;
   std::int32_t GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,
                                       char exchange, char offset) override;
   std::int32_t GetCmbCanCloseVol(char side, const std::string& account, const std::string& leg1,

@@ -177,6 +177,9 @@ void TfrmChangeOrder::ledPriceEnter() {
   } else {
     SetInfo("");
   }
+  const GeneralEngine::PriceFormat f = engine_.PriceEditFormat(code);
+  ledPrice->setMaxLength(f.maxLength);
+  ledPrice->SetIntLength(f.intDigits);
 }
 
 void TfrmChangeOrder::StepPrice(bool up) {
