@@ -130,6 +130,8 @@ TEST_F(GeneralTicket, FailedChecksShowOneWarningAndSendNothing) {
 TEST_F(GeneralTicket, BatchTotalOfZeroIsRefusedBeforeTheSplit) {
   engine_.groups["G1"] = {"G1", "A1", {{"A1", true, 5}, {"A2", true, 7}}};
   TCmbDownOrder_Form& f = Open();
+  f.show();
+  QApplication::setActiveWindow(&f);
   FillLimitOrder(f);
   f.ckBrtch->setChecked(true);
   f.ckBrtchClick();
@@ -140,6 +142,7 @@ TEST_F(GeneralTicket, BatchTotalOfZeroIsRefusedBeforeTheSplit) {
   f.btnEnterClick(kSubmitNormal);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_NE(boxes_.last().text.find("委托数量不能为零或空"), std::string::npos);
+  EXPECT_EQ(f.focusWidget(), f.EVol);
   EXPECT_TRUE(engine_.packages.empty());
   f.EVol->setText("10");
   f.btnEnterClick(kSubmitNormal);
@@ -184,6 +187,30 @@ TEST_F(GeneralTicket, GeometryKeepsTheSwappedLeftAndTopKeys) {
   EXPECT_EQ(plat::IniGetInt(ini, "组合窗口", "Left", 0), 90);
   EXPECT_EQ(plat::IniGetInt(ini, "组合窗口", "Top", 0), 60);
   EXPECT_EQ(plat::IniGetString(ini, "组合窗口", "OrderType", ""), "8");
+}
+
+TEST_F(GeneralTicket, MinusReachesThePriceOnlyForSpreadTypesAtItsStart) {
+  TCmbDownOrder_Form& f = Open();
+  f.show();
+  QApplication::setActiveWindow(&f);
+  f.EOrderType->setEditText("4");
+  f.EOrderTypeChange();
+  f.EPrice->setFocus();
+  f.EPrice->clear();
+  EXPECT_FALSE(f.IsHotKeyChar('-'));
+  EXPECT_TRUE(f.IsHotKeyChar('+'));
+  f.EPrice->setText("-5");
+  f.EPrice->setCursorPosition(0);
+  EXPECT_TRUE(f.IsHotKeyChar('-'));
+  f.EPrice->selectAll();
+  f.EPrice->setCursorPosition(0);
+  f.EPrice->setSelection(2, -2);
+  EXPECT_FALSE(f.IsHotKeyChar('-'));
+  f.EOrderType->setEditText("1");
+  f.EOrderTypeChange();
+  f.EPrice->setFocus();
+  f.EPrice->clear();
+  EXPECT_TRUE(f.IsHotKeyChar('-'));
 }
 
 TEST_F(GeneralTicket, SetOrderTypeMapsOrderKinds) {
