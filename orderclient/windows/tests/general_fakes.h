@@ -40,6 +40,7 @@ struct FakeGeneralEngine : GeneralEngine {
   std::int32_t linkId = 0x1A2B;
   int counter = 0;
   TAutoSpread* spread = nullptr;
+  TAutoHit* hit = nullptr;
 
   std::vector<SentPackage> packages;
   std::vector<std::pair<TOrderRec, std::uint16_t>> resent;
@@ -150,6 +151,7 @@ struct FakeGeneralEngine : GeneralEngine {
     return out;
   }
   TAutoSpread* Spread() override { return spread; }
+  TAutoHit* Hit() override { return hit; }
 };
 
 // Answers questions from a script (确定 when it runs out) and records every text shown.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orderclient/share/global.h"
+#include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
 #include "orderclient/windows/general_ticket_send.h"
 #include "orderclient/windows/tests/fake_auto_host.h"
@@ -303,6 +304,24 @@ TEST_F(GeneralSend, AutoOpenVolumeKeepsTheTypedVolumeWhenUnknown) {
   engine_.packages.clear();
   engine_.openable = 2;
   EXPECT_EQ(SendOne(Input('1')).At(37), "2");
+}
+
+TEST_F(GeneralSend, ReplacingFlagGoesOutInTheClientTags) {
+  plat::testing::TempDir dir;
+  testing::FakeAutoHost host;
+  TAutoHit hit(host, dir / "HitParam.dat");
+  engine_.hit = &hit;
+  GeneralOrderInput in = Input('1');
+  EXPECT_FALSE(SendOne(in).Has(46));   // an unflagged single order carries no tags
+  engine_.packages.clear();
+  in.Hit = true;
+  const auto& p = SendOne(in);
+  ASSERT_TRUE(p.Has(46));
+  TOrderRec back;
+  SetClientTag(back, p.At(46));
+  SetClientTag2(back, p.At(57));
+  EXPECT_TRUE(GetTagFlag1(back));
+  EXPECT_EQ(GetTagAutoNo(back), 1);
 }
 
 TEST_F(GeneralSend, VolumeHintLines) {

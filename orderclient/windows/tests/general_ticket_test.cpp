@@ -213,6 +213,30 @@ TEST_F(GeneralTicket, MinusReachesThePriceOnlyForSpreadTypesAtItsStart) {
   EXPECT_TRUE(f.IsHotKeyChar('-'));
 }
 
+TEST_F(GeneralTicket, LeavingTheAccountPadsItOrTakesTheGroupsReference) {
+  const std::string ini = dir_ / "Config.ini";
+  plat::IniWriteInt(ini, "下单设置", "帐号补齐", 1);
+  plat::IniWriteInt(ini, "下单设置", "帐号长度", 6);
+  plat::IniWriteString(ini, "下单设置", "补充字符", "0");
+  engine_.groups["G1"] = {"G1", "A3", {{"A3", true, 1}}};
+  engine_.groups["G2"] = {"G2", "A2", {{"A2", true, 1}}};
+  TCmbDownOrder_Form& f = Open();
+  f.ledUserNo->setText("12");
+  f.ledUserNoExit();
+  EXPECT_EQ(f.ledUserNo->text().toStdString(), "000012");
+  EXPECT_EQ(engine_.current, "000012");
+  f.ckBrtch->setChecked(true);
+  f.ckBrtchClick();
+  EXPECT_TRUE(f.ledUserNo->text().isEmpty());   // two groups: the user types one
+  f.ledUserNo->setText("G2");
+  f.ledUserNoExit();
+  EXPECT_EQ(engine_.current, "A2");
+  f.ckBrtch->setChecked(false);
+  f.ckBrtchClick();
+  EXPECT_EQ(f.lbUserNo->text().toStdString(), "客户帐号");
+  EXPECT_EQ(f.ledUserNo->text().toStdString(), "A2");
+}
+
 TEST_F(GeneralTicket, SetOrderTypeMapsOrderKinds) {
   TCmbDownOrder_Form& f = Open();
   struct {
