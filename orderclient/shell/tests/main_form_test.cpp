@@ -1,0 +1,178 @@
+// The main window with stand-in list windows: list tabs from TabList.dat, function-key styles,
+// link-state messages, the lock, and closing with its saved files and exit code.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "orderclient/engine/engine_messages.h"
+#include "orderclient/shell/main_form.h"
+#include "orderclient/shell/terminal_lock.h"
+#include "orderclient/shell/tests/fake_engine.h"
+#include "orderclient/shell/tests/shell_test_support.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace corvord {
+namespace {
+
+struct FakeMainEngine : MainEngine {
+  explicit FakeMainEngine(testing::FakeEngine& shell) : shell(shell) {}
+  ShellEngine& Shell() override { return shell; }
+  std::string StyleFolder() override { return shell.DataFolder(); }
+  bool TradeUp() override { return tradeUp; }
+  bool QuoteUp() override { return quoteUp; }
+  bool Closing() override { return closing; }
+  void SetClosing(bool on) override { closing = on; }
+  char UserType() override { return '1'; }
+  bool HasAutoSpreads() override { return false; }
+  std::string CustomerName() override { return "张三"; }
+  bool ContractExists(std::string_view c) override { return c == "cu2501"; }
+  bool ContractOrCmbExists(std::string_view, std::string_view) override { return true; }
+  std::vector<std::string>& BoardSingleList() override { return single; }
+  std::vector<std::string>& BoardCmbList() override { return cmb; }
+  void SetShortCodes(const std::vector<std::string>& l) override { shortCodes = l; }
+  void SetVolMultiples(const std::vector<std::string>&) override {}
+  void SetDefaultVolumes(const std::vector<DownParamRecord>&) override {}
+  const std::array<TTrade, 5>& Trades() override { return trades; }
+  const TMoney* Funds(const std::string&) override { return nullptr; }
+  double SeatAvailable(char) override { return 0; }
+  std::vector<const TMyMsg*> Messages() override { return {}; }
+  void AddReturnMsg(const std::string& t) override { returned.push_back(t); }
+  void QueryExchangeStates() override {}
+  void ReconnectNow() override {}
+  void StopReconnect() override {}
+  void RefreshData(bool) override {}
+  bool PasswordMatches(const std::string& t) override { return t == "secret"; }
+  void SetMainWindow(plat::HWND h) override { shell.windows.Main = h; }
+  bool OnCopyData(const plat::COPYDATASTRUCT*) override { return false; }
+  void LogError(const std::string& t) override { errors.push_back(t); }
+  void StopParkCycle() override {}
+
+  testing::FakeEngine& shell;
+  bool tradeUp = true, quoteUp = true, closing = false;
+  std::vector<std::string> single, cmb, shortCodes, returned, errors;
+  std::array<TTrade, 5> trades;
+};
+
+class MainFormTest : public testing::OwnUser {
+ protected:
+  void SetUp() override {
+    OwnUser::SetUp();
+    shell.initialised = true;
+    shell.session.currentAccount = "A1";
+    for (const char* name : {"actConsignIfor", "actLocalOrder", "actDelQuery", "actAllHold"}) {
+      parts.lists[name] = [this, name](QWidget* parent) {
+        made.push_back(name);
+        auto* w = new QWidget(parent);
+        w->setObjectName(name);
+        return w;
+      };
+    }
+  }
+  std::unique_ptr<TfrmMain> Make() {
+    auto m = std::make_unique<TfrmMain>(engine, parts, [this](int code) { exitCode = code; });
+    m->show();
+    plat::ProcessMessages();
+    return m;
+  }
+  std::string Config() { return shell.ConfigFile(); }
+  std::string Name(QWidget* w) { return w ? w->objectName().toStdString() : ""; }
+
+  testing::FakeEngine shell{dir.path()};
+  FakeMainEngine engine{shell};
+  MainWindowParts parts;
+  std::vector<std::string> made;
+  int exitCode = -1;
+};
+
+TEST_F(MainFormTest, SavedTabsNamingNoActionLeaveTheOrdersTab) {
+  dir.Write("TabList.dat", "nothing\r\n期货报价\r\n");
+  auto m = Make();
+  ASSERT_EQ(m->TabList->count(), 1);
+  EXPECT_EQ(m->TabList->tabText(0).toStdString(), "F9委托信息");
+  EXPECT_EQ(Name(m->CurrentListForm()), "actConsignIfor");
+  // List kinds without a window are disabled.
+  EXPECT_FALSE(m->ActionEnabled("actOkQuery"));
+  EXPECT_FALSE(m->Execute("actOkQuery"));
+}
+
+TEST_F(MainFormTest, SecondHotkeyStyleSwapsOrdersAndParkedOrders) {
+  plat::IniWriteInt(Config(), "系统设置", "HotkeyStype", 1);
+  auto m = Make();
+  ASSERT_TRUE(m->HandleShortCut(0x71));   // F2
+  EXPECT_EQ(Name(m->CurrentListForm()), "actConsignIfor");
+  ASSERT_TRUE(m->HandleShortCut(0x78));   // F9
+  EXPECT_EQ(Name(m->CurrentListForm()), "actLocalOrder");
+  EXPECT_EQ(m->TabList->tabText(m->TabList->currentIndex()).toStdString(), "F9本地挂单");
+}
+
+TEST_F(MainFormTest, LinkStateMessagesShowTheStateOnce) {
+  auto m = Make();
+  EXPECT_EQ(m->stInfor->text().toStdString(), "交易主机正常，行情主机正常");
+  engine.tradeUp = false;
+  testing::Deliver(m->Handle(), WM_LINKSTATE, 0, 0);
+  testing::Deliver(m->Handle(), WM_LINKSTATE, 0, 0);
+  EXPECT_EQ(m->stInfor->text().toStdString(), "交易断开，行情正常，稍候或双击此处重连");
+  EXPECT_EQ(engine.returned.size(), 2u);
+}
+
+TEST_F(MainFormTest, LockUnlocksOnTheThirdAttemptAndRestoresWindows) {
+  auto m = Make();
+  QWidget hiddenWindow;   // a window hidden before the lock stays hidden
+  int tries = 0;
+  m->runModal = [&](QDialog& d) {
+    auto& lock = static_cast<TSysLock_Form&>(d);
+    EXPECT_FALSE(m->isVisible());
+    for (const char* entry : {"x", "y", " secret "}) {
+      lock.Epassword->setText(QString::fromUtf8(entry));
+      ++tries;
+      if (lock.TryUnlock()) break;
+    }
+    return 1;
+  };
+  m->actSysLockExecute();
+  EXPECT_EQ(tries, 3);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_FALSE(hiddenWindow.isVisible());
+  ASSERT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(boxes.last().text, "密码错误，请重新输入！");
+}
+
+TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
+  auto m = Make();
+  boxes.Answer(plat::IDCANCEL);
+  EXPECT_FALSE(m->close());
+  EXPECT_TRUE(m->Timer->isActive());
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(boxes.last().text, "A1您好，您确定要退出【" + QApplication::applicationName().toStdString() + "】吗？");
+}
+
+TEST_F(MainFormTest, ConfirmedCloseSavesListsAndLayout) {
+  dir.Write("ShowCommodity.dat", "cu2501\r\nzz\r\n");
+  auto m = Make();
+  EXPECT_EQ(engine.single, std::vector<std::string>{"cu2501"});
+  boxes.Answer(plat::IDOK);
+  EXPECT_TRUE(m->close());
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(*plat::ReadFileBytes(dir / "ShowCommodity.dat"), "cu2501\r\n");
+  EXPECT_TRUE(plat::FileExists(dir / "TabList.dat"));
+  EXPECT_TRUE(engine.closing);
+}
+
+TEST_F(MainFormTest, AFailedSaveEndsNonZeroAfterTheLayoutIsSaved) {
+  auto m = Make();
+  ASSERT_TRUE(plat::MakeDirs(dir / "CutValue.dat/x"));   // a folder where the file goes
+  boxes.Answer(plat::IDOK);
+  EXPECT_TRUE(m->close());
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(engine.errors.size(), 1u);
+  EXPECT_TRUE(plat::FileExists(dir / "TabList.dat"));
+  EXPECT_NE(plat::IniGetInt(Config(), "Position", "Width", -1), -1);
+}
+
+}  // namespace
+}  // namespace corvord
