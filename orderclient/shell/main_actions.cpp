@@ -251,6 +251,24 @@ WindowPlace ClampStoredPlace(WindowPlace stored, int workWidth, int workHeight) 
 
 int ClampResizedEdge(int v) { return v < -2 ? -2 : v; }
 
+const std::vector<std::string>& DictColumnNames() {
+  static const std::vector<std::string> names = {
+      "dxTrade",     "dxOrderStatus", "dxOrderType",  "dxDirect",         "dxOffset",         "dxHedge",
+      "dxTriggerMode", "dxTriggerCondition", "dxManualFlag", "dxCType", "dxCmbType",      "dxMsgType",
+      "dxCStatus",   "dxOptions",     "dxOptionStatus", "dxMarginMode",   "dxDealStatus",     "dxOrderEcho",
+      "dxInOutFlag", "dxCashVirtual", "dxHoldStyle",  "dxSCType",         "dxSTrade",         "dxSDirect",
+      "dxSOffset",   "dxSHedge",      "dxSManualFlag", "dxBaseStyle",     "dxCoverStyle",     "dxStopStyle",
+      "dxCoverType", "dxTickStyle",   "dxEvent",      "dxLockType",       "dxMatchCondition", "dxChangePosition",
+      "dxSMTrade"};
+  return names;
+}
+
+bool IsDictColumn(std::string_view componentName) {
+  for (const auto& n : DictColumnNames())
+    if (n == componentName) return true;
+  return false;
+}
+
 std::string MainCaption(bool greenVersion, const std::string& title, const std::string& account,
                         const std::string& customerName, const std::string& tradeServer, const std::string& quoteServer) {
   if (greenVersion) return title;

@@ -109,6 +109,10 @@ WindowPlace ClampStoredPlace(WindowPlace stored, int workWidth, int workHeight);
 // While the window moves: a left or top below -2 goes back to -2.
 int ClampResizedEdge(int v);
 
+// The list columns drawn by their dictionary's text ("dxTrade", ...), in the lists' order.
+const std::vector<std::string>& DictColumnNames();
+bool IsDictColumn(std::string_view componentName);
+
 // The main window's caption.
 std::string MainCaption(bool greenVersion, const std::string& title, const std::string& account,
                         const std::string& customerName, const std::string& tradeServer, const std::string& quoteServer);

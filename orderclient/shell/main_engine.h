@@ -56,6 +56,8 @@ class MainEngine {
   virtual bool OnCopyData(const plat::COPYDATASTRUCT* cds) = 0;
   virtual void LogError(const std::string& text) = 0;
   virtual void StopParkCycle() = 0;
+  // The upgrade check the user asked for, with the information file's address.
+  virtual void CheckUpgradeByHand(const std::string& url) = 0;
 };
 
 class TdmMainEngine : public MainEngine {
@@ -94,6 +96,10 @@ class TdmMainEngine : public MainEngine {
   bool OnCopyData(const plat::COPYDATASTRUCT* cds) override { return dm_.BindMarket().OnCopyData(cds); }
   void LogError(const std::string& text) override;
   void StopParkCycle() override { dm_.OrderWork().ToggleParkCycleSend(false, 0); }
+  void CheckUpgradeByHand(const std::string& url) override {
+    dm_.Upgrader().SetTag(1);
+    dm_.CheckUpgrade(url);
+  }
 
  private:
   TDM& dm_;

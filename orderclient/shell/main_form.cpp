@@ -502,10 +502,6 @@ void TfrmMain::ShowCmbDownOrder() {
     generalTicket_ = parts_.generalTicket(this);
     if (!generalTicket_) return;
     generalTicket_->setWindowFlag(Qt::Window, true);
-    connect(generalTicket_, &QObject::destroyed, this, [this] {
-      if (currentTicket_ == generalTicket_) currentTicket_ = nullptr;
-      generalTicket_ = nullptr;
-    });
   }
   generalTicket_->show();
   generalTicket_->raise();
@@ -534,17 +530,12 @@ void TfrmMain::ShowInPanel(const std::string& name, bool withTab) {
   if (maker == parts_.lists.end()) return;
   auto* area = panList->findChild<QWidget*>("listArea");
   auto* stack = static_cast<QStackedLayout*>(area->layout());
-  QWidget*& slot = slots_[name];
+  QPointer<QWidget>& slot = slots_[name];
   if (!slot) {
     slot = maker->second(area);
     if (!slot) return;
     slot->setWindowFlags(Qt::Widget);
     stack->addWidget(slot);
-    const std::string key = name;
-    connect(slot, &QObject::destroyed, this, [this, key] {
-      if (currentListForm_ == slots_[key]) currentListForm_ = this;
-      slots_[key] = nullptr;
-    });
   }
   if (withTab) {
     tabs_.SelectListTab(actions_.Find(name)->caption);
@@ -596,7 +587,7 @@ bool TfrmMain::Execute(const std::string& name) {
     if (Relogin(true, "")) EndForRestart();
   } else if (name == "actFreightPrice" || name == "actGroupPrice") {
     const bool futures = name == "actFreightPrice";
-    QWidget*& board = futures ? futuresBoard_ : cmbBoard_;
+    QPointer<QWidget>& board = futures ? futuresBoard_ : cmbBoard_;
     if (!board) {
       board = (futures ? parts_.futuresBoard : parts_.cmbBoard)(panMarket);
       if (board) static_cast<QSplitter*>(panMarket)->addWidget(board);
@@ -622,7 +613,7 @@ bool TfrmMain::Execute(const std::string& name) {
     if (runModal) runModal(form);
     else ShowModalForm(form);
   } else if (name == "actHandUp") {
-    engine_.Shell().CheckUpgrade(Ini("Update", "UpdateUrl1", ""));
+    engine_.CheckUpgradeByHand(Ini("Update", "UpdateUrl1", ""));
   } else if (name == "actHelp") {
     const std::string help = Ini("Exterior", "HelpPath", "");
     const std::string file = plat::MapPath(plat::ProgramDir() + help);
@@ -645,12 +636,13 @@ bool TfrmMain::Execute(const std::string& name) {
     SyncTabs();
     TabListChange();
   } else if (name == "actReAllView") {
-    if (currentListForm_ != this && parts_.clearFilter) parts_.clearFilter(currentListForm_);
+    if (CurrentListForm() != this && parts_.clearFilter) parts_.clearFilter(CurrentListForm());
   } else if (name == "actBackDownList") {
     if (!isVisible()) return true;
     const bool dual = IniBool("下单设置", "双列显示", false);
-    const bool onOrders = currentListForm_ != this &&
-                          (currentListForm_ == slots_["actConsignIfor"] || (dual && currentListForm_ == slots_["actDelQuery"]));
+    QWidget* current = CurrentListForm();
+    const bool onOrders = current != this && (current == slots_["actConsignIfor"].data() ||
+                                              (dual && current == slots_["actDelQuery"].data()));
     if (onOrders) {
       if (parts_.clearTickets) parts_.clearTickets();
       Execute("actReAllView");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -64,7 +65,8 @@ class TfrmMain : public QMainWindow {
   void ApplyHotkeyStyle(int style);
   void SetSwitchDownShortCut(ShortCut sc);
   void SetShowShortCut(bool on);
-  QWidget* CurrentListForm() const { return currentListForm_; }
+  // A closed list window leaves the main window itself as the current one.
+  QWidget* CurrentListForm() const { return currentListForm_ ? currentListForm_.data() : const_cast<TfrmMain*>(this); }
   QWidget* ActiveQuoteBoard() const { return activeQuoteBoard_; }
   QWidget* CurrentTicket() const { return currentTicket_; }
   void SetCurrentTicket(QWidget* ticket) { currentTicket_ = ticket; }
@@ -155,14 +157,10 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<Relay> relay_;
   std::map<std::string, QAction*> qactions_;
   std::map<std::string, QMenu*> menus_;
-  std::map<std::string, QWidget*> slots_;
-  QWidget* orderTicket_ = nullptr;
-  QWidget* generalTicket_ = nullptr;
-  QWidget* futuresBoard_ = nullptr;
-  QWidget* cmbBoard_ = nullptr;
-  QWidget* currentListForm_ = nullptr;
-  QWidget* activeQuoteBoard_ = nullptr;
-  QWidget* currentTicket_ = nullptr;
+  // Hosted windows clear their slot when they close.
+  std::map<std::string, QPointer<QWidget>> slots_;
+  QPointer<QWidget> orderTicket_, generalTicket_, futuresBoard_, cmbBoard_;
+  QPointer<QWidget> currentListForm_, activeQuoteBoard_, currentTicket_;
   std::vector<std::string> codeList_, cutValues_;
   int marketHeight_ = 300;
   int clockTicks_ = 0;

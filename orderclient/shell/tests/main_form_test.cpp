@@ -51,6 +51,7 @@ struct FakeMainEngine : MainEngine {
   bool OnCopyData(const plat::COPYDATASTRUCT*) override { return false; }
   void LogError(const std::string& t) override { errors.push_back(t); }
   void StopParkCycle() override {}
+  void CheckUpgradeByHand(const std::string&) override {}
 
   testing::FakeEngine& shell;
   bool tradeUp = true, quoteUp = true, closing = false;

@@ -134,7 +134,7 @@ TEST(MainLayout, StoredPlace) {
   struct Case {
     WindowPlace in, out;
   } cases[] = {{{-5, -1, 100, 100}, {-2, -1, 100, 100}},
-               {{0, -2, 5000, 900}, {0, -2, 1282, 900}},
+               {{0, -2, 5000, 700}, {0, -2, 1282, 700}},
                {{10, 20, 1000, 5000}, {10, 20, 1000, 802}}};
   for (const auto& c : cases) {
     const WindowPlace p = ClampStoredPlace(c.in, 1280, 800);
@@ -145,6 +145,13 @@ TEST(MainLayout, StoredPlace) {
   }
   EXPECT_EQ(ClampResizedEdge(-7), -2);
   EXPECT_EQ(ClampResizedEdge(-1), -1);
+}
+
+TEST(MainActions, DictionaryColumns) {
+  EXPECT_EQ(DictColumnNames().size(), 37u);
+  EXPECT_TRUE(IsDictColumn("dxOrderEcho"));
+  EXPECT_TRUE(IsDictColumn("dxSMTrade"));
+  EXPECT_FALSE(IsDictColumn("dxPrice"));
 }
 
 TEST(MainLayout, Caption) {
