@@ -58,6 +58,8 @@ class MainEngine {
   virtual void StopParkCycle() = 0;
   // The upgrade check the user asked for, with the information file's address.
   virtual void CheckUpgradeByHand(const std::string& url) = 0;
+  // The timed sound reminders are checked off the main thread.
+  virtual void CheckSoundReminders() = 0;
 };
 
 class TdmMainEngine : public MainEngine {
@@ -96,6 +98,10 @@ class TdmMainEngine : public MainEngine {
   bool OnCopyData(const plat::COPYDATASTRUCT* cds) override { return dm_.BindMarket().OnCopyData(cds); }
   void LogError(const std::string& text) override;
   void StopParkCycle() override { dm_.OrderWork().ToggleParkCycleSend(false, 0); }
+  void SetReminderCheck(std::function<void()> check) { reminderCheck_ = std::move(check); }
+  void CheckSoundReminders() override {
+    if (reminderCheck_) reminderCheck_();
+  }
   void CheckUpgradeByHand(const std::string& url) override {
     dm_.Upgrader().SetTag(1);
     dm_.CheckUpgrade(url);
@@ -105,6 +111,7 @@ class TdmMainEngine : public MainEngine {
   TDM& dm_;
   ShellEngine& shell_;
   std::function<bool()> hasAutoSpreads_;
+  std::function<void()> reminderCheck_;
 };
 
 }  // namespace corvord

@@ -240,6 +240,10 @@ void TfrmMain::BuildWidgets() {
   stHoldVol->setStyleSheet("color: blue;");
   TabList = new QTabBar(TradeStateBar);
   TabList->setShape(QTabBar::RoundedSouth);
+  // The selected tab's text is blue and bold.
+  const QString selected = "QTabBar::tab:selected { color: blue; font-weight: bold; }";
+  TabList->setStyleSheet(selected);
+  TabMarket->setStyleSheet(selected);
   TabList->installEventFilter(this);
   sb->addWidget(Img);
   sb->addWidget(stInfor);
@@ -702,6 +706,7 @@ void TfrmMain::actSysLockExecute() {
   LockedWindows windows;
   windows.Hide(ProgramTopWindows(this));
   TSysLock_Form::Session s;
+  s.configFile = configFile_;
   s.certificate = engine_.Shell().LoginInput().mode == 1;
   s.account = engine_.Shell().Session().currentAccount;
   s.certId = engine_.Shell().Session().certId;
@@ -774,6 +779,7 @@ void TfrmMain::TimerTimer() {
     engine_.QueryExchangeStates();
   }
   UpdateFundsBar();
+  engine_.CheckSoundReminders();
 }
 
 void TfrmMain::CheckNewMessages() {
@@ -800,6 +806,8 @@ void TfrmMain::SetTrayAlert(bool on) {
   if (!tray_) {
     tray_ = std::make_unique<TTrayIconEx>(QApplication::doubleClickInterval());
     tray_->SetAnimateInterval(400);
+    tray_->SetIcon(plat::LoadIcon(plat::IDI_APPLICATION));
+    tray_->SetIcons({plat::LoadIcon(plat::IDI_INFORMATION), plat::LoadIcon(plat::IDI_APPLICATION)});
     tray_->SetHint(QApplication::applicationName().toStdString());
     tray_->Clicks().OnDblClick = [this](void*, unsigned) { PopNextMessage(); };
   }

@@ -4,10 +4,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/shell/keyboard_box.h"
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "orderclient/share/trading_records.h"
 
 namespace corvord {
@@ -50,28 +53,41 @@ std::vector<LockedWindows::Window> ProgramTopWindows(QWidget* mainWindow, QWidge
 }
 
 TSysLock_Form::TSysLock_Form(Session session, QWidget* parent)
-    : QDialog(parent), session_(std::move(session)), attempts_(session_.passwordMatches) {
+    : QDialog(parent),
+      session_(std::move(session)),
+      attempts_(session_.passwordMatches),
+      keyboard_(std::make_shared<QPointer<TLayout>>()) {
   setWindowTitle(QString::fromUtf8("系统锁定"));
-  setFixedSize(350, 195);
+  setMinimumSize(350, 195);
+  setMaximumWidth(358);
   auto* grid = new QGridLayout(this);
+  Image1 = new QLabel(this);
+  const std::string banner = plat::MapPath(
+      plat::ProgramDir() + plat::IniGetString(session_.configFile, "Exterior", "LogBmp", "Login.bmp"));
+  if (plat::FileExists(banner)) Image1->setPixmap(QPixmap(QString::fromStdString(banner)));
+  grid->addWidget(Image1, 0, 0, 1, 2);
   Label1 = new QLabel(QString::fromUtf8("此系统正在使用，并己被锁定。    此系统只能由下面用户解除锁定！"), this);
   Label1->setWordWrap(true);
   lbUser = new QLabel(QString::fromUtf8(session_.certificate ? "用户标识:" : "用户帐号:"), this);
   lbPsw = new QLabel(QString::fromUtf8(session_.certificate ? "私钥密码:" : "用户密码:"), this);
   edUser = new QLineEdit(QString::fromStdString(session_.certificate ? session_.certId : session_.account).toUpper(), this);
   edUser->setEnabled(false);
-  Epassword = new QLineEdit(this);
+  Epassword = new KeyboardPasswordBox(session_.configFile, keyboard_, this);
   Epassword->setEchoMode(QLineEdit::Password);
   btnEnter = new QPushButton(QString::fromUtf8("确定"), this);
   btnEnter->setDefault(true);
-  grid->addWidget(Label1, 0, 0, 1, 2);
-  grid->addWidget(lbUser, 1, 0);
-  grid->addWidget(edUser, 1, 1);
-  grid->addWidget(lbPsw, 2, 0);
-  grid->addWidget(Epassword, 2, 1);
-  grid->addWidget(btnEnter, 3, 1);
+  grid->addWidget(Label1, 1, 0, 1, 2);
+  grid->addWidget(lbUser, 2, 0);
+  grid->addWidget(edUser, 2, 1);
+  grid->addWidget(lbPsw, 3, 0);
+  grid->addWidget(Epassword, 3, 1);
+  grid->addWidget(btnEnter, 4, 1);
   connect(btnEnter, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
   PlaceFormOnScreen(this);
+}
+
+TSysLock_Form::~TSysLock_Form() {
+  if (keyboard_ && *keyboard_) delete keyboard_->data();
 }
 
 bool TSysLock_Form::TryUnlock() {

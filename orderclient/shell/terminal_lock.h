@@ -5,7 +5,10 @@
 
 #include <QDialog>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,9 @@ class QPushButton;
 class QWidget;
 
 namespace corvord {
+
+class KeyboardPasswordBox;
+class TLayout;
 
 // What an unlock attempt gives.
 enum class UnlockResult { Unlocked, WrongRetry, WrongRestart };
@@ -56,6 +62,7 @@ std::vector<LockedWindows::Window> ProgramTopWindows(QWidget* mainWindow, QWidge
 class TSysLock_Form : public QDialog {
  public:
   struct Session {
+    std::string configFile;   // Config.ini: the banner and the on-screen keyboard's layout
     bool certificate = false;
     std::string account;    // the login account
     std::string certId;     // the certificate's unique id
@@ -65,9 +72,11 @@ class TSysLock_Form : public QDialog {
     std::function<void(const std::string&)> warn;   // a warning box with OK
   };
   TSysLock_Form(Session session, QWidget* parent = nullptr);
+  ~TSysLock_Form() override;
 
-  QLabel *Label1, *lbUser, *lbPsw;
-  QLineEdit *edUser, *Epassword;
+  QLabel *Image1, *Label1, *lbUser, *lbPsw;
+  QLineEdit* edUser;
+  KeyboardPasswordBox* Epassword;
   QPushButton* btnEnter;
   const UnlockAttempts& Attempts() const { return attempts_; }
   // The close attempt (button or title bar); true when it unlocked.
@@ -80,6 +89,7 @@ class TSysLock_Form : public QDialog {
  private:
   Session session_;
   UnlockAttempts attempts_;
+  std::shared_ptr<QPointer<TLayout>> keyboard_;
   bool unlocked_ = false;
 };
 

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   if (!engine.Initialised()) return 0;
 
   TdmMainEngine mainEngine(dm, engine, [&wiring] { return wiring.AutoEngines() != nullptr; });
+  mainEngine.SetReminderCheck([&sounds] { sounds.QueueCheckReminders(); });
   int exitCode = 0;
   {
     // The hosted windows join through the parts; without a maker an action stays disabled.

@@ -9,12 +9,14 @@
 #include <QTabBar>
 
 #include "orderclient/engine/engine_messages.h"
+#include "orderclient/shell/keyboard_box.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/terminal_lock.h"
 #include "orderclient/shell/tests/fake_engine.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/tray.h"
 
 namespace corvord {
 namespace {
@@ -40,7 +42,11 @@ struct FakeMainEngine : MainEngine {
   const std::array<TTrade, 5>& Trades() override { return trades; }
   const TMoney* Funds(const std::string&) override { return nullptr; }
   double SeatAvailable(char) override { return 0; }
-  std::vector<const TMyMsg*> Messages() override { return {}; }
+  std::vector<const TMyMsg*> Messages() override {
+    std::vector<const TMyMsg*> out;
+    for (const auto& m : msgs) out.push_back(&m);
+    return out;
+  }
   void AddReturnMsg(const std::string& t) override { returned.push_back(t); }
   void QueryExchangeStates() override {}
   void ReconnectNow() override {}
@@ -52,11 +58,14 @@ struct FakeMainEngine : MainEngine {
   void LogError(const std::string& t) override { errors.push_back(t); }
   void StopParkCycle() override {}
   void CheckUpgradeByHand(const std::string&) override {}
+  void CheckSoundReminders() override { ++reminderChecks; }
 
   testing::FakeEngine& shell;
   bool tradeUp = true, quoteUp = true, closing = false;
   std::vector<std::string> single, cmb, shortCodes, returned, errors;
   std::array<TTrade, 5> trades;
+  std::vector<TMyMsg> msgs;
+  int reminderChecks = 0;
 };
 
 class MainFormTest : public testing::OwnUser {
@@ -119,6 +128,40 @@ TEST_F(MainFormTest, LinkStateMessagesShowTheStateOnce) {
   testing::Deliver(m->Handle(), WM_LINKSTATE, 0, 0);
   EXPECT_EQ(m->stInfor->text().toStdString(), "交易断开，行情正常，稍候或双击此处重连");
   EXPECT_EQ(engine.returned.size(), 2u);
+}
+
+TEST_F(MainFormTest, NewMessagesWaitInTheTrayUntilDoubleClicked) {
+  for (const char* key : {"2024120101", "2024120102", "2024120103", "2024120104", "2024120105"}) {
+    TMyMsg m;
+    m.Key = key;
+    m.MsgTitle = "公告";
+    m.MsgContent = key;
+    engine.msgs.push_back(m);
+  }
+  auto m = Make();
+  ASSERT_NE(m->Tray(), nullptr);
+  EXPECT_TRUE(m->Tray()->Visible());
+  EXPECT_EQ(plat::IniGetString(Config(), "Msg", "Key", ""), "2024120105");
+  EXPECT_EQ(shell.sounds, std::vector<int>{22});
+  const plat::HWND tray = m->Tray()->Handle();
+  EXPECT_TRUE(plat::TrayIconState(tray, TTrayIconEx::kIconId).has_value());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(m->Tray()->Visible()) << i;
+    ASSERT_TRUE(plat::TrayIconClicked(tray, TTrayIconEx::kIconId, 0x0203));
+    plat::ProcessMessages();
+  }
+  EXPECT_FALSE(m->Tray()->Visible());
+  EXPECT_FALSE(plat::TrayIconState(tray, TTrayIconEx::kIconId).has_value());
+}
+
+TEST_F(MainFormTest, ClockAndFundsBars) {
+  engine.trades[0].StateText = "开市";
+  auto m = Make();
+  m->TimerTimer();
+  EXPECT_EQ(m->sbTradeState->text().toStdString().find("郑:"), 0u);
+  EXPECT_NE(m->sbTradeState->text().toStdString().find("开市‖大:"), std::string::npos);
+  EXPECT_EQ(m->stMoney->text().toStdString(), "没有输入客户帐号，不能显示客户的资金信息");
+  EXPECT_EQ(engine.reminderChecks, 1);
 }
 
 TEST_F(MainFormTest, LockUnlocksOnTheThirdAttemptAndRestoresWindows) {
