@@ -54,9 +54,9 @@ struct FakeMainEngine : MainEngine {
   void RefreshData(bool) override {}
   bool PasswordMatches(const std::string& t) override { return t == "secret"; }
   void SetMainWindow(plat::HWND h) override { shell.windows.Main = h; }
-  bool OnCopyData(const plat::COPYDATASTRUCT*) override { return false; }
+  bool OnCopyData(const plat::COPYDATASTRUCT* cds) override { return cds->dwData == 7; }
   void LogError(const std::string& t) override { errors.push_back(t); }
-  void StopParkCycle() override {}
+  void StopParkCycle() override { ++parkStops; }
   void CheckUpgradeByHand(const std::string&) override {}
   void CheckSoundReminders() override { ++reminderChecks; }
 
@@ -66,6 +66,7 @@ struct FakeMainEngine : MainEngine {
   std::array<TTrade, 5> trades;
   std::vector<TMyMsg> msgs;
   int reminderChecks = 0;
+  int parkStops = 0;
 };
 
 class MainFormTest : public testing::OwnUser {
@@ -184,6 +185,41 @@ TEST_F(MainFormTest, LockUnlocksOnTheThirdAttemptAndRestoresWindows) {
   EXPECT_FALSE(hiddenWindow.isVisible());
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.last().text, "密码错误，请重新输入！");
+}
+
+TEST_F(MainFormTest, ThirdWrongPasswordAsksToRestartAndCancelKeepsTheLock) {
+  auto m = Make();
+  m->runModal = [&](QDialog& d) {
+    auto& lock = static_cast<TSysLock_Form&>(d);
+    lock.Epassword->setText("bad");
+    EXPECT_FALSE(lock.TryUnlock());
+    EXPECT_FALSE(lock.TryUnlock());
+    boxes.Answer(plat::IDOK);
+    boxes.Answer(plat::IDCANCEL);   // the restart question
+    EXPECT_FALSE(lock.TryUnlock());
+    lock.Epassword->setText("secret");
+    EXPECT_TRUE(lock.TryUnlock());
+    return 1;
+  };
+  m->actSysLockExecute();
+  ASSERT_EQ(boxes.count(), 4u);
+  EXPECT_EQ(boxes.shown()[2].text, "密码错误，系统即将注销！");
+  EXPECT_NE(boxes.shown()[3].text.find("您好，您确定要注销【"), std::string::npos);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_EQ(exitCode, -1);
+}
+
+TEST_F(MainFormTest, CopyDataGoesToTheQuoteBinderAndOpenExchangesStopParkedCycling) {
+  auto m = Make();
+  for (std::uintptr_t id : {7u, 8u}) {
+    plat::COPYDATASTRUCT cds;
+    cds.dwData = id;
+    const auto r = plat::SendMessage(m->Handle(), plat::WM_COPYDATA, 0, reinterpret_cast<plat::LPARAM>(&cds));
+    EXPECT_EQ(r, id == 7 ? 1 : 0);
+  }
+  engine.trades[3].MarketStatusId = '4';   // not in the clock, still counts
+  m->StopParkCycleOnOpen();
+  EXPECT_EQ(engine.parkStops, 1);
 }
 
 TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
