@@ -40,6 +40,9 @@ namespace corvord {
 
 namespace {
 
+// The ticket panel's height when open.
+constexpr int kTicketPanelHeight = 53;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor ColorOf(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -212,7 +215,7 @@ void TfrmMain::BuildWidgets() {
   lv->setContentsMargins(0, 0, 0, 0);
   lv->setSpacing(0);
   panDown = new QWidget(panList);
-  panDown->setMaximumHeight(53);
+  panDown->setFixedHeight(kTicketPanelHeight);
   new QVBoxLayout(panDown);
   panDown->layout()->setContentsMargins(0, 0, 0, 0);
   lv->addWidget(panDown);
@@ -441,15 +444,11 @@ void TfrmMain::ApplyBars() {
   MoneyBar->setVisible(actions_.Find("actShowMoney")->checked);
 }
 
-void TfrmMain::ApplyOrderPanel() {
-  const bool on = actions_.Find("actShowDownPan")->checked;
-  panDown->setFixedHeight(on ? panDown->maximumHeight() : 0);
-  if (on) panDown->setMaximumHeight(53);
-}
+void TfrmMain::ApplyOrderPanel() { SetDownPanelVisible(actions_.Find("actShowDownPan")->checked); }
 
 void TfrmMain::ApplyMarketVisible(bool moveWindow) {
   const bool show = actions_.Find("actHideMarket")->checked;
-  const bool was = panMarket->isVisibleTo(this) || !moveWindow;
+  const bool was = !panMarket->isHidden();
   panMarket->setVisible(show);
   TabMarket->setVisible(show);
   if (show) Splitter->setSizes({marketHeight_, std::max(1, Splitter->height() - marketHeight_)});
@@ -487,18 +486,7 @@ void TfrmMain::moveEvent(QMoveEvent* e) {
 
 int TfrmMain::GetMarketTabIndex() const { return TabMarket->currentIndex(); }
 
-void TfrmMain::SetDownPanelVisible(bool open) {
-  if (open) {
-    panDown->setMinimumHeight(0);
-    panDown->setMaximumHeight(53);
-    panDown->setFixedHeight(53);
-  } else {
-    panDown->setMinimumHeight(0);
-    panDown->setFixedHeight(0);
-    panDown->setMaximumHeight(53);
-    panDown->setFixedHeight(0);
-  }
-}
+void TfrmMain::SetDownPanelVisible(bool open) { panDown->setFixedHeight(open ? kTicketPanelHeight : 0); }
 
 void TfrmMain::ShowCmbDownOrder() {
   if (!parts_.generalTicket) return;

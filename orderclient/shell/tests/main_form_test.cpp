@@ -222,6 +222,57 @@ TEST_F(MainFormTest, CopyDataGoesToTheQuoteBinderAndOpenExchangesStopParkedCycli
   EXPECT_EQ(engine.parkStops, 1);
 }
 
+TEST_F(MainFormTest, LostTradeLinkOffersAnotherServerWhenAsked) {
+  plat::IniWriteInt(Config(), "系统设置", "ShowConMsg", 1);
+  auto m = Make();
+  engine.tradeUp = false;
+  boxes.Answer(plat::IDCANCEL);
+  testing::Deliver(m->Handle(), WM_LINKSTATE, 0, 1);   // the quote link: no question
+  EXPECT_EQ(boxes.count(), 0u);
+  testing::Deliver(m->Handle(), WM_LINKSTATE, 0, 0);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text.rfind("交易服务器连接已断开，是否更换其它服务器重新登录？", 0), 0u);
+  EXPECT_TRUE(m->isVisible());
+}
+
+TEST_F(MainFormTest, MarketTabsShowTheBoards) {
+  QWidget *futures = nullptr, *cmb = nullptr;
+  parts.futuresBoard = [&](QWidget* p) { return futures = new QWidget(p); };
+  parts.cmbBoard = [&](QWidget* p) { return cmb = new QWidget(p); };
+  auto m = Make();
+  ASSERT_NE(futures, nullptr);
+  EXPECT_EQ(m->ActiveQuoteBoard(), futures);
+  m->TabMarket->setCurrentIndex(2);
+  ASSERT_NE(cmb, nullptr);
+  EXPECT_TRUE(futures->isVisible() && cmb->isVisible());
+  m->TabMarket->setCurrentIndex(1);
+  EXPECT_FALSE(futures->isVisible());
+  EXPECT_EQ(m->ActiveQuoteBoard(), cmb);
+  m->TabMarket->setCurrentIndex(0);
+  EXPECT_FALSE(cmb->isVisible());
+  EXPECT_EQ(m->GetMarketTabIndex(), 0);
+}
+
+TEST_F(MainFormTest, PanelsFollowTheirCheckItems) {
+  plat::IniWriteInt(Config(), "Position", "MarketHeight", 200);
+  plat::IniWriteInt(Config(), "Position", "Top", 300);
+  auto m = Make();
+  EXPECT_EQ(m->panDown->height(), 53);
+  m->Execute("actShowDownPan");
+  EXPECT_EQ(m->panDown->maximumHeight(), 0);
+  m->Execute("actShowDownPan");
+  EXPECT_EQ(m->panDown->maximumHeight(), 53);
+  const QRect before = m->geometry();
+  m->Execute("actHideMarket");   // hiding keeps the lower part where it was
+  EXPECT_TRUE(m->panMarket->isHidden());
+  EXPECT_EQ(m->geometry().top(), before.top() + 200);
+  EXPECT_EQ(m->geometry().bottom(), before.bottom());
+  m->Execute("actHideMarket");
+  EXPECT_EQ(m->geometry().top(), before.top());
+  m->Execute("actShowMoney");
+  EXPECT_TRUE(m->MoneyBar->isHidden());
+}
+
 TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
   auto m = Make();
   boxes.Answer(plat::IDCANCEL);
