@@ -540,6 +540,14 @@ void TfrmMain::ShowInPanel(const std::string& name, bool withTab) {
   if (parts_.refreshList) parts_.refreshList(slot);
 }
 
+void TfrmMain::RefreshCurrentList() {
+  if (CurrentListForm() != this && parts_.refreshList) parts_.refreshList(CurrentListForm());
+}
+
+bool TfrmMain::CurrentIsWorkingOrders() {
+  return CurrentListForm() != this && CurrentListForm() == slots_["actDelQuery"].data();
+}
+
 void TfrmMain::TabListChange() {
   if (const MainAction* a = tabs_.TabListChange()) Execute(a->name);
 }

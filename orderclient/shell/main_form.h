@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "orderclient/engine/record_store.h"
 #include "orderclient/shell/grid_style.h"
 #include "orderclient/shell/main_actions.h"
 #include "orderclient/shell/main_engine.h"
@@ -51,7 +52,8 @@ struct MainWindowParts {
   GridStyleSetup::Hooks gridStyle;
 };
 
-class TfrmMain : public QMainWindow {
+// It is also the data module's view of the lists: a data refresh reloads the current one.
+class TfrmMain : public QMainWindow, public TradingDataViews {
  public:
   // exitCode receives the program's exit code once a close was confirmed.
   TfrmMain(MainEngine& engine, MainWindowParts parts, std::function<void(int exitCode)> exitCode = {},
@@ -72,6 +74,9 @@ class TfrmMain : public QMainWindow {
   void SetCurrentTicket(QWidget* ticket) { currentTicket_ = ticket; }
   const std::vector<std::string>& CodeList() const { return codeList_; }
   const std::vector<std::string>& CutValues() const { return cutValues_; }
+
+  void RefreshCurrentList() override;
+  bool CurrentIsWorkingOrders() override;
 
   // Bars and notifications.
   void ShowStateInfo(const std::string& text);

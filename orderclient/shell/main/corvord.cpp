@@ -102,9 +102,16 @@ int main(int argc, char** argv) {
       exitCode = code;
       QCoreApplication::quit();
     });
+    // The engine's texts, its reconnecting, new messages and data refreshes reach the window.
+    wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
+    wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
+    dm.SetTradingDataViews(&main);
     main.show();
     QApplication::setQuitOnLastWindowClosed(true);
     app.exec();
+    dm.SetTradingDataViews(nullptr);
+    wiring.Targets().SetNewMessagesCheck({});
+    wiring.ShellEvents().SetMainStateLine({});
   }
   return exitCode;
 }

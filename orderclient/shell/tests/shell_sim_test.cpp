@@ -160,15 +160,24 @@ TEST_F(ShellSim, MainWindowRunsAfterTheInitialisation) {
   int exitCode = -1;
   {
     TfrmMain main(mainEngine, {}, [&](int code) { exitCode = code; });
+    wiring->ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
+    wiring->Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
     main.show();
     plat::ProcessMessages();
     EXPECT_EQ(dm->Windows().Main, main.Handle());
     EXPECT_EQ(main.stInfor->text().toStdString(), "交易主机正常，行情主机正常");
+    // The engine's texts reach the state line once the window exists (a refresh right after
+    // the initialisation's is refused).
+    EXPECT_TRUE(wiring->ShellEvents().MainWindowExists());
+    dm->RefreshData(false);
+    EXPECT_EQ(main.stInfor->text().toStdString(), "两次刷新间隔不能小于10秒");
     main.TimerTimer();
     EXPECT_EQ(main.stMoney->text().toStdString().rfind("可用:￥", 0), 0u) << main.stMoney->text().toStdString();
     EXPECT_NE(main.sbTradeState->text().toStdString().find(" 开量:"), std::string::npos);
     boxes.Answer(plat::IDOK);
     EXPECT_TRUE(main.close());
+    wiring->ShellEvents().SetMainStateLine({});
+    wiring->Targets().SetNewMessagesCheck({});
   }
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(dm->Closing());
