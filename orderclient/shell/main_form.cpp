@@ -666,10 +666,9 @@ bool TfrmMain::Execute(const std::string& name) {
       currentTicket_ = generalTicket_;
     }
   } else if (name == "actUP") {
-    focusNextPrevChild(false);
-    focusNextPrevChild(false);
+    MoveFocusUp();
   } else if (name == "actDown") {
-    focusNextPrevChild(true);
+    MoveFocusDown();
   }
   SyncActions();
   return true;
@@ -689,6 +688,68 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
     if (key->modifiers() & Qt::AltModifier) return true;
   }
   return QMainWindow::eventFilter(watched, e);
+}
+
+void TfrmMain::GetSelectedQuote(RecSingleQuote*& single, RecCmbQuote*& cmb) const {
+  single = nullptr;
+  cmb = nullptr;
+  if (GetMarketTabIndex() != 0) {
+    if (cmbBoard_ && parts_.focusedCmbQuote) cmb = parts_.focusedCmbQuote(cmbBoard_);
+  } else if (futuresBoard_ && parts_.focusedSingleQuote) {
+    single = parts_.focusedSingleQuote(futuresBoard_);
+  }
+}
+
+QWidget* TfrmMain::FilterBarOf(QWidget* list) const {
+  return list && list != this ? list->findChild<QWidget*>("FilterBar") : nullptr;
+}
+
+bool TfrmMain::IsHostedForm(QWidget* w) const {
+  if (w == this || w == orderTicket_ || w == generalTicket_ || w == futuresBoard_ || w == cmbBoard_) return true;
+  for (const auto& [name, slot] : slots_)
+    if (slot == w) return true;
+  return false;
+}
+
+void TfrmMain::MoveFocusUp() {
+  QWidget* at = focusWidget();
+  while (at && !IsHostedForm(at) && at->objectName() != "FilterBar") at = at->parentWidget();
+  QWidget* list = CurrentListForm();
+  QWidget* bar = FilterBarOf(list);
+  const bool inVisibleBar = bar && at == bar && bar->isVisible();
+  const bool onListWithHiddenBar = at == list && list != this && bar && !bar->isVisible();
+  if ((inVisibleBar || onListWithHiddenBar) && orderTicket_) {
+    if (parts_.focusTicket) parts_.focusTicket(orderTicket_);
+    return;
+  }
+  focusNextPrevChild(false);
+  focusNextPrevChild(false);
+}
+
+void TfrmMain::MoveFocusDown() {
+  QWidget* at = focusWidget();
+  while (at && !IsHostedForm(at) && !(at->parentWidget() && at->parentWidget()->objectName() == "FilterBar"))
+    at = at->parentWidget();
+  if (at && at == orderTicket_) {
+    QWidget* bar = FilterBarOf(CurrentListForm());
+    if (!bar) return;
+    if (bar->isVisible()) {
+      for (QWidget* field : bar->findChildren<QWidget*>()) {
+        if ((field->focusPolicy() & Qt::TabFocus) && field->isEnabled()) {
+          field->setFocus(Qt::TabFocusReason);
+          return;
+        }
+      }
+    }
+    for (QWidget* next = bar->nextInFocusChain(); next && next != bar; next = next->nextInFocusChain()) {
+      if (!bar->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+        next->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
+    return;
+  }
+  focusNextPrevChild(true);
 }
 
 bool TfrmMain::HandleShortCut(ShortCut sc) {

@@ -48,6 +48,9 @@ struct MainWindowParts {
   std::function<void(QWidget* list)> refreshList;   // a list window's rows are reloaded on show
   std::function<void(QWidget* ticket)> focusTicket;
   std::function<void(bool show)> showDepth;    // the futures board's depth panel
+  // The quote of a board's focused row (nullptr when none).
+  std::function<RecSingleQuote*(QWidget* board)> focusedSingleQuote;
+  std::function<RecCmbQuote*(QWidget* board)> focusedCmbQuote;
   // The boards' and orders list's looks for the grid style dialog, and where its looks go.
   GridStyleSetup::Hooks gridStyle;
 };
@@ -62,6 +65,9 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
 
   // Shared with the hosted windows.
   int GetMarketTabIndex() const;
+  // Both nullptr first; then the combination board's focused quote when the market tab is not
+  // 0, else the futures board's.
+  void GetSelectedQuote(RecSingleQuote*& single, RecCmbQuote*& cmb) const;
   void SetDownPanelVisible(bool open);
   void ShowCmbDownOrder();
   void ApplyHotkeyStyle(int style);
@@ -142,6 +148,11 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   void SyncActions();
   void SyncTabs();
   void ShowInPanel(const std::string& actionName, bool withTab);
+  // Ctrl+Up and Ctrl+Down between the order ticket and the current list's filter bar.
+  void MoveFocusUp();
+  void MoveFocusDown();
+  QWidget* FilterBarOf(QWidget* list) const;
+  bool IsHostedForm(QWidget* w) const;
   // Steps after a confirmed close or a restart: the lists and layout saved, the exit code set.
   void RunClose();
   void EndForRestart();

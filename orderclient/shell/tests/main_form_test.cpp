@@ -273,6 +273,34 @@ TEST_F(MainFormTest, PanelsFollowTheirCheckItems) {
   EXPECT_TRUE(m->MoneyBar->isHidden());
 }
 
+TEST_F(MainFormTest, CtrlUpAndDownMoveBetweenTicketAndFilterBar) {
+  QLineEdit* ticketField = nullptr;
+  QLineEdit* filterField = nullptr;
+  QWidget* focused = nullptr;
+  parts.orderTicket = [&](QWidget* p) {
+    auto* t = new QWidget(p);
+    ticketField = new QLineEdit(t);
+    return t;
+  };
+  parts.focusTicket = [&](QWidget* t) { focused = t; };
+  parts.lists["actConsignIfor"] = [&](QWidget* p) {
+    auto* list = new QWidget(p);
+    auto* bar = new QWidget(list);
+    bar->setObjectName("FilterBar");
+    filterField = new QLineEdit(bar);
+    return list;
+  };
+  auto m = Make();
+  ASSERT_TRUE(ticketField && filterField);
+  ticketField->setFocus();
+  ASSERT_EQ(m->focusWidget(), ticketField);
+  m->Execute("actDown");
+  EXPECT_EQ(m->focusWidget(), filterField);
+  m->Execute("actUP");
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(focused->isAncestorOf(ticketField));
+}
+
 TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
   auto m = Make();
   boxes.Answer(plat::IDCANCEL);
