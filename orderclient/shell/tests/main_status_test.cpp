@@ -7,6 +7,7 @@
 #include "orderclient/shell/tray_icon.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/tray.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord {
@@ -169,6 +170,28 @@ TEST(TrayClicksTest, DoubleAndSingleClicks) {
   EXPECT_EQ(clicks, std::vector<unsigned>{ssShift | ssRight});
   EXPECT_FALSE(t.TimerRunning());
   EXPECT_EQ(timer, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(TrayIconExTest, RightClickAfterTheDoubleClickTimeAndAnimation) {
+  TTrayIconEx tray(30);
+  std::vector<unsigned> clicks;
+  tray.Clicks().OnClick = [&](void* sender, unsigned s) {
+    EXPECT_EQ(sender, &tray);
+    clicks.push_back(s);
+  };
+  tray.SetIcons({plat::LoadIcon(plat::IDI_INFORMATION), plat::LoadIcon(plat::IDI_WARNING)});
+  tray.SetVisible(true);
+  ASSERT_TRUE(plat::TrayIconClicked(tray.Handle(), TTrayIconEx::kIconId, 0x0205));   // right button up
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !clicks.empty(); }));
+  EXPECT_TRUE(clicks[0] & ssRight);
+  EXPECT_FALSE(clicks[0] & ssDouble);
+  // Switching the animation on moves the frame index to |index - 1|; off shows the static icon.
+  tray.SetAnimate(true);
+  EXPECT_EQ(tray.IconIndex(), 1);
+  tray.SetAnimate(false);
+  EXPECT_EQ(tray.CurrentIcon(), plat::LoadIcon(plat::IDI_APPLICATION));
+  tray.SetVisible(false);
+  EXPECT_FALSE(plat::TrayIconState(tray.Handle(), TTrayIconEx::kIconId));
 }
 
 TEST(UnlockAttemptsTest, ThirdAttemptAndTrimmedCompare) {
