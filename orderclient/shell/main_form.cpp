@@ -204,7 +204,6 @@ void TfrmMain::BuildWidgets() {
   for (const char* t : {"期货行情", "组合行情", "期货组合"}) TabMarket->addTab(QString::fromUtf8(t));
   menuRow->addWidget(TabMarket);
   v->addWidget(panMenu);
-  menus_["bar"] = nullptr;
   bar->setObjectName("ActMenuBar");
 
   Splitter = new QSplitter(Qt::Vertical, central);
@@ -344,9 +343,7 @@ void TfrmMain::SyncTabs() {
 }
 
 void TfrmMain::FormCreate() {
-  if (!engine_.Shell().Initialised()) {
-    // The initialisation window runs before the main window in this program.
-  }
+  // The program runs the initialisation window before it makes the main window.
   const char type = engine_.UserType();
   actions_.ApplyUserRights(TOrderWork::IsTraderUser(type), TOrderWork::IsPersonalUser(type), engine_.HasAutoSpreads());
   if (TOrderWork::IsPersonalUser(type)) sbTradeState->setFixedWidth(550);
@@ -426,6 +423,8 @@ void TfrmMain::LoadLayout() {
 void TfrmMain::SaveLayout() {
   if (!WriteListLines(dataFolder_ + "TabList.dat", tabs_.Tabs()))
     throw std::runtime_error("TabList.dat could not be saved");
+  // The quote panel's height as the user left it.
+  if (!panMarket->isHidden() && panMarket->height() > 0 && shownOnce_) marketHeight_ = panMarket->height();
   const QRect g = geometry();
   plat::IniWriteInt(configFile_, "Position", "Left", g.left());
   plat::IniWriteInt(configFile_, "Position", "Top", g.top());
