@@ -876,6 +876,21 @@ void TfrmMain::PopNextMessage() {
   if (queue_.Empty()) SetTrayAlert(false);
 }
 
+void MainTradeViews::ShowOrderEcho(TOrderRec& order) {
+  main_.ShowOrderEcho(order.OrderEcho.str());
+  lists_->ShowOrderEcho(order);
+}
+
+void MainTradeViews::RefreshFundsBar() {
+  main_.UpdateFundsBar();
+  lists_->RefreshFundsBar();
+}
+
+void MainTradeViews::RefreshExchangeStates() {
+  main_.StopParkCycleOnOpen();
+  lists_->RefreshExchangeStates();
+}
+
 // --- closing ---
 
 bool TfrmMain::FormCloseQuery() {

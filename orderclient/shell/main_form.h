@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "orderclient/engine/receive_path.h"
 #include "orderclient/engine/record_store.h"
 #include "orderclient/shell/grid_style.h"
 #include "orderclient/shell/main_actions.h"
@@ -183,6 +184,31 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   bool syncing_ = false;
   bool closeConfirmed_ = false;
   bool shownOnce_ = false;
+};
+
+// The receive path's view of the windows: the main window takes the order echoes, the funds bar
+// and the exchange states; everything else goes on to the list windows' views when given.
+class MainTradeViews : public TradeViews {
+ public:
+  MainTradeViews(TfrmMain& main, TradeViews* lists = nullptr) : main_(main), lists_(lists ? lists : &none_) {}
+  void ShowOrder(TOrderRec& order) override { lists_->ShowOrder(order); }
+  void ShowOrderEcho(TOrderRec& order) override;
+  FillTab FillsTab() override { return lists_->FillsTab(); }
+  void ShowFill(TOrderRec& rec) override { lists_->ShowFill(rec); }
+  void ShowClose(TOrderRec& rec) override { lists_->ShowClose(rec); }
+  void ShowPosition(TOrderRec& rec) override { lists_->ShowPosition(rec); }
+  void RefreshHoldVol() override { lists_->RefreshHoldVol(); }
+  void ShowFunds(TMoney& rec) override { lists_->ShowFunds(rec); }
+  void RefreshFundsBar() override;
+  void RefreshExchangeStates() override;
+  void ShowStatement(TBalance& statement) override { lists_->ShowStatement(statement); }
+  void ReloadReturnMsgs() override { lists_->ReloadReturnMsgs(); }
+  bool ReceiveBankPackage(TISO8583Package& pkg) override { return lists_->ReceiveBankPackage(pkg); }
+
+ private:
+  TfrmMain& main_;
+  TradeViews none_;
+  TradeViews* lists_;
 };
 
 }  // namespace corvord

@@ -106,9 +106,12 @@ int main(int argc, char** argv) {
     wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
     wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
     dm.SetTradingDataViews(&main);
+    MainTradeViews views(main);
+    dm.Receive().SetViews(&views);
     main.show();
     QApplication::setQuitOnLastWindowClosed(true);
     app.exec();
+    dm.Receive().SetViews(nullptr);
     dm.SetTradingDataViews(nullptr);
     wiring.Targets().SetNewMessagesCheck({});
     wiring.ShellEvents().SetMainStateLine({});

@@ -218,7 +218,8 @@ TEST_F(MainFormTest, CopyDataGoesToTheQuoteBinderAndOpenExchangesStopParkedCycli
     EXPECT_EQ(r, id == 7 ? 1 : 0);
   }
   engine.trades[3].MarketStatusId = '4';   // not in the clock, still counts
-  m->StopParkCycleOnOpen();
+  MainTradeViews views(*m);
+  views.RefreshExchangeStates();
   EXPECT_EQ(engine.parkStops, 1);
 }
 
