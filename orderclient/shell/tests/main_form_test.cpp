@@ -302,6 +302,20 @@ TEST_F(MainFormTest, CtrlUpAndDownMoveBetweenTicketAndFilterBar) {
   EXPECT_TRUE(focused->isAncestorOf(ticketField));
 }
 
+TEST_F(MainFormTest, HelpLinksOpenThroughTheEngine) {
+  plat::IniWriteString(Config(), "公司设置", "公司网址", "https://www.example.com/");
+  auto m = Make();
+  m->Execute("actNetHome");
+  m->Execute("actCfmmc");
+  m->Execute("actQustion");
+  ASSERT_EQ(shell.opened.size(), 3u);
+  EXPECT_EQ(shell.opened[0], "https://www.example.com/");
+  EXPECT_EQ(shell.opened[1], shell.MarginCentreAddress());
+  EXPECT_EQ(shell.opened[2].rfind("mailto:", 0), 0u);
+  EXPECT_NE(shell.opened[2].find("?subject="), std::string::npos);
+  EXPECT_NE(shell.opened[2].find("&body="), std::string::npos);
+}
+
 TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
   auto m = Make();
   boxes.Answer(plat::IDCANCEL);
