@@ -679,8 +679,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::KeyPress) {
+    // The main window's short-cuts also work from the general ticket, which the switch key
+    // leaves again.
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this || !isActiveWindow()) return false;
+    QWidget* top = w ? w->window() : nullptr;
+    if (!top || (top != this && top != generalTicket_) || !top->isActiveWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     if (HandleShortCut(ShortCutOf(key))) return true;
     // Keys with Alt held go no further than the window.

@@ -316,6 +316,28 @@ TEST_F(MainFormTest, HelpLinksOpenThroughTheEngine) {
   EXPECT_NE(shell.opened[2].find("&body="), std::string::npos);
 }
 
+TEST_F(MainFormTest, SwitchKeyMovesBetweenTheTickets) {
+  plat::IniWriteInt(Config(), "OtherHotKey", "HideCmdDown", 1);
+  QWidget* ticket = nullptr;
+  QWidget* general = nullptr;
+  parts.orderTicket = [&](QWidget* p) { return ticket = new QWidget(p); };
+  parts.generalTicket = [&](QWidget* p) { return general = new QWidget(p); };
+  auto m = Make();
+  EXPECT_EQ(m->CurrentTicket(), nullptr);
+  ASSERT_TRUE(m->HandleShortCut(kAltSpace));   // the first press makes and shows it
+  ASSERT_NE(general, nullptr);
+  EXPECT_TRUE(general->isVisible());
+  m->Execute("actChangDown");   // visible with HideCmdDown: back to the order ticket, hidden
+  EXPECT_FALSE(general->isVisible());
+  EXPECT_EQ(m->CurrentTicket(), ticket);
+  m->Execute("actChangDown");
+  EXPECT_TRUE(general->isVisible());
+  EXPECT_EQ(m->CurrentTicket(), general);
+  delete general;   // the general ticket frees itself on close
+  EXPECT_EQ(m->CurrentTicket(), nullptr);
+  EXPECT_TRUE(m->Execute("actGroupDown"));
+}
+
 TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
   auto m = Make();
   boxes.Answer(plat::IDCANCEL);
