@@ -338,6 +338,22 @@ TEST_F(MainFormTest, SwitchKeyMovesBetweenTheTickets) {
   EXPECT_TRUE(m->Execute("actGroupDown"));
 }
 
+TEST_F(MainFormTest, EscapeGoesBackToTheOrdersListOrClearsIt) {
+  int cleared = 0;
+  std::vector<std::string> filters;
+  parts.clearTickets = [&] { ++cleared; };
+  parts.clearFilter = [&](QWidget* list) { filters.push_back(Name(list)); };
+  auto m = Make();
+  m->Execute("actAllHold");
+  ASSERT_EQ(Name(m->CurrentListForm()), "actAllHold");
+  ASSERT_TRUE(m->HandleShortCut(0x1B));
+  EXPECT_EQ(Name(m->CurrentListForm()), "actConsignIfor");
+  EXPECT_EQ(cleared, 0);
+  ASSERT_TRUE(m->HandleShortCut(0x1B));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(filters, std::vector<std::string>{"actConsignIfor"});
+}
+
 TEST_F(MainFormTest, CancelledCloseKeepsRunning) {
   auto m = Make();
   boxes.Answer(plat::IDCANCEL);
