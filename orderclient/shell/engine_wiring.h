@@ -4,6 +4,7 @@
 // UDP quote receiver. The program makes one ShellWiring right after the data module.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -38,8 +39,17 @@ class ShellMsgTargets : public MsgDealTargets {
   // the initialisation window's wait with its text.
   bool TicketHint(const std::string& text) override;
   std::string ExchangeDate() override { return dm_.LoginReply().exchangeDate; }
+  // --- main window: its new-message check once it exists ---
+  void SetNewMessagesCheck(std::function<void()> check) { newMessages_ = std::move(check); }
+  bool CheckNewMessages() override {
+    if (!newMessages_) return false;
+    newMessages_();
+    return true;
+  }
+  // --- end of main window ---
 
  private:
+  std::function<void()> newMessages_;
   TDM& dm_;
   TdmShellEngine& engine_;
   TUserLogin_Form* login_ = nullptr;
@@ -57,8 +67,16 @@ class ShellLinkEvents : public LinkEvents {
     if (!engines_) engines_ = TAutoEngines::Start(dm_);
   }
   TAutoEngines* AutoEngines() { return engines_.get(); }
+  // --- main window: the engine reconnects only while it exists, and shows its texts there ---
+  void SetMainStateLine(std::function<void(const std::string&)> show) { stateLine_ = std::move(show); }
+  bool MainWindowExists() override { return static_cast<bool>(stateLine_); }
+  void ShowStateInfo(const std::string& text) override {
+    if (stateLine_) stateLine_(text);
+  }
+  // --- end of main window ---
 
  private:
+  std::function<void(const std::string&)> stateLine_;
   TDM& dm_;
   std::unique_ptr<TAutoEngines> engines_;
 };
@@ -76,6 +94,7 @@ class ShellWiring {
   TUdpDM& Udp() { return *udp_; }
   // The automatic engines, once an accepted login started them (null before, or below 2.2).
   TAutoEngines* AutoEngines() { return linkEvents_.AutoEngines(); }
+  ShellLinkEvents& ShellEvents() { return linkEvents_; }
 
   // Registers an open window with the message targets for the guard's lifetime.
   template <class Window>

@@ -1,9 +1,10 @@
 // Corvord, the futures order terminal. It starts in the order the terminal relies on: the
 // application, the data module with Config.ini, the login window (which has the engine create
-// and connect the links), then the initialisation window after an accepted login. Until the
-// main window joins it, the program ends cleanly through the data module's shut-down when the
-// initialisation finishes or either window is left another way. The trade link's replies go
-// through the data module's receive path; the shell's wiring routes what the windows must see.
+// and connect the links), the initialisation window after an accepted login, and then the main
+// window until it is closed. Leaving the login or the initialisation window without success
+// ends the program. The exit code is the main window's: non-zero when its closing failed. The
+// trade link's replies go through the data module's receive path; the shell's wiring routes
+// what the windows must see.
 #include <QApplication>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/main_form.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -88,6 +90,31 @@ int main(int argc, char** argv) {
     auto shown = wiring.Show(init);
     ShowModalForm(init);
   }
-  // The main window is not part of this program yet: the session ends here either way.
-  return 0;
+  if (!engine.Initialised()) return 0;
+
+  TdmMainEngine mainEngine(dm, engine, [&wiring] { return wiring.AutoEngines() != nullptr; });
+  mainEngine.SetReminderCheck([&sounds] { sounds.QueueCheckReminders(); });
+  int exitCode = 0;
+  {
+    // The hosted windows join through the parts; without a maker an action stays disabled.
+    MainWindowParts parts;
+    TfrmMain main(mainEngine, std::move(parts), [&exitCode](int code) {
+      exitCode = code;
+      QCoreApplication::quit();
+    });
+    // The engine's texts, its reconnecting, new messages and data refreshes reach the window.
+    wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
+    wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
+    dm.SetTradingDataViews(&main);
+    MainTradeViews views(main);
+    dm.Receive().SetViews(&views);
+    main.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    app.exec();
+    dm.Receive().SetViews(nullptr);
+    dm.SetTradingDataViews(nullptr);
+    wiring.Targets().SetNewMessagesCheck({});
+    wiring.ShellEvents().SetMainStateLine({});
+  }
+  return exitCode;
 }

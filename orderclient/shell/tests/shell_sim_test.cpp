@@ -15,6 +15,7 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/main_form.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -148,6 +149,41 @@ TEST_F(ShellSim, PersonalUserInitialisesAndChangesThePassword) {
   EXPECT_EQ(boxes.last().text, "密码更改成功,确认返回!");
   EXPECT_EQ(engine->LoginInput().password, "Abc123x");
   EXPECT_TRUE(dm->PasswordMatches("Abc123x"));
+}
+
+// After the initialisation the main window shows the links, the account's funds and the clock
+// from the data module, and a confirmed close saves the user's lists and ends with code 0.
+TEST_F(ShellSim, MainWindowRunsAfterTheInitialisation) {
+  LogIn("80001", "888888", 0);
+  Initialise();
+  TdmMainEngine mainEngine(*dm, *engine, [this] { return wiring->AutoEngines() != nullptr; });
+  int exitCode = -1;
+  {
+    TfrmMain main(mainEngine, {}, [&](int code) { exitCode = code; });
+    wiring->ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
+    wiring->Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
+    main.show();
+    plat::ProcessMessages();
+    EXPECT_EQ(dm->Windows().Main, main.Handle());
+    EXPECT_EQ(main.stInfor->text().toStdString(), "交易主机正常，行情主机正常");
+    // The engine's texts reach the state line once the window exists (a refresh right after
+    // the initialisation's is refused).
+    EXPECT_TRUE(wiring->ShellEvents().MainWindowExists());
+    dm->RefreshData(false);
+    EXPECT_EQ(main.stInfor->text().toStdString(), "两次刷新间隔不能小于10秒");
+    main.TimerTimer();
+    EXPECT_EQ(main.stMoney->text().toStdString().rfind("可用:￥", 0), 0u) << main.stMoney->text().toStdString();
+    EXPECT_NE(main.sbTradeState->text().toStdString().find(" 开量:"), std::string::npos);
+    boxes.Answer(plat::IDOK);
+    EXPECT_TRUE(main.close());
+    wiring->ShellEvents().SetMainStateLine({});
+    wiring->Targets().SetNewMessagesCheck({});
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(dm->Closing());
+  EXPECT_TRUE(plat::FileExists(engine->DataFolder() + "ShowCommodity.dat"));
+  EXPECT_TRUE(plat::FileExists(engine->DataFolder() + "TabList.dat"));
+  EXPECT_EQ(dm->Windows().Main, 0u);
 }
 
 }  // namespace
