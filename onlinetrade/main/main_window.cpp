@@ -210,6 +210,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   ConnectNormalTicket();   // normal ticket
   ConnectOrderList();      // order list under the normal ticket
+  ConnectAgentPages();     // agent pages and the order detail window
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   BuildNavigation();

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/entrust/agent_orders.h"
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
@@ -504,6 +505,32 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ConnectOrderList();
   OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
+
+  // --- agent pages and the order detail window ---
+ public:
+  AgentGroups& AgentGroupsPage() { return *agentGroups_; }
+  AgentTicket& AgentTicketPage() { return *agentTicket_; }
+  // The detail window "委托明细" over a 5430 answer, shown modally by the main timer.
+  void ShowEntrustDetail(const StringList& rows) override;
+
+ private:
+  // The group and member dialogs of the agent settings page.
+  class AgentGroupDialogs : public AgentGroupsHost {
+   public:
+    explicit AgentGroupDialogs(TfrmMain& w) : w_(w) {}
+    bool ShowGroupDialog(GroupDialog& dialog) override;
+    bool ShowMemberDialog(MemberDialog& dialog) override;
+
+   private:
+    TfrmMain& w_;
+  };
+  // After the order list: the agent pages take the agent answers over.
+  void ConnectAgentPages();
+  AgentGroupDialogs agentGroupDialogs_{*this};
+  std::unique_ptr<AgentGroups> agentGroups_;
+  std::unique_ptr<AgentTicket> agentTicket_;
+  std::unique_ptr<AgentAnswersOnPage> agentPageAnswers_;
+  // --- end of agent pages and the order detail window ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the
