@@ -103,6 +103,8 @@ AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups) : c_(conte
   Ctl("CheckBoxCombineHideWithdrw").Checked = c_.model.CheckBoxCombineHideWithdrw = true;
   Ctl("CheckBoxCombineHideBusiness").Checked = c_.model.CheckBoxCombineHideBusiness = true;
   Text("lblCombineType") = G(c_.model.lblCombineType);
+  // Until every client is checked only the check box shows.
+  Ctl("PnlCombineEntrustHint").Visible = Ctl("pnlCombineEntrust").Visible = false;
 }
 
 bool AgentTicket::Send(TFunctionNumber fn, std::string body) {
@@ -648,6 +650,12 @@ AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext
     if (fn == 5426 || fn == 5427) context.op.AnswerBody = MaskAgentPasswords(context.op.AnswerBody, m.AgentClients);
     answers_.Handle(fn);
     for (std::size_t i = 0; i < std::size(kLabels); ++i) m.Ctl(kLabels[i]).Text = *copies[i];
+    // The clients to check are the loaded clients.
+    if (fn == 5420 && !AnswerFailed(context.op)) {
+      SessionModel::Control& box = m.Ctl("CboCombineEntrustCheckClientId");
+      box.Items = m.CboCombineEntrustCheckClientId.Items;
+      box.ItemIndex = box.Items.empty() ? -1 : 0;
+    }
     // Any answer to the member-order save ends it, so the next member change is applied.
     if (fn == 5431) m.MemberOrderSaving = false;
   });

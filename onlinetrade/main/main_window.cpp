@@ -709,6 +709,7 @@ void TfrmMain::SyncFromModel() {
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
 
   RefreshNormalTicket();   // normal ticket
+  SyncAgentPages();        // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));

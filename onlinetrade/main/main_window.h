@@ -526,6 +526,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   };
   // After the order list: the agent pages take the agent answers over.
   void ConnectAgentPages();
+  // Copies the agent pages' model to their widgets.
+  void SyncAgentPages();
+  QObject* agentView_ = nullptr;   // the pages' widgets, owned by the agent ticket page
   AgentGroupDialogs agentGroupDialogs_{*this};
   std::unique_ptr<AgentGroups> agentGroups_;
   std::unique_ptr<AgentTicket> agentTicket_;

@@ -186,10 +186,8 @@ TEST_F(AgentTicketTest, CancelSendsOnlyForOpenOrders) {
 
 TEST_F(AgentTicketTest, ClientCheckPutsThePasswordInFieldFiveAndNeverShowsIt) {
   UsualAgent();
-  SessionModel::Control& box = model.Ctl("CboCombineEntrustCheckClientId");
-  box.Items = model.CboCombineEntrustCheckClientId.Items;
-  box.ItemIndex = 0;
-  model.Ctl("GroupBoxCombineEntrustCheck").Visible = true;
+  EXPECT_EQ(model.Ctl("CboCombineEntrustCheckClientId").Items.size(), 2u);
+  EXPECT_FALSE(model.Ctl("pnlCombineEntrust").Visible);
   agent.TicketPageShown();
   EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{std::string(kAgentTicketKey),
                                                                             "CboCombineEntrustClientId"}));
@@ -205,6 +203,7 @@ TEST_F(AgentTicketTest, ClientCheckPutsThePasswordInFieldFiveAndNeverShowsIt) {
   agent.btnCombineClientCheckSkipClick();
   agent.btnCombineClientCheckSkipClick();
   EXPECT_FALSE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
+  EXPECT_TRUE(model.Ctl("pnlCombineEntrust").Visible);
   EXPECT_TRUE(model.Ctl("TabSCombineEntrustConfig").Visible);
   EXPECT_EQ(model.AgentClients.size(), 1u);
   EXPECT_TRUE(model.GroupMembers.empty());
