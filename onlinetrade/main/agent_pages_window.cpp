@@ -392,6 +392,15 @@ void TfrmMain::ConnectAgentPages() {
   agentTicket_->LastKeyQuery = orderList_->List.LastKeyQuery;
   if (QWidget* page = Page("TabsCombineEntrust"))
     agentView_ = new AgentPagesView(*this, *agentTicket_, *agentGroups_, page, Page("TabSCombineEntrustConfig"));
+  // A change of the main page or of the settings page also asks for the agent information
+  // when the start-up has not; the agent settings page hides the group change on older back ends.
+  for (QTabWidget* tabs : {PageControlHalvix, PageControlConfig})
+    QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] {
+      agentGroups_->RequestAgentInfo();
+      if (tabs == PageControlConfig && tabs->currentWidget() == Page("TabSCombineEntrustConfig"))
+        agentGroups_->ConfigPageShown();
+      SyncFromModel();
+    });
   // The ticket page change's agent steps run after the navigation has noted the new page.
   QObject::connect(PageControlEntrust, &QTabWidget::currentChanged, this, [this] {
     if (model_.ActiveEntrustPage != "TabsCombineEntrust") return;
