@@ -58,6 +58,18 @@ class DetailKeys : public QObject {
   std::function<void()> refill_;
 };
 
+// Keys of a list handed to a handler; true from the handler ends the key there.
+class ListKeys : public QObject {
+ public:
+  ListKeys(QObject* parent, std::function<bool(int)> handle) : QObject(parent), handle_(std::move(handle)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::KeyPress && handle_(static_cast<QKeyEvent*>(e)->key());
+  }
+
+ private:
+  std::function<bool(int)> handle_;
+};
+
 // The widgets of the agent ticket page and of the agent settings page, copied from the model by
 // Sync and handing their events to the ticket and the groups page.
 class AgentPagesView : public QObject {
@@ -307,6 +319,26 @@ class AgentPagesView : public QObject {
                     {"序号", "组号", "资产帐号", "下单方式", "合约", "买卖", "开平", "价格", "委托手数", "成交手数",
                      "撤单手数", "投保", "批号", "状态"});
     list->addWidget(orders_, 1);
+    // Down or Page Down on the last row pages, Delete cancels, Space shows the detail; a double
+    // click cancels the row.
+    orders_->installEventFilter(new ListKeys(this, [this](int key) {
+      using K = AgentTicket::Key;
+      const K k = key == Qt::Key_Down       ? K::Down
+                  : key == Qt::Key_PageDown ? K::PageDown
+                  : key == Qt::Key_Delete   ? K::Delete
+                  : key == Qt::Key_Space    ? K::Space
+                                            : K::Other;
+      if (k == K::Other) return false;
+      m_.dxTreeListCombineEntrust.ItemIndex = orders_->currentRow();
+      const bool last = orders_->rowCount() > 0 && orders_->currentRow() == orders_->rowCount() - 1;
+      t_.dxTreeListCombineEntrustKeyDown(k, last, Selection(orders_));
+      w_.SyncFromModel();
+      return k != K::Down;
+    }));
+    QObject::connect(orders_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+      t_.CancelSelected({row});
+      w_.SyncFromModel();
+    });
     auto* listButtons = new QHBoxLayout;
     for (auto [name, caption, flag] :
          {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &m_.CheckBoxCombineHideWithdrw},
