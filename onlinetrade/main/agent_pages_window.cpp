@@ -264,6 +264,7 @@ class AgentPagesView : public QObject {
     column->addWidget(hint_);
 
     auto checked = [this](QCheckBox* box, const char* name) {
+      box->setChecked(m_.Ctl(name).Checked);
       QObject::connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_.Ctl(name).Checked = on; });
     };
     checked(hedge, "chkCombineEntrustHedge");
@@ -422,6 +423,13 @@ void TfrmMain::ConnectAgentPages() {
   agentTicket_ = std::make_unique<AgentTicket>(context_, *agentGroups_);
   agentPageAnswers_ = std::make_unique<AgentAnswersOnPage>(reception_, context_, *agentTicket_);
   agentTicket_->LastKeyQuery = orderList_->List.LastKeyQuery;
+  // The client's settings of the agent page.
+  agentTicket_->ZeroPriceToLimit = settings_.AgentZeroToLimit;
+  agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
+  model_.CheckBoxCombineHideWithdrw = settings_.ListOption("代理委托隐藏已撤");
+  model_.CheckBoxCombineHideBusiness = settings_.ListOption("代理委托隐藏已成");
+  model_.Ctl("spdbtnLock").Checked = settings_.ListOption("代理委托锁定价格数量");
+  model_.Ctl("ChkbShowDetail").Checked = settings_.ListOption("代理委托确认显示明细");
   if (QWidget* page = Page("TabsCombineEntrust"))
     agentView_ = new AgentPagesView(*this, *agentTicket_, *agentGroups_, page, Page("TabSCombineEntrustConfig"));
   // A change of the main page or of the settings page also asks for the agent information
