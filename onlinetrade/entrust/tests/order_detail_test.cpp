@@ -1,4 +1,5 @@
 #include "onlinetrade/entrust/tests/agent_fixture.h"
+#include "onlinetrade/entrust/tests/back_end_fixture.h"
 
 namespace deltrex::testing {
 namespace {
@@ -136,6 +137,30 @@ TEST_F(OrderDetailTest, QueryPageRepricingQueuesTheOpenHandsWithoutALogLine) {
   EXPECT_EQ(GetField(job, 13), "10001");
   EXPECT_TRUE(LogLines().empty());
   EXPECT_FALSE(host.Called("wait 100"));
+}
+
+TEST_F(OrderDetailTest, ReplaceJobAsksForAMemberOrderUnderItsClient) {
+  state.StartupRequestsDone = state.MarginCentreRequested = true;
+  state.AgentInfoPending = false;
+  state.NewListCodeBailTag = 10;
+  state.ExchangeTimeOffsets = {1, 0, 0, 0};
+  ReplaceTimerHost timerHost{model};
+  SilentUdp udp{op};
+  ReturnsList returns;
+  MainTimer timer{op, model, host, session, link, state, timerHost, udp, returns};
+  OrderDetailWindow w = Window({DetailRow("20002", "1", G("已报"), 5, 0, 0)});
+  dialogs.modi = [](ModiPriceDialog&) { return true; };
+  w.btnModiPriceClick();
+  ASSERT_EQ(state.PendingList.size(), 1u);
+  link.sent.clear();
+  for (int i = 0; i < 3 && Count(5301) == 0; ++i) {
+    host.now += 0.2 / 86400;
+    op.ReadyToSend = true;
+    timer.TmrSystemTimer();
+  }
+  ASSERT_EQ(Count(5301), 1);
+  const std::string query = LastBody(5301);
+  EXPECT_EQ(query.substr(query.size() - 10), "20002|pw2|") << query;
 }
 
 }  // namespace
