@@ -80,6 +80,15 @@ class AgentPagesView : public QObject {
     BuildConfig(configPage);
   }
 
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == type_ && e->type() == QEvent::MouseButtonDblClick) {
+      t_.mnuSwitchClientOrGroupClick();
+      w_.SyncFromModel();
+      return true;
+    }
+    return false;
+  }
+
   void Sync() {
     syncing_ = true;
     auto shown = [&](const char* name) { return m_.Ctl(name).Visible; };
@@ -260,6 +269,13 @@ class AgentPagesView : public QObject {
     });
     Button(hint_, buttons, "BrnCombineEntrustCancel", "取消", [this] { t_.BrnCombineEntrustCancelClick(); });
     maxDetail_ = Button(hint_, buttons, "btnCombineMaxAmountDetail", "组量查询", [this] { t_.btnCombineMaxAmountDetailClick(); });
+    auto* lock = new QPushButton(QString::fromUtf8("锁"), hint_);
+    lock->setObjectName("spdbtnLock");
+    lock->setToolTip(QString::fromUtf8("锁定价格手数"));
+    lock->setCheckable(true);
+    lock->setChecked(m_.Ctl("spdbtnLock").Checked);
+    buttons->addWidget(lock);
+    QObject::connect(lock, &QPushButton::toggled, this, [this](bool down) { m_.Ctl("spdbtnLock").Checked = down; });
     grid->addLayout(buttons, row, 0, 1, 2);
     column->addWidget(hint_);
 
@@ -307,6 +323,8 @@ class AgentPagesView : public QObject {
       bool ok = true;
       t_.CheckCombineEntrustPrice(ok);
     });
+    // A double click on the type label switches between client and group, as F11 does.
+    type_->installEventFilter(this);
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), page);
     QObject::connect(f11, &QShortcut::activated, this, [this] {
       t_.mnuSwitchClientOrGroupClick();
