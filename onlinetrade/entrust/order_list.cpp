@@ -16,14 +16,6 @@ namespace {
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 
-// Thousands separators dropped.
-std::string Ungrouped(std::string_view text) {
-  std::string out;
-  for (char ch : TrimText(text))
-    if (ch != ',') out += ch;
-  return out;
-}
-
 bool ParseCount(std::string_view text, std::int64_t& value) {
   std::string t = TrimText(text);
   if (t.empty() || t.size() > 12) return false;
@@ -40,15 +32,45 @@ bool ParseCount(std::string_view text, std::int64_t& value) {
 
 }  // namespace
 
+std::string Ungrouped(std::string_view text) {
+  std::string out;
+  for (char ch : TrimText(text))
+    if (ch != ',') out += ch;
+  return out;
+}
+
 std::string EntrustStatusFilter(bool cancellableOnly) { return cancellableOnly ? "12567ABE" : "1234567ABCEF"; }
+
+std::string StatusFilterForVersion(std::string_view older, std::string_view serverVersion) {
+  if (serverVersion != "2006") return std::string(older);
+  struct Map {
+    char older;
+    const char* newer;
+  };
+  // Same state, other letter: 待撤/正撤 are the two waiting-cancel states, 未报 is '0' and 'B'.
+  static constexpr Map kMap[] = {{'1', "34"}, {'2', "34"}, {'3', "5"}, {'4', "6"}, {'5', "0B"}, {'6', "1"},
+                                 {'7', "C"},  {'A', "2"},  {'B', "7"}, {'C', "8"}, {'E', "D"}, {'F', "9"}};
+  std::string out;
+  auto add = [&](char ch) {
+    if (out.find(ch) == std::string::npos) out += ch;
+  };
+  for (char ch : older)
+    for (const Map& m : kMap)
+      if (m.older == ch)
+        for (const char* p = m.newer; *p; ++p) add(*p);
+  add('G');   // 单腿成交
+  add('W');   // 待确认
+  return out;
+}
 
 std::string TodayEntrustBody(const TROperator& op, int today, bool cancellableOnly, std::string_view position,
                              bool paging) {
   std::string day = std::to_string(today);
   std::string client = std::to_string(op.ClientNo);
-  return RequestPrefix(op) + FieldsRow({"", day, day, position.empty() ? "99999999" : position, "2",
-                                        EntrustStatusFilter(cancellableOnly), paging ? "" : "0.00", client,
-                                        op.TradePassword});
+  // The filter is asked in the back end's own status letters.
+  const std::string filter = StatusFilterForVersion(EntrustStatusFilter(cancellableOnly), op.ServerVersion);
+  return RequestPrefix(op) + FieldsRow({"", day, day, position.empty() ? "99999999" : position, "2", filter,
+                                        paging ? "" : "0.00", client, op.TradePassword});
 }
 
 std::string CancelEntrustBody(const TROperator& op, std::string_view entrustNo) {
@@ -286,7 +308,10 @@ void OrderList::mnuEntrustModiPriceClick() {
   const auto& list = List();
   if (list.Rows.empty()) return Warn("没有委托纪录");
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return Warn("没有选择委托纪录");
-  std::string row = list.Rows[list.Selected];
+  ModiPrice(list.Rows[list.Selected], true);
+}
+
+void OrderList::ModiPrice(const std::string& row, bool ticketPage) {
   auto f = [&](int n) { return TrimText(GetField(row, n)); };
   if (!IsCancellableStatus(f(entrust_row::Status)))
     return Warn("委托状态为[" + U(f(entrust_row::Status)) + "]时不可撤单！");
@@ -331,10 +356,10 @@ void OrderList::mnuEntrustModiPriceClick() {
   if (!ok) return;
 
   std::string price = TrimText(dialog.Price), amount = TrimText(dialog.Amount);
-  LogCancel(row, false);
+  if (ticketPage) LogCancel(row, false);
   if (!Send(5203, CancelEntrustBody(c_.op, replace_.EntrustNo))) return;
   std::string sequence = TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4));
-  c_.host.Wait(100);
+  if (ticketPage) c_.host.Wait(100);
   char time[32];
   std::snprintf(time, sizeof time, "%.10g", c_.host.TimeOfDay());
   // Not reported yet in either status alphabet: the replacement waits for the order query to
@@ -345,5 +370,23 @@ void OrderList::mnuEntrustModiPriceClick() {
                                             replace_.ExchType, replace_.Account, replace_.ClientNo, replace_.Position,
                                             replace_.BusinAmount}));
 }
+
+// --- re-pricing from the order query page ---
+// The query list's row is read in the ticket list's columns; the query page logs no cancel.
+void OrderList::QueryEntrustModiPriceClick() {
+  const SessionModel::List& list = c_.model.Lst("dxTreeListQueryEntrust");
+  if (list.Rows.empty()) return Warn("没有委托纪录");
+  if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return Warn("没有选择委托纪录");
+  const std::string& q = list.Rows[list.Selected];
+  auto f = [&](int n) { return GetField(q, n); };
+  std::string hedge = TrimText(f(18));
+  hedge = hedge == G("投机") ? "1" : hedge == G("套保") ? "0" : hedge;
+  // Ticket columns: number, status, code, side, open/close, price, amount, filled, hedge,
+  // exchange, account, client, reason, position, price type, arbitrage code, order kind.
+  ModiPrice(FieldsRow({f(2), f(10), f(3), f(4), f(5), f(6), f(7), f(8), hedge, f(20), f(16), f(12), f(21), f(22),
+                       f(13), f(14), f(15)}),
+            false);
+}
+// --- end of re-pricing from the order query page ---
 
 }  // namespace deltrex

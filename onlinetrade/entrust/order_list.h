@@ -21,8 +21,14 @@ inline constexpr int EntrustNo = 0, Status = 1, Code = 2, Bs = 3, Hd = 4, Price 
                      Position = 13, PriceType = 14, ArbiCode = 15, WeaveType = 16;
 }
 
-// "12567ABE" when only cancellable orders are shown, else "1234567ABCEF".
+// A number's text without blanks around it and without thousands separators.
+std::string Ungrouped(std::string_view text);
+// "12567ABE" when only cancellable orders are shown, else "1234567ABCEF" (older letters).
 std::string EntrustStatusFilter(bool cancellableOnly);
+// A filter in the older back end's letters in the alphabet of the back end's version: a "2006"
+// back end numbers its statuses differently, so each older letter becomes the letters of the
+// same states there (the states without an older letter are always asked).
+std::string StatusFilterForVersion(std::string_view olderFilter, std::string_view serverVersion);
 // The order query of the ticket (5301); paging sends the last row's position and an empty field
 // after the status filter.
 std::string TodayEntrustBody(const TROperator& op, int today, bool cancellableOnly, std::string_view position,
@@ -105,6 +111,10 @@ class OrderList {
   // "全部撤单" of the order query page: its list dxTreeListQueryEntrust, no log lines.
   void btnWidthdrwAllClick();
   void mnuEntrustModiPriceClick();
+  // --- re-pricing from the order query page ---
+  // "撤单改价" on the order query page's list dxTreeListQueryEntrust.
+  void QueryEntrustModiPriceClick();
+  // --- end of re-pricing from the order query page ---
 
   const ReplaceOrder& CurrentReplaceOrder() const { return replace_; }
 
@@ -117,6 +127,8 @@ class OrderList {
   void LogCancel(const std::string& row, bool doubleClick);
   void CancelSelected(const std::vector<int>& selected);
   void Page();
+  // Cancel and re-price of a row in the ticket list's columns; the ticket page logs the cancel.
+  void ModiPrice(const std::string& row, bool ticketPage);
 
   AnswerContext& c_;
   OrderListHost& host_;

@@ -212,6 +212,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectOrderList();      // order list under the normal ticket
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
   BuildConditionalPages();   // conditional orders
+  ConnectAgentPages();     // agent pages and the order detail window
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
@@ -713,6 +714,7 @@ void TfrmMain::SyncFromModel() {
 
   RefreshNormalTicket();   // normal ticket
   SyncConditionalPages();  // conditional orders
+  SyncAgentPages();        // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));

@@ -19,6 +19,7 @@
 
 #include "onlinetrade/entrust/default_hands.h"
 #include "onlinetrade/entrust/depth_form.h"
+#include "onlinetrade/entrust/agent_orders.h"
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
 #include "onlinetrade/entrust/stop_orders.h"     // conditional orders
@@ -691,6 +692,34 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // Last, so that it goes first: its end releases the services above while they still exist.
   std::shared_ptr<ClassWindowProc> classProc_;
   // --- end of window procedure, tray, hot keys, copy-data orders and idle lock ---
+  // --- agent pages and the order detail window ---
+ public:
+  AgentGroups& AgentGroupsPage() { return *agentGroups_; }
+  AgentTicket& AgentTicketPage() { return *agentTicket_; }
+  // The detail window "委托明细" over a 5430 answer, shown modally by the main timer.
+  void ShowEntrustDetail(const StringList& rows) override;
+
+ private:
+  // The group and member dialogs of the agent settings page.
+  class AgentGroupDialogs : public AgentGroupsHost {
+   public:
+    explicit AgentGroupDialogs(TfrmMain& w) : w_(w) {}
+    bool ShowGroupDialog(GroupDialog& dialog) override;
+    bool ShowMemberDialog(MemberDialog& dialog) override;
+
+   private:
+    TfrmMain& w_;
+  };
+  // After the order list: the agent pages take the agent answers over.
+  void ConnectAgentPages();
+  // Copies the agent pages' model to their widgets.
+  void SyncAgentPages();
+  QObject* agentView_ = nullptr;   // the pages' widgets, owned by the agent ticket page
+  AgentGroupDialogs agentGroupDialogs_{*this};
+  std::unique_ptr<AgentGroups> agentGroups_;
+  std::unique_ptr<AgentTicket> agentTicket_;
+  std::unique_ptr<AgentAnswersOnPage> agentPageAnswers_;
+  // --- end of agent pages and the order detail window ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -51,28 +51,6 @@ std::string OrderStatusFilter(bool hideCancelled, bool hideFilled) {
   return "1234567ABCEF";
 }
 
-std::string StatusFilterForVersion(std::string_view older, std::string_view serverVersion) {
-  if (serverVersion != "2006") return std::string(older);
-  struct Map {
-    char older;
-    const char* newer;
-  };
-  // Same state, other letter: 待撤/正撤 are the two waiting-cancel states, 未报 is '0' and 'B'.
-  static constexpr Map kMap[] = {{'1', "34"}, {'2', "34"}, {'3', "5"}, {'4', "6"}, {'5', "0B"}, {'6', "1"},
-                                 {'7', "C"},  {'A', "2"},  {'B', "7"}, {'C', "8"}, {'E', "D"}, {'F', "9"}};
-  std::string out;
-  auto add = [&](char ch) {
-    if (out.find(ch) == std::string::npos) out += ch;
-  };
-  for (char ch : older)
-    for (const Map& m : kMap)
-      if (m.older == ch)
-        for (const char* p = m.newer; *p; ++p) add(*p);
-  add('G');   // 单腿成交
-  add('W');   // 待确认
-  return out;
-}
-
 int ShiftDays(int yyyymmdd, int days) {
   plat::DateTime d = plat::UtcFromUnix((DayNumber(yyyymmdd) + days) * 86400);
   return d.year * 10000 + d.month * 100 + d.day;

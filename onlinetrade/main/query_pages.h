@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "onlinetrade/entrust/order_list.h"
 #include "onlinetrade/protocol/answers_client.h"
 
 namespace deltrex {
@@ -17,10 +18,7 @@ namespace deltrex {
 // 5301 status filter in the older back end's status letters by the hide-cancelled and hide-filled
 // boxes; every page of one query asks with the same filter.
 std::string OrderStatusFilter(bool hideCancelled, bool hideFilled);
-// The same filter in the alphabet of the back end's version: a "2006" back end numbers its
-// statuses differently, so each older letter becomes the letters of the same states there
-// (the states without an older letter are always asked).
-std::string StatusFilterForVersion(std::string_view olderFilter, std::string_view serverVersion);
+// StatusFilterForVersion (order_list.h) gives the same filter in the back end's own letters.
 
 // Calendar days on YYYYMMDD dates.
 int ShiftDays(int yyyymmdd, int days);

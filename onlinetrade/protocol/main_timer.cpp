@@ -257,9 +257,13 @@ bool MainTimer::ReplaceJob(std::size_t row) {
     std::snprintf(buf, sizeof buf, "%08lld", static_cast<long long>(orderNo) + 1);
     position = buf;
   }
+  // --- agent pages: an agent client's order is asked for under that client and its password ---
+  std::string client = std::to_string(op_.ClientNo), password = op_.TradePassword;
+  if (int row = FindRowByField(model_.AgentClients, 0, '|', Trim(f[13])); row > 0)
+    client = std::string(Trim(f[13])), password = GetField(model_.AgentClients[row], 2);
   std::string body = Fields({std::to_string(op_.OperatorNo), op_.OperatorPassword, std::to_string(op_.ClientNo),
                              op_.TradePassword, std::string(Trim(f[4])), today, today, position}) +
-                     "2|123456789ABCEF|0.00|" + Fields({std::to_string(op_.ClientNo), op_.TradePassword});
+                     "2|123456789ABCEF|0.00|" + Fields({client, password});
   const int count = 1;
   if (Send(5301, body, &count)) {
     outstanding_[key] = static_cast<int>(TextToFloat(HeaderField(op_.RequestHeader, hdr::SequenceNo, 4), 0));

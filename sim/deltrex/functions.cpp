@@ -39,6 +39,9 @@ std::string Row(const std::vector<std::string>& fields) {
 
 }  // namespace detail
 
+// Whether an order in this status passes the order query's filter (end of the file).
+bool StatusFilterPasses(const std::string& filter, char status);
+
 namespace {
 
 const std::map<int, const char*>& Names() {
@@ -293,7 +296,7 @@ Answer QueryOrders(ServeContext& ctx, const Fields& f, Account& a) {
   for (const auto& o : b.Orders()) {
     if (!ClientListed(Field(f, 11), o.client, a.client_no)) continue;
     if (!code.empty() && Lower(o.code).rfind(code, 0) != 0) continue;
-    if (!b.Newer() && !filter.empty() && filter.find(o.status) == std::string::npos) continue;
+    if (!StatusFilterPasses(filter, o.status)) continue;   // status filter, both alphabets
     all.push_back(&o);
   }
   std::string body;
@@ -697,3 +700,14 @@ Answer Serve(ServeContext& ctx, int function, const std::string& body) {
 static bool ClientCheckForm(const Fields& f) { return Field(f, 4).empty() && Field(f, 7) != "2"; }
 
 }  // namespace sim::deltrex
+
+// --- status filter of the order query ---
+// The filter lists the status letters to return, in the alphabet of the back end's version: a
+// "2006" back end reads it in its own letters as an older one does in the older letters. An
+// empty filter returns every order.
+namespace sim::deltrex {
+bool StatusFilterPasses(const std::string& filter, char status) {
+  return filter.empty() || filter.find(status) != std::string::npos;
+}
+}  // namespace sim::deltrex
+// --- end of status filter of the order query ---

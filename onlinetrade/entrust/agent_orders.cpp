@@ -1,0 +1,664 @@
+#include "onlinetrade/entrust/agent_orders.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "onlinetrade/entrust/order_list.h"
+#include "onlinetrade/protocol/answers_client.h"
+#include "onlinetrade/protocol/answers_order.h"
+#include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
+#include "onlinetrade/protocol/stored_text.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
+
+// The second blank-separated word of a combo item ("1 买入" -> "买入").
+std::string ItemWord(std::string_view item) {
+  std::string t = TrimText(item);
+  std::size_t blank = t.find(' ');
+  return blank == std::string::npos ? t : TrimText(t.substr(blank + 1));
+}
+
+constexpr const char* kLabels[] = {"EdtCombineEntrustPrice", "EdtCombineEntrustAmount", "lblEnableBalaCombine",
+                                   "lblDownLimitedCombine",  "lblUpLimitedCombine",     "lblMaxAmountCombine"};
+
+}  // namespace
+
+std::vector<long long> SplitGroupAmount(const std::vector<long long>& numbers, std::string_view mode,
+                                        long long amount) {
+  std::vector<long long> out;
+  if (mode == "1") {
+    for (long long n : numbers) out.push_back(n * amount);
+    return out;
+  }
+  long long sum = 0;
+  for (long long n : numbers) sum += n;
+  long long given = 0;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    long long share = i + 1 == numbers.size() ? amount - given : (sum > 0 ? amount * numbers[i] / sum : 0);
+    given += share;
+    out.push_back(share);
+  }
+  return out;
+}
+
+long long PositiveHands(std::string_view text) {
+  std::string t = TrimText(text);
+  if (t.empty() || t.size() > 12) return -1;
+  long long v = 0;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return -1;
+    v = v * 10 + (ch - '0');
+  }
+  return v > 0 ? v : -1;
+}
+
+std::string AgentAmountComplaint(std::string& amount, bool groupMode, std::string_view unit) {
+  if (amount.empty()) amount = "1";
+  long long hands = PositiveHands(amount);
+  if (hands < 0) return "委托手数必须大于0！";
+  std::string u = TrimText(unit);
+  if (!groupMode || u.empty()) return {};
+  long long step = IntOr(u, 0);
+  if (step == 0) return "委托手数输入非法！";
+  if (hands % step != 0) return "委托手数必须是[" + u + "]的倍数！";
+  return {};
+}
+
+std::string AgentOrderBody(const TROperator& op, const AgentOrderFields& f) {
+  return AgentPrefix(op) + FieldsRow({f.Group, f.Client, f.Code, f.OpenClose, f.Side, f.Price, f.Amount, f.Hedge,
+                                      f.Mode, f.Passwords}) +
+         "\r\n";
+}
+
+std::string OrderDetailBody(const TROperator& op, std::string_view date, std::string_view serial,
+                            std::string_view kind) {
+  return RequestPrefix(op) + FieldsRow({date, serial, kind});
+}
+
+std::string MaskAgentPasswords(std::string text, const StringList& agentClients) {
+  for (const std::string& row : agentClients) {
+    std::string password = GetField(row, 2);
+    if (password.empty()) continue;
+    std::string secret = TrimText(GetField(row, 0)) + '=' + password;
+    std::string shown = TrimText(GetField(row, 0)) + "=********";
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + shown.size()))
+      text.replace(at, secret.size(), shown);
+  }
+  return text;
+}
+
+// --- the ticket ----------------------------------------------------------------------------
+
+AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups) : c_(context), groups_(groups) {
+  SessionModel::Control& bs = Ctl("ComboBoxCombineEntrustBs");
+  if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
+  SessionModel::Control& hd = Ctl("ComboBoxCombineEntrustHd");
+  if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
+  Ctl("CheckBoxCombineHideWithdrw").Checked = c_.model.CheckBoxCombineHideWithdrw = true;
+  Ctl("CheckBoxCombineHideBusiness").Checked = c_.model.CheckBoxCombineHideBusiness = true;
+  Text("lblCombineType") = G(c_.model.lblCombineType);
+  // Until every client is checked only the check box shows.
+  Ctl("PnlCombineEntrustHint").Visible = Ctl("pnlCombineEntrust").Visible = false;
+}
+
+bool AgentTicket::Send(TFunctionNumber fn, std::string body) {
+  SetRequestFunction(c_.op, fn);
+  c_.op.RequestBody = std::move(body);
+  c_.op.ReadyToSend = true;
+  return c_.session.SendRequest();
+}
+
+void AgentTicket::Box(std::string_view utf8, BoxType type) { c_.host.CenteredMessageBox(utf8, type, kButtonsOk); }
+
+void AgentTicket::Refuse(std::string_view control) {
+  c_.host.PlaySoundEvent(6);
+  c_.model.MarkChanged(kAgentTicketKey, control);
+  c_.model.FocusIfEnabled(control);
+}
+
+void AgentTicket::AskFromTicket() {
+  c_.model.RequestPage = "TabsEntrust";
+  c_.model.RequestSubPage = "TabsCombineEntrust";
+}
+
+std::string AgentTicket::SelectedWord(std::string_view combo) {
+  const SessionModel::Control& c = Ctl(combo);
+  if (c.ItemIndex < 0 || c.ItemIndex >= static_cast<int>(c.Items.size())) return {};
+  return FirstWord(c.Items[c.ItemIndex]);
+}
+
+std::string AgentTicket::GroupWord() {
+  const std::string& typed = Text("CboGroupId");
+  if (!TrimText(typed).empty()) return FirstWord(typed);
+  const ComboItems& box = c_.model.CboGroupId;
+  return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
+                                                                                  : std::string();
+}
+
+std::string AgentTicket::ClientWord() {
+  const std::string& typed = Text("CboCombineEntrustClientId");
+  if (!TrimText(typed).empty()) return FirstWord(typed);
+  const ComboItems& box = c_.model.CboCombineEntrustClientId;
+  return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
+                                                                                  : std::string();
+}
+
+std::string AgentTicket::PasswordOf(std::string_view client) const {
+  if (TrimText(client) == std::to_string(c_.op.ClientNo)) return c_.op.TradePassword;
+  int at = FindRowByField(c_.model.AgentClients, 0, '|', TrimText(client));
+  return at >= 0 ? GetField(c_.model.AgentClients[at], 2) : std::string();
+}
+
+std::vector<std::pair<std::string, long long>> AgentTicket::Members(std::string_view group) const {
+  std::vector<std::pair<std::string, long long>> out;
+  for (const std::string& r : c_.model.GroupMembers)
+    if (GetField(r, 0) == group) out.emplace_back(GetField(r, 1), IntOr(GetField(r, 2), 0));
+  return out;
+}
+
+std::string AgentTicket::GroupMode(std::string_view group) const {
+  int at = FindRowByField(c_.model.AgentGroups, 0, '|', group);
+  return at >= 0 ? GetField(c_.model.AgentGroups[at], 2) : std::string();
+}
+
+void AgentTicket::WriteLog(const std::string& record) {
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+                [this](const std::string& why) { c_.host.Log("order log: " + why); });
+}
+
+// --- client check --------------------------------------------------------------------------
+
+void AgentTicket::TicketPageShown() {
+  c_.model.MarkChanged(kAgentTicketKey, GroupMode() ? "CboGroupId" : "CboCombineEntrustClientId");
+  StartClientCheck();
+}
+
+void AgentTicket::StartClientCheck() {
+  SessionModel::Control& box = Ctl("GroupBoxCombineEntrustCheck");
+  if (!box.Visible || box.Tag != 0) return;
+  box.Tag = 1;
+  c_.model.AgentCheckCountdown = static_cast<int>(Ctl("CboCombineEntrustCheckClientId").Items.size()) - 1;
+  CboCombineEntrustCheckClientIdChange();
+  btnCombineClientCheckClick();
+}
+
+void AgentTicket::CboCombineEntrustCheckClientIdChange() {
+  std::string client = SelectedWord("CboCombineEntrustCheckClientId");
+  int at = FindRowByField(c_.model.AgentClients, 0, '|', client);
+  if (at >= 0) Text("EdtCombineEntrustCheckPass") = GetField(c_.model.AgentClients[at], 2);
+}
+
+std::string AgentTicket::CheckPasswordDisplay() const {
+  auto it = c_.model.Controls.find("EdtCombineEntrustCheckPass");
+  // A stored password that could not be read is empty here.
+  if (it == c_.model.Controls.end() || it->second.Text.empty()) return "********";
+  return std::string(it->second.Text.size(), '*');
+}
+
+void AgentTicket::btnCombineClientCheckClick() {
+  std::string client = SelectedWord("CboCombineEntrustCheckClientId");
+  if (client.empty()) return;
+  // The password goes in field 5, as in every client check.
+  std::string body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, "", "",
+                                Text("EdtCombineEntrustCheckPass"), c_.host.FileVersion(),
+                                std::to_string(c_.op.PasswordKind), "2", std::to_string(c_.op.AgentInfoNo)});
+  AskFromTicket();
+  if (Send(5100, std::move(body))) Ctl("btnCombineClientCheck").Enabled = false;
+}
+
+void AgentTicket::DropClient(const std::string& item) {
+  SessionModel& m = c_.model;
+  const std::string client = FirstWord(item);
+  std::erase_if(m.AgentClients, [&](const std::string& r) { return TrimText(GetField(r, 0)) == client; });
+  std::erase_if(m.GroupMembers, [&](const std::string& r) { return GetField(r, 1) == client; });
+  for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.CboQueryEntrustClientId, &m.CboQueryBusinClientId,
+                         &m.CboQueryHoldClientId}) {
+    std::erase(cb->Items, item);
+    if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
+  }
+  std::erase_if(m.dxTreeListGroupClients, [&](const std::string& r) { return GetField(r, 0) == client; });
+  std::erase_if(m.dxTreeListClients, [&](const std::string& r) { return GetField(r, 0) == client; });
+  if (m.dxTreeListClients.size() == 1) {
+    auto unchecked = [&](const std::string& i) {
+      return std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), FirstWord(i)) ==
+             m.CheckedAgentClients.end();
+    };
+    for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.CboQueryEntrustClientId, &m.CboQueryBusinClientId}) {
+      std::erase_if(cb->Items, unchecked);
+      if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
+    }
+  }
+}
+
+void AgentTicket::EndClientCheck() {
+  Ctl("GroupBoxCombineEntrustCheck").Visible = false;
+  Ctl("PnlCombineEntrustHint").Visible = true;
+  Ctl("pnlCombineEntrust").Visible = true;
+  BrnCombineEntrustCancelClick();
+  Ctl("TabSCombineEntrustConfig").Visible = true;
+}
+
+void AgentTicket::btnCombineClientCheckSkipClick() {
+  SessionModel::Control& box = Ctl("CboCombineEntrustCheckClientId");
+  if (box.Items.empty()) return;
+  int at = box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? box.ItemIndex : 0;
+  std::string item = box.Items[at];
+  box.Items.erase(box.Items.begin() + at);
+  DropClient(item);
+  box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
+  groups_.ShowGroupClients();
+  if (!box.Items.empty()) {
+    CboCombineEntrustCheckClientIdChange();
+    btnCombineClientCheckClick();
+  } else {
+    EndClientCheck();
+  }
+}
+
+// --- client or group ----------------------------------------------------------------------
+
+void AgentTicket::mnuSwitchClientOrGroupClick() {
+  SessionModel& m = c_.model;
+  if (Ctl("GroupBoxCombineEntrustCheck").Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
+  const bool toClient = GroupMode();
+  m.lblCombineType = toClient ? "资产帐号" : "小组编码";
+  Text("lblCombineType") = G(m.lblCombineType);
+  SessionModel::Control &group = Ctl("CboGroupId"), &client = Ctl("CboCombineEntrustClientId");
+  group.Visible = group.Enabled = !toClient;
+  client.Visible = client.Enabled = toClient;
+  Ctl("lblCombineUnitHint").Visible = Ctl("lblCombineEntrustUnit").Visible = !toClient;
+  std::string_view focus = toClient ? "CboCombineEntrustClientId" : "CboGroupId";
+  m.MarkChanged(kAgentTicketKey, focus);
+  m.FocusIfEnabled(focus);
+}
+
+// --- field checks ---------------------------------------------------------------------------
+
+void AgentTicket::CheckAgentGroup(bool& ok) {
+  SessionModel& m = c_.model;
+  const std::string group = GroupWord();
+  bool listed = false;
+  for (const std::string& item : m.CboGroupId.Items) listed = listed || (!group.empty() && FirstWord(item) == group);
+  if (!listed) {
+    Box("分组编码输入非法！", BoxType::Information);
+    Ctl("CboGroupId").TextSelected = true;
+    Refuse("CboGroupId");
+    ok = false;
+    return;
+  }
+  long long count = 0, sum = 0;
+  for (const auto& [client, number] : Members(group)) ++count, sum += number;
+  if (count == 0) return Box("该小组未设置客户！", BoxType::Information);
+  if (sum == 0) return Box("该小组下单基数/倍数未设置完整！", BoxType::Information);
+  std::string mode = GroupMode(group);
+  Ctl("CboGroupId").Tag = static_cast<int>(IntOr(mode, 0));
+  if (mode == "2") Text("lblCombineEntrustUnit") = std::to_string(sum);
+}
+
+void AgentTicket::CheckAgentClient(bool& ok) {
+  const std::string client = ClientWord();
+  for (const std::string& item : c_.model.CboCombineEntrustClientId.Items)
+    if (!client.empty() && FirstWord(item) == client) return;
+  Box("资产帐号输入非法！", BoxType::Information);
+  Refuse("CboCombineEntrustClientId");
+  ok = false;
+}
+
+void AgentTicket::CheckAgentContract(bool& ok) {
+  const std::string code = Text("EdtCombineEntrustCode");
+  if (code.empty()) {
+    Box("输入非法不能为空！", BoxType::Warning);
+    Refuse("EdtCombineEntrustCode");
+    ok = false;
+    return;
+  }
+  std::string body;
+  if (GroupMode()) {
+    body = CheckContractBody(c_.op, code);
+  } else {
+    const std::string client = ClientWord();
+    body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, PasswordOf(client), code});
+  }
+  c_.model.CheckedCode = TrimText(code);
+  AskFromTicket();
+  if (!Send(5200, std::move(body))) {
+    Refuse("EdtCombineEntrustCode");
+    ok = false;
+  }
+}
+
+void AgentTicket::CheckAgentAmount(bool& ok) {
+  std::string& amount = Text("EdtCombineEntrustAmount");
+  std::string complaint = AgentAmountComplaint(amount, GroupMode(), Text("lblCombineEntrustUnit"));
+  if (complaint.empty()) return;
+  Box(complaint, BoxType::Warning);
+  Refuse("EdtCombineEntrustAmount");
+  ok = false;
+}
+
+void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
+  std::string& price = Text("EdtCombineEntrustPrice");
+  const std::string up = TrimText(Text("lblUpLimitedCombine")), down = TrimText(Text("lblDownLimitedCombine"));
+  const SessionModel::Control& side = Ctl("ComboBoxCombineEntrustBs");
+  const std::string sideItem =
+      side.ItemIndex >= 0 && side.ItemIndex < static_cast<int>(side.Items.size()) ? side.Items[side.ItemIndex] : "";
+  if (ZeroPriceToLimit && Ctl("chkTransSHDLPrice").Visible && price == "0")
+    price = sideItem.find(G("买")) != std::string::npos ? up : down;
+  const double value = TextToFloat(TrimText(price), 0);
+  if (value != 0 && !up.empty()) {
+    std::string complaint;
+    if (TextToFloat(down, 0) > value) complaint = "委托价小于跌停价:" + U(down);
+    else if (TextToFloat(up, 0) < value) complaint = "委托价高于涨停价:" + U(up);
+    if (!complaint.empty()) {
+      Box(complaint, BoxType::Warning);
+      Refuse("EdtCombineEntrustPrice");
+      ok = false;
+      return;
+    }
+  }
+  const std::string code = TrimText(Text("EdtCombineEntrustCode"));
+  if (code.empty()) return;
+  std::string body;
+  TFunctionNumber fn = 5429;
+  if (GroupMode()) {
+    body = AgentPrefix(c_.op) + FieldsRow({GroupWord(), c_.op.CurrentExchType, code,
+                                           SelectedWord("ComboBoxCombineEntrustHd"), SelectedWord("ComboBoxCombineEntrustBs"),
+                                           TrimText(price), HedgeFlag()});
+    c_.model.btnCombineMaxAmountDetailVisible = false;
+  } else {
+    const std::string client = ClientWord();
+    if (client.empty()) return;
+    fn = 5201;
+    body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, PasswordOf(client),
+                      c_.op.CurrentExchType, code, SelectedWord("ComboBoxCombineEntrustHd"),
+                      SelectedWord("ComboBoxCombineEntrustBs"), TrimText(price), HedgeFlag()});
+  }
+  AskFromTicket();
+  if (!Send(fn, std::move(body))) {
+    Refuse("EdtCombineEntrustPrice");
+    ok = false;
+  }
+}
+
+void AgentTicket::EdtCombineEntrustCodeExit() {
+  const std::string code = TrimText(Text("EdtCombineEntrustCode"));
+  if (code.empty()) return;
+  Send(5200, CheckContractBody(c_.op, Text("EdtCombineEntrustCode")));
+}
+
+void AgentTicket::ComboBoxCombineEntrustHdChange() {
+  c_.model.MarkChanged(kAgentTicketKey, "ComboBoxCombineEntrustHd");
+  // Only the opening minimum is known from the contract check; closing takes any whole hand.
+  Text("lblCombineEntrustUnit") =
+      SelectedWord("ComboBoxCombineEntrustHd") == "1" ? Text("frmMain.CombineMinAmount") : std::string();
+  CheckCombineEntrustPrice();
+}
+
+void AgentTicket::EdtCombineEntrustPriceChange() {
+  c_.model.MarkChanged(kAgentTicketKey, "EdtCombineEntrustPrice");
+  c_.model.btnCombineMaxAmountDetailVisible = false;
+}
+
+// --- group detail and the order button --------------------------------------------------------
+
+std::string AgentTicket::GroupAmountDetail(bool confirmation) {
+  const std::string group = GroupWord();
+  const auto members = Members(group);
+  std::vector<long long> numbers;
+  long long sum = 0;
+  for (const auto& [client, number] : members) numbers.push_back(number), sum += number;
+  if (members.empty()) return Box("该小组未设置客户！", BoxType::Information), std::string();
+  if (sum == 0) return Box("该小组下单基数未设置完整！", BoxType::Information), std::string();
+  const long long amount = std::max(0LL, PositiveHands(Text("EdtCombineEntrustAmount")));
+  const auto shares = SplitGroupAmount(numbers, GroupMode(group), amount);
+  const bool opening = SelectedWord("ComboBoxCombineEntrustHd") == "1";
+  const long long minOpen = IntOr(Text("frmMain.CombineMinAmount"), 0);
+  auto cut = [](std::string s, std::size_t width, bool right) {
+    if (s.size() > width) return s.substr(0, width);
+    return right ? std::string(width - s.size(), ' ') + s : s;
+  };
+  std::string text = "代理小组各客户最大委托量明细：\r\n";
+  std::string over;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& client = members[i].first;
+    if (opening && shares[i] < minOpen) {
+      Box("资产帐号：" + U(client) + "开仓数量小于最小开仓量！", BoxType::Information);
+      return {};
+    }
+    int at = FindRowByField(c_.model.GroupMaxAmounts, 1, '|', client);
+    long long most = at >= 0 ? IntOr(GetField(c_.model.GroupMaxAmounts[at], 2), 0) : 0;
+    std::string share = std::to_string(shares[i]), max = std::to_string(most);
+    if (confirmation) text += "资产帐号：" + U(client) + "；委托量:" + cut(share, 4, true) + "；最大可委托量:" + cut(max, 4, true);
+    else text += "资产帐号：" + cut(U(client), 8, true) + "；委托量:" + share + "；最大可委托量:" + max;
+    text += "\r\n";
+    if (shares[i] > most) over += (over.empty() ? "" : ",") + U(client);
+  }
+  if (!over.empty()) text += "\r\n客户[" + over + "]委托量超出最大可委托量！！！\r\n";
+  return text;
+}
+
+void AgentTicket::btnCombineMaxAmountDetailClick() {
+  std::string text = GroupAmountDetail(false);
+  if (!text.empty()) Box(text, BoxType::Information);
+}
+
+void AgentTicket::BtnCombineEntrustClick() {
+  SessionModel& m = c_.model;
+  const std::string price = TrimText(Text("EdtCombineEntrustPrice"));
+  const std::string openClose = SelectedWord("ComboBoxCombineEntrustHd");
+  if (price.empty()) {
+    Box("请输人委托价格！", BoxType::Warning);
+    return m.FocusIfEnabled("EdtCombineEntrustPrice");
+  }
+  if (c_.op.BillConfirmFlag == "1" && openClose == "1")
+    return Box("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning);
+  const std::string amount = TrimText(Text("EdtCombineEntrustAmount"));
+  const std::string max = TrimText(Text("lblMaxAmountCombine"));
+  if (!max.empty() && IntOr(max, 0) < IntOr(amount, 0)) return Box("超出最大委托量[" + U(max) + "手]", BoxType::Warning);
+  const bool group = GroupMode();
+  const std::string groupId = GroupWord(), client = ClientWord();
+  if (group && Ctl("ChkbShowDetail").Checked) {
+    std::string text = GroupAmountDetail(true);
+    if (text.empty()) return;
+    if (c_.host.CenteredMessageBox(text, BoxType::Information, kButtonsYesNo) != kAnswerYes) return;
+  }
+
+  AgentOrderFields f;
+  f.Code = Text("EdtCombineEntrustCode");
+  f.OpenClose = openClose;
+  f.Side = SelectedWord("ComboBoxCombineEntrustBs");
+  f.Price = Text("EdtCombineEntrustPrice");
+  f.Amount = Text("EdtCombineEntrustAmount");
+  f.Hedge = HedgeFlag();
+  std::string clientList;
+  if (group) {
+    f.Group = groupId;
+    f.Mode = GroupMode(groupId);
+    for (const auto& [member, number] : Members(groupId)) {
+      if (FindRowByField(m.AgentClients, 0, '|', member) < 0) continue;
+      f.Passwords += member + '=' + PasswordOf(member) + ',';
+      clientList += member + ',';
+    }
+  } else {
+    f.Client = client;
+    f.Passwords = client + '=' + PasswordOf(client) + ',';
+    clientList = client;
+  }
+  SessionModel::Control& button = Ctl("BtnCombineEntrust");
+  button.Enabled = false;
+  // A refused send was shown by the session and leaves no order-log line.
+  if (Send(5426, AgentOrderBody(c_.op, f))) {
+    auto word = [&](std::string_view combo) {
+      const SessionModel::Control& c = Ctl(combo);
+      return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? ItemWord(c.Items[c.ItemIndex])
+                                                                                : std::string();
+    };
+    std::string record = OrderLogTime(c_.host.Today(), c_.host.TimeOfDay()) + '|' +
+                         FieldsRow({std::to_string(c_.op.ClientNo), G("代理委托"),
+                                    G("组合编码:") + std::to_string(c_.op.AgentInfoNo),
+                                    G("组号：") + (group ? groupId : std::string("0")), f.Code,
+                                    word("ComboBoxCombineEntrustHd"), word("ComboBoxCombineEntrustBs"),
+                                    G(f.Hedge == "1" ? "投机" : "套保"), f.Price, f.Amount,
+                                    G(f.Mode == "1" ? "基数" : "总数"), G("代理的客户:") + clientList});
+    WriteLog(record);
+  }
+  AskFromTicket();
+  button.Enabled = true;
+  if (KeepLastOrder) {
+    m.FocusIfEnabled("EdtCombineEntrustPrice");
+  } else {
+    Text("EdtCombineEntrustAmount").clear();
+    Text("EdtCombineEntrustPrice").clear();
+  }
+}
+
+void AgentTicket::BrnCombineEntrustCancelClick() {
+  Text("EdtCombineEntrustCode").clear();
+  Text("EdtCombineEntrustAmount").clear();
+  Text("EdtCombineEntrustPrice").clear();
+  if (Ctl("CboCombineEntrustClientId").Enabled && !GroupMode()) c_.model.FocusIfEnabled("CboCombineEntrustClientId");
+  else c_.model.FocusIfEnabled("CboGroupId");
+}
+
+// --- the agent order list ------------------------------------------------------------------
+
+void AgentTicket::QueryCombineEntrust() {
+  const std::string today = std::to_string(c_.host.Today());
+  c_.model.dxTreeListCombineEntrust.Tag = 0;
+  AskFromTicket();
+  Send(5428, AgentPrefix(c_.op) + FieldsRow({today, today, "99999999", "2", c_.op.PasswordChangeTail}));
+}
+
+void AgentTicket::dxTreeListCombineEntrustKeyDown(Key key, bool lastRowFocused, const std::vector<int>& selected) {
+  if (selected.empty()) return;
+  if ((key == Key::Down || key == Key::PageDown) && lastRowFocused) {
+    const double now = c_.host.TimeOfDay();
+    double& last = *LastKeyQuery;
+    if (last >= 0 && now >= last && now - last < 1.0 / 86400) {
+      Box("你查询的频率太快了，请减慢按键速度！", BoxType::Warning);
+      return;
+    }
+    last = now;
+    ListRows& list = c_.model.dxTreeListCombineEntrust;
+    std::string position = list.Lines.empty()              ? std::string("99999999")
+                           : c_.op.ServerVersion == "2006" ? c_.model.AgentEntrustPosition
+                                                           : GetField(list.Lines.back(), agent_row::Serial);
+    const std::string today = std::to_string(c_.host.Today());
+    list.Tag = 10;
+    AskFromTicket();
+    Send(5428, AgentPrefix(c_.op) + FieldsRow({today, today, position, "2"}));
+  } else if (key == Key::Delete) {
+    CancelSelected(selected);
+  } else if (key == Key::Space) {
+    mnuCombineEntrustDetailClick();
+  }
+}
+
+bool AgentTicket::CancelRow(const std::string& row) {
+  const std::string batch = TrimText(GetField(row, agent_row::Batch));
+  if (!Send(5427, RequestPrefix(c_.op) + FieldsRow({batch, "1"}))) return false;
+  WriteLog(OrderLogTime(c_.host.Today(), c_.host.TimeOfDay()) + '|' +
+           FieldsRow({std::to_string(c_.op.ClientNo), G("代理委托"), G("撤单(批号：") + batch + ")"}));
+  AskFromTicket();
+  return true;
+}
+
+void AgentTicket::CancelSelected(const std::vector<int>& selected) {
+  if (selected.empty() || c_.op.PasswordKind != 1) return;
+  if (c_.host.CenteredMessageBox("真的要撤消所选的代理委托单吗？", BoxType::Information, kButtonsYesNo) != kAnswerYes)
+    return;
+  const StringList rows = c_.model.dxTreeListCombineEntrust.Lines;
+  for (int at : selected) {
+    if (at < 0 || at >= static_cast<int>(rows.size())) continue;
+    const std::string& row = rows[at];
+    auto n = [&](int col) { return Ungrouped(GetField(row, col)); };
+    const char* state = n(agent_row::Amount) == n(agent_row::Filled)      ? "已成"
+                        : n(agent_row::Amount) == n(agent_row::Cancelled) ? "已撤"
+                                                                          : nullptr;
+    if (state) {
+      Box(std::string("您选的一笔委托状态为[") + state + "]时不可撤单！", BoxType::Warning);
+      continue;
+    }
+    if (!CancelRow(row)) break;
+  }
+  c_.op.ReadyToSend = true;
+  QueryCombineEntrust();
+}
+
+void AgentTicket::CancelAll() {
+  if (c_.host.CenteredMessageBox("真的要撤消全部代理委托单吗？", BoxType::Information, kButtonsYesNo) != kAnswerYes)
+    return;
+  const StringList rows = c_.model.dxTreeListCombineEntrust.Lines;
+  for (const std::string& row : rows) {
+    auto n = [&](int col) { return Ungrouped(GetField(row, col)); };
+    if (n(agent_row::Amount) == n(agent_row::Filled) || n(agent_row::Amount) == n(agent_row::Cancelled)) continue;
+    if (!CancelRow(row)) break;
+  }
+  c_.op.ReadyToSend = true;
+  QueryCombineEntrust();
+}
+
+bool AgentTicket::mnuCombineEntrustDetailClick() {
+  struct Page {
+    const char* page;
+    const char* kind;
+  };
+  static constexpr Page kPages[] = {{"TabsCombineEntrust", "1"},     {"TabsStopEntrust", "2"},
+                                    {"TabsPriceSpringEntrust", "3"}, {"TabsBusinSpringEntrust", "4"},
+                                    {"TabsArbitrageEntrust", "5"},   {"TabsBatchEntrust", "6"}};
+  SessionModel& m = c_.model;
+  for (const Page& p : kPages) {
+    if (m.ActiveEntrustPage != p.page) continue;
+    const ListRows& list = p.kind[0] == '1'   ? m.dxTreeListCombineEntrust
+                           : p.kind[0] == '2' ? m.dxTreeListStopEntrust
+                           : p.kind[0] == '3' ? m.dxTreeListPriceSpringEntrust
+                           : p.kind[0] == '4' ? m.dxTreeListBusinSpringEntrust
+                           : p.kind[0] == '5' ? m.dxTreeListArbitrage
+                                              : m.dxTreeListBatchEntrusts;
+    if (list.Lines.empty()) return Box("没有委托记录！", BoxType::Information), false;
+    if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size()))
+      return Box("没有选择记录！", BoxType::Information), false;
+    const std::string& row = list.Lines[list.ItemIndex];
+    std::string date = std::to_string(c_.host.Today()), serial = TrimText(GetField(row, agent_row::Batch));
+    if (p.kind[0] != '1' && !(DetailKeyOf && DetailKeyOf(p.page, row, date, serial))) return false;
+    c_.state.EntrustDetailKind = p.kind[0] - '0';
+    AskFromTicket();
+    m.RequestSubPage = p.page;
+    return Send(5430, OrderDetailBody(c_.op, date, serial, p.kind));
+  }
+  return false;
+}
+
+// --- answers -------------------------------------------------------------------------------
+
+AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext& context, AgentTicket& ticket)
+    : answers_(context, ticket) {
+  reception.SetHandler(AnswerFamily::Agent, [this, &context, &ticket](TFunctionNumber fn) {
+    SessionModel& m = context.model;
+    // The answers work on the model's copies of the ticket's edits and labels.
+    std::string* copies[] = {&m.EdtCombineEntrustPrice, &m.EdtCombineEntrustAmount, &m.lblEnableBalaCombine,
+                             &m.lblDownLimitedCombine,  &m.lblUpLimitedCombine,     &m.lblMaxAmountCombine};
+    for (std::size_t i = 0; i < std::size(kLabels); ++i) *copies[i] = m.Ctl(kLabels[i]).Text;
+    m.spdbtnLockDown = m.Ctl("spdbtnLock").Checked;
+    m.KeepAgentOrderData = ticket.KeepLastOrder;
+    if (fn == 5426 || fn == 5427) context.op.AnswerBody = MaskAgentPasswords(context.op.AnswerBody, m.AgentClients);
+    answers_.Handle(fn);
+    for (std::size_t i = 0; i < std::size(kLabels); ++i) m.Ctl(kLabels[i]).Text = *copies[i];
+    // The clients to check are the loaded clients.
+    if (fn == 5420 && !AnswerFailed(context.op)) {
+      SessionModel::Control& box = m.Ctl("CboCombineEntrustCheckClientId");
+      box.Items = m.CboCombineEntrustCheckClientId.Items;
+      box.ItemIndex = box.Items.empty() ? -1 : 0;
+    }
+    // Any answer to the member-order save ends it, so the next member change is applied.
+    if (fn == 5431) m.MemberOrderSaving = false;
+  });
+}
+
+}  // namespace deltrex

@@ -1,0 +1,105 @@
+// The agent pages in the main window: the agent information goes out only with the agent right,
+// and its answer shows the agent ticket page with its widgets.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/stored_text.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/modal_form.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+class AgentPagesWindow : public ::testing::Test {
+ protected:
+  AgentPagesWindow() {
+    op.ClientNo = 10001;
+    op.ClientName = plat::Utf8ToGbk("张三");
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.FileVersion = "6.1.3.42";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+  }
+  int Sent(int fn) const {
+    int n = 0;
+    for (const std::string& p : link.sent) n += testing::FakeLink::FunctionOf(p) == fn;
+    return n;
+  }
+
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+};
+
+TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
+  for (const char* rights : {"", "1"}) {
+    op.ClientKindText = rights;
+    link.sent.clear();
+    auto w = std::make_unique<TfrmMain>(op, link, options);
+    for (int i = 0; i < 3; ++i) {
+      op.ReadyToSend = true;
+      w->TmrSystemTimer();
+    }
+    const bool agent = std::string(rights) == "1";
+    EXPECT_EQ(Sent(5420), agent ? 1 : 0) << rights;
+    if (agent) {
+      std::string body = "1|7|" + plat::Utf8ToGbk("王代理") + "|\r\n2||20002|" + plat::Utf8ToGbk("李四") + '|' +
+                         ScrambleStoredText("pw2", 100001) + "|\r\n";
+      w->HandleAnswerData(testing::AnswerPacket(5420, body), 0);
+    }
+    EXPECT_EQ(w->PageShown("TabsCombineEntrust"), agent) << rights;
+    EXPECT_FALSE(w->PageShown("TabSCombineEntrustConfig")) << rights;
+    ASSERT_NE(w->findChild<QTableWidget*>("dxTreeListCombineEntrust"), nullptr);
+    EXPECT_EQ(w->AgentTicketPage().GroupMode(), false);
+  }
+}
+
+TEST_F(AgentPagesWindow, DetailWindowOverTheDetailAnswer) {
+  op.ClientKindText = "1";
+  op.PasswordKind = 3;   // a fund-password login
+  auto w = std::make_unique<TfrmMain>(op, link, options);
+  op.ReadyToSend = true;
+  w->TmrSystemTimer();
+  w->Model().ActivePage = "TabsEntrust";
+  w->Model().ActiveEntrustPage = "TabsCombineEntrust";
+  // Two member orders, one filled and one cancelled, in the back end's layout.
+  std::string body = "55|1|10001|cu2701|1|1|71000|2|1||8|0|2|20261218|093000|cu2701|\r\n"
+                     "55|2|20002|cu2701|1|1|71000|3|1||6|3|0|20261218|093001|cu2701|\r\n";
+  w->HandleAnswerData(testing::AnswerPacket(5430, body), 0);
+  plat::testing::MessageBoxRecorder boxes;
+  int rows = -1, detailsBefore = -1, detailsAfter = -1;
+  bool withdrawEnabled = true;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    rows = form.findChild<QTableWidget*>("dxTreeListQueryEntrust")->rowCount();
+    withdrawEnabled = form.findChild<QPushButton*>("btnWitdrw")->isEnabled();
+    form.findChild<QPushButton*>("btnModiPrice")->click();
+    detailsBefore = Sent(5430);
+    form.findChild<QPushButton*>("btnRefresh")->click();
+    detailsAfter = Sent(5430);
+    return plat::mrCancel;
+  });
+  op.ReadyToSend = true;
+  w->TmrSystemTimer();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(rows, 2);
+  EXPECT_FALSE(withdrawEnabled);
+  ASSERT_GE(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "没有可撤单委托！");
+  EXPECT_EQ(detailsAfter, detailsBefore);
+}
+
+}  // namespace
+}  // namespace deltrex
