@@ -3,6 +3,8 @@
 // amount edit, the funds that can be moved, the failed-request handler and the package logs.
 #include <gtest/gtest.h>
 
+#include "orderclient/engine/data_module.h"
+#include "orderclient/engine/msg_deal.h"
 #include "orderclient/engine/package_logs.h"
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/bank_transfer_window.h"
@@ -349,6 +351,44 @@ TEST(BankPackageLogs, PasswordsNeverReachTheLogs) {
     EXPECT_EQ(bytes->find("135246"), std::string::npos) << e.name;
     EXPECT_EQ(bytes->find("888888"), std::string::npos) << e.name;
   }
+}
+
+struct QuietHost : DataModuleHost, UpgradeHost {
+  bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
+  bool CloseOtherInstances(const std::string&) override { return false; }
+  void Message(const std::string&, int) override {}
+  void InstallUpdate(const std::string&) override {}
+};
+
+TEST(DataModuleBankLinkTest, ReadsTheSessionSettingsAndRoutesFailures) {
+  plat::testing::TempDir dir;
+  ASSERT_TRUE(plat::IniWriteString(dir / "Config.ini", "系统设置", "ErrorFile", "BankErr.dat"));
+  QuietHost host;
+  TDM dm(host, host, TDMOptions{dir.path(), false, false});
+  dm.SetLogin("80001", '8');
+  MsgDealTargets targets;
+  TfrmMsgDeal deal(dm.Windows(), targets);
+  deal.SetBeep(nullptr);
+  DataModuleBankLink link(dm, deal);
+  EXPECT_EQ(link.LoginAccount(), "80001");
+  EXPECT_EQ(link.ErrorCodeFile(), dm.DataFolder() + "BankErr.dat");
+  EXPECT_EQ(link.BankPasswordPlaceholder(), kBankPasswordPlaceholderDefault);
+  ASSERT_TRUE(plat::IniWriteString(dir / "Config.ini", "系统设置", kBankPasswordPlaceholderKey, "ABCDEFG"));
+  EXPECT_EQ(link.BankPasswordPlaceholder(), "ABCDEFG");
+  TCustomer c;
+  c.Key = c.UserNO = "80001";
+  c.UserName = "张三";
+  dm.Tables().Customers.Store("80001", c);
+  EXPECT_EQ(link.CustomerName("80001"), "张三");
+  EXPECT_EQ(link.CustomerName("80002"), "");
+  dm.Receive().Session().LoginPassword = "654321";
+  EXPECT_EQ(link.SessionPassword(), "654321") << "the password changed in this session";
+  std::string got;
+  link.SetFailedSink([&](const std::string& t) { got = t; });
+  EXPECT_TRUE(deal.OnRequestFailed(0x19080, "银行帐号不存在"));
+  EXPECT_EQ(got, "银行帐号不存在");
+  link.SetFailedSink(nullptr);
+  EXPECT_FALSE(deal.OnRequestFailed(0x13080, "later")) << "nobody takes it once the window closed";
 }
 
 }  // namespace
