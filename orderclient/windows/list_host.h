@@ -120,6 +120,10 @@ class ListHost {
   virtual bool CtrlDown() = 0;
   // "设置列头显示": the column header dialog for the grid, modal (columns of Tag 1000 not offered).
   virtual void ShowColumnHeads(plat::TreeList& grid);
+  // --- transfer window ---
+  // The order ticket's panel shown again (the transfer window closes it while it is shown).
+  virtual void SetDownPanelVisible(bool /*visible*/) {}
+  // --- end of transfer window ---
 };
 
 }  // namespace corvord

@@ -1,10 +1,14 @@
 #include "orderclient/windows/list_window_kinds.h"
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/windows/bank_transfer_window.h"
+#include "orderclient/windows/funds_window.h"
 #include "orderclient/windows/general_query_window.h"
 #include "orderclient/windows/local_orders_window.h"
+#include "orderclient/windows/message_window.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/positions_window.h"
+#include "orderclient/windows/statement_window.h"
 
 namespace corvord {
 
@@ -14,6 +18,10 @@ std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, L
     case ListKind::LocalOrders: return std::make_unique<TLocalFind_Form>(engine, host);
     case ListKind::GeneralQuery: return std::make_unique<TfrmCurrentQuery>(engine, host);
     case ListKind::Positions: return std::make_unique<TAllHoldFind_Form>(engine, host);
+    // funds, messages and returned messages
+    case ListKind::Funds: return std::make_unique<TMoneyFind_Form>(engine, host);
+    case ListKind::Messages: return std::make_unique<TMsgBrow_Form>(engine, host);
+    case ListKind::ReturnMessages: return std::make_unique<TReturnMsgHint_Form>(engine, host);
   }
   return nullptr;
 }
@@ -30,6 +38,26 @@ void ListNotifier::ShowPosition(TOrderRec* position) {
 void ListNotifier::ShowPositionTotal(TSumHold* total) {
   if (positions) positions->OnSumHoldChanged(total);
 }
+
+// --- funds, transfer, statement and message windows ---
+void ListNotifier::ShowFunds(TMoney* rec) {
+  if (funds) funds->FundsChanged(rec);
+}
+
+void ListNotifier::ShowStatement(TBalance& b) {
+  if (statement) statement->ShowStatement(b);
+}
+
+void ListNotifier::ReloadReturnMsgs() {
+  if (returnMsgs) returnMsgs->FillRows();
+}
+
+bool ListNotifier::ReceiveBankPackage(const TISO8583Package& pkg) {
+  if (!bank) return false;
+  bank->ReceivePackage(pkg);
+  return true;
+}
+// --- end of funds, transfer, statement and message windows ---
 
 TTradeTables& DataModuleListEngine::Tables() { return dm_.Tables(); }
 std::recursive_mutex& DataModuleListEngine::DataLock() { return dm_.Receive().DataLock(); }

@@ -11,13 +11,18 @@ namespace corvord {
 
 class TDM;
 
-enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions };
+// Funds, Messages, ReturnMessages: the funds, messages and returned-messages windows.
+enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions, Funds, Messages, ReturnMessages };
 
 std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, ListHost& host);
 
 class TDownList_Form;
 class TLocalFind_Form;
 class TAllHoldFind_Form;
+class TMoneyFind_Form;       // funds, transfer, statement and message windows
+class TfrmBank;
+class TBalanceFind_Form;
+class TReturnMsgHint_Form;
 
 // Hands the engine's record notifications to the list windows that exist (null: not made yet);
 // the program's trade views call it on the main thread.
@@ -29,6 +34,18 @@ struct ListNotifier {
   void ShowOrder(TOrderRec* order);
   void ShowPosition(TOrderRec* position);
   void ShowPositionTotal(TSumHold* total);
+  // --- funds, transfer, statement and message windows ---
+  TMoneyFind_Form* funds = nullptr;
+  TfrmBank* bank = nullptr;
+  TBalanceFind_Form* statement = nullptr;
+  TReturnMsgHint_Form* returnMsgs = nullptr;
+  // A funds record (nullptr: reload).
+  void ShowFunds(TMoney* rec);
+  void ShowStatement(TBalance& statement);
+  void ReloadReturnMsgs();
+  // A transfer reply or push; false while the transfer window does not exist (it is dropped).
+  bool ReceiveBankPackage(const TISO8583Package& pkg);
+  // --- end of funds, transfer, statement and message windows ---
 };
 
 // The data module's tables, lock, order work, quotes and folders.
