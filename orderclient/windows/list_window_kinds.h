@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "orderclient/engine/receive_path.h"
 #include "orderclient/windows/list_host.h"
 #include "orderclient/windows/list_window.h"
 
@@ -11,13 +12,23 @@ namespace corvord {
 
 class TDM;
 
-enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions };
+enum class ListKind {
+  Orders, LocalOrders, GeneralQuery, Positions,
+  // --- working orders, fills, closes and combination orders ---
+  WorkingOrders, Fills, Closes, CombinationOrders,
+  // --- end of working orders, fills, closes and combination orders ---
+};
 
 std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, ListHost& host);
 
 class TDownList_Form;
 class TLocalFind_Form;
 class TAllHoldFind_Form;
+// --- working orders, fills, closes and combination orders ---
+class TCancelFind_Form;
+class TContractFind_Form;
+class TCoverFind_Form;
+// --- end of working orders, fills, closes and combination orders ---
 
 // Hands the engine's record notifications to the list windows that exist (null: not made yet);
 // the program's trade views call it on the main thread.
@@ -29,6 +40,17 @@ struct ListNotifier {
   void ShowOrder(TOrderRec* order);
   void ShowPosition(TOrderRec* position);
   void ShowPositionTotal(TSumHold* total);
+  // --- working orders, fills, closes and combination orders ---
+  TCancelFind_Form* workingOrders = nullptr;
+  TContractFind_Form* fills = nullptr;
+  TCoverFind_Form* closes = nullptr;
+  // Which fill record the engine sends: the fills window's tab in view (None: no window).
+  TradeViews::FillTab FillsTab() const;
+  // The group record of the sum tabs or the fill of the detail tab (nullptr: reload).
+  void ShowFill(TOrderRec* rec);
+  void ShowSelfMatch(TSelfMatch* rec);
+  void ShowClose(TOrderRec* rec);
+  // --- end of working orders, fills, closes and combination orders ---
 };
 
 // The data module's tables, lock, order work, quotes and folders.
@@ -43,6 +65,9 @@ class DataModuleListEngine final : public ListEngine {
   RecCmbQuote* CmbQuote(std::string_view leg1, std::string_view leg2) override;
   std::string StyleFolder() override;
   std::string ConfigFile() override;
+  // --- spread engine of the combination orders list ---
+  TAutoSpread* Spread() override;
+  // --- end of spread engine of the combination orders list ---
 
  private:
   TDM& dm_;
