@@ -6,7 +6,7 @@
 namespace corvord {
 
 TCoverFind_Form::TCoverFind_Form(ListEngine& engine, ListHost& host)
-    : TFatherForm(engine, host, "CoverFind_Form", "  平仓查询"), grid_(std::make_unique<plat::TreeList>()) {
+    : TKeyedRecordsForm(engine, host, "CoverFind_Form", "  平仓查询"), grid_(std::make_unique<plat::TreeList>()) {
   AddColumns(*grid_,
              {{"dxUserNo", "资金帐号"}, {"dxLiquidateNo", "平仓编号"}, {"dxCommodity", "合约"}, {"dxDirect", "买卖"},
               {"dxCVol", "数量"}, {"dxCPrice", "平仓价"}, {"dxOpenPrice", "开仓价"}, {"dxHedge", "投保"},
@@ -44,24 +44,9 @@ void TCoverFind_Form::OnCloseChanged(TOrderRec* rec) {
     Reload();
 }
 
-void TCoverFind_Form::Reload() {
-  // The reply dispatch writes the closes map: the list reads it under the engine's data lock.
-  std::lock_guard lock(engine_.DataLock());
-  std::vector<TOrderRec*> records = engine_.Tables().Closes.Values();
-  SortByKeyDesc(records);
-  const OrderRowWriter writer(grid_->Model(), engine_.Work(), CPriceStyle::ContractFormat);
-  ReloadWithGauge(
-      *grid_, records, true, [&](const TOrderRec& r) { return MatchRecord(r); },
-      [&](int row, const TOrderRec& r) { writer.Write(grid_->Model(), row, r); });
-}
+void TCoverFind_Form::Reload() { ReloadKeyed(*grid_, engine_.Tables().Closes); }
 
-void TCoverFind_Form::UpdateRow(const TOrderRec& rec) {
-  if (!MatchRecord(rec)) return;
-  plat::TreeListModel& m = grid_->Model();
-  WriteKeyedRow(*this, *grid_, rec.Key.view(), true, [&](int row) {
-    OrderRowWriter(m, engine_.Work(), CPriceStyle::ContractFormat).Write(m, row, rec);
-  });
-}
+void TCoverFind_Form::UpdateRow(const TOrderRec& rec) { UpdateKeyed(*grid_, rec); }
 
 void TCoverFind_Form::FormClose() { SaveLayout(*grid_, "dxTreeList", "CoverFind"); }
 

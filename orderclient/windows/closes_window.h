@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "orderclient/windows/list_window.h"
+#include "orderclient/windows/trade_lists.h"
 
 namespace corvord {
 
-class TCoverFind_Form : public TFatherForm {
+class TCoverFind_Form : public TKeyedRecordsForm {
  public:
   TCoverFind_Form(ListEngine& engine, ListHost& host);
   ~TCoverFind_Form() override;

@@ -33,7 +33,7 @@ std::string SelfMatchCountsText() {
 }
 
 TContractFind_Form::TContractFind_Form(ListEngine& engine, ListHost& host)
-    : TFatherForm(engine, host, "ContractFind_Form", "  成交查询"),
+    : TKeyedRecordsForm(engine, host, "ContractFind_Form", "  成交查询"),
       sum_(std::make_unique<plat::TreeList>()),
       detail_(std::make_unique<plat::TreeList>()),
       self_(std::make_unique<plat::TreeList>()) {
@@ -180,23 +180,9 @@ void TContractFind_Form::UpdateSumRow(const TOrderRec& rec) {
   WriteKeyedRow(*this, *sum_, rec.Key.view(), false, [&](int row) { WriteSum(row, rec); });
 }
 
-void TContractFind_Form::ReloadDetail() {
-  std::lock_guard lock(engine_.DataLock());
-  std::vector<TOrderRec*> records = engine_.Tables().Fills.Values();
-  SortByKeyDesc(records);
-  const OrderRowWriter writer(detail_->Model(), engine_.Work(), CPriceStyle::ContractFormat);
-  ReloadWithGauge(
-      *detail_, records, true, [&](const TOrderRec& r) { return MatchRecord(r); },
-      [&](int row, const TOrderRec& r) { writer.Write(detail_->Model(), row, r); });
-}
+void TContractFind_Form::ReloadDetail() { ReloadKeyed(*detail_, engine_.Tables().Fills); }
 
-void TContractFind_Form::UpdateDetailRow(const TOrderRec& rec) {
-  if (!MatchRecord(rec)) return;
-  plat::TreeListModel& m = detail_->Model();
-  WriteKeyedRow(*this, *detail_, rec.Key.view(), true, [&](int row) {
-    OrderRowWriter(m, engine_.Work(), CPriceStyle::ContractFormat).Write(m, row, rec);
-  });
-}
+void TContractFind_Form::UpdateDetailRow(const TOrderRec& rec) { UpdateKeyed(*detail_, rec); }
 
 bool TContractFind_Form::SelfMatchPasses(const TSelfMatch& rec) const {
   const char trade[2] = {rec.Trade, 0};

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "orderclient/engine/trade_tables.h"
-#include "orderclient/windows/list_window.h"
+#include "orderclient/windows/trade_lists.h"
 
 namespace corvord {
 
-class TContractFind_Form : public TFatherForm {
+class TContractFind_Form : public TKeyedRecordsForm {
  public:
   TContractFind_Form(ListEngine& engine, ListHost& host);
   ~TContractFind_Form() override;
