@@ -204,6 +204,31 @@ TEST_F(ClosesTest, UpdatesByKeyAndWaitsForItsShowWhileHidden) {
             "表格行数：2\r\n买入数量：2\r\n卖出数量：3\r\n开仓数量：0\r\n平仓数量：0\r\n合计数量：5");
 }
 
+TEST_F(ClosesTest, LongListsStayCurrentWhileHidden) {
+  Global().Settings.MaxRefCount = 1;
+  TCoverFind_Form closes(engine, host);
+  TContractFind_Form fills(engine, host);
+  fills.ShowTab(2);
+  TOrderRec& a = AddClose("A", '1', 1, 0);
+  AddClose("B", '1', 1, 0);
+  for (const char* key : {"A", "B"}) engine.Tables().Fills.Store(key, *engine.Tables().Closes.Get(key));
+  closes.DoShow();
+  fills.DoShow();
+  ASSERT_EQ(closes.dxTreeList().RowCount(), 2);
+  ASSERT_EQ(fills.dxTreeList().RowCount(), 2);
+  TOrderRec& c = AddClose("C", '3', 4, 0);
+  TOrderRec& fc = *engine.Tables().Fills.Store("C", c);
+  closes.OnCloseChanged(&c);
+  fills.OnFillChanged(&fc);
+  EXPECT_EQ(closes.dxTreeList().RowCount(), 3) << "above MaxRefCount a hidden list is updated";
+  EXPECT_EQ(fills.dxTreeList().RowCount(), 3);
+  engine.Tables().Closes.Remove(a.Key.view());
+  closes.OnCloseChanged(nullptr);
+  fills.OnFillChanged(nullptr);
+  EXPECT_EQ(closes.dxTreeList().RowCount(), 3) << "but not reloaded";
+  EXPECT_EQ(fills.dxTreeList().RowCount(), 3);
+}
+
 class WorkingOrdersTest : public ListTest {
  protected:
   void SetUp() override {
