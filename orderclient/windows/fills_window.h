@@ -51,6 +51,10 @@ class TContractFind_Form : public TKeyedRecordsForm {
   void ReloadSelfMatch();
   void UpdateSelfMatchRow(const TSelfMatch& rec);
 
+  // "查询" (Ctrl+F) while the 小计 tab is shown.
+  void nQueryClick() {
+    if (QueryItemVisible) QueryClick();
+  }
   // "数据导出" of the grid in view; the proposed name marks the sum and self-trade grids.
   void ExportClick();
   void FormClose();

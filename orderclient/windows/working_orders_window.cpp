@@ -118,33 +118,50 @@ void TCancelFind_Form::FillRow(int row, const TOrderRec& order) {
   for (const char* n : {"dxCommitTime", "dxOrderDate", "dxMember", "dxPos"}) m.SetCell(row, m.ColumnByName(n), {});
 }
 
+namespace {
+
+// Whether the window stands beside the working-orders list; its live-update rules follow it.
+void MarkDocked(TFatherForm& w, bool docked) {
+  if (auto* orders = dynamic_cast<TDownList_Form*>(&w)) orders->DockedInForm = docked;
+  if (auto* fills = dynamic_cast<TContractFind_Form*>(&w)) fills->DockedBesideWorkingOrders = docked;
+  if (auto* positions = dynamic_cast<TAllHoldFind_Form*>(&w)) positions->DockedBesideWorkingOrders = docked;
+}
+
+}  // namespace
+
 void TCancelFind_Form::SetDoubleList(bool on, int kind) {
   if (!IsCurrent()) return;
   ListHost& host = Host();
+  kind = on ? std::clamp(kind, 0, 2) : -1;
+  for (int k = 0; k < 3; ++k)
+    if (k != kind)
+      if (TFatherForm* w = host.DoubleListWindow(k, false)) {
+        w->Hide();
+        MarkDocked(*w, false);
+      }
   if (!on) {
     SplitterVisible = false;
-    for (int k = 0; k < 3; ++k)
-      if (TFatherForm* w = host.DoubleListWindow(k, false)) w->Hide();
     docked_ = nullptr;
     host.DockBesideWorkingOrders(nullptr, 0);
     return;
   }
-  kind = std::clamp(kind, 0, 2);
-  for (int k = 0; k < 3; ++k)
-    if (k != kind)
-      if (TFatherForm* w = host.DoubleListWindow(k, false)) w->Hide();
   TFatherForm* w = host.DoubleListWindow(kind, true);
   docked_ = w;
   if (!w) return;
-  if (auto* orders = dynamic_cast<TDownList_Form*>(w)) orders->DockedInForm = true;
-  if (auto* fills = dynamic_cast<TContractFind_Form*>(w)) fills->DockedBesideWorkingOrders = true;
-  if (auto* positions = dynamic_cast<TAllHoldFind_Form*>(w)) positions->DockedBesideWorkingOrders = true;
+  MarkDocked(*w, true);
   // The form itself moves into the splitter, so what it shows there stays live.
   host.DockBesideWorkingOrders(w, RightWidth);
   w->FilterBar().Visible = false;
   w->DoShow();
   w->FilterBar().Visible = false;
   SplitterVisible = true;
+}
+
+int TCancelFind_Form::RowStateImage(int row) {
+  if (row < 0 || row >= grid_->RowCount()) return 0;
+  std::lock_guard lock(engine_.DataLock());
+  const TOrderRec* o = engine_.Tables().Orders.Get(TrimText(grid_->Cell(row, KeyColumn())));
+  return o && o->Locked == 1 ? 1 : 0;
 }
 
 void TCancelFind_Form::SplitterMoved(int gridWidth, int splitterWidth) {

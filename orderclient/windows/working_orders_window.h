@@ -60,6 +60,8 @@ class TCancelFind_Form : public TFatherForm {
   TFatherForm* DockedForm() const { return docked_; }
   // The user moved the splitter: the grid is `gridWidth` wide.
   void SplitterMoved(int gridWidth, int splitterWidth);
+  // The row's state image: its order's lock mark (0 or 1).
+  int RowStateImage(int row);
   void dxTreeListDblClick();
   void Action(WorkingAction a);
   void FormClose();

@@ -316,6 +316,8 @@ TEST_F(WorkingOrdersTest, DoubleClickCancelsOrCopiesIntoTheTicket) {
   EXPECT_TRUE(host.ticket.conditionOn);
   EXPECT_EQ(host.ticket.triggerPrice, "3511");
   EXPECT_EQ(host.ticket.focused, Global().Config.ActiveDownIndex);
+  EXPECT_EQ(window->RowStateImage(RowOf(window->dxTreeList(), "dxOrderNo", "000003")), 1);
+  EXPECT_EQ(window->RowStateImage(RowOf(window->dxTreeList(), "dxOrderNo", "000001")), 0);
 
   // The row outlives its order: nothing happens.
   window->RefreshData();
@@ -403,6 +405,7 @@ TEST_F(ListTest, DoubleListDocksTheChosenWindowAtTheStoredWidth) {
 
   w.SetDoubleList(true, 2);
   EXPECT_FALSE(fills->Visible());
+  EXPECT_FALSE(fills->DockedBesideWorkingOrders) << "hidden, it no longer stands beside the list";
   auto* positions = dynamic_cast<TAllHoldFind_Form*>(w.DockedForm());
   ASSERT_NE(positions, nullptr);
   EXPECT_TRUE(positions->DockedBesideWorkingOrders);
