@@ -21,6 +21,7 @@ class TreeList;
 namespace corvord {
 
 class TFatherForm;
+class TAutoSpread;
 
 // The engine as the lists see it.
 class ListEngine {
@@ -38,6 +39,10 @@ class ListEngine {
   virtual std::string StyleFolder() = 0;
   // Config.ini of the program (the positions window keeps its tab there).
   virtual std::string ConfigFile() = 0;
+  // --- spread engine of the combination orders list ---
+  // The session's spread engine; nullptr below protocol 2.2 or before login.
+  virtual TAutoSpread* Spread() { return nullptr; }
+  // --- end of spread engine of the combination orders list ---
 };
 
 // The order ticket's fields the lists fill.
@@ -124,6 +129,20 @@ class ListHost {
   // The order ticket's panel shown again (the transfer window closes it while it is shown).
   virtual void SetDownPanelVisible(bool /*visible*/) {}
   // --- end of transfer window ---
+
+  // --- double-list docking of the working-orders window ---
+  // The orders (0), fills (1) or positions (2) window that the main window owns; made on first
+  // use when `make` is set, else nullptr while it does not exist.
+  virtual TFatherForm* DoubleListWindow(int /*kind*/, bool /*make*/) { return nullptr; }
+  // Reparents the form's own widget (not a copy) into the splitter at the right of the
+  // working-orders list, `width` pixels wide; nullptr takes the docked form out and hides the
+  // splitter.
+  virtual void DockBesideWorkingOrders(TFatherForm* /*form*/, int /*width*/) {}
+  // The width of the main window's client area (the default right width is half of it).
+  virtual int MainClientWidth() { return 0; }
+  // The main window's reference to the list window is cleared when that window closes.
+  virtual void ListWindowClosed(TFatherForm* /*form*/) {}
+  // --- end of double-list docking of the working-orders window ---
 };
 
 }  // namespace corvord

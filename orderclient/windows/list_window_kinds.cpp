@@ -1,7 +1,11 @@
 #include "orderclient/windows/list_window_kinds.h"
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/windows/auto_engines.h"
 #include "orderclient/windows/bank_transfer_window.h"
+#include "orderclient/windows/closes_window.h"
+#include "orderclient/windows/combination_orders_window.h"
+#include "orderclient/windows/fills_window.h"
 #include "orderclient/windows/funds_window.h"
 #include "orderclient/windows/general_query_window.h"
 #include "orderclient/windows/local_orders_window.h"
@@ -9,6 +13,7 @@
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/positions_window.h"
 #include "orderclient/windows/statement_window.h"
+#include "orderclient/windows/working_orders_window.h"
 
 namespace corvord {
 
@@ -22,6 +27,13 @@ std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, L
     case ListKind::Funds: return std::make_unique<TMoneyFind_Form>(engine, host);
     case ListKind::Messages: return std::make_unique<TMsgBrow_Form>(engine, host);
     case ListKind::ReturnMessages: return std::make_unique<TReturnMsgHint_Form>(engine, host);
+
+    // --- working orders, fills, closes and combination orders ---
+    case ListKind::WorkingOrders: return std::make_unique<TCancelFind_Form>(engine, host);
+    case ListKind::Fills: return std::make_unique<TContractFind_Form>(engine, host);
+    case ListKind::Closes: return std::make_unique<TCoverFind_Form>(engine, host);
+    case ListKind::CombinationOrders: return std::make_unique<TGroupDownList_Form>(engine, host, engine.Spread());
+    // --- end of working orders, fills, closes and combination orders ---
   }
   return nullptr;
 }
@@ -29,6 +41,7 @@ std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, L
 void ListNotifier::ShowOrder(TOrderRec* order) {
   if (orders) orders->OnOrderChanged(order);
   if (localOrders) localOrders->OnLocalOrderChanged(order);
+  if (workingOrders) workingOrders->UpdateOrder(order);   // --- working orders (marked addition) ---
 }
 
 void ListNotifier::ShowPosition(TOrderRec* position) {
@@ -58,6 +71,35 @@ bool ListNotifier::ReceiveBankPackage(const TISO8583Package& pkg) {
   return true;
 }
 // --- end of funds, transfer, statement and message windows ---
+
+// --- working orders, fills, closes and combination orders ---
+TradeViews::FillTab ListNotifier::FillsTab() const {
+  if (!fills) return TradeViews::FillTab::None;
+  switch (fills->TabIndex()) {
+    case 0: return TradeViews::FillTab::Sum;
+    case 1: return TradeViews::FillTab::SubSum;
+    case 2: return TradeViews::FillTab::Detail;
+    default: return TradeViews::FillTab::SelfMatch;
+  }
+}
+
+void ListNotifier::ShowFill(TOrderRec* rec) {
+  if (fills) fills->OnFillChanged(rec);
+}
+
+void ListNotifier::ShowSelfMatch(TSelfMatch* rec) {
+  if (fills) fills->OnSelfMatchChanged(rec);
+}
+
+void ListNotifier::ShowClose(TOrderRec* rec) {
+  if (closes) closes->OnCloseChanged(rec);
+}
+
+TAutoSpread* DataModuleListEngine::Spread() {
+  auto* engines = dynamic_cast<TAutoEngines*>(dm_.AutoEngines());
+  return engines ? &engines->Spread() : nullptr;
+}
+// --- end of working orders, fills, closes and combination orders ---
 
 TTradeTables& DataModuleListEngine::Tables() { return dm_.Tables(); }
 std::recursive_mutex& DataModuleListEngine::DataLock() { return dm_.Receive().DataLock(); }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "orderclient/engine/receive_path.h"
 #include "orderclient/windows/list_host.h"
 #include "orderclient/windows/list_window.h"
 
@@ -11,8 +12,14 @@ namespace corvord {
 
 class TDM;
 
-// Funds, Messages, ReturnMessages: the funds, messages and returned-messages windows.
-enum class ListKind { Orders, LocalOrders, GeneralQuery, Positions, Funds, Messages, ReturnMessages };
+enum class ListKind {
+  Orders, LocalOrders, GeneralQuery, Positions,
+  // Funds, Messages, ReturnMessages: the funds, messages and returned-messages windows.
+  Funds, Messages, ReturnMessages,
+  // --- working orders, fills, closes and combination orders ---
+  WorkingOrders, Fills, Closes, CombinationOrders,
+  // --- end of working orders, fills, closes and combination orders ---
+};
 
 std::unique_ptr<TFatherForm> MakeListWindow(ListKind kind, ListEngine& engine, ListHost& host);
 
@@ -23,6 +30,12 @@ class TMoneyFind_Form;       // funds, transfer, statement and message windows
 class TfrmBank;
 class TBalanceFind_Form;
 class TReturnMsgHint_Form;
+
+// --- working orders, fills, closes and combination orders ---
+class TCancelFind_Form;
+class TContractFind_Form;
+class TCoverFind_Form;
+// --- end of working orders, fills, closes and combination orders ---
 
 // Hands the engine's record notifications to the list windows that exist (null: not made yet);
 // the program's trade views call it on the main thread.
@@ -46,6 +59,18 @@ struct ListNotifier {
   // A transfer reply or push; false while the transfer window does not exist (it is dropped).
   bool ReceiveBankPackage(const TISO8583Package& pkg);
   // --- end of funds, transfer, statement and message windows ---
+
+  // --- working orders, fills, closes and combination orders ---
+  TCancelFind_Form* workingOrders = nullptr;
+  TContractFind_Form* fills = nullptr;
+  TCoverFind_Form* closes = nullptr;
+  // Which fill record the engine sends: the fills window's tab in view (None: no window).
+  TradeViews::FillTab FillsTab() const;
+  // The group record of the sum tabs or the fill of the detail tab (nullptr: reload).
+  void ShowFill(TOrderRec* rec);
+  void ShowSelfMatch(TSelfMatch* rec);
+  void ShowClose(TOrderRec* rec);
+  // --- end of working orders, fills, closes and combination orders ---
 };
 
 // The data module's tables, lock, order work, quotes and folders.
@@ -60,6 +85,9 @@ class DataModuleListEngine final : public ListEngine {
   RecCmbQuote* CmbQuote(std::string_view leg1, std::string_view leg2) override;
   std::string StyleFolder() override;
   std::string ConfigFile() override;
+  // --- spread engine of the combination orders list ---
+  TAutoSpread* Spread() override;
+  // --- end of spread engine of the combination orders list ---
 
  private:
   TDM& dm_;
