@@ -446,6 +446,24 @@ void GeneralForm::ValidArbicodeId(std::string_view exchange, std::string_view co
        comboSeq_);
 }
 
+void GeneralForm::FillFromPick(int exchangeIndex, int listExchangeIndex, std::string_view code, int sideIndex,
+                               const std::optional<std::string>& price, const std::optional<std::string>& amount) {
+  const int exchanges = static_cast<int>(ComboBoxExchtype.Items.size());
+  ComboBoxExchtype.Index = exchangeIndex >= 0 && exchangeIndex < exchanges ? exchangeIndex : -1;
+  ComboBoxExchtypeChange();
+  if (ComboBoxExchtype.Index < 0)
+    ComboBoxExchtype.Index = listExchangeIndex >= 0 && listExchangeIndex < exchanges ? listExchangeIndex : 0;
+  edtcontractcode.Text = U(code);
+  Code1Valid = true;
+  edtcontractcodeExit();
+  comboxfutuentrustprop.Index = comboxfutuentrustprop.Items.empty() ? -1 : 0;
+  comboxfutuentrustpropChange(false);
+  ComboBoxNewCombineEntrustHd.Index = ComboBoxNewCombineEntrustHd.Items.empty() ? -1 : 0;
+  ComboBoxNewCombineEntrustBs.Index = sideIndex;
+  if (price) edtnewCombineEntrustPrice.Text = U(*price);
+  if (amount) edtnewCombineEntrustAmount.Text = U(*amount);
+}
+
 bool GeneralForm::OwnAnswer(const std::string& sequence) const {
   return !sequence.empty() && HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == sequence;
 }

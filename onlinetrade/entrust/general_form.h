@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,11 @@ class GeneralForm {
   bool btnNewCombineEntrustClick();
   void ValidArbicodeId(std::string_view exchange, std::string_view code1, std::string_view code2,
                        std::string_view comboCode, std::string_view openClose, std::string_view side);
+
+  // A quote pick while the form is open: the row's exchange (index, -1 none) or else the clicked
+  // list's, the contract checked, the first order kind, side index 1 (sell, code) or 0 (buy).
+  void FillFromPick(int exchangeIndex, int listExchangeIndex, std::string_view code, int sideIndex,
+                    const std::optional<std::string>& price, const std::optional<std::string>& amount);
 
   // Answers: true when the answer was the form's own and is taken here.
   bool TakeCodeAnswer(TFunctionNumber fn);

@@ -72,6 +72,22 @@ bool SaveCombinationCodes(const std::string& path, const StringList& chosen, Str
   return true;
 }
 
+std::vector<std::string> CombinationSubscriptionCodes(const StringList& rows, int top, int bottom) {
+  std::vector<std::string> codes;
+  const int last = std::min(bottom, static_cast<int>(rows.size()) - 1);
+  for (int r = std::max(top, 0); r <= last; ++r) {
+    const std::string& row = rows[static_cast<std::size_t>(r)];
+    const std::string code = TrimText(GetField(row, 13));
+    if (code.empty()) continue;
+    codes.push_back(code);
+    if (GetField(row, 14).find(G("大连")) == std::string::npos) continue;
+    const ComboLegs legs = SplitComboCode(code);
+    for (const std::string* leg : {&legs.Leg1, &legs.Leg2})
+      if (!leg->empty()) codes.push_back(*leg);
+  }
+  return codes;
+}
+
 std::string CombineCodeListBody(const TROperator& op, std::string_view exchange) {
   return RequestPrefix(op) + std::string(exchange);
 }

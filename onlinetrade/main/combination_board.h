@@ -39,6 +39,10 @@ SpreadQuote BestSpread(const SpreadQuote& leg1, const SpreadQuote& leg2, const S
 // with its own legs; false when the file cannot be written (rows untouched).
 bool SaveCombinationCodes(const std::string& path, const StringList& chosen, StringList& rows);
 
+// The codes the price server is asked for by rows top..bottom (clipped): each combination code
+// and, for 大连 rows, both legs.
+std::vector<std::string> CombinationSubscriptionCodes(const StringList& rows, int top, int bottom);
+
 // The 5510 request body for an exchange "F1".."F4" (no '|' after it).
 std::string CombineCodeListBody(const TROperator& op, std::string_view exchange);
 // The exchange word of the settings page's item; anything but F1-F3 counts as F4.

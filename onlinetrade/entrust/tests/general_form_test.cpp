@@ -103,7 +103,9 @@ TEST_F(GeneralFormTest, OrderKindsSetTheFields) {
     EXPECT_EQ(form.ComboBoxweavetype.Enabled, c.second) << c.kind;
     EXPECT_EQ(form.HedgeEnabled, c.hedge) << c.kind;
     EXPECT_EQ(form.lblstopprice.Caption, c.stopLabel) << c.kind;
-    if (!c.price) EXPECT_EQ(form.edtnewCombineEntrustPrice.Text, "0") << c.kind;
+    if (!c.price) {
+      EXPECT_EQ(form.edtnewCombineEntrustPrice.Text, "0") << c.kind;
+    }
   }
 }
 
@@ -268,7 +270,9 @@ TEST_F(GeneralFormTest, StopLimitPriceMustNotCrossTheTrigger) {
     Fill("m2701", c.price);
     form.edtstopPrice.Text = "3000";
     EXPECT_EQ(form.btnNewCombineEntrustClick(), c.message == nullptr) << c.price;
-    if (c.message) EXPECT_EQ(host.boxes.back(), c.message);
+    if (c.message) {
+      EXPECT_EQ(host.boxes.back(), c.message);
+    }
   }
   ASSERT_EQ(SentOf(5509).size(), 1u);
   EXPECT_EQ(GetField(SentOf(5509)[0], 14), "3000");
@@ -313,6 +317,23 @@ TEST_F(GeneralFormTest, CombinationOrderSendsItsCode) {
   EXPECT_EQ(GetField(body, 15), "3");
   EXPECT_EQ(GetField(body, 16), "");
   EXPECT_EQ(GetField(body, 18), "1");
+}
+
+TEST_F(GeneralFormTest, QuotePickFillsAnOpenForm) {
+  // The row's exchange kind selects nothing: the clicked list's exchange is taken.
+  form.FillFromPick(7, 1, "M2701", 0, std::string("3001"), std::string("4"));
+  EXPECT_EQ(form.ComboBoxExchtype.Text(), "2 大连");
+  EXPECT_EQ(form.edtcontractcode.Text, "m2701");   // cased for 大连 by the contract check
+  EXPECT_EQ(form.comboxfutuentrustprop.Text(), "0 限价");
+  EXPECT_EQ(form.ComboBoxNewCombineEntrustBs.Text(), "1 买入");
+  EXPECT_EQ(form.edtnewCombineEntrustPrice.Text, "3001");
+  EXPECT_EQ(form.edtnewCombineEntrustAmount.Text, "4");
+  form.FillFromPick(2, 0, "cu2701", 1, std::nullopt, std::nullopt);
+  EXPECT_EQ(form.comboxfutuentrustprop.Text(), "0 限价");
+  EXPECT_EQ(form.ComboBoxNewCombineEntrustHd.Items.size(), 3u);
+  EXPECT_EQ(form.ComboBoxNewCombineEntrustBs.Text(), "2 卖出");
+  EXPECT_EQ(SentOf(5200).size(), 2u);
+  EXPECT_EQ(GetField(SentOf(5200)[1], 4), "cu2701");
 }
 
 }  // namespace
