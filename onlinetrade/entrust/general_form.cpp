@@ -526,18 +526,33 @@ bool GeneralForm::TakeComboAnswer() {
 }
 
 void RegisterGeneralFormAnswers(AnswerReception& reception, AnswerContext& context,
-                                std::function<GeneralForm*()> openForm, AnswerReception::Handler system) {
-  reception.SetHandler(AnswerFamily::CodeCheck, [&context, openForm](TFunctionNumber fn) {
+                                std::function<GeneralForm*()> openForm, AnswerReception::Handler system,
+                                std::function<void()> taken) {
+  auto done = [taken] {
+    if (taken) taken();
+  };
+  reception.SetHandler(AnswerFamily::CodeCheck, [&context, openForm, done](TFunctionNumber fn) {
     GeneralForm* form = openForm();
-    if (form && form->TakeCodeAnswer(fn)) return;
+    if (form && form->TakeCodeAnswer(fn)) return done();
     HandleCodeCheckAnswer(context, fn);
   });
-  reception.SetHandler(AnswerFamily::System, [openForm, system](TFunctionNumber fn) {
+  reception.SetHandler(AnswerFamily::System, [openForm, system, done](TFunctionNumber fn) {
     GeneralForm* form = openForm();
-    if (form && fn == 5508 && form->TakeComboAnswer()) return;
+    if (form && fn == 5508 && form->TakeComboAnswer()) return done();
     if (form && fn == 5509) form->OrderAnswered();
     if (system) system(fn);
+    if (form && fn == 5509) done();
   });
+}
+
+int DropDownWidth(int controlWidth, const std::vector<int>& itemWidths, int dropDownCount) {
+  int w = controlWidth;
+  const bool allShown = dropDownCount >= static_cast<int>(itemWidths.size()) - 1;
+  for (int t : itemWidths) {
+    if (allShown && w - 5 < t) w = t + 8;
+    if (!allShown && w - 25 < t) w = t + 25;
+  }
+  return w;
 }
 
 }  // namespace deltrex

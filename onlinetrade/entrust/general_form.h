@@ -76,6 +76,10 @@ PriceVerdict CheckFormPrice(std::string_view price, std::string_view limitDown, 
 // The price one tick up or down, in 1/10,000 units; a non-number counts as 0.
 std::string StepFormPrice(std::string_view price, std::string_view tick, bool up);
 
+// The width of a condition list's drop-down part, from the control's width and its items' text
+// widths: wide enough for the widest item, with room for a scroll bar when not all items show.
+int DropDownWidth(int controlWidth, const std::vector<int>& itemWidths, int dropDownCount);
+
 class GeneralForm {
  public:
   GeneralForm(AnswerContext& context, GeneralFormLists lists, int today);
@@ -149,8 +153,10 @@ class GeneralForm {
 };
 
 // Puts the open form (null: none) ahead of the code-check answers' own handling and of
-// `system` for 5508 and 5509.
+// `system` for 5508 and 5509; `system` also gets every 5509 and every answer the form leaves.
+// `taken` runs after the form took an answer (its window shows it).
 void RegisterGeneralFormAnswers(AnswerReception& reception, AnswerContext& context,
-                                std::function<GeneralForm*()> openForm, AnswerReception::Handler system);
+                                std::function<GeneralForm*()> openForm, AnswerReception::Handler system,
+                                std::function<void()> taken = {});
 
 }  // namespace deltrex

@@ -1,6 +1,7 @@
 #include "onlinetrade/entrust/general_form_view.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -32,6 +33,13 @@ void SyncCombo(QComboBox* box, const FormCombo& c) {
   }
   box->setCurrentIndex(c.Index);
   box->setEnabled(c.Enabled);
+}
+
+// The condition lists' drop-down part is as wide as their widest item needs.
+void FitDropDown(QComboBox* box) {
+  std::vector<int> widths;
+  for (int i = 0; i < box->count(); ++i) widths.push_back(box->view()->fontMetrics().horizontalAdvance(box->itemText(i)));
+  box->view()->setMinimumWidth(DropDownWidth(box->width(), widths, box->maxVisibleItems()));
 }
 
 void SyncEdit(QLineEdit* edit, const FormEdit& e) {
@@ -216,6 +224,8 @@ void TfrmnewCombineEntrust::Refresh() {
   SyncCombo(ComboBoxweavetype, f.ComboBoxweavetype);
   SyncCombo(ComboBoxtimecondition, f.ComboBoxtimecondition);
   SyncCombo(ComboBoxvolumecondition, f.ComboBoxvolumecondition);
+  FitDropDown(ComboBoxtimecondition);
+  FitDropDown(ComboBoxvolumecondition);
   SyncEdit(edtstopPrice, f.edtstopPrice);
   SyncEdit(edtcontractcode, f.edtcontractcode);
   SyncEdit(edtsecondcode, f.edtsecondcode);

@@ -39,13 +39,11 @@ void TfrmMain::ConnectGeneralFormAndCombinations() {
       [this](TFunctionNumber fn) {
         systemAnswers_->Handle(fn);
         if (fn == 5510) ShowAvailableCombinationCodes();
-        if (frmNewCombineEntrust_ && (fn == 5508 || fn == 5509)) frmNewCombineEntrust_->Refresh();
+      },
+      [this] {
+        SyncFromModel();   // the contract check fills the main window's account and limit labels
+        if (frmNewCombineEntrust_) frmNewCombineEntrust_->Refresh();
       });
-  // A 5200 answer the form took is shown at once.
-  model_.OnStatus = [this, previous = model_.OnStatus](const TRDisplay& d) {
-    if (previous) previous(d);
-    if (frmNewCombineEntrust_) frmNewCombineEntrust_->Refresh();
-  };
   pickTimer_.setSingleShot(true);
   pickTimer_.setInterval(100);
   connect(&pickTimer_, &QTimer::timeout, this, [this] { tmrCombinationPickTimer(); });

@@ -154,6 +154,12 @@ TEST(GeneralFormPrice, SteppingIsFixedPoint) {
   EXPECT_EQ(StepFormPrice("2999.8", "0.2", true), "3000");
 }
 
+TEST(GeneralFormLists, DropDownWidth) {
+  EXPECT_EQ(DropDownWidth(100, {50, 96, 120}, 8), 128);   // all items show: the widest + 8
+  EXPECT_EQ(DropDownWidth(100, {50, 94}, 8), 100);
+  EXPECT_EQ(DropDownWidth(100, {50, 80, 76}, 1), 105);    // a scroll bar: + 25
+}
+
 TEST_F(GeneralFormTest, ContractAnswerWithTinyTickGivesOneCent) {
   Choose("2 大连", "1 市价");
   form.edtcontractcode.Text = "M2701";
