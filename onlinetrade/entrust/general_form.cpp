@@ -419,7 +419,7 @@ bool GeneralForm::btnNewCombineEntrustClick() {
   if (!Send(5509, CombineEntrustBody(c_.op, o), sequence)) return false;
   LogOrder(o);
   if (ClearAfterOrder) {
-    if (PriceTypeText(o.OrderKind).find(G("市价")) == std::string::npos) edtnewCombineEntrustPrice.Text.clear();
+    if (comboxfutuentrustprop.Text().find("市价") == std::string::npos) edtnewCombineEntrustPrice.Text.clear();
     edtnewCombineEntrustAmount.Text.clear();
   }
   if (OnOrderSent) OnOrderSent();

@@ -113,7 +113,10 @@ TEST_F(GeneralFormTest, MarketOrderOnZhengzhouIsAcceptedWithPriceZero) {
   Choose("1 郑州", "1 市价");
   Fill("SR701", "");
   form.edtnewCombineEntrustPrice.Text = "0";
+  form.ClearAfterOrder = true;
   ASSERT_TRUE(form.btnNewCombineEntrustClick()) << (host.boxes.empty() ? "" : host.boxes.back());
+  EXPECT_EQ(form.edtnewCombineEntrustPrice.Text, "0");   // a market order keeps its price
+  EXPECT_TRUE(form.edtnewCombineEntrustAmount.Text.empty());
   const std::vector<std::string> orders = SentOf(5509);
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(GetField(orders[0], 11), "0");
