@@ -210,6 +210,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   ConnectNormalTicket();   // normal ticket
   ConnectOrderList();      // order list under the normal ticket
+  ConnectGeneralFormAndCombinations();  // general order form and combination quote board (lists first)
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
   BuildConditionalPages();   // conditional orders
   ConnectAgentPages();     // agent pages and the order detail window
@@ -1389,6 +1390,7 @@ void TfrmMain::ApplyPriceRecord(const std::string& record) {
 }
 
 void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
+  if (CombinationListShown()) return AgeCombinationFlashes(timeOfDay);   // combination quote board
   const int page = ActiveQuotePage();
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
   quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
@@ -1396,6 +1398,7 @@ void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
 }
 
 std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
+  if (CombinationListShown()) return VisibleCombinationCodes();   // combination quote board
   const int page = ActiveQuotePage();
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
   ShowQuoteLists();

@@ -20,12 +20,14 @@
 #include "onlinetrade/entrust/default_hands.h"
 #include "onlinetrade/entrust/depth_form.h"
 #include "onlinetrade/entrust/agent_orders.h"
+#include "onlinetrade/entrust/general_form_view.h"   // general order form
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
 #include "onlinetrade/entrust/stop_orders.h"     // conditional orders
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/combination_board.h"   // combination quote board
 #include "onlinetrade/main/copy_data_orders.h"
 #include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/idle_lock.h"
@@ -60,8 +62,8 @@
 class QAction;
 class QBoxLayout;
 class QCheckBox;
-class QComboBox;   // conditional orders
-class QSpinBox;    // conditional orders
+class QComboBox;
+class QSpinBox;
 class QSlider;
 class QLabel;
 class QLineEdit;
@@ -720,6 +722,44 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<AgentTicket> agentTicket_;
   std::unique_ptr<AgentAnswersOnPage> agentPageAnswers_;
   // --- end of agent pages and the order detail window ---
+
+  // --- general order form and combination quote board ---
+ public:
+  // "通用委托": opens the general order form unless one is open.
+  void btnNewCombineEntrustClick();
+  TfrmnewCombineEntrust* GeneralFormWindow() const { return frmNewCombineEntrust_; }
+  CombinationBoard& Combinations() { return *combinationBoard_; }
+  // The exchange choice of "组合行情设置": false when refused as too fast.
+  bool CboCombineFutuExchTypeChange();
+  // The move buttons of the combination codes (selected rows of the two lists).
+  void MoveCombinationCodes(std::string (QuoteCodeLists::*move)());
+  void MoveCombinationCodesUpDown(bool up);
+  // "保存[&O]": false (message shown) when the file cannot be written.
+  bool btnPriceSaveCombineClick();
+  // A click on a row of lst_Arbit; the price and amount follow after a 100 ms wait.
+  void PickCombination(const std::string& row);
+  bool CombinationPickWaiting() const { return pickRest_.has_value(); }
+  void tmrCombinationPickTimer();
+  // MainTimerHost
+  void ApplyArbiPriceRecord(const std::string& record) override;
+
+ private:
+  void ConnectGeneralFormAndCombinations();
+  void BuildCombinationPages();
+  TfrmnewCombineEntrust* OpenGeneralForm(bool clearAfterOrder);
+  bool CombinationListShown() const;
+  std::vector<std::string> VisibleCombinationCodes();
+  void AgeCombinationFlashes(double timeOfDay);
+  void ShowCombinationRows();
+  void ShowAvailableCombinationCodes();
+  QPointer<TfrmnewCombineEntrust> frmNewCombineEntrust_;
+  std::unique_ptr<CombinationBoard> combinationBoard_;
+  QuoteCodeLists combinationCodes_;
+  QComboBox* CboCombineFutuExchType = nullptr;
+  QPushButton* btnPriceSaveCombine = nullptr;
+  QTimer pickTimer_;
+  std::optional<CombinationPickRest> pickRest_;
+  // --- end of general order form and combination quote board ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

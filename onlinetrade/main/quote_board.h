@@ -31,6 +31,11 @@ class KeyedQueue {
   bool Empty() const { return lines_.empty(); }
   std::vector<std::string> Lines() const;
   void Clear();
+  // The line of a key, or null.
+  const std::string* Find(const std::string& key) const {
+    auto it = slots_.find(key);
+    return it == slots_.end() ? nullptr : &it->second->second;
+  }
 
  private:
   std::list<std::pair<std::string, std::string>> lines_;   // key, line

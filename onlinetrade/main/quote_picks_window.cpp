@@ -68,6 +68,7 @@ class TfrmMain::QuotePickWindowHost : public QuotePickHost {
   void FillGeneralForm(const GeneralFormPick& pick) override {
     if (w_.FillGeneralForm) w_.FillGeneralForm(pick);
   }
+  void PickCombination(const std::string& row) override { w_.PickCombination(row); }
 
  private:
   TfrmMain& w_;
