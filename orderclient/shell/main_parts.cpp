@@ -17,6 +17,7 @@
 #include "orderclient/windows/cancel_by_number.h"
 #include "orderclient/windows/general_query_window.h"
 #include "orderclient/windows/general_ticket.h"
+#include "orderclient/windows/list_filters.h"
 #include "orderclient/windows/list_query_dialog.h"
 #include "orderclient/windows/local_orders_window.h"
 #include "orderclient/windows/modify_price.h"
@@ -202,6 +203,41 @@ class MainWindowKit::WorkWindows : public OrderWorkHost {
   }
   void ShowPositionTotal(TSumHold& total) override {
     if (auto* w = static_cast<TAllHoldFind_Form*>(kit_.ListWindow(ListKind::Positions))) w->OnSumHoldChanged(&total);
+  }
+  // "修改": the cancelled order goes back into a ticket for the user to change and send again.
+  void LoadOrderIntoTicket(TOrderRec& order, double price, bool combination) override {
+    const std::string contract = TrimText(order.Commodity.view());
+    auto priceText = [&](double v) {
+      return v == 0 ? std::string() : kit_.dm_.OrderWork().FormatPrice(contract, {}, "UnUses", v);
+    };
+    if (combination) {
+      GeneralTicketPort* t = kit_.ShowGeneralTicket();
+      if (!t) return;
+      t->SetCustomer(order.UserNO.str());
+      t->SetVolume(std::to_string(order.Vol));
+      t->SetDirect(order.Direct);
+      t->SetOffset(order.Offset);
+      if (order.StopLosePrice > 0.01) t->SetStopPrice(priceText(order.StopLosePrice));
+      t->SetPrice(priceText(price));
+      t->SetLeg1(contract);
+      t->SetLeg2(TrimText(order.Commodity2.view()));
+      t->FocusPrice();
+      return;
+    }
+    OrderTicketPort* t = kit_.OrderTicket();
+    if (!t) return;
+    t->SetCustomer(order.UserNO.str());
+    t->SetContract(contract);
+    t->SetDirect(order.Direct);
+    t->SetOffset(order.Offset);
+    t->SetVolume(std::to_string(order.Vol));
+    t->SetPrice(priceText(price));
+    if (order.TriggerCondition == '1' || order.TriggerCondition == '2')
+      t->SetCondition(true, order.TriggerCondition, order.TriggerMode, PlainNumber(order.TriggerPrice));
+    else
+      t->SetCondition(false, '\0', '\0', {});
+    t->ContractChanged();
+    t->FocusItem(Global().Config.ActiveDownIndex);
   }
 
  private:

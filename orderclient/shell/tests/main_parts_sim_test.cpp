@@ -129,6 +129,26 @@ TEST_F(MainWindowSim, EngineHintsReachTheTicket) {
   kit->Attach(main.get());
 }
 
+// The orders list's "修改" cancels the working order and puts it back into the order ticket.
+TEST_F(MainWindowSim, ChangePriceCancelsAndRefillsTheTicket) {
+  TicketOrder();
+  ASSERT_TRUE(PumpUntil([&] { return OrdersListShows(code); }, 15000));
+  TDownOrder_Form* t = kit->Ticket();
+  t->ClearInput();
+  t->ECode->clear();
+  plat::TreeList& grid = OrdersList()->dxTreeList();
+  grid.SetFocusedRow(0);
+  OrdersList()->Action(OrderAction::ChangePrice);
+  EXPECT_TRUE(PumpUntil([&] {
+    const auto r = Received();
+    return std::count(r.begin(), r.end(), 0x22010u) == 1;
+  }, 15000));
+  EXPECT_EQ(t->GetCode(), code);
+  EXPECT_EQ(t->GetDirect(), '1');
+  EXPECT_EQ(t->EVol->text().toStdString(), "1");
+  EXPECT_EQ(std::stod(t->EPrice->text().toStdString()), std::stod(price));
+}
+
 TEST_F(MainWindowSim, EveryListTabOpensItsWindow) {
   for (const ListKindAction& row : ListKindActions()) {
     SCOPED_TRACE(row.action);
