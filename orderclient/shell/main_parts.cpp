@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -69,6 +70,47 @@ class DictCellDelegate final : public QStyledItemDelegate {
   std::string dict_;
 };
 
+constexpr ShortCut kVkReturn = 0x0D, kVkDelete = 0x2E;
+constexpr ShortCut Ctrl(char c) { return static_cast<ShortCut>(kScCtrl | c); }
+
+// The popup of a list window: the common items around the window's own.
+std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
+  using Item = TListPane::MenuItem;
+  TFatherForm* f = &form;
+  std::vector<Item> items = {
+      {"设置列头显示", 0, [f](plat::TreeList& g) { f->ColumnHeadsClick(g); }},
+      {"自适应列宽", 0, [f](plat::TreeList& g) { f->FitColumnsClick(g); }},
+  };
+  if (kind == ListKind::Orders) {
+    auto* w = static_cast<TDownList_Form*>(f);
+    auto act = [w](OrderAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
+    std::vector<Item> own = {
+        {},
+        {"批量撤单", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete), act(OrderAction::BatchCancel)},
+        {"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(OrderAction::BatchModify)},
+        {},
+        {"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), act(OrderAction::Cancel)},
+        {"撤单（全部）", 0, act(OrderAction::AllCancel)},
+        {"改单", 0, act(OrderAction::ChangePrice)},
+        {"按系统号撤单", static_cast<ShortCut>(w->SysNoShortCut), act(OrderAction::SysNo)},
+        {},
+        {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(OrderAction::Commit)},
+        {"埋单提交（全部）", 0, act(OrderAction::AllCommit)},
+    };
+    if (w->LockActionsVisible) {
+      own.push_back({});
+      own.push_back({"锁定排队单", Ctrl('O'), act(OrderAction::Lock)});
+      own.push_back({"解锁排队单", Ctrl('J'), act(OrderAction::Unlock)});
+    }
+    items.insert(items.end(), own.begin(), own.end());
+  }
+  items.push_back({});
+  items.push_back({"查询", Ctrl('F'), [f](plat::TreeList&) { f->QueryClick(); }});
+  items.push_back({"统计", Ctrl('T'), [f](plat::TreeList&) { f->StatisticsClick(); }});
+  items.push_back({"数据导出", 0, [f](plat::TreeList& g) { f->ExportClick(g); }});
+  return items;
+}
+
 }  // namespace
 
 std::span<const ListKindAction> ListKindActions() {
@@ -126,6 +168,44 @@ TListPane::TListPane(std::unique_ptr<TFatherForm> form, QWidget* parent) : QWidg
 TListPane::~TListPane() {
   if (OnClose) OnClose();
   form_.reset();
+}
+
+void TListPane::SetMenu(std::vector<MenuItem> items) {
+  menu_ = std::move(items);
+  for (plat::TreeList* grid : form_->Grids()) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      QMenu menu(grid);
+      for (const MenuItem& item : menu_) {
+        if (item.caption.empty()) {
+          menu.addSeparator();
+          continue;
+        }
+        QString text = Q(item.caption);
+        if (const std::string key = ShortCutToText(item.key); !key.empty()) text += "\t" + Q(key);
+        auto run = item.run;
+        menu.addAction(text, grid, [run, grid] { run(*grid); });
+      }
+      menu.exec(grid->viewport()->mapToGlobal(at));
+    });
+    auto previous = grid->onKeyDown;
+    grid->onKeyDown = [this, grid, previous](int vk, bool shift, bool ctrl, bool alt) {
+      if (previous && previous(vk, shift, ctrl, alt)) return true;
+      const ShortCut key = static_cast<ShortCut>((vk & 0xFF) | (shift ? kScShift : 0) | (ctrl ? kScCtrl : 0) |
+                                                 (alt ? kScAlt : 0));
+      return RunKey(key, *grid);
+    };
+  }
+}
+
+bool TListPane::RunKey(ShortCut key, plat::TreeList& grid) {
+  if (key == 0) return false;
+  for (const MenuItem& item : menu_)
+    if (item.key == key && item.run) {
+      item.run(grid);
+      return true;
+    }
+  return false;
 }
 
 void TListPane::hideEvent(QHideEvent* e) {
@@ -370,6 +450,7 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
   auto* pane = new TListPane(MakeListWindow(kind, listEngine_, *this), parent);
   panes_[kind] = pane;
   TFatherForm* form = &pane->Form();
+  pane->SetMenu(ListMenu(kind, *form));
   // The grids' double clicks as the windows handle them, and their layouts kept at the end.
   switch (kind) {
     case ListKind::Orders: {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/quote_binding.h"
@@ -46,11 +47,24 @@ class TListPane : public QWidget {
   // The window's closing steps (its grid layouts saved), run as the pane goes.
   std::function<void()> OnClose;
 
+  // A popup item of the window's grids with its short-cut (0: none); an empty caption is a
+  // separator. It runs on the grid clicked or typed into.
+  struct MenuItem {
+    std::string caption;
+    ShortCut key = 0;
+    std::function<void(plat::TreeList& grid)> run;
+  };
+  void SetMenu(std::vector<MenuItem> items);
+  const std::vector<MenuItem>& Menu() const { return menu_; }
+  // Runs the item of the short-cut on the grid; false when none has it.
+  bool RunKey(ShortCut key, plat::TreeList& grid);
+
  protected:
   void hideEvent(QHideEvent* e) override;
 
  private:
   std::unique_ptr<TFatherForm> form_;
+  std::vector<MenuItem> menu_;
 };
 
 // Draws a dictionary column's codes as their dictionary texts, coloured by what they mean.

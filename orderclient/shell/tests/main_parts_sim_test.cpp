@@ -4,6 +4,8 @@
 // cancels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -147,6 +149,22 @@ TEST_F(MainWindowSim, ChangePriceCancelsAndRefillsTheTicket) {
   EXPECT_EQ(t->GetDirect(), '1');
   EXPECT_EQ(t->EVol->text().toStdString(), "1");
   EXPECT_EQ(std::stod(t->EPrice->text().toStdString()), std::stod(price));
+}
+
+// Ctrl+Del in the orders list cancels the selected order.
+TEST_F(MainWindowSim, OrdersListKeyCancelsTheSelectedOrder) {
+  TicketOrder();
+  ASSERT_TRUE(PumpUntil([&] { return OrdersListShows(code); }, 15000));
+  plat::TreeList& grid = OrdersList()->dxTreeList();
+  grid.SetFocusedRow(0);
+  grid.SelectRow(0);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+  QApplication::sendEvent(&grid, &key);
+  EXPECT_TRUE(PumpUntil([&] {
+    const auto r = Received();
+    return std::count(r.begin(), r.end(), 0x22010u) == 1;
+  }, 15000));
+  EXPECT_EQ(server->Violations(), 0);
 }
 
 TEST_F(MainWindowSim, EveryListTabOpensItsWindow) {
