@@ -388,6 +388,16 @@ class TDM {
   static void CmbQuoteListener(void* data, RecCmbQuote& cmb, const RecSingleQuote& leg1, const RecSingleQuote& leg2);
   AutoEngineHooks* autoEngines_ = nullptr;
   bool cmbListening_ = false;
+
+  // --- order work's windows: the tickets' hints, the modify window, the lists' marks ---
+ public:
+  // Where the order work's window calls go (they stay the caller's); nullptr: nowhere.
+  void SetOrderWorkWindows(OrderWorkHost* windows) { orderWindows_ = windows; }
+  OrderWorkHost* OrderWorkWindows() const { return orderWindows_; }
+
+ private:
+  OrderWorkHost* orderWindows_ = nullptr;
+  // --- end of order work's windows ---
 };
 
 }  // namespace corvord

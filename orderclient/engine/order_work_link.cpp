@@ -23,6 +23,25 @@ class TDM::OrderWorkLink : public OrderWorkHost {
     if (!q) return {};
     return {&q->CancelCount, &q->LargeCancelCount};
   }
+  // The windows' calls go to whoever the program set.
+  void ShowOrderLock(TOrderRec& order) override {
+    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowOrderLock(order);
+  }
+  void ShowPositionTotal(TSumHold& total) override {
+    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowPositionTotal(total);
+  }
+  void ShowSelfMatch(TSelfMatch& match) override {
+    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowSelfMatch(match);
+  }
+  void SetHintText(const std::string& text, bool combination) override {
+    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->SetHintText(text, combination);
+  }
+  void ShowChangeOrders(std::vector<TOrderRec*>& orders) override {
+    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowChangeOrders(orders);
+  }
+  void LoadOrderIntoTicket(TOrderRec& order, double price, bool combination) override {
+    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->LoadOrderIntoTicket(order, price, combination);
+  }
 
  private:
   TDM& dm_;

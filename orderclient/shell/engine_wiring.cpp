@@ -27,8 +27,12 @@ bool ShellMsgTargets::ChangePasswordResult(const std::string& text) {
 }
 
 bool ShellMsgTargets::TicketHint(const std::string& text) {
-  if (!init_ || !init_->Waiting()) return false;
-  init_->StepFailed(text);
+  if (init_ && init_->Waiting()) {
+    init_->StepFailed(text);
+    return true;
+  }
+  if (!ticketHint_) return false;
+  ticketHint_(text);
   return true;
 }
 

@@ -46,10 +46,13 @@ class ShellMsgTargets : public MsgDealTargets {
     newMessages_();
     return true;
   }
+  // The order ticket's hint line, once the main window exists (the initialisation's wait first).
+  void SetTicketHint(std::function<void(const std::string&)> hint) { ticketHint_ = std::move(hint); }
   // --- end of main window ---
 
  private:
   std::function<void()> newMessages_;
+  std::function<void(const std::string&)> ticketHint_;
   TDM& dm_;
   TdmShellEngine& engine_;
   TUserLogin_Form* login_ = nullptr;

@@ -109,6 +109,9 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   void TabMarketChange(int index);
   void TabListDoubleClick(int index);
   const ListTabs& Tabs() const { return tabs_; }
+  // --- hosted windows: the actions' check states they read ---
+  const MainActions& Actions() const { return actions_; }
+  // --- end of hosted windows ---
   const MainStatus& Status() const { return status_; }
   TTrayIconEx* Tray() const { return tray_.get(); }
   plat::HWND Handle() const;

@@ -1,0 +1,620 @@
+#include "orderclient/shell/main_parts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "orderclient/engine/data_module.h"
+#include "orderclient/share/dictionaries.h"
+#include "orderclient/share/list_head_setup.h"
+#include "orderclient/share/shared_ui.h"
+#include "orderclient/shell/change_pass_form.h"
+#include "orderclient/shell/engine_wiring.h"
+#include "orderclient/windows/cancel_by_number.h"
+#include "orderclient/windows/general_query_window.h"
+#include "orderclient/windows/general_ticket.h"
+#include "orderclient/windows/list_filters.h"
+#include "orderclient/windows/list_query_dialog.h"
+#include "orderclient/windows/local_orders_window.h"
+#include "orderclient/windows/modify_price.h"
+#include "orderclient/windows/orders_window.h"
+#include "orderclient/windows/positions_window.h"
+#include "orderclient/windows/spread_setup.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/modal_form.h"
+#include "platform/text.h"
+
+namespace corvord {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+std::string Char1(char c) { return c ? std::string(1, c) : std::string(); }
+
+QColor ToColor(plat::COLORREF c) {
+  c = plat::ColorToRGB(c);
+  return QColor(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c));
+}
+
+// A dictionary column stores the code; the cell shows its text in the colour the text means.
+class DictCellDelegate final : public QStyledItemDelegate {
+ public:
+  DictCellDelegate(plat::TreeList* grid, std::string dict)
+      : QStyledItemDelegate(grid), grid_(grid), dict_(std::move(dict)) {}
+  QString displayText(const QVariant& value, const QLocale&) const override {
+    return Q(GetDictText(dict_, S(value.toString())));
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const bool selected = option->state & QStyle::State_Selected;
+    plat::TreeListCellDraw d = grid_->DrawInfo(index.row(), index.column(), selected);
+    if (!selected) {
+      option->backgroundBrush = ToColor(d.background);
+      d.text = GetStatusColor(S(option->text), d.text);
+    }
+    option->palette.setColor(QPalette::Text, ToColor(d.text));
+    option->palette.setColor(QPalette::HighlightedText, ToColor(d.text));
+  }
+
+ private:
+  plat::TreeList* grid_;
+  std::string dict_;
+};
+
+constexpr ShortCut kVkReturn = 0x0D, kVkDelete = 0x2E;
+constexpr ShortCut Ctrl(char c) { return static_cast<ShortCut>(kScCtrl | c); }
+
+// The popup of a list window: the common items around the window's own.
+std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
+  using Item = TListPane::MenuItem;
+  TFatherForm* f = &form;
+  std::vector<Item> items = {
+      {"设置列头显示", 0, [f](plat::TreeList& g) { f->ColumnHeadsClick(g); }},
+      {"自适应列宽", 0, [f](plat::TreeList& g) { f->FitColumnsClick(g); }},
+  };
+  if (kind == ListKind::Orders) {
+    auto* w = static_cast<TDownList_Form*>(f);
+    auto act = [w](OrderAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
+    std::vector<Item> own = {
+        {},
+        {"批量撤单", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete), act(OrderAction::BatchCancel)},
+        {"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(OrderAction::BatchModify)},
+        {},
+        {"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), act(OrderAction::Cancel)},
+        {"撤单（全部）", 0, act(OrderAction::AllCancel)},
+        {"改单", 0, act(OrderAction::ChangePrice)},
+        {"按系统号撤单", static_cast<ShortCut>(w->SysNoShortCut), act(OrderAction::SysNo)},
+        {},
+        {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(OrderAction::Commit)},
+        {"埋单提交（全部）", 0, act(OrderAction::AllCommit)},
+    };
+    if (w->LockActionsVisible) {
+      own.push_back({});
+      own.push_back({"锁定排队单", Ctrl('O'), act(OrderAction::Lock)});
+      own.push_back({"解锁排队单", Ctrl('J'), act(OrderAction::Unlock)});
+    }
+    items.insert(items.end(), own.begin(), own.end());
+  }
+  items.push_back({});
+  items.push_back({"查询", Ctrl('F'), [f](plat::TreeList&) { f->QueryClick(); }});
+  items.push_back({"统计", Ctrl('T'), [f](plat::TreeList&) { f->StatisticsClick(); }});
+  items.push_back({"数据导出", 0, [f](plat::TreeList& g) { f->ExportClick(g); }});
+  return items;
+}
+
+}  // namespace
+
+std::span<const ListKindAction> ListKindActions() {
+  static constexpr ListKindAction kTable[] = {
+      {"actConsignIfor", ListKind::Orders},
+      {"actLocalOrder", ListKind::LocalOrders},
+      {"actAllHold", ListKind::Positions},
+      {"actCurrentQuery", ListKind::GeneralQuery},
+  };
+  return kTable;
+}
+
+void SetDictColumns(plat::TreeList& grid) {
+  for (int c = 0; c < grid.ColumnCount(); ++c) {
+    const std::string& name = grid.Column(c).name;
+    if (IsDictColumn(name)) grid.setItemDelegateForColumn(c, new DictCellDelegate(&grid, name));
+  }
+}
+
+std::string GridText(const plat::TreeList& grid, bool visibleOnly) {
+  std::vector<int> columns;
+  for (int c = 0; c < grid.ColumnCount(); ++c)
+    if (!visibleOnly || grid.Column(c).visible) columns.push_back(c);
+  std::sort(columns.begin(), columns.end(), [&](int a, int b) { return grid.VisualIndex(a) < grid.VisualIndex(b); });
+  std::string out;
+  auto line = [&](auto cell) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i) out += '\t';
+      out += cell(columns[i]);
+    }
+    out += "\r\n";
+  };
+  line([&](int c) { return grid.Column(c).caption; });
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    // Dictionary columns are exported as the user reads them.
+    line([&](int c) {
+      const std::string& name = grid.Column(c).name;
+      return IsDictColumn(name) ? GetDictText(name, grid.Cell(r, c)) : grid.Cell(r, c);
+    });
+  }
+  return plat::Utf8ToGbk(out);
+}
+
+// ---- list pane
+
+TListPane::TListPane(std::unique_ptr<TFatherForm> form, QWidget* parent) : QWidget(parent), form_(std::move(form)) {
+  setObjectName(Q(form_->Name()));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (plat::TreeList* grid : form_->Grids()) layout->addWidget(grid);
+}
+
+// The window's grids are its own: they go with it before the widget deletes its children.
+TListPane::~TListPane() {
+  if (OnClose) OnClose();
+  form_.reset();
+}
+
+void TListPane::SetMenu(std::vector<MenuItem> items) {
+  menu_ = std::move(items);
+  for (plat::TreeList* grid : form_->Grids()) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      QMenu menu(grid);
+      for (const MenuItem& item : menu_) {
+        if (item.caption.empty()) {
+          menu.addSeparator();
+          continue;
+        }
+        QString text = Q(item.caption);
+        if (const std::string key = ShortCutToText(item.key); !key.empty()) text += "\t" + Q(key);
+        auto run = item.run;
+        menu.addAction(text, grid, [run, grid] { run(*grid); });
+      }
+      menu.exec(grid->viewport()->mapToGlobal(at));
+    });
+    auto previous = grid->onKeyDown;
+    grid->onKeyDown = [this, grid, previous](int vk, bool shift, bool ctrl, bool alt) {
+      if (previous && previous(vk, shift, ctrl, alt)) return true;
+      const ShortCut key = static_cast<ShortCut>((vk & 0xFF) | (shift ? kScShift : 0) | (ctrl ? kScCtrl : 0) |
+                                                 (alt ? kScAlt : 0));
+      return RunKey(key, *grid);
+    };
+  }
+}
+
+bool TListPane::RunKey(ShortCut key, plat::TreeList& grid) {
+  if (key == 0) return false;
+  for (const MenuItem& item : menu_)
+    if (item.key == key && item.run) {
+      item.run(grid);
+      return true;
+    }
+  return false;
+}
+
+void TListPane::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  form_->Hide();
+}
+
+// ---- the tickets as the lists fill them
+
+class MainWindowKit::TicketPort : public OrderTicketPort {
+ public:
+  explicit TicketPort(MainWindowKit& kit) : kit_(kit) {}
+  TDownOrder_Form& T() { return *kit_.ticket_; }
+  void SetDirect(char direct) override { T().SetDirect(direct ? std::optional(Char1(direct)) : std::nullopt); }
+  void SetCustomer(const std::string& account) override { T().SetCustomer(account); }
+  void SetContract(const std::string& code) override { T().ECode->setText(Q(code)); }
+  void SetVolume(const std::string& text) override { T().EVol->setText(Q(text)); }
+  void SetPrice(const std::string& text) override { T().EPrice->setText(Q(text)); }
+  void SetOffset(char offset) override { T().SetOffset(offset ? std::optional(Char1(offset)) : std::nullopt); }
+  void SetCondition(bool on, char condition, char mode, const std::string& priceText) override {
+    T().cbxIf->setChecked(on);
+    T().cbxIfClick();
+    if (!on) return;
+    T().SetTriggerCondition(condition);
+    T().SetTriggerMode(mode);
+    T().ledTriggerPrice->setText(Q(priceText));
+  }
+  void ContractChanged() override { T().CodeExit(); }
+  void FocusItem(int index) override { T().FocusItem(index); }
+  std::string PriceText() override { return S(T().EPrice->text()); }
+  void FocusFirstInput() override {
+    if (QWidget* w = T().GetFirstInput()) w->setFocus();
+  }
+  std::int32_t Volume() override { return T().EVol->text().trimmed().toInt(); }
+
+ private:
+  MainWindowKit& kit_;
+};
+
+class MainWindowKit::GeneralPort : public GeneralTicketPort {
+ public:
+  explicit GeneralPort(MainWindowKit& kit) : kit_(kit) {}
+  TCmbDownOrder_Form& T() { return *kit_.general_; }
+  void SetVolume(const std::string& text) override { T().EVol->setText(Q(text)); }
+  void SetCustomer(const std::string& account) override { T().SetCustomer(account); }
+  void SetOrderType(int orderType, double stopLossPrice) override { T().SetOrderType(orderType, stopLossPrice); }
+  void SetDirect(char direct) override { T().SetDirect(Char1(direct).c_str()); }
+  void SetOffset(char offset) override {
+    const std::string text = Char1(offset);
+    T().SetOffset(offset ? text.c_str() : nullptr);
+  }
+  void SetStopPrice(const std::string& text) override { T().EStopLosePrice->setText(Q(text)); }
+  void SetPrice(const std::string& text) override { T().EPrice->setText(Q(text)); }
+  void SetLeg1(const std::string& code) override { T().ECode1->setText(Q(code)); }
+  void SetLeg2(const std::string& code) override { T().ECode2->setText(Q(code)); }
+  void SetMatchCondition(char condition) override {
+    T().EMatchCondition->setEditText(Q(Char1(condition)));
+    T().EMatchConditionChange();
+  }
+  void OrderTypeChanged() override { T().EOrderTypeChange(); }
+  void FocusPrice() override { T().FocusInput(T().EPrice); }
+  std::int32_t Volume() override { return T().EVol->text().trimmed().toInt(); }
+
+ private:
+  MainWindowKit& kit_;
+};
+
+// The order work's calls that reach the windows.
+class MainWindowKit::WorkWindows : public OrderWorkHost {
+ public:
+  explicit WorkWindows(MainWindowKit& kit) : kit_(kit) {}
+  void SetHintText(const std::string& text, bool combination) override { kit_.SetHint(text, combination); }
+  void ShowChangeOrders(std::vector<TOrderRec*>& orders) override {
+    ::corvord::ShowChangeOrders(kit_.generalEngine_, kit_.dm_.ConfigFile(), orders, kit_.main_);
+  }
+  void ShowPositionTotal(TSumHold& total) override {
+    if (auto* w = static_cast<TAllHoldFind_Form*>(kit_.ListWindow(ListKind::Positions))) w->OnSumHoldChanged(&total);
+  }
+  // "修改": the cancelled order goes back into a ticket for the user to change and send again.
+  void LoadOrderIntoTicket(TOrderRec& order, double price, bool combination) override {
+    const std::string contract = TrimText(order.Commodity.view());
+    auto priceText = [&](double v) {
+      return v == 0 ? std::string() : kit_.dm_.OrderWork().FormatPrice(contract, {}, "UnUses", v);
+    };
+    if (combination) {
+      GeneralTicketPort* t = kit_.ShowGeneralTicket();
+      if (!t) return;
+      t->SetCustomer(order.UserNO.str());
+      t->SetVolume(std::to_string(order.Vol));
+      t->SetDirect(order.Direct);
+      t->SetOffset(order.Offset);
+      if (order.StopLosePrice > 0.01) t->SetStopPrice(priceText(order.StopLosePrice));
+      t->SetPrice(priceText(price));
+      t->SetLeg1(contract);
+      t->SetLeg2(TrimText(order.Commodity2.view()));
+      t->FocusPrice();
+      return;
+    }
+    OrderTicketPort* t = kit_.OrderTicket();
+    if (!t) return;
+    t->SetCustomer(order.UserNO.str());
+    t->SetContract(contract);
+    t->SetDirect(order.Direct);
+    t->SetOffset(order.Offset);
+    t->SetVolume(std::to_string(order.Vol));
+    t->SetPrice(priceText(price));
+    if (order.TriggerCondition == '1' || order.TriggerCondition == '2')
+      t->SetCondition(true, order.TriggerCondition, order.TriggerMode, PlainNumber(order.TriggerPrice));
+    else
+      t->SetCondition(false, '\0', '\0', {});
+    t->ContractChanged();
+    t->FocusItem(Global().Config.ActiveDownIndex);
+  }
+
+ private:
+  MainWindowKit& kit_;
+};
+
+// The receive path's records for the list windows that exist.
+class MainWindowKit::Lists : public TradeViews {
+ public:
+  explicit Lists(MainWindowKit& kit) : kit_(kit) {}
+  void ShowOrder(TOrderRec& order) override { Notifier().ShowOrder(&order); }
+  void ShowPosition(TOrderRec& rec) override { Notifier().ShowPosition(&rec); }
+  void RefreshHoldVol() override {
+    if (kit_.ticket_) kit_.ticket_->RefreshHoldVol();
+  }
+
+ private:
+  ListNotifier Notifier() const {
+    ListNotifier n;
+    n.orders = static_cast<TDownList_Form*>(kit_.ListWindow(ListKind::Orders));
+    n.localOrders = static_cast<TLocalFind_Form*>(kit_.ListWindow(ListKind::LocalOrders));
+    n.positions = static_cast<TAllHoldFind_Form*>(kit_.ListWindow(ListKind::Positions));
+    return n;
+  }
+  MainWindowKit& kit_;
+};
+
+// ---- the kit
+
+MainWindowKit::MainWindowKit(TDM& dm, ShellWiring& wiring)
+    : dm_(dm),
+      wiring_(wiring),
+      kit_(dm),
+      generalEngine_(dm),
+      listEngine_(dm),
+      ticketPort_(std::make_unique<TicketPort>(*this)),
+      generalPort_(std::make_unique<GeneralPort>(*this)),
+      workWindows_(std::make_unique<WorkWindows>(*this)),
+      listViews_(std::make_unique<Lists>(*this)) {
+  // Both tickets share the batch groups of the order ticket's file and one current account.
+  generalEngine_.BatchGroupOf = [this](const std::string& number) -> std::optional<GeneralBatchGroup> {
+    BrtchGroupRecord* g = FindBrtchGroup(kit_.Groups(), number);
+    if (!g) return std::nullopt;
+    GeneralBatchGroup out{g->GroupNo, {}, {}};
+    if (const BrtchMemberRecord* ref = FindReferenceMember(*g)) out.Reference = ref->UserNo;
+    for (const BrtchMemberRecord& m : g->Members) out.Members.push_back({m.UserNo, m.General, m.GeneralRatio});
+    return out;
+  };
+  generalEngine_.BatchGroupNumbers = [this] {
+    std::vector<std::string> numbers;
+    for (const auto& g : kit_.Groups().groups) numbers.push_back(g->GroupNo);
+    return numbers;
+  };
+  generalEngine_.CurrentAccountOf = [this] { return kit_.Engine().CurrentAccount(); };
+  generalEngine_.CurrentAccountSet = [this](const std::string& a) { kit_.Engine().SetCurrentAccount(a); };
+}
+
+MainWindowKit::~MainWindowKit() { Attach(nullptr); }
+
+TradeViews& MainWindowKit::ListViews() { return *listViews_; }
+
+TCmbDownOrder_Form* MainWindowKit::GeneralTicket() const { return general_; }
+
+void MainWindowKit::Attach(TfrmMain* main) {
+  main_ = main;
+  if (!main) {
+    dm_.SetOrderWorkWindows(nullptr);
+    dm_.SetBindTickets(nullptr);
+    wiring_.Targets().SetTicketHint({});
+    return;
+  }
+  dm_.SetOrderWorkWindows(workWindows_.get());
+  dm_.SetBindTickets(this);
+  wiring_.Targets().SetTicketHint([this](const std::string& text) { SetHint(text, false); });
+}
+
+MainWindowParts MainWindowKit::Parts() {
+  MainWindowParts p;
+  p.orderTicket = [this](QWidget* parent) -> QWidget* {
+    ticket_ = kit_.CreateTicket(*this, parent);
+    return ticket_;
+  };
+  p.generalTicket = [this](QWidget* parent) -> QWidget* {
+    general_ = new TCmbDownOrder_Form(generalEngine_, dm_.ConfigFile(), MakeGeneralHost(), parent);
+    return general_;
+  };
+  for (const ListKindAction& row : ListKindActions()) {
+    const ListKind kind = row.kind;
+    p.lists[row.action] = [this, kind](QWidget* parent) { return MakeList(kind, parent); };
+  }
+  p.dialogs["actBrtchDown"] = [this](QWidget* parent) { kit_.ShowBatchWindow(parent); };
+  p.dialogs["actChangPassWord"] = [this](QWidget* parent) {
+    TChangePass_Form form(wiring_.Engine(), !wiring_.Engine().Session().certId.empty(), parent);
+    plat::ShowModalForm(form);
+  };
+  if (wiring_.AutoEngines()) {
+    p.dialogs["actSpreadSet"] = [this](QWidget* parent) {
+      TAutoEngines* engines = wiring_.AutoEngines();
+      if (!engines) return;
+      TdmAutoHost host(dm_);
+      TfrmAutoSpreadSet form(engines->Spread(), host, parent);
+      plat::ShowModalForm(form);
+    };
+  }
+  p.clearTickets = [this] {
+    if (ticket_) ticket_->ClearInput();
+    if (general_) general_->ClearInput();
+  };
+  p.clearFilter = [](QWidget* list) {
+    auto* pane = dynamic_cast<TListPane*>(list);
+    if (!pane) return;
+    pane->Form().ClearFilter();
+    if (pane->Form().FilterBar().Visible) pane->Form().FilterBar().ResetAccounts();
+  };
+  // A window coming into view runs its show steps; one already in view reloads its rows.
+  p.refreshList = [](QWidget* list) {
+    auto* pane = dynamic_cast<TListPane*>(list);
+    if (!pane) return;
+    if (pane->Form().Visible()) pane->Form().RefreshData();
+    else pane->Form().DoShow();
+  };
+  p.focusTicket = [this](QWidget* ticket) {
+    if (ticket && ticket == ticket_) ticketPort_->FocusFirstInput();
+    else if (ticket && ticket == general_) general_->FocusFirstInput();
+  };
+  return p;
+}
+
+QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
+  auto* pane = new TListPane(MakeListWindow(kind, listEngine_, *this), parent);
+  panes_[kind] = pane;
+  TFatherForm* form = &pane->Form();
+  pane->SetMenu(ListMenu(kind, *form));
+  // The grids' double clicks as the windows handle them, and their layouts kept at the end.
+  switch (kind) {
+    case ListKind::Orders: {
+      auto* w = static_cast<TDownList_Form*>(form);
+      QObject::connect(&w->dxTreeList(), &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
+      pane->OnClose = [w] { w->FormClose(); };
+      break;
+    }
+    case ListKind::LocalOrders: {
+      auto* w = static_cast<TLocalFind_Form*>(form);
+      QObject::connect(w->Grids()[0], &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
+      pane->OnClose = [w] { w->FormClose(); };
+      break;
+    }
+    case ListKind::GeneralQuery: {
+      auto* w = static_cast<TfrmCurrentQuery*>(form);
+      QObject::connect(w->Grids()[0], &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
+      pane->OnClose = [w] { w->FormClose(); };
+      break;
+    }
+    case ListKind::Positions: {
+      auto* w = static_cast<TAllHoldFind_Form*>(form);
+      QObject::connect(&w->dxTreeList(), &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
+      plat::TreeList* sum = &w->dxTreeListSum();
+      QObject::connect(sum, &QAbstractItemView::doubleClicked, pane, [w, sum](const QModelIndex& i) {
+        w->dxTreeListSumDblClick(sum->Column(i.column()).name);
+      });
+      pane->OnClose = [w] { w->FormClose(); };
+      break;
+    }
+    default:
+      break;
+  }
+  return pane;
+}
+
+TFatherForm* MainWindowKit::ListWindow(ListKind kind) const {
+  auto it = panes_.find(kind);
+  return it != panes_.end() && it->second ? &it->second->Form() : nullptr;
+}
+
+GeneralTicketHost MainWindowKit::MakeGeneralHost() {
+  GeneralTicketHost h;
+  h.ListPanelRect = [this] {
+    if (!main_) return QRect();
+    return QRect(main_->panList->mapToGlobal(QPoint(0, 0)), main_->panList->size());
+  };
+  h.ShowOrderList = [this](bool twoColumns) {
+    if (main_) main_->Execute(twoColumns ? "actDelQuery" : "actConsignIfor");
+  };
+  h.SetActiveTicket = [this](bool active) {
+    if (!main_) return;
+    if (active) main_->SetCurrentTicket(general_);
+    else if (main_->CurrentTicket() == general_.data()) main_->SetCurrentTicket(ticket_);
+  };
+  h.SelectedQuote = [this]() -> std::optional<std::pair<std::string, std::string>> {
+    if (!main_) return std::nullopt;
+    RecSingleQuote* single = nullptr;
+    RecCmbQuote* cmb = nullptr;
+    main_->GetSelectedQuote(single, cmb);
+    if (cmb) return std::pair(cmb->Commodity, cmb->Commodity2);
+    if (single) return std::pair(single->Commodity, std::string());
+    return std::nullopt;
+  };
+  return h;
+}
+
+void MainWindowKit::SetHint(const std::string& text, bool combination) {
+  if (!combination) {
+    if (ticket_) ticket_->SetHintText(text, true);
+  } else if (general_) {
+    general_->SetHintText(text);
+  }
+}
+
+// ---- ListHost
+
+TFatherForm* MainWindowKit::CurrentListForm() {
+  if (!main_) return nullptr;
+  auto* pane = dynamic_cast<TListPane*>(main_->CurrentListForm());
+  return pane ? &pane->Form() : nullptr;
+}
+
+void MainWindowKit::CopyGridStyle(plat::TreeList& grid) {
+  if (auto* orders = static_cast<TDownList_Form*>(ListWindow(ListKind::Orders)))
+    if (&orders->dxTreeList() != &grid) ::corvord::CopyGridStyle(orders->dxTreeList(), grid);
+}
+
+bool MainWindowKit::MainVisible() { return main_ && main_->isVisible(); }
+
+void MainWindowKit::ShowOrdersWindow() {
+  if (main_) main_->Execute("actConsignIfor");
+}
+
+void MainWindowKit::ShowWorkingOrdersWindow() {
+  if (main_) main_->Execute("actDelQuery");
+}
+
+void MainWindowKit::ShowStateInfo(const std::string& text) {
+  if (main_) main_->ShowStateInfo(text);
+}
+
+OrderTicketPort* MainWindowKit::OrderTicket() { return ticket_ ? ticketPort_.get() : nullptr; }
+
+GeneralTicketPort* MainWindowKit::ShowGeneralTicket() {
+  if (main_) main_->ShowCmbDownOrder();
+  return general_ ? generalPort_.get() : nullptr;
+}
+
+void MainWindowKit::ShowCancelBySysNo() { ShowSysNoCancel(generalEngine_, main_); }
+
+std::optional<QueryChoice> MainWindowKit::AskQuery(bool operatorRow) { return TOrderQuery_Form::Ask(operatorRow, main_); }
+
+void MainWindowKit::Inform(const std::string& text) { MsgBox(text, 0, kMsgInfo); }
+
+bool MainWindowKit::ExportGrid(const plat::TreeList& grid, bool visibleOnly, const std::string& proposedName) {
+  plat::OPENFILENAME ofn;
+  ofn.filters = {{"文本文件", "*.txt"}, {"所有文件", "*"}};
+  ofn.file = proposedName;
+  ofn.defExt = "txt";
+  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
+  if (!plat::GetSaveFileName(ofn) || ofn.file.empty()) return false;
+  if (plat::WriteFileAtomic(ofn.file, GridText(grid, visibleOnly))) return true;
+  Inform("文件" + ofn.file + "保存失败！");
+  return false;
+}
+
+bool MainWindowKit::CtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+// ---- TicketHost
+
+bool MainWindowKit::OrderBarShown() {
+  const MainAction* a = nullptr;
+  if (main_) a = main_->Actions().Find("actShowDownPan");
+  return !a || a->checked;
+}
+
+void MainWindowKit::RunAction(const std::string& caption) {
+  if (const MainAction* a = captions_.ByCaption(caption); a && main_) main_->Execute(a->name);
+}
+
+void MainWindowKit::SetHoldVolText(const std::string& text) {
+  if (main_) main_->SetHoldVolText(text);
+}
+
+void MainWindowKit::SetHoldVolVisible(bool visible) {
+  if (main_) main_->SetHoldVolVisible(visible);
+}
+
+void MainWindowKit::TicketEntered() {
+  if (main_) main_->SetCurrentTicket(ticket_);
+}
+
+// ---- BindTickets
+
+std::string MainWindowKit::TicketAccount() { return ticket_ ? TrimText(S(ticket_->ledCustomer->text())) : std::string(); }
+
+void MainWindowKit::FillOrderTicket(const TISO8583Package& pkg, bool combination) {
+  if (!combination) {
+    if (ticket_) ticket_->FillFromPackage(&pkg);
+    return;
+  }
+  if (main_) main_->ShowCmbDownOrder();
+  if (general_) general_->FillFromPackage(pkg);
+}
+
+}  // namespace corvord

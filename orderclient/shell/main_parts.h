@@ -1,0 +1,150 @@
+// The program's windows around the main window: the order ticket in its panel, the general
+// ticket, the batch-group, modify-price and cancel-by-number windows, every list window by the
+// action of its tab, and the dialogs; with the main window seen as the lists' and the tickets'
+// host, and the engine's ticket hints, ticket fills and modify requests routed to them.
+// Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orderclient/engine/order_work.h"
+#include "orderclient/engine/quote_binding.h"
+#include "orderclient/engine/receive_path.h"
+#include "orderclient/shell/main_actions.h"
+#include "orderclient/shell/main_form.h"
+#include "orderclient/windows/general_ticket_engine.h"
+#include "orderclient/windows/list_host.h"
+#include "orderclient/windows/list_window_kinds.h"
+#include "orderclient/windows/order_ticket_kit.h"
+
+namespace corvord {
+
+class ShellWiring;
+class TCmbDownOrder_Form;
+struct GeneralTicketHost;
+
+// The list tabs' actions and the list window each opens.
+struct ListKindAction {
+  const char* action;
+  ListKind kind;
+};
+std::span<const ListKindAction> ListKindActions();
+
+// A list window in the main window's list panel: its grids in one widget that owns the window.
+class TListPane : public QWidget {
+ public:
+  TListPane(std::unique_ptr<TFatherForm> form, QWidget* parent);
+  ~TListPane() override;
+  TFatherForm& Form() { return *form_; }
+  // The window's closing steps (its grid layouts saved), run as the pane goes.
+  std::function<void()> OnClose;
+
+  // A popup item of the window's grids with its short-cut (0: none); an empty caption is a
+  // separator. It runs on the grid clicked or typed into.
+  struct MenuItem {
+    std::string caption;
+    ShortCut key = 0;
+    std::function<void(plat::TreeList& grid)> run;
+  };
+  void SetMenu(std::vector<MenuItem> items);
+  const std::vector<MenuItem>& Menu() const { return menu_; }
+  // Runs the item of the short-cut on the grid; false when none has it.
+  bool RunKey(ShortCut key, plat::TreeList& grid);
+
+ protected:
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  std::unique_ptr<TFatherForm> form_;
+  std::vector<MenuItem> menu_;
+};
+
+// Draws a dictionary column's codes as their dictionary texts, coloured by what they mean.
+void SetDictColumns(plat::TreeList& grid);
+
+// Tab-separated rows of the grid's columns in the user's order (visible ones only when asked),
+// the caption line first; GBK as the other programs read it.
+std::string GridText(const plat::TreeList& grid, bool visibleOnly);
+
+class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
+ public:
+  MainWindowKit(TDM& dm, ShellWiring& wiring);
+  ~MainWindowKit() override;
+  MainWindowKit(const MainWindowKit&) = delete;
+  MainWindowKit& operator=(const MainWindowKit&) = delete;
+
+  // The makers for the main window; they need Attach before the window runs them.
+  MainWindowParts Parts();
+  // Connects the window and the engine's calls to the windows; nullptr disconnects them (before
+  // the window goes).
+  void Attach(TfrmMain* main);
+  // The list windows' part of the receive path's views: MainTradeViews' second argument.
+  TradeViews& ListViews();
+
+  TDownOrder_Form* Ticket() const { return ticket_; }
+  TCmbDownOrder_Form* GeneralTicket() const;
+  TFatherForm* ListWindow(ListKind kind) const;
+  OrderTicketKit& TicketKit() { return kit_; }
+  TdmGeneralEngine& GeneralTicketEngine() { return generalEngine_; }
+
+  // ListHost
+  TFatherForm* CurrentListForm() override;
+  void SetDictColumns(plat::TreeList& grid) override { corvord::SetDictColumns(grid); }
+  void CopyGridStyle(plat::TreeList& grid) override;
+  bool MainVisible() override;
+  void ShowOrdersWindow() override;
+  void ShowWorkingOrdersWindow() override;
+  void ShowStateInfo(const std::string& text) override;
+  OrderTicketPort* OrderTicket() override;
+  GeneralTicketPort* ShowGeneralTicket() override;
+  void ShowCancelBySysNo() override;
+  std::optional<QueryChoice> AskQuery(bool operatorRow) override;
+  void Inform(const std::string& text) override;
+  bool ExportGrid(const plat::TreeList& grid, bool visibleOnly, const std::string& proposedName) override;
+  bool CtrlDown() override;
+
+  // TicketHost
+  bool OrderBarShown() override;
+  void RunAction(const std::string& caption) override;
+  void SetHoldVolText(const std::string& text) override;
+  void SetHoldVolVisible(bool visible) override;
+  void TicketEntered() override;
+
+  // BindTickets
+  std::string TicketAccount() override;
+  void FillOrderTicket(const TISO8583Package& pkg, bool combination) override;
+
+ private:
+  class TicketPort;
+  class GeneralPort;
+  class WorkWindows;
+  class Lists;
+  QWidget* MakeList(ListKind kind, QWidget* parent);
+  GeneralTicketHost MakeGeneralHost();
+  void SetHint(const std::string& text, bool combination);
+
+  TDM& dm_;
+  ShellWiring& wiring_;
+  OrderTicketKit kit_;
+  TdmGeneralEngine generalEngine_;
+  DataModuleListEngine listEngine_;
+  MainActions captions_;
+  TfrmMain* main_ = nullptr;
+  QPointer<TDownOrder_Form> ticket_;
+  QPointer<TCmbDownOrder_Form> general_;
+  std::map<ListKind, QPointer<TListPane>> panes_;
+  std::unique_ptr<TicketPort> ticketPort_;
+  std::unique_ptr<GeneralPort> generalPort_;
+  std::unique_ptr<WorkWindows> workWindows_;
+  std::unique_ptr<Lists> listViews_;
+};
+
+}  // namespace corvord
