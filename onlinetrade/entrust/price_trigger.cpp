@@ -34,6 +34,13 @@ bool PriceSpringEntrustDialog::AcceptOutsideLimits(std::int64_t price) {
   return c_.host.CenteredMessageBox(text, BoxType::Warning, kButtonsYesNo) == kAnswerYes;
 }
 
+// No to a limit question: the price is checked again and keeps the focus.
+void PriceSpringEntrustDialog::Refused(std::string_view field, bool& ok) {
+  c_.model.MarkChanged(Name(), Key(field));
+  c_.model.Focused = Key(field);
+  ok = false;
+}
+
 void PriceSpringEntrustDialog::CheckTriggerPrice(bool& ok) {
   double v = 0;
   const bool number = TryTextToFloat(TrimText(Text(d::ComparePrice)), v);
@@ -41,10 +48,7 @@ void PriceSpringEntrustDialog::CheckTriggerPrice(bool& ok) {
   // Only the whole part counts: a trigger below 1 is refused.
   if ((number ? std::trunc(v) : 0) <= 0) return Fail("触发价必须大于0", d::ComparePrice, ok);
   std::int64_t p = 0;
-  if (TriggerPriceUnits(Text(d::ComparePrice), p) && !AcceptOutsideLimits(p)) {
-    c_.model.MarkChanged(Name(), Key(d::ComparePrice));
-    ok = false;
-  }
+  if (TriggerPriceUnits(Text(d::ComparePrice), p) && !AcceptOutsideLimits(p)) Refused(d::ComparePrice, ok);
 }
 
 void PriceSpringEntrustDialog::CheckValidDate(bool& ok) { CheckDate(d::ValidDate, "有效期限不能小于当前日期！", ok); }
@@ -53,11 +57,7 @@ void PriceSpringEntrustDialog::CheckLimitPrice(bool& ok) {
   double v = 0;
   if (!TryTextToFloat(TrimText(Text(d::LimitPrice)), v) || !(v > 0)) return Fail("触发价必须大于0！", d::LimitPrice, ok);
   std::int64_t p = 0;
-  if (TriggerPriceUnits(Text(d::LimitPrice), p) && !AcceptOutsideLimits(p)) {
-    c_.model.MarkChanged(Name(), Key(d::LimitPrice));
-    ok = false;
-    return;
-  }
+  if (TriggerPriceUnits(Text(d::LimitPrice), p) && !AcceptOutsideLimits(p)) return Refused(d::LimitPrice, ok);
   std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, Text(d::Code), Code(d::OpenClose),
                                                         Code(d::Side), Text(d::LimitPrice), "1"});
   SendCheck(5455, std::move(body), d::LimitPrice, ok);

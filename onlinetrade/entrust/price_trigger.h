@@ -52,6 +52,7 @@ class PriceSpringEntrustDialog : public KeptOrderDialog {
  private:
   // The Yes/No questions of a price outside the limits; false when the user said No.
   bool AcceptOutsideLimits(std::int64_t price);
+  void Refused(std::string_view field, bool& ok);
 };
 
 class TriggerOrderHost {

@@ -76,6 +76,7 @@ TEST_F(TriggerOrdersTest, PriceTriggerChecks) {
     EXPECT_EQ(Run(dlg, &PriceSpringEntrustDialog::CheckTriggerPrice), std::make_pair(c.ok, std::string(c.box)))
         << c.trigger;
   }
+  EXPECT_EQ(model.Focused, dlg.Key(d::ComparePrice));   // No keeps the focus on the price
   // 1.0 passes the sign test (it is below limit-down: the question follows).
   dlg.Text(d::ComparePrice) = "1.0";
   host.answer = kAnswerYes;
@@ -379,6 +380,28 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
   EXPECT_FALSE(holdings.dxTreeListHoldsInfoDblClick(&many, HoldingFields(), kTotalColumn));
   EXPECT_EQ(boxes.ticketsShown, shown);
   EXPECT_TRUE(Text(ticket::Amount).empty());
+}
+
+TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
+  model.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
+  model.lblCombineType = "小组编码";
+  model.Ctl("ComboBoxCombineEntrustBs").Items = {G("1 买入"), G("2 卖出")};
+  model.Ctl("ComboBoxCombineEntrustHd").Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+  const std::string row = Holding("买入", "1200", "5", "1205", "3");
+  EXPECT_FALSE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
+  EXPECT_EQ(boxes.agentShown, 0);
+  EXPECT_TRUE(Text("EdtCombineEntrustAmount").empty());
+
+  boxes.agentInUse = true;
+  EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
+  EXPECT_EQ(boxes.agentShown, 1);
+  EXPECT_EQ(boxes.ticketsShown, 0);
+  EXPECT_EQ(model.lblCombineType, "资产帐号");
+  EXPECT_EQ(model.CboCombineEntrustClientId.ItemIndex, 2);
+  EXPECT_EQ(Text("EdtCombineEntrustCode"), "cu2701");
+  EXPECT_EQ(model.Ctl("ComboBoxCombineEntrustBs").ItemIndex, 1);
+  EXPECT_EQ(model.Ctl("ComboBoxCombineEntrustHd").ItemIndex, 2);
+  EXPECT_EQ(Text("EdtCombineEntrustAmount"), "1000");
 }
 
 TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {

@@ -122,6 +122,31 @@ TEST_F(TriggerPagesWindow, APriceTriggerTypedIntoTheDialogIsSent) {
   EXPECT_FALSE(w.Model().IsDialogOpen("frmPriceSpringEntrust"));
 }
 
+TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
+  TfrmMain& w = Open();
+  std::vector<std::string> shown;
+  std::string hands;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    shown.push_back(form.objectName().toStdString());
+    if (auto* amount = form.findChild<QLineEdit*>("EdtPriceSpringEntrustAmount"))
+      hands = amount->text().toStdString();
+    return plat::mrCancel;
+  });
+  w.Page("TabsBusinSpringEntrust")->findChild<QPushButton*>("btnBusinSpringEntrustAdd")->click();
+  w.Page("TabsArbitrageEntrust")->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
+  TCustomNewList* list = w.List("dxTreeListHoldsInfo");
+  list->ClearLines();
+  list->AddLines({FieldsRow({"cu2701", G("买入"), "2", "7", "9", "9", "0", "0", "0", "0", "A3", "0", "3"})});
+  w.Model().Lst("dxTreeListHoldsInfo").Rows = list->Lines();
+  list->SetFocusedRow(0);
+  w.findChild<QPushButton*>("btnPriceSpring")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(shown, (std::vector<std::string>{"frmBusinSpringEntrust", "frmArbitrageEntrust", "frmPriceSpringEntrust"}));
+  EXPECT_EQ(hands, "2");   // the hands opened today, closed as such on Shanghai
+  EXPECT_TRUE(Bodies(5442).empty());
+  EXPECT_TRUE(w.Model().OpenDialogs.empty());
+}
+
 TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   TfrmMain& w = Open();
   TCustomNewList* list = w.List("dxTreeListHoldsInfo");
