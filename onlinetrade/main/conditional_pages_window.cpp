@@ -42,19 +42,7 @@ void ButtonFace(QWidget* w, bool face) {
   w->setPalette(p);
 }
 
-// The count fields keep Up and Down for their own arrows; only Enter moves on.
-class EnterMovesFocus : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
-  }
-};
+// The count fields' EnterMovesFocus is the shared one (dialog_model_sync.h).
 
 std::string Unprefixed(std::string_view name) {
   const std::size_t dot = name.find('.');

@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/input_fields.h"
 #include "onlinetrade/protocol/session_model.h"
@@ -25,6 +28,13 @@ void ButtonFace(QWidget* w, bool face) {
 }
 
 }  // namespace
+
+bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
+}
 
 QWidget* DialogModelSync::Find(const std::string& name) const {
   auto it = widgets_.find(name);

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include <QObject>
+
 class QLabel;
 class QWidget;
 
@@ -14,6 +16,15 @@ namespace deltrex {
 
 struct SessionModel;
 class InputFieldRegistry;
+
+// Spin fields keep Up and Down for their values; only Enter moves the focus on.
+class EnterMovesFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 class DialogModelSync {
  public:

@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "onlinetrade/main/dialog_model_sync.h"
-#include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/modal_form.h"
@@ -29,20 +26,6 @@ namespace {
 QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 enum class Kind { Edit, Combo, Spin, Date, Label };
-
-// The spin fields keep Up and Down for their values; only Enter moves on.
-class SpinEnterMovesOn : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
-  }
-};
 
 }  // namespace
 
@@ -187,7 +170,7 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
   form.setWindowTitle(T(title));
   auto* grid = new QGridLayout(&form);
   DialogModelSync sync(model_, inputFields_, key);
-  auto* spinKeys = new SpinEnterMovesOn(&form);
+  auto* spinKeys = new EnterMovesFocus(&form);
   std::vector<QWidget*> order;
   auto refresh = [&] { sync.Refresh(); };
   auto take = [&] { sync.Take(); };
