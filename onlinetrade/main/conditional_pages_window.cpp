@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "onlinetrade/main/dialog_model_sync.h"   // the dialog's widgets and model in step
 #include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
@@ -41,19 +42,7 @@ void ButtonFace(QWidget* w, bool face) {
   w->setPalette(p);
 }
 
-// The count fields keep Up and Down for their own arrows; only Enter moves on.
-class EnterMovesFocus : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
-  }
-};
+// The count fields' EnterMovesFocus is the shared one (dialog_model_sync.h).
 
 std::string Unprefixed(std::string_view name) {
   const std::size_t dot = name.find('.');
@@ -450,57 +439,14 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   auto* enter = new EnterMovesFocus(&form);
   for (QSpinBox* count : {lossFields.count, profitFields.count}) count->installEventFilter(enter);
 
-  bool refreshing = false;
-  std::string lastFocus;
-  auto refresh = [&] {
-    if (refreshing) return;
-    refreshing = true;
-    for (auto& [name, w] : fields) {
-      const SessionModel::Control& c = model_.Ctl(name);
-      w->setEnabled(c.Enabled);
-      ButtonFace(w, c.ButtonFace);
-      if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e->text() != Q(c.Text)) e->setText(Q(c.Text));
-      } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
-        s->setValue(static_cast<int>(IntOr(c.Text, 1)));
-      } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
-        b->setText(Q(c.Text));
-        b->setChecked(c.Checked);
-      } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        if (cb->count() != static_cast<int>(c.Items.size())) {
-          cb->clear();
-          for (const std::string& item : c.Items) cb->addItem(Q(item));
-        }
-        cb->setCurrentIndex(c.ItemIndex);
-      }
-    }
-    for (auto& [name, l] : labels) l->setText(Q(model_.Ctl(name).Text));
-    for (auto it = model_.ChangedMarks.begin(); it != model_.ChangedMarks.end();) {
-      if (it->first != key) {
-        ++it;
-        continue;
-      }
-      if (auto f = fields.find(it->second); f != fields.end()) inputFields_.InputFieldChanged(key, f->second);
-      it = model_.ChangedMarks.erase(it);
-    }
-    if (!model_.Focused.empty() && model_.Focused != lastFocus)
-      if (auto f = fields.find(model_.Focused); f != fields.end() && f->second->isEnabled()) {
-        lastFocus = model_.Focused;
-        f->second->setFocus();
-      }
-    refreshing = false;
-  };
+  // --- the dialog's widgets and model kept in step by the shared helper ---
+  DialogModelSync sync(model_, inputFields_, key);
+  for (auto& [name, w] : fields) sync.Add(name, w);
+  for (auto& [name, l] : labels) sync.AddLabel(name, l);
+  auto refresh = [&] { sync.Refresh(); };
   // Widgets into the model before a check reads it.
-  auto take = [&] {
-    if (refreshing) return;
-    for (auto& [name, w] : fields) {
-      SessionModel::Control& c = model_.Ctl(name);
-      if (auto* e = qobject_cast<QLineEdit*>(w)) c.Text = G(e->text());
-      else if (auto* s = qobject_cast<QSpinBox*>(w)) c.Text = std::to_string(s->value());
-      else if (auto* b = qobject_cast<QCheckBox*>(w)) c.Checked = b->isChecked();
-      else if (auto* cb = qobject_cast<QComboBox*>(w)) c.ItemIndex = cb->currentIndex();
-    }
-  };
+  auto take = [&] { sync.Take(); };
+  // --- end of the shared helper ---
   auto run = [&](auto step) {
     take();
     step();

@@ -213,6 +213,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectGeneralFormAndCombinations();  // general order form and combination quote board (lists first)
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
   BuildConditionalPages();   // conditional orders
+  BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
@@ -715,6 +716,7 @@ void TfrmMain::SyncFromModel() {
 
   RefreshNormalTicket();   // normal ticket
   SyncConditionalPages();  // conditional orders
+  SyncTriggerPages();      // trigger orders and orders from holdings
   SyncAgentPages();        // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();

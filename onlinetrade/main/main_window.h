@@ -24,6 +24,9 @@
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
 #include "onlinetrade/entrust/stop_orders.h"     // conditional orders
+#include "onlinetrade/entrust/arbitrage.h"            // trigger orders and orders from holdings
+#include "onlinetrade/entrust/close_from_holdings.h"  // trigger orders and orders from holdings
+#include "onlinetrade/entrust/fill_trigger.h"         // trigger orders and orders from holdings
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
@@ -69,6 +72,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QModelIndex;   // trigger orders and orders from holdings
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -760,6 +764,38 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QTimer pickTimer_;
   std::optional<CombinationPickRest> pickRest_;
   // --- end of general order form and combination quote board ---
+
+  // --- trigger orders and orders from holdings ---
+ public:
+  PriceSpringOrders& PriceSpringEntrustOrders() { return *priceSpringOrders_; }
+  BusinSpringOrders& BusinSpringEntrustOrders() { return *businSpringOrders_; }
+  ArbitrageOrders& ArbitrageEntrustOrders() { return *arbitrageOrders_; }
+  CloseFromHoldings& HoldingsOrders() { return *closeFromHoldings_; }
+  // The holdings buttons' visibility by the rights.
+  void SyncTriggerPages();
+
+ private:
+  class TriggerHost;
+  struct TriggerField;
+  void BuildTriggerPages();
+  void BuildTriggerPage(ConditionalKind kind, const char* addName, const char* modiName, const char* detailName,
+                        const char* cancelName, std::function<void()> add, std::function<void()> modify);
+  bool ShowPriceSpringDialog(PriceSpringEntrustDialog& dialog);
+  bool ShowBusinSpringDialog(BusinSpringEntrustDialog& dialog);
+  bool ShowArbitrageDialog(ArbitrageEntrustDialog& dialog);
+  // Runs a dialog whose widgets follow the model controls "<dialog>.<field>".
+  bool RunTriggerDialog(KeptOrderDialog& dialog, const char* title, const std::vector<TriggerField>& fields,
+                        std::function<bool()> confirm);
+  void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
+  std::shared_ptr<TriggerHost> triggerHost_;   // shared: its type is complete only in its own file
+  std::unique_ptr<PriceSpringOrders> priceSpringOrders_;
+  std::unique_ptr<BusinSpringOrders> businSpringOrders_;
+  std::unique_ptr<ArbitrageOrders> arbitrageOrders_;
+  std::unique_ptr<CloseFromHoldings> closeFromHoldings_;
+  std::function<void()> triggerDialogRefresh_;   // set while a trigger dialog is shown
+  QPushButton* btnPriceSpring = nullptr;
+  std::unique_ptr<QObject> triggerSignals_;
+  // --- end of trigger orders and orders from holdings ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

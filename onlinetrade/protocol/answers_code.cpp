@@ -104,6 +104,24 @@ class CodeAnswers {
     int& tag = m_.Ctl(In(dialog, edit)).Tag;
     bool second = tag != 0;
     tag = 0;
+    // --- second legs matched by sequence number ---
+    // The dialogs remember their second leg's checks by sequence number ("s1|s2|"), so that a
+    // first leg's answer arriving after the second check went out still finds the first leg.
+    std::string& pending = Text(In(dialog, "SecondLegSequences"));
+    const std::string seq = TrimText(HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4));
+    if (!seq.empty()) {
+      StringList left;
+      bool found = false;
+      for (std::size_t at = 0, bar; (bar = pending.find('|', at)) != std::string::npos; at = bar + 1) {
+        std::string s = pending.substr(at, bar - at);
+        if (!found && s == seq) found = true;
+        else left.push_back(std::move(s));
+      }
+      pending.clear();
+      for (const std::string& s : left) pending += s + '|';
+      second = second || found;
+    }
+    // --- end of second legs matched by sequence number ---
     return second;
   }
 
@@ -153,6 +171,10 @@ class CodeAnswers {
       bool second = SecondLeg(d, "EdtCode");
       std::string leg = second ? "2" : "";
       if (!ok) return MarkAndFocus(d, In(d, "EdtCode" + leg));
+      // --- each leg's exchange for its price check ---
+      if (!second) c_.op.CurrentExchType = r.exch;
+      Text(In(d, leg + "ExchType")) = r.exch;
+      // --- end of each leg's exchange ---
       if (!(second && d == "frmArbitrageEntrust")) Text(In(d, "lblEnableBala" + leg)) = r.Funds();
       Text(In(d, "lblDownLimited" + leg)) = r.down;
       Text(In(d, "lblUpLimited" + leg)) = r.up;
@@ -282,7 +304,9 @@ class CodeAnswers {
     CodeCase(r, "EdtCombineEntrustCode");
     if (!asset && m_.Ctl("CboGroupId").Tag == 1) {
       std::string code = SelectedWord(m_.Ctl("ComboBoxCombineEntrustHd"));
-      Text("lblCombineEntrustUnit") = std::to_string(AsInt(code == "1" ? r.minLots : r.maxLots));
+      // Field 7 is the most an opening order may carry, no closing unit: closing leaves
+      // the unit empty, which tests nothing.
+      Text("lblCombineEntrustUnit") = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
     }
   }
 

@@ -184,20 +184,6 @@ Answer GroupMaxima(ServeContext& ctx, const Fields& f, Account& a) {
   return Ok(body);
 }
 
-// Conditional orders: what they were placed with is kept and listed as it
-// came, behind the serial, the state and the trigger state.
-Answer KeptList(ServeContext& ctx, int placing, Account& a) {
-  std::string body;
-  for (const auto& k : ctx.book.Kept()) {
-    if (k.function != placing || k.client != a.client_no) continue;
-    std::vector<std::string> r = {"0", k.date, std::to_string(k.serial), std::string(1, k.status),
-                                  std::string(1, k.trigger)};
-    for (const auto& v : k.fields) r.push_back(v);
-    body += Row(r);
-  }
-  return Ok(body);
-}
-
 Answer Batch(ServeContext& ctx, const Fields& f, Account& a) {
   Book& b = ctx.book;
   Order o = OrderFrom(f, a.client_no, 6, 7);
@@ -236,6 +222,11 @@ Answer BatchList(ServeContext& ctx, Account& a) {
 }
 
 }  // namespace
+
+// --- kept orders addressed by date and serial (kept_orders.cpp) ---
+Answer ServeKeptChange(ServeContext& ctx, int function, const Fields& f, Account& a);
+Answer ServeKeptRows(ServeContext& ctx, int placing, Account& a);
+// --- end of kept orders addressed by date and serial ---
 
 Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Account& a) {
   Book& b = ctx.book;
@@ -344,14 +335,22 @@ Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Acco
       b.Kept().push_back(k);
       return Ok(Row({"0", std::to_string(k.serial)}));
     }
+    // --- kept orders addressed by date and serial ---
     case 5440:
     case 5441:
     case 5443:
     case 5444:
-    case 5447:
     case 5448:
     case 5451:
     case 5452:
+      return ServeKeptChange(ctx, function, f, a);
+    case 5439:
+    case 5445:
+    case 5449:
+    case 5453:
+      return ServeKeptRows(ctx, function == 5439 ? 5438 : function == 5445 ? 5442 : function == 5449 ? 5446 : 5450, a);
+    // --- end of kept orders addressed by date and serial ---
+    case 5447:
     case 5454:
     case 5456: {
       KeptOrder* k = FindKept(b, a.client_no, ToInt(Field(f, 4)));
@@ -365,14 +364,6 @@ Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Acco
       }
       return Ok(Row({"0", "", std::to_string(k->serial)}));
     }
-    case 5439:
-      return KeptList(ctx, 5438, a);
-    case 5445:
-      return KeptList(ctx, 5442, a);
-    case 5449:
-      return KeptList(ctx, 5446, a);
-    case 5453:
-      return KeptList(ctx, 5450, a);
     case 5457:
       return Batch(ctx, f, a);
     case 5458:

@@ -100,7 +100,7 @@ TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
   struct Case {
     const char* hd;
     const char* unit;
-  } cases[] = {{"1 开仓", "2"}, {"2 平仓", "300"}};
+  } cases[] = {{"1 开仓", "2"}, {"2 平仓", ""}};   // field 7 is no closing unit
   for (const Case& k : cases) {
     Text("ComboBoxCombineEntrustHd") = G(k.hd);
     Answer(5200, ContractRow("3", "2", "300"));

@@ -75,13 +75,13 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   const sim::deltrex::Contract& dalian = ContractOf('2');
   model.Ctl("pnlPriceList").Visible = false;
 
-  // The agent ticket keeps the back end's lot limits; closing shows the maximum per order.
+  // The agent ticket keeps the back end's lot limits; the opening maximum is no closing unit.
   Pages("TabsEntrust", "TabsCombineEntrust");
   Text("lblCombineType") = G("小组");
   model.Ctl("CboGroupId").Tag = 1;
   Text("ComboBoxCombineEntrustHd") = G("2 平仓");
   Send(5200, Prefix() + fin.code + "|");
-  EXPECT_EQ(Text("lblCombineEntrustUnit"), std::to_string(fin.max_lots));
+  EXPECT_EQ(Text("lblCombineEntrustUnit"), "");
   EXPECT_EQ(Text("frmMain.CombineMaxAmount"), std::to_string(fin.max_lots));
   EXPECT_EQ(Text("frmMain.CombineMinAmount"), std::to_string(fin.min_lots));
 

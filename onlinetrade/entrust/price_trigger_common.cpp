@@ -1,0 +1,153 @@
+#include "onlinetrade/entrust/price_trigger_common.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/entrust/order_list.h"
+#include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
+#include "platform/text.h"
+
+namespace deltrex {
+
+bool TriggerPriceUnits(std::string_view text, std::int64_t& units) {
+  if (ParseFixedPrice(text, units)) return true;
+  double v = 0;
+  if (!TryTextToFloat(TrimText(text), v) || !std::isfinite(v) || std::fabs(v) >= 9e14) return false;
+  units = std::llround(v * 10000);
+  return true;
+}
+
+std::string ComparisonCode(std::string_view text) {
+  static constexpr std::string_view kTexts[] = {">=", "<=", "=", ">", "<"};
+  const std::string t = TrimText(text);
+  for (std::size_t i = 0; i < std::size(kTexts); ++i)
+    if (t == kTexts[i]) return std::to_string(i + 1);
+  return {};
+}
+
+bool SendKeptOrder(AnswerContext& c, TFunctionNumber fn, std::string body) {
+  SetRequestFunction(c.op, fn);
+  c.op.RequestBody = std::move(body);
+  c.op.ReadyToSend = true;
+  return c.session.SendRequest();
+}
+
+bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode) {
+  if (!(c.op.BillConfirmFlag == "1" && openCloseCode == "1")) return false;
+  c.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
+  return true;
+}
+
+KeptOrderDialog::KeptOrderDialog(AnswerContext& context, std::string_view name, std::string_view subPage)
+    : c_(context), name_(name), subPage_(subPage) {
+  c_.model.OpenDialogs.emplace_back(name_);
+}
+
+KeptOrderDialog::~KeptOrderDialog() {
+  SessionModel& m = c_.model;
+  std::erase(m.OpenDialogs, name_);
+  const std::string prefix = name_ + '.';
+  std::erase_if(m.Controls, [&](const auto& c) { return c.first.starts_with(prefix); });
+  std::erase_if(m.ChangedMarks, [&](const auto& mark) { return mark.first == name_; });
+  if (m.Focused.starts_with(prefix)) m.Focused.clear();
+}
+
+std::string KeptOrderDialog::Selected(std::string_view combo) {
+  const SessionModel::Control& c = Ctl(combo);
+  return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? c.Items[c.ItemIndex] : std::string();
+}
+
+std::string KeptOrderDialog::Code(std::string_view combo) { return FirstWord(Selected(combo)); }
+
+void KeptOrderDialog::Fill(std::string_view combo, std::initializer_list<const char*> itemsUtf8) {
+  SessionModel::Control& c = Ctl(combo);
+  c.Items.clear();
+  for (const char* item : itemsUtf8) c.Items.push_back(plat::Utf8ToGbk(item));
+  c.ItemIndex = 0;
+}
+
+void KeptOrderDialog::SelectBySecondWord(std::string_view combo, std::string_view wordGbk) {
+  SessionModel::Control& c = Ctl(combo);
+  const std::string w = TrimText(wordGbk);
+  for (std::size_t i = 0; i < c.Items.size(); ++i) {
+    const std::string item = TrimText(c.Items[i]);
+    const std::size_t blank = item.find(' ');
+    if (blank != std::string::npos && TrimText(item.substr(blank + 1)) == w) c.ItemIndex = static_cast<int>(i);
+  }
+}
+
+void KeptOrderDialog::SelectByFirstWord(std::string_view combo, std::string_view word) {
+  SessionModel::Control& c = Ctl(combo);
+  const std::string w = TrimText(word);
+  for (std::size_t i = 0; i < c.Items.size(); ++i)
+    if (FirstWord(c.Items[i]) == w) c.ItemIndex = static_cast<int>(i);
+}
+
+void KeptOrderDialog::Lock(std::initializer_list<std::string_view> controls) {
+  for (std::string_view name : controls) {
+    Ctl(name).Enabled = false;
+    Ctl(name).ButtonFace = true;
+  }
+}
+
+void KeptOrderDialog::Fail(std::string_view utf8, std::string_view control, bool& ok) {
+  c_.host.PlaySoundEvent(6);
+  c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
+  c_.model.MarkChanged(name_, Key(control));
+  ok = false;
+}
+
+void KeptOrderDialog::SendCheck(TFunctionNumber fn, std::string body, std::string_view markControl, bool& ok,
+                                bool secondLeg) {
+  SetRequestFunction(c_.op, fn);
+  c_.op.RequestBody = std::move(body);
+  c_.op.ReadyToSend = true;
+  if (!c_.session.SendRequest()) {
+    ok = false;
+    c_.host.PlaySoundEvent(6);
+    c_.model.MarkChanged(name_, Key(markControl));
+  } else if (secondLeg) {
+    // The answer carries the request's sequence number; the code check answers look it up here.
+    Text("SecondLegSequences") += TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4)) + '|';
+  }
+  c_.model.RequestPage = "TabsEntrust";
+  c_.model.RequestSubPage = subPage_;
+}
+
+void KeptOrderDialog::CheckContract(std::string_view codeControl, bool& ok, bool secondLeg) {
+  const std::string code = Text(codeControl);
+  if (TrimText(code).empty()) return Fail("输入非法不能为空！", codeControl, ok);
+  c_.model.CheckedCode = TrimText(code);
+  SendCheck(5200, CheckContractBody(c_.op, code), codeControl, ok, secondLeg);
+}
+
+bool KeptOrderDialog::HandsBelowMinimum(std::string_view amountControl, std::string_view openCloseCombo,
+                                        std::string_view leg, long long& minimum) {
+  // The contract check gives the opening minimum only (its next field is the opening maximum),
+  // so a close is never refused for its size.
+  minimum = Code(openCloseCombo) == "1" ? IntOr(Text(std::string(leg) + "MinAmount"), 0) : 0;
+  return IntOr(Text(amountControl), 0) < minimum;
+}
+
+int KeptOrderDialog::OutsideLimits(std::int64_t price, std::string_view downLabel, std::string_view upLabel) {
+  std::int64_t limit = 0;
+  if (TrimText(Text(downLabel)).empty()) return 0;
+  if (TriggerPriceUnits(Text(downLabel), limit) && price < limit) return -1;
+  if (TriggerPriceUnits(Text(upLabel), limit) && price > limit) return 1;
+  return 0;
+}
+
+std::string KeptOrderDialog::LegPriceBody(std::string_view leg, std::string_view code, std::string_view openClose,
+                                          std::string_view side, std::string_view price) {
+  std::string exch = TrimText(Text(std::string(leg) + "ExchType"));
+  if (exch.empty()) exch = c_.op.CurrentExchType;
+  return RequestPrefix(c_.op) + FieldsRow({exch, code, openClose, side, price, "1"});
+}
+
+void KeptOrderDialog::CheckDate(std::string_view picker, std::string_view utf8, bool& ok) {
+  if (IntOr(Text(picker), 0) < c_.host.Today()) Fail(utf8, picker, ok);
+}
+
+}  // namespace deltrex

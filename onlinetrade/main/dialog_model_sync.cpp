@@ -1,0 +1,100 @@
+#include "onlinetrade/main/dialog_model_sync.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "onlinetrade/main/focus_keys.h"
+#include "onlinetrade/protocol/answers_system_base.h"
+#include "onlinetrade/protocol/input_fields.h"
+#include "onlinetrade/protocol/session_model.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+QString Q(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
+std::string G(const QString& text) { return plat::Utf8ToGbk(text.toStdString()); }
+
+void ButtonFace(QWidget* w, bool face) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, face ? w->palette().color(QPalette::Button) : QColor(Qt::white));
+  w->setPalette(p);
+}
+
+}  // namespace
+
+bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
+}
+
+QWidget* DialogModelSync::Find(const std::string& name) const {
+  auto it = widgets_.find(name);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+void DialogModelSync::Refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  for (auto& [name, w] : widgets_) {
+    const SessionModel::Control& c = m_.Ctl(name);
+    w->setEnabled(c.Enabled);
+    ButtonFace(w, c.ButtonFace);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (e->text() != Q(c.Text)) e->setText(Q(c.Text));
+    } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+      s->setValue(static_cast<int>(IntOr(c.Text, s->minimum())));
+    } else if (auto* de = qobject_cast<QDateEdit*>(w)) {
+      const QDate date = QDate::fromString(QString::fromStdString(TrimText(c.Text)), "yyyyMMdd");
+      if (date.isValid()) de->setDate(date);
+    } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+      b->setText(Q(c.Text));
+      b->setChecked(c.Checked);
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+      bool same = cb->count() == static_cast<int>(c.Items.size());
+      for (int i = 0; same && i < cb->count(); ++i) same = cb->itemText(i) == Q(c.Items[i]);
+      if (!same) {
+        cb->clear();
+        for (const std::string& item : c.Items) cb->addItem(Q(item));
+      }
+      cb->setCurrentIndex(c.ItemIndex);
+    }
+  }
+  for (auto& [name, l] : labels_) l->setText(Q(m_.Ctl(name).Text));
+  for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
+    if (it->first != key_) {
+      ++it;
+      continue;
+    }
+    if (QWidget* w = Find(it->second)) registry_.InputFieldChanged(key_, w);
+    it = m_.ChangedMarks.erase(it);
+  }
+  if (!m_.Focused.empty() && m_.Focused != lastFocus_)
+    if (QWidget* w = Find(m_.Focused); w && w->isEnabled()) {
+      lastFocus_ = m_.Focused;
+      w->setFocus();
+    }
+  refreshing_ = false;
+}
+
+void DialogModelSync::Take() {
+  if (refreshing_) return;
+  for (auto& [name, w] : widgets_) {
+    SessionModel::Control& c = m_.Ctl(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) c.Text = G(e->text());
+    else if (auto* s = qobject_cast<QSpinBox*>(w)) c.Text = std::to_string(s->value());
+    else if (auto* de = qobject_cast<QDateEdit*>(w)) c.Text = de->date().toString("yyyyMMdd").toStdString();
+    else if (auto* b = qobject_cast<QCheckBox*>(w)) c.Checked = b->isChecked();
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) c.ItemIndex = cb->currentIndex();
+  }
+}
+
+}  // namespace deltrex

@@ -1,0 +1,52 @@
+// Keeps the widgets of a modal order dialog and the SessionModel controls they stand for in
+// step: Refresh copies the model to the widgets (texts, lists, enabled state, the button-face
+// colour of a locked field), hands the fields the checks marked to the input-field registry and
+// moves the focus the checks asked for; Take copies what the user typed back into the model.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <QObject>
+
+class QLabel;
+class QWidget;
+
+namespace deltrex {
+
+struct SessionModel;
+class InputFieldRegistry;
+
+// Spin fields keep Up and Down for their values; only Enter moves the focus on.
+class EnterMovesFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class DialogModelSync {
+ public:
+  DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key)
+      : m_(model), registry_(registry), key_(std::move(key)) {}
+
+  // Line edits, combo boxes, spin boxes, date edits and check boxes, by model name.
+  void Add(const std::string& name, QWidget* widget) { widgets_[name] = widget; }
+  void AddLabel(const std::string& name, QLabel* label) { labels_[name] = label; }
+  QWidget* Find(const std::string& name) const;
+
+  void Refresh();
+  void Take();
+
+ private:
+  SessionModel& m_;
+  InputFieldRegistry& registry_;
+  const std::string key_;
+  std::map<std::string, QWidget*> widgets_;
+  std::map<std::string, QLabel*> labels_;
+  bool refreshing_ = false;
+  std::string lastFocus_;
+};
+
+}  // namespace deltrex

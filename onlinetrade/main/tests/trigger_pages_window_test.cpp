@@ -1,0 +1,176 @@
+// The trigger order pages and the holdings shortcuts inside the main window: the pages and the
+// holdings button follow the rights, a price-triggered order typed into its dialog is sent, and
+// a double click on a holding fills the ticket.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/modal_form.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
+
+class TriggerPagesWindow : public ::testing::Test {
+ protected:
+  TriggerPagesWindow() {
+    op.ClientNo = 10001;
+    op.TradePassword = "123456";
+    op.PasswordKind = 1;
+    op.ServerVersion = "2006";
+    op.ClientKindText = "34";   // the login strips the digits; a test grants them
+    op.ReadyToSend = true;
+    options.ProgramDir = dir.path();
+    options.LayoutStore = dir / "layouts.ini";
+    options.Screen = {1280, 1024};
+    options.ManualTimer = true;
+    options.Today = 20261218;
+  }
+  ~TriggerPagesWindow() override {
+    if (window) window->FormClose();
+  }
+  TfrmMain& Open() {
+    window = std::make_unique<TfrmMain>(op, link, options);
+    return *window;
+  }
+  std::vector<std::string> Bodies(int fn) const {
+    std::vector<std::string> out;
+    for (const std::string& p : link.sent)
+      if (testing::FakeLink::FunctionOf(p) == fn) out.push_back(testing::FakeLink::BodyOf(p));
+    return out;
+  }
+  static void Set(QDialog& form, const char* name, const char* text) {
+    auto* e = form.findChild<QLineEdit*>(name);
+    if (!e) return ADD_FAILURE() << name;
+    e->setText(QString::fromUtf8(text));
+  }
+
+  plat::testing::TempDir dir;
+  TROperator op;
+  testing::FakeLink link;
+  MainWindowOptions options;
+  std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(TriggerPagesWindow, ThePagesAndTheHoldingsButtonFollowTheRights) {
+  TfrmMain& w = Open();
+  struct Page {
+    const char* page;
+    std::vector<const char*> buttons;
+  } pages[] = {
+      {"TabsPriceSpringEntrust",
+       {"btnPriceSpringEntrustAdd", "btnPriceSpringEntrustModi", "btnPriceSpringEntrustDetail",
+        "btnPriceSpringEntrustWithdrw"}},
+      {"TabsBusinSpringEntrust", {"btnBusinSpringEntrustAdd", "btnBusinSpringEntrustDetail", "BtnBusinSpringEntrustWotdrw"}},
+      {"TabsArbitrageEntrust",
+       {"btnArbitrageEntrustAdd", "btnArbitrageEntrustModi", "btnArbitrageEntrustCancel", "btnArbitrageEntrustDetail"}},
+  };
+  for (const Page& p : pages) {
+    for (const char* name : p.buttons) EXPECT_NE(w.Page(p.page)->findChild<QPushButton*>(name), nullptr) << name;
+  }
+  EXPECT_TRUE(w.PageShown("TabsPriceSpringEntrust"));
+  EXPECT_TRUE(w.PageShown("TabsBusinSpringEntrust"));
+  EXPECT_FALSE(w.PageShown("TabsArbitrageEntrust"));
+  EXPECT_EQ(w.Page("TabsBusinSpringEntrust")->findChild<QPushButton*>("btnBusinSpringEntrustModi"), nullptr);
+  auto* button = w.findChild<QPushButton*>("btnPriceSpring");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isHidden());
+  EXPECT_NE(w.findChild<QPushButton*>("btnDropOpen"), nullptr);
+  window->FormClose();
+  window.reset();
+
+  op.ClientKindText = "1";
+  TfrmMain& without = Open();
+  EXPECT_FALSE(without.PageShown("TabsPriceSpringEntrust"));
+  EXPECT_FALSE(without.PageShown("TabsBusinSpringEntrust"));
+  EXPECT_TRUE(without.findChild<QPushButton*>("btnPriceSpring")->isHidden());
+}
+
+TEST_F(TriggerPagesWindow, APriceTriggerTypedIntoTheDialogIsSent) {
+  TfrmMain& w = Open();
+  plat::testing::MessageBoxRecorder boxes;
+  int shown = 0;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    ++shown;
+    EXPECT_EQ(form.objectName(), "frmPriceSpringEntrust");
+    Set(form, "EdtPriceSpringEntrustCode", "cu2701");
+    Set(form, "EdtComparePrice", "2990");
+    Set(form, "EdtPriceSpringEntrustAmount", "2");
+    Set(form, "EdtPriceSpringLimitedPrice", "2980");
+    form.findChild<QPushButton*>("BtnStopEntrust")->click();
+    return plat::mrCancel;
+  });
+  w.Page("TabsPriceSpringEntrust")->findChild<QPushButton*>("btnPriceSpringEntrustAdd")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(boxes.count(), 0u);
+  // The confirm button ran the code and limit price checks first.
+  EXPECT_EQ(Bodies(5200).size(), 1u);
+  EXPECT_EQ(Bodies(5455).size(), 1u);
+  EXPECT_EQ(Bodies(5442),
+            (std::vector<std::string>{"0||10001|123456|cu2701|1|1|2|1|1|1|2990|1|1|2980|0|20261218|\r\n"}));
+  EXPECT_FALSE(w.Model().IsDialogOpen("frmPriceSpringEntrust"));
+}
+
+TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
+  TfrmMain& w = Open();
+  std::vector<std::string> shown;
+  std::string hands;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    shown.push_back(form.objectName().toStdString());
+    if (auto* amount = form.findChild<QLineEdit*>("EdtPriceSpringEntrustAmount"))
+      hands = amount->text().toStdString();
+    return plat::mrCancel;
+  });
+  w.Page("TabsBusinSpringEntrust")->findChild<QPushButton*>("btnBusinSpringEntrustAdd")->click();
+  w.Page("TabsArbitrageEntrust")->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
+  TCustomNewList* list = w.List("dxTreeListHoldsInfo");
+  list->ClearLines();
+  list->AddLines({FieldsRow({"cu2701", G("买入"), "2", "7", "9", "9", "0", "0", "0", "0", "A3", "0", "3"})});
+  w.Model().Lst("dxTreeListHoldsInfo").Rows = list->Lines();
+  list->SetFocusedRow(0);
+  w.findChild<QPushButton*>("btnPriceSpring")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(shown, (std::vector<std::string>{"frmBusinSpringEntrust", "frmArbitrageEntrust", "frmPriceSpringEntrust"}));
+  EXPECT_EQ(hands, "2");   // the hands opened today, closed as such on Shanghai
+  EXPECT_TRUE(Bodies(5442).empty());
+  EXPECT_TRUE(w.Model().OpenDialogs.empty());
+}
+
+TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
+  TfrmMain& w = Open();
+  TCustomNewList* list = w.List("dxTreeListHoldsInfo");
+  ASSERT_NE(list, nullptr);
+  list->ClearLines();
+  list->AddLines({FieldsRow({"cu2701", G("买入"), "0", "7", "7", "7", "0", "0", "0", "0", "A3", "0", "3"}),
+                  FieldsRow({"m2705", G("卖出"), "0", "1500", "1500", "1500", "0", "0", "0", "0", "A2", "0", "2"})});
+  auto columnOf = [&](int tag) {
+    for (int c = 0; c < list->ColumnCount(); ++c)
+      if (list->Column(c).tag == tag) return c;
+    return -1;
+  };
+  ASSERT_GE(columnOf(3), 0);
+  emit list->doubleClicked(list->model()->index(0, columnOf(3)));
+  EXPECT_EQ(w.Model().Ctl("ComboBoxNormalEntrustCode").Text, "cu2701");
+  const SessionModel::Control& hd = w.Model().Ctl("ComboBoxNormalEntrustHd");
+  ASSERT_GE(hd.ItemIndex, 0);
+  EXPECT_EQ(hd.Items[hd.ItemIndex], G("2 平仓"));
+  EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, "7");
+  EXPECT_EQ(w.Model().ActiveEntrustPage, "TabsNormalEntrust");
+
+  emit list->doubleClicked(list->model()->index(1, columnOf(5)));
+  EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, "1000");
+}
+
+}  // namespace
+}  // namespace deltrex
