@@ -30,6 +30,7 @@
 #include "onlinetrade/protocol/packet_cipher.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
 #include "platform/protect.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
@@ -140,6 +141,30 @@ class DeltrexEndToEnd : public ::testing::Test {
         ms);
   }
   bool Idle() { return Run([&] { return op.ReadyToSend; }); }
+  // The unconfirmed statement comes up after the login and is confirmed.
+  void ConfirmStatement(TfrmMain& w) {
+    ASSERT_TRUE(Run([&] { return w.BillWindowOpen(); })) << w.StatusText();
+    auto* bill = w.findChild<QDialog*>("frmClientReport");
+    ASSERT_NE(bill, nullptr);
+    auto* ok = bill->findChild<QPushButton*>("btnOK");
+    ASSERT_TRUE(ok && ok->isEnabled());
+    ok->click();
+    ASSERT_TRUE(Run([&] { return !w.BillWindowOpen(); }));
+    {
+      std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());
+      EXPECT_TRUE(sim_->GetBook().FindAccount(kClient)->bill_confirmed);
+    }
+    ASSERT_TRUE(Idle());
+  }
+  bool ReturnListed(TfrmMain& w, const std::string& code) {
+    TCustomNewList* back = w.List("dxTreeListRealBack");
+    return Run([&] {
+      w.SyncFromModel();
+      for (const std::string& line : back->Lines())
+        if (line.find(G(code)) != std::string::npos) return true;
+      return false;
+    });
+  }
   std::optional<sim::deltrex::Order> LastOrder() {
     std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());
     if (sim_->GetBook().Orders().empty()) return std::nullopt;
@@ -193,32 +218,15 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   w.Model().ActiveEntrustPage = "TabsNormalEntrust";
 
   // The unconfirmed statement comes up and is confirmed.
-  ASSERT_TRUE(Run([&] { return w.BillWindowOpen(); })) << w.StatusText();
-  auto* bill = w.findChild<QDialog*>("frmClientReport");
-  ASSERT_NE(bill, nullptr);
-  auto* ok = bill->findChild<QPushButton*>("btnOK");
-  ASSERT_TRUE(ok && ok->isEnabled());
-  ok->click();
-  ASSERT_TRUE(Run([&] { return !w.BillWindowOpen(); }));
-  {
-    std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());
-    EXPECT_TRUE(sim_->GetBook().FindAccount(kClient)->bill_confirmed);
-  }
-  ASSERT_TRUE(Idle());
+  ConfirmStatement(w);
 
   // A buy at the last price fills at once; its return reaches the returns list and the row.
   PlaceBuy(w, copper.last);
   const std::optional<sim::deltrex::Order> filled = LastOrder();
   ASSERT_TRUE(filled);
   EXPECT_EQ(filled->filled, 1) << "a buy at the last price fills";
-  TCustomNewList* back = w.List("dxTreeListRealBack");
-  ASSERT_NE(back, nullptr);
-  ASSERT_TRUE(Run([&] {
-    w.SyncFromModel();
-    for (const std::string& line : back->Lines())
-      if (line.find(G(copper.code)) != std::string::npos) return true;
-    return false;
-  })) << "the fill's return is listed";
+  ASSERT_NE(w.List("dxTreeListRealBack"), nullptr);
+  ASSERT_TRUE(ReturnListed(w, copper.code)) << "the fill's return is listed";
   const std::string orderNo = std::to_string(filled->no);
   ASSERT_TRUE(Run([&] {
     for (const std::string& row : w.Model().Lst(OrderList::kList).Rows)
@@ -276,6 +284,23 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   w.close();
   EXPECT_TRUE(PumpUntil([&] { return !sim_->Returns().Registered(kClient); }, 5000)) << "LogOut sent";
   EXPECT_TRUE(plat::FileExists(folder + "layouts.ini"));
+}
+
+// The proxy the folder names, once ticked in the site dialog: the login goes through SOCKS5 and
+// the returns come through its UDP relay.
+TEST_F(DeltrexEndToEnd, LogsInThroughTheSocks5ProxyAndTakesTheReturnsByItsRelay) {
+  plat::IniWriteString(folder + "Deltrex.ini", "Address", "UseProxy", "1");
+  LogIn();
+  EXPECT_EQ(op.SocksLevel, "5");
+  EXPECT_EQ(op.ProxyPassword, "proxy123") << "the protected proxy password reads back";
+  TfrmMain& w = OpenMain();
+  w.Model().ActivePage = "TabsEntrust";
+  w.Model().ActiveEntrustPage = "TabsNormalEntrust";
+  ASSERT_TRUE(Run([&] { return w.ReturnsRelayReady(); }));
+  ASSERT_TRUE(sim_->Returns().WaitRegistered(kClient, 5000));
+  ConfirmStatement(w);
+  PlaceBuy(w, copper.last);
+  EXPECT_TRUE(ReturnListed(w, copper.code)) << "the return came through the relay";
 }
 
 }  // namespace
