@@ -200,6 +200,12 @@ TEST_F(CorvordEndToEnd, TradesFromTheTicketCancelsFromTheOrdersListAndRestartsOv
     main.show();
     plat::ProcessMessages();
     EXPECT_EQ(main.stInfor->text().toStdString(), "交易主机正常，行情主机正常");
+    // Quotes move over the quote link.
+    ASSERT_NE(dm->SubscribeSingleQuote(copper.code), nullptr);
+    const double stepped = server->GetMarket().QuoteOf(copper.code).last + 2 * copper.tick;
+    server->MoveMarket(copper.code, stepped);
+    EXPECT_TRUE(PumpUntil([&] { return dm->GetSingleQuote(copper.code)->LastPrice == stepped; }, 15000))
+        << dm->GetSingleQuote(copper.code)->LastPrice;
 
     // A limit order at the counter price fills whole: the fill, the position and the funds
     // come from the back end.
