@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/comm/daily_log.h"
 #include "orderclient/comm/field_package.h"
 #include "platform/files.h"
@@ -181,4 +182,4 @@ BENCHMARK(BM_PlainLogLines)->Threads(8)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_json.h"
 #include "orderclient/comm/client_links.h"
 #include "platform/socket.h"
 
@@ -238,4 +239,4 @@ BENCHMARK(BM_FrameLoopTls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

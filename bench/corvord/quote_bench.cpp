@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/comm/field_package.h"
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/quotes.h"
@@ -167,4 +168,4 @@ BENCHMARK(RecordCopyAnchor);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

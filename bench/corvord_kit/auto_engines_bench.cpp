@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
 #include "orderclient/windows/tests/fake_auto_host.h"
@@ -103,4 +104,4 @@ BENCHMARK(BM_PlainPriceScanAnchor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/share/picture_button.h"
 
 namespace {
@@ -79,8 +80,5 @@ BENCHMARK(BM_KeyMaskFirstHit)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zen::bench::RunBenchmarks(argc, argv);
 }

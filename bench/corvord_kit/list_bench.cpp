@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/share/global.h"
@@ -128,9 +129,5 @@ BENCHMARK(BM_OrdersReload)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zen::bench::RunBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/share/global.h"
@@ -129,4 +130,4 @@ BENCHMARK(BM_PlainSumAnchorAt100k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

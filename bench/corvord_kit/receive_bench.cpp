@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/comm/field_package.h"
 #include "orderclient/engine/receive_path.h"
 
@@ -186,4 +187,4 @@ BENCHMARK(BM_BurstThroughBatches)->Arg(500)->Arg(5000)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

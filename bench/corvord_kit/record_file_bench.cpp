@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "orderclient/share/record_files.h"
 #include "platform/files.h"
 
@@ -115,4 +116,4 @@ BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

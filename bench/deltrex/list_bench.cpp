@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "onlinetrade/protocol/new_list.h"
 
 namespace {
@@ -116,9 +117,5 @@ BENCHMARK(BM_StdSortKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zen::bench::RunBenchmarks(argc, argv);
 }

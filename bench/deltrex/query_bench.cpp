@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "bench/deltrex/quiet_host.h"
 #include "onlinetrade/protocol/answers_account.h"
 #include "onlinetrade/protocol/packet_header.h"
@@ -92,4 +93,4 @@ BENCHMARK(BM_SplitOrderRowsPlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_json.h"
 #include "onlinetrade/main/quote_board.h"
 
 namespace {
@@ -90,4 +91,4 @@ void BM_BuildRowsPlain(benchmark::State& state) {
 BENCHMARK(BM_BuildRowsPlain);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

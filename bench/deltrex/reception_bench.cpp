@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_json.h"
 #include "bench/deltrex/quiet_host.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/packet_header.h"
@@ -68,4 +69,4 @@ BENCHMARK_CAPTURE(BM_Reception, table_cipher, '2')->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

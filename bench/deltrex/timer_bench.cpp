@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/bench_json.h"
 #include "bench/deltrex/quiet_host.h"
 #include "onlinetrade/protocol/main_timer.h"
 
@@ -73,4 +74,4 @@ BENCHMARK(BM_SplitRecordsPlain);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }

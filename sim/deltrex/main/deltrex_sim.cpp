@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sim/deltrex/deltrex_sim.h"
+#include "sim/deltrex/demo_run.h"
 #include "sim/proxies.h"
 
 namespace {
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   sim::deltrex::DeltrexSim sim(opt);
   sim.Log().SetEcho(!quiet);
   sim::deltrex::BuildDemoBook(sim.GetBook(), date, seed, login);
+  sim::deltrex::AddDemoRunHoldings(sim.GetBook(), login.client);
   sim::deltrex::AddDemoUpgrades(sim.Upgrades(), date);
   sim::ProxyOptions popt;
   popt.socks5_auth = sim::Socks5Auth::UserPassword;

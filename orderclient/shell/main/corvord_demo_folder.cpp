@@ -1,0 +1,89 @@
+// Lays out a program folder of Corvord for the simulated back end: Config.ini naming the
+// simulated trade and quote servers, the remembered demo account with its password protected
+// for this user, the UDP quote port and the upgrade hosts with their public key; Comm.ini with the
+// server certificate's pin; Data/ServerList.dat; the data and log folders. The back end's
+// "key=value" lines (as corvord_sim prints them, under a [Ports] line) come from --ports, the password from the first
+// line of standard input, so that it never shows on a command line.
+//
+//   corvord_demo_folder --folder DIR --ports FILE --account ID --udp-port P < password
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "orderclient/engine/links.h"
+#include "orderclient/share/shared_utils.h"
+#include "orderclient/shell/server_list.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace {
+
+using namespace corvord;
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "corvord_demo_folder: %s\n", text.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder, portsFile, account = "80001", udpPort = "6188";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--folder") folder = argv[i + 1];
+    else if (a == "--ports") portsFile = argv[i + 1];
+    else if (a == "--account") account = argv[i + 1];
+    else if (a == "--udp-port") udpPort = argv[i + 1];
+    else return Fail("unknown option " + a);
+  }
+  if (folder.empty() || portsFile.empty() || argc % 2 == 0)
+    return Fail("usage: --folder DIR --ports FILE [--account ID] [--udp-port P] < password");
+  if (folder.back() != '/') folder += '/';
+  // The back end's lines under one section, as the script hands them over.
+  auto port = [&](const char* key) { return plat::IniGetString(portsFile, "Ports", key, ""); };
+  for (const char* key : {"trade", "quote", "fingerprint", "upgrade_key", "update_url1", "update_url2"})
+    if (port(key).empty()) return Fail(std::string("the back end named no ") + key + " in " + portsFile);
+  std::string password;
+  if (!std::getline(std::cin, password) || password.empty()) return Fail("no password on standard input");
+
+  const std::string data = folder + "Data/";
+  if (!plat::MakeDirs(data) || !plat::MakeDirs(folder + "Log/")) return Fail("cannot make the folders in " + folder);
+
+  const std::string ini = folder + "Config.ini";
+  const std::string stored = CryptSavedPassword(password);
+  WipeText(password);
+  if (stored.empty()) return Fail("the platform cannot protect the password for this user");
+  const std::pair<const char*, const char*> system[] = {{"NewServer", "1"},
+                                                        {"交易主机名称", "模拟交易"},
+                                                        {"行情主机名称", "模拟行情"},
+                                                        {"记住帐号", "1"},
+                                                        {"用户类型", "0"},
+                                                        {"isSave", "1"},
+                                                        {"IsDemo", "1"}};
+  bool ok = true;
+  for (const auto& [key, value] : system) ok = plat::IniWriteString(ini, "系统设置", key, value) && ok;
+  ok = plat::IniWriteString(ini, "系统设置", "默认客户帐号", account) && ok;
+  ok = plat::IniWriteString(ini, "系统设置", "Psd", stored) && ok;
+  ok = plat::IniWriteString(ini, "Link", "SelfAutoOpenCfmmc", "0") && ok;
+  // The upgrade hosts are named for the user's own check; none is asked at every start.
+  ok = plat::IniWriteString(ini, "Update", "StartUpData", "0") && ok;
+  ok = plat::IniWriteString(ini, "Update", "UpdateUrl1", port("update_url1")) && ok;
+  ok = plat::IniWriteString(ini, "Update", "UpdateUrl2", port("update_url2")) && ok;
+  ok = plat::IniWriteString(ini, "Update", "PublicKey", port("upgrade_key")) && ok;
+  ok = plat::IniWriteString(ini, "UdpListenSocket", "Port", udpPort) && ok;
+  ok = plat::IniWriteString(ini, "UdpListenSocket", "Interface", "127.0.0.1") && ok;
+  ok = plat::IniWriteString(folder + "Comm.ini", "ClientSocket", "ServerCertSHA256", port("fingerprint")) && ok;
+  if (!ok) return Fail("cannot write the settings in " + folder);
+
+  ServerRecord trade, quote;
+  trade.kind = kServerTrade;
+  trade.name = "模拟交易";
+  quote.kind = kServerQuote;
+  quote.name = "模拟行情";
+  trade.address = quote.address = "127.0.0.1";
+  trade.port = std::stoi(port("trade"));
+  quote.port = std::stoi(port("quote"));
+  if (!SaveServerList({trade, quote}, data + "ServerList.dat")) return Fail("cannot write " + data + "ServerList.dat");
+  return 0;
+}
