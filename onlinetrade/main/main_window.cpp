@@ -213,6 +213,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
   BuildConditionalPages();   // conditional orders
   ConnectAgentPages();     // agent pages and the order detail window
+  ConnectBatchPages();     // batch and pre-entered orders
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
@@ -701,6 +702,7 @@ void TfrmMain::SyncFromModel() {
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
     if (c != model_.Controls.end() && tabs) tabs->setTabVisible(tabs->indexOf(page), c->second.Visible);
   }
+  SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     auto l = model_.Lists.find(name);
     if (l == model_.Lists.end() || l->second.Rows == list->Lines()) continue;
