@@ -131,6 +131,19 @@ std::string PreEntrustOrderBody(const TROperator& op, std::string_view row, std:
                     TrimText(f[pre_field::No])});
 }
 
+std::optional<unsigned> PreEntrustCellColor(std::string_view line, std::string_view cell, bool focused) {
+  if (focused) return std::nullopt;
+  std::optional<unsigned> color;
+  if (line.find(G("已发送")) != std::string_view::npos) color = 0x800080u;   // purple
+  else if (line.find(G("作废")) != std::string_view::npos) color = 0x0000FFu;   // red
+  const std::string t = TrimText(cell);
+  if (t == G("买入")) color = 0x008000u;                                      // green
+  else if (t == G("卖出")) color = 0xFF0000u;                                 // blue
+  else if (t == G("开仓")) color = 0x008080u;                                 // olive
+  else if (t == G("平仓") || t == G("平今仓")) color = 0x800000u;             // navy
+  return color;
+}
+
 // --- the model -----------------------------------------------------------------------------
 
 PreEnteredOrders::PreEnteredOrders(AnswerContext& context, std::string filePath)
@@ -447,6 +460,136 @@ void PreEnteredOrders::btnSelectAllClick() {
   }
   if (plat::FileExists(path_) && !WritePreEntrustLines(path_, lines))
     c_.host.Log("pre-entered orders: the file could not be written");
+}
+
+void PreEnteredOrders::dxTreeListPreEntrustDblClick(const std::function<bool(PreEntrustModifyDialog&)>& show) {
+  SessionModel::List& list = Rows();
+  if (list.Rows.empty()) return Box("列表框内没有数据！");
+  if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return;
+  if (TrimText(GetField(list.Rows[list.Selected], pre_field::Status)) == G("作废")) return Box("作废的单子不能修改！");
+  const int at = list.Selected;
+  PreEntrustModifyDialog dialog(c_, list.Rows[at]);
+  if (!show || !show(dialog)) return;
+  // The list may have been reloaded while the dialog was open: the row is found by its number.
+  const std::string number = GetField(dialog.ModifiedRow(0), pre_field::No);
+  std::string row = dialog.ModifiedRow(c_.host.TimeOfDay());
+  SessionModel::List& now = Rows();
+  for (std::string& r : now.Rows)
+    if (GetField(r, pre_field::No) == number) r = row;
+  std::vector<std::string> lines = ReadPreEntrustLines(path_);
+  long long line = IntOr(number, 0) - 1;
+  if (line < 0 || line >= static_cast<long long>(lines.size())) return;
+  lines[line] = PreEntrustLineOf(row);
+  if (!WritePreEntrustLines(path_, lines)) c_.host.Log("pre-entered orders: the file could not be written");
+}
+
+// --- the modify dialog ---------------------------------------------------------------------
+
+PreEntrustModifyDialog::PreEntrustModifyDialog(AnswerContext& context, std::string row)
+    : c_(context), row_(std::move(row)) {
+  auto f = [&](int n) { return TrimText(GetField(row_, n)); };
+  Code = f(pre_field::Code);
+  SideIndex = f(pre_field::Bs) == G("买入") ? 0 : 1;
+  const std::string hd = f(pre_field::Hd);
+  OpenCloseIndex = hd == G("开仓") ? 0 : hd == G("平仓") ? 1 : 2;
+  Price = f(pre_field::Price);
+  Amount = f(pre_field::Amount);
+  Hedge = f(pre_field::Hedge) != G("投机");
+  for (const char* n : {"PriceStep", "UpLimited", "DownLimited"}) Text(n).clear();
+  c_.model.OpenDialogs.push_back("frmModiPreEntrust");
+}
+
+PreEntrustModifyDialog::~PreEntrustModifyDialog() {
+  auto& open = c_.model.OpenDialogs;
+  for (auto it = open.begin(); it != open.end(); ++it)
+    if (*it == "frmModiPreEntrust") {
+      open.erase(it);
+      break;
+    }
+}
+
+void PreEntrustModifyDialog::Box(std::string_view utf8, BoxType type, std::string_view focus) {
+  c_.host.CenteredMessageBox(utf8, type, kButtonsOk);
+  if (!focus.empty()) Focused = std::string(focus);
+}
+
+void PreEntrustModifyDialog::PriceExit() {
+  if (TrimText(Code).empty()) return Box("输入非法不能为空！", BoxType::Warning);
+  c_.model.CheckedCode = TrimText(Code);
+  c_.model.RequestPage = "TabsPreEntrust";
+  c_.model.RequestSubPage.clear();
+  SetRequestFunction(c_.op, 5200);
+  c_.op.RequestBody = RequestPrefix(c_.op) + Code + '|';
+  c_.op.ReadyToSend = true;
+  c_.session.SendRequest();
+}
+
+void PreEntrustModifyDialog::PriceButton(bool up) {
+  if (Text("PriceStep").empty()) PriceExit();
+  double price = 0;
+  if (!TryTextToFloat(TrimText(Price), price)) {
+    c_.host.PlaySoundEvent(6);
+    return Box("委托价输入非法！", BoxType::Warning);
+  }
+  double tick = TextToFloat(Text("PriceStep"), 0);
+  Price = ShortFloatText(up ? price + tick : price - tick);
+}
+
+void PreEntrustModifyDialog::AmountButton(bool up) {
+  const std::string amount = TrimText(Amount);
+  if (amount.empty()) return;
+  long long hands = IntOr(amount, -1);
+  bool number = amount.size() <= 12 && (hands >= 0 || (amount[0] == '-' && IntOr(amount.substr(1), -1) >= 0));
+  if (!number || (!up && hands <= 0)) {
+    c_.host.PlaySoundEvent(6);
+    return Box("委托手数非法！", BoxType::Warning);
+  }
+  Amount = std::to_string(up ? hands + 1 : hands - 1);
+}
+
+void PreEntrustModifyDialog::AmountEnter() {
+  const std::string amount = TrimText(Amount);
+  if (amount.empty() || amount.size() > 12 || IntOr(amount, -1) < 0) Box("手数输入非法！", BoxType::Information);
+}
+
+bool PreEntrustModifyDialog::Confirm() {
+  const std::string code = TrimText(Code), amount = TrimText(Amount), price = TrimText(Price);
+  if (code.empty()) return Box("代码不能位空！", BoxType::Information, "edtPrecode"), false;
+  if (amount.empty() || amount.size() > 12 || IntOr(amount, -1) < 0)
+    return Box("手数输入非法！", BoxType::Information, "edtAmount"), false;
+  if (IntOr(amount, -1) == 0) return Box("手数不能为零！", BoxType::Information, "edtAmount"), false;
+  std::string& tick = Text("PriceStep");
+  if (tick.empty()) tick = "0.0001";
+  double p = 0;
+  if (!price.empty() && price != "0") {
+    if (!TryTextToFloat(price, p) || std::fabs(p) > 1e12) return Box("价格输入非法！", BoxType::Warning, "edtPrice"), false;
+    // Compared in ten-thousandths, so that a price of 3000.2 is a whole number of 0.2 ticks.
+    const long long p4 = std::llround(p * 10000), t4 = std::llround(TextToFloat(tick, 0) * 10000);
+    if (t4 > 0 && p4 < t4)
+      return Box("委托价格小于该合约最小价差！\r\n合约" + U(code) + "最小价差：" + U(tick), BoxType::Warning, "edtPrice"),
+             false;
+    if (t4 <= 0 || p4 % t4 != 0)
+      return Box("委托价格应为该合约最小价差:" + U(tick) + "的整倍数！", BoxType::Warning, "edtPrice"), false;
+  }
+  const std::string up = TrimText(Text("UpLimited")), down = TrimText(Text("DownLimited"));
+  // Without a price there is nothing to hold against the limits.
+  if (!up.empty() && !down.empty() && !price.empty()) {
+    if (p > TextToFloat(up, 0)) return Box("价格超过涨停价:" + U(up), BoxType::Warning, "edtPrice"), false;
+    if (p < TextToFloat(down, 0)) return Box("价格低于跌停价:" + U(down), BoxType::Warning, "edtPrice"), false;
+  }
+  return true;
+}
+
+std::string PreEntrustModifyDialog::ModifiedRow(double timeOfDay) const {
+  std::vector<std::string> f = Fields13(row_);
+  f[pre_field::Code] = Code;
+  f[pre_field::Bs] = G(SideIndex == 0 ? "买入" : "卖出");
+  f[pre_field::Hd] = G(OpenCloseIndex == 0 ? "开仓" : OpenCloseIndex == 1 ? "平仓" : "平今仓");
+  f[pre_field::Price] = TrimText(Price);
+  f[pre_field::Amount] = TrimText(Amount);
+  f[pre_field::Hedge] = G(Hedge ? "套保" : "投机");
+  f[pre_field::Time] = TimeOfDayText(timeOfDay);
+  return Join(f);
 }
 
 // --- answers -------------------------------------------------------------------------------

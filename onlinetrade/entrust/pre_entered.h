@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,44 @@ std::string PreEntrustLineOf(std::string_view row);
 // `why` (UTF-8) then says which.
 std::string PreEntrustOrderBody(const TROperator& op, std::string_view row, std::string* why = nullptr);
 
+// The modify dialog "修改预埋单参数" over one displayed row. Its tick and limits come from the
+// contract check answer, which fills "frmModiPreEntrust.PriceStep", ".UpLimited" and
+// ".DownLimited" while the dialog is open.
+// The text colour (0x00BBGGRR) of a cell of the list, from its row's status and its own text;
+// none keeps the list's colour. A focused cell keeps the list's own colours.
+std::optional<unsigned> PreEntrustCellColor(std::string_view line, std::string_view cell, bool focused);
+
+class PreEntrustModifyDialog {
+ public:
+  PreEntrustModifyDialog(AnswerContext& context, std::string row);
+  ~PreEntrustModifyDialog();
+  PreEntrustModifyDialog(const PreEntrustModifyDialog&) = delete;
+  PreEntrustModifyDialog& operator=(const PreEntrustModifyDialog&) = delete;
+
+  // Fields as the dialog shows them (GBK).
+  std::string Code, Price, Amount;
+  int SideIndex = 0, OpenCloseIndex = 0;   // "1 买入"/"2 卖出", "1 开仓"/"2 平仓"/"4 平今仓"
+  bool Hedge = false;
+  std::string Focused;   // the field a complaint sends the focus to
+
+  // Leaving the price field: the contract check for the tick and limits.
+  void PriceExit();
+  void PriceButton(bool up);
+  void AmountButton(bool up);
+  void AmountEnter();
+  // "确认": true when the dialog may close with OK.
+  bool Confirm();
+  // The displayed row after OK (time of day as a fraction of a day).
+  std::string ModifiedRow(double timeOfDay) const;
+
+ private:
+  std::string& Text(std::string_view name) { return c_.model.Ctl(std::string("frmModiPreEntrust.") + std::string(name)).Text; }
+  void Box(std::string_view utf8, BoxType type, std::string_view focus = {});
+
+  AnswerContext& c_;
+  std::string row_;
+};
+
 class PreEnteredOrders {
  public:
   PreEnteredOrders(AnswerContext& context, std::string filePath);
@@ -61,6 +100,9 @@ class PreEnteredOrders {
   // A click on the list; `inChooseColumn` when it fell within the "是否选中" column.
   void dxTreeListPreEntrustClick(bool inChooseColumn);
   void btnSelectAllClick();
+  // A double click on the list: the modify dialog over the focused row; `show` runs it and
+  // returns true for OK.
+  void dxTreeListPreEntrustDblClick(const std::function<bool(PreEntrustModifyDialog&)>& show);
 
   // The main window's status routine for an order answer (the number it read from the body);
   // an order this model sent is left to OrderAnswered, which knows it by sequence number.

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -347,6 +349,15 @@ void TfrmMain::BuildPreEnteredPage() {
   v.Register(code, [&p] { return p.CheckPreEntrustCode(); });
   v.Register(amount, [&p] { return p.CheckPreEntrustAmount(); });
   v.Register(price, [&p] { return p.CheckPreEntrustPrice(); });
+  // The filter boxes keep their state in the client's settings.
+  for (const char* box : {"CheckBoxAlreadySend", "CheckBoxRevoke", "ChkAllowReSend"}) {
+    model_.Ctl(box).Checked = plat::IniGetString(clientIni_, "FormSize", box, "0") == "1";
+    if (auto* b = page->findChild<QCheckBox*>(box)) {
+      b->setChecked(model_.Ctl(box).Checked);
+      connect(b, &QCheckBox::toggled, this,
+              [this, box](bool on) { plat::IniWriteString(clientIni_, "FormSize", box, on ? "1" : "0"); });
+    }
+  }
   if (TCustomNewList* rows = List("dxTreeListPreEntrust")) {
     // A click in the "是否选中" column (the first field) flips the row's choice.
     connect(rows, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) {
@@ -354,7 +365,103 @@ void TfrmMain::BuildPreEnteredPage() {
       preEntered_->dxTreeListPreEntrustClick(at.isValid() && at.column() == 0);
       SyncFromModel();
     });
+    connect(rows, &QAbstractItemView::doubleClicked, this, [this] {
+      TakePreSelection();
+      preEntered_->dxTreeListPreEntrustDblClick([this](PreEntrustModifyDialog& d) { return ShowPreEntrustModify(d); });
+      SyncFromModel();
+    });
+    auto draw = rows->onCustomDrawCell;
+    rows->onCustomDrawCell = [rows, draw](plat::TreeListCellDraw& d) {
+      if (draw) draw(d);
+      if (d.row < 0 || d.row >= static_cast<int>(rows->Lines().size()) || d.column >= rows->ColumnCount()) return;
+      const std::string& line = rows->Lines()[d.row];
+      const bool focused = d.selected && rows->FocusedRow() == d.row;
+      if (auto color = PreEntrustCellColor(line, GetField(line, rows->Column(d.column).tag - 1), focused)) d.text = *color;
+    };
   }
+}
+
+bool TfrmMain::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
+  QDialog form(this);
+  form.setObjectName("frmModiPreEntrust");
+  form.setWindowTitle(QString::fromUtf8("修改预埋单参数"));
+  auto* grid = new QGridLayout(&form);
+  auto edit = [&](const char* name, const char* caption, const std::string& text, int row) {
+    auto* e = new QLineEdit(Q(text), &form);
+    e->setObjectName(name);
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
+    grid->addWidget(e, row, 1);
+    return e;
+  };
+  auto combo = [&](const char* name, const char* caption, QStringList items, int index, int row) {
+    auto* c = new QComboBox(&form);
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setCurrentIndex(index);
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
+    grid->addWidget(c, row, 1);
+    return c;
+  };
+  QLineEdit* code = edit("edtPrecode", "合约代码：", d.Code, 0);
+  code->setEnabled(false);
+  QComboBox* bs = combo("EntrustBsPre", "买卖方向：", {QString::fromUtf8("1 买入"), QString::fromUtf8("2 卖出")}, d.SideIndex, 1);
+  QComboBox* hd = combo("EntrustHdPre", "开平方向：",
+                        {QString::fromUtf8("1 开仓"), QString::fromUtf8("2 平仓"), QString::fromUtf8("4 平今仓")},
+                        d.OpenCloseIndex, 2);
+  QLineEdit* price = edit("edtPrice", "委托价格：", d.Price, 3);
+  QLineEdit* amount = edit("edtAmount", "委托手数：", d.Amount, 4);
+  auto* hedge = new QCheckBox(QString::fromUtf8("套保"), &form);
+  hedge->setObjectName("chkEntrustHedgePre");
+  hedge->setChecked(d.Hedge);
+  grid->addWidget(hedge, 5, 0);
+  auto take = [&] {
+    d.Price = Gbk(price->text());
+    d.Amount = Gbk(amount->text());
+    d.SideIndex = bs->currentIndex();
+    d.OpenCloseIndex = hd->currentIndex();
+    d.Hedge = hedge->isChecked();
+  };
+  auto show = [&] {
+    price->setText(Q(d.Price));
+    amount->setText(Q(d.Amount));
+    if (d.Focused == "edtPrice") price->setFocus();
+    if (d.Focused == "edtAmount") amount->setFocus();
+    d.Focused.clear();
+  };
+  auto arrow = [&](const char* name, const char* caption, int row, int col, std::function<void()> run) {
+    auto* b = new QToolButton(&form);
+    b->setObjectName(name);
+    b->setText(QString::fromUtf8(caption));
+    grid->addWidget(b, row, col);
+    connect(b, &QToolButton::clicked, &form, [&, run] {
+      take();
+      run();
+      show();
+    });
+  };
+  arrow("sbtnUpPrice", "↑", 3, 2, [&] { d.PriceButton(true); });
+  arrow("sbtnDownPrice", "↓", 3, 3, [&] { d.PriceButton(false); });
+  arrow("sbtnUpAmount", "↑", 4, 2, [&] { d.AmountButton(true); });
+  arrow("sbtnDownAmount", "↓", 4, 3, [&] { d.AmountButton(false); });
+  connect(price, &QLineEdit::editingFinished, &form, [&] {
+    take();
+    d.PriceExit();
+  });
+  auto* ok = new QPushButton(QString::fromUtf8("确认"), &form);
+  ok->setObjectName("BtnModPreEntrust");
+  auto* cancel = new QPushButton(QString::fromUtf8("取消"), &form);
+  cancel->setObjectName("btnCancel");
+  grid->addWidget(ok, 6, 0);
+  grid->addWidget(cancel, 6, 1);
+  connect(ok, &QPushButton::clicked, &form, [&] {
+    take();
+    if (d.Confirm()) form.accept();
+    show();
+  });
+  connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+  const bool accepted = plat::ShowModalForm(form) == plat::mrOk;
+  if (accepted) take();
+  return accepted;
 }
 
 void TfrmMain::TakePreSelection() {

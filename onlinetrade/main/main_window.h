@@ -739,6 +739,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void BuildPreEnteredPage();
   void BatchCancelSelected();
   void TakePreSelection();
+  bool ShowPreEntrustModify(PreEntrustModifyDialog& dialog);
   void SyncBatchPages();
   std::unique_ptr<BatchTicket> batchTicket_;
   std::unique_ptr<PreEnteredOrders> preEntered_;

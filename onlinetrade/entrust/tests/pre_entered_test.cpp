@@ -50,6 +50,22 @@ TEST(PreEnteredLines, OrderBodyDropsGroupingAndRefusesUnknownCodes) {
   EXPECT_EQ(why, "预委托开平仓方向错误");
 }
 
+TEST(PreEnteredLines, CellColours) {
+  const std::string sent = PreEntrustRowOf(Line("1", "1", "1", "2")), revoked = PreEntrustRowOf(Line("1", "1", "1", "3"));
+  const std::string waiting = PreEntrustRowOf(Line("1", "1", "1", "1"));
+  struct Case {
+    const std::string& line;
+    std::string cell;
+    bool focused;
+    std::optional<unsigned> color;
+  } cases[] = {
+      {sent, "SR701", false, 0x800080u}, {revoked, "SR701", false, 0x0000FFu}, {waiting, "SR701", false, std::nullopt},
+      {sent, G("买入"), false, 0x008000u}, {waiting, G("卖出"), false, 0xFF0000u}, {waiting, G("开仓"), false, 0x008080u},
+      {waiting, G(" 平今仓"), false, 0x800000u}, {sent, G("买入"), true, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PreEntrustCellColor(c.line, c.cell, c.focused), c.color) << c.cell;
+}
+
 class PreEnteredTest : public testing::TicketTest {
  protected:
   PreEnteredTest() {
@@ -204,6 +220,80 @@ TEST_F(PreEnteredTest, FailedSendEndsTheRun) {
   EXPECT_EQ(StatusOf(1), "1");
   EXPECT_EQ(StatusOf(2), "1");
   EXPECT_EQ(LogLines().size(), 1u);   // written before the send
+}
+
+TEST_F(PreEnteredTest, ModifyDialogChecksBeforeItCloses) {
+  struct Case {
+    const char *code, *amount, *price, *tick, *up, *down, *complaint;
+  } cases[] = {
+      {"", "1", "3000", "1", "", "", "代码不能位空！"},
+      {"SR701", "1.5", "3000", "1", "", "", "手数输入非法！"},
+      {"SR701", "0", "3000", "1", "", "", "手数不能为零！"},
+      {"SR701", "1", "abc", "1", "", "", "价格输入非法！"},
+      {"SR701", "1", "0.1", "0.2", "", "", "委托价格小于该合约最小价差！\r\n合约SR701最小价差：0.2"},
+      {"SR701", "1", "3000.3", "0.2", "", "", "委托价格应为该合约最小价差:0.2的整倍数！"},
+      {"SR701", "1", "3000.2", "0.2", "", "", ""},
+      {"SR701", "1", "3000.5", "", "", "", ""},   // no tick known: 0.0001
+      {"SR701", "1", "3200", "1", "3100", "2900", "价格超过涨停价:3100"},
+      {"SR701", "1", "2800", "1", "3100", "2900", "价格低于跌停价:2900"},
+      {"SR701", "1", "", "1", "3100", "2900", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    PreEntrustModifyDialog d(ctx, PreEntrustRowOf(Line("1", "1", "1", "1")));
+    d.Code = c.code, d.Amount = c.amount, d.Price = c.price;
+    Text("frmModiPreEntrust.PriceStep") = c.tick;
+    Text("frmModiPreEntrust.UpLimited") = c.up;
+    Text("frmModiPreEntrust.DownLimited") = c.down;
+    host.boxes.clear();
+    EXPECT_EQ(d.Confirm(), std::string(c.complaint).empty());
+    EXPECT_EQ(host.boxes.empty() ? "" : host.boxes[0], c.complaint);
+  }
+  EXPECT_TRUE(model.OpenDialogs.empty());
+}
+
+TEST_F(PreEnteredTest, ModifyDialogButtons) {
+  PreEntrustModifyDialog d(ctx, PreEntrustRowOf(Line("1", "1", "1", "1", "5")));
+  EXPECT_EQ(d.Amount, "5");
+  d.AmountButton(false);
+  d.AmountButton(true);
+  d.AmountButton(true);
+  EXPECT_EQ(d.Amount, "6");
+  d.Amount = "0";
+  d.AmountButton(false);
+  EXPECT_EQ(host.boxes.back(), "委托手数非法！");
+  EXPECT_EQ(d.Amount, "0");
+  // The first price button asks for the tick; the answer fills the open dialog.
+  d.PriceButton(true);
+  ASSERT_EQ(Sent().back().first, 5200);
+  Reply(ContractRow("1000", "0.2", "1", "3000", "3100", "2900", "1"));
+  EXPECT_EQ(Text("frmModiPreEntrust.PriceStep"), "0.2");
+  d.PriceButton(true);
+  EXPECT_EQ(d.Price, "3000.2");
+}
+
+TEST_F(PreEnteredTest, ModifyingRewritesTheRowAndItsLine) {
+  WriteFile({Line("1", "1", "1", "1"), Line("2", "1", "1", "3")});
+  model.Ctl("CheckBoxRevoke").Checked = true;
+  pre.LoadPreEntrustList();
+  model.Lst("dxTreeListPreEntrust").Selected = 1;
+  int shown = 0;
+  auto ok = [&](PreEntrustModifyDialog& d) {
+    ++shown;
+    d.OpenCloseIndex = 2;
+    d.SideIndex = 1;
+    d.Amount = " 7 ";
+    d.Hedge = true;
+    return d.Confirm();
+  };
+  pre.dxTreeListPreEntrustDblClick(ok);
+  EXPECT_EQ(host.boxes.back(), "作废的单子不能修改！");
+  EXPECT_EQ(shown, 0);
+  model.Lst("dxTreeListPreEntrust").Selected = 0;
+  pre.dxTreeListPreEntrustDblClick(ok);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(File()[0], G("☆") + "|1|SR701|2|4|3000|7|1|0|12:00:00|1|A1|0|");
+  EXPECT_EQ(plat::GbkToUtf8(GetField(Shown()[0], pre_field::Hd)), "平今仓");
 }
 
 }  // namespace

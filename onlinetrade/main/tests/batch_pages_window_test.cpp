@@ -3,7 +3,11 @@
 // day are gone at the next start.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -11,8 +15,11 @@
 
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/new_list.h"
 #include "platform/files.h"
+#include "platform/modal_form.h"
 #include "platform/msgbox.h"
+#include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
 
@@ -121,6 +128,33 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   entrust->setCurrentIndex(other);
   EXPECT_EQ(entrust->currentIndex(), batchTab);
   EXPECT_TRUE(w->BatchPage().Sending());
+}
+
+TEST_F(BatchPagesWindow, DoubleClickModifiesARowInItsDialog) {
+  TfrmMain* w = &Open();
+  dir.Write("10001/VQClientPreEntrust.ini", plat::Utf8ToGbk("☆|1|SR701|1|1|3000|1|1|1|09:30:00|1|A1|0|\r\n"));
+  w->PreEnteredPage().LoadPreEntrustList();
+  w->SyncFromModel();
+  TCustomNewList* rows = w->List("dxTreeListPreEntrust");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->RowCount(), 1);
+  rows->SetFocusedRow(0);
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([](QDialog& form) {
+    form.findChild<QComboBox*>("EntrustHdPre")->setCurrentIndex(2);
+    form.findChild<QLineEdit*>("edtAmount")->setText("9");
+    form.findChild<QPushButton*>("BtnModPreEntrust")->click();
+    return form.result();
+  });
+  emit rows->doubleClicked(rows->model()->index(0, 1));
+  plat::SetModalFormResponder(previous);
+  std::vector<std::string> lines = ReadPreEntrustLines(PreFile());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(GetField(lines[0], pre_field::Hd), "4");
+  EXPECT_EQ(GetField(lines[0], pre_field::Amount), "9");
+  EXPECT_EQ(GetField(lines[0], pre_field::Status), "1");
+  // The filter boxes keep their state for the next start.
+  w->findChild<QCheckBox*>("ChkAllowReSend")->setChecked(true);
+  EXPECT_EQ(plat::IniGetString(w->ClientIni(), "FormSize", "ChkAllowReSend", ""), "1");
 }
 
 }  // namespace
