@@ -208,6 +208,17 @@ void TfrmMain::ConnectBatchPages() {
     if (batchCancel && AnswerOk(op_)) batchTicket_->QueryBatchEntrust();
   });
 
+  // The detail of a batch is asked under its batch number, as the agent ticket asks its own.
+  if (agentTicket_) {
+    auto previous = agentTicket_->DetailKeyOf;
+    agentTicket_->DetailKeyOf = [previous](std::string_view page, const std::string& row, std::string& date,
+                                           std::string& serial) {
+      if (page != "TabsBatchEntrust") return previous && previous(page, row, date, serial);
+      serial = TrimText(GetField(row, 0));
+      return !serial.empty();
+    };
+  }
+
   TmrBatch.setSingleShot(false);
   connect(&TmrBatch, &QTimer::timeout, this, [this] {
     batchTicket_->TmrBatchTimer();
@@ -284,6 +295,7 @@ void TfrmMain::BuildBatchTicket() {
   v.Button(buttons, "BtnBatchOk", "确认", [&t] { t.BtnBatchOkClick(); });
   v.Button(buttons, "BtnBatchCancel", "取消", [&t] { t.BtnBatchCancelClick(); });
   v.Button(buttons, "btnBatchEntrustWitdrw", "撤消委托", [this] { BatchCancelSelected(); });
+  v.Button(buttons, "btnBatchEntrustDetail", "委托明细", [this] { BatchDetail(); });
   v.Check(g, "CheckBoxBathHideWithdrw", "显示可撤委托", 9, 0, [&t] { t.QueryBatchEntrust(); });
   g->addLayout(buttons, 8, 0, 1, 4);
   v.Register(code, [&t] { return t.CheckBatchContract(); });
@@ -293,9 +305,9 @@ void TfrmMain::BuildBatchTicket() {
   v.Register(step, [&t] { return t.CheckBatchStepPrice(); });
   if (TCustomNewList* list = List("dxTreeListBatchEntrusts")) {
     list->onKeyDown = [this](int vk, bool, bool, bool) {
-      if (vk != 0x2E) return false;   // Delete cancels
-      BatchCancelSelected();
-      return true;
+      if (vk == 0x2E) BatchCancelSelected();   // Delete cancels
+      else if (vk == 0x20) BatchDetail();      // Space shows the detail
+      return vk == 0x2E || vk == 0x20;
     };
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { BatchCancelSelected(); });
   }
@@ -304,6 +316,12 @@ void TfrmMain::BuildBatchTicket() {
 void TfrmMain::BatchCancelSelected() {
   if (TCustomNewList* list = List("dxTreeListBatchEntrusts")) model_.dxTreeListBatchEntrusts.ItemIndex = list->FocusedRow();
   batchTicket_->btnBatchEntrustWitdrwClick();
+  SyncFromModel();
+}
+
+void TfrmMain::BatchDetail() {
+  if (TCustomNewList* list = List("dxTreeListBatchEntrusts")) model_.dxTreeListBatchEntrusts.ItemIndex = list->FocusedRow();
+  if (agentTicket_) agentTicket_->mnuCombineEntrustDetailClick();
   SyncFromModel();
 }
 

@@ -738,6 +738,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void BuildBatchTicket();
   void BuildPreEnteredPage();
   void BatchCancelSelected();
+  void BatchDetail();
   void TakePreSelection();
   bool ShowPreEntrustModify(PreEntrustModifyDialog& dialog);
   void SyncBatchPages();

@@ -157,5 +157,27 @@ TEST_F(BatchPagesWindow, DoubleClickModifiesARowInItsDialog) {
   EXPECT_EQ(plat::IniGetString(w->ClientIni(), "FormSize", "ChkAllowReSend", ""), "1");
 }
 
+TEST_F(BatchPagesWindow, DetailOfABatchGoesUnderItsBatchNumber) {
+  TfrmMain* w = &Open();
+  SessionModel& m = w->Model();
+  m.ActivePage = "TabsEntrust";
+  m.ActiveEntrustPage = "TabsBatchEntrust";
+  m.dxTreeListBatchEntrusts.Lines = {"12|SR701|" + plat::Utf8ToGbk("买入|开仓") + "|3000|10|" +
+                                     plat::Utf8ToGbk("投机|未报") + '|'};
+  w->SyncFromModel();
+  TCustomNewList* list = w->List("dxTreeListBatchEntrusts");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->RowCount(), 1);
+  list->SetFocusedRow(0);
+  link.sent.clear();
+  op.ReadyToSend = true;
+  w->Page("TabsBatchEntrust")->findChild<QPushButton*>("btnBatchEntrustDetail")->click();
+  ASSERT_EQ(link.sent.size(), 1u);
+  const std::string body = testing::FakeLink::BodyOf(link.sent[0]);
+  EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent[0]), 5430);
+  EXPECT_EQ(GetField(body, 5), "12");
+  EXPECT_EQ(GetField(body, 6), "6");
+}
+
 }  // namespace
 }  // namespace deltrex
