@@ -3,6 +3,7 @@
 // order answers handed on after the window's own handling, and the question before a running
 // batch's page is left.
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -388,6 +389,22 @@ void TfrmMain::BuildPreEnteredPage() {
       preEntered_->dxTreeListPreEntrustDblClick([this](PreEntrustModifyDialog& d) { return ShowPreEntrustModify(d); });
       SyncFromModel();
     });
+    // The send and revoke items show on the list's own pop-up menu.
+    rows->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto item = [this, rows](const char* name, const char* caption, std::function<void()> run) {
+      auto* a = new QAction(QString::fromUtf8(caption), rows);
+      a->setObjectName(name);
+      rows->addAction(a);
+      connect(a, &QAction::triggered, this, [this, run] {
+        TakePreSelection();
+        run();
+        SyncFromModel();
+      });
+    };
+    item("mnuPreEntrustSingelSend", "选中发送", [this] { preEntered_->mnuPreEntrustSingelSendClick(); });
+    item("mnuPreEntrustAllSend", "全部发送", [this] { preEntered_->mnuPreEntrustAllSendClick(); });
+    item("mnuPreEntrustSingelRevoke", "单笔作废", [this] { preEntered_->mnuPreEntrustSingelRevokeClick(); });
+    item("mnuPreEntrustAllRevoke", "全部作废", [this] { preEntered_->mnuPreEntrustAllRevokeClick(); });
     auto draw = rows->onCustomDrawCell;
     rows->onCustomDrawCell = [rows, draw](plat::TreeListCellDraw& d) {
       if (draw) draw(d);
