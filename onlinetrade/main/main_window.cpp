@@ -215,6 +215,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildConditionalPages();   // conditional orders
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
+  ConnectBatchPages();     // batch and pre-entered orders
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
@@ -703,6 +704,7 @@ void TfrmMain::SyncFromModel() {
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
     if (c != model_.Controls.end() && tabs) tabs->setTabVisible(tabs->indexOf(page), c->second.Visible);
   }
+  SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     auto l = model_.Lists.find(name);
     if (l == model_.Lists.end() || l->second.Rows == list->Lines()) continue;

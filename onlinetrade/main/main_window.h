@@ -21,6 +21,8 @@
 #include "onlinetrade/entrust/depth_form.h"
 #include "onlinetrade/entrust/agent_orders.h"
 #include "onlinetrade/entrust/general_form_view.h"   // general order form
+#include "onlinetrade/entrust/batch_orders.h"   // batch and pre-entered orders
+#include "onlinetrade/entrust/pre_entered.h"    // batch and pre-entered orders
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
 #include "onlinetrade/entrust/stop_orders.h"     // conditional orders
@@ -796,6 +798,33 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QPushButton* btnPriceSpring = nullptr;
   std::unique_ptr<QObject> triggerSignals_;
   // --- end of trigger orders and orders from holdings ---
+  // --- batch and pre-entered orders ---
+ public:
+  BatchTicket& BatchPage() { return *batchTicket_; }
+  PreEnteredOrders& PreEnteredPage() { return *preEntered_; }
+  void QueryBatchEntrust() override;
+  // An order answer names a pre-entered order; the page knows its own by sequence number.
+  void SetPreEntrustStatus(int number, char status) override;
+  void LoadPreEntrustList() override;
+
+ private:
+  class BatchPagesView;
+  // After the agent pages: the order and agent answers are handed on to these pages.
+  void ConnectBatchPages();
+  void BuildBatchTicket();
+  void BuildPreEnteredPage();
+  void BatchCancelSelected();
+  void BatchDetail();
+  void TakePreSelection();
+  bool ShowPreEntrustModify(PreEntrustModifyDialog& dialog);
+  void SyncBatchPages();
+  std::unique_ptr<BatchTicket> batchTicket_;
+  std::unique_ptr<PreEnteredOrders> preEntered_;
+  BatchPagesView* batchView_ = nullptr;
+  BatchPagesView* preView_ = nullptr;
+  bool vetoing_ = false;   // a refused page change is being undone
+  QTimer TmrBatch;
+  // --- end of batch and pre-entered orders ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -42,6 +42,8 @@ class AnswerReception {
                   const PacketCipherSettings& cipher = DeploymentCipherSettings());
 
   void SetHandler(AnswerFamily family, Handler handler);
+  // The handler set for a family, so that a page can run its own step after it.
+  const Handler& HandlerOf(AnswerFamily family) const { return handlers_[static_cast<int>(family)]; }
 
   // The data-available event with the bytes read from the socket. A call made while an answer is
   // being handled (a modal box runs the message loop) only queues its bytes; the running call

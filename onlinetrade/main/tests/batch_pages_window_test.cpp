@@ -1,0 +1,183 @@
+// The batch ticket and the pre-entered orders page in the main window: both sit on their order
+// pages, a running batch asks before its page is left, and the pre-entered orders of another
+// day are gone at the next start.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "onlinetrade/main/tests/window_back_end.h"
+#include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/new_list.h"
+#include "platform/files.h"
+#include "platform/modal_form.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+class BatchPagesWindow : public ::testing::Test, public testing::WindowBackEnd {
+ protected:
+  // Every box from here on answers this.
+  void AnswerEveryBox(int button) {
+    for (int i = 0; i < 8; ++i) boxes.Answer(button);
+  }
+  std::string PreFile() const { return dir.path() + "10001/" + kPreEntrustFileName; }
+
+  plat::testing::MessageBoxRecorder boxes;
+};
+
+TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
+  TfrmMain* w = &Open();
+  QWidget* batch = w->Page("TabsBatchEntrust");
+  QWidget* pre = w->Page("TabsPreEntrust");
+  ASSERT_NE(batch, nullptr);
+  ASSERT_NE(pre, nullptr);
+  EXPECT_NE(batch->findChild<QLineEdit*>("EdtBatchEntrustCode"), nullptr);
+  EXPECT_NE(batch->findChild<QLineEdit*>("SpinEdtBatchPriceStep"), nullptr);
+  EXPECT_NE(pre->findChild<QLineEdit*>("EdtPreEntrustCode"), nullptr);
+  EXPECT_NE(pre->findChild<QObject*>("dxTreeListPreEntrust"), nullptr);
+}
+
+TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {
+  dir.Write("10001/VQClientPreEntrust.ini",
+            plat::Utf8ToGbk("☆|1|SR701|1|1|3000|1|1|1|09:30:00|1|A1|0|\r\n☆|2|SR701|1|1|3000|1|1|1|09:30:00|1|A1|0|\r\n"));
+  // Written yesterday.
+  ASSERT_TRUE(plat::SetFileModifiedTime(PreFile(), *plat::FileModifiedTime(PreFile()) - 2 * 86400));
+  TfrmMain* w = &Open();
+  EXPECT_TRUE(w->Model().Lst("dxTreeListPreEntrust").Rows.empty());
+  w->Model().Ctl("EdtPreEntrustCode").Text = "SR701";
+  w->Model().Ctl("EdtPreEntrustAmount").Text = "2";
+  w->PreEnteredPage().BtnPreEntrustClick();
+  std::vector<std::string> lines = ReadPreEntrustLines(PreFile());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(GetField(lines[0], pre_field::No), "1");
+}
+
+TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
+  TfrmMain* w = &Open();
+  QWidget* page = w->Page("TabsBatchEntrust");
+  ASSERT_NE(page, nullptr);
+  auto* entrust = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+  ASSERT_NE(entrust, nullptr);
+  const int batchTab = entrust->indexOf(w->Page("TabsBatchEntrust"));
+  entrust->setCurrentIndex(batchTab);
+  SessionModel& m = w->Model();
+  m.ActivePage = "TabsEntrust";
+  m.ActiveEntrustPage = "TabsBatchEntrust";
+  m.Ctl("frmMain.BatchPriceStep").Text = "1";
+  m.Ctl("frmMain.BatchMinAmount").Text = "1";
+  m.Ctl("lblDownLimitedBatch").Text = "2900";
+  m.Ctl("lblUpLimitedBatch").Text = "3100";
+  m.Ctl("EdtBatchEntrustCode").Text = "SR701";
+  m.Ctl("EdtBatchEntrustPrice").Text = "3000";
+  m.Ctl("EdtBatchEntrustAmount").Text = "4";
+  m.Ctl("SpinEdtBatchCount").Text = "2";
+  boxes.Answer(plat::IDYES);   // the confirmation
+  w->BatchPage().BtnBatchOkClick();
+  w->SyncFromModel();
+  ASSERT_TRUE(w->BatchPage().Sending());
+
+  // A click on another tab: No keeps the batch page and nothing else is asked.
+  w->show();
+  QTabBar* bar = entrust->tabBar();
+  const int other = batchTab == 0 ? 1 : 0;
+  const QPoint at = bar->tabRect(other).center();
+  auto click = [&] {
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+  };
+  const std::size_t before = boxes.count();
+  boxes.Answer(plat::IDNO);
+  click();
+  EXPECT_EQ(entrust->currentIndex(), batchTab);
+  ASSERT_EQ(boxes.count(), before + 1);
+  EXPECT_EQ(boxes.last().text, "正在进行批量委托，是否要停止？");
+  EXPECT_TRUE(w->BatchPage().Sending());
+
+  // Yes stops and empties the batch, and the page changes.
+  boxes.Answer(plat::IDYES);
+  click();
+  EXPECT_EQ(boxes.shown()[before + 1].text, "正在进行批量委托，是否要停止？");
+  EXPECT_EQ(entrust->currentIndex(), other);
+  EXPECT_FALSE(w->BatchPage().Sending());
+  EXPECT_TRUE(m.Ctl("EdtBatchEntrustCode").Text.empty());
+
+  // A change made by code while a batch runs is undone on No.
+  entrust->setCurrentIndex(batchTab);
+  m.Ctl("EdtBatchEntrustCode").Text = "SR701";
+  m.Ctl("EdtBatchEntrustPrice").Text = "3000";
+  m.Ctl("EdtBatchEntrustAmount").Text = "4";
+  m.Ctl("SpinEdtBatchCount").Text = "2";
+  op.ReadyToSend = true;
+  boxes.Answer(plat::IDYES);
+  w->BatchPage().BtnBatchOkClick();
+  ASSERT_TRUE(w->BatchPage().Sending());
+  AnswerEveryBox(plat::IDNO);
+  entrust->setCurrentIndex(other);
+  EXPECT_EQ(entrust->currentIndex(), batchTab);
+  EXPECT_TRUE(w->BatchPage().Sending());
+}
+
+TEST_F(BatchPagesWindow, DoubleClickModifiesARowInItsDialog) {
+  TfrmMain* w = &Open();
+  dir.Write("10001/VQClientPreEntrust.ini", plat::Utf8ToGbk("☆|1|SR701|1|1|3000|1|1|1|09:30:00|1|A1|0|\r\n"));
+  w->PreEnteredPage().LoadPreEntrustList();
+  w->SyncFromModel();
+  TCustomNewList* rows = w->List("dxTreeListPreEntrust");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->RowCount(), 1);
+  rows->SetFocusedRow(0);
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([](QDialog& form) {
+    form.findChild<QComboBox*>("EntrustHdPre")->setCurrentIndex(2);
+    form.findChild<QLineEdit*>("edtAmount")->setText("9");
+    form.findChild<QPushButton*>("BtnModPreEntrust")->click();
+    return form.result();
+  });
+  emit rows->doubleClicked(rows->model()->index(0, 1));
+  plat::SetModalFormResponder(previous);
+  std::vector<std::string> lines = ReadPreEntrustLines(PreFile());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(GetField(lines[0], pre_field::Hd), "4");
+  EXPECT_EQ(GetField(lines[0], pre_field::Amount), "9");
+  EXPECT_EQ(GetField(lines[0], pre_field::Status), "1");
+  // The filter boxes keep their state for the next start.
+  w->findChild<QCheckBox*>("ChkAllowReSend")->setChecked(true);
+  EXPECT_EQ(plat::IniGetString(w->ClientIni(), "FormSize", "ChkAllowReSend", ""), "1");
+}
+
+TEST_F(BatchPagesWindow, DetailOfABatchGoesUnderItsBatchNumber) {
+  TfrmMain* w = &Open();
+  SessionModel& m = w->Model();
+  m.ActivePage = "TabsEntrust";
+  m.ActiveEntrustPage = "TabsBatchEntrust";
+  m.dxTreeListBatchEntrusts.Lines = {"12|SR701|" + plat::Utf8ToGbk("买入|开仓") + "|3000|10|" +
+                                     plat::Utf8ToGbk("投机|未报") + '|'};
+  w->SyncFromModel();
+  TCustomNewList* list = w->List("dxTreeListBatchEntrusts");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->RowCount(), 1);
+  list->SetFocusedRow(0);
+  link.sent.clear();
+  op.ReadyToSend = true;
+  w->Page("TabsBatchEntrust")->findChild<QPushButton*>("btnBatchEntrustDetail")->click();
+  ASSERT_EQ(link.sent.size(), 1u);
+  const std::string body = testing::FakeLink::BodyOf(link.sent[0]);
+  EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent[0]), 5430);
+  EXPECT_EQ(GetField(body, 5), "12");
+  EXPECT_EQ(GetField(body, 6), "6");
+}
+
+}  // namespace
+}  // namespace deltrex
