@@ -16,7 +16,9 @@
 #include <set>
 
 #include "orderclient/shell/key_code_lists.h"
+#include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 
 namespace corvord {
@@ -170,7 +172,14 @@ void RunDefaultVolumesDialog(const DefaultVolumesHost& host, QWidget* parent) {
     dlg.accept();
   });
   QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+  const std::string layout = host.styleFolder.empty() ? std::string() : host.styleFolder + "CodeVolSetupGrid.Ini";
+  if (!layout.empty() && plat::FileExists(plat::MapPath(layout)))
+    for (int c = 0; c < grid->columnCount(); ++c)
+      if (int w = plat::IniGetInt(layout, "cxGrid", "Width" + std::to_string(c), 0); w > 0) grid->setColumnWidth(c, w);
   plat::ShowModalForm(dlg);
+  if (!layout.empty())
+    for (int c = 0; c < grid->columnCount(); ++c)
+      plat::IniWriteInt(layout, "cxGrid", "Width" + std::to_string(c), grid->columnWidth(c));
 }
 
 }  // namespace corvord

@@ -36,6 +36,7 @@ class DefaultVolumes {
 
 struct DefaultVolumesHost {
   std::string dataFolder;   // ends with '/'
+  std::string styleFolder;  // CodeVolSetupGrid.Ini keeps the list's column widths; empty: not kept
   bool closeShown = false;
   std::function<std::vector<DownParamRecord>()> table;   // the engine's table (DownParam.dat when absent)
   std::function<void(const std::vector<DownParamRecord>&)> setTable;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -242,6 +243,32 @@ TEST_F(OptionsTest, DialogDefaultHotKeyStoresAltSpaceAndChecksBeforeOk) {
   Global().Config = TConfig{};
 }
 
+void Press(QWidget* w, int key) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key)));
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_F(OptionsTest, KeyFieldsTakeKeysOnlyThroughTheirGroup) {
+  DialogDriver driver([&](QDialog& d) {
+    auto* bb1 = Child<QLineEdit>(d, "edDxBB1");
+    Press(bb1, Qt::Key_1);   // held by edDxAB1
+    EXPECT_EQ(bb1->text(), "");
+    Press(bb1, Qt::Key_K);
+    EXPECT_EQ(bb1->text(), "K");
+    Press(bb1, Qt::Key_K);   // its own key: no warning
+    auto* cancelOpen = Child<QLineEdit>(d, "edQuickCancelOKey");
+    auto* cancelClose = Child<QLineEdit>(d, "edQuickCancelLKey");
+    Press(cancelOpen, Qt::Key_A);
+    EXPECT_EQ(cancelOpen->text(), "-");
+    Press(cancelClose, Qt::Key_Equal);
+    Press(cancelClose, Qt::Key_Minus);
+    EXPECT_EQ(cancelClose->text(), "-");
+    EXPECT_FALSE(Child<QWidget>(d, "edDxAB3")->isVisibleTo(&d));   // older server
+  });
+  RunOptionsDialog(Ctx(false), {}, nullptr);
+  EXPECT_EQ(driver.boxes, std::vector<std::string>{"与【超点位卖价买进】的快捷键冲突"});
+}
+
 // --- list dialogs ---
 
 TEST(KeyLists, VolumeMultiples) {
@@ -352,7 +379,7 @@ TEST(DefaultVolumesDialog, CancelAfterDeletingKeepsTheRows) {
   ASSERT_TRUE(SaveDownParams(dir / "DownParam.dat", {{"CU", 2, 3}, {"AL", 1, 1}}));
   const auto before = plat::ReadFileBytes(dir / "DownParam.dat");
   bool told = false;
-  DefaultVolumesHost host{dir.path(), true, {}, [&](const auto&) { told = true; }};
+  DefaultVolumesHost host{dir.path(), "", true, {}, [&](const auto&) { told = true; }};
   DialogDriver cancel([&](QDialog& d) {
     auto* grid = Child<QTableWidget>(d, "cxGrid");
     EXPECT_EQ(grid->rowCount(), 2);
@@ -369,7 +396,7 @@ TEST(DefaultVolumesDialog, CancelAfterDeletingKeepsTheRows) {
 TEST(DefaultVolumesDialog, OkWritesTheTable) {
   plat::testing::TempDir dir;
   std::vector<DownParamRecord> told;
-  DefaultVolumesHost host{dir.path(), true, [] { return std::vector<DownParamRecord>{{"CU", 2, 3}}; },
+  DefaultVolumesHost host{dir.path(), dir.path(), true, [] { return std::vector<DownParamRecord>{{"CU", 2, 3}}; },
                           [&](const auto& t) { told = t; }};
   DialogDriver ok([&](QDialog& d) {
     Child<QLineEdit>(d, "edCode")->setText("cu");
@@ -380,6 +407,7 @@ TEST(DefaultVolumesDialog, OkWritesTheTable) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].openVol, 1);   // the spin field's least value
   EXPECT_EQ(DecodeDownParams(*plat::ReadFileBytes(dir / "DownParam.dat")).size(), 1u);
+  EXPECT_GT(plat::IniGetInt(dir / "CodeVolSetupGrid.Ini", "cxGrid", "Width0", 0), 0);
 }
 
 // --- version notes ---
