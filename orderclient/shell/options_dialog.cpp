@@ -27,7 +27,9 @@
 #include "orderclient/shell/main_actions.h"
 #include "orderclient/shell/user_choice_files.h"
 #include "orderclient/shell/version_notes.h"
+#include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/private_temp.h"
 
 namespace corvord {
 
@@ -192,7 +194,7 @@ class OptionsDialog : public QDialog {
       case OptKind::Int: {
         auto* sp = new QSpinBox(body);
         sp->setRange(d.lo, d.hi);
-        if (std::string(d.control) == "sedListMaxCount") sp->setSingleStep(200);
+        if (std::string(d.control) == "sedListMaxCount" || std::string(d.page) == "交易所") sp->setSingleStep(200);
         sp->setValue(num);
         w = sp;
         label = Label(d.caption, body);
@@ -378,10 +380,22 @@ class OptionsDialog : public QDialog {
 
 void ApplyOptions(const OptionsContext& ctx, const OptionValues& before, const OptionValues& after,
                   const OptionsHooks& hooks) {
-  SaveOptions(ctx, after);
-  // The windows read the in-memory options when they act: re-read them as the engine does.
-  ReadConfig(ctx.configIni, Global().Config, Global().Settings);
-  ReadMoreQuickOrderKeys(ctx.configIni, Global().Config.QuickKeys, ctx.protocol22);
+  // The windows read the in-memory options when they act: re-read them as the engine does. When
+  // Config.ini cannot be written the options still hold for this run, read from a private copy.
+  std::string source = ctx.configIni;
+  if (!SaveOptions(ctx, after)) {
+    const std::string temp = plat::PrivateTempDir();
+    if (!temp.empty()) {
+      OptionsContext copy = ctx;
+      copy.configIni = temp + "options.ini";
+      plat::WriteFileAtomic(copy.configIni, plat::ReadFileBytes(plat::MapPath(ctx.configIni), 1 << 24).value_or(""));
+      SaveOptions(copy, after);
+      source = copy.configIni;
+    }
+  }
+  ReadConfig(source, Global().Config, Global().Settings);
+  ReadMoreQuickOrderKeys(source, Global().Config.QuickKeys, ctx.protocol22);
+  if (source != ctx.configIni) plat::RemoveFile(source);
   auto on = [&](const char* c) { return IntOf(after, c) != 0; };
   if (hooks.setLog && Changed(before, after, "ckLog")) hooks.setLog(on("ckLog"));
   if (hooks.setBindMarket && Changed(before, after, "ckBindMarket")) hooks.setBindMarket(on("ckBindMarket"));

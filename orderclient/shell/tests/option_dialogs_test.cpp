@@ -149,6 +149,18 @@ TEST_F(OptionsTest, OkWritesTypesAndRereadsTheOptions) {
   Global().Config = TConfig{};
 }
 
+TEST_F(OptionsTest, UnwritableConfigStillChangesTheOptionsInMemory) {
+  ASSERT_TRUE(plat::MakeDirs(dir_ / "Config.ini"));   // a folder: every write fails
+  OptionValues v = LoadOptions(Ctx());
+  v["ckHideBtn"] = "1";
+  v["edDxAB1"] = "Z";
+  ApplyOptions(Ctx(), LoadOptions(Ctx()), v, {});
+  EXPECT_TRUE(Global().Config.HideBtn);
+  EXPECT_EQ(Global().Config.QuickKeys.Counter[0].BuyKey, "Z");
+  EXPECT_TRUE(plat::DirExists(dir_ / "Config.ini"));
+  Global().Config = TConfig{};
+}
+
 TEST(OptionsAlpha, TrackPositions) {
   EXPECT_EQ(AlphaFromPosition(1), 255);
   EXPECT_EQ(AlphaFromPosition(3), 205);
