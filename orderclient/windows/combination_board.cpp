@@ -113,10 +113,11 @@ void TCmbMarketPrice_Form::FillRows() {
 }
 
 void TCmbMarketPrice_Form::UpdateQuoteRow(const RecCmbQuote& q) {
+  // The row key without letter case: exchanges name some legs in lower case.
   const std::string key = Upper(TrimText(q.Commodity) + "/" + TrimText(q.Commodity2));
   const int n = dxTreeList->RowCount();
   int r = 0;
-  while (r < n && dxTreeList->Cell(r, cCode) != key) ++r;
+  while (r < n && Upper(dxTreeList->Cell(r, cCode)) != key) ++r;
   if (r == n) return;
   auto& m = dxTreeList->Model();
   const std::string leg1 = dxTreeList->Cell(r, cLeg1);

@@ -146,10 +146,16 @@ void TMarketPrice_Form::RequestQuotes() {
 
 const std::string& TMarketPrice_Form::RowCode(int row) const { return dxTreeList->Cell(row, colCommodity_); }
 
+// Without letter case: exchanges name some contracts in lower case (cu2606, m2609).
 int TMarketPrice_Form::FindRow(std::string_view code) const {
+  auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+             return std::toupper(x) == std::toupper(y);
+           });
+  };
   const int n = dxTreeList->RowCount();
   for (int r = 0; r < n; ++r)
-    if (RowCode(r) == code) return r;
+    if (same(RowCode(r), code)) return r;
   return -1;
 }
 
@@ -191,9 +197,7 @@ void TMarketPrice_Form::WriteRow(int r, const RecSingleQuote& q) {
 }
 
 void TMarketPrice_Form::UpdateQuoteRow(const RecSingleQuote& rec) {
-  std::string code = rec.Commodity;
-  std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
-  const int r = FindRow(code);
+  const int r = FindRow(TrimText(rec.Commodity));
   if (r >= 0) {
     WriteRow(r, rec);
     if (r == dxTreeList->FocusedRow() && deep_) deep_->ShowQuote(rec);
