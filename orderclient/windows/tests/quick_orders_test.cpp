@@ -9,7 +9,15 @@
 #include <map>
 #include <tuple>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/tests/ticket_fakes.h"
+#include "orderclient/windows/ticket_board_port.h"
+#include "platform/testing/test_support.h"
 #include "platform/vkeys.h"
 
 namespace corvord::board_test {
@@ -342,6 +350,52 @@ TEST_F(QuickKeysTest, ArrowKeysOnTheFields) {
   options.upDownIsTab = true;
   host.field = QuickField::Contract;
   EXPECT_FALSE(Press(plat::VK_DOWN));   // moves the focus like Tab instead
+}
+
+// The real order ticket behind a quick key: filled, then sent through its own pipeline or left
+// for the user on "btnEnter".
+class TicketQuickHost : public FakeQuickHost {
+ public:
+  BoardOrderTicket* port = nullptr;
+  BoardOrderTicket* OrderTicket() override { return port; }
+};
+
+TEST(QuickOrderTicket, KeyFillsTheTicketAndSendsOrWaitsOnEnter) {
+  plat::testing::TempDir dir;
+  ticket_test::FakeTicketEngine engine;
+  engine.AddContract("CU0805", '3');
+  engine.defaultVol["CU0805"] = 5;
+  ticket_test::ScriptedPrompter prompter;
+  ticket_test::ManualTimer timer;
+  TicketOptions ticketOptions;
+  BrtchGroupList groups;
+  TicketHost ticketHost;
+  TDownOrder_Form form(engine, prompter, timer, ticketOptions, groups, ticketHost, dir.path());
+  form.show();
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  OrderTicketOnBoard port(form);
+  TicketQuickHost host;
+  host.port = &port;
+  form.cbkQuick->setChecked(true);
+  QuickKeyOptions options;
+  options.keys[1] = "Q";
+  options.confirm = true;
+  TQuickOrders quick(host, options);
+  EXPECT_TRUE(quick.KeyDown('Q'));
+  EXPECT_EQ(port.Code(), "CU0805");
+  EXPECT_EQ(port.PriceText(), "101");
+  EXPECT_EQ(port.Direct(), '1');
+  EXPECT_EQ(port.Offset(), '1');
+  EXPECT_EQ(port.VolumeText(), "5");
+  EXPECT_EQ(QApplication::focusWidget(), form.btnEnter);
+  EXPECT_TRUE(engine.sent.empty());
+  options.confirm = false;
+  quick.SetOptions(options);
+  EXPECT_TRUE(quick.KeyDown('Q'));
+  timer.FireAll();
+  ASSERT_FALSE(engine.sent.empty());
+  EXPECT_EQ(engine.sent.back().Str(8), "8001");
 }
 
 }  // namespace
