@@ -107,6 +107,8 @@ class ChoiceLists {
   void DropEntry(const std::string& entry, int at);
   // An item of the right list dragged to `at` (-1 appends).
   void DropMove(int from, int at);
+  const std::vector<std::string>& Chosen() const { return chosen_; }
+  const std::vector<std::string>& Waiting() const { return waiting_; }
 
  protected:
   bool Held(const std::string& entry) const;
