@@ -182,6 +182,11 @@ class BoardHost {
   virtual void SelectPriceContract(const std::string& /*code*/) {}
   // The board's reference in the main window is cleared (the board closes).
   virtual void BoardClosed(const void* /*board*/) {}
+  // "设置列头显示": the column header dialog for the grid, modal.
+  virtual void ShowColumnHeads(plat::TreeList& /*grid*/) {}
+  // A main-window action by name ("actListStyle" the grid style dialog, "actCodePriceQry" the
+  // contract price window).
+  virtual void RunAction(const std::string& /*name*/) {}
   // Lets the dictionary columns of the grid draw their dictionary texts.
   virtual void SetDictColumns(plat::TreeList& /*grid*/) {}
   // The account orders are placed for now (the order ticket's).

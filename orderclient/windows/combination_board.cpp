@@ -1,10 +1,12 @@
 #include "orderclient/windows/combination_board.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 
 #include <algorithm>
 
 #include "orderclient/share/trading_records.h"
+#include "orderclient/windows/board_dialogs.h"
 #include "orderclient/windows/quote_board_window.h"
 
 namespace corvord {
@@ -59,6 +61,15 @@ TCmbMarketPrice_Form::TCmbMarketPrice_Form(BoardEngine& engine, BoardHost& host,
                    [this](const QModelIndex& i) { DblClickColumn(i.column()); });
   QObject::connect(dxTreeList, &QAbstractItemView::clicked, this,
                    [this](const QModelIndex& i) { dxTreeListClick(i.column()); });
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->addAction(QString::fromUtf8("设置显示合约"), this, [this] { MenuItem2Click(); });
+  PopupMenu1->addAction(QString::fromUtf8("设置列头显示"), this, [this] { host_.ShowColumnHeads(*dxTreeList); });
+  PopupMenu1->addAction(QString::fromUtf8("列表风格设置"), this, [this] { host_.RunAction("actListStyle"); });
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(QString::fromUtf8("自适应列宽"), this, [this] { dxTreeList->resizeColumnsToContents(); });
+  dxTreeList->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(dxTreeList, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu1->popup(dxTreeList->viewport()->mapToGlobal(at)); });
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(dxTreeList);
@@ -214,6 +225,8 @@ void TCmbMarketPrice_Form::dxTreeListClick(int column) {
   host_.SetActiveQuoteBoard(nullptr, this);
   if (options_.ClickFills) DblClickColumn(column);
 }
+
+void TCmbMarketPrice_Form::MenuItem2Click() { ChooseBoardCombinations(*this, engine_, host_); }
 
 void TCmbMarketPrice_Form::ContractsChosen(bool accepted) {
   if (!accepted) return;

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QMenu;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,10 @@ class TCmbMarketPrice_Form : public QWidget {
   void dxTreeListClick(int column);
   void ContractsChosen(bool accepted);
   int RecordLookups() const { return lookups_; }
+
+  // The popup menu: "设置显示合约", "设置列头显示", the grid style, "自适应列宽".
+  QMenu* PopupMenu1;
+  void MenuItem2Click();
 
   plat::TreeList* dxTreeList;
   int colCmbType = 0;

@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QMenu>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "orderclient/share/trading_records.h"
+#include "orderclient/windows/board_dialogs.h"
 #include "orderclient/windows/depth_window.h"
 #include "platform/profile.h"
 
@@ -97,6 +99,22 @@ TMarketPrice_Form::TMarketPrice_Form(BoardEngine& engine, BoardHost& host, const
                    [this](const QModelIndex& i) { dxTreeListClick(i.column()); });
   QObject::connect(dxTreeList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                    [this](const QModelIndex& now, const QModelIndex&) { dxTreeListChangeNode(now.row()); });
+  PopupMenu1 = new QMenu(this);
+  auto item = [this](const char* caption, std::function<void()> run) {
+    return PopupMenu1->addAction(QString::fromUtf8(caption), this, std::move(run));
+  };
+  item("设置显示合约", [this] { MenuItem2Click(); });
+  item("设置列头显示", [this] { host_.ShowColumnHeads(*dxTreeList); });
+  item("列表风格设置", [this] { host_.RunAction("actListStyle"); });
+  PopupMenu1->addSeparator();
+  item("上交所深度行情", [this] { host_.RunAction("actCodePriceQry"); });
+  QAction* n5 = item("发送报价请求", [this] { N5Click(); });
+  n5->setEnabled(false);
+  n5->setVisible(false);
+  item("自适应列宽", [this] { FitColumns(); });
+  dxTreeList->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(dxTreeList, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu1->popup(dxTreeList->viewport()->mapToGlobal(at)); });
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(dxTreeList, 1);
@@ -399,6 +417,8 @@ std::string TMarketPrice_Form::N5Click() {
   host_.Inform(told);
   return told;
 }
+
+void TMarketPrice_Form::MenuItem2Click() { ChooseBoardContracts(*this, engine_, host_); }
 
 void TMarketPrice_Form::FitColumns() { dxTreeList->resizeColumnsToContents(); }
 

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QMenu;
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +74,10 @@ class TMarketPrice_Form : public QWidget {
   const std::string& RowCode(int row) const;
   // How many cells the custom draw asked the engine for a record (a row's record is looked up once).
   int RecordLookups() const { return lookups_; }
+
+  // The popup menu: "设置显示合约", "设置列头显示", the grid style, "自适应列宽", the contract price window and the hidden "发送报价请求".
+  QMenu* PopupMenu1;
+  void MenuItem2Click();
 
   plat::TreeList* dxTreeList;
 
