@@ -22,6 +22,7 @@ namespace corvord {
 
 class TMarketPrice_Form;
 class TCmbMarketPrice_Form;
+class TEditBox;
 
 // One contract of the engine's contract map, as the choice windows list it.
 struct BoardContract {
@@ -187,6 +188,8 @@ class BoardHost {
   // A main-window action by name ("actListStyle" the grid style dialog, "actCodePriceQry" the
   // contract price window).
   virtual void RunAction(const std::string& /*name*/) {}
+  // The on-screen keyboard into a password box's drop-down ([Exterior] KeyRgnFile).
+  virtual void AttachKeyboard(TEditBox& /*box*/) {}
   // Lets the dictionary columns of the grid draw their dictionary texts.
   virtual void SetDictColumns(plat::TreeList& /*grid*/) {}
   // The account orders are placed for now (the order ticket's).

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "orderclient/share/own_edits.h"
+#include "orderclient/windows/depth_login_dialog.h"
 #include "orderclient/windows/quote_board_window.h"
+#include "platform/modal_form.h"
 #include "orderclient/windows/tests/board_fakes.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -175,6 +184,33 @@ TEST_F(DepthLoginTest, PasswordIsKeptOnlyInProtectedForm) {
   plat::IniWriteString(config, "DeepQuote", "Psw", "old-pw");
   EXPECT_EQ(Make(true)->edPsw, "old-pw");
   EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Psw", "").find("old-pw"), std::string::npos);
+}
+
+TEST_F(DepthLoginTest, DialogLogsInAndClosesOnTheEnginesAnswer) {
+  int result = -1;
+  {
+    DepthLoginDialog dialog(engine, host, config, true);
+    plat::SetModalFormResponder([&](QDialog&) {
+      dialog.edUser->setText("U7");
+      dialog.edPsw->setText("pw-1");
+      dialog.edIP->setText("10.1.1.1");
+      dialog.edPort->setText("7100");
+      dialog.btnLogin->click();
+      EXPECT_FALSE(dialog.btnLogin->isEnabled());
+      EXPECT_TRUE(dialog.timOut->isActive());
+      EXPECT_EQ(dialog.StatusBar->text().toStdString(), "正在登录，请稍等…");
+      dialog.LoginDone("0");
+      EXPECT_FALSE(dialog.timOut->isActive());
+      return 0;
+    });
+    result = plat::ShowModalForm(dialog);
+    plat::SetModalFormResponder(nullptr);
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(engine.connects, std::vector<std::string>{"10.1.1.1:7100 U7"});
+  EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "User", ""), "U7");
+  EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Port", ""), "7100");
+  EXPECT_EQ(Make(true)->edPsw, "pw-1");
 }
 
 }  // namespace
