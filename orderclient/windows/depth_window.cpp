@@ -1,6 +1,7 @@
 #include "orderclient/windows/depth_window.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -108,6 +109,13 @@ TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, co
   dxTLDeep->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   dxTLDeep->setItemDelegateForColumn(colVol, new BarDelegate(*this));
   dxTLDeep->onCustomDrawCell = [this](plat::TreeListCellDraw& cell) { DrawCell(cell); };
+  DeepPopup = new QMenu(this);
+  nShowHead = DeepPopup->addAction(QString::fromUtf8("显示列头"));
+  nShowHead->setCheckable(true);
+  QObject::connect(nShowHead, &QAction::toggled, this, [this](bool on) { dxTLDeep->SetHeaderShown(on); });
+  dxTLDeep->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(dxTLDeep, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { DeepPopup->popup(dxTLDeep->viewport()->mapToGlobal(at)); });
   QObject::connect(dxTLDeep, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { DblClickRow(i.row()); });
   int width = kDesignWidth;
   if (!configFile_.empty()) {

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -68,6 +71,8 @@ class TfrmDeepMarket : public QWidget {
   int Blead() const { return blead_; }
 
   plat::TreeList* dxTLDeep;
+  QMenu* DeepPopup;
+  QAction* nShowHead;   // "显示列头"
   int colName = 0, colPrice = 0, colVol = 0;
 
  protected:

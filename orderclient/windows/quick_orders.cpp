@@ -154,9 +154,10 @@ TQuickOrders::~TQuickOrders() {
 void TQuickOrders::Install() {
   if (installed_) return;
   installed_ = true;
+  // The ticket's own hook (the idle lock) sees every message first, keys included.
   previousHook_ = plat::SetPreDispatchHook([this](plat::MSG& m) {
-    if (AppMessageHook(m)) return true;
-    return previousHook_ ? previousHook_(m) : false;
+    if (previousHook_ && previousHook_(m)) return true;
+    return AppMessageHook(m);
   });
 }
 

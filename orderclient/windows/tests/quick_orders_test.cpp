@@ -18,6 +18,7 @@
 #include "orderclient/windows/tests/ticket_fakes.h"
 #include "orderclient/windows/ticket_board_port.h"
 #include "platform/testing/test_support.h"
+#include "platform/messages.h"
 #include "platform/vkeys.h"
 
 namespace corvord::board_test {
@@ -270,6 +271,25 @@ TEST_F(QuickKeysTest, KeySendsAtOnceOrWaitsForConfirmation) {
   EXPECT_TRUE(host.ticket.enterFocused);
   EXPECT_EQ(host.ticket.direct, '3');
   EXPECT_TRUE(host.ticket.submitted.empty());
+}
+
+TEST_F(QuickKeysTest, InstalledHookLetsTheTicketsHookSeeTheKeyFirst) {
+  std::vector<unsigned> seen;
+  auto before = plat::SetPreDispatchHook([&](plat::MSG& m) {
+    seen.push_back(m.message);
+    return false;
+  });
+  {
+    TQuickOrders quick(host, options);
+    quick.Install();
+    plat::MSG m;
+    m.message = plat::WM_KEYDOWN;
+    m.wParam = 'Q';
+    EXPECT_TRUE(plat::RunPreDispatchHook(m));
+    EXPECT_EQ(host.ticket.submitted.size(), 1u);
+  }
+  EXPECT_EQ(seen, std::vector<unsigned>{plat::WM_KEYDOWN});
+  plat::SetPreDispatchHook(std::move(before));
 }
 
 TEST_F(QuickKeysTest, KeysPassWhereTheyAreNotQuickKeys) {
