@@ -73,7 +73,8 @@ TCmbMarketPrice_Form::TCmbMarketPrice_Form(BoardEngine& engine, BoardHost& host,
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(dxTreeList);
-  dxTreeList->LoadLayout(host_.StyleFolder() + "CmbMarketPriceTreeList.Ini", "TreeList");
+  if (!host_.StyleFolder().empty())
+    dxTreeList->LoadLayout(host_.StyleFolder() + "CmbMarketPriceTreeList.Ini", "TreeList");
   host_.SetDictColumns(*dxTreeList);
   FillRows();
   RequestQuotes();
@@ -155,7 +156,8 @@ void TCmbMarketPrice_Form::ApplyPendingQuotes() {
 }
 
 void TCmbMarketPrice_Form::FormClose() {
-  dxTreeList->SaveLayout(host_.StyleFolder() + "CmbMarketPriceTreeList.Ini", "TreeList");
+  if (!host_.StyleFolder().empty())
+    dxTreeList->SaveLayout(host_.StyleFolder() + "CmbMarketPriceTreeList.Ini", "TreeList");
   host_.BoardClosed(this);
   engine_.DropQuotes(3);
 }

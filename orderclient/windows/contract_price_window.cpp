@@ -1,5 +1,12 @@
 #include "orderclient/windows/contract_price_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,12 +71,49 @@ TCodePrice_Form::TCodePrice_Form(PriceLevelEngine& engine, BoardHost& host, cons
   dxCodePrice->SetColumnAlign(0, plat::CellAlign::Center);
   for (int c = 1; c < 4; ++c) dxCodePrice->SetColumnAlign(c, plat::CellAlign::Right);
   dxCodePrice->SetLook(plat::GridLook::Flat);
+  cbCode = new QComboBox(this);
+  cbCode->setMinimumSize(75, 21);
+  cbCode->setEditable(true);
+  btnQurty = new QPushButton(QString::fromUtf8("查询(&F)"), this);
+  lbHintText = new QLabel(this);
+  lbRspText = new QLabel(this);
+  ckAutoRefBox = new QCheckBox(QString::fromUtf8("间隔         秒自动刷新"), this);
+  sedRefSleepBox = new QSpinBox(this);
+  sedRefSleepBox->setRange(1, 6000);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(dxCodePrice);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QString::fromUtf8("合约:"), this));
+  top->addWidget(cbCode, 1);
+  top->addWidget(btnQurty);
+  layout->addLayout(top);
+  layout->addWidget(dxCodePrice, 1);
+  auto* refresh = new QHBoxLayout;
+  refresh->addWidget(ckAutoRefBox);
+  refresh->addWidget(sedRefSleepBox);
+  layout->addLayout(refresh);
+  layout->addWidget(lbHintText);
+  layout->addWidget(lbRspText);
+  QObject::connect(btnQurty, &QPushButton::clicked, this, [this] {
+    Pull();
+    btnQurtyClick();
+    Push();
+  });
+  QObject::connect(ckAutoRefBox, &QCheckBox::toggled, this, [this] {
+    Pull();
+    ckAutoRefClick();
+  });
+  QObject::connect(sedRefSleepBox, &QSpinBox::valueChanged, this, [this] {
+    Pull();
+    sedRefSleepChange();
+  });
   timSleepRef = new QTimer(this);
   timSleepRef->setInterval(10000);
-  QObject::connect(timSleepRef, &QTimer::timeout, this, [this] { timSleepRefTimer(); });
+  QObject::connect(timSleepRef, &QTimer::timeout, this, [this] {
+    Pull();
+    timSleepRefTimer();
+    Push();
+  });
   LoadSettings();
   sedMin = engine_.HasPriceLevelRight() ? 3 : 1;
   sedRefSleep = std::max(sedRefSleep, sedMin);
@@ -80,6 +124,27 @@ TCodePrice_Form::TCodePrice_Form(PriceLevelEngine& engine, BoardHost& host, cons
   if (!focusedBoardCode.empty())
     ECode = std::find(ECodeItems.begin(), ECodeItems.end(), focusedBoardCode) != ECodeItems.end() ? focusedBoardCode
                                                                                                   : std::string();
+  {
+    const QSignalBlocker block(cbCode);
+    for (const std::string& c : ECodeItems) cbCode->addItem(QString::fromStdString(c));
+  }
+  Push();
+}
+
+void TCodePrice_Form::Pull() {
+  ECode = cbCode->currentText().toUpper().toStdString();
+  ckAutoRef = ckAutoRefBox->isChecked();
+  sedRefSleep = sedRefSleepBox->value();
+}
+
+void TCodePrice_Form::Push() {
+  const QSignalBlocker b1(cbCode), b2(ckAutoRefBox), b3(sedRefSleepBox);
+  cbCode->setCurrentIndex(cbCode->findText(QString::fromStdString(ECode)));
+  ckAutoRefBox->setChecked(ckAutoRef);
+  sedRefSleepBox->setMinimum(sedMin);
+  sedRefSleepBox->setValue(sedRefSleep);
+  lbHintText->setText(QString::fromUtf8(lbHint.c_str()));
+  lbRspText->setText(QString::fromUtf8(lbRsp.c_str()));
 }
 
 TCodePrice_Form::~TCodePrice_Form() = default;
@@ -116,10 +181,16 @@ void TCodePrice_Form::Query() {
   lbRsp = "上次未结束,稍等！";
 }
 
+void TCodePrice_Form::ShowResponse(const std::string& text) {
+  lbRsp = text;
+  lbRspText->setText(QString::fromUtf8(text.c_str()));
+}
+
 void TCodePrice_Form::SelectContract(const std::string& code) {
   if (code == ECode) return;
   ECode = std::find(ECodeItems.begin(), ECodeItems.end(), code) != ECodeItems.end() ? code : std::string();
   Query();
+  Push();
 }
 
 void TCodePrice_Form::ShowLevels(const std::vector<PriceLevel>& buy, const std::vector<PriceLevel>& sell) {
@@ -147,6 +218,7 @@ void TCodePrice_Form::ShowLevels(const std::vector<PriceLevel>& buy, const std::
   char b[96];
   std::snprintf(b, sizeof b, "买总量:%lld  卖总量:%lld", buyTotal, sellTotal);
   lbHint = b;
+  lbHintText->setText(QString::fromUtf8(b));
 }
 
 void TCodePrice_Form::ckAutoRefClick() {
@@ -169,7 +241,7 @@ void TCodePrice_Form::LoadSettings() {
   const int h = plat::IniGetInt(config, "CodePrice", "height", 340);
   resize(w, h);
   move(plat::IniGetInt(config, "CodePrice", "left", 0), plat::IniGetInt(config, "CodePrice", "top", 26));
-  dxCodePrice->LoadLayout(host_.StyleFolder() + "CodePrice.Ini", "TreeList");
+  if (!host_.StyleFolder().empty()) dxCodePrice->LoadLayout(host_.StyleFolder() + "CodePrice.Ini", "TreeList");
   sedRefSleep = std::clamp(plat::IniGetInt(config, "CodePrice", "RefSleep", 5), 1, 6000);
   ckAutoRef = plat::IniGetInt(config, "CodePrice", "AutoRef", 0) != 0;
   if (ckAutoRef) timSleepRef->start();
@@ -185,7 +257,7 @@ void TCodePrice_Form::SaveSettings() {
   plat::IniWriteInt(config, "CodePrice", "top", y());
   plat::IniWriteInt(config, "CodePrice", "RefSleep", sedRefSleep);
   plat::IniWriteInt(config, "CodePrice", "AutoRef", ckAutoRef ? 1 : 0);
-  dxCodePrice->SaveLayout(host_.StyleFolder() + "CodePrice.Ini", "TreeList");
+  if (!host_.StyleFolder().empty()) dxCodePrice->SaveLayout(host_.StyleFolder() + "CodePrice.Ini", "TreeList");
 }
 
 void TCodePrice_Form::FormClose() {

@@ -15,6 +15,11 @@
 #include "orderclient/windows/board_host.h"
 #include "platform/tree_list.h"
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
 class QTimer;
 
 namespace corvord {
@@ -83,7 +88,7 @@ class TCodePrice_Form : public QWidget {
   void btnQurtyClick() { Query(); }
   void timSleepRefTimer() { Query(); }
   void SelectContract(const std::string& code);
-  void ShowResponse(const std::string& text) { lbRsp = text; }
+  void ShowResponse(const std::string& text);
   void ShowLevels(const std::vector<PriceLevel>& buy, const std::vector<PriceLevel>& sell);
   void ckAutoRefClick();
   void sedRefSleepChange();
@@ -100,6 +105,15 @@ class TCodePrice_Form : public QWidget {
   int sedMin = 1;
   plat::TreeList* dxCodePrice;
   QTimer* timSleepRef;
+  // What the user sees of the fields above.
+  QComboBox* cbCode;
+  QPushButton* btnQurty;
+  QLabel *lbHintText, *lbRspText;
+  QCheckBox* ckAutoRefBox;
+  QSpinBox* sedRefSleepBox;
+  // The widgets into the fields, and the fields onto the widgets.
+  void Pull();
+  void Push();
 
  private:
   PriceLevelEngine& engine_;

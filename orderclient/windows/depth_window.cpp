@@ -95,8 +95,13 @@ plat::COLORREF BlendBar(plat::COLORREF grid, plat::COLORREF color, int blend) {
 }
 
 TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, const BoardOptions& options,
-                               std::string configFile, QWidget* parent)
-    : QWidget(parent), engine_(engine), board_(board), options_(options), configFile_(std::move(configFile)) {
+                               std::string configFile, std::string layoutFile, QWidget* parent)
+    : QWidget(parent),
+      engine_(engine),
+      board_(board),
+      options_(options),
+      configFile_(std::move(configFile)),
+      layoutFile_(std::move(layoutFile)) {
   setWindowTitle(QString::fromUtf8("5档行情"));
   dxTLDeep = new plat::TreeList(this);
   colName = dxTLDeep->AddColumn("dxName", "价目", 0, 46);
@@ -117,6 +122,7 @@ TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, co
   QObject::connect(dxTLDeep, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { DeepPopup->popup(dxTLDeep->viewport()->mapToGlobal(at)); });
   QObject::connect(dxTLDeep, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { DblClickRow(i.row()); });
+  if (!layoutFile_.empty()) dxTLDeep->LoadLayout(layoutFile_, "TreeList");
   int width = kDesignWidth;
   if (!configFile_.empty()) {
     width = plat::IniGetInt(configFile_, "DeepMarket", "Width", kDesignWidth);
@@ -133,6 +139,7 @@ TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, co
 }
 
 TfrmDeepMarket::~TfrmDeepMarket() {
+  if (!layoutFile_.empty()) dxTLDeep->SaveLayout(layoutFile_, "TreeList");
   if (!configFile_.empty()) plat::IniWriteInt(configFile_, "DeepMarket", "Width", width());
 }
 

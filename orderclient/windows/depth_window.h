@@ -50,8 +50,9 @@ plat::COLORREF BlendBar(plat::COLORREF grid, plat::COLORREF color, int blend);
 
 class TfrmDeepMarket : public QWidget {
  public:
+  // configFile: Config.ini ([DeepMarket] Width, Blead); layoutFile: the grid layout (DeepMarket.Ini).
   TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, const BoardOptions& options, std::string configFile,
-                 QWidget* parent = nullptr);
+                 std::string layoutFile, QWidget* parent = nullptr);
   ~TfrmDeepMarket() override;
 
   void SetOptions(const BoardOptions& o) { options_ = o; }
@@ -86,6 +87,7 @@ class TfrmDeepMarket : public QWidget {
   TMarketPrice_Form& board_;
   BoardOptions options_;
   std::string configFile_;
+  std::string layoutFile_;
   RecSingleQuote quote_;
   std::string codeLabel_;
   DepthScales scales_;

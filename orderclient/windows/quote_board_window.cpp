@@ -118,10 +118,13 @@ TMarketPrice_Form::TMarketPrice_Form(BoardEngine& engine, BoardHost& host, const
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(dxTreeList, 1);
-  const std::string layoutFile = host_.StyleFolder() + "MarketPrice.Ini";
-  dxTreeList->LoadLayout(layoutFile, "TreeList");
-  deep_ = new TfrmDeepMarket(engine_, *this, options_, host_.ConfigFile(), this);
+  if (!host_.StyleFolder().empty()) dxTreeList->LoadLayout(host_.StyleFolder() + "MarketPrice.Ini", "TreeList");
+  const std::string style = host_.StyleFolder();
+  deep_ = new TfrmDeepMarket(engine_, *this, options_, host_.ConfigFile(), style.empty() ? style : style + "DeepMarket.Ini",
+                             this);
   layout->addWidget(deep_);
+  const std::string config = host_.ConfigFile();
+  if (!config.empty()) ShowDeepMarket(plat::IniGetInt(config, "Market", "ShowDeepMarket", 1) != 0);
   FillRows();
   RequestQuotes();
 }
@@ -236,7 +239,7 @@ void TMarketPrice_Form::ApplyPendingQuotes() {
 }
 
 void TMarketPrice_Form::FormClose() {
-  dxTreeList->SaveLayout(host_.StyleFolder() + "MarketPrice.Ini", "TreeList");
+  if (!host_.StyleFolder().empty()) dxTreeList->SaveLayout(host_.StyleFolder() + "MarketPrice.Ini", "TreeList");
   const std::string config = host_.ConfigFile();
   if (!config.empty()) plat::IniWriteInt(config, "Market", "ShowDeepMarket", DeepMarketVisible() ? 1 : 0);
   host_.BoardClosed(this);

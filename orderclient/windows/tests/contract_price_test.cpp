@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "orderclient/engine/deeps_price.h"
@@ -105,6 +109,19 @@ TEST_F(ContractPriceTest, AnAnswerWithoutItsEndIsGivenUpAfterTheTimeOut) {
   // What arrived before the give-up was shown.
   EXPECT_EQ(form->lbHint, "买总量:3  卖总量:0");
   form->FormClose();
+}
+
+TEST_F(ContractPriceTest, ButtonQueriesTheTypedCodeAndShowsTheAnswer) {
+  Make(true);
+  form->sedRefSleepBox->setValue(5);
+  form->cbCode->setCurrentText("al0806");
+  form->btnQurty->click();
+  EXPECT_EQ(queries, std::vector<std::string>{"AL0806"});
+  now += 1000;
+  form->btnQurty->click();
+  EXPECT_EQ(form->lbRspText->text().toStdString(), "间隔时间太短");
+  form->ShowResponse("查询失败");
+  EXPECT_EQ(form->lbRspText->text().toStdString(), "查询失败");
 }
 
 TEST_F(ContractPriceTest, BoardClickSelectsAndQueriesOfferedContractsOnly) {

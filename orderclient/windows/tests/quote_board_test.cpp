@@ -10,6 +10,8 @@
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/windows/depth_window.h"
 #include "orderclient/windows/tests/board_fakes.h"
+#include "platform/profile.h"
+#include "platform/testing/test_support.h"
 
 namespace corvord::board_test {
 namespace {
@@ -251,6 +253,21 @@ TEST_F(QuoteBoardTest, PendingQuotesAndTheDepthWindowFollowTheFocus) {
   EXPECT_EQ(board->DeepMarket()->CodeLabel(), " AL0806");
   board->FormClose();
   EXPECT_EQ(engine.log.back(), "drop 1");
+}
+
+TEST_F(QuoteBoardTest, LayoutAndDepthWindowVisibilityOutliveTheBoard) {
+  plat::testing::TempDir dir;
+  host.styleFolder = dir.path();
+  host.configFile = dir / "Config.ini";
+  Make();
+  board->Grid().SetColumnWidth(Col("dxCName"), 133);
+  board->ShowDeepMarket(false);
+  board->FormClose();
+  board.reset();
+  Make();
+  EXPECT_EQ(board->Grid().columnWidth(Col("dxCName")), 133);
+  EXPECT_FALSE(board->DeepMarketVisible());
+  EXPECT_NE(plat::IniGetInt(host.configFile, "DeepMarket", "Width", 0), 0);
 }
 
 TEST_F(QuoteBoardTest, RequestForQuoteNamesTheAccountItIsFor) {
