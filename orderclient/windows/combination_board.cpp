@@ -228,6 +228,17 @@ void TCmbMarketPrice_Form::dxTreeListClick(int column) {
   if (options_.ClickFills) DblClickColumn(column);
 }
 
+bool TCmbMarketPrice_Form::SelectedQuote(std::string& leg1, std::string& leg2, std::string& bidText,
+                                         std::string& askText) const {
+  const int r = dxTreeList->FocusedRow();
+  if (r < 0) return false;
+  leg1 = TrimText(dxTreeList->Cell(r, cLeg1));
+  leg2 = TrimText(dxTreeList->Cell(r, cLeg2));
+  bidText = dxTreeList->Cell(r, cDBid);
+  askText = dxTreeList->Cell(r, cDAsk);
+  return true;
+}
+
 void TCmbMarketPrice_Form::MenuItem2Click() { ChooseBoardCombinations(*this, engine_, host_); }
 
 void TCmbMarketPrice_Form::ContractsChosen(bool accepted) {

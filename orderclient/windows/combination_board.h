@@ -47,6 +47,8 @@ class TCmbMarketPrice_Form : public QWidget {
   void DblClickColumn(int column);
   void dxTreeListClick(int column);
   void ContractsChosen(bool accepted);
+  // The focused row's legs and its derived bid and ask cells; false without a focused row.
+  bool SelectedQuote(std::string& leg1, std::string& leg2, std::string& bidText, std::string& askText) const;
   int RecordLookups() const { return lookups_; }
 
   // The popup menu: "设置显示合约", "设置列头显示", the grid style, "自适应列宽".

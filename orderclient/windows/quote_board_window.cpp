@@ -421,6 +421,15 @@ std::string TMarketPrice_Form::N5Click() {
   return told;
 }
 
+bool TMarketPrice_Form::SelectedQuote(std::string& code, std::string& bidText, std::string& askText) const {
+  const int r = dxTreeList->FocusedRow();
+  if (r < 0) return false;
+  code = RowCode(r);
+  bidText = dxTreeList->Cell(r, cBid);
+  askText = dxTreeList->Cell(r, cAsk);
+  return true;
+}
+
 void TMarketPrice_Form::MenuItem2Click() { ChooseBoardContracts(*this, engine_, host_); }
 
 void TMarketPrice_Form::FitColumns() { dxTreeList->resizeColumnsToContents(); }

@@ -67,6 +67,9 @@ class TMarketPrice_Form : public QWidget {
   // "设置显示合约": the choice dialog; accepted: whether the user confirmed it.
   void ContractsChosen(bool accepted, const std::string& focusedBefore);
   void FitColumns();
+  // The focused row's contract and its bid and ask cells, as a quick order takes them; false
+  // without a focused row.
+  bool SelectedQuote(std::string& code, std::string& bidText, std::string& askText) const;
   // "发送报价请求": a request for quote of the focused contract for the current account; the
   // text the user was told, empty when the request went out.
   std::string N5Click();

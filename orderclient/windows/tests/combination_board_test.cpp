@@ -51,6 +51,10 @@ TEST_F(CmbBoardTest, PricesShowOnlyWithTheirLot) {
   EXPECT_EQ(Cell(0, "dxDeriveBidPrice"), "");
   EXPECT_EQ(Cell(0, "dxVolBidLot"), "40");
   EXPECT_EQ(Cell(0, "dxVolAskLot"), "");
+  std::string leg1, leg2, bid, ask;
+  board->Grid().SetFocusedRow(0);
+  ASSERT_TRUE(board->SelectedQuote(leg1, leg2, bid, ask));
+  EXPECT_EQ(leg1 + "/" + leg2 + "|" + bid + "|" + ask, "SR801/SR805||-9.00");
   // The change marks follow the futures board's rules.
   q.Marks[kCmbMarkAskPrice] = kMarkRisen;
   EXPECT_EQ(board->Grid().DrawInfo(0, Col("dxAskPrice"), false).background, options.RiseColor);

@@ -173,6 +173,18 @@ TEST_F(QuoteBoardTest, DoubleClickFillsTheTicketByColumnAndPriceType) {
   }
 }
 
+TEST_F(QuoteBoardTest, QuickOrdersTakeTheFocusedRowsBidAndAsk) {
+  Make();
+  std::string code, bid, ask;
+  EXPECT_FALSE(board->SelectedQuote(code, bid, ask));
+  RecSingleQuote& q = engine.Quote("AL0806");
+  q.Levels[0] = {101, 0, 7, 0};   // no bid yet
+  board->UpdateQuoteRow(q);
+  board->Grid().SetFocusedRow(1);
+  ASSERT_TRUE(board->SelectedQuote(code, bid, ask));
+  EXPECT_EQ(code + "|" + bid + "|" + ask, "AL0806||101.00");
+}
+
 TEST_F(QuoteBoardTest, QuoteVolumesAndTheCurrentTicket) {
   Make();
   RecSingleQuote& q = engine.Quote("CU0805");
