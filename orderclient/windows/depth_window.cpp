@@ -19,12 +19,14 @@ namespace corvord {
 namespace {
 
 constexpr int kLabelHeight = 16;
+constexpr plat::COLORREF kDepthText = plat::RGB(128, 128, 0);
 constexpr int kDesignWidth = 166;
 constexpr const char* kRowNames[kDepthRows] = {"卖⑤", "卖④", "卖③", "卖②", "卖①", "买①", "买②", "买③", "买④", "买⑤"};
 
 QColor Qc(plat::COLORREF c) { return QColor(plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c)); }
 
-// The volume column: background, the bar at the cell's right edge, then the text.
+// Every cell: background, in the volume column the bar at the cell's right edge, the text, and
+// the red line between the asks and the bids.
 class BarDelegate : public QStyledItemDelegate {
  public:
   BarDelegate(TfrmDeepMarket& owner) : QStyledItemDelegate(owner.dxTLDeep), owner_(owner) {}
@@ -32,19 +34,19 @@ class BarDelegate : public QStyledItemDelegate {
     const bool selected = option.state & QStyle::State_Selected;
     const plat::TreeListCellDraw d = owner_.dxTLDeep->DrawInfo(index.row(), index.column(), selected);
     p->fillRect(option.rect, Qc(d.background));
-    const int bar = std::min(owner_.BarWidth(index.row()), option.rect.width());
-    if (bar > 0) {
-      const plat::COLORREF mark = d.text;
-      const plat::COLORREF mix = BlendBar(owner_.dxTLDeep->Color(), mark, owner_.Blead());
-      p->fillRect(QRect(option.rect.right() - bar + 1, option.rect.top(), bar, option.rect.height()), Qc(mix));
+    if (index.column() == owner_.colVol) {
+      const int bar = std::min(owner_.BarWidth(index.row()), option.rect.width());
+      if (bar > 0) {
+        const plat::COLORREF mix = BlendBar(owner_.dxTLDeep->Color(), d.text, owner_.Blead());
+        p->fillRect(QRect(option.rect.right() - bar + 1, option.rect.top(), bar, option.rect.height()), Qc(mix));
+      }
     }
     p->setPen(Qc(d.text));
-    p->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter,
-                index.data(Qt::DisplayRole).toString());
-    if (index.row() == 4) {
-      p->setPen(Qt::red);
-      p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    }
+    const Qt::Alignment align = index.column() == owner_.colName ? Qt::AlignLeft : Qt::AlignRight;
+    p->drawText(option.rect.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+    p->setPen(Qt::red);
+    if (index.row() == 4) p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    if (index.row() == 5 && owner_.dxTLDeep->FocusedRow() == 4) p->drawLine(option.rect.topLeft(), option.rect.topRight());
   }
 
  private:
@@ -112,7 +114,7 @@ TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, co
   dxTLDeep->SetColor(0);
   dxTLDeep->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   dxTLDeep->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  dxTLDeep->setItemDelegateForColumn(colVol, new BarDelegate(*this));
+  dxTLDeep->setItemDelegate(new BarDelegate(*this));
   dxTLDeep->onCustomDrawCell = [this](plat::TreeListCellDraw& cell) { DrawCell(cell); };
   DeepPopup = new QMenu(this);
   nShowHead = DeepPopup->addAction(QString::fromUtf8("显示列头"));
@@ -184,7 +186,10 @@ void TfrmDeepMarket::FitColumns() {
 }
 
 void TfrmDeepMarket::DrawCell(plat::TreeListCellDraw& cell) {
-  if (cell.row >= kDepthRows || cell.column == colName) return;
+  if (cell.row >= kDepthRows) return;
+  // Olive on the black grid, as the window's own text.
+  cell.text = kDepthText;
+  if (cell.column == colName) return;
   const int level = DepthRowLevel(cell.row);
   const std::uint8_t mark = quote_.Marks[DepthRowIsAsk(cell.row) ? MarkAskPriceSlot(level) : MarkBidPriceSlot(level)];
   cell.text = MarkColor(mark, options_, cell.text);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QImage>
+
 #include "orderclient/share/own_edits.h"
 #include "orderclient/windows/depth_login_dialog.h"
 #include "orderclient/windows/quote_board_window.h"
@@ -87,6 +89,31 @@ TEST(DepthWindow, RowsBarsAndDoubleClickFillThroughTheBoard) {
   deep.DblClickRow(5);   // 买①: sell into level 1's bid
   EXPECT_EQ(host.ticket.direct, '3');
   EXPECT_EQ(host.ticket.price, "100.00");
+}
+
+TEST(DepthWindow, PaintsTheStripAndTheBars) {
+  FakeBoardEngine engine;
+  FakeBoardHost host;
+  BoardOptions options;
+  TMarketPrice_Form board(engine, host, options);
+  TfrmDeepMarket& deep = *board.DeepMarket();
+  deep.setParent(nullptr);
+  deep.setFixedSize(129, 300);
+  deep.show();
+  deep.ShowQuote(Book());
+  const QImage strip = deep.grab().toImage();
+  auto at = [&](const QImage& img, int x, int y) { return img.pixelColor(x, y); };
+  EXPECT_EQ(at(strip, 30, 14), QColor(0, 255, 0));    // ask 5, 60 pixels from 0
+  EXPECT_EQ(at(strip, 70, 14), QColor(0, 255, 0));    // ask 1 from 64
+  EXPECT_EQ(at(strip, 100, 14), QColor(255, 0, 0));   // bid 1 from 85
+  EXPECT_NE(at(strip, 62, 14), QColor(0, 255, 0));    // the gaps of the empty levels
+  // The volume cell of ask 5 is filled by its bar; that of bid 2 (no volume) is not.
+  const QImage grid = deep.dxTLDeep->viewport()->grab().toImage();
+  const int x = deep.dxTLDeep->columnViewportPosition(deep.colVol) + deep.dxTLDeep->columnWidth(deep.colVol) / 2;
+  const QColor bar = at(grid, x, deep.dxTLDeep->rowViewportPosition(0) + 2);
+  const QColor none = at(grid, x, deep.dxTLDeep->rowViewportPosition(6) + 2);
+  EXPECT_NE(bar, none);
+  deep.setParent(&board);
 }
 
 class RecordingDepth : public DepthLoginEngine {
