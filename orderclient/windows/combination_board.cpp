@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cctype>
 
 #include "orderclient/share/trading_records.h"
 #include "orderclient/windows/board_dialogs.h"

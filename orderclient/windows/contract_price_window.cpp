@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -240,7 +242,10 @@ void TCodePrice_Form::LoadSettings() {
   const int w = plat::IniGetInt(config, "CodePrice", "width", 276);
   const int h = plat::IniGetInt(config, "CodePrice", "height", 340);
   resize(w, h);
-  move(plat::IniGetInt(config, "CodePrice", "left", 0), plat::IniGetInt(config, "CodePrice", "top", 26));
+  // By default at the screen's right edge, below the main window's bar.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+  move(plat::IniGetInt(config, "CodePrice", "left", screenWidth - w - 2), plat::IniGetInt(config, "CodePrice", "top", 26));
   if (!host_.StyleFolder().empty()) dxCodePrice->LoadLayout(host_.StyleFolder() + "CodePrice.Ini", "TreeList");
   sedRefSleep = std::clamp(plat::IniGetInt(config, "CodePrice", "RefSleep", 5), 1, 6000);
   ckAutoRef = plat::IniGetInt(config, "CodePrice", "AutoRef", 0) != 0;

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "orderclient/share/trading_records.h"
