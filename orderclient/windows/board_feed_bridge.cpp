@@ -17,8 +17,8 @@ void BoardsOnFeed::RepaintFuturesGrid() {
 
 void BoardsOnFeed::SetFuturesGridUpdating(bool updating) {
   if (!futures_) return;
-  if (updating) futures_->Grid().Model().BeginUpdate();
-  else futures_->Grid().Model().EndUpdate();
+  if (updating && !futuresLock_) futuresLock_ = std::make_unique<GridUpdateLock>(futures_->Grid());
+  if (!updating) futuresLock_.reset();
 }
 
 bool BoardsOnFeed::CmbBoardVisible() const { return cmb_ && cmb_->isVisible(); }

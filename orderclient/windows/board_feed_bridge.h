@@ -5,21 +5,25 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/windows/board_host.h"
+#include "orderclient/windows/quote_board_window.h"
 
 namespace corvord {
 
 class TCmbMarketPrice_Form;
-class TMarketPrice_Form;
 
 class BoardsOnFeed : public QuoteBoards {
  public:
   // tab: the main window's market tab (0 futures, 1 combinations, 2 both).
   explicit BoardsOnFeed(std::function<int()> tab) : tab_(std::move(tab)) {}
   // The boards as the main window creates and closes them (nullptr: none).
-  void SetFuturesBoard(TMarketPrice_Form* board) { futures_ = board; }
+  void SetFuturesBoard(TMarketPrice_Form* board) {
+    futuresLock_.reset();
+    futures_ = board;
+  }
   void SetCmbBoard(TCmbMarketPrice_Form* board) { cmb_ = board; }
 
   int MarketTabIndex() const override { return tab_ ? tab_() : 0; }
@@ -37,6 +41,7 @@ class BoardsOnFeed : public QuoteBoards {
   std::function<int()> tab_;
   TMarketPrice_Form* futures_ = nullptr;
   TCmbMarketPrice_Form* cmb_ = nullptr;
+  std::unique_ptr<GridUpdateLock> futuresLock_;
 };
 
 // The quote half of BoardEngine over the feed; the data module adds the contract tables.

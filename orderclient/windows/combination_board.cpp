@@ -150,10 +150,8 @@ void TCmbMarketPrice_Form::UpdateQuoteRow(const RecCmbQuote& q) {
 void TCmbMarketPrice_Form::ApplyPendingQuotes() {
   std::vector<RecCmbQuote> pending = engine_.TakePendingCmbQuotes();
   if (pending.empty()) return;
-  auto& m = dxTreeList->Model();
-  m.BeginUpdate();
+  const GridUpdateLock lock(*dxTreeList);
   for (const RecCmbQuote& q : pending) UpdateQuoteRow(q);
-  m.EndUpdate();
 }
 
 void TCmbMarketPrice_Form::FormClose() {

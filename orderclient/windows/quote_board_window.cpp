@@ -75,6 +75,15 @@ void PaintHighlight(std::uint8_t mark, const BoardOptions& o, plat::TreeListCell
   }
 }
 
+GridUpdateLock::GridUpdateLock(plat::TreeList& grid) : grid_(grid), focused_(grid.FocusedRow()) {
+  grid_.Model().BeginUpdate();
+}
+
+GridUpdateLock::~GridUpdateLock() {
+  grid_.Model().EndUpdate();
+  if (focused_ >= 0 && focused_ < grid_.RowCount() && grid_.FocusedRow() != focused_) grid_.SetFocusedRow(focused_);
+}
+
 std::string BoardVolume(std::int64_t v) { return v == 0 ? std::string() : std::to_string(v); }
 
 TMarketPrice_Form::TMarketPrice_Form(BoardEngine& engine, BoardHost& host, const BoardOptions& options,
@@ -232,11 +241,9 @@ void TMarketPrice_Form::UpdateQuoteRow(const RecSingleQuote& rec) {
 void TMarketPrice_Form::ApplyPendingQuotes() {
   std::vector<RecSingleQuote> pending = engine_.TakePendingSingleQuotes();
   if (pending.empty()) return;
-  auto& m = dxTreeList->Model();
-  m.BeginUpdate();
+  const GridUpdateLock lock(*dxTreeList);
   for (const RecSingleQuote& q : pending)
     if (q.Commodity.size() > 1) UpdateQuoteRow(q);
-  m.EndUpdate();
 }
 
 void TMarketPrice_Form::FormClose() {

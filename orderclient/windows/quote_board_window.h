@@ -30,6 +30,20 @@ void PaintHighlight(std::uint8_t mark, const BoardOptions& options, plat::TreeLi
 // The colour a mark names; `own` for marks of neither direction.
 plat::COLORREF MarkColor(std::uint8_t mark, const BoardOptions& options, plat::COLORREF own);
 
+// Holds a grid's repaint over many cell writes; the focused row, which the grid forgets when it
+// shows the writes at once, is put back.
+class GridUpdateLock {
+ public:
+  explicit GridUpdateLock(plat::TreeList& grid);
+  ~GridUpdateLock();
+  GridUpdateLock(const GridUpdateLock&) = delete;
+  GridUpdateLock& operator=(const GridUpdateLock&) = delete;
+
+ private:
+  plat::TreeList& grid_;
+  int focused_;
+};
+
 // A board price: empty for 0. A board volume: empty for 0.
 std::string BoardVolume(std::int64_t v);
 

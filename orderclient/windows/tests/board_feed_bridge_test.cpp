@@ -105,6 +105,11 @@ TEST_F(BoardOnFeed, QuotesReachTheRowsAndTheFadeChangesThePaint) {
   const plat::TreeListCellDraw d = board->Grid().DrawInfo(0, c, false);
   EXPECT_EQ(d.text, options.RiseColor);
   EXPECT_NE(d.background, options.RiseColor);
+  // The engine's full rewrite of the board keeps the user's row.
+  board->Grid().SetFocusedRow(1);
+  feed.RepaintQuoteBoard();
+  EXPECT_EQ(board->Grid().FocusedRow(), 1);
+  EXPECT_EQ(Cell(1, "dxLastPrice"), "71000.0");
 }
 
 TEST_F(BoardOnFeed, HiddenBoardTakesItsWaitingQuotesOnShow) {

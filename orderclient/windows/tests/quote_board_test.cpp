@@ -258,8 +258,10 @@ TEST_F(QuoteBoardTest, PendingQuotesAndTheDepthWindowFollowTheFocus) {
   waiting.Commodity = "AL0806";
   waiting.LastPrice = 12;
   engine.pendingSingle.push_back(waiting);
+  board->Grid().SetFocusedRow(1);
   board->FormShow();
   EXPECT_EQ(Cell(1, "dxLastPrice"), "12.00");
+  EXPECT_EQ(board->Grid().FocusedRow(), 1);   // the user's row survives the grouped write
   engine.Quote("AL0806").Levels[0].AskLot = 4;
   board->Grid().SetFocusedRow(1);
   EXPECT_EQ(board->DeepMarket()->CodeLabel(), " AL0806");
