@@ -1,0 +1,109 @@
+// The order terminal's futures quote board: quotes per second written into boards of 100 and 300
+// rows (each quote finds its row and rewrites its 28 columns), and the time of one full repaint
+// of 300 rows x 28 columns with every price cell flashing (the target is a frame, 16 ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orderclient/windows/quote_board_window.h"
+#include "orderclient/windows/tests/board_fakes.h"
+
+namespace corvord {
+namespace {
+
+// A board of `rows` contracts, each with a full quote whose prices are marked as risen.
+struct Board {
+  explicit Board(int rows) {
+    char code[16];
+    for (int i = 0; i < rows; ++i) {
+      std::snprintf(code, sizeof code, "CU%04d", i);
+      engine.AddContract(code);
+      host.displayed.push_back(code);
+      RecSingleQuote& q = engine.Quote(code);
+      q.LastPrice = 50000 + i;
+      q.PreSettle = 49900;
+      q.OpenPrice = 49950;
+      q.TradeLot = 1000 + i;
+      for (int l = 0; l < 5; ++l) q.Levels[l] = {50010.0 + l, 49990.0 - l, 3 + l, 4 + l};
+      q.Marks[kMarkLastPrice] = kMarkRisen;
+      q.Marks[MarkAskPriceSlot(1)] = kMarkFallen;
+      q.Marks[MarkBidPriceSlot(1)] = kMarkRisen;
+    }
+    board = std::make_unique<TMarketPrice_Form>(engine, host, options);
+    board->ShowDeepMarket(false);
+  }
+  board_test::FakeBoardEngine engine;
+  board_test::FakeBoardHost host;
+  BoardOptions options;
+  std::unique_ptr<TMarketPrice_Form> board;
+};
+
+void BM_QuotesIntoBoard(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  Board b(rows);
+  std::vector<RecSingleQuote*> quotes;
+  for (const std::string& code : b.host.displayed) quotes.push_back(b.engine.GetSingleQuote(code));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    RecSingleQuote* q = quotes[next++ % quotes.size()];
+    q->LastPrice += 1;
+    q->TradeLot += 1;
+    b.board->UpdateQuoteRow(*q);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QuotesIntoBoard)->Arg(100)->Arg(300);
+
+void BM_FullRepaint300x28(benchmark::State& state) {
+  Board b(300);
+  for (const std::string& code : b.host.displayed) b.board->UpdateQuoteRow(*b.engine.GetSingleQuote(code));
+  plat::TreeList& grid = b.board->Grid();
+  // Arg 0: the grid's own painting alone, for comparison with the board's highlight (arg 1).
+  if (state.range(0) == 0) grid.onCustomDrawCell = nullptr;
+  grid.verticalHeader()->setDefaultSectionSize(20);
+  int width = 0;
+  for (int c = 0; c < grid.ColumnCount(); ++c) {
+    grid.SetColumnVisible(c, true);
+    width += grid.columnWidth(c);
+  }
+  b.board->resize(width + 40, 300 * 20 + 40);
+  b.board->show();
+  QApplication::processEvents();
+  QImage frame(grid.viewport()->size(), QImage::Format_RGB32);
+  const int lastBottom = grid.rowViewportPosition(299) + grid.rowHeight(299);
+  if (frame.isNull() || grid.rowViewportPosition(299) < 0 || lastBottom > grid.viewport()->height()) {
+    char why[128];
+    std::snprintf(why, sizeof why, "the grid shows %dx%d px, the last row ends at %d", grid.viewport()->width(),
+                  grid.viewport()->height(), lastBottom);
+    state.SkipWithError(why);
+    return;
+  }
+  for (auto _ : state) {
+    QPainter p(&frame);
+    grid.viewport()->render(&p);
+  }
+  state.SetItemsProcessed(state.iterations() * 300 * 28);
+}
+BENCHMARK(BM_FullRepaint300x28)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace corvord
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
