@@ -170,6 +170,16 @@ DeskResult Desk::Handle(const Package& r, const Account& a) {
   if (r.group == 2 && r.protocol == 0x2007) {
     // A request for quote goes to the exchange; the answer only says it went.
     DeskResult out;
+    // --- strict: a request for quote names an account the user may act for, never "*" ---
+    if (r.Str(8) == "*" || r.Str(8).empty()) {
+      out.replies.push_back(ErrorReply(r, 18, "询价资金账号不能为*或空"));
+      return out;
+    }
+    if (!FindAccount(r.Str(8)) || !Accessible(a, r.Str(8))) {
+      out.replies.push_back(ErrorReply(r, 11, "无权操作该帐号"));
+      return out;
+    }
+    // --- end strict ---
     if (!market_.Find(r.Str(18)))
       out.replies.push_back(ErrorReply(r, 12, "合约不存在"));
     else

@@ -338,6 +338,13 @@ TEST_F(BackEnd, OrdersTheBooksRefuse) {
   rfq.Text(8, kPersonal).Text(18, "cu2701").Char(10, '3').Char(81, '1').Int(24, 103);
   c->Send(rfq);
   EXPECT_EQ(c->Expect(0x23007)->Num(2, 99), 0);
+  // It must name the account it is for: "*" and an empty account are refused.
+  for (const char* account : {"*", ""}) {
+    Package any = rfq;
+    any.Text(8, account);
+    c->Send(any);
+    EXPECT_EQ(c->Expect(0x23007)->Num(2), 18) << '"' << account << '"';
+  }
   c->Send(Request(2, 0x2005, kPersonal));
   EXPECT_EQ(c->Expect(0x23005)->Num(2), 99);
   // More than the funds allow: the order record says so.
