@@ -123,6 +123,10 @@ TEST_F(MainListsSim, DoubleListModeDocksTheFillsWindowBesideTheWorkingOrders) {
   // A fill reaches the docked window while the working orders are the current list.
   TicketOrder(FillingPrice());
   EXPECT_TRUE(PumpUntil([&] { return GridHas(fills->FrontGrid(), "dxSCommodity", code); }, 15000));
+  // A data refresh reloads the docked window with the working orders.
+  fills->FrontGrid().Model().Clear();
+  main->RefreshCurrentList();
+  EXPECT_TRUE(GridHas(fills->FrontGrid(), "dxSCommodity", code));
 
   // Its own tab takes the window back; the working orders dock it again.
   ASSERT_TRUE(main->Execute("actOkQuery"));
