@@ -123,19 +123,22 @@ std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
   } else if (kind == ListKind::WorkingOrders) {
     auto* w = static_cast<TCancelFind_Form*>(f);
     auto act = [w](WorkingAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
+    const Item cancel{"撤单（选中） ", static_cast<ShortCut>(kScCtrl | kVkDelete), act(WorkingAction::Cancel)};
     std::vector<Item> own = {
         {},
-        {"全选", Ctrl('A'), act(WorkingAction::SelectAll)},
-        {"按系统号撤单", static_cast<ShortCut>(w->SysNoShortCut), act(WorkingAction::SysNoCancel)},
-        {"撤单(选中) ", static_cast<ShortCut>(kScCtrl | kVkDelete), act(WorkingAction::Cancel)},
-        {"撤单（全部）", 0, act(WorkingAction::AllCancel)},
         {"批量撤单", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete), act(WorkingAction::BatchCancel)},
-        {"修改", Ctrl('R'), act(WorkingAction::ChangePrice)},
+        {"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(WorkingAction::BatchModify)},
     };
-    if (w->BatchModifyEnabled) own.push_back({"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(WorkingAction::BatchModify)});
     if (w->BatchSeparatorVisible) own.push_back({});
-    own.push_back({"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(WorkingAction::Commit)});
-    own.push_back({"埋单提交（全部）", 0, act(WorkingAction::AllCommit)});
+    own.insert(own.end(), {cancel,
+                           {"撤单（全部）", 0, act(WorkingAction::AllCancel)},
+                           {"改单", Ctrl('R'), act(WorkingAction::ChangePrice)},
+                           {"按系统号撤单", static_cast<ShortCut>(w->SysNoShortCut), act(WorkingAction::SysNoCancel)},
+                           {cancel.caption, kVkReturn, cancel.run},
+                           {},
+                           {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(WorkingAction::Commit)},
+                           {"埋单提交（全部）", 0, act(WorkingAction::AllCommit)},
+                           {"全选", Ctrl('A'), act(WorkingAction::SelectAll)}});
     if (w->LockActionsVisible) {
       own.push_back({});
       own.push_back({"锁定排队单", Ctrl('O'), act(WorkingAction::Lock)});
@@ -144,16 +147,25 @@ std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
     items.insert(items.end(), own.begin(), own.end());
   } else if (kind == ListKind::CombinationOrders) {
     auto* w = static_cast<TGroupDownList_Form*>(f);
-    items.push_back({});
-    items.push_back({"撤单（选中）", 0, [w](plat::TreeList&) { w->actCancleExecute(); }});
-    items.push_back({"撤单（全部）", 0, [w](plat::TreeList&) { w->actAllCancleExecute(); }});
     items.push_back({"不显示已撤单的记录", 0, [w](plat::TreeList&) { w->actHideCancelExecute(); }});
     items.push_back({"不显示已触发的记录", 0, [w](plat::TreeList&) { w->actHideSendedExecute(); }});
+    items.push_back({});
+    items.push_back({"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), [w](plat::TreeList&) { w->actCancleExecute(); }});
+    items.push_back({"撤单（全部）", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete),
+                     [w](plat::TreeList&) { w->actAllCancleExecute(); }});
+  }
+  std::function<void(plat::TreeList&)> query = [f](plat::TreeList&) { f->QueryClick(); };
+  std::function<void(plat::TreeList&)> exportGrid = [f](plat::TreeList& g) { f->ExportClick(g); };
+  // The fills window queries on its 小计 tab only and exports the grid of the tab in view.
+  if (kind == ListKind::Fills) {
+    auto* w = static_cast<TContractFind_Form*>(f);
+    query = [w](plat::TreeList&) { w->nQueryClick(); };
+    exportGrid = [w](plat::TreeList&) { w->ExportClick(); };
   }
   items.push_back({});
-  items.push_back({"查询", Ctrl('F'), [f](plat::TreeList&) { f->QueryClick(); }});
+  items.push_back({"查询", Ctrl('F'), query});
   items.push_back({"统计", Ctrl('T'), [f](plat::TreeList&) { f->StatisticsClick(); }});
-  items.push_back({"数据导出", 0, [f](plat::TreeList& g) { f->ExportClick(g); }});
+  items.push_back({"数据导出", 0, exportGrid});
   return items;
 }
 

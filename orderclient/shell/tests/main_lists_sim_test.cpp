@@ -3,6 +3,8 @@
 // double-list mode docks the fills window beside the working orders.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 
@@ -98,7 +100,9 @@ TEST_F(MainListsSim, WorkingOrdersListAWorkingOrderUntilItIsCancelled) {
   ASSERT_TRUE(PumpUntil([&] { return GridHas(grid, "dxCommodity", code); }, 15000));
   grid.SetFocusedRow(0);
   grid.SelectRow(0);
-  working->Action(WorkingAction::Cancel);
+  // Enter in the grid cancels the selected order as "撤单（选中） " does.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&grid, &enter);
   EXPECT_TRUE(PumpUntil([&] { return Count(0x22010u) == 1; }, 15000));
   EXPECT_TRUE(PumpUntil([&] { return grid.RowCount() == 0; }, 15000));
   EXPECT_EQ(server->Violations(), 0);
