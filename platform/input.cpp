@@ -190,7 +190,8 @@ class InputFilter : public QObject {
   QEvent* last_ = nullptr;
   QEvent::Type lastType_ = QEvent::None;
   quint64 lastStamp_ = 0;
-  QObject* lastReceiver_ = nullptr;
+  // Guarded: the receiver may be gone by the next event, which can reuse the old event's address.
+  QPointer<QObject> lastReceiver_;
 };
 
 Qt::KeyboardModifiers HeldModifiers() {

@@ -2,6 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabBar>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -15,16 +25,23 @@
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/shell/change_pass_form.h"
 #include "orderclient/shell/engine_wiring.h"
+#include "orderclient/windows/bank_transfer_window.h"
 #include "orderclient/windows/cancel_by_number.h"
+#include "orderclient/windows/closes_window.h"
+#include "orderclient/windows/combination_orders_window.h"
+#include "orderclient/windows/fills_window.h"
+#include "orderclient/windows/funds_window.h"
 #include "orderclient/windows/general_query_window.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/list_filters.h"
 #include "orderclient/windows/list_query_dialog.h"
 #include "orderclient/windows/local_orders_window.h"
+#include "orderclient/windows/message_window.h"
 #include "orderclient/windows/modify_price.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/positions_window.h"
 #include "orderclient/windows/spread_setup.h"
+#include "orderclient/windows/working_orders_window.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -103,12 +120,65 @@ std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
       own.push_back({"解锁排队单", Ctrl('J'), act(OrderAction::Unlock)});
     }
     items.insert(items.end(), own.begin(), own.end());
+  } else if (kind == ListKind::WorkingOrders) {
+    auto* w = static_cast<TCancelFind_Form*>(f);
+    auto act = [w](WorkingAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
+    const Item cancel{"撤单（选中） ", static_cast<ShortCut>(kScCtrl | kVkDelete), act(WorkingAction::Cancel)};
+    std::vector<Item> own = {
+        {},
+        {"批量撤单", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete), act(WorkingAction::BatchCancel)},
+        {"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(WorkingAction::BatchModify)},
+    };
+    if (w->BatchSeparatorVisible) own.push_back({});
+    own.insert(own.end(), {cancel,
+                           {"撤单（全部）", 0, act(WorkingAction::AllCancel)},
+                           {"改单", Ctrl('R'), act(WorkingAction::ChangePrice)},
+                           {"按系统号撤单", static_cast<ShortCut>(w->SysNoShortCut), act(WorkingAction::SysNoCancel)},
+                           {cancel.caption, kVkReturn, cancel.run},
+                           {},
+                           {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(WorkingAction::Commit)},
+                           {"埋单提交（全部）", 0, act(WorkingAction::AllCommit)},
+                           {"全选", Ctrl('A'), act(WorkingAction::SelectAll)}});
+    if (w->LockActionsVisible) {
+      own.push_back({});
+      own.push_back({"锁定排队单", Ctrl('O'), act(WorkingAction::Lock)});
+      own.push_back({"解锁排队单", Ctrl('J'), act(WorkingAction::Unlock)});
+    }
+    items.insert(items.end(), own.begin(), own.end());
+  } else if (kind == ListKind::CombinationOrders) {
+    auto* w = static_cast<TGroupDownList_Form*>(f);
+    items.push_back({"不显示已撤单的记录", 0, [w](plat::TreeList&) { w->actHideCancelExecute(); }});
+    items.push_back({"不显示已触发的记录", 0, [w](plat::TreeList&) { w->actHideSendedExecute(); }});
+    items.push_back({});
+    items.push_back({"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), [w](plat::TreeList&) { w->actCancleExecute(); }});
+    items.push_back({"撤单（全部）", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete),
+                     [w](plat::TreeList&) { w->actAllCancleExecute(); }});
+  }
+  std::function<void(plat::TreeList&)> query = [f](plat::TreeList&) { f->QueryClick(); };
+  std::function<void(plat::TreeList&)> exportGrid = [f](plat::TreeList& g) { f->ExportClick(g); };
+  // The fills window queries on its 小计 tab only and exports the grid of the tab in view.
+  if (kind == ListKind::Fills) {
+    auto* w = static_cast<TContractFind_Form*>(f);
+    query = [w](plat::TreeList&) { w->nQueryClick(); };
+    exportGrid = [w](plat::TreeList&) { w->ExportClick(); };
   }
   items.push_back({});
-  items.push_back({"查询", Ctrl('F'), [f](plat::TreeList&) { f->QueryClick(); }});
+  items.push_back({"查询", Ctrl('F'), query});
   items.push_back({"统计", Ctrl('T'), [f](plat::TreeList&) { f->StatisticsClick(); }});
-  items.push_back({"数据导出", 0, [f](plat::TreeList& g) { f->ExportClick(g); }});
+  items.push_back({"数据导出", 0, exportGrid});
   return items;
+}
+
+// The pane's window as its own class, its first grid's double click (when it has one) and its
+// closing steps.
+template <class W>
+W* Hooked(TListPane& pane, bool doubleClick) {
+  auto* w = static_cast<W*>(&pane.Form());
+  if constexpr (requires { w->dxTreeListDblClick(); })
+    if (doubleClick)
+      QObject::connect(w->Grids()[0], &QAbstractItemView::doubleClicked, &pane, [w] { w->dxTreeListDblClick(); });
+  pane.OnClose = [w] { w->FormClose(); };
+  return w;
 }
 
 }  // namespace
@@ -116,9 +186,16 @@ std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
 std::span<const ListKindAction> ListKindActions() {
   static constexpr ListKindAction kTable[] = {
       {"actConsignIfor", ListKind::Orders},
+      {"actOkQuery", ListKind::Fills},
       {"actLocalOrder", ListKind::LocalOrders},
+      {"actArbitrage", ListKind::CombinationOrders},
+      {"actDelQuery", ListKind::WorkingOrders},
       {"actAllHold", ListKind::Positions},
+      {"actPlaneQuery", ListKind::Closes},
+      {"actMoneyQuery", ListKind::Funds},
       {"actCurrentQuery", ListKind::GeneralQuery},
+      {"actMsgQuery", ListKind::Messages},
+      {"actShowInfor", ListKind::ReturnMessages},
   };
   return kTable;
 }
@@ -211,6 +288,95 @@ bool TListPane::RunKey(ShortCut key, plat::TreeList& grid) {
 void TListPane::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   form_->Hide();
+  // Only when put out of view itself, not when the main window is minimised or hidden.
+  if (CloseOnHide && isHidden()) deleteLater();
+}
+
+void TListPane::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  TakeBackGrids();
+}
+
+namespace {
+
+// Moves the grids into the layout, each as visible as it was (a hidden tab's grid stays hidden).
+void MoveGrids(const std::vector<plat::TreeList*>& grids, QLayout& layout) {
+  for (plat::TreeList* grid : grids) {
+    const bool hidden = grid->isHidden();
+    layout.addWidget(grid);
+    grid->setVisible(!hidden);
+  }
+}
+
+}  // namespace
+
+void TListPane::LendGrids(QWidget& area) {
+  if (lentTo_ == &area) return;
+  TakeBackGrids();
+  MoveGrids(form_->Grids(), *area.layout());
+  lentTo_ = &area;
+}
+
+void TListPane::TakeBackGrids() {
+  if (!lentTo_) return;
+  MoveGrids(form_->Grids(), *layout());
+  lentTo_ = nullptr;
+}
+
+// ---- statement pane
+
+TStatementPane::TStatementPane(ListEngine& engine, StatementPort& port, QWidget* parent)
+    : QWidget(parent), form_(engine, port) {
+  setObjectName("BalanceFind_Form");
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("日期:", this));
+  eDate = new QDateEdit(this);
+  eDate->setDisplayFormat("yyyy-MM-dd");
+  eDate->setCalendarPopup(true);
+  if (const QDate max = QDate::fromString(Q(form_.MaxDate), "yyyy-MM-dd"); max.isValid()) eDate->setMaximumDate(max);
+  eDate->setDate(QDate::fromString(Q(form_.eDate), "yyyy-MM-dd"));
+  row->addWidget(eDate);
+  auto* query = new QPushButton("查询(&F)", this);
+  auto* save = new QPushButton("保存(&S)", this);
+  query->setFlat(true);
+  save->setFlat(true);
+  row->addWidget(query);
+  row->addWidget(save);
+  row->addStretch();
+  v->addLayout(row);
+  moBalanceView = new QPlainTextEdit(this);
+  moBalanceView->setReadOnly(true);
+  moBalanceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  moBalanceView->setFrameShape(QFrame::NoFrame);
+  QFont font("Courier New");
+  font.setPixelSize(13);
+  moBalanceView->setFont(font);
+  v->addWidget(moBalanceView, 1);
+  QObject::connect(eDate, &QDateEdit::dateChanged, this,
+                   [this](const QDate& d) { form_.eDate = S(d.toString("yyyy-MM-dd")); });
+  QObject::connect(query, &QPushButton::clicked, this, [this] {
+    form_.btnQueryClick();
+    SyncView();
+  });
+  QObject::connect(save, &QPushButton::clicked, this, [this] { form_.btnSaveClick(); });
+}
+
+TStatementPane::~TStatementPane() { form_.FormClose(); }
+
+void TStatementPane::ShowStatement(const TBalance& statement) {
+  form_.ShowStatement(statement);
+  SyncView();
+}
+
+void TStatementPane::SyncView() { moBalanceView->setPlainText(Q(form_.moBalanceView)); }
+
+void TStatementPane::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  form_.FormActivate();
+  SyncView();
 }
 
 // ---- the tickets as the lists fill them
@@ -281,6 +447,11 @@ class MainWindowKit::WorkWindows : public OrderWorkHost {
   void ShowChangeOrders(std::vector<TOrderRec*>& orders) override {
     ::corvord::ShowChangeOrders(kit_.generalEngine_, kit_.dm_.ConfigFile(), orders, kit_.main_);
   }
+  void ShowSelfMatch(TSelfMatch& match) override {
+    ListNotifier n;
+    n.fills = static_cast<TContractFind_Form*>(kit_.ListWindow(ListKind::Fills));
+    n.ShowSelfMatch(&match);
+  }
   void ShowPositionTotal(TSumHold& total) override {
     if (auto* w = static_cast<TAllHoldFind_Form*>(kit_.ListWindow(ListKind::Positions))) w->OnSumHoldChanged(&total);
   }
@@ -333,6 +504,15 @@ class MainWindowKit::Lists : public TradeViews {
   void RefreshHoldVol() override {
     if (kit_.ticket_) kit_.ticket_->RefreshHoldVol();
   }
+  FillTab FillsTab() override { return Notifier().FillsTab(); }
+  void ShowFill(TOrderRec& rec) override { Notifier().ShowFill(&rec); }
+  void ShowClose(TOrderRec& rec) override { Notifier().ShowClose(&rec); }
+  void ShowFunds(TMoney& rec) override { Notifier().ShowFunds(&rec); }
+  void ShowStatement(TBalance& statement) override {
+    if (kit_.statement_) kit_.statement_->ShowStatement(statement);
+  }
+  void ReloadReturnMsgs() override { Notifier().ReloadReturnMsgs(); }
+  bool ReceiveBankPackage(TISO8583Package& pkg) override { return Notifier().ReceiveBankPackage(pkg); }
 
  private:
   ListNotifier Notifier() const {
@@ -340,6 +520,12 @@ class MainWindowKit::Lists : public TradeViews {
     n.orders = static_cast<TDownList_Form*>(kit_.ListWindow(ListKind::Orders));
     n.localOrders = static_cast<TLocalFind_Form*>(kit_.ListWindow(ListKind::LocalOrders));
     n.positions = static_cast<TAllHoldFind_Form*>(kit_.ListWindow(ListKind::Positions));
+    n.workingOrders = static_cast<TCancelFind_Form*>(kit_.ListWindow(ListKind::WorkingOrders));
+    n.fills = static_cast<TContractFind_Form*>(kit_.ListWindow(ListKind::Fills));
+    n.closes = static_cast<TCoverFind_Form*>(kit_.ListWindow(ListKind::Closes));
+    n.funds = static_cast<TMoneyFind_Form*>(kit_.ListWindow(ListKind::Funds));
+    n.returnMsgs = static_cast<TReturnMsgHint_Form*>(kit_.ListWindow(ListKind::ReturnMessages));
+    n.bank = kit_.BankWindow();
     return n;
   }
   MainWindowKit& kit_;
@@ -356,7 +542,9 @@ MainWindowKit::MainWindowKit(TDM& dm, ShellWiring& wiring)
       ticketPort_(std::make_unique<TicketPort>(*this)),
       generalPort_(std::make_unique<GeneralPort>(*this)),
       workWindows_(std::make_unique<WorkWindows>(*this)),
-      listViews_(std::make_unique<Lists>(*this)) {
+      listViews_(std::make_unique<Lists>(*this)),
+      bankLink_(std::make_unique<DataModuleBankLink>(dm, wiring.MsgDeal())),
+      statementPort_(dm) {
   // Both tickets share the batch groups of the order ticket's file and one current account.
   generalEngine_.BatchGroupOf = [this](const std::string& number) -> std::optional<GeneralBatchGroup> {
     BrtchGroupRecord* g = FindBrtchGroup(kit_.Groups(), number);
@@ -406,8 +594,20 @@ MainWindowParts MainWindowKit::Parts() {
   };
   for (const ListKindAction& row : ListKindActions()) {
     const ListKind kind = row.kind;
-    p.lists[row.action] = [this, kind](QWidget* parent) { return MakeList(kind, parent); };
+    p.lists[row.action] = [this, kind](QWidget* parent) -> QWidget* {
+      // A window made earlier to stand docked beside the working orders joins the panel as it is.
+      if (auto it = panes_.find(kind); it != panes_.end() && it->second) return it->second;
+      return MakeList(kind, parent);
+    };
   }
+  p.lists["actBankTrans"] = [this](QWidget* parent) { return MakeBank(parent); };
+  p.lists["actFootQuery"] = [this](QWidget* parent) -> QWidget* {
+    statement_ = new TStatementPane(listEngine_, statementPort_, parent);
+    return statement_;
+  };
+  p.newMessages = [this] {
+    if (auto* w = static_cast<TMsgBrow_Form*>(ListWindow(ListKind::Messages))) w->FillRows();
+  };
   p.dialogs["actBrtchDown"] = [this](QWidget* parent) { kit_.ShowBatchWindow(parent); };
   p.dialogs["actChangPassWord"] = [this](QWidget* parent) {
     TChangePass_Form form(wiring_.Engine(), !wiring_.Engine().Session().certId.empty(), parent);
@@ -436,8 +636,14 @@ MainWindowParts MainWindowKit::Parts() {
   p.refreshList = [](QWidget* list) {
     auto* pane = dynamic_cast<TListPane*>(list);
     if (!pane) return;
-    if (pane->Form().Visible()) pane->Form().RefreshData();
-    else pane->Form().DoShow();
+    if (!pane->Form().Visible()) {
+      pane->Form().DoShow();
+      return;
+    }
+    pane->Form().RefreshData();
+    // The window docked beside the working orders is in view with them.
+    if (auto* working = dynamic_cast<TCancelFind_Form*>(&pane->Form()))
+      if (TFatherForm* docked = working->DockedForm()) docked->RefreshData();
   };
   p.focusTicket = [this](QWidget* ticket) {
     if (ticket && ticket == ticket_) ticketPort_->FocusFirstInput();
@@ -453,38 +659,88 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
   pane->SetMenu(ListMenu(kind, *form));
   // The grids' double clicks as the windows handle them, and their layouts kept at the end.
   switch (kind) {
-    case ListKind::Orders: {
-      auto* w = static_cast<TDownList_Form*>(form);
-      QObject::connect(&w->dxTreeList(), &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
-      pane->OnClose = [w] { w->FormClose(); };
+    case ListKind::Orders: Hooked<TDownList_Form>(*pane, true); break;
+    case ListKind::LocalOrders: Hooked<TLocalFind_Form>(*pane, true); break;
+    case ListKind::GeneralQuery: Hooked<TfrmCurrentQuery>(*pane, true); break;
+    case ListKind::CombinationOrders: Hooked<TGroupDownList_Form>(*pane, true); break;
+    case ListKind::Messages: Hooked<TMsgBrow_Form>(*pane, true); break;
+    case ListKind::Closes: Hooked<TCoverFind_Form>(*pane, false); break;
+    case ListKind::Funds: Hooked<TMoneyFind_Form>(*pane, false); break;
+    case ListKind::ReturnMessages: Hooked<TReturnMsgHint_Form>(*pane, false); break;
+    case ListKind::WorkingOrders:
+      Hooked<TCancelFind_Form>(*pane, true);
+      AddDockSplitter(*pane);
       break;
-    }
-    case ListKind::LocalOrders: {
-      auto* w = static_cast<TLocalFind_Form*>(form);
-      QObject::connect(w->Grids()[0], &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
-      pane->OnClose = [w] { w->FormClose(); };
-      break;
-    }
-    case ListKind::GeneralQuery: {
-      auto* w = static_cast<TfrmCurrentQuery*>(form);
-      QObject::connect(w->Grids()[0], &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
-      pane->OnClose = [w] { w->FormClose(); };
+    case ListKind::Fills: {
+      auto* w = Hooked<TContractFind_Form>(*pane, false);
+      // The tabs bring one of the grids to the front.
+      auto* tabs = new QTabBar(pane);
+      for (const char* t : {"合计", "小计", "明细", "自成交"}) tabs->addTab(Q(t));
+      static_cast<QVBoxLayout*>(pane->layout())->insertWidget(0, tabs);
+      auto front = [w] {
+        for (plat::TreeList* g : w->Grids()) g->setVisible(g == &w->FrontGrid());
+      };
+      tabs->setCurrentIndex(w->TabIndex());
+      front();
+      QObject::connect(tabs, &QTabBar::currentChanged, pane, [w, front](int i) {
+        w->TabSetClick(i);
+        front();
+      });
       break;
     }
     case ListKind::Positions: {
-      auto* w = static_cast<TAllHoldFind_Form*>(form);
+      auto* w = Hooked<TAllHoldFind_Form>(*pane, false);
       QObject::connect(&w->dxTreeList(), &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
       plat::TreeList* sum = &w->dxTreeListSum();
       QObject::connect(sum, &QAbstractItemView::doubleClicked, pane, [w, sum](const QModelIndex& i) {
         w->dxTreeListSumDblClick(sum->Column(i.column()).name);
       });
-      pane->OnClose = [w] { w->FormClose(); };
       break;
     }
-    default:
-      break;
   }
   return pane;
+}
+
+// The transfer window is made anew for every opening and goes when put out of view.
+QWidget* MainWindowKit::MakeBank(QWidget* parent) {
+  auto* pane = new TListPane(std::make_unique<TfrmBank>(listEngine_, *this, *bankLink_), parent);
+  auto* w = static_cast<TfrmBank*>(&pane->Form());
+  pane->SetMenu({{"设置列头显示", 0, [w](plat::TreeList&) { w->N1Click(); }},
+                 {"自适应列宽", 0, [w](plat::TreeList&) { w->nAutoItemWidthClick(); }},
+                 {"数据导出", 0, [w](plat::TreeList&) { w->nExportClick(); }}});
+  pane->OnClose = [w] { w->FormClose(); };
+  pane->CloseOnHide = true;
+  bank_ = pane;
+  return pane;
+}
+
+TfrmBank* MainWindowKit::BankWindow() const { return bank_ ? static_cast<TfrmBank*>(&bank_->Form()) : nullptr; }
+
+// The working-orders grid at the left of a splitter whose right part takes a docked window.
+void MainWindowKit::AddDockSplitter(TListPane& pane) {
+  auto* w = static_cast<TCancelFind_Form*>(&pane.Form());
+  auto* split = new QSplitter(Qt::Horizontal, &pane);
+  split->setObjectName("SplitterReight");
+  split->setChildrenCollapsible(false);
+  split->addWidget(&w->dxTreeList());
+  auto* area = new QWidget(split);
+  auto* v = new QVBoxLayout(area);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  split->addWidget(area);
+  area->hide();
+  pane.layout()->addWidget(split);
+  QObject::connect(split, &QSplitter::splitterMoved, &pane, [w, split] {
+    w->SplitterMoved(split->sizes().value(0), split->handleWidth());
+  });
+  dockSplitter_ = split;
+  dockArea_ = area;
+}
+
+TListPane* MainWindowKit::PaneOf(const TFatherForm* form) const {
+  for (const auto& [kind, pane] : panes_)
+    if (pane && &pane->Form() == form) return pane;
+  return nullptr;
 }
 
 TFatherForm* MainWindowKit::ListWindow(ListKind kind) const {
@@ -579,6 +835,53 @@ bool MainWindowKit::ExportGrid(const plat::TreeList& grid, bool visibleOnly, con
 }
 
 bool MainWindowKit::CtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+void MainWindowKit::SetDownPanelVisible(bool visible) {
+  if (main_) main_->SetDownPanelVisible(visible);
+}
+
+TFatherForm* MainWindowKit::DoubleListWindow(int kind, bool make) {
+  static constexpr ListKind kKinds[] = {ListKind::Orders, ListKind::Fills, ListKind::Positions};
+  if (kind < 0 || kind > 2) return nullptr;
+  const ListKind k = kKinds[kind];
+  if (TFatherForm* w = ListWindow(k)) return w;
+  if (!make || !main_) return nullptr;
+  // Made in the list panel but out of view until its tab or the dock shows it.
+  MakeList(k, main_->panList->findChild<QWidget*>("listArea"));
+  return ListWindow(k);
+}
+
+void MainWindowKit::DockBesideWorkingOrders(TFatherForm* form, int width) {
+  TListPane* pane = form ? PaneOf(form) : nullptr;
+  if (docked_ && docked_ != pane) {
+    docked_->TakeBackGrids();
+    docked_ = nullptr;
+  }
+  if (!dockArea_ || !dockSplitter_) return;
+  if (!pane) {
+    dockArea_->hide();
+    return;
+  }
+  pane->LendGrids(*dockArea_);
+  docked_ = pane;
+  dockArea_->show();
+  const int total = dockSplitter_->width();
+  width = std::clamp(width, 1, std::max(1, total - 1));
+  dockSplitter_->setSizes({std::max(1, total - width), width});
+}
+
+int MainWindowKit::MainClientWidth() {
+  if (!main_) return 0;
+  return main_->centralWidget() ? main_->centralWidget()->width() : main_->width();
+}
+
+// The working-orders window going gives its docked window's grids back before they would go with it.
+void MainWindowKit::ListWindowClosed(TFatherForm* form) {
+  if (dynamic_cast<TCancelFind_Form*>(form) && docked_) {
+    docked_->TakeBackGrids();
+    docked_ = nullptr;
+  }
+}
 
 // ---- TicketHost
 

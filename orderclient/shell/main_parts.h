@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSplitter>
 #include <QWidget>
 
 #include <functional>
@@ -24,11 +25,17 @@
 #include "orderclient/windows/list_host.h"
 #include "orderclient/windows/list_window_kinds.h"
 #include "orderclient/windows/order_ticket_kit.h"
+#include "orderclient/windows/statement_window.h"
+
+class QPlainTextEdit;
+class QDateEdit;
 
 namespace corvord {
 
 class ShellWiring;
 class TCmbDownOrder_Form;
+class TfrmBank;
+class DataModuleBankLink;
 struct GeneralTicketHost;
 
 // The list tabs' actions and the list window each opens.
@@ -58,13 +65,41 @@ class TListPane : public QWidget {
   const std::vector<MenuItem>& Menu() const { return menu_; }
   // Runs the item of the short-cut on the grid; false when none has it.
   bool RunKey(ShortCut key, plat::TreeList& grid);
+  // The window's own grids move into the area (the dock beside the working orders) and come back
+  // into this pane when it is shown again.
+  void LendGrids(QWidget& area);
+  void TakeBackGrids();
+  // A window made anew for every opening goes once it is put out of view.
+  bool CloseOnHide = false;
 
  protected:
   void hideEvent(QHideEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   std::unique_ptr<TFatherForm> form_;
   std::vector<MenuItem> menu_;
+  QPointer<QWidget> lentTo_;
+};
+
+// The statement window in the list panel: the day, "查询(&F)", "保存(&S)" and the statement's
+// text; it queries again each time it comes into view.
+class TStatementPane : public QWidget {
+ public:
+  TStatementPane(ListEngine& engine, StatementPort& port, QWidget* parent);
+  ~TStatementPane() override;
+  TBalanceFind_Form& Form() { return form_; }
+  void ShowStatement(const TBalance& statement);
+  // The memo follows the window's text.
+  void SyncView();
+  QDateEdit* eDate;
+  QPlainTextEdit* moBalanceView;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  TBalanceFind_Form form_;
 };
 
 // Draws a dictionary column's codes as their dictionary texts, coloured by what they mean.
@@ -110,6 +145,17 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   void Inform(const std::string& text) override;
   bool ExportGrid(const plat::TreeList& grid, bool visibleOnly, const std::string& proposedName) override;
   bool CtrlDown() override;
+  void SetDownPanelVisible(bool visible) override;
+  TFatherForm* DoubleListWindow(int kind, bool make) override;
+  void DockBesideWorkingOrders(TFatherForm* form, int width) override;
+  int MainClientWidth() override;
+  void ListWindowClosed(TFatherForm* form) override;
+
+  // The transfer and statement windows while they exist; the splitter of the working-orders
+  // list that holds a docked window.
+  TfrmBank* BankWindow() const;
+  TStatementPane* StatementWindow() const { return statement_; }
+  QSplitter* DockSplitter() const { return dockSplitter_; }
 
   // TicketHost
   bool OrderBarShown() override;
@@ -128,6 +174,9 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   class WorkWindows;
   class Lists;
   QWidget* MakeList(ListKind kind, QWidget* parent);
+  QWidget* MakeBank(QWidget* parent);
+  void AddDockSplitter(TListPane& pane);
+  TListPane* PaneOf(const TFatherForm* form) const;
   GeneralTicketHost MakeGeneralHost();
   void SetHint(const std::string& text, bool combination);
 
@@ -145,6 +194,13 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   std::unique_ptr<GeneralPort> generalPort_;
   std::unique_ptr<WorkWindows> workWindows_;
   std::unique_ptr<Lists> listViews_;
+  std::unique_ptr<DataModuleBankLink> bankLink_;
+  DataModuleStatementPort statementPort_;
+  QPointer<TListPane> bank_;
+  QPointer<TStatementPane> statement_;
+  QPointer<QSplitter> dockSplitter_;
+  QPointer<QWidget> dockArea_;
+  QPointer<TListPane> docked_;
 };
 
 }  // namespace corvord

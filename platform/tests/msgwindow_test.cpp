@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
+#include <new>
+
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/keystate.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
@@ -382,3 +386,27 @@ TEST(MsgWindowPaint, RedrawOfAllChildrenReachesMessageWindowsAmongPlainWidgets) 
   RedrawWindow(parent.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_GT(child->Count(WM_PAINT), before);
 }
+
+namespace {
+
+// Two key events built in the same storage share their address and time stamp.
+void SendKeyA(QWidget& to) {
+  alignas(QKeyEvent) static unsigned char storage[sizeof(QKeyEvent)];
+  auto* e = new (storage) QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(&to, e);
+  e->~QKeyEvent();
+}
+
+// The input filter tells a key handed on to the parents from a new one; the widget that took the
+// last key may be gone by the next.
+TEST(InputFilter, KeyAfterItsLastReceiverWentAway) {
+  plat::SendKeyInput(0, 0, true);   // the filter is in place
+  QWidget parent;
+  auto* child = new QLineEdit(&parent);   // takes the key, so it goes no further
+  SendKeyA(*child);
+  delete child;
+  SendKeyA(parent);
+  SUCCEED();
+}
+
+}  // namespace

@@ -15,7 +15,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_parts.h"
-#include "orderclient/shell/tests/shell_sim_fixture.h"
+#include "orderclient/shell/tests/main_window_sim.h"
 #include "orderclient/windows/cancel_by_number.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/orders_window.h"
@@ -26,80 +26,7 @@ namespace {
 
 using plat::testing::PumpUntil;
 
-class MainWindowSim : public testing::ShellSim {
- protected:
-  void SetUp() override {
-    ShellSim::SetUp();
-    if (HasFatalFailure()) return;
-    LogIn("80001", "888888", 0);
-    if (HasFatalFailure()) return;
-    Initialise();
-    mainEngine = std::make_unique<TdmMainEngine>(*dm, *engine);
-    kit = std::make_unique<MainWindowKit>(*dm, *wiring);
-    main = std::make_unique<TfrmMain>(*mainEngine, kit->Parts(), [](int) {});
-    kit->Attach(main.get());
-    wiring->ShellEvents().SetMainStateLine([this](const std::string& text) { main->ShowStateInfo(text); });
-    dm->SetTradingDataViews(main.get());
-    views = std::make_unique<MainTradeViews>(*main, &kit->ListViews());
-    dm->Receive().SetViews(views.get());
-    main->show();
-    plat::ProcessMessages();
-    // A contract of the server's with a price inside its limits.
-    const auto& contracts = server->GetMarket().Contracts();
-    ASSERT_FALSE(contracts.empty());
-    code = contracts.front().code;
-    const sim::corvord::Quote q = server->GetMarket().QuoteOf(code);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", (q.limit_up + q.limit_down) / 2);
-    price = text;
-  }
-  void TearDown() override {
-    if (main) {
-      dm->Receive().SetViews(nullptr);
-      dm->SetTradingDataViews(nullptr);
-      wiring->ShellEvents().SetMainStateLine({});
-      kit->Attach(nullptr);
-      main->hide();
-      main.reset();
-    }
-    views.reset();
-    kit.reset();
-    mainEngine.reset();
-    ShellSim::TearDown();
-  }
-  std::size_t OrdersSent() {
-    const auto r = Received();
-    return std::count(r.begin(), r.end(), 0x22001u);
-  }
-  TDownList_Form* OrdersList() { return static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders)); }
-  bool OrdersListShows(const std::string& contract) {
-    TDownList_Form* list = OrdersList();
-    if (!list) return false;
-    plat::TreeList& grid = list->dxTreeList();
-    const int c = grid.ColumnByName("dxCommodity");
-    for (int r = 0; r < grid.RowCount(); ++r)
-      if (grid.Cell(r, c) == contract) return true;
-    return false;
-  }
-  // Types and sends one buy-open order into the order ticket.
-  void TicketOrder() {
-    TDownOrder_Form* t = kit->Ticket();
-    ASSERT_NE(t, nullptr);
-    t->SetDirect("1");
-    t->ECode->setText(QString::fromStdString(code));
-    t->CodeExit();
-    t->EVol->setText("1");
-    t->EPrice->setText(QString::fromStdString(price));
-    t->SetOffset("1");
-    t->btnEnterClick("btnEnter");
-  }
-
-  std::unique_ptr<TdmMainEngine> mainEngine;
-  std::unique_ptr<MainWindowKit> kit;
-  std::unique_ptr<TfrmMain> main;
-  std::unique_ptr<MainTradeViews> views;
-  std::string code, price;
-};
+using MainWindowSim = testing::MainWindowSim;
 
 TEST_F(MainWindowSim, TicketOrderReachesTheServerAndItsReplyTheOrdersList) {
   ASSERT_NE(kit->Ticket(), nullptr);

@@ -1,0 +1,214 @@
+// The main window's fills, positions, funds, working-orders, transfer, statement and messages
+// windows against the simulated trade server: what the server reports reaches them, and the
+// double-list mode docks the fills window beside the working orders.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "orderclient/share/global.h"
+#include "orderclient/shell/tests/main_window_sim.h"
+#include "orderclient/windows/bank_transfer_window.h"
+#include "orderclient/windows/fills_window.h"
+#include "orderclient/windows/funds_window.h"
+#include "orderclient/windows/message_window.h"
+#include "orderclient/windows/positions_window.h"
+#include "orderclient/windows/working_orders_window.h"
+
+namespace corvord {
+namespace {
+
+using plat::testing::PumpUntil;
+
+bool GridHas(plat::TreeList& grid, const char* column, const std::string& text) {
+  const int c = grid.ColumnByName(column);
+  for (int r = 0; r < grid.RowCount(); ++r)
+    if (grid.Cell(r, c) == text) return true;
+  return false;
+}
+
+class MainListsSim : public testing::MainWindowSim {
+ protected:
+  void TearDown() override {
+    Global().Config.TwoColumns = twoColumns_;
+    Global().Config.TwoColumnMode = twoColumnMode_;
+    MainWindowSim::TearDown();
+  }
+  template <class W>
+  W* Window(ListKind kind) {
+    return static_cast<W*>(kit->ListWindow(kind));
+  }
+  std::size_t Count(std::uint32_t request) {
+    const auto r = Received();
+    return std::count(r.begin(), r.end(), request);
+  }
+  // A buy at the upper limit fills at once.
+  std::string FillingPrice() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", server->GetMarket().QuoteOf(code).limit_up);
+    return text;
+  }
+  void DoubleList(bool on, int mode) {
+    Global().Config.TwoColumns = on;
+    Global().Config.TwoColumnMode = static_cast<unsigned char>(mode);
+  }
+
+ private:
+  bool twoColumns_ = Global().Config.TwoColumns;
+  unsigned char twoColumnMode_ = Global().Config.TwoColumnMode;
+};
+
+TEST_F(MainListsSim, FilledOrderShowsInTheFillsAndPositionsWindows) {
+  ASSERT_TRUE(main->Execute("actOkQuery"));
+  auto* fills = Window<TContractFind_Form>(ListKind::Fills);
+  ASSERT_NE(fills, nullptr);
+  EXPECT_TRUE(fills->IsSubSumView());
+  TicketOrder(FillingPrice());
+  // The fill reaches the window in view through the receive path's fill tab.
+  EXPECT_TRUE(PumpUntil([&] { return GridHas(fills->FrontGrid(), "dxSCommodity", code); }, 15000));
+  fills->TabSetClick(2);
+  EXPECT_TRUE(GridHas(fills->dxTreeList(), "dxCommodity", code));
+  ASSERT_TRUE(main->Execute("actAllHold"));
+  auto* positions = Window<TAllHoldFind_Form>(ListKind::Positions);
+  ASSERT_NE(positions, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return GridHas(positions->dxTreeList(), "dxCommodity", code); }, 15000));
+  EXPECT_EQ(server->Violations(), 0);
+}
+
+TEST_F(MainListsSim, FundsWindowShowsTheServersFunds) {
+  ASSERT_TRUE(main->Execute("actMoneyQuery"));
+  auto* funds = Window<TMoneyFind_Form>(ListKind::Funds);
+  ASSERT_NE(funds, nullptr);
+  plat::TreeList& grid = funds->dxTreeList();
+  ASSERT_EQ(grid.RowCount(), 1);
+  EXPECT_EQ(grid.Cell(0, grid.ColumnByName("dxUserNo")), "80001");
+  EXPECT_DOUBLE_EQ(std::stod(grid.Cell(0, grid.ColumnByName("dxYBalance"))), 1000000);
+}
+
+TEST_F(MainListsSim, WorkingOrdersListAWorkingOrderUntilItIsCancelled) {
+  ASSERT_TRUE(main->Execute("actDelQuery"));
+  auto* working = Window<TCancelFind_Form>(ListKind::WorkingOrders);
+  ASSERT_NE(working, nullptr);
+  EXPECT_TRUE(main->CurrentIsWorkingOrders());
+  plat::TreeList& grid = working->dxTreeList();
+  TicketOrder();
+  ASSERT_TRUE(PumpUntil([&] { return GridHas(grid, "dxCommodity", code); }, 15000));
+  grid.SetFocusedRow(0);
+  grid.SelectRow(0);
+  // Enter in the grid cancels the selected order as "撤单（选中） " does.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&grid, &enter);
+  EXPECT_TRUE(PumpUntil([&] { return Count(0x22010u) == 1; }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return grid.RowCount() == 0; }, 15000));
+  EXPECT_EQ(server->Violations(), 0);
+}
+
+TEST_F(MainListsSim, DoubleListModeDocksTheFillsWindowBesideTheWorkingOrders) {
+  DoubleList(true, 1);
+  ASSERT_TRUE(main->Execute("actDelQuery"));
+  auto* working = Window<TCancelFind_Form>(ListKind::WorkingOrders);
+  auto* fills = Window<TContractFind_Form>(ListKind::Fills);
+  ASSERT_NE(working, nullptr);
+  ASSERT_NE(fills, nullptr);
+  EXPECT_EQ(working->DockedForm(), fills);
+  EXPECT_TRUE(fills->DockedBesideWorkingOrders);
+  QSplitter* split = kit->DockSplitter();
+  ASSERT_NE(split, nullptr);
+  plat::ProcessMessages();
+  EXPECT_TRUE(split->isAncestorOf(&working->dxTreeList()));
+  EXPECT_TRUE(split->isAncestorOf(&fills->FrontGrid()));
+  EXPECT_TRUE(fills->FrontGrid().isVisible());
+  EXPECT_EQ(split->sizes().size(), 2);
+  // A fill reaches the docked window while the working orders are the current list.
+  TicketOrder(FillingPrice());
+  EXPECT_TRUE(PumpUntil([&] { return GridHas(fills->FrontGrid(), "dxSCommodity", code); }, 15000));
+  // A data refresh reloads the docked window with the working orders.
+  fills->FrontGrid().Model().Clear();
+  main->RefreshCurrentList();
+  EXPECT_TRUE(GridHas(fills->FrontGrid(), "dxSCommodity", code));
+
+  // Its own tab takes the window back; the working orders dock it again.
+  ASSERT_TRUE(main->Execute("actOkQuery"));
+  EXPECT_EQ(kit->ListWindow(ListKind::Fills), fills);
+  EXPECT_FALSE(split->isAncestorOf(&fills->FrontGrid()));
+  EXPECT_TRUE(main->CurrentListForm()->isAncestorOf(&fills->FrontGrid()));
+  ASSERT_TRUE(main->Execute("actDelQuery"));
+  EXPECT_TRUE(split->isAncestorOf(&fills->FrontGrid()));
+
+  // Mode 2 docks the positions window instead; off docks nothing.
+  DoubleList(true, 2);
+  working->SetDoubleList(true, 2);
+  auto* positions = Window<TAllHoldFind_Form>(ListKind::Positions);
+  ASSERT_NE(positions, nullptr);
+  EXPECT_TRUE(split->isAncestorOf(&positions->dxTreeList()));
+  EXPECT_FALSE(split->isAncestorOf(&fills->FrontGrid()));
+  DoubleList(false, 1);
+  working->SetDoubleList(false, 1);
+  EXPECT_FALSE(split->isAncestorOf(&positions->dxTreeList()));
+  EXPECT_EQ(working->DockedForm(), nullptr);
+}
+
+// The window going while another is docked in it leaves that window whole.
+TEST_F(MainListsSim, DockedWindowOutlivesTheMainWindow) {
+  DoubleList(true, 1);
+  ASSERT_TRUE(main->Execute("actDelQuery"));
+  ASSERT_NE(Window<TContractFind_Form>(ListKind::Fills), nullptr);
+  kit->Attach(nullptr);
+  dm->Receive().SetViews(nullptr);
+  dm->SetTradingDataViews(nullptr);
+  main.reset();
+  EXPECT_EQ(kit->ListWindow(ListKind::Fills), nullptr);
+}
+
+TEST_F(MainListsSim, TransferWindowOpensAnewAndSendsItsTwoRequests) {
+  ASSERT_TRUE(main->ActionEnabled("actBankTrans"));
+  ASSERT_TRUE(main->Execute("actBankTrans"));
+  ASSERT_NE(kit->BankWindow(), nullptr);
+  EXPECT_EQ(kit->CurrentListForm(), kit->BankWindow());
+  EXPECT_EQ(main->panDown->height(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return Count(0x12080u) == 2; }, 15000));
+  // Another list closes it and opens the ticket panel again.
+  ASSERT_TRUE(main->Execute("actConsignIfor"));
+  EXPECT_TRUE(PumpUntil([&] { return kit->BankWindow() == nullptr; }, 5000));
+  EXPECT_GT(main->panDown->height(), 0);
+  ASSERT_TRUE(main->Execute("actBankTrans"));
+  ASSERT_NE(kit->BankWindow(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return Count(0x12080u) == 4; }, 15000));
+  EXPECT_EQ(server->Violations(), 0);
+}
+
+TEST_F(MainListsSim, StatementWindowQueriesAsItComesIntoView) {
+  ASSERT_TRUE(main->Execute("actFootQuery"));
+  TStatementPane* pane = kit->StatementWindow();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_TRUE(PumpUntil([&] {
+    return pane->moBalanceView->toPlainText().toStdString().find("客户号：80001") != std::string::npos;
+  }, 15000)) << pane->moBalanceView->toPlainText().toStdString();
+  ASSERT_TRUE(main->Execute("actConsignIfor"));
+  const std::size_t queries = Count(0x30017u);
+  ASSERT_TRUE(main->Execute("actFootQuery"));
+  EXPECT_EQ(kit->StatementWindow(), pane);
+  EXPECT_TRUE(PumpUntil([&] { return Count(0x30017u) == queries + 1; }, 15000));
+}
+
+TEST_F(MainListsSim, NewMessageReachesTheMessagesWindow) {
+  ASSERT_TRUE(main->Execute("actMsgQuery"));
+  auto* messages = Window<TMsgBrow_Form>(ListKind::Messages);
+  ASSERT_NE(messages, nullptr);
+  const int before = messages->dxTreeList().RowCount();
+  sim::corvord::Message m;
+  m.id = 901;
+  m.title = "通知";
+  m.content = "模拟公告";
+  server->PublishMessage(m);
+  EXPECT_TRUE(PumpUntil([&] { return messages->dxTreeList().RowCount() == before + 1; }, 15000));
+}
+
+}  // namespace
+}  // namespace corvord

@@ -1,0 +1,95 @@
+// The program's main window with its kit of tickets and list windows over the real data module,
+// logged in as the personal account against the simulated trade server, with a contract and a
+// price inside its limits to order at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "orderclient/shell/main_form.h"
+#include "orderclient/shell/main_parts.h"
+#include "orderclient/shell/tests/shell_sim_fixture.h"
+#include "orderclient/windows/orders_window.h"
+
+namespace corvord::testing {
+
+class MainWindowSim : public ShellSim {
+ protected:
+  void SetUp() override {
+    ShellSim::SetUp();
+    if (HasFatalFailure()) return;
+    LogIn("80001", "888888", 0);
+    if (HasFatalFailure()) return;
+    Initialise();
+    mainEngine = std::make_unique<TdmMainEngine>(*dm, *engine, [this] { return wiring->AutoEngines() != nullptr; });
+    kit = std::make_unique<MainWindowKit>(*dm, *wiring);
+    main = std::make_unique<TfrmMain>(*mainEngine, kit->Parts(), [](int) {});
+    kit->Attach(main.get());
+    wiring->ShellEvents().SetMainStateLine([this](const std::string& text) { main->ShowStateInfo(text); });
+    wiring->Targets().SetNewMessagesCheck([this] { main->CheckNewMessages(); });
+    dm->SetTradingDataViews(main.get());
+    views = std::make_unique<MainTradeViews>(*main, &kit->ListViews());
+    dm->Receive().SetViews(views.get());
+    main->show();
+    plat::ProcessMessages();
+    // A contract of the server's with a price inside its limits.
+    const auto& contracts = server->GetMarket().Contracts();
+    ASSERT_FALSE(contracts.empty());
+    code = contracts.front().code;
+    const sim::corvord::Quote q = server->GetMarket().QuoteOf(code);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", (q.limit_up + q.limit_down) / 2);
+    price = text;
+  }
+  void TearDown() override {
+    if (wiring) wiring->Targets().SetNewMessagesCheck({});
+    if (main) {
+      dm->Receive().SetViews(nullptr);
+      dm->SetTradingDataViews(nullptr);
+      wiring->ShellEvents().SetMainStateLine({});
+      kit->Attach(nullptr);
+      main->hide();
+      main.reset();
+    }
+    views.reset();
+    kit.reset();
+    mainEngine.reset();
+    ShellSim::TearDown();
+  }
+  std::size_t OrdersSent() {
+    const auto r = Received();
+    return std::count(r.begin(), r.end(), 0x22001u);
+  }
+  TDownList_Form* OrdersList() { return static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders)); }
+  bool OrdersListShows(const std::string& contract) {
+    TDownList_Form* list = OrdersList();
+    if (!list) return false;
+    plat::TreeList& grid = list->dxTreeList();
+    const int c = grid.ColumnByName("dxCommodity");
+    for (int r = 0; r < grid.RowCount(); ++r)
+      if (grid.Cell(r, c) == contract) return true;
+    return false;
+  }
+  // Types and sends one buy-open order into the order ticket, at `at` or the middle price.
+  void TicketOrder(const std::string& at = {}) {
+    TDownOrder_Form* t = kit->Ticket();
+    ASSERT_NE(t, nullptr);
+    t->SetDirect("1");
+    t->ECode->setText(QString::fromStdString(code));
+    t->CodeExit();
+    t->EVol->setText("1");
+    t->EPrice->setText(QString::fromStdString(at.empty() ? price : at));
+    t->SetOffset("1");
+    t->btnEnterClick("btnEnter");
+  }
+
+  std::unique_ptr<TdmMainEngine> mainEngine;
+  std::unique_ptr<MainWindowKit> kit;
+  std::unique_ptr<TfrmMain> main;
+  std::unique_ptr<MainTradeViews> views;
+  std::string code, price;
+};
+
+}  // namespace corvord::testing
