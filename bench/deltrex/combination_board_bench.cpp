@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/bench_json.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/combination_board.h"
 #include "platform/text.h"
@@ -62,4 +63,4 @@ BENCHMARK(BM_SplitLegRecordPlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv); }
