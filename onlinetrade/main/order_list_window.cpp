@@ -9,14 +9,22 @@
 #include <QPushButton>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_function.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 
 namespace deltrex {
 
-bool TfrmMain::OrderListSteps::ContractSteps(std::string_view, double&, double&) {
-  // The contract list with its hand steps and ticks comes with the contract information page;
-  // until then the dialog keeps its own steps (one hand, the answer's tick).
+bool TfrmMain::OrderListSteps::ContractSteps(std::string_view codeGbk, double& minOpenAmount, double& priceStep) {
+  // The contract information page's list (5309): exchange|code|name|per hand|tick|min open|max open|margin|.
+  // A contract it does not list keeps the dialog's own steps (one hand, a tick of 0.01).
+  const std::string code = TrimText(codeGbk);
+  for (const std::string& line : w_.model_.NewListCodeBail.Lines) {
+    if (TrimText(GetField(line, 1)) != code) continue;
+    minOpenAmount = TextToFloat(TrimText(GetField(line, 5)), 0);
+    priceStep = TextToFloat(TrimText(GetField(line, 4)), 0);
+    return minOpenAmount > 0 && priceStep > 0;
+  }
   return false;
 }
 

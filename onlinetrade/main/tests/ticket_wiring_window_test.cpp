@@ -309,5 +309,19 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
   EXPECT_EQ(d.Amount, "3");
 }
 
+// The dialog's steps come from the contract information page's list; a contract it does not list,
+// or a row without a usable step, keeps the dialog's own.
+TEST_F(TicketWiringWindow, RepricingStepsComeFromTheContractList) {
+  TfrmMain& w = Open();
+  w.Model().NewListCodeBail.Lines = {"上期所|cu2701|铜2701|5|10|2|500|8%|", "郑商所|SR701|白糖701|10|1|0|100|6%|"};
+  for (auto& line : w.Model().NewListCodeBail.Lines) line = plat::Utf8ToGbk(line);
+  double minOpen = 0, step = 0;
+  ASSERT_TRUE(w.OrderListDialogs().ContractSteps(" cu2701 ", minOpen, step));
+  EXPECT_EQ(minOpen, 2);
+  EXPECT_EQ(step, 10);
+  EXPECT_FALSE(w.OrderListDialogs().ContractSteps("SR701", minOpen, step));
+  EXPECT_FALSE(w.OrderListDialogs().ContractSteps("cu2702", minOpen, step));
+}
+
 }  // namespace
 }  // namespace deltrex
