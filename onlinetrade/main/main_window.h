@@ -826,7 +826,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QTimer TmrBatch;
   // --- end of batch and pre-entered orders ---
 
-  // --- left-over connections: board height limit ---
+  // --- left-over connections: board height limit and list appearance ---
  public:
   // MainTimerHost: with "限制行情代码显示个数" on, the shown board keeps to its limited rows.
   void KeepPanelLayout() override;
