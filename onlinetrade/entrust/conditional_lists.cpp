@@ -1,5 +1,6 @@
 #include "onlinetrade/entrust/conditional_lists.h"
 
+#include "onlinetrade/entrust/agent_orders.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session.h"
 #include "platform/text.h"
@@ -120,6 +121,21 @@ std::optional<std::string> ConditionalLists::ModifiableRow(ConditionalKind kind)
   if (status != G("运行中"))
     return Box("该委托状态已经『" + plat::GbkToUtf8(status) + "』,不能" + verb + "！"), std::nullopt;
   return row;
+}
+
+void ConnectOrderDetail(ConditionalLists& lists, AgentTicket& ticket) {
+  lists.OnOrderDetail = [&ticket](ConditionalKind) { ticket.mnuCombineEntrustDetailClick(); };
+  auto previous = std::move(ticket.DetailKeyOf);
+  ticket.DetailKeyOf = [previous](std::string_view page, const std::string& row, std::string& date,
+                                  std::string& serial) {
+    for (const ConditionalKindInfo& info : kKinds) {
+      if (page != info.page) continue;
+      date = TrimText(GetField(row, conditional_row::Date));
+      serial = TrimText(GetField(row, conditional_row::Serial));
+      return !date.empty() && !serial.empty();
+    }
+    return previous && previous(page, row, date, serial);
+  };
 }
 
 }  // namespace deltrex

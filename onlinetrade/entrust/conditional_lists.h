@@ -14,6 +14,8 @@
 
 namespace deltrex {
 
+class AgentTicket;
+
 enum class ConditionalKind { Stop, PriceSpring, BusinSpring, Arbitrage };
 
 struct ConditionalKindInfo {
@@ -65,5 +67,9 @@ class ConditionalLists {
 
   AnswerContext& c_;
 };
+
+// The detail command of the four lists is the agent ticket's order detail: 5430 with the kind's
+// code under the selected row's date and serial. Keeps a key lookup the ticket already has.
+void ConnectOrderDetail(ConditionalLists& lists, AgentTicket& ticket);
 
 }  // namespace deltrex

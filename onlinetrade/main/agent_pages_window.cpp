@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "onlinetrade/entrust/conditional_lists.h"
 #include "onlinetrade/entrust/order_detail.h"
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
@@ -31,7 +34,7 @@ std::string Gbk(const QString& text) { return plat::Utf8ToGbk(text.trimmed().toS
 // Keys of the detail list handed to the window's model.
 class DetailKeys : public QObject {
  public:
-  DetailKeys(OrderDetailWindow& w, QTableWidget& list, std::function<void()> refill)
+  DetailKeys(OrderDetailWindow& w, TCustomNewList& list, std::function<void()> refill)
       : w_(w), list_(list), refill_(std::move(refill)) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
@@ -42,19 +45,19 @@ class DetailKeys : public QObject {
                                                          : OrderDetailWindow::Key::Other;
     if (k == OrderDetailWindow::Key::Other) return false;
     Select();
-    const bool last = list_.rowCount() > 0 && list_.currentRow() == list_.rowCount() - 1;
+    const bool last = list_.RowCount() > 0 && list_.FocusedRow() == list_.RowCount() - 1;
     w_.dxTreeListQueryEntrustKeyDown(k, last);
     refill_();
     return k == OrderDetailWindow::Key::Delete;
   }
   void Select() {
     w_.Selected.clear();
-    for (const QModelIndex& i : list_.selectionModel()->selectedRows()) w_.Selected.push_back(i.row());
+    for (int r : list_.SelectedRows()) w_.Selected.push_back(r);
   }
 
  private:
   OrderDetailWindow& w_;
-  QTableWidget& list_;
+  TCustomNewList& list_;
   std::function<void()> refill_;
 };
 
@@ -102,8 +105,12 @@ class AgentPagesView : public QObject {
     type_->setText(QString::fromStdString(m_.lblCombineType));
     groupBox_->setVisible(group);
     clientBox_->setVisible(!group);
-    Items(groupBox_, m_.CboGroupId.Items, m_.CboGroupId.ItemIndex);
-    Items(clientBox_, m_.CboCombineEntrustClientId.Items, m_.CboCombineEntrustClientId.ItemIndex);
+    {
+      // Filling the boxes is no choice of the user's: the registry does not judge it.
+      const QSignalBlocker quietGroup(groupBox_), quietClient(clientBox_);
+      Items(groupBox_, m_.CboGroupId.Items, m_.CboGroupId.ItemIndex);
+      Items(clientBox_, m_.CboCombineEntrustClientId.Items, m_.CboCombineEntrustClientId.ItemIndex);
+    }
     for (auto& [name, edit] : edits_)
       if (Gbk(edit->text()) != m_.Ctl(name).Text) edit->setText(Q(m_.Ctl(name).Text));
     for (auto& [name, label] : labels_) label->setText(Q(m_.Ctl(name).Text));
@@ -117,6 +124,7 @@ class AgentPagesView : public QObject {
     Rows(clients_, m_.dxTreeListClients, 2);
     saveOrder_->setEnabled(m_.Ctl("btnSaveOrder").Enabled);
     modiGroup_->setVisible(m_.Ctl("btnModiGroup").Visible);
+    PassMarks();
     syncing_ = false;
   }
 
@@ -311,18 +319,11 @@ class AgentPagesView : public QObject {
         w_.SyncFromModel();
       });
     };
-    left(code, [this] {
-      bool ok = true;
-      t_.CheckAgentContract(ok);
-    });
-    left(amount, [this] {
-      bool ok = true;
-      t_.CheckAgentAmount(ok);
-    });
-    left(price, [this] {
-      bool ok = true;
-      t_.CheckCombineEntrustPrice(ok);
-    });
+    // Leaving the code asks the back end about it; leaving the amount checks it at once; the
+    // price is checked through the registry when a later field is entered.
+    left(code, [this] { t_.EdtCombineEntrustCodeExit(); });
+    left(amount, [this, amount] { w_.InputFields().CheckInputField(kAgentTicketKey, amount); });
+    RegisterFields(code, bs, hd, amount, price);
     // A double click on the type label switches between client and group, as F11 does.
     type_->installEventFilter(this);
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), page);
@@ -380,6 +381,41 @@ class AgentPagesView : public QObject {
     });
     list->addLayout(listButtons);
     column->addWidget(listPanel_, 1);
+  }
+
+  // The registry checks the earlier fields, in tab order, when a later one is entered.
+  void RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWidget* amount, QWidget* price) {
+    AgentTicket& t = t_;
+    const std::function<void(bool&)> priceCheck = [&t](bool& ok) { t.CheckCombineEntrustPrice(ok); };
+    const std::pair<QWidget*, std::function<void(bool&)>> fields[] = {
+        {groupBox_, [&t](bool& ok) { t.CheckAgentGroup(ok); }},
+        {clientBox_, [&t](bool& ok) { t.CheckAgentClient(ok); }},
+        {code, [&t](bool& ok) { t.CheckAgentContract(ok); }},
+        {bs, priceCheck},
+        {hd, priceCheck},
+        {amount, [&t](bool& ok) { t.CheckAgentAmount(ok); }},
+        {price, priceCheck}};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      if (i > 0) QWidget::setTabOrder(fields[i - 1].first, fields[i].first);
+      const std::function<void(bool&)>& check = fields[i].second;
+      w_.InputFields().RegisterInputField(kAgentTicketKey, fields[i].first, [this, check](QWidget*, bool& ok) {
+        check(ok);
+        w_.SyncFromModel();
+      });
+    }
+  }
+  // Fields the ticket marked for a new check (all of them sit on the hint panel).
+  void PassMarks() {
+    for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
+      QWidget* field =
+          it->first == kAgentTicketKey ? hint_->findChild<QWidget*>(QString::fromStdString(it->second)) : nullptr;
+      if (!field) {
+        ++it;
+        continue;
+      }
+      w_.InputFields().InputFieldChanged(kAgentTicketKey, field);
+      it = m_.ChangedMarks.erase(it);
+    }
   }
 
   void BuildConfig(QWidget* page) {
@@ -444,6 +480,8 @@ void TfrmMain::ConnectAgentPages() {
   // The client's settings of the agent page.
   agentTicket_->ZeroPriceToLimit = settings_.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
+  // The detail buttons and Space key of the kept-order lists ask the same detail.
+  if (conditionalLists_) ConnectOrderDetail(*conditionalLists_, *agentTicket_);
   model_.CheckBoxCombineHideWithdrw = settings_.ListOption("代理委托隐藏已撤");
   model_.CheckBoxCombineHideBusiness = settings_.ListOption("代理委托隐藏已成");
   model_.Ctl("spdbtnLock").Checked = settings_.ListOption("代理委托锁定价格数量");
@@ -577,23 +615,27 @@ void TfrmMain::ShowEntrustDetail(const StringList& rows) {
   auto* box = new QVBoxLayout(&form);
   static const char* const kColumns[] = {"委托类型", "资产帐号", "委托号", "合约", "买卖", "开平",
                                          "价格",     "委托手数", "撤单手数", "成交手数", "状态"};
-  auto* list = new QTableWidget(0, static_cast<int>(std::size(kColumns)), &form);
+  auto* list = new TNewList(&form);
   list->setObjectName("dxTreeListQueryEntrust");
-  QStringList headers;
-  for (const char* c : kColumns) headers << QString::fromUtf8(c);
-  list->setHorizontalHeaderLabels(headers);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->verticalHeader()->hide();
+  list->Loaded(std::string(OrderDetailWindow::kName));
+  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)
+    list->AddColumn("dxTreeListQueryEntrustColumn" + std::to_string(c + 1), kColumns[c], c + 1);
+  list->SetMultiSelect(true);
+  // The window keeps the layout the user gave its list, as the main window's lists do.
+  LoadTreeListLayout(*list, "dxTreeListQueryEntrust", layoutStore_);
   box->addWidget(list, 1);
   auto refill = [&] {
-    list->setRowCount(static_cast<int>(w.Rows.size()));
-    for (int r = 0; r < static_cast<int>(w.Rows.size()); ++r)
-      for (int c = 0; c < list->columnCount(); ++c) {
-        std::string text = GetField(w.Rows[r], c);
-        if (c == detail_row::Status) text = DetailStatusText(text, op_.ServerVersion == "2006");
-        list->setItem(r, c, new QTableWidgetItem(Q(text)));
-      }
+    StringList shown;
+    for (const std::string& row : w.Rows) {
+      std::string text = row;
+      const std::string status = DetailStatusText(GetField(row, detail_row::Status), op_.ServerVersion == "2006");
+      SetFieldInPlace(text, status, detail_row::Status);
+      shown.push_back(std::move(text));
+    }
+    const int focused = list->FocusedRow();
+    list->ClearLines();
+    list->AddLines(shown);
+    if (focused >= 0 && focused < list->RowCount()) list->SetFocusedRow(focused);
   };
   refill();
   auto* note = new QLabel(QString::fromUtf8("注：点击[刷新]前请先选择一条记录"));
@@ -638,6 +680,7 @@ void TfrmMain::ShowEntrustDetail(const StringList& rows) {
   };
   plat::ShowModalForm(form);
   agentTicket_->OnDetailRows = nullptr;
+  SaveTreeListLayout(*list, "dxTreeListQueryEntrust", layoutStore_);
 }
 
 }  // namespace deltrex

@@ -344,6 +344,22 @@ void TfrmMain::BuildPreEnteredPage() {
   v.Label(g, "lblDownLimitedPre", "跌停价", 2, 2);
   v.Label(g, "lblUpLimitedPre", "涨停价", 3, 2);
   v.Label(g, "lblMaxAmountPre", "最大量", 4, 2);
+  // Best bid and ask of the code, and the vertical hint panel, as the answers fill them.
+  v.Label(g, "lblprebuyprice", "买价", 0, 4);
+  v.Label(g, "lblprebuyamount", "买量", 1, 4);
+  v.Label(g, "lblpresaleprice", "卖价", 2, 4);
+  v.Label(g, "lblpresaleamount", "卖量", 3, 4);
+  auto* hint = new QWidget(page);
+  hint->setObjectName("pnlHintVPre");
+  auto* hints = new QGridLayout(hint);
+  int at = 0;
+  for (auto [name, caption] : {std::pair{"StatAccountPre", "交易码"}, std::pair{"StatEnableBalaPre", "可用金"},
+                               std::pair{"StatLastPricePre", "最新价"}, std::pair{"StatUpDownLimitedPre", "停板价"},
+                               std::pair{"StatMaxAmountPre", "最大量"}}) {
+    v.Label(hints, name, caption, 0, at);
+    at += 2;
+  }
+  g->addWidget(hint, 8, 0, 1, 6);
   auto* ticket = new QHBoxLayout;
   v.Button(ticket, "BtnPreEntrust", "确认", [&p] { p.BtnPreEntrustClick(); });
   v.Button(ticket, "BrnPreEntrustCancel", "取消", [&p] { p.BrnPreEntrustCancelClick(); });

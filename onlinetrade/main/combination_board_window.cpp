@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/clock.h"
@@ -86,6 +87,8 @@ void TfrmMain::BuildCombinationPages() {
       if (timerEnabled_) timerState_.QuoteCodesChanged = true;
     });
     lists_["lst_Arbit"] = list;
+    // Made after the window loaded the other lists' layouts: its own is loaded here.
+    LoadTreeListLayout(*list, "lst_Arbit", layoutStore_);
   }
   combinationBoard_->Cells().MakeFlashCells();
 
@@ -136,6 +139,15 @@ void TfrmMain::BuildCombinationPages() {
   btnPriceSaveCombine = button("btnPriceSaveCombine", "保存[&O]", [this] { btnPriceSaveCombineClick(); });
   btnPriceSaveCombine->setEnabled(false);
   connect(CboCombineFutuExchType, qOverload<int>(&QComboBox::activated), this, [this] { CboCombineFutuExchTypeChange(); });
+  // Choosing this settings page shows the first exchange's combinations, from the cache or asked for.
+  connect(PageControlConfig, &QTabWidget::currentChanged, this, [this, page] {
+    if (PageControlConfig->currentWidget() != page) return;
+    CboCombineFutuExchType->setCurrentIndex(0);
+    CboCombineFutuExchTypeChange();
+    SyncFromModel();
+  });
+  // These lists come after the window loaded the others' layouts; they keep theirs the same way.
+  for (TCustomNewList* list : {from, to}) LoadTreeListLayout(*list, list->objectName().toStdString(), layoutStore_);
 }
 
 // --- general order form ---

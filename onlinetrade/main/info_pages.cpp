@@ -119,8 +119,7 @@ void TfrmMain::BuildFocusMenus() {
     focusActions_[name] = a;
     return a;
   };
-  // The appearance dialog is not built yet: the item shows, disabled.
-  item(pmDel, "mnuShowStyle1", "抬头、字体等格式")->setEnabled(false);
+  item(pmDel, "mnuShowStyle1", "抬头、字体等格式");
   for (auto [name, caption] : {std::pair{"mnuEntrustModiPrice", "撤单改价"}, std::pair{"mnuEntrustDel", "撤单"},
                                std::pair{"mnuEntrustDelAll", "全部撤单"}}) {
     std::string order = name;
@@ -144,6 +143,7 @@ void TfrmMain::BuildFocusMenus() {
       connect(list, &QWidget::customContextMenuRequested, this,
               [this, list](const QPoint& at) { plat::ExecPopupMenu(pmDel, list->mapToGlobal(at)); });
     }
+  ConnectListStyleItem();
   focusConnection_ =
       connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
 }

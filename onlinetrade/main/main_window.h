@@ -825,6 +825,19 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   bool vetoing_ = false;   // a refused page change is being undone
   QTimer TmrBatch;
   // --- end of batch and pre-entered orders ---
+
+  // --- left-over connections: board height limit and list appearance ---
+ public:
+  // MainTimerHost: with "限制行情代码显示个数" on, the shown board keeps to its limited rows.
+  void KeepPanelLayout() override;
+  // "抬头、字体等格式": the appearance dialog for the list, whose layout is then stored at once;
+  // false when the window has no such list.
+  bool ShowListStyle(std::string_view listName);
+
+ private:
+  // Enables the popup item: it opens the dialog for the list that has the focus.
+  void ConnectListStyleItem();
+  // --- end of left-over connections ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -179,6 +179,15 @@ int FieldTabOrder(const std::vector<std::string>& order, std::string_view field)
   return it == order.end() ? -1 : static_cast<int>(it - order.begin());
 }
 
+std::optional<TicketFieldControls> ControlsOfField(std::string_view field) {
+  if (field == kFieldCode) return TicketFieldControls{"ComboBoxNormalEntrustCode", "EdtPreEntrustCode"};
+  if (field == kFieldSide) return TicketFieldControls{"ComboBoxNormalEntrustBs", "ComboBoxPreEntrustBs"};
+  if (field == kFieldOpenClose) return TicketFieldControls{"ComboBoxNormalEntrustHd", "ComboBoxPreEntrustHd"};
+  if (field == kFieldPrice) return TicketFieldControls{"EdtNormalEntrustPrice", "EdtPreEntrustPrice"};
+  if (field == kFieldAmount) return TicketFieldControls{"EdtNormalEntrustAmount", "EdtPreEntrustAmount"};
+  return std::nullopt;
+}
+
 namespace {
 
 struct FieldWidths {

@@ -86,6 +86,12 @@ inline constexpr const char* kFieldAmount = "手数";
 
 // The tab order of each field: its position in the order, -1 when the order lacks it.
 int FieldTabOrder(const std::vector<std::string>& order, std::string_view field);
+// The controls a field name stands for on the normal and on the pre-entered ticket.
+struct TicketFieldControls {
+  const char* Normal;
+  const char* PreEntered;
+};
+std::optional<TicketFieldControls> ControlsOfField(std::string_view field);
 
 struct Place {
   int Left = 0, Top = 0, Width = 0;

@@ -265,6 +265,21 @@ void TfrmMain::ArrangeTicketPanels() {
   int width = Page("TabsNormalEntrust") ? Page("TabsNormalEntrust")->width() : 0;
   in.SubPagesRight = 2 + std::max(0, width - (in.HintExchange ? 145 : 330));
   ticketPlaces_ = ArrangeTicketFields(in);
+  // The picks and the focus steps read the fields' tab order; Tab walks them in that order too.
+  QWidget* previous[2] = {nullptr, nullptr};
+  for (const FieldPlace& p : ticketPlaces_) {
+    const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
+    if (!c) continue;
+    const char* names[2] = {c->Normal, c->PreEntered};
+    for (int t = 0; t < 2; ++t) {
+      model_.Ctl(names[t]).TabOrder = p.TabOrder;
+      QWidget* widget = findChild<QWidget*>(names[t]);
+      if (widget && previous[t]) QWidget::setTabOrder(previous[t], widget);
+      if (widget) previous[t] = widget;
+    }
+  }
+  // The pre-entered page's vertical hint panel belongs to the horizontal style.
+  if (QWidget* hint = findChild<QWidget*>("pnlHintVPre")) hint->setVisible(in.Horizontal);
   if (OnArrangeNormalTicket) OnArrangeNormalTicket(ticketPlaces_, in.Horizontal);
 }
 

@@ -2,6 +2,7 @@
 
 #include "onlinetrade/entrust/default_hands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -360,6 +361,11 @@ std::vector<std::string> VisibleRowCodes(const StringList& rows, int top, int bo
   if (top < 0) top = 0;
   for (int r = top; r <= bottom && r < static_cast<int>(rows.size()); ++r) codes.push_back(GetField(rows[r], 0));
   return codes;
+}
+
+int LimitedBoardHeight(int height, int chrome, int rowHeight) {
+  if (rowHeight <= 0) return height;
+  return std::min(height, std::max(chrome, 0) + kLimitedQuoteRows * rowHeight);
 }
 
 }  // namespace deltrex

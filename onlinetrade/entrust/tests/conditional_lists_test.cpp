@@ -2,6 +2,8 @@
 // result text held back until the refreshed list arrives, and the cell colours.
 #include "onlinetrade/entrust/conditional_lists.h"
 
+#include "onlinetrade/entrust/agent_orders.h"
+#include "onlinetrade/entrust/tests/agent_fixture.h"
 #include "onlinetrade/entrust/tests/conditional_fixture.h"
 
 namespace deltrex {
@@ -165,6 +167,37 @@ TEST(ConditionalCellColor, TheRowStateOverridesTheSideAndTheFocusedCellKeepsItsO
                {"买入", "取消", true, std::nullopt},  {"cu2701", "运行中", false, std::nullopt}};
   for (const Case& c : cases)
     EXPECT_EQ(ConditionalCellColor(G(c.cell), G(c.status), c.focused), c.color) << c.cell << " " << c.status;
+}
+
+TEST_F(ConditionalListsTest, DetailAsksTheOrderUnderItsDateAndSerialWithTheKindsCode) {
+  testing::AgentDialogs dialogs;
+  AgentGroups groups(ctx, dialogs);
+  AgentTicket ticket(ctx, groups);
+  // A lookup the batch page gave the ticket before stays in force for its own page.
+  ticket.DetailKeyOf = [](std::string_view page, const std::string&, std::string&, std::string& serial) {
+    serial = "B1";
+    return page == "TabsBatchEntrust";
+  };
+  ConnectOrderDetail(lists, ticket);
+  struct Case {
+    ConditionalKind kind;
+    std::string code;
+  } cases[] = {{ConditionalKind::Stop, "2"},
+               {ConditionalKind::PriceSpring, "3"},
+               {ConditionalKind::BusinSpring, "4"},
+               {ConditionalKind::Arbitrage, "5"}};
+  for (const Case& c : cases) {
+    Pages("TabsEntrust", KindInfo(c.kind).page);
+    lists.Rows(c.kind).Lines = {"20261101|7|x|y|", "20261102| 8 |x|y|"};
+    lists.Rows(c.kind).ItemIndex = 1;
+    EXPECT_TRUE(lists.KeyDown(c.kind, ConditionalLists::kSpace));
+    EXPECT_EQ(Sent().back(), std::make_pair(5430, std::string(kPrefix) + "20261102|8|" + c.code + "|"));
+  }
+  Pages("TabsEntrust", "TabsBatchEntrust");
+  model.dxTreeListBatchEntrusts.Lines = {"B1|"};
+  model.dxTreeListBatchEntrusts.ItemIndex = 0;
+  EXPECT_TRUE(ticket.mnuCombineEntrustDetailClick());
+  EXPECT_EQ(Sent().back(), std::make_pair(5430, std::string(kPrefix) + "20261218|B1|6|"));
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // and its answer shows the agent ticket page with its widgets.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "onlinetrade/entrust/agent_groups.h"
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -67,6 +72,24 @@ TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
   }
 }
 
+TEST_F(AgentPagesWindow, TheTicketsFieldsAreCheckedThroughTheRegistryInTabOrder) {
+  op.ClientKindText = "1";
+  auto w = std::make_unique<TfrmMain>(op, link, options);
+  for (const char* name : {"CboGroupId", "CboCombineEntrustClientId", "EdtCombineEntrustCode", "ComboBoxCombineEntrustBs",
+                           "ComboBoxCombineEntrustHd", "EdtCombineEntrustAmount", "EdtCombineEntrustPrice"}) {
+    QWidget* field = w->findChild<QWidget*>(name);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_NE(w->InputFields().Find(kAgentTicketKey, field), nullptr) << name;
+  }
+  // The code's registered check is the contract check: an empty code refuses.
+  plat::testing::MessageBoxRecorder boxes;
+  auto* code = w->findChild<QLineEdit*>("EdtCombineEntrustCode");
+  w->InputFields().InputFieldChanged(kAgentTicketKey, code);
+  EXPECT_FALSE(w->InputFields().CheckInputField(kAgentTicketKey, code));
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "输入非法不能为空！");
+}
+
 TEST_F(AgentPagesWindow, DetailWindowOverTheDetailAnswer) {
   op.ClientKindText = "1";
   op.PasswordKind = 3;   // a fund-password login
@@ -80,10 +103,16 @@ TEST_F(AgentPagesWindow, DetailWindowOverTheDetailAnswer) {
                      "55|2|20002|cu2701|1|1|71000|3|1||6|3|0|20261218|093001|cu2701|\r\n";
   w->HandleAnswerData(testing::AnswerPacket(5430, body), 0);
   plat::testing::MessageBoxRecorder boxes;
-  int rows = -1, detailsBefore = -1, detailsAfter = -1;
+  // The list's layout is the one the user left it in last time.
+  const std::string price = ColumnKey("frmEntrustDetail", "dxTreeListQueryEntrust", "dxTreeListQueryEntrustColumn7");
+  plat::IniWriteString(options.LayoutStore, price, "Width", "91");
+  int rows = -1, detailsBefore = -1, detailsAfter = -1, priceWidth = -1;
   bool withdrawEnabled = true;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
-    rows = form.findChild<QTableWidget*>("dxTreeListQueryEntrust")->rowCount();
+    auto* list = form.findChild<TCustomNewList*>("dxTreeListQueryEntrust");
+    rows = list->RowCount();
+    priceWidth = list->Column(6).width;
+    list->SetColumnWidth(6, 57);
     withdrawEnabled = form.findChild<QPushButton*>("btnWitdrw")->isEnabled();
     form.findChild<QPushButton*>("btnModiPrice")->click();
     detailsBefore = Sent(5430);
@@ -95,6 +124,8 @@ TEST_F(AgentPagesWindow, DetailWindowOverTheDetailAnswer) {
   w->TmrSystemTimer();
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(rows, 2);
+  EXPECT_EQ(priceWidth, 91);
+  EXPECT_EQ(plat::IniGetString(options.LayoutStore, price, "Width", ""), "57");
   EXPECT_FALSE(withdrawEnabled);
   ASSERT_GE(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "没有可撤单委托！");

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -47,6 +48,23 @@ TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
   EXPECT_NE(batch->findChild<QLineEdit*>("SpinEdtBatchPriceStep"), nullptr);
   EXPECT_NE(pre->findChild<QLineEdit*>("EdtPreEntrustCode"), nullptr);
   EXPECT_NE(pre->findChild<QObject*>("dxTreeListPreEntrust"), nullptr);
+}
+
+TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
+  TfrmMain* w = &Open();
+  QWidget* pre = w->Page("TabsPreEntrust");
+  ASSERT_NE(pre, nullptr);
+  ASSERT_NE(pre->findChild<QWidget*>("pnlHintVPre"), nullptr);
+  const char* names[] = {"lblprebuyprice", "lblprebuyamount", "lblpresaleprice", "lblpresaleamount",
+                         "StatAccountPre", "StatEnableBalaPre", "StatLastPricePre", "StatUpDownLimitedPre",
+                         "StatMaxAmountPre"};
+  for (const char* name : names) w->Model().Ctl(name).Text = std::string("v_") + name;
+  w->SyncFromModel();
+  for (const char* name : names) {
+    auto* label = pre->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->text().toStdString(), std::string("v_") + name);
+  }
 }
 
 TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {

@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -134,6 +137,30 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   ASSERT_TRUE(w.btnPriceSaveCombineClick());
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(plat::ReadFileBytes(dir / "10001/SelectPriceArbiCode.ini").value_or("x"), "");
+}
+
+TEST_F(CombinationWindow, TheCodePageAsksForTheFirstExchangeAndTheBoardKeepsItsLayout) {
+  plat::IniWriteString(options.LayoutStore, ColumnKey("frmMain", "lst_Arbit", "F2"), "Width", "123");
+  {
+    TfrmMain w(op, link, options);
+    TCustomNewList* board = w.List("lst_Arbit");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->Column(2).width, 123);
+    board->SetColumnWidth(3, 77);
+
+    QWidget* page = w.Page("TabSNewCombine");
+    ASSERT_NE(page, nullptr);
+    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(page);
+    EXPECT_EQ(w.findChild<QComboBox*>("CboCombineFutuExchType")->currentIndex(), 0);
+    std::vector<std::string> asked;
+    for (const std::string& p : link.sent)
+      if (testing::FakeLink::FunctionOf(p) == 5510) asked.push_back(testing::FakeLink::BodyOf(p));
+    EXPECT_EQ(asked, std::vector<std::string>{"0||10001||F1"});
+    w.FormClose();
+  }
+  EXPECT_EQ(plat::IniGetString(options.LayoutStore, ColumnKey("frmMain", "lst_Arbit", "F3"), "Width", ""), "77");
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <QCheckBox>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/protocol/tree_list_style.h"
 #include "platform/clock.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -158,6 +162,41 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
   ASSERT_EQ(places.size(), 5u);
   EXPECT_EQ(places[2].Field, "价格");
   EXPECT_EQ(places[2].TabOrder, 2);
+  // Both tickets' fields take their position as their tab order, which the picks follow.
+  SessionModel& m = w->Model();
+  const char* normal[] = {"ComboBoxNormalEntrustCode", "ComboBoxNormalEntrustBs", "EdtNormalEntrustPrice",
+                          "ComboBoxNormalEntrustHd", "EdtNormalEntrustAmount"};
+  const char* pre[] = {"EdtPreEntrustCode", "ComboBoxPreEntrustBs", "EdtPreEntrustPrice", "ComboBoxPreEntrustHd",
+                       "EdtPreEntrustAmount"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(m.Ctl(normal[i]).TabOrder, i) << normal[i];
+    EXPECT_EQ(m.Ctl(pre[i]).TabOrder, i) << pre[i];
+  }
+}
+
+TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSets) {
+  auto w = Open();
+  QAction* item = w->FocusMenuAction("mnuShowStyle1");
+  ASSERT_NE(item, nullptr);
+  item->setVisible(true);   // as entering a list shows it
+  EXPECT_TRUE(item->isEnabled());
+  TCustomNewList* list = w->List("dxTreeListQueryEntrust");
+  ASSERT_NE(list, nullptr);
+  bool shown = false;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TfrmTreeListSetUp*>(&form);
+    if (!dialog) return plat::mrCancel;
+    shown = true;
+    dialog->CheckListBoxColumn->item(1)->setCheckState(Qt::Unchecked);
+    return plat::mrCancel;
+  });
+  EXPECT_TRUE(w->ShowListStyle("dxTreeListQueryEntrust"));
+  EXPECT_FALSE(w->ShowListStyle("noSuchList"));
+  plat::SetModalFormResponder(previous);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(list->Column(1).visible);
+  const std::string column = ColumnKey("frmMain", "dxTreeListQueryEntrust", list->Column(1).name);
+  EXPECT_EQ(plat::IniGetString(options.LayoutStore, column, "Visible", ""), "0");
 }
 
 TEST_F(WindowNavigation, RestoreDefaultsAsksThenKeepsOtherKeysAndRestarts) {
