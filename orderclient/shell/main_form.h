@@ -81,6 +81,13 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   void SetCurrentTicket(QWidget* ticket) { currentTicket_ = ticket; }
   const std::vector<std::string>& CodeList() const { return codeList_; }
   const std::vector<std::string>& CutValues() const { return cutValues_; }
+  // --- option dialogs: the lists they edit ---
+  void SetCodeList(std::vector<std::string> lines) { codeList_ = std::move(lines); }
+  void SetCutValues(std::vector<std::string> lines) {
+    cutValues_ = std::move(lines);
+    engine_.SetShortCodes(cutValues_);
+  }
+  // --- end of option dialogs ---
 
   void RefreshCurrentList() override;
   bool CurrentIsWorkingOrders() override;
