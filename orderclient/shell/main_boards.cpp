@@ -17,11 +17,13 @@
 #include "orderclient/shell/user_choice_files.h"
 #include "orderclient/windows/board_feed_bridge.h"
 #include "orderclient/windows/combination_board.h"
+#include "orderclient/windows/contract_price_window.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
 #include "orderclient/windows/ticket_board_port.h"
+#include "platform/clock.h"
 #include "platform/keystate.h"
 #include "platform/profile.h"
 
@@ -214,13 +216,41 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   bool cmbClickedLast = false;
   std::vector<std::string> previous;
   std::unique_ptr<TQuickOrders> quick;
+  // The contract price window over the engine's price-level queries, made when first opened.
+  std::unique_ptr<DeepsPriceLevels> levels;
+  QPointer<TCodePrice_Form> priceWindow;
   // Ports over the tickets that exist now, remade when a ticket was made again.
   std::unique_ptr<OrderTicketOnBoard> ticketPort;
   const void* ticketOf = nullptr;
   std::unique_ptr<GeneralTicketOnBoard> generalPort;
   const void* generalOf = nullptr;
 
+  void ShowPriceWindow() {
+    if (!priceWindow) {
+      if (!levels) {
+        levels = std::make_unique<DeepsPriceLevels>(
+            dm.Receive().Depth(), [this] { return dm.LoginReply().depthThroughTrade; }, [] { return plat::TickCount(); },
+            [this] {
+              std::vector<std::string> codes;
+              for (const BoardContract& c : engine.Contracts())
+                if (c.exchange == '3' && c.type == '1') codes.push_back(c.code);
+              return codes;
+            });
+      }
+      std::string focused;
+      if (futures)
+        if (const RecSingleQuote* q = futures->GetFocusedQuote()) focused = q->Commodity;
+      priceWindow = new TCodePrice_Form(*levels, *this, focused, main);
+      priceWindow->setWindowFlag(Qt::Window, true);
+    }
+    priceWindow->show();
+    priceWindow->raise();
+  }
   void CloseBoards() {
+    if (priceWindow) {
+      priceWindow->FormClose();
+      delete priceWindow.data();
+    }
     if (futures) futures->FormClose();
     if (cmb) cmb->FormClose();
     bridge.SetFuturesBoard(nullptr);
@@ -260,6 +290,9 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   }
   void SetActiveQuoteBoard(TMarketPrice_Form* board, TCmbMarketPrice_Form* cmbBoard) override {
     cmbClickedLast = cmbBoard != nullptr && board == nullptr;
+  }
+  void SelectPriceContract(const std::string& code) override {
+    if (priceWindow && priceWindow->isVisible()) priceWindow->SelectContract(code);
   }
   void BoardClosed(const void* board) override {
     if (board == futures.data()) bridge.SetFuturesBoard(nullptr);
@@ -365,6 +398,7 @@ TMarketPrice_Form* MainBoards::FuturesBoard() const { return s_->futures; }
 TCmbMarketPrice_Form* MainBoards::CmbBoard() const { return s_->cmb; }
 BoardEngine& MainBoards::Engine() { return s_->engine; }
 TQuickOrders* MainBoards::QuickOrders() const { return s_->quick.get(); }
+TCodePrice_Form* MainBoards::PriceWindow() const { return s_->priceWindow; }
 
 void MainBoards::AddTo(MainWindowParts& parts) {
   State* s = s_.get();
@@ -381,6 +415,7 @@ void MainBoards::AddTo(MainWindowParts& parts) {
   parts.showDepth = [s](bool show) {
     if (s->futures) s->futures->ShowDeepMarket(show);
   };
+  parts.dialogs["actCodePriceQry"] = [s](QWidget*) { s->ShowPriceWindow(); };
   parts.focusedSingleQuote = [](QWidget* board) -> RecSingleQuote* {
     auto* b = dynamic_cast<TMarketPrice_Form*>(board);
     return b ? b->GetFocusedQuote() : nullptr;

@@ -1,7 +1,7 @@
 // The main window with its quote boards and option dialogs over the real data module against the
 // simulated server: quotes of the quote link reach the futures board, a double click on a row
-// fills the order ticket, a quick-order key sends an order, and every option action opens its
-// dialog whose OK reaches the window or the engine.
+// fills the order ticket, the contract price window opens on the focused contract, a quick-order
+// key sends an order, and every option action opens its dialog whose OK reaches the window.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -19,6 +19,7 @@
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_parts.h"
 #include "orderclient/shell/tests/shell_sim_fixture.h"
+#include "orderclient/windows/contract_price_window.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
 #include "platform/modal_form.h"
@@ -36,7 +37,13 @@ class BoardsSim : public testing::ShellSim {
     LogIn("80001", "888888", 0);
     if (HasFatalFailure()) return;
     Initialise();
-    code = server->GetMarket().Contracts().front().code;
+    // A Shanghai contract: the contract price window offers only those.
+    for (const sim::corvord::Contract& c : server->GetMarket().Contracts())
+      if (c.exchange == '3') {
+        code = c.code;
+        break;
+      }
+    ASSERT_FALSE(code.empty());
     // The board shows the contract; the key "Q" buys at the ask.
     plat::WriteFileAtomic(engine->DataFolder() + "ShowCommodity.dat", code + "\r\n");
     plat::IniWriteString(dm->ConfigFile(), "下单设置", "超卖价买进1", "Q");
@@ -120,6 +127,11 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   main->GetSelectedQuote(single, cmb);
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(single->Commodity, code);
+  // The contract price window opens on the board's focused contract.
+  EXPECT_TRUE(main->Execute("actCodePriceQry"));
+  ASSERT_NE(boards->PriceWindow(), nullptr);
+  EXPECT_TRUE(boards->PriceWindow()->isVisible());
+  EXPECT_EQ(boards->PriceWindow()->ECode, code);
 }
 
 TEST_F(BoardsSim, QuickOrderKeySendsAnOrder) {
