@@ -415,6 +415,10 @@ void MainBoards::AddTo(MainWindowParts& parts) {
   parts.showDepth = [s](bool show) {
     if (s->futures) s->futures->ShowDeepMarket(show);
   };
+  // The bound quote window's answer lets a waiting quick order go on before its time-out.
+  parts.copyDataDone = [s](unsigned long kind) {
+    if (kind == kBindQuote && s->quick && s->quick->Waiting()) s->quick->BoundAnswered();
+  };
   parts.dialogs["actCodePriceQry"] = [s](QWidget*) { s->ShowPriceWindow(); };
   parts.focusedSingleQuote = [](QWidget* board) -> RecSingleQuote* {
     auto* b = dynamic_cast<TMarketPrice_Form*>(board);

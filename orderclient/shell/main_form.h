@@ -54,6 +54,9 @@ struct MainWindowParts {
   std::function<RecCmbQuote*(QWidget* board)> focusedCmbQuote;
   // The boards' and orders list's looks for the grid style dialog, and where its looks go.
   GridStyleSetup::Hooks gridStyle;
+  // --- quote boards: a copy-data block the engine was given, by its id ---
+  std::function<void(unsigned long kind)> copyDataDone;
+  // --- end of quote boards ---
 };
 
 // It is also the data module's view of the lists: a data refresh reloads the current one.

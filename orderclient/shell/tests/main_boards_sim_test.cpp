@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_parts.h"
 #include "orderclient/shell/tests/shell_sim_fixture.h"
+#include "orderclient/windows/combination_board.h"
 #include "orderclient/windows/contract_price_window.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
@@ -132,6 +134,21 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   ASSERT_NE(boards->PriceWindow(), nullptr);
   EXPECT_TRUE(boards->PriceWindow()->isVisible());
   EXPECT_EQ(boards->PriceWindow()->ECode, code);
+}
+
+// The combination tab makes the combination board and hides the futures one; the third shows both.
+TEST_F(BoardsSim, MarketTabsShowTheirBoards) {
+  ASSERT_EQ(boards->CmbBoard(), nullptr);
+  main->TabMarket->setCurrentIndex(1);
+  main->TabMarketChange(1);
+  ASSERT_NE(boards->CmbBoard(), nullptr);
+  EXPECT_TRUE(boards->CmbBoard()->isVisibleTo(main.get()));
+  EXPECT_FALSE(boards->FuturesBoard()->isVisibleTo(main.get()));
+  EXPECT_EQ(main->ActiveQuoteBoard(), boards->CmbBoard());
+  main->TabMarket->setCurrentIndex(2);
+  main->TabMarketChange(2);
+  EXPECT_TRUE(boards->CmbBoard()->isVisibleTo(main.get()));
+  EXPECT_TRUE(boards->FuturesBoard()->isVisibleTo(main.get()));
 }
 
 TEST_F(BoardsSim, QuickOrderKeySendsAnOrder) {
