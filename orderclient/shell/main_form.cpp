@@ -131,7 +131,10 @@ class TfrmMain::Relay : public plat::MessageWindow {
       return 0;
     }
     if (msg == plat::WM_COPYDATA) {
-      return owner_.engine_.OnCopyData(reinterpret_cast<const plat::COPYDATASTRUCT*>(lParam)) ? 1 : 0;
+      const auto* cds = reinterpret_cast<const plat::COPYDATASTRUCT*>(lParam);
+      const bool taken = owner_.engine_.OnCopyData(cds);
+      if (cds && owner_.parts_.copyDataDone) owner_.parts_.copyDataDone(static_cast<unsigned long>(cds->dwData));  // quote boards
+      return taken ? 1 : 0;
     }
     return plat::MessageWindow::WndProc(hwnd, msg, wParam, lParam);
   }

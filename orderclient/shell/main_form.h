@@ -58,6 +58,9 @@ struct MainWindowParts {
   // --- end of list windows of the second round ---
   // The boards' and orders list's looks for the grid style dialog, and where its looks go.
   GridStyleSetup::Hooks gridStyle;
+  // --- quote boards: a copy-data block the engine was given, by its id ---
+  std::function<void(unsigned long kind)> copyDataDone;
+  // --- end of quote boards ---
 };
 
 // It is also the data module's view of the lists: a data refresh reloads the current one.
@@ -85,6 +88,13 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   void SetCurrentTicket(QWidget* ticket) { currentTicket_ = ticket; }
   const std::vector<std::string>& CodeList() const { return codeList_; }
   const std::vector<std::string>& CutValues() const { return cutValues_; }
+  // --- option dialogs: the lists they edit ---
+  void SetCodeList(std::vector<std::string> lines) { codeList_ = std::move(lines); }
+  void SetCutValues(std::vector<std::string> lines) {
+    cutValues_ = std::move(lines);
+    engine_.SetShortCodes(cutValues_);
+  }
+  // --- end of option dialogs ---
 
   void RefreshCurrentList() override;
   bool CurrentIsWorkingOrders() override;

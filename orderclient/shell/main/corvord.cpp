@@ -18,6 +18,8 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/main_boards.h"
+#include "orderclient/shell/main_dialogs.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_parts.h"
 #include "platform/files.h"
@@ -100,11 +102,20 @@ int main(int argc, char** argv) {
     // The hosted windows join through the parts; without a maker an action stays disabled. The
     // kit outlives the window, whose tickets and lists call it to the end.
     MainWindowKit windows(dm, wiring);
-    TfrmMain main(mainEngine, windows.Parts(), [&exitCode](int code) {
+    MainWindowParts parts = windows.Parts();
+    // --- quote boards and option dialogs ---
+    MainBoards boards(dm, wiring, windows);
+    boards.AddTo(parts);
+    TfrmMain* shown = nullptr;
+    AddOptionDialogs(parts, {&dm, &mainEngine, &windows, [&shown] { return shown; }, &sounds});
+    // --- end of quote boards and option dialogs ---
+    TfrmMain main(mainEngine, std::move(parts), [&exitCode](int code) {
       exitCode = code;
       QCoreApplication::quit();
     });
     windows.Attach(&main);
+    shown = &main;           // quote boards and option dialogs
+    boards.Attach(&main);    // quote boards and option dialogs
     // The engine's texts, its reconnecting, new messages and data refreshes reach the window.
     wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
     wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
@@ -118,6 +129,8 @@ int main(int argc, char** argv) {
     dm.SetTradingDataViews(nullptr);
     wiring.Targets().SetNewMessagesCheck({});
     wiring.ShellEvents().SetMainStateLine({});
+    boards.Attach(nullptr);   // quote boards and option dialogs
+    shown = nullptr;          // quote boards and option dialogs
     windows.Attach(nullptr);
   }
   return exitCode;

@@ -21,12 +21,15 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/main_boards.h"
 #include "orderclient/shell/main_form.h"
+#include "orderclient/shell/main_parts.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "orderclient/windows/list_window_kinds.h"
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/order_ticket_kit.h"
 #include "orderclient/windows/orders_window.h"
+#include "orderclient/windows/quote_board_window.h"
 #include "orderclient/windows/ticket_links.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -312,8 +315,37 @@ TEST(CorvordEndToEndNotBuilt, FillsWindowShowsTheFill) {
 TEST(CorvordEndToEndNotBuilt, FundsWindowShowsTheServersFunds) {
   GTEST_SKIP() << "NOT BUILT YET: the funds window is not merged; the funds are checked in the tables";
 }
-TEST(CorvordEndToEndNotBuilt, QuoteBoardShowsUdpQuotes) {
-  GTEST_SKIP() << "NOT BUILT YET: the quote boards are not merged; the UDP quote is checked in the quote table";
+// The futures board of the main window shows the contract's quote as the datagrams move it.
+TEST_F(CorvordEndToEnd, QuoteBoardShowsUdpQuotes) {
+  StartSession();
+  LogInAndInitialise("使用UDP行情");
+  ASSERT_TRUE(plat::WriteFileAtomic(engine->DataFolder() + "ShowCommodity.dat", copper.code + "\r\n"));
+  TdmMainEngine mainEngine(*dm, *engine);
+  MainWindowKit kit(*dm, *wiring);
+  MainBoards boards(*dm, *wiring, kit);
+  MainWindowParts parts = kit.Parts();
+  boards.AddTo(parts);
+  TfrmMain main(mainEngine, std::move(parts), [](int) {});
+  kit.Attach(&main);
+  boards.Attach(&main);
+  main.show();
+  plat::ProcessMessages();
+  TMarketPrice_Form* board = boards.FuturesBoard();
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->Grid().RowCount(), 1);
+  ASSERT_TRUE(wiring->Udp().Listening());
+  server->SetUdpTarget(wiring->Udp().Port());
+  ASSERT_NE(dm->SubscribeSingleQuote(copper.code), nullptr);
+  const double moved = server->GetMarket().QuoteOf(copper.code).last + 3 * copper.tick;
+  server->MoveMarket(copper.code, moved);
+  server->SendUdpRecords(copper.code);
+  const int last = board->Grid().ColumnByName("dxLastPrice");
+  const std::string shown = DataModuleTicketEngine(*dm).FormatPrice(copper.code, moved, "UnUses");
+  EXPECT_TRUE(PumpUntil([&] { return board->Grid().Cell(0, last) == shown; }, 15000))
+      << board->Grid().Cell(0, last) << " " << shown;
+  boards.Attach(nullptr);
+  kit.Attach(nullptr);
+  main.hide();
 }
 TEST(CorvordEndToEndNotBuilt, MainWindowHostsTheTicketAndTheLists) {
   GTEST_SKIP() << "NOT BUILT YET: the main window's parts (ticket, lists) are not wired; the ticket and the orders "

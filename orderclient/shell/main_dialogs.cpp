@@ -1,0 +1,96 @@
+#include "orderclient/shell/main_dialogs.h"
+
+#include "orderclient/engine/data_module.h"
+#include "orderclient/share/global.h"
+#include "orderclient/share/shared_utils.h"
+#include "orderclient/share/sound_settings.h"
+#include "orderclient/shell/main_parts.h"
+#include "orderclient/shell/options_dialog.h"
+#include "orderclient/shell/user_choice_files.h"
+#include "orderclient/windows/general_ticket.h"
+#include "orderclient/windows/orders_window.h"
+#include "platform/modal_form.h"
+#include "platform/files.h"
+
+namespace corvord {
+
+void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
+  TDM* dm = ctx.dm;
+  MainEngine* engine = ctx.engine;
+  MainWindowKit* kit = ctx.kit;
+  auto main = ctx.main;
+  OptionDialogsSetup setup;
+  setup.context = [dm, main] {
+    OptionsContext c;
+    c.configIni = dm->ConfigFile();
+    c.userType = dm->UserType();
+    c.protocol22 = ProtocolAtLeast22();
+    // The re-pricing engine is not part of this program: its page stays hidden.
+    c.hasRepricing = false;
+    if (TfrmMain* m = main()) c.currentAlpha = static_cast<int>(m->windowOpacity() * 255 + 0.5);
+    c.logOn = dm->IsPackageLogOn();
+    c.bindOn = dm->BindMarket().Enabled();
+    return c;
+  };
+  setup.closeVolumesShown = [] { return ProtocolAtLeast22(); };
+  setup.defaultVolumes.dataFolder = dm->DataFolder();
+  setup.defaultVolumes.styleFolder = dm->StyleFolder();
+  setup.defaultVolumes.setTable = [engine](const std::vector<DownParamRecord>& t) { engine->SetDefaultVolumes(t); };
+  setup.versionNotesFile = plat::ProgramDir() + "VerFile.txt";
+  setup.versionCv = dm->DataFolder() + "Version.cv";
+  setup.runningVersion = kProgramVersion;
+
+  OptionsHooks& h = setup.hooks;
+  h.setAlpha = [main](int alpha) {
+    if (TfrmMain* m = main()) m->setWindowOpacity(alpha / 255.0);
+  };
+  h.setLog = [dm](bool on) { dm->SetPackageLog(on); };
+  h.setBindMarket = [dm](bool on) { dm->BindMarket().SetEnabled(on); };
+  h.hideButtons = [kit](bool hide) {
+    if (TDownOrder_Form* t = kit->Ticket()) t->SetShowButtons(!hide);
+    if (TCmbDownOrder_Form* g = kit->GeneralTicket()) g->SetShowButtons(!hide);
+  };
+  h.hotkeyStyle = [main](int style) {
+    if (TfrmMain* m = main()) m->ApplyHotkeyStyle(style);
+  };
+  h.showShortCut = [main](bool on) {
+    if (TfrmMain* m = main()) m->SetShowShortCut(on);
+  };
+  h.ticketsReread = [kit] {
+    const bool arrows = Global().Config.UpDownIsTab || Global().Config.LeftRightIsTab;
+    if (TDownOrder_Form* t = kit->Ticket()) {
+      t->SetArrowKeys(arrows);
+      t->ApplyHoldVolStyle();
+      t->RefreshHoldVol();
+    }
+    if (TCmbDownOrder_Form* g = kit->GeneralTicket()) g->SetArrowKeys(arrows);
+  };
+  h.switchDownShortCut = [main](int code) {
+    if (TfrmMain* m = main()) m->SetSwitchDownShortCut(static_cast<ShortCut>(code));
+  };
+  h.cancelOfSysNoShortCut = [kit](int code) {
+    if (auto* w = static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders))) w->SetSysNoShortCut(code);
+  };
+  if (ctx.sounds) {
+    TSoundBook* sounds = ctx.sounds;
+    h.soundSettings = [dm, sounds, main] {
+      TfrmSoundSet form(*sounds, dm->DataFolder(), plat::ProgramDir() + "Sound/", main());
+      plat::ShowModalForm(form);
+    };
+  }
+  KeyListsHost& k = h.keyLists;
+  k.dataFolder = dm->DataFolder();
+  k.configIni = dm->ConfigFile();
+  k.setVolMultiples = [engine](const ListLines& lines) { engine->SetVolMultiples(lines); };
+  k.switchCodes = [main, dm] { return main() ? main()->CodeList() : ReadListLines(dm->DataFolder() + "CodeList.dat"); };
+  k.setSwitchCodes = [main](const ListLines& lines) {
+    if (TfrmMain* m = main()) m->SetCodeList(lines);
+  };
+  k.hotKeys = [main, dm] { return main() ? main()->CutValues() : ReadListLines(dm->DataFolder() + "CutValue.dat"); };
+  k.setHotKeys = [main](const ListLines& lines) {
+    if (TfrmMain* m = main()) m->SetCutValues(lines);
+  };
+  RegisterOptionDialogs(parts.dialogs, setup);
+}
+
+}  // namespace corvord

@@ -1,0 +1,208 @@
+// The main window with its quote boards and option dialogs over the real data module against the
+// simulated server: quotes of the quote link reach the futures board, a double click on a row
+// fills the order ticket, the contract price window opens on the focused contract, a quick-order
+// key sends an order, and every option action opens its dialog whose OK reaches the window.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+
+#include <algorithm>
+
+#include "orderclient/engine/data_module.h"
+#include "orderclient/share/msg_box.h"
+#include "orderclient/shell/main_boards.h"
+#include "orderclient/shell/main_dialogs.h"
+#include "orderclient/shell/main_form.h"
+#include "orderclient/shell/main_parts.h"
+#include "orderclient/shell/tests/shell_sim_fixture.h"
+#include "orderclient/windows/combination_board.h"
+#include "orderclient/windows/contract_price_window.h"
+#include "orderclient/windows/quick_orders.h"
+#include "orderclient/windows/quote_board_window.h"
+#include "platform/modal_form.h"
+
+namespace corvord {
+namespace {
+
+using plat::testing::PumpUntil;
+
+class BoardsSim : public testing::ShellSim {
+ protected:
+  void SetUp() override {
+    ShellSim::SetUp();
+    if (HasFatalFailure()) return;
+    LogIn("80001", "888888", 0);
+    if (HasFatalFailure()) return;
+    Initialise();
+    // A Shanghai contract: the contract price window offers only those.
+    for (const sim::corvord::Contract& c : server->GetMarket().Contracts())
+      if (c.exchange == '3') {
+        code = c.code;
+        break;
+      }
+    ASSERT_FALSE(code.empty());
+    // The board shows the contract; the key "Q" buys at the ask.
+    plat::WriteFileAtomic(engine->DataFolder() + "ShowCommodity.dat", code + "\r\n");
+    plat::IniWriteString(dm->ConfigFile(), "下单设置", "超卖价买进1", "Q");
+    mainEngine = std::make_unique<TdmMainEngine>(*dm, *engine);
+    kit = std::make_unique<MainWindowKit>(*dm, *wiring);
+    boards = std::make_unique<MainBoards>(*dm, *wiring, *kit);
+    MainWindowParts parts = kit->Parts();
+    boards->AddTo(parts);
+    AddOptionDialogs(parts, {dm.get(), mainEngine.get(), kit.get(), [this] { return main.get(); }, nullptr});
+    main = std::make_unique<TfrmMain>(*mainEngine, std::move(parts), [](int) {});
+    kit->Attach(main.get());
+    boards->Attach(main.get());
+    main->show();
+    plat::ProcessMessages();
+  }
+  void TearDown() override {
+    if (main) {
+      boards->Attach(nullptr);
+      kit->Attach(nullptr);
+      main->hide();
+      main.reset();
+    }
+    boards.reset();
+    kit.reset();
+    mainEngine.reset();
+    ShellSim::TearDown();
+  }
+  // The quote link to the simulated server, logged in, with the board's contract subscribed.
+  void ConnectQuotes() {
+    dm->CreateLink("127.0.0.1", server->QuotePort(), kLinkQuote, "", 0, 0, "", "");
+    TCommClientE* link = dm->Link(kLinkQuote);
+    ASSERT_NE(link, nullptr);
+    link->SetIniFile(dir / "Comm.ini");
+    ASSERT_TRUE(link->Open());
+    const int before = server->LoginsAccepted();
+    PackagePtr p = AllocatePackageHeld();
+    p->group = 1;
+    p->protocol = 0x2001;
+    p->PutField(8, "80001");
+    p->PutField(13, "888888");
+    ASSERT_TRUE(link->Send(*p));
+    ASSERT_TRUE(PumpUntil([&] { return server->LoginsAccepted() > before; }, 5000));
+    ASSERT_NE(dm->SubscribeSingleQuote(code), nullptr);
+  }
+  std::string Cell(const char* column) {
+    plat::TreeList& g = boards->FuturesBoard()->Grid();
+    return g.RowCount() ? g.Cell(0, g.ColumnByName(column)) : std::string();
+  }
+  std::size_t OrdersSent() {
+    const auto r = Received();
+    return std::count(r.begin(), r.end(), 0x22001u);
+  }
+
+  std::unique_ptr<TdmMainEngine> mainEngine;
+  std::unique_ptr<MainWindowKit> kit;
+  std::unique_ptr<MainBoards> boards;
+  std::unique_ptr<TfrmMain> main;
+  std::string code;
+};
+
+TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
+  TMarketPrice_Form* board = boards->FuturesBoard();
+  ASSERT_NE(board, nullptr);   // market tab 0 shows the futures board from the start
+  EXPECT_TRUE(board->isVisibleTo(main.get()));
+  EXPECT_EQ(main->ActiveQuoteBoard(), board);
+  ASSERT_EQ(board->Grid().RowCount(), 1);
+  EXPECT_EQ(board->RowCode(0), code);
+  ConnectQuotes();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(PumpUntil([&] { return !Cell("dxLimitUp").empty() && !Cell("dxAskPrice").empty(); }, 10000));
+
+  board->Grid().setCurrentIndex(board->Grid().model()->index(0, board->Grid().ColumnByName("dxAskPrice")));
+  board->DblClickColumn(board->Grid().ColumnByName("dxAskPrice"));
+  TDownOrder_Form* t = kit->Ticket();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ECode->text().toStdString(), code);
+  EXPECT_FALSE(t->EPrice->text().isEmpty());
+  // The window's selected quote is the board's focused row.
+  RecSingleQuote* single = nullptr;
+  RecCmbQuote* cmb = nullptr;
+  main->GetSelectedQuote(single, cmb);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->Commodity, code);
+  // The contract price window opens on the board's focused contract.
+  EXPECT_TRUE(main->Execute("actCodePriceQry"));
+  ASSERT_NE(boards->PriceWindow(), nullptr);
+  EXPECT_TRUE(boards->PriceWindow()->isVisible());
+  EXPECT_EQ(boards->PriceWindow()->ECode, code);
+}
+
+// The combination tab makes the combination board and hides the futures one; the third shows both.
+TEST_F(BoardsSim, MarketTabsShowTheirBoards) {
+  ASSERT_EQ(boards->CmbBoard(), nullptr);
+  main->TabMarket->setCurrentIndex(1);
+  main->TabMarketChange(1);
+  ASSERT_NE(boards->CmbBoard(), nullptr);
+  EXPECT_TRUE(boards->CmbBoard()->isVisibleTo(main.get()));
+  EXPECT_FALSE(boards->FuturesBoard()->isVisibleTo(main.get()));
+  EXPECT_EQ(main->ActiveQuoteBoard(), boards->CmbBoard());
+  main->TabMarket->setCurrentIndex(2);
+  main->TabMarketChange(2);
+  EXPECT_TRUE(boards->CmbBoard()->isVisibleTo(main.get()));
+  EXPECT_TRUE(boards->FuturesBoard()->isVisibleTo(main.get()));
+}
+
+TEST_F(BoardsSim, QuickOrderKeySendsAnOrder) {
+  ConnectQuotes();
+  if (HasFatalFailure()) return;
+  TMarketPrice_Form* board = boards->FuturesBoard();
+  ASSERT_TRUE(PumpUntil([&] { return !Cell("dxAskPrice").empty() && !Cell("dxBidPrice").empty(); }, 10000));
+  board->Grid().setCurrentIndex(board->Grid().model()->index(0, 0));
+  TDownOrder_Form* t = kit->Ticket();
+  ASSERT_NE(t, nullptr);
+  t->cbkQuick->setChecked(true);
+  // One lot by default for the contract: the order buys it at the ask.
+  mainEngine->SetDefaultVolumes({{code, 1, 1}});
+  ASSERT_NE(boards->QuickOrders(), nullptr);
+  EXPECT_TRUE(boards->QuickOrders()->KeyDown('Q'));
+  EXPECT_TRUE(PumpUntil([&] { return OrdersSent() == 1; }, 15000))
+      << t->EHint->text().toStdString();
+  EXPECT_EQ(t->ECode->text().toStdString(), code);
+  EXPECT_EQ(t->EPrice->text().toStdString(), Cell("dxAskPrice"));
+}
+
+// Each option action opens its dialog; OK of the lists and the options reaches the window.
+TEST_F(BoardsSim, OptionActionsOpenTheirDialogs) {
+  std::vector<std::string> titles;
+  std::function<void(QDialog&)> work;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    if (dynamic_cast<TMsgBox*>(&d)) return plat::mrOk;
+    titles.push_back(d.windowTitle().toStdString());
+    if (work) work(d);
+    return plat::mrCancel;
+  });
+  for (const char* action : {"actDownSet", "actCodeList", "actKindHotkey", "actKindDefNum", "actVerInfor"}) {
+    EXPECT_TRUE(main->ActionEnabled(action)) << action;
+    const std::size_t before = titles.size();
+    main->Execute(action);
+    EXPECT_EQ(titles.size(), before + 1) << action;
+  }
+  // The switch-code list's OK gives the window its new list.
+  work = [&](QDialog& d) {
+    d.findChild<QLineEdit*>("ledCode")->setText(QString::fromStdString(code));
+    d.findChild<QPushButton*>("btnAdd")->click();
+    d.findChild<QPushButton*>("btnOK")->click();
+  };
+  main->Execute("actCodeList");
+  ASSERT_EQ(main->CodeList().size(), 1u);
+  // The options' OK sets the window's opacity from the track bar.
+  work = [&](QDialog& d) {
+    d.findChild<QSlider*>("tbAlpha")->setValue(3);
+    d.findChild<QPushButton*>("btnOK")->click();
+  };
+  main->Execute("actDownSet");
+  EXPECT_LT(main->windowOpacity(), 1.0);
+  plat::SetModalFormResponder(std::move(previous));
+}
+
+}  // namespace
+}  // namespace corvord
