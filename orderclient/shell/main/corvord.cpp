@@ -19,7 +19,7 @@
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
 #include "orderclient/shell/main_form.h"
-#include "orderclient/shell/main_parts.h"
+#include "orderclient/shell/main_session.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -97,28 +97,13 @@ int main(int argc, char** argv) {
   mainEngine.SetReminderCheck([&sounds] { sounds.QueueCheckReminders(); });
   int exitCode = 0;
   {
-    // The hosted windows join through the parts; without a maker an action stays disabled. The
-    // kit outlives the window, whose tickets and lists call it to the end.
-    MainWindowKit windows(dm, wiring);
-    TfrmMain main(mainEngine, windows.Parts(), [&exitCode](int code) {
+    MainSession session(dm, wiring, mainEngine, [&exitCode](int code) {
       exitCode = code;
       QCoreApplication::quit();
     });
-    windows.Attach(&main);
-    // The engine's texts, its reconnecting, new messages and data refreshes reach the window.
-    wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
-    wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
-    dm.SetTradingDataViews(&main);
-    MainTradeViews views(main, &windows.ListViews());
-    dm.Receive().SetViews(&views);
-    main.show();
+    session.Window().show();
     QApplication::setQuitOnLastWindowClosed(true);
     app.exec();
-    dm.Receive().SetViews(nullptr);
-    dm.SetTradingDataViews(nullptr);
-    wiring.Targets().SetNewMessagesCheck({});
-    wiring.ShellEvents().SetMainStateLine({});
-    windows.Attach(nullptr);
   }
   return exitCode;
 }

@@ -306,18 +306,8 @@ TEST_F(CorvordEndToEnd, TradesFromTheTicketCancelsFromTheOrdersListAndRestartsOv
 }
 
 // The windows below are not in the tree yet; the session above checks their data in the tables.
-TEST(CorvordEndToEndNotBuilt, FillsWindowShowsTheFill) {
-  GTEST_SKIP() << "NOT BUILT YET: the fills window (TMatchList) is not merged; the fill is checked in the tables";
-}
-TEST(CorvordEndToEndNotBuilt, FundsWindowShowsTheServersFunds) {
-  GTEST_SKIP() << "NOT BUILT YET: the funds window is not merged; the funds are checked in the tables";
-}
 TEST(CorvordEndToEndNotBuilt, QuoteBoardShowsUdpQuotes) {
   GTEST_SKIP() << "NOT BUILT YET: the quote boards are not merged; the UDP quote is checked in the quote table";
-}
-TEST(CorvordEndToEndNotBuilt, MainWindowHostsTheTicketAndTheLists) {
-  GTEST_SKIP() << "NOT BUILT YET: the main window's parts (ticket, lists) are not wired; the ticket and the orders "
-                  "window run beside it above";
 }
 
 }  // namespace
