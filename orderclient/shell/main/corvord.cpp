@@ -18,10 +18,8 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
-#include "orderclient/shell/main_boards.h"
-#include "orderclient/shell/main_dialogs.h"
 #include "orderclient/shell/main_form.h"
-#include "orderclient/shell/main_parts.h"
+#include "orderclient/shell/main_session.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -99,39 +97,13 @@ int main(int argc, char** argv) {
   mainEngine.SetReminderCheck([&sounds] { sounds.QueueCheckReminders(); });
   int exitCode = 0;
   {
-    // The hosted windows join through the parts; without a maker an action stays disabled. The
-    // kit outlives the window, whose tickets and lists call it to the end.
-    MainWindowKit windows(dm, wiring);
-    MainWindowParts parts = windows.Parts();
-    // --- quote boards and option dialogs ---
-    MainBoards boards(dm, wiring, windows);
-    boards.AddTo(parts);
-    TfrmMain* shown = nullptr;
-    AddOptionDialogs(parts, {&dm, &mainEngine, &windows, [&shown] { return shown; }, &sounds});
-    // --- end of quote boards and option dialogs ---
-    TfrmMain main(mainEngine, std::move(parts), [&exitCode](int code) {
+    MainSession session(dm, wiring, mainEngine, [&exitCode](int code) {
       exitCode = code;
       QCoreApplication::quit();
-    });
-    windows.Attach(&main);
-    shown = &main;           // quote boards and option dialogs
-    boards.Attach(&main);    // quote boards and option dialogs
-    // The engine's texts, its reconnecting, new messages and data refreshes reach the window.
-    wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
-    wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
-    dm.SetTradingDataViews(&main);
-    MainTradeViews views(main, &windows.ListViews());
-    dm.Receive().SetViews(&views);
-    main.show();
+    }, &sounds);
+    session.Window().show();
     QApplication::setQuitOnLastWindowClosed(true);
     app.exec();
-    dm.Receive().SetViews(nullptr);
-    dm.SetTradingDataViews(nullptr);
-    wiring.Targets().SetNewMessagesCheck({});
-    wiring.ShellEvents().SetMainStateLine({});
-    boards.Attach(nullptr);   // quote boards and option dialogs
-    shown = nullptr;          // quote boards and option dialogs
-    windows.Attach(nullptr);
   }
   return exitCode;
 }

@@ -308,13 +308,6 @@ TEST_F(CorvordEndToEnd, TradesFromTheTicketCancelsFromTheOrdersListAndRestartsOv
   EXPECT_EQ(server->Violations(), 0);
 }
 
-// The windows below are not in the tree yet; the session above checks their data in the tables.
-TEST(CorvordEndToEndNotBuilt, FillsWindowShowsTheFill) {
-  GTEST_SKIP() << "NOT BUILT YET: the fills window (TMatchList) is not merged; the fill is checked in the tables";
-}
-TEST(CorvordEndToEndNotBuilt, FundsWindowShowsTheServersFunds) {
-  GTEST_SKIP() << "NOT BUILT YET: the funds window is not merged; the funds are checked in the tables";
-}
 // The futures board of the main window shows the contract's quote as the datagrams move it.
 TEST_F(CorvordEndToEnd, QuoteBoardShowsUdpQuotes) {
   StartSession();
@@ -346,10 +339,6 @@ TEST_F(CorvordEndToEnd, QuoteBoardShowsUdpQuotes) {
   boards.Attach(nullptr);
   kit.Attach(nullptr);
   main.hide();
-}
-TEST(CorvordEndToEndNotBuilt, MainWindowHostsTheTicketAndTheLists) {
-  GTEST_SKIP() << "NOT BUILT YET: the main window's parts (ticket, lists) are not wired; the ticket and the orders "
-                  "window run beside it above";
 }
 
 }  // namespace
