@@ -187,6 +187,7 @@ class TOrderWork {
     std::int32_t sell = 0;
   };
   void SetDefaultVolumes(std::map<std::string, DefaultVolume> table) { defaultVolumes_ = std::move(table); }
+  const std::map<std::string, DefaultVolume>& DefaultVolumes() const { return defaultVolumes_; }  // main window's dialog
   // Side '1' the buy volume; another side the sell volume from protocol 2.2 on, the buy volume before.
   std::int32_t GetDefaultOrderVol(std::string_view code, char side) const;
   std::string GetVolMultiple(const std::string& name) const;

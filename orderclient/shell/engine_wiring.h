@@ -49,8 +49,17 @@ class ShellMsgTargets : public MsgDealTargets {
   // The order ticket's hint line, once the main window exists (the initialisation's wait first).
   void SetTicketHint(std::function<void(const std::string&)> hint) { ticketHint_ = std::move(hint); }
   // --- end of main window ---
+  // --- quote boards: the contract price window and the depth-quote login while open ---
+  // Each hook returns false when its window does not exist.
+  void SetCodePriceResponse(std::function<bool(const std::string&)> show) { codePrice_ = std::move(show); }
+  bool CodePriceResponse(const std::string& text) override { return codePrice_ && codePrice_(text); }
+  void SetDepthLoginDone(std::function<bool(int)> done) { depthLogin_ = std::move(done); }
+  bool DepthLoginDone(int result) override { return depthLogin_ && depthLogin_(result); }
+  // --- end of quote boards ---
 
  private:
+  std::function<bool(const std::string&)> codePrice_;
+  std::function<bool(int)> depthLogin_;
   std::function<void()> newMessages_;
   std::function<void(const std::string&)> ticketHint_;
   TDM& dm_;

@@ -18,6 +18,7 @@
 #include "orderclient/windows/board_feed_bridge.h"
 #include "orderclient/windows/combination_board.h"
 #include "orderclient/windows/contract_price_window.h"
+#include "orderclient/windows/depth_login_dialog.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/quick_orders.h"
@@ -25,6 +26,7 @@
 #include "orderclient/windows/ticket_board_port.h"
 #include "platform/clock.h"
 #include "platform/keystate.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
 
 namespace corvord {
@@ -200,15 +202,34 @@ class DataModuleBoardEngine : public FeedBoardEngine {
   ShellWiring& wiring_;
 };
 
+// The depth-quote login connects the data module's depth link with the account typed.
+class DataModuleDepthLogin : public DepthLoginEngine {
+ public:
+  explicit DataModuleDepthLogin(TDM& dm) : dm_(dm) {}
+  void ConnectDepth(const std::string& address, int port, const std::string& account,
+                    const std::string& password) override {
+    dm_.LoginInput().depthAccount = account;
+    dm_.LoginInput().depthPassword = password;
+    dm_.CreateLink(address, port, kLinkDepth, "", 0, 0, "", "");
+    dm_.StartConnect(kConnectDepth);
+  }
+
+ private:
+  TDM& dm_;
+};
+
 // ---- the main window as the boards and the quick orders see it
 
 struct MainBoards::State : BoardHost, QuickOrderHost {
   State(TDM& d, ShellWiring& w, MainWindowKit& k)
-      : dm(d), kit(k), engine(d, w), bridge([this] { return main ? main->GetMarketTabIndex() : 0; }) {}
+      : dm(d), wiring(w), kit(k), engine(d, w), depthLogin(d),
+        bridge([this] { return main ? main->GetMarketTabIndex() : 0; }) {}
 
   TDM& dm;
+  ShellWiring& wiring;
   MainWindowKit& kit;
   DataModuleBoardEngine engine;
+  DataModuleDepthLogin depthLogin;
   BoardsOnFeed bridge;
   TfrmMain* main = nullptr;
   QPointer<TMarketPrice_Form> futures;
@@ -225,7 +246,24 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   std::unique_ptr<GeneralTicketOnBoard> generalPort;
   const void* generalOf = nullptr;
 
+  // Without the price-level right of the trade login the levels come over the depth link: a 2.2
+  // server's user logs in to it first, and the window opens only after that login went through.
+  // A refused login leaves the link connected, so only an accepted one spares the question.
+  bool DepthLoginFirst() {
+    if (dm.LoginReply().depthThroughTrade || !corvord::ProtocolAtLeast22()) return true;
+    if (dm.DepthUp() && dm.DepthLoginsAccepted() > 0) return true;
+    const bool savePassword = plat::IniFile(dm.ConfigFile()).GetInt(kSystemSection, "isSave", 0) != 0;
+    DepthLoginDialog dialog(depthLogin, *this, dm.ConfigFile(), savePassword, main);
+    wiring.Targets().SetDepthLoginDone([&dialog](int result) {
+      dialog.LoginDone(std::to_string(result));
+      return true;
+    });
+    const int result = plat::ShowModalForm(dialog);
+    wiring.Targets().SetDepthLoginDone({});
+    return result == plat::mrOk;
+  }
   void ShowPriceWindow() {
+    if (!priceWindow && !DepthLoginFirst()) return;
     if (!priceWindow) {
       if (!levels) {
         levels = std::make_unique<DeepsPriceLevels>(
@@ -290,6 +328,7 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   }
   void SetActiveQuoteBoard(TMarketPrice_Form* board, TCmbMarketPrice_Form* cmbBoard) override {
     cmbClickedLast = cmbBoard != nullptr && board == nullptr;
+    if (main) main->SetActiveQuoteBoard(board ? static_cast<QWidget*>(board) : cmbBoard);
   }
   void SelectPriceContract(const std::string& code) override {
     if (priceWindow && priceWindow->isVisible()) priceWindow->SelectContract(code);
@@ -433,6 +472,7 @@ void MainBoards::AddTo(MainWindowParts& parts) {
 void MainBoards::Attach(TfrmMain* main) {
   State& s = *s_;
   if (!main) {
+    s.wiring.Targets().SetCodePriceResponse({});
     s.quick.reset();
     if (s.main) {
       s.CloseBoards();
@@ -445,6 +485,11 @@ void MainBoards::Attach(TfrmMain* main) {
   }
   s.main = main;
   s.dm.SetQuoteBoards(s.bridge);
+  s.wiring.Targets().SetCodePriceResponse([&s](const std::string& text) {
+    if (!s.priceWindow) return false;
+    s.priceWindow->ShowResponse(text);
+    return true;
+  });
   s.quick = std::make_unique<TQuickOrders>(
       s, ReadQuickKeyOptions(s.dm.ConfigFile(), ReadListLines(s.dm.DataFolder() + "VolMultiples.dat"), main->CodeList()));
   s.quick->Install();

@@ -9,6 +9,7 @@
 #include "orderclient/shell/user_choice_files.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/orders_window.h"
+#include "orderclient/windows/working_orders_window.h"
 #include "platform/modal_form.h"
 #include "platform/files.h"
 
@@ -35,6 +36,7 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   setup.closeVolumesShown = [] { return ProtocolAtLeast22(); };
   setup.defaultVolumes.dataFolder = dm->DataFolder();
   setup.defaultVolumes.styleFolder = dm->StyleFolder();
+  setup.defaultVolumes.table = [engine] { return engine->DefaultVolumes(); };
   setup.defaultVolumes.setTable = [engine](const std::vector<DownParamRecord>& t) { engine->SetDefaultVolumes(t); };
   setup.versionNotesFile = plat::ProgramDir() + "VerFile.txt";
   setup.versionCv = dm->DataFolder() + "Version.cv";
@@ -55,6 +57,10 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   };
   h.showShortCut = [main](bool on) {
     if (TfrmMain* m = main()) m->SetShowShortCut(on);
+  };
+  // The options were re-read before the hook: the working-orders window docks by them at once.
+  h.twoColumns = [kit](bool on, int mode) {
+    if (auto* w = static_cast<TCancelFind_Form*>(kit->ListWindow(ListKind::WorkingOrders))) w->SetDoubleList(on, mode);
   };
   h.ticketsReread = [kit] {
     const bool arrows = Global().Config.UpDownIsTab || Global().Config.LeftRightIsTab;

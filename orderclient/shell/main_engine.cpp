@@ -20,6 +20,12 @@ void TdmMainEngine::SetDefaultVolumes(const std::vector<DownParamRecord>& record
   dm_.OrderWork().SetDefaultVolumes(std::move(table));
 }
 
+std::vector<DownParamRecord> TdmMainEngine::DefaultVolumes() {
+  std::vector<DownParamRecord> out;
+  for (const auto& [code, v] : dm_.OrderWork().DefaultVolumes()) out.push_back({code, v.buy, v.sell});
+  return out;
+}
+
 const TMoney* TdmMainEngine::Funds(const std::string& account) { return dm_.Tables().Funds.Get(account); }
 
 double TdmMainEngine::SeatAvailable(char exchange) {

@@ -39,6 +39,8 @@ class MainEngine {
   virtual void SetShortCodes(const std::vector<std::string>& lines) = 0;
   virtual void SetVolMultiples(const std::vector<std::string>& lines) = 0;
   virtual void SetDefaultVolumes(const std::vector<DownParamRecord>& records) = 0;
+  // The table the engine orders with, sorted by code: the default volumes dialog starts from it.
+  virtual std::vector<DownParamRecord> DefaultVolumes() = 0;
 
   // The bars.
   virtual const std::array<TTrade, 5>& Trades() = 0;
@@ -84,6 +86,7 @@ class TdmMainEngine : public MainEngine {
   void SetShortCodes(const std::vector<std::string>& lines) override;
   void SetVolMultiples(const std::vector<std::string>& lines) override;
   void SetDefaultVolumes(const std::vector<DownParamRecord>& records) override;
+  std::vector<DownParamRecord> DefaultVolumes() override;
   const std::array<TTrade, 5>& Trades() override { return Global().Trades; }
   const TMoney* Funds(const std::string& account) override;
   double SeatAvailable(char exchange) override;

@@ -84,6 +84,9 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   // A closed list window leaves the main window itself as the current one.
   QWidget* CurrentListForm() const { return currentListForm_ ? currentListForm_.data() : const_cast<TfrmMain*>(this); }
   QWidget* ActiveQuoteBoard() const { return activeQuoteBoard_; }
+  // --- quote boards: the board clicked last is the active one ---
+  void SetActiveQuoteBoard(QWidget* board) { activeQuoteBoard_ = board; }
+  // --- end of quote boards ---
   QWidget* CurrentTicket() const { return currentTicket_; }
   void SetCurrentTicket(QWidget* ticket) { currentTicket_ = ticket; }
   const std::vector<std::string>& CodeList() const { return codeList_; }

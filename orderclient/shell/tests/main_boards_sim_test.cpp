@@ -4,16 +4,20 @@
 // key sends an order, and every option action opens its dialog whose OK reaches the window.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTableWidget>
 
 #include <algorithm>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/share/global.h"
 #include "orderclient/share/msg_box.h"
 #include "orderclient/shell/main_boards.h"
 #include "orderclient/shell/main_dialogs.h"
@@ -22,8 +26,10 @@
 #include "orderclient/shell/tests/shell_sim_fixture.h"
 #include "orderclient/windows/combination_board.h"
 #include "orderclient/windows/contract_price_window.h"
+#include "orderclient/windows/depth_login_dialog.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
+#include "orderclient/windows/working_orders_window.h"
 #include "platform/modal_form.h"
 
 namespace corvord {
@@ -98,6 +104,25 @@ class BoardsSim : public testing::ShellSim {
     const auto r = Received();
     return std::count(r.begin(), r.end(), 0x22001u);
   }
+  // Answers the depth-quote login with the server's depth account (or the password given), waiting
+  // for the login's result.
+  plat::ModalFormResponder AnswerDepthLogin(std::string password = "666666") {
+    return plat::SetModalFormResponder([this, password](QDialog& d) {
+      auto* login = dynamic_cast<DepthLoginDialog*>(&d);
+      if (!login) return plat::mrCancel;
+      ++depthLogins;
+      login->edUser->setText("D0001");
+      login->edPsw->setText(QString::fromStdString(password));
+      login->edIP->setText("127.0.0.1");
+      login->edPort->setText(QString::number(server->DepthPort()));
+      login->btnLogin->click();
+      PumpUntil([&] { return login->result() != 0 || login->btnLogin->isEnabled(); }, 10000);
+      depthStatus = login->StatusBar->text().toStdString();
+      return login->result() == 1 ? plat::mrOk : plat::mrCancel;
+    });
+  }
+  int depthLogins = 0;
+  std::string depthStatus;
 
   std::unique_ptr<TdmMainEngine> mainEngine;
   std::unique_ptr<MainWindowKit> kit;
@@ -118,6 +143,14 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   ASSERT_TRUE(PumpUntil([&] { return !Cell("dxLimitUp").empty() && !Cell("dxAskPrice").empty(); }, 10000));
 
   board->Grid().setCurrentIndex(board->Grid().model()->index(0, board->Grid().ColumnByName("dxAskPrice")));
+  // The depth panel shows the focused contract's levels; "显示深度行情" hides and shows it.
+  ASSERT_NE(board->DeepMarket(), nullptr);
+  EXPECT_TRUE(board->DeepMarketVisible());
+  EXPECT_TRUE(PumpUntil([&] { return board->DeepMarket()->Quote().Commodity == code; }, 10000));
+  ASSERT_TRUE(main->Execute("actDeepMarket"));
+  EXPECT_FALSE(board->DeepMarketVisible());
+  ASSERT_TRUE(main->Execute("actDeepMarket"));
+  EXPECT_TRUE(board->DeepMarketVisible());
   board->DblClickColumn(board->Grid().ColumnByName("dxAskPrice"));
   TDownOrder_Form* t = kit->Ticket();
   ASSERT_NE(t, nullptr);
@@ -129,11 +162,35 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   main->GetSelectedQuote(single, cmb);
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(single->Commodity, code);
-  // The contract price window opens on the board's focused contract.
+  // The contract price window opens on the board's focused contract, after the depth login.
+  plat::ModalFormResponder previous = AnswerDepthLogin();
   EXPECT_TRUE(main->Execute("actCodePriceQry"));
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_TRUE(dm->DepthUp());
   ASSERT_NE(boards->PriceWindow(), nullptr);
   EXPECT_TRUE(boards->PriceWindow()->isVisible());
   EXPECT_EQ(boards->PriceWindow()->ECode, code);
+}
+
+// Without the trade login's price-level right the depth-quote login comes first: a refused one
+// opens no price window and leaves the link connected, so the next opening asks again; an
+// accepted one opens it. A failed level query reaches the open window.
+TEST_F(BoardsSim, DepthLoginBeforeThePriceWindowAndFailedQueryReachesIt) {
+  plat::ModalFormResponder previous = AnswerDepthLogin("000000");
+  main->Execute("actCodePriceQry");
+  EXPECT_EQ(depthLogins, 1);
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
+  EXPECT_EQ(depthStatus, "登录失败");
+  AnswerDepthLogin();
+  main->Execute("actCodePriceQry");
+  EXPECT_EQ(depthLogins, 2);
+  TCodePrice_Form* window = boards->PriceWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(dm->DepthUp());
+  plat::SetModalFormResponder(std::move(previous));
+  // The failed query's text goes to the window, not to the ticket's hint line.
+  EXPECT_TRUE(wiring->MsgDeal().OnRequestFailed(0x31020, "1"));
+  EXPECT_EQ(window->lbRsp, "查询失败");
 }
 
 // The combination tab makes the combination board and hides the futures one; the third shows both.
@@ -149,6 +206,11 @@ TEST_F(BoardsSim, MarketTabsShowTheirBoards) {
   main->TabMarketChange(2);
   EXPECT_TRUE(boards->CmbBoard()->isVisibleTo(main.get()));
   EXPECT_TRUE(boards->FuturesBoard()->isVisibleTo(main.get()));
+  // With both in view the board clicked last is the active one.
+  boards->FuturesBoard()->dxTreeListClick(0);
+  EXPECT_EQ(main->ActiveQuoteBoard(), boards->FuturesBoard());
+  boards->CmbBoard()->dxTreeListClick(0);
+  EXPECT_EQ(main->ActiveQuoteBoard(), boards->CmbBoard());
 }
 
 TEST_F(BoardsSim, QuickOrderKeySendsAnOrder) {
@@ -202,6 +264,52 @@ TEST_F(BoardsSim, OptionActionsOpenTheirDialogs) {
   main->Execute("actDownSet");
   EXPECT_LT(main->windowOpacity(), 1.0);
   plat::SetModalFormResponder(std::move(previous));
+}
+
+// The default volumes dialog lists the engine's table, not what DownParam.dat held at start.
+TEST_F(BoardsSim, DefaultVolumesDialogStartsFromTheEnginesTable) {
+  mainEngine->SetDefaultVolumes({{code, 3, 2}});
+  std::vector<std::string> rows;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    if (auto* grid = d.findChild<QTableWidget*>("cxGrid"))
+      for (int r = 0; r < grid->rowCount(); ++r)
+        rows.push_back(grid->item(r, 0)->text().toStdString() + "=" + grid->item(r, 1)->text().toStdString());
+    return plat::mrCancel;
+  });
+  main->Execute("actKindDefNum");
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(rows, std::vector<std::string>{code + "=3"});
+}
+
+// The options' double-list choice docks its window beside the open working orders at once.
+TEST_F(BoardsSim, DoubleListOptionDocksBesideTheWorkingOrders) {
+  const bool twoColumns = Global().Config.TwoColumns;
+  const unsigned char mode = Global().Config.TwoColumnMode;
+  Global().Config.TwoColumns = false;
+  ASSERT_TRUE(main->Execute("actDelQuery"));
+  auto* working = static_cast<TCancelFind_Form*>(kit->ListWindow(ListKind::WorkingOrders));
+  ASSERT_NE(working, nullptr);
+  ASSERT_EQ(working->DockedForm(), nullptr);
+  auto answer = [&](bool on) {
+    return plat::SetModalFormResponder([on](QDialog& d) {
+      if (dynamic_cast<TMsgBox*>(&d)) return plat::mrOk;
+      d.findChild<QCheckBox*>("ckDoubleCol")->setChecked(on);
+      d.findChild<QComboBox*>("cbDbShowStyle")->setCurrentIndex(1);
+      d.findChild<QPushButton*>("btnOK")->click();
+      return plat::mrCancel;
+    });
+  };
+  plat::ModalFormResponder previous = answer(true);
+  main->Execute("actDownSet");
+  TFatherForm* fills = kit->ListWindow(ListKind::Fills);
+  ASSERT_NE(fills, nullptr);
+  EXPECT_EQ(working->DockedForm(), fills);
+  answer(false);
+  main->Execute("actDownSet");
+  EXPECT_EQ(working->DockedForm(), nullptr);
+  plat::SetModalFormResponder(std::move(previous));
+  Global().Config.TwoColumns = twoColumns;
+  Global().Config.TwoColumnMode = mode;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct FakeMainEngine : MainEngine {
   void SetShortCodes(const std::vector<std::string>& l) override { shortCodes = l; }
   void SetVolMultiples(const std::vector<std::string>&) override {}
   void SetDefaultVolumes(const std::vector<DownParamRecord>&) override {}
+  std::vector<DownParamRecord> DefaultVolumes() override { return {}; }
   const std::array<TTrade, 5>& Trades() override { return trades; }
   const TMoney* Funds(const std::string&) override { return nullptr; }
   double SeatAvailable(char) override { return 0; }
