@@ -201,6 +201,10 @@ TEST_F(OrdersDoubleClick, CancelsQueuedFillsLockedNeverCancelsFilled) {
   Click(No(2));
   EXPECT_EQ(engine.host.Count(kReqCancel), 1);
   EXPECT_EQ(host.ticket.contract, "SR905") << "a locked order goes into the ticket";
+  plat::TreeList& g = window->dxTreeList();
+  const int first = g.LeftmostShownColumn();
+  EXPECT_EQ(g.DrawInfo(RowOf(g, "dxOrderNo", No(2)), first, false).stateImage, 1) << "the lock mark is drawn";
+  EXPECT_EQ(g.DrawInfo(RowOf(g, "dxOrderNo", No(1)), first, false).stateImage, 0);
 
   engine.AddOrder(No(3), "3");
   Click(No(3));
