@@ -57,8 +57,10 @@ double OrderTicketOnBoard::VolMultiple() {
 }
 
 void OrderTicketOnBoard::FillPrice(const RecSingleQuote& quote) { t_.FillPrice(quote); }
-void OrderTicketOnBoard::SubmitOrder(const std::string& account, const std::string& volText) {
-  t_.SubmitOrder(account, volText, false, '1');
+void OrderTicketOnBoard::SetLastFilledCode(const std::string& code) { t_.SetLastFilledCode(code); }
+void OrderTicketOnBoard::EnterPrice() { t_.PriceEnter(t_.EPrice); }
+void OrderTicketOnBoard::SubmitOrder(const std::string& account, const std::string& volText, bool adaptToday) {
+  t_.SubmitOrder(account, volText, false, '1', adaptToday);
 }
 void OrderTicketOnBoard::ShowHint(const std::string& text) { t_.SetHintText(text, true); }
 

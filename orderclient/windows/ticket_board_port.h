@@ -31,7 +31,9 @@ class OrderTicketOnBoard : public BoardOrderTicket {
   void SetVolMultiple(double value) override;
   double VolMultiple() override;
   void FillPrice(const RecSingleQuote& quote) override;
-  void SubmitOrder(const std::string& account, const std::string& volText) override;
+  void SetLastFilledCode(const std::string& code) override;
+  void EnterPrice() override;
+  void SubmitOrder(const std::string& account, const std::string& volText, bool adaptToday) override;
   void ShowHint(const std::string& text) override;
 
  private:
