@@ -14,8 +14,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/tests/general_fakes.h"
 #include "orderclient/windows/tests/ticket_fakes.h"
 #include "orderclient/windows/ticket_board_port.h"
 #include "platform/testing/test_support.h"
@@ -475,6 +477,39 @@ TEST_F(QuickOrderTicket, PriceFillsOnlyForANewContract) {
   port.EnterPrice();
   EXPECT_EQ(port.PriceText(), "200");
   EXPECT_EQ(form.LastFilledCode(), "AL0806");
+}
+
+// A quick key with the general ticket as the target places the general ticket's order, mode '1'.
+TEST(QuickOrderGeneral, KeyPlacesTheGeneralTicketsOrder) {
+  plat::testing::TempDir dir;
+  general_test::FakeGeneralEngine engine;
+  engine.contracts = {"CU0805"};
+  engine.accounts = {"8001"};
+  general_test::ScriptedPrompter prompter;
+  general_test::ManualScheduler scheduler;
+  auto* form = new TCmbDownOrder_Form(engine, dir / "Config.ini", {}, nullptr, &prompter, &scheduler);
+  GeneralTicketOnBoard port(*form);
+  struct Host : FakeQuickHost {
+    BoardGeneralTicket* port = nullptr;
+    BoardGeneralTicket* GeneralTicket() override { return port; }
+    bool LastClickedCmbBoard() override { return true; }
+  } host;
+  host.port = &port;
+  host.ticket.quick = true;   // quick mode through the main window
+  form->cbkQuick->setChecked(true);
+  QuickKeyOptions options;
+  options.keys[1] = "Q";
+  TQuickOrders quick(host, options);
+  EXPECT_TRUE(quick.KeyDown('Q'));
+  EXPECT_TRUE(host.ticket.submitted.empty()) << "the order ticket was not the target";
+  ASSERT_EQ(engine.packages.size(), 1u);
+  const auto& p = engine.packages[0];
+  EXPECT_EQ(p.At(8), "8001");
+  EXPECT_EQ(p.At(18), "CU0805");
+  EXPECT_EQ(p.At(21), "1");
+  EXPECT_EQ(p.At(30), "101");
+  EXPECT_EQ(p.At(37), "5");
+  delete form;
 }
 
 }  // namespace
