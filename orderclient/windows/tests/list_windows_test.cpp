@@ -41,6 +41,8 @@ TEST_F(ListBase, FilterBarQueryAndStatistics) {
   engine.AddOrder(No(3), "2", '3', '1', 5, "SR905", "0002");
   TDownList_Form w(engine, host);
   host.current = &w;
+  EXPECT_TRUE(w.FilterBar().QueryButtonVisible && w.FilterBar().StatButtonVisible);
+  EXPECT_FALSE(w.FilterBar().RefreshButtonVisible) << "a bar hides its refresh button unless told";
   ListOptions padded;
   padded.padAccounts = true;
   w.SetOptions(padded);
