@@ -695,6 +695,8 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == ECode1 || watched == ECode2) LeaveContract(static_cast<QLineEdit*>(watched));
     if (watched == ledUserNo) ledUserNoExit();
+    // The key letters of the direction and offset fields mean nothing once the field is left.
+    if (watched == EBs || watched == EOl) ShowHint({});
     return false;
   }
   if (event->type() == QEvent::FocusIn) {

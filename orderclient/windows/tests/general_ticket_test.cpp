@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -293,6 +294,20 @@ TEST_F(GeneralTicket, BoardAdapterFillsAndPlacesTheOrder) {
   board.SetOffset('\0');
   EXPECT_EQ(f.GetDirect(), '\0');
   EXPECT_EQ(board.Offset(), '\0');
+}
+
+TEST_F(GeneralTicket, LeavingDirectionOrOffsetEmptiesTheHint) {
+  TCmbDownOrder_Form& f = Open();
+  for (QLineEdit* field : {f.EBs, f.EOl}) {
+    f.SetHintText("1-买进");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+    EXPECT_EQ(f.EHint->toPlainText().toStdString(), "") << field->objectName().toStdString();
+  }
+  f.SetHintText("总持仓:1 挂单:0 可平:1");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(f.EVol, &out);
+  EXPECT_NE(f.EHint->toPlainText().toStdString(), "") << "other fields leave the hint";
 }
 
 }  // namespace
