@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 #include <algorithm>
 #include <charconv>
@@ -440,17 +441,37 @@ void TreeList::SetHeaderFont(const LOGFONT& font, COLORREF textColor) {
   ApplyPalette();
 }
 
-void TreeList::ApplyPalette() {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, ToQColor(color_));
-  setPalette(p);
+namespace {
+
+void PaintLook(QAbstractItemView& view, QHeaderView* header, COLORREF color, COLORREF headerColor,
+               COLORREF headerFontColor) {
+  QPalette p = view.palette();
+  p.setColor(QPalette::Base, ToQColor(color));
+  view.setPalette(p);
+  if (!header) return;
   // Header text in the header font's colour, on the header colour.
-  QPalette h = horizontalHeader()->palette();
-  h.setColor(QPalette::Button, ToQColor(headerColor_));
-  h.setColor(QPalette::Window, ToQColor(headerColor_));
-  h.setColor(QPalette::ButtonText, ToQColor(headerFontColor_));
-  h.setColor(QPalette::WindowText, ToQColor(headerFontColor_));
-  horizontalHeader()->setPalette(h);
+  QPalette h = header->palette();
+  h.setColor(QPalette::Button, ToQColor(headerColor));
+  h.setColor(QPalette::Window, ToQColor(headerColor));
+  h.setColor(QPalette::ButtonText, ToQColor(headerFontColor));
+  h.setColor(QPalette::WindowText, ToQColor(headerFontColor));
+  header->setPalette(h);
+}
+
+}  // namespace
+
+void TreeList::ApplyPalette() { PaintLook(*this, horizontalHeader(), color_, headerColor_, headerFontColor_); }
+
+void TreeList::ApplyLookTo(QAbstractItemView& view) const {
+  QHeaderView* header = nullptr;
+  if (auto* tree = qobject_cast<QTreeView*>(&view)) header = tree->header();
+  if (auto* table = qobject_cast<QTableView*>(&view)) {
+    header = table->horizontalHeader();
+    table->setShowGrid(GridLines());
+  }
+  view.setFont(ToQFont(font_));
+  if (header) header->setFont(ToQFont(headerFont_));
+  PaintLook(view, header, color_, headerColor_, headerFontColor_);
 }
 
 TreeListCellDraw TreeList::DrawInfo(int r, int c, bool selected) const {

@@ -185,6 +185,9 @@ class TreeList : public QTableView {
 
   // The column shown leftmost, -1 when none is shown.
   int LeftmostShownColumn() const;
+  // Gives another list view this grid's look: background colour, list font, header colour and
+  // font (a tree view's header), grid lines (a table view).
+  void ApplyLookTo(QAbstractItemView& view) const;
   // What a cell is drawn with after the hook had its say (what the delegate paints).
   TreeListCellDraw DrawInfo(int r, int c, bool selected) const;
 
