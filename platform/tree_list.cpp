@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 #include <algorithm>
 #include <charconv>
@@ -73,6 +76,23 @@ bool FontFromText(std::string_view text, LOGFONT& f) {
   return true;
 }
 
+// The lock mark of a row's state image 1: a small padlock drawn once.
+const QIcon& LockMark() {
+  static const QIcon icon = [] {
+    QPixmap pm(10, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(128, 96, 0), 1.5));
+    p.drawArc(QRectF(2, 0.75, 6, 7), 0, 180 * 16);
+    p.drawLine(QPointF(2, 4), QPointF(2, 6));
+    p.drawLine(QPointF(8, 4), QPointF(8, 6));
+    p.fillRect(QRectF(0.5, 5.5, 9, 6), QColor(200, 160, 0));
+    return QIcon(pm);
+  }();
+  return icon;
+}
+
 class CellDelegate final : public QStyledItemDelegate {
  public:
   explicit CellDelegate(TreeList* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -86,6 +106,11 @@ class CellDelegate final : public QStyledItemDelegate {
     option->palette.setColor(QPalette::Text, ToQColor(d.text));
     option->palette.setColor(QPalette::HighlightedText, ToQColor(d.text));
     if (d.font) option->font = ToQFont(*d.font);
+    if (d.stateImage == 1) {
+      option->features |= QStyleOptionViewItem::HasDecoration;
+      option->icon = LockMark();
+      option->decorationSize = QSize(10, 12);
+    }
   }
 
  private:
@@ -416,17 +441,37 @@ void TreeList::SetHeaderFont(const LOGFONT& font, COLORREF textColor) {
   ApplyPalette();
 }
 
-void TreeList::ApplyPalette() {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, ToQColor(color_));
-  setPalette(p);
+namespace {
+
+void PaintLook(QAbstractItemView& view, QHeaderView* header, COLORREF color, COLORREF headerColor,
+               COLORREF headerFontColor) {
+  QPalette p = view.palette();
+  p.setColor(QPalette::Base, ToQColor(color));
+  view.setPalette(p);
+  if (!header) return;
   // Header text in the header font's colour, on the header colour.
-  QPalette h = horizontalHeader()->palette();
-  h.setColor(QPalette::Button, ToQColor(headerColor_));
-  h.setColor(QPalette::Window, ToQColor(headerColor_));
-  h.setColor(QPalette::ButtonText, ToQColor(headerFontColor_));
-  h.setColor(QPalette::WindowText, ToQColor(headerFontColor_));
-  horizontalHeader()->setPalette(h);
+  QPalette h = header->palette();
+  h.setColor(QPalette::Button, ToQColor(headerColor));
+  h.setColor(QPalette::Window, ToQColor(headerColor));
+  h.setColor(QPalette::ButtonText, ToQColor(headerFontColor));
+  h.setColor(QPalette::WindowText, ToQColor(headerFontColor));
+  header->setPalette(h);
+}
+
+}  // namespace
+
+void TreeList::ApplyPalette() { PaintLook(*this, horizontalHeader(), color_, headerColor_, headerFontColor_); }
+
+void TreeList::ApplyLookTo(QAbstractItemView& view) const {
+  QHeaderView* header = nullptr;
+  if (auto* tree = qobject_cast<QTreeView*>(&view)) header = tree->header();
+  if (auto* table = qobject_cast<QTableView*>(&view)) {
+    header = table->horizontalHeader();
+    table->setShowGrid(GridLines());
+  }
+  view.setFont(ToQFont(font_));
+  if (header) header->setFont(ToQFont(headerFont_));
+  PaintLook(view, header, color_, headerColor_, headerFontColor_);
 }
 
 TreeListCellDraw TreeList::DrawInfo(int r, int c, bool selected) const {
@@ -436,8 +481,18 @@ TreeListCellDraw TreeList::DrawInfo(int r, int c, bool selected) const {
   d.selected = selected;
   d.background = selected ? GetSysColor(COLOR_HIGHLIGHT) : color_;
   d.text = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+  if (onGetStateImage && c == LeftmostShownColumn()) d.stateImage = onGetStateImage(r);
   if (onCustomDrawCell) onCustomDrawCell(d);
   return d;
+}
+
+int TreeList::LeftmostShownColumn() const {
+  const QHeaderView* h = horizontalHeader();
+  for (int v = 0; v < h->count(); ++v) {
+    const int c = h->logicalIndex(v);
+    if (!isColumnHidden(c)) return c;
+  }
+  return -1;
 }
 
 void TreeList::keyPressEvent(QKeyEvent* e) {

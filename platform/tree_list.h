@@ -40,6 +40,7 @@ struct TreeListCellDraw {
   COLORREF background = 0;
   COLORREF text = 0;
   std::optional<LOGFONT> font;   // the list's font unless set
+  int stateImage = -1;           // the row's state image in the leftmost shown column, -1 none
 };
 
 class TreeListModel final : public QAbstractTableModel {
@@ -176,9 +177,17 @@ class TreeList : public QTableView {
   // Hooks of the owner.
   std::function<void(int column)> onHeaderClick;
   std::function<void(TreeListCellDraw&)> onCustomDrawCell;
+  // The row's state image (0 the empty image, 1 the lock mark, -1 none); with it set the
+  // leftmost shown column draws the image before its text.
+  std::function<int(int row)> onGetStateImage;
   // Virtual-key code and whether Shift, Ctrl, Alt are held; true when the owner consumed it.
   std::function<bool(int vk, bool shift, bool ctrl, bool alt)> onKeyDown;
 
+  // The column shown leftmost, -1 when none is shown.
+  int LeftmostShownColumn() const;
+  // Gives another list view this grid's look: background colour, list font, header colour and
+  // font (a tree view's header), grid lines (a table view).
+  void ApplyLookTo(QAbstractItemView& view) const;
   // What a cell is drawn with after the hook had its say (what the delegate paints).
   TreeListCellDraw DrawInfo(int r, int c, bool selected) const;
 

@@ -17,6 +17,7 @@
 #include "orderclient/share/trading_records.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/tree_list.h"
 
 namespace corvord {
 
@@ -42,7 +43,8 @@ int Ratio(const QTreeWidgetItem* item, int col) {
 }  // namespace
 
 TfrmBrtchDown::TfrmBrtchDown(BrtchGroupList& groups, std::vector<std::pair<std::string, std::string>> accounts,
-                             std::string groupFile, std::string configFile, QWidget* parent)
+                             std::string groupFile, std::string configFile, QWidget* parent,
+                             const plat::TreeList* styleSource)
     : QDialog(parent),
       groups_(groups),
       accounts_(std::move(accounts)),
@@ -164,6 +166,8 @@ TfrmBrtchDown::TfrmBrtchDown(BrtchGroupList& groups, std::vector<std::pair<std::
   std::sort(accounts_.begin(), accounts_.end(),
             [](const auto& a, const auto& b) { return plat::Utf8CompareNoCase(a.first, b.first) < 0; });
   for (const auto& [account, name] : accounts_) new QTreeWidgetItem(dxUserList, {Q(account), Q(name)});
+  if (styleSource)
+    for (QTreeWidget* grid : {dxUserList, dxGroupList, dxTreeList}) styleSource->ApplyLookTo(*grid);
 }
 
 void TfrmBrtchDown::FillGroups(int select) {

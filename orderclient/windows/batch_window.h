@@ -19,13 +19,19 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 
+namespace plat {
+class TreeList;
+}
+
 namespace corvord {
 
 class TfrmBrtchDown : public QDialog {
  public:
   // accounts: (account, customer name) of every account the user may trade.
+  // styleSource: the orders window's grid, whose look the three grids take (none: their own).
   TfrmBrtchDown(BrtchGroupList& groups, std::vector<std::pair<std::string, std::string>> accounts,
-                std::string groupFile, std::string configFile, QWidget* parent = nullptr);
+                std::string groupFile, std::string configFile, QWidget* parent = nullptr,
+                const plat::TreeList* styleSource = nullptr);
 
   void ShowGroup(BrtchGroupRecord* group);
   void StoreMembers();

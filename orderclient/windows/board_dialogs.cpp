@@ -1,6 +1,7 @@
 #include "orderclient/windows/board_dialogs.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,13 @@ ChoiceDialog::ChoiceDialog(ChoiceLists& lists, const char* caption, QWidget* par
   lbSelects = new QListWidget(this);
   lbSelects->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lbSelects->installEventFilter(this);
+  // Codes are dragged onto the chosen list or within it; the drop itself goes through the model.
+  lbCodes->setDragEnabled(true);
+  lbCodes->setDragDropMode(QAbstractItemView::DragOnly);
+  lbSelects->setDragEnabled(true);
+  lbSelects->setDragDropMode(QAbstractItemView::DragDrop);
+  lbSelects->viewport()->setAcceptDrops(true);
+  lbSelects->viewport()->installEventFilter(this);
   Button1 = Button("添加>>", this);
   Button2 = Button("<<删除", this);
   Button3 = Button("添加全部", this);
@@ -109,7 +117,37 @@ void ChoiceDialog::SelectsDoubleClicked() {
   Show();
 }
 
+void ChoiceDialog::DropOnSelects(const QObject* source, int at) {
+  if (source == lbCodes) {
+    const QListWidgetItem* item = lbCodes->currentItem();
+    if (!item) return;
+    lists_.DropEntry(item->text().toStdString(), at);
+    Show();
+  } else if (source == lbSelects) {
+    lists_.DropMove(lbSelects->currentRow(), at);
+    Show();
+  }
+}
+
 bool ChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lbSelects->viewport()) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::DragEnter || t == QEvent::DragMove) {
+      auto* e = static_cast<QDragMoveEvent*>(event);
+      if (e->source() == lbCodes || e->source() == lbSelects) e->acceptProposedAction();
+      else e->ignore();
+      return true;
+    }
+    if (t == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      const QModelIndex under = lbSelects->indexAt(e->position().toPoint());
+      // A copy, so the dragging list removes nothing itself: the rows are rebuilt from the model.
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+      DropOnSelects(e->source(), under.isValid() ? under.row() : -1);
+      return true;
+    }
+  }
   if (watched == lbSelects && event->type() == QEvent::KeyPress) {
     // Every key of the chosen list is taken; Up and Down move the item.
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -26,6 +26,10 @@ class ChoiceDialog : public QDialog {
   QListWidget* lbSelects;   // 己选合约
   QPushButton *Button1, *Button2, *Button3, *Button4, *Button13, *Button14, *Button15, *Button16;
 
+  // A drag from `source` (lbCodes: its current item; lbSelects: its current row) dropped on the
+  // chosen list before row `at` (-1: past the last row).
+  void DropOnSelects(const QObject* source, int at);
+
  protected:
   ChoiceDialog(ChoiceLists& lists, const char* caption, QWidget* parent);
   // The lists' texts into the two boxes; the chosen item `current` selected.

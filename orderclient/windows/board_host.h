@@ -117,8 +117,13 @@ class BoardOrderTicket {
   virtual double VolMultiple() = 0;
   // The price refresh of 价格实时刷新.
   virtual void FillPrice(const RecSingleQuote& quote) = 0;
-  // The ticket's pipeline: a limit order of the account with submit mode '1'.
-  virtual void SubmitOrder(const std::string& account, const std::string& volText) = 0;
+  // The contract the price was last filled for (a board that fills the price itself sets it).
+  virtual void SetLastFilledCode(const std::string& code) = 0;
+  // What entering the price field does: the limit-price hint and the price filled from the quote.
+  virtual void EnterPrice() = 0;
+  // The ticket's pipeline: a limit order of the account with submit mode '1'; adaptToday forces
+  // 平今平昨自适应 for this order.
+  virtual void SubmitOrder(const std::string& account, const std::string& volText, bool adaptToday) = 0;
   virtual void ShowHint(const std::string& text) = 0;
 };
 

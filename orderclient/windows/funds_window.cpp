@@ -43,6 +43,9 @@ TMoneyFind_Form::TMoneyFind_Form(ListEngine& engine, ListHost& host)
   if (IsTrader()) {
     FilterBar().Visible = true;
     FilterBar().SetTreeList(grid_.get());
+    FilterBar().QueryButtonVisible = false;
+    FilterBar().StatButtonVisible = false;
+    FilterBar().RefreshButtonVisible = true;
   }
   ResetTotals();
 }

@@ -139,6 +139,8 @@ TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string config
   ckBrtch->setObjectName("ckBrtch");
   ckHit = new QCheckBox(Q("追价&H"), this);
   ckHit->setObjectName("ckHit");
+  cbkQuick = new QCheckBox(Q("快速&K"), this);
+  cbkQuick->setObjectName("cbkQuick");
   btnEnter = new QPushButton(Q("确定&Y"), this);
   btnEnter->setObjectName("btnEnter");
   btnCover = new QPushButton(Q("埋单&P"), this);
@@ -170,7 +172,7 @@ TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string config
 
   for (QWidget* w : std::initializer_list<QWidget*>{ledUserNo, EOrderType, EOrderType->lineEdit(), ECode1, ECode2, EBs,
                                                     EOl, EStopLosePrice, EPrice, EMatchCondition,
-                                                    EMatchCondition->lineEdit(), EValidTime, EVol, ckBrtch, ckHit,
+                                                    EMatchCondition->lineEdit(), EValidTime, EVol, ckBrtch, ckHit, cbkQuick,
                                                     btnEnter, btnCover, btnAuto, btnClear, lbUserNo})
     w->installEventFilter(this);
   for (QLabel* l : findChildren<QLabel*>())
@@ -251,10 +253,10 @@ void TCmbDownOrder_Form::Layout() {
   row(labelOf(EVol), EVol, udVol);
   // The visible check boxes close up to the left.
   int x = 4;
-  for (QCheckBox* c : {ckBrtch, ckHit}) {
+  for (QCheckBox* c : {ckBrtch, ckHit, cbkQuick}) {
     if (c->isHidden()) continue;
-    c->setGeometry(x, y, 70, 20);
-    x += 74;
+    c->setGeometry(x, y, 64, 20);
+    x += 66;
   }
   y += 22;
   const int buttonsTop = height() - 30;
@@ -693,6 +695,8 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == ECode1 || watched == ECode2) LeaveContract(static_cast<QLineEdit*>(watched));
     if (watched == ledUserNo) ledUserNoExit();
+    // The key letters of the direction and offset fields mean nothing once the field is left.
+    if (watched == EBs || watched == EOl) ShowHint({});
     return false;
   }
   if (event->type() == QEvent::FocusIn) {

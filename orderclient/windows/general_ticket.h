@@ -109,6 +109,8 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   QPlainTextEdit* EHint = nullptr;
   QCheckBox* ckBrtch = nullptr;
   QCheckBox* ckHit = nullptr;
+  // Quick mode: the quick-order keys may place orders from this ticket.
+  QCheckBox* cbkQuick = nullptr;
   QPushButton* btnEnter = nullptr;
   QPushButton* btnCover = nullptr;
   QPushButton* btnAuto = nullptr;

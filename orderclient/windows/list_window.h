@@ -28,6 +28,11 @@ class TfamQueryBar {
   explicit TfamQueryBar(TFatherForm& owner) : owner_(owner) {}
 
   bool Visible = false;
+  // The bar's buttons "查询(F)", "统计(T)" and "刷新(R)"; a window that only reloads swaps the first
+  // two for the third.
+  bool QueryButtonVisible = true;
+  bool StatButtonVisible = true;
+  bool RefreshButtonVisible = false;
   std::string edQuery;    // start account (upper case, at most 16)
   std::string edQuery2;   // end account
   // Which edit has the focus: 0 none, 1 edQuery, 2 edQuery2.

@@ -366,9 +366,11 @@ void TDownOrder_Form::btnEnterClick(const std::string& senderName) {
 }
 
 void TDownOrder_Form::SubmitOrder(const std::string& account, const std::string& volText, bool market,
-                                  char submitMode) {
+                                  char submitMode, bool adaptToday) {
   if (!host_.OrderBarShown() && options_.OrderHide) return;
-  submit_.SubmitOrder(ReadInput(), account, volText, market, submitMode);
+  TicketInput in = ReadInput();
+  in.adaptToday = adaptToday;
+  submit_.SubmitOrder(in, account, volText, market, submitMode);
 }
 
 void TDownOrder_Form::SetDirect(std::optional<std::string> text) {

@@ -81,10 +81,16 @@ class TDownOrder_Form : public QWidget {
 
   // ---- operations other windows call
   void btnEnterClick(const std::string& senderName);
-  void SubmitOrder(const std::string& account, const std::string& volText, bool market, char submitMode);
+  // adaptToday: 平今平昨自适应 holds for this order even when the option is off.
+  void SubmitOrder(const std::string& account, const std::string& volText, bool market, char submitMode,
+                   bool adaptToday = false);
   char GetOffset() const { return offset_; }
   char GetDirect() const { return direct_; }
   std::string GetCode() const;
+  // The contract the price field was last filled for; with 仅合约改变时获取价格 the price is
+  // filled again only for another contract.
+  const std::string& LastFilledCode() const { return lastFilled_; }
+  void SetLastFilledCode(const std::string& code) { lastFilled_ = code; }
   void SetDirect(std::optional<std::string> text);
   void SetOffset(std::optional<std::string> text);
   void SetTriggerCondition(char c);

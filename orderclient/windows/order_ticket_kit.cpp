@@ -20,13 +20,13 @@ TDownOrder_Form* OrderTicketKit::CreateTicket(TicketHost& host, QWidget* parent)
   return new TDownOrder_Form(engine_, prompter_, timer_, options_, groups_, host, dm_.DataFolder(), parent);
 }
 
-void OrderTicketKit::ShowBatchWindow(QWidget* parent) {
+void OrderTicketKit::ShowBatchWindow(QWidget* parent, const plat::TreeList* styleSource) {
   std::vector<std::pair<std::string, std::string>> accounts;
   {
     std::lock_guard guard(dm_.Receive().DataLock());
     for (const TCustomer* c : dm_.Tables().Customers.Values()) accounts.push_back({c->UserNO, c->UserName});
   }
-  TfrmBrtchDown window(groups_, std::move(accounts), groupFile_, dm_.ConfigFile(), parent);
+  TfrmBrtchDown window(groups_, std::move(accounts), groupFile_, dm_.ConfigFile(), parent, styleSource);
   plat::ShowModalForm(window);
   // The file is new-format from now on.
   options_.NewBrtch = true;

@@ -11,6 +11,10 @@
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/ticket_links.h"
 
+namespace plat {
+class TreeList;
+}
+
 namespace corvord {
 
 class TDM;
@@ -23,7 +27,8 @@ class OrderTicketKit {
   // its Qt parent.
   TDownOrder_Form* CreateTicket(TicketHost& host, QWidget* parent);
   // "批量下单设置", modal; the groups are saved when it closes.
-  void ShowBatchWindow(QWidget* parent);
+  // styleSource: the orders window's grid when it exists; the batch window's grids take its look.
+  void ShowBatchWindow(QWidget* parent, const plat::TreeList* styleSource = nullptr);
 
   TicketEngine& Engine() { return engine_; }
   BrtchGroupList& Groups() { return groups_; }

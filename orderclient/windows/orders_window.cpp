@@ -34,6 +34,7 @@ TDownList_Form::TDownList_Form(ListEngine& engine, ListHost& host)
   grid_->SetMultiSelect(true);
   grid_->SetSortMark(0, plat::SortMark::Descending);
   grid_->onCustomDrawCell = [this](plat::TreeListCellDraw& c) { dxCVolCustomDrawCell(c); };
+  grid_->onGetStateImage = [this](int row) { return RowStateImage(row); };
   RestoreLayout(*grid_, "dxTreeList", "DownList");
   ApplyVersionColumns();
   SetSysNoShortCut(Global().Config.CancelOfSysNo);
@@ -139,6 +140,13 @@ void TDownList_Form::dxTreeListChangeNode() {
 }
 
 void TDownList_Form::dxTreeListDblClick() { FillTicketFromOrder(*this, *grid_, KeyColumn(), false); }
+
+int OrderRowStateImage(ListEngine& engine, const plat::TreeList& grid, int keyColumn, int row) {
+  if (row < 0 || row >= grid.RowCount()) return 0;
+  std::lock_guard lock(engine.DataLock());
+  const TOrderRec* o = engine.Tables().Orders.Get(TrimText(grid.Cell(row, keyColumn)));
+  return o && o->Locked == 1 ? 1 : 0;
+}
 
 void FillTicketFromOrder(TFatherForm& form, plat::TreeList& grid, int keyColumn, bool generalQuery) {
   const int focused = grid.FocusedRow();

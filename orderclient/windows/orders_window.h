@@ -23,6 +23,9 @@ enum class OrderAction {
   Unlock,        // actUnLock "解除锁定" Ctrl+J
 };
 
+// A row's state image in an order list: its order's lock mark (0 or 1; 0 for a row whose order is gone).
+int OrderRowStateImage(ListEngine& engine, const plat::TreeList& grid, int keyColumn, int row);
+
 // Runs an order action on the grid's rows, whatever window is current.
 void RunOrderAction(OrderAction a, TFatherForm& form, plat::TreeList& grid);
 
@@ -55,6 +58,8 @@ class TDownList_Form : public TFatherForm {
   void dxTreeListDblClick();
   void dxTreeListChangeNode();
   void dxCVolCustomDrawCell(plat::TreeListCellDraw& cell) const;
+  // The row's state image: its order's lock mark (0 or 1).
+  int RowStateImage(int row) { return OrderRowStateImage(engine_, *grid_, KeyColumn(), row); }
 
   // The actions (key column dxOrderNo); all but quick cancel and the system-number dialog do
   // nothing unless this window is the current list window.

@@ -217,7 +217,12 @@ bool TQuickOrders::KeyDown(int vk) {
   switch (f) {
     case QuickField::Contract:
       if (!upDown || options_.upDownIsTab) return false;
-      if (BoardOrderTicket* t = host_.OrderTicket()) host_.SetTicketContract(NextSwitchCode(options_, t->Code(), forward));
+      if (BoardOrderTicket* t = host_.OrderTicket()) {
+        const std::string code = NextSwitchCode(options_, t->Code(), forward);
+        t->SetCode(code);
+        host_.SetTicketContract(code);
+        t->EnterPrice();
+      }
       return true;
     case QuickField::Direction:
     case QuickField::Offset:
@@ -327,7 +332,7 @@ void TQuickOrders::Continue(const Pending& p, const QuickQuote& q) {
     t->SetVolume(vol);
     if (zero) return Message("合约" + q.name + t->DirectText() + "价为0，无法进行此操作", false);
     if (options_.confirm) t->FocusEnterButton();
-    else t->SubmitOrder(host_.CurrentAccount(), vol);
+    else t->SubmitOrder(host_.CurrentAccount(), vol, options_.quickAdaptToday);
     return;
   }
   if (!g) return;

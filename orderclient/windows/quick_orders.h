@@ -144,6 +144,7 @@ class QuickOrderHost : public QuickVolumes {
   virtual void ShowQuickOrderMessage(const std::string& text, bool toTicket) = 0;
   // The arrow keys.
   virtual QuickField FocusedField() = 0;
+  // The ticket's contract was switched: the futures board, when it exists, focuses its row.
   virtual void SetTicketContract(const std::string& /*code*/) {}
   virtual void StepField(QuickField /*field*/, bool /*forward*/) {}
   virtual void FocusLastInput() {}

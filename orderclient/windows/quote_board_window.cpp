@@ -348,6 +348,7 @@ void TMarketPrice_Form::FillOrderTicket(const RecSingleQuote& rec, char side, in
   if (!t || current == CurrentTicketKind::General) return;
   if (side) t->SetDirect(side);
   t->SetCode(code);
+  t->SetLastFilledCode(code);
   t->SetPrice(price != 0 ? engine_.FormatPrice(code, price) : std::string());
   if (options_.DefaultOpen) t->SetOffset('1');
   if (!options_.TakeQuoteVolume) volume = engine_.GetDefaultOrderVol(t->Code(), t->Offset());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "orderclient/share/own_edits.h"
+#include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
 
 namespace corvord {
@@ -56,9 +57,37 @@ double OrderTicketOnBoard::VolMultiple() {
 }
 
 void OrderTicketOnBoard::FillPrice(const RecSingleQuote& quote) { t_.FillPrice(quote); }
-void OrderTicketOnBoard::SubmitOrder(const std::string& account, const std::string& volText) {
-  t_.SubmitOrder(account, volText, false, '1');
+void OrderTicketOnBoard::SetLastFilledCode(const std::string& code) { t_.SetLastFilledCode(code); }
+void OrderTicketOnBoard::EnterPrice() { t_.PriceEnter(t_.EPrice); }
+void OrderTicketOnBoard::SubmitOrder(const std::string& account, const std::string& volText, bool adaptToday) {
+  t_.SubmitOrder(account, volText, false, '1', adaptToday);
 }
 void OrderTicketOnBoard::ShowHint(const std::string& text) { t_.SetHintText(text, true); }
+
+void GeneralTicketOnBoard::SetDirect(char side) {
+  const char text[2] = {side, '\0'};
+  t_.SetDirect(text);
+}
+void GeneralTicketOnBoard::SetOffset(char offset) {
+  const char text[2] = {offset, '\0'};
+  t_.SetOffset(offset ? text : nullptr);
+}
+char GeneralTicketOnBoard::Offset() { return t_.GetOffset(); }
+void GeneralTicketOnBoard::SetOrderType(int index) { t_.SetOrderType(index, 0); }
+bool GeneralTicketOnBoard::IsPlainOrderType() { return t_.IsPlainOrderType(); }
+void GeneralTicketOnBoard::SetLeg1(const std::string& code) { t_.ECode1->setText(Q(code)); }
+void GeneralTicketOnBoard::SetLeg2(const std::string& code) { t_.ECode2->setText(Q(code)); }
+bool GeneralTicketOnBoard::Leg2Enabled() { return t_.ECode2->isEnabled(); }
+void GeneralTicketOnBoard::SetPrice(const std::string& text) { t_.EPrice->setText(Q(text)); }
+std::string GeneralTicketOnBoard::PriceText() { return Text(t_.EPrice); }
+void GeneralTicketOnBoard::SetVolume(const std::string& text) { t_.EVol->setText(Q(text)); }
+std::string GeneralTicketOnBoard::DirectText() { return Text(t_.EBs); }
+void GeneralTicketOnBoard::FocusInput(bool offsetField) { t_.FocusInput(offsetField ? t_.EOl : t_.EBs); }
+void GeneralTicketOnBoard::FocusEnterButton() { t_.btnEnter->setFocus(); }
+bool GeneralTicketOnBoard::QuickChecked() { return t_.cbkQuick->isChecked(); }
+bool GeneralTicketOnBoard::IsActive() { return t_.isVisible() && t_.isActiveWindow(); }
+void GeneralTicketOnBoard::PlaceOrder(const std::string& account, const std::string& volText) {
+  t_.PlaceOrder(account, volText, '1');
+}
 
 }  // namespace corvord

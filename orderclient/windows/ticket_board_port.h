@@ -5,6 +5,7 @@
 
 namespace corvord {
 
+class TCmbDownOrder_Form;
 class TDownOrder_Form;
 
 class OrderTicketOnBoard : public BoardOrderTicket {
@@ -30,11 +31,39 @@ class OrderTicketOnBoard : public BoardOrderTicket {
   void SetVolMultiple(double value) override;
   double VolMultiple() override;
   void FillPrice(const RecSingleQuote& quote) override;
-  void SubmitOrder(const std::string& account, const std::string& volText) override;
+  void SetLastFilledCode(const std::string& code) override;
+  void EnterPrice() override;
+  void SubmitOrder(const std::string& account, const std::string& volText, bool adaptToday) override;
   void ShowHint(const std::string& text) override;
 
  private:
   TDownOrder_Form& t_;
+};
+
+// The general ticket as the combination board and the quick orders fill it.
+class GeneralTicketOnBoard : public BoardGeneralTicket {
+ public:
+  explicit GeneralTicketOnBoard(TCmbDownOrder_Form& ticket) : t_(ticket) {}
+  void SetDirect(char side) override;
+  void SetOffset(char offset) override;
+  char Offset() override;
+  void SetOrderType(int index) override;
+  bool IsPlainOrderType() override;
+  void SetLeg1(const std::string& code) override;
+  void SetLeg2(const std::string& code) override;
+  bool Leg2Enabled() override;
+  void SetPrice(const std::string& text) override;
+  std::string PriceText() override;
+  void SetVolume(const std::string& text) override;
+  std::string DirectText() override;
+  void FocusInput(bool offsetField) override;
+  void FocusEnterButton() override;
+  bool QuickChecked() override;
+  bool IsActive() override;
+  void PlaceOrder(const std::string& account, const std::string& volText) override;
+
+ private:
+  TCmbDownOrder_Form& t_;
 };
 
 }  // namespace corvord

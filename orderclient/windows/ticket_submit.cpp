@@ -188,7 +188,7 @@ void TicketSubmit::SubmitOrder(const TicketInput& input, const std::string& acco
     volume = static_cast<std::int32_t>(RoundHalfAway(volume * multiple));
     if (in->offset != '1')
       volume = std::min(volume, engine_.GetCanCloseVol(Opposite(in->direct), account, in->contract,
-                                                       !options_.CloseTodayAdaptive, true, options_.CloseCancels));
+                                                       !Adaptive(*in), true, options_.CloseCancels));
   }
   const char exchange = engine_.GetExchangeOf(in->contract);
   double price = TextNumber(in->priceText);
@@ -355,7 +355,7 @@ void TicketSubmit::CancelCompetingCloses(Order& o) {
       engine_.GetCanCloseVolByOffset(Opposite(in.direct), o.account, in.contract, false, o.exchange, in.offset);
   if (options_.CloseCancelMode != 0 && closable >= o.volume) return;
   const char other = in.offset == '2' ? '3' : '2';
-  const bool otherToo = options_.CloseTodayAdaptive || !TOrderWork::HasCloseToday(o.exchange);
+  const bool otherToo = Adaptive(in) || !TOrderWork::HasCloseToday(o.exchange);
   for (TOrderRec* rec : engine_.Orders()) {
     if (!rec || !(rec->Offset == in.offset || (rec->Offset == other && otherToo))) continue;
     if (!IsExchangeWorkingStatus(rec->OrderStatus.view()) || !MatchesCompeting(*rec, o)) continue;
@@ -392,7 +392,7 @@ void TicketSubmit::LimitToOpenable(Order& o) {
 
 void TicketSubmit::Place(Order& o) {
   const TicketInput& in = *o.in;
-  if (options_.CloseTodayAdaptive && o.exchange != '\0' && TOrderWork::HasCloseToday(o.exchange) &&
+  if (Adaptive(in) && o.exchange != '\0' && TOrderWork::HasCloseToday(o.exchange) &&
       IsClose(in.offset)) {
     const std::int32_t today =
         engine_.GetCanCloseVol(Opposite(in.direct), o.account, in.contract, true, true, options_.CloseCancels);

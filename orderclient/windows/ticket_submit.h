@@ -79,6 +79,8 @@ struct TicketInput {
   char triggerCondition = '\0';
   double triggerPrice = -1.0;
   bool quick = false;               // cbkQuick
+  // 平今平昨自适应 forced on for this order alone (a quick order with 快速时平今平昨自适应 on).
+  bool adaptToday = false;
   std::string volMultiple;          // sedVolMultiple
   bool batch = false;               // ckBrtch
   bool closeThenOpen = false;       // cbkEOL
@@ -143,6 +145,9 @@ class TicketSubmit {
   TicketEngine& engine_;
   TicketPrompter& prompter_;
   TicketTimer& timer_;
+  // The order's closes adapt between today's and older positions.
+  bool Adaptive(const TicketInput& in) const { return options_.CloseTodayAdaptive || in.adaptToday; }
+
   const TicketOptions& options_;
   BrtchGroupList& groups_;
   std::deque<Step> queue_;

@@ -32,6 +32,7 @@ TCancelFind_Form::TCancelFind_Form(ListEngine& engine, ListHost& host)
              "dxOrderNo");
   grid_->SetColumnVisible(grid_->ColumnByName("dxLoseVol"), false);
   grid_->SetMultiSelect(true);
+  grid_->onGetStateImage = [this](int row) { return RowStateImage(row); };
   RestoreLayout(*grid_, "dxTreeList", "CancelFind");
   RightWidth = plat::IniGetInt(engine.ConfigFile(), "系统设置", "DbRightWidth", host.MainClientWidth() / 2);
   InitColumns();
@@ -157,12 +158,7 @@ void TCancelFind_Form::SetDoubleList(bool on, int kind) {
   SplitterVisible = true;
 }
 
-int TCancelFind_Form::RowStateImage(int row) {
-  if (row < 0 || row >= grid_->RowCount()) return 0;
-  std::lock_guard lock(engine_.DataLock());
-  const TOrderRec* o = engine_.Tables().Orders.Get(TrimText(grid_->Cell(row, KeyColumn())));
-  return o && o->Locked == 1 ? 1 : 0;
-}
+int TCancelFind_Form::RowStateImage(int row) { return OrderRowStateImage(engine_, *grid_, KeyColumn(), row); }
 
 void TCancelFind_Form::SplitterMoved(int gridWidth, int splitterWidth) {
   RightWidth = Host().MainClientWidth() - gridWidth - splitterWidth;

@@ -191,6 +191,30 @@ TEST_F(TreeListTest, CustomDrawColoursTheCellsItNames) {
   EXPECT_NE(img.pixelColor(x, y0), QColor(255, 0, 0));
 }
 
+TEST_F(TreeListTest, StateImageGoesToTheLeftmostShownColumn) {
+  Fill({"a", "b"});
+  EXPECT_EQ(grid.DrawInfo(0, 0, false).stateImage, -1) << "no hook, no image";
+  grid.onGetStateImage = [](int row) { return row == 1 ? 1 : 0; };
+  EXPECT_EQ(grid.DrawInfo(1, 0, false).stateImage, 1);
+  EXPECT_EQ(grid.DrawInfo(0, 0, false).stateImage, 0);
+  EXPECT_EQ(grid.DrawInfo(1, 1, false).stateImage, -1);
+  // Moved or hidden, the image follows what the user sees leftmost.
+  grid.MoveColumn(2, 0);
+  EXPECT_EQ(grid.DrawInfo(1, 2, false).stateImage, 1);
+  EXPECT_EQ(grid.DrawInfo(1, 0, false).stateImage, -1);
+  grid.SetColumnVisible(2, false);
+  EXPECT_EQ(grid.DrawInfo(1, 0, true).stateImage, 1);
+  // The mark is painted: the same row looks different locked and unlocked.
+  grid.show();
+  auto firstCell = [&] {
+    QImage img = grid.viewport()->grab().toImage();
+    return img.copy(grid.columnViewportPosition(0), grid.rowViewportPosition(1), 14, grid.rowHeight(1));
+  };
+  const QImage locked = firstCell();
+  grid.onGetStateImage = [](int) { return 0; };
+  EXPECT_NE(locked, firstCell());
+}
+
 TEST_F(TreeListTest, KeyHookConsumesOrPassesKeys) {
   Fill({"a", "b", "c"});
   grid.SetFocusedRow(0);

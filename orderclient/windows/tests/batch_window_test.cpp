@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
+#include "platform/tree_list.h"
 
 namespace corvord::ticket_test {
 namespace {
@@ -58,6 +60,27 @@ TEST(BatchWindow, GroupsAndMembersAreEditedAndSavedOnClose) {
   EXPECT_EQ(g.Members[0].PlainRatio, 5);
   EXPECT_EQ(back.groups[0]->Members.size(), 1u);
   EXPECT_EQ(plat::IniGetString(dir / "Config.ini", "下单设置", "NewBrtch", ""), "1");
+}
+
+TEST(BatchWindow, GridsTakeTheOrdersListsLook) {
+  plat::testing::TempDir dir;
+  BrtchGroupList groups;
+  plat::TreeList orders;
+  orders.SetColor(plat::RGB(1, 2, 3));
+  plat::LOGFONT font;
+  font.lfFaceName = "Courier";
+  font.lfHeight = -17;
+  orders.SetListFont(font);
+  font.lfHeight = -19;
+  orders.SetHeaderFont(font, plat::RGB(200, 0, 0));
+  TfrmBrtchDown w(groups, {{"8001", "甲"}}, dir / "8001.brt", dir / "Config.ini", nullptr, &orders);
+  for (QTreeWidget* g : {w.dxUserList, w.dxGroupList, w.dxTreeList}) {
+    EXPECT_EQ(g->palette().color(QPalette::Base), QColor(1, 2, 3));
+    EXPECT_EQ(g->font(), orders.font());
+    EXPECT_EQ(g->header()->font(), orders.horizontalHeader()->font());
+    EXPECT_NE(g->font(), g->header()->font());
+    EXPECT_EQ(g->header()->palette().color(QPalette::ButtonText), QColor(200, 0, 0));
+  }
 }
 
 }  // namespace

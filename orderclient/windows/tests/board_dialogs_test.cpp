@@ -1,6 +1,6 @@
 // The choice dialogs as a user works them: an exchange picked, codes added and confirmed into the
-// board's rows; a local pair typed, drawn blue and kept with its trailing blank; Cancel changes
-// nothing.
+// board's rows; codes dropped into the chosen list or moved within it; a local pair typed, drawn
+// blue and kept with its trailing blank; Cancel changes nothing.
 #include "orderclient/windows/board_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,27 @@ TEST_F(BoardDialogs, LocalPairIsTypedAndKeptWithATrailingBlank) {
   EXPECT_EQ(host.cmbs, std::vector<std::string>{"CU0805/AL0806 "});
   ASSERT_EQ(board.Grid().RowCount(), 1);
   EXPECT_EQ(board.Grid().Cell(0, board.colCmbType), "255");
+}
+
+TEST_F(BoardDialogs, DroppedCodesInsertOrMoveInTheChosenList) {
+  host.displayed = {"CU0805", "CU0806"};
+  TMarketPrice_Form board(engine, host, options);
+  plat::SetModalFormResponder([](QDialog& form) {
+    auto& d = static_cast<TCodeSetup_Form&>(form);
+    EXPECT_TRUE(d.lbSelects->viewport()->acceptDrops());
+    d.cbTrade->setCurrentIndex(3);   // 中金所
+    d.lbCodes->setCurrentRow(0);
+    d.DropOnSelects(d.lbCodes, 1);
+    d.DropOnSelects(d.lbCodes, 0);   // held already: no second row
+    d.lbSelects->setCurrentRow(0);
+    d.DropOnSelects(d.lbSelects, -1);   // the first row to the end
+    d.lbSelects->setCurrentRow(1);
+    d.DropOnSelects(d.lbSelects, 0);    // the middle row to the top
+    d.Button15->click();
+    return 1;
+  });
+  ChooseBoardContracts(board, engine, host);
+  EXPECT_EQ(host.displayed, (std::vector<std::string>{"CU0806", "IF0801", "CU0805"}));
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ class FakeOrderTicket : public BoardOrderTicket {
   double multiple = 1;
   std::vector<std::string> submitted;   // "account vol"
   int filledPrices = 0;
+  std::string lastFilled;
+  int priceEntered = 0;
 
   void SetDirect(char s) override { direct = s; }
   char Direct() override { return direct; }
@@ -160,8 +162,10 @@ class FakeOrderTicket : public BoardOrderTicket {
   void SetVolMultiple(double v) override { multiple = v; }
   double VolMultiple() override { return multiple; }
   void FillPrice(const RecSingleQuote&) override { ++filledPrices; }
-  void SubmitOrder(const std::string& account, const std::string& vol) override {
-    submitted.push_back(account + " " + vol);
+  void SetLastFilledCode(const std::string& c) override { lastFilled = c; }
+  void EnterPrice() override { ++priceEntered; }
+  void SubmitOrder(const std::string& account, const std::string& vol, bool adapt) override {
+    submitted.push_back(account + " " + vol + (adapt ? " adapt" : ""));
   }
   void ShowHint(const std::string& t) override { hint = t; }
 };

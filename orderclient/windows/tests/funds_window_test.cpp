@@ -54,6 +54,9 @@ TEST_F(FundsTest, TraderLoginShowsTotalsInBlueAboveTheAccounts) {
   auto f = Open('2');
   plat::TreeList& g = f->dxTreeList();
   EXPECT_TRUE(f->FilterBar().Visible);
+  EXPECT_FALSE(f->FilterBar().QueryButtonVisible) << "the funds bar only reloads";
+  EXPECT_FALSE(f->FilterBar().StatButtonVisible);
+  EXPECT_TRUE(f->FilterBar().RefreshButtonVisible);
   EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000200", "000150"}));
   EXPECT_EQ(Cell(g, 0, "dxTIn"), "400.00");
   EXPECT_EQ(Cell(g, 0, "dxFee"), "3.00");

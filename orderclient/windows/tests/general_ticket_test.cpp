@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -15,6 +16,7 @@
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/tests/general_fakes.h"
+#include "orderclient/windows/ticket_board_port.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 
@@ -249,6 +251,63 @@ TEST_F(GeneralTicket, SetOrderTypeMapsOrderKinds) {
     f.SetOrderType(c.kind, c.stop);
     EXPECT_EQ(f.OrderTypeCode(), c.code) << c.kind;
   }
+}
+
+// The boards and quick orders fill the ticket through its board adapter.
+TEST_F(GeneralTicket, BoardAdapterFillsAndPlacesTheOrder) {
+  TCmbDownOrder_Form& f = Open();
+  f.SetCustomer("A2");
+  GeneralTicketOnBoard board(f);
+  board.SetOffset('1');
+  board.SetVolume("3");
+  board.SetDirect('3');
+  board.SetLeg1("CU2601");
+  board.SetLeg2("CU2603");
+  board.SetPrice("-20");
+  board.SetOrderType(7);
+  EXPECT_EQ(f.OrderTypeCode(), '4');
+  EXPECT_FALSE(board.IsPlainOrderType());
+  EXPECT_TRUE(board.Leg2Enabled()) << "the change event of the order type ran";
+  EXPECT_EQ(board.Offset(), '1');
+  EXPECT_EQ(f.GetDirect(), '3');
+  EXPECT_EQ(board.DirectText(), f.EBs->text().toStdString());
+  EXPECT_EQ(board.PriceText(), "-20");
+  EXPECT_FALSE(board.QuickChecked());
+  f.cbkQuick->setChecked(true);
+  EXPECT_TRUE(board.QuickChecked());
+  EXPECT_FALSE(board.IsActive()) << "a hidden ticket is not the active form";
+
+  board.PlaceOrder("A2", "3");
+  EXPECT_EQ(boxes_.count(), 0u) << (boxes_.count() ? boxes_.last().text : "");
+  ASSERT_EQ(engine_.packages.size(), 1u);
+  const auto& p = engine_.packages[0];
+  EXPECT_EQ(p.At(18), "CU2601");
+  EXPECT_EQ(p.At(20), "CU2603");
+  EXPECT_EQ(p.At(21), "1") << "a normal submission";
+  EXPECT_EQ(p.At(37), "3");
+
+  board.SetOrderType(0);
+  EXPECT_EQ(f.OrderTypeCode(), '1');
+  EXPECT_TRUE(board.IsPlainOrderType());
+  EXPECT_FALSE(board.Leg2Enabled());
+  board.SetDirect('\0');
+  board.SetOffset('\0');
+  EXPECT_EQ(f.GetDirect(), '\0');
+  EXPECT_EQ(board.Offset(), '\0');
+}
+
+TEST_F(GeneralTicket, LeavingDirectionOrOffsetEmptiesTheHint) {
+  TCmbDownOrder_Form& f = Open();
+  for (QLineEdit* field : {f.EBs, f.EOl}) {
+    f.SetHintText("1-买进");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+    EXPECT_EQ(f.EHint->toPlainText().toStdString(), "") << field->objectName().toStdString();
+  }
+  f.SetHintText("总持仓:1 挂单:0 可平:1");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(f.EVol, &out);
+  EXPECT_NE(f.EHint->toPlainText().toStdString(), "") << "other fields leave the hint";
 }
 
 }  // namespace

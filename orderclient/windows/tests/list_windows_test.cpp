@@ -41,6 +41,8 @@ TEST_F(ListBase, FilterBarQueryAndStatistics) {
   engine.AddOrder(No(3), "2", '3', '1', 5, "SR905", "0002");
   TDownList_Form w(engine, host);
   host.current = &w;
+  EXPECT_TRUE(w.FilterBar().QueryButtonVisible && w.FilterBar().StatButtonVisible);
+  EXPECT_FALSE(w.FilterBar().RefreshButtonVisible) << "a bar hides its refresh button unless told";
   ListOptions padded;
   padded.padAccounts = true;
   w.SetOptions(padded);
@@ -201,6 +203,10 @@ TEST_F(OrdersDoubleClick, CancelsQueuedFillsLockedNeverCancelsFilled) {
   Click(No(2));
   EXPECT_EQ(engine.host.Count(kReqCancel), 1);
   EXPECT_EQ(host.ticket.contract, "SR905") << "a locked order goes into the ticket";
+  plat::TreeList& g = window->dxTreeList();
+  const int first = g.LeftmostShownColumn();
+  EXPECT_EQ(g.DrawInfo(RowOf(g, "dxOrderNo", No(2)), first, false).stateImage, 1) << "the lock mark is drawn";
+  EXPECT_EQ(g.DrawInfo(RowOf(g, "dxOrderNo", No(1)), first, false).stateImage, 0);
 
   engine.AddOrder(No(3), "3");
   Click(No(3));

@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/tests/general_fakes.h"
 #include "orderclient/windows/tests/ticket_fakes.h"
 #include "orderclient/windows/ticket_board_port.h"
 #include "platform/testing/test_support.h"
@@ -363,6 +366,7 @@ TEST_F(QuickKeysTest, ArrowKeysOnTheFields) {
   host.ticket.code = "A1";
   EXPECT_TRUE(Press(plat::VK_DOWN));
   EXPECT_EQ(host.ticket.code, "B1");
+  EXPECT_EQ(host.ticket.priceEntered, 1) << "the switched contract gets its price";
   EXPECT_FALSE(Press(plat::VK_LEFT));   // LeftRightIsTab off
   host.field = QuickField::FirstInput;
   options.leftRightIsTab = true;
@@ -380,17 +384,27 @@ class TicketQuickHost : public FakeQuickHost {
   BoardOrderTicket* OrderTicket() override { return port; }
 };
 
-TEST(QuickOrderTicket, KeyFillsTheTicketAndSendsOrWaitsOnEnter) {
+// The real order ticket on the ticket's fake engine; Open() after the options are set.
+class QuickOrderTicket : public ::testing::Test {
+ protected:
+  TDownOrder_Form& Open() {
+    form_ = std::make_unique<TDownOrder_Form>(engine, prompter, timer, ticketOptions, groups, ticketHost, dir.path());
+    return *form_;
+  }
   plat::testing::TempDir dir;
   ticket_test::FakeTicketEngine engine;
-  engine.AddContract("CU0805", '3');
-  engine.defaultVol["CU0805"] = 5;
   ticket_test::ScriptedPrompter prompter;
   ticket_test::ManualTimer timer;
   TicketOptions ticketOptions;
   BrtchGroupList groups;
   TicketHost ticketHost;
-  TDownOrder_Form form(engine, prompter, timer, ticketOptions, groups, ticketHost, dir.path());
+  std::unique_ptr<TDownOrder_Form> form_;
+};
+
+TEST_F(QuickOrderTicket, KeyFillsTheTicketAndSendsOrWaitsOnEnter) {
+  engine.AddContract("CU0805", '3');
+  engine.defaultVol["CU0805"] = 5;
+  TDownOrder_Form& form = Open();
   form.show();
   form.activateWindow();
   QApplication::setActiveWindow(&form);
@@ -416,6 +430,86 @@ TEST(QuickOrderTicket, KeyFillsTheTicketAndSendsOrWaitsOnEnter) {
   timer.FireAll();
   ASSERT_FALSE(engine.sent.empty());
   EXPECT_EQ(engine.sent.back().Str(8), "8001");
+}
+
+// 快速时平今平昨自适应 holds through the ticket's whole pipeline: a quick close of 5 lots with
+// 2 of today's splits into a close-today and a close, with the option itself off.
+TEST_F(QuickOrderTicket, ForcedCloseTodayAdaptationSplitsTheClose) {
+  engine.AddContract("CU0805", '3');
+  engine.closable[{'3', "8001", "CU0805", false}] = 5;
+  engine.closable[{'3', "8001", "CU0805", true}] = 2;
+  TDownOrder_Form& form = Open();
+  form.cbkQuick->setChecked(true);
+  OrderTicketOnBoard port(form);
+  TicketQuickHost host;
+  host.port = &port;
+  host.volumes.closable[{'3', false}] = 5;
+  host.volumes.defaultVol = 5;
+  QuickKeyOptions options;
+  options.keys[1] = "Q";
+  options.quickAdaptToday = true;
+  TQuickOrders quick(host, options);
+  EXPECT_TRUE(quick.KeyDown('Q'));
+  timer.FireAll();
+  ASSERT_EQ(engine.sent.size(), 2u);
+  EXPECT_EQ(engine.sent[0].Str(28), "2");
+  EXPECT_EQ(engine.sent[0].Str(37), "2");
+  EXPECT_EQ(engine.sent[1].Str(28), "3");
+  EXPECT_EQ(engine.sent[1].Str(37), "3");
+}
+
+// 仅合约改变时获取价格: the price typed for the contract last filled stays; another contract fills.
+TEST_F(QuickOrderTicket, PriceFillsOnlyForANewContract) {
+  engine.AddContract("CU0805", '3');
+  engine.AddContract("AL0806", '3');
+  engine.Quote("CU0805").LastPrice = 100;
+  engine.Quote("AL0806").LastPrice = 200;
+  ticketOptions.PriceOnContractChange = true;
+  TDownOrder_Form& form = Open();
+  OrderTicketOnBoard port(form);
+  port.SetCode("CU0805");
+  port.SetLastFilledCode("CU0805");
+  port.SetPrice("99");
+  port.EnterPrice();
+  EXPECT_EQ(port.PriceText(), "99");
+  EXPECT_EQ(form.LastFilledCode(), "CU0805");
+  port.SetCode("AL0806");
+  port.EnterPrice();
+  EXPECT_EQ(port.PriceText(), "200");
+  EXPECT_EQ(form.LastFilledCode(), "AL0806");
+}
+
+// A quick key with the general ticket as the target places the general ticket's order, mode '1'.
+TEST(QuickOrderGeneral, KeyPlacesTheGeneralTicketsOrder) {
+  plat::testing::TempDir dir;
+  general_test::FakeGeneralEngine engine;
+  engine.contracts = {"CU0805"};
+  engine.accounts = {"8001"};
+  general_test::ScriptedPrompter prompter;
+  general_test::ManualScheduler scheduler;
+  auto* form = new TCmbDownOrder_Form(engine, dir / "Config.ini", {}, nullptr, &prompter, &scheduler);
+  GeneralTicketOnBoard port(*form);
+  struct Host : FakeQuickHost {
+    BoardGeneralTicket* port = nullptr;
+    BoardGeneralTicket* GeneralTicket() override { return port; }
+    bool LastClickedCmbBoard() override { return true; }
+  } host;
+  host.port = &port;
+  host.ticket.quick = true;   // quick mode through the main window
+  form->cbkQuick->setChecked(true);
+  QuickKeyOptions options;
+  options.keys[1] = "Q";
+  TQuickOrders quick(host, options);
+  EXPECT_TRUE(quick.KeyDown('Q'));
+  EXPECT_TRUE(host.ticket.submitted.empty()) << "the order ticket was not the target";
+  ASSERT_EQ(engine.packages.size(), 1u);
+  const auto& p = engine.packages[0];
+  EXPECT_EQ(p.At(8), "8001");
+  EXPECT_EQ(p.At(18), "CU0805");
+  EXPECT_EQ(p.At(21), "1");
+  EXPECT_EQ(p.At(30), "101");
+  EXPECT_EQ(p.At(37), "5");
+  delete form;
 }
 
 }  // namespace

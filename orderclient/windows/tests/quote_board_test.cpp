@@ -166,6 +166,7 @@ TEST_F(QuoteBoardTest, DoubleClickFillsTheTicketByColumnAndPriceType) {
     EXPECT_EQ(host.ticket.direct, k.side ? k.side : '9') << k.column << k.priceType;
     EXPECT_EQ(host.ticket.price, k.price) << k.column << k.priceType;
     EXPECT_EQ(host.ticket.code, "CU0805");
+    EXPECT_EQ(host.ticket.lastFilled, "CU0805") << "the board filled the price for it";
     EXPECT_EQ(host.ticket.offset, '1');
     EXPECT_EQ(host.ticket.volume, "2");
     EXPECT_EQ(host.ticket.triggerMode, '1');

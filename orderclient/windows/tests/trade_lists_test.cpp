@@ -318,6 +318,11 @@ TEST_F(WorkingOrdersTest, DoubleClickCancelsOrCopiesIntoTheTicket) {
   EXPECT_EQ(host.ticket.focused, Global().Config.ActiveDownIndex);
   EXPECT_EQ(window->RowStateImage(RowOf(window->dxTreeList(), "dxOrderNo", "000003")), 1);
   EXPECT_EQ(window->RowStateImage(RowOf(window->dxTreeList(), "dxOrderNo", "000001")), 0);
+  {
+    plat::TreeList& g = window->dxTreeList();
+    EXPECT_EQ(g.DrawInfo(RowOf(g, "dxOrderNo", "000003"), g.LeftmostShownColumn(), false).stateImage, 1)
+        << "the grid draws the lock mark";
+  }
 
   // The row outlives its order: nothing happens.
   window->RefreshData();
