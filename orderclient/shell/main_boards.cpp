@@ -39,47 +39,6 @@ constexpr char kSystemSection[] = "系统设置";
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// The general ticket's fields as the combination board and the quick orders fill them.
-class GeneralTicketOnBoard : public BoardGeneralTicket {
- public:
-  explicit GeneralTicketOnBoard(TCmbDownOrder_Form& t) : t_(t) {}
-  void SetDirect(char side) override {
-    const std::string text(1, side);
-    t_.SetDirect(side ? text.c_str() : nullptr);
-  }
-  void SetOffset(char offset) override {
-    const std::string text(1, offset);
-    t_.SetOffset(offset ? text.c_str() : nullptr);
-  }
-  char Offset() override { return t_.GetOffset(); }
-  // The list's own index, except the two codes the board names by their place in the full list.
-  void SetOrderType(int index) override {
-    if (index == 7) t_.EOrderType->setEditText("4");
-    else if (index == 251) t_.EOrderType->setEditText("A");
-    else if (index >= 0 && index < t_.EOrderType->count()) t_.EOrderType->setCurrentIndex(index);
-    t_.EOrderTypeChange();
-  }
-  bool IsPlainOrderType() override { return t_.IsPlainOrderType(); }
-  void SetLeg1(const std::string& code) override { t_.ECode1->setText(Q(code)); }
-  void SetLeg2(const std::string& code) override { t_.ECode2->setText(Q(code)); }
-  bool Leg2Enabled() override { return t_.ECode2->isEnabled(); }
-  void SetPrice(const std::string& text) override { t_.EPrice->setText(Q(text)); }
-  std::string PriceText() override { return S(t_.EPrice->text()); }
-  void SetVolume(const std::string& text) override { t_.EVol->setText(Q(text)); }
-  std::string DirectText() override { return S(t_.EBs->text()); }
-  void FocusInput(bool offsetField) override { t_.FocusInput(offsetField ? t_.EOl : t_.EBs); }
-  void FocusEnterButton() override { t_.FocusInput(t_.btnEnter); }
-  // The general ticket has no quick box of its own.
-  bool QuickChecked() override { return false; }
-  bool IsActive() override { return t_.isActiveWindow(); }
-  void PlaceOrder(const std::string& account, const std::string& volText) override {
-    t_.PlaceOrder(account, volText, '1');
-  }
-
- private:
-  TCmbDownOrder_Form& t_;
-};
-
 QuickKeyOptions ReadQuickKeyOptions(const std::string& ini, const std::vector<std::string>& volMultiples,
                                     const std::vector<std::string>& switchCodes) {
   plat::IniFile f(ini);
