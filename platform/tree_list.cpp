@@ -1,15 +1,21 @@
 #include "platform/tree_list.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/gdi_internal.h"
 #include "platform/input.h"
@@ -93,9 +99,70 @@ const QIcon& LockMark() {
   return icon;
 }
 
+bool SameFont(const LOGFONT& a, const LOGFONT& b) {
+  return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+         a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+         a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+         a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+         a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily && a.lfFaceName == b.lfFaceName;
+}
+
+// Paints the common cell (not selected, not focused, one line) itself: a quote board repaints
+// thousands of cells a frame, and the style's path lays the text out again for every one.
+// Selected and focused cells, and anything unusual, still go through the style.
 class CellDelegate final : public QStyledItemDelegate {
  public:
   explicit CellDelegate(TreeList* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int r = index.row(), c = index.column();
+    if ((option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) || option.direction != Qt::LeftToRight ||
+        (option.features & QStyleOptionViewItem::WrapText) || index.model() != &grid_->Model()) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    const std::string& text = grid_->Model().Cell(r, c);
+    TreeListCellDraw d = grid_->DrawInfo(r, c, false);
+    // A cell with a state image (the lock mark) is drawn by the style with its decoration.
+    if (d.stateImage >= 0 || text.find('\n') != std::string::npos) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    const QColor background = ToQColor(d.background);
+    if (!OnViewportBackground(p, option, background)) p->fillRect(option.rect, background);
+    if (text.empty()) return;
+
+    const Font& font = FontOf(d.font ? &*d.font : nullptr, option.font);
+    const int margin = grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1;
+    const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+    const Shaped& shaped = ShapedText(text, font);
+    const int y = area.y() + area.height() / 2 - shaped.height / 2;
+    const QPen oldPen = p->pen();
+    const QFont oldFont = p->font();
+    const bool newFont = oldFont != font.font;
+    const bool clip = shaped.height > option.rect.height();
+    if (clip) {
+      p->save();
+      p->setClipRect(option.rect, Qt::IntersectClip);
+    }
+    p->setPen(ToQColor(d.text));
+    if (newFont) p->setFont(font.font);
+    // Too wide: elided as the style elides, the shorter text then placed as any other.
+    const Shaped& shown =
+        shaped.width > area.width()
+            ? ShapedText(font.metrics.elidedText(QString::fromStdString(text), option.textElideMode, area.width())
+                             .toStdString(),
+                         font)
+            : shaped;
+    qreal x = area.x();
+    const CellAlign align = grid_->Column(c).align;
+    if (align == CellAlign::Right) x += area.width() - shown.width;
+    else if (align == CellAlign::Center) x += (area.width() - shown.width) / 2;
+    p->drawStaticText(QPointF(x, y), shown.text);
+    if (clip) p->restore();
+    p->setPen(oldPen);
+    if (newFont) p->setFont(oldFont);
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -114,7 +181,83 @@ class CellDelegate final : public QStyledItemDelegate {
   }
 
  private:
+  struct Font {
+    std::optional<LOGFONT> chosen;  // none: the list's own font
+    QFont font;
+    QFontMetricsF metrics;
+    int slot;
+  };
+  // The line's measures come from a text layout, as the style measures them: a fallback font
+  // for characters the cell's font lacks can make the line taller.
+  struct Shaped {
+    QStaticText text;
+    qreal width;
+    int height;
+  };
+  // Bounds of the caches: a few fonts per grid, and enough texts for a full board's frame.
+  static constexpr std::size_t kMaxFonts = 16;
+  static constexpr std::size_t kMaxTexts = 16384;
+
+  // The viewport has just been filled with its own colour where the view repaints, so a cell
+  // of that colour needs no fill of its own.
+  bool OnViewportBackground(const QPainter* p, const QStyleOptionViewItem& option, const QColor& color) const {
+    const QWidget* vp = grid_->viewport();
+    if (p->device() != vp || !vp->autoFillBackground() || (option.features & QStyleOptionViewItem::Alternate))
+      return false;
+    const QBrush& fill = vp->palette().brush(vp->backgroundRole());
+    return fill.style() == Qt::SolidPattern && fill.color() == color;
+  }
+
+  const Font& FontOf(const LOGFONT* chosen, const QFont& listFont) const {
+    if (!fonts_.empty() && !(fonts_.front().font == listFont)) Forget();
+    if (fonts_.empty()) fonts_.push_back(MakeFont(std::nullopt, listFont));
+    if (!chosen) return fonts_.front();
+    for (const Font& f : fonts_)
+      if (f.chosen && SameFont(*f.chosen, *chosen)) return f;
+    if (fonts_.size() >= kMaxFonts) {
+      Forget();
+      fonts_.push_back(MakeFont(std::nullopt, listFont));
+    }
+    fonts_.push_back(MakeFont(*chosen, ToQFont(*chosen)));
+    return fonts_.back();
+  }
+
+  Font MakeFont(std::optional<LOGFONT> chosen, const QFont& qf) const {
+    QFontMetricsF m(qf);
+    return {std::move(chosen), qf, m, static_cast<int>(fonts_.size())};
+  }
+
+  const Shaped& ShapedText(const std::string& text, const Font& font) const {
+    key_.assign(1, static_cast<char>(font.slot));
+    key_ += text;
+    auto it = shaped_.find(key_);
+    if (it != shaped_.end()) return it->second;
+    if (shaped_.size() >= kMaxTexts) shaped_.clear();
+    const QString qtext = QString::fromStdString(text);
+    QTextLayout layout(qtext, font.font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1 << 20);  // one line: the text has no line break
+    layout.endLayout();
+    QStaticText st(qtext);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), font.font);
+    Shaped shaped{std::move(st), line.naturalTextWidth(), static_cast<int>(line.height())};
+    return shaped_.emplace(key_, std::move(shaped)).first->second;
+  }
+
+  void Forget() const {
+    fonts_.clear();
+    shaped_.clear();
+  }
+
   TreeList* grid_;
+  mutable std::deque<Font> fonts_;
+  mutable std::unordered_map<std::string, Shaped> shaped_;
+  mutable std::string key_;
 };
 
 }  // namespace

@@ -215,6 +215,34 @@ TEST_F(TreeListTest, StateImageGoesToTheLeftmostShownColumn) {
   EXPECT_NE(locked, firstCell());
 }
 
+// Cells in the hook's text colour keep their column's alignment and stay inside their cell,
+// a text too long for it elided rather than spilling into the next column.
+TEST_F(TreeListTest, CellTextKeepsAlignmentColourAndBounds) {
+  grid.Model().AddRow({"", "WWWWWWWWWWWWWWWWWWWWWWWW", ""});
+  grid.Model().AddRow({"", "", "7"});
+  grid.Model().SetAlign(2, CellAlign::Right);
+  grid.SetHeaderShown(false);
+  grid.SetGridLines(false);
+  grid.onCustomDrawCell = [](TreeListCellDraw& d) { d.text = RGB(0, 0, 255); };
+  grid.show();
+  const QImage img = grid.viewport()->grab().toImage();
+  auto inked = [&](int row, int x0, int x1) {
+    int n = 0;
+    for (int y = grid.rowViewportPosition(row); y < grid.rowViewportPosition(row) + grid.rowHeight(row); ++y)
+      for (int x = x0; x < x1; ++x) {
+        QColor px = img.pixelColor(x, y);
+        n += px.blue() - px.red() > 60;
+      }
+    return n;
+  };
+  const int long0 = grid.columnViewportPosition(1), long1 = long0 + grid.columnWidth(1);
+  const int vol0 = grid.columnViewportPosition(2), volMid = vol0 + grid.columnWidth(2) / 2;
+  EXPECT_GT(inked(0, long0, long1), 0);
+  EXPECT_EQ(inked(0, long1, img.width()), 0);
+  EXPECT_GT(inked(1, volMid, vol0 + grid.columnWidth(2)), 0);
+  EXPECT_EQ(inked(1, vol0, volMid), 0);
+}
+
 TEST_F(TreeListTest, KeyHookConsumesOrPassesKeys) {
   Fill({"a", "b", "c"});
   grid.SetFocusedRow(0);
