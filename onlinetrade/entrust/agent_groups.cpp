@@ -55,12 +55,7 @@ std::string MemberLinesBody(const TROperator& op, std::string_view group,
   return body;
 }
 
-bool AgentGroups::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool AgentGroups::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void AgentGroups::Info(std::string_view utf8) { c_.host.CenteredMessageBox(utf8, BoxType::Information, kButtonsOk); }
 

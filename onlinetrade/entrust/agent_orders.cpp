@@ -81,18 +81,6 @@ std::string OrderDetailBody(const TROperator& op, std::string_view date, std::st
   return RequestPrefix(op) + FieldsRow({date, serial, kind});
 }
 
-std::string MaskAgentPasswords(std::string text, const StringList& agentClients) {
-  for (const std::string& row : agentClients) {
-    std::string password = GetField(row, 2);
-    if (password.empty()) continue;
-    std::string secret = TrimText(GetField(row, 0)) + '=' + password;
-    std::string shown = TrimText(GetField(row, 0)) + "=********";
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + shown.size()))
-      text.replace(at, secret.size(), shown);
-  }
-  return text;
-}
-
 // --- the ticket ----------------------------------------------------------------------------
 
 AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups) : c_(context), groups_(groups) {
@@ -107,12 +95,7 @@ AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups) : c_(conte
   Ctl("PnlCombineEntrustHint").Visible = Ctl("pnlCombineEntrust").Visible = false;
 }
 
-bool AgentTicket::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool AgentTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void AgentTicket::Box(std::string_view utf8, BoxType type) { c_.host.CenteredMessageBox(utf8, type, kButtonsOk); }
 
@@ -647,7 +630,6 @@ AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext
     for (std::size_t i = 0; i < std::size(kLabels); ++i) *copies[i] = m.Ctl(kLabels[i]).Text;
     m.spdbtnLockDown = m.Ctl("spdbtnLock").Checked;
     m.KeepAgentOrderData = ticket.KeepLastOrder;
-    if (fn == 5426 || fn == 5427) context.op.AnswerBody = MaskAgentPasswords(context.op.AnswerBody, m.AgentClients);
     answers_.Handle(fn);
     for (std::size_t i = 0; i < std::size(kLabels); ++i) m.Ctl(kLabels[i]).Text = *copies[i];
     // The clients to check are the loaded clients.

@@ -42,9 +42,6 @@ std::string AgentOrderBody(const TROperator& op, const AgentOrderFields& f);
 // The order detail query (5430) of any special order list.
 std::string OrderDetailBody(const TROperator& op, std::string_view date, std::string_view serial,
                             std::string_view kind);
-// The order-log form of a text the back end answered: every client's password that appears as
-// "client=password" is replaced by "********".
-std::string MaskAgentPasswords(std::string text, const StringList& agentClients);
 
 class AgentTicket : public AgentPages {
  public:

@@ -89,12 +89,7 @@ BatchTicket::BatchTicket(AnswerContext& context) : c_(context) {
   Text("BtnBatchCancel") = G("取消");
 }
 
-bool BatchTicket::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool BatchTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void BatchTicket::Warn(std::string_view utf8, bool sound) {
   if (sound) c_.host.PlaySoundEvent(6);

@@ -60,12 +60,7 @@ std::optional<unsigned> ConditionalCellColor(std::string_view cellGbk, std::stri
   return std::nullopt;
 }
 
-bool ConditionalLists::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool ConditionalLists::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 int ConditionalLists::Box(std::string_view utf8, unsigned buttons) {
   return c_.host.CenteredMessageBox(utf8, BoxType::Information, buttons);

@@ -121,13 +121,10 @@ bool SendDefaultHandsCheck(AnswerContext& c, std::string_view codeGbk) {
     c.host.CenteredMessageBox("输入非法不能为空！", BoxType::Warning, kButtonsOk);
     return false;
   }
-  SetRequestFunction(c.op, 5200);
-  c.op.RequestBody = CheckContractBody(c.op, codeGbk);
-  c.op.ReadyToSend = true;
   m.CheckedCode = TrimText(codeGbk);
   m.RequestPage = "TabSConfig";
   m.RequestSubPage = "TabsEntrustOrder";
-  if (!c.session.SendRequest()) {
+  if (!SendFollowUp(c, 5200, CheckContractBody(c.op, codeGbk))) {
     c.host.PlaySoundEvent(6);
     return false;
   }

@@ -286,10 +286,7 @@ void GeneralForm::edtcontractcodeExit() { ContractExit(false); }
 void GeneralForm::edtsecondcodeExit() { ContractExit(true); }
 
 bool GeneralForm::Send(TFunctionNumber fn, std::string body, std::string& sequence) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  if (!c_.session.SendRequest()) return false;
+  if (!SendFollowUp(c_, fn, std::move(body))) return false;
   sequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
   return true;
 }
@@ -525,17 +522,18 @@ bool GeneralForm::TakeComboAnswer() {
   return true;
 }
 
-void RegisterGeneralFormAnswers(AnswerReception& reception, AnswerContext& context,
-                                std::function<GeneralForm*()> openForm, AnswerReception::Handler system,
+void RegisterGeneralFormAnswers(AnswerReception& reception, std::function<GeneralForm*()> openForm,
                                 std::function<void()> taken) {
   auto done = [taken] {
     if (taken) taken();
   };
-  reception.SetHandler(AnswerFamily::CodeCheck, [&context, openForm, done](TFunctionNumber fn) {
+  AnswerReception::Handler codes = reception.HandlerOf(AnswerFamily::CodeCheck);
+  reception.SetHandler(AnswerFamily::CodeCheck, [codes, openForm, done](TFunctionNumber fn) {
     GeneralForm* form = openForm();
     if (form && form->TakeCodeAnswer(fn)) return done();
-    HandleCodeCheckAnswer(context, fn);
+    if (codes) codes(fn);
   });
+  AnswerReception::Handler system = reception.HandlerOf(AnswerFamily::System);
   reception.SetHandler(AnswerFamily::System, [openForm, system, done](TFunctionNumber fn) {
     GeneralForm* form = openForm();
     if (form && fn == 5508 && form->TakeComboAnswer()) return done();

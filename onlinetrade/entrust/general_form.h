@@ -152,11 +152,10 @@ class GeneralForm {
   std::string codeSeq_, priceSeq_, comboSeq_;
 };
 
-// Puts the open form (null: none) ahead of the code-check answers' own handling and of
-// `system` for 5508 and 5509; `system` also gets every 5509 and every answer the form leaves.
+// Puts the open form (null: none) ahead of the code-check and system handlers already registered,
+// for 5508 and 5509; they also get every 5509 and every answer the form leaves.
 // `taken` runs after the form took an answer (its window shows it).
-void RegisterGeneralFormAnswers(AnswerReception& reception, AnswerContext& context,
-                                std::function<GeneralForm*()> openForm, AnswerReception::Handler system,
+void RegisterGeneralFormAnswers(AnswerReception& reception, std::function<GeneralForm*()> openForm,
                                 std::function<void()> taken = {});
 
 }  // namespace deltrex

@@ -82,10 +82,7 @@ void NormalTicket::MarkTicket() {
 }
 
 bool NormalTicket::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  if (!c_.session.SendRequest()) return false;
+  if (!SendFollowUp(c_, fn, std::move(body))) return false;
   lastSequences_.push_back(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4));
   return true;
 }

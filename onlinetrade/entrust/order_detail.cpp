@@ -70,12 +70,7 @@ void OrderDetailWindow::AddRows(const StringList& rows) {
   Tag = 0;
 }
 
-bool OrderDetailWindow::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool OrderDetailWindow::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void OrderDetailWindow::Box(std::string_view utf8) { c_.host.CenteredMessageBox(utf8, BoxType::Information, kButtonsOk); }
 
@@ -153,29 +148,14 @@ void OrderDetailWindow::btnModiPriceClick() {
   auto f = [&](const std::string& r, int n) { return TrimText(GetField(r, n)); };
 
   ModiPriceDialog dialog;
-  double minOpen = 0, step = 0;
-  if (host_.ContractSteps(f(row, detail_row::Code), minOpen, step)) {
-    dialog.AmountStep = static_cast<int>(std::llround(minOpen));
-    dialog.PriceTickX100 = static_cast<int>(std::trunc(step * 100 + 1e-6));
-  }
   dialog.Code = f(row, detail_row::Code);
   dialog.Bs = f(row, detail_row::Bs);
   dialog.Hd = f(row, detail_row::Hd);
   dialog.Price = f(row, detail_row::Price);
   dialog.Amount = std::to_string(open);
 
-  SessionModel& m = c_.model;
-  m.Ctl("frmModiPrice.UpLimited").Text = "-10000";
-  m.Ctl("frmModiPrice.DownLimited").Text = "-10000";
-  m.Ctl("frmModiPrice.EdtAmount").ButtonFace = true;
-  m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsNormalEntrust";
-  Send(5200, CheckContractBody(c_.op, dialog.Code));
-  m.CheckedCode = dialog.Code;
-  const bool ok = host_.ShowModiPrice(dialog);
-  std::erase(m.OpenDialogs, std::string(ModiPriceDialog::kName));
-  if (!ok) return;
+  c_.model.Ctl("frmModiPrice.EdtAmount").ButtonFace = true;
+  if (!RunModiPriceDialog(c_, host_, dialog)) return;
 
   const std::string price = TrimText(dialog.Price);
   bool sent = false;
@@ -184,19 +164,17 @@ void OrderDetailWindow::btnModiPriceClick() {
     if (!Send(5203, CancelBody(r))) break;
     sent = true;
     const std::string sequence = TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4));
-    char time[32];
-    std::snprintf(time, sizeof time, "%.10g", c_.host.TimeOfDay());
     // The replacement is for the hands still open; the fills already known are counted so a
     // later part fill is taken off once (as for the ticket's own re-pricing).
     const long long filled = Hands(f(r, detail_row::BusinAmount));
     const long long left = Hands(f(r, detail_row::EntrustAmount)) - Hands(f(r, detail_row::CancelAmount)) - filled;
     const std::string hedge = f(r, detail_row::Hedge);
     const std::string hedgeFlag = hedge == G("套保") || hedge == "2" || hedge == "0" ? "0" : "1";
-    c_.state.PendingList.push_back(FieldsRow({"1", time, sequence, f(r, detail_row::EntrustNo), f(r, detail_row::Code),
-                                              f(r, detail_row::Bs), f(r, detail_row::Hd), price, std::to_string(left),
-                                              hedgeFlag, V2006() ? "0" : "5", f(r, detail_row::ExchType),
-                                              f(r, detail_row::Account), f(r, detail_row::ClientId), "",
-                                              std::to_string(filled)}));
+    QueueReplacement(c_,
+                     {f(r, detail_row::EntrustNo), f(r, detail_row::Code), f(r, detail_row::Bs), f(r, detail_row::Hd),
+                      hedgeFlag, f(r, detail_row::ExchType), f(r, detail_row::Account), f(r, detail_row::ClientId), "",
+                      std::to_string(filled)},
+                     sequence, price, std::to_string(left));
   }
   if (sent && AskDetailAgain) AskDetailAgain();
 }

@@ -161,12 +161,7 @@ void ModiPriceDialog::ReadLimits(SessionModel& model) {
 
 OrderList::OrderList(AnswerContext& context, OrderListHost& host) : c_(context), host_(host) {}
 
-bool OrderList::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool OrderList::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 bool OrderList::Yes(std::string_view utf8) {
   return c_.host.CenteredMessageBox(utf8, BoxType::Information, kButtonsYesNo) == kAnswerYes;
@@ -311,7 +306,8 @@ void OrderList::mnuEntrustModiPriceClick() {
   ModiPrice(list.Rows[list.Selected], true);
 }
 
-void OrderList::ModiPrice(const std::string& row, bool ticketPage) {
+// By value: the open dialog and the wait let the list refill under a reference to its row.
+void OrderList::ModiPrice(std::string row, bool ticketPage) {
   auto f = [&](int n) { return TrimText(GetField(row, n)); };
   if (!IsCancellableStatus(f(entrust_row::Status)))
     return Warn("委托状态为[" + U(f(entrust_row::Status)) + "]时不可撤单！");
@@ -319,12 +315,6 @@ void OrderList::ModiPrice(const std::string& row, bool ticketPage) {
     if (f(entrust_row::WeaveType) == TrimText(OrderKindText(kind))) return Warn("不支持对套利组合合约的撤单改价!");
 
   ModiPriceDialog dialog;
-  double minOpen = 0, step = 0;
-  if (host_.ContractSteps(f(entrust_row::Code), minOpen, step)) {
-    dialog.AmountStep = static_cast<int>(std::llround(minOpen));
-    // A tick like 0.2 is 0.19999... in binary: round before truncating so it keeps its 20.
-    dialog.PriceTickX100 = static_cast<int>(std::trunc(step * 100 + 1e-6));
-  }
   std::int64_t ordered = 0, filled = 0;
   ParseCount(Ungrouped(f(entrust_row::EntrustAmount)), ordered);
   ParseCount(Ungrouped(f(entrust_row::BusinAmount)), filled);
@@ -338,40 +328,48 @@ void OrderList::ModiPrice(const std::string& row, bool ticketPage) {
               f(entrust_row::ExchType), f(entrust_row::Account), f(entrust_row::ClientNo), f(entrust_row::Position),
               std::to_string(filled)};
 
-  // The 5200 answer fills the dialog's limits while it is open.
-  SessionModel& m = c_.model;
-  m.Ctl("frmModiPrice.UpLimited").Text = "-10000";
-  m.Ctl("frmModiPrice.DownLimited").Text = "-10000";
-  m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsNormalEntrust";
-  Send(5200, CheckContractBody(c_.op, dialog.Code));
-  m.CheckedCode = dialog.Code;
-  bool ok = host_.ShowModiPrice(dialog);
-  for (auto it = m.OpenDialogs.begin(); it != m.OpenDialogs.end(); ++it)
-    if (*it == ModiPriceDialog::kName) {
-      m.OpenDialogs.erase(it);
-      break;
-    }
-  if (!ok) return;
+  if (!RunModiPriceDialog(c_, host_, dialog)) return;
 
   std::string price = TrimText(dialog.Price), amount = TrimText(dialog.Amount);
   if (ticketPage) LogCancel(row, false);
   if (!Send(5203, CancelEntrustBody(c_.op, replace_.EntrustNo))) return;
   std::string sequence = TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4));
   if (ticketPage) c_.host.Wait(100);
-  char time[32];
-  std::snprintf(time, sizeof time, "%.10g", c_.host.TimeOfDay());
-  // Not reported yet in either status alphabet: the replacement waits for the order query to
-  // show the old order cancelled. Field 15 holds the fills already allowed for in the amount.
-  const char* notReported = c_.op.ServerVersion == "2006" ? "0" : "5";
-  c_.state.PendingList.push_back(FieldsRow({"1", time, sequence, replace_.EntrustNo, replace_.Code, replace_.Bs,
-                                            replace_.Hd, price, amount, replace_.HedgeFlag, notReported,
-                                            replace_.ExchType, replace_.Account, replace_.ClientNo, replace_.Position,
-                                            replace_.BusinAmount}));
+  QueueReplacement(c_, replace_, sequence, price, amount);
 }
 
-// --- re-pricing from the order query page ---
+bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& dialog) {
+  double minOpen = 0, step = 0;
+  if (host.ContractSteps(dialog.Code, minOpen, step)) {
+    dialog.AmountStep = static_cast<int>(std::llround(minOpen));
+    // A tick like 0.2 is 0.19999... in binary: round before truncating so it keeps its 20.
+    dialog.PriceTickX100 = static_cast<int>(std::trunc(step * 100 + 1e-6));
+  }
+  // The 5200 answer fills the dialog's limits while it is open.
+  SessionModel& m = c.model;
+  m.Ctl("frmModiPrice.UpLimited").Text = "-10000";
+  m.Ctl("frmModiPrice.DownLimited").Text = "-10000";
+  m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
+  m.RequestPage = "TabsEntrust";
+  m.RequestSubPage = "TabsNormalEntrust";
+  SendFollowUp(c, 5200, CheckContractBody(c.op, dialog.Code));
+  m.CheckedCode = dialog.Code;
+  const bool ok = host.ShowModiPrice(dialog);
+  std::erase(m.OpenDialogs, std::string(ModiPriceDialog::kName));
+  return ok;
+}
+
+void QueueReplacement(AnswerContext& c, const ReplaceOrder& r, std::string_view sequence, std::string_view price,
+                      std::string_view amount) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.10g", c.host.TimeOfDay());
+  // Field 15 holds the fills already allowed for in the amount.
+  const char* notReported = c.op.ServerVersion == "2006" ? "0" : "5";
+  c.state.PendingList.push_back(FieldsRow({"1", time, sequence, r.EntrustNo, r.Code, r.Bs, r.Hd, price, amount,
+                                           r.HedgeFlag, notReported, r.ExchType, r.Account, r.ClientNo, r.Position,
+                                           r.BusinAmount}));
+}
+
 // The query list's row is read in the ticket list's columns; the query page logs no cancel.
 void OrderList::QueryEntrustModiPriceClick() {
   const SessionModel::List& list = c_.model.Lst("dxTreeListQueryEntrust");
@@ -387,6 +385,5 @@ void OrderList::QueryEntrustModiPriceClick() {
                        f(13), f(14), f(15)}),
             false);
 }
-// --- end of re-pricing from the order query page ---
 
 }  // namespace deltrex

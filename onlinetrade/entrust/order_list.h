@@ -84,6 +84,14 @@ class OrderListHost {
   virtual bool ShowModiPrice(ModiPriceDialog& /*dialog*/) { return false; }
 };
 
+// Runs the re-pricing dialog of dialog.Code: its hand step and tick from the contract list, its
+// limits reset until the contract check sent meanwhile answers; true for OK.
+bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& dialog);
+// Queues the replacement of an order whose cancel went out under `sequence`: it waits, not reported
+// in either status alphabet, for the order query to show the old order cancelled.
+void QueueReplacement(AnswerContext& c, const ReplaceOrder& r, std::string_view sequence, std::string_view price,
+                      std::string_view amount);
+
 class OrderList {
  public:
   OrderList(AnswerContext& context, OrderListHost& host);
@@ -111,10 +119,8 @@ class OrderList {
   // "全部撤单" of the order query page: its list dxTreeListQueryEntrust, no log lines.
   void btnWidthdrwAllClick();
   void mnuEntrustModiPriceClick();
-  // --- re-pricing from the order query page ---
   // "撤单改价" on the order query page's list dxTreeListQueryEntrust.
   void QueryEntrustModiPriceClick();
-  // --- end of re-pricing from the order query page ---
 
   const ReplaceOrder& CurrentReplaceOrder() const { return replace_; }
 
@@ -128,7 +134,7 @@ class OrderList {
   void CancelSelected(const std::vector<int>& selected);
   void Page();
   // Cancel and re-price of a row in the ticket list's columns; the ticket page logs the cancel.
-  void ModiPrice(const std::string& row, bool ticketPage);
+  void ModiPrice(std::string row, bool ticketPage);
 
   AnswerContext& c_;
   OrderListHost& host_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "onlinetrade/entrust/normal_ticket.h"
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
@@ -155,12 +156,7 @@ PreEnteredOrders::PreEnteredOrders(AnswerContext& context, std::string filePath)
   if (Text("btnSelectAll").empty()) Text("btnSelectAll") = G("全部选中");
 }
 
-bool PreEnteredOrders::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool PreEnteredOrders::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void PreEnteredOrders::Box(std::string_view utf8, BoxType type) {
   c_.host.CenteredMessageBox(utf8, type, kButtonsOk);
@@ -518,10 +514,7 @@ void PreEntrustModifyDialog::PriceExit() {
   c_.model.CheckedCode = TrimText(Code);
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();
-  SetRequestFunction(c_.op, 5200);
-  c_.op.RequestBody = RequestPrefix(c_.op) + Code + '|';
-  c_.op.ReadyToSend = true;
-  c_.session.SendRequest();
+  SendFollowUp(c_, 5200, CheckContractBody(c_.op, Code));
 }
 
 void PreEntrustModifyDialog::PriceButton(bool up) {

@@ -27,12 +27,7 @@ std::string ComparisonCode(std::string_view text) {
   return {};
 }
 
-bool SendKeptOrder(AnswerContext& c, TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c.op, fn);
-  c.op.RequestBody = std::move(body);
-  c.op.ReadyToSend = true;
-  return c.session.SendRequest();
-}
+bool SendKeptOrder(AnswerContext& c, TFunctionNumber fn, std::string body) { return SendFollowUp(c, fn, std::move(body)); }
 
 bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode) {
   if (!(c.op.BillConfirmFlag == "1" && openCloseCode == "1")) return false;
@@ -101,10 +96,7 @@ void KeptOrderDialog::Fail(std::string_view utf8, std::string_view control, bool
 
 void KeptOrderDialog::SendCheck(TFunctionNumber fn, std::string body, std::string_view markControl, bool& ok,
                                 bool secondLeg) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  if (!c_.session.SendRequest()) {
+  if (!SendFollowUp(c_, fn, std::move(body))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
     c_.model.MarkChanged(name_, Key(markControl));

@@ -43,12 +43,7 @@ StopDefaults::StopDefaults(AnswerContext& context) : c_(context) {
   SetMode(false, false);
 }
 
-bool StopDefaults::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool StopDefaults::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void StopDefaults::SetMode(bool editing, bool codeOpen) {
   SessionModel& m = c_.model;

@@ -116,11 +116,8 @@ void StopEntrustDialog::CheckCode(bool& ok) {
     Text(d::LossCount) = def->LossCount;
     Text(d::ProfitCount) = def->ProfitCount;
   }
-  SetRequestFunction(c_.op, 5200);
-  c_.op.RequestBody = CheckContractBody(c_.op, code);
-  c_.op.ReadyToSend = true;
   m.CheckedCode = TrimText(code);
-  if (!c_.session.SendRequest()) {
+  if (!SendFollowUp(c_, 5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
     m.MarkChanged(d::Name, d::Code);
@@ -154,11 +151,9 @@ void StopEntrustDialog::CheckPrice(bool& ok) {
     if (ReadLimit(Text(d::UpLimited), up) && p > up) return Fail("委托价高于涨停价:" + U(Text(d::UpLimited)), d::Price, ok);
   }
   SessionModel& m = c_.model;
-  SetRequestFunction(c_.op, 5201);
-  c_.op.RequestBody = CheckPriceBody(c_.op, Text(d::Code), FirstWord(SelectedItem(m.Ctl(d::OpenClose))),
-                                     FirstWord(SelectedItem(m.Ctl(d::Side))), Text(d::Price), "1");
-  c_.op.ReadyToSend = true;
-  if (!c_.session.SendRequest()) {
+  if (!SendFollowUp(c_, 5201,
+                    CheckPriceBody(c_.op, Text(d::Code), FirstWord(SelectedItem(m.Ctl(d::OpenClose))),
+                                   FirstWord(SelectedItem(m.Ctl(d::Side))), Text(d::Price), "1"))) {
     ok = false;
     m.MarkChanged(d::Name, d::Price);
     c_.host.PlaySoundEvent(6);
@@ -330,12 +325,7 @@ std::string StopModifyBody(const TROperator& op, SessionModel& m, std::string_vi
          InstructionFields(m) + FieldsRow({std::to_string(today)}) + "\r\n";
 }
 
-bool StopOrders::Send(TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c_.op, fn);
-  c_.op.RequestBody = std::move(body);
-  c_.op.ReadyToSend = true;
-  return c_.session.SendRequest();
-}
+bool StopOrders::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 bool StopOrders::btnStopEntrustAddClick() {
   StopEntrustDialog dialog(c_, false);

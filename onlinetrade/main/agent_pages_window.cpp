@@ -503,15 +503,9 @@ void TfrmMain::ConnectAgentPages() {
     agentTicket_->TicketPageShown();
     SyncFromModel();
   });
-  // On the agent page the list popup's cancels work on the agent order list; on the order query
-  // page its re-pricing works on the query list.
+  // On the agent page the list popup's cancels work on the agent order list.
   auto others = OnOrderListItem;
   OnOrderListItem = [this, others](std::string_view item) {
-    if (model_.ActivePage == "TabsQueryEntrust" && item == "mnuEntrustModiPrice") {
-      orderList_->List.QueryEntrustModiPriceClick();
-      SyncFromModel();
-      return;
-    }
     if (model_.ActivePage != "TabsEntrust" || model_.ActiveEntrustPage != "TabsCombineEntrust") {
       if (others) others(item);
       return;

@@ -34,13 +34,13 @@ void TfrmMain::ConnectGeneralFormAndCombinations() {
                                                p.Amount);
     frmNewCombineEntrust_->Refresh();
   };
+  AnswerReception::Handler system = reception_.HandlerOf(AnswerFamily::System);
+  reception_.SetHandler(AnswerFamily::System, [this, system](TFunctionNumber fn) {
+    if (system) system(fn);
+    if (fn == 5510) ShowAvailableCombinationCodes();
+  });
   RegisterGeneralFormAnswers(
-      reception_, context_,
-      [this]() -> GeneralForm* { return frmNewCombineEntrust_ ? &frmNewCombineEntrust_->Form() : nullptr; },
-      [this](TFunctionNumber fn) {
-        systemAnswers_->Handle(fn);
-        if (fn == 5510) ShowAvailableCombinationCodes();
-      },
+      reception_, [this]() -> GeneralForm* { return frmNewCombineEntrust_ ? &frmNewCombineEntrust_->Form() : nullptr; },
       [this] {
         SyncFromModel();   // the contract check fills the main window's account and limit labels
         if (frmNewCombineEntrust_) frmNewCombineEntrust_->Refresh();

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "onlinetrade/protocol/answers_system_base.h"
+#include "onlinetrade/protocol/new_function.h"
+
 namespace deltrex {
 namespace {
 
@@ -16,13 +19,6 @@ std::int32_t GetInt(std::string_view in, std::size_t at) {
   std::uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   return static_cast<std::int32_t>(u);
-}
-
-std::string Trimmed(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
 }
 
 void Wipe(std::string& s) {
@@ -62,13 +58,7 @@ void CopyDataOrderFields::Forget() { Wipe(Password); }
 
 CopyDataOrderFields ParseOrderRequest(std::string_view text) {
   std::vector<std::string> f;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t bar = text.find('|', start);
-    f.push_back(Trimmed(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
+  for (std::string_view field : SplitFields(text)) f.push_back(TrimText(field));
   f.resize(std::max<std::size_t>(f.size(), 10));
   CopyDataOrderFields o;
   o.Code = f[0];
@@ -99,6 +89,7 @@ CopyDataOrders::~CopyDataOrders() {
 
 bool CopyDataOrders::Receive(std::uintptr_t kind, std::string_view block, plat::DWORD senderPid) {
   if (kind != kCopyDataOrder && kind != kCopyDataHoldings && kind != kCopyDataHandles) return false;
+  if (queue_.size() >= kMaxWaitingCopyDataRequests) return false;
   std::optional<CopyDataRecord> record = CopyDataRecord::Decode(block);
   if (!record) return false;
   Request r;

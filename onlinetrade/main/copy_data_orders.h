@@ -23,6 +23,8 @@ enum : int { kCopyDataOrder = 101, kCopyDataHoldings = 102, kCopyDataHandles = 1
 inline constexpr const char* kReplyWindowClass = "TfrmTest";
 inline constexpr const char* kReplyWindowTitle = "testFrame";
 inline constexpr std::uint32_t kOrderFillWaitMs = 1000, kReplyWaitMs = 2000;
+// Requests waiting behind the running one; any other program may send them, so more are dropped.
+inline constexpr std::size_t kMaxWaitingCopyDataRequests = 16;
 
 // The block both ways, little-endian: Date, Time, RequestNo, Status, RowCount (4 bytes each),
 // then the NUL-ended GBK text.
@@ -88,7 +90,8 @@ class CopyDataOrders {
   ~CopyDataOrders();
 
   // WM_COPYDATA: false (and nothing read) unless the kind is 101, 102 or 110 and the block is one
-  // record long. A taken request starts at once when none is running.
+  // record long, or when kMaxWaitingCopyDataRequests already wait. A taken request starts at once
+  // when none is running.
   bool Receive(std::uintptr_t kind, std::string_view block, plat::DWORD senderPid);
   // Moves the running request on when its wait is over; the window's timer calls it.
   void Poll();

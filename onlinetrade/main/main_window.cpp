@@ -146,10 +146,6 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   RegisterOrderAnswers(reception_, context_);
   RegisterAccountAnswers(reception_, context_);
   RegisterBankAnswers(reception_, context_);
-  agentAnswers_ = std::make_unique<AgentAnswers>(context_, agentPages_);
-  agentAnswers_->Register(reception_);
-  conditionalAnswers_ = std::make_unique<ConditionalAnswers>(context_, conditionalPages_);
-  conditionalAnswers_->Register(reception_);
   {
     std::string dir = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -1643,7 +1639,11 @@ void TfrmMain::ConnectOrderList() {
     if (item == "mnuEntrustDelAll") {
       list.mnuEntrustDelAllClick();
     } else if (item == "mnuEntrustModiPrice") {
-      list.mnuEntrustModiPriceClick();
+      // On the order query page the re-pricing works on the query list.
+      if (model_.ActivePage == "TabsQueryEntrust")
+        list.QueryEntrustModiPriceClick();
+      else
+        list.mnuEntrustModiPriceClick();
     } else if (item == "mnuEntrustDel") {
       const int selected = model_.Lst(OrderList::kList).Selected;
       std::vector<int> rows;

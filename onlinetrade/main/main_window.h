@@ -214,8 +214,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
-  // The agent, conditional, system and bill answers; their pages keep the defaults until the
-  // pages that show them exist, except that a system answer may close the window.
+  // The conditional, system and bill answers (the conditional and agent ones are registered with
+  // their pages); the system and bill pages keep the defaults, except that a system answer may close
+  // the window.
   class MainSystemPages : public SystemPages {
    public:
     explicit MainSystemPages(TfrmMain& w) : w_(w) {}
@@ -224,11 +225,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
    private:
     TfrmMain& w_;
   };
-  AgentPages agentPages_;
-  ConditionalPages conditionalPages_;
   MainSystemPages systemPages_{*this};
   BillPages billPages_;
-  std::unique_ptr<AgentAnswers> agentAnswers_;
   std::unique_ptr<ConditionalAnswers> conditionalAnswers_;
   std::unique_ptr<SystemAnswers> systemAnswers_;
   std::unique_ptr<BillAnswers> billAnswers_;

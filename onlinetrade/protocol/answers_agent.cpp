@@ -1,9 +1,11 @@
 #include "onlinetrade/protocol/answers_agent.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/stored_text.h"
@@ -45,6 +47,21 @@ std::string DetailPageKind(std::string_view page) {
 }  // namespace
 
 std::string AgentModeText(std::string_view mode) { return GbkText(mode == "1" ? "按基数下单" : "按总数下单"); }
+
+std::string MaskClientPasswords(std::string text) {
+  auto ends = [](char c) { return c == '|' || c == ',' || c == '\r' || c == '\n'; };
+  for (std::size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
+    std::size_t key = eq;
+    while (key > 0 && !ends(text[key - 1])) --key;
+    if (key == eq || !std::all_of(text.begin() + key, text.begin() + eq,
+                                  [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    std::size_t end = eq + 1;
+    while (end < text.size() && !ends(text[end])) ++end;
+    if (end > eq + 1) text.replace(eq + 1, end - eq - 1, "********");
+  }
+  return text;
+}
 
 void AgentAnswers::Register(AnswerReception& reception) {
   reception.SetHandler(AnswerFamily::Agent, [this](TFunctionNumber fn) { Handle(fn); });
@@ -214,8 +231,9 @@ void AgentAnswers::WriteLog(const std::string& record) {
 void AgentAnswers::AgentOrder(const StringList& rows) {
   SessionModel& m = c_.model;
   const bool ok = !AnswerFailed(c_.op);
-  std::string record = LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' + GbkText(m.LastStatusText) + '|' +
-                       c_.op.AnswerBody;
+  // The back end may echo the order's "client=password" pairs, the login client's among them.
+  std::string record = MaskClientPasswords(LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' +
+                                           GbkText(m.LastStatusText) + '|' + c_.op.AnswerBody);
   if (ok && !rows.empty()) {
     m.pnlCombineEntrustTag = 1;
     m.SecondStatus = {'2', "委托发送成功！"};
@@ -259,7 +277,7 @@ void AgentAnswers::AgentCancel(const StringList& rows) {
     ShowStatus(m, m.SecondStatus);
   }
   if (ok) pages_.CheckCombineEntrustPrice();
-  WriteLog(record);
+  WriteLog(MaskClientPasswords(std::move(record)));
 }
 
 void AgentAnswers::AgentOrderList(const StringList& rows) {

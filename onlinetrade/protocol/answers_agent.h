@@ -53,4 +53,7 @@ class AgentAnswers {
 // "按基数下单" for mode "1", else "按总数下单" (GBK).
 std::string AgentModeText(std::string_view mode);
 
+// Every "client=password" pair of the text with its password replaced by "********".
+std::string MaskClientPasswords(std::string text);
+
 }  // namespace deltrex

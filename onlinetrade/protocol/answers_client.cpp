@@ -25,12 +25,7 @@ int ClampToInt(double x) {
   return static_cast<int>(x);
 }
 
-bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body) {
-  SetRequestFunction(c.op, fn);
-  c.op.RequestBody = std::move(body);
-  c.op.ReadyToSend = true;
-  return c.session.SendRequest();
-}
+bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body) { return SendFollowUp(c, fn, std::move(body)); }
 
 bool AskedFrom(const SessionModel& m, std::string_view page, std::string_view sub) {
   if (m.RequestPage != page || m.RequestSubPage != sub || m.ActivePage != page) return false;

@@ -13,6 +13,7 @@ using detail::Fail;
 using detail::Fields;
 using detail::Ok;
 using detail::Row;
+using detail::StatusFilterPasses;
 
 namespace detail {
 
@@ -31,6 +32,10 @@ Order OrderFrom(const Fields& f, int client, size_t code, size_t open_close) {
   return o;
 }
 
+bool StatusFilterPasses(const std::string& filter, char status) {
+  return filter.empty() || filter.find(status) != std::string::npos;
+}
+
 std::string Row(const std::vector<std::string>& fields) {
   std::string s;
   for (const auto& f : fields) s += f + '|';
@@ -38,9 +43,6 @@ std::string Row(const std::vector<std::string>& fields) {
 }
 
 }  // namespace detail
-
-// Whether an order in this status passes the order query's filter (end of the file).
-bool StatusFilterPasses(const std::string& filter, char status);
 
 namespace {
 
@@ -596,7 +598,10 @@ std::string UnscrambleStoredText(const std::string& stored, const StoredTextCons
   return out;
 }
 
-static bool ClientCheckForm(const Fields& f);
+// A client check carries its password in field 5 only, with the password kind ("1" trading,
+// "3" fund) in field 7; a check with the password in field 4 or kind "2" is another layout and
+// is refused rather than read by guess.
+static bool ClientCheckForm(const Fields& f) { return Field(f, 4).empty() && Field(f, 7) != "2"; }
 
 Answer Serve(ServeContext& ctx, int function, const std::string& body) {
   const Fields f = SplitFields(body);
@@ -693,21 +698,5 @@ Answer Serve(ServeContext& ctx, int function, const std::string& body) {
   return detail::ServeBankAndMore(ctx, function, f, *a);
 }
 
-// --- client check form ---
-// A client check carries its password in field 5 only, with the password kind ("1" trading,
-// "3" fund) in field 7; a check with the password in field 4 or kind "2" is another layout and
-// is refused rather than read by guess.
-static bool ClientCheckForm(const Fields& f) { return Field(f, 4).empty() && Field(f, 7) != "2"; }
-
 }  // namespace sim::deltrex
 
-// --- status filter of the order query ---
-// The filter lists the status letters to return, in the alphabet of the back end's version: a
-// "2006" back end reads it in its own letters as an older one does in the older letters. An
-// empty filter returns every order.
-namespace sim::deltrex {
-bool StatusFilterPasses(const std::string& filter, char status) {
-  return filter.empty() || filter.find(status) != std::string::npos;
-}
-}  // namespace sim::deltrex
-// --- end of status filter of the order query ---

@@ -66,6 +66,15 @@ Order OrderFrom(const Fields& f, int client, size_t code, size_t open_close);
 std::string Row(const std::vector<std::string>& fields);  // each followed by '|', then CR LF
 Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Account& a);
 Answer ServeBankAndMore(ServeContext& ctx, int function, const Fields& f, Account& a);
+// The kept conditional orders addressed by date and serial: a change of one, and the list of a kind
+// asked by its list function.
+Answer ServeKeptChange(ServeContext& ctx, int function, const Fields& f, Account& a);
+Answer ServeKeptRows(ServeContext& ctx, int function, Account& a);
+// The number of a text, 0 unless it starts with one.
+int ToInt(const std::string& s);
+// Whether an order in this status passes the order query's filter: the status letters to return,
+// in the alphabet of the back end's version; an empty filter returns every order.
+bool StatusFilterPasses(const std::string& filter, char status);
 }  // namespace detail
 
 }  // namespace sim::deltrex

@@ -10,7 +10,6 @@
 namespace sim::deltrex::detail {
 namespace {
 
-int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
 double ToDouble(const std::string& s) { return std::atof(s.c_str()); }
 
 bool Related(const Account& agent, int client) {
@@ -223,10 +222,7 @@ Answer BatchList(ServeContext& ctx, Account& a) {
 
 }  // namespace
 
-// --- kept orders addressed by date and serial (kept_orders.cpp) ---
-Answer ServeKeptChange(ServeContext& ctx, int function, const Fields& f, Account& a);
-Answer ServeKeptRows(ServeContext& ctx, int placing, Account& a);
-// --- end of kept orders addressed by date and serial ---
+int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
 
 Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Account& a) {
   Book& b = ctx.book;
@@ -335,7 +331,6 @@ Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Acco
       b.Kept().push_back(k);
       return Ok(Row({"0", std::to_string(k.serial)}));
     }
-    // --- kept orders addressed by date and serial ---
     case 5440:
     case 5441:
     case 5443:
@@ -348,8 +343,7 @@ Answer ServeAgentsAndKept(ServeContext& ctx, int function, const Fields& f, Acco
     case 5445:
     case 5449:
     case 5453:
-      return ServeKeptRows(ctx, function == 5439 ? 5438 : function == 5445 ? 5442 : function == 5449 ? 5446 : 5450, a);
-    // --- end of kept orders addressed by date and serial ---
+      return ServeKeptRows(ctx, function, a);
     case 5447:
     case 5454:
     case 5456: {

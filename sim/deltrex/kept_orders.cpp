@@ -2,7 +2,6 @@
 // every change names the order by date and serial ("date|serial|..."), a state change carries
 // the new state after them, and a modify replaces only the fields it carries. The lists answer
 // each kind in its own row layout, with the filled and triggered hands the back end counts.
-#include <cstdlib>
 
 #include "sim/deltrex/functions.h"
 #include "sim/deltrex/packet.h"
@@ -10,15 +9,13 @@
 namespace sim::deltrex::detail {
 namespace {
 
-std::string At(const Fields& f, size_t i) { return i < f.size() ? f[i] : std::string(); }
-std::string Of(const std::vector<std::string>& v, size_t i) { return i < v.size() ? v[i] : std::string(); }
-
-int PlacingOf(int change) {
-  switch (change) {
-    case 5440: case 5441: return 5438;
-    case 5443: case 5444: return 5442;
-    case 5448: return 5446;
-    default: return 5450;   // 5451, 5452
+// The placing function of a change or a list of kept orders.
+int PlacingOf(int function) {
+  switch (function) {
+    case 5439: case 5440: case 5441: return 5438;
+    case 5443: case 5444: case 5445: return 5442;
+    case 5448: case 5449: return 5446;
+    default: return 5450;   // 5451, 5452, 5453
   }
 }
 
@@ -36,18 +33,18 @@ std::vector<Run> ModifyRuns(int change) {
 }  // namespace
 
 Answer ServeKeptChange(ServeContext& ctx, int function, const Fields& f, Account& a) {
-  const std::string date = At(f, 4);
-  const int serial = std::atoi(At(f, 5).c_str());
+  const std::string date = Field(f, 4);
+  const int serial = ToInt(Field(f, 5));
   for (KeptOrder& k : ctx.book.Kept()) {
     if (k.function != PlacingOf(function) || k.client != a.client_no || k.serial != serial) continue;
     if (!date.empty() && date != k.date) continue;
     if (function == 5441 || function == 5444 || function == 5448 || function == 5452) {
-      if (!At(f, 6).empty()) k.status = At(f, 6)[0];
+      if (!Field(f, 6).empty()) k.status = Field(f, 6)[0];
     } else {
       for (const Run& r : ModifyRuns(function))
         for (size_t i = 0; i < r.count; ++i) {
           if (k.fields.size() <= r.to + i) k.fields.resize(r.to + i + 1);
-          k.fields[r.to + i] = At(f, 4 + r.from + i);
+          k.fields[r.to + i] = Field(f, 4 + r.from + i);
         }
     }
     return Ok(Row({"0", "", std::to_string(k.serial)}));
@@ -55,14 +52,15 @@ Answer ServeKeptChange(ServeContext& ctx, int function, const Fields& f, Account
   return Fail("组合流水号不存在");
 }
 
-Answer ServeKeptRows(ServeContext& ctx, int placing, Account& a) {
+Answer ServeKeptRows(ServeContext& ctx, int function, Account& a) {
+  const int placing = PlacingOf(function);
   std::string body;
   for (const KeptOrder& k : ctx.book.Kept()) {
     if (k.function != placing || k.client != a.client_no) continue;
     std::vector<std::string> r = {"0", k.date, std::to_string(k.serial), std::string(1, k.status),
                                   std::string(1, k.trigger)};
     auto put = [&](size_t from, size_t count) {
-      for (size_t i = 0; i < count; ++i) r.push_back(Of(k.fields, from + i));
+      for (size_t i = 0; i < count; ++i) r.push_back(Field(k.fields, from + i));
     };
     if (placing == 5438) {          // order, filled and triggered hands, instructions, date, note
       put(0, 6);

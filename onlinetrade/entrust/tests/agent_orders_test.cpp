@@ -1,4 +1,5 @@
 #include "onlinetrade/entrust/tests/agent_fixture.h"
+#include "onlinetrade/protocol/answers_agent.h"
 
 namespace deltrex::testing {
 namespace {
@@ -45,8 +46,8 @@ TEST(AgentOrderBodies, FifteenFieldsAndMaskedPasswords) {
   f.Passwords = "20002=pw2,20003=pw3,";
   EXPECT_EQ(AgentOrderBody(op, f), "0||10001|123456|7|1|0|cu2701|1|2|71000|3|1|1|20002=pw2,20003=pw3,|\r\n");
   EXPECT_EQ(OrderDetailBody(op, "20261218", "55", "1"), "0||10001|123456|20261218|55|1|");
-  EXPECT_EQ(MaskAgentPasswords("ok|20002=pw2,20003=pw3,|", {"20002|a|pw2|", "20003|b|pw3|", "20004|c||"}),
-            "ok|20002=********,20003=********,|");
+  EXPECT_EQ(MaskClientPasswords("ok|20002=pw2,20003=pw3,|10001=123456|"),
+            "ok|20002=********,20003=********,|10001=********|");
 }
 
 class AgentTicketTest : public AgentTest {
@@ -127,11 +128,12 @@ TEST_F(AgentTicketTest, GroupOrderCarriesEveryMembersPasswordAndLogsNone) {
                                           G("代理的客户:") + "20002,20003,|");
   EXPECT_TRUE(Text("EdtCombineEntrustPrice").empty());
 
-  // The answer's log line masks a password the back end echoes.
-  Answer(5426, "12|20002=pw2,|\r\n");
+  // The answer's log line masks every password the back end echoes, the login client's too.
+  Answer(5426, "12|20002=pw2,10001=123456,|\r\n");
   ASSERT_EQ(LogLines().size(), 2u);
   EXPECT_EQ(LogLines()[1].find("pw2"), std::string::npos);
-  EXPECT_NE(LogLines()[1].find("20002=********"), std::string::npos);
+  EXPECT_EQ(LogLines()[1].find("123456"), std::string::npos);
+  EXPECT_NE(LogLines()[1].find("20002=********,10001=********"), std::string::npos);
   EXPECT_EQ(LastBody(5428), "0||10001|123456|7|20261218|20261218|99999999|2||");
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "onlinetrade/entrust/tests/ticket_fixture.h"
+#include "onlinetrade/protocol/answers_code.h"
 
 namespace deltrex::testing {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 class GeneralFormTest : public TicketTest {
  protected:
   GeneralFormTest() {
-    RegisterGeneralFormAnswers(reception, ctx, [this] { return &form; }, [this](TFunctionNumber fn) {
-      systemAnswers.push_back(fn);
-    });
+    RegisterCodeCheckAnswers(reception, ctx);
+    reception.SetHandler(AnswerFamily::System, [this](TFunctionNumber fn) { systemAnswers.push_back(fn); });
+    RegisterGeneralFormAnswers(reception, [this] { return &form; });
   }
   // Exchange and order kind as the user picks them.
   void Choose(std::string_view exchange, std::string_view kind) {

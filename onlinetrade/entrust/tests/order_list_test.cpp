@@ -244,6 +244,17 @@ TEST_F(OrderListTest, AReplacementWaitsForTheCancelAndLosesTheHandsFilledMeanwhi
   EXPECT_TRUE(state.PendingList.empty());
 }
 
+TEST_F(OrderListTest, TheListRefilledUnderTheOpenDialogStillLogsTheRepricedOrder) {
+  Entrusts().Rows = {Row("61", "已报", 10, 0)};
+  Entrusts().Selected = 0;
+  listHost.onShow = [&](ModiPriceDialog&) { Entrusts().Rows = {Row("62", "已报", 5, 0), Row("63", "已报", 4, 0)}; };
+  list.mnuEntrustModiPriceClick();
+  ASSERT_FALSE(LogLines().empty());
+  EXPECT_NE(LogLines().back().find("|72,000|10|"), std::string::npos);
+  ASSERT_EQ(state.PendingList.size(), 1u);
+  EXPECT_EQ(GetField(state.PendingList[0], 3), "61");
+}
+
 TEST_F(OrderListTest, AnUnconfirmedCancelTimesOutWithoutAReplacement) {
   Entrusts().Rows = {Row("51", "部成", 10, 3)};
   Entrusts().Selected = 0;

@@ -181,6 +181,17 @@ TEST_F(CopyDataOrdersTest, HoldingsReplyWhenTheAnswerCompletesItElseNothingAfter
   EXPECT_EQ(host.replies[0].second.Status, 102);
 }
 
+TEST_F(CopyDataOrdersTest, RequestsBeyondTheWaitingLimitAreDropped) {
+  ASSERT_TRUE(Send(kCopyDataHoldings, "", 1));   // runs, waiting for its answer
+  for (std::size_t i = 0; i < kMaxWaitingCopyDataRequests; ++i) ASSERT_TRUE(Send(kCopyDataHandles, "", 2));
+  EXPECT_FALSE(Send(kCopyDataHandles, "", 3));
+  EXPECT_EQ(orders.Queued(), kMaxWaitingCopyDataRequests);
+  host.reply = "a|\r\n";
+  After(100);
+  EXPECT_EQ(host.replies.size(), kMaxWaitingCopyDataRequests + 1);
+  EXPECT_TRUE(Send(kCopyDataHandles, "", 4));
+}
+
 TEST_F(CopyDataOrdersTest, RequestsArrivingTogetherAreAnsweredInTurn) {
   ASSERT_TRUE(Send(kCopyDataHoldings, "", 1));
   ASSERT_TRUE(Send(kCopyDataHandles, "", 2));
