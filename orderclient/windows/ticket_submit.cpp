@@ -165,9 +165,11 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
   else if (!engine_.ContractExists(in.contract))
     fail(Format("合约%s没注册", in.contract.c_str()), "ECode");
   if (!in.batch && (in.volText.empty() || in.volText == "0")) fail("数量不能为空或零", "EVol");
+  double price = 0;
   if (in.priceText.empty())
     fail("价格不能为空", "EPrice");
-  else if (in.priceText == "0" && !options_.MarketOrder)
+  else if (!ParseNumber(in.priceText, price) || (price == 0 && !options_.MarketOrder))
+    // Text that is no number would otherwise go out as price 0.
     fail("价格不能为零", "EPrice");
   if (in.offset == '\0') fail("开平不能为空", "EOl");
   if (in.conditional) {
