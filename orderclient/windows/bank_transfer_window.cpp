@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "orderclient/engine/links.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
@@ -116,6 +117,9 @@ void TfrmBank::btnSendClick() {
     failed.push_back({"请输入正确的转帐金额", "edTrMoney"});
   if (Refused(failed)) return;
   trans_->SendRequest(cbBankName.Text(), TrimText(cbBankAcc.Text()), BankPassword(), amount, code);
+  // Each transfer asks for the passwords again; none stays in memory.
+  WipeText(edBankPsw);
+  WipeText(edMoneyPsw);
 }
 
 void TfrmBank::cbTrTypeChange() {
