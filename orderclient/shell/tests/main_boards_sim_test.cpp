@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -202,6 +203,22 @@ TEST_F(BoardsSim, OptionActionsOpenTheirDialogs) {
   main->Execute("actDownSet");
   EXPECT_LT(main->windowOpacity(), 1.0);
   plat::SetModalFormResponder(std::move(previous));
+}
+
+// The version notes come from the file the settings name.
+TEST_F(BoardsSim, VersionNotesFileIsTheOneTheSettingsName) {
+  plat::SetProgramDirOverride(dir / "");
+  dir.Write("Notes.txt", "Corvord\r\nour own notes\r\n");
+  plat::IniWriteString(dm->ConfigFile(), "Exterior", "VersionInfo", "Notes.txt");
+  std::string shown;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    if (auto* memo = d.findChild<QTextEdit*>("Memo1")) shown = memo->toPlainText().toStdString();
+    return plat::mrCancel;
+  });
+  main->Execute("actVerInfor");
+  plat::SetModalFormResponder(std::move(previous));
+  plat::SetProgramDirOverride("");
+  EXPECT_NE(shown.find("our own notes"), std::string::npos) << shown;
 }
 
 }  // namespace
