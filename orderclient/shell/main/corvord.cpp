@@ -103,19 +103,18 @@ int main(int argc, char** argv) {
     // kit outlives the window, whose tickets and lists call it to the end.
     MainWindowKit windows(dm, wiring);
     MainWindowParts parts = windows.Parts();
-    // --- quote boards and option dialogs ---
+    // The quote boards and the option dialogs join the parts before the window takes them.
     MainBoards boards(dm, wiring, windows);
     boards.AddTo(parts);
     TfrmMain* shown = nullptr;
     AddOptionDialogs(parts, {&dm, &mainEngine, &windows, [&shown] { return shown; }, &sounds});
-    // --- end of quote boards and option dialogs ---
     TfrmMain main(mainEngine, std::move(parts), [&exitCode](int code) {
       exitCode = code;
       QCoreApplication::quit();
     });
     windows.Attach(&main);
-    shown = &main;           // quote boards and option dialogs
-    boards.Attach(&main);    // quote boards and option dialogs
+    shown = &main;           // the option dialogs open from the window
+    boards.Attach(&main);    // the boards reach the window's tickets and actions
     // The engine's texts, its reconnecting, new messages and data refreshes reach the window.
     wiring.ShellEvents().SetMainStateLine([&main](const std::string& text) { main.ShowStateInfo(text); });
     wiring.Targets().SetNewMessagesCheck([&main] { main.CheckNewMessages(); });
@@ -129,8 +128,8 @@ int main(int argc, char** argv) {
     dm.SetTradingDataViews(nullptr);
     wiring.Targets().SetNewMessagesCheck({});
     wiring.ShellEvents().SetMainStateLine({});
-    boards.Attach(nullptr);   // quote boards and option dialogs
-    shown = nullptr;          // quote boards and option dialogs
+    boards.Attach(nullptr);   // the window is gone: the boards stop reaching it
+    shown = nullptr;
     windows.Attach(nullptr);
   }
   return exitCode;
