@@ -44,7 +44,10 @@ TfrmBank::~TfrmBank() {
   if (trans_) link_.SetFailedSink(nullptr);
 }
 
-void TfrmBank::OnShow() { Attach(); }
+void TfrmBank::OnShow() {
+  Attach();
+  if (OnStateChanged) OnStateChanged();
+}
 
 void TfrmBank::Attach() {
   if (!trans_) return;
@@ -72,11 +75,15 @@ void TfrmBank::ReceivePackage(const TISO8583Package& pkg) {
   if (trans_) trans_->HandleReply(pkg);
 }
 
-void TfrmBank::ShowState(const std::string& text) { lbState = TrimText(text); }
+void TfrmBank::ShowState(const std::string& text) {
+  lbState = TrimText(text);
+  if (OnStateChanged) OnStateChanged();
+}
 
 void TfrmBank::ShowBalance(const std::string& amount, const std::string& message) {
   edUseMoney = TrimText(amount);
   lbState = kBalanceTitle + message;
+  if (OnStateChanged) OnStateChanged();
 }
 
 bool TfrmBank::FundPasswordWrong() const { return TrimText(edMoneyPsw) != TrimText(link_.SessionPassword()); }
