@@ -210,12 +210,17 @@ TEST_F(BoardsSim, VersionNotesFileIsTheOneTheSettingsName) {
   plat::SetProgramDirOverride(dir / "");
   dir.Write("Notes.txt", "Corvord\r\nour own notes\r\n");
   plat::IniWriteString(dm->ConfigFile(), "Exterior", "VersionInfo", "Notes.txt");
-  std::string shown;
+  // The settings are read as the dialogs join the window.
+  MainWindowParts parts;
+  AddOptionDialogs(parts, {dm.get(), mainEngine.get(), kit.get(), [this] { return main.get(); }, nullptr});
+  std::string shown = "no dialog";
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
-    if (auto* memo = d.findChild<QTextEdit*>("Memo1")) shown = memo->toPlainText().toStdString();
+    auto* memo = d.findChild<QTextEdit*>("Memo1");
+    shown = memo ? memo->toPlainText().toStdString() : "no notes";
     return plat::mrCancel;
   });
-  main->Execute("actVerInfor");
+  ASSERT_TRUE(parts.dialogs.count("actVerInfor"));
+  parts.dialogs["actVerInfor"](main.get());
   plat::SetModalFormResponder(std::move(previous));
   plat::SetProgramDirOverride("");
   EXPECT_NE(shown.find("our own notes"), std::string::npos) << shown;

@@ -213,8 +213,8 @@ TEST_F(DepthLoginTest, PasswordIsKeptOnlyInProtectedForm) {
   EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Psw", "").find("old-pw"), std::string::npos);
   // ...and rewritten as soon as it is read, not only when the dialog closes.
   plat::IniWriteString(config, "DeepQuote", "Psw", "old-pw");
-  auto open = Make(true);
-  EXPECT_EQ(open->edPsw, "old-pw");
+  auto reading = Make(true);
+  EXPECT_EQ(reading->edPsw, "old-pw");
   EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Psw", "").find("old-pw"), std::string::npos);
 }
 
