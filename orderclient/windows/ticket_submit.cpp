@@ -87,17 +87,6 @@ TicketOptions TicketOptionsFrom(const TConfig& c, const std::string& configFile)
   return o;
 }
 
-bool ParseNumber(const std::string& text, double& value) {
-  const std::string t = TrimText(text);
-  if (t.empty()) return false;
-  // The C locale's point whatever locale the application set.
-  double v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
 double TextNumber(const std::string& text) {
   double v = 0;
   return ParseNumber(text, v) ? v : 0;
