@@ -164,6 +164,8 @@ class TDM {
   void Timer1Timer();
   bool Timer1Enabled() const { return timer1On_; }
   std::uint32_t Timer1Interval() const { return timer1Interval_; }
+  // For the main window as it closes: no reconnect starts any more.
+  void StopReconnectTimer() { SetTimer1(false); }
   // True when the package went out.
   bool SendTrade(const TISO8583Package& pkg);
   bool SendDepth(const TISO8583Package& pkg);

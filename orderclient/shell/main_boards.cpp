@@ -15,6 +15,7 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/main_parts.h"
 #include "orderclient/shell/user_choice_files.h"
+#include "orderclient/windows/bank_transfer_window.h"
 #include "orderclient/windows/board_feed_bridge.h"
 #include "orderclient/windows/combination_board.h"
 #include "orderclient/windows/contract_price_window.h"
@@ -322,7 +323,10 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   char UserType() override { return dm.UserType(); }
   bool OrdersWindowExists() override { return kit.ListWindow(ListKind::Orders) != nullptr; }
   bool WorkingOrdersActive() override { return main && main->CurrentIsWorkingOrders(); }
-  bool BankWindowActive() override { return false; }
+  bool BankWindowActive() override {
+    TfrmBank* bank = kit.BankWindow();
+    return bank && kit.CurrentListForm() == static_cast<TFatherForm*>(bank);
+  }
   void CancelAllWithConfirm(char key) override { dm.OrderWork().CancelAllWithConfirm(key); }
   void CancelSelected(bool, char) override {
     if (auto* w = static_cast<TDownList_Form*>(kit.ListWindow(ListKind::Orders))) w->Action(OrderAction::Cancel);

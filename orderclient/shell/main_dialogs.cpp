@@ -7,6 +7,7 @@
 #include "orderclient/shell/main_parts.h"
 #include "orderclient/shell/options_dialog.h"
 #include "orderclient/shell/user_choice_files.h"
+#include "orderclient/shell/version_notes.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/working_orders_window.h"
@@ -38,7 +39,7 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   setup.defaultVolumes.styleFolder = dm->StyleFolder();
   setup.defaultVolumes.table = [engine] { return engine->DefaultVolumes(); };
   setup.defaultVolumes.setTable = [engine](const std::vector<DownParamRecord>& t) { engine->SetDefaultVolumes(t); };
-  setup.versionNotesFile = plat::ProgramDir() + "VerFile.txt";
+  setup.versionNotesFile = VersionNotesFile(plat::ProgramDir(), dm->ConfigFile());
   setup.versionCv = dm->DataFolder() + "Version.cv";
   setup.runningVersion = kProgramVersion;
 

@@ -94,7 +94,7 @@ class TdmMainEngine : public MainEngine {
   void AddReturnMsg(const std::string& text) override;
   void QueryExchangeStates() override { dm_.QueryExchangeStates(); }
   void ReconnectNow() override { dm_.Timer1Timer(); }
-  void StopReconnect() override {}
+  void StopReconnect() override { dm_.StopReconnectTimer(); }
   void RefreshData(bool ask) override { dm_.RefreshData(ask); }
   bool PasswordMatches(const std::string& trimmed) override { return dm_.PasswordMatches(trimmed); }
   void SetMainWindow(plat::HWND hwnd) override;

@@ -849,7 +849,7 @@ void TfrmMain::CheckNewMessages() {
   const auto records = engine_.Messages();
   const int queued = queue_.CheckNewMessages(records, key, engine_.Shell().Initialised());
   if (!records.empty()) SetIni("Msg", "Key", key);
-  if (parts_.newMessages) parts_.newMessages();   // --- list windows of the second round ---
+  if (parts_.newMessages) parts_.newMessages();   // the messages list shows them too
   if (queued > 0) {
     SetTrayAlert(true);
     engine_.Shell().PlayEventSound(22);

@@ -52,10 +52,8 @@ struct MainWindowParts {
   // The quote of a board's focused row (nullptr when none).
   std::function<RecSingleQuote*(QWidget* board)> focusedSingleQuote;
   std::function<RecCmbQuote*(QWidget* board)> focusedCmbQuote;
-  // --- list windows of the second round ---
   // The messages list reloads as new messages are checked.
   std::function<void()> newMessages;
-  // --- end of list windows of the second round ---
   // The boards' and orders list's looks for the grid style dialog, and where its looks go.
   GridStyleSetup::Hooks gridStyle;
   // --- quote boards: a copy-data block the engine was given, by its id ---

@@ -23,6 +23,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/list_head_setup.h"
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/shell/bank_pane.h"
 #include "orderclient/shell/change_pass_form.h"
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/windows/bank_transfer_window.h"
@@ -708,7 +709,13 @@ QWidget* MainWindowKit::MakeBank(QWidget* parent) {
   pane->SetMenu({{"设置列头显示", 0, [w](plat::TreeList&) { w->N1Click(); }},
                  {"自适应列宽", 0, [w](plat::TreeList&) { w->nAutoItemWidthClick(); }},
                  {"数据导出", 0, [w](plat::TreeList&) { w->nExportClick(); }}});
-  pane->OnClose = [w] { w->FormClose(); };
+  auto* inputs = new TBankInputPanel(*w, pane);
+  static_cast<QBoxLayout*>(pane->layout())->insertWidget(0, inputs);
+  w->OnStateChanged = [inputs] { inputs->ShowFields(); };
+  pane->OnClose = [w] {
+    w->OnStateChanged = nullptr;
+    w->FormClose();
+  };
   pane->CloseOnHide = true;
   bank_ = pane;
   return pane;

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "orderclient/engine/links.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/shell/keyboard_box.h"
 #include "platform/files.h"
@@ -91,8 +92,12 @@ TSysLock_Form::~TSysLock_Form() {
 }
 
 bool TSysLock_Form::TryUnlock() {
-  switch (attempts_.Try(Epassword->text().toStdString())) {
+  std::string typed = Epassword->text().toStdString();
+  const UnlockResult result = attempts_.Try(typed);
+  WipeText(typed);
+  switch (result) {
     case UnlockResult::Unlocked:
+      Epassword->clear();   // the box lives on with the main window
       unlocked_ = true;
       return true;
     case UnlockResult::WrongRetry:

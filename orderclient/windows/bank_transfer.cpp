@@ -7,6 +7,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/msg_deal.h"
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -36,13 +37,6 @@ std::string LookUp(const CodeText (&table)[N], std::string_view code) {
   for (const CodeText& e : table)
     if (plat::Utf8EqualNoCase(trimmed, e.code)) return e.text;
   return std::string(code);
-}
-
-bool ParseInt(std::string_view text, int& value) {
-  const std::string t = TrimText(text);
-  if (t.empty()) return false;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  return ec == std::errc() && end == t.data() + t.size();
 }
 
 }  // namespace

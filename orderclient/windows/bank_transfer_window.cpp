@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "orderclient/engine/links.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
@@ -43,7 +44,10 @@ TfrmBank::~TfrmBank() {
   if (trans_) link_.SetFailedSink(nullptr);
 }
 
-void TfrmBank::OnShow() { Attach(); }
+void TfrmBank::OnShow() {
+  Attach();
+  if (OnStateChanged) OnStateChanged();
+}
 
 void TfrmBank::Attach() {
   if (!trans_) return;
@@ -71,11 +75,15 @@ void TfrmBank::ReceivePackage(const TISO8583Package& pkg) {
   if (trans_) trans_->HandleReply(pkg);
 }
 
-void TfrmBank::ShowState(const std::string& text) { lbState = TrimText(text); }
+void TfrmBank::ShowState(const std::string& text) {
+  lbState = TrimText(text);
+  if (OnStateChanged) OnStateChanged();
+}
 
 void TfrmBank::ShowBalance(const std::string& amount, const std::string& message) {
   edUseMoney = TrimText(amount);
   lbState = kBalanceTitle + message;
+  if (OnStateChanged) OnStateChanged();
 }
 
 bool TfrmBank::FundPasswordWrong() const { return TrimText(edMoneyPsw) != TrimText(link_.SessionPassword()); }
@@ -116,6 +124,9 @@ void TfrmBank::btnSendClick() {
     failed.push_back({"请输入正确的转帐金额", "edTrMoney"});
   if (Refused(failed)) return;
   trans_->SendRequest(cbBankName.Text(), TrimText(cbBankAcc.Text()), BankPassword(), amount, code);
+  // Each transfer asks for the passwords again; none stays in memory.
+  WipeText(edBankPsw);
+  WipeText(edMoneyPsw);
 }
 
 void TfrmBank::cbTrTypeChange() {

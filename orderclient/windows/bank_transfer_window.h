@@ -48,6 +48,8 @@ class TfrmBank : public TFatherForm {
   std::string FocusedControl;
   // The main window frees the window and clears its reference.
   std::function<void()> OnClosed;
+  // The input panel shows the fields again: the state, the funds or the lists changed.
+  std::function<void()> OnStateChanged;
 
   // The engine's reply dispatch: a 0x3080 or 0x9080 package without an error code.
   void ReceivePackage(const TISO8583Package& pkg);

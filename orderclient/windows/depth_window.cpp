@@ -228,6 +228,11 @@ TfrmDeepQuoteLogin::TfrmDeepQuoteLogin(DepthLoginEngine& engine, BoardHost& host
     // A stored form is read back; shorter text was kept by an older version as it stands.
     const bool storedForm = stored.rfind(kProtectedPrefix, 0) == 0 || stored.size() >= 48;
     edPsw = storedForm ? CryptSavedPassword(stored) : stored;
+    if (!storedForm && !stored.empty()) {
+      // Leave no clear password in the file once it has been read.
+      const std::string guarded = CryptSavedPassword(stored);
+      if (!guarded.empty() && guarded != stored) plat::IniWriteString(configFile_, "DeepQuote", "Psw", guarded);
+    }
   }
   edIP = plat::IniGetString(configFile_, "DeepQuote", "IP", "");
   edPort = plat::IniGetString(configFile_, "DeepQuote", "Port", "");

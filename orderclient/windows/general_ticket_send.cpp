@@ -9,6 +9,7 @@
 #include "orderclient/share/global.h"
 #include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
+#include "orderclient/windows/ticket_submit.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 
@@ -109,13 +110,15 @@ std::vector<GeneralCheckFailure> CheckGeneralOrder(const GeneralOrderInput& in, 
   }
   if (in.Direct != '1' && in.Direct != '3') fail("买卖不能为空", GeneralField::Direct);
   if (in.OffsetEnabled && (in.Offset < '1' || in.Offset > '3')) fail("开平不能为空", GeneralField::Offset);
-  if (in.PriceEnabled && Trim(in.PriceText).empty()) fail("委托价格不能为空", GeneralField::Price);
+  // Text that is no number would otherwise go out as price 0.
+  double number = 0;
+  if (in.PriceEnabled && !ParseNumber(in.PriceText, number)) fail("委托价格不能为空", GeneralField::Price);
   // A batch is checked too: a total of 0 would give every member an order of no volume.
   const auto vol = WholeNumber(volumeText);
   if (!vol || *vol == 0) fail("委托数量不能为零或空", GeneralField::Volume);
   const char t = in.TypeCode;
   if (!((t >= '1' && t <= '9') || t == 'A')) fail("定单类型错误", GeneralField::OrderType);
-  if (t == '3' && std::atof(Trim(in.StopText).c_str()) == 0) fail("止损价格错误", GeneralField::StopPrice);
+  if (t == '3' && (!ParseNumber(in.StopText, number) || number == 0)) fail("止损价格错误", GeneralField::StopPrice);
   return out;
 }
 
@@ -298,7 +301,7 @@ void TGeneralSender::RunConfirm(const GeneralOrderInput& in, const std::string& 
       return;
   }
   const int kind = KindOf(in.TypeCode);
-  const double price = in.PriceEnabled ? std::atof(Trim(in.PriceText).c_str()) : 0;
+  const double price = in.PriceEnabled ? TextNumber(in.PriceText) : 0;
   if (TOrderRec* self = engine_.FindSelfMatchOrder(account, c1, c2, price, in.Direct, kind)) {
     if (!prompter_.Confirm("客户【" + account + "】的当前委托可能会与定单号为【" + self->OrderNO.Utf8() +
                            "】的排队单自成交，您确定要完成该笔报单吗？"))
@@ -351,7 +354,7 @@ void TGeneralSender::SendOrderPackage(const GeneralOrderInput& in, const std::st
     p->PutField(35, std::int64_t{0});
     p->PutField(in.TypeCode == '3' ? 34 : 35, std::string_view(Trim(in.StopText)));
   }
-  if (in.PriceEnabled) p->PutField(30, std::atof(Trim(in.PriceText).c_str()));
+  if (in.PriceEnabled) p->PutField(30, TextNumber(in.PriceText));
   p->PutField(36, std::string_view(in.MatchCondition));
   if (in.MatchCondition == "2") p->PutField(88, std::int64_t{Global().Config.MinFillVolume});
   p->PutField(37, std::string_view(Trim(volumeText)));

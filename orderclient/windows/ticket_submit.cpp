@@ -87,17 +87,6 @@ TicketOptions TicketOptionsFrom(const TConfig& c, const std::string& configFile)
   return o;
 }
 
-bool ParseNumber(const std::string& text, double& value) {
-  const std::string t = TrimText(text);
-  if (t.empty()) return false;
-  // The C locale's point whatever locale the application set.
-  double v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
 double TextNumber(const std::string& text) {
   double v = 0;
   return ParseNumber(text, v) ? v : 0;
@@ -165,9 +154,11 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
   else if (!engine_.ContractExists(in.contract))
     fail(Format("合约%s没注册", in.contract.c_str()), "ECode");
   if (!in.batch && (in.volText.empty() || in.volText == "0")) fail("数量不能为空或零", "EVol");
+  double price = 0;
   if (in.priceText.empty())
     fail("价格不能为空", "EPrice");
-  else if (in.priceText == "0" && !options_.MarketOrder)
+  else if (!ParseNumber(in.priceText, price) || (price == 0 && !options_.MarketOrder))
+    // Text that is no number would otherwise go out as price 0.
     fail("价格不能为零", "EPrice");
   if (in.offset == '\0') fail("开平不能为空", "EOl");
   if (in.conditional) {

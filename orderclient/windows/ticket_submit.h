@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "orderclient/share/number_text.h"
 #include "orderclient/windows/batch_groups.h"
 #include "orderclient/windows/ticket_engine.h"
 
@@ -97,8 +98,6 @@ struct TicketCheck {
 
 // The number in a text (0 when it is not one) and its integer (0 when not an integer).
 double TextNumber(const std::string& text);
-// False, value untouched, when the trimmed text is not a number.
-bool ParseNumber(const std::string& text, double& value);
 std::int32_t TextInteger(const std::string& text);
 // The trigger is met by the quote: reference last (mode '1'), bid ('2') or ask ('3') against
 // the trigger price, '1' >=, '2' <=; false without a quote or with a reference of 0.

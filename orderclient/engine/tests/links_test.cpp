@@ -263,6 +263,9 @@ TEST_F(LinkTest, ReconnectTimerArmsOnlyAfterInitialisation) {
   EXPECT_GE(low, 3000u);
   EXPECT_LE(high, 12000u);
   EXPECT_EQ(low % 1000 + high % 1000, 0u);
+  dm->StopReconnectTimer();   // the main window closing
+  EXPECT_FALSE(dm->Timer1Enabled());
+  dm->OnLinkDisconnected(dm->Link(kLinkTrade));
   // A connect switches it off again.
   dm->OnLinkConnected(dm->Link(kLinkTrade));
   EXPECT_FALSE(dm->Timer1Enabled());

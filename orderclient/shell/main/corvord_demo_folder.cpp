@@ -11,6 +11,7 @@
 #include <string>
 
 #include "orderclient/engine/links.h"
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/shell/server_list.h"
 #include "platform/files.h"
@@ -82,8 +83,10 @@ int main(int argc, char** argv) {
   quote.kind = kServerQuote;
   quote.name = "模拟行情";
   trade.address = quote.address = "127.0.0.1";
-  trade.port = std::stoi(port("trade"));
-  quote.port = std::stoi(port("quote"));
+  // A ports file not written by the back end is refused, not a crash.
+  if (!ParseInt(port("trade"), trade.port) || !ParseInt(port("quote"), quote.port) || trade.port <= 0 ||
+      quote.port <= 0 || trade.port > 65535 || quote.port > 65535)
+    return Fail("the ports in " + portsFile + " are no port numbers");
   if (!SaveServerList({trade, quote}, data + "ServerList.dat")) return Fail("cannot write " + data + "ServerList.dat");
   return 0;
 }

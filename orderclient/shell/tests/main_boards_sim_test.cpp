@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -310,6 +311,27 @@ TEST_F(BoardsSim, DoubleListOptionDocksBesideTheWorkingOrders) {
   plat::SetModalFormResponder(std::move(previous));
   Global().Config.TwoColumns = twoColumns;
   Global().Config.TwoColumnMode = mode;
+}
+
+// The version notes come from the file the settings name.
+TEST_F(BoardsSim, VersionNotesFileIsTheOneTheSettingsName) {
+  plat::SetProgramDirOverride(dir / "");
+  dir.Write("Notes.txt", "Corvord\r\nour own notes\r\n");
+  plat::IniWriteString(dm->ConfigFile(), "Exterior", "VersionInfo", "Notes.txt");
+  // The settings are read as the dialogs join the window.
+  MainWindowParts parts;
+  AddOptionDialogs(parts, {dm.get(), mainEngine.get(), kit.get(), [this] { return main.get(); }, nullptr});
+  std::string shown = "no dialog";
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    auto* memo = d.findChild<QTextEdit*>("Memo1");
+    shown = memo ? memo->toPlainText().toStdString() : "no notes";
+    return plat::mrCancel;
+  });
+  ASSERT_TRUE(parts.dialogs.count("actVerInfor"));
+  parts.dialogs["actVerInfor"](main.get());
+  plat::SetModalFormResponder(std::move(previous));
+  plat::SetProgramDirOverride("");
+  EXPECT_NE(shown.find("our own notes"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -200,6 +200,7 @@ TEST_F(MainFormTest, ThirdWrongPasswordAsksToRestartAndCancelKeepsTheLock) {
     EXPECT_FALSE(lock.TryUnlock());
     lock.Epassword->setText("secret");
     EXPECT_TRUE(lock.TryUnlock());
+    EXPECT_TRUE(lock.Epassword->text().isEmpty()) << "the password is not kept once unlocked";
     return 1;
   };
   m->actSysLockExecute();

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSplitter>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 
 #include "orderclient/share/global.h"
+#include "orderclient/shell/bank_pane.h"
 #include "orderclient/shell/tests/main_window_sim.h"
 #include "orderclient/windows/bank_transfer_window.h"
 #include "orderclient/windows/fills_window.h"
@@ -179,6 +183,36 @@ TEST_F(MainListsSim, TransferWindowOpensAnewAndSendsItsTwoRequests) {
   ASSERT_TRUE(main->Execute("actBankTrans"));
   ASSERT_NE(kit->BankWindow(), nullptr);
   EXPECT_TRUE(PumpUntil([&] { return Count(0x12080u) == 4; }, 15000));
+  EXPECT_EQ(server->Violations(), 0);
+}
+
+// The panel above the records is the way to a transfer: its inputs reach the server.
+TEST_F(MainListsSim, TransferPanelSendsATransferAndForgetsThePasswords) {
+  ASSERT_TRUE(main->Execute("actBankTrans"));
+  TfrmBank* bank = kit->BankWindow();
+  ASSERT_NE(bank, nullptr);
+  auto* panel = dynamic_cast<TBankInputPanel*>(main->findChild<QWidget*>("panBank"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->edBankPsw->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(panel->edMoneyPsw->echoMode(), QLineEdit::Password);
+  ASSERT_TRUE(PumpUntil([&] { return !bank->BankTrans()->GetBankNames().empty(); }, 15000));
+  panel->cbBankName->showPopup();
+  panel->cbBankName->hidePopup();
+  ASSERT_GT(panel->cbBankName->count(), 0);
+  panel->cbBankName->setCurrentIndex(0);
+  emit panel->cbBankName->activated(0);
+  EXPECT_GT(panel->cbBankAcc->count(), 0);
+  panel->cbTrType->setCurrentIndex(0);
+  emit panel->cbTrType->activated(0);
+  panel->edBankPsw->setText("135246");
+  panel->edMoneyPsw->setText("888888");
+  panel->edTrMoney->setText("100");
+  const std::size_t before = Count(0x12080u);
+  panel->btnSend->click();
+  EXPECT_TRUE(panel->edBankPsw->text().isEmpty());
+  EXPECT_TRUE(panel->edMoneyPsw->text().isEmpty());
+  plat::TreeList& g = bank->dxTreeList();
+  EXPECT_TRUE(PumpUntil([&] { return Count(0x12080u) > before && g.RowCount() > 0; }, 15000)) << bank->lbState;
   EXPECT_EQ(server->Violations(), 0);
 }
 

@@ -129,6 +129,7 @@ TEST_F(BankTest, TransferChecksAndWhatGoesOut) {
       EXPECT_EQ(link.sent[0][9], form->cbBankAcc.Text());
       EXPECT_EQ(link.sent[0][110], "110101199001011234") << "the bank account's entry fills the request";
       EXPECT_EQ(link.sent[0][16], "张三");
+      EXPECT_TRUE(form->edBankPsw.empty() && form->edMoneyPsw.empty()) << "no password outlives its transfer";
     } else {
       EXPECT_TRUE(link.sent.empty());
       ASSERT_EQ(boxes.count(), 1u);

@@ -211,6 +211,11 @@ TEST_F(DepthLoginTest, PasswordIsKeptOnlyInProtectedForm) {
   plat::IniWriteString(config, "DeepQuote", "Psw", "old-pw");
   EXPECT_EQ(Make(true)->edPsw, "old-pw");
   EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Psw", "").find("old-pw"), std::string::npos);
+  // ...and rewritten as soon as it is read, not only when the dialog closes.
+  plat::IniWriteString(config, "DeepQuote", "Psw", "old-pw");
+  auto reading = Make(true);
+  EXPECT_EQ(reading->edPsw, "old-pw");
+  EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Psw", "").find("old-pw"), std::string::npos);
 }
 
 TEST_F(DepthLoginTest, DialogLogsInAndClosesOnTheEnginesAnswer) {

@@ -153,6 +153,15 @@ TEST_F(GeneralSend, ChecksNameTheFirstFaultyField) {
   GeneralOrderInput stop = Input('3');
   stop.StopText = "0";
   ASSERT_EQ(CheckGeneralOrder(stop, "A1", "1", true, engine_).size(), 1u);
+  stop.StopText = "1,5";
+  ASSERT_EQ(CheckGeneralOrder(stop, "A1", "1", true, engine_).size(), 1u);
+  for (const char* bad : {"abc", "1,5", "0x10"}) {
+    GeneralOrderInput priced = Input('1');
+    priced.PriceText = bad;
+    const auto f = CheckGeneralOrder(priced, "A1", "1", true, engine_);
+    ASSERT_EQ(f.size(), 1u) << bad;
+    EXPECT_EQ(f[0].Field, GeneralField::Price) << bad;
+  }
   EXPECT_EQ(CheckGeneralOrder(Input('1'), "Z9", "1", true, engine_).at(0).Field, GeneralField::Account);
   EXPECT_TRUE(CheckGeneralOrder(Input('1'), "Z9", "1", false, engine_).empty());
 }

@@ -288,6 +288,8 @@ TEST_F(TicketSubmitTest, EntryChecksCollectEveryFailure) {
       {[](TicketInput& i, TicketOptions&) { i.volText = "0"; i.batch = true; }, {}, ""},
       {[](TicketInput& i, TicketOptions& o) { i.priceText = "0"; o.MarketOrder = false; }, {"EPrice"}, "价格不能为零"},
       {[](TicketInput& i, TicketOptions&) { i.priceText.clear(); i.offset = '\0'; }, {"EPrice", "EOl"}, "价格不能为空"},
+      {[](TicketInput& i, TicketOptions& o) { i.priceText = "abc"; o.MarketOrder = true; }, {"EPrice"}, "价格不能为零"},
+      {[](TicketInput& i, TicketOptions&) { i.priceText = "1,5"; }, {"EPrice"}, "价格不能为零"},
       {[](TicketInput& i, TicketOptions&) { i.customerText = "9"; }, {"ledCustomer"}, "您选择的客户不在您的权限范围之内"},
       {[](TicketInput& i, TicketOptions&) { i.conditional = true; },
        {"ledTriggerMode", "ledTriggerCondition", "ledTriggerPrice"}, "没有选择条件单触发方式"},
