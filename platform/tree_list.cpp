@@ -3,8 +3,10 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -115,35 +118,38 @@ class CellDelegate final : public QStyledItemDelegate {
   explicit CellDelegate(TreeList* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // The cell keeps off the grid's lines, which are drawn after it.
+    const bool inset = grid_->GridLines() && p->device() == grid_->viewport();
+    const QRect cell = inset ? option.rect.adjusted(0, 0, -1, -1) : option.rect;
     const int r = index.row(), c = index.column();
     if ((option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) || option.direction != Qt::LeftToRight ||
         (option.features & QStyleOptionViewItem::WrapText) || index.model() != &grid_->Model()) {
-      QStyledItemDelegate::paint(p, option, index);
+      ByStyle(p, option, cell, index);
       return;
     }
     const std::string& text = grid_->Model().Cell(r, c);
     TreeListCellDraw d = grid_->DrawInfo(r, c, false);
     // A cell with a state image (the lock mark) is drawn by the style with its decoration.
     if (d.stateImage >= 0 || text.find('\n') != std::string::npos) {
-      QStyledItemDelegate::paint(p, option, index);
+      ByStyle(p, option, cell, index);
       return;
     }
     const QColor background = ToQColor(d.background);
-    if (!OnViewportBackground(p, option, background)) p->fillRect(option.rect, background);
+    if (!OnViewportBackground(p, option, background)) p->fillRect(cell, background);
     if (text.empty()) return;
 
     const Font& font = FontOf(d.font ? &*d.font : nullptr, option.font);
     const int margin = grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1;
-    const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+    const QRect area = cell.adjusted(margin, 0, -margin, 0);
     const Shaped& shaped = ShapedText(text, font);
     const int y = area.y() + area.height() / 2 - shaped.height / 2;
     const QPen oldPen = p->pen();
     const QFont oldFont = p->font();
     const bool newFont = oldFont != font.font;
-    const bool clip = shaped.height > option.rect.height();
+    const bool clip = shaped.height > cell.height();
     if (clip) {
       p->save();
-      p->setClipRect(option.rect, Qt::IntersectClip);
+      p->setClipRect(cell, Qt::IntersectClip);
     }
     p->setPen(ToQColor(d.text));
     if (newFont) p->setFont(font.font);
@@ -165,6 +171,16 @@ class CellDelegate final : public QStyledItemDelegate {
   }
 
  protected:
+  void ByStyle(QPainter* p, const QStyleOptionViewItem& option, const QRect& cell, const QModelIndex& index) const {
+    if (cell == option.rect) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QStyleOptionViewItem inside(option);
+    inside.rect = cell;
+    QStyledItemDelegate::paint(p, inside, index);
+  }
+
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     bool selected = option->state & QStyle::State_Selected;
@@ -258,6 +274,32 @@ class CellDelegate final : public QStyledItemDelegate {
   mutable std::deque<Font> fonts_;
   mutable std::unordered_map<std::string, Shaped> shaped_;
   mutable std::string key_;
+};
+
+// The view asks the style for a row panel behind every cell before the delegate paints it. For a
+// cell that is neither selected, alternate nor hovered that panel is empty, yet the style works out
+// its colours for each of the thousands of cells of a board's frame; such cells skip it.
+class GridStyle final : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const auto* item = element == PE_PanelItemViewRow ? qstyleoption_cast<const QStyleOptionViewItem*>(option) : nullptr;
+    if (!item) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    if (!(item->state & (State_Selected | State_MouseOver)) && !(item->features & QStyleOptionViewItem::Alternate))
+      return;
+    // The grid's lines are drawn after the cells; the panel stays off them as under the view's own grid.
+    const auto* grid = dynamic_cast<const TreeList*>(widget);
+    if (!grid || !grid->GridLines()) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionViewItem inside(*item);
+    inside.rect.adjust(0, 0, -1, -1);
+    QProxyStyle::drawPrimitive(element, &inside, painter, widget);
+  }
 };
 
 }  // namespace
@@ -446,6 +488,10 @@ TreeList::TreeList(QWidget* parent)
   headerFont_ = font_;
   setModel(model_);
   setItemDelegate(new CellDelegate(this));
+  setShowGrid(false);
+  auto* gridStyle = new GridStyle;
+  gridStyle->setParent(this);
+  setStyle(gridStyle);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -636,6 +682,65 @@ int TreeList::LeftmostShownColumn() const {
     if (!isColumnHidden(c)) return c;
   }
   return -1;
+}
+
+void TreeList::SetGridLines(bool on) {
+  gridLines_ = on;
+  viewport()->update();
+}
+
+QRect TreeList::visualRect(const QModelIndex& index) const {
+  QRect r = QTableView::visualRect(index);
+  if (gridLines_ && r.isValid()) r.adjust(0, 0, -1, -1);
+  return r;
+}
+
+// The view's own grid strokes a line per row and column; a one-pixel fill of the same colour at
+// the same place costs a fraction of that on a full board.
+void TreeList::paintEvent(QPaintEvent* e) {
+  QTableView::paintEvent(e);
+  if (!gridLines_ || model_->RowCount() == 0 || ColumnCount() == 0) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QColor color =
+      QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const QHeaderView* rows = verticalHeader();
+  const QHeaderView* cols = horizontalHeader();
+  // The lines end with the last shown row and column.
+  int lastRow = rows->count() - 1, lastCol = cols->count() - 1;
+  while (lastRow >= 0 && rows->isSectionHidden(rows->logicalIndex(lastRow))) --lastRow;
+  while (lastCol >= 0 && cols->isSectionHidden(cols->logicalIndex(lastCol))) --lastCol;
+  if (lastRow < 0 || lastCol < 0) return;
+  const int endRow = rows->logicalIndex(lastRow), endCol = cols->logicalIndex(lastCol);
+  const int bottomEnd = rowViewportPosition(endRow) + rowHeight(endRow) - 1;
+  const int leftEnd = isRightToLeft() ? columnViewportPosition(endCol) : INT_MIN;
+  const int rightEnd = isRightToLeft() ? INT_MAX : columnViewportPosition(endCol) + columnWidth(endCol) - 1;
+  QPainter p(viewport());
+  for (const QRect& area : e->region()) {
+    const int x0 = std::max(area.left(), leftEnd), x1 = std::min(area.right(), rightEnd);
+    const int y1 = std::min(area.bottom(), bottomEnd);
+    int top = rows->visualIndexAt(area.top()), bottom = rows->visualIndexAt(area.bottom());
+    if (top < 0) top = 0;
+    if (bottom < 0) bottom = lastRow;
+    if (x0 <= x1) {
+      for (int v = top; v <= bottom; ++v) {
+        const int r = rows->logicalIndex(v);
+        if (rows->isSectionHidden(r)) continue;
+        p.fillRect(QRect(x0, rowViewportPosition(r) + rowHeight(r) - 1, x1 - x0 + 1, 1), color);
+      }
+    }
+    int left = cols->visualIndexAt(isRightToLeft() ? area.right() : area.left());
+    int right = cols->visualIndexAt(isRightToLeft() ? area.left() : area.right());
+    if (left < 0) left = 0;
+    if (right < 0) right = lastCol;
+    if (area.top() > y1) continue;
+    for (int v = left; v <= right; ++v) {
+      const int c = cols->logicalIndex(v);
+      if (cols->isSectionHidden(c)) continue;
+      const int x = columnViewportPosition(c) + (isRightToLeft() ? 0 : columnWidth(c) - 1);
+      p.fillRect(QRect(x, area.top(), 1, y1 - area.top() + 1), color);
+    }
+  }
 }
 
 void TreeList::keyPressEvent(QKeyEvent* e) {

@@ -148,8 +148,8 @@ class TreeList : public QTableView {
   std::vector<int> SelectedRows() const;
 
   // Look.
-  void SetGridLines(bool on) { setShowGrid(on); }
-  bool GridLines() const { return showGrid(); }
+  void SetGridLines(bool on);
+  bool GridLines() const { return gridLines_; }
   void SetHeaderShown(bool on);
   bool HeaderShown() const;
   void SetIndicatorShown(bool on);
@@ -190,15 +190,20 @@ class TreeList : public QTableView {
   void ApplyLookTo(QAbstractItemView& view) const;
   // What a cell is drawn with after the hook had its say (what the delegate paints).
   TreeListCellDraw DrawInfo(int r, int c, bool selected) const;
+  // A cell's rect leaves out its grid lines, as the view's own grid does.
+  QRect visualRect(const QModelIndex& index) const override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void ApplyPalette();
 
   TreeListModel* model_;
   GridLook look_ = GridLook::Standard;
+  // The grid draws its lines itself (the view's own are off): one fill per line, not a stroke.
+  bool gridLines_ = true;
   COLORREF color_;
   COLORREF headerColor_;
   COLORREF headerFontColor_ = 0;

@@ -215,6 +215,35 @@ TEST_F(TreeListTest, StateImageGoesToTheLeftmostShownColumn) {
   EXPECT_NE(locked, firstCell());
 }
 
+// Grid lines run along every cell's right and bottom edge over the cells' fills, in one colour,
+// and end with the last row and column; without them the fill reaches the edge.
+TEST_F(TreeListTest, GridLinesEdgeTheCellsAndEndWithTheLastOnes) {
+  Fill({"a", "b"});
+  grid.SetHeaderShown(false);
+  grid.onCustomDrawCell = [](TreeListCellDraw& d) { d.background = RGB(255, 0, 0); };
+  grid.show();
+  const QColor red(255, 0, 0);
+  const int right0 = grid.columnViewportPosition(0) + grid.columnWidth(0) - 1;
+  const int bottom0 = grid.rowViewportPosition(0) + grid.rowHeight(0) - 1;
+  const int lastRight = grid.columnViewportPosition(2) + grid.columnWidth(2) - 1;
+  const int lastBottom = grid.rowViewportPosition(1) + grid.rowHeight(1) - 1;
+  QImage img = grid.viewport()->grab().toImage();
+  const QColor line = img.pixelColor(right0, 5);
+  EXPECT_NE(line, red);
+  EXPECT_EQ(img.pixelColor(5, bottom0), line);
+  EXPECT_EQ(img.pixelColor(right0 - 1, 5), red);
+  EXPECT_EQ(img.pixelColor(5, bottom0 - 1), red);
+  EXPECT_EQ(img.pixelColor(lastRight + 5, bottom0), img.pixelColor(lastRight + 5, 5));
+  EXPECT_EQ(img.pixelColor(right0, lastBottom + 5), img.pixelColor(5, lastBottom + 5));
+  EXPECT_EQ(grid.visualRect(grid.Model().index(0, 0)).right(), right0 - 1);
+
+  grid.SetGridLines(false);
+  img = grid.viewport()->grab().toImage();
+  EXPECT_EQ(img.pixelColor(right0, 5), red);
+  EXPECT_EQ(img.pixelColor(5, bottom0), red);
+  EXPECT_EQ(grid.visualRect(grid.Model().index(0, 0)).right(), right0);
+}
+
 // Cells in the hook's text colour keep their column's alignment and stay inside their cell,
 // a text too long for it elided rather than spilling into the next column.
 TEST_F(TreeListTest, CellTextKeepsAlignmentColourAndBounds) {
