@@ -11,6 +11,7 @@
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/modal_form.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -22,45 +23,14 @@ namespace {
 
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
-class ConditionalPagesWindow : public ::testing::Test {
+class ConditionalPagesWindow : public testing::OfflineWindowTest {
  protected:
-  ConditionalPagesWindow() {
-    op.ClientNo = 10001;
-    op.TradePassword = "123456";
-    op.PasswordKind = 1;
-    op.ServerVersion = "2006";
-    op.ClientKindText = "12";   // the login strips the digit; a test grants it
-    op.ReadyToSend = true;
-    options.ProgramDir = dir.path();
-    options.LayoutStore = dir / "layouts.ini";
-    options.Screen = {1280, 1024};
-    options.ManualTimer = true;
-    options.Today = 20261218;
-  }
-  ~ConditionalPagesWindow() override {
-    if (window) window->FormClose();
-  }
-  TfrmMain& Open() {
-    window = std::make_unique<TfrmMain>(op, link, options);
-    return *window;
-  }
+  ConditionalPagesWindow() : OfflineWindowTest("12") {}
   static void ShowTab(QWidget* page) {
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentWidget(page);
   }
-  std::vector<std::string> Bodies(int fn) const {
-    std::vector<std::string> out;
-    for (const std::string& p : link.sent)
-      if (testing::FakeLink::FunctionOf(p) == fn) out.push_back(testing::FakeLink::BodyOf(p));
-    return out;
-  }
-
-  plat::testing::TempDir dir;
-  TROperator op;
-  testing::FakeLink link;
-  MainWindowOptions options;
-  std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(ConditionalPagesWindow, WithTheRightThePagesHoldTheirListsAndButtons) {

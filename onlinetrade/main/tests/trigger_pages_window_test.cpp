@@ -10,6 +10,7 @@
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/modal_form.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -21,45 +22,14 @@ namespace {
 
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
-class TriggerPagesWindow : public ::testing::Test {
+class TriggerPagesWindow : public testing::OfflineWindowTest {
  protected:
-  TriggerPagesWindow() {
-    op.ClientNo = 10001;
-    op.TradePassword = "123456";
-    op.PasswordKind = 1;
-    op.ServerVersion = "2006";
-    op.ClientKindText = "34";   // the login strips the digits; a test grants them
-    op.ReadyToSend = true;
-    options.ProgramDir = dir.path();
-    options.LayoutStore = dir / "layouts.ini";
-    options.Screen = {1280, 1024};
-    options.ManualTimer = true;
-    options.Today = 20261218;
-  }
-  ~TriggerPagesWindow() override {
-    if (window) window->FormClose();
-  }
-  TfrmMain& Open() {
-    window = std::make_unique<TfrmMain>(op, link, options);
-    return *window;
-  }
-  std::vector<std::string> Bodies(int fn) const {
-    std::vector<std::string> out;
-    for (const std::string& p : link.sent)
-      if (testing::FakeLink::FunctionOf(p) == fn) out.push_back(testing::FakeLink::BodyOf(p));
-    return out;
-  }
+  TriggerPagesWindow() : OfflineWindowTest("34") {}
   static void Set(QDialog& form, const char* name, const char* text) {
     auto* e = form.findChild<QLineEdit*>(name);
     if (!e) return ADD_FAILURE() << name;
     e->setText(QString::fromUtf8(text));
   }
-
-  plat::testing::TempDir dir;
-  TROperator op;
-  testing::FakeLink link;
-  MainWindowOptions options;
-  std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(TriggerPagesWindow, ThePagesAndTheHoldingsButtonFollowTheRights) {
