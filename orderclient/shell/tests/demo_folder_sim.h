@@ -31,10 +31,12 @@ class DemoFolderSim : public OwnUser {
     sim::corvord::Account personal;
     personal.id = kAccount;
     personal.password = kPassword;
+    personal.name = "模拟个人客户";
     server->AddAccount(personal);
     for (const sim::corvord::Contract& c : server->GetMarket().Contracts())
       if (c.goods == "cu" && copper.code.empty()) copper = c;
     ASSERT_FALSE(copper.code.empty());
+    PrepareServer();
     ASSERT_TRUE(server->Start());
     ASSERT_TRUE(upgrade.Start(0, 0));
     // The back end's lines as the run script hands them to the tool, the password on its input.
@@ -53,6 +55,8 @@ class DemoFolderSim : public OwnUser {
     folder += '/';
     host.commIni = folder + "Comm.ini";
   }
+  // What a test adds to the back end's book before it starts.
+  virtual void PrepareServer() {}
   void TearDown() override {
     EndSession();
     upgrade.Stop();

@@ -24,6 +24,7 @@
 #include "orderclient/shell/main_boards.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_parts.h"
+#include "orderclient/shell/tests/demo_folder_sim.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "orderclient/windows/list_window_kinds.h"
 #include "orderclient/windows/order_ticket.h"
@@ -42,8 +43,6 @@ namespace {
 
 using plat::testing::PumpUntil;
 
-constexpr char kAccount[] = "80001";
-constexpr char kPassword[] = "Run4demo";
 
 struct Host : DataModuleHost, UpgradeHost {
   std::string commIni;
@@ -73,27 +72,10 @@ struct OrdersHost : ListHost {
   bool CtrlDown() override { return false; }
 };
 
-class CorvordEndToEnd : public testing::OwnUser {
+class CorvordEndToEnd : public testing::DemoFolderSim {
  protected:
-  void SetUp() override {
-    OwnUser::SetUp();
-    InitThreadPool(8);
-    InitPackagePool(50);
-    sim::corvord::ServerOptions o;
-    o.feed_ms = 0;   // the test moves the market itself
-    server = std::make_unique<sim::corvord::CorvordServer>(o, events);
-    sim::corvord::Account personal;
-    personal.id = kAccount;
-    personal.password = kPassword;
-    personal.name = "模拟个人客户";
-    server->AddAccount(personal);
-    for (const sim::corvord::Contract& c : server->GetMarket().Contracts())
-      if (c.goods == "cu") {
-        copper = c;
-        break;
-      }
-    ASSERT_FALSE(copper.code.empty());
-    // Yesterday's long position of the demo account.
+  // Yesterday's long position of the demo account.
+  void PrepareServer() override {
     sim::corvord::Position p;
     p.account = kAccount;
     p.exchange = copper.exchange;
@@ -101,40 +83,6 @@ class CorvordEndToEnd : public testing::OwnUser {
     p.vol = 2;
     p.avg_price = copper.base - 10 * copper.tick;
     server->WithDesk([&](sim::corvord::Desk& d) { d.AddPosition(p); });
-    ASSERT_TRUE(server->Start());
-    ASSERT_TRUE(upgrade.Start(0, 0));
-
-    // The folder as the run script makes it: the back end's lines, then the tool.
-    const std::string ports = dir / "ports.ini";
-    dir.Write("ports.ini", "[Ports]\ntrade=" + std::to_string(server->TradePort()) +
-                               "\nquote=" + std::to_string(server->QuotePort()) + "\nfingerprint=" +
-                               server->Fingerprint() + "\nupgrade_key=" + upgrade.PublicKeyHex() +
-                               "\nupdate_url1=" + upgrade.FirstInfoUrl() + "\nupdate_url2=" +
-                               upgrade.SecondInfoUrl() + "\n");
-    folder = dir / "demo";
-    const std::string command = std::string(CORVORD_DEMO_FOLDER) + " --folder " + folder + " --ports " + ports +
-                                " --account " + kAccount + " --udp-port 0";
-    FILE* tool = popen(command.c_str(), "w");
-    ASSERT_NE(tool, nullptr);
-    std::fputs((std::string(kPassword) + "\n").c_str(), tool);
-    ASSERT_EQ(pclose(tool), 0) << command;
-    folder += '/';
-    host.commIni = folder + "Comm.ini";
-  }
-  void TearDown() override {
-    EndSession();
-    upgrade.Stop();
-    server->Stop();
-    OwnUser::TearDown();
-  }
-  void StartSession() {
-    dm = std::make_unique<TDM>(host, host, TDMOptions{folder, false, false});
-    wiring = std::make_unique<ShellWiring>(*dm);
-    engine = &wiring->Engine();
-  }
-  void EndSession() {
-    wiring.reset();
-    dm.reset();
   }
   // The login window as the folder fills it, the quote source chosen, then the initialisation.
   void LogInAndInitialise(const char* quoteSource = nullptr) {
@@ -165,11 +113,6 @@ class CorvordEndToEnd : public testing::OwnUser {
       if (p->Commodity.str() == copper.code && p->Direct == direct) lots += p->CVol;
     return lots;
   }
-  TOrderRec* OrderAt(double price) {
-    for (TOrderRec* o : dm->Tables().Orders.Values())
-      if (o->Commodity.str() == copper.code && o->Price == price && !o->SysNO.str().empty()) return o;
-    return nullptr;
-  }
   void PlaceBuy(TDownOrder_Form& ticket, double price) {
     ticket.ECode->setText(QString::fromStdString(copper.code));
     ticket.CodeExit();
@@ -179,16 +122,6 @@ class CorvordEndToEnd : public testing::OwnUser {
     ticket.EPrice->setText(QString::fromStdString(DataModuleTicketEngine(*dm).FormatPrice(copper.code, price, "UnUses")));
     ticket.btnEnterClick("btnEnter");
   }
-
-  sim::EventLog events;
-  std::unique_ptr<sim::corvord::CorvordServer> server;
-  sim::corvord::UpgradeServer upgrade{events};
-  sim::corvord::Contract copper;
-  std::string folder;
-  Host host;
-  std::unique_ptr<TDM> dm;
-  std::unique_ptr<ShellWiring> wiring;
-  TdmShellEngine* engine = nullptr;
 };
 
 TEST_F(CorvordEndToEnd, TradesFromTheTicketCancelsFromTheOrdersListAndRestartsOverUdp) {
