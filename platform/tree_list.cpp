@@ -214,12 +214,11 @@ class CellDelegate final : public QStyledItemDelegate {
   static constexpr std::size_t kMaxFonts = 16;
   static constexpr std::size_t kMaxTexts = 16384;
 
-  // The viewport has just been filled with its own colour where the view repaints, so a cell
-  // of that colour needs no fill of its own.
+  // The grid has just filled its viewport with the viewport's colour where it repaints, so a
+  // cell of that colour needs no fill of its own.
   bool OnViewportBackground(const QPainter* p, const QStyleOptionViewItem& option, const QColor& color) const {
     const QWidget* vp = grid_->viewport();
-    if (p->device() != vp || !vp->autoFillBackground() || (option.features & QStyleOptionViewItem::Alternate))
-      return false;
+    if (p->device() != vp || (option.features & QStyleOptionViewItem::Alternate)) return false;
     const QBrush& fill = vp->palette().brush(vp->backgroundRole());
     return fill.style() == Qt::SolidPattern && fill.color() == color;
   }
@@ -489,6 +488,9 @@ TreeList::TreeList(QWidget* parent)
   setModel(model_);
   setItemDelegate(new CellDelegate(this));
   setShowGrid(false);
+  // The grid paints its viewport's background itself, the column lines with it.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   auto* gridStyle = new GridStyle;
   gridStyle->setParent(this);
   setStyle(gridStyle);
@@ -695,50 +697,90 @@ QRect TreeList::visualRect(const QModelIndex& index) const {
   return r;
 }
 
-// The view's own grid strokes a line per row and column; a one-pixel fill of the same colour at
-// the same place costs a fraction of that on a full board.
+// The grid paints its viewport's background itself (the viewport does not fill itself), and a
+// frame a band of whole rows at a time: the band's background, its column lines, its cells and
+// its row lines one after the other while the band is still in the cache. A full board's frame
+// is far larger than the cache, and a background filled or lines drawn over the whole frame at
+// once would miss it again for every cell and every pixel row of a line.
 void TreeList::paintEvent(QPaintEvent* e) {
-  QTableView::paintEvent(e);
-  if (!gridLines_ || model_->RowCount() == 0 || ColumnCount() == 0) return;
+  const QRegion region = e->region();
+  const QRect bounds = region.boundingRect();
+  const QHeaderView* rows = verticalHeader();
+  constexpr int kBandPixels = 256;
+  for (int y = bounds.top(); y <= bounds.bottom();) {
+    // The band ends with a row's last pixel row, so each row is painted in one band.
+    int end = bounds.bottom();
+    if (const int first = rows->visualIndexAt(y); first >= 0) {
+      for (int v = first; v < rows->count(); ++v) {
+        const int r = rows->logicalIndex(v);
+        if (rows->isSectionHidden(r)) continue;
+        end = rowViewportPosition(r) + rowHeight(r) - 1;
+        if (end - y + 1 >= kBandPixels) break;
+      }
+      end = std::clamp(end, y, bounds.bottom());
+    }
+    PaintBand(region & QRect(bounds.left(), y, bounds.width(), end - y + 1));
+    y = end + 1;
+  }
+}
+
+// The view's own grid strokes a line per row and column; a one-pixel fill of the same colour at
+// the same place costs a fraction of that. The cells keep off the lines, so the column lines can
+// go down with the background, before the cells; the row lines go over the cells' bottom edges.
+void TreeList::PaintBand(const QRegion& band) {
+  if (band.isEmpty()) return;
+  QPainter p(viewport());
+  const QBrush base = viewport()->palette().brush(viewport()->backgroundRole());
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   const QColor color =
       QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
   const QHeaderView* rows = verticalHeader();
   const QHeaderView* cols = horizontalHeader();
+  QPaintEvent cells(band);
   // The lines end with the last shown row and column.
   int lastRow = rows->count() - 1, lastCol = cols->count() - 1;
   while (lastRow >= 0 && rows->isSectionHidden(rows->logicalIndex(lastRow))) --lastRow;
   while (lastCol >= 0 && cols->isSectionHidden(cols->logicalIndex(lastCol))) --lastCol;
-  if (lastRow < 0 || lastCol < 0) return;
+  if (!gridLines_ || model_->RowCount() == 0 || ColumnCount() == 0 || lastRow < 0 || lastCol < 0) {
+    for (const QRect& area : band) p.fillRect(area, base);
+    p.end();
+    QTableView::paintEvent(&cells);
+    return;
+  }
   const int endRow = rows->logicalIndex(lastRow), endCol = cols->logicalIndex(lastCol);
   const int bottomEnd = rowViewportPosition(endRow) + rowHeight(endRow) - 1;
   const int leftEnd = isRightToLeft() ? columnViewportPosition(endCol) : INT_MIN;
   const int rightEnd = isRightToLeft() ? INT_MAX : columnViewportPosition(endCol) + columnWidth(endCol) - 1;
-  QPainter p(viewport());
-  for (const QRect& area : e->region()) {
-    const int x0 = std::max(area.left(), leftEnd), x1 = std::min(area.right(), rightEnd);
-    const int y1 = std::min(area.bottom(), bottomEnd);
-    int top = rows->visualIndexAt(area.top()), bottom = rows->visualIndexAt(area.bottom());
-    if (top < 0) top = 0;
-    if (bottom < 0) bottom = lastRow;
-    if (x0 <= x1) {
-      for (int v = top; v <= bottom; ++v) {
-        const int r = rows->logicalIndex(v);
-        if (rows->isSectionHidden(r)) continue;
-        p.fillRect(QRect(x0, rowViewportPosition(r) + rowHeight(r) - 1, x1 - x0 + 1, 1), color);
-      }
-    }
-    int left = cols->visualIndexAt(isRightToLeft() ? area.right() : area.left());
-    int right = cols->visualIndexAt(isRightToLeft() ? area.left() : area.right());
+  for (const QRect& area : band) {
+    p.fillRect(area, base);
+    const QRect lined = area & QRect(QPoint(std::max(area.left(), leftEnd), area.top()),
+                                     QPoint(std::min(area.right(), rightEnd), std::min(area.bottom(), bottomEnd)));
+    if (lined.isEmpty()) continue;
+    int left = cols->visualIndexAt(isRightToLeft() ? lined.right() : lined.left());
+    int right = cols->visualIndexAt(isRightToLeft() ? lined.left() : lined.right());
     if (left < 0) left = 0;
     if (right < 0) right = lastCol;
-    if (area.top() > y1) continue;
     for (int v = left; v <= right; ++v) {
       const int c = cols->logicalIndex(v);
       if (cols->isSectionHidden(c)) continue;
       const int x = columnViewportPosition(c) + (isRightToLeft() ? 0 : columnWidth(c) - 1);
-      p.fillRect(QRect(x, area.top(), 1, y1 - area.top() + 1), color);
+      p.fillRect(QRect(x, lined.top(), 1, lined.height()), color);
+    }
+  }
+  p.end();
+  QTableView::paintEvent(&cells);
+  p.begin(viewport());
+  for (const QRect& area : band) {
+    const int x0 = std::max(area.left(), leftEnd), x1 = std::min(area.right(), rightEnd);
+    if (x0 > x1) continue;
+    int top = rows->visualIndexAt(area.top()), bottom = rows->visualIndexAt(area.bottom());
+    if (top < 0) top = 0;
+    if (bottom < 0) bottom = lastRow;
+    for (int v = top; v <= bottom; ++v) {
+      const int r = rows->logicalIndex(v);
+      if (rows->isSectionHidden(r)) continue;
+      p.fillRect(QRect(x0, rowViewportPosition(r) + rowHeight(r) - 1, x1 - x0 + 1, 1), color);
     }
   }
 }

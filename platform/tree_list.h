@@ -199,6 +199,7 @@ class TreeList : public QTableView {
 
  private:
   void ApplyPalette();
+  void PaintBand(const QRegion& band);
 
   TreeListModel* model_;
   GridLook look_ = GridLook::Standard;

@@ -1,6 +1,7 @@
 // The order terminal's futures quote board: quotes per second written into boards of 100 and 300
 // rows (each quote finds its row and rewrites its 28 columns), and the time of one full repaint
-// of 300 rows x 28 columns with every price cell flashing (the target is a frame, 16 ms).
+// of 300 rows x 28 columns with every price cell flashing (the target is a frame, 16 ms), beside
+// the same frame filled with one colour.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -64,12 +65,10 @@ void BM_QuotesIntoBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_QuotesIntoBoard)->Arg(100)->Arg(300);
 
-void BM_FullRepaint300x28(benchmark::State& state) {
-  Board b(300);
-  for (const std::string& code : b.host.displayed) b.board->UpdateQuoteRow(*b.engine.GetSingleQuote(code));
+// The board shown whole: 300 rows of 20 px with every column shown. Gives an image the size of
+// the grid's viewport, or a null one with the benchmark skipped when the last row does not fit.
+QImage ShowWhole(Board& b, benchmark::State& state) {
   plat::TreeList& grid = b.board->Grid();
-  // Arg 0: the grid's own painting alone, for comparison with the board's highlight (arg 1).
-  if (state.range(0) == 0) grid.onCustomDrawCell = nullptr;
   grid.verticalHeader()->setDefaultSectionSize(20);
   int width = 0;
   for (int c = 0; c < grid.ColumnCount(); ++c) {
@@ -79,15 +78,26 @@ void BM_FullRepaint300x28(benchmark::State& state) {
   b.board->resize(width + 40, 300 * 20 + 40);
   b.board->show();
   QApplication::processEvents();
-  QImage frame(grid.viewport()->size(), QImage::Format_RGB32);
   const int lastBottom = grid.rowViewportPosition(299) + grid.rowHeight(299);
-  if (frame.isNull() || grid.rowViewportPosition(299) < 0 || lastBottom > grid.viewport()->height()) {
-    char why[128];
-    std::snprintf(why, sizeof why, "the grid shows %dx%d px, the last row ends at %d", grid.viewport()->width(),
+  if (grid.viewport()->size().isEmpty() || grid.rowViewportPosition(299) < 0 ||
+      lastBottom > grid.viewport()->height()) {
+    char text[128];
+    std::snprintf(text, sizeof text, "the grid shows %dx%d px, the last row ends at %d", grid.viewport()->width(),
                   grid.viewport()->height(), lastBottom);
-    state.SkipWithError(why);
-    return;
+    state.SkipWithError(text);
+    return {};
   }
+  return QImage(grid.viewport()->size(), QImage::Format_RGB32);
+}
+
+void BM_FullRepaint300x28(benchmark::State& state) {
+  Board b(300);
+  for (const std::string& code : b.host.displayed) b.board->UpdateQuoteRow(*b.engine.GetSingleQuote(code));
+  plat::TreeList& grid = b.board->Grid();
+  // Arg 0: the grid's own painting alone, for comparison with the board's highlight (arg 1).
+  if (state.range(0) == 0) grid.onCustomDrawCell = nullptr;
+  QImage frame = ShowWhole(b, state);
+  if (frame.isNull()) return;
   for (auto _ : state) {
     QPainter p(&frame);
     grid.viewport()->render(&p);
@@ -95,6 +105,22 @@ void BM_FullRepaint300x28(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 300 * 28);
 }
 BENCHMARK(BM_FullRepaint300x28)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Anchor of the repaint: the same frame filled with one colour, the least a repaint writes. The
+// frame is far larger than the cache, so this follows the memory's speed on the machine as run.
+void BM_FrameFillAnchor(benchmark::State& state) {
+  Board b(300);
+  QImage frame = ShowWhole(b, state);
+  if (frame.isNull()) return;
+  unsigned colour = 0xffffffffu;
+  for (auto _ : state) {
+    frame.fill(colour ^= 0x00010101u);
+    benchmark::DoNotOptimize(frame.constBits());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 300 * 28);
+}
+BENCHMARK(BM_FrameFillAnchor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvord

@@ -244,6 +244,60 @@ TEST_F(TreeListTest, GridLinesEdgeTheCellsAndEndWithTheLastOnes) {
   EXPECT_EQ(grid.visualRect(grid.Model().index(0, 0)).right(), right0);
 }
 
+// The grid fills its own background: beyond the last row and column it is the viewport's colour.
+// Drawn into part of a frame at an offset, the lines land where the cells' edges land and nothing
+// outside the part is touched.
+TEST_F(TreeListTest, GridLinesFollowTheTargetAndStayInsideThePartDrawn) {
+  Fill({"a", "b"});
+  grid.SetHeaderShown(false);
+  grid.onCustomDrawCell = [](TreeListCellDraw& d) { d.background = RGB(255, 0, 0); };
+  grid.show();
+  QWidget* vp = grid.viewport();
+  const QColor base = vp->palette().color(vp->backgroundRole());
+  const int right0 = grid.columnViewportPosition(0) + grid.columnWidth(0) - 1;
+  const int lastBottom = grid.rowViewportPosition(1) + grid.rowHeight(1) - 1;
+  const QImage whole = vp->grab().toImage();
+  const QColor line = whole.pixelColor(right0, 5);
+  EXPECT_EQ(whole.pixelColor(right0, lastBottom + 5), base);
+  EXPECT_EQ(whole.pixelColor(vp->width() - 2, 5), base);
+
+  const QColor marker(0, 200, 0);
+  QImage part(vp->size() + QSize(10, 10), QImage::Format_RGB32);
+  part.fill(marker);
+  // The left column and a strip of the next, drawn 7 px right and 3 px down: the left column's
+  // edge line is in, the next column's is not.
+  const QRect left(0, 0, right0 + 11, lastBottom + 1);
+  vp->render(&part, QPoint(7, 3), QRegion(left));
+  EXPECT_EQ(part.pixelColor(right0 + 7, 5 + 3), line);
+  EXPECT_EQ(part.pixelColor(right0 + 7 - 1, 5 + 3), QColor(255, 0, 0));
+  const int right1 = grid.columnViewportPosition(1) + grid.columnWidth(1) - 1;
+  EXPECT_EQ(part.pixelColor(right1 + 7, 5 + 3), marker);
+  EXPECT_EQ(part.pixelColor(right0 + 7, lastBottom + 3 + 5), marker);
+}
+
+// A frame taller than the grid paints at a time is painted in bands of whole rows: every row
+// comes out as when it is painted alone, so none is painted twice or cut at a band's edge.
+TEST_F(TreeListTest, ATallFramePaintsEveryRowOnce) {
+  for (int i = 0; i < 60; ++i) grid.Model().AddRow({"W" + std::to_string(i), "名称" + std::to_string(i), "8"});
+  grid.SetHeaderShown(false);
+  grid.onCustomDrawCell = [](TreeListCellDraw& d) {
+    if (d.row % 3 == 0) d.background = RGB(255, 255, 200);
+  };
+  grid.resize(400, 60 * grid.rowHeight(0) + 40);
+  grid.show();
+  QWidget* vp = grid.viewport();
+  ASSERT_GT(grid.rowViewportPosition(59), 600);
+  const QImage whole = vp->grab().toImage();
+  for (int r = 0; r < 60; ++r) {
+    const QRect row(0, grid.rowViewportPosition(r), vp->width(), grid.rowHeight(r));
+    // Drawn alone, the row's top left lands at the image's.
+    QImage alone(row.size(), QImage::Format_RGB32);
+    alone.fill(Qt::black);
+    vp->render(&alone, QPoint(), QRegion(row));
+    ASSERT_EQ(whole.convertToFormat(QImage::Format_RGB32).copy(row), alone) << "row " << r;
+  }
+}
+
 // Cells in the hook's text colour keep their column's alignment and stay inside their cell,
 // a text too long for it elided rather than spilling into the next column.
 TEST_F(TreeListTest, CellTextKeepsAlignmentColourAndBounds) {
