@@ -69,6 +69,10 @@ void TTradePanel::XPEdit5Exit() {
 
 void TTradePanel::FocusCheck(plat::LPARAM control) {
   TradePanelWidgets& w = *w_;
+  if (plat::HWND(control) == Control(TradeCtl::XPButton39)) {
+    OrderPanelFocusCheck();
+    return;
+  }
   if (plat::HWND(control) != plat::HandleOf(w.XPEdit5)) return;
   QWidget* focus = QApplication::focusWidget();
   if (focus == w.XPEdit5 || std::find(w.keypad.begin(), w.keypad.end(), focus) != w.keypad.end()) return;

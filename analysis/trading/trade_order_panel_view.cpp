@@ -1,10 +1,18 @@
 #include "analysis/trading/trade_order_panel_view.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_panel_captions.h"
 
 namespace zenterm {
 
 namespace {
+
+QColor QColorOf(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -14,10 +22,28 @@ T* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
   return widget;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int x, int y, int w = 64) {
-  QPushButton* b = Make<QPushButton>(parent, name, x, y, w, 24);
-  b->setText(QString::fromUtf8(caption));
+TXPButton* Button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h, TColor colour) {
+  TXPButton* b = Make<TXPButton>(parent, name, x, y, w, h);
+  b->SetCaption(caption);
+  b->Font().SetColor(colour);
   return b;
+}
+
+TCheckBox* Check(QWidget* parent, const char* name, const char* caption, int x, int y, int w, TColor back) {
+  TCheckBox* box = Make<TCheckBox>(parent, name, x, y, w, 20);
+  box->SetCaption(caption);
+  box->SetColor(back);
+  return box;
+}
+
+// The up-downs step by the direction they report and keep no position of their own.
+template <typename UpDown>
+UpDown* Stepper(QWidget* parent, const char* name, int x, int y) {
+  UpDown* u = Make<UpDown>(parent, name, x, y, 16, 22);
+  u->SetMin(-1);
+  u->SetMax(1);
+  u->SetPosition(0);
+  return u;
 }
 
 QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
@@ -26,9 +52,8 @@ QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
   return l;
 }
 
-void SetText(QLineEdit* edit, const std::string& text) {
-  const QString t = QString::fromUtf8(text.c_str());
-  if (edit->text() != t) edit->setText(t);
+void SetText(TXPEdit* edit, const std::string& text) {
+  if (edit->Text() != text) edit->SetText(text);
 }
 
 void SetBox(QComboBox* box, const OrderEntryValues& v) {
@@ -37,63 +62,127 @@ void SetBox(QComboBox* box, const OrderEntryValues& v) {
   if (box->lineEdit() && box->hasFocus()) box->lineEdit()->setCursorPosition(v.caret);
 }
 
+// The open/close choice: each item in its own colour on the box's background, a selected one
+// in the highlight colours.
+void ComboBox1002DrawItem(QPainter& painter, const QRect& rect, int index, const QString& text, bool selected,
+                          const QPalette& palette) {
+  painter.save();
+  painter.fillRect(rect, selected ? palette.highlight() : palette.base());
+  painter.setPen(selected ? palette.highlightedText().color() : QColorOf(OffsetChoiceColour(index)));
+  painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  painter.restore();
+}
+
+class OffsetChoiceDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    ComboBox1002DrawItem(*painter, option.rect, index.row(), index.data().toString(),
+                         option.state & QStyle::State_Selected, option.palette);
+  }
+};
+
+// The closed box shows the chosen item in its colour.
+void ShowOffsetChoice(QComboBox* box, int choice) {
+  QPalette palette = box->palette();
+  const QColor colour = QColorOf(OffsetChoiceColour(choice));
+  if (palette.color(QPalette::Text) == colour && box->currentIndex() == choice) return;
+  palette.setColor(QPalette::Text, colour);
+  palette.setColor(QPalette::ButtonText, colour);
+  box->setPalette(palette);
+  box->setCurrentIndex(choice);
+}
+
 }  // namespace
 
-OrderPanelView::OrderPanelView(QWidget* p, QWidget* s) {
+OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12(p), Panel1012(s) {
+  p->SetColor(clWhite);
   Caption(p, "合约", 4, 4);
   ComboBox1 = Make<QComboBox>(p, "ComboBox1", 44, 4, 96, 22);
   ComboBox1->setEditable(true);
   Caption(p, "手数", 4, 30);
-  XPEdit1 = Make<QLineEdit>(p, "XPEdit1", 44, 30, 96, 22);
+  XPEdit1 = Make<TXPEdit>(p, "XPEdit1", 44, 30, 80, 22);
+  UpDown1 = Stepper<TUpDown>(p, "UpDown1", 124, 30);
   Caption(p, "类型", 4, 56);
   ComboBox5 = Make<QComboBox>(p, "ComboBox5", 44, 56, 96, 22);
   ComboBox5->addItems({QString::fromUtf8("1.限价"), QString::fromUtf8("3.市价")});
   Caption(p, "价格", 4, 82);
-  XPEdit2 = Make<QLineEdit>(p, "XPEdit2", 44, 82, 96, 22);
+  XPEdit2 = Make<TXPEdit>(p, "XPEdit2", 44, 82, 80, 22);
+  XPUpDown3 = Stepper<TXPUpDown>(p, "XPUpDown3", 124, 82);
   Caption(p, "买价:", 150, 4);
-  Label36 = Make<QLabel>(p, "Label36", 190, 4, 70, 22);
+  Label20 = Make<QLabel>(p, "Label20", 190, 4, 70, 22);
+  Label20->setStyleSheet("color: #008000");
   Caption(p, "卖价:", 150, 30);
-  Label20 = Make<QLabel>(p, "Label20", 190, 30, 70, 22);
+  Label36 = Make<QLabel>(p, "Label36", 190, 30, 70, 22);
+  Label36->setStyleSheet("color: #FF0000");
   Caption(p, "可开:", 150, 56);
-  XPEdit7 = Make<QLineEdit>(p, "XPEdit7", 190, 56, 70, 22);
-  XPEdit7->setReadOnly(true);
-  CheckBox4 = Make<QCheckBox>(p, "CheckBox4", 150, 82, 56, 22);
-  CheckBox4->setText(QString::fromUtf8("保值"));
-  CheckBox1 = Make<QCheckBox>(p, "CheckBox1", 206, 82, 80, 22);
-  CheckBox1->setText(QString::fromUtf8("一键下单"));
-  XPButton32 = Button(p, "XPButton32", "买开仓", 4, 110);
-  XPButton33 = Button(p, "XPButton33", "卖开仓", 72, 110);
-  XPButton34 = Button(p, "XPButton34", "买平今", 4, 136);
-  XPButton2 = Button(p, "XPButton2", "卖平今", 72, 136);
-  XPButton37 = Button(p, "XPButton37", "买平仓", 4, 162);
-  XPButton35 = Button(p, "XPButton35", "卖平仓", 72, 162);
-  XPButton38 = Button(p, "XPButton38", "全部撤单", 150, 110, 72);
-  XPButton39 = Button(p, "XPButton39", "查可开", 150, 136, 72);
+  XPEdit7 = Make<TXPEdit>(p, "XPEdit7", 190, 56, 70, 22);
+  XPEdit7->SetReadOnly(true);
 
+  OwnerDrawPanel1 = Make<TOwnerDrawPanel>(p, "OwnerDrawPanel1", 0, 108, 290, 84);
+  OwnerDrawPanel1->SetColor(clWhite);
+  QWidget* a = OwnerDrawPanel1;
+  CheckBox4 = Check(a, "CheckBox4", "保值", 4, 2, 56, clWhite);
+  CheckBox1 = Check(a, "CheckBox1", "一键下单", 64, 2, 80, clWhite);
+  // First row 卖开仓, 买平今, 买平仓; second row 买开仓, 卖平今, 卖平仓.
+  XPButton33 = Button(a, "XPButton33", "卖开仓", 4, 26, 64, 26, kOrderGreen);
+  XPButton34 = Button(a, "XPButton34", "买平今", 72, 26, 64, 26, kOrderRed);
+  XPButton37 = Button(a, "XPButton37", "买平仓", 140, 26, 64, 26, kOrderRed);
+  XPButton32 = Button(a, "XPButton32", "买开仓", 4, 54, 64, 26, kOrderRed);
+  XPButton2 = Button(a, "XPButton2", "卖平今", 72, 54, 64, 26, kOrderGreen);
+  XPButton35 = Button(a, "XPButton35", "卖平仓", 140, 54, 64, 26, kOrderGreen);
+  XPButton38 = Button(a, "XPButton38", "全部撤单", 212, 26, 74, 26, clBlack);
+  XPButton39 = Button(a, "XPButton39", "查可开", 212, 54, 74, 26, clBlack);
+
+  Panel1012->SetColor(SimplePanelColour(0));
   Caption(s, "合约", 4, 4);
   ComboBox1001 = Make<QComboBox>(s, "ComboBox1001", 44, 4, 96, 22);
   ComboBox1001->setEditable(true);
   Caption(s, "开平", 4, 30);
   ComboBox1002 = Make<QComboBox>(s, "ComboBox1002", 44, 30, 96, 22);
   ComboBox1002->addItems({QString::fromUtf8("1.开仓"), QString::fromUtf8("2.平今"), QString::fromUtf8("3.平仓")});
+  ComboBox1002->setItemDelegate(new OffsetChoiceDelegate(ComboBox1002));
   Caption(s, "手数", 4, 56);
-  XPEdit1001 = Make<QLineEdit>(s, "XPEdit1001", 44, 56, 96, 22);
+  XPEdit1001 = Make<TXPEdit>(s, "XPEdit1001", 44, 56, 80, 22);
+  UpDown1001 = Stepper<TUpDown>(s, "UpDown1001", 124, 56);
   Caption(s, "类型", 4, 82);
   ComboBox1005 = Make<QComboBox>(s, "ComboBox1005", 44, 82, 96, 22);
   ComboBox1005->addItems({QString::fromUtf8("1.限价"), QString::fromUtf8("3.市价")});
   Caption(s, "价格", 4, 108);
-  XPEdit1002 = Make<QLineEdit>(s, "XPEdit1002", 44, 108, 96, 22);
-  CheckBox1004 = Make<QCheckBox>(s, "CheckBox1004", 4, 134, 56, 22);
-  CheckBox1004->setText(QString::fromUtf8("保值"));
-  CheckBox1001 = Make<QCheckBox>(s, "CheckBox1001", 64, 134, 80, 22);
-  CheckBox1001->setText(QString::fromUtf8("一键下单"));
-  XPButton1032 = Button(s, "XPButton1032", "买入", 4, 160);
-  XPButton1033 = Button(s, "XPButton1033", "卖出", 76, 160);
-  Label1005 = Make<QLabel>(s, "Label1005", 4, 188, 200, 20);
+  XPEdit1002 = Make<TXPEdit>(s, "XPEdit1002", 44, 108, 80, 22);
+  XPUpDown1003 = Stepper<TXPUpDown>(s, "XPUpDown1003", 124, 108);
+  CheckBox1004 = Check(s, "CheckBox1004", "保值", 4, 134, 56, Panel1012->Color());
+  CheckBox1001 = Check(s, "CheckBox1001", "一键下单", 64, 134, 80, Panel1012->Color());
+  XPButton1032 = Button(s, "XPButton1032", "买入", 4, 158, 70, 44, kOrderRed);
+  XPButton1033 = Button(s, "XPButton1033", "卖出", 78, 158, 70, 44, kOrderGreen);
+  Label1005 = Make<QLabel>(s, "Label1005", 4, 206, 200, 20);
   Label1005->setStyleSheet("color: #0000FF");
 
-  auto edited = [this](TradeCtl c, QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, [this, c](const QString& t) {
+  // Captions.
+  struct KeyButton {
+    TXPButton* button;
+    int key;
+  };
+  for (KeyButton k : {KeyButton{XPButton33, 4}, KeyButton{XPButton34, 5}, KeyButton{XPButton37, 6},
+                      KeyButton{XPButton32, 1}, KeyButton{XPButton2, 2}, KeyButton{XPButton35, 3}})
+    k.button->OnDrawCaption = [this, k](TObject*, plat::HDC dc, plat::RECT& r) { XPButton32DrawCaption(*k.button, k.key, dc, r); };
+  XPButton38->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton38DrawCaption(*XPButton38, "^0", dc, r); };
+  XPButton39->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton38DrawCaption(*XPButton39, "^.", dc, r); };
+  XPButton1032->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1032, buyHint_, dc, r); };
+  XPButton1033->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1033, sellHint_, dc, r); };
+
+  // The button area's colour follows the focus.
+  for (TWinControl* c : std::initializer_list<TWinControl*>{XPButton33, XPButton34, XPButton37, XPButton32, XPButton2,
+                                                            XPButton35, XPButton38, XPButton39, CheckBox4, CheckBox1}) {
+    c->OnEnter = [this](TObject*) { OwnerDrawPanel1Enter(); };
+    c->OnExit = [this](TObject*) {
+      if (onButtonAreaLeft) onButtonAreaLeft();
+    };
+  }
+  OwnerDrawPanel1->OnClick = [this](TObject*) { XPButton39->SetFocus(); };
+
+  auto edited = [this](TradeCtl c, TXPEdit* e) {
+    QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
       if (!showing_ && onEdited) onEdited(c, t.toStdString());
     });
   };
@@ -101,6 +190,12 @@ OrderPanelView::OrderPanelView(QWidget* p, QWidget* s) {
   edited(TradeCtl::XPEdit2, XPEdit2);
   edited(TradeCtl::XPEdit1001, XPEdit1001);
   edited(TradeCtl::XPEdit1002, XPEdit1002);
+  for (auto [u, c] : {std::pair<TUpDown*, TradeCtl>{UpDown1, TradeCtl::UpDown1}, {XPUpDown3, TradeCtl::XPUpDown3},
+                      {UpDown1001, TradeCtl::UpDown1001}, {XPUpDown1003, TradeCtl::XPUpDown1003}})
+    u->OnChangingEx = [this, c](TObject*, bool& allow, short, TUpDownDirection direction) {
+      allow = false;
+      if (direction != updNone && onStep) onStep(c, direction == updUp ? 1 : -1);
+    };
   for (auto [box, c] : {std::pair{ComboBox1, TradeCtl::ComboBox1}, std::pair{ComboBox1001, TradeCtl::ComboBox1001}}) {
     QObject::connect(box, &QComboBox::editTextChanged, [this, c](const QString& t) {
       if (showing_) return;
@@ -123,23 +218,23 @@ OrderPanelView::OrderPanelView(QWidget* p, QWidget* s) {
                       std::pair{XPButton34, TradeCtl::XPButton34}, std::pair{XPButton2, TradeCtl::XPButton2},
                       std::pair{XPButton37, TradeCtl::XPButton37}, std::pair{XPButton35, TradeCtl::XPButton35},
                       std::pair{XPButton1032, TradeCtl::XPButton1032}, std::pair{XPButton1033, TradeCtl::XPButton1033}})
-    QObject::connect(b, &QPushButton::clicked, [this, c] {
+    b->OnClick = [this, c](TObject*) {
       if (onOrderButton) onOrderButton(c);
-    });
-  QObject::connect(XPButton38, &QPushButton::clicked, [this] {
+    };
+  XPButton38->OnClick = [this](TObject*) {
     if (onCancelAll) onCancelAll();
-  });
-  QObject::connect(XPButton39, &QPushButton::clicked, [this] {
+  };
+  XPButton39->OnClick = [this](TObject*) {
     if (onQueryOpenable) onQueryOpenable();
-  });
-  for (QCheckBox* box : {CheckBox1, CheckBox1001})
-    QObject::connect(box, &QCheckBox::clicked, [this](bool on) {
-      if (!showing_ && onExpress) onExpress(on);
-    });
-  for (auto [box, c] : {std::pair{CheckBox4, TradeCtl::CheckBox4}, std::pair{CheckBox1004, TradeCtl::CheckBox4}})
-    QObject::connect(box, &QCheckBox::clicked, [this, c](bool on) {
-      if (!showing_ && onEdited) onEdited(c, on ? "1" : "0");
-    });
+  };
+  for (TCheckBox* box : {CheckBox1, CheckBox1001})
+    box->OnClick = [this, box](TObject*) {
+      if (!showing_ && onExpress) onExpress(box->Checked());
+    };
+  for (TCheckBox* box : {CheckBox4, CheckBox1004})
+    box->OnClick = [this, box](TObject*) {
+      if (!showing_ && onEdited) onEdited(TradeCtl::CheckBox4, box->Checked() ? "1" : "0");
+    };
 }
 
 void LoadContractBox(QComboBox* box) {
@@ -164,31 +259,71 @@ void OrderPanelView::Show(const OrderPanel& o) {
   SetText(XPEdit1, o.main.volume);
   ComboBox5->setCurrentIndex(o.main.orderType);
   SetText(XPEdit2, o.main.price);
-  XPEdit2->setEnabled(o.main.priceEnabled);
+  XPEdit2->SetEnabled(o.main.priceEnabled);
   Label36->setText(QString::fromUtf8(o.main.askLabel.c_str()));
   Label20->setText(QString::fromUtf8(o.main.bidLabel.c_str()));
   SetText(XPEdit7, o.openable);
-  CheckBox4->setChecked(o.main.hedge);
+  CheckBox4->SetChecked(o.main.hedge);
   SetBox(ComboBox1001, o.simple);
-  ComboBox1002->setCurrentIndex(o.simple.offsetChoice);
+  ShowOffsetChoice(ComboBox1002, o.simple.offsetChoice);
+  const TColor back = SimplePanelColour(o.simple.offsetChoice);
+  if (Panel1012->Color() != back)
+    for (TWinControl* c : std::initializer_list<TWinControl*>{Panel1012, CheckBox1004, CheckBox1001}) c->SetColor(back);
   SetText(XPEdit1001, o.simple.volume);
   ComboBox1005->setCurrentIndex(o.simple.orderType);
   SetText(XPEdit1002, o.simple.price);
-  XPEdit1002->setEnabled(o.simple.priceEnabled);
-  CheckBox1004->setChecked(o.simple.hedge);
-  CheckBox1->setChecked(o.express);
-  CheckBox1001->setChecked(o.express);
-  // A hint that begins with "^" is never shown as a tooltip; the buttons carry the prices.
+  XPEdit1002->SetEnabled(o.simple.priceEnabled);
+  CheckBox1004->SetChecked(o.simple.hedge);
+  CheckBox1->SetChecked(o.express);
+  CheckBox1001->SetChecked(o.express);
+  if (keyboardOp_ != o.keyboardOp) {
+    keyboardOp_ = o.keyboardOp;
+    for (TXPButton* b : {XPButton33, XPButton34, XPButton37, XPButton32, XPButton2, XPButton35, XPButton38, XPButton39})
+      b->Invalidate();
+  }
+  // The buttons carry the prices of their hints.
+  if (buyHint_ != o.simple.buyHint) buyHint_ = o.simple.buyHint, XPButton1032->Invalidate();
+  if (sellHint_ != o.simple.sellHint) sellHint_ = o.simple.sellHint, XPButton1033->Invalidate();
   XPButton1032->setToolTip(QString::fromUtf8(o.simple.buyHint.c_str()));
   XPButton1033->setToolTip(QString::fromUtf8(o.simple.sellHint.c_str()));
   Label1005->setText(QString::fromUtf8(o.simpleInfo.c_str()));
   showing_ = false;
 }
 
+void OrderPanelView::OwnerDrawPanel1Enter() { OwnerDrawPanel1->SetColor(kButtonAreaFocused); }
+
+void OrderPanelView::OwnerDrawPanel1Exit() { OwnerDrawPanel1->SetColor(clWhite); }
+
+void OrderPanelView::ButtonAreaFocusCheck() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !OwnerDrawPanel1->isAncestorOf(focus)) OwnerDrawPanel1Exit();
+}
+
+void OrderPanelView::XPButton32DrawCaption(TXPButton& b, int key, plat::HDC dc, const plat::RECT& r) const {
+  plat::DcSaver saved(dc, b.Font().Handle());
+  DrawOrderKeyCaption(dc, r, key, b.Caption(), b.Font().Color(), keyboardOp_);
+}
+
+void OrderPanelView::XPButton38DrawCaption(TXPButton& b, const char* hint, plat::HDC dc, const plat::RECT& r) const {
+  plat::DcSaver saved(dc, b.Font().Handle());
+  DrawHintKeyCaption(dc, r, hint, b.Caption(), b.Font().Color(), keyboardOp_);
+}
+
+void OrderPanelView::XPButton1032DrawCaption(TXPButton& b, const std::string& hint, plat::HDC dc,
+                                             const plat::RECT& r) const {
+  plat::DcSaver saved(dc, b.Font().Handle());
+  DrawPriceCaption(dc, r, hint, b.Caption(), b.Font().Color());
+}
+
 QWidget* OrderPanelView::Widget(TradeCtl c) const {
   switch (c) {
     case TradeCtl::ComboBox1: return ComboBox1;
     case TradeCtl::XPEdit1: return XPEdit1;
+    case TradeCtl::UpDown1: return UpDown1;
+    case TradeCtl::XPUpDown3: return XPUpDown3;
+    case TradeCtl::OwnerDrawPanel1: return OwnerDrawPanel1;
+    case TradeCtl::UpDown1001: return UpDown1001;
+    case TradeCtl::XPUpDown1003: return XPUpDown1003;
     case TradeCtl::ComboBox5: return ComboBox5;
     case TradeCtl::XPEdit2: return XPEdit2;
     case TradeCtl::XPEdit7: return XPEdit7;

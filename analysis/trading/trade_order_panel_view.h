@@ -1,17 +1,19 @@
 // The controls of the main and the simple order panel, over the OrderPanel values: the panel
 // writes the values into them after every change and their events go back to the panel's
-// handlers. GUI thread only.
+// handlers. The buttons draw their own captions; the main panel's buttons sit in a button area
+// that takes a warm colour while the focus is inside it. GUI thread only.
 #pragma once
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
 
+#include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/trade_order_panel.h"
 
@@ -22,30 +24,38 @@ void LoadContractBox(QComboBox* box);
 
 class OrderPanelView {
  public:
-  OrderPanelView(QWidget* panel12, QWidget* panel1012);
+  OrderPanelView(TOwnerDrawPanel* panel12, TOwnerDrawPanel* panel1012);
 
   // Main panel.
+  TOwnerDrawPanel* Panel12;
   QComboBox* ComboBox1;
-  QLineEdit* XPEdit1;
+  TXPEdit* XPEdit1;
+  TUpDown* UpDown1;
   QComboBox* ComboBox5;
-  QLineEdit* XPEdit2;
+  TXPEdit* XPEdit2;
+  TXPUpDown* XPUpDown3;
   QLabel* Label36;   // ask
   QLabel* Label20;   // bid
-  QLineEdit* XPEdit7;
-  QCheckBox* CheckBox4;
-  QCheckBox* CheckBox1;
-  QPushButton *XPButton32, *XPButton33, *XPButton34, *XPButton2, *XPButton37, *XPButton35;
-  QPushButton* XPButton38;   // 全部撤单
-  QPushButton* XPButton39;   // 查可开
+  TXPEdit* XPEdit7;
+  // The button area: the order buttons and the two check boxes.
+  TOwnerDrawPanel* OwnerDrawPanel1;
+  TCheckBox* CheckBox4;
+  TCheckBox* CheckBox1;
+  TXPButton *XPButton32, *XPButton33, *XPButton34, *XPButton2, *XPButton37, *XPButton35;
+  TXPButton* XPButton38;   // 全部撤单
+  TXPButton* XPButton39;   // 查可开
   // Simple panel.
+  TOwnerDrawPanel* Panel1012;
   QComboBox* ComboBox1001;
   QComboBox* ComboBox1002;
-  QLineEdit* XPEdit1001;
+  TXPEdit* XPEdit1001;
+  TUpDown* UpDown1001;
   QComboBox* ComboBox1005;
-  QLineEdit* XPEdit1002;
-  QCheckBox* CheckBox1004;
-  QCheckBox* CheckBox1001;
-  QPushButton *XPButton1032, *XPButton1033;
+  TXPEdit* XPEdit1002;
+  TXPUpDown* XPUpDown1003;
+  TCheckBox* CheckBox1004;
+  TCheckBox* CheckBox1001;
+  TXPButton *XPButton1032, *XPButton1033;
   QLabel* Label1005;
 
   // Fills the contract boxes from the tradable-contract table.
@@ -54,17 +64,32 @@ class OrderPanelView {
   void Show(const OrderPanel& panel);
   // The control's widget, null when it is not one of these.
   QWidget* Widget(TradeCtl control) const;
+  // The button area's colour: warm while the focus is inside it, white otherwise.
+  void OwnerDrawPanel1Enter();
+  void OwnerDrawPanel1Exit();
+  // After a button of the area lost the focus: white again unless the focus stayed inside.
+  void ButtonAreaFocusCheck();
 
   // Handlers, set by the trading panel.
   std::function<void()> onContractEdited, onContractLeft;
   std::function<void(TradeCtl)> onOrderButton, onBoxChanged;
   std::function<void()> onCancelAll, onQueryOpenable;
   std::function<void(bool)> onExpress;
+  // An up-down pressed: +1 up, -1 down (the up-downs keep no position of their own).
+  std::function<void(TradeCtl, int)> onStep;
+  // A button or check box of the button area lost the focus (the frame checks where it went).
+  std::function<void()> onButtonAreaLeft;
   // A control's text changed by the user (contract, volume, price, hedge).
   std::function<void(TradeCtl, const std::string&)> onEdited;
 
  private:
+  void XPButton32DrawCaption(TXPButton& button, int key, plat::HDC dc, const plat::RECT& r) const;
+  void XPButton38DrawCaption(TXPButton& button, const char* hint, plat::HDC dc, const plat::RECT& r) const;
+  void XPButton1032DrawCaption(TXPButton& button, const std::string& hint, plat::HDC dc, const plat::RECT& r) const;
+
   bool showing_ = false;
+  bool keyboardOp_ = false;
+  std::string buyHint_, sellHint_;
 };
 
 }  // namespace zenterm

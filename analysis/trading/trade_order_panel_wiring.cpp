@@ -8,6 +8,7 @@
 
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/manual_order.h"
 #include "analysis/trading/trade_account.h"
@@ -44,6 +45,19 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
     v.onQueryOpenable = [this] { p.XPButton39Click(); };
     v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    v.onStep = [this](TradeCtl c, int step) {
+      if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
+        p.XPUpDown3ChangingEx(step);
+        return;
+      }
+      const OrderEntryValues& e = c == TradeCtl::UpDown1 ? orders.main : orders.simple;
+      p.SetUpDownPosition(c, std::atoi(e.volume.c_str()) + step);
+    };
+    // The frame looks where the focus went once it has settled.
+    v.onButtonAreaLeft = [this] {
+      if (plat::HWND frame = p.host_.FrameWindow())
+        plat::PostMessage(frame, WM_FOCUS_CHECK, 0, plat::LPARAM(plat::HandleOf(view->XPButton39)));
+    };
     // A double click first selects the row under the pointer.
     TradeListViews& lists = p.Lists();
     lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.XPListView1LButtonDblClk(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
@@ -169,7 +183,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
                : order.offset == '0' ? (buy ? view->XPButton32 : view->XPButton33)
                                      : (buy ? view->XPButton37 : view->XPButton35);
     }
-    (simple ? view->XPEdit1002 : view->XPEdit2)->setFocus();
+    (simple ? view->XPEdit1002 : view->XPEdit2)->SetFocus();
     const QPoint centre = button->mapToGlobal(button->rect().center());
     plat::SetCursorPos(centre.x(), centre.y());
   }
@@ -193,6 +207,7 @@ QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const {
 }
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
 void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
+void TTradePanel::OrderPanelFocusCheck() { Wiring().view->ButtonAreaFocusCheck(); }
 
 int TTradePanel::OrderIndexOfRow(int row) {
   const std::vector<TradeListRow>& rows = Lists().orderRows;

@@ -413,6 +413,8 @@ class TTradePanel : public ITradingPanel,
   QWidget* OrderPanelWidget(TradeCtl control) const;
   void RefreshOrderPanels();
   void ShowOrderPanelAnswers();
+  // A button of the main panel's button area lost the focus: its colour goes when the focus left.
+  void OrderPanelFocusCheck();
   mutable std::shared_ptr<OrderPanelWiring> wiring_;
 
   // ---- Orders, fills, positions and funds

@@ -110,6 +110,10 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   const QSignalBlocker block(w.XPTreeView1);
   const QSignalBlocker blockTabs(w.XPTabControl1);
   w.XPButton48->setToolTip(QString::fromUtf8(collapseTag_ ? "显示" : "隐藏"));
+  if (w.collapseTag != collapseTag_) {
+    w.collapseTag = collapseTag_;
+    w.XPButton48->Invalidate();
+  }
   place(w.XPTreeView1, l.tree);
   place(w.XPTabControl1, l.tabs);
   place(w.Panel11, l.loginPage);

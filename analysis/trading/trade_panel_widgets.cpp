@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_panel_captions.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -224,9 +225,17 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   XPTabControl3 = Page(Panel7, "XPTabControl3");
   XPTabControl4 = Page(Panel7, "XPTabControl4");
   XPTabControl5 = Page(Panel7, "XPTabControl5");
-  Panel12 = Page(Panel7, "Panel12");
-  Panel1012 = Page(Panel7, "Panel1012");
-  XPButton48 = Button(Panel7, "XPButton48", "<");
+  for (TOwnerDrawPanel** panel : {&Panel12, &Panel1012}) {
+    *panel = new TOwnerDrawPanel(Panel7);
+    (*panel)->setObjectName(panel == &Panel12 ? "Panel12" : "Panel1012");
+    (*panel)->SetColor(clWhite);
+    (*panel)->hide();
+  }
+  XPButton48 = new TXPButton(Panel7);
+  XPButton48->setObjectName("XPButton48");
+  XPButton48->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) {
+    DrawCollapseChevron(dc, r, collapseTag != 0);
+  };
   XPButton48->hide();
   Panel20 = Page(Panel7, "Panel20");
   SpeedButton1 = Button(Panel20, "SpeedButton1", "×");

@@ -17,6 +17,9 @@
 #include <functional>
 #include <string>
 
+#include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/xp_button.h"
+
 namespace zenterm {
 
 // Panel7: paints the floating frame and its title, answers the frame's hit codes with the move
@@ -100,9 +103,11 @@ class TradePanelWidgets {
   QWidget* XPTabControl3;
   QWidget* XPTabControl4;
   QWidget* XPTabControl5;
-  QWidget* Panel12;
-  QWidget* Panel1012;
-  QPushButton* XPButton48;
+  TOwnerDrawPanel* Panel12;
+  TOwnerDrawPanel* Panel1012;
+  // "<": collapses the order panel; its chevron points right while collapseTag is 1.
+  TXPButton* XPButton48;
+  int collapseTag = 0;
   QWidget* Panel20;
   QPushButton* SpeedButton1;   // 关闭
   QPushButton* SpeedButton2;   // 隐藏

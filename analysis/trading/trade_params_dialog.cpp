@@ -18,6 +18,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_tabs.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_panel.h"
@@ -26,6 +27,7 @@
 #include "platform/gdi.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
+#include "platform/messages.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
@@ -459,6 +461,11 @@ int TOptionDlg::ReadLimited(TXPEdit* edit, TXPUpDown* upDown) {
   const int limited = int(std::clamp<long>(value, upDown->Min(), upDown->Max()));
   upDown->SetPosition(limited);
   return limited;
+}
+
+void TOptionDlg::TrackBar1Change(int position) {
+  trackBarPosition = std::clamp(position, 0, 90);
+  if (env_.frame) plat::PostMessage(env_.frame, WM_TRADE_PANEL_ALPHA, 1, plat::LPARAM(trackBarPosition));
 }
 
 void TOptionDlg::XPButton1Click() {

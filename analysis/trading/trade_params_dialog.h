@@ -13,6 +13,7 @@
 
 #include "analysis/core/earray.h"
 #include "analysis/trading/trade_records.h"
+#include "platform/wintypes.h"
 
 class QLabel;
 class QWidget;
@@ -41,6 +42,7 @@ struct TradeOptionEnv {
   CContractInfo* contracts = nullptr;
   int contractCount = 0;
   EArray<ShortContractName>* shortNames = nullptr;
+  plat::HWND frame = 0;                          // told of the hidden transparency bar's moves
 };
 
 class TOptionDlg final : public QDialog {
@@ -74,6 +76,8 @@ class TOptionDlg final : public QDialog {
   QLabel* LabelAutopending;
   TXPButton *XPButton3, *XPButton4, *XPButtonSetcol;
   int trackBarPosition = 0;   // TrackBar1 (hidden): Alpha
+  // The hidden bar moved (0..90): the frame hears of it and leaves the panel as it is.
+  void TrackBar1Change(int position);
   TXPCheckBox *XPCheckBox1, *XPCheckBox4, *XPCheckBox20, *XPCheckBox19, *XPCheckBox21, *XPCheckBox22, *XPCheckBox23,
       *XPCheckBox24, *XPCheckBox5, *XPCheckBox8, *XPCheckBoxAutopending3;
   TXPEdit *XPEdit6, *XPEdit7, *XPEdit12, *XPEdit4, *XPEdit2, *XPEdit3;

@@ -17,6 +17,7 @@ int TTradePanel::ShowTradeParams(int tab) {
   env.contracts = TradableContracts().Data();
   env.contractCount = TradableContracts().Count();
   env.shortNames = &tables.shortNames;
+  env.frame = host_.FrameWindow();
   const int result = RunTradeOptions(Widget(), settings, env, tab);
   if (result == plat::mrOk) {
     zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);

@@ -2,9 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <cstring>
 
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_panel_captions.h"
 
 namespace zenterm {
 
@@ -13,25 +15,21 @@ namespace {
 struct StripButton {
   TradeCtl control;
   const char* name;
-  const char* caption;
-  const char* colour;   // of the offset part of the caption
+  int tag;   // into the caption and colour table
 };
 
 // Left to right as the strip shows them.
 constexpr StripButton kButtons[6] = {
-    {TradeCtl::XPButton42, "XPButton42", "买开仓", "#FF0000"},
-    {TradeCtl::XPButton45, "XPButton45", "卖平今", "#0000FF"},
-    {TradeCtl::XPButton47, "XPButton47", "卖平仓", "#008000"},
-    {TradeCtl::XPButton43, "XPButton43", "卖开仓", "#FF0000"},
-    {TradeCtl::XPButton44, "XPButton44", "买平今", "#0000FF"},
-    {TradeCtl::XPButton46, "XPButton46", "买平仓", "#008000"},
+    {TradeCtl::XPButton42, "XPButton42", 0}, {TradeCtl::XPButton45, "XPButton45", 3},
+    {TradeCtl::XPButton47, "XPButton47", 5}, {TradeCtl::XPButton43, "XPButton43", 1},
+    {TradeCtl::XPButton44, "XPButton44", 2}, {TradeCtl::XPButton46, "XPButton46", 4},
 };
 
 template <typename T>
 T* Named(QWidget* parent, const char* name, int width) {
   T* w = new T(parent);
   w->setObjectName(name);
-  if (width > 0) w->setFixedWidth(width);
+  w->setFixedSize(width, 21);
   return w;
 }
 
@@ -40,9 +38,19 @@ QLabel* Caption(QWidget* parent, const char* text) {
   return l;
 }
 
-void SetText(QLineEdit* edit, const std::string& text) {
-  const QString t = QString::fromUtf8(text.c_str());
-  if (edit->text() != t) edit->setText(t);
+void SetText(TEdit* edit, const std::string& text) {
+  if (edit->Text() != text) edit->SetText(text);
+}
+
+// An up-down that reports +1 or -1 and keeps no position.
+void Steps(TXPUpDown* u, const std::function<void(int)>& step) {
+  u->SetMin(-1);
+  u->SetMax(1);
+  u->SetPosition(0);
+  u->OnChangingEx = [&step](TObject*, bool& allow, short, TUpDownDirection direction) {
+    allow = false;
+    if (direction != updNone && step) step(direction == updUp ? 1 : -1);
+  };
 }
 
 }  // namespace
@@ -80,91 +88,87 @@ const std::array<TradeCtl, 6>& QuickDealStrip::ButtonOrder() {
 }
 
 QuickDealStrip::QuickDealStrip(QWidget* parent) {
-  PanelQuickDeal = Named<QWidget>(parent, "PanelQuickDeal", 0);
+  PanelQuickDeal = new QWidget(parent);
+  PanelQuickDeal->setObjectName("PanelQuickDeal");
   auto* row = new QHBoxLayout(PanelQuickDeal);
   row->setContentsMargins(2, 1, 2, 1);
   row->setSpacing(2);
-  XPComboBox8 = Named<QComboBox>(PanelQuickDeal, "XPComboBox8", 80);
-  XPComboBox8->setEditable(true);
-  XPEdit12 = Named<QLineEdit>(PanelQuickDeal, "XPEdit12", 44);
-  XPUpDown1Up = Named<QPushButton>(PanelQuickDeal, "XPUpDown1Up", 16);
-  XPUpDown1Down = Named<QPushButton>(PanelQuickDeal, "XPUpDown1Down", 16);
-  XPPriceEdit2 = Named<QLineEdit>(PanelQuickDeal, "XPPriceEdit2", 64);
-  XPUpDown2Up = Named<QPushButton>(PanelQuickDeal, "XPUpDown2Up", 16);
-  XPUpDown2Down = Named<QPushButton>(PanelQuickDeal, "XPUpDown2Down", 16);
-  for (QPushButton* b : {XPUpDown1Up, XPUpDown2Up}) b->setText("+");
-  for (QPushButton* b : {XPUpDown1Down, XPUpDown2Down}) b->setText("-");
-  XPCheckBox2 = Named<QCheckBox>(PanelQuickDeal, "XPCheckBox2", 0);
-  XPCheckBox2->setText(QString::fromUtf8("一键下单"));
+  XPComboBox8 = Named<TXPComboBox>(PanelQuickDeal, "XPComboBox8", 80);
+  XPEdit12 = Named<TXPEdit>(PanelQuickDeal, "XPEdit12", 44);
+  XPUpDown1 = Named<TXPUpDown>(PanelQuickDeal, "XPUpDown1", 16);
+  XPPriceEdit2 = Named<TXPPriceEdit>(PanelQuickDeal, "XPPriceEdit2", 64);
+  XPUpDown2 = Named<TXPUpDown>(PanelQuickDeal, "XPUpDown2", 16);
+  XPCheckBox2 = Named<TXPCheckBox>(PanelQuickDeal, "XPCheckBox2", 76);
+  XPCheckBox2->SetCaption("一键下单");
   row->addWidget(XPComboBox8);
   row->addWidget(Caption(PanelQuickDeal, "数量:"));
   row->addWidget(XPEdit12);
-  row->addWidget(XPUpDown1Up);
-  row->addWidget(XPUpDown1Down);
+  row->addWidget(XPUpDown1);
   row->addWidget(Caption(PanelQuickDeal, "价格:"));
   row->addWidget(XPPriceEdit2);
-  row->addWidget(XPUpDown2Up);
-  row->addWidget(XPUpDown2Down);
+  row->addWidget(XPUpDown2);
   row->addWidget(XPCheckBox2);
   for (std::size_t i = 0; i < 6; ++i) {
-    QPushButton* b = Named<QPushButton>(PanelQuickDeal, kButtons[i].name, 56);
-    b->setText(QString::fromUtf8(kButtons[i].caption));
-    b->setStyleSheet(QString("color: %1").arg(kButtons[i].colour));
+    TXPButton* b = Named<TXPButton>(PanelQuickDeal, kButtons[i].name, 56);
+    const int tag = kButtons[i].tag;
+    b->SetCaption(StripCaptionOf(tag).caption);
+    b->OnDrawCaption = [tag](TObject*, plat::HDC dc, plat::RECT& r) { DrawStripCaption(dc, r, tag); };
     buttons[i] = b;
     row->addWidget(b);
     const TradeCtl c = kButtons[i].control;
-    QObject::connect(b, &QPushButton::clicked, [this, c] {
+    b->OnClick = [this, c](TObject*) {
       if (onButton) onButton(c);
-    });
+    };
   }
   row->addStretch(1);
   PanelQuickDeal->adjustSize();
 
-  for (auto [edit, c] : {std::pair{XPEdit12, TradeCtl::XPEdit12}, std::pair{XPPriceEdit2, TradeCtl::XPPriceEdit2}})
-    QObject::connect(edit, &QLineEdit::textEdited, [this, c](const QString& t) {
+  for (auto [edit, c] : {std::pair<TEdit*, TradeCtl>{XPEdit12, TradeCtl::XPEdit12}, {XPPriceEdit2, TradeCtl::XPPriceEdit2}})
+    QObject::connect(edit->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
       if (!showing_ && onEdited) onEdited(c, t.toStdString());
     });
-  QObject::connect(XPPriceEdit2, &QLineEdit::editingFinished, [this] {
+  QObject::connect(XPPriceEdit2->Editor(), &QLineEdit::editingFinished, [this] {
     if (!showing_ && onPriceLeft) onPriceLeft();
   });
-  QObject::connect(XPComboBox8, &QComboBox::editTextChanged, [this](const QString& t) {
-    if (!showing_ && onEdited) onEdited(TradeCtl::XPComboBox8, t.toStdString());
-  });
-  QObject::connect(XPComboBox8->lineEdit(), &QLineEdit::editingFinished, [this] {
-    if (!showing_ && onContractLeft) onContractLeft();
-  });
-  for (auto [b, step] : {std::pair{XPUpDown1Up, 1}, std::pair{XPUpDown1Down, -1}})
-    QObject::connect(b, &QPushButton::clicked, [this, step] {
-      if (onVolumeStep) onVolumeStep(step);
+  XPComboBox8->OnChange = [this](TObject*) {
+    if (!showing_ && onEdited) onEdited(TradeCtl::XPComboBox8, XPComboBox8->Text());
+  };
+  // The box's own edit tells when the contract was left.
+  if (QLineEdit* edit = XPComboBox8->findChild<QLineEdit*>())
+    QObject::connect(edit, &QLineEdit::editingFinished, [this] {
+      if (!showing_ && onContractLeft) onContractLeft();
     });
-  for (auto [b, step] : {std::pair{XPUpDown2Up, 1}, std::pair{XPUpDown2Down, -1}})
-    QObject::connect(b, &QPushButton::clicked, [this, step] {
-      if (onPriceStep) onPriceStep(step);
-    });
-  QObject::connect(XPCheckBox2, &QCheckBox::clicked, [this](bool on) {
-    if (!showing_ && onExpress) onExpress(on);
-  });
+  Steps(XPUpDown1, onVolumeStep);
+  Steps(XPUpDown2, onPriceStep);
+  XPCheckBox2->OnClick = [this](TObject*) {
+    if (!showing_ && onExpress) onExpress(XPCheckBox2->Checked());
+  };
 }
 
 void QuickDealStrip::LoadContracts() {
   showing_ = true;
-  LoadContractBox(XPComboBox8);
+  const std::string text = XPComboBox8->Text();
+  std::vector<std::string> codes;
+  const ContractTable& t = TradableContracts();
+  for (int i = 0; i < t.Count(); ++i)
+    codes.emplace_back(t.Data()[i].ContractCode, strnlen(t.Data()[i].ContractCode, 8));
+  XPComboBox8->SetItems(codes);
+  XPComboBox8->SetText(text);
   showing_ = false;
 }
 
 void QuickDealStrip::Show(const OrderPanel& o) {
   showing_ = true;
-  if (XPComboBox8->count() != TradableContracts().Count()) {
+  if (XPComboBox8->Count() != TradableContracts().Count()) {
     showing_ = false;
     LoadContracts();
     showing_ = true;
   }
-  const QString contract = QString::fromUtf8(o.quick.contract.c_str());
-  if (XPComboBox8->currentText() != contract) XPComboBox8->setEditText(contract);
+  if (XPComboBox8->Text() != o.quick.contract) XPComboBox8->SetText(o.quick.contract);
   SetText(XPEdit12, o.quick.volume);
   SetText(XPPriceEdit2, o.quick.price);
-  XPPriceEdit2->setEnabled(o.quick.priceEnabled);
-  XPCheckBox2->setChecked(o.express);
+  XPPriceEdit2->SetEnabled(o.quick.priceEnabled);
+  XPCheckBox2->SetChecked(o.express);
   showing_ = false;
 }
 
@@ -173,7 +177,7 @@ QWidget* QuickDealStrip::Widget(TradeCtl c) const {
     case TradeCtl::PanelQuickDeal: return PanelQuickDeal;
     case TradeCtl::XPComboBox8: return XPComboBox8;
     case TradeCtl::XPEdit12: return XPEdit12;
-    case TradeCtl::XPUpDown1: return XPUpDown1Up;
+    case TradeCtl::XPUpDown1: return XPUpDown1;
     case TradeCtl::XPPriceEdit2: return XPPriceEdit2;
     default:
       for (std::size_t i = 0; i < 6; ++i)

@@ -4,16 +4,16 @@
 // GUI thread only.
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <string>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_check.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/trade_order_panel.h"
 
@@ -31,14 +31,15 @@ class QuickDealStrip {
   explicit QuickDealStrip(QWidget* parent);
 
   QWidget* PanelQuickDeal;
-  QComboBox* XPComboBox8;
-  QLineEdit* XPEdit12;
-  QPushButton *XPUpDown1Up, *XPUpDown1Down;   // XPUpDown1
-  QLineEdit* XPPriceEdit2;
-  QPushButton *XPUpDown2Up, *XPUpDown2Down;   // XPUpDown2
-  QCheckBox* XPCheckBox2;
-  // Left to right: 买开仓, 卖平今, 卖平仓, 卖开仓, 买平今, 买平仓.
-  std::array<QPushButton*, 6> buttons{};
+  TXPComboBox* XPComboBox8;
+  TXPEdit* XPEdit12;
+  TXPUpDown* XPUpDown1;
+  TXPPriceEdit* XPPriceEdit2;
+  TXPUpDown* XPUpDown2;
+  TXPCheckBox* XPCheckBox2;
+  // Left to right: 买开仓, 卖平今, 卖平仓, 卖开仓, 买平今, 买平仓; each draws its caption in the
+  // colours of its tag.
+  std::array<TXPButton*, 6> buttons{};
 
   // The strip's buttons in the order they stand, with their controls.
   static const std::array<TradeCtl, 6>& ButtonOrder();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QPushButton>
-
+#include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/controls/tests/control_fixture.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/trading/trade_panel_captions.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/tests/list_host_fake.h"
@@ -69,10 +72,10 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   keys.SetText(TradeCtl::ComboBox5, "3.市价");
   keys.ComboChange(TradeCtl::ComboBox5);
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "市价");
-  auto* price = panel->Widget()->findChild<QLineEdit*>("XPEdit2");
+  auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
   ASSERT_NE(price, nullptr);
-  EXPECT_EQ(price->text().toStdString(), "市价") << "the control shows the value";
-  EXPECT_FALSE(price->isEnabled());
+  EXPECT_EQ(price->Text(), "市价") << "the control shows the value";
+  EXPECT_FALSE(price->Enabled());
   EXPECT_NE(keys.Control(TradeCtl::XPButton38), plat::HWND(0));
   EXPECT_EQ(keys.UpDownRange(TradeCtl::UpDown1).maximum, 32767);
   keys.SetUpDownPosition(TradeCtl::UpDown1, 40000);
@@ -87,7 +90,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
 TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   AddOrder("1", '0', 3);
   const int working = AddOrder("2", '3');
-  panel->Widget()->findChild<QPushButton*>("XPButton38")->click();   // 全部撤单
+  panel->Widget()->findChild<TXPButton*>("XPButton38")->Perform(plat::BM_CLICK, 0, 0);   // 全部撤单
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 
   panel->XPButton30Click({working});
@@ -144,6 +147,79 @@ TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
   EXPECT_FALSE(panel->SetTradeContract(STKPTR(255, 255, STKPTR::kNone)));
   EXPECT_EQ(panel->TradeContract().market, 255);
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "");
+}
+
+// The frame: a message window that hands the focus checks to the panel.
+class FocusFrameHost : public InstrumentHost, public plat::MessageWindow {
+ public:
+  FocusFrameHost() { Create(); }
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg != WM_FOCUS_CHECK || !panel) return plat::DefWindowProc(h, msg, w, l);
+    panel->FocusCheck(l);
+    return 0;
+  }
+  plat::HWND FrameWindow() const override { return Handle(); }
+  TTradePanel* panel = nullptr;
+};
+
+class ButtonAreaTest : public testing::OrderFixture {
+ protected:
+  void SetUp() override {
+    OrderFixture::SetUp();
+    panel = std::make_unique<TTradePanel>(host);
+    host.panel = panel.get();
+    panel->settings.SimpleUI = 0;
+    panel->SetState(kStateTrading);
+    panel->Widget()->resize(800, 240);
+    panel->Widget()->show();
+    panel->Widget()->activateWindow();
+    plat::testing::PumpUntil([this] { return panel->Widget()->isVisible(); });
+    area = panel->Widget()->findChild<TOwnerDrawPanel*>("OwnerDrawPanel1");
+    ASSERT_NE(area, nullptr);
+  }
+  void TearDown() override {
+    host.panel = nullptr;
+    panel.reset();
+    OrderFixture::TearDown();
+  }
+  TXPButton* Button(const char* name) { return panel->Widget()->findChild<TXPButton*>(name); }
+  // A spot of the area no control covers.
+  plat::COLORREF AreaColour() {
+    plat::testing::PumpFor(20);
+    return plat::testing::PixelOf(testing::Picture(*area), area->Width() - 2, 3);
+  }
+  FocusFrameHost host;
+  std::unique_ptr<TTradePanel> panel;
+  TOwnerDrawPanel* area = nullptr;
+};
+
+TEST_F(ButtonAreaTest, TakesTheFocusColourWhileTheFocusIsInside) {
+  EXPECT_EQ(AreaColour(), clWhite);
+  Button("XPButton32")->SetFocus();
+  EXPECT_EQ(AreaColour(), kButtonAreaFocused);
+  Button("XPButton35")->SetFocus();
+  EXPECT_EQ(AreaColour(), kButtonAreaFocused) << "moving within the area keeps it";
+  panel->Widget()->findChild<TXPEdit*>("XPEdit2")->SetFocus();
+  EXPECT_EQ(AreaColour(), clWhite);
+}
+
+TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
+  ITradingKeys& keys = *panel;
+  struct Case {
+    const char* button;
+    int direction;   // as the library takes it: 1 buy, 0 sell
+  };
+  for (const Case& c : {Case{"XPButton33", 0}, Case{"XPButton32", 1}}) {   // 卖开仓, 买开仓
+    keys.SetText(TradeCtl::ComboBox1, "CF1601");
+    panel->ComboBox1Exit(true);
+    keys.SetText(TradeCtl::XPEdit2, "12000");
+    backEnd.sent.clear();
+    Button(c.button)->Perform(plat::BM_CLICK, 0, 0);
+    ASSERT_EQ(backEnd.sent.size(), 1u) << c.button;
+    EXPECT_EQ(backEnd.sent[0].contract, "CF1601");
+    EXPECT_EQ(backEnd.sent[0].direction, c.direction) << c.button;
+    EXPECT_EQ(backEnd.sent[0].offset, 0) << c.button;
+  }
 }
 
 }  // namespace

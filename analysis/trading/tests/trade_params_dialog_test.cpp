@@ -16,6 +16,7 @@
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_tabs.h"
+#include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_panel.h"
@@ -214,6 +215,26 @@ TEST_F(TradeOptions, RunsModallyOnTheTabItIsGiven) {
   EXPECT_EQ(RunTradeOptions(nullptr, settings, env, 1), plat::mrCancel);
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(tab, 1);
+}
+
+// The hidden transparency bar only tells the frame, which leaves the panel as it is.
+TEST_F(TradeOptions, TransparencyBarPostsItsPositionToTheFrame) {
+  struct Frame : plat::MessageWindow {
+    plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+      if (msg == WM_TRADE_PANEL_ALPHA) seen.push_back({int(w), int(l)});
+      return plat::DefWindowProc(h, msg, w, l);
+    }
+    std::vector<std::pair<int, int>> seen;
+  } frame;
+  ASSERT_TRUE(frame.Create());
+  env.frame = frame.Handle();
+  auto dialog = Open(0);
+  dialog->TrackBar1Change(40);
+  dialog->TrackBar1Change(120);
+  plat::ProcessMessages();
+  EXPECT_EQ(frame.seen, (std::vector<std::pair<int, int>>{{1, 40}, {1, 90}}));
+  dialog->XPButton1Click();
+  EXPECT_EQ(settings.Alpha, 90);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
   std::vector<TradeCtl> clicked;
   strip.onButton = [&](TradeCtl c) { clicked.push_back(c); };
   for (std::size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(strip.buttons[i]->text().toStdString(), captions[i]);
+    EXPECT_EQ(strip.buttons[i]->Caption(), captions[i]);
     EXPECT_EQ(strip.Widget(QuickDealStrip::ButtonOrder()[i]), strip.buttons[i]);
-    strip.buttons[i]->click();
+    strip.buttons[i]->Perform(plat::BM_CLICK, 0, 0);
   }
   EXPECT_EQ(clicked, (std::vector<TradeCtl>{TradeCtl::XPButton42, TradeCtl::XPButton45, TradeCtl::XPButton47,
                                             TradeCtl::XPButton43, TradeCtl::XPButton44, TradeCtl::XPButton46}));
@@ -34,9 +34,9 @@ TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
   panel.quick.price = "市价";
   panel.quick.priceEnabled = false;
   strip.Show(panel);
-  EXPECT_EQ(strip.XPComboBox8->currentText().toStdString(), "cf1601");
-  EXPECT_EQ(strip.XPEdit12->text().toStdString(), "3");
-  EXPECT_EQ(strip.XPPriceEdit2->text().toStdString(), "市价");
+  EXPECT_EQ(strip.XPComboBox8->Text(), "cf1601");
+  EXPECT_EQ(strip.XPEdit12->Text(), "3");
+  EXPECT_EQ(strip.XPPriceEdit2->Text(), "市价");
   EXPECT_FALSE(strip.XPPriceEdit2->isEnabled());
   EXPECT_EQ(edits, 0);
 }
@@ -125,10 +125,10 @@ TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
                      TradeCtl::XPPriceEdit2, TradeCtl::XPButton42, TradeCtl::XPButton47})
     EXPECT_NE(keys.Control(c), plat::HWND(0)) << int(c);
   auto* strip = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
-  auto* contract = panel->Widget()->findChild<QComboBox*>("XPComboBox8");
+  auto* contract = panel->Widget()->findChild<TXPComboBox*>("XPComboBox8");
   ASSERT_NE(strip, nullptr);
   ASSERT_NE(contract, nullptr);
-  EXPECT_EQ(contract->currentText().toStdString(), "cf1601");
+  EXPECT_EQ(contract->Text(), "cf1601");
 
   for (auto [floatUI, quick, shown] : {std::tuple{0, 1, false}, std::tuple{1, 0, false}, std::tuple{1, 1, true}}) {
     panel->settings.FloatUI = floatUI;
