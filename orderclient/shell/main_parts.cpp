@@ -8,6 +8,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -239,12 +240,20 @@ TListPane::TListPane(std::unique_ptr<TFatherForm> form, QWidget* parent) : QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  for (plat::TreeList* grid : form_->Grids()) layout->addWidget(grid);
+  // The window's panels over its state: the filter bar on top, the grids, then the footer, the
+  // filter text and the gauge along the bottom.
+  panels_ = MakeListPanels(*form_, this);
+  layout->addWidget(panels_.bar);
+  for (plat::TreeList* grid : form_->Grids()) layout->addWidget(grid, 1);
+  layout->addWidget(panels_.footer);
+  layout->addWidget(panels_.filterText);
+  layout->addWidget(panels_.gauge);
 }
 
 // The window's grids are its own: they go with it before the widget deletes its children.
 TListPane::~TListPane() {
   if (OnClose) OnClose();
+  DeleteListPanels(*form_, panels_);
   form_.reset();
 }
 
@@ -300,11 +309,14 @@ void TListPane::showEvent(QShowEvent* e) {
 
 namespace {
 
-// Moves the grids into the layout, each as visible as it was (a hidden tab's grid stays hidden).
-void MoveGrids(const std::vector<plat::TreeList*>& grids, QLayout& layout) {
+// Moves the grids into the layout from place `at` on (-1: after all), each as visible as it was
+// (a hidden tab's grid stays hidden).
+void MoveGrids(const std::vector<plat::TreeList*>& grids, QLayout& layout, int at = -1) {
+  auto* box = qobject_cast<QBoxLayout*>(&layout);
   for (plat::TreeList* grid : grids) {
     const bool hidden = grid->isHidden();
-    layout.addWidget(grid);
+    if (box) box->insertWidget(at < 0 ? -1 : at++, grid, 1);
+    else layout.addWidget(grid);
     grid->setVisible(!hidden);
   }
 }
@@ -320,7 +332,8 @@ void TListPane::LendGrids(QWidget& area) {
 
 void TListPane::TakeBackGrids() {
   if (!lentTo_) return;
-  MoveGrids(form_->Grids(), *layout());
+  // Back between the filter bar and the bottom panels.
+  MoveGrids(form_->Grids(), *layout(), layout()->indexOf(panels_.bar) + 1);
   lentTo_ = nullptr;
 }
 

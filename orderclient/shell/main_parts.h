@@ -23,6 +23,7 @@
 #include "orderclient/shell/main_form.h"
 #include "orderclient/windows/general_ticket_engine.h"
 #include "orderclient/windows/list_host.h"
+#include "orderclient/windows/list_panels.h"
 #include "orderclient/windows/list_window_kinds.h"
 #include "orderclient/windows/order_ticket_kit.h"
 #include "orderclient/windows/statement_window.h"
@@ -51,6 +52,8 @@ class TListPane : public QWidget {
   TListPane(std::unique_ptr<TFatherForm> form, QWidget* parent);
   ~TListPane() override;
   TFatherForm& Form() { return *form_; }
+  // The filter bar above the grids; the footer, filter text and gauge below them.
+  const ListPanels& Panels() const { return panels_; }
   // The window's closing steps (its grid layouts saved), run as the pane goes.
   std::function<void()> OnClose;
 
@@ -78,6 +81,7 @@ class TListPane : public QWidget {
 
  private:
   std::unique_ptr<TFatherForm> form_;
+  ListPanels panels_;
   std::vector<MenuItem> menu_;
   QPointer<QWidget> lentTo_;
 };

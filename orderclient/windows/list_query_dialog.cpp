@@ -23,10 +23,11 @@ QComboBox* DropList(QWidget* parent, std::initializer_list<const char*> items) {
   return box;
 }
 
-// Upper case as typed, at most 18 characters.
-QLineEdit* UpperEdit(QWidget* parent) {
+}  // namespace
+
+QLineEdit* UpperEdit(QWidget* parent, int maxLength) {
   auto* e = new QLineEdit(parent);
-  e->setMaxLength(18);
+  e->setMaxLength(maxLength);
   QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
     const int pos = e->cursorPosition();
     e->setText(t.toUpper());
@@ -35,18 +36,16 @@ QLineEdit* UpperEdit(QWidget* parent) {
   return e;
 }
 
-}  // namespace
-
 TOrderQuery_Form::TOrderQuery_Form(bool operatorRow, QWidget* owner) : QDialog(owner) {
   setWindowTitle(QString::fromUtf8("查询"));
   gbBox = new QGroupBox(this);
   auto* grid = new QGridLayout(gbBox);
   ETrade = DropList(gbBox, {"全部", "郑交所", "大交所", "上交所", "深交所", "中金所"});
-  ECode = UpperEdit(gbBox);
+  ECode = UpperEdit(gbBox, 18);
   EBs = DropList(gbBox, {"全部", "买入", "卖出"});
   EOl = DropList(gbBox, {"全部", "开仓", "平今", "平仓"});
   lbOperNo = new QLabel(QString::fromUtf8("下单人:"), gbBox);
-  edOperNo = UpperEdit(gbBox);
+  edOperNo = UpperEdit(gbBox, 18);
   grid->addWidget(new QLabel(QString::fromUtf8("交易所:"), gbBox), 0, 0);
   grid->addWidget(ETrade, 0, 1);
   grid->addWidget(new QLabel(QString::fromUtf8("合约:"), gbBox), 1, 0);

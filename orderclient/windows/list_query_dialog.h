@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace corvord {
 
+// An edit that turns what is typed into upper case, holding at most maxLength characters.
+QLineEdit* UpperEdit(QWidget* parent, int maxLength);
+
 class TOrderQuery_Form : public QDialog {
  public:
   // operatorRow: the owner is a list of orders (the orders, working-orders and local orders

@@ -20,6 +20,7 @@ void TfamQueryBar::ResetAccounts() {
   edQuery.clear();
   edQuery2.clear();
   if (Visible && owner_.Visible() && owner_.Host().MainVisible()) FocusedEdit = 1;
+  owner_.PartChanged(ListPart::FilterBar);
 }
 
 void TfamQueryBar::ApplyAccountRange() {
@@ -27,6 +28,7 @@ void TfamQueryBar::ApplyAccountRange() {
   edQuery2 = PadAccount(edQuery2, owner_.Options());
   owner_.Filter.StartUserNo = TrimText(edQuery);
   owner_.Filter.EndUserNo = TrimText(edQuery2);
+  owner_.PartChanged(ListPart::FilterBar);
   if (grid_) owner_.RefreshData();
 }
 
@@ -94,6 +96,8 @@ void TFatherForm::DoShow() {
   ApplyGridStyles();
   ClearFilter();
   OnShow();
+  // The show steps decide whether the bar is there.
+  PartChanged(ListPart::FilterBar);
 }
 
 void TFatherForm::ClearFilter() {
@@ -110,6 +114,7 @@ void TFatherForm::ShowFilterText() {
   filterPanelMade_ = true;
   filterLabel_ = FilterText(Filter);
   filterPanelVisible_ = !filterLabel_.empty();
+  PartChanged(ListPart::FilterText);
 }
 
 void TFatherForm::ShowFooter(bool visible) {
@@ -120,6 +125,7 @@ void TFatherForm::ShowFooter(bool visible) {
     OnGatFooterText(text);
     footerText_ = text;
   }
+  PartChanged(ListPart::Footer);
 }
 
 void TFatherForm::SetGaugeVisible(bool visible) {
@@ -130,14 +136,19 @@ void TFatherForm::SetGaugeVisible(bool visible) {
     gauge_.exists = false;
     gauge_.max = gauge_.position = 0;
   }
+  PartChanged(ListPart::Gauge);
 }
 
 void TFatherForm::SetGaugeMax(int count) {
-  if (gauge_.exists) gauge_.max = count;
+  if (!gauge_.exists) return;
+  gauge_.max = count;
+  PartChanged(ListPart::Gauge);
 }
 
 void TFatherForm::SetGaugeProgress(int position) {
-  if (gauge_.exists) gauge_.position = position;
+  if (!gauge_.exists) return;
+  gauge_.position = position;
+  PartChanged(ListPart::Gauge);
 }
 
 void TFatherForm::StartGauge(int count) {

@@ -22,6 +22,9 @@ namespace corvord {
 
 class TFatherForm;
 
+// A part of a list window that a view over it redraws when its state changes.
+enum class ListPart { FilterBar, FilterText, Footer, Gauge };
+
 // The filter bar of a list window: start and end account, query, statistics and refresh.
 class TfamQueryBar {
  public:
@@ -35,7 +38,8 @@ class TfamQueryBar {
   bool RefreshButtonVisible = false;
   std::string edQuery;    // start account (upper case, at most 16)
   std::string edQuery2;   // end account
-  // Which edit has the focus: 0 none, 1 edQuery, 2 edQuery2.
+  // Which edit has the focus: 0 none, 1 edQuery, 2 edQuery2. A view gives the focus to the edit
+  // named here when the bar asks it to (ResetAccounts).
   int FocusedEdit = 0;
 
   void SetTreeList(plat::TreeList* grid) { grid_ = grid; }
@@ -118,6 +122,12 @@ class TFatherForm {
   void ApplyGridStyles();
 
   TfamQueryBar& FilterBar() { return filterBar_; }
+  // Told when the bar, the filter text, the footer or the gauge changed, so that the window's
+  // view shows the new state; the reload never waits for it.
+  std::function<void(ListPart)> OnPartChanged;
+  void PartChanged(ListPart part) {
+    if (OnPartChanged) OnPartChanged(part);
+  }
   bool IsCurrent() { return host_.CurrentListForm() == this; }
   bool IsTrader() { return TOrderWork::IsTraderUser(engine_.UserType()); }
   // The popup menu's common items: "设置列头显示", "自适应列宽", "查询" (Ctrl+F), "统计" (Ctrl+T) and

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -141,6 +142,13 @@ TEST_F(MainListsSim, DoubleListModeDocksTheFillsWindowBesideTheWorkingOrders) {
   EXPECT_EQ(kit->ListWindow(ListKind::Fills), fills);
   EXPECT_FALSE(split->isAncestorOf(&fills->FrontGrid()));
   EXPECT_TRUE(main->CurrentListForm()->isAncestorOf(&fills->FrontGrid()));
+  if (auto* pane = dynamic_cast<TListPane*>(main->CurrentListForm())) {
+    const int at = pane->layout()->indexOf(&fills->FrontGrid());
+    EXPECT_GT(at, pane->layout()->indexOf(pane->Panels().bar)) << "back under the filter bar";
+    EXPECT_LT(at, pane->layout()->indexOf(pane->Panels().footer)) << "and above the bottom panels";
+  } else {
+    ADD_FAILURE() << "the fills window is a list pane";
+  }
   ASSERT_TRUE(main->Execute("actDelQuery"));
   EXPECT_TRUE(split->isAncestorOf(&fills->FrontGrid()));
 
