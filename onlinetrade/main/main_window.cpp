@@ -212,6 +212,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   ConnectBatchPages();     // batch and pre-entered orders
+  BuildPanelLayout();      // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
