@@ -88,6 +88,8 @@ class PreEnteredOrders {
   bool CheckPreEntrustPrice();
   void BtnPreEntrustClick();
   void BrnPreEntrustCancelClick();
+  // Entering "确认" paints its caption blue.
+  void BtnPreEntrustEnter() { Ctl("BtnPreEntrust").Color = TextColor::Blue; }
 
   // The list.
   void LoadPreEntrustList();

@@ -48,6 +48,19 @@ class TabClickGuard : public QObject {
   std::function<bool(int)> refuse_;
 };
 
+// Runs its function when the watched widget takes the focus.
+class FocusInWatch : public QObject {
+ public:
+  FocusInWatch(QObject* parent, std::function<void()> entered) : QObject(parent), entered_(std::move(entered)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) entered_();
+    return false;
+  }
+
+ private:
+  std::function<void()> entered_;
+};
+
 }  // namespace
 
 // The widgets of one ticket: fields by control name, copied both ways.
@@ -146,6 +159,8 @@ class TfrmMain::BatchPagesView : public QObject {
       const SessionModel::Control& c = m_.Ctl(name);
       b->setEnabled(c.Enabled);
       if (!c.Text.empty()) b->setText(Q(c.Text));
+      const QString caption = c.Color == TextColor::Blue ? "color: blue" : "";
+      if (b->styleSheet() != caption) b->setStyleSheet(caption);
     }
     for (auto& [name, b] : checks_) b->setChecked(m_.Ctl(name).Checked);
     for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
@@ -339,16 +354,22 @@ void TfrmMain::BuildPreEnteredPage() {
   QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", "手数", 3);
   QWidget* price = v.Edit(g, "EdtPreEntrustPrice", "价格", 4);
   v.Check(g, "chkEntrustHedgePre", "套保", 5, 0);
-  v.Label(g, "lblAccountPre", "交易码", 0, 2);
-  v.Label(g, "lblEnableBalaPre", "可用金", 1, 2);
-  v.Label(g, "lblDownLimitedPre", "跌停价", 2, 2);
-  v.Label(g, "lblUpLimitedPre", "涨停价", 3, 2);
-  v.Label(g, "lblMaxAmountPre", "最大量", 4, 2);
-  // Best bid and ask of the code, and the vertical hint panel, as the answers fill them.
-  v.Label(g, "lblprebuyprice", "买价", 0, 4);
-  v.Label(g, "lblprebuyamount", "买量", 1, 4);
-  v.Label(g, "lblpresaleprice", "卖价", 2, 4);
-  v.Label(g, "lblpresaleamount", "卖量", 3, 4);
+  // The hint panel beside the fields (the vertical style's), with the best bid and ask of the code,
+  // and the one under them (the horizontal style's), as the answers fill them.
+  auto* side = new QWidget(page);
+  side->setObjectName("pnlHintHPre");
+  auto* sides = new QGridLayout(side);
+  sides->setContentsMargins(0, 0, 0, 0);
+  v.Label(sides, "lblAccountPre", "交易码", 0, 0);
+  v.Label(sides, "lblEnableBalaPre", "可用金", 1, 0);
+  v.Label(sides, "lblDownLimitedPre", "跌停价", 2, 0);
+  v.Label(sides, "lblUpLimitedPre", "涨停价", 3, 0);
+  v.Label(sides, "lblMaxAmountPre", "最大量", 4, 0);
+  v.Label(sides, "lblprebuyprice", "买价", 0, 2);
+  v.Label(sides, "lblprebuyamount", "买量", 1, 2);
+  v.Label(sides, "lblpresaleprice", "卖价", 2, 2);
+  v.Label(sides, "lblpresaleamount", "卖量", 3, 2);
+  g->addWidget(side, 0, 2, 6, 4);
   auto* hint = new QWidget(page);
   hint->setObjectName("pnlHintVPre");
   auto* hints = new QGridLayout(hint);
@@ -359,9 +380,13 @@ void TfrmMain::BuildPreEnteredPage() {
     v.Label(hints, name, caption, 0, at);
     at += 2;
   }
-  g->addWidget(hint, 8, 0, 1, 6);
+  g->addWidget(hint, 10, 0, 1, 6);
   auto* ticket = new QHBoxLayout;
-  v.Button(ticket, "BtnPreEntrust", "确认", [&p] { p.BtnPreEntrustClick(); });
+  QPushButton* confirm = v.Button(ticket, "BtnPreEntrust", "确认", [&p] { p.BtnPreEntrustClick(); });
+  confirm->installEventFilter(new FocusInWatch(confirm, [this, &p] {
+    p.BtnPreEntrustEnter();
+    SyncFromModel();
+  }));
   v.Button(ticket, "BrnPreEntrustCancel", "取消", [&p] { p.BrnPreEntrustCancelClick(); });
   g->addLayout(ticket, 6, 0, 1, 4);
   g->addWidget(new QLabel(QString::fromUtf8("『未发送』送有效！")), 7, 0, 1, 2);

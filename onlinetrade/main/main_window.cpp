@@ -212,6 +212,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   ConnectBatchPages();     // batch and pre-entered orders
+  BuildPanelLayout();      // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
@@ -620,7 +621,7 @@ void TfrmMain::ApplyProgramSettings() {
   model_.Ctl("MemoBespeakHint").Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.Ctl("MemoPasswordHint").Text = plat::Utf8ToGbk(program_.PasswordHint);
   model_.Ctl("chkShdlshijia").Visible = program_.ShowShDlZeroOption;
-  model_.Ctl("chkCombineZeroToLimit").Visible = program_.ShowAgentZeroOption;
+  model_.Ctl("chkTransSHDLPrice").Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
   model_.Ctl("rbAllJour").Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);
   if (!program_.JournalAllowAll) settings_.sQueryMode = "1";

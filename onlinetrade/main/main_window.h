@@ -38,6 +38,7 @@
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/main/quote_picks.h"
@@ -824,10 +825,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QTimer TmrBatch;
   // --- end of batch and pre-entered orders ---
 
-  // --- left-over connections: board height limit and list appearance ---
+  // --- left-over connections: list appearance ---
  public:
-  // MainTimerHost: with "限制行情代码显示个数" on, the shown board keeps to its limited rows.
-  void KeepPanelLayout() override;
   // "抬头、字体等格式": the appearance dialog for the list, whose layout is then stored at once;
   // false when the window has no such list.
   bool ShowListStyle(std::string_view listName);
@@ -836,6 +835,19 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // Enables the popup item: it opens the dialog for the list that has the focus.
   void ConnectListStyleItem();
   // --- end of left-over connections ---
+
+  // --- panel layout ---
+ public:
+  // MainTimerHost: the order pages keep their minimum height beside the board; with
+  // "限制行情代码显示个数" on the board stays between its bounds, and which panel keeps its height
+  // follows the board's height and the order pages' minimum.
+  void KeepPanelLayout() override;
+
+ private:
+  // The quote lists fill their pages.
+  void BuildPanelLayout();
+  PanelDock panelDock_;
+  // --- end of panel layout ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

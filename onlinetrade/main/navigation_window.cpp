@@ -278,8 +278,10 @@ void TfrmMain::ArrangeTicketPanels() {
       if (widget) previous[t] = widget;
     }
   }
-  // The pre-entered page's vertical hint panel belongs to the horizontal style.
+  // The pre-entered page's vertical hint panel belongs to the horizontal style, the one beside
+  // its fields to the vertical style.
   if (QWidget* hint = findChild<QWidget*>("pnlHintVPre")) hint->setVisible(in.Horizontal);
+  if (QWidget* hint = findChild<QWidget*>("pnlHintHPre")) hint->setVisible(!in.Horizontal);
   if (OnArrangeNormalTicket) OnArrangeNormalTicket(ticketPlaces_, in.Horizontal);
 }
 

@@ -363,9 +363,4 @@ std::vector<std::string> VisibleRowCodes(const StringList& rows, int top, int bo
   return codes;
 }
 
-int LimitedBoardHeight(int height, int chrome, int rowHeight) {
-  if (rowHeight <= 0) return height;
-  return std::min(height, std::max(chrome, 0) + kLimitedQuoteRows * rowHeight);
-}
-
 }  // namespace deltrex

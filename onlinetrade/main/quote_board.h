@@ -170,11 +170,4 @@ inline constexpr std::uint32_t kQuoteListBack = 0x000000, kQuoteHeaderBack = 0x8
 // The codes of rows top..bottom (inclusive, clipped), in row order.
 std::vector<std::string> VisibleRowCodes(const StringList& rows, int top, int bottom);
 
-// "限制行情代码显示个数": the board panel shows at most this many quote rows, so the price server is
-// asked for no more codes than that.
-inline constexpr int kLimitedQuoteRows = 20;
-// The board panel's height bounded to `chrome` (tabs, header, borders) plus the limited rows of
-// `rowHeight` each; a height already within it, or an unknown row height, is kept.
-int LimitedBoardHeight(int height, int chrome, int rowHeight);
-
 }  // namespace deltrex

@@ -2,6 +2,7 @@
 // and its answer shows the agent ticket page with its widgets.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,6 +49,25 @@ class AgentPagesWindow : public ::testing::Test {
   testing::FakeLink link;
   MainWindowOptions options;
 };
+
+TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTicket) {
+  op.ClientKindText = "1";
+  for (const char* shown : {"0", "1"}) {
+    SCOPED_TRACE(shown);
+    dir.Write("Deltrex.ini", plat::Utf8ToGbk(std::string("[Param]\r\n显示代理委托价格转换选项=") + shown + "\r\n"));
+    auto w = std::make_unique<TfrmMain>(op, link, options);
+    QCheckBox* box = w->OptionBox("chkTransSHDLPrice");
+    ASSERT_NE(box, nullptr);
+    const bool on = shown[0] == '1';
+    EXPECT_EQ(box->isHidden(), !on);
+    EXPECT_EQ(w->Model().Ctl("chkTransSHDLPrice").Visible, on);
+    box->setChecked(true);
+    EXPECT_TRUE(w->AgentTicketPage().ZeroPriceToLimit);
+    box->setChecked(false);
+    EXPECT_FALSE(w->AgentTicketPage().ZeroPriceToLimit);
+    w->FormClose();
+  }
+}
 
 TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
   for (const char* rights : {"", "1"}) {

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -65,6 +67,43 @@ TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
     ASSERT_NE(label, nullptr) << name;
     EXPECT_EQ(label->text().toStdString(), std::string("v_") + name);
   }
+}
+
+TEST_F(BatchPagesWindow, TheTicketStyleChoosesThePreEnteredHintPanel) {
+  TfrmMain* w = &Open();
+  QWidget* pre = w->Page("TabsPreEntrust");
+  ASSERT_NE(pre, nullptr);
+  QWidget* beside = pre->findChild<QWidget*>("pnlHintHPre");
+  QWidget* under = pre->findChild<QWidget*>("pnlHintVPre");
+  ASSERT_NE(beside, nullptr);
+  ASSERT_NE(under, nullptr);
+  // The quote and limit labels are those beside the fields.
+  for (const char* name : {"lblprebuyprice", "lblpresaleamount", "lblUpLimitedPre", "lblAccountPre"})
+    EXPECT_NE(beside->findChild<QLabel*>(name), nullptr) << name;
+  QRadioButton* styles[2] = {nullptr, nullptr};
+  for (QRadioButton* b : w->findChildren<QRadioButton*>())
+    if (b->text() == QString::fromUtf8("纵向排列")) styles[0] = b;
+    else if (b->text() == QString::fromUtf8("横向排列")) styles[1] = b;
+  ASSERT_TRUE(styles[0] && styles[1]);
+  for (bool horizontal : {true, false, true}) {
+    styles[horizontal ? 1 : 0]->setChecked(true);
+    EXPECT_EQ(under->isHidden(), !horizontal) << horizontal;
+    EXPECT_EQ(beside->isHidden(), horizontal) << horizontal;
+  }
+}
+
+TEST_F(BatchPagesWindow, EnteringThePreEnteredConfirmButtonPaintsItsCaptionBlue) {
+  TfrmMain* w = &Open();
+  auto* confirm = w->Page("TabsPreEntrust")->findChild<QPushButton*>("BtnPreEntrust");
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_FALSE(confirm->styleSheet().contains("blue"));
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(confirm, &in);
+  EXPECT_EQ(w->Model().Ctl("BtnPreEntrust").Color, TextColor::Blue);
+  EXPECT_TRUE(confirm->styleSheet().contains("blue"));
+  // The next refresh of the page keeps it.
+  w->SyncFromModel();
+  EXPECT_TRUE(confirm->styleSheet().contains("blue"));
 }
 
 TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSplitter>
 
 #include <cstdio>
 
@@ -200,35 +198,6 @@ TEST_F(QuoteBoardWindow, ThroughTheRelayTheSimulatedPriceServerFeedsTheBoard) {
   EXPECT_EQ(GetField(row, 0), code);
   EXPECT_NE(GetField(row, 2), "-");
   EXPECT_EQ(GetField(row, 1), "x");
-}
-
-TEST_F(QuoteBoardWindow, TheLimitKeepsTheBoardToItsRowsOnEveryTick) {
-  auto w = Open();
-  w->resize(900, 2000);
-  w->show();
-  auto* splitter = w->findChild<QSplitter*>("SplitterPrice");
-  ASSERT_NE(splitter, nullptr);
-  auto tallBoard = [&] {
-    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-    splitter->setSizes({total - 300, 300});
-    QApplication::processEvents();
-    return splitter->sizes().value(0);
-  };
-  TCustomNewList* list = w->List("dxTreeListPriceSelected");
-  const int rowHeight = list->verticalHeader()->defaultSectionSize();
-  ASSERT_GT(tallBoard(), kLimitedQuoteRows * rowHeight + 200);
-
-  w->chkPriceListCountClick(false);
-  w->TmrSystemTimer();
-  QApplication::processEvents();
-  EXPECT_GT(splitter->sizes().value(0), kLimitedQuoteRows * rowHeight + 200);
-
-  w->chkPriceListCountClick(true);
-  w->TmrSystemTimer();
-  QApplication::processEvents();
-  const int chrome = list->mapTo(list->window(), QPoint(0, 0)).y() - splitter->widget(0)->mapTo(list->window(), QPoint(0, 0)).y() +
-                    list->height() - list->viewport()->height();
-  EXPECT_EQ(splitter->sizes().value(0), chrome + kLimitedQuoteRows * rowHeight);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// The quote board and the trading panel as the main timer keeps them: the board's bounds with
+// "限制行情代码显示个数" on and off, and the trading panel taking the window's changes until the
+// order pages are down to their minimum.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "onlinetrade/main/panel_layout.h"
+#include "onlinetrade/main/tests/offline_window.h"
+#include "onlinetrade/protocol/new_list.h"
+
+namespace deltrex {
+namespace {
+
+TEST(DockedHeights, TheDockedPanelKeepsItsHeightWithinTheBounds) {
+  struct Case {
+    bool tradeDocked;
+    int total, board, trade, tradeMin, wantBoard;
+  } cases[] = {
+      {true, 600, 200, 400, 373, 200},    // the board fills the rest
+      {true, 700, 300, 400, 373, 270},    // ... up to its maximum; the trading panel takes the rest
+      {true, 700, 600, 100, 373, 270},    // the trading panel is lifted to its minimum
+      {false, 700, 250, 450, 373, 250},   // the board keeps its height
+      {false, 900, 600, 300, 373, 270},   // ... within its bounds
+      {false, 450, 250, 200, 373, 120},   // no room for both minimums: the board keeps its own
+  };
+  for (const Case& c : cases) {
+    PanelDock dock;
+    dock.TradeDocked = c.tradeDocked;
+    const auto [board, trade] = DockedHeights(dock, c.total, c.board, c.trade, 120, 270, c.tradeMin);
+    EXPECT_EQ(board, c.wantBoard) << c.total << " " << c.board << " " << c.tradeDocked;
+    EXPECT_EQ(board + trade, c.total);
+  }
+}
+
+class PanelLayoutWindow : public testing::OfflineWindowTest {
+ protected:
+  PanelLayoutWindow() : OfflineWindowTest("") {
+    op.ShowQuotes = true;
+    op.PriceServerAddress = "127.0.0.1";
+  }
+  TfrmMain& Shown() {
+    TfrmMain& w = Open();
+    splitter = w.findChild<QSplitter*>("SplitterPrice");
+    orderPages = w.findChild<QWidget*>("pnlTrade")->findChild<QTabWidget*>();
+    w.show();
+    return w;
+  }
+  // Resizes the window so the splitter shares `total` pixels between its panels, then ticks.
+  void TickAt(int total, int ticks = 1) {
+    const int frame = window->height() - splitter->height() + splitter->handleWidth();
+    window->resize(900, frame + total);
+    QApplication::processEvents();
+    for (int i = 0; i < ticks; ++i) {
+      window->TmrSystemTimer();
+      QApplication::processEvents();
+    }
+  }
+  int Board() const { return splitter->sizes().value(0); }
+  int Trade() const { return splitter->sizes().value(1); }
+
+  QSplitter* splitter = nullptr;
+  QWidget* orderPages = nullptr;
+};
+
+TEST_F(PanelLayoutWindow, TheLimitKeepsTheBoardBetweenItsBoundsAndItsListFillsIt) {
+  TfrmMain& w = Shown();
+  ASSERT_NE(splitter, nullptr);
+  TickAt(900);
+  EXPECT_EQ(Board(), kBoardMaxHeight);
+  EXPECT_EQ(Trade(), 900 - kBoardMaxHeight);
+  TCustomNewList* list = w.List("dxTreeListPriceSelected");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->height(), list->parentWidget()->height());   // the rows shown are the board's
+  // A shorter window shortens the trading panel; the board keeps its height.
+  TickAt(800);
+  EXPECT_EQ(Board(), kBoardMaxHeight);
+  EXPECT_EQ(Trade(), 800 - kBoardMaxHeight);
+
+  // Without the limit the trading panel keeps its height and the board takes the rest.
+  w.chkPriceListCountClick(false);
+  TickAt(800);
+  TickAt(1000);
+  EXPECT_EQ(Trade(), 800 - kBoardMaxHeight);
+  EXPECT_EQ(Board(), 1000 - Trade());
+  EXPECT_EQ(list->height(), list->parentWidget()->height());
+}
+
+TEST_F(PanelLayoutWindow, OrderPagesAtTheirMinimumHandTheWindowsChangesToTheBoard) {
+  Shown();
+  ASSERT_NE(splitter, nullptr);
+  TickAt(900);
+  const int tradeMin = window->findChild<QWidget*>("pnlTrade")->minimumSizeHint().height();
+  ASSERT_GT(tradeMin, kOrderPagesMinHeight);
+  // The trading panel shrinks to its minimum with the board still over its swap height: the
+  // order pages are 350 high, and from the next tick on the board takes the window's changes.
+  const int board = kBoardSwapHeight + 2;
+  TickAt(board + tradeMin, 2);
+  EXPECT_EQ(orderPages->height(), kOrderPagesMinHeight);
+  EXPECT_EQ(Board(), board);
+  TickAt(board + tradeMin + 10);
+  EXPECT_EQ(Board(), kBoardMaxHeight);
+  EXPECT_EQ(Trade(), tradeMin + 10 - (kBoardMaxHeight - board));
+  TickAt(kBoardMaxHeight + tradeMin - 60);
+  EXPECT_EQ(Board(), kBoardMaxHeight - 60);
+}
+
+}  // namespace
+}  // namespace deltrex
