@@ -309,31 +309,44 @@ void TListPane::showEvent(QShowEvent* e) {
 
 namespace {
 
-// Moves the grids into the layout from place `at` on (-1: after all), each as visible as it was
-// (a hidden tab's grid stays hidden).
-void MoveGrids(const std::vector<plat::TreeList*>& grids, QLayout& layout, int at = -1) {
-  auto* box = qobject_cast<QBoxLayout*>(&layout);
-  for (plat::TreeList* grid : grids) {
-    const bool hidden = grid->isHidden();
-    if (box) box->insertWidget(at < 0 ? -1 : at++, grid, 1);
-    else layout.addWidget(grid);
-    grid->setVisible(!hidden);
+// Moves the widgets into the layout from place `at` on (-1: after all), each as visible as it was
+// (a hidden tab's grid stays hidden, a panel the window has not shown stays hidden); grids stretch.
+void MoveWidgets(const std::vector<QWidget*>& widgets, QBoxLayout& layout, int at = -1) {
+  for (QWidget* w : widgets) {
+    const bool hidden = w->isHidden();
+    layout.insertWidget(at < 0 ? -1 : at++, w, dynamic_cast<plat::TreeList*>(w) ? 1 : 0);
+    w->setVisible(!hidden);
   }
+}
+
+std::vector<QWidget*> Grids(TFatherForm& form) {
+  const std::vector<plat::TreeList*>& grids = form.Grids();
+  return {grids.begin(), grids.end()};
 }
 
 }  // namespace
 
+// The docked window shows its footer, filter text and gauge under its grids, as in its own pane.
+std::vector<QWidget*> TListPane::BottomPanels() const {
+  return {panels_.footer, panels_.filterText, panels_.gauge};
+}
+
 void TListPane::LendGrids(QWidget& area) {
   if (lentTo_ == &area) return;
   TakeBackGrids();
-  MoveGrids(form_->Grids(), *area.layout());
+  auto* box = qobject_cast<QBoxLayout*>(area.layout());
+  if (!box) return;
+  MoveWidgets(Grids(*form_), *box);
+  MoveWidgets(BottomPanels(), *box);
   lentTo_ = &area;
 }
 
 void TListPane::TakeBackGrids() {
   if (!lentTo_) return;
-  // Back between the filter bar and the bottom panels.
-  MoveGrids(form_->Grids(), *layout(), layout()->indexOf(panels_.bar) + 1);
+  // Back between the filter bar and the bottom panels, which go back under them.
+  auto* box = static_cast<QBoxLayout*>(layout());
+  MoveWidgets(Grids(*form_), *box, box->indexOf(panels_.bar) + 1);
+  MoveWidgets(BottomPanels(), *box);
   lentTo_ = nullptr;
 }
 

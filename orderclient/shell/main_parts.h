@@ -80,6 +80,8 @@ class TListPane : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  std::vector<QWidget*> BottomPanels() const;
+
   std::unique_ptr<TFatherForm> form_;
   ListPanels panels_;
   std::vector<MenuItem> menu_;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSplitter>
 
 #include <algorithm>
@@ -129,6 +130,16 @@ TEST_F(MainListsSim, DoubleListModeDocksTheFillsWindowBesideTheWorkingOrders) {
   EXPECT_TRUE(split->isAncestorOf(&fills->FrontGrid()));
   EXPECT_TRUE(fills->FrontGrid().isVisible());
   EXPECT_EQ(split->sizes().size(), 2);
+  // Its footer, filter text and gauge go with it, under its grid.
+  QWidget* dock = fills->FrontGrid().parentWidget();
+  const auto* fillsPane =
+      dynamic_cast<TListPane*>(main->findChild<QWidget*>(QString::fromStdString(fills->Name())));
+  ASSERT_NE(fillsPane, nullptr);
+  ASSERT_NE(dock, fillsPane);
+  const int gridAt = dock->layout()->indexOf(&fills->FrontGrid());
+  EXPECT_GT(dock->layout()->indexOf(fillsPane->Panels().footer), gridAt);
+  EXPECT_GT(dock->layout()->indexOf(fillsPane->Panels().filterText), gridAt);
+  EXPECT_GT(dock->layout()->indexOf(fillsPane->Panels().gauge), gridAt);
   // A fill reaches the docked window while the working orders are the current list.
   TicketOrder(FillingPrice());
   EXPECT_TRUE(PumpUntil([&] { return GridHas(fills->FrontGrid(), "dxSCommodity", code); }, 15000));
@@ -146,6 +157,8 @@ TEST_F(MainListsSim, DoubleListModeDocksTheFillsWindowBesideTheWorkingOrders) {
     const int at = pane->layout()->indexOf(&fills->FrontGrid());
     EXPECT_GT(at, pane->layout()->indexOf(pane->Panels().bar)) << "back under the filter bar";
     EXPECT_LT(at, pane->layout()->indexOf(pane->Panels().footer)) << "and above the bottom panels";
+    EXPECT_LT(pane->layout()->indexOf(pane->Panels().footer), pane->layout()->indexOf(pane->Panels().filterText));
+    EXPECT_LT(pane->layout()->indexOf(pane->Panels().filterText), pane->layout()->indexOf(pane->Panels().gauge));
   } else {
     ADD_FAILURE() << "the fills window is a list pane";
   }
