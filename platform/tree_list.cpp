@@ -706,6 +706,25 @@ void TreeList::paintEvent(QPaintEvent* e) {
   const QRegion region = e->region();
   const QRect bounds = region.boundingRect();
   const QHeaderView* rows = verticalHeader();
+  const QHeaderView* cols = horizontalHeader();
+  BandLook look;
+  look.base = viewport()->palette().brush(viewport()->backgroundRole());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  look.line = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  // The lines end with the last shown row and column.
+  int lastRow = rows->count() - 1, lastCol = cols->count() - 1;
+  while (lastRow >= 0 && rows->isSectionHidden(rows->logicalIndex(lastRow))) --lastRow;
+  while (lastCol >= 0 && cols->isSectionHidden(cols->logicalIndex(lastCol))) --lastCol;
+  look.lastRow = lastRow;
+  look.lastCol = lastCol;
+  look.lines = gridLines_ && model_->RowCount() > 0 && ColumnCount() > 0 && lastRow >= 0 && lastCol >= 0;
+  if (look.lines) {
+    const int endRow = rows->logicalIndex(lastRow), endCol = cols->logicalIndex(lastCol);
+    look.bottomEnd = rowViewportPosition(endRow) + rowHeight(endRow) - 1;
+    look.leftEnd = isRightToLeft() ? columnViewportPosition(endCol) : INT_MIN;
+    look.rightEnd = isRightToLeft() ? INT_MAX : columnViewportPosition(endCol) + columnWidth(endCol) - 1;
+  }
   constexpr int kBandPixels = 256;
   for (int y = bounds.top(); y <= bounds.bottom();) {
     // The band ends with a row's last pixel row, so each row is painted in one band.
@@ -715,11 +734,11 @@ void TreeList::paintEvent(QPaintEvent* e) {
         const int r = rows->logicalIndex(v);
         if (rows->isSectionHidden(r)) continue;
         end = rowViewportPosition(r) + rowHeight(r) - 1;
-        if (end - y + 1 >= kBandPixels) break;
+        if (end - y + 1 >= kBandPixels || end >= bounds.bottom()) break;
       }
       end = std::clamp(end, y, bounds.bottom());
     }
-    PaintBand(region & QRect(bounds.left(), y, bounds.width(), end - y + 1));
+    PaintBand(region & QRect(bounds.left(), y, bounds.width(), end - y + 1), look);
     y = end + 1;
   }
 }
@@ -727,60 +746,48 @@ void TreeList::paintEvent(QPaintEvent* e) {
 // The view's own grid strokes a line per row and column; a one-pixel fill of the same colour at
 // the same place costs a fraction of that. The cells keep off the lines, so the column lines can
 // go down with the background, before the cells; the row lines go over the cells' bottom edges.
-void TreeList::PaintBand(const QRegion& band) {
+void TreeList::PaintBand(const QRegion& band, const BandLook& look) {
   if (band.isEmpty()) return;
   QPainter p(viewport());
-  const QBrush base = viewport()->palette().brush(viewport()->backgroundRole());
-  QStyleOptionViewItem option;
-  initViewItemOption(&option);
-  const QColor color =
-      QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-  const QHeaderView* rows = verticalHeader();
-  const QHeaderView* cols = horizontalHeader();
   QPaintEvent cells(band);
-  // The lines end with the last shown row and column.
-  int lastRow = rows->count() - 1, lastCol = cols->count() - 1;
-  while (lastRow >= 0 && rows->isSectionHidden(rows->logicalIndex(lastRow))) --lastRow;
-  while (lastCol >= 0 && cols->isSectionHidden(cols->logicalIndex(lastCol))) --lastCol;
-  if (!gridLines_ || model_->RowCount() == 0 || ColumnCount() == 0 || lastRow < 0 || lastCol < 0) {
-    for (const QRect& area : band) p.fillRect(area, base);
+  if (!look.lines) {
+    for (const QRect& area : band) p.fillRect(area, look.base);
     p.end();
     QTableView::paintEvent(&cells);
     return;
   }
-  const int endRow = rows->logicalIndex(lastRow), endCol = cols->logicalIndex(lastCol);
-  const int bottomEnd = rowViewportPosition(endRow) + rowHeight(endRow) - 1;
-  const int leftEnd = isRightToLeft() ? columnViewportPosition(endCol) : INT_MIN;
-  const int rightEnd = isRightToLeft() ? INT_MAX : columnViewportPosition(endCol) + columnWidth(endCol) - 1;
+  const QHeaderView* rows = verticalHeader();
+  const QHeaderView* cols = horizontalHeader();
   for (const QRect& area : band) {
-    p.fillRect(area, base);
-    const QRect lined = area & QRect(QPoint(std::max(area.left(), leftEnd), area.top()),
-                                     QPoint(std::min(area.right(), rightEnd), std::min(area.bottom(), bottomEnd)));
+    p.fillRect(area, look.base);
+    const QRect lined =
+        area & QRect(QPoint(std::max(area.left(), look.leftEnd), area.top()),
+                     QPoint(std::min(area.right(), look.rightEnd), std::min(area.bottom(), look.bottomEnd)));
     if (lined.isEmpty()) continue;
     int left = cols->visualIndexAt(isRightToLeft() ? lined.right() : lined.left());
     int right = cols->visualIndexAt(isRightToLeft() ? lined.left() : lined.right());
     if (left < 0) left = 0;
-    if (right < 0) right = lastCol;
+    if (right < 0) right = look.lastCol;
     for (int v = left; v <= right; ++v) {
       const int c = cols->logicalIndex(v);
       if (cols->isSectionHidden(c)) continue;
       const int x = columnViewportPosition(c) + (isRightToLeft() ? 0 : columnWidth(c) - 1);
-      p.fillRect(QRect(x, lined.top(), 1, lined.height()), color);
+      p.fillRect(QRect(x, lined.top(), 1, lined.height()), look.line);
     }
   }
   p.end();
   QTableView::paintEvent(&cells);
   p.begin(viewport());
   for (const QRect& area : band) {
-    const int x0 = std::max(area.left(), leftEnd), x1 = std::min(area.right(), rightEnd);
+    const int x0 = std::max(area.left(), look.leftEnd), x1 = std::min(area.right(), look.rightEnd);
     if (x0 > x1) continue;
     int top = rows->visualIndexAt(area.top()), bottom = rows->visualIndexAt(area.bottom());
     if (top < 0) top = 0;
-    if (bottom < 0) bottom = lastRow;
+    if (bottom < 0) bottom = look.lastRow;
     for (int v = top; v <= bottom; ++v) {
       const int r = rows->logicalIndex(v);
       if (rows->isSectionHidden(r)) continue;
-      p.fillRect(QRect(x0, rowViewportPosition(r) + rowHeight(r) - 1, x1 - x0 + 1, 1), color);
+      p.fillRect(QRect(x0, rowViewportPosition(r) + rowHeight(r) - 1, x1 - x0 + 1, 1), look.line);
     }
   }
 }

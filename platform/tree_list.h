@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QBrush>
+#include <QColor>
 #include <QTableView>
 
 #include <functional>
@@ -199,7 +201,15 @@ class TreeList : public QTableView {
 
  private:
   void ApplyPalette();
-  void PaintBand(const QRegion& band);
+  // What the bands of one frame share: the background, and where the grid lines run.
+  struct BandLook {
+    QBrush base;
+    QColor line;
+    bool lines = false;
+    int lastRow = -1, lastCol = -1;              // visual indexes of the last shown row and column
+    int bottomEnd = 0, leftEnd = 0, rightEnd = 0;  // where the lines end, in the viewport
+  };
+  void PaintBand(const QRegion& band, const BandLook& look);
 
   TreeListModel* model_;
   GridLook look_ = GridLook::Standard;

@@ -280,15 +280,27 @@ TEST_F(TreeListTest, GridLinesFollowTheTargetAndStayInsideThePartDrawn) {
 TEST_F(TreeListTest, ATallFramePaintsEveryRowOnce) {
   for (int i = 0; i < 60; ++i) grid.Model().AddRow({"W" + std::to_string(i), "名称" + std::to_string(i), "8"});
   grid.SetHeaderShown(false);
-  grid.onCustomDrawCell = [](TreeListCellDraw& d) {
+  std::vector<int> drawn(60, 0);
+  grid.onCustomDrawCell = [&](TreeListCellDraw& d) {
+    ++drawn[d.row];
     if (d.row % 3 == 0) d.background = RGB(255, 255, 200);
   };
-  grid.resize(400, 60 * grid.rowHeight(0) + 40);
+  grid.verticalHeader()->resizeSection(7, 45);   // rows of other heights
+  grid.setRowHidden(20, true);
+  grid.resize(400, 60 * grid.rowHeight(0) + 80);
   grid.show();
   QWidget* vp = grid.viewport();
   ASSERT_GT(grid.rowViewportPosition(59), 600);
+  std::fill(drawn.begin(), drawn.end(), 0);
   const QImage whole = vp->grab().toImage();
+  for (int r = 0; r < 60; ++r) EXPECT_EQ(drawn[r], r == 20 ? 0 : 3) << "row " << r;
+  // Two parts at once, the second cutting through rows: each row still drawn once.
+  std::fill(drawn.begin(), drawn.end(), 0);
+  QImage part(vp->size(), QImage::Format_RGB32);
+  vp->render(&part, QPoint(), QRegion(0, 0, 100, 300) + QRegion(150, 250, 100, 400));
+  for (int r = 0; r < 60; ++r) EXPECT_LE(drawn[r], 3) << "row " << r;
   for (int r = 0; r < 60; ++r) {
+    if (r == 20) continue;
     const QRect row(0, grid.rowViewportPosition(r), vp->width(), grid.rowHeight(r));
     // Drawn alone, the row's top left lands at the image's.
     QImage alone(row.size(), QImage::Format_RGB32);
