@@ -222,8 +222,13 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
     wiring.Targets().SetDepthLoginDone({});
     return result == plat::mrOk;
   }
+  // The action toggles: a shown window is closed, otherwise it is made (or shown again).
   void ShowPriceWindow() {
-    if (!priceWindow && !DepthLoginFirst()) return;
+    if (!DepthLoginFirst()) return;
+    if (priceWindow && priceWindow->isVisible()) {
+      ClosePriceWindow();
+      return;
+    }
     if (!priceWindow) {
       if (!levels) {
         levels = std::make_unique<DeepsPriceLevels>(
@@ -244,11 +249,13 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
     priceWindow->show();
     priceWindow->raise();
   }
+  void ClosePriceWindow() {
+    if (!priceWindow) return;
+    priceWindow->FormClose();
+    delete priceWindow.data();
+  }
   void CloseBoards() {
-    if (priceWindow) {
-      priceWindow->FormClose();
-      delete priceWindow.data();
-    }
+    ClosePriceWindow();
     if (futures) futures->FormClose();
     if (cmb) cmb->FormClose();
     bridge.SetFuturesBoard(nullptr);

@@ -171,6 +171,12 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   ASSERT_NE(boards->PriceWindow(), nullptr);
   EXPECT_TRUE(boards->PriceWindow()->isVisible());
   EXPECT_EQ(boards->PriceWindow()->ECode, code);
+  // A second press closes the shown window; a third opens it again.
+  ASSERT_TRUE(main->Execute("actCodePriceQry"));
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
+  ASSERT_TRUE(main->Execute("actCodePriceQry"));
+  ASSERT_NE(boards->PriceWindow(), nullptr);
+  EXPECT_TRUE(boards->PriceWindow()->isVisible());
 }
 
 // Without the trade login's price-level right the depth-quote login comes first: a refused one
