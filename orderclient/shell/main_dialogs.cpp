@@ -70,7 +70,10 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
       t->ApplyHoldVolStyle();
       t->RefreshHoldVol();
     }
-    if (TCmbDownOrder_Form* g = kit->GeneralTicket()) g->SetArrowKeys(arrows);
+    if (TCmbDownOrder_Form* g = kit->GeneralTicket()) {
+      g->SetArrowKeys(arrows);
+      g->ReloadOptions();
+    }
   };
   h.switchDownShortCut = [main](int code) {
     if (TfrmMain* m = main()) m->SetSwitchDownShortCut(static_cast<ShortCut>(code));
