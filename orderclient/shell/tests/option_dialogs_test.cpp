@@ -455,6 +455,25 @@ TEST(VersionNotesLines, CaptionAndMissingNotes) {
   EXPECT_EQ(PrepareVersionNotes(dir / "none.txt", cv, "1.0.10.0").caption, "版本信息 - Build1.0.10.0");
 }
 
+// The owner coming back from the task bar brings the open notes back; once closed they stay shut.
+TEST(VersionNotesWindowHook, RestoringTheOwnerShowsTheOpenWindowUntilItCloses) {
+  QWidget owner;
+  owner.show();
+  VersionNotesWindow notes(VersionNotes{.caption = "版本信息", .missing = true}, &owner);
+  auto restore = [&] {
+    notes.hide();
+    owner.setWindowState(Qt::WindowMinimized);
+    owner.setWindowState(Qt::WindowNoState);
+  };
+  notes.show();
+  restore();
+  EXPECT_TRUE(notes.isVisible());
+  notes.accept();
+  EXPECT_FALSE(notes.Hooked());
+  restore();
+  EXPECT_FALSE(notes.isVisible());
+}
+
 TEST(OptionDialogsMenu, EveryActionHasItsDialog) {
   std::map<std::string, std::function<void(QWidget*)>> dialogs;
   RegisterOptionDialogs(dialogs, {});
