@@ -410,7 +410,10 @@ TEST(DefaultVolumesDialog, OkWritesTheTable) {
   std::vector<DownParamRecord> told;
   DefaultVolumesHost host{dir.path(), dir.path(), true, [] { return std::vector<DownParamRecord>{{"CU", 2, 3}}; },
                           [&](const auto& t) { told = t; }};
+  QAbstractItemView* styled = nullptr;
+  host.copyLook = [&](QAbstractItemView& list) { styled = &list; };
   DialogDriver ok([&](QDialog& d) {
+    EXPECT_EQ(styled, Child<QTableWidget>(d, "cxGrid"));   // the orders window's look
     Child<QLineEdit>(d, "edCode")->setText("cu");
     Click(d, "btnSubmit");
     Click(d, "btnOK");
