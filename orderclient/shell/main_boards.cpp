@@ -245,6 +245,7 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
         if (const RecSingleQuote* q = futures->GetFocusedQuote()) focused = q->Commodity;
       priceWindow = new TCodePrice_Form(*levels, *this, focused, main);
       priceWindow->setWindowFlag(Qt::Window, true);
+      priceWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     priceWindow->show();
     priceWindow->raise();

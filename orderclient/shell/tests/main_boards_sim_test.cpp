@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,10 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   ASSERT_TRUE(main->Execute("actCodePriceQry"));
   ASSERT_NE(boards->PriceWindow(), nullptr);
   EXPECT_TRUE(boards->PriceWindow()->isVisible());
+  // Its own close box frees it too, and the next press makes a new one.
+  boards->PriceWindow()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
 }
 
 // Without the trade login's price-level right the depth-quote login comes first: a refused one
