@@ -176,6 +176,7 @@ void RunDefaultVolumesDialog(const DefaultVolumesHost& host, QWidget* parent) {
   if (!layout.empty() && plat::FileExists(plat::MapPath(layout)))
     for (int c = 0; c < grid->columnCount(); ++c)
       if (int w = plat::IniGetInt(layout, "cxGrid", "Width" + std::to_string(c), 0); w > 0) grid->setColumnWidth(c, w);
+  if (host.copyLook) host.copyLook(*grid);
   plat::ShowModalForm(dlg);
   if (!layout.empty())
     for (int c = 0; c < grid->columnCount(); ++c)

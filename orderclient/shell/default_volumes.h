@@ -8,6 +8,7 @@
 
 #include "orderclient/shell/user_choice_files.h"
 
+class QAbstractItemView;
 class QWidget;
 
 namespace corvord {
@@ -40,6 +41,8 @@ struct DefaultVolumesHost {
   bool closeShown = false;
   std::function<std::vector<DownParamRecord>()> table;   // the engine's table (DownParam.dat when absent)
   std::function<void(const std::vector<DownParamRecord>&)> setTable;
+  // Gives the list the look of the orders window's list; nothing while that window does not exist.
+  std::function<void(QAbstractItemView&)> copyLook;
 };
 
 // Runs the dialog; on OK the engine gets the new table and DownParam.dat is rewritten.

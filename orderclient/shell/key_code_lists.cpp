@@ -15,11 +15,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "orderclient/share/global.h"
 #include "orderclient/share/msg_box.h"
+#include "orderclient/share/number_text.h"
 #include "orderclient/shell/user_choice_files.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
@@ -88,11 +88,8 @@ std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 }  // namespace
 
 bool IsPositiveNumber(const std::string& text) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  return end && *end == '\0' && v > 0;
+  double v = 0;
+  return ParseNumber(text, v) && v > 0;
 }
 
 std::optional<std::string> AddVolMultiple(ListLines& lines, const std::string& key, const std::string& multiple) {
@@ -115,7 +112,7 @@ VolMultipleList VolMultiplePairs(const ListLines& lines) {
 }
 
 StepResult AcceptVolMulDot(const std::string& text, double previous) {
-  if (IsPositiveNumber(text)) return {std::strtod(Trim(text).c_str(), nullptr), std::nullopt};
+  if (double v = 0; ParseNumber(text, v) && v > 0) return {v, std::nullopt};
   return {previous, std::string("输入错误，倍率跳动点数只能是整数或小数，且必须是正数！")};
 }
 

@@ -222,8 +222,13 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
     wiring.Targets().SetDepthLoginDone({});
     return result == plat::mrOk;
   }
+  // The action toggles: a shown window is closed, otherwise it is made (or shown again).
   void ShowPriceWindow() {
-    if (!priceWindow && !DepthLoginFirst()) return;
+    if (!DepthLoginFirst()) return;
+    if (priceWindow && priceWindow->isVisible()) {
+      ClosePriceWindow();
+      return;
+    }
     if (!priceWindow) {
       if (!levels) {
         levels = std::make_unique<DeepsPriceLevels>(
@@ -240,15 +245,18 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
         if (const RecSingleQuote* q = futures->GetFocusedQuote()) focused = q->Commodity;
       priceWindow = new TCodePrice_Form(*levels, *this, focused, main);
       priceWindow->setWindowFlag(Qt::Window, true);
+      priceWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     priceWindow->show();
     priceWindow->raise();
   }
+  void ClosePriceWindow() {
+    if (!priceWindow) return;
+    priceWindow->FormClose();
+    delete priceWindow.data();
+  }
   void CloseBoards() {
-    if (priceWindow) {
-      priceWindow->FormClose();
-      delete priceWindow.data();
-    }
+    ClosePriceWindow();
     if (futures) futures->FormClose();
     if (cmb) cmb->FormClose();
     bridge.SetFuturesBoard(nullptr);

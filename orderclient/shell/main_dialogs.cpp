@@ -39,6 +39,10 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   setup.defaultVolumes.styleFolder = dm->StyleFolder();
   setup.defaultVolumes.table = [engine] { return engine->DefaultVolumes(); };
   setup.defaultVolumes.setTable = [engine](const std::vector<DownParamRecord>& t) { engine->SetDefaultVolumes(t); };
+  setup.defaultVolumes.copyLook = [kit](QAbstractItemView& list) {
+    if (auto* orders = static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders)))
+      orders->dxTreeList().ApplyLookTo(list);
+  };
   setup.versionNotesFile = VersionNotesFile(plat::ProgramDir(), dm->ConfigFile());
   setup.versionCv = dm->DataFolder() + "Version.cv";
   setup.runningVersion = kProgramVersion;
@@ -70,7 +74,10 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
       t->ApplyHoldVolStyle();
       t->RefreshHoldVol();
     }
-    if (TCmbDownOrder_Form* g = kit->GeneralTicket()) g->SetArrowKeys(arrows);
+    if (TCmbDownOrder_Form* g = kit->GeneralTicket()) {
+      g->SetArrowKeys(arrows);
+      g->ReloadOptions();
+    }
   };
   h.switchDownShortCut = [main](int code) {
     if (TfrmMain* m = main()) m->SetSwitchDownShortCut(static_cast<ShortCut>(code));

@@ -71,21 +71,23 @@ VersionNotes PrepareVersionNotes(const std::string& notesFile, const std::string
   return out;
 }
 
-void RunVersionNotesWindow(const std::string& notesFile, const std::string& versionCv, const std::string& running,
-                           QWidget* parent) {
-  const VersionNotes notes = PrepareVersionNotes(notesFile, versionCv, running);
-  QDialog dlg(parent);
-  dlg.setWindowTitle(QString::fromStdString(notes.caption));
-  auto* text = new QTextEdit(&dlg);
+VersionNotesWindow::VersionNotesWindow(const VersionNotes& notes, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromStdString(notes.caption));
+  auto* text = new QTextEdit(this);
   text->setObjectName("Memo1");
   text->setReadOnly(true);
-  auto* ok = new QPushButton("确定", &dlg);
+  auto* ok = new QPushButton("确定", this);
   ok->setObjectName("btnOK");
   ok->setDefault(true);
-  auto* lay = new QVBoxLayout(&dlg);
+  auto* lay = new QVBoxLayout(this);
   lay->addWidget(text);
   lay->addWidget(ok, 0, Qt::AlignRight);
-  QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+  QObject::connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  QObject::connect(this, &QDialog::finished, this, [this] { Unhook(); });
+  if (parent) {
+    hooked_ = parent->window();
+    hooked_->installEventFilter(this);
+  }
   if (notes.missing) {
     text->setPlainText(kNoVersionNotes);
   } else {
@@ -103,6 +105,27 @@ void RunVersionNotesWindow(const std::string& notesFile, const std::string& vers
     QTextCursor caret(third);
     text->setTextCursor(caret);
   }
+}
+
+bool VersionNotesWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hooked_ && event->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !(hooked_->windowState() & Qt::WindowMinimized)) {
+      show();
+      raise();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void VersionNotesWindow::Unhook() {
+  if (hooked_) hooked_->removeEventFilter(this);
+  hooked_ = nullptr;
+}
+
+void RunVersionNotesWindow(const std::string& notesFile, const std::string& versionCv, const std::string& running,
+                           QWidget* parent) {
+  VersionNotesWindow dlg(PrepareVersionNotes(notesFile, versionCv, running), parent);
   plat::ShowModalForm(dlg);
 }
 

@@ -2,10 +2,10 @@
 // last shown in blue; Version.cv of the data folder remembers how many lines there were.
 #pragma once
 
+#include <QDialog>
+
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace corvord {
 
@@ -26,6 +26,21 @@ VersionNotes PrepareVersionNotes(const std::string& notesFile, const std::string
 
 // The notes file of the program folder (VersionInfo of section Exterior, default "VerFile.txt").
 std::string VersionNotesFile(const std::string& programFolder, const std::string& configIni);
+
+// The window over prepared notes. While it is open, the owner's window coming back from the task
+// bar brings it back too; closing it removes that hook.
+class VersionNotesWindow : public QDialog {
+ public:
+  VersionNotesWindow(const VersionNotes& notes, QWidget* parent);
+  bool Hooked() const { return hooked_ != nullptr; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Unhook();
+  QWidget* hooked_ = nullptr;
+};
 
 void RunVersionNotesWindow(const std::string& notesFile, const std::string& versionCv,
                            const std::string& runningVersion, QWidget* parent);

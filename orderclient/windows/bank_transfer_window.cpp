@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "orderclient/engine/links.h"
 #include "orderclient/engine/order_work.h"
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
 
@@ -181,11 +181,8 @@ void TfrmBank::edTrMoneyChange() {
 }
 
 std::string TfrmBank::FormatAmount(const std::string& text) {
-  const std::string t = TrimText(text);
-  if (t.empty()) return {};
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !(v >= 0) || v > 1e12) return {};
+  double v = 0;
+  if (!ParseNumber(text, v) || v < 0 || v > 1e12) return {};
   char buf[64];
   std::snprintf(buf, sizeof buf, "%12.2f", v);
   return TrimText(buf);

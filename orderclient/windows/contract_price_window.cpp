@@ -265,6 +265,11 @@ void TCodePrice_Form::SaveSettings() {
   if (!host_.StyleFolder().empty()) dxCodePrice->SaveLayout(host_.StyleFolder() + "CodePrice.Ini", "TreeList");
 }
 
+void TCodePrice_Form::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QWidget::closeEvent(event);
+}
+
 void TCodePrice_Form::FormClose() {
   SaveSettings();
   engine_.SetLevelsDisplay({});

@@ -115,6 +115,10 @@ class TCodePrice_Form : public QWidget {
   void Pull();
   void Push();
 
+ protected:
+  // The close box stores the settings and stops the queries as the owner's close does.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   PriceLevelEngine& engine_;
   BoardHost& host_;

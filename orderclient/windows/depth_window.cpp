@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/share/trading_records.h"
 #include "orderclient/windows/quote_board_window.h"
@@ -258,13 +259,7 @@ void TfrmDeepQuoteLogin::btnLoginClick() {
   const std::string account = TrimText(edUser);
   const std::string address = TrimText(edIP);
   int port = 0;
-  try {
-    std::size_t used = 0;
-    port = std::stoi(TrimText(edPort), &used);
-    if (used != TrimText(edPort).size()) port = 0;
-  } catch (...) {
-    port = 0;
-  }
+  ParseInt(edPort, port);
   CheckCollector c;
   c.Check(account.empty(), "帐号不能为空", "edUser");
   c.Check(edPsw.empty(), "密码不能为空", "edPsw");
@@ -285,13 +280,7 @@ void TfrmDeepQuoteLogin::btnLoginClick() {
 void TfrmDeepQuoteLogin::LoginDone(const std::string& code) {
   if (startTimer_) startTimer_(0);
   int value = 1;
-  try {
-    std::size_t used = 0;
-    value = std::stoi(code, &used);
-    if (used != code.size()) value = 1;
-  } catch (...) {
-    value = 1;
-  }
+  ParseInt(code, value);
   if (value == 0) {
     modalResult = 1;
     return;

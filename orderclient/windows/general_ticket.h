@@ -62,6 +62,8 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   bool FocusFirstInput();
   void FillFromPackage(const TISO8583Package& pkg);
   void SetArrowKeys(bool on) { arrowKeys_ = on; }
+  // The options dialog rewrote Config.ini: the ticket's own keys are read again.
+  void ReloadOptions();
   void SetShowButtons(bool show);
   void PlaceOrder(const std::string& account, const std::string& volumeText, char mode);
   bool IsPlainOrderType() const;

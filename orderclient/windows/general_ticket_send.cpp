@@ -88,6 +88,7 @@ GeneralTicketOptions GeneralTicketOptions::Read(const std::string& file) {
   o.PadAccount = plat::IniGetInt(file, s, "帐号补齐", 0) != 0;
   o.AccountLength = plat::IniGetInt(file, s, "帐号长度", 0);
   o.PadChar = plat::IniGetString(file, s, "补充字符", "");
+  o.CloseTodayAdaptive = plat::IniGetInt(file, s, "平今平昨自适应", 0) != 0;
   return o;
 }
 
@@ -270,8 +271,7 @@ void TGeneralSender::Drain() {
 bool TGeneralSender::CancelCompeting(const GeneralOrderInput& in, const std::string& account, bool closing) {
   const std::string c1 = Trim(in.Contract1);
   const std::vector<Leg> mine = LegsOf(c1, Contract2Of(in), in.Direct);
-  const TConfig& c = Global().Config;
-  const bool anyClose = c.CloseTodayAdaptive || !TOrderWork::HasCloseToday(engine_.GetExchangeOf(c1));
+  const bool anyClose = options_.CloseTodayAdaptive || !TOrderWork::HasCloseToday(engine_.GetExchangeOf(c1));
   bool any = false;
   for (TOrderRec* o : engine_.Orders()) {
     if (o->UserNO.view() != account) continue;

@@ -28,7 +28,7 @@ struct GeneralOrderType {
 std::span<const GeneralOrderType> GeneralOrderTypes();
 extern const char* const kGeneralMatchConditions[5];
 
-// The ticket's keys of [下单设置] that the shared option values do not hold.
+// The ticket's own keys of [下单设置], read when it is made and again after the options dialog.
 struct GeneralTicketOptions {
   std::string HedgeFlag = "1";       // 开投标志
   std::string BuyKey = "B";          // 买卖买
@@ -39,6 +39,7 @@ struct GeneralTicketOptions {
   bool PadAccount = false;           // 帐号补齐
   int AccountLength = 0;             // 帐号长度
   std::string PadChar;               // 补充字符
+  bool CloseTodayAdaptive = false;   // 平今平昨自适应
   static GeneralTicketOptions Read(const std::string& configFile);
 };
 

@@ -280,6 +280,7 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
     fieldNames_ = BindFieldNames(*loaded, TicketFormFieldNames());
   else
     fieldNames_ = TicketFormFieldNames();
+  WindowColourLabelledEdits();
   const bool batch = BatchAvailable();
   ckBrtch->setEnabled(batch);
   ckBrtch->setVisible(batch);
@@ -561,8 +562,18 @@ void TDownOrder_Form::SetQuickColors(bool on) {
     }
 }
 
+void TDownOrder_Form::WindowColourLabelledEdits() {
+  const QColor window = palette().color(QPalette::Base);
+  for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer, ECode}) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, window);
+    e->setPalette(p);
+  }
+}
+
 void TDownOrder_Form::SetFieldNames(std::vector<std::string> names) {
   fieldNames_ = BindFieldNames(names, TicketFormFieldNames());
+  WindowColourLabelledEdits();
 }
 
 bool TDownOrder_Form::LoadDefaultFieldNames() {

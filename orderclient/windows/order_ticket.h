@@ -112,6 +112,9 @@ class TDownOrder_Form : public QWidget {
   void SetArrowKeys(bool on);
   void SelectPriceTail(QLineEdit* edit);
   void SetQuickColors(bool on);
+  // The field list was built or bound again: the labelled edits go back to the window colour
+  // (quick mode recolours them when it is next switched).
+  void WindowColourLabelledEdits();
   // ---- field order
   const std::vector<std::string>& FieldNames() const { return fieldNames_; }
   void SetFieldNames(std::vector<std::string> names);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/messages.h"
@@ -17,14 +18,6 @@ namespace {
 
 bool SameNoCase(const std::string& a, char c) {
   return a.size() == 1 && std::toupper(static_cast<unsigned char>(a[0])) == std::toupper(static_cast<unsigned char>(c));
-}
-
-bool ReadNumber(const std::string& text, double& out) {
-  const std::string t = TrimText(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(t.c_str(), &end);
-  return end && *end == '\0';
 }
 
 std::string Fixed2(double v) {
@@ -204,7 +197,7 @@ bool TQuickOrders::KeyDown(int vk) {
     if (m2 == options_.volMultiples.end()) return false;
     if (BoardOrderTicket* t = host_.OrderTicket()) {
       double v = 0;
-      t->SetVolMultiple(ReadNumber(m2->second, v) ? v : t->VolMultiple());
+      t->SetVolMultiple(ParseNumber(m2->second, v) ? v : t->VolMultiple());
     }
     return true;
   }
@@ -276,7 +269,7 @@ void TQuickOrders::QuickOrder(int index) {
     }
     std::string code, bidText, askText;
     if (!host_.BoardSelection(code, bidText, askText)) return Message("没有选中行情，不能进行此操作", p.general);
-    if (!ReadNumber(bidText, q.bid) || !ReadNumber(askText, q.ask))
+    if (!ParseNumber(bidText, q.bid) || !ParseNumber(askText, q.ask))
       return Message("合约" + code + "没有行情，无法进行此操作", p.general);
     if (!host_.ContractExists(code)) return Message("下单失败,合约" + code + "信息不存在", p.general);
     q.name = q.leg1 = code;
@@ -291,7 +284,7 @@ void TQuickOrders::QuickOrder(int index) {
     const bool row = host_.CmbBoardSelection(board, q.leg1, q.leg2, bidText, askText);
     if (!board) return;
     if (!row) return Message("没有选中行情，不能进行此操作", p.general);
-    if (!ReadNumber(bidText, q.bid) || !ReadNumber(askText, q.ask))
+    if (!ParseNumber(bidText, q.bid) || !ParseNumber(askText, q.ask))
       return Message("合约" + q.leg1 + "/" + q.leg2 + "没有行情，无法进行此操作", p.general);
     q.combination = true;
     q.name = q.leg1 + "/" + q.leg2;
@@ -323,7 +316,7 @@ void TQuickOrders::Continue(const Pending& p, const QuickQuote& q) {
   const std::string priceText = host_.FormatPrice(q.leg1, plan.price);
   const std::string vol = std::to_string(plan.volume);
   double shown = 0;
-  const bool zero = !ReadNumber(priceText, shown) || shown == 0;
+  const bool zero = !ParseNumber(priceText, shown) || shown == 0;
   if (!p.general && !q.combination && t) {
     t->SetPrice(priceText);
     t->SetCode(q.name);

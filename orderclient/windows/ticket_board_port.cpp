@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
@@ -50,10 +50,9 @@ void OrderTicketOnBoard::SetVolMultiple(double value) {
 }
 
 double OrderTicketOnBoard::VolMultiple() {
-  const std::string t = Text(t_.sedVolMultiple);
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  return t.empty() || (end && *end) ? 1.0 : v;
+  double v = 1.0;
+  ParseNumber(Text(t_.sedVolMultiple), v);
+  return v;
 }
 
 void OrderTicketOnBoard::FillPrice(const RecSingleQuote& quote) { t_.FillPrice(quote); }

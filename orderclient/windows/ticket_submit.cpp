@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/config_values.h"
 #include "orderclient/share/dictionaries.h"
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/windows/auto_host.h"
 #include "platform/profile.h"
@@ -93,12 +93,8 @@ double TextNumber(const std::string& text) {
 }
 
 std::int32_t TextInteger(const std::string& text) {
-  const std::string t = TrimText(text);
-  if (t.empty()) return 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(t.c_str(), &end, 10);
-  if (!end || *end != '\0' || v > INT32_MAX || v < INT32_MIN) return 0;
-  return static_cast<std::int32_t>(v);
+  int v = 0;
+  return ParseInt(text, v) ? v : 0;
 }
 
 bool IsTriggerConditionMet(char mode, char condition, const RecSingleQuote* quote, double triggerPrice) {

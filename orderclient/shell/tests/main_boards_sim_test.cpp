@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,16 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   ASSERT_NE(boards->PriceWindow(), nullptr);
   EXPECT_TRUE(boards->PriceWindow()->isVisible());
   EXPECT_EQ(boards->PriceWindow()->ECode, code);
+  // A second press closes the shown window; a third opens it again.
+  ASSERT_TRUE(main->Execute("actCodePriceQry"));
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
+  ASSERT_TRUE(main->Execute("actCodePriceQry"));
+  ASSERT_NE(boards->PriceWindow(), nullptr);
+  EXPECT_TRUE(boards->PriceWindow()->isVisible());
+  // Its own close box frees it too, and the next press makes a new one.
+  boards->PriceWindow()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
 }
 
 // Without the trade login's price-level right the depth-quote login comes first: a refused one

@@ -410,7 +410,10 @@ TEST(DefaultVolumesDialog, OkWritesTheTable) {
   std::vector<DownParamRecord> told;
   DefaultVolumesHost host{dir.path(), dir.path(), true, [] { return std::vector<DownParamRecord>{{"CU", 2, 3}}; },
                           [&](const auto& t) { told = t; }};
+  QAbstractItemView* styled = nullptr;
+  host.copyLook = [&](QAbstractItemView& list) { styled = &list; };
   DialogDriver ok([&](QDialog& d) {
+    EXPECT_EQ(styled, Child<QTableWidget>(d, "cxGrid"));   // the orders window's look
     Child<QLineEdit>(d, "edCode")->setText("cu");
     Click(d, "btnSubmit");
     Click(d, "btnOK");
@@ -453,6 +456,25 @@ TEST(VersionNotesLines, CaptionAndMissingNotes) {
   EXPECT_TRUE(n.missing);
   EXPECT_EQ(n.caption, "1.0.9.0    您已经安装过更新的版本 - Build1.0.10.0");
   EXPECT_EQ(PrepareVersionNotes(dir / "none.txt", cv, "1.0.10.0").caption, "版本信息 - Build1.0.10.0");
+}
+
+// The owner coming back from the task bar brings the open notes back; once closed they stay shut.
+TEST(VersionNotesWindowHook, RestoringTheOwnerShowsTheOpenWindowUntilItCloses) {
+  QWidget owner;
+  owner.show();
+  VersionNotesWindow notes(VersionNotes{.caption = "版本信息", .missing = true}, &owner);
+  auto restore = [&] {
+    notes.hide();
+    owner.setWindowState(Qt::WindowMinimized);
+    owner.setWindowState(Qt::WindowNoState);
+  };
+  notes.show();
+  restore();
+  EXPECT_TRUE(notes.isVisible());
+  notes.accept();
+  EXPECT_FALSE(notes.Hooked());
+  restore();
+  EXPECT_FALSE(notes.isVisible());
 }
 
 TEST(OptionDialogsMenu, EveryActionHasItsDialog) {

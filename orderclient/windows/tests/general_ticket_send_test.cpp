@@ -292,6 +292,29 @@ TEST_F(GeneralCloseCancel, ShortModeCancelsOnlyWhenTheClosableVolumeIsShort) {
   EXPECT_EQ(engine_.cancels, (std::vector<std::string>{"k1"}));
 }
 
+// On an exchange that keeps close-today apart, a working close-today order is cancelled for a close
+// only when the ticket's own 平今平昨自适应 is on; the shared option value does not decide it.
+TEST_F(GeneralCloseCancel, OtherCloseOffsetFollowsTheTicketsOwnAdaptiveChoice) {
+  struct Case {
+    bool shared, own;
+    std::vector<std::string> cancels;
+  };
+  const Case cases[] = {{true, false, {"k1"}}, {false, true, {"k1", "k6"}}};
+  engine_.exchange = '3';
+  engine_.AddOrder("k6", "A1", "cu2601", '3', '2', "2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own);
+    engine_.cancels.clear();
+    Global().Config.CloseTodayAdaptive = c.shared;
+    GeneralTicketOptions o;
+    o.CloseTodayAdaptive = c.own;
+    sender_.SetOptions(o);
+    sender_.PlaceOrder(Close('1'), "A1", "2", kSubmitNormal);
+    scheduler_.RunAll();
+    EXPECT_EQ(engine_.cancels, c.cancels);
+  }
+}
+
 TEST_F(GeneralCloseCancel, OrdersAskedDuringThePauseFollowInTheirOrder) {
   sender_.PlaceOrder(Close('1'), "A1", "2", kSubmitNormal);
   GeneralOrderInput open = Input('1');

@@ -170,6 +170,17 @@ TEST_F(GeneralTicket, DirectionAndOrderTypeKeys) {
   EXPECT_EQ(f.OrderTypeCode(), '2');
 }
 
+// Saved options reach an open ticket: its own keys, the close-today adaptation among them.
+TEST_F(GeneralTicket, ReloadOptionsReadsTheTicketsKeysAgain) {
+  TCmbDownOrder_Form& f = Open();
+  EXPECT_FALSE(f.Sender().Options().CloseTodayAdaptive);
+  plat::IniWriteInt(dir_ / "Config.ini", "下单设置", "平今平昨自适应", 1);
+  plat::IniWriteString(dir_ / "Config.ini", "下单设置", "开平今", "T");
+  f.ReloadOptions();
+  EXPECT_TRUE(f.Sender().Options().CloseTodayAdaptive);
+  EXPECT_EQ(f.Sender().Options().CloseTodayKey, "T");
+}
+
 TEST_F(GeneralTicket, GeometryKeepsTheSwappedLeftAndTopKeys) {
   const std::string ini = dir_ / "Config.ini";
   plat::IniWriteInt(ini, "组合窗口", "Left", 120);   // the top

@@ -73,6 +73,24 @@ TEST_F(OrderTicketTest, InputsFollowTheFieldOrderFile) {
   EXPECT_EQ(std::count(t.FieldNames().begin(), t.FieldNames().end(), "数量增量"), 0);
 }
 
+// Binding the field list again puts the labelled edits back in the window colour; the other edits
+// keep the quick-mode colour.
+TEST_F(OrderTicketTest, RebindingTheFieldListWindowColoursTheLabelledEdits) {
+  Make('8');
+  auto& t = *ticket;
+  const QColor window = t.palette().color(QPalette::Base);
+  const QColor quick = t.palette().color(QPalette::Button);
+  ASSERT_NE(window, quick);
+  t.cbkQuick->setChecked(true);
+  t.cbkQuickClick();
+  EXPECT_EQ(t.EBs->palette().color(QPalette::Base), quick);
+  dir.Write(kDefaultFieldOrderFile, plat::Utf8ToGbk("合约代码\r\n买/卖\r\n"));
+  ASSERT_TRUE(t.LoadDefaultFieldNames());
+  for (QWidget* e : {t.EBs, t.EOl, t.ledTriggerCondition, t.ledCustomer, t.ECode})
+    EXPECT_EQ(e->palette().color(QPalette::Base), window) << e->objectName().toStdString();
+  EXPECT_EQ(t.EVol->palette().color(QPalette::Base), quick);
+}
+
 TEST_F(OrderTicketTest, SubmitsFromTheFieldsAndClearsTheDirection) {
   Make('4');
   auto& t = *ticket;
