@@ -168,8 +168,7 @@ class AgentPagesView : public QObject {
     return b;
   }
   static QVBoxLayout* Column(QWidget* page) {
-    if (auto* v = qobject_cast<QVBoxLayout*>(page->layout())) return v;
-    delete page->layout();
+    ClearPageLayout(page);
     return new QVBoxLayout(page);
   }
   std::vector<int> Selection(QTableWidget* list) {

@@ -70,15 +70,13 @@ class TfrmMain::BatchPagesView : public QObject {
 
   QGridLayout* Grid(QWidget* page) {
     auto* box = new QWidget(page);
+    // The page's list stays in its column, below the ticket.
     auto* column = qobject_cast<QVBoxLayout*>(page->layout());
     if (!column) {
-      delete page->layout();
+      ClearPageLayout(page);
       column = new QVBoxLayout(page);
     }
     column->insertWidget(0, box);
-    // The list CreateLists put on the page goes below the ticket.
-    for (QObject* child : page->children())
-      if (auto* list = dynamic_cast<TCustomNewList*>(child); list && column->indexOf(list) < 0) column->addWidget(list);
     return new QGridLayout(box);
   }
   QWidget* Edit(QGridLayout* g, const char* name, const char* caption, int row, int col = 0) {

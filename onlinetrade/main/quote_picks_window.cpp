@@ -259,6 +259,7 @@ void TfrmMain::txtLinkEntrustPriceDblClick() {
 
 void TfrmMain::chkPriceListCountClick(bool on) {
   ShowPriceLimit = on;
+  SetBoardBounds();
   WriteClientIniBool(clientIni_, "Configs", "ShowPriceLimitFlag", on);
 }
 
@@ -280,6 +281,7 @@ void TfrmMain::BuildDefaultHandsPage() {
   QWidget* page = Page("TabsEntrustOrder");
   TCustomNewList* list = List("NewListDefaultAmount");
   if (!page || !list) return;
+  ClearPageLayout(page);   // the page's panels keep their own places
   auto* group = new QGroupBox(U("默认手数设置"), page);
   group->setObjectName("GroupBoxEntrustAmountLimited");
   GroupBoxEntrustAmountLimited = group;
