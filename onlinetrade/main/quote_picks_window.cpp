@@ -214,6 +214,7 @@ void TfrmMain::BuildQuoteOptionBoxes() {
     auto* b = new QCheckBox(U(caption), page);
     b->setObjectName(name);
     b->setChecked(on);
+    b->setVisible(model_.Ctl(name).Visible);
     grid->addWidget(b, row, 0, 1, 2);
     ++row;
     optionBoxes_[name] = b;
@@ -227,7 +228,6 @@ void TfrmMain::BuildQuoteOptionBoxes() {
   box("chkPriceListCount", "限制行情代码显示个数", ShowPriceLimit, [this](bool on) { chkPriceListCountClick(on); });
   box("chkTransSHDLPrice", "代理委托时上海大连输入0转换为涨跌停", settings_.AgentZeroToLimit,
       [this](bool on) { chkTransSHDLPriceClick(on); });
-  OptionBox("chkTransSHDLPrice")->setVisible(model_.Ctl("chkTransSHDLPrice").Visible);
   model_.Ctl("StaticTextPrice").Text = plat::Utf8ToGbk(settings_.EntrustPriceChangFlag ? "跟随价" : "固定价");
   model_.Ctl("txtLinkEntrustPrice").Text = plat::Utf8ToGbk(settings_.AgentPriceChangFlag ? "跟随价" : "固定价");
   for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
@@ -264,8 +264,7 @@ void TfrmMain::chkPriceListCountClick(bool on) {
 }
 
 void TfrmMain::chkTransSHDLPriceClick(bool on) {
-  settings_.AgentZeroToLimit = on;
-  if (agentTicket_) agentTicket_->ZeroPriceToLimit = on;
+  settings_.AgentZeroToLimit = on;   // the agent ticket reads it there
   WriteClientIniBool(clientIni_, "configs", "代理委托上海大连价格遇零转换为涨跌停", on);
 }
 
