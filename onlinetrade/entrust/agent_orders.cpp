@@ -331,7 +331,7 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
   const SessionModel::Control& side = Ctl("ComboBoxCombineEntrustBs");
   const std::string sideItem =
       side.ItemIndex >= 0 && side.ItemIndex < static_cast<int>(side.Items.size()) ? side.Items[side.ItemIndex] : "";
-  if (ZeroPriceToLimit && Ctl("chkTransSHDLPrice").Visible && price == "0")
+  if (ZeroPriceToLimit && *ZeroPriceToLimit && Ctl("chkTransSHDLPrice").Visible && price == "0")
     price = sideItem.find(G("买")) != std::string::npos ? up : down;
   const double value = TextToFloat(TrimText(price), 0);
   if (value != 0 && !up.empty()) {

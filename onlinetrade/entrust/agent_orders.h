@@ -48,7 +48,8 @@ class AgentTicket : public AgentPages {
   AgentTicket(AnswerContext& context, AgentGroups& groups);
 
   // Options from the client's settings.
-  bool ZeroPriceToLimit = false;   // "代理委托上海大连价格遇零转换为涨跌停"
+  // "代理委托上海大连价格遇零转换为涨跌停", read where the client's settings keep it; null: off.
+  const bool* ZeroPriceToLimit = nullptr;
   bool KeepLastOrder = false;      // bCombineOrderNotClearLastOrderData
   // Time of the last key-driven query, shared with the other lists; negative: none.
   double* LastKeyQuery = &ownLastKeyQuery_;

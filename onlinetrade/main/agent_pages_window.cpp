@@ -168,8 +168,7 @@ class AgentPagesView : public QObject {
     return b;
   }
   static QVBoxLayout* Column(QWidget* page) {
-    if (auto* v = qobject_cast<QVBoxLayout*>(page->layout())) return v;
-    delete page->layout();
+    ClearPageLayout(page);
     return new QVBoxLayout(page);
   }
   std::vector<int> Selection(QTableWidget* list) {
@@ -478,7 +477,7 @@ void TfrmMain::ConnectAgentPages() {
   agentPageAnswers_ = std::make_unique<AgentAnswersOnPage>(reception_, context_, *agentTicket_);
   agentTicket_->LastKeyQuery = orderList_->List.LastKeyQuery;
   // The client's settings of the agent page.
-  agentTicket_->ZeroPriceToLimit = settings_.AgentZeroToLimit;
+  agentTicket_->ZeroPriceToLimit = &settings_.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
   // The detail buttons and Space key of the kept-order lists ask the same detail.
   if (conditionalLists_) ConnectOrderDetail(*conditionalLists_, *agentTicket_);

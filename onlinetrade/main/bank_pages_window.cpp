@@ -120,7 +120,8 @@ void TfrmMain::ConnectBankPages() {
 
 void TfrmMain::BuildBankPage() {
   QWidget* page = Page("TabsBankZz");
-  if (!page || page->layout()) return;
+  if (!page) return;
+  ClearPageLayout(page);
   auto* v = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   v->addLayout(top);
@@ -256,7 +257,8 @@ void TfrmMain::BuildBankPage() {
 
 void TfrmMain::BuildWithdrawalPage() {
   QWidget* servers = Page("TabsServers");
-  if (!servers || servers->layout()) return;
+  if (!servers) return;
+  ClearPageLayout(servers);
   auto* outer = new QVBoxLayout(servers);
   auto* tabs = new QTabWidget(servers);
   tabs->setObjectName("PageControlServers");

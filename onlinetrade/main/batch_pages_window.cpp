@@ -48,19 +48,6 @@ class TabClickGuard : public QObject {
   std::function<bool(int)> refuse_;
 };
 
-// Runs its function when the watched widget takes the focus.
-class FocusInWatch : public QObject {
- public:
-  FocusInWatch(QObject* parent, std::function<void()> entered) : QObject(parent), entered_(std::move(entered)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn) entered_();
-    return false;
-  }
-
- private:
-  std::function<void()> entered_;
-};
-
 }  // namespace
 
 // The widgets of one ticket: fields by control name, copied both ways.
@@ -70,15 +57,13 @@ class TfrmMain::BatchPagesView : public QObject {
 
   QGridLayout* Grid(QWidget* page) {
     auto* box = new QWidget(page);
+    // The page's list stays in its column, below the ticket.
     auto* column = qobject_cast<QVBoxLayout*>(page->layout());
     if (!column) {
-      delete page->layout();
+      ClearPageLayout(page);
       column = new QVBoxLayout(page);
     }
     column->insertWidget(0, box);
-    // The list CreateLists put on the page goes below the ticket.
-    for (QObject* child : page->children())
-      if (auto* list = dynamic_cast<TCustomNewList*>(child); list && column->indexOf(list) < 0) column->addWidget(list);
     return new QGridLayout(box);
   }
   QWidget* Edit(QGridLayout* g, const char* name, const char* caption, int row, int col = 0) {
@@ -134,6 +119,17 @@ class TfrmMain::BatchPagesView : public QObject {
     buttons_.emplace_back(name, b);
     return b;
   }
+  // Runs `step` each time the button takes the focus.
+  void OnEnter(QPushButton* button, std::function<void()> step) {
+    button->installEventFilter(this);
+    enter_.emplace_back(button, std::move(step));
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn)
+      for (auto& [w, step] : enter_)
+        if (w == watched) Run(step);
+    return QObject::eventFilter(watched, e);
+  }
   void Run(const std::function<void()>& step) {
     step();
     w_.SyncFromModel();
@@ -159,7 +155,8 @@ class TfrmMain::BatchPagesView : public QObject {
       const SessionModel::Control& c = m_.Ctl(name);
       b->setEnabled(c.Enabled);
       if (!c.Text.empty()) b->setText(Q(c.Text));
-      const QString caption = c.Color == TextColor::Blue ? "color: blue" : "";
+      // A plain button keeps the style's own text colour, greyed when disabled.
+      const QString caption = c.Color == TextColor::Black ? "" : StatusColor(c.Color);
       if (b->styleSheet() != caption) b->setStyleSheet(caption);
     }
     for (auto& [name, b] : checks_) b->setChecked(m_.Ctl(name).Checked);
@@ -196,6 +193,7 @@ class TfrmMain::BatchPagesView : public QObject {
   std::vector<std::pair<std::string, QLabel*>> labels_;
   std::vector<std::pair<std::string, QPushButton*>> buttons_;
   std::vector<std::pair<std::string, QCheckBox*>> checks_;
+  std::vector<std::pair<QObject*, std::function<void()>>> enter_;
 };
 
 void TfrmMain::ConnectBatchPages() {
@@ -382,11 +380,8 @@ void TfrmMain::BuildPreEnteredPage() {
   }
   g->addWidget(hint, 10, 0, 1, 6);
   auto* ticket = new QHBoxLayout;
-  QPushButton* confirm = v.Button(ticket, "BtnPreEntrust", "确认", [&p] { p.BtnPreEntrustClick(); });
-  confirm->installEventFilter(new FocusInWatch(confirm, [this, &p] {
-    p.BtnPreEntrustEnter();
-    SyncFromModel();
-  }));
+  v.OnEnter(v.Button(ticket, "BtnPreEntrust", "确认", [&p] { p.BtnPreEntrustClick(); }),
+            [&p] { p.BtnPreEntrustEnter(); });
   v.Button(ticket, "BrnPreEntrustCancel", "取消", [&p] { p.BrnPreEntrustCancelClick(); });
   g->addLayout(ticket, 6, 0, 1, 4);
   g->addWidget(new QLabel(QString::fromUtf8("『未发送』送有效！")), 7, 0, 1, 2);

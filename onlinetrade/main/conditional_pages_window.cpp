@@ -150,6 +150,7 @@ void TfrmMain::BuildStopEntrustPage() {
   QWidget* page = Page("TabsStopEntrust");
   TCustomNewList* list = List("dxTreeListStopEntrust");
   if (!page || !list) return;
+  ClearPageLayout(page);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* buttons = new QHBoxLayout;
@@ -201,6 +202,7 @@ void TfrmMain::BuildStopDefaultsPage() {
   QWidget* page = Page("TabSStopEntrustConfig");
   TCustomNewList* list = List("dxTreeListStopEntrustCodes");
   if (!page || !list) return;
+  ClearPageLayout(page);
   auto* layout = new QHBoxLayout(page);
   auto* panel = new QWidget(page);
   panel->setObjectName("Panel26");

@@ -96,8 +96,7 @@ void TfrmMain::pnlShowModeClick() {
     showMode_ = new TfrmShowMode(this, ShowModeOptions(), [this](bool showPrice, bool showReal) {
       ShowQuoteBoard = showPrice;
       ShowReturnsPanel = showReal;
-      model_.Ctl("pnlPriceList").Visible = showPrice;
-      pnlPriceList->setVisible(showPrice);
+      ShowBoard(showPrice);
       pnlEntrustBottom->setVisible(showReal);
     });
     QPoint at = pnlShowMode->mapToGlobal(QPoint(0, 0));

@@ -117,6 +117,8 @@ void SetItems(SessionModel::Control& c, std::vector<const char*> items, int inde
   c.Text = index >= 0 ? c.Items[index] : std::string();
 }
 
+}  // namespace
+
 const char* StatusColor(TextColor c) {
   switch (c) {
     case TextColor::Red: return "color: red";
@@ -126,7 +128,9 @@ const char* StatusColor(TextColor c) {
   }
 }
 
-}  // namespace
+void ClearPageLayout(QWidget* page) {
+  if (page) delete page->layout();
+}
 
 TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
     : op_(op),
@@ -212,7 +216,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   ConnectBatchPages();     // batch and pre-entered orders
-  BuildPanelLayout();      // panel layout
+  SetBoardBounds();        // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
@@ -389,7 +393,9 @@ void TfrmMain::CreateLists() {
                                                                                 : page;
     auto* list = new TNewList(parent);
     list->setObjectName(layout.List);
-    if (parent->layout()) parent->layout()->addWidget(list);
+    // A list fills its page; a builder that lays out the page itself starts with ClearPageLayout.
+    if (!parent->layout()) (new QVBoxLayout(parent))->setContentsMargins(0, 0, 0, 0);
+    parent->layout()->addWidget(list);
     SetUpListColumns(*list, "frmMain", layout);
     lists_[layout.List] = list;
   }
@@ -508,8 +514,7 @@ void TfrmMain::ApplyGeometry() {
   WindowGeometry g = ComputeWindowGeometry(settings_, ShowQuoteBoard, op_.BillParam1 == "1", screen);
   setGeometry(g.Left, g.Top, g.Width, g.Height);
   tradePanelHeight_ = g.TradePanelHeight;
-  pnlPriceList->setVisible(ShowQuoteBoard);
-  model_.Ctl("pnlPriceList").Visible = ShowQuoteBoard;   // normal ticket: without quotes the code check gives the price
+  ShowBoard(ShowQuoteBoard);
   SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
   pnlEntrustBottom->setFixedHeight(g.BottomPanelHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
@@ -1033,7 +1038,8 @@ void TfrmMain::BuildQueryBars() {
   auto frame = [&](const char* page, const char* listName) -> std::pair<QHBoxLayout*, QLabel*> {
     QWidget* w = Page(page);
     TCustomNewList* list = List(listName);
-    if (!w || !list || w->layout()) return {nullptr, nullptr};
+    if (!w || !list) return {nullptr, nullptr};
+    ClearPageLayout(w);
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
@@ -1264,7 +1270,8 @@ void TfrmMain::CreateQuoteCodePage() {
   QWidget* page = Page("TabSPriceConfig");
   TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
   TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  if (!page || !from || !to || page->layout()) return;
+  if (!page || !from || !to) return;
+  ClearPageLayout(page);
   from->SetMultiSelect(true);
   to->SetMultiSelect(true);
   auto* row = new QHBoxLayout(page);
@@ -1548,6 +1555,7 @@ void TfrmMain::ConnectNormalTicket() {
     if (!layout) layout = new QVBoxLayout(page);
     layout->addWidget(content);
   };
+  ClearPageLayout(Page("TabsNormalEntrust"));   // the page is the ticket's; its lists go with it
   ticketView_ = new NormalTicketView(*normalTicket_, context_, &inputFields_, Page("TabsNormalEntrust"));
   place(Page("TabsNormalEntrust"), ticketView_);
   orderLogPage_ = new OrderLogPage(context_, Page("tsSeeOperator"));

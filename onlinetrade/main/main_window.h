@@ -90,6 +90,12 @@ class TMoveLabel;
 // The registered class name other programs find the window by.
 inline constexpr const char* kMainWindowClassName = "Deltrex";
 
+// For a builder that lays out a page itself: drops the plain column the page's lists were put in
+// when they were made; the lists stay on the page for the builder to place.
+void ClearPageLayout(QWidget* page);
+// The stylesheet of a text colour of the model.
+const char* StatusColor(TextColor c);
+
 struct MainWindowOptions {
   std::string ProgramDir;    // with a trailing '/'; empty: the executable's folder
   std::string LayoutStore;   // empty: LayoutStoreFile()
@@ -844,8 +850,10 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void KeepPanelLayout() override;
 
  private:
-  // The quote lists fill their pages.
-  void BuildPanelLayout();
+  // The board's height bounds follow "限制行情代码显示个数".
+  void SetBoardBounds();
+  // Shows or hides the board; the order pages keep their minimum height only beside it.
+  void ShowBoard(bool on);
   PanelDock panelDock_;
   // --- end of panel layout ---
 };

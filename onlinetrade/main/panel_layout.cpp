@@ -19,12 +19,9 @@ void NextPanelDock(PanelDock& dock, bool limitOn, bool boardVisible, int pricePa
   dock.TradeDocked = false;
 }
 
-std::pair<int, int> DockedHeights(const PanelDock& dock, int total, int board, int trade, int boardMin, int boardMax,
-                                  int tradeMin) {
-  int height = dock.TradeDocked ? total - trade : board;
+int BoardHeight(int total, int board, int boardMin, int boardMax, int tradeMin) {
   const int high = std::max(boardMin, std::min(boardMax, total - tradeMin));
-  height = std::clamp(height, boardMin, high);
-  return {height, total - height};
+  return std::clamp(board, boardMin, high);
 }
 
 }  // namespace deltrex

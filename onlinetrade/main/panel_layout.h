@@ -2,16 +2,16 @@
 // takes what the window gives, and the heights the main timer keeps them at.
 #pragma once
 
-#include <utility>
-
 namespace deltrex {
 
 // The order pages never get shorter than this while the board shares the window with them.
 inline constexpr int kOrderPagesMinHeight = 350;
 // "限制行情代码显示个数": the board stays between these heights.
 inline constexpr int kBoardMinHeight = 120, kBoardMaxHeight = 270;
-// A board shorter than this gives the window's changes to itself again.
-inline constexpr int kBoardSwapHeight = 266;
+// Quote pages under this height mean the window has pressed the board below its maximum, and the
+// trading panel keeps its height again. It sits 4 pixels under the maximum so a board held at
+// the maximum, give or take a frame's width around its pages, still counts as full.
+inline constexpr int kBoardSwapHeight = kBoardMaxHeight - 4;
 
 struct PanelDock {
   bool TradeDocked = true;    // the trading panel keeps its height, the board takes the rest
@@ -24,10 +24,8 @@ struct PanelDock {
 // always keeps its height. A hidden board leaves the dock alone.
 void NextPanelDock(PanelDock& dock, bool limitOn, bool boardVisible, int pricePagesHeight, int orderPagesHeight);
 
-// The board's and the trading panel's heights in `total` pixels: the docked one keeps its
-// current height, the other fills the rest; the board keeps within [boardMin, boardMax] and
-// leaves the trading panel at least tradeMin where the total allows.
-std::pair<int, int> DockedHeights(const PanelDock& dock, int total, int board, int trade, int boardMin, int boardMax,
-                                  int tradeMin);
+// The board's height in `total` pixels shared with the trading panel: its current height kept
+// within [boardMin, boardMax], leaving the trading panel at least tradeMin where the total allows.
+int BoardHeight(int total, int board, int boardMin, int boardMax, int tradeMin);
 
 }  // namespace deltrex

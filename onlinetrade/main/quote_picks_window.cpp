@@ -214,6 +214,7 @@ void TfrmMain::BuildQuoteOptionBoxes() {
     auto* b = new QCheckBox(U(caption), page);
     b->setObjectName(name);
     b->setChecked(on);
+    b->setVisible(model_.Ctl(name).Visible);
     grid->addWidget(b, row, 0, 1, 2);
     ++row;
     optionBoxes_[name] = b;
@@ -227,7 +228,6 @@ void TfrmMain::BuildQuoteOptionBoxes() {
   box("chkPriceListCount", "限制行情代码显示个数", ShowPriceLimit, [this](bool on) { chkPriceListCountClick(on); });
   box("chkTransSHDLPrice", "代理委托时上海大连输入0转换为涨跌停", settings_.AgentZeroToLimit,
       [this](bool on) { chkTransSHDLPriceClick(on); });
-  OptionBox("chkTransSHDLPrice")->setVisible(model_.Ctl("chkTransSHDLPrice").Visible);
   model_.Ctl("StaticTextPrice").Text = plat::Utf8ToGbk(settings_.EntrustPriceChangFlag ? "跟随价" : "固定价");
   model_.Ctl("txtLinkEntrustPrice").Text = plat::Utf8ToGbk(settings_.AgentPriceChangFlag ? "跟随价" : "固定价");
   for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
@@ -259,12 +259,12 @@ void TfrmMain::txtLinkEntrustPriceDblClick() {
 
 void TfrmMain::chkPriceListCountClick(bool on) {
   ShowPriceLimit = on;
+  SetBoardBounds();
   WriteClientIniBool(clientIni_, "Configs", "ShowPriceLimitFlag", on);
 }
 
 void TfrmMain::chkTransSHDLPriceClick(bool on) {
-  settings_.AgentZeroToLimit = on;
-  if (agentTicket_) agentTicket_->ZeroPriceToLimit = on;
+  settings_.AgentZeroToLimit = on;   // the agent ticket reads it there
   WriteClientIniBool(clientIni_, "configs", "代理委托上海大连价格遇零转换为涨跌停", on);
 }
 
@@ -280,6 +280,7 @@ void TfrmMain::BuildDefaultHandsPage() {
   QWidget* page = Page("TabsEntrustOrder");
   TCustomNewList* list = List("NewListDefaultAmount");
   if (!page || !list) return;
+  ClearPageLayout(page);   // the page's panels keep their own places
   auto* group = new QGroupBox(U("默认手数设置"), page);
   group->setObjectName("GroupBoxEntrustAmountLimited");
   GroupBoxEntrustAmountLimited = group;

@@ -183,6 +183,7 @@ void TfrmMain::BuildUpgradePage() {
   if (!page) return;
   upgradePage_ = std::make_unique<UpgradePage>(context_, options_.FileVersion);
   auto keep = [this](QWidget* w) { statementWidgets_[w->objectName().toStdString()] = w; };
+  ClearPageLayout(page);
   auto* v = new QVBoxLayout(page);
   std::string help;
   for (const char* line : kUpgradeHelpLines) (help += line) += '\n';

@@ -115,6 +115,7 @@ void TfrmMain::BuildTriggerPage(ConditionalKind kind, const char* addName, const
   QWidget* page = Page(KindInfo(kind).page);
   TCustomNewList* list = List(KindInfo(kind).list);
   if (!page || !list) return;
+  ClearPageLayout(page);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* buttons = new QHBoxLayout;

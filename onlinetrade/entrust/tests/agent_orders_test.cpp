@@ -92,7 +92,8 @@ TEST_F(AgentTicketTest, GroupCheckSetsTheUnitAndTheAmountCheckUsesIt) {
 }
 
 TEST_F(AgentTicketTest, ZeroPriceTakesTheLimitOnlyForExactlyZero) {
-  agent.ZeroPriceToLimit = true;
+  const bool zeroToLimit = true;
+  agent.ZeroPriceToLimit = &zeroToLimit;
   model.Ctl("chkTransSHDLPrice").Visible = true;
   Text("lblUpLimitedCombine") = "75000";
   Text("lblDownLimitedCombine") = "65000";

@@ -62,9 +62,10 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     EXPECT_EQ(box->isHidden(), !on);
     EXPECT_EQ(w->Model().Ctl("chkTransSHDLPrice").Visible, on);
     box->setChecked(true);
-    EXPECT_TRUE(w->AgentTicketPage().ZeroPriceToLimit);
+    ASSERT_NE(w->AgentTicketPage().ZeroPriceToLimit, nullptr);
+    EXPECT_TRUE(*w->AgentTicketPage().ZeroPriceToLimit);
     box->setChecked(false);
-    EXPECT_FALSE(w->AgentTicketPage().ZeroPriceToLimit);
+    EXPECT_FALSE(*w->AgentTicketPage().ZeroPriceToLimit);
     w->FormClose();
   }
 }

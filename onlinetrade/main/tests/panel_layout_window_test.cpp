@@ -14,25 +14,16 @@
 namespace deltrex {
 namespace {
 
-TEST(DockedHeights, TheDockedPanelKeepsItsHeightWithinTheBounds) {
+TEST(BoardHeight, KeepsTheBoardWithinItsBoundsAndTheTradingPanelsMinimum) {
   struct Case {
-    bool tradeDocked;
-    int total, board, trade, tradeMin, wantBoard;
+    int total, board, tradeMin, want;
   } cases[] = {
-      {true, 600, 200, 400, 373, 200},    // the board fills the rest
-      {true, 700, 300, 400, 373, 270},    // ... up to its maximum; the trading panel takes the rest
-      {true, 700, 600, 100, 373, 270},    // the trading panel is lifted to its minimum
-      {false, 700, 250, 450, 373, 250},   // the board keeps its height
-      {false, 900, 600, 300, 373, 270},   // ... within its bounds
-      {false, 450, 250, 200, 373, 120},   // no room for both minimums: the board keeps its own
+      {600, 200, 373, 200},   // within the bounds: kept
+      {700, 300, 373, 270},   // cut to the maximum
+      {600, 260, 373, 227},   // the trading panel is lifted to its minimum
+      {450, 250, 373, 120},   // no room for both minimums: the board keeps its own
   };
-  for (const Case& c : cases) {
-    PanelDock dock;
-    dock.TradeDocked = c.tradeDocked;
-    const auto [board, trade] = DockedHeights(dock, c.total, c.board, c.trade, 120, 270, c.tradeMin);
-    EXPECT_EQ(board, c.wantBoard) << c.total << " " << c.board << " " << c.tradeDocked;
-    EXPECT_EQ(board + trade, c.total);
-  }
+  for (const Case& c : cases) EXPECT_EQ(BoardHeight(c.total, c.board, 120, 270, c.tradeMin), c.want) << c.total << " " << c.board;
 }
 
 class PanelLayoutWindow : public testing::OfflineWindowTest {
@@ -86,6 +77,20 @@ TEST_F(PanelLayoutWindow, TheLimitKeepsTheBoardBetweenItsBoundsAndItsListFillsIt
   EXPECT_EQ(Trade(), 800 - kBoardMaxHeight);
   EXPECT_EQ(Board(), 1000 - Trade());
   EXPECT_EQ(list->height(), list->parentWidget()->height());
+}
+
+TEST_F(PanelLayoutWindow, TheBoundsFollowTheBoxWithoutWaitingForATick) {
+  TfrmMain& w = Open();
+  auto* board = w.findChild<QWidget*>("pnlPriceList");
+  orderPages = w.findChild<QWidget*>("pnlTrade")->findChild<QTabWidget*>();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(orderPages->minimumHeight(), kOrderPagesMinHeight);
+  EXPECT_EQ(board->maximumHeight(), kBoardMaxHeight);
+  w.chkPriceListCountClick(false);
+  EXPECT_EQ(board->maximumHeight(), QWIDGETSIZE_MAX);
+  EXPECT_EQ(board->minimumHeight(), kBoardMinHeight);   // only the maximum goes
+  w.chkPriceListCountClick(true);
+  EXPECT_EQ(board->maximumHeight(), kBoardMaxHeight);
 }
 
 TEST_F(PanelLayoutWindow, OrderPagesAtTheirMinimumHandTheWindowsChangesToTheBoard) {
