@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_panel_captions.h"
 
@@ -50,6 +52,13 @@ QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
   QLabel* l = Make<QLabel>(parent, "", x, y, 40, 22);
   l->setText(QString::fromUtf8(text));
   return l;
+}
+
+// The remembered control if it still exists, else the contract box; the tag is used once.
+void FocusTagged(plat::HWND& tag, QWidget* contractBox) {
+  const plat::HWND remembered = std::exchange(tag, plat::HWND(0));
+  QWidget* target = remembered ? plat::WidgetOf(remembered) : nullptr;
+  (target ? target : contractBox)->setFocus(Qt::MouseFocusReason);
 }
 
 void SetText(TXPEdit* edit, const std::string& text) {
@@ -172,14 +181,16 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton1033->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1033, sellHint_, dc, r); };
 
   // The button area's colour follows the focus.
-  for (TWinControl* c : std::initializer_list<TWinControl*>{XPButton33, XPButton34, XPButton37, XPButton32, XPButton2,
-                                                            XPButton35, XPButton38, XPButton39, CheckBox4, CheckBox1}) {
+  for (TWinControl* c : ButtonArea()) {
     c->OnEnter = [this](TObject*) { OwnerDrawPanel1Enter(); };
     c->OnExit = [this](TObject*) {
       if (onButtonAreaLeft) onButtonAreaLeft();
     };
   }
   OwnerDrawPanel1->OnClick = [this](TObject*) { XPButton39->SetFocus(); };
+  // The captions pass their clicks on to the panel.
+  Panel12->OnClick = [this](TObject*) { Panel12Click(); };
+  Panel1012->OnClick = [this](TObject*) { Panel1012Click(); };
 
   auto edited = [this](TradeCtl c, TXPEdit* e) {
     QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
@@ -289,6 +300,19 @@ void OrderPanelView::Show(const OrderPanel& o) {
   Label1005->setText(QString::fromUtf8(o.simpleInfo.c_str()));
   showing_ = false;
 }
+
+OrderPanelView::~OrderPanelView() {
+  for (TWinControl* c : ButtonArea()) c->OnEnter = c->OnExit = nullptr;
+}
+
+std::array<TWinControl*, 10> OrderPanelView::ButtonArea() const {
+  return {XPButton33, XPButton34, XPButton37, XPButton32, XPButton2, XPButton35, XPButton38, XPButton39, CheckBox4,
+          CheckBox1};
+}
+
+void OrderPanelView::Panel12Click() { FocusTagged(panel12Tag, ComboBox1); }
+
+void OrderPanelView::Panel1012Click() { FocusTagged(panel1012Tag, ComboBox1001); }
 
 void OrderPanelView::OwnerDrawPanel1Enter() { OwnerDrawPanel1->SetColor(kButtonAreaFocused); }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 #include "analysis/controls/owner_draw_panel.h"
@@ -25,6 +26,10 @@ void LoadContractBox(QComboBox* box);
 class OrderPanelView {
  public:
   OrderPanelView(TOwnerDrawPanel* panel12, TOwnerDrawPanel* panel1012);
+  // The controls may outlive the view: their focus handlers go with it.
+  ~OrderPanelView();
+  OrderPanelView(const OrderPanelView&) = delete;
+  OrderPanelView& operator=(const OrderPanelView&) = delete;
 
   // Main panel.
   TOwnerDrawPanel* Panel12;
@@ -69,6 +74,12 @@ class OrderPanelView {
   void OwnerDrawPanel1Exit();
   // After a button of the area lost the focus: white again unless the focus stayed inside.
   void ButtonAreaFocusCheck();
+  // The panels' tags: the control a click on the panel gives the focus to once (0: none).
+  plat::HWND panel12Tag = 0, panel1012Tag = 0;
+  // A click on the panel or one of its captions: the control its tag holds, else its contract
+  // box, takes the focus, and the tag is cleared.
+  void Panel12Click();
+  void Panel1012Click();
 
   // Handlers, set by the trading panel.
   std::function<void()> onContractEdited, onContractLeft;
@@ -83,6 +94,8 @@ class OrderPanelView {
   std::function<void(TradeCtl, const std::string&)> onEdited;
 
  private:
+  // The controls of the button area.
+  std::array<TWinControl*, 10> ButtonArea() const;
   void XPButton32DrawCaption(TXPButton& button, int key, plat::HDC dc, const plat::RECT& r) const;
   void XPButton38DrawCaption(TXPButton& button, const char* hint, plat::HDC dc, const plat::RECT& r) const;
   void XPButton1032DrawCaption(TXPButton& button, const std::string& hint, plat::HDC dc, const plat::RECT& r) const;

@@ -93,6 +93,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       if (!p.w_->Panel7->isVisible()) p.host_.N37Click();
     };
     q.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    q.onCaptionClick = [this] { p.Panel12Click(); };
   }
   // The controls show the values.
   // After the panel's own handlers: the event handlers read the panels' choices through
@@ -142,7 +143,28 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   const ManualOrderSettings& ManualSettings() const override { return manual; }
   void ClearMessageLine() override { orders.simpleInfo.clear(); }
   void SetVolume(int volume) override { orders.SetVolume(orders.Active(), volume); }
-  void ReturnFocus(ManualOrderFocus) override {}
+  void ReturnFocus(ManualOrderFocus target) override {
+    if (!p.w_->Panel7->isVisible()) return;
+    OrderPanelView& v = *view;
+    const bool simple = orders.simpleUI;
+    switch (target) {
+      case ManualOrderFocus::kPriceEdit:
+        // The panel's click hands the keyboard to the price once it is clicked into.
+        (simple ? v.panel1012Tag : v.panel12Tag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
+        if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? p.Panel1012Click() : p.Panel12Click();
+        break;
+      case ManualOrderFocus::kOrderPanel:
+        if (p.state_ < kStateTrading || p.state_ > kStatePositionTab || p.collapseTag_ != 0) {
+          p.ReturnFocusToPanel();
+          break;
+        }
+        [[fallthrough]];
+      case ManualOrderFocus::kAfterConfirm:
+        if (simple) p.Panel1012Click();
+        else v.XPButton39->SetFocus();   // the button area's click
+        break;
+    }
+  }
 
   void Configure() {
     orders.simpleUI = p.settings.SimpleUI != 0;
@@ -206,6 +228,8 @@ QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const {
   return widget ? widget : Wiring().quickDeal->Widget(control);
 }
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
+void TTradePanel::Panel12Click() { Wiring().view->Panel12Click(); }
+void TTradePanel::Panel1012Click() { Wiring().view->Panel1012Click(); }
 void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
 void TTradePanel::OrderPanelFocusCheck() { Wiring().view->ButtonAreaFocusCheck(); }
 

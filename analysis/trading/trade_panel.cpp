@@ -133,6 +133,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
   Wiring();   // the order panels' controls
+  w.XPButton48->OnClick = [this](TObject*) { XPButton48Click(); };
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <cstring>
 
 #include "analysis/trading/contract_table.h"
@@ -33,10 +34,21 @@ T* Named(QWidget* parent, const char* name, int width) {
   return w;
 }
 
-QLabel* Caption(QWidget* parent, const char* text) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  return l;
-}
+// A caption that reports a left click.
+class CaptionLabel : public QLabel {
+ public:
+  CaptionLabel(const char* text, QWidget* parent, const std::function<void()>& onClick)
+      : QLabel(QString::fromUtf8(text), parent), onClick_(onClick) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->setAccepted(e->button() == Qt::LeftButton); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) onClick_();
+  }
+
+ private:
+  const std::function<void()>& onClick_;
+};
 
 void SetText(TEdit* edit, const std::string& text) {
   if (edit->Text() != text) edit->SetText(text);
@@ -101,10 +113,10 @@ QuickDealStrip::QuickDealStrip(QWidget* parent) {
   XPCheckBox2 = Named<TXPCheckBox>(PanelQuickDeal, "XPCheckBox2", 76);
   XPCheckBox2->SetCaption("一键下单");
   row->addWidget(XPComboBox8);
-  row->addWidget(Caption(PanelQuickDeal, "数量:"));
+  row->addWidget(new CaptionLabel("数量:", PanelQuickDeal, onCaptionClick));
   row->addWidget(XPEdit12);
   row->addWidget(XPUpDown1);
-  row->addWidget(Caption(PanelQuickDeal, "价格:"));
+  row->addWidget(new CaptionLabel("价格:", PanelQuickDeal, onCaptionClick));
   row->addWidget(XPPriceEdit2);
   row->addWidget(XPUpDown2);
   row->addWidget(XPCheckBox2);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
@@ -173,7 +178,7 @@ class ButtonAreaTest : public testing::OrderFixture {
     panel->Widget()->resize(800, 240);
     panel->Widget()->show();
     panel->Widget()->activateWindow();
-    plat::testing::PumpUntil([this] { return panel->Widget()->isVisible(); });
+    plat::testing::PumpUntil([this] { return panel->Widget()->isVisible() && panel->Widget()->isActiveWindow(); });
     area = panel->Widget()->findChild<TOwnerDrawPanel*>("OwnerDrawPanel1");
     ASSERT_NE(area, nullptr);
   }
@@ -220,6 +225,112 @@ TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
     EXPECT_EQ(backEnd.sent[0].direction, c.direction) << c.button;
     EXPECT_EQ(backEnd.sent[0].offset, 0) << c.button;
   }
+}
+
+// The columns of the chevron's black and dark-grey pixels on the button's middle row: black
+// lies nearer the tip, so it stands left of the grey while the chevron points left.
+bool ChevronPointsLeft(TXPButton& button) {
+  const QImage img = testing::Picture(button);
+  int black = -1, grey = -1;
+  for (int x = 2; x < img.width() - 2; ++x) {
+    const plat::COLORREF c = plat::testing::PixelOf(img, x, img.height() / 2);
+    if (c == plat::RGB(0, 0, 0) && black < 0) black = x;
+    if (c == plat::RGB(128, 128, 128) && grey < 0) grey = x;
+  }
+  EXPECT_GE(black, 0);
+  EXPECT_GE(grey, 0);
+  return black < grey;
+}
+
+TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
+  TXPButton* collapse = Button("XPButton48");
+  auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>("Panel12");
+  struct Case {
+    int state;
+    TXPListView* list;   // takes the keyboard after the fold
+  };
+  TradeListViews& lists = panel->Lists();
+  for (const Case& c : {Case{kStateTrading, &lists.XPListView3()}, Case{kStateOrderTab, &lists.XPListView1()},
+                        Case{kStateTradeTab, &lists.XPListView2()}, Case{kStatePositionTab, &lists.XPListView3()}}) {
+    panel->SetState(c.state);
+    panel->Panel7Resize(false);
+    ASSERT_TRUE(order->isVisible()) << c.state;
+    EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
+    const int shownRight = collapse->geometry().right();
+    collapse->Perform(plat::BM_CLICK, 0, 0);
+    EXPECT_EQ(panel->CollapseTag(), 1);
+    EXPECT_FALSE(order->isVisible()) << c.state;
+    EXPECT_TRUE(c.list->hasFocus()) << c.state;
+    EXPECT_EQ(collapse->geometry().right(), shownRight) << "the button stays at the right edge";
+    EXPECT_FALSE(ChevronPointsLeft(*collapse)) << c.state;
+    collapse->Perform(plat::BM_CLICK, 0, 0);
+    EXPECT_EQ(panel->CollapseTag(), 0);
+    EXPECT_TRUE(order->isVisible()) << c.state;
+    EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
+  }
+}
+
+// A press and release, delivered as the window system delivers them (an unhandled press goes on
+// to the parent).
+void ClickOn(QWidget* w, QPoint at = {3, 3}) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+}
+
+TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractBox) {
+  struct Case {
+    int simpleUI;
+    const char *panelName, *buy, *price, *contract;
+  };
+  for (const Case& c : {Case{0, "Panel12", "XPButton32", "XPEdit2", "ComboBox1"},
+                        Case{1, "Panel1012", "XPButton1032", "XPEdit1002", "ComboBox1001"}}) {
+    panel->settings.SimpleUI = c.simpleUI;
+    panel->SetState(kStateTrading);
+    panel->Panel7Resize(false);
+    auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>(c.panelName);
+    auto* price = panel->Widget()->findChild<TXPEdit*>(c.price);
+    auto* contract = panel->Widget()->findChild<QComboBox*>(c.contract);
+    ASSERT_TRUE(order && price && contract && order->isVisible()) << c.panelName;
+    ITradingKeys& keys = *panel;
+    keys.SetText(c.simpleUI ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "CF1601");
+    panel->ComboBox1Exit(true);
+    keys.SetText(c.simpleUI ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "abc");
+    boxes.clear();
+    Button(c.buy)->Perform(plat::BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes.size(), 1u) << c.panelName;
+    EXPECT_EQ(boxes[0].text, "请填入正确的下单价格。  ");
+    EXPECT_TRUE(price->hasFocus()) << c.panelName << ": the refused price is to be typed again";
+
+    Button(c.buy)->SetFocus();
+    ClickOn(order, QPoint(order->width() - 3, 3));
+    EXPECT_TRUE(contract->hasFocus()) << c.panelName << ": the remembered control is used once";
+
+    Button(c.buy)->SetFocus();
+    QLabel* caption = nullptr;
+    for (QLabel* l : order->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (l->text() == QString::fromUtf8("价格")) caption = l;
+    ASSERT_NE(caption, nullptr);
+    ClickOn(caption);
+    EXPECT_TRUE(contract->hasFocus()) << c.panelName << ": a caption's click is the panel's";
+  }
+}
+
+TEST_F(ButtonAreaTest, StripCaptionsFocusTheMainPanel) {
+  auto* contract = panel->Widget()->findChild<QComboBox*>("ComboBox1");
+  panel->Panel7Resize(false);
+  QWidget* strip = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
+  ASSERT_NE(strip, nullptr);
+  int captions = 0;
+  for (QLabel* l : strip->findChildren<QLabel*>()) {
+    Button("XPButton32")->SetFocus();
+    ClickOn(l);
+    EXPECT_TRUE(contract->hasFocus()) << l->text().toStdString();
+    ++captions;
+  }
+  EXPECT_EQ(captions, 2);
 }
 
 }  // namespace
