@@ -230,6 +230,34 @@ void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
   CopyOrderToQuickBar(false, false, true);
 }
 
+void OrderPanel::PriceLeft() {
+  OrderEntryValues& e = Active();
+  if (!e.priceEnabled || PanelPriceNumber(e.price) > 0.0001) return;
+  e.price = contract.market == 255 ? "" : kCurrentPriceText;
+  UpdateOrderPanelQuote();
+}
+
+void OrderPanel::BestPriceClicked(std::string_view label) {
+  const std::size_t start = label.find_first_not_of(' ');
+  if (start == std::string_view::npos || PanelPriceNumber(label.substr(start)) <= 0.0001) return;
+  main.price = std::string(label.substr(start));
+  CopyOrderToQuickBar(false, false, true);
+}
+
+void OrderPanel::ResetAfterOrder(bool resetToOpen, bool resetToNow) {
+  if (simpleUI && resetToOpen && simple.offsetChoice != 0) {
+    SetVolume(simple, DefaultOrderVolume(FindContractInfo(Cut31(simple.contract))));
+    simple.offsetChoice = 0;
+    simpleInfo.clear();
+  }
+  OrderEntryValues& e = Active();
+  if (resetToNow && e.orderType == 0) {
+    e.price = kCurrentPriceText;
+    UpdateOrderPanelQuote();
+  }
+  CopyOrderToQuickBar(false, true, true);
+}
+
 void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& positions) {
   if (!simpleUI || simple.offsetChoice == 0) return;
   const std::string code(Cut31(simple.contract));

@@ -25,6 +25,8 @@ inline constexpr int kVolumeMin = 1;
 inline constexpr int kVolumeMax = 32767;
 inline constexpr char kCurrentPriceText[] = "当前价";
 inline constexpr char kMarketPriceText[] = "市价";
+// The simple panel's open/close choice by index.
+inline constexpr const char* kOffsetChoices[3] = {"1.开仓", "2.平今", "3.平仓"};
 
 // One order entry place: the contract box, the volume with its up-down, the price field.
 struct OrderEntryValues {
@@ -115,6 +117,14 @@ class OrderPanel {
   void SetVolume(OrderEntryValues& entry, int volume);
   // One price tick up (+1) or down (-1) of the active panel's price field.
   void StepPrice(int direction);
+  // The active panel's price field left: a price not above 0.0001 becomes "当前价" with a
+  // contract, else empty.
+  void PriceLeft();
+  // A best-price label of the main panel clicked: its number, when above 0.0001, is the price.
+  void BestPriceClicked(std::string_view label);
+  // After an accepted order. resetToOpen: a close from the simple panel turns it back to
+  // "1.开仓" with the default volume; resetToNow: a limit price becomes "当前价".
+  void ResetAfterOrder(bool resetToOpen, bool resetToNow);
 
  private:
   void ClearContract();

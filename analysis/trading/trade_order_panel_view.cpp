@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -119,10 +120,10 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPEdit2 = Make<TXPEdit>(p, "XPEdit2", 44, 82, 80, 22);
   XPUpDown3 = Stepper<TXPUpDown>(p, "XPUpDown3", 124, 82);
   Caption(p, "买价:", 150, 4);
-  Label20 = Make<QLabel>(p, "Label20", 190, 4, 70, 22);
+  Label20 = Make<ClickLabel>(p, "Label20", 190, 4, 70, 22);
   Label20->setStyleSheet("color: #008000");
   Caption(p, "卖价:", 150, 30);
-  Label36 = Make<QLabel>(p, "Label36", 190, 30, 70, 22);
+  Label36 = Make<ClickLabel>(p, "Label36", 190, 30, 70, 22);
   Label36->setStyleSheet("color: #FF0000");
   Caption(p, "可开:", 150, 56);
   XPEdit7 = Make<TXPEdit>(p, "XPEdit7", 190, 56, 70, 22);
@@ -191,6 +192,15 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   // The captions pass their clicks on to the panel.
   Panel12->OnClick = [this](TObject*) { Panel12Click(); };
   Panel1012->OnClick = [this](TObject*) { Panel1012Click(); };
+
+  for (QLabel* label : {Label20, Label36})
+    static_cast<ClickLabel*>(label)->onClick = [this, label] {
+      if (onBestPrice) onBestPrice(label->text().toStdString());
+    };
+  for (TXPEdit* price : {XPEdit2, XPEdit1002})
+    QObject::connect(price->Editor(), &QLineEdit::editingFinished, [this] {
+      if (!showing_ && onPriceLeft) onPriceLeft();
+    });
 
   auto edited = [this](TradeCtl c, TXPEdit* e) {
     QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
@@ -308,6 +318,12 @@ OrderPanelView::~OrderPanelView() {
 std::array<TWinControl*, 10> OrderPanelView::ButtonArea() const {
   return {XPButton33, XPButton34, XPButton37, XPButton32, XPButton2, XPButton35, XPButton38, XPButton39, CheckBox4,
           CheckBox1};
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* e) { e->setAccepted(e->button() == Qt::LeftButton); }
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
 }
 
 void OrderPanelView::Panel12Click() { FocusTagged(panel12Tag, ComboBox1); }

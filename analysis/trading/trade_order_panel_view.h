@@ -20,6 +20,17 @@
 
 namespace zenterm {
 
+// A label that reports a left click instead of passing it on to its parent.
+class ClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
 // Refills a contract box from the tradable-contract table, keeping its text.
 void LoadContractBox(QComboBox* box);
 
@@ -92,6 +103,10 @@ class OrderPanelView {
   std::function<void()> onButtonAreaLeft;
   // A control's text changed by the user (contract, volume, price, hedge).
   std::function<void(TradeCtl, const std::string&)> onEdited;
+  // The price field left (XPEdit2 or XPEdit1002).
+  std::function<void()> onPriceLeft;
+  // A best-price label clicked, with its text.
+  std::function<void(const std::string&)> onBestPrice;
 
  private:
   // The controls of the button area.

@@ -40,6 +40,8 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       Refresh();
     };
     v.onContractLeft = [this] { p.ComboBox1Exit(true); };
+    v.onPriceLeft = [this] { orders.PriceLeft(), Refresh(); };
+    v.onBestPrice = [this](const std::string& label) { orders.BestPriceClicked(label), Refresh(); };
     v.onOrderButton = [this](TradeCtl c) { p.XPButton32Click(c); };
     v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
@@ -100,11 +102,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   // orderPanel.
   void Refresh() {
     TTradePanel::OrderPanelTexts& t = p.orderPanel;
-    static const char* const kChoices[] = {"1.开仓", "2.平今", "3.平仓"};
     t.ComboBox1 = orders.main.contract;
     t.CheckBox4 = orders.main.hedge;
     t.ComboBox1001 = orders.simple.contract;
-    t.ComboBox1002 = kChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
+    t.ComboBox1002 = kOffsetChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
     t.CheckBox1004 = orders.simple.hedge;
     ShowAnswers();
   }
@@ -339,7 +340,14 @@ void TTradePanel::XPButton32Click(TradeCtl orderButton) {
       if (std::atoi(entries.volume.c_str()) > left) entries.volume = std::to_string(left);
     }
   }
-  if (PlaceManualOrder(entries, buy, offset, tables, wiring)) wiring.modify = {};
+  if (PlaceManualOrder(entries, buy, offset, tables, wiring)) {
+    wiring.modify = {};
+    o.ResetAfterOrder(settings.ResetToOpen != 0, settings.ResetToNow != 0);
+    if (settings.ResetUI != 0 && state_ != kStateTrading && state_ != kStateOrderTab) {
+      state_ = kStateTrading;
+      Panel7Resize(false);
+    }
+  }
   wiring.Refresh();
 }
 
@@ -355,7 +363,10 @@ void TTradePanel::ComboChange(TradeCtl box) {
   OrderPanel& o = OrderPanels();
   if (box == TradeCtl::ComboBox5) o.ComboBox5Change(o.main.orderType);
   if (box == TradeCtl::ComboBox1005) o.ComboBox5Change(o.simple.orderType);
-  if (box == TradeCtl::ComboBox1002) o.UpdateSimpleCloseVolumes(tables.positions);
+  if (box == TradeCtl::ComboBox1002) {
+    if (o.simple.offsetChoice == 0) o.simpleInfo.clear();
+    o.UpdateSimpleCloseVolumes(tables.positions);
+  }
   Wiring().Refresh();
 }
 

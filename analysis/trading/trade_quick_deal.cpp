@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <cstring>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel_captions.h"
 
 namespace zenterm {
@@ -34,21 +34,14 @@ T* Named(QWidget* parent, const char* name, int width) {
   return w;
 }
 
-// A caption that reports a left click.
-class CaptionLabel : public QLabel {
- public:
-  CaptionLabel(const char* text, QWidget* parent, const std::function<void()>& onClick)
-      : QLabel(QString::fromUtf8(text), parent), onClick_(onClick) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->setAccepted(e->button() == Qt::LeftButton); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) onClick_();
-  }
-
- private:
-  const std::function<void()>& onClick_;
-};
+// The captions pass their clicks to the strip's handler, set after them.
+QLabel* Caption(QWidget* parent, const char* text, const std::function<void()>& onClick) {
+  auto* l = new ClickLabel(QString::fromUtf8(text), parent);
+  l->onClick = [&onClick] {
+    if (onClick) onClick();
+  };
+  return l;
+}
 
 void SetText(TEdit* edit, const std::string& text) {
   if (edit->Text() != text) edit->SetText(text);
@@ -81,9 +74,7 @@ void QuickDealContractLeft(OrderPanel& o) {
 
 void QuickDealPriceLeft(OrderPanel& o) {
   o.CopyQuickBarToOrder(false, false, true);
-  OrderEntryValues& e = o.Active();
-  // A price not above 0.0001 becomes "当前价" with a contract, else nothing.
-  if (e.priceEnabled && PanelPriceNumber(e.price) <= 0.0001) e.price = o.contract.market == 255 ? "" : "当前价";
+  o.PriceLeft();
   o.CopyOrderToQuickBar(false, false, true);
 }
 
@@ -113,10 +104,10 @@ QuickDealStrip::QuickDealStrip(QWidget* parent) {
   XPCheckBox2 = Named<TXPCheckBox>(PanelQuickDeal, "XPCheckBox2", 76);
   XPCheckBox2->SetCaption("一键下单");
   row->addWidget(XPComboBox8);
-  row->addWidget(new CaptionLabel("数量:", PanelQuickDeal, onCaptionClick));
+  row->addWidget(Caption(PanelQuickDeal, "数量:", onCaptionClick));
   row->addWidget(XPEdit12);
   row->addWidget(XPUpDown1);
-  row->addWidget(new CaptionLabel("价格:", PanelQuickDeal, onCaptionClick));
+  row->addWidget(Caption(PanelQuickDeal, "价格:", onCaptionClick));
   row->addWidget(XPPriceEdit2);
   row->addWidget(XPUpDown2);
   row->addWidget(XPCheckBox2);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include "analysis/controls/owner_draw_panel.h"
@@ -39,6 +40,16 @@ class InstrumentHost : public TradePanelHost {
 };
 
 int QueryOrdersAccepted(int) { return 0; }
+
+// A press and release, delivered as the window system delivers them (an unhandled press goes on
+// to the parent).
+void ClickOn(QWidget* w, QPoint at = {3, 3}) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+}
 
 class PanelWiringTest : public testing::OrderFixture {
  protected:
@@ -154,6 +165,68 @@ TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "");
 }
 
+TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
+  ITradingKeys& keys = *panel;
+  const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
+  struct Case {
+    int simpleUI, toOpen, toNow, resetUI, state;
+    const char* offset;   // the simple panel's choice
+    TradeCtl button;
+    const char *volume, *price, *offsetAfter;
+    int stateAfter;
+  };
+  for (const Case& c : {
+           Case{1, 1, 0, 1, kStatePositionTab, "3.平仓", TradeCtl::XPButton1033, "4", "3501", "1.开仓", kStateTrading},
+           Case{1, 0, 1, 0, kStatePositionTab, "2.平今", TradeCtl::XPButton1033, "9", "当前价", "2.平今",
+                kStatePositionTab},
+           Case{1, 1, 0, 1, kStateOrderTab, "1.开仓", TradeCtl::XPButton1032, "9", "3501", "1.开仓", kStateOrderTab},
+           Case{0, 1, 1, 1, kStateTradeTab, "3.平仓", TradeCtl::XPButton37, "9", "当前价", "3.平仓", kStateTrading},
+       }) {
+    panel->settings.SimpleUI = c.simpleUI;
+    panel->settings.ResetToOpen = c.toOpen;
+    panel->settings.ResetToNow = c.toNow;
+    panel->settings.ResetUI = c.resetUI;
+    panel->SetState(c.state);
+    const bool simple = c.simpleUI != 0;
+    keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
+    panel->ComboBox1Exit(true);
+    keys.SetText(TradeCtl::ComboBox1002, c.offset);
+    keys.ComboChange(TradeCtl::ComboBox1002);
+    keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
+    keys.SetText(simple ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "3501");
+    backEnd.sent.clear();
+    keys.XPButton32Click(c.button);
+    ASSERT_EQ(backEnd.sent.size(), 1u) << c.offset;
+    EXPECT_EQ(backEnd.sent[0].offset != 0, std::string_view(c.offset) != "1.开仓") << c.offset << ": open or close";
+    EXPECT_EQ(keys.Text(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1), c.volume) << c.offset;
+    EXPECT_EQ(keys.Text(simple ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2), c.price) << c.offset;
+    EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), c.price) << "the strip follows";
+    EXPECT_EQ(keys.Text(TradeCtl::ComboBox1002), c.offsetAfter);
+    EXPECT_EQ(panel->State(), c.stateAfter) << c.offset;
+  }
+}
+
+TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
+  ITradingKeys& keys = *panel;
+  auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
+  keys.SetText(TradeCtl::XPEdit2, "x");
+  emit price->Editor()->editingFinished();
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "") << "no contract: empty";
+  keys.SetText(TradeCtl::ComboBox1, "CF1601");
+  panel->ComboBox1Exit(true);
+  keys.SetText(TradeCtl::XPEdit2, "0");
+  emit price->Editor()->editingFinished();
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
+
+  auto* bid = panel->Widget()->findChild<QLabel*>("Label20");
+  for (auto [label, want] : {std::pair{"  12005", "12005"}, std::pair{"0", "12005"}, std::pair{"", "12005"}}) {
+    bid->setText(QString::fromUtf8(label));
+    ClickOn(bid);
+    EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), want) << label;
+    EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), want) << label;
+  }
+}
+
 // The frame: a message window that hands the focus checks to the panel.
 class FocusFrameHost : public InstrumentHost, public plat::MessageWindow {
  public:
@@ -267,16 +340,6 @@ TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
     EXPECT_EQ(panel->CollapseTag(), 0);
     EXPECT_TRUE(order->isVisible()) << c.state;
     EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
-  }
-}
-
-// A press and release, delivered as the window system delivers them (an unhandled press goes on
-// to the parent).
-void ClickOn(QWidget* w, QPoint at = {3, 3}) {
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
   }
 }
 
