@@ -230,6 +230,22 @@ void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
   CopyOrderToQuickBar(false, false, true);
 }
 
+void OrderPanel::SimplePriceHints() {
+  OrderEntryValues& p = simple;
+  p.buyHint.clear();
+  p.sellHint.clear();
+  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  if (!c || p.orderType == 1) return;
+  const ContractQuote q = host_.LiveQuote(*c);
+  const double typed = PanelPriceNumber(p.price);
+  if (typed > 0.0001) {
+    p.buyHint = p.sellHint = PanelHintText(typed, q.decimals);
+  } else if (p.price == kCurrentPriceText) {
+    p.buyHint = PanelHintText(q.ask, q.decimals);
+    p.sellHint = PanelHintText(q.bid, q.decimals);
+  }
+}
+
 void OrderPanel::PriceLeft() {
   OrderEntryValues& e = Active();
   if (!e.priceEnabled || PanelPriceNumber(e.price) > 0.0001) return;

@@ -117,6 +117,9 @@ class OrderPanel {
   void SetVolume(OrderEntryValues& entry, int volume);
   // One price tick up (+1) or down (-1) of the active panel's price field.
   void StepPrice(int direction);
+  // The simple panel's price edited: the hints of 买入/卖出 follow it ("^" + a typed price, the
+  // best prices for "当前价", none for other texts, a market order or without a contract).
+  void SimplePriceHints();
   // The active panel's price field left: a price not above 0.0001 becomes "当前价" with a
   // contract, else empty.
   void PriceLeft();

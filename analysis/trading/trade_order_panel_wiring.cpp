@@ -32,8 +32,13 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       : p(panel), orders(*this), view(std::make_unique<OrderPanelView>(panel.w_->Panel12, panel.w_->Panel1012)) {
     OrderPanelView& v = *view;
     v.onEdited = [this](TradeCtl c, const std::string& text) {
-      if (c == TradeCtl::CheckBox4) orders.Active().hedge = text == "1";
-      else p.SetText(c, text);
+      if (c == TradeCtl::CheckBox4) return HedgeClicked(text == "1");
+      p.SetText(c, text);
+      // The strip mirrors the panel's volume and price as they are typed.
+      const bool volume = c == TradeCtl::XPEdit1 || c == TradeCtl::XPEdit1001;
+      const bool price = c == TradeCtl::XPEdit2 || c == TradeCtl::XPEdit1002;
+      if (c == TradeCtl::XPEdit1002) orders.SimplePriceHints();
+      if (volume || price) orders.CopyOrderToQuickBar(false, volume, price), Refresh();
     };
     v.onContractEdited = [this] {
       if (!orders.simpleUI) p.ComboBox1Change();
@@ -96,6 +101,15 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     };
     q.onExpress = [this](bool on) { p.CheckBox1Click(on); };
     q.onCaptionClick = [this] { p.Panel12Click(); };
+  }
+  // The two hedge boxes show one choice; the simple panel's closable volumes follow it.
+  void HedgeClicked(bool hedge) {
+    orders.main.hedge = orders.simple.hedge = hedge;
+    if (orders.simpleUI) {
+      orders.simpleInfo.clear();
+      orders.UpdateSimpleCloseVolumes(p.tables.positions);
+    }
+    Refresh();
   }
   // The controls show the values.
   // After the panel's own handlers: the event handlers read the panels' choices through

@@ -206,6 +206,27 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
   }
 }
 
+TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox) {
+  panel->settings.SimpleUI = 1;
+  ITradingKeys& keys = *panel;
+  keys.SetText(TradeCtl::ComboBox1001, "SR1601");
+  panel->ComboBox1Exit(true);
+  auto type = [&](const char* name, const char* text) {
+    emit panel->Widget()->findChild<TXPEdit*>(name)->Editor()->textEdited(QString::fromUtf8(text));
+  };
+  auto* buy = panel->Widget()->findChild<TXPButton*>("XPButton1032");
+  type("XPEdit1001", "7");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "7");
+  type("XPEdit1002", "3502");
+  EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), "3502");
+  EXPECT_EQ(buy->toolTip().toStdString().rfind("^3502", 0), 0u) << buy->toolTip().toStdString();
+  type("XPEdit1002", "abc");
+  EXPECT_EQ(buy->toolTip().toStdString(), "");
+
+  panel->Widget()->findChild<TCheckBox*>("CheckBox1004")->Perform(plat::BM_CLICK, 0, 0);
+  EXPECT_TRUE(panel->Widget()->findChild<TCheckBox*>("CheckBox4")->Checked()) << "the hedge boxes show one choice";
+}
+
 TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
   ITradingKeys& keys = *panel;
   auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
