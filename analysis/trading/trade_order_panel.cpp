@@ -230,6 +230,17 @@ void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
   CopyOrderToQuickBar(false, false, true);
 }
 
+void OrderPanel::ResetSimplePanel() {
+  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  SetVolume(simple, DefaultOrderVolume(c));
+  simple.offsetChoice = 0;
+  simpleInfo.clear();
+  simple.price.clear();
+  simple.orderType = 0;
+  simple.priceEnabled = true;
+  if (simpleUI) UpdateOrderPanelQuote();
+}
+
 void OrderPanel::SimplePriceHints() {
   OrderEntryValues& p = simple;
   p.buyHint.clear();

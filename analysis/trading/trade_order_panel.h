@@ -117,6 +117,8 @@ class OrderPanel {
   void SetVolume(OrderEntryValues& entry, int volume);
   // One price tick up (+1) or down (-1) of the active panel's price field.
   void StepPrice(int direction);
+  // "复位" of the simple panel: default volume, "1.开仓", no price, "1.限价".
+  void ResetSimplePanel();
   // The simple panel's price edited: the hints of 买入/卖出 follow it ("^" + a typed price, the
   // best prices for "当前价", none for other texts, a market order or without a contract).
   void SimplePriceHints();
@@ -256,5 +258,8 @@ std::string CheckUserRefresh(QueryGate& gate, std::uint32_t now, bool refreshRun
 
 // 查可开 of the main panel. byUser: a click (the interval rule applies).
 void QueryMaxVolume(QueryGate& gate, std::uint32_t now, const OrderPanel& panel, OrderPanelHost& host, bool byUser);
+// "查可开数量" of the simple panel, for "1.开仓" only: its outcome goes onto the message line.
+// True when that is a refusal or failure (shown in red).
+bool SimpleQueryMaxVolume(QueryGate& gate, std::uint32_t now, OrderPanel& panel, OrderPanelHost& host, bool byUser);
 
 }  // namespace zenterm

@@ -165,6 +165,8 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   CheckBox1001 = Check(s, "CheckBox1001", "一键下单", 64, 134, 80, Panel1012->Color());
   XPButton1032 = Button(s, "XPButton1032", "买入", 4, 158, 70, 44, kOrderRed);
   XPButton1033 = Button(s, "XPButton1033", "卖出", 78, 158, 70, 44, kOrderGreen);
+  XPButton1026 = Button(s, "XPButton1026", "查可开数量", 152, 158, 90, 21, clBlack);
+  XPButton1002 = Button(s, "XPButton1002", "复位", 152, 181, 90, 21, clBlack);
   Label1005 = Make<QLabel>(s, "Label1005", 4, 206, 200, 20);
   Label1005->setStyleSheet("color: #0000FF");
 
@@ -248,6 +250,12 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton39->OnClick = [this](TObject*) {
     if (onQueryOpenable) onQueryOpenable();
   };
+  XPButton1026->OnClick = [this](TObject*) {
+    if (onSimpleQuery) onSimpleQuery();
+  };
+  XPButton1002->OnClick = [this](TObject*) {
+    if (onSimpleReset) onSimpleReset();
+  };
   for (TCheckBox* box : {CheckBox1, CheckBox1001})
     box->OnClick = [this, box](TObject*) {
       if (!showing_ && onExpress) onExpress(box->Checked());
@@ -287,6 +295,7 @@ void OrderPanelView::Show(const OrderPanel& o) {
   CheckBox4->SetChecked(o.main.hedge);
   SetBox(ComboBox1001, o.simple);
   ShowOffsetChoice(ComboBox1002, o.simple.offsetChoice);
+  XPButton1026->setVisible(o.simple.offsetChoice == 0);
   const TColor back = SimplePanelColour(o.simple.offsetChoice);
   if (Panel1012->Color() != back)
     for (TWinControl* c : std::initializer_list<TWinControl*>{Panel1012, CheckBox1004, CheckBox1001}) c->SetColor(back);

@@ -72,6 +72,8 @@ class OrderPanelView {
   TCheckBox* CheckBox1004;
   TCheckBox* CheckBox1001;
   TXPButton *XPButton1032, *XPButton1033;
+  TXPButton* XPButton1026;   // 查可开数量, shown with "1.开仓" only
+  TXPButton* XPButton1002;   // 复位
   QLabel* Label1005;
 
   // Fills the contract boxes from the tradable-contract table.
@@ -96,6 +98,7 @@ class OrderPanelView {
   std::function<void()> onContractEdited, onContractLeft;
   std::function<void(TradeCtl)> onOrderButton, onBoxChanged;
   std::function<void()> onCancelAll, onQueryOpenable;
+  std::function<void()> onSimpleQuery, onSimpleReset;   // 查可开数量, 复位
   std::function<void(bool)> onExpress;
   // An up-down pressed: +1 up, -1 down (the up-downs keep no position of their own).
   std::function<void(TradeCtl, int)> onStep;

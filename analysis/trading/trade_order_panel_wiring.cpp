@@ -51,6 +51,12 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
     v.onQueryOpenable = [this] { p.XPButton39Click(); };
+    v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true), Refresh(); };
+    v.onSimpleReset = [this] {
+      orders.ResetSimplePanel();
+      orders.CopyOrderToQuickBar(false, true, true);
+      Refresh();
+    };
     v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
     v.onStep = [this](TradeCtl c, int step) {
       if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
@@ -139,7 +145,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   }
   void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
   void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
-  void QueryOpenable() override { QueryMaxVolume(gate, plat::TickCount(), orders, *this, false); }
+  void QueryOpenable() override {
+    if (orders.simpleUI) SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true);
+    else QueryMaxVolume(gate, plat::TickCount(), orders, *this, false);
+  }
   void SyncContract(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
   void SaveExpressOrder(bool on) override {
     p.settings.ExpressOrder = on ? 1 : 0;

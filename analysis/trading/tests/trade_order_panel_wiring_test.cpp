@@ -227,6 +227,36 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
   EXPECT_TRUE(panel->Widget()->findChild<TCheckBox*>("CheckBox4")->Checked()) << "the hedge boxes show one choice";
 }
 
+TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
+  TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
+  const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
+  panel->settings.SimpleUI = 1;
+  panel->queryIntervalMs = 10000;
+  ITradingKeys& keys = *panel;
+  auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
+  auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
+  keys.SetText(TradeCtl::ComboBox1001, "SR1601");
+  panel->ComboBox1Exit(true);
+  EXPECT_EQ(info->text().toStdString(), "正在查询可开数量...") << "leaving the box asks at once";
+  query->Perform(plat::BM_CLICK, 0, 0);
+  EXPECT_EQ(info->text().toStdString(), "两次查询之间应间隔 10 秒。");
+  tick += 10001;
+  query->Perform(plat::BM_CLICK, 0, 0);
+  EXPECT_EQ(info->text().toStdString(), "正在查询可开数量...");
+
+  keys.SetText(TradeCtl::ComboBox1002, "3.平仓");
+  keys.ComboChange(TradeCtl::ComboBox1002);
+  EXPECT_TRUE(query->isHidden()) << "only an open is queried";
+  keys.SetText(TradeCtl::XPEdit1001, "9");
+  keys.SetText(TradeCtl::XPEdit1002, "3501");
+  panel->Widget()->findChild<TXPButton*>("XPButton1002")->Perform(plat::BM_CLICK, 0, 0);   // 复位
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1002), "1.开仓");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1001), "4");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1002), "当前价");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "4") << "the strip follows";
+  EXPECT_FALSE(query->isHidden());
+}
+
 TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
   ITradingKeys& keys = *panel;
   auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
