@@ -139,17 +139,25 @@ void OrderPanel::ComboBox5Change(int orderType) {
   UpdateOrderPanelQuote();
 }
 
-void OrderPanel::CheckBox1Click(bool checked) {
-  if (checked) {
-    const int answer = host_.ShowBox(
-        "如果启用“一键下单”，则按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n\r\n"
-        "警告: 如果发生误操作，所有责任由您本人承担。是否启用“一键下单”？",
-        "警告", plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_TOPMOST);
-    if (answer != plat::IDYES) checked = false;
-  }
+void OrderPanel::SetExpress(bool checked, const char* question) {
+  if (checked && host_.ShowBox(question, "警告", plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_TOPMOST) != plat::IDYES)
+    checked = false;
   express = checked;
   host_.SaveExpressOrder(checked);
   host_.FocusAway();
+}
+
+void OrderPanel::CheckBox1Click(bool checked) {
+  SetExpress(checked,
+             "如果启用“一键下单”，则按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n\r\n"
+             "警告: 如果发生误操作，所有责任由您本人承担。是否启用“一键下单”？");
+}
+
+void OrderPanel::CheckBox1001Click(bool checked) {
+  SetExpress(checked,
+             "启用“一键下单”后，按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n"
+             "是否启用“一键下单”？");
+  simpleInfo = express ? "警告: 按下买入或卖出将直接下单" : "";
 }
 
 void OrderPanel::CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag) {

@@ -105,8 +105,11 @@ class OrderPanel {
   void SetContract(std::string_view code);
   // Order type of the main or simple panel: market disables the price field.
   void ComboBox5Change(int orderType);
-  // 一键下单 checked or unchecked in any of the three places.
+  // 一键下单 checked or unchecked in the main panel (or the strip beside it).
   void CheckBox1Click(bool checked);
+  // 一键下单 of the simple panel (or the strip beside it): its own question, and a warning on
+  // the message line while it is on.
+  void CheckBox1001Click(bool checked);
   void CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag);
   void CopyQuickBarToOrder(bool contractFlag, bool volumeFlag, bool priceFlag);
   // The prices beside the price field; quote null: the live quote of the panels' contract.
@@ -133,6 +136,8 @@ class OrderPanel {
 
  private:
   void ClearContract();
+  // Turning one-click ordering on asks the question first; the choice is saved.
+  void SetExpress(bool checked, const char* question);
   OrderPanelHost& host_;
 };
 

@@ -258,7 +258,8 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   };
   for (TCheckBox* box : {CheckBox1, CheckBox1001})
     box->OnClick = [this, box](TObject*) {
-      if (!showing_ && onExpress) onExpress(box->Checked());
+      const auto& handler = box == CheckBox1 ? onExpress : onSimpleExpress;
+      if (!showing_ && handler) handler(box->Checked());
     };
   for (TCheckBox* box : {CheckBox4, CheckBox1004})
     box->OnClick = [this, box](TObject*) {

@@ -99,7 +99,7 @@ class OrderPanelView {
   std::function<void(TradeCtl)> onOrderButton, onBoxChanged;
   std::function<void()> onCancelAll, onQueryOpenable;
   std::function<void()> onSimpleQuery, onSimpleReset;   // 查可开数量, 复位
-  std::function<void(bool)> onExpress;
+  std::function<void(bool)> onExpress, onSimpleExpress;   // CheckBox1, CheckBox1001
   // An up-down pressed: +1 up, -1 down (the up-downs keep no position of their own).
   std::function<void(TradeCtl, int)> onStep;
   // A button or check box of the button area lost the focus (the frame checks where it went).

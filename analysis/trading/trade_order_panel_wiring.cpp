@@ -58,6 +58,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       Refresh();
     };
     v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    v.onSimpleExpress = [this](bool on) { orders.CheckBox1001Click(on), Refresh(); };
     v.onStep = [this](TradeCtl c, int step) {
       if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
         p.XPUpDown3ChangingEx(step);
@@ -105,7 +106,8 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       Refresh();
       if (!p.w_->Panel7->isVisible()) p.host_.N37Click();
     };
-    q.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    // The strip's box is the active panel's.
+    q.onExpress = [this](bool on) { orders.simpleUI ? view->onSimpleExpress(on) : p.CheckBox1Click(on); };
     q.onCaptionClick = [this] { p.Panel12Click(); };
   }
   // The two hedge boxes show one choice; the simple panel's closable volumes follow it.
