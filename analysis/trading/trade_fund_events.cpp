@@ -183,7 +183,7 @@ void TTradePanel::OnPasswordChanged(bool error, std::intptr_t value) {
 }
 
 void TTradePanel::ReturnFocusAfterBox() {
-  // The focus-return click into the order panel joins with the order panels.
+  if (w_->Panel7->isVisible()) ReturnFocusToPanel();
 }
 
 }  // namespace zenterm

@@ -139,17 +139,25 @@ void OrderPanel::ComboBox5Change(int orderType) {
   UpdateOrderPanelQuote();
 }
 
-void OrderPanel::CheckBox1Click(bool checked) {
-  if (checked) {
-    const int answer = host_.ShowBox(
-        "如果启用“一键下单”，则按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n\r\n"
-        "警告: 如果发生误操作，所有责任由您本人承担。是否启用“一键下单”？",
-        "警告", plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_TOPMOST);
-    if (answer != plat::IDYES) checked = false;
-  }
+void OrderPanel::SetExpress(bool checked, const char* question) {
+  if (checked && host_.ShowBox(question, "警告", plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_TOPMOST) != plat::IDYES)
+    checked = false;
   express = checked;
   host_.SaveExpressOrder(checked);
   host_.FocusAway();
+}
+
+void OrderPanel::CheckBox1Click(bool checked) {
+  SetExpress(checked,
+             "如果启用“一键下单”，则按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n\r\n"
+             "警告: 如果发生误操作，所有责任由您本人承担。是否启用“一键下单”？");
+}
+
+void OrderPanel::CheckBox1001Click(bool checked) {
+  SetExpress(checked,
+             "启用“一键下单”后，按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n"
+             "是否启用“一键下单”？");
+  simpleInfo = express ? "警告: 按下买入或卖出将直接下单" : "";
 }
 
 void OrderPanel::CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag) {
@@ -228,6 +236,61 @@ void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
     }
   }
   CopyOrderToQuickBar(false, false, true);
+}
+
+void OrderPanel::ResetSimplePanel() {
+  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  SetVolume(simple, DefaultOrderVolume(c));
+  simple.offsetChoice = 0;
+  simpleInfo.clear();
+  simple.price.clear();
+  simple.orderType = 0;
+  simple.priceEnabled = true;
+  if (simpleUI) UpdateOrderPanelQuote();
+}
+
+void OrderPanel::SimplePriceHints() {
+  OrderEntryValues& p = simple;
+  p.buyHint.clear();
+  p.sellHint.clear();
+  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  if (!c || p.orderType == 1) return;
+  const ContractQuote q = host_.LiveQuote(*c);
+  const double typed = PanelPriceNumber(p.price);
+  if (typed > 0.0001) {
+    p.buyHint = p.sellHint = PanelHintText(typed, q.decimals);
+  } else if (p.price == kCurrentPriceText) {
+    p.buyHint = PanelHintText(q.ask, q.decimals);
+    p.sellHint = PanelHintText(q.bid, q.decimals);
+  }
+}
+
+void OrderPanel::PriceLeft() {
+  OrderEntryValues& e = Active();
+  if (!e.priceEnabled || PanelPriceNumber(e.price) > 0.0001) return;
+  e.price = contract.market == 255 ? "" : kCurrentPriceText;
+  UpdateOrderPanelQuote();
+}
+
+void OrderPanel::BestPriceClicked(std::string_view label) {
+  const std::size_t start = label.find_first_not_of(' ');
+  if (start == std::string_view::npos || PanelPriceNumber(label.substr(start)) <= 0.0001) return;
+  main.price = std::string(label.substr(start));
+  CopyOrderToQuickBar(false, false, true);
+}
+
+void OrderPanel::ResetAfterOrder(bool resetToOpen, bool resetToNow) {
+  if (simpleUI && resetToOpen && simple.offsetChoice != 0) {
+    SetVolume(simple, DefaultOrderVolume(FindContractInfo(Cut31(simple.contract))));
+    simple.offsetChoice = 0;
+    simpleInfo.clear();
+  }
+  OrderEntryValues& e = Active();
+  if (resetToNow && e.orderType == 0) {
+    e.price = kCurrentPriceText;
+    UpdateOrderPanelQuote();
+  }
+  CopyOrderToQuickBar(false, true, true);
 }
 
 void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& positions) {

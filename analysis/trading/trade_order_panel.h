@@ -25,6 +25,8 @@ inline constexpr int kVolumeMin = 1;
 inline constexpr int kVolumeMax = 32767;
 inline constexpr char kCurrentPriceText[] = "当前价";
 inline constexpr char kMarketPriceText[] = "市价";
+// The simple panel's open/close choice by index.
+inline constexpr const char* kOffsetChoices[3] = {"1.开仓", "2.平今", "3.平仓"};
 
 // One order entry place: the contract box, the volume with its up-down, the price field.
 struct OrderEntryValues {
@@ -103,8 +105,11 @@ class OrderPanel {
   void SetContract(std::string_view code);
   // Order type of the main or simple panel: market disables the price field.
   void ComboBox5Change(int orderType);
-  // 一键下单 checked or unchecked in any of the three places.
+  // 一键下单 checked or unchecked in the main panel (or the strip beside it).
   void CheckBox1Click(bool checked);
+  // 一键下单 of the simple panel (or the strip beside it): its own question, and a warning on
+  // the message line while it is on.
+  void CheckBox1001Click(bool checked);
   void CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag);
   void CopyQuickBarToOrder(bool contractFlag, bool volumeFlag, bool priceFlag);
   // The prices beside the price field; quote null: the live quote of the panels' contract.
@@ -115,9 +120,24 @@ class OrderPanel {
   void SetVolume(OrderEntryValues& entry, int volume);
   // One price tick up (+1) or down (-1) of the active panel's price field.
   void StepPrice(int direction);
+  // "复位" of the simple panel: default volume, "1.开仓", no price, "1.限价".
+  void ResetSimplePanel();
+  // The simple panel's price edited: the hints of 买入/卖出 follow it ("^" + a typed price, the
+  // best prices for "当前价", none for other texts, a market order or without a contract).
+  void SimplePriceHints();
+  // The active panel's price field left: a price not above 0.0001 becomes "当前价" with a
+  // contract, else empty.
+  void PriceLeft();
+  // A best-price label of the main panel clicked: its number, when above 0.0001, is the price.
+  void BestPriceClicked(std::string_view label);
+  // After an accepted order. resetToOpen: a close from the simple panel turns it back to
+  // "1.开仓" with the default volume; resetToNow: a limit price becomes "当前价".
+  void ResetAfterOrder(bool resetToOpen, bool resetToNow);
 
  private:
   void ClearContract();
+  // Turning one-click ordering on asks the question first; the choice is saved.
+  void SetExpress(bool checked, const char* question);
   OrderPanelHost& host_;
 };
 
@@ -243,5 +263,8 @@ std::string CheckUserRefresh(QueryGate& gate, std::uint32_t now, bool refreshRun
 
 // 查可开 of the main panel. byUser: a click (the interval rule applies).
 void QueryMaxVolume(QueryGate& gate, std::uint32_t now, const OrderPanel& panel, OrderPanelHost& host, bool byUser);
+// "查可开数量" of the simple panel, for "1.开仓" only: its outcome goes onto the message line.
+// True when that is a refusal or failure (shown in red).
+bool SimpleQueryMaxVolume(QueryGate& gate, std::uint32_t now, OrderPanel& panel, OrderPanelHost& host, bool byUser);
 
 }  // namespace zenterm

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_panel_captions.h"
@@ -50,6 +53,13 @@ QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
   QLabel* l = Make<QLabel>(parent, "", x, y, 40, 22);
   l->setText(QString::fromUtf8(text));
   return l;
+}
+
+// The remembered control if it still exists, else the contract box; the tag is used once.
+void FocusTagged(plat::HWND& tag, QWidget* contractBox) {
+  const plat::HWND remembered = std::exchange(tag, plat::HWND(0));
+  QWidget* target = remembered ? plat::WidgetOf(remembered) : nullptr;
+  (target ? target : contractBox)->setFocus(Qt::MouseFocusReason);
 }
 
 void SetText(TXPEdit* edit, const std::string& text) {
@@ -110,10 +120,10 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPEdit2 = Make<TXPEdit>(p, "XPEdit2", 44, 82, 80, 22);
   XPUpDown3 = Stepper<TXPUpDown>(p, "XPUpDown3", 124, 82);
   Caption(p, "买价:", 150, 4);
-  Label20 = Make<QLabel>(p, "Label20", 190, 4, 70, 22);
+  Label20 = Make<ClickLabel>(p, "Label20", 190, 4, 70, 22);
   Label20->setStyleSheet("color: #008000");
   Caption(p, "卖价:", 150, 30);
-  Label36 = Make<QLabel>(p, "Label36", 190, 30, 70, 22);
+  Label36 = Make<ClickLabel>(p, "Label36", 190, 30, 70, 22);
   Label36->setStyleSheet("color: #FF0000");
   Caption(p, "可开:", 150, 56);
   XPEdit7 = Make<TXPEdit>(p, "XPEdit7", 190, 56, 70, 22);
@@ -155,6 +165,8 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   CheckBox1001 = Check(s, "CheckBox1001", "一键下单", 64, 134, 80, Panel1012->Color());
   XPButton1032 = Button(s, "XPButton1032", "买入", 4, 158, 70, 44, kOrderRed);
   XPButton1033 = Button(s, "XPButton1033", "卖出", 78, 158, 70, 44, kOrderGreen);
+  XPButton1026 = Button(s, "XPButton1026", "查可开数量", 152, 158, 90, 21, clBlack);
+  XPButton1002 = Button(s, "XPButton1002", "复位", 152, 181, 90, 21, clBlack);
   Label1005 = Make<QLabel>(s, "Label1005", 4, 206, 200, 20);
   Label1005->setStyleSheet("color: #0000FF");
 
@@ -172,14 +184,25 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton1033->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1033, sellHint_, dc, r); };
 
   // The button area's colour follows the focus.
-  for (TWinControl* c : std::initializer_list<TWinControl*>{XPButton33, XPButton34, XPButton37, XPButton32, XPButton2,
-                                                            XPButton35, XPButton38, XPButton39, CheckBox4, CheckBox1}) {
+  for (TWinControl* c : ButtonArea()) {
     c->OnEnter = [this](TObject*) { OwnerDrawPanel1Enter(); };
     c->OnExit = [this](TObject*) {
       if (onButtonAreaLeft) onButtonAreaLeft();
     };
   }
   OwnerDrawPanel1->OnClick = [this](TObject*) { XPButton39->SetFocus(); };
+  // The captions pass their clicks on to the panel.
+  Panel12->OnClick = [this](TObject*) { Panel12Click(); };
+  Panel1012->OnClick = [this](TObject*) { Panel1012Click(); };
+
+  for (QLabel* label : {Label20, Label36})
+    static_cast<ClickLabel*>(label)->onClick = [this, label] {
+      if (onBestPrice) onBestPrice(label->text().toStdString());
+    };
+  for (TXPEdit* price : {XPEdit2, XPEdit1002})
+    QObject::connect(price->Editor(), &QLineEdit::editingFinished, [this] {
+      if (!showing_ && onPriceLeft) onPriceLeft();
+    });
 
   auto edited = [this](TradeCtl c, TXPEdit* e) {
     QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
@@ -227,9 +250,16 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton39->OnClick = [this](TObject*) {
     if (onQueryOpenable) onQueryOpenable();
   };
+  XPButton1026->OnClick = [this](TObject*) {
+    if (onSimpleQuery) onSimpleQuery();
+  };
+  XPButton1002->OnClick = [this](TObject*) {
+    if (onSimpleReset) onSimpleReset();
+  };
   for (TCheckBox* box : {CheckBox1, CheckBox1001})
     box->OnClick = [this, box](TObject*) {
-      if (!showing_ && onExpress) onExpress(box->Checked());
+      const auto& handler = box == CheckBox1 ? onExpress : onSimpleExpress;
+      if (!showing_ && handler) handler(box->Checked());
     };
   for (TCheckBox* box : {CheckBox4, CheckBox1004})
     box->OnClick = [this, box](TObject*) {
@@ -266,6 +296,7 @@ void OrderPanelView::Show(const OrderPanel& o) {
   CheckBox4->SetChecked(o.main.hedge);
   SetBox(ComboBox1001, o.simple);
   ShowOffsetChoice(ComboBox1002, o.simple.offsetChoice);
+  XPButton1026->setVisible(o.simple.offsetChoice == 0);
   const TColor back = SimplePanelColour(o.simple.offsetChoice);
   if (Panel1012->Color() != back)
     for (TWinControl* c : std::initializer_list<TWinControl*>{Panel1012, CheckBox1004, CheckBox1001}) c->SetColor(back);
@@ -289,6 +320,25 @@ void OrderPanelView::Show(const OrderPanel& o) {
   Label1005->setText(QString::fromUtf8(o.simpleInfo.c_str()));
   showing_ = false;
 }
+
+OrderPanelView::~OrderPanelView() {
+  for (TWinControl* c : ButtonArea()) c->OnEnter = c->OnExit = nullptr;
+}
+
+std::array<TWinControl*, 10> OrderPanelView::ButtonArea() const {
+  return {XPButton33, XPButton34, XPButton37, XPButton32, XPButton2, XPButton35, XPButton38, XPButton39, CheckBox4,
+          CheckBox1};
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* e) { e->setAccepted(e->button() == Qt::LeftButton); }
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
+}
+
+void OrderPanelView::Panel12Click() { FocusTagged(panel12Tag, ComboBox1); }
+
+void OrderPanelView::Panel1012Click() { FocusTagged(panel1012Tag, ComboBox1001); }
 
 void OrderPanelView::OwnerDrawPanel1Enter() { OwnerDrawPanel1->SetColor(kButtonAreaFocused); }
 

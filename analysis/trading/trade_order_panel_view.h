@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 #include "analysis/controls/owner_draw_panel.h"
@@ -19,12 +20,27 @@
 
 namespace zenterm {
 
+// A label that reports a left click instead of passing it on to its parent.
+class ClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
 // Refills a contract box from the tradable-contract table, keeping its text.
 void LoadContractBox(QComboBox* box);
 
 class OrderPanelView {
  public:
   OrderPanelView(TOwnerDrawPanel* panel12, TOwnerDrawPanel* panel1012);
+  // The controls may outlive the view: their focus handlers go with it.
+  ~OrderPanelView();
+  OrderPanelView(const OrderPanelView&) = delete;
+  OrderPanelView& operator=(const OrderPanelView&) = delete;
 
   // Main panel.
   TOwnerDrawPanel* Panel12;
@@ -56,6 +72,8 @@ class OrderPanelView {
   TCheckBox* CheckBox1004;
   TCheckBox* CheckBox1001;
   TXPButton *XPButton1032, *XPButton1033;
+  TXPButton* XPButton1026;   // 查可开数量, shown with "1.开仓" only
+  TXPButton* XPButton1002;   // 复位
   QLabel* Label1005;
 
   // Fills the contract boxes from the tradable-contract table.
@@ -69,20 +87,33 @@ class OrderPanelView {
   void OwnerDrawPanel1Exit();
   // After a button of the area lost the focus: white again unless the focus stayed inside.
   void ButtonAreaFocusCheck();
+  // The panels' tags: the control a click on the panel gives the focus to once (0: none).
+  plat::HWND panel12Tag = 0, panel1012Tag = 0;
+  // A click on the panel or one of its captions: the control its tag holds, else its contract
+  // box, takes the focus, and the tag is cleared.
+  void Panel12Click();
+  void Panel1012Click();
 
   // Handlers, set by the trading panel.
   std::function<void()> onContractEdited, onContractLeft;
   std::function<void(TradeCtl)> onOrderButton, onBoxChanged;
   std::function<void()> onCancelAll, onQueryOpenable;
-  std::function<void(bool)> onExpress;
+  std::function<void()> onSimpleQuery, onSimpleReset;   // 查可开数量, 复位
+  std::function<void(bool)> onExpress, onSimpleExpress;   // CheckBox1, CheckBox1001
   // An up-down pressed: +1 up, -1 down (the up-downs keep no position of their own).
   std::function<void(TradeCtl, int)> onStep;
   // A button or check box of the button area lost the focus (the frame checks where it went).
   std::function<void()> onButtonAreaLeft;
   // A control's text changed by the user (contract, volume, price, hedge).
   std::function<void(TradeCtl, const std::string&)> onEdited;
+  // The price field left (XPEdit2 or XPEdit1002).
+  std::function<void()> onPriceLeft;
+  // A best-price label clicked, with its text.
+  std::function<void(const std::string&)> onBestPrice;
 
  private:
+  // The controls of the button area.
+  std::array<TWinControl*, 10> ButtonArea() const;
   void XPButton32DrawCaption(TXPButton& button, int key, plat::HDC dc, const plat::RECT& r) const;
   void XPButton38DrawCaption(TXPButton& button, const char* hint, plat::HDC dc, const plat::RECT& r) const;
   void XPButton1032DrawCaption(TXPButton& button, const std::string& hint, plat::HDC dc, const plat::RECT& r) const;

@@ -32,19 +32,33 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       : p(panel), orders(*this), view(std::make_unique<OrderPanelView>(panel.w_->Panel12, panel.w_->Panel1012)) {
     OrderPanelView& v = *view;
     v.onEdited = [this](TradeCtl c, const std::string& text) {
-      if (c == TradeCtl::CheckBox4) orders.Active().hedge = text == "1";
-      else p.SetText(c, text);
+      if (c == TradeCtl::CheckBox4) return HedgeClicked(text == "1");
+      p.SetText(c, text);
+      // The strip mirrors the panel's volume and price as they are typed.
+      const bool volume = c == TradeCtl::XPEdit1 || c == TradeCtl::XPEdit1001;
+      const bool price = c == TradeCtl::XPEdit2 || c == TradeCtl::XPEdit1002;
+      if (c == TradeCtl::XPEdit1002) orders.SimplePriceHints();
+      if (volume || price) orders.CopyOrderToQuickBar(false, volume, price), Refresh();
     };
     v.onContractEdited = [this] {
       if (!orders.simpleUI) p.ComboBox1Change();
       Refresh();
     };
     v.onContractLeft = [this] { p.ComboBox1Exit(true); };
+    v.onPriceLeft = [this] { orders.PriceLeft(), Refresh(); };
+    v.onBestPrice = [this](const std::string& label) { orders.BestPriceClicked(label), Refresh(); };
     v.onOrderButton = [this](TradeCtl c) { p.XPButton32Click(c); };
     v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
     v.onQueryOpenable = [this] { p.XPButton39Click(); };
+    v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true), Refresh(); };
+    v.onSimpleReset = [this] {
+      orders.ResetSimplePanel();
+      orders.CopyOrderToQuickBar(false, true, true);
+      Refresh();
+    };
     v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    v.onSimpleExpress = [this](bool on) { orders.CheckBox1001Click(on), Refresh(); };
     v.onStep = [this](TradeCtl c, int step) {
       if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
         p.XPUpDown3ChangingEx(step);
@@ -92,18 +106,28 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       Refresh();
       if (!p.w_->Panel7->isVisible()) p.host_.N37Click();
     };
-    q.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    // The strip's box is the active panel's.
+    q.onExpress = [this](bool on) { orders.simpleUI ? view->onSimpleExpress(on) : p.CheckBox1Click(on); };
+    q.onCaptionClick = [this] { p.Panel12Click(); };
+  }
+  // The two hedge boxes show one choice; the simple panel's closable volumes follow it.
+  void HedgeClicked(bool hedge) {
+    orders.main.hedge = orders.simple.hedge = hedge;
+    if (orders.simpleUI) {
+      orders.simpleInfo.clear();
+      orders.UpdateSimpleCloseVolumes(p.tables.positions);
+    }
+    Refresh();
   }
   // The controls show the values.
   // After the panel's own handlers: the event handlers read the panels' choices through
   // orderPanel.
   void Refresh() {
     TTradePanel::OrderPanelTexts& t = p.orderPanel;
-    static const char* const kChoices[] = {"1.开仓", "2.平今", "3.平仓"};
     t.ComboBox1 = orders.main.contract;
     t.CheckBox4 = orders.main.hedge;
     t.ComboBox1001 = orders.simple.contract;
-    t.ComboBox1002 = kChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
+    t.ComboBox1002 = kOffsetChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
     t.CheckBox1004 = orders.simple.hedge;
     ShowAnswers();
   }
@@ -123,7 +147,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   }
   void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
   void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
-  void QueryOpenable() override { QueryMaxVolume(gate, plat::TickCount(), orders, *this, false); }
+  void QueryOpenable() override {
+    if (orders.simpleUI) SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true);
+    else QueryMaxVolume(gate, plat::TickCount(), orders, *this, false);
+  }
   void SyncContract(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
   void SaveExpressOrder(bool on) override {
     p.settings.ExpressOrder = on ? 1 : 0;
@@ -142,7 +169,28 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   const ManualOrderSettings& ManualSettings() const override { return manual; }
   void ClearMessageLine() override { orders.simpleInfo.clear(); }
   void SetVolume(int volume) override { orders.SetVolume(orders.Active(), volume); }
-  void ReturnFocus(ManualOrderFocus) override {}
+  void ReturnFocus(ManualOrderFocus target) override {
+    if (!p.w_->Panel7->isVisible()) return;
+    OrderPanelView& v = *view;
+    const bool simple = orders.simpleUI;
+    switch (target) {
+      case ManualOrderFocus::kPriceEdit:
+        // The panel's click hands the keyboard to the price once it is clicked into.
+        (simple ? v.panel1012Tag : v.panel12Tag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
+        if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? p.Panel1012Click() : p.Panel12Click();
+        break;
+      case ManualOrderFocus::kOrderPanel:
+        if (p.state_ < kStateTrading || p.state_ > kStatePositionTab || p.collapseTag_ != 0) {
+          p.ReturnFocusToPanel();
+          break;
+        }
+        [[fallthrough]];
+      case ManualOrderFocus::kAfterConfirm:
+        if (simple) p.Panel1012Click();
+        else v.XPButton39->SetFocus();   // the button area's click
+        break;
+    }
+  }
 
   void Configure() {
     orders.simpleUI = p.settings.SimpleUI != 0;
@@ -206,6 +254,8 @@ QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const {
   return widget ? widget : Wiring().quickDeal->Widget(control);
 }
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
+void TTradePanel::Panel12Click() { Wiring().view->Panel12Click(); }
+void TTradePanel::Panel1012Click() { Wiring().view->Panel1012Click(); }
 void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
 void TTradePanel::OrderPanelFocusCheck() { Wiring().view->ButtonAreaFocusCheck(); }
 
@@ -315,7 +365,14 @@ void TTradePanel::XPButton32Click(TradeCtl orderButton) {
       if (std::atoi(entries.volume.c_str()) > left) entries.volume = std::to_string(left);
     }
   }
-  if (PlaceManualOrder(entries, buy, offset, tables, wiring)) wiring.modify = {};
+  if (PlaceManualOrder(entries, buy, offset, tables, wiring)) {
+    wiring.modify = {};
+    o.ResetAfterOrder(settings.ResetToOpen != 0, settings.ResetToNow != 0);
+    if (settings.ResetUI != 0 && state_ != kStateTrading && state_ != kStateOrderTab) {
+      state_ = kStateTrading;
+      Panel7Resize(false);
+    }
+  }
   wiring.Refresh();
 }
 
@@ -331,7 +388,10 @@ void TTradePanel::ComboChange(TradeCtl box) {
   OrderPanel& o = OrderPanels();
   if (box == TradeCtl::ComboBox5) o.ComboBox5Change(o.main.orderType);
   if (box == TradeCtl::ComboBox1005) o.ComboBox5Change(o.simple.orderType);
-  if (box == TradeCtl::ComboBox1002) o.UpdateSimpleCloseVolumes(tables.positions);
+  if (box == TradeCtl::ComboBox1002) {
+    if (o.simple.offsetChoice == 0) o.simpleInfo.clear();
+    o.UpdateSimpleCloseVolumes(tables.positions);
+  }
   Wiring().Refresh();
 }
 

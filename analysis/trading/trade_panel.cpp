@@ -133,6 +133,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
   for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
   Wiring();   // the order panels' controls
+  w.XPButton48->OnClick = [this](TObject*) { XPButton48Click(); };
   QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());
@@ -460,6 +461,8 @@ std::string TTradePanel::Text(TradeCtl control) const {
   if (control == TradeCtl::XPEdit4) return w_->XPEdit4->text().toStdString();
   if (control == TradeCtl::ComboBox5) return const_cast<TTradePanel*>(this)->OrderPanels().main.orderType == 1 ? "3.市价" : "1.限价";
   if (control == TradeCtl::ComboBox1005) return const_cast<TTradePanel*>(this)->OrderPanels().simple.orderType == 1 ? "3.市价" : "1.限价";
+  if (control == TradeCtl::ComboBox1002)
+    return kOffsetChoices[std::clamp(const_cast<TTradePanel*>(this)->OrderPanels().simple.offsetChoice, 0, 2)];
   if (const std::string* text = OrderPanelText(control)) return *text;
   return {};
 }
@@ -468,6 +471,10 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (control == TradeCtl::XPEdit4) w_->XPEdit4->setText(QString::fromUtf8(text.data(), int(text.size())));
   if (control == TradeCtl::ComboBox5) OrderPanels().main.orderType = text == "3.市价" ? 1 : 0;
   if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
+  // The simple panel's buttons send what its open/close choice shows.
+  if (control == TradeCtl::ComboBox1002)
+    for (int i = 0; i < 3; ++i)
+      if (text == kOffsetChoices[i]) OrderPanels().simple.offsetChoice = i;
   if (std::string* field = OrderPanelText(control)) *field = std::string(text);
   if (OrderPanelWidget(control)) RefreshOrderPanels();
 }

@@ -267,6 +267,11 @@ class TTradePanel : public ITradingPanel,
   void XPButton50Click();   // 确认 of the login-time review page
   // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
   void Panel7Resize(bool byProgram);
+  // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
+  void XPButton48Click();
+  // A click on the main or the simple order panel (or its captions, or the strip's).
+  void Panel12Click();
+  void Panel1012Click();
 
   // ---- State
   int State() const { return state_; }
@@ -459,9 +464,10 @@ class TTradePanel : public ITradingPanel,
   void ShowAvailableVolumes();
   std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
   void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
-  // Hooks of the automatic-order engine and the order panels, empty until they are wired in.
+  // Hooks of the automatic-order engine.
   void ProcessFill(const Trade_Lite& fill);
   TodayOpenFn TodayOpenPart() const;
+  // After a box: the keyboard goes back to the order panel, the tree or the tab strip.
   void ReturnFocusAfterBox();
   std::unique_ptr<TradeListViews> lists_;
   bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag

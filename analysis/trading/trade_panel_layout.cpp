@@ -2,6 +2,7 @@
 // floating, and the floating frame's hit codes.
 #include <algorithm>
 
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
@@ -149,6 +150,18 @@ void TTradePanel::Panel7Resize(bool byProgram) {
     QWidget* panel = settings.SimpleUI ? w_->Panel1012 : w_->Panel12;
     panel->setFocus();
   }
+}
+
+void TTradePanel::XPButton48Click() {
+  collapseTag_ = collapseTag_ != 0 ? 0 : 1;
+  Panel7Resize(false);
+  if (collapseTag_ == 0) return;
+  TradeListViews& lists = Lists();
+  TXPListView* list = nullptr;
+  if (state_ == kStateTrading || state_ == kStatePositionTab) list = &lists.XPListView3();
+  if (state_ == kStateOrderTab) list = &lists.XPListView1();
+  if (state_ == kStateTradeTab) list = &lists.XPListView2();
+  if (list) list->SetFocus();
 }
 
 }  // namespace zenterm

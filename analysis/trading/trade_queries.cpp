@@ -128,40 +128,63 @@ QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::s
   }
 }
 
-void QueryMaxVolume(QueryGate& gate, std::uint32_t now, const OrderPanel& panel, OrderPanelHost& host, bool byUser) {
-  const OrderEntryValues& p = panel.main;
+namespace {
+
+enum class MaxVolumeStop { kNothing, kInterval, kPrice, kFailed, kSent };
+
+// 查可开 for one panel's entries; result: the library's answer when it failed.
+MaxVolumeStop SendMaxVolumeQuery(QueryGate& gate, std::uint32_t now, const OrderEntryValues& p, OrderPanelHost& host,
+                                 bool byUser, long long& result) {
   const std::string code = p.contract.substr(0, std::min<std::size_t>(p.contract.size(), 31));
-  if (code.empty()) return;
-  if (!gate.AcceptMaxVolume(now, code, byUser)) {
-    host.ShowBox(Formatted("为减轻对交易服务器的压力，两次查询之间应间隔 %llu 秒。  ", gate.Seconds()), "提示",
-                 plat::MB_ICONWARNING);
-    host.FocusAway();
-    return;
-  }
+  if (code.empty()) return MaxVolumeStop::kNothing;
+  if (!gate.AcceptMaxVolume(now, code, byUser)) return MaxVolumeStop::kInterval;
   const CContractInfo* c = FindContractInfo(code);
-  if (!c) return;
+  if (!c) return MaxVolumeStop::kNothing;
   double price = 0;
   if (p.orderType != 1) {
     price = PanelPriceNumber(p.price);
     if (price <= 0.0001) {
-      if (p.price != kCurrentPriceText) {
-        host.ShowBox("请填入正确的价格。  ", "提示", plat::MB_ICONWARNING);
-        host.FocusAway();
-        return;
-      }
+      if (p.price != kCurrentPriceText) return MaxVolumeStop::kPrice;
       price = host.LiveQuote(*c).ask;
     }
   }
   TradeAdapterTable& a = TradeAdapter();
   const std::string exchange(c->ExchangeCode, strnlen(c->ExchangeCode, sizeof c->ExchangeCode));
   const std::string contract(c->ContractCode, strnlen(c->ContractCode, sizeof c->ContractCode));
-  const int r = a.QueryMaxOrderVolume ? a.QueryMaxOrderVolume(contract.c_str(), exchange.c_str(), price, 1, 0,
-                                                              p.hedge ? 0 : 1)
-                                      : -1;
-  if (r != 0) {
-    host.ShowBox(Formatted("查询可开数量失败(%lli)。  ", r), "提示", plat::MB_ICONWARNING);
-    host.FocusAway();
+  result = a.QueryMaxOrderVolume
+               ? a.QueryMaxOrderVolume(contract.c_str(), exchange.c_str(), price, 1, 0, p.hedge ? 0 : 1)
+               : -1;
+  return result != 0 ? MaxVolumeStop::kFailed : MaxVolumeStop::kSent;
+}
+
+}  // namespace
+
+void QueryMaxVolume(QueryGate& gate, std::uint32_t now, const OrderPanel& panel, OrderPanelHost& host, bool byUser) {
+  long long r = 0;
+  std::string text;
+  switch (SendMaxVolumeQuery(gate, now, panel.main, host, byUser, r)) {
+    case MaxVolumeStop::kInterval:
+      text = Formatted("为减轻对交易服务器的压力，两次查询之间应间隔 %llu 秒。  ", gate.Seconds());
+      break;
+    case MaxVolumeStop::kPrice: text = "请填入正确的价格。  "; break;
+    case MaxVolumeStop::kFailed: text = Formatted("查询可开数量失败(%lli)。  ", r); break;
+    default: return;
   }
+  host.ShowBox(text, "提示", plat::MB_ICONWARNING);
+  host.FocusAway();
+}
+
+bool SimpleQueryMaxVolume(QueryGate& gate, std::uint32_t now, OrderPanel& panel, OrderPanelHost& host, bool byUser) {
+  if (panel.simple.offsetChoice != 0) return false;
+  long long r = 0;
+  switch (SendMaxVolumeQuery(gate, now, panel.simple, host, byUser, r)) {
+    case MaxVolumeStop::kInterval: panel.simpleInfo = Formatted("两次查询之间应间隔 %llu 秒。", gate.Seconds()); break;
+    case MaxVolumeStop::kPrice: panel.simpleInfo = "请填入正确的价格。"; break;
+    case MaxVolumeStop::kFailed: panel.simpleInfo = Formatted("查询可开数量失败 (%lli) ", r); break;
+    case MaxVolumeStop::kSent: panel.simpleInfo = "正在查询可开数量..."; return false;
+    default: return false;
+  }
+  return true;
 }
 
 }  // namespace zenterm

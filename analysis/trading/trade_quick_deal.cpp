@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel_captions.h"
 
 namespace zenterm {
@@ -33,8 +34,12 @@ T* Named(QWidget* parent, const char* name, int width) {
   return w;
 }
 
-QLabel* Caption(QWidget* parent, const char* text) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
+// The captions pass their clicks to the strip's handler, set after them.
+QLabel* Caption(QWidget* parent, const char* text, const std::function<void()>& onClick) {
+  auto* l = new ClickLabel(QString::fromUtf8(text), parent);
+  l->onClick = [&onClick] {
+    if (onClick) onClick();
+  };
   return l;
 }
 
@@ -69,9 +74,7 @@ void QuickDealContractLeft(OrderPanel& o) {
 
 void QuickDealPriceLeft(OrderPanel& o) {
   o.CopyQuickBarToOrder(false, false, true);
-  OrderEntryValues& e = o.Active();
-  // A price not above 0.0001 becomes "当前价" with a contract, else nothing.
-  if (e.priceEnabled && PanelPriceNumber(e.price) <= 0.0001) e.price = o.contract.market == 255 ? "" : "当前价";
+  o.PriceLeft();
   o.CopyOrderToQuickBar(false, false, true);
 }
 
@@ -101,10 +104,10 @@ QuickDealStrip::QuickDealStrip(QWidget* parent) {
   XPCheckBox2 = Named<TXPCheckBox>(PanelQuickDeal, "XPCheckBox2", 76);
   XPCheckBox2->SetCaption("一键下单");
   row->addWidget(XPComboBox8);
-  row->addWidget(Caption(PanelQuickDeal, "数量:"));
+  row->addWidget(Caption(PanelQuickDeal, "数量:", onCaptionClick));
   row->addWidget(XPEdit12);
   row->addWidget(XPUpDown1);
-  row->addWidget(Caption(PanelQuickDeal, "价格:"));
+  row->addWidget(Caption(PanelQuickDeal, "价格:", onCaptionClick));
   row->addWidget(XPPriceEdit2);
   row->addWidget(XPUpDown2);
   row->addWidget(XPCheckBox2);

@@ -53,6 +53,8 @@ class QuickDealStrip {
   std::function<void(TradeCtl)> onButton;
   std::function<void(int)> onVolumeStep, onPriceStep;
   std::function<void(bool)> onExpress;
+  // A click on the captions "数量:" and "价格:".
+  std::function<void()> onCaptionClick;
 
  private:
   bool showing_ = false;

@@ -129,10 +129,13 @@ void TTradePanel::ReturnFocusToPanel() {
   // Focusing the target stands in for the click on its corner: the keyboard goes to the same
   // window, without moving the user's pointer.
   const std::string name = FocusReturnTarget();
-  if (QWidget* target = w_->Panel7->findChild<QWidget*>(QString::fromStdString(name))) {
-    target->activateWindow();
-    target->setFocus(Qt::OtherFocusReason);
-  }
+  QWidget* target = w_->Panel7->findChild<QWidget*>(QString::fromStdString(name));
+  if (!target) return;
+  target->activateWindow();
+  // A click into an order panel runs the panel's click handler.
+  if (target == w_->Panel12) return Panel12Click();
+  if (target == w_->Panel1012) return Panel1012Click();
+  target->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zenterm

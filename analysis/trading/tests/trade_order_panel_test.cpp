@@ -104,6 +104,23 @@ TEST_F(OrderPanelTest, OneClickOrderingAsksFirst) {
   EXPECT_EQ(host.saved, (std::vector<bool>{false, true, false}));
 }
 
+TEST_F(OrderPanelTest, SimplePanelOneClickAsksItsOwnQuestionAndWarnsWhileOn) {
+  host.answer = plat::IDNO;
+  panel.CheckBox1001Click(true);
+  EXPECT_FALSE(panel.express);
+  EXPECT_EQ(panel.simpleInfo, "");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0],
+            "启用“一键下单”后，按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n是否启用“一键下单”？|警告");
+  host.answer = plat::IDYES;
+  panel.CheckBox1001Click(true);
+  EXPECT_TRUE(panel.express);
+  EXPECT_EQ(panel.simpleInfo, "警告: 按下买入或卖出将直接下单");
+  panel.CheckBox1001Click(false);
+  EXPECT_EQ(panel.simpleInfo, "");
+  EXPECT_EQ(host.saved, (std::vector<bool>{false, true, false}));
+}
+
 TEST(OrderPanelPrices, TextsRoundHalfUp) {
   const struct {
     double price;

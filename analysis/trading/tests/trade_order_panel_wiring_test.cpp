@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
@@ -34,6 +40,16 @@ class InstrumentHost : public TradePanelHost {
 };
 
 int QueryOrdersAccepted(int) { return 0; }
+
+// A press and release, delivered as the window system delivers them (an unhandled press goes on
+// to the parent).
+void ClickOn(QWidget* w, QPoint at = {3, 3}) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+}
 
 class PanelWiringTest : public testing::OrderFixture {
  protected:
@@ -149,6 +165,119 @@ TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "");
 }
 
+TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
+  ITradingKeys& keys = *panel;
+  const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
+  struct Case {
+    int simpleUI, toOpen, toNow, resetUI, state;
+    const char* offset;   // the simple panel's choice
+    TradeCtl button;
+    const char *volume, *price, *offsetAfter;
+    int stateAfter;
+  };
+  for (const Case& c : {
+           Case{1, 1, 0, 1, kStatePositionTab, "3.平仓", TradeCtl::XPButton1033, "4", "3501", "1.开仓", kStateTrading},
+           Case{1, 0, 1, 0, kStatePositionTab, "2.平今", TradeCtl::XPButton1033, "9", "当前价", "2.平今",
+                kStatePositionTab},
+           Case{1, 1, 0, 1, kStateOrderTab, "1.开仓", TradeCtl::XPButton1032, "9", "3501", "1.开仓", kStateOrderTab},
+           Case{0, 1, 1, 1, kStateTradeTab, "3.平仓", TradeCtl::XPButton37, "9", "当前价", "3.平仓", kStateTrading},
+       }) {
+    panel->settings.SimpleUI = c.simpleUI;
+    panel->settings.ResetToOpen = c.toOpen;
+    panel->settings.ResetToNow = c.toNow;
+    panel->settings.ResetUI = c.resetUI;
+    panel->SetState(c.state);
+    const bool simple = c.simpleUI != 0;
+    keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
+    panel->ComboBox1Exit(true);
+    keys.SetText(TradeCtl::ComboBox1002, c.offset);
+    keys.ComboChange(TradeCtl::ComboBox1002);
+    keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
+    keys.SetText(simple ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "3501");
+    backEnd.sent.clear();
+    keys.XPButton32Click(c.button);
+    ASSERT_EQ(backEnd.sent.size(), 1u) << c.offset;
+    EXPECT_EQ(backEnd.sent[0].offset != 0, std::string_view(c.offset) != "1.开仓") << c.offset << ": open or close";
+    EXPECT_EQ(keys.Text(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1), c.volume) << c.offset;
+    EXPECT_EQ(keys.Text(simple ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2), c.price) << c.offset;
+    EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), c.price) << "the strip follows";
+    EXPECT_EQ(keys.Text(TradeCtl::ComboBox1002), c.offsetAfter);
+    EXPECT_EQ(panel->State(), c.stateAfter) << c.offset;
+  }
+}
+
+TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox) {
+  panel->settings.SimpleUI = 1;
+  ITradingKeys& keys = *panel;
+  keys.SetText(TradeCtl::ComboBox1001, "SR1601");
+  panel->ComboBox1Exit(true);
+  auto type = [&](const char* name, const char* text) {
+    emit panel->Widget()->findChild<TXPEdit*>(name)->Editor()->textEdited(QString::fromUtf8(text));
+  };
+  auto* buy = panel->Widget()->findChild<TXPButton*>("XPButton1032");
+  type("XPEdit1001", "7");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "7");
+  type("XPEdit1002", "3502");
+  EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), "3502");
+  EXPECT_EQ(buy->toolTip().toStdString().rfind("^3502", 0), 0u) << buy->toolTip().toStdString();
+  type("XPEdit1002", "abc");
+  EXPECT_EQ(buy->toolTip().toStdString(), "");
+
+  panel->Widget()->findChild<TCheckBox*>("CheckBox1004")->Perform(plat::BM_CLICK, 0, 0);
+  EXPECT_TRUE(panel->Widget()->findChild<TCheckBox*>("CheckBox4")->Checked()) << "the hedge boxes show one choice";
+}
+
+TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
+  TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
+  const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
+  panel->settings.SimpleUI = 1;
+  panel->queryIntervalMs = 10000;
+  ITradingKeys& keys = *panel;
+  auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
+  auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
+  keys.SetText(TradeCtl::ComboBox1001, "SR1601");
+  panel->ComboBox1Exit(true);
+  EXPECT_EQ(info->text().toStdString(), "正在查询可开数量...") << "leaving the box asks at once";
+  query->Perform(plat::BM_CLICK, 0, 0);
+  EXPECT_EQ(info->text().toStdString(), "两次查询之间应间隔 10 秒。");
+  tick += 10001;
+  query->Perform(plat::BM_CLICK, 0, 0);
+  EXPECT_EQ(info->text().toStdString(), "正在查询可开数量...");
+
+  keys.SetText(TradeCtl::ComboBox1002, "3.平仓");
+  keys.ComboChange(TradeCtl::ComboBox1002);
+  EXPECT_TRUE(query->isHidden()) << "only an open is queried";
+  keys.SetText(TradeCtl::XPEdit1001, "9");
+  keys.SetText(TradeCtl::XPEdit1002, "3501");
+  panel->Widget()->findChild<TXPButton*>("XPButton1002")->Perform(plat::BM_CLICK, 0, 0);   // 复位
+  EXPECT_EQ(keys.Text(TradeCtl::ComboBox1002), "1.开仓");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1001), "4");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1002), "当前价");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "4") << "the strip follows";
+  EXPECT_FALSE(query->isHidden());
+}
+
+TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
+  ITradingKeys& keys = *panel;
+  auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
+  keys.SetText(TradeCtl::XPEdit2, "x");
+  emit price->Editor()->editingFinished();
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "") << "no contract: empty";
+  keys.SetText(TradeCtl::ComboBox1, "CF1601");
+  panel->ComboBox1Exit(true);
+  keys.SetText(TradeCtl::XPEdit2, "0");
+  emit price->Editor()->editingFinished();
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
+
+  auto* bid = panel->Widget()->findChild<QLabel*>("Label20");
+  for (auto [label, want] : {std::pair{"  12005", "12005"}, std::pair{"0", "12005"}, std::pair{"", "12005"}}) {
+    bid->setText(QString::fromUtf8(label));
+    ClickOn(bid);
+    EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), want) << label;
+    EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), want) << label;
+  }
+}
+
 // The frame: a message window that hands the focus checks to the panel.
 class FocusFrameHost : public InstrumentHost, public plat::MessageWindow {
  public:
@@ -173,7 +302,7 @@ class ButtonAreaTest : public testing::OrderFixture {
     panel->Widget()->resize(800, 240);
     panel->Widget()->show();
     panel->Widget()->activateWindow();
-    plat::testing::PumpUntil([this] { return panel->Widget()->isVisible(); });
+    plat::testing::PumpUntil([this] { return panel->Widget()->isVisible() && panel->Widget()->isActiveWindow(); });
     area = panel->Widget()->findChild<TOwnerDrawPanel*>("OwnerDrawPanel1");
     ASSERT_NE(area, nullptr);
   }
@@ -220,6 +349,102 @@ TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
     EXPECT_EQ(backEnd.sent[0].direction, c.direction) << c.button;
     EXPECT_EQ(backEnd.sent[0].offset, 0) << c.button;
   }
+}
+
+// The columns of the chevron's black and dark-grey pixels on the button's middle row: black
+// lies nearer the tip, so it stands left of the grey while the chevron points left.
+bool ChevronPointsLeft(TXPButton& button) {
+  const QImage img = testing::Picture(button);
+  int black = -1, grey = -1;
+  for (int x = 2; x < img.width() - 2; ++x) {
+    const plat::COLORREF c = plat::testing::PixelOf(img, x, img.height() / 2);
+    if (c == plat::RGB(0, 0, 0) && black < 0) black = x;
+    if (c == plat::RGB(128, 128, 128) && grey < 0) grey = x;
+  }
+  EXPECT_GE(black, 0);
+  EXPECT_GE(grey, 0);
+  return black < grey;
+}
+
+TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
+  TXPButton* collapse = Button("XPButton48");
+  auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>("Panel12");
+  struct Case {
+    int state;
+    TXPListView* list;   // takes the keyboard after the fold
+  };
+  TradeListViews& lists = panel->Lists();
+  for (const Case& c : {Case{kStateTrading, &lists.XPListView3()}, Case{kStateOrderTab, &lists.XPListView1()},
+                        Case{kStateTradeTab, &lists.XPListView2()}, Case{kStatePositionTab, &lists.XPListView3()}}) {
+    panel->SetState(c.state);
+    panel->Panel7Resize(false);
+    ASSERT_TRUE(order->isVisible()) << c.state;
+    EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
+    const int shownRight = collapse->geometry().right();
+    collapse->Perform(plat::BM_CLICK, 0, 0);
+    EXPECT_EQ(panel->CollapseTag(), 1);
+    EXPECT_FALSE(order->isVisible()) << c.state;
+    EXPECT_TRUE(c.list->hasFocus()) << c.state;
+    EXPECT_EQ(collapse->geometry().right(), shownRight) << "the button stays at the right edge";
+    EXPECT_FALSE(ChevronPointsLeft(*collapse)) << c.state;
+    collapse->Perform(plat::BM_CLICK, 0, 0);
+    EXPECT_EQ(panel->CollapseTag(), 0);
+    EXPECT_TRUE(order->isVisible()) << c.state;
+    EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
+  }
+}
+
+TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractBox) {
+  struct Case {
+    int simpleUI;
+    const char *panelName, *buy, *price, *contract;
+  };
+  for (const Case& c : {Case{0, "Panel12", "XPButton32", "XPEdit2", "ComboBox1"},
+                        Case{1, "Panel1012", "XPButton1032", "XPEdit1002", "ComboBox1001"}}) {
+    panel->settings.SimpleUI = c.simpleUI;
+    panel->SetState(kStateTrading);
+    panel->Panel7Resize(false);
+    auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>(c.panelName);
+    auto* price = panel->Widget()->findChild<TXPEdit*>(c.price);
+    auto* contract = panel->Widget()->findChild<QComboBox*>(c.contract);
+    ASSERT_TRUE(order && price && contract && order->isVisible()) << c.panelName;
+    ITradingKeys& keys = *panel;
+    keys.SetText(c.simpleUI ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "CF1601");
+    panel->ComboBox1Exit(true);
+    keys.SetText(c.simpleUI ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "abc");
+    boxes.clear();
+    Button(c.buy)->Perform(plat::BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes.size(), 1u) << c.panelName;
+    EXPECT_EQ(boxes[0].text, "请填入正确的下单价格。  ");
+    EXPECT_TRUE(price->hasFocus()) << c.panelName << ": the refused price is to be typed again";
+
+    Button(c.buy)->SetFocus();
+    ClickOn(order, QPoint(order->width() - 3, 3));
+    EXPECT_TRUE(contract->hasFocus()) << c.panelName << ": the remembered control is used once";
+
+    Button(c.buy)->SetFocus();
+    QLabel* caption = nullptr;
+    for (QLabel* l : order->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (l->text() == QString::fromUtf8("价格")) caption = l;
+    ASSERT_NE(caption, nullptr);
+    ClickOn(caption);
+    EXPECT_TRUE(contract->hasFocus()) << c.panelName << ": a caption's click is the panel's";
+  }
+}
+
+TEST_F(ButtonAreaTest, StripCaptionsFocusTheMainPanel) {
+  auto* contract = panel->Widget()->findChild<QComboBox*>("ComboBox1");
+  panel->Panel7Resize(false);
+  QWidget* strip = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
+  ASSERT_NE(strip, nullptr);
+  int captions = 0;
+  for (QLabel* l : strip->findChildren<QLabel*>()) {
+    Button("XPButton32")->SetFocus();
+    ClickOn(l);
+    EXPECT_TRUE(contract->hasFocus()) << l->text().toStdString();
+    ++captions;
+  }
+  EXPECT_EQ(captions, 2);
 }
 
 }  // namespace
