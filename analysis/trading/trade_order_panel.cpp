@@ -118,6 +118,14 @@ void OrderPanel::ComboBox1Exit(bool byUser, bool focusToList) {
   ClearContract();
   openable.clear();
   UpdateOrderPanelQuote();
+  // The simple panel says so on its message line; the main panel asks the user to look again.
+  if (simpleUI) {
+    if (!text.empty()) {
+      simpleInfo = "指定的合约不存在或不可交易。";
+      simpleInfoRed = true;
+    }
+    return;
+  }
   if (!text.empty() && byUser) {
     host_.ShowBox("指定的合约不存在或不可交易。  ", "提示", plat::MB_ICONWARNING | plat::MB_TOPMOST);
     host_.FocusAway();
@@ -158,6 +166,7 @@ void OrderPanel::CheckBox1001Click(bool checked) {
              "启用“一键下单”后，按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n"
              "是否启用“一键下单”？");
   simpleInfo = express ? "警告: 按下买入或卖出将直接下单" : "";
+  simpleInfoRed = express;
 }
 
 void OrderPanel::CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag) {
@@ -319,6 +328,7 @@ void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& p
   else
     std::snprintf(buf, sizeof buf, "可买平: %i  可卖平: %i", buyClose, sellClose);
   simpleInfo = buf;
+  simpleInfoRed = false;
 }
 
 void OrderPanel::StepPrice(int direction) {

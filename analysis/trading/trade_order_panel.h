@@ -89,6 +89,7 @@ class OrderPanel {
   OrderEntryValues main, simple, quick;
   std::string openable;      // XPEdit7
   std::string simpleInfo;    // Label1005
+  bool simpleInfoRed = false;  // refusals and warnings show in red, other texts in blue
   bool express = false;      // 一键下单 of the three panels
   STKPTR contract{255, 255, STKPTR::kNone};
 

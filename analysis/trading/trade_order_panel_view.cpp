@@ -318,6 +318,7 @@ void OrderPanelView::Show(const OrderPanel& o) {
   XPButton1032->setToolTip(QString::fromUtf8(o.simple.buyHint.c_str()));
   XPButton1033->setToolTip(QString::fromUtf8(o.simple.sellHint.c_str()));
   Label1005->setText(QString::fromUtf8(o.simpleInfo.c_str()));
+  Label1005->setStyleSheet(o.simpleInfoRed ? "color: #FF0000" : "color: #0000FF");
   showing_ = false;
 }
 

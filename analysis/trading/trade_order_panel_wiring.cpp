@@ -135,7 +135,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   void ShowAnswers() {
     TTradePanel::OrderPanelTexts& t = p.orderPanel;
     if (t.XPEdit7 != eventOpenable_) orders.openable = eventOpenable_ = t.XPEdit7;
-    if (t.Label1005 != eventInfo_) orders.simpleInfo = eventInfo_ = t.Label1005;
+    if (t.Label1005 != eventInfo_) {
+      orders.simpleInfo = eventInfo_ = t.Label1005;
+      orders.simpleInfoRed = false;
+    }
     if (view->ComboBox1->count() != TradableContracts().Count()) view->LoadContracts();
     view->Show(orders);
     quickDeal->Show(orders);

@@ -181,9 +181,13 @@ bool SimpleQueryMaxVolume(QueryGate& gate, std::uint32_t now, OrderPanel& panel,
     case MaxVolumeStop::kInterval: panel.simpleInfo = Formatted("两次查询之间应间隔 %llu 秒。", gate.Seconds()); break;
     case MaxVolumeStop::kPrice: panel.simpleInfo = "请填入正确的价格。"; break;
     case MaxVolumeStop::kFailed: panel.simpleInfo = Formatted("查询可开数量失败 (%lli) ", r); break;
-    case MaxVolumeStop::kSent: panel.simpleInfo = "正在查询可开数量..."; return false;
+    case MaxVolumeStop::kSent:
+      panel.simpleInfo = "正在查询可开数量...";
+      panel.simpleInfoRed = false;
+      return false;
     default: return false;
   }
+  panel.simpleInfoRed = true;
   return true;
 }
 

@@ -89,6 +89,21 @@ TEST_F(OrderPanelTest, ExitAppliesTheContractOnce) {
   EXPECT_EQ(host.boxes.size(), 1u) << "the program's own apply asks nothing";
 }
 
+// The simple panel tells of an unknown contract on its message line, in red, and asks nothing.
+TEST_F(OrderPanelTest, SimplePanelNamesAnUnknownContractOnItsMessageLine) {
+  panel.simpleUI = true;
+  panel.simple.contract = "ZZ1";
+  panel.ComboBox1Exit(true);
+  EXPECT_EQ(panel.contract.market, 255);
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(panel.simpleInfo, "指定的合约不存在或不可交易。");
+  EXPECT_TRUE(panel.simpleInfoRed);
+  panel.simpleInfo.clear();
+  panel.simple.contract.clear();
+  panel.ComboBox1Exit(true);
+  EXPECT_EQ(panel.simpleInfo, "") << "an empty box says nothing";
+}
+
 TEST_F(OrderPanelTest, OneClickOrderingAsksFirst) {
   host.answer = plat::IDNO;
   panel.CheckBox1Click(true);
@@ -116,6 +131,7 @@ TEST_F(OrderPanelTest, SimplePanelOneClickAsksItsOwnQuestionAndWarnsWhileOn) {
   panel.CheckBox1001Click(true);
   EXPECT_TRUE(panel.express);
   EXPECT_EQ(panel.simpleInfo, "警告: 按下买入或卖出将直接下单");
+  EXPECT_TRUE(panel.simpleInfoRed);
   panel.CheckBox1001Click(false);
   EXPECT_EQ(panel.simpleInfo, "");
   EXPECT_EQ(host.saved, (std::vector<bool>{false, true, false}));

@@ -237,12 +237,25 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
   panel->ComboBox1Exit(true);
+  // The line's text in pure red or pure blue, as painted.
+  auto inked = [&](QColor colour) {
+    const QImage img = info->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == colour;
+    return n;
+  };
+  const QColor red(255, 0, 0), blue(0, 0, 255);
   EXPECT_EQ(info->text().toStdString(), "正在查询可开数量...") << "leaving the box asks at once";
+  EXPECT_GT(inked(blue), 0);
   query->Perform(plat::BM_CLICK, 0, 0);
   EXPECT_EQ(info->text().toStdString(), "两次查询之间应间隔 10 秒。");
+  EXPECT_GT(inked(red), 0) << "a refused query shows in red";
+  EXPECT_EQ(inked(blue), 0);
   tick += 10001;
   query->Perform(plat::BM_CLICK, 0, 0);
   EXPECT_EQ(info->text().toStdString(), "正在查询可开数量...");
+  EXPECT_EQ(inked(red), 0);
 
   keys.SetText(TradeCtl::ComboBox1002, "3.平仓");
   keys.ComboChange(TradeCtl::ComboBox1002);
