@@ -80,7 +80,11 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     box->setObjectName(name);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
     h->addWidget(edit);
+    auto* arrows = new QVBoxLayout;   // stacked at the edit's right edge, one button wide
+    arrows->setSpacing(0);
+    h->addLayout(arrows);
     for (bool up : {true, false}) {
       auto* b = new QToolButton(box);
       b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
@@ -88,7 +92,8 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
         click(up);
         Refresh();
       });
-      h->addWidget(b);
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+      arrows->addWidget(b);
     }
     return box;
   };
@@ -120,6 +125,7 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     hintGrid->addWidget(new QLabel(QString::fromUtf8(caption), hint), r, 0);
     hintGrid->addWidget(AddLabel(name, caption), r++, 1);
   }
+  hintGrid->setRowStretch(r, 1);   // the rows stay together at the top
 
   connect(ComboBoxNormalEntrustCode, &QComboBox::editTextChanged, this,
           [this](const QString& t) { Edited(ticket::Code, t); });

@@ -159,10 +159,9 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
     QWidget* outer = control->parentWidget() != ticketView_ ? control->parentWidget() : control;
     int w = p.Control.Width;
     if (outer != control) {
-      if (QLayout* l = outer->layout()) l->setSpacing(0);
       for (QToolButton* b : outer->findChildren<QToolButton*>()) b->setFixedWidth(kUpDownWidth);
       control->setFixedWidth(p.Control.Width);
-      w += 2 * kUpDownWidth;
+      w += kUpDownWidth;
     }
     outer->setGeometry(p.Control.Left, p.Control.Top, w, kFieldHeight);
     if (QLabel* label = ticketView_->FieldLabel(c->Normal))
@@ -175,7 +174,7 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
   if (horizontal) {
     buttonX = 550;
     if (!hedge->isHidden()) {
-      hedge->setGeometry(517 + 2 * kUpDownWidth, 3, kHedgeWidth, kFieldHeight);
+      hedge->setGeometry(517 + 2 * kUpDownWidth, 3, kHedgeWidth, kFieldHeight);   // past both edits' buttons
       buttonX = hedge->x() + kHedgeWidth + 2;
     }
     if (hint) hint->hide();

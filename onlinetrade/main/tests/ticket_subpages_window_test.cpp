@@ -121,6 +121,13 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
     if (!c.horizontal) {
       // The field column starts right of the tabs.
       EXPECT_GT(first->Label.Left, sub.right());
+    } else {
+      // In a row no field runs into the next one's label, up-down buttons included.
+      for (std::size_t i = 0; i + 1 < places.size(); ++i) {
+        QWidget* control = w.findChild<QWidget*>(ControlsOfField(places[i].Field)->Normal);
+        QWidget* outer = control->parentWidget()->objectName().startsWith("UpDown") ? control->parentWidget() : control;
+        EXPECT_LT(OnPage(outer).right(), places[i + 1].Label.Left) << places[i].Field;
+      }
     }
     // "显示可撤" stays in sight: centred in the middle panel, or beside the tabs' captions.
     const QRect box = OnPage(cancellable);
