@@ -50,8 +50,11 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     : QWidget(parent), ticket_(ticket), c_(context), registry_(registry) {
   setObjectName("TabsNormalEntrust");
   auto* grid = new QGridLayout(this);
-  auto row = [&](const char* caption, QWidget* w, int r) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+  // The field labels are kept by their control's name so that the window can place them.
+  auto row = [&](const char* caption, QWidget* w, int r, std::string_view control) {
+    auto* label = new QLabel(QString::fromUtf8(caption), this);
+    fieldLabels_[std::string(control)] = label;
+    grid->addWidget(label, r, 0);
     grid->addWidget(w, r, 1);
   };
   ComboBoxNormalEntrustCode = new QComboBox(this);
@@ -77,7 +80,11 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     box->setObjectName(name);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
     h->addWidget(edit);
+    auto* arrows = new QVBoxLayout;   // stacked at the edit's right edge, one button wide
+    arrows->setSpacing(0);
+    h->addLayout(arrows);
     for (bool up : {true, false}) {
       auto* b = new QToolButton(box);
       b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
@@ -85,29 +92,40 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
         click(up);
         Refresh();
       });
-      h->addWidget(b);
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+      arrows->addWidget(b);
     }
     return box;
   };
-  row("合约", ComboBoxNormalEntrustCode, 0);
-  row("买卖", ComboBoxNormalEntrustBs, 1);
-  row("开平", ComboBoxNormalEntrustHd, 2);
-  row("手数", stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }), 3);
-  row("价格", stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }), 4);
+  row("合约", ComboBoxNormalEntrustCode, 0, ticket::Code);
+  row("买卖", ComboBoxNormalEntrustBs, 1, ticket::Side);
+  row("开平", ComboBoxNormalEntrustHd, 2, ticket::OpenClose);
+  row("手数", stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }), 3,
+      ticket::Amount);
+  row("价格", stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }), 4,
+      ticket::Price);
+  fieldLabels_[std::string(ticket::Price)]->setObjectName("StaticTextPrice");   // shows the price mode
   grid->addWidget(chkEntrustHedge, 5, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(BtnNormalEntrust);
   buttons->addWidget(BrnNormalEntrustCancel);
   grid->addLayout(buttons, 6, 0, 1, 2);
-  int r = 7;
+  // The contract's figures sit in their own hint panel, placed with the fields.
+  auto* hint = new QWidget(this);
+  hint->setObjectName("pnlHintH");
+  auto* hintGrid = new QGridLayout(hint);
+  hintGrid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(hint, 7, 0, 1, 2);
+  int r = 0;
   for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
            {"lblAccount", "交易码"}, {"lblDownLimited", "跌停价"}, {"lblUpLimited", "涨停价"},
            {"lblEnableBala", "可用金"}, {"lblMaxAmount", "实际可下单量"}, {"lblenableMaxAmount", "最大可下单量"},
            {"lblNormalBuyPrice", "买价"}, {"lblNormalBuyAmounmt", "买量"}, {"lblNormalSalePrice", "卖价"},
            {"lblNormalSaleAmount", "卖量"}, {"lblLastPrice", "最新价"}}) {
-    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-    grid->addWidget(AddLabel(name, caption), r++, 1);
+    hintGrid->addWidget(new QLabel(QString::fromUtf8(caption), hint), r, 0);
+    hintGrid->addWidget(AddLabel(name, caption), r++, 1);
   }
+  hintGrid->setRowStretch(r, 1);   // the rows stay together at the top
 
   connect(ComboBoxNormalEntrustCode, &QComboBox::editTextChanged, this,
           [this](const QString& t) { Edited(ticket::Code, t); });
@@ -162,6 +180,11 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   Refresh();
 }
 
+QLabel* NormalTicketView::FieldLabel(std::string_view control) const {
+  auto it = fieldLabels_.find(std::string(control));
+  return it == fieldLabels_.end() ? nullptr : it->second;
+}
+
 QLabel* NormalTicketView::AddLabel(const char* name, const char*) {
   auto* l = new QLabel(this);
   l->setObjectName(name);
@@ -203,6 +226,8 @@ void NormalTicketView::Refresh() {
   }
   const SessionModel::Control& price = m.Ctl(ticket::Price);
   EdtNormalEntrustPrice->setToolTip(price.ShowHint ? Q(price.Hint) : QString());
+  if (const std::string& mode = m.Ctl("StaticTextPrice").Text; !mode.empty())
+    fieldLabels_[std::string(ticket::Price)]->setText(Q(mode));
   const SessionModel::Control& hedge = m.Ctl(ticket::Hedge);
   chkEntrustHedge->setChecked(hedge.Checked);
   chkEntrustHedge->setEnabled(hedge.Enabled);

@@ -32,6 +32,8 @@ class NormalTicketView : public QWidget {
 
   // Copies the model's controls to the widgets and hands pending re-check marks to the registry.
   void Refresh();
+  // The label of a field's control ("ComboBoxNormalEntrustCode", ...); null for others.
+  QLabel* FieldLabel(std::string_view control) const;
 
   QComboBox *ComboBoxNormalEntrustCode = nullptr, *ComboBoxNormalEntrustBs = nullptr,
             *ComboBoxNormalEntrustHd = nullptr;
@@ -52,6 +54,7 @@ class NormalTicketView : public QWidget {
   AnswerContext& c_;
   InputFieldRegistry* registry_;
   std::map<std::string, QLabel*> labels_;
+  std::map<std::string, QLabel*> fieldLabels_;
   bool refreshing_ = false;
 };
 

@@ -210,6 +210,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   ConnectNormalTicket();   // normal ticket
   ConnectOrderList();      // order list under the normal ticket
+  BuildTicketSubPages();   // normal ticket sub-pages
   ConnectGeneralFormAndCombinations();  // general order form and combination quote board (lists first)
   ConnectDepthAndPicks();  // depth window, quote picks and default hands
   BuildConditionalPages();   // conditional orders
@@ -719,6 +720,7 @@ void TfrmMain::SyncFromModel() {
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
 
   RefreshNormalTicket();   // normal ticket
+  SyncTicketSubPages();    // normal ticket sub-pages
   SyncConditionalPages();  // conditional orders
   SyncTriggerPages();      // trigger orders and orders from holdings
   SyncAgentPages();        // agent pages and the order detail window

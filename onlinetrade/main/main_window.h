@@ -856,6 +856,26 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ShowBoard(bool on);
   PanelDock panelDock_;
   // --- end of panel layout ---
+
+  // --- normal ticket sub-pages ---
+ public:
+  // The ticket's holdings (and the holdings page's): 5303 for the chosen client.
+  void QueryHold() override;
+  // The user changed the tab under the normal ticket: highlights it, keeps it in the model and
+  // queries its list.
+  void PageControlEntrustHoldChange();
+  // Shows the tab the model names without querying (an order sent, a code entered, a pick).
+  void ShowEntrustHoldPage();
+  QTabWidget* PageControlEntrustHold = nullptr;
+  QWidget* pnlEntrustMiddle = nullptr;   // holds "显示可撤" in the horizontal style
+  QCheckBox* CheckBoxEntrustEnter = nullptr;
+
+ private:
+  class TicketResizeFilter;
+  void BuildTicketSubPages();
+  void PlaceNormalTicket(const std::vector<FieldPlace>& places, bool horizontal);
+  void SyncTicketSubPages();
+  // --- end of normal ticket sub-pages ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -57,7 +57,7 @@ class TfrmMain::QuotePickWindowHost : public QuotePickHost {
   }
   void ShowEntrustHoldPage(std::string_view page) override {
     w_.model_.ActiveEntrustHoldPage = std::string(page);
-    if (w_.OnNormalSubPage) w_.OnNormalSubPage(1);
+    w_.ShowEntrustHoldPage();
   }
   void NormalEntrustCodeChange(std::string_view control) override {
     if (w_.normalTicket_) w_.normalTicket_->ComboBoxNormalEntrustCodeChange(control);
