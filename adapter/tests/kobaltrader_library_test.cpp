@@ -233,11 +233,14 @@ TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
   // Another kind of statement without a date asks for the month before the trade date's.
   const int today = std::atoi(date);
   const int month = today / 100 % 100 == 1 ? (today / 10000 - 1) * 100 + 12 : today / 100 - 1;
+  mark = Count();
   Bind<int (*)(const char*, int, int)>(module_, "QuerySettlementInfo")("", 2, 1);
   ASSERT_TRUE(plat::testing::PumpUntil([&] {
     const auto r = server_->Requests();
     return !r.empty() && r.back() == "6072|2|" + std::to_string(month) + "|" + std::to_string(month);
   }));
+  // Its answer is through before the next query: a session still busy with it refuses one.
+  ASSERT_NE(WaitFor(kEventSettlementReady, false, mark), SIZE_MAX);
 
   // Fund flows: a reversed range is refused at once; one day is asked for.
   auto money = Bind<int (*)(const char*, const char*)>(module_, "QueryMoneyHistory");
