@@ -1,6 +1,7 @@
 #include "onlinetrade/entrust/arbitrage.h"
 
 #include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "platform/text.h"
 
@@ -130,7 +131,7 @@ std::string ArbitrageModifyBody(const TROperator& op, ArbitrageEntrustDialog& dl
 bool ArbitrageOrders::btnArbitrageEntrustAddClick() {
   ArbitrageEntrustDialog dialog(c_, false);
   if (!host_.ShowArbitrageEntrust(dialog)) return false;
-  return SendKeptOrder(c_, 5450, ArbitrageBody(c_.op, dialog));
+  return SendFollowUp(c_, 5450, ArbitrageBody(c_.op, dialog));
 }
 
 bool ArbitrageOrders::btnArbitrageEntrustModiClick() {
@@ -139,7 +140,7 @@ bool ArbitrageOrders::btnArbitrageEntrustModiClick() {
   ArbitrageEntrustDialog dialog(c_, true);
   dialog.FillFrom(*row);
   if (!host_.ShowArbitrageEntrust(dialog)) return false;
-  return SendKeptOrder(c_, 5451, ArbitrageModifyBody(c_.op, dialog, *row));
+  return SendFollowUp(c_, 5451, ArbitrageModifyBody(c_.op, dialog, *row));
 }
 
 }  // namespace deltrex

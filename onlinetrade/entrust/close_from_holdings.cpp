@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "platform/text.h"
 
@@ -153,7 +154,7 @@ bool CloseFromHoldings::btnPriceSpringClick() {
   dialog.Text(d::Amount) = hands;
   if (!host_.ShowPriceSpringEntrust(dialog)) return false;
   if (StatementRefusesOpening(c_, dialog.Code(d::OpenClose))) return false;
-  return SendKeptOrder(c_, 5442, PriceSpringBody(c_.op, dialog));
+  return SendFollowUp(c_, 5442, PriceSpringBody(c_.op, dialog));
 }
 
 }  // namespace deltrex

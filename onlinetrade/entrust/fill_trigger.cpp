@@ -63,7 +63,7 @@ bool BusinSpringOrders::btnBusinSpringEntrustAddClick() {
   BusinSpringEntrustDialog dialog(c_);
   if (!host_.ShowBusinSpringEntrust(dialog)) return false;
   if (StatementRefusesOpening(c_, dialog.Code(d::OpenClose))) return false;
-  return SendKeptOrder(c_, 5446, BusinSpringBody(c_.op, dialog));
+  return SendFollowUp(c_, 5446, BusinSpringBody(c_.op, dialog));
 }
 
 }  // namespace deltrex

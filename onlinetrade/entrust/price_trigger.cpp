@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "platform/text.h"
 
@@ -108,7 +109,7 @@ std::string PriceSpringModifyBody(const TROperator& op, PriceSpringEntrustDialog
 
 bool PriceSpringOrders::SendNew(PriceSpringEntrustDialog& dialog) {
   if (StatementRefusesOpening(c_, dialog.Code(d::OpenClose))) return false;
-  return SendKeptOrder(c_, 5442, PriceSpringBody(c_.op, dialog));
+  return SendFollowUp(c_, 5442, PriceSpringBody(c_.op, dialog));
 }
 
 bool PriceSpringOrders::btnPriceSpringEntrustAddClick() {
@@ -123,7 +124,7 @@ bool PriceSpringOrders::btnPriceSpringEntrustModiClick() {
   PriceSpringEntrustDialog dialog(c_, true);
   dialog.FillFrom(*row);
   if (!host_.ShowPriceSpringEntrust(dialog)) return false;
-  return SendKeptOrder(c_, 5443, PriceSpringModifyBody(c_.op, dialog, *row));
+  return SendFollowUp(c_, 5443, PriceSpringModifyBody(c_.op, dialog, *row));
 }
 
 }  // namespace deltrex

@@ -27,7 +27,6 @@ std::string ComparisonCode(std::string_view text) {
   return {};
 }
 
-bool SendKeptOrder(AnswerContext& c, TFunctionNumber fn, std::string body) { return SendFollowUp(c, fn, std::move(body)); }
 
 bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode) {
   if (!(c.op.BillConfirmFlag == "1" && openCloseCode == "1")) return false;

@@ -19,8 +19,6 @@ bool TriggerPriceUnits(std::string_view text, std::int64_t& units);
 // The comparison code the back end knows for ">=", "<=", "=", ">", "<"; empty for any other text.
 std::string ComparisonCode(std::string_view text);
 
-// Sends a kept-order request (add, modify) with the ready flag set; false when refused.
-bool SendKeptOrder(AnswerContext& c, TFunctionNumber fn, std::string body);
 // An unconfirmed last statement allows closing only: warns and answers true for an opening order.
 bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode);
 

@@ -441,14 +441,13 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   auto* enter = new EnterMovesFocus(&form);
   for (QSpinBox* count : {lossFields.count, profitFields.count}) count->installEventFilter(enter);
 
-  // --- the dialog's widgets and model kept in step by the shared helper ---
+  // The dialog's widgets and model kept in step.
   DialogModelSync sync(model_, inputFields_, key);
   for (auto& [name, w] : fields) sync.Add(name, w);
   for (auto& [name, l] : labels) sync.AddLabel(name, l);
   auto refresh = [&] { sync.Refresh(); };
   // Widgets into the model before a check reads it.
   auto take = [&] { sync.Take(); };
-  // --- end of the shared helper ---
   auto run = [&](auto step) {
     take();
     step();

@@ -104,7 +104,7 @@ class CodeAnswers {
     int& tag = m_.Ctl(In(dialog, edit)).Tag;
     bool second = tag != 0;
     tag = 0;
-    // --- second legs matched by sequence number ---
+    // Second legs matched by sequence number.
     // The dialogs remember their second leg's checks by sequence number ("s1|s2|"), so that a
     // first leg's answer arriving after the second check went out still finds the first leg.
     std::string& pending = Text(In(dialog, "SecondLegSequences"));
@@ -121,7 +121,6 @@ class CodeAnswers {
       for (const std::string& s : left) pending += s + '|';
       second = second || found;
     }
-    // --- end of second legs matched by sequence number ---
     return second;
   }
 
@@ -171,10 +170,9 @@ class CodeAnswers {
       bool second = SecondLeg(d, "EdtCode");
       std::string leg = second ? "2" : "";
       if (!ok) return MarkAndFocus(d, In(d, "EdtCode" + leg));
-      // --- each leg's exchange for its price check ---
+      // Each leg's exchange for its price check.
       if (!second) c_.op.CurrentExchType = r.exch;
       Text(In(d, leg + "ExchType")) = r.exch;
-      // --- end of each leg's exchange ---
       if (!(second && d == "frmArbitrageEntrust")) Text(In(d, "lblEnableBala" + leg)) = r.Funds();
       Text(In(d, "lblDownLimited" + leg)) = r.down;
       Text(In(d, "lblUpLimited" + leg)) = r.up;

@@ -482,6 +482,8 @@ class MainWindowKit::WorkWindows : public OrderWorkHost {
   void ShowPositionTotal(TSumHold& total) override {
     if (auto* w = static_cast<TAllHoldFind_Form*>(kit_.ListWindow(ListKind::Positions))) w->OnSumHoldChanged(&total);
   }
+  // A locked or unlocked order is redrawn where the lists show it, its lock mark with it.
+  void ShowOrderLock(TOrderRec& order) override { kit_.ListViews().ShowOrder(order); }
   // "修改": the cancelled order goes back into a ticket for the user to change and send again.
   void LoadOrderIntoTicket(TOrderRec& order, double price, bool combination) override {
     const std::string contract = TrimText(order.Commodity.view());

@@ -184,8 +184,8 @@ std::string TfrmBank::FormatAmount(const std::string& text) {
   double v = 0;
   if (!ParseNumber(text, v) || v < 0 || v > 1e12) return {};
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%12.2f", v);
-  return TrimText(buf);
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
 }
 
 std::string TfrmBank::FormatDateText(const std::string& text, char separator) {

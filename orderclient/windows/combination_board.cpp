@@ -9,6 +9,7 @@
 #include "orderclient/share/trading_records.h"
 #include "orderclient/windows/board_dialogs.h"
 #include "orderclient/windows/quote_board_window.h"
+#include "platform/text.h"
 
 namespace corvord {
 
@@ -17,11 +18,6 @@ namespace {
 enum Col {
   cLeg1, cLeg2, cBid, cBidLot, cAsk, cAskLot, cDBid, cDBidLot, cDAsk, cDAskLot, cVolBid, cVolAsk, cType, cCode, kCount
 };
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
-}
 
 }  // namespace
 
@@ -127,10 +123,10 @@ void TCmbMarketPrice_Form::FillRows() {
 
 void TCmbMarketPrice_Form::UpdateQuoteRow(const RecCmbQuote& q) {
   // The row key without letter case: exchanges name some legs in lower case.
-  const std::string key = Upper(TrimText(q.Commodity) + "/" + TrimText(q.Commodity2));
+  const std::string key = plat::AsciiUpper(TrimText(q.Commodity) + "/" + TrimText(q.Commodity2));
   const int n = dxTreeList->RowCount();
   int r = 0;
-  while (r < n && Upper(dxTreeList->Cell(r, cCode)) != key) ++r;
+  while (r < n && plat::AsciiUpper(dxTreeList->Cell(r, cCode)) != key) ++r;
   if (r == n) return;
   auto& m = dxTreeList->Model();
   const std::string leg1 = dxTreeList->Cell(r, cLeg1);

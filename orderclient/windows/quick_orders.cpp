@@ -9,6 +9,7 @@
 #include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
+#include "orderclient/windows/list_filters.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 bool SameNoCase(const std::string& a, char c) {
   return a.size() == 1 && std::toupper(static_cast<unsigned char>(a[0])) == std::toupper(static_cast<unsigned char>(c));
-}
-
-std::string Fixed2(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
 }
 
 bool OwnAccountUser(char t) { return t == '4' || t == '8' || t == '9'; }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -19,24 +20,14 @@ namespace {
 
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
-class BankPagesWindow : public ::testing::Test {
+class BankPagesWindow : public testing::OfflineWindowTest {
  protected:
-  BankPagesWindow() {
-    op.ClientNo = 10001;
+  BankPagesWindow() : OfflineWindowTest("") {
     op.ClientName = G("张三");
-    op.TradePassword = "123456";
-    op.PasswordKind = 1;
     op.ServerVersion = "20050101";
     op.LoginFlag5 = true;
-    op.ReadyToSend = true;
-    options.ProgramDir = dir.path();
-    options.LayoutStore = dir / "layouts.ini";
-    options.Screen = {1280, 1024};
-    options.ManualTimer = true;
-    options.Today = 20261218;
-    window = std::make_unique<TfrmMain>(op, link, options);
+    Open();
   }
-  ~BankPagesWindow() override { window->FormClose(); }
   int LastFn() const { return link.sent.empty() ? 0 : testing::FakeLink::FunctionOf(link.sent.back()); }
   void Answer(int fn, std::string_view body, char error = '0') {
     window->HandleAnswerData(testing::AnswerPacket(fn, body, '2', ' ', '0', error, error == '0' ? "" : "x"), 0);
@@ -45,12 +36,6 @@ class BankPagesWindow : public ::testing::Test {
   W* Widget(const char* name) {
     return qobject_cast<W*>(window->BankWidget(name));
   }
-
-  plat::testing::TempDir dir;
-  TROperator op;
-  testing::FakeLink link;
-  MainWindowOptions options;
-  std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {

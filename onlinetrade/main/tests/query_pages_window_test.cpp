@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/list_export.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
@@ -21,30 +22,14 @@ namespace {
 
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
-class QueryPagesWindow : public ::testing::Test {
+class QueryPagesWindow : public testing::OfflineWindowTest {
  protected:
-  QueryPagesWindow() {
-    op.ClientNo = 10001;
+  QueryPagesWindow() : OfflineWindowTest("") {
     op.ClientName = G("张三");
-    op.TradePassword = "123456";
-    op.PasswordKind = 1;
-    op.ServerVersion = "2006";
-    op.ReadyToSend = true;
-    options.ProgramDir = dir.path();
-    options.LayoutStore = dir / "layouts.ini";
-    options.Screen = {1280, 1024};
-    options.ManualTimer = true;
-    options.Today = 20261218;
-    window = std::make_unique<TfrmMain>(op, link, options);
+    Open();
   }
-  ~QueryPagesWindow() override { window->FormClose(); }
   int LastFn() const { return link.sent.empty() ? 0 : testing::FakeLink::FunctionOf(link.sent.back()); }
 
-  plat::testing::TempDir dir;
-  TROperator op;
-  testing::FakeLink link;
-  MainWindowOptions options;
-  std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
