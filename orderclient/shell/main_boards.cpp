@@ -1,5 +1,7 @@
 #include "orderclient/shell/main_boards.h"
 
+#include "orderclient/engine/config.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,27 +39,32 @@ namespace {
 constexpr char kOrderSection[] = "下单设置";
 constexpr char kSystemSection[] = "系统设置";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
 QuickKeyOptions ReadQuickKeyOptions(const std::string& ini, const std::vector<std::string>& volMultiples,
                                     const std::vector<std::string>& switchCodes) {
   plat::IniFile f(ini);
   auto text = [&](const char* key, const char* def) { return f.GetString(kOrderSection, key, def); };
   auto num = [&](const char* key, int def) { return f.GetInt(kOrderSection, key, def); };
   QuickKeyOptions o;
-  static constexpr const char* kKeys[kQuickKeyCount] = {
-      "快速平仓键", "超卖价买进1", "超买价买进1", "超买价卖出1", "超卖价卖出1", "超卖价买进2", "超买价买进2", "超买价卖出2",
-      "超卖价卖出2", "超卖价买进3", "超买价买进3", "超买价卖出3", "超卖价卖出3", "超买价买进4", "超卖价卖出4"};
-  static constexpr const char* kTicks[kQuickKeyCount] = {
-      "快速平仓超价点数", "快速对盘超价点数1", "快速挂单超价点数1", "快速对盘超价点数1", "快速挂单超价点数1",
-      "快速对盘超价点数2", "快速挂单超价点数2", "快速对盘超价点数2", "快速挂单超价点数2", "快速对盘超价点数3",
-      "快速挂单超价点数3", "快速对盘超价点数3", "快速挂单超价点数3", "快速挂单超价点数4", "快速挂单超价点数4"};
-  // Keys 9 to 14 exist from protocol 2.2 on.
-  const int count = ProtocolAtLeast22() ? kQuickKeyCount : 9;
-  for (int i = 0; i < count; ++i) {
-    o.keys[i] = text(kKeys[i], "");
-    o.ticks[i] = num(kTicks[i], 0);
+  // The fourteen order keys as the engine reads them (its defaults, the older key names, keys 9 to
+  // 14 from protocol 2.2 on); the one-key close has its own pair.
+  TQuickOrderKeys k;
+  ReadQuickOrderKeys(ini, k);
+  ReadMoreQuickOrderKeys(ini, k, ProtocolAtLeast22());
+  o.keys[0] = text("快速平仓键", "");
+  o.ticks[0] = num("快速平仓超价点数", 0);
+  // Each index's level and side: buy at the counter price, buy at the queue price, then the two sells.
+  struct Slot {
+    const TQuickLevel* level;
+    bool buy;
+  };
+  const Slot place[kQuickKeyCount] = {
+      {nullptr, false},      {&k.Counter[0], true}, {&k.Queue[0], true},   {&k.Counter[0], false},
+      {&k.Queue[0], false},  {&k.Counter[1], true}, {&k.Queue[1], true},   {&k.Counter[1], false},
+      {&k.Queue[1], false},  {&k.Counter[2], true}, {&k.Queue[2], true},   {&k.Counter[2], false},
+      {&k.Queue[2], false},  {&k.Queue[3], true},   {&k.Queue[3], false}};
+  for (int i = 1; i < kQuickKeyCount; ++i) {
+    o.keys[i] = place[i].buy ? place[i].level->BuyKey : place[i].level->SellKey;
+    o.ticks[i] = place[i].level->Ticks;
   }
   o.cancelKey = text("快键撤单键", "-");
   o.closeCancelKey = text("撤平仓单快键键", o.cancelKey.c_str());

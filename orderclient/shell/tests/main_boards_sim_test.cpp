@@ -57,6 +57,8 @@ class BoardsSim : public testing::ShellSim {
     // The board shows the contract; the key "Q" buys at the ask.
     plat::WriteFileAtomic(engine->DataFolder() + "ShowCommodity.dat", code + "\r\n");
     plat::IniWriteString(dm->ConfigFile(), "下单设置", "超卖价买进1", "Q");
+    // A file with the second level's key is read by the current names (older files by the earlier ones).
+    plat::IniWriteString(dm->ConfigFile(), "下单设置", "超卖价买进2", "");
     mainEngine = std::make_unique<TdmMainEngine>(*dm, *engine);
     kit = std::make_unique<MainWindowKit>(*dm, *wiring);
     boards = std::make_unique<MainBoards>(*dm, *wiring, *kit);
