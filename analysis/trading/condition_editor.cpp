@@ -57,8 +57,11 @@ TXPComboBox* MakeList(QWidget* parent, std::initializer_list<const char*> items,
   return box;
 }
 
+// The stepper stands at the right edge of its box (the association only ties their numbers).
 TXPUpDown* MakeStepper(QWidget* parent, TXPEdit* buddy, int low, int high) {
   auto* stepper = new TXPUpDown(parent);
+  const QRect box = buddy->geometry();
+  stepper->SetBounds(box.right() + 1, box.top(), 16, box.height());
   stepper->SetMin(low);
   stepper->SetMax(high);
   stepper->SetThousands(false);

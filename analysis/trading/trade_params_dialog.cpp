@@ -45,6 +45,13 @@ QLabel* Text(QWidget* parent, const char* text, int left, int top) {
   return label;
 }
 
+// "连续 [n] 笔 [price kind] <what>": the words stand between the row's fields, not under them.
+void TriggerRow(QWidget* parent, int top, const char* what) {
+  Text(parent, "连续", 8, top);
+  Text(parent, "笔", 84, top);
+  Text(parent, what, 174, top);
+}
+
 TXPCheckBox* Check(QWidget* parent, const char* caption, int left, int top, int width = 420) {
   auto* box = new TXPCheckBox(parent);
   box->SetBounds(left, top, width, 18);
@@ -54,7 +61,7 @@ TXPCheckBox* Check(QWidget* parent, const char* caption, int left, int top, int 
 
 TXPEdit* NumberEdit(QWidget* parent, int left, int top, int width = 40) {
   auto* edit = new TXPEdit(parent);
-  edit->SetBounds(left, top, width, 20);
+  edit->SetBounds(left, top, width, 21);
   // Digits only, as the edit style of the numeric fields asks.
   edit->Editor()->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit->Editor()));
   return edit;
@@ -239,7 +246,7 @@ void TOptionDlg::BuildPage0() {
   Text(p, "价位发出委托。", 260, 266);
   XPCheckBox12 = Check(p, "成交后播放提示音:", 8, 288, 140);
   XPEdit1 = new TXPEdit(p);
-  XPEdit1->SetBounds(150, 287, 220, 20);
+  XPEdit1->SetBounds(150, 287, 220, 21);
   XPEdit1->SetMaxLength(259);
   XPButton3 = Button(p, "", 372, 286, 22);
   XPButton3->OnClick = [this](TObject*) { XPButton3Click(); };
@@ -261,11 +268,11 @@ void TOptionDlg::BuildPage1() {
   Text(p, "※ 以下设置只对快捷平仓、快捷反手、快捷锁仓有效", 8, 4)->setStyleSheet("color: red");
   OrderRows(p, 24, XPCheckBox1, XPEdit6, XPUpDown1, XPCheckBox4, XPEdit7, XPUpDown2, XPCheckBox20, XPCheckBox19);
   Text(p, "※ 以下设置只对止损止盈有效", 8, 96)->setStyleSheet("color: red");
-  Text(p, "连续         笔            达到或超过指定价位时，触发止损。", 8, 120);
+  TriggerRow(p, 120, "达到或超过指定价位时，触发止损。");
   XPEdit12 = NumberEdit(p, 36, 117, 30);
   XPUpDown4 = UpDown(p, 66, 117, 1, 6);
   XPComboBox2 = Combo(p, 100, 117, 70, {"最新价", "买卖价"});
-  Text(p, "连续         笔            达到或超过指定价位时，触发止盈。", 8, 144);
+  TriggerRow(p, 144, "达到或超过指定价位时，触发止盈。");
   XPEdit4 = NumberEdit(p, 36, 141, 30);
   XPUpDown6 = UpDown(p, 66, 141, 1, 6);
   XPComboBox3 = Combo(p, 100, 141, 70, {"最新价", "买卖价"});
@@ -291,12 +298,12 @@ void TOptionDlg::BuildPage2() {
   XPUpDown8 = UpDown(p, 130, 317, 1, kMaxTicks);
   Text(p, "快捷健:", 8, 320);
   XPEdit17 = new TXPEdit(p);
-  XPEdit17->SetBounds(60, 317, 70, 20);
+  XPEdit17->SetBounds(60, 317, 70, 21);
   XPEdit17->SetMaxLength(6);
   XPEdit17->OnChange = [this](TObject*) { XPEdit17Change(); };
   Text(p, "代表:", 140, 320);
   XPEdit18 = new TXPEdit(p);
-  XPEdit18->SetBounds(180, 317, 70, 20);
+  XPEdit18->SetBounds(180, 317, 70, 21);
   XPEdit18->SetMaxLength(6);
   XPButton34 = Button(p, "修改", 192, 314);
   XPButton34->OnClick = [this](TObject*) { XPButton34Click(); };

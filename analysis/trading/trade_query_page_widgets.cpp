@@ -79,6 +79,8 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
                                                     XPButton27, XPButtonPrint})
     dates->addWidget(w);
   dates->addStretch(1);
+  Label6->setBuddy(XPEdit3);
+  Label16->setBuddy(XPEdit11);
   results->addLayout(dates);
   Label22 = Named<QLabel>(Panel17, "Label22");
   results->addWidget(Label22);

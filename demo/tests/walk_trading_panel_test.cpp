@@ -1,17 +1,22 @@
 // zenterm's trading panel logged in to the simulated trade back end through the real trading
 // library, as a new user meets it on a 1600x1000 and a 1024x768 screen: the order panel's message
 // line shows whole, the lists paint the room right of their last column in their background, the
-// query page fills its place.
+// query page fills its place; and the window walk over every page, tab and dialog of the panel.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +29,7 @@
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
+#include "platform/testing/window_walk.h"
 #include "sim/trade_codec.h"
 #include "sim/trade_server.h"
 
@@ -228,6 +234,122 @@ TEST_F(TradingPanelLoggedIn, QueryPageFillsItsPlace) {
   });
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+using plat::testing::WalkException;
+using plat::testing::WalkReport;
+namespace rule = plat::testing::walk_rule;
+
+// What the walk leaves alone: whatever sends an order, cancels, moves money or ends the session.
+bool SendsSomething(const QObject&, const QString& text) {
+  for (const char* word : {"下单", "撤单", "改单", "转帐", "平仓", "反手", "锁仓", "买", "卖", "关闭", "删除", "确定"})
+    if (text.contains(QString::fromUtf8(word))) return true;
+  return false;
+}
+
+// One walk's findings added to the whole run's; a fault already seen elsewhere counts once.
+void Merge(WalkReport& into, const WalkReport& from, const std::string& where) {
+  into.windows += from.windows;
+  into.widgets += from.widgets;
+  into.pressed += from.pressed;
+  for (const std::string& name : from.windowNames)
+    if (std::find(into.windowNames.begin(), into.windowNames.end(), name) == into.windowNames.end())
+      into.windowNames.push_back(name);
+  for (plat::testing::WalkFault fault : from.faults) {
+    const bool known = std::any_of(into.faults.begin(), into.faults.end(), [&](const plat::testing::WalkFault& f) {
+      return f.window == fault.window && f.object == fault.object && f.rule == fault.rule;
+    });
+    if (known) continue;
+    if (!where.empty()) fault.detail += " (" + where + ")";
+    into.faults.push_back(std::move(fault));
+  }
+}
+
+// The panel as it stands, then each tab of the page shown in it.
+void CheckPanelPage(QWidget& panel7, WalkReport& report, const std::string& where) {
+  WalkReport page;
+  plat::testing::CheckWindow(panel7, nullptr, page);
+  for (QTabBar* bar : panel7.findChildren<QTabBar*>()) {
+    if (!bar->isVisible() || bar->objectName() == "XPTabControl1") continue;
+    const int was = bar->currentIndex();
+    for (int i = 0; i < bar->count(); ++i) {
+      if (i == was || !bar->isTabEnabled(i)) continue;
+      bar->setCurrentIndex(i);
+      ++page.pressed;
+      plat::testing::PumpFor(30);
+      plat::testing::CheckWindow(panel7, nullptr, page);
+    }
+    bar->setCurrentIndex(was);
+  }
+  Merge(report, page, where);
+}
+
+// Faults the walk may report on the logged-in panel, each with why it stays.
+const std::vector<WalkException> kAllowed = {
+    {"Panel7", "QLineEdit", rule::kFieldCut,
+     "the condition editor's contract box is the control pack's editable combo box, which sets its edit 4 "
+     "pixels inside its frame; its 21-pixel height is the editor's row pitch and the inset is not this "
+     "panel's to change"},
+};
+
+// The walk: on each screen, every trading page of the panel with the simple and the main order
+// panel and each page's own tabs, docked and floating; then the dialogs the panel opens, walked in turn: the trading
+// parameters from the tree and from the position page's link, and the stop dialog of the demo
+// position. The help node opens the browser, not a window of ours, and is left out.
+TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
+  WalkReport report;
+  const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
+    QWidget& panel7 = *panel.Widget();
+    plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+      plat::testing::WalkOptions options;
+      options.skip = SendsSomething;
+      Merge(report, plat::testing::WalkWindow(form, options), "");
+      return int(plat::mrCancel);
+    });
+    for (QSize screen : kScreens) {
+      ShowOn(frame, screen);
+      for (int simple : {1, 0}) {
+        panel.settings.SimpleUI = simple;
+        for (int node : {0, 1, 2, 3, 4, 5, 6, 9}) {
+          panel.XPTreeView1Change(node);
+          panel.Panel7Resize(false);
+          plat::testing::PumpFor(30);
+          CheckPanelPage(panel7, report,
+                         std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", " +
+                             (simple ? "simple" : "main") + " order panel, node " + std::to_string(node));
+        }
+      }
+    }
+    panel.settings.SimpleUI = 1;
+    // Floating over the frame, with the tab strip in place of the tree.
+    panel.OnTradeFloatClick(true);
+    for (QSize screen : kScreens) {
+      ShowOn(frame, screen);
+      for (int tab : {0, 1, 2, 3, 4, 5, 6, 9}) {
+        panel.XPTabControl1Change(tab);
+        plat::testing::PumpFor(30);
+        CheckPanelPage(panel7, report,
+                       std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", floating, tab " +
+                           std::to_string(tab));
+      }
+    }
+    panel.OnTradeFloatClick(true);
+    panel.XPTreeView1Change(0);
+    bool allow = true;
+    panel.XPTreeView1Changing(7, allow);   // 参数设置
+    panel.OnPositionOptionClick();         // the position page's link, on the second tab
+    panel.XPTreeView1Change(3);
+    panel.Lists().XPListView3().SetItemIndex(0);
+    panel.Lists().XPListView3().Item(0)->SetSelected(true);
+    panel.OpenStopDialogForSelection();
+    plat::SetModalFormResponder(std::move(previous));
+    return true;
+  });
+  EXPECT_EQ(failure, "");
+  std::cout << plat::testing::Describe(report);
+  for (const std::string& name : report.windowNames) std::cout << "  window: " << name << "\n";
+  EXPECT_GE(report.windowNames.size(), 3u);
+  EXPECT_TRUE(plat::testing::NoFaultsBut(report, kAllowed));
 }
 
 }  // namespace
