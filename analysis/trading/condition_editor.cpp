@@ -100,6 +100,7 @@ TConditionEditor::TConditionEditor(QWidget* parent, TradingTables& tables, Condi
   setObjectName("Panel18");
   MakeLabel(this, "合约:", 4, 6, 40, 18);
   XPComboBox6 = new TXPComboBox(this);
+  XPComboBox6->setObjectName("XPComboBox6");
   XPComboBox6->SetBounds(44, 4, 90, 21);
   XPComboBox6->SetDropDownCount(12);
   XPComboBox3 = MakeList(this, {"买入", "卖出"}, 140, 4, 56);

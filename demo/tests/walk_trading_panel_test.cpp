@@ -22,7 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/std_tabs.h"
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/condition_editor.h"
+#include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_panel.h"
@@ -265,28 +270,50 @@ void Merge(WalkReport& into, const WalkReport& from, const std::string& where) {
   }
 }
 
-// The panel as it stands, then each tab of the page shown in it.
-void CheckPanelPage(QWidget& panel7, WalkReport& report, const std::string& where) {
-  WalkReport page;
-  plat::testing::CheckWindow(panel7, nullptr, page);
-  for (QTabBar* bar : panel7.findChildren<QTabBar*>()) {
+// The window as it stands, then after each tab of its tab strips and tab controls (the program's
+// own tab controls too, which the walk does not press), chosen as a click would.
+void CheckWithTabs(QWidget& window, WalkReport& report, const std::string& where) {
+  WalkReport checks;
+  plat::testing::CheckWindow(window, nullptr, checks);
+  const auto checked = [&] {
+    ++checks.pressed;
+    plat::testing::PumpFor(30);
+    plat::testing::CheckWindow(window, nullptr, checks);
+  };
+  for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+    // The floating panel's strip changes the panel's page, which the test does itself.
     if (!bar->isVisible() || bar->objectName() == "XPTabControl1") continue;
     const int was = bar->currentIndex();
     for (int i = 0; i < bar->count(); ++i) {
       if (i == was || !bar->isTabEnabled(i)) continue;
       bar->setCurrentIndex(i);
-      ++page.pressed;
-      plat::testing::PumpFor(30);
-      plat::testing::CheckWindow(panel7, nullptr, page);
+      checked();
     }
     bar->setCurrentIndex(was);
   }
-  Merge(report, page, where);
+  const auto choose = [](TCustomTabControl& tabs, int index) {
+    bool allow = true;
+    if (tabs.OnChanging) tabs.OnChanging(&tabs, allow);
+    if (!allow) return false;
+    tabs.SetTabIndex(index);
+    if (tabs.OnChange) tabs.OnChange(&tabs);
+    return true;
+  };
+  // The tab controls carry no meta-object of their own: findChildren cannot tell them.
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    auto* tabs = dynamic_cast<TCustomTabControl*>(widget);
+    if (!tabs || !tabs->isVisible()) continue;
+    const int was = tabs->TabIndex();
+    for (int i = 0; i < tabs->TabCount(); ++i)
+      if (i != was && choose(*tabs, i)) checked();
+    choose(*tabs, was);
+  }
+  Merge(report, checks, where);
 }
 
 // Faults the walk may report on the logged-in panel, each with why it stays.
 const std::vector<WalkException> kAllowed = {
-    {"Panel7", "QLineEdit", rule::kFieldCut,
+    {"Panel7", "QLineEdit@XPComboBox6", rule::kFieldCut,
      "the condition editor's contract box is the control pack's editable combo box, which sets its edit 4 "
      "pixels inside its frame; its 21-pixel height is the editor's row pitch and the inset is not this "
      "panel's to change"},
@@ -294,8 +321,8 @@ const std::vector<WalkException> kAllowed = {
 
 // The walk: on each screen, every trading page of the panel with the simple and the main order
 // panel and each page's own tabs, docked and floating; then the dialogs the panel opens, walked in turn: the trading
-// parameters from the tree and from the position page's link, and the stop dialog of the demo
-// position. The help node opens the browser, not a window of ours, and is left out.
+// parameters from the tree and from the position page's link, the stop dialog of the demo
+// position and the condition editor's preset name. The help node opens the browser, not a window of ours, and is left out.
 TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
   WalkReport report;
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
@@ -304,6 +331,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       plat::testing::WalkOptions options;
       options.skip = SendsSomething;
       Merge(report, plat::testing::WalkWindow(form, options), "");
+      CheckWithTabs(form, report, "");
       return int(plat::mrCancel);
     });
     for (QSize screen : kScreens) {
@@ -314,7 +342,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
           panel.XPTreeView1Change(node);
           panel.Panel7Resize(false);
           plat::testing::PumpFor(30);
-          CheckPanelPage(panel7, report,
+          CheckWithTabs(panel7, report,
                          std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", " +
                              (simple ? "simple" : "main") + " order panel, node " + std::to_string(node));
         }
@@ -328,7 +356,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       for (int tab : {0, 1, 2, 3, 4, 5, 6, 9}) {
         panel.XPTabControl1Change(tab);
         plat::testing::PumpFor(30);
-        CheckPanelPage(panel7, report,
+        CheckWithTabs(panel7, report,
                        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", floating, tab " +
                            std::to_string(tab));
       }
@@ -342,6 +370,14 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
     panel.OpenStopDialogForSelection();
+    // The condition editor's 保存 > 新建 asks for the preset's name.
+    panel.XPTreeView1Change(4);
+    TConditionEditor* editor = panel.ConditionPages()->Panel18;
+    editor->ResetEditor();
+    editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
+                                             strnlen(TradableContracts().Data()[0].ContractCode, 8)));
+    editor->XPPriceEdit1->SetText("1");
+    editor->RunPresetCommand(1999);
     plat::SetModalFormResponder(std::move(previous));
     return true;
   });
