@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -83,18 +84,13 @@ class TradingPanelLoggedIn : public EndToEndLoggedIn {
         typed = true;
         return false;
       }
-      switch (panel->State()) {
-        case kStateStatement:
-        case kStateCustomerText:
-        case kStateBrokerNote:
-        case kStateNotice:
-          panel->XPButton19Click();
-          return false;
-        case kStateLoggedOut:
-          return panel->LoginFieldsEnabled();   // the login ended on its page
-        default:
-          break;
+      // The statement, the customer text and the notices come on the message page: 确认 goes on.
+      auto* confirm = panel->Widget()->findChild<QPushButton*>("XPButton19");
+      if (confirm && confirm->isVisible()) {
+        confirm->click();
+        return false;
       }
+      if (panel->State() == kStateLoggedOut) return panel->LoginFieldsEnabled();   // it ended on the login page
       if (panel->State() < kStateTrading || panel->tables.positions.GetCount() == 0 ||
           panel->Lists().XPListView1().ItemCount() == 0 || panel->Lists().XPListView2().ItemCount() == 0)
         return false;
