@@ -33,40 +33,16 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_widgets.h"
-#include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/testing/window_walk.h"
-#include "sim/trade_codec.h"
-#include "sim/trade_server.h"
 
 namespace zenterm {
 namespace {
 
 const QSize kScreens[] = {{1600, 1000}, {1024, 768}};
 
-class TradingPanelLoggedIn : public EndToEndLoggedIn {
+class TradingPanelLoggedIn : public EndToEndWithTrade {
  protected:
-  void SetUp() override {
-    EndToEndLoggedIn::SetUp();
-    if (HasFatalFailure()) return;
-    sim::TradeServerOptions opt;
-    sim::TradeAccount account{"10001", "246810"};
-    account.demoBook = true;
-    opt.accounts.push_back(account);
-    trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
-    ASSERT_TRUE(trade_->Start(0));
-    DemoTradeServer settings;
-    settings.port = trade_->Port();
-    settings.publicKeyHex = sim::ToHex(trade_->PublicKeyDer());
-    settings.tagHex = sim::ToHex(trade_->Tag());
-    std::string error;
-    ASSERT_TRUE(WriteTradeSettings(root_, settings, &error)) << error;
-  }
-  void TearDown() override {
-    if (trade_) trade_->Stop();
-    EndToEndLoggedIn::TearDown();
-  }
-
   // Logs the demo account in through the login page and, once the demo book is in the lists,
   // calls look with the frame and the panel every 20 ms until it returns true.
   std::string RunTrading(const std::function<bool(TMFrame&, TTradePanel&)>& look) {
@@ -75,8 +51,8 @@ class TradingPanelLoggedIn : public EndToEndLoggedIn {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
       if (!typed) {
-        panel->SetText(TradeCtl::XPEdit4, "10001");
-        for (char digit : std::string("246810")) {
+        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+        for (char digit : std::string(kDemoPassword)) {
           panel->XPEdit5Enter();
           panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
         }
@@ -104,7 +80,6 @@ class TradingPanelLoggedIn : public EndToEndLoggedIn {
     plat::testing::PumpFor(30);
   }
 
-  std::unique_ptr<sim::TradeServer> trade_;
 };
 
 // Where a label falls short of its text, or past its parent; empty when it shows whole.
