@@ -45,6 +45,17 @@ QLabel* Text(QWidget* parent, const char* text, int left, int top) {
   return label;
 }
 
+// Words and fields of one line, each after the one before at its own width: the words never run
+// under the fields whatever the font.
+void FlowRow(int left, int top, std::initializer_list<QWidget*> items) {
+  for (QWidget* w : items) {
+    const bool words = qobject_cast<QLabel*>(w) != nullptr;
+    if (words) w->resize(w->sizeHint());
+    w->move(left, words ? top : top - 3);
+    left += w->width() + (dynamic_cast<TXPEdit*>(w) ? 0 : 2);   // an edit's stepper stands right at it
+  }
+}
+
 // "连续 [n] 笔 [price kind] <what>": the words stand between the row's fields, not under them.
 void TriggerRow(QWidget* parent, int top, const char* what) {
   Text(parent, "连续", 8, top);
@@ -313,20 +324,22 @@ void TOptionDlg::BuildPage2() {
 
 void TOptionDlg::BuildPage4() {
   QWidget* p = Panel20;
-  Text(p, "开仓后，以成交价调整         价位止损，调整         价位止盈。浮动止损为         价位。", 8, 8);
-  XPEdit20 = NumberEdit(p, 130, 5);
-  XPUpDown10 = UpDown(p, 170, 5, 0, kMaxTicks);
-  XPEdit22 = NumberEdit(p, 250, 5);
-  XPUpDown11 = UpDown(p, 290, 5, 0, kMaxTicks);
-  XPEdit23 = NumberEdit(p, 380, 5);
-  XPUpDown12 = UpDown(p, 420, 5, 0, kMaxTicks);
-  Label52 = Text(p, "------", 8, 34);
-  Label53 = Text(p, "--", 80, 34);
-  Text(p, "请先选择合约。数值填写完毕请按“修改”按钮。填 0 表示不使用此功能。", 110, 34);
-  XPButton37 = Button(p, "修改", 420, 30);
+  XPEdit20 = NumberEdit(p, 0, 5);
+  XPUpDown10 = UpDown(p, 0, 5, 0, kMaxTicks);
+  XPEdit22 = NumberEdit(p, 0, 5);
+  XPUpDown11 = UpDown(p, 0, 5, 0, kMaxTicks);
+  FlowRow(8, 8, {Text(p, "开仓后，以成交价调整", 0, 0), XPEdit20, XPUpDown10, Text(p, "价位止损，调整", 0, 0), XPEdit22,
+                 XPUpDown11, Text(p, "价位止盈。", 0, 0)});
+  XPEdit23 = NumberEdit(p, 0, 31);
+  XPUpDown12 = UpDown(p, 0, 31, 0, kMaxTicks);
+  FlowRow(8, 34, {Text(p, "浮动止损为", 0, 0), XPEdit23, XPUpDown12, Text(p, "价位。", 0, 0)});
+  Label52 = Text(p, "------", 8, 60);
+  Label53 = Text(p, "--", 80, 60);
+  XPButton37 = Button(p, "修改", 420, 56);
   XPButton37->OnClick = [this](TObject*) { XPButton37Click(true); };
+  Text(p, "请先选择合约。数值填写完毕请按“修改”按钮。填 0 表示不使用此功能。", 8, 86);
   XPListBox2 = new TXPListBox(p);
-  XPListBox2->SetBounds(8, 60, 488, 290);
+  XPListBox2->SetBounds(8, 110, 488, 240);
   XPListBox2->OnClick = [this](TObject*) { XPListBox2Click(); };
 }
 

@@ -301,8 +301,11 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
       plat::testing::WalkOptions options;
       options.skip = SendsSomething;
-      Merge(report, plat::testing::WalkWindow(form, options), "");
+      // Its own tab pages first: the walk may close a modal form it sees as a stray one.
+      form.show();
+      plat::testing::PumpFor(30);
       CheckWithTabs(form, report, "");
+      Merge(report, plat::testing::WalkWindow(form, options), "");
       return int(plat::mrCancel);
     });
     for (QSize screen : kScreens) {
