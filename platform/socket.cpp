@@ -187,6 +187,12 @@ int SocketClose(SOCKET s) {
   return 0;
 }
 
+int SocketShutdown(SOCKET s) {
+  if (s < 0) return Fail(WSAENOTSOCK);
+  if (::shutdown(s, SHUT_RDWR) != 0) return FailErrno();
+  return 0;
+}
+
 int SocketConnect(SOCKET s, std::uint32_t address, std::uint16_t port, int timeoutMs) {
   int fl = ::fcntl(s, F_GETFL);
   if (fl < 0) return FailErrno();

@@ -88,6 +88,9 @@ SOCKET SocketOpen(SocketKind kind);
 // Closes the socket and cancels its notifications. A socket watched by another thread's event
 // loop is shut down at once and closed there.
 int SocketClose(SOCKET s);
+// shutdown(SD_BOTH): a send, receive or connect blocked on the socket in another thread ends at
+// once with an error; the socket stays open until closed.
+int SocketShutdown(SOCKET s);
 
 // Blocking connect that gives up after timeoutMs (WSAETIMEDOUT); the socket keeps its
 // blocking mode. 0 on success.
