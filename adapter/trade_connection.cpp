@@ -159,6 +159,9 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
     return error_ = plat::GbkToUtf8(MessageField(answer, 6, 256));
   }
   if (plat::SocketSetBlocking(s, false) != 0) return Fail(s, "连接服务器（ioctlsocket）失败");
+  // A server gone without closing the link is found by the next keep-alive, not only by the
+  // next request: what the server leaves unacknowledged this long breaks the link.
+  plat::SocketSetUnackedLimit(s, kSocketTimeoutMs);
   lastKeepAlive_ = plat::TickCount();
   {
     std::lock_guard lock(errorMu_);

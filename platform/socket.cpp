@@ -311,6 +311,12 @@ int SocketBytesAvailable(SOCKET s) {
   return n;
 }
 
+int SocketSetUnackedLimit(SOCKET s, int ms) {
+  const unsigned limit = ms > 0 ? unsigned(ms) : 0u;
+  if (::setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit) != 0) return FailErrno();
+  return 0;
+}
+
 int SocketSetTimeouts(SOCKET s, int sendMs, int recvMs) {
   auto tv = [](int ms) {
     timeval t{};

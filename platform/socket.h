@@ -118,6 +118,9 @@ int SocketSetBlocking(SOCKET s, bool blocking);
 int SocketBytesAvailable(SOCKET s);
 // SO_SNDTIMEO and SO_RCVTIMEO in ms (0 = none).
 int SocketSetTimeouts(SOCKET s, int sendMs, int recvMs);
+// Data sent on a stream socket that the peer has not acknowledged after ms fails the connection
+// (TCP_USER_TIMEOUT): a peer that vanished without closing is found by the next send.
+int SocketSetUnackedLimit(SOCKET s, int ms);
 int SocketSetBufferSize(SOCKET s, bool sendBuffer, int bytes);
 int SocketSetBroadcast(SOCKET s, bool on);
 int SocketSetReuseAddress(SOCKET s, bool on);
