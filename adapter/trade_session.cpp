@@ -18,8 +18,8 @@ constexpr int kPollSliceMs = 100;  // how soon the network thread sees the stop 
 constexpr std::size_t kMaxExchanges = 8;
 constexpr std::size_t kMaxUnknownTransfers = 16;
 constexpr char kAnswerTimeout[] = "等待服务器应答超时";
-constexpr std::size_t kMaxTicks = 20000;
-constexpr std::size_t kMaxPostedFills = 100000;  // a day's fill numbers; past that the set starts over  // contracts whose ticks are kept; a server cannot grow it further
+constexpr std::size_t kMaxTicks = 20000;  // contracts whose ticks are kept; a server cannot grow it further
+constexpr std::size_t kMaxPostedFills = 100000;  // a day's fill numbers; past that the set starts over
 
 std::string LocalClock() {
   const std::time_t now = std::time(nullptr);
@@ -691,7 +691,10 @@ int TradeSession::SendRequestAndWait(int function, const std::string& text) {
   bool ended = cv_.wait_for(lock, std::chrono::milliseconds(config_.timings.answerLimitMs),
                             [&] { return state_ != kWaiting || (stop_ && !parsing_); });
   // An answer being parsed right at the limit is let through.
-  if (!ended && parsing_) ended = (cv_.wait(lock, [&] { return !parsing_; }), state_ != kWaiting);
+  if (!ended && parsing_) {
+    cv_.wait(lock, [&] { return !parsing_; });
+    ended = state_ != kWaiting;
+  }
   const bool answered = state_ == kAnswered;
   if (!ended) {
     // The request fails and frees the session. Its answer may still come on this link, and the

@@ -46,12 +46,14 @@ bool HostPost(std::uintptr_t window, std::uint32_t message, std::uintptr_t wPara
   const bool textBlock = p.error || p.code == kEventBankBalance || p.code == kEventBankToFutures ||
                          p.code == kEventFuturesToBank || p.code == kEventPrompt;
   if (lParam > 0x10000 && textBlock) p.text = plat::GbkToUtf8(reinterpret_cast<const char*>(lParam));
+  std::function<void(const Posted&)> onPost;
   {
     std::lock_guard lock(gHost->mu);
     gHost->events.push_back(p);
     gHost->cv.notify_all();
+    onPost = gHost->onPost;
   }
-  if (gHost->onPost) gHost->onPost(p);
+  if (onPost) onPost(p);
   return true;
 }
 
@@ -519,19 +521,24 @@ TEST_F(TradeSessionTest, FinalizeWhileAnAnswerIsParsedReportsNoFailure) {
   Login();
   std::thread finalizer;
   std::atomic<bool> started{false};
+  std::unique_lock hook(host_.mu);
   host_.onPost = [&](const Posted& p) {
     if (p.code != kEventReport || p.error || started) return;
     finalizer = std::thread([&] { session_.Finalize(); });
     started = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the parser is still at work
   };
+  hook.unlock();
   const std::size_t mark = Posts();
   session_.Submit(Query(7, 6012, kEventReport), true, "");
   ASSERT_TRUE(WaitFor(Is(kEventReport, false), mark));
   for (int i = 0; i < 100 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(started);
   finalizer.join();
-  host_.onPost = nullptr;
+  {
+    std::lock_guard lock(host_.mu);
+    host_.onPost = nullptr;
+  }
   EXPECT_EQ(Count(kEventReport), 1u);
   std::lock_guard lock(host_.mu);
   for (std::size_t i = mark; i < host_.events.size(); ++i) EXPECT_FALSE(host_.events[i].error) << host_.events[i].text;
