@@ -294,28 +294,53 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   TCustomNewList* ticketList = w.List(OrderList::kList);
   ClickRow(ticketList, old, entrust_row::EntrustNo);
 
-  std::string caption;
+  std::string caption, newPrice = "5450";
   plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog& form) {
     caption = form.windowTitle().toStdString();
     Wait(300);   // the dialog's contract check is answered while it is open
     auto* price = form.findChild<QLineEdit*>("edtPrice");
     auto* ok = form.findChild<QPushButton*>("BtnStopEntrust");
     if (!price || !ok) return plat::mrCancel;
-    price->setText("5450");
+    price->setText(QString::fromStdString(newPrice));
     ok->click();
     return form.result() == QDialog::Accepted ? plat::mrOk : plat::mrCancel;
   });
+  auto replacedAt = [&](double price) {
+    const auto found = std::find_if(book.Orders().begin(), book.Orders().end(),
+                                    [&](const sim::deltrex::Order& o) { return o.price == price; });
+    return found == book.Orders().end() ? nullptr : &*found;
+  };
   QTest::keyClick(ticketList, Qt::Key_Equal);
   EXPECT_EQ(caption, "撤单改价");
   EXPECT_EQ(BoxesSaying(boxes, "价格大于涨停板！"), 0u);
   ASSERT_EQ(boxes.count(), 0u) << boxes.last().text;
   Wait(2500);
   EXPECT_TRUE(Cancelled(old));
-  const auto replaced = std::find_if(book.Orders().begin(), book.Orders().end(),
-                                     [](const sim::deltrex::Order& o) { return o.price == 5450; });
-  ASSERT_NE(replaced, book.Orders().end()) << w.StatusText();
+  const sim::deltrex::Order* replaced = replacedAt(5450);
+  ASSERT_NE(replaced, nullptr) << w.StatusText();
   EXPECT_EQ(replaced->amount, 2);
   EXPECT_TRUE(replaced->Working());
+  const int replacement = replaced->no;
+
+  // The order query page re-prices the order selected in its own list (the window active again
+  // after the dialog).
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const int queried = Working(5410);
+  ShowPage(w, "TabsQueryEntrust");
+  w.Queries().QueryEntrust();
+  Wait(300);
+  TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
+  ClickRow(queryList, queried, 2);
+  newPrice = "5460";
+  caption.clear();
+  QTest::keyClick(queryList, Qt::Key_Equal);
+  EXPECT_EQ(caption, "撤单改价");
+  EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
+  Wait(2500);
+  EXPECT_TRUE(Cancelled(queried));
+  EXPECT_FALSE(Cancelled(replacement)) << "the ticket's replacement is left alone";
+  ASSERT_NE(replacedAt(5460), nullptr) << w.StatusText();
 }
 
 // "反向开仓" of the funds and holdings page shows only with "使用反向开仓功能"; with it, the
