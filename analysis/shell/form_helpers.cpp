@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QIntValidator>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 #include "analysis/controls/xp_button.h"
@@ -82,8 +83,11 @@ void FollowField(QLabel* label, QWidget* field) {
 }
 
 void PlaceOverOwner(QWidget& window, const QWidget& owner) {
+  // Placed at the size it will show with.
+  window.ensurePolished();
+  if (QLayout* layout = window.layout()) layout->activate();
   const QWidget& top = *owner.window();
-  const QRect area(top.mapToGlobal(QPoint(0, 0)), top.size());
+  const QRect area = top.geometry();   // a window's geometry is on the screen
   const QSize size = window.frameGeometry().size();
   QRect placed(QPoint(0, 0), size);
   placed.moveCenter(area.center());
