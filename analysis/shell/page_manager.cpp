@@ -78,9 +78,11 @@ void TPageMngr::HideMoveButtons() {
 void TPageMngr::SetManageMode(std::string_view path) {
   manage_ = true;
   currentPath = std::string(path);
-  // 删除 keeps its place in the button column: further left it would lie on the page list.
   Button1->SetCaption("删除");
+  Button1->SetBounds(144, Button1->Top(), Button1->Width(), Button1->Height());
   Button1->SetDefault(false);
+  // The list gives 删除 its room; names of ten characters still show whole.
+  ListBox1->resize(Button1->Left() - 6 - ListBox1->x(), ListBox1->height());
   Button2->SetCaption("关闭");
   Button2->SetDefault(true);
   Edit1->setEnabled(false);
