@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/charts/line_tool_box.h"
+#include "analysis/shell/connect_dialog.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/menu_item.h"
@@ -62,6 +63,53 @@ TEST_F(EndToEndLoggedIn, ThePaletteAndTheAlarmWindowsOpenOverTheFrameBelowItsBar
     EXPECT_TRUE(frameRect.contains(rect)) << title << " opens over the frame: " << rect.x() << "," << rect.y() << " "
                                           << rect.width() << "x" << rect.height();
   }
+}
+
+TEST_F(EndToEnd, ARefusedLoginShowsTheServersTextInABoxThatPaintsIt) {
+  // The boxes are the real ones; a timer looks at each, photographs it and closes it.
+  plat::MessageBoxResponder previous = plat::SetMessageBoxResponder(nullptr);
+  std::string caption, text;
+  QImage shot;
+  QTimer boxes;
+  boxes.setInterval(20);
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      if (shot.isNull()) {
+        caption = box->windowTitle().toStdString();
+        text = box->text().toStdString();
+        shot = box->grab().toImage();
+        shot.save(QString::fromUtf8(ZEN_SCREENSHOT_DIR "/end_to_end_refusal_box.png"));
+      }
+      box->done(QMessageBox::Cancel);
+    }
+  });
+  boxes.start();
+  plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    auto* dialog = dynamic_cast<TClientRight*>(&form);
+    if (!dialog) return plat::mrCancel;
+    dialog->PasswordEdit->SetText("wrong");
+    dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+    plat::testing::PumpUntil([&] { return !shot.isNull(); }, 30000);
+    return plat::mrCancel;
+  });
+  QTimer driver;
+  RunZentermDriven(driver);
+  boxes.stop();
+  plat::SetMessageBoxResponder(std::move(previous));
+  plat::SetModalFormResponder(std::move(previousForm));
+
+  ASSERT_FALSE(shot.isNull()) << "the refusal is told in a box";
+  EXPECT_EQ(caption, "错误");
+  EXPECT_FALSE(text.empty());
+  // The text's glyphs stand out from the box's background.
+  const QRgb background = shot.pixel(shot.width() - 2, 2);
+  int ink = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) ink += shot.pixel(x, y) != background;
+  }
+  EXPECT_GT(ink, 100) << "the box paints its text";
 }
 
 }  // namespace
