@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 #include <iostream>
 #include <set>
 #include <string>
@@ -227,77 +229,57 @@ class EndToEndWalk : public EndToEndLoggedIn {
     options.depth = 0;
     total.Add(plat::testing::WalkWindow(*frame.Widget(), options));
   }
+  template <typename View>
+  static bool Initialised(TMultiViewMain& page) {
+    const View* view = FindView<View>(page);
+    return view && view->initialised;
+  }
   WalkTotal total;
 };
 
+// Each view: when it is up, and the menu item that brings up the next one.
+struct ViewStep {
+  const char* name;
+  std::function<bool(TMultiViewMain&)> ready;
+  const char* next;   // the main menu item's name, or null
+};
+
 TEST_F(EndToEndWalk, TheAnalysisViewsAndTheWindowsTheirMenusOpenShowNoFaultsButTheKnownOnes) {
-  enum class Step { StartPage, QuoteList, Trend, KLine, F10, News, Menus } step = Step::StartPage;
+  const ViewStep steps[] = {
+      {"start page", [](TMultiViewMain& p) { return FindView<TTechForm>(p) && FindView<TReport>(p); }, "N14"},
+      {"quote list", Initialised<TReport>, "N15"},   // 报价画面, then 分时图
+      {"trend", Initialised<TRendForm>, "N16"},      // then K 线图
+      {"K-line with indicators",
+       [](TMultiViewMain& p) {
+         const TTechForm* chart = FindView<TTechForm>(p);
+         return chart && chart->BarCount > 0 && chart->PanePrimary[1];
+       },
+       "F101"},                                        // then 背景资料 F10
+      {"F10", Initialised<TTextForm>, "N26"},          // then 即时新闻 F9
+      {"news", Initialised<TMsgForm>, "N16"},          // back to a K-line chart for the menus
+  };
+  std::size_t step = 0;
   std::vector<std::string> visited;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
-    auto done = [&](const char* view) {
+    if (step < std::size(steps)) {
+      if (!steps[step].ready(page)) return false;
+      if (step == 0) page.panes.GetAt(0)->Activate();
       CheckFrame(frame);
-      visited.push_back(view);
-    };
-    switch (step) {
-      case Step::StartPage:
-        if (!FindView<TTechForm>(page) || !FindView<TReport>(page)) return false;
-        done("start page");
-        page.panes.GetAt(0)->Activate();
-        frame.Menus()->Item("N14")->Click();   // 报价画面
-        step = Step::QuoteList;
-        return false;
-      case Step::QuoteList:
-        if (!FindView<TReport>(page)) return false;
-        done("quote list");
-        frame.Menus()->Item("N15")->Click();   // 分时图
-        step = Step::Trend;
-        return false;
-      case Step::Trend: {
-        TRendForm* trend = FindView<TRendForm>(page);
-        if (!trend || !trend->initialised) return false;
-        done("trend");
-        frame.Menus()->Item("N16")->Click();   // K 线图
-        step = Step::KLine;
-        return false;
-      }
-      case Step::KLine: {
-        TTechForm* chart = FindView<TTechForm>(page);
-        if (!chart || chart->BarCount == 0) return false;
-        done("K-line");
-        frame.Menus()->Item("F101")->Click();   // 背景资料 F10
-        step = Step::F10;
-        return false;
-      }
-      case Step::F10:
-        if (!FindView<TTextForm>(page)) return false;
-        done("F10");
-        frame.Menus()->Item("N26")->Click();   // 即时新闻 F9
-        step = Step::News;
-        return false;
-      case Step::News: {
-        TMsgForm* news = FindView<TMsgForm>(page);
-        if (!news || !news->initialised) return false;
-        done("news");
-        step = Step::Menus;
-        return false;
-      }
-      case Step::Menus: {
-        // Back to a K-line chart, whose menu items and tool buttons are the most.
-        TTechForm* chart = FindView<TTechForm>(page);
-        if (!chart) {
-          frame.Menus()->Item("N16")->Click();
-          return false;
-        }
-        chart->Activate();
-        FrameWalker(frame, total).Run();
-        visited.push_back("menus and tool buttons");
-        return true;
-      }
+      visited.push_back(steps[step].name);
+      frame.Menus()->Item(steps[step].next)->Click();
+      ++step;
+      return false;
     }
-    return false;
+    // The K-line chart's menu items and tool buttons are the most.
+    TTechForm* chart = FindView<TTechForm>(page);
+    if (!chart) return false;
+    chart->Activate();
+    FrameWalker(frame, total).Run();
+    visited.push_back("menus and tool buttons");
+    return true;
   });
   ASSERT_EQ(failure, "");
-  EXPECT_EQ(visited.size(), 7u);
+  EXPECT_EQ(visited.size(), std::size(steps) + 1);
   std::cout << plat::testing::Describe(total.report);
   EXPECT_GE(total.report.windowNames.size(), 10u) << "the menus open the program's dialogs";
   EXPECT_TRUE(NoFaultsBut(total.report, kAllowed));
