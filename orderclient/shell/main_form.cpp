@@ -40,9 +40,6 @@ namespace corvord {
 
 namespace {
 
-// The ticket panel's height when open.
-constexpr int kTicketPanelHeight = 53;
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor ColorOf(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -191,8 +188,9 @@ void TfrmMain::BuildWidgets() {
   auto* v = new QVBoxLayout(central);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
+  // The strip is as high as the menu bar's font needs, so that no item goes behind a chevron.
   panMenu = new QWidget(central);
-  panMenu->setFixedHeight(21);
+  panMenu->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* menuRow = new QHBoxLayout(panMenu);
   menuRow->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QMenuBar(panMenu);
@@ -216,8 +214,9 @@ void TfrmMain::BuildWidgets() {
   auto* lv = new QVBoxLayout(panList);
   lv->setContentsMargins(0, 0, 0, 0);
   lv->setSpacing(0);
+  // Open, the ticket panel is as high as its ticket needs.
   panDown = new QWidget(panList);
-  panDown->setFixedHeight(kTicketPanelHeight);
+  panDown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   new QVBoxLayout(panDown);
   panDown->layout()->setContentsMargins(0, 0, 0, 0);
   lv->addWidget(panDown);
@@ -488,7 +487,10 @@ void TfrmMain::moveEvent(QMoveEvent* e) {
 
 int TfrmMain::GetMarketTabIndex() const { return TabMarket->currentIndex(); }
 
-void TfrmMain::SetDownPanelVisible(bool open) { panDown->setFixedHeight(open ? kTicketPanelHeight : 0); }
+void TfrmMain::SetDownPanelVisible(bool open) {
+  panDown->setMinimumHeight(0);
+  panDown->setMaximumHeight(open ? QWIDGETSIZE_MAX : 0);
+}
 
 void TfrmMain::ShowCmbDownOrder() {
   if (!parts_.generalTicket) return;
