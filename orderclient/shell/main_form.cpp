@@ -234,12 +234,10 @@ void TfrmMain::BuildWidgets() {
   Img = new QLabel(TradeStateBar);
   Img->setFixedSize(20, 20);
   Img->installEventFilter(this);
-  stInfor = new QPushButton(TradeStateBar);
-  stInfor->setFlat(true);
+  // The bars' texts only show: nothing happens on a click.
+  stInfor = new QLabel(TradeStateBar);
   stInfor->setFixedWidth(277);
-  stInfor->setStyleSheet("text-align: left;");
-  stHoldVol = new QPushButton(QString::fromUtf8("持买      持卖"), TradeStateBar);
-  stHoldVol->setFlat(true);
+  stHoldVol = new QLabel(QString::fromUtf8("持买      持卖"), TradeStateBar);
   stHoldVol->setFixedWidth(MainStatus::kHoldVolWidth);
   stHoldVol->setStyleSheet("color: blue;");
   TabList = new QTabBar(TradeStateBar);
@@ -259,12 +257,9 @@ void TfrmMain::BuildWidgets() {
   MoneyBar->setFixedHeight(20);
   auto* mb = new QHBoxLayout(MoneyBar);
   mb->setContentsMargins(0, 0, 0, 0);
-  sbTradeState = new QPushButton(MoneyBar);
-  sbTradeState->setFlat(true);
+  sbTradeState = new QLabel(MoneyBar);
   sbTradeState->setFixedWidth(500);
-  stMoney = new QPushButton(MoneyBar);
-  stMoney->setFlat(true);
-  stMoney->setStyleSheet("text-align: left;");
+  stMoney = new QLabel(MoneyBar);
   mb->addWidget(sbTradeState);
   mb->addWidget(stMoney, 1);
   v->addWidget(MoneyBar);
@@ -490,6 +485,9 @@ int TfrmMain::GetMarketTabIndex() const { return TabMarket->currentIndex(); }
 void TfrmMain::SetDownPanelVisible(bool open) {
   panDown->setMinimumHeight(0);
   panDown->setMaximumHeight(open ? QWIDGETSIZE_MAX : 0);
+  // Closed, the ticket is hidden too rather than squeezed to nothing.
+  if (!open) panDown->resize(panDown->width(), 0);
+  panDown->setVisible(open);
 }
 
 void TfrmMain::ShowCmbDownOrder() {
@@ -792,7 +790,7 @@ void TfrmMain::actSysLockExecute() {
 void TfrmMain::ShowStateInfo(const std::string& text) {
   status_.ShowStateInfo(text);
   QPalette pal = stInfor->palette();
-  pal.setColor(QPalette::ButtonText, ColorOf(status_.InfoColor()));
+  pal.setColor(QPalette::WindowText, ColorOf(status_.InfoColor()));
   stInfor->setPalette(pal);
   stInfor->setText(Q(status_.InfoText()));
 }

@@ -599,7 +599,8 @@ void TDownOrder_Form::ArrangeFields() {
   int x = 5;
   if (cbkQuick->parentWidget() == panLeft) x = cbkQuick->x() + cbkQuick->sizeHint().width() + 5;
   // Field names sit below the hint line and the edits below their names, all as high as their fonts need.
-  const int labelY = EHint->geometry().bottom() + 1;
+  int labelY = EHint->geometry().bottom() + 1;
+  if (ckBrtch->isVisibleTo(panLeft)) labelY = std::max(labelY, ckBrtch->geometry().bottom() + 1);
   const int editY = labelY + EBs->EditLabel->sizeHint().height();
   QWidget* previous = nullptr;
   for (const std::string& name : fieldNames_) {
@@ -615,10 +616,12 @@ void TDownOrder_Form::ArrangeFields() {
     previous = w;
     x = w->x() + std::max(w->width(), labelled ? labelled->EditLabel->width() : 0) + 10;
   }
-  for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer, ECode})
+  for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer})
     e->EditLabel->setVisible(e->isVisibleTo(this));
+  // The code's static text stands where its label would.
   sbtnCode->setGeometry(ECode->EditLabel->geometry());
   sbtnCode->setVisible(ECode->isVisibleTo(this));
+  ECode->EditLabel->hide();
   FitLeftPanel();
 }
 

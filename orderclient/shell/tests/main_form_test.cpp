@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/shell/keyboard_box.h"
