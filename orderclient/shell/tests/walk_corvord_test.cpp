@@ -21,17 +21,15 @@ using plat::testing::WalkWindow;
 
 // Items the walk leaves alone: they lock the terminal, send orders or cancels, or start the login.
 bool Skip(const QObject&, const QString& text) {
-  for (const char* t : {"系统锁定", "确定(&Y)", "埋单", "自动单", "撤单", "全撤", "清仓", "平仓(&", "下单(&", "登录",
-                        "买进", "卖出", "修改"})
+  for (const char* t : {"系统锁定", "确定(&Y)", "埋单", "自动单", "撤单", "全撤", "清仓", "平仓(&", "登录", "买进",
+                        "卖出", "修改"})
     if (text.contains(QString::fromUtf8(t))) return true;
   return false;
 }
 
-const std::vector<WalkException> kMainAllowed = {
-};
-
-const std::vector<WalkException> kLoginAllowed = {
-};
+// Nothing is allowed: each fault the walk found has been mended.
+const std::vector<WalkException> kMainAllowed = {};
+const std::vector<WalkException> kLoginAllowed = {};
 
 class CorvordWalk : public testing::MainSessionSim {};
 
