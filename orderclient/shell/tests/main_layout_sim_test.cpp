@@ -109,9 +109,15 @@ TEST_F(MainLayoutSim, DepthPanelShowsWholePricesFromTheFirstQuote) {
   q.Trade = copper.exchange;
   q.Commodity = copper.code;
   for (int l = 0; l < 5; ++l) q.Levels[l] = {76590.0 + 10 * l, 76580.0 - 10 * l, 12 + l, 30 + l};
-  // The panel comes back after the window changed size while it was hidden, and the board after
-  // the other market tab: the first quote it shows is whole at once.
+  // The panel shows again after the window, the panel or the board changed size while hidden: the
+  // first quote it shows is whole at once.
   const std::pair<const char*, std::function<void()>> ways[] = {
+      {"main window", [&] {
+         main.hide();
+         main.setGeometry(QRect(QPoint(0, 0), kScreens[1]));
+         main.show();
+         plat::ProcessMessages();
+       }},
       {"depth panel", [&] {
          main.Execute("actDeepMarket");
          AtScreen(kScreens[1]);
