@@ -100,7 +100,8 @@ QFrame* TDownOrder_Form::MakePanel(const QString& caption, QWidget* edit, QWidge
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   edit->setParent(p);
-  row->addWidget(edit);
+  // Level with the labelled edits beside it, however tall its arrows.
+  row->addWidget(edit, 0, Qt::AlignTop);
   if (upDown) {
     upDown->setParent(p);
     row->addWidget(upDown);
