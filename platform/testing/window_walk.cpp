@@ -169,8 +169,16 @@ std::string ObjectName(const QWidget& w) {
   std::string name = w.metaObject()->className();
   QString text = ShownText(w).left(24);
   if (!text.isEmpty()) return name + "\"" + Utf8(text) + "\"";
-  if (const QWidget* p = w.parentWidget(); p && !p->objectName().isEmpty()) return name + "@" + Utf8(p->objectName());
-  return name;
+  // Unnamed widgets without text are told apart by their parent and their place among its children.
+  const QWidget* p = w.parentWidget();
+  if (!p) return name;
+  if (!p->objectName().isEmpty()) name += "@" + Utf8(p->objectName());
+  int index = 0;
+  for (QObject* o : p->children()) {
+    if (o == &w) break;
+    if (qobject_cast<QWidget*>(o)) ++index;
+  }
+  return name + "#" + std::to_string(index);
 }
 
 std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
@@ -713,9 +721,11 @@ void Walker::Activate(QWidget& window, QObject& control, const QString& text, in
   for (QWidget* w : VisibleWindows()) {
     if (before.count(w) || handling_.count(w)) continue;
     QPointer<QWidget> opened(w);
+    handling_.insert(w);   // a modal one is walked here, not closed by the watchdog
     Check(*w, &window, screen_);
     VisitTabs(*w, &window);
     if (opened && level < options_.depth) Press(*w, level + 1);
+    handling_.erase(w);
     if (opened) {
       if (auto* d = qobject_cast<QDialog*>(opened.data())) d->reject();
       if (opened) opened->close();
@@ -768,12 +778,27 @@ void Walker::Press(QWidget& window, int level) {
       if (button) button->click();
     });
   }
+  if (!guard) return;
+  if (options_.pressButton) {
+    std::vector<QPointer<QPushButton>> buttons;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+      if (b->window() == &window && b->isVisible() && b->isEnabled() && options_.pressButton(*b, PlainText(b->text())))
+        buttons.emplace_back(b);
+    for (QPointer<QPushButton>& b : buttons) {
+      if (!b || !guard || !b->isVisible() || !b->isEnabled()) continue;
+      QPointer<QPushButton> button = b;
+      Activate(window, *b, b->text(), level, [button] {
+        if (button) button->click();
+      });
+    }
+  }
   if (guard) VisitTabs(window, nullptr);
 }
 
 void Walker::Run(QWidget& top) {
   if (!top.isVisible()) top.show();
-  bool main = !top.parentWidget();
+  // A main window takes each screen whole; a dialog keeps its own size.
+  bool main = !top.parentWidget() && !qobject_cast<QDialog*>(&top);
   top_ = &top;
   // The window's frame takes the whole screen, as when maximised.
   QSize frame = top.frameGeometry().size() - top.size();

@@ -65,6 +65,9 @@ struct WalkOptions {
   // Items, tool buttons and tab pages the walk must not press (log out, exit, send an order ...).
   // Items whose text holds one of kNeverPressed are never pressed whatever this says.
   std::function<bool(const QObject& control, const QString& text)> skip;
+  // Push buttons are pressed only when this says so (they often send or save); the buttons that
+  // open windows (配置>>, 设置...) are the ones worth naming.
+  std::function<bool(const QObject& button, const QString& text)> pressButton;
   // How many windows deep the walk presses: 1 presses the main window's items only and checks
   // what they open; 2 also presses the items and tab pages of the windows opened from it.
   int depth = 2;
@@ -83,11 +86,12 @@ struct WalkReport {
   std::vector<WalkFault> faults;          // each fault once
 };
 
-// Walks a top-level window (shown if it was not): checks it on each screen, presses its items,
-// tool buttons and tab pages, checks every window and modal box they open (modal forms and
+// Walks a top-level window (shown if it was not): checks it on each screen (a main window takes
+// each screen whole, a dialog keeps its size and must fit), presses its items, tool buttons, tab
+// pages and the push buttons options name, checks every window and modal box they open (modal forms and
 // boxes are answered with Cancel or No, common dialogs and popups cancelled, started programs
-// and desktop openers refused) and closes the windows it opened. Leaves the window shown at its
-// first size.
+// and desktop openers refused) and closes the windows it opened. Leaves a main window shown at the
+// first screen's size.
 WalkReport WalkWindow(QWidget& top, const WalkOptions& options = {});
 
 // Checks one window as it stands, without pressing anything; owner is the window it belongs to.

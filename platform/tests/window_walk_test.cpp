@@ -179,6 +179,31 @@ TEST(WindowWalk, FindsEachPlantedFault) {
   EXPECT_FALSE(NoFaultsBut(r, all));
 }
 
+TEST(WindowWalk, PressesTheButtonsItIsToldToAndWalksWhatTheyOpen) {
+  QDialog login;
+  login.setWindowTitle(QStringLiteral("登录"));
+  auto* layout = new QVBoxLayout(&login);
+  auto* settings = new QPushButton(QStringLiteral("配置>>"));
+  auto* send = new QPushButton(QStringLiteral("登录"));
+  layout->addWidget(settings);
+  layout->addWidget(send);
+  int opened = 0, sent = 0;
+  QObject::connect(settings, &QPushButton::clicked, [&] {
+    std::unique_ptr<QDialog> d = CleanDialog(&login);
+    ShowModalForm(*d);
+    ++opened;
+  });
+  QObject::connect(send, &QPushButton::clicked, [&] { ++sent; });
+  login.show();
+  WalkOptions options;
+  options.pressButton = [](const QObject&, const QString& text) { return text == QStringLiteral("配置>>"); };
+  WalkReport r = WalkWindow(login, options);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(sent, 0);
+  EXPECT_TRUE(std::find(r.windowNames.begin(), r.windowNames.end(), "设置") != r.windowNames.end());
+  EXPECT_TRUE(NoFaultsBut(r, {})) << Describe(r);
+}
+
 TEST(WindowWalk, NeverPressesWhatEndsTheProgram) {
   QMainWindow main;
   int pressed = 0;
