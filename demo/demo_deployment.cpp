@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/core/stored_password.h"
+#include "analysis/core/theme_colors.h"
 #include "analysis/shell/main_frame.h"
 #include "demo/demo_skin.h"
 #include "demo/demo_start_page.h"
@@ -17,7 +18,7 @@ namespace {
 
 struct Key {
   const char* section;
-  const char* key;
+  std::string key;
   std::string value;
 };
 
@@ -43,40 +44,16 @@ std::string Absolute(const std::string& path) {
 }
 
 // The program's shared settings, copied into the user folder at the first start: the largest
-// series, the refresh intervals, the download of the market settings at login, and a dark theme
-// with the rise, unchanged and fall colours of the market (red, white, green), its pane frames and
-// the chart colours.
+// series, the refresh intervals, the download of the market settings at login, and the dark theme
+// with every colour the views read.
 std::vector<Key> SharedSettings() {
   std::vector<Key> keys = {
       {"Parameter", "MaxDataRecords", "15000"}, {"Parameter", "SortTime", "30"},
       {"Parameter", "PageTime", "15"},          {"Parameter", "RefreshTime", "30"},
       {"Parameter", "DownEach", "1"},           {"Color0", "Name", "经典黑"},
   };
-  struct Role {
-    const char* key;
-    std::uint32_t colour;  // 0x00BBGGRR
-  };
-  // Besides the market colours: the quote row's time (18), name (24) and volume (48) texts, the
-  // status bar's ticker (53) and page name on its band (52 on 54), and the charts' indicator lines
-  // (4-11), falling and rising candles (2, 3), header texts (13, 30), pane frames (14, 15),
-  // cross-hair (16), bar-info texts (31, 33), the high and low labels (43) and the bar table (22,
-  // 34, 63, 64).
-  const Role roles[] = {{"COLOR01", 0x000000}, {"COLOR02", 0xFFFF00}, {"COLOR03", 0x0000FF}, {"COLOR04", 0xFFFFFF}, {"COLOR05", 0x00FFFF},
-                        {"COLOR06", 0xFF00FF}, {"COLOR07", 0x00FF00}, {"COLOR08", 0xFFFF00},
-                        {"COLOR09", 0x0080FF}, {"COLOR10", 0xC0C0C0}, {"COLOR11", 0x8080FF},
-                        {"COLOR13", 0xC0C0C0}, {"COLOR14", 0x0000A0}, {"COLOR15", 0x00FFFF},
-                        {"COLOR16", 0xFFFFFF}, {"COLOR17", 0x000000}, {"COLOR18", 0xC0C0C0},
-                        {"COLOR19", 0x0000FF}, {"COLOR20", 0xFFFFFF}, {"COLOR21", 0x00FF00},
-                        {"COLOR22", 0xC0C0C0}, {"COLOR24", 0x00FFFF}, {"COLOR30", 0xC0C0C0},
-                        {"COLOR31", 0xC0C0C0}, {"COLOR33", 0x00FFFF}, {"COLOR34", 0x602000},
-                        {"COLOR40", 0x000080}, {"COLOR41", 0x00FFFF}, {"COLOR43", 0xFFFFFF}, {"COLOR47", 0xC0C0C0},
-                        {"COLOR48", 0xFFFFFF}, {"COLOR52", 0xFFFFFF}, {"COLOR53", 0x00FFFF},
-                        {"COLOR54", 0x602000}, {"COLOR63", 0x101010}, {"COLOR64", 0x402000},
-                        // The trend chart: grid (12), list texts (38), price, average and
-                        // open-interest lines (44, 45, 51) and a past day's background (61).
-                        {"COLOR12", 0x000080}, {"COLOR38", 0xFF00FF}, {"COLOR44", 0xFFFFFF},
-                        {"COLOR45", 0x00FFFF}, {"COLOR51", 0xFF00FF}, {"COLOR61", 0x202020}};
-  for (const Role& r : roles) keys.push_back({"Color0", r.key, std::to_string(r.colour)});
+  for (int n = 1; n <= kThemeColorCount; ++n)
+    keys.push_back({"Color0", (n < 10 ? "COLOR0" : "COLOR") + std::to_string(n), std::to_string(DefaultThemeColor(n))});
   return keys;
 }
 

@@ -14,7 +14,7 @@
 
 #include "analysis/charts/chart_print.h"
 #include "analysis/controls/owner_draw_panel.h"
-#include "analysis/controls/xp_string_grid.h"
+#include "analysis/controls/draw_grid.h"
 #include "analysis/core/blocks.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
@@ -132,7 +132,7 @@ void TDrawView::BuildComponents() {
   Panel1->setVisible(false);
   MsgPage = new TOwnerDrawPanel(Panel1);
   MsgPage->SetBevelOuter(bvNone);
-  StringGrid1 = new TXPStringGrid(Panel1);
+  StringGrid1 = new TStringGrid(Panel1);
   StringGrid1->SetFixedCols(0);
   StringGrid1->SetColCount(2);
   StringGrid1->SetRowCount(41);

@@ -31,7 +31,7 @@ namespace zenterm {
 
 class TPanel;
 class TOwnerDrawPanel;
-class TXPStringGrid;
+class TStringGrid;
 class TMVCmdBox;
 class EToolTip;
 class InstrumentPicker;
@@ -156,7 +156,7 @@ class TDrawView : public TChildView,
   TPanel* WatchPage = nullptr;
   TPanel* Panel1 = nullptr;
   TOwnerDrawPanel* MsgPage = nullptr;
-  TXPStringGrid* StringGrid1 = nullptr;
+  TStringGrid* StringGrid1 = nullptr;   // owner-drawn: the trade details paint themselves
   std::unique_ptr<QMenu> PopupMenu1;
   QAction* Back = nullptr;
   QMenu* Changeform = nullptr;

@@ -10,7 +10,7 @@
 
 #include "analysis/charts/draw_view.h"
 #include "analysis/controls/owner_draw_panel.h"
-#include "analysis/controls/xp_string_grid.h"
+#include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/dbf_table.h"
 #include "analysis/core/market_registry.h"
@@ -85,11 +85,6 @@ int PanelItemGroup(int id) {
   if ((id >= 1 && id <= 12) || id == 15 || id == 16) return 3;
   if (id == 13 || id == 14) return 4;
   return 0;
-}
-
-int CompareColorIndex(double value, double reference) {
-  if (value == 0 || value == reference) return kLevel;
-  return value > reference ? kRise : kFall;
 }
 
 double ScaledAveragePrice(float volume, float amount, std::uint32_t last, std::uint32_t divisor) {

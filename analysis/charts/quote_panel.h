@@ -61,8 +61,6 @@ int PanelItemGroup(int id);
 // Text of one item type (0-38) into text (empty when the item gives none); returns the colour
 // index n (COLOR(n + 1)).
 int FormatPanelItem(const PanelSource& source, int type, std::string& text);
-// 20 above the reference, 18 below, 19 equal or value 0.
-int CompareColorIndex(double value, double reference);
 // Average price of stock-like markets from the day's volume, amount and last price (raw units).
 double ScaledAveragePrice(float volume, float amount, std::uint32_t last, std::uint32_t divisor);
 

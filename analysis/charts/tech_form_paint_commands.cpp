@@ -131,7 +131,8 @@ void TTechForm::SetInstrument(const STKPTR& stock) {
 void TTechForm::LoadInstrumentData() {
   const STKPTR stock = attributes.stock.Get();
   LoadWeights();
-  AttachSeries(1, true);
+  // A new instrument needs its own series; refreshing would keep the old one's bars.
+  AttachSeries(0, true);
   LoadBars(true, true, 0);
   LoadInfoMines(true);
   RecalcIndexes(&stock, false);

@@ -101,7 +101,9 @@ int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std
     case kReqRanking: {
       const int column = SortColumnCode(r.Param);
       if (column < 0) return -1;
-      w.U8(static_cast<std::uint32_t>(column)).U32(r.List.empty() ? 1 : 0).U16(static_cast<std::uint32_t>(listCount));
+      // Bytes 5-6: the number of listed instruments, or the block's id when none are listed.
+      const bool block = r.List.empty();
+      w.U8(static_cast<std::uint32_t>(column)).U32(block ? 1 : 0).U16(block ? r.Arg1 : static_cast<std::uint32_t>(listCount));
       w.Stocks(r.List, kListSlots);
       break;
     }

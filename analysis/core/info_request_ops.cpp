@@ -404,7 +404,8 @@ void TNormalClnt::RequestSortData(std::uint32_t extra, int column, const STKMS* 
   r.Market = static_cast<std::uint16_t>(mode);
   r.RequesterId = requesterId;
   if (list && count > 0) r.List.assign(list, list + std::min(count, kMaxListSlots));
-  r.Arg1 = static_cast<std::uint32_t>(r.List.size());
+  // Without a list, count is the id of the block to rank.
+  r.Arg1 = static_cast<std::uint32_t>(list ? r.List.size() : std::max(count, 0));
   QueueInfoRequest(std::move(r));
 }
 

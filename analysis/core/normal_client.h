@@ -105,7 +105,8 @@ class TNormalClnt : public ESock, public IInfoRequests, public IInfoFileRequests
                       std::uint32_t arg2, std::uint32_t requesterId) override;
   void RequestWeights(int market, int index, std::uint32_t requesterId) override;
   void RequestExtQuote(int market, int index);
-  // A null list ranks the whole market; mode 0 answers with a file for the pane, 1 with speeds.
+  // A null list ranks the block whose id is count; mode 0 answers with a file for the pane, 1 with
+  // speeds.
   void RequestSortData(std::uint32_t extra, int column, const STKMS* list, int count, std::uint32_t requesterId,
                        int mode);
   void RequestSysMessages();

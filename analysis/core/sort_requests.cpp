@@ -9,10 +9,8 @@ class NormalClientSorts final : public ISortRequests {
  public:
   void RequestSortData(std::uint32_t requestId, int column, int blockOrCount, const STKMS* list, std::uint32_t paneId,
                        int mode) override {
-    // The server takes a block by the ranking flag alone; only a list carries a count.
-    if (TNormalClnt* client = NormalClient()) {
-      client->RequestSortData(requestId, column, list, list ? blockOrCount : 0, paneId, mode);
-    }
+    // Without a list the server ranks the block of that id, not the market's first block.
+    if (TNormalClnt* client = NormalClient()) client->RequestSortData(requestId, column, list, blockOrCount, paneId, mode);
   }
 };
 

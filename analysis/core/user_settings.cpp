@@ -10,6 +10,7 @@
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/packed_time.h"
+#include "analysis/core/theme_colors.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -171,8 +172,9 @@ void ReadColorTheme(int n) {
   plat::IniFile ini(UserFile("SETTING.INI"));
   std::string section = "Color" + std::to_string(n);
   for (int i = 0; i < 64; ++i) {
-    std::string v = ini.GetString(section, NumberedKey("COLOR", i + 1), "0");
-    Settings().colors[i] = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+    // A key the theme lacks keeps the shipped colour, never black on the black panes.
+    const std::string v = ini.GetString(section, NumberedKey("COLOR", i + 1), "");
+    Settings().colors[i] = v.empty() ? DefaultThemeColor(i + 1) : static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
   }
 }
 
@@ -250,7 +252,7 @@ void WriteCycleOrder(int count) {
   plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "CycleOrder", text);
 }
 
-int CompareColorIndex(std::uint32_t value, std::uint32_t reference) {
+int CompareColorIndex(double value, double reference) {
   if (value == 0 || value == reference) return 19;
   return value > reference ? 18 : 20;
 }

@@ -78,7 +78,8 @@ void ReadCycleOrder();
 void WriteCycleOrder(int count = 15);
 
 // Colour-table index for a price against its reference: 18 (COLOR19, rise) above it, 20
-// (COLOR21, fall) below it, 19 (COLOR20, unchanged) when equal or value is 0.
-int CompareColorIndex(std::uint32_t value, std::uint32_t reference);
+// (COLOR21, fall) below it, 19 (COLOR20, unchanged) when equal or value is 0. Every view colours
+// rise and fall by this one rule.
+int CompareColorIndex(double value, double reference);
 
 }  // namespace zenterm

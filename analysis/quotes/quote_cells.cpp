@@ -31,7 +31,7 @@ std::int32_t Whole(double v) {
 }
 
 // Colour of a signed percentage: the rise or fall colour by its sign in hundredths.
-plat::COLORREF SignColor(double v) { return GetPriceColor(Whole(v * 100 + 1000000), 1000000); }
+plat::COLORREF SignColor(double v) { return GetPriceColor(1000000, Whole(v * 100 + 1000000)); }
 
 bool OpenInterestMarket(const TMarketData& store) { return store.info.marketType == 2 || store.info.marketType == 7; }
 
@@ -56,7 +56,7 @@ QuoteCell QuoteCellOf(const STKPTR& stock, int id, int rowNumber) {
   std::snprintf(decimals, sizeof decimals, "%%.%df", entry.decimals);
   const auto reference = static_cast<std::int32_t>(q.previousClose);
   // The rise, level or fall colour of a price against the previous close; 0 is level.
-  const auto priceColor = [&](std::uint32_t p) { return GetPriceColor(static_cast<std::int32_t>(p), reference); };
+  const auto priceColor = [&](std::uint32_t p) { return GetPriceColor(reference, static_cast<std::int32_t>(p)); };
   double v = 0;
   const bool has = GetQuoteItemValue(stock, id, &v) == 1;
   const auto shown = [&](const char* format, plat::COLORREF color) -> QuoteCell {
@@ -83,7 +83,7 @@ QuoteCell QuoteCellOf(const STKPTR& stock, int id, int rowNumber) {
     case 21: return shown("%+.2f", SignColor(v));
     case 13: return shown("%.2f", Theme(20));
     case 15: case 16: case 17: case 18: case 19:
-      return shown(decimals, GetPriceColor(Whole(v * 1000), reference));
+      return shown(decimals, GetPriceColor(reference, Whole(v * 1000)));
     case 24: return {Format("%.0f", v / unit), Theme(50)};
     case 25: return shown(decimals, priceColor(q.bids[0].price));
     case 26: return shown(decimals, priceColor(q.asks[0].price));

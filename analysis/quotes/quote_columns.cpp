@@ -184,7 +184,9 @@ void ColumnTableSet::SaveTableDefs() const {
 int ColumnPixelWidth(const ColumnTable& columns, int slot, int table, const ColumnFontMetrics& m) {
   const int id = columns.ids[slot];
   const int stored = columns.widths[slot];
-  const int content = id == kColName ? (stored + 1) / 2 * m.nameCharWidth : stored * m.digitWidth;
+  // A name of `stored` bytes may be all double-byte characters or all digits.
+  const int content = id == kColName ? std::max((stored + 1) / 2 * m.nameCharWidth, stored * m.nameDigitWidth)
+                                     : stored * m.digitWidth;
   const int titleBytes = static_cast<int>(plat::Utf8ToGbk(TableColumnTitle(id, table)).size());
   const int title = (titleBytes + 3) / 2 * m.headerCharWidth;
   return std::max(content, title) + 6;

@@ -84,6 +84,7 @@ struct ColumnFontMetrics {
   int cellHeight = 0;
   int nameCharWidth = 0;     // "字" in the name font
   int nameHeight = 0;
+  int nameDigitWidth = 0;    // "8" in the name font
 };
 
 // Pixel width of column slot of table number table: the wider of its content and its title,

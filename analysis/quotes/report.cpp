@@ -282,7 +282,13 @@ void TReport::ApplyColumnTable() {
     };
     measure(headerFont_.get(), "字", m.headerCharWidth, m.headerHeight);
     measure(cellFont_.get(), "8", m.digitWidth, m.cellHeight);
-    measure(nameFont_.get(), "字", m.nameCharWidth, m.nameHeight);
+    // Per-character widths of a run of eight, rounded up: a name of Chinese and digits (沪铜2702)
+    // then fits whatever fractional advances the font has.
+    int run = 0, digitHeight = 0;
+    measure(nameFont_.get(), "字字字字字字字字", run, m.nameHeight);
+    m.nameCharWidth = (run + 7) / 8;
+    measure(nameFont_.get(), "88888888", run, digitHeight);
+    m.nameDigitWidth = (run + 7) / 8;
     plat::ReleaseDC(Handle(), dc);
   }
   const int count = std::max(1, table.count);

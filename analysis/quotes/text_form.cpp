@@ -73,6 +73,8 @@ TTextForm::TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
     InitViewAttr(kViewF10, &attributes);
   }
   RichEdit1 = new InfoTextBox(this, [this] { return Handle(); });
+  // The pane is already shown by now: a child made after that stays hidden until shown.
+  RichEdit1->show();
   RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(RichEdit1, &QWidget::customContextMenuRequested, RichEdit1,
                    [this](const QPoint& at) { OpenPopup(RichEdit1->mapToGlobal(at)); });

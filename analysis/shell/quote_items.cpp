@@ -138,8 +138,7 @@ int GetQuoteItemValue(STKPTR stock, int item, double* value) {
 
 plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value) {
   const auto& colors = Settings().colors;
-  if (reference == 0 || reference == value) return colors[19];
-  return value < reference ? colors[20] : colors[18];
+  return colors[reference == 0 ? 19 : CompareColorIndex(value, reference)];
 }
 
 }  // namespace zenterm

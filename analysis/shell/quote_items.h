@@ -14,7 +14,8 @@ namespace zenterm {
 // item says otherwise). Item 31 writes the time-of-day word into the first 4 bytes of *value.
 int GetQuoteItemValue(STKPTR stock, int item, double* value);
 
-// COLOR20 when reference is 0 or equal to value, COLOR21 below it, COLOR19 above it.
+// The colour of CompareColorIndex(value, reference): COLOR19 above, COLOR21 below, COLOR20
+// when equal or either is 0. Mind the order: the reference comes first.
 plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value);
 
 }  // namespace zenterm

@@ -216,6 +216,12 @@ TEST_F(InfoRequestTest, RequestBodies) {
   EXPECT_EQ(wire, 101);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 10), std::string("\x0E\x00\x00\x00\x00\x01\x00\x01\x03\x02", 10));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body) + 10, 765), std::string(765, '\0'));
+  // A block goes by its id in the count's place, flagged with 1.
+  InfoRequest block = ranking;
+  block.List.clear();
+  block.Arg1 = 0x0102;
+  ASSERT_EQ(BuildRequestBody(block, body, sizeof body, wire), 775);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 8), std::string("\x0E\x01\x00\x00\x00\x02\x01\x00", 8));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/packed_time.h"
+#include "analysis/core/theme_colors.h"
 #include "platform/keystate.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -113,7 +114,8 @@ TEST_F(UtilData, ColoursFontsAndColourRoles) {
   ReadColorTheme(1);
   EXPECT_EQ(Settings().colors[0], 16777215u);
   EXPECT_EQ(Settings().colors[63], 0x80000100u);
-  EXPECT_EQ(Settings().colors[1], 0u);
+  EXPECT_EQ(Settings().colors[1], DefaultThemeColor(2)) << "a colour the theme lacks keeps the shipped one";
+  EXPECT_NE(DefaultThemeColor(2), 0u);
 
   struct Font {
     const char* text;   // "" for none

@@ -8,9 +8,9 @@
 namespace zenterm {
 namespace {
 
-// Theme colour n is the value n here: 21 rise, 20 level, 19 fall.
-constexpr plat::COLORREF kRise = 21;
-constexpr plat::COLORREF kFall = 19;
+// Theme colour n is the value n here: 19 rise, 20 level, 21 fall, as in every view.
+constexpr plat::COLORREF kRise = 19;
+constexpr plat::COLORREF kFall = 21;
 
 class QuoteCellsTest : public testing::DataRootFixture {
  protected:

@@ -163,6 +163,9 @@ TEST_F(QuoteColumnsTest, ColumnWidthsRowHeightAndMoves) {
     t.widths[k] = widths[k];
   }
   EXPECT_EQ(ColumnPixelWidth(t, 0, 6, m), 4 * 11 + 6);        // 名称 in double-byte characters
+  ColumnFontMetrics wideDigits = m;
+  wideDigits.nameDigitWidth = 6;
+  EXPECT_EQ(ColumnPixelWidth(t, 0, 6, wideDigits), 8 * 6 + 6) << "沪铜2702: digits wider than half a character";
   EXPECT_EQ(ColumnPixelWidth(t, 1, 1, m), 8 * 7 + 6);         // "昨收" is narrower than 8 digits
   EXPECT_EQ(ColumnPixelWidth(t, 1, 6, m), (9 + 3) / 2 * 12 + 6);   // "昨收/昨结" is wider
   EXPECT_EQ(ColumnPixelWidth(t, 2, 6, m), (5 + 3) / 2 * 12 + 6);   // "额/仓" outgrows 2 digits
