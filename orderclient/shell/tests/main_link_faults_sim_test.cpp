@@ -36,6 +36,11 @@ class LinkFaultsSim : public testing::MainWindowSim {
       if (grid.Cell(r, no) == orderNo) return grid.Cell(r, grid.ColumnByName(column));
     return {};
   }
+  std::size_t DeskOrders() {
+    std::size_t n = 0;
+    server->WithDesk([&](sim::corvord::Desk& d) { n = d.Orders().size(); });
+    return n;
+  }
   std::string LastOrderNo() {
     std::string no;
     server->WithDesk([&](sim::corvord::Desk& d) {
@@ -43,14 +48,17 @@ class LinkFaultsSim : public testing::MainWindowSim {
     });
     return no;
   }
-  // Places one order from the ticket and waits for the server's answer in the orders list.
-  std::string PlaceAndSee() {
+  // Sends one order from the ticket; the number the server gave it once it took it.
+  std::string PlaceOrder() {
+    const std::size_t before = DeskOrders();
     TicketOrder();
-    std::string no;
-    PumpUntil([&] {
-      no = LastOrderNo();
-      return !no.empty() && !OrderCell(no, "dxOrderStatus").empty();
-    }, 15000);
+    if (!PumpUntil([&] { return DeskOrders() > before; }, 10000)) return {};
+    return LastOrderNo();
+  }
+  // Places one order and waits for the server's answer in the orders list.
+  std::string PlaceAndSee() {
+    const std::string no = PlaceOrder();
+    PumpUntil([&] { return !no.empty() && !OrderCell(no, "dxOrderStatus").empty(); }, 15000);
     return no;
   }
   void CancelFirstRow() {
@@ -116,11 +124,9 @@ TEST_F(LinkFaultsSim, QuoteHostRestartAloneBringsTheQuotesBack) {
 TEST_F(LinkFaultsSim, FrameOfTheWrongLengthDropsTheTradeLinkAndTheOrderStillShows) {
   for (int delta : {-3, 40}) {
     SCOPED_TRACE(delta);
-    const std::size_t sent = OrdersSent();
     server->SetBadAnswerLength(LinkKind::Trade, delta);
-    TicketOrder();
-    ASSERT_TRUE(PumpUntil([&] { return OrdersSent() == sent + 1; }, 10000));
-    const std::string no = LastOrderNo();
+    const std::string no = PlaceOrder();
+    ASSERT_FALSE(no.empty());
     ASSERT_TRUE(PumpUntil([&] { return !dm->TradeUp(); }, 10000)) << "the link stayed up after a broken frame";
     dm->Timer1Timer();   // the reconnect timer's tick
     ASSERT_TRUE(PumpUntil([&] { return dm->TradeUp(); }, 10000));
@@ -151,8 +157,8 @@ TEST_F(LinkFaultsSim, OrderWithoutAnAnswerIsReportedAndQueried) {
   server->DropAnswers(0x22001);
   const auto before = Received();
   const std::size_t queries = std::count(before.begin(), before.end(), 0x20011u);
-  TicketOrder();
-  ASSERT_TRUE(PumpUntil([&] { return OrdersSent() == 1; }, 10000));
+  const std::string no = PlaceOrder();
+  ASSERT_FALSE(no.empty());
   const std::string unknown = "委托1秒没有应答，委托结果未知，正在查询委托";
   EXPECT_TRUE(PumpUntil([&] { return StateLine() == unknown; }, 5000)) << StateLine();
   EXPECT_TRUE(PumpUntil([&] { return kit->Ticket()->EHint->text().toStdString() == unknown; }, 5000));
@@ -160,7 +166,7 @@ TEST_F(LinkFaultsSim, OrderWithoutAnAnswerIsReportedAndQueried) {
     const auto r = Received();
     return static_cast<std::size_t>(std::count(r.begin(), r.end(), 0x20011u)) > queries;
   }, 5000));
-  EXPECT_TRUE(PumpUntil([&] { return OrderCell(LastOrderNo(), "dxOrderStatus") == "2"; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return OrderCell(no, "dxOrderStatus") == "2"; }, 10000));
   EXPECT_EQ(dm->UnansweredOrders(), 0u);
 }
 
