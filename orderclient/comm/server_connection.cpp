@@ -17,6 +17,19 @@ constexpr char kSection[] = "CommCorvane";
 
 int BigEndian16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
 
+// Bytes 1, 4 and 5 of a frame header are always 0.
+bool HeaderCanBeValid(const std::uint8_t* header) { return header[1] == 0 && header[4] == 0 && header[5] == 0; }
+
+// Whether the bytes are whole frames and nothing else.
+bool WholeFrames(const std::uint8_t* bytes, int length) {
+  int pos = 0;
+  while (length - pos >= TCommCorvane::kHeaderSize) {
+    if (!HeaderCanBeValid(bytes + pos)) return false;
+    pos += TCommCorvane::kHeaderSize + BigEndian16(bytes + pos + 2);
+  }
+  return pos == length;
+}
+
 // The stages of a dispatch each log their own failure and let the next stage run.
 template <class F>
 bool Stage(const char* where, F&& f) {
@@ -203,53 +216,65 @@ void TCommCorvane::_ProcessReceivedPackage(TISO8583Package* pkg) {
 
 int TCommCorvane::OnReceiveBuffer(const std::uint8_t* bytes, int length) {
   StampReceive();
-  return FrameLoop(bytes, length, 0);
+  const int used = FrameLoop(bytes, length, 0);
+  if (used >= 0) return used;
+  // The stream lost its frames: every byte after this one would be read at the wrong place, so
+  // the link goes and comes back clean (the reconnection asks for what was missed).
+  WriteDailyLog("TCommCorvane.OnReceiveBuffer: a frame that cannot be valid, link closed");
+  if (client_) client_->Close();
+  return length;
 }
 
 int TCommCorvane::FrameLoop(const std::uint8_t* bytes, int length, int depth) {
   int pos = 0;
   while (length - pos >= kHeaderSize) {
-    int frameLength = kHeaderSize + BigEndian16(bytes + pos + 2);
+    const std::uint8_t* header = bytes + pos;
+    if (!HeaderCanBeValid(header)) return -1;
+    int frameLength = kHeaderSize + BigEndian16(header + 2);
     if (length - pos < frameLength) break;
     // A frame whose handling fails is consumed all the same: offered again it would fail again
     // and hold up every frame behind it.
+    bool valid = true;
     try {
-      HandleFrame(bytes + pos, frameLength, depth);
+      valid = HandleFrame(header, frameLength, depth);
     } catch (const std::exception& e) {
       WriteDailyLog(e, "TCommCorvane.OnReceiveBuffer");
     } catch (...) {
       WriteDailyLog("TCommCorvane.OnReceiveBuffer");
     }
+    if (!valid) return -1;
     pos += frameLength;
   }
   return pos;
 }
 
-void TCommCorvane::HandleFrame(const std::uint8_t* frame, int frameLength, int depth) {
+bool TCommCorvane::HandleFrame(const std::uint8_t* frame, int frameLength, int depth) {
   int bodyLength = frameLength - kHeaderSize;
-  if (bodyLength <= 6) return;   // a heartbeat or an empty frame
+  if (bodyLength <= 6) return true;   // a heartbeat or an empty frame
   switch (frame[0]) {
     case 0: {
       PackagePtr pkg = AllocatePackageHeld();
       if (pkg->ReadBuffer(frame, frameLength) > 0) ProcessReceivedPackage(pkg.release());
-      return;
+      return true;
     }
     case 1:
     case 2:
     case 3: {
       if (depth >= kMaxNesting) {
         WriteDailyLog("TCommCorvane.OnReceiveBuffer: enciphered frames nested too deep, frame skipped");
-        return;
+        return true;
       }
       std::array<std::uint8_t, kDecodeBufferSize> plain;
       int n = bodyLength;
       bool ok = frame[0] == 1 ? client_ && client_->Transform(frame + kHeaderSize, plain.data(), n, kDecodeBufferSize)
                               : client_ && client_->Decrypt(frame[0] - 2, frame + kHeaderSize, plain.data(), n, kDecodeBufferSize);
-      if (ok && n > 0) FrameLoop(plain.data(), n, depth + 1);
-      return;
+      if (!ok || n <= 0) return true;
+      // The body holds whole frames and nothing else: a length that is off shows as a frame cut
+      // short or bytes left over, and then none of it is taken.
+      return WholeFrames(plain.data(), n) && FrameLoop(plain.data(), n, depth + 1) == n;
     }
     default:
-      return;
+      return true;
   }
 }
 

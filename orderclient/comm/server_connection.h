@@ -86,7 +86,8 @@ class TCommCorvane {
   virtual void NoOp() {}
   // Takes the package: stamps the receive tick and dispatches it.
   virtual void ProcessReceivedPackage(TISO8583Package* pkg);
-  // The frame loop: bytes consumed (whole frames; an incomplete one waits for more).
+  // The frame loop: bytes consumed (whole frames; an incomplete one waits for more). A frame that
+  // cannot be valid closes the link.
   virtual int OnReceiveBuffer(const std::uint8_t* bytes, int length);
   // The heartbeat; a link silent past the liveness window is closed instead.
   virtual void OnTimer();
@@ -113,8 +114,11 @@ class TCommCorvane {
   // Ends the client's threads; derived links call it first in their destructors, since the
   // threads call into them.
   void ReleaseClient();
+  // Bytes consumed (whole frames), or -1 when a frame cannot be valid: a header byte that is not
+  // 0, or an enciphered body that is not whole frames.
   int FrameLoop(const std::uint8_t* bytes, int length, int depth);
-  void HandleFrame(const std::uint8_t* frame, int frameLength, int depth);
+  // False when the frame cannot be valid.
+  bool HandleFrame(const std::uint8_t* frame, int frameLength, int depth);
 
  private:
   struct Entry {

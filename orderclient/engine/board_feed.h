@@ -95,6 +95,7 @@ class TQuoteFeed : public CmbDeriveHost {
   // The board's lists (ShowCommodity.dat, ShowCmbCommodity.dat), set by the main window.
   std::vector<std::string>& SingleList() { return singleList_; }
   std::vector<std::string>& CmbList() { return cmbList_; }
+  bool HasWatchedQuotes() const { return !singleList_.empty() || !cmbList_.empty(); }
 
   // The quote callbacks.
   void OnSingleQuoteUpdate(RecSingleQuote& rec, const RecSingleQuote& before) override;

@@ -167,7 +167,10 @@ TDM::~TDM() {
 }
 
 void TDM::TradeBatch(void* data, std::vector<TISO8583Package*>& list) {
-  static_cast<TDM*>(data)->receive_->OnTradeBatch(list);
+  TDM& dm = *static_cast<TDM*>(data);
+  for (const TISO8583Package* pkg : list)
+    if (pkg) dm.NoteOrderAnswer(*pkg);
+  dm.receive_->OnTradeBatch(list);
 }
 
 bool TDM::TradeNotify(void* data, TISO8583Package* pkg, TCommCorvane*) {
@@ -267,7 +270,10 @@ void TDM::InitQuoteSide() {
 }
 
 bool TDM::QuoteBeforeReceive(void* data, TISO8583Package* pkg, TCommCorvane* link) {
-  return static_cast<TDM*>(data)->quoteThread_->BeforeReceive(pkg, link);
+  TDM& dm = *static_cast<TDM*>(data);
+  if (dm.TakeQuoteLoginReply(pkg)) return true;
+  if (pkg->group == 3 && pkg->FInt64(2) < 1) dm.lastQuoteTick_ = plat::TickCount();
+  return dm.quoteThread_->BeforeReceive(pkg, link);
 }
 
 void TDM::WireQuoteLink(TCommCorvane& link) {

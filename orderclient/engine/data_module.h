@@ -176,6 +176,16 @@ class TDM {
   // The login time-out's check (every 100 ms while armed): true when it fired now.
   bool CheckLoginTimeout();
   bool LoginTimeoutArmed() const { return timeoutArmed_; }
+  // The quote link's login reply, main thread: once accepted, the watched quotes go again.
+  void OnQuoteLoginReply(bool accepted);
+  // While the market is open, a board that has had no quote for [系统设置] 行情超时秒数 (30; 0:
+  // never) says so on the state line. True while the quotes stay away.
+  bool CheckQuoteFlow();
+  // Orders sent and not answered yet; past [下单设置] 委托应答超时秒数 (10; 0: never) the state
+  // line and the tickets say the order's fate is unknown and the orders are queried. How many
+  // orders ran late now.
+  int CheckOrderAnswers();
+  std::size_t UnansweredOrders() const { return unanswered_.size(); }
 
   // Request headers: group 1, group 2 with its protocol, group 3.
   void SetUserHeader(TISO8583Package& pkg);
@@ -216,6 +226,12 @@ class TDM {
   void PostOwnedText(plat::UINT msg, plat::WPARAM wParam, const std::string& text);
   void SetTimer1(bool on);
   void ArmLoginTimeout();
+  void StartWatchTimer();
+  bool MarketOpen() const;
+  void NoteOrderSent(const TISO8583Package& pkg);
+  void NoteOrderAnswer(const TISO8583Package& pkg);
+  // The quote link's socket thread: takes (and recycles) the link's login reply.
+  bool TakeQuoteLoginReply(TISO8583Package* pkg);
   void ShutDownLinks();
 
   LinkEvents noEvents_;
@@ -232,6 +248,13 @@ class TDM {
   std::atomic<bool> replySeen_{false}, timeoutArmed_{false};
   std::atomic<std::uint32_t> lastSendTick_{0};
   std::atomic<int> tasksRunning_{0};
+  std::atomic<std::uint32_t> lastQuoteTick_{0};
+  bool quotesStale_ = false;
+  struct SentOrder {
+    std::uint16_t protocol;
+    std::uint32_t tick;
+  };
+  std::vector<SentOrder> unanswered_;   // main thread
   bool timer1On_ = false;
   std::uint32_t timer1Interval_ = 3000;
   std::mt19937 random_{std::random_device{}()};

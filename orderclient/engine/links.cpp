@@ -3,6 +3,7 @@
 // timer, the login time-out and the two send paths every request goes through.
 #include "orderclient/engine/links.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -69,6 +70,8 @@ namespace {
 
 constexpr plat::UINT_PTR kTimer1 = 1;
 constexpr plat::UINT_PTR kTimeoutTimer = 2;
+constexpr plat::UINT_PTR kWatchTimer = 3;
+constexpr std::uint32_t kWatchPeriodMs = 500;
 constexpr std::uint32_t kTimeoutCheckMs = 100;
 // 601 checks 100 ms apart.
 constexpr std::uint32_t kLoginTimeoutMs = 601 * kTimeoutCheckMs;
@@ -169,6 +172,10 @@ class TDM::LinkTimers : public plat::MessageWindow {
     if (msg == plat::WM_TIMER) {
       if (wParam == kTimer1) dm_.Timer1Timer();
       if (wParam == kTimeoutTimer) dm_.CheckLoginTimeout();
+      if (wParam == kWatchTimer) {
+        dm_.CheckOrderAnswers();
+        dm_.CheckQuoteFlow();
+      }
       return 0;
     }
     return MessageWindow::WndProc(hwnd, msg, wParam, lParam);
@@ -256,19 +263,22 @@ bool TDM::Connect(int createKind, bool startedByWindow) {
     }
   }
   if (opened) {
-    if (createKind != kLinkQuote) {
-      TCommClientE* trade = trade_.get();
-      std::string local = trade && trade->Client() ? trade->Client()->AddressText() : std::string();
-      std::string green = plat::IniGetString(configFile_, "TradeSocket", "IP", "");
-      SynchronizeWithMain([&] {
-        if (createKind == kLinkTrade) {
-          Global().TradeLocalAddress = local;
-          Global().LoginAddress = Config().GreenVersion ? green : local;
-        } else {
-          Global().LoginAddress = local;
-        }
-      });
-    }
+    TCommClientE* trade = trade_.get();
+    std::string local = trade && trade->Client() ? trade->Client()->AddressText() : std::string();
+    std::string green = plat::IniGetString(configFile_, "TradeSocket", "IP", "");
+    // The quote link may log in before the trade link is up: it then finds the address its own
+    // socket reports (the same machine's), never a blank one.
+    std::string own = link->Client() ? link->Client()->AddressText() : std::string();
+    SynchronizeWithMain([&] {
+      if (createKind == kLinkTrade) {
+        Global().TradeLocalAddress = local;
+        Global().LoginAddress = Config().GreenVersion ? green : local;
+      } else if (createKind == kLinkDepth) {
+        Global().LoginAddress = local;
+      } else if (Global().LoginAddress.empty()) {
+        Global().LoginAddress = Config().GreenVersion && !green.empty() ? green : own;
+      }
+    });
     SendLogin(createKind == kLinkTrade ? kLoginTrade : createKind == kLinkQuote ? kLoginQuote : kLoginDepth);
   } else if (startedByWindow && relay_) {
     relay_->Hand([link](TDM& dm) { dm.OnLinkDisconnected(link); });
@@ -410,12 +420,13 @@ void TDM::OnLoginReply(const TISO8583Package& pkg) {
     host_.AddReturnMsg(Replace(Replace("客户%S于%S登录系统", "%S", account_), "%S", time));
     if (initialised_) host_.PlayEventSound(kSoundLoggedIn, false);
     const std::uint32_t tick = plat::TickCount();
-    if (tick - lastLoginTick_ > static_cast<std::uint32_t>(Config().MinReConnectSleep) * 1000u) {
-      if (changed)
-        events_->RefreshData(false);
-      else if (initialised_)
-        events_->ContinueTradingData();
-    }
+    // A quick re-login still catches up from the stream numbers (what came while the link was
+    // down is lost otherwise); only the whole refresh of a new day waits for the pause.
+    const bool paused = tick - lastLoginTick_ > static_cast<std::uint32_t>(Config().MinReConnectSleep) * 1000u;
+    if (changed && paused)
+      events_->RefreshData(false);
+    else if (initialised_)
+      events_->ContinueTradingData();
     lastLoginTick_ = tick;
     // The lock and password checks compare with the typed password's digest, whatever the
     // server echoes.
@@ -441,6 +452,25 @@ void TDM::OnLoginReply(const TISO8583Package& pkg) {
   PostLoginResult(e != 0 && v.mustChangePassword == 1 ? 2 : e == 0 ? 1 : 0);
 }
 
+bool TDM::TakeQuoteLoginReply(TISO8583Package* pkg) {
+  if (pkg->group != 1 || pkg->protocol != 0x3001) return false;
+  const bool accepted = pkg->FInt64(2) < 1;
+  pkg->Recycle();
+  if (relay_) relay_->Hand([accepted](TDM& dm) { dm.OnQuoteLoginReply(accepted); });
+  return true;
+}
+
+void TDM::OnQuoteLoginReply(bool accepted) {
+  if (!accepted) {
+    host_.AddReturnMsg("行情登录失败");
+    return;
+  }
+  host_.AddReturnMsg("行情登录成功");
+  lastQuoteTick_ = plat::TickCount();
+  StartWatchTimer();
+  if (initialised_) events_->RefreshAllWatchedQuotes();
+}
+
 void TDM::OnDepthLoginReply(const TISO8583Package& pkg) {
   ++depthLogins_;
   PostOwnedText(WM_REQUESTFAILED, pkg.ProtocolID(), std::to_string(pkg.FInt64(2)));
@@ -458,7 +488,8 @@ void TDM::OnLinkConnected(const TCommCorvane* link) {
   } else if (link == quote_.get()) {
     quoteUp_ = true;
     SetTimer1(false);
-    if (initialised_) events_->RefreshAllWatchedQuotes();
+    // The subscriptions go again once the server has taken the login (OnQuoteLoginReply): before
+    // it, it refuses them all.
     which = kLoginQuote;
   } else if (link == depth_.get()) {
     depthUp_ = true;
@@ -575,6 +606,65 @@ bool TDM::CheckLoginTimeout() {
   return fired;
 }
 
+// --- the quote flow and the order answers ----------------------------------------------------
+
+void TDM::StartWatchTimer() {
+  if (!timers_) timers_ = std::make_shared<LinkTimers>(*this);
+  plat::SetTimer(timers_->Handle(), kWatchTimer, kWatchPeriodMs);
+}
+
+bool TDM::MarketOpen() const {
+  for (const TTrade& t : Global().Trades)
+    if (t.MarketStatusId == '4') return true;
+  return false;
+}
+
+bool TDM::CheckQuoteFlow() {
+  const bool watching = initialised_ && quoteUp_ && quotesWanted_ && !quotesByUdp_ &&
+                        quoteFeed_->HasWatchedQuotes() && MarketOpen();
+  if (!watching) {
+    quotesStale_ = false;   // the link's own state line says the rest
+    return false;
+  }
+  const int limit = plat::IniGetInt(configFile_, "系统设置", "行情超时秒数", 30);
+  const bool stale = limit > 0 && plat::TickCount() - lastQuoteTick_ >= static_cast<std::uint32_t>(limit) * 1000u;
+  if (stale != quotesStale_) {
+    quotesStale_ = stale;
+    events_->ShowStateInfo(stale ? "行情主机" + std::to_string(limit) + "秒没有行情，行情可能已中断" : "行情主机行情恢复");
+  }
+  return stale;
+}
+
+void TDM::NoteOrderSent(const TISO8583Package& pkg) {
+  if (pkg.group != 2 || !IsOrderProtocol(pkg.protocol)) return;
+  unanswered_.push_back({pkg.protocol, plat::TickCount()});
+  StartWatchTimer();
+}
+
+void TDM::NoteOrderAnswer(const TISO8583Package& pkg) {
+  if (pkg.group != 2 || (pkg.protocol >> 12) != 0x3) return;
+  const std::uint16_t request = static_cast<std::uint16_t>((pkg.protocol & 0x0FFF) | 0x2000);
+  auto it = std::find_if(unanswered_.begin(), unanswered_.end(), [&](const SentOrder& s) { return s.protocol == request; });
+  if (it != unanswered_.end()) unanswered_.erase(it);
+}
+
+int TDM::CheckOrderAnswers() {
+  if (unanswered_.empty()) return 0;
+  const int limit = plat::IniGetInt(configFile_, "下单设置", "委托应答超时秒数", 10);
+  if (limit <= 0) return 0;
+  const std::uint32_t now = plat::TickCount();
+  const auto late = [&](const SentOrder& s) { return now - s.tick >= static_cast<std::uint32_t>(limit) * 1000u; };
+  const int overdue = static_cast<int>(std::count_if(unanswered_.begin(), unanswered_.end(), late));
+  if (overdue == 0) return 0;
+  unanswered_.erase(std::remove_if(unanswered_.begin(), unanswered_.end(), late), unanswered_.end());
+  const std::string text = "委托" + std::to_string(limit) + "秒没有应答，委托结果未知，正在查询委托";
+  events_->ShowStateInfo(text);
+  PostOwnedText(WM_REQUESTFAILED, 0x23001, text);
+  receive_->AddReturnMsg(text);
+  QueryStream(IsTraderUser() ? std::string("*") : account_, 0x0011, streamNo_.GetLastNo(kStreamOrders));
+  return overdue;
+}
+
 // --- send paths ------------------------------------------------------------------------------
 
 bool TDM::CheckRights(const TISO8583Package* pkg, char userType, char accountState) {
@@ -613,6 +703,7 @@ bool TDM::SendTrade(const TISO8583Package& pkg) {
   TCommClientE* link = trade_.get();
   if (!link || !link->Send(pkg)) return false;
   if (!initialised_) ArmLoginTimeout();
+  NoteOrderSent(pkg);
   events_->LogSentPackage(pkg);
   return true;
 }

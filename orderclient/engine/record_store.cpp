@@ -54,6 +54,10 @@ constexpr const char* kRefreshQuestion = "【刷新数据】会清空本地数�
 
 void TradingDataLinkEvents::RefreshData(bool ask) { dm_.RefreshData(ask); }
 void TradingDataLinkEvents::ContinueTradingData() { dm_.ContinueTradingData(); }
+void TradingDataLinkEvents::RefreshAllWatchedQuotes() {
+  dm_.RefreshAllWatchedQuotes();
+  windows_.RefreshAllWatchedQuotes();
+}
 void TradingDataLinkEvents::SetPackageLog(bool on) {
   dm_.SetPackageLog(on);
   dm_.WriteLogHeaders();

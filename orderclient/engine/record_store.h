@@ -36,7 +36,8 @@ class TradingDataLinkEvents : public LinkEvents {
   bool MainWindowExists() override { return windows_.MainWindowExists(); }
   void ShowStateInfo(const std::string& text) override { windows_.ShowStateInfo(text); }
   void StartAutoEngines() override { windows_.StartAutoEngines(); }
-  void RefreshAllWatchedQuotes() override { windows_.RefreshAllWatchedQuotes(); }
+  // The data module's own quote feed asks again; the boards follow its updates.
+  void RefreshAllWatchedQuotes() override;
   bool ContractExchange(const std::string& code, char& exchange, char& type) override {
     return windows_.ContractExchange(code, exchange, type);
   }

@@ -27,6 +27,16 @@ std::int32_t StreamNumber(const TOrderRec& rec) {
 
 bool OneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
+// A record older than the one the order shows is a late copy and changes nothing. A status lower
+// in rank comes only with a newer record (a refused cancel takes 待撤 back to 已排队), and never
+// after a final status.
+bool OrderUpdateApplies(const TOrderRec& shown, const TOrderRec& next) {
+  const std::int32_t had = StreamNumber(shown), got = StreamNumber(next);
+  if (had > 0 && got > 0 && got < had) return false;
+  if (StatusMayFollow(shown.OrderStatus.view(), next.OrderStatus.view())) return true;
+  return had > 0 && got > had && !IsFinalStatus(shown.OrderStatus.view());
+}
+
 // (known volume x known price + added volume x added price) / both volumes; the known price when
 // no volume is there at all.
 double Weighted(std::int32_t vol, double price, std::int32_t addVol, double addPrice) {
@@ -77,7 +87,7 @@ void TReceivePath::OnOrderReply(const TISO8583Package& pkg) {
     if (rec.CPrice > 90000) rec.UserIndex = 4;   // a forced close
     rec.NewFillVol = rec.CVol;
     p = tables_.Orders.Store(rec.Key.view(), rec);
-  } else if (StatusMayFollow(p->OrderStatus.view(), rec.OrderStatus.view())) {
+  } else if (OrderUpdateApplies(*p, rec)) {
     oldStatus = p->OrderStatus.str();
     rec.NewFillVol = rec.CVol - p->CVol;
     // What only this client keeps.

@@ -169,7 +169,6 @@ bool IsParkedStatus(std::string_view s) { return In(StatusNumber(s), {6, 17, 22}
 bool IsParkedOrStopStatus(std::string_view s) { return In(StatusNumber(s), {6, 17, 22, 24, 25}); }
 
 bool StatusMayFollow(std::string_view current, std::string_view next) {
-  if (!Global().Settings.IsDemo) return true;
   int from = StatusRank(StatusNumber(current));
   int to = StatusRank(StatusNumber(next));
   return from == 0 || to == 0 || from <= to;

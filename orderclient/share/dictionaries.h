@@ -17,9 +17,8 @@ bool IsFinalStatus(std::string_view status);
 bool IsParkedStatus(std::string_view status);            // 6, 17, 22
 bool IsParkedOrStopStatus(std::string_view status);      // and the stop orders 24, 25
 
-// Whether an update may take an order from one status to the other. Only with IsDemo on are late
-// updates refused that would move an order back (3 完全成交 to 2 已排队); statuses without rank
-// always may follow.
+// Whether an update may take an order from one status to the other: one that would move an order
+// back in rank (3 完全成交 to 2 已排队) may not; statuses without rank always may follow.
 bool StatusMayFollow(std::string_view current, std::string_view next);
 
 // The display text of a code in a dictionary named by a list column ("dxOrderStatus": the

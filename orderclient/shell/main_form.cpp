@@ -884,7 +884,7 @@ void TfrmMain::PopNextMessage() {
 }
 
 void MainTradeViews::ShowOrderEcho(TOrderRec& order) {
-  main_.ShowOrderEcho(order.OrderEcho.str());
+  main_.ShowOrderEcho(order.OrderEcho.Utf8());
   lists_->ShowOrderEcho(order);
 }
 

@@ -430,15 +430,13 @@ void TicketSubmit::SendRequest(const Order& o, char offset, std::int32_t volume,
   pkg.PutInt(37, volume);
   pkg.PutInt(24, market ? 1 : 0);
   pkg.PutInt(19, 99);
-  if (market) {
-    pkg.PutChar(21, o.mode);
-  } else {
-    pkg.PutChar(21, in.conditional ? '4' : o.mode);
-    if (o.mode == '4') {
-      pkg.PutChar(31, in.triggerMode);
-      pkg.PutChar(32, in.triggerCondition);
-      pkg.PutField(33, in.triggerPrice);
-    }
+  const char commit = market ? o.mode : in.conditional ? '4' : o.mode;
+  pkg.PutChar(21, commit);
+  // A conditional order carries its trigger, at a price or at market.
+  if (commit == '4') {
+    pkg.PutChar(31, in.triggerMode);
+    pkg.PutChar(32, in.triggerCondition);
+    pkg.PutField(33, in.triggerPrice);
   }
   pkg.PutStr(39, engine_.Today());
   if (o.batch) {

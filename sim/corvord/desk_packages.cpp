@@ -12,6 +12,23 @@ namespace sim::corvord {
 
 using namespace desk_detail;
 
+namespace {
+
+// What the back end tells the terminal about an order in its feedback field.
+std::string_view FeedbackText(int status) {
+  switch (status) {
+    case 1: return "新单";
+    case 2: return "已排队";
+    case 3: return "完全成交";
+    case 5: return "已撤单";
+    case 10: return "部分成交";
+    case 17: return "条件单";
+    default: return {};
+  }
+}
+
+}  // namespace
+
 Package Desk::OrderPackage(const Order& o, uint16_t protocol) const {
   Package p = Header(2, protocol, '0');
   p.Text(8, o.account).Text(17, o.local_no).Text(87, o.order_no).Text(16, o.sys_no).Char(10, o.exchange);
@@ -21,7 +38,12 @@ Package Desk::OrderPackage(const Order& o, uint16_t protocol) const {
   if (o.trigger_mode) p.Char(31, o.trigger_mode).Char(32, o.trigger_condition).Float(33, o.trigger_price);
   p.Float(34, o.stop_lose).Float(35, o.stop_profit).Text(12, "0001").Text(13, "01");
   p.Text(23, o.order_time).Text(39, o.valid_time).Text(38, o.order_time).Text(60, o.cancel_time);
-  p.Text(61, o.echo).Text(14, o.account).Int(9, 0).Float(47, o.cprice).Int(48, o.cvol);
+  const std::string_view feedback = FeedbackText(o.status);
+  if (feedback.empty())
+    p.Text(61, o.echo);
+  else
+    p.Utf8(61, feedback);
+  p.Text(14, o.account).Int(9, 0).Float(47, o.cprice).Int(48, o.cvol);
   p.Int(6, o.stream).Text(46, o.tag1).Text(57, o.tag2);
   return p;
 }

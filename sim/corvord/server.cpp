@@ -217,7 +217,14 @@ void CorvordServer::Deliver(Session& s, const std::vector<Package>& replies) {
   if (silent_) return;
   for (const Package& p : replies) {
     Bytes frame = PackageFrame(p);
-    if (!frame.empty()) s.Send(frame);
+    if (frame.empty()) continue;
+    if (const int delta = bad_answer_length_[int(s.kind)].exchange(0)) {
+      const int length = int(frame.size()) - 6 + delta;
+      frame[2] = uint8_t((length >> 8) & 0xFF);
+      frame[3] = uint8_t(length & 0xFF);
+      log_.Add(std::string(KindName(s.kind)) + " answer sent with its frame length " + std::to_string(delta) + " off");
+    }
+    s.Send(frame);
   }
 }
 
@@ -229,6 +236,10 @@ void CorvordServer::OnPackage(Session& s, const Package& p) {
   }
   log_.Add(std::string(KindName(s.kind)) + " <- " + Describe(p));
   if (p.group == 1 && p.protocol == 0x2001) {
+    {
+      std::lock_guard lock(sessions_mu_);
+      login_addresses_.emplace_back(s.kind, p.Str(15));
+    }
     Login(s, p);
     return;
   }
@@ -264,6 +275,10 @@ void CorvordServer::OnPackage(Session& s, const Package& p) {
     } else if (a) {
       r = desk_->Handle(p, *a);
     }
+  }
+  if (AnswerDropped(p.Command())) {
+    log_.Add("answer to " + Describe(p) + " dropped");
+    return;
   }
   Route(r, &s);
 }
@@ -503,7 +518,7 @@ void CorvordServer::BankStarted(const std::string& account, const std::string& c
 }
 
 void CorvordServer::DropAll() {
-  for (TlsServer* s : {&trade_, &quote_, &depth_}) s->ForEach([](TlsLink& l) { l.Abort(); });
+  for (LinkKind k : {LinkKind::Trade, LinkKind::Quote, LinkKind::Depth}) DropLinks(k);
 }
 
 void CorvordServer::SendGarbage() {
@@ -538,6 +553,53 @@ void CorvordServer::FeedLoop() {
     StepFeed();
     lock.lock();
   }
+}
+
+// --- scripted link faults ---
+
+TlsServer& CorvordServer::ServerOf(LinkKind kind) {
+  return kind == LinkKind::Trade ? trade_ : kind == LinkKind::Quote ? quote_ : depth_;
+}
+
+void CorvordServer::DropAnswers(uint32_t command, int n) {
+  std::lock_guard lock(sessions_mu_);
+  dropped_answers_[command] += n;
+}
+
+bool CorvordServer::AnswerDropped(uint32_t command) {
+  std::lock_guard lock(sessions_mu_);
+  auto it = dropped_answers_.find(command);
+  if (it == dropped_answers_.end() || it->second <= 0) return false;
+  --it->second;
+  return true;
+}
+
+void CorvordServer::SetBadAnswerLength(LinkKind kind, int delta) { bad_answer_length_[int(kind)] = delta; }
+
+bool CorvordServer::PushStaleOrder(const std::string& order_no, int status, int back) {
+  DeskResult r;
+  {
+    std::lock_guard lock(desk_mu_);
+    for (const Order& o : desk_->Orders()) {
+      if (o.order_no != order_no) continue;
+      Order earlier = o;
+      earlier.status = status;
+      earlier.stream = o.stream - back;
+      r.pushes.push_back(desk_->OrderPackage(earlier, PushProtocol(o.request)));
+    }
+  }
+  if (r.pushes.empty()) return false;
+  Route(r, nullptr);
+  return true;
+}
+
+void CorvordServer::DropLinks(LinkKind kind) {
+  ServerOf(kind).ForEach([](TlsLink& l) { l.Abort(); });
+}
+
+std::vector<std::pair<LinkKind, std::string>> CorvordServer::LoginAddresses() const {
+  std::lock_guard lock(sessions_mu_);
+  return login_addresses_;
 }
 
 // --- strict login checks ---

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -149,6 +150,29 @@ class CorvordServer {
   void Violation(const std::string& what);
   std::atomic<bool> echo_password_{true};
   std::atomic<int> violations_{0};
+
+  // --- scripted link faults ---
+ public:
+  // The next n requests of the command code (group << 16 | protocol) get no answer: neither
+  // their replies nor the pushes they cause go out (the books still change).
+  void DropAnswers(uint32_t command, int n = 1);
+  // The next answer sent on a link of the kind goes out in a frame whose length is `delta`
+  // bytes off the bytes that follow it; the link goes on with its next frames as usual.
+  void SetBadAnswerLength(LinkKind kind, int delta);
+  // The order's record again as it stood earlier: the status given and a stream number `back`
+  // below the one it has now, pushed to its account's trade links.
+  bool PushStaleOrder(const std::string& order_no, int status, int back = 1);
+  // Closes the links of one kind only (a quote host restarting); the others stay.
+  void DropLinks(LinkKind kind);
+  // Field 15 (the login address) of every login received, in order.
+  std::vector<std::pair<LinkKind, std::string>> LoginAddresses() const;
+
+ private:
+  bool AnswerDropped(uint32_t command);
+  TlsServer& ServerOf(LinkKind kind);
+  std::map<uint32_t, int> dropped_answers_;                   // guarded by sessions_mu_
+  std::vector<std::pair<LinkKind, std::string>> login_addresses_;  // guarded by sessions_mu_
+  std::atomic<int> bad_answer_length_[3] = {0, 0, 0};               // by LinkKind
 };
 
 }  // namespace sim::corvord

@@ -100,6 +100,40 @@ TEST_F(LinkFixture, FrameLoopConsumesWholeFramesOnly) {
   }
 }
 
+// A frame whose length is off, or a header that is not one, leaves every later byte read at the
+// wrong place: the link closes (to come back clean) instead of waiting for bytes that never fit.
+TEST_F(LinkFixture, FrameThatCannotBeValidClosesTheLink) {
+  const std::string a = Image(2, "A"), b = Image(2, "B"), c = Image(2, "C");
+  auto withLength = [](std::string frame, int length) {
+    frame[2] = static_cast<char>(length >> 8);
+    frame[3] = static_cast<char>(length & 0xFF);
+    return frame;
+  };
+  const int body = static_cast<int>(a.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"an enciphered frame three bytes short", withLength(Frame(2, a), body - 3) + Frame(2, b), {}},
+      {"an enciphered frame forty bytes long", withLength(Frame(2, a), body + 40) + Frame(2, b) + Frame(2, c), {}},
+      {"a frame header with a byte that is always 0", Frame(2, b) + std::string("\x02\x07\x00\x10\x00\x00", 6) + Frame(2, c), {"B/2/1"}},
+      {"an enciphered frame holding half a frame", Frame(2, a.substr(0, a.size() - 2)) + Frame(2, b), {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    seen.clear();
+    const int closes = shared.closes;
+    EXPECT_EQ(Feed(k.bytes), static_cast<int>(k.bytes.size()));
+    EXPECT_EQ(seen, k.seen);
+    EXPECT_EQ(shared.closes, closes + 1);
+  }
+  // A frame that is whole and right closes nothing, even when the package inside is bad.
+  const int closes = shared.closes;
+  EXPECT_EQ(Feed(Frame(2, Image(0)) + Frame(2, b)), static_cast<int>(12 + Image(0).size() + b.size()));
+  EXPECT_EQ(shared.closes, closes);
+}
+
 TEST_F(LinkFixture, HeartbeatFrameRefreshesTheLivenessTick) {
   std::uint32_t now = 1000;
   plat::SetTickCountSource([&] { return now; });

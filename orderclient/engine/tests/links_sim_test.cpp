@@ -197,6 +197,26 @@ TEST_F(SimLinks, PersonalUserInitialisesThroughTheProxy) {
   EXPECT_EQ(ServerReceived(), Chain(false));
 }
 
+// The quote link may log in before the trade link has found the login address: it then sends the
+// address its own socket reports, never a blank one.
+TEST_F(SimLinks, QuoteLoginAheadOfTheTradeLinkCarriesTheAddress) {
+  Global().LoginAddress.clear();
+  Global().TradeLocalAddress.clear();
+  dm->LoginInput().account = kPersonal;
+  dm->LoginInput().password = "888888";
+  dm->LoginInput().userType = '8';
+  dm->SetQuotesWanted(true, false);
+  dm->CreateLink("127.0.0.1", server->QuotePort(), kLinkQuote, "", 0, 0, "", "");
+  dm->StartConnect(kConnectQuote);
+  ASSERT_TRUE(PumpUntil([&] { return server->LoginsAccepted() == 1; }));
+  LogIn(kPersonal, "888888", false);
+  ASSERT_TRUE(LoginResult("1,1"));
+  const auto logins = server->LoginAddresses();
+  ASSERT_EQ(logins.size(), 2u);
+  EXPECT_EQ(logins[0].first, sim::corvord::LinkKind::Quote);
+  for (const auto& login : logins) EXPECT_EQ(login.second.rfind("127.0.0.1 ", 0), 0u) << "[" << login.second << "]";
+}
+
 TEST_F(SimLinks, CertificateLoginKeepsThePinAtHome) {
   LogIn(kPersonal, "1234", false, 1);
   ASSERT_TRUE(LoginResult("1,1"));

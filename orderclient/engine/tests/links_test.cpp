@@ -237,14 +237,17 @@ TEST_F(LinkTest, ReloginContinuesOnTheSameDayAndRefreshesOnANewOne) {
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"log on", "engines"}));
   dm->SetInitialised(true);
   sink.calls.clear();
-  tick += 2000;   // within MinReConnectSleep: neither
+  tick += 2000;   // within MinReConnectSleep: still on from the stream numbers
   dm->TakeLoginReply(*Reply(0));
   tick += 4000;
   dm->TakeLoginReply(*Reply(0));
-  tick += 4000;
+  tick += 1000;   // a new day within MinReConnectSleep: no whole refresh yet
   dm->TakeLoginReply(*Reply(0, '8', "2030-01-02"));
-  EXPECT_EQ(sink.calls, (std::vector<std::string>{"engines", "continue", "engines", "refresh", "engines"}));
-  EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), kSoundLoggedIn), 3);
+  tick += 4000;
+  dm->TakeLoginReply(*Reply(0, '8', "2030-01-03"));
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"continue", "engines", "continue", "engines", "continue", "engines",
+                                                  "refresh", "engines"}));
+  EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), kSoundLoggedIn), 4);
 }
 
 TEST_F(LinkTest, ReconnectTimerArmsOnlyAfterInitialisation) {

@@ -56,17 +56,36 @@ TEST_F(Replies, QueryRepliesAreSilentAndPushesCount) {
   EXPECT_EQ(services.sounds, (std::vector<int>{kSoundFilled}));
 }
 
-TEST_F(Replies, LateStatusIsRefusedOnlyInDemoModeButWindowsRefresh) {
-  for (bool demo : {true, false}) {
-    SCOPED_TRACE(demo);
-    SetUp();
-    Global().Settings.IsDemo = demo;
-    Dispatch(OrderPkg(0x9003, "5", "3", 1, 3000).S(6, "7"));
-    views.calls.clear();
-    Dispatch(OrderPkg(0x9003, "5", "2").S(6, "9"));
-    EXPECT_EQ(Order("5").OrderStatus, demo ? "3" : "2");
-    EXPECT_EQ(streams.GetLastNo(kStreamOrders), demo ? 7 : 9);
-    EXPECT_EQ(views.Count("order 5"), 1);
+TEST_F(Replies, LateOrOlderRecordsLeaveTheOrderAsItIsButWindowsRefresh) {
+  struct Case {
+    const char* status;
+    const char* stream;
+    const char* nextStatus;
+    const char* nextStream;
+    bool applied;
+  } cases[] = {
+      {"5", "7", "2", "6", false},   // a stale push after the cancel
+      {"5", "7", "2", "9", false},   // a final status never goes back
+      {"3", "7", "2", "9", false},
+      {"10", "7", "2", "7", false},  // the same record cannot go back in rank
+      {"2", "7", "10", "6", false},  // older, even though higher in rank
+      {"9", "7", "2", "8", true},    // a refused cancel: queued again
+      {"15", "7", "10", "8", true},
+      {"2", "7", "3", "8", true},
+      {"3", "", "2", "", false},     // without stream numbers the ranks decide
+      {"2", "", "3", "", true},
+  };
+  for (bool demo : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.status) + "@" + c.stream + " -> " + c.nextStatus + "@" + c.nextStream);
+      SetUp();
+      Global().Settings.IsDemo = demo;
+      Dispatch(OrderPkg(0x9003, "5", c.status).S(6, c.stream));
+      views.calls.clear();
+      Dispatch(OrderPkg(0x9003, "5", c.nextStatus).S(6, c.nextStream));
+      EXPECT_EQ(Order("5").OrderStatus, c.applied ? c.nextStatus : c.status);
+      EXPECT_EQ(views.Count("order 5"), 1);
+    }
   }
 }
 

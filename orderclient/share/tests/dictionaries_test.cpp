@@ -75,16 +75,17 @@ TEST(StatusSets, MembershipOfEveryStatus) {
   EXPECT_FALSE(IsWorkingStatus("x1")) << "not a number counts as 0";
 }
 
-TEST_F(Settings, StatusMayFollowChecksRanksOnlyInDemo) {
-  EXPECT_TRUE(StatusMayFollow("3", "2"));
-  Global().Settings.IsDemo = true;
+TEST_F(Settings, StatusMayFollowChecksRanksInEveryMode) {
   struct Case {
     const char* from;
     const char* to;
     bool may;
   } cases[] = {{"3", "2", false}, {"2", "3", true},  {"10", "21", false}, {"21", "10", true}, {"2", "2", true},
                {"3", "1", true},  {"1", "3", true},  {"6", "8", true},    {"8", "17", false}, {"255", "9", false}};
-  for (const Case& c : cases) EXPECT_EQ(StatusMayFollow(c.from, c.to), c.may) << c.from << "->" << c.to;
+  for (bool demo : {false, true}) {
+    Global().Settings.IsDemo = demo;
+    for (const Case& c : cases) EXPECT_EQ(StatusMayFollow(c.from, c.to), c.may) << c.from << "->" << c.to << " demo " << demo;
+  }
 }
 
 TEST(GetStatusColor, TextsByMeaning) {

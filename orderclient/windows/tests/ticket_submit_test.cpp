@@ -55,7 +55,7 @@ TEST_F(TicketSubmitTest, RequestsCarryTheirFieldsInOrder) {
   EXPECT_EQ(engine.sent[1].Str(24), "1");
 }
 
-TEST_F(TicketSubmitTest, ConditionalOrdersCarryTheTriggerOnlyAsLimitRequests) {
+TEST_F(TicketSubmitTest, ConditionalOrdersCarryTheTriggerAtAPriceAndAtMarket) {
   in.conditional = true;
   in.triggerMode = '1';
   in.triggerCondition = '2';
@@ -71,8 +71,11 @@ TEST_F(TicketSubmitTest, ConditionalOrdersCarryTheTriggerOnlyAsLimitRequests) {
   EXPECT_EQ(engine.sent[0].Str(32), "2");
   EXPECT_DOUBLE_EQ(engine.sent[0].Num(33), 99.5);
   EXPECT_EQ(engine.sent[1].protocol, 0x2002);
+  EXPECT_EQ(engine.sent[1].fids, (std::vector<int>{8, 18, 10, 28, 29, 27, 81, 36, 37, 24, 19, 21, 31, 32, 33, 39}));
   EXPECT_EQ(engine.sent[1].Str(21), "4");
-  EXPECT_FALSE(engine.sent[1].values.count(31));
+  EXPECT_EQ(engine.sent[1].Str(31), "1");
+  EXPECT_EQ(engine.sent[1].Str(32), "2");
+  EXPECT_DOUBLE_EQ(engine.sent[1].Num(33), 99.5);
 }
 
 TEST(TicketSubmitModes, ButtonsGiveTheirModes) {
