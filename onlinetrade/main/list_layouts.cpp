@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "onlinetrade/main/list_headings.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -131,9 +132,19 @@ std::string ListColumnName(std::string_view list, int tag) {
 void SetUpListColumns(TCustomNewList& list, std::string_view formName, const ListRowLayout& layout) {
   list.Loaded(std::string(formName));
   list.Fields = layout.Fields;
+  const std::vector<std::string> headings = ListHeadings(layout.List);
   for (std::size_t i = 0; i < layout.Fields.size(); ++i) {
     int tag = static_cast<int>(i) + 1;
-    list.AddColumn(ListColumnName(layout.List, tag), GetField(layout.Fields[i], 0, '|'), tag);
+    list.AddColumn(ListColumnName(layout.List, tag), i < headings.size() ? headings[i] : std::string(), tag);
+  }
+  HideUnheadedColumns(list, layout);
+}
+
+void HideUnheadedColumns(TCustomNewList& list, const ListRowLayout& layout) {
+  const std::vector<std::string> headings = ListHeadings(layout.List);
+  for (int c = 0; c < list.ColumnCount(); ++c) {
+    const std::size_t field = static_cast<std::size_t>(std::max(list.Column(c).tag - 1, 0));
+    if (field >= headings.size() || headings[field].empty()) list.SetColumnVisible(c, false);
   }
 }
 

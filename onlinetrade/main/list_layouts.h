@@ -23,9 +23,11 @@ const std::vector<ListRowLayout>& MainWindowLists();
 const ListRowLayout* FindListRowLayout(std::string_view list);
 // The component name of the column showing field tag - 1 of the list.
 std::string ListColumnName(std::string_view list, int tag);
-// Builds the list's columns from its descriptors (captions are the field names until the owning
-// page names them) and records the form it belongs to.
+// Builds the list's columns from its descriptors, each headed as the user reads it, and records
+// the form it belongs to. Fields without a heading get a hidden column.
 void SetUpListColumns(TCustomNewList& list, std::string_view formName, const ListRowLayout& layout);
+// Hides again the columns without a heading (a stored layout may have shown them).
+void HideUnheadedColumns(TCustomNewList& list, const ListRowLayout& layout);
 
 // The store file (Deltrex/ListLayouts.ini in the user's configuration folder).
 std::string LayoutStoreFile();

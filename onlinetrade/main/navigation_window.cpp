@@ -213,7 +213,6 @@ void TfrmMain::PageControlEntrustChange() {
 void TfrmMain::BuildTicketLayoutPage() {
   QWidget* page = Page("TabsEntrustOrder");
   auto* buttons = new QWidget(page);
-  buttons->move(170, 4);
   auto* column = new QVBoxLayout(buttons);
   auto* up = new QPushButton(U("↑"), buttons);
   up->setObjectName("BtnUp");
@@ -234,7 +233,15 @@ void TfrmMain::BuildTicketLayoutPage() {
     settings_.EntrustStyle = on;
     ArrangeTicketPanels();
   });
-  if (TCustomNewList* list = List("dxTreeListEntrustOrder")) list->SetMultiSelect(true);
+  // The field order, its buttons, then the default hands: side by side, each whole.
+  ClearPageLayout(page);
+  auto* row = new QHBoxLayout(page);
+  if (TCustomNewList* list = List("dxTreeListEntrustOrder")) {
+    list->SetMultiSelect(true);
+    row->addWidget(list);
+  }
+  row->addWidget(buttons, 0, Qt::AlignTop);
+  if (GroupBoxEntrustAmountLimited) row->addWidget(GroupBoxEntrustAmountLimited, 1);
 
   QWidget* options = Page("TabSheet3");
   auto* grid = qobject_cast<QGridLayout*>(options->layout());

@@ -299,7 +299,6 @@ void TfrmMain::BuildDefaultHandsPage() {
   button("btnDefaultAmountModi", "修改", &TfrmMain::btnDefaultAmountModiClick);
   button("btnDefaultAmountDel", "删除", &TfrmMain::btnDefaultAmountDelClick);
   connect(list, &QAbstractItemView::doubleClicked, this, [this] { btnDefaultAmountModiClick(); });
-  group->setGeometry(300, 4, 420, 220);
   connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) { CheckBoxCombinePriceClick(on); });
   CheckBoxCombinePriceClick(op_.ShowQuotes && CheckBoxCombinePrice->isChecked());
 }
