@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/responder.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -208,6 +209,14 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return out;
 }
 
+namespace {
+using ProcessStarter = std::function<int(const std::string&, const std::vector<std::string>&)>;
+detail::ResponderSlot<ProcessStarter>& Starter() {
+  static detail::ResponderSlot<ProcessStarter> slot;
+  return slot;
+}
+}  // namespace
+
 int StartProcess(std::string_view program, const std::vector<std::string>& args, std::string_view workDir,
                  bool detached, std::string* error) {
   std::string path = ResolveProgram(program);
@@ -222,6 +231,11 @@ int StartProcess(std::string_view program, const std::vector<std::string>& args,
       SetError(error, "working folder not found: " + std::string(workDir));
       return 0;
     }
+  }
+  if (auto starter = Starter().Get()) {
+    int pid = starter(path, args);
+    if (pid == 0) SetError(error, "program start refused: " + path);
+    return pid;
   }
   return Spawn(path, args, dir, detached, error);
 }
@@ -271,6 +285,12 @@ bool WaitProcess(int pid, int timeoutMs, int* exitCode) {
 }
 
 bool ProcessExists(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+namespace testhooks {
+void SetProcessStarter(std::function<int(const std::string&, const std::vector<std::string>&)> starter) {
+  Starter().Set(std::move(starter));
+}
+}  // namespace testhooks
 
 }  // namespace plat
 

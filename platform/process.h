@@ -3,6 +3,7 @@
 // Programs are always started from an argument vector, never through a shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,12 @@ bool EndProcess(int pid, int timeoutMs);
 // Starts this program again, detached, with the arguments, in the current folder; the caller
 // then ends itself. The new process id, 0 on failure.
 int RestartSelf(const std::vector<std::string>& args, std::string* error = nullptr);
+
+namespace testhooks {
+// Takes every program start (this program's restart included) instead of the system; gets the
+// resolved program and its arguments and returns the process id to report (0: refused). Empty
+// restores real starts.
+void SetProcessStarter(std::function<int(const std::string& path, const std::vector<std::string>& args)> starter);
+}
 
 }  // namespace plat
