@@ -256,7 +256,7 @@ void TfrmMain::BuildWithdrawalPage() {
   auto* tabs = new QTabWidget(servers);
   tabs->setObjectName("PageControlServers");
   outer->addWidget(tabs);
-  QWidget* page = AddPage(tabs, "TabBespeakFund", "预约服务");
+  QWidget* page = ScrolledPanel(AddPage(tabs, "TabBespeakFund", "预约服务"), "pnlBespeakFund");
   model_.ActiveServersPage = "TabBespeakFund";
   auto* v = new QVBoxLayout(page);
   PageWidgets pw{*this, bankWidgets_, page};

@@ -1,5 +1,8 @@
 #include "onlinetrade/main/list_layouts.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <algorithm>
 #include <map>
 
@@ -140,6 +143,14 @@ void SetUpListColumns(TCustomNewList& list, std::string_view formName, const Lis
   HideUnheadedColumns(list, layout);
 }
 
+void FitColumnToHeading(TCustomNewList& list, int c) {
+  QHeaderView* header = list.horizontalHeader();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int need = QFontMetrics(header->font()).horizontalAdvance(QString::fromStdString(list.Column(c).caption)) +
+                   2 * margin + 2;
+  if (need > list.Column(c).width) list.SetColumnWidth(c, need);
+}
+
 void HideUnheadedColumns(TCustomNewList& list, const ListRowLayout& layout) {
   const std::vector<std::string> headings = ListHeadings(layout.List);
   for (int c = 0; c < list.ColumnCount(); ++c) {
@@ -218,6 +229,8 @@ bool LoadTreeListLayout(TCustomNewList& list, std::string_view listName, const s
   plat::COLORREF headerColor = list.HeaderFontColor();
   if (Has(look, "HeaderFontColor")) headerColor = static_cast<plat::COLORREF>(IntOf(look, "HeaderFontColor"));
   list.SetHeaderFont(header, headerColor);
+  // In the font it now has, every heading shows whole.
+  for (int c = 0; c < list.ColumnCount(); ++c) FitColumnToHeading(list, c);
   list.ClearSortMarks();
   return found;
 }

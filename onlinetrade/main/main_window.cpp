@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -132,6 +133,19 @@ void ClearPageLayout(QWidget* page) {
   if (page) delete page->layout();
 }
 
+QWidget* ScrolledPanel(QWidget* page, const char* name) {
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  auto* panel = new QWidget;
+  panel->setObjectName(name);
+  scroll->setWidget(panel);
+  return panel;
+}
+
 TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
     : op_(op),
       link_(link),
@@ -198,7 +212,9 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
   model_.AgentClients.push_back(std::to_string(op_.ClientNo) + "|" + op_.ClientName + "|" + op_.TradePassword + "|");
   moveLabel_ = new TMoveLabel(Panel41);
-  moveLabel_->move(0, 4);
+  moveLabel_->setObjectName("MoveLabel");
+  (new QHBoxLayout(Panel41))->setContentsMargins(1, 0, 1, 0);
+  Panel41->layout()->addWidget(moveLabel_);   // the text runs through the whole panel
   moveLabel_->Interval = 500;
   moveLabel_->StartScroll();
   SetPageVisible("TabsServers", op_.ServerVersion == "2006" && op_.LoginField23 == "1");
@@ -301,7 +317,8 @@ void TfrmMain::BuildWidgets() {
   PageControlConfig = new QTabWidget(config);
   configLayout->addWidget(PageControlConfig);
   for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
-  BuildOptionBoxes(Page("TabSheet3"));
+  pnlGeneralOptions = ScrolledPanel(Page("TabSheet3"), "pnlGeneralOptions");
+  BuildOptionBoxes(pnlGeneralOptions);
 
   QWidget* hold = Page("TabsHold");
   auto* holdLayout = new QVBoxLayout(hold);

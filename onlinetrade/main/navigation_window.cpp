@@ -243,7 +243,7 @@ void TfrmMain::BuildTicketLayoutPage() {
   row->addWidget(buttons, 0, Qt::AlignTop);
   if (GroupBoxEntrustAmountLimited) row->addWidget(GroupBoxEntrustAmountLimited, 1);
 
-  QWidget* options = Page("TabSheet3");
+  QWidget* options = pnlGeneralOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
   ChkAlphaBlend = new QCheckBox(U("窗体透明度"), options);
   ChkAlphaBlend->setObjectName("ChkAlphaBlend");
@@ -496,7 +496,7 @@ std::string TfrmMain::BtnSoundPlayClick(int row) {
 // --- quick codes ---
 
 void TfrmMain::BuildQuickCodePages() {
-  QWidget* options = Page("TabSheet3");
+  QWidget* options = pnlGeneralOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
   auto* tabs = new QTabWidget(options);
   tabs->setObjectName("PageControlQuickCode");
