@@ -366,7 +366,13 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
     s->setRange(1, 20);
     return s;
   };
-  auto label = [&](const char* caption, int row, int column) { grid->addWidget(new QLabel(T(caption), &form), row, column); };
+  // Each caption names the field right of it.
+  std::vector<std::pair<QLabel*, QPoint>> captions;
+  auto label = [&](const char* caption, int row, int column) {
+    auto* l = new QLabel(T(caption), &form);
+    grid->addWidget(l, row, column);
+    captions.emplace_back(l, QPoint(column + 1, row));
+  };
   auto arrows = [&](const char* name, int row, int column) {
     auto* box = new QWidget(&form);
     box->setObjectName(name);
@@ -447,6 +453,9 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   for (QLineEdit* e : {lossFields.diff, profitFields.diff}) e->setFocusPolicy(Qt::NoFocus);
   auto* enter = new EnterMovesFocus(&form);
   for (QSpinBox* count : {lossFields.count, profitFields.count}) count->installEventFilter(enter);
+
+  for (auto& [l, at] : captions)
+    if (QLayoutItem* item = grid->itemAtPosition(at.y(), at.x()); item && item->widget()) l->setBuddy(item->widget());
 
   // The dialog's widgets and model kept in step.
   DialogModelSync sync(model_, inputFields_, key);
