@@ -17,7 +17,6 @@
 #include <set>
 
 #include "onlinetrade/main/tests/window_back_end.h"
-#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -37,38 +36,23 @@ namespace rule = plat::testing::walk_rule;
 
 class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
  protected:
-  // The user takes a couple of seconds over each page: no page switch is refused as too fast.
-  DeltrexWalk() { plat::SetTickCountSource([this] { return now += 2000; }); }
-  ~DeltrexWalk() override {
-    if (window) window->FormClose();
-    window.reset();
-    plat::SetTickCountSource(nullptr);
-  }
-  // Brings the page to the front as the user does, by its tab and the tabs above it; false when
-  // a tab on the way is not offered.
-  static bool BringToFront(QWidget* page) {
-    for (QWidget* child = page; child && child->parentWidget(); child = child->parentWidget()) {
-      auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
-      auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-      if (!tabs) continue;
-      const int index = tabs->indexOf(child);
-      if (index < 0 || !tabs->isTabVisible(index)) return false;
-      tabs->setCurrentIndex(index);
-    }
-    return true;
+  // Every page of the main window's tab controls, pages inside pages included.
+  static std::vector<QWidget*> Pages(TfrmMain& w) {
+    std::vector<QWidget*> pages;
+    for (QTabWidget* tabs : w.findChildren<QTabWidget*>())
+      if (tabs->window() == &w)
+        for (int i = 0; i < tabs->count(); ++i) pages.push_back(tabs->widget(i));
+    return pages;
   }
   // The walk checks a window's own controls but not those on its tab pages (it takes a tab
   // widget's page stack for Qt's own part), so each page is brought up and checked as a unit
   // of its own, at each screen size.
   void CheckEveryPage(TfrmMain& w, WalkReport& report) {
-    std::vector<QWidget*> pages;
-    for (QTabWidget* tabs : w.findChildren<QTabWidget*>())
-      if (tabs->window() == &w)
-        for (int i = 0; i < tabs->count(); ++i) pages.push_back(tabs->widget(i));
+    const std::vector<QWidget*> pages = Pages(w);
     for (const QSize& screen : WalkOptions().screens) {
       w.resize(screen);
       for (QWidget* page : pages) {
-        if (!BringToFront(page)) continue;
+        if (!testing::BringToFront(page)) continue;
         Pump();
         QApplication::processEvents();
         WalkReport one;
@@ -82,10 +66,7 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
   // program); what they open is checked against the main window and closed, every box answered
   // with No or Cancel.
   void PressPageButtons(TfrmMain& w, WalkReport& report) {
-    std::vector<QWidget*> pages;
-    for (QTabWidget* tabs : w.findChildren<QTabWidget*>())
-      if (tabs->window() == &w)
-        for (int i = 0; i < tabs->count(); ++i) pages.push_back(tabs->widget(i));
+    const std::vector<QWidget*> pages = Pages(w);
     auto check = [&](QWidget& opened) {
       QApplication::processEvents();
       WalkReport one;
@@ -121,7 +102,7 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
     watchdog.start(100);
     std::set<QPushButton*> pressed;
     for (QWidget* page : pages) {
-      if (!BringToFront(page)) continue;
+      if (!testing::BringToFront(page)) continue;
       QApplication::processEvents();
       for (QPushButton* b : page->findChildren<QPushButton*>()) {
         if (pressed.count(b) || !b->isVisible() || !b->isEnabled() || qobject_cast<QDialogButtonBox*>(b->parentWidget()) ||
@@ -141,7 +122,7 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
           check(*t);
           if (opened) opened->close();
         }
-        BringToFront(page);
+        testing::BringToFront(page);
       }
     }
     plat::testhooks::SetProcessStarter({});
@@ -170,7 +151,7 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
     }
   }
 
-  std::uint32_t now = 1000000;
+  testing::UnhurriedClock clock;
 };
 
 const std::vector<WalkException> kAllowed = {

@@ -9,14 +9,12 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_list.h"
-#include "platform/clock.h"
 
 namespace deltrex {
 namespace {
@@ -29,13 +27,6 @@ bool HasNonAscii(const std::string& text) {
 
 class ListHeadingsWindow : public ::testing::Test, protected testing::WindowBackEnd {
  protected:
-  // The user takes a couple of seconds over each page: no page switch is refused as too fast.
-  ListHeadingsWindow() { plat::SetTickCountSource([this] { return now += 2000; }); }
-  ~ListHeadingsWindow() override {
-    if (window) window->FormClose();
-    window.reset();
-    plat::SetTickCountSource(nullptr);
-  }
   TfrmMain& OpenWithEveryPage() {
     op.ClientKindText = "123456";
     op.ShowQuotes = true;
@@ -46,19 +37,6 @@ class ListHeadingsWindow : public ::testing::Test, protected testing::WindowBack
     Pump();
     return w;
   }
-  // Brings the widget's pages to the front as the user would click their tabs; false when a tab
-  // on the way is not offered.
-  static bool BringToFront(QWidget* w) {
-    for (QWidget* child = w; child && child->parentWidget(); child = child->parentWidget()) {
-      auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
-      auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-      if (!tabs) continue;
-      const int index = tabs->indexOf(child);
-      if (index < 0 || !tabs->isTabVisible(index)) return false;
-      tabs->setCurrentIndex(index);
-    }
-    return true;
-  }
   // The headings the user sees in each list he can reach, by list name.
   std::map<std::string, std::vector<std::string>> ShownHeadings(TfrmMain& w) {
     std::map<std::string, std::vector<std::string>> shown;
@@ -67,7 +45,7 @@ class ListHeadingsWindow : public ::testing::Test, protected testing::WindowBack
       if (dynamic_cast<TCustomNewList*>(v) || qobject_cast<QTableWidget*>(v) || qobject_cast<QTreeWidget*>(v))
         views.push_back(v);
     for (QAbstractItemView* v : views) {
-      if (!BringToFront(v) || !v->isVisible()) continue;
+      if (!testing::BringToFront(v) || !v->isVisible()) continue;
       std::vector<std::string>& headings = shown[v->objectName().toStdString()];
       if (auto* list = dynamic_cast<TCustomNewList*>(v)) {
         if (!list->HeaderShown()) continue;
@@ -85,7 +63,7 @@ class ListHeadingsWindow : public ::testing::Test, protected testing::WindowBack
     return shown;
   }
 
-  std::uint32_t now = 1000000;
+  testing::UnhurriedClock clock;
 };
 
 TEST_F(ListHeadingsWindow, EveryListAUserReachesIsHeadedInChinese) {
@@ -133,7 +111,7 @@ TEST_F(ListHeadingsWindow, PagesThatLayOutTheirFieldsCarryNoStrayList) {
 
   // No list the user can reach lies over another control of its page.
   for (auto* list : w.findChildren<TCustomNewList*>()) {
-    if (!BringToFront(list) || !list->isVisible()) continue;
+    if (!testing::BringToFront(list) || !list->isVisible()) continue;
     for (QObject* o : list->parentWidget()->children()) {
       auto* sibling = qobject_cast<QWidget*>(o);
       if (!sibling || sibling == list || !sibling->isVisible() || sibling->isWindow()) continue;
