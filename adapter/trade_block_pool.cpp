@@ -125,6 +125,7 @@ void* TradeBlockPool::Allocate() {
       }
     }
     b->nextFree = nullptr;
+    ++handedOut_;
     return reinterpret_cast<std::uint8_t*>(b) + kBlockHeader;
   }
   return nullptr;
@@ -146,6 +147,7 @@ bool TradeBlockPool::Free(void* block) {
   if (!c) return false;
   auto* b = reinterpret_cast<BlockHeader*>(static_cast<std::uint8_t*>(block) - kBlockHeader);
   std::lock_guard lock(c->mu);
+  --handedOut_;
   b->owner = c;
   b->nextFree = c->freeList;
   c->freeList = b;
@@ -169,6 +171,7 @@ void TradeBlockPool::Destroy() {
   }
   chunks_.clear();
   slots_.clear();
+  handedOut_ = 0;
   spareHead_ = spareTail_ = nullptr;
 }
 

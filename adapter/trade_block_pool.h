@@ -40,6 +40,8 @@ class TradeBlockPool {
   std::size_t BlockSize() const { return blockSize_; }
   std::size_t ChunkCount() const;
   std::size_t Capacity() const;
+  // Blocks handed out and not yet given back.
+  std::size_t Outstanding() const { return handedOut_.load(); }
 
   struct Chunk;
 
@@ -50,6 +52,7 @@ class TradeBlockPool {
   std::size_t blockSize_ = 0, stride_ = 0, blocksPerChunk_ = 0, headerSize_ = 0;
   std::vector<std::atomic<Chunk*>> slots_;
   std::atomic<std::uint32_t> roundRobin_{0};
+  std::atomic<std::size_t> handedOut_{0};
   std::mutex poolMu_;                 // the spare list
   Chunk* spareHead_ = nullptr;        // guarded by poolMu_
   Chunk* spareTail_ = nullptr;        // guarded by poolMu_

@@ -63,8 +63,27 @@ std::string WrapSessionKey(const std::vector<std::uint8_t>& der, const std::stri
 
 TradeConnection::~TradeConnection() { Close(); }
 
-std::string TradeConnection::Fail(plat::SOCKET s, const char* text) {
+void TradeConnection::Release(plat::SOCKET s) {
+  {
+    std::lock_guard lock(connectMu_);
+    connecting_ = plat::INVALID_SOCKET;
+  }
   if (s != plat::INVALID_SOCKET) plat::SocketClose(s);
+}
+
+void TradeConnection::Interrupt() {
+  std::lock_guard lock(connectMu_);
+  interrupted_ = true;
+  if (connecting_ != plat::INVALID_SOCKET) plat::SocketShutdown(connecting_);
+}
+
+void TradeConnection::Resume() {
+  std::lock_guard lock(connectMu_);
+  interrupted_ = false;
+}
+
+std::string TradeConnection::Fail(plat::SOCKET s, const char* text) {
+  Release(s);
   std::lock_guard lock(errorMu_);
   error_ = text;
   return error_;
@@ -76,8 +95,18 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
   buffer_.clear();
   sendFailed_ = false;
   givenUp_ = nullptr;
+  abandoned_ = false;
   plat::SOCKET s = plat::SocketOpen(plat::SocketKind::Stream);
   if (s == plat::INVALID_SOCKET) return Fail(s, "网络初始化（socket）失败");
+  {
+    std::lock_guard lock(connectMu_);
+    if (interrupted_) {
+      plat::SocketClose(s);
+      std::lock_guard errorLock(errorMu_);
+      return error_ = "连接服务器失败";
+    }
+    connecting_ = s;
+  }
   plat::SocketSetTimeouts(s, kSocketTimeoutMs, kSocketTimeoutMs);
 
   if (settings.proxy.useProxy == 0) {
@@ -95,7 +124,7 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
       return Fail(s, "连接代理服务器失败");
     const std::string error = ProxyHandshake(s, settings.proxy, settings.address, settings.port);
     if (!error.empty()) {
-      plat::SocketClose(s);
+      Release(s);
       std::lock_guard lock(errorMu_);
       return error_ = error;
     }
@@ -125,15 +154,28 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
   const std::vector<std::string_view> messages = SplitMessages(text);
   const std::string_view answer = messages.empty() ? std::string_view() : messages.front();
   if (MessageField(answer, 4, 2) != "Y") {
-    plat::SocketClose(s);
+    Release(s);
     std::lock_guard lock(errorMu_);
     return error_ = plat::GbkToUtf8(MessageField(answer, 6, 256));
   }
   if (plat::SocketSetBlocking(s, false) != 0) return Fail(s, "连接服务器（ioctlsocket）失败");
+  // A server gone without closing the link is found by the next keep-alive, not only by the
+  // next request: what the server leaves unacknowledged this long breaks the link.
+  plat::SocketSetUnackedLimit(s, kSocketTimeoutMs);
   lastKeepAlive_ = plat::TickCount();
   {
     std::lock_guard lock(errorMu_);
     error_.clear();
+  }
+  {
+    std::lock_guard lock(connectMu_);
+    connecting_ = plat::INVALID_SOCKET;
+    // A stop that came while the link was made finds it here: it is not taken up.
+    if (interrupted_) {
+      plat::SocketClose(s);
+      std::lock_guard errorLock(errorMu_);
+      return error_ = "连接服务器失败";
+    }
   }
   socket_ = s;
   return {};
@@ -144,7 +186,7 @@ bool TradeConnection::SendFrame(std::string_view text) {
   if (!frame) return false;  // too long for the server: refused, the connection stays
   std::lock_guard lock(sendMu_);
   const plat::SOCKET s = socket_;
-  if (s == plat::INVALID_SOCKET) return false;
+  if (s == plat::INVALID_SOCKET || abandoned_) return false;
   if (SendAll(s, *frame)) return true;
   sendFailed_ = true;
   return false;
@@ -217,7 +259,6 @@ PollResult TradeConnection::Poll(int waitMs, TradeWireSink& sink) {
       break;
     }
     if (got <= 0) return Broken("接收数据失败");
-    ++receipts_;
     buffer_.resize(have + got);
 
     std::size_t pos = 0;
@@ -247,7 +288,10 @@ void TradeConnection::Close() {
   if (s != plat::INVALID_SOCKET) plat::SocketClose(s);
 }
 
-void TradeConnection::GiveUp(const char* reason) { givenUp_ = reason; }
+void TradeConnection::GiveUp(const char* reason) {
+  abandoned_ = true;
+  givenUp_ = reason;
+}
 
 std::string TradeConnection::ErrorText() const {
   std::lock_guard lock(errorMu_);

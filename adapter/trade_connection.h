@@ -61,7 +61,10 @@ class TradeConnection {
   std::string Connect(const ServerSettings& settings, std::string_view loginText, const std::atomic<bool>* stop,
                       std::string* loginAnswer);
 
-  bool Connected() const { return socket_.load() != plat::INVALID_SOCKET; }
+  // Up and not given up: a link given up takes no further request even before it is closed.
+  bool Connected() const { return socket_.load() != plat::INVALID_SOCKET && !abandoned_; }
+  // The socket is open (given up or not): the network thread's Poll still has to close it.
+  bool Open() const { return socket_.load() != plat::INVALID_SOCKET; }
 
   // Sends one text as one frame; false when not connected ("未连通服务器") or the send failed.
   bool SendText(std::string_view text);
@@ -73,14 +76,19 @@ class TradeConnection {
   void Close();
   std::string ErrorText() const;
 
-  // How many reads brought data since the connection came up: a request that found no new data
-  // in its whole answer time met a dead link.
-  std::uint64_t Receipts() const { return receipts_.load(); }
-  // Asks the network thread to treat the link as broken with this text (from any thread).
+  // Asks the network thread to treat the link as broken with this text (from any thread); from
+  // then on the link sends nothing.
   void GiveUp(const char* reason);
+  // Wakes a Connect blocked on the network from another thread (the session is ending): its
+  // socket is shut down, so that the attempt fails at once instead of at its time-out.
+  void Interrupt();
+  // Lets Connect work again after Interrupt (a new session).
+  void Resume();
 
  private:
   std::string Fail(plat::SOCKET s, const char* text);
+  // Closes a socket of a Connect under way that failed.
+  void Release(plat::SOCKET s);
   bool SendFrame(std::string_view text);
   bool KeepAliveIfDue();
   PollResult Broken(const char* text);
@@ -89,7 +97,10 @@ class TradeConnection {
   std::atomic<plat::SOCKET> socket_{plat::INVALID_SOCKET};
   std::atomic<bool> sendFailed_{false};
   std::atomic<const char*> givenUp_{nullptr};  // a static text: why the link counts as dead
-  std::atomic<std::uint64_t> receipts_{0};
+  std::atomic<bool> abandoned_{false};         // given up: nothing more is sent on it
+  std::mutex connectMu_;  // guards connecting_ and interrupted_ against Interrupt
+  plat::SOCKET connecting_ = plat::INVALID_SOCKET;
+  bool interrupted_ = false;
   WireCipher cipher_;
   std::mutex sendMu_;
   mutable std::mutex errorMu_;

@@ -6,7 +6,14 @@
 namespace kobaltrader {
 
 bool TradeEventPoster::Start(const HostLink& host) {
-  if (!pool_.Create({})) return false;
+  {
+    std::lock_guard lock(poolsMu_);
+    if (pool_->Created()) {
+      if (pool_->Outstanding() > 0) retired_.push_back(std::move(pool_));
+      pool_ = std::make_unique<TradeBlockPool>();
+    }
+    if (!pool_->Create({})) return false;
+  }
   std::uint32_t next = generation_ + 1;
   if (next > 0xFFFF) next = 1;
   generation_ = next;
@@ -20,7 +27,24 @@ void TradeEventPoster::Stop() {
     std::lock_guard lock(mu_);
     host_ = {};
   }
-  pool_.Destroy();
+  std::lock_guard lock(poolsMu_);
+  if (pool_->Outstanding() > 0) {
+    retired_.push_back(std::move(pool_));
+    pool_ = std::make_unique<TradeBlockPool>();
+  } else {
+    pool_->Destroy();
+  }
+}
+
+void TradeEventPoster::Free(void* block) {
+  if (!block) return;
+  std::lock_guard lock(poolsMu_);
+  if (pool_->Free(block)) return;
+  for (auto it = retired_.begin(); it != retired_.end(); ++it) {
+    if (!(*it)->Free(block)) continue;
+    if ((*it)->Outstanding() == 0) retired_.erase(it);
+    return;
+  }
 }
 
 HostLink TradeEventPoster::Host() const {
@@ -35,15 +59,16 @@ bool TradeEventPoster::Post(std::uint32_t event, std::intptr_t value) {
 }
 
 void TradeEventPoster::PostRecord(std::uint32_t event, const void* data, std::size_t size, bool listItem) {
-  void* block = pool_.Allocate();
+  TradeBlockPool& pool = *pool_;
+  void* block = pool.Allocate();
   if (!block) {
     if (!listItem) Post(event, 0);
     return;
   }
-  std::memset(block, 0, pool_.BlockSize());
-  std::memcpy(block, data, std::min(size, pool_.BlockSize()));
+  std::memset(block, 0, pool.BlockSize());
+  std::memcpy(block, data, std::min(size, pool.BlockSize()));
   // A block the host never got would be lost for the session.
-  if (!Post(event, reinterpret_cast<std::intptr_t>(block))) pool_.Free(block);
+  if (!Post(event, reinterpret_cast<std::intptr_t>(block))) pool.Free(block);
 }
 
 }  // namespace kobaltrader

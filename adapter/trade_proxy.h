@@ -16,7 +16,7 @@ struct ProxySettings {
   int useProxy = 0;  // 0 direct, 1 SOCKS5, 2 SOCKS4, any other HTTP CONNECT
   std::string address;  // dotted IPv4, never resolved
   std::uint16_t port = 0;
-  std::string user, password;  // empty user: no credentials sent
+  std::string user, password;  // GBK bytes as the file holds them; empty user: no credentials sent
 };
 
 // Opens the tunnel to host:port through the proxy on s; empty on success, else the error text.

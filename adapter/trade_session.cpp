@@ -19,6 +19,7 @@ constexpr std::size_t kMaxExchanges = 8;
 constexpr std::size_t kMaxUnknownTransfers = 16;
 constexpr char kAnswerTimeout[] = "等待服务器应答超时";
 constexpr std::size_t kMaxTicks = 20000;  // contracts whose ticks are kept; a server cannot grow it further
+constexpr std::size_t kMaxPostedFills = 100000;  // a day's fill numbers; past that the set starts over
 
 std::string LocalClock() {
   const std::time_t now = std::time(nullptr);
@@ -87,6 +88,7 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
   }
   config_ = config;
   stop_ = false;
+  conn_.Resume();
   log_.Open(config.accountFolder, config.logKey);
   log_.SetTradeDate("");
   {
@@ -101,6 +103,8 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     tradeDate_.clear();
     customerName_.clear();
     confirmDate_.clear();
+    bankKey_.clear();
+    postedFills_.clear();
     cfmmc_ = {};
   }
   running_ = true;
@@ -126,6 +130,7 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
 
 void TradeSession::Finalize() {
   stop_ = true;
+  conn_.Interrupt();  // a connection attempt blocked on a silent server ends now, not at its time-out
   {
     std::lock_guard lock(mu_);
     requested_ = true;
@@ -149,6 +154,8 @@ void TradeSession::Finalize() {
   unknownTransfers_.clear();
   tradeDate_.clear();
   customerName_.clear();
+  bankKey_.clear();
+  postedFills_.clear();
   std::fill(config_.password.begin(), config_.password.end(), '\0');
   config_.password.clear();
   bankEnabled_ = 0;
@@ -187,6 +194,11 @@ std::string TradeSession::ConfirmDate() const {
   return confirmDate_;
 }
 
+std::string TradeSession::BankKey() const {
+  std::lock_guard lock(mu_);
+  return bankKey_;
+}
+
 std::string TradeSession::CustomerName() const {
   std::lock_guard lock(mu_);
   return customerName_;
@@ -199,7 +211,7 @@ std::string TradeSession::OrderPriceField(std::string_view contract, double pric
     const auto it = ticks_.find(std::string(contract));
     if (it != ticks_.end()) tick = it->second;
   }
-  return PriceField(price > 0 ? price : 0.0, TickDecimals(tick));
+  return OrderPrice(price > 0 ? price : 0.0, tick);
 }
 
 std::vector<std::pair<std::string, std::string>> TradeSession::Exchanges() const {
@@ -210,7 +222,11 @@ std::vector<std::pair<std::string, std::string>> TradeSession::Exchanges() const
 void TradeSession::SignalReady() {
   {
     std::lock_guard lock(mu_);
-    ready_ = true;
+    // A parser gives the session back once its answer counts as answered (OnAnswer).
+    if (parsing_)
+      readyAfterParse_ = true;
+    else
+      ready_ = true;
   }
   cv_.notify_all();
 }
@@ -228,7 +244,7 @@ void TradeSession::FreeBlock(void* block) { poster_.Free(block); }
 void TradeSession::NetworkThread() {
   bool first = true;
   while (!stop_) {
-    if (!conn_.Connected()) {
+    if (!conn_.Open()) {
       const auto login = LoginText(config_.investor, Password());
       std::string answer;
       const std::string error = login ? conn_.Connect(config_.server, *login, &stop_, &answer) : "线程启动参数错误";
@@ -281,16 +297,39 @@ void TradeSession::OnAnswer(const std::vector<std::string_view>& messages, bool 
     function = state_ == kWaiting ? pending_ : 0;
   }
   if (function == 0) return;  // an answer nobody waits for (a late one after a time-out)
+  // While the final answer is parsed the request counts as handled: a loss of the link or a stop
+  // meanwhile must not report it as failed, and the session is given back only once it is answered.
+  if (final) {
+    std::lock_guard lock(mu_);
+    parsing_ = true;
+  }
   for (std::size_t i = 0; i < messages.size(); ++i) ParseLine(function, messages[i], final && i + 1 == messages.size());
-  if (final) SetState(kAnswered);
+  if (!final) return;
+  {
+    std::lock_guard lock(mu_);
+    state_ = kAnswered;
+    parsing_ = false;
+    if (readyAfterParse_) ready_ = true;
+    readyAfterParse_ = false;
+  }
+  cv_.notify_all();
 }
 
 void TradeSession::OnPush(std::string_view message) {
   log_.Write(message);
   const CZentrikTradeField trade = TradeFromPush(message, LocalClock());
-  if (trade.TradeVolume > 0 && trade.TradePrice > 0.00001) PostRecord(kEventNewFill, &trade, sizeof trade, false);
+  if (trade.TradeVolume > 0 && trade.TradePrice > 0.00001 && FirstSightOfFill(trade))
+    PostRecord(kEventNewFill, &trade, sizeof trade, false);
   const CZentrikOrderField order = OrderFromPush(message);
   PostRecord(kEventOrderChanged, &order, sizeof order, false);
+}
+
+bool TradeSession::FirstSightOfFill(const CZentrikTradeField& trade) {
+  const std::string no = plat::FieldToString(trade.TradeNo, sizeof trade.TradeNo);
+  if (no.empty()) return true;  // nothing to know it again by
+  std::lock_guard lock(mu_);
+  if (postedFills_.size() >= kMaxPostedFills) postedFills_.clear();
+  return postedFills_.insert(tradeDate_ + "|" + no).second;
 }
 
 void TradeSession::OnInformation(std::string_view message) {
@@ -305,13 +344,17 @@ void TradeSession::PostConnectionState(int state) {
   Post(kEventConnection, state);
 }
 
-void TradeSession::PostReport(std::uint32_t event, const std::string& path) {
+void TradeSession::PostReport(std::uint32_t event, const std::string& path, double value) {
   // A name the block cannot hold whole would point at another file: the host gets 0 instead.
-  if (path.size() >= kBlockSize) {
+  if (path.size() + 1 + 2 * sizeof(double) > kBlockSize) {
     Post(event, 0);
     return;
   }
-  PostRecord(event, path.c_str(), path.size() + 1, false);
+  std::string record = path;
+  record.push_back('\0');
+  record.append(reinterpret_cast<const char*>(&value), sizeof value);
+  record.append(reinterpret_cast<const char*>(&value), sizeof value);
+  PostRecord(event, record.data(), record.size(), false);
 }
 
 bool TradeSession::PostCachedCfmmc() {
@@ -325,8 +368,8 @@ bool TradeSession::PostCachedCfmmc() {
   return true;
 }
 
-void TradeSession::WriteReport(std::string_view suffix, std::string_view gbk, bool append) const {
-  if (!config_.accountFolder.empty()) WriteReportFile(ReportPath(suffix), gbk, append);
+bool TradeSession::WriteReport(std::string_view suffix, std::string_view gbk, bool append) const {
+  return !config_.accountFolder.empty() && WriteReportFile(ReportPath(suffix), gbk, append);
 }
 
 std::string TradeSession::ReportPath(std::string_view suffix) const {
@@ -341,6 +384,7 @@ void TradeSession::ParseLogin(std::string_view line) {
     customerName_ = MessageField(line, 1 + 4, 32);
     tradeDate_ = MessageField(line, 3 + 4, 16);
     confirmDate_ = MessageField(line, 4 + 4, 16);
+    bankKey_ = MessageField(line, 11 + 4, 8);
   }
   bankEnabled_ = FieldInt(line, 12 + 4);
   log_.SetTradeDate(MessageField(line, 3 + 4, 16));
@@ -542,9 +586,11 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
       if (!yes) {
         refusal(r.event);
       } else {
-        const std::string path = ReportPath("Account.txt");
-        WriteReport("Account.txt", function == 6012 ? TodayFundsText(line) : DayFundsText(line), false);
-        PostReport(kEventReport, path);
+        // Today's record carries the available funds (d3) twice after the name, 0 when no report
+        // was written; another day's carries zeros.
+        const bool written =
+            WriteReport("Account.txt", function == 6012 ? TodayFundsText(line) : DayFundsText(line), false);
+        PostReport(kEventReport, ReportPath("Account.txt"), function == 6012 && written ? FieldDouble(line, 3 + 4) : 0);
       }
       if (final) SignalReady();
       return;
@@ -634,7 +680,6 @@ int TradeSession::SendRequestAndWait(int function, const std::string& text) {
     pending_ = function;
     state_ = kWaiting;
   }
-  const std::uint64_t receipts = conn_.Receipts();
   if (!conn_.SendText(text)) {
     std::lock_guard lock(mu_);
     error_ = "未连通服务器";
@@ -643,14 +688,20 @@ int TradeSession::SendRequestAndWait(int function, const std::string& text) {
     return -1;
   }
   std::unique_lock lock(mu_);
-  const bool ended = cv_.wait_for(lock, std::chrono::milliseconds(config_.timings.answerLimitMs),
-                                  [&] { return state_ != kWaiting || stop_; });
+  bool ended = cv_.wait_for(lock, std::chrono::milliseconds(config_.timings.answerLimitMs),
+                            [&] { return state_ != kWaiting || (stop_ && !parsing_); });
+  // An answer being parsed right at the limit is let through.
+  if (!ended && parsing_) {
+    cv_.wait(lock, [&] { return !parsing_; });
+    ended = state_ != kWaiting;
+  }
   const bool answered = state_ == kAnswered;
   if (!ended) {
-    // The request fails and frees the session; a server that sent nothing at all in that time
-    // is gone, so the link is rebuilt rather than left to swallow the next request too.
+    // The request fails and frees the session. Its answer may still come on this link, and the
+    // server takes one request at a time: the link is given up at once and rebuilt, so that the
+    // next request goes out on a fresh one.
     error_ = kAnswerTimeout;
-    if (conn_.Receipts() == receipts) conn_.GiveUp(kAnswerTimeout);
+    conn_.GiveUp(kAnswerTimeout);
   } else if (!answered && error_.empty()) {
     error_ = "未连通服务器";
   }
@@ -858,8 +909,9 @@ void TradeSession::RunPasswordChange(const TradeRequest& r) {
     SignalReady();
     PostError(kEventPasswordChanged, utf8);
   };
-  if (r.oldPassword != Password()) return refuse("输入的“当前密码”不正确。  ");
   if (r.passwordKind != 0 && r.passwordKind != 1) return refuse("需修改的密码的类型不正确。  ");
+  // Only the trading password is the session's to check; the fund password is the server's.
+  if (r.passwordKind == 0 && r.oldPassword != Password()) return refuse("输入的“当前密码”不正确。  ");
   const int function = r.passwordKind == 0 ? 6023 : 6024;
   const auto text = PasswordChangeText(function, config_.investor, r.oldPassword, r.newPassword);
   if (!text) return refuse("请求参数错误");

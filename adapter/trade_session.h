@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -129,8 +130,10 @@ class TradeSession : private TradeWireSink {
   std::string SessionPassword() const { return Password(); }
   // The report file of this investor with the given suffix ("Account.txt", "Trade.txt", ...).
   std::string ReportPath(std::string_view suffix) const;
-  // Writes (or appends to) that report file; nothing without an account folder.
-  void WriteReport(std::string_view suffix, std::string_view gbk, bool append) const;
+  // Writes (or appends to) that report file; false without an account folder or when it cannot be written.
+  bool WriteReport(std::string_view suffix, std::string_view gbk, bool append) const;
+  // The bank-transfer key of the login answer, which the bank list request carries.
+  std::string BankKey() const;
   std::vector<std::pair<std::string, std::string>> Exchanges() const;  // code, trading code
   // An order price as the request carries it: with as many decimals as the contract's tick (from
   // the contract list) needs, at least two; a price that is not positive goes as 0.
@@ -169,12 +172,14 @@ class TradeSession : private TradeWireSink {
   void PostText(std::uint32_t event, std::string_view gbk);
   void PostError(std::uint32_t event, std::string_view utf8) { PostText(event | kEventError, ToGbk(utf8)); }
   void PostConnectionState(int state);
-  void PostReport(std::uint32_t event, const std::string& path);
+  // The report record: the file name with its NUL, then two doubles (both `value`).
+  void PostReport(std::uint32_t event, const std::string& path, double value = 0);
   static std::string ToGbk(std::string_view utf8);
 
   void OnAnswer(const std::vector<std::string_view>& messages, bool final) override;
   void OnPush(std::string_view message) override;
   void OnInformation(std::string_view message) override;
+  bool FirstSightOfFill(const CZentrikTradeField& trade);
   void ParseLogin(std::string_view line);
   void ParseLine(int function, std::string_view line, bool final);
   void ParseTransferPoll(std::string_view line);
@@ -191,10 +196,15 @@ class TradeSession : private TradeWireSink {
   int state_ = kIdle;
   int pending_ = 0;
   bool ready_ = false;      // ReadyEvent: set when no request is stored or in flight
+  bool parsing_ = false;    // the network thread is parsing a final answer
+  bool readyAfterParse_ = false;  // a parser gave the session back; ready_ follows the answer
   bool requested_ = false;  // RequestEvent
   TradeRequest request_;
   std::string error_;       // UTF-8
-  std::string tradeDate_, customerName_, confirmDate_;
+  std::string tradeDate_, customerName_, confirmDate_, bankKey_;
+  // Fills posted to the host, by trading day and fill number: a push repeated by the server is
+  // the same fill, not a new one.
+  std::set<std::string> postedFills_;
   TradeLog log_;
   CZentrikCfmmcField cfmmc_{};  // guarded by mu_; no password: nothing cached
   std::atomic<int> bankEnabled_{0};

@@ -209,6 +209,14 @@ int TickDecimals(double tick) {
   return decimals;
 }
 
+std::string OrderPrice(double price, double tick) {
+  const int most = TickDecimals(tick);
+  double scaled = price * 100;
+  for (int decimals = 2; decimals < most; ++decimals, scaled *= 10)
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled))) return PriceField(price, decimals);
+  return PriceField(price, most);
+}
+
 std::string IntField(long long value) { return std::to_string(value); }
 
 std::string Base64Encode(std::string_view bytes) {

@@ -96,6 +96,9 @@ std::optional<std::string> PasswordChangeText(int function, std::string_view inv
 std::string PriceField(double price, int decimals = 2);
 // The decimals a price needs to land on every step of this tick: at least 2, at most 8.
 int TickDecimals(double tick);
+// An order price in the money form: two decimals, more only where the price needs them on the
+// contract's tick (108.455 on a 0.005 tick, but 108.42 and 0.00).
+std::string OrderPrice(double price, double tick);
 std::string IntField(long long value);
 
 // Standard Base64 with '=' padding, on one line.

@@ -187,6 +187,12 @@ int SocketClose(SOCKET s) {
   return 0;
 }
 
+int SocketShutdown(SOCKET s) {
+  if (s < 0) return Fail(WSAENOTSOCK);
+  if (::shutdown(s, SHUT_RDWR) != 0) return FailErrno();
+  return 0;
+}
+
 int SocketConnect(SOCKET s, std::uint32_t address, std::uint16_t port, int timeoutMs) {
   int fl = ::fcntl(s, F_GETFL);
   if (fl < 0) return FailErrno();
@@ -303,6 +309,12 @@ int SocketBytesAvailable(SOCKET s) {
   int n = 0;
   if (::ioctl(s, FIONREAD, &n) != 0) return FailErrno();
   return n;
+}
+
+int SocketSetUnackedLimit(SOCKET s, int ms) {
+  const unsigned limit = ms > 0 ? unsigned(ms) : 0u;
+  if (::setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit) != 0) return FailErrno();
+  return 0;
 }
 
 int SocketSetTimeouts(SOCKET s, int sendMs, int recvMs) {

@@ -88,6 +88,9 @@ SOCKET SocketOpen(SocketKind kind);
 // Closes the socket and cancels its notifications. A socket watched by another thread's event
 // loop is shut down at once and closed there.
 int SocketClose(SOCKET s);
+// shutdown(SD_BOTH): a send, receive or connect blocked on the socket in another thread ends at
+// once with an error; the socket stays open until closed.
+int SocketShutdown(SOCKET s);
 
 // Blocking connect that gives up after timeoutMs (WSAETIMEDOUT); the socket keeps its
 // blocking mode. 0 on success.
@@ -115,6 +118,9 @@ int SocketSetBlocking(SOCKET s, bool blocking);
 int SocketBytesAvailable(SOCKET s);
 // SO_SNDTIMEO and SO_RCVTIMEO in ms (0 = none).
 int SocketSetTimeouts(SOCKET s, int sendMs, int recvMs);
+// Data sent on a stream socket that the peer has not acknowledged after ms fails the connection
+// (TCP_USER_TIMEOUT): a peer that vanished without closing is found by the next send.
+int SocketSetUnackedLimit(SOCKET s, int ms);
 int SocketSetBufferSize(SOCKET s, bool sendBuffer, int bytes);
 int SocketSetBroadcast(SOCKET s, bool on);
 int SocketSetReuseAddress(SOCKET s, bool on);

@@ -1,6 +1,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "sim/trade_codec.h"
 
+#include <openssl/bn.h>
 #include <openssl/des.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <random>
 
 namespace sim {
 
@@ -17,7 +19,78 @@ size_t Padded(size_t n) { return (n + 7) / 8 * 8; }
 EVP_PKEY* Key(void* k) { return static_cast<EVP_PKEY*>(k); }
 }  // namespace
 
-TradeKeyPair::TradeKeyPair() { key_ = EVP_RSA_gen(1024); }
+namespace {
+// A 512-bit prime drawn from the generator: a random odd start with its top two bits set, then
+// the next probable prime, so that the product of two has exactly 1024 bits.
+BIGNUM* SeededPrime(std::mt19937_64& gen, BN_CTX* ctx) {
+  unsigned char bytes[64];
+  for (size_t i = 0; i < sizeof bytes; i += 8) {
+    const uint64_t v = gen();
+    std::memcpy(bytes + i, &v, 8);
+  }
+  bytes[0] |= 0xC0;
+  bytes[63] |= 1;
+  BIGNUM* p = BN_bin2bn(bytes, sizeof bytes, nullptr);
+  BIGNUM* e = BN_new();
+  BIGNUM* pm1 = BN_new();
+  BIGNUM* g = BN_new();
+  BN_set_word(e, 65537);
+  for (;;) {
+    BN_sub(pm1, p, BN_value_one());
+    BN_gcd(g, pm1, e, ctx);
+    if (BN_is_one(g) && BN_check_prime(p, ctx, nullptr) == 1) break;
+    BN_add_word(p, 2);
+  }
+  BN_free(e);
+  BN_free(pm1);
+  BN_free(g);
+  return p;
+}
+
+// The key pair that follows from a seed: the same seed gives the same key in every run.
+EVP_PKEY* SeededKey(uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  BN_CTX* ctx = BN_CTX_new();
+  BIGNUM* p = SeededPrime(gen, ctx);
+  BIGNUM* q = SeededPrime(gen, ctx);
+  if (BN_cmp(p, q) < 0) std::swap(p, q);
+  BIGNUM* n = BN_new();
+  BIGNUM* e = BN_new();
+  BIGNUM* d = BN_new();
+  BIGNUM* p1 = BN_new();
+  BIGNUM* q1 = BN_new();
+  BIGNUM* phi = BN_new();
+  BIGNUM* dp = BN_new();
+  BIGNUM* dq = BN_new();
+  BIGNUM* qinv = BN_new();
+  BN_set_word(e, 65537);
+  BN_mul(n, p, q, ctx);
+  BN_sub(p1, p, BN_value_one());
+  BN_sub(q1, q, BN_value_one());
+  BN_mul(phi, p1, q1, ctx);
+  BN_mod_inverse(d, e, phi, ctx);
+  BN_mod(dp, d, p1, ctx);
+  BN_mod(dq, d, q1, ctx);
+  BN_mod_inverse(qinv, q, p, ctx);
+  BN_free(p1);
+  BN_free(q1);
+  BN_free(phi);
+  BN_CTX_free(ctx);
+  RSA* rsa = RSA_new();
+  RSA_set0_key(rsa, n, e, d);
+  RSA_set0_factors(rsa, p, q);
+  RSA_set0_crt_params(rsa, dp, dq, qinv);
+  EVP_PKEY* key = EVP_PKEY_new();
+  if (EVP_PKEY_assign_RSA(key, rsa) != 1) {
+    RSA_free(rsa);
+    EVP_PKEY_free(key);
+    return nullptr;
+  }
+  return key;
+}
+}  // namespace
+
+TradeKeyPair::TradeKeyPair(uint64_t seed) { key_ = seed ? SeededKey(seed) : EVP_RSA_gen(1024); }
 TradeKeyPair::~TradeKeyPair() { EVP_PKEY_free(Key(key_)); }
 
 Bytes TradeKeyPair::PublicDer() const {
@@ -110,16 +183,19 @@ TradeTake TakeTradeFrame(const TradeCipher& cipher, std::span<const uint8_t> buf
 
 std::vector<std::string> SplitBars(std::string_view text) {
   std::vector<std::string> out;
-  size_t pos = 0;
-  for (;;) {
-    const size_t bar = text.find('|', pos);
-    if (bar == std::string_view::npos) {
-      if (pos < text.size()) out.emplace_back(text.substr(pos));  // the last '|' ends a field
-      return out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = uint8_t(text[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size() && uint8_t(text[i + 1]) >= 0x40 && uint8_t(text[i + 1]) <= 0xFE) {
+      ++i;  // a double-byte character: its trail byte ends no field, even a '|'
+      continue;
     }
-    out.emplace_back(text.substr(pos, bar - pos));
-    pos = bar + 1;
+    if (c != '|') continue;
+    out.emplace_back(text.substr(start, i - start));
+    start = i + 1;
   }
+  if (start < text.size()) out.emplace_back(text.substr(start));  // the last '|' ends a field
+  return out;
 }
 
 std::string ToHex(std::span<const uint8_t> bytes) {

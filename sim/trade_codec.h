@@ -15,10 +15,11 @@
 
 namespace sim {
 
-// A 1024-bit RSA key pair with exponent 65537, made per run.
+// A 1024-bit RSA key pair with exponent 65537: made per run, or the one that follows from a
+// seed, so that a back end started again with its seed keeps the key its clients were given.
 class TradeKeyPair {
  public:
-  TradeKeyPair();
+  explicit TradeKeyPair(uint64_t seed = 0);
   ~TradeKeyPair();
   TradeKeyPair(const TradeKeyPair&) = delete;
   TradeKeyPair& operator=(const TradeKeyPair&) = delete;
@@ -54,8 +55,8 @@ enum class TradeTake { Frame, More, Bad };
 // does not inflate.
 TradeTake TakeTradeFrame(const TradeCipher& cipher, std::span<const uint8_t> buf, size_t* size, std::string* text);
 
-// Plain '|' split of one request, each field ended by '|' (no GBK pairs: requests the back end reads are ASCII apart from
-// the note, which it does not parse).
+// The '|' fields of one request, each ended by '|', read as a server reads them: a GBK
+// double-byte character is one unit, so a trail byte '|' ends no field.
 std::vector<std::string> SplitBars(std::string_view text);
 
 std::string ToHex(std::span<const uint8_t> bytes);

@@ -16,6 +16,32 @@ namespace {
 
 constexpr size_t kHelloSize = 5 + 128;
 constexpr size_t kFramePlainBudget = 3000;  // answer lines per frame, before compression
+constexpr char kBankKey[] = "SIMBANK";      // the bank-transfer key the login hands out (d11)
+constexpr int kMarketOffsetMinutes = 8 * 60;  // China Standard Time, all year
+
+// Data fields each request carries after investor and password; the password changes carry
+// the old and the new password in place of the one.
+int DataFieldCount(int fn) {
+  switch (fn) {
+    case 6011: case 6012: case 6013: case 6014: case 6018: case 6019: case 6040: case 4005: case 4006: return 0;
+    case 6032: case 6071: case 6042: case 4003: case 6023: case 6024: return 1;
+    case 6053: case 6043: return 2;
+    case 6072: case 6022: case 6041: return 3;
+    case 4004: return 5;
+    case 6044: return 6;
+    case 6021: return 10;
+    default: return -1;
+  }
+}
+
+// The money form of a price or amount: two decimals, a third (or more) only where it is needed.
+bool MoneyForm(const std::string& text) {
+  const size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0 || text.size() - dot - 1 < 2) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i != dot && !(text[i] >= '0' && text[i] <= '9') && !(i == 0 && text[i] == '-')) return false;
+  return text.size() - dot - 1 == 2 || text.back() != '0';
+}
 
 std::string Refusal(const std::string& code, const char* utf8) { return "A|||N|" + code + "|" + ToGbk(utf8) + "|"; }
 
@@ -64,6 +90,7 @@ struct TradeServer::Session {
   bool keyed = false, logged = false;
   std::string investor;
   Bytes in;
+  int unanswered = 0;  // the function number of a request left unanswered; its link takes no other
 };
 
 class TradeServer::Handler : public sim::Handler {
@@ -99,7 +126,16 @@ class TradeServer::Handler : public sim::Handler {
       }
       std::string push;
       std::vector<std::string> answer;
-      if (f.size() > 7 && f[3] == "6021")
+      const std::string breach = server_.FormatBreach(*s_, f);
+      if (!breach.empty()) {
+        std::lock_guard lock(server_.mu_);
+        server_.breaches_.push_back(breach);
+      }
+      if (!breach.empty()) {
+        server_.log_.Add("trade: refused " + breach);
+        answer = {Refusal("-2", "请求格式错误")};
+        silent = false;
+      } else if (f.size() > 7 && f[3] == "6021")
         answer = {server_.OrderInsert(*s_, f, &push)};
       else
         answer = server_.Answer(*s_, f);
@@ -116,7 +152,10 @@ class TradeServer::Handler : public sim::Handler {
         server_.cv_.notify_all();
       }
       server_.log_.Add("trade: request " + fn + " from " + (s_->investor.empty() ? c.Peer() : s_->investor));
-      if (silent) continue;
+      if (silent) {
+        s_->unanswered = std::atoi(fn.c_str());
+        continue;
+      }
       for (const std::string& frame : answer) c.Send(TradeFrame(s_->cipher, frame));
       if (!push.empty()) c.Send(TradeFrame(s_->cipher, push));
     }
@@ -152,6 +191,7 @@ TradeServer::TradeServer(MarketModel& model, EventLog& log, TradeServerOptions o
     : model_(model),
       log_(log),
       opt_(std::move(opt)),
+      keys_(opt_.key_seed),
       tcp_(
           "trade",
           [this](const std::shared_ptr<Connection>& c) -> std::unique_ptr<sim::Handler> {
@@ -166,7 +206,8 @@ TradeServer::TradeServer(MarketModel& model, EventLog& log, TradeServerOptions o
   tcp_.SetWriteOptions(opt_.writes);
   public_der_ = keys_.PublicDer();
   std::random_device rd;
-  for (auto& b : tag_) b = uint8_t('A' + rd() % 26);
+  std::mt19937_64 seeded(opt_.key_seed ^ 0x7A67u);
+  for (auto& b : tag_) b = uint8_t('A' + (opt_.key_seed ? seeded() : rd()) % 26);
 }
 
 TradeServer::~TradeServer() { Stop(); }
@@ -204,7 +245,7 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     if (CurrentPassword(a) != password) break;
     s.logged = true;
     s.investor = investor;
-    const std::string today = Date(model_.Now());
+    const std::string today = Date(MarketTime());
     log_.Add("trade: login " + investor);
     if (a.demoBook) SeedDemoBook(a);
     {
@@ -213,7 +254,7 @@ std::string TradeServer::Login(Session& s, const std::vector<std::string>& f) {
     }
     // d1 name, d3 trade date, d4 confirm date, d9 notice, d10 flags, d11 bank key.
     return "A|||Y|" + ToGbk(a.name) + "||" + today + "|" + today + "|||||" + ToGbk("模拟交易，成交随行情。") +
-           "|" + SettlementFlag(a, today) + "|SIMBANK|1|";
+           "|" + SettlementFlag(a, today) + "|" + kBankKey + "|1|";
   }
   log_.Add("trade: login refused for " + investor);
   return Refusal("1001", "客户号或密码错误");
@@ -225,7 +266,7 @@ std::string TradeServer::SettlementFlag(const TradeAccount& a, const std::string
 }
 
 void TradeServer::ConfirmSettlement(const Session& s) {
-  const std::string key = s.investor + "|" + Date(model_.Now());
+  const std::string key = s.investor + "|" + Date(MarketTime());
   log_.Add("trade: settlement confirmed for " + s.investor);
   confirmed_.insert(key);   // the caller holds mu_
 }
@@ -420,14 +461,14 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
         rows.push_back(o.exchange + "|" + o.no + "|" + o.code + "|" + o.status + "|" +
                        ToGbk(o.status == 'c' ? "已成" : o.status == 'd' ? "已撤" : "已报") + "|" + o.direction + "|" +
                        o.offset + "||" + o.hedge + "|" + std::to_string(o.volume) + "|" + PriceText(o.code, o.price) + "|" +
-                       std::to_string(o.traded) + "||S" + o.no + "|" + Clock(model_.Now()) + "|");
+                       std::to_string(o.traded) + "||S" + o.no + "|" + Clock(MarketTime()) + "|");
       break;
     case 6013:
       for (const Order& o : orders)
         if (o.traded > 0)
           rows.push_back(o.no + "|" + o.code + "|" + o.direction + "|" + o.offset + "||" + o.hedge + "|" +
                          std::to_string(o.traded) + "|" + Money(o.fill_price) + "|T" + o.no + "|" +
-                         Clock(model_.Now()) + "|S" + o.no + "|");
+                         Clock(MarketTime()) + "|S" + o.no + "|");
       break;
     case 6014: rows = PositionRows(s.investor); break;
     case 6022:
@@ -456,8 +497,7 @@ std::vector<std::string> TradeServer::Answer(Session& s, const std::vector<std::
     case 6053:
       for (const Order& o : orders)
         if (o.traded > 0)
-          rows.push_back(Date(model_.Now()) + "|" + Clock(model_.Now()).substr(0, 2) + Clock(model_.Now()).substr(3, 2) +
-                         Clock(model_.Now()).substr(6, 2) + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" +
+          rows.push_back(Date(MarketTime()) + "|" + Clock(MarketTime()) + "|" + o.code + "|" + o.direction + "|" + o.offset + "|" +
                          o.hedge + "|" + Money(o.fill_price) + "|" + std::to_string(o.traded) + "|0.00|0.00|");
       break;
     case 6072: rows.push_back(ToGbk("模拟结算单：无交易以外的资金变动。") + "|"); break;
@@ -574,6 +614,26 @@ int TradeServer::KeepAlives() const {
 bool TradeServer::WaitForKeepAlives(int n, int timeout_ms) const {
   std::unique_lock lock(mu_);
   return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return keep_alives_ >= n; });
+}
+
+std::vector<std::string> TradeServer::Breaches() const {
+  std::lock_guard lock(mu_);
+  return breaches_;
+}
+
+CivilTime TradeServer::MarketTime() const { return AddMinutes(model_.Now(), kMarketOffsetMinutes); }
+
+std::string TradeServer::FormatBreach(const Session& s, const std::vector<std::string>& f) const {
+  if (f.size() < 4 || f[0] != "R") return {};  // answered as a format error by the request switch
+  const std::string& fn = f[3];
+  if (s.unanswered) return fn + ": while " + std::to_string(s.unanswered) + " is still unanswered";
+  const int count = DataFieldCount(std::atoi(fn.c_str()));
+  if (count < 0) return {};
+  if (f.size() != 8 + size_t(count)) return fn + ": " + std::to_string(int(f.size()) - 8) + " data fields, not " + std::to_string(count);
+  const int price = fn == "6021" ? 14 : fn == "6044" ? 10 : fn == "4004" ? 12 : 0;
+  if (price && !MoneyForm(f[size_t(price)])) return fn + ": price " + f[size_t(price)] + " not in the money form";
+  if (fn == "6042" && f[8] != kBankKey) return fn + ": without the bank-transfer key";
+  return {};
 }
 
 bool TradeServer::WaitForRequests(size_t n, int timeout_ms) const {
@@ -816,13 +876,10 @@ std::string TradeServer::ChangePassword(const Session& s, int fn, const std::vec
   for (const TradeAccount& a : opt_.accounts)
     if (a.investor == s.investor) account = &a;
   if (!account) return Refusal("-1", "未登录");
-  // The fund password starts as the trading password.
+  // Each password starts as the account's own: the fund password is not the trading one.
   const std::string key = s.investor + "|" + std::to_string(fn);
   auto it = passwords_.find(key);
-  if (it == passwords_.end()) {
-    const auto trading = passwords_.find(s.investor + "|6023");
-    it = passwords_.emplace(key, trading != passwords_.end() ? trading->second : account->password).first;
-  }
+  if (it == passwords_.end()) it = passwords_.emplace(key, fn == 6024 ? account->fund_password : account->password).first;
   if (it->second != f[7]) return Refusal("-4", "原密码不正确");
   it->second = f[8];
   log_.Add("trade: password " + std::to_string(fn) + " changed for " + s.investor);
@@ -831,7 +888,7 @@ std::string TradeServer::ChangePassword(const Session& s, int fn, const std::vec
 
 std::vector<std::string> TradeServer::MoneyFlowRows(const std::string& investor) {
   // The demo account's opening deposit on the day of its first login.
-  return {Date(model_.Now()) + "|000001|" + ToGbk("入金") + "|1000000.00|" + ToGbk("模拟开户 ") + investor + "|"};
+  return {Date(MarketTime()) + "|000001|" + ToGbk("入金") + "|1000000.00|" + ToGbk("模拟开户 ") + investor + "|"};
 }
 
 }  // namespace sim

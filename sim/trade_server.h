@@ -31,6 +31,8 @@ struct TradeAccount {
   // The demo book: a long position held from before today on a traded contract and a resting
   // closing order against it, made at the account's first login.
   bool demoBook = false;
+  // The fund password (6024) is the account's own, apart from the trading password.
+  std::string fund_password = "fund-pw";
 };
 
 struct TradeServerOptions {
@@ -46,6 +48,9 @@ struct TradeServerOptions {
   // A bank-futures transfer completes this long after its request; until then its 4003 polls
   // answer "in progress" (a real bank may take longer than the client polls).
   int transfer_delay_ms = 0;
+  // Non-zero: the RSA key pair and the server tag follow from this seed, so that the back end
+  // started again with it is the one its clients were deployed for; 0: new ones per run.
+  uint64_t key_seed = 0;
 };
 
 class TradeServer {
@@ -99,6 +104,10 @@ class TradeServer {
   int KeepAlives() const;
   bool WaitForKeepAlives(int n, int timeout_ms) const;
   bool WaitForRequests(size_t n, int timeout_ms) const;
+  // Requests the back end refused because they break its protocol (a second request while one is
+  // unanswered, a wrong field count, a price out of the money form, a bank list without its key),
+  // each as "6014: while 6012 is still unanswered"; logged as well.
+  std::vector<std::string> Breaches() const;
 
   struct Session;
 
@@ -106,6 +115,10 @@ class TradeServer {
   class Handler;
   friend class Handler;
   std::vector<std::string> Answer(Session& s, const std::vector<std::string>& f);
+  // What makes a request unreadable to a server that keeps to the protocol; empty when none.
+  std::string FormatBreach(const Session& s, const std::vector<std::string>& f) const;
+  // The day and time the back end stamps: the market's (China Standard Time).
+  CivilTime MarketTime() const;
   std::string Login(Session& s, const std::vector<std::string>& f);
   std::string OrderInsert(Session& s, const std::vector<std::string>& f, std::string* push);
   std::vector<std::string> Contracts();
@@ -147,6 +160,7 @@ class TradeServer {
   std::vector<std::weak_ptr<Session>> sessions_;  // guarded by mu_
   Bytes last_hello_;                               // guarded by mu_
   std::vector<std::string> requests_;              // guarded by mu_
+  std::vector<std::string> breaches_;              // guarded by mu_
   int keep_alives_ = 0;                            // guarded by mu_
   uint64_t next_order_ = 1;                        // guarded by mu_
   bool silent_ = false;                            // guarded by mu_

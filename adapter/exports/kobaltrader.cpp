@@ -118,8 +118,9 @@ ProxySettings LoadProxy(const std::string& settingsFolder) {
   p.address = plat::IniGetString(file, "ProxyServer", "Address", "").substr(0, 31);
   p.port = std::uint16_t(plat::IniGetInt(file, "ProxyServer", "Port", 0));
   if (plat::IniGetInt(file, "ProxyServer", "CertUser", 0) != 0) {
-    p.user = plat::IniGetString(file, "ProxyServer", "UserName", "").substr(0, 31);
-    p.password = plat::IniGetString(file, "ProxyServer", "Password", "").substr(0, 31);
+    // The proxy checks the bytes the file holds: GBK, as the login dialog wrote them.
+    p.user = plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(file, "ProxyServer", "UserName", "")), 31);
+    p.password = plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(file, "ProxyServer", "Password", "")), 31);
   }
   return p;
 }
@@ -144,6 +145,10 @@ bool BankGate(std::uint32_t event) {
   PostText(event | kEventError, kNotSupported);
   return false;
 }
+
+// A note as the request carries it: at most 255 bytes, never half a GBK character, whose lead
+// byte would take the '|' after it and shift every field behind.
+std::string NoteField(const std::string& gbk) { return plat::GbkTruncate(gbk, kNoteSize - 1); }
 
 // Money amounts go with two places; a negative one as 0.
 std::string Amount(double amount) { return PriceField(amount > 0 ? amount : 0.0); }
@@ -341,7 +346,7 @@ KOBALT_EXPORT int OrderInsert(const char* contract, const char* exchange, double
   TradeRequest r = Request(kRequestOrderInsert, 6021, kEventOrderChanged,
                            {exchangeCode, Text(contract).substr(0, 63), DirectionOf(direction),
                             offset == 0 ? "0" : offset == 1 ? "1" : "2", HedgeOf(hedge), std::to_string(volume),
-                            s.OrderPriceField(Text(contract), price), tradingCode, noteText.substr(0, kNoteSize - 1),
+                            s.OrderPriceField(Text(contract), price), tradingCode, NoteField(noteText),
                             A().mac});
   r.order = OrderOf(contract, exchangeCode, price, volume, direction, offset, hedge);
   const OrderInsertResult result = s.InsertOrder(r);
@@ -357,7 +362,7 @@ KOBALT_EXPORT int OrderAction(const CZentrikOrderField* order, const char* note)
   if (!order) return 0;
   TradeRequest r = Request(kRequestOrderCancel, 6022, kEventCancel,
                            {std::string(order->OrderNo, strnlen(order->OrderNo, sizeof order->OrderNo)),
-                            Text(note).substr(0, kNoteSize - 1), A().mac});
+                            NoteField(Text(note)), A().mac});
   std::memcpy(&r.cancelled, order, sizeof r.cancelled);
   return Submit(r, true, '1');
 }
@@ -430,7 +435,7 @@ KOBALT_EXPORT int QueryBrokerNotice() {
 
 KOBALT_EXPORT int QueryBank() {
   if (!BankGate(kEventBank)) return 0;
-  return Submit(Request(16, 6042, kEventBank), true, '1');
+  return Submit(Request(16, 6042, kEventBank, {A().session.BankKey()}), true, '1');
 }
 
 KOBALT_EXPORT int QueryBankBalance(const void*, const char* bankId, const char* first, const char* second) {

@@ -22,9 +22,11 @@
 #include "adapter/trade_records.h"
 #include "analysis/core/des_enc.h"
 #include "platform/dynlib.h"
+#include "platform/socket.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "adapter/tests/trade_sim_market.h"
+#include "sim/proxies.h"
 #include "sim/trade_server.h"
 
 namespace kobaltrader {
@@ -85,9 +87,9 @@ class KobaltraderLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     AddCopperMarket(model_);
-    sim::TradeServerOptions opt;
-    opt.accounts.push_back({"123", "pw123"});
-    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt);
+    opt_.accounts.push_back({"123", "pw123"});
+    opt_.key_seed = 11;  // the key the deployment holds, whenever the back end starts
+    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt_);
     ASSERT_TRUE(server_->Start(0));
     const auto key = server_->PublicKeyDer();
     const auto tag = server_->Tag();
@@ -104,6 +106,9 @@ class KobaltraderLibrary : public ::testing::Test {
   }
   void TearDown() override {
     if (module_) Bind<int (*)()>(module_, "TradeFinalize")();
+    // Every request went out as a server that keeps to the protocol reads it.
+    if (server_)
+      for (const std::string& b : server_->Breaches()) ADD_FAILURE() << b;
     fs::current_path(old_);
     std::lock_guard lock(gHost.mu);
     gHost.events.clear();
@@ -124,6 +129,18 @@ class KobaltraderLibrary : public ::testing::Test {
     });
     return found;
   }
+  // The first connection event with this state after index from; its index.
+  std::size_t WaitForConnection(std::intptr_t state, std::size_t from) {
+    for (std::size_t i = WaitFor(kEventConnection, false, from); i != SIZE_MAX; i = WaitFor(kEventConnection, false, i + 1))
+      if (At(i).lParam == state) return i;
+    return SIZE_MAX;
+  }
+  int Initialize(const char* investor = "123", const char* password = "pw123") {
+    const std::string settings = dir_ / "user/Consign.ini";
+    return Bind<int (*)(std::uintptr_t, std::uint32_t, int, const char*, const char*, const char*)>(
+        module_, "TradeInitialize")(kWindow, kMessage, 0, investor, password, settings.c_str());
+  }
+  void Free(std::intptr_t record) { Bind<void (*)(void*)>(module_, "TraderDllFree")(reinterpret_cast<void*>(record)); }
   Event At(std::size_t i) {
     std::lock_guard lock(gHost.mu);
     return gHost.events.at(i);
@@ -137,6 +154,7 @@ class KobaltraderLibrary : public ::testing::Test {
   fs::path old_;
   sim::MarketModel model_;
   sim::EventLog log_;
+  sim::TradeServerOptions opt_;
   std::unique_ptr<sim::TradeServer> server_;
   plat::HMODULE module_ = nullptr;
 };
@@ -353,6 +371,16 @@ TEST_F(KobaltraderLibrary, OrderPricesCarryTheContractsDecimalsAndDayFundsKeepTh
   EXPECT_EQ(order->Direction, '0');
   EXPECT_EQ(order->HedgeFlag, '1');
 
+  // Prices exact in cents go in the money form, a market order's 0 too; only a price that needs a
+  // third decimal carries one.
+  for (const auto& [price, text] : {std::pair{108.42, "108.42"}, std::pair{108.5, "108.50"}, std::pair{0.0, "0.00"}}) {
+    std::strcpy(note, "");
+    EXPECT_EQ(insert("T2612", "CFFEX", price, 1, 1, 0, 1, orderNo, sizeof orderNo, note, sizeof note), 0)
+        << text << " " << plat::GbkToUtf8(note);
+    EXPECT_EQ(server_->Requests().back().rfind(std::string("6021|CFFEX|T2612|0|0|0|1|") + text + "|", 0), 0u)
+        << server_->Requests().back();
+  }
+
   // The strict back end refuses a price off the tick grid.
   std::strcpy(note, "");
   EXPECT_EQ(insert("T2612", "CFFEX", 108.452, 1, 1, 0, 1, orderNo, sizeof orderNo, note, sizeof note), -6);
@@ -368,6 +396,12 @@ TEST_F(KobaltraderLibrary, OrderPricesCarryTheContractsDecimalsAndDayFundsKeepTh
   EXPECT_STREQ(max->ContractCode, "T2612");
   EXPECT_EQ(max->Direction, '0');
   EXPECT_EQ(max->OffsetFlag, '3');
+  Free(At(most).lParam);
+  mark = Count();
+  Bind<int (*)(const char*, const char*, double, int, int, int)>(module_, "QueryMaxOrderVolume")("T2612", "CFFEX",
+                                                                                                 108.0, 1, 0, 1);
+  ASSERT_NE(WaitFor(kEventMaxVolume, false, mark), SIZE_MAX);
+  EXPECT_EQ(server_->Requests().back(), "6044|T2612|CFFEX|108.00|0|0|0");
 
   // Funds of another day: the short form, ending with that day's deposits and withdrawals.
   mark = Count();
@@ -377,6 +411,143 @@ TEST_F(KobaltraderLibrary, OrderPricesCarryTheContractsDecimalsAndDayFundsKeepTh
   const std::string report = plat::GbkToUtf8(Read(reinterpret_cast<const char*>(At(funds).lParam)));
   EXPECT_NE(report.find(" 持仓盈亏:"), std::string::npos);
   EXPECT_TRUE(report.ends_with(" 入金:               5000.00          出金:             2000.00")) << report;
+}
+
+// The bank list goes with the login's bank-transfer key; the fund password is changed without
+// holding it against the trading password; today's funds record carries the available funds.
+TEST_F(KobaltraderLibrary, BankListFundPasswordAndTodaysFundsAsTheServerExpects) {
+  ASSERT_EQ(Initialize(), 0);
+  std::size_t mark = Count();
+  EXPECT_EQ(Bind<int (*)()>(module_, "QueryBank")(), 0);
+  const std::size_t bank = WaitFor(kEventBank, false, mark);
+  ASSERT_NE(bank, SIZE_MAX);
+  ASSERT_NE(At(bank).lParam, 0);
+  EXPECT_STREQ(reinterpret_cast<const CZentrikTransferBankField*>(At(bank).lParam)->BankId, "1");
+  ASSERT_NE(WaitFor(kEventBank, false, mark, true), SIZE_MAX);
+  EXPECT_EQ(server_->Requests().back(), "6042|SIMBANK");
+  for (std::size_t i = mark; i < Count(); ++i) EXPECT_FALSE(At(i).error) << At(i).code;
+
+  auto change = Bind<int (*)(int, const char*, const char*)>(module_, "ChangePassword");
+  mark = Count();
+  change(1, "fund-pw", "fund-new");
+  const std::size_t changed = WaitFor(kEventPasswordChanged, false, mark);
+  ASSERT_NE(changed, SIZE_MAX);
+  EXPECT_EQ(At(changed).lParam, 1);
+  mark = Count();
+  change(1, "pw123", "other");  // the trading password is not the fund password: the server says so
+  const std::size_t refused = WaitFor(kEventPasswordChanged, true, mark);
+  ASSERT_NE(refused, SIZE_MAX);
+  EXPECT_EQ(plat::GbkToUtf8(reinterpret_cast<const char*>(At(refused).lParam)), "原密码不正确");
+
+  char date[16] = {};
+  Bind<int (*)(char*)>(module_, "GetTradeDate")(date);
+  mark = Count();
+  Bind<int (*)(const char*, int)>(module_, "QueryTradingAccount")(date, 1);
+  const std::size_t funds = WaitFor(kEventReport, false, mark);
+  ASSERT_NE(funds, SIZE_MAX);
+  const char* record = reinterpret_cast<const char*>(At(funds).lParam);
+  double available[2] = {};
+  std::memcpy(available, record + std::strlen(record) + 1, sizeof available);
+  EXPECT_DOUBLE_EQ(available[0], 1000000.0);
+  EXPECT_DOUBLE_EQ(available[1], 1000000.0);
+}
+
+// A push the server repeats is one fill; the order's changes go through each time.
+TEST_F(KobaltraderLibrary, RepeatedPushIsOneFill) {
+  ASSERT_EQ(Initialize(), 0);
+  ASSERT_NE(WaitForConnection(1, 0), SIZE_MAX);
+  const std::size_t mark = Count();
+  const std::string push = std::string("N|9|S9|cu2601|0|0|0|1|c|75010.00|1|1|T9|75100.00|") + '\0' + '\0';
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(server_->SendText(push), 1);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] {
+    std::lock_guard lock(gHost.mu);
+    return std::count_if(gHost.events.begin() + long(mark), gHost.events.end(),
+                         [](const Event& e) { return e.code == kEventOrderChanged; }) == 3;
+  }));
+  std::lock_guard lock(gHost.mu);
+  EXPECT_EQ(std::count_if(gHost.events.begin() + long(mark), gHost.events.end(),
+                          [](const Event& e) { return e.code == kEventNewFill; }),
+            1);
+}
+
+// Texts go as GBK: a note cut to its 255 bytes never ends inside a character (whose lead byte
+// would take the '|' after it), and the proxy gets the user and password as the file holds them.
+TEST_F(KobaltraderLibrary, NotesAreCutWholeAndProxyCredentialsGoAsTheFilesBytes) {
+  sim::ProxyOptions proxy;
+  proxy.user = plat::Utf8ToGbk("代理用户");
+  proxy.password = plat::Utf8ToGbk("口令一");
+  proxy.socks5_auth = sim::Socks5Auth::UserPassword;
+  sim::ProxyServers proxies(log_, proxy);
+  ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
+  dir_.Write("user/server.ini", "[ProxyServer]\nUseProxy=1\nAddress=127.0.0.1\nPort=" +
+                                    std::to_string(proxies.Socks5Port()) + "\nCertUser=1\nUserName=" + proxy.user +
+                                    "\nPassword=" + proxy.password + "\n");
+  ASSERT_EQ(Initialize(), 0);
+  EXPECT_EQ(gHost.boxes, 0);
+
+  auto insert = Bind<int (*)(const char*, const char*, double, int, int, int, int, char*, int, char*, int)>(
+      module_, "OrderInsert");
+  char orderNo[16] = {}, note[300] = {};
+  std::memset(note, 'a', 254);
+  std::strcpy(note + 254, (plat::Utf8ToGbk("撤") + "b").c_str());  // the character spans bytes 255 and 256
+  ASSERT_EQ(insert("cu2601", "SHFE", 75000, 1, 1, 0, 1, orderNo, sizeof orderNo, note, sizeof note), 0)
+      << plat::GbkToUtf8(note);
+  const std::string sent = server_->Requests().back();
+  EXPECT_NE(sent.find("|" + std::string(254, 'a') + "|"), std::string::npos) << sent;
+  proxies.Stop();
+}
+
+// A block the host holds stays readable after TradeFinalize until the host hands it back; the
+// finalize does not wait out a silent server's time-out.
+TEST_F(KobaltraderLibrary, PostedBlocksOutliveTheSessionAndFinalizeIsQuick) {
+  ASSERT_EQ(Initialize(), 0);
+  const std::size_t login = WaitFor(kEventLogin, false);
+  ASSERT_NE(login, SIZE_MAX);
+  const auto* record = reinterpret_cast<const CZentrikLoginField*>(At(login).lParam);
+  const std::string file = record->CustomerFile;
+
+  // The back end goes; in its place a server that takes the connection and never answers.
+  const std::uint16_t port = server_->Port();
+  std::size_t mark = Count();
+  server_->Stop();
+  ASSERT_NE(WaitForConnection(-1, mark), SIZE_MAX);
+  const plat::SOCKET silent = plat::SocketOpen(plat::SocketKind::Stream);
+  ASSERT_NE(silent, plat::INVALID_SOCKET);
+  plat::SocketSetReuseAddress(silent, true);
+  ASSERT_EQ(plat::SocketBind(silent, *plat::ParseDottedAddress("127.0.0.1"), port), 0);
+  ASSERT_EQ(plat::SocketListen(silent, 4), 0);
+  ASSERT_GT(plat::SocketWait(silent, false, 10000), 0);  // the adapter connects and waits for the hello's answer
+  const plat::SOCKET taken = plat::SocketAccept(silent);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto start = std::chrono::steady_clock::now();
+  Bind<int (*)()>(module_, "TradeFinalize")();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  plat::SocketClose(taken);
+  plat::SocketClose(silent);
+
+  EXPECT_EQ(std::string(record->CustomerFile), file);
+  Free(At(login).lParam);
+}
+
+// The back end started again (its key follows its seed) takes the adapter back each time: the
+// adapter logs in again by itself.
+TEST_F(KobaltraderLibrary, LogsInAgainAfterEachRestartOfTheBackEnd) {
+  ASSERT_EQ(Initialize(), 0);
+  ASSERT_NE(WaitForConnection(1, 0), SIZE_MAX);
+  const std::uint16_t port = server_->Port();
+  const auto start = std::chrono::steady_clock::now();
+  for (int restart = 0; restart < 20; ++restart) {
+    SCOPED_TRACE(restart);
+    const std::size_t mark = Count();
+    server_.reset();
+    server_ = std::make_unique<sim::TradeServer>(model_, log_, opt_);
+    ASSERT_TRUE(server_->Start(port));
+    ASSERT_NE(WaitForConnection(1, mark), SIZE_MAX);
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+  }
+  const std::size_t mark = Count();
+  Bind<int (*)(int)>(module_, "QueryInvestorPosition")(1);
+  EXPECT_NE(WaitFor(kEventPosition, false, mark, true), SIZE_MAX);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -33,6 +36,7 @@ struct Host {
   std::condition_variable cv;
   std::vector<Posted> events;
   TradeSession* session = nullptr;
+  std::function<void(const Posted&)> onPost;  // called on the posting thread, outside the lock
 };
 Host* gHost = nullptr;
 
@@ -42,9 +46,14 @@ bool HostPost(std::uintptr_t window, std::uint32_t message, std::uintptr_t wPara
   const bool textBlock = p.error || p.code == kEventBankBalance || p.code == kEventBankToFutures ||
                          p.code == kEventFuturesToBank || p.code == kEventPrompt;
   if (lParam > 0x10000 && textBlock) p.text = plat::GbkToUtf8(reinterpret_cast<const char*>(lParam));
-  std::lock_guard lock(gHost->mu);
-  gHost->events.push_back(p);
-  gHost->cv.notify_all();
+  std::function<void(const Posted&)> onPost;
+  {
+    std::lock_guard lock(gHost->mu);
+    gHost->events.push_back(p);
+    gHost->cv.notify_all();
+    onPost = gHost->onPost;
+  }
+  if (onPost) onPost(p);
   return true;
 }
 
@@ -63,6 +72,8 @@ class TradeSessionTest : public ::testing::Test {
   }
   void TearDown() override {
     session_.Finalize();
+    // Every request went out as a server that keeps to the protocol reads it.
+    for (const std::string& b : server_->Breaches()) ADD_FAILURE() << b;
     server_->Stop();
     gHost = nullptr;
   }
@@ -230,7 +241,7 @@ TEST_F(TradeSessionTest, KickEndsTheSessionWithoutReconnecting) {
 TEST_F(TradeSessionTest, OrderInsertThenCancelAcceptedAndRefused) {
   Login();
   TradeRequest insert = Query(kRequestOrderInsert, 6021, kEventOrderChanged);
-  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "10.00"};  // a buy far below the market, on the tick
+  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "10.00", "00123", "", ""};  // a buy far below the market, on the tick
   insert.order = {"SHFE", "cu2601", 1, 0, 1, 10.0, 1};
   const OrderInsertResult placed = session_.InsertOrder(insert);
   ASSERT_EQ(placed.code, 0) << placed.text;
@@ -243,7 +254,7 @@ TEST_F(TradeSessionTest, OrderInsertThenCancelAcceptedAndRefused) {
   EXPECT_EQ(order->VolumeLeft, 1);
 
   TradeRequest cancel = Query(kRequestOrderCancel, 6022, kEventCancel);
-  cancel.fields = {placed.text};
+  cancel.fields = {placed.text, "", ""};
   PutText(cancel.cancelled.OrderNo, placed.text);
   const auto withStatus = [](const char* status) {
     return [=](const Posted& p) {
@@ -316,7 +327,9 @@ TEST_F(TradeSessionTest, ContractListEndsWithItsMarkerAndFillsTheExchanges) {
 TEST_F(TradeSessionTest, RefusedSettlementConfirmationIsPostedAsRefused) {
   Login();
   server_->RefuseFunction(6071, "结算单确认失败");
-  session_.Submit(Query(2, 6071, kEventSettlementConfirmed), true, "");
+  TradeRequest confirm = Query(2, 6071, kEventSettlementConfirmed);
+  confirm.fields = {"20261218"};
+  session_.Submit(confirm, true, "");
   const auto refused = WaitFor(Is(kEventSettlementConfirmed, true));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->text, "结算单确认失败");
@@ -344,7 +357,10 @@ TEST_F(TradeSessionTest, TransferPollSkipsForeignSerialsAndReportsTheOutcome) {
     ASSERT_TRUE(session_.WaitUntilIdle(5000));
     const std::size_t mark = Posts(), sent = server_->Requests().size();
     server_->ScriptPollAnswers(c.polls);
-    session_.Submit(Query(c.type, c.function, c.event), false, "");
+    TradeRequest asked = Query(c.type, c.function, c.event);
+    asked.fields = {"1", "bp", "fp"};
+    if (c.function == 4004) asked.fields.insert(asked.fields.end(), {c.type == kRequestBankToFutures ? "1" : "2", "500.00"});
+    session_.Submit(asked, false, "");
     const auto done = WaitFor(Is(c.event, c.error), mark);
     ASSERT_TRUE(done);
     if (c.type == kRequestBankBalance) {
@@ -414,7 +430,7 @@ TEST_F(TradeSessionTest, EmptyListsPostOnlyTheirEndAndFillsMapTheHedgeFlagAsOrde
   }
   // A speculative buy that fills at once ("0" on the wire), listed as order and as fill.
   TradeRequest insert = Query(kRequestOrderInsert, 6021, kEventOrderChanged);
-  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "76000.00"};
+  insert.fields = {"SHFE", "cu2601", "0", "0", "0", "1", "76000.00", "00123", "", ""};
   insert.order = {"SHFE", "cu2601", 1, 0, 1, 76000, 1};
   ASSERT_EQ(session_.InsertOrder(insert).code, 0);
   char orderHedge = 0, fillHedge = 0;
@@ -469,11 +485,63 @@ TEST_F(TradeSessionTest, FinalizeEndsAWorkerInItsBankPoll) {
   config_.timings.pollFirstMs = 60000;
   Login();
   const std::size_t sent = server_->Requests().size();
-  session_.Submit(Query(kRequestBankBalance, 6041, kEventBankBalance), false, "");
+  TradeRequest balance = Query(kRequestBankBalance, 6041, kEventBankBalance);
+  balance.fields = {"1", "bp", "fp"};
+  session_.Submit(balance, false, "");
   ASSERT_TRUE(server_->WaitForRequests(sent + 1, 5000));
   const auto start = std::chrono::steady_clock::now();
   session_.Finalize();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
+}  // namespace kobaltrader
+
+namespace kobaltrader {
+namespace {
+
+// A request that timed out gives its link up at once: the answer it still owes would otherwise
+// meet the next request on the same link, which a server taking one request at a time refuses.
+TEST_F(TradeSessionTest, TimedOutRequestGivesItsLinkUpBeforeTheNextRequest) {
+  config_.timings.answerLimitMs = 300;
+  Login();
+  server_->SetSilentFunction(6019);
+  const std::size_t mark = Posts();
+  session_.Submit(Query(10, 6019, kEventOrder), true, "");
+  // The server is alive and talking meanwhile; only the answer is missing.
+  ASSERT_EQ(server_->SendText(std::string("I|||") + plat::Utf8ToGbk("通知") + "|" + '\0' + '\0'), 1);
+  ASSERT_TRUE(WaitFor(Is(kEventOrder, true), mark));
+  session_.Submit(Query(8, 6014, kEventPosition), true, "");
+  ASSERT_TRUE(WaitFor([](const Posted& p) { return p.code == kEventPosition && (p.error || p.lParam == 0); }, mark));
+  ASSERT_TRUE(WaitFor(Connection(1), mark));
+}
+
+// A stop that comes while the final answer is being parsed leaves a handled request handled.
+TEST_F(TradeSessionTest, FinalizeWhileAnAnswerIsParsedReportsNoFailure) {
+  Login();
+  std::thread finalizer;
+  std::atomic<bool> started{false};
+  std::unique_lock hook(host_.mu);
+  host_.onPost = [&](const Posted& p) {
+    if (p.code != kEventReport || p.error || started) return;
+    finalizer = std::thread([&] { session_.Finalize(); });
+    started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the parser is still at work
+  };
+  hook.unlock();
+  const std::size_t mark = Posts();
+  session_.Submit(Query(7, 6012, kEventReport), true, "");
+  ASSERT_TRUE(WaitFor(Is(kEventReport, false), mark));
+  for (int i = 0; i < 100 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(started);
+  finalizer.join();
+  {
+    std::lock_guard lock(host_.mu);
+    host_.onPost = nullptr;
+  }
+  EXPECT_EQ(Count(kEventReport), 1u);
+  std::lock_guard lock(host_.mu);
+  for (std::size_t i = mark; i < host_.events.size(); ++i) EXPECT_FALSE(host_.events[i].error) << host_.events[i].text;
 }
 
 }  // namespace

@@ -146,6 +146,14 @@ TEST(TradeWire, PricesTakeTheDecimalsOfTheirTick) {
   for (const Case& c : cases) EXPECT_EQ(TickDecimals(c.tick), c.decimals) << c.tick;
   EXPECT_EQ(PriceField(108.455, TickDecimals(0.005)), "108.455");
   EXPECT_EQ(PriceField(3500, TickDecimals(1)), "3500.00");
+  // An order price carries a third (or fourth) decimal only where it needs one on its tick.
+  const struct {
+    double price, tick;
+    const char* text;
+  } orders[] = {{108.455, 0.005, "108.455"}, {108.42, 0.005, "108.42"}, {108.5, 0.005, "108.50"},
+                {0, 0.005, "0.00"},          {75000, 10, "75000.00"},    {3.1425, 0.0025, "3.1425"},
+                {3.145, 0.0025, "3.145"},    {3.15, 0.0025, "3.15"},     {12.34, 0, "12.34"}};
+  for (const auto& o : orders) EXPECT_EQ(OrderPrice(o.price, o.tick), o.text) << o.price << " " << o.tick;
 }
 
 TEST(TradeWire, InformationTextJoinsTheFieldsAfterTheKind) {

@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <algorithm>
 
 #include "analysis/charts/kline_menu.h"
 #include "analysis/charts/line_tool_box.h"
@@ -44,14 +45,29 @@ class ChartLinePalette : public LinePalette {
   }
   bool Visible() const override { return box_ && box_->isVisible(); }
   void SetVisible(bool visible) override {
-    if (box_) box_->setVisible(visible);
+    if (!box_) return;
+    if (visible && !placed_) Place();
+    box_->setVisible(visible);
+    if (visible) box_->raise();
   }
 
  private:
+  // At first the palette floats at the top right of the frame's client area, clear of the menu
+  // and tool bars; afterwards it stays where the user left it.
+  void Place() {
+    placed_ = true;
+    if (!links_.ClientArea) return;
+    const QRect area = links_.ClientArea();
+    const int x = std::max(area.left(), area.right() + 1 - kMargin - box_->width());
+    box_->move(x, area.top() + kMargin);
+  }
+  static constexpr int kMargin = 8;
+
   TTechForm* Active() const { return links_.ActivePane ? dynamic_cast<TTechForm*>(links_.ActivePane()) : nullptr; }
 
   LinePaletteLinks links_;
   QPointer<TLineToolBox> box_;
+  bool placed_ = false;
 };
 
 }  // namespace

@@ -57,14 +57,7 @@ std::vector<std::uint8_t> TickedDetailItems(const std::vector<std::pair<int, boo
 void PrepareKLinePropertyDialog(TQuoteOptionDlg& d, const TTechForm& view) {
   const STKPTR stock = view.attributes.stock.Get();
   d.SetStock(stock);
-  d.XPListBox1->hide();
-  d.Panel1->show();
-  d.Panel2->hide();
-  const int left = d.XPListBox1->x();
-  d.Panel1->move(left, d.Panel1->y());
-  d.XPButton1->move(left + 286, d.XPButton1->y());
-  d.XPButton2->move(left + 365, d.XPButton2->y());
-  d.setFixedWidth(left + d.Panel1->width() + 10);
+  d.ShowOnePage(d.Panel1);
   d.GroupBox2->hide();
   for (QWidget* w : std::initializer_list<QWidget*>{d.XPComboBox1, d.XPEdit1, d.XPEdit2, d.XPComboBox3, d.XPCheckBox8,
                                                    d.XPCheckBox9})

@@ -9,6 +9,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/row_list.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
 
@@ -75,6 +76,8 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       TechFormBase::ViewCommand(code, stock, p1, p2);
       break;
     case 1: {
+      // The chart keeps no handed row list: the reference its opener added for one goes back.
+      if (p2) ReleaseRowList(RowListOf(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
       if (SameInstrument(stock, own)) break;
       SetInstrument(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);

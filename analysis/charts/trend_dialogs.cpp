@@ -98,14 +98,7 @@ void TRendForm::NPropertyClick() {
   const STKPTR stock = attributes.stock.Get();
   dialog.SetStock(stock);
 
-  dialog.XPListBox1->setVisible(false);
-  dialog.Panel1->setVisible(true);
-  dialog.Panel2->setVisible(false);
-  dialog.Panel1->move(dialog.XPListBox1->Left(), dialog.Panel1->y());
-  const int left = dialog.Panel1->x();
-  dialog.XPButton1->SetBounds(left + 286, dialog.XPButton1->Top(), dialog.XPButton1->Width(), dialog.XPButton1->Height());
-  dialog.XPButton2->SetBounds(left + 365, dialog.XPButton2->Top(), dialog.XPButton2->Width(), dialog.XPButton2->Height());
-  dialog.setFixedWidth(left + dialog.Panel1->width() + 10);
+  dialog.ShowOnePage(dialog.Panel1);
   dialog.GroupBox1->setVisible(false);
 
   const std::uint32_t property = attributes.property;
@@ -122,9 +115,6 @@ void TRendForm::NPropertyClick() {
     dialog.XPCheckListBox1->setEnabled(false);
     dialog.XPButton3->setEnabled(false);
     dialog.XPButton4->setEnabled(false);
-    for (QLabel* label : dialog.Panel1->findChildren<QLabel*>()) {
-      if (label->text() == QString::fromUtf8("依次显示被勾选的数据项:")) label->setEnabled(false);
-    }
   }
 
   ModalInputActive = 1;

@@ -453,7 +453,11 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (stock == own) TDrawView::ViewCommand(code, stock, p1, p2);
       break;
     case kCmdShowStock: {
-      if (stock == own) break;
+      if (stock == own) {
+        // Nothing changes, so the reference the opener added for a handed list goes back.
+        if (p2) ReleaseRowList(RowListOf(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
+        break;
+      }
       if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
       if (!listMoved) {
         if (rowList) ReleaseRowList(rowList);

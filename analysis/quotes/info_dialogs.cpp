@@ -3,6 +3,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/quotes/info_mine.h"
 #include "analysis/quotes/instrument_picker.h"
+#include "analysis/shell/form_helpers.h"
 #include "analysis/quotes/inte_sort.h"
 #include "analysis/quotes/message_dialog.h"
 #include "analysis/quotes/news.h"
@@ -41,6 +42,7 @@ TSysMsgDlg& QuoteInfoDialogs::ShowMessageWindow(char kind, std::string_view capt
   if (!captionUtf8.empty()) {
     sysMsg_->setWindowTitle(QString::fromUtf8(captionUtf8.data(), static_cast<int>(captionUtf8.size())));
   }
+  if (QWidget* main = MainWindowWidget()) PlaceOverOwner(*sysMsg_, *main);
   sysMsg_->show();
   sysMsg_->raise();
   return *sysMsg_;

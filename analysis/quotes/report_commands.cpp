@@ -217,16 +217,9 @@ void TReport::O1Click() {
   TQuoteOptionDlg dialog(this, nullptr);
   dialog.SetStock(attributes.stock.Get());
   // Only the quote window's page: the scroll choice of this list.
-  const int left = dialog.XPListBox1->Left();
-  for (QWidget* w : {static_cast<QWidget*>(dialog.XPListBox1), dialog.Panel1, static_cast<QWidget*>(dialog.GroupBox1),
-                     static_cast<QWidget*>(dialog.GroupBox2)}) {
-    w->hide();
-  }
-  dialog.Panel2->move(left, dialog.Panel2->y());
-  dialog.Panel2->show();
-  dialog.XPButton1->SetBounds(left + 286, dialog.XPButton1->Top(), dialog.XPButton1->Width(), dialog.XPButton1->Height());
-  dialog.XPButton2->SetBounds(left + 365, dialog.XPButton2->Top(), dialog.XPButton2->Width(), dialog.XPButton2->Height());
-  dialog.setFixedWidth(dialog.Panel2->geometry().right() + 1 + 10);
+  dialog.ShowOnePage(dialog.Panel2);
+  dialog.GroupBox1->hide();
+  dialog.GroupBox2->hide();
   const std::uint32_t p = attributes.property;
   dialog.XPComboBox2->SetItemIndex((p & kScrollProduct) ? 2 : (p & kScrollPage) ? 1 : 0);
   if (plat::ShowModalForm(dialog) != plat::mrOk) return;

@@ -19,8 +19,8 @@ const char* const kTitles[4] = {"商品名称", "报警时间", "当前价格", 
 
 }  // namespace
 
-TAlarmWin::TAlarmWin(TAlarm& engine, AlarmFrameLinks& links)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), engine_(engine), links_(links) {
+TAlarmWin::TAlarmWin(TAlarm& engine, AlarmFrameLinks& links, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint), engine_(engine), links_(links) {
   setWindowTitle(QString::fromUtf8("预警系统"));
 
   StringGrid1 = new TXPStringGrid(this);

@@ -20,7 +20,8 @@ class TXPButton;
 
 class TAlarmWin : public QWidget {
  public:
-  TAlarmWin(TAlarm& engine, AlarmFrameLinks& links);
+  // owner: the main frame's window, which it stays over.
+  TAlarmWin(TAlarm& engine, AlarmFrameLinks& links, QWidget* owner = nullptr);
   ~TAlarmWin() override;
 
   // Rebuilds the rows from the fired alarms, last of the list first; one empty row without any.

@@ -3,6 +3,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/alarm_list_form.h"
 #include "analysis/shell/alarm_win.h"
+#include "analysis/shell/form_helpers.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/view_services.h"
@@ -58,6 +59,7 @@ void TAlarmWindows::ShowSettings() {
     list_ = std::make_unique<TAlartfm>(engine_, frameWidget_, mainFrame_);
     list_->SetInstrumentPicker(picker_);
     list_->OnShowRecords = [this] { ShowTriggered(); };
+    if (frameWidget_) PlaceOverOwner(*list_, *frameWidget_);
   }
   list_->show();
   list_->raise();
@@ -68,7 +70,8 @@ void TAlarmWindows::ShowTriggered() {
   if (triggered_) {
     triggered_->Refresh();
   } else {
-    triggered_ = std::make_unique<TAlarmWin>(engine_, links_);
+    triggered_ = std::make_unique<TAlarmWin>(engine_, links_, frameWidget_);
+    if (frameWidget_) PlaceOverOwner(*triggered_, *frameWidget_);
   }
   triggered_->show();
   triggered_->raise();

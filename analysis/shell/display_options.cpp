@@ -34,6 +34,8 @@ constexpr char kDefaultMain[] = "K,MA";
 constexpr char kDefaultSub[] = "VOL,MACD";
 constexpr char kDefaultDetailText[] = "31,30,29,28,27,17,18,19,20,21,1,2,3,4,5,6,7,8,9,10,11,12,13,14";
 constexpr int kMaxDetailItems = 32;
+// OK and Cancel of a trimmed dialog stand 79 pixels apart.
+constexpr int kTrimmedButtonWidth = 75;
 
 std::string DefUi() { return UserFile("defui.ini"); }
 std::string SettingIni() { return UserFile("SETTING.INI"); }
@@ -109,8 +111,8 @@ void TQuoteOptionDlg::BuildForm() {
   XPCheckBox3 = MakeCheckBox(Panel1, "将信息窗口置于左侧", 0, 20, 220, 20);
   XPCheckBox7 = MakeCheckBox(Panel1, "成交明细由下至上显示", 0, 40, 220, 20);
   XPCheckBox10 = MakeCheckBox(Panel1, "按下回车键时在报价、走", 0, 60, 220, 20);
-  MakeLabel(Panel1, "势、K线间循环", 20, 78, 200, 18);
-  MakeLabel(Panel1, "依次显示被勾选的数据项:", 0, 100, 220, 18);
+  Label7 = MakeLabel(Panel1, "势、K线间循环", 20, 80, 200, 18);
+  Label1 = MakeLabel(Panel1, "依次显示被勾选的数据项:", 0, 100, 220, 18);
   XPCheckListBox1 = new TXPCheckListBox(Panel1);
   XPCheckListBox1->SetBounds(0, 120, 150, 226);
   XPCheckListBox1->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -128,14 +130,14 @@ void TQuoteOptionDlg::BuildForm() {
   XPCheckBox4 = MakeCheckBox(GroupBox1, "坐标置于右侧", 124, 40, 120, 20);
   XPCheckBox8 = MakeCheckBox(GroupBox1, "空心 K 线", 10, 62, 110, 20);
   XPCheckBox9 = MakeCheckBox(GroupBox1, "曲线平滑", 124, 62, 120, 20);
-  MakeLabel(GroupBox1, "主图指标:", 10, 92, 70, 20);
+  Label2 = MakeLabel(GroupBox1, "主图指标:", 10, 92, 70, 20);
   XPEdit1 = MakeEdit(GroupBox1, 84, 90, 156, 22, 255);
-  MakeLabel(GroupBox1, "副图指标:", 10, 122, 70, 20);
+  Label3 = MakeLabel(GroupBox1, "副图指标:", 10, 122, 70, 20);
   XPEdit2 = MakeEdit(GroupBox1, 84, 120, 156, 22, 255);
-  MakeLabel(GroupBox1, "默认周期:", 10, 154, 70, 20);
+  Label4 = MakeLabel(GroupBox1, "默认周期:", 10, 154, 70, 20);
   XPComboBox1 = MakeCombo(GroupBox1, 84, 152, 156, {"日线", "周线", "月线", "季线", "1分钟", "3分钟", "5分钟", "15分钟",
                                                    "30分钟", "60分钟", "120分钟", "240分钟"});
-  MakeLabel(GroupBox1, "K 线宽窄:", 10, 186, 70, 20);
+  Label6 = MakeLabel(GroupBox1, "K 线宽窄:", 10, 186, 70, 20);
   std::vector<std::string> widths;
   for (int i = 0; i < 29; ++i) {
     char item[24];
@@ -146,9 +148,15 @@ void TQuoteOptionDlg::BuildForm() {
 
   Panel2 = new QWidget(this);
   Panel2->setGeometry(150, 12, 480, 350);
-  MakeLabel(Panel2, "滚动鼠标滚轮时:", 0, 2, 120, 20);
+  Label5 = MakeLabel(Panel2, "滚动鼠标滚轮时:", 0, 2, 120, 20);
   XPComboBox2 = MakeCombo(Panel2, 124, 0, 160, {"滚动一行", "滚动一页", "滚动至下一品种"});
   Panel2->hide();
+  // The views hide and disable fields; their labels go with them.
+  for (auto [label, field] : {std::pair<QLabel*, QWidget*>{Label1, XPCheckListBox1}, {Label2, XPEdit1},
+                              {Label3, XPEdit2}, {Label4, XPComboBox1}, {Label5, XPComboBox2},
+                              {Label6, XPComboBox3}, {Label7, XPCheckBox10}}) {
+    FollowField(label, field);
+  }
 
   XPCheckBox100 = MakeCheckBox(this, "将以上设置保存为默认参数", 12, 372, 220, 20);
   XPButton5 = MakeButton(this, "恢复为初始值", 12, 84, 128, 26, [this] { XPButton5Click(); });
@@ -157,6 +165,23 @@ void TQuoteOptionDlg::BuildForm() {
   XPButton2 = MakeButton(this, "取消", 550, 380, 80, 28, [this] { done(plat::mrCancel); });
   XPButton1->SetDefault(true);
   XPButton2->SetCancel(true);
+}
+
+void TQuoteOptionDlg::ShowOnePage(QWidget* page) {
+  const int left = XPListBox1->x();
+  XPListBox1->hide();
+  Panel1->setVisible(page == Panel1);
+  Panel2->setVisible(page == Panel2);
+  page->move(left, page->y());
+  // The page takes the list's column, so the list's two buttons join OK and Cancel in a row
+  // below the save box.
+  const int row = XPCheckBox100->geometry().bottom() + 8;
+  XPButton5->move(left, row);
+  XPButton6->move(left + XPButton5->width() + 6, row);
+  for (auto [button, x] : {std::pair{XPButton1, left + 286}, std::pair{XPButton2, left + 365}}) {
+    button->SetBounds(x, row, kTrimmedButtonWidth, XPButton5->height());
+  }
+  setFixedSize(left + page->width() + 10, row + XPButton5->height() + 10);
 }
 
 void TQuoteOptionDlg::SetStock(const STKPTR& stock) {

@@ -17,6 +17,7 @@
 #include "analysis/core/market_records.h"
 
 class QGroupBox;
+class QLabel;
 
 namespace zenterm {
 
@@ -66,6 +67,9 @@ class TQuoteOptionDlg : public QDialog {
   // Fills every control from the saved defaults.
   void LoadDefaults();
 
+  // A view's properties: one page instead of the page list, OK and Cancel at the page's right.
+  void ShowOnePage(QWidget* page);
+
   void XPListBox1Click();
   void XPButton1Click();   // OK
   void XPButton3Click();   // up
@@ -102,6 +106,14 @@ class TQuoteOptionDlg : public QDialog {
   TXPButton* XPButton2;
   TXPButton* XPButton5;
   TXPButton* XPButton6;
+  // Labels follow their fields: hidden and disabled with them.
+  QLabel* Label1;   // "依次显示被勾选的数据项:", heads XPCheckListBox1
+  QLabel* Label2;   // "主图指标:"
+  QLabel* Label3;   // "副图指标:"
+  QLabel* Label4;   // "默认周期:"
+  QLabel* Label5;   // "滚动鼠标滚轮时:"
+  QLabel* Label6;   // "K 线宽窄:"
+  QLabel* Label7;   // "势、K线间循环", XPCheckBox10's text running on
 
  private:
   void BuildForm();

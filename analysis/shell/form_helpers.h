@@ -30,6 +30,12 @@ TXPCheckBox* MakeCheckBox(QWidget* parent, std::string_view caption, int x, int 
 TXPRadioButton* MakeRadioButton(QWidget* parent, std::string_view caption, int x, int y, int w, int h);
 // maxLength 0: no limit. password: shows '*'.
 TXPEdit* MakeEdit(QWidget* parent, int x, int y, int w, int h, int maxLength = 0, bool password = false);
+// The label stays with its field: hidden, shown, enabled and disabled with it (and names it as
+// its buddy).
+void FollowField(QLabel* label, QWidget* field);
+// A window of its own opened from the owner's window: centred over it and kept within its edges
+// where it fits (a window the system does not place would open at the screen's corner).
+void PlaceOverOwner(QWidget& window, const QWidget& owner);
 // Takes only the digits of a port (0-65535).
 void AcceptPortOnly(TXPEdit* edit);
 

@@ -491,6 +491,10 @@ void TFrameMenus::LineBtnClick() {
       if (toolBar_) toolBar_->SetButtonDown(toolBar_->Find("LineBtn"), false);
     };
     links.ActivateMain = [this] { frame_.ActivateFrame(); };
+    links.ClientArea = [this] {
+      const TMultiViewMain* page = Page();
+      return page ? page->geometry() : frameWindow_->rect();
+    };
     palette_ = env_.makeLinePalette(frameWindow_, std::move(links));
   }
   if (palette_) palette_->SetVisible(down);

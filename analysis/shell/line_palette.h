@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include <QRect>
+
 class QWidget;
 
 namespace zenterm {
@@ -32,6 +34,7 @@ struct LinePaletteLinks {
   std::function<TMultiViewChild*()> ActivePane;   // the page's active pane, or null
   std::function<void()> Closed;                   // the palette closed itself: LineBtn comes up
   std::function<void()> ActivateMain;             // activation goes back to the main window
+  std::function<QRect()> ClientArea;              // where it floats, in its owner's coordinates
 };
 using LinePaletteFactory = std::function<std::unique_ptr<LinePalette>(QWidget* owner, LinePaletteLinks links)>;
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "analysis/controls/xp_button.h"
+#include "analysis/shell/form_helpers.h"
 #include "analysis/shell/page_file.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -43,6 +44,7 @@ TPageMngr::TPageMngr(QWidget* owner) : QDialog(owner) {
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(198, 44, 100, 21);
   Edit1->setMaxLength(10);
+  FollowField(Label2, Edit1);
   XPButton1 = new TXPButton(this);
   XPButton1->SetBounds(198, 80, 75, 25);
   XPButton1->SetCaption("上移");
@@ -79,6 +81,8 @@ void TPageMngr::SetManageMode(std::string_view path) {
   Button1->SetCaption("删除");
   Button1->SetBounds(144, Button1->Top(), Button1->Width(), Button1->Height());
   Button1->SetDefault(false);
+  // The list gives 删除 its room; names of ten characters still show whole.
+  ListBox1->resize(Button1->Left() - 6 - ListBox1->x(), ListBox1->height());
   Button2->SetCaption("关闭");
   Button2->SetDefault(true);
   Edit1->setEnabled(false);

@@ -77,6 +77,7 @@ class TCaptureDlg::Canvas : public plat::MsgWindow {
 
 TCaptureDlg::TCaptureDlg(QWidget* owner, QImage screen)
     : QDialog(owner), screen_(screen.isNull() ? plat::GrabScreen() : std::move(screen)) {
+  setObjectName("CaptureDlg");
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setGeometry(0, 0, screen_.width(), screen_.height());
   screenBitmap_.reset(plat::CreateBitmapFromImage(screen_));

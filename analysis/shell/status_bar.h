@@ -44,9 +44,11 @@ struct SummaryText {
   int place;
   int width;
   bool rightAligned;
+  bool joined = false;   // follows the text before it (a unit after its figure): one pixel apart
 };
 // The left edges of the texts, left to right: a text keeps its place unless that would bring it
-// within gap pixels of the text before it; then it moves right just far enough.
+// within gap pixels of the text before it (one for a joined text); then it moves right just far
+// enough.
 std::vector<int> LayOutSummaryTexts(const std::vector<SummaryText>& texts, int gap);
 
 // The clock's text: China's time (UTC+8) of minutes since midnight UTC, "hh:mm".

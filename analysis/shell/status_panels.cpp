@@ -51,8 +51,6 @@ struct IndexColumns {
 constexpr IndexColumns kIndexColumns[2] = {{2, 70, 122, 162}, {189, 258, 310, 350}};
 constexpr const char* kIndexLabels[2] = {"沪", "深"};
 constexpr char kAmountUnit[] = "亿";
-// Texts closer than this run into each other.
-constexpr int kSummaryGap = 1;
 
 int TextWidth(plat::HDC dc, const std::string& utf8) {
   plat::SIZE size{};
@@ -94,11 +92,12 @@ void TStatusBar::Panel2Draw(plat::HDC dc, const plat::RECT& r) {
     const int place[] = {at.label, at.last, at.change, at.amount, at.amount + 1};
     const bool right[] = {false, true, true, true, false};
     for (int k = 0; k < 5; ++k) {
-      places.push_back(SummaryText{r.left + place[k], TextWidth(dc, line[k].utf8), right[k]});
+      places.push_back(SummaryText{r.left + place[k], TextWidth(dc, line[k].utf8), right[k], k == 4});
       texts.push_back(line[k]);
     }
   }
-  const std::vector<int> lefts = LayOutSummaryTexts(places, kSummaryGap);
+  // Figures pushed together keep a blank between them, or "-51.76" and "1985.9" read as one.
+  const std::vector<int> lefts = LayOutSummaryTexts(places, TextWidth(dc, " "));
   const int y = r.top - 1;
   for (std::size_t k = 0; k < texts.size(); ++k) TextAt(dc, lefts[k], y, texts[k].utf8, texts[k].color);
 }
@@ -110,7 +109,8 @@ std::vector<int> LayOutSummaryTexts(const std::vector<SummaryText>& texts, int g
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const SummaryText& t = texts[k];
     int left = t.rightAligned ? t.place - t.width : t.place;
-    if (k > 0 && left < end + gap) left = end + gap;
+    const int apart = t.joined ? 1 : gap;
+    if (k > 0 && left < end + apart) left = end + apart;
     lefts.push_back(left);
     end = left + t.width;
   }

@@ -57,8 +57,11 @@ TXPComboBox* MakeList(QWidget* parent, std::initializer_list<const char*> items,
   return box;
 }
 
+// The stepper stands at the right edge of its box (the association only ties their numbers).
 TXPUpDown* MakeStepper(QWidget* parent, TXPEdit* buddy, int low, int high) {
   auto* stepper = new TXPUpDown(parent);
+  const QRect box = buddy->geometry();
+  stepper->SetBounds(box.right() + 1, box.top(), 16, box.height());
   stepper->SetMin(low);
   stepper->SetMax(high);
   stepper->SetThousands(false);
@@ -97,6 +100,7 @@ TConditionEditor::TConditionEditor(QWidget* parent, TradingTables& tables, Condi
   setObjectName("Panel18");
   MakeLabel(this, "合约:", 4, 6, 40, 18);
   XPComboBox6 = new TXPComboBox(this);
+  XPComboBox6->setObjectName("XPComboBox6");
   XPComboBox6->SetBounds(44, 4, 90, 21);
   XPComboBox6->SetDropDownCount(12);
   XPComboBox3 = MakeList(this, {"买入", "卖出"}, 140, 4, 56);

@@ -54,33 +54,36 @@ BankTabWidgets::BankTabWidgets(QWidget* placeWidget, BankTab& tab, BankPage& pag
 
   const char* captions[6] = {"转帐银行:", "资金密码:", "银行密码:", "转帐金额:", "期货资金:", "银行资金:"};
   const char* names[6] = {"LabelBank1", "LabelBank2", "LabelBank3", "LabelBank4", "LabelBank5", "LabelBank6"};
+  // Rows close enough that the notice under them fits the docked panel's least height.
+  constexpr int kRow = 25;
+  const auto row = [](int i) { return 8 + kRow * i; };
   for (int i = 0; i < 6; ++i) {
     LabelBank[i] = Named(new QLabel(Q(captions[i]), PanelBank), names[i]);
-    LabelBank[i]->setGeometry(8, 8 + 26 * i, 64, 22);
+    LabelBank[i]->setGeometry(8, row(i), 64, 22);
   }
   XPComboBoxBank = Named(new QComboBox(PanelBank), "XPComboBoxBank");
-  XPComboBoxBank->setGeometry(76, 8, 180, 22);
+  XPComboBoxBank->setGeometry(76, row(0), 180, 22);
   XPEditBank1 = Masked(PanelBank, "XPEditBank1", tab_.view.fundPassword, rendering_);
-  XPEditBank1->setGeometry(76, 34, 180, 22);
+  XPEditBank1->setGeometry(76, row(1), 180, 22);
   XPEditBank2 = Masked(PanelBank, "XPEditBank2", tab_.view.bankPassword, rendering_);
-  XPEditBank2->setGeometry(76, 60, 180, 22);
+  XPEditBank2->setGeometry(76, row(2), 180, 22);
   XPPriceEditBank2 = Named(new QLineEdit(PanelBank), "XPPriceEditBank2");
   XPPriceEditBank2->setMaxLength(63);
-  XPPriceEditBank2->setGeometry(76, 86, 180, 22);
+  XPPriceEditBank2->setGeometry(76, row(3), 180, 22);
   PanelBank2 = Named(new QLabel(PanelBank), "PanelBank2");
-  PanelBank2->setGeometry(76, 112, 120, 22);
+  PanelBank2->setGeometry(76, row(4), 120, 22);
   PanelBank3 = Named(new QLabel(PanelBank), "PanelBank3");
-  PanelBank3->setGeometry(76, 138, 120, 22);
+  PanelBank3->setGeometry(76, row(5), 120, 22);
   XPButtonBank4 = Named(new QPushButton(Q("查询"), PanelBank), "XPButtonBank4");
-  XPButtonBank4->setGeometry(200, 112, 56, 22);
+  XPButtonBank4->setGeometry(200, row(4), 56, 22);
   XPButtonBank3 = Named(new QPushButton(Q("查询"), PanelBank), "XPButtonBank3");
-  XPButtonBank3->setGeometry(200, 138, 56, 22);
+  XPButtonBank3->setGeometry(200, row(5), 56, 22);
   XPButtonBank1 = Named(new QPushButton(Q("银行 -> 期货"), PanelBank), "XPButtonBank1");
-  XPButtonBank1->setGeometry(272, 34, 110, 24);
+  XPButtonBank1->setGeometry(272, row(1) - 1, 110, 24);
   XPButtonBank2 = Named(new QPushButton(Q("期货 -> 银行"), PanelBank), "XPButtonBank2");
-  XPButtonBank2->setGeometry(272, 64, 110, 24);
+  XPButtonBank2->setGeometry(272, row(2) + 4, 110, 24);
   LabelBankNotice = Named(new QLabel(PanelBank), "LabelBankNotice");
-  LabelBankNotice->setGeometry(8, 166, 480, 22);
+  LabelBankNotice->setGeometry(8, row(6), 480, 22);
   XPButtonBankQuery = Named(new QPushButton(Q("查询"), PanelBank), "XPButtonBankQuery");
   XPButtonBankQuery->setGeometry(264, 7, 64, 24);
   XPMemoBank = Named(new QPlainTextEdit(PanelBank), "XPMemoBank");

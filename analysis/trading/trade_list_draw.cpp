@@ -60,7 +60,11 @@ class RowPainter : public QObject {
       const QRect bounds = tree->visualItemRect(item);
       if (bounds.top() > port->height()) break;
       const QRect row(0, bounds.top(), port->width(), bounds.height());
-      PaintThroughDc(painter, row, [&](HDC dc) { DrawRow(dc, item, bounds, focused, fontColor); });
+      PaintThroughDc(painter, row, [&](HDC dc) {
+        // The row's strip starts out black: past the last column it shows the list's background.
+        FillSolid(dc, RECT{row.left(), row.top(), row.right() + 1, row.bottom() + 1}, window);
+        DrawRow(dc, item, bounds, focused, fontColor);
+      });
     }
   }
 

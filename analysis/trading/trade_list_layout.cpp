@@ -104,14 +104,25 @@ QLabel* Link(QWidget* parent, const char* text, const std::function<void()>& run
   return l;
 }
 
-// Buttons side by side from x at y, 22 pixels high.
-int Row(std::initializer_list<QWidget*> widgets, int x, int y, bool shown) {
+// The least width that shows a control's text whole.
+int CompactWidth(QWidget* w) {
+  auto* button = qobject_cast<QPushButton*>(w);
+  if (!button) return w->sizeHint().width();
+  return std::max(40, button->fontMetrics().horizontalAdvance(button->text()) + 16);
+}
+
+// Buttons side by side from x at y, 22 pixels high; where the row would pass right, the buttons
+// take no more than their texts need.
+int Row(std::initializer_list<QWidget*> widgets, int x, int y, bool shown, int right) {
+  int wide = x;
+  for (QWidget* w : widgets) wide += std::max(64, w->sizeHint().width()) + 4;
+  const bool compact = wide - 4 > right;
   for (QWidget* w : widgets) {
     if (!shown) {
       w->hide();
       continue;
     }
-    const int width = std::max(64, w->sizeHint().width());
+    const int width = compact ? CompactWidth(w) : std::max(64, w->sizeHint().width());
     w->setGeometry(x, y, width, 22);
     w->show();
     x += width + 4;
@@ -289,8 +300,9 @@ void TradeListArea::Panel8Resize() {
   const ListRect list = ListInPage(state, Panel8->width(), Panel8->height());
   views_.XPListView1().setGeometry(list.x, list.y, list.w, list.h);
   const bool page = state != kTradingPage;
-  int x = Row({views_.XPRadioButton1, views_.XPRadioButton2}, 4, 2, page);
-  Row({XPButton4, XPButton1, XPButton3, XPButton30}, x + 8, 2, page);
+  const int right = Panel8->width() - 4;
+  int x = Row({views_.XPRadioButton1, views_.XPRadioButton2}, 4, 2, page, right);
+  Row({XPButton4, XPButton1, XPButton3, XPButton30}, x + 8, 2, page, right);
   if (!page) for (QPushButton* b : {XPButton40, XPButton26, XPButton41}) b->hide();
   views_.Label13->setGeometry(4, 26, std::max(0, Panel8->width() - 8), 18);
   views_.Label13->setVisible(page);
@@ -301,8 +313,12 @@ void TradeListArea::Panel16Resize() {
   const ListRect list = ListInPage(state, Panel16->width(), Panel16->height());
   views_.XPListView3().setGeometry(list.x, list.y, list.w, list.h);
   const bool page = state != kTradingPage;
-  const int x = Row({XPButton21, XPButton22, XPButton23, XPButton24, XPButton31}, 4, 2, page);
-  Row({LabelParams, LabelHelp}, x + 8, 2, page);
+  // The links follow the buttons: when both would pass right, the buttons close up first.
+  const int right = Panel16->width() - 4;
+  int links = 8;
+  for (QWidget* w : {LabelParams, LabelHelp}) links += std::max(64, w->sizeHint().width()) + 4;
+  const int x = Row({XPButton21, XPButton22, XPButton23, XPButton24, XPButton31}, 4, 2, page, right - links);
+  Row({LabelParams, LabelHelp}, x + 8, 2, page, right);
   views_.Label14->setGeometry(4, 26, std::max(0, Panel16->width() - 8), 18);
   views_.Label14->setVisible(page);
 }

@@ -129,7 +129,7 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPEdit7 = Make<TXPEdit>(p, "XPEdit7", 190, 56, 70, 22);
   XPEdit7->SetReadOnly(true);
 
-  OwnerDrawPanel1 = Make<TOwnerDrawPanel>(p, "OwnerDrawPanel1", 0, 108, 290, 84);
+  OwnerDrawPanel1 = Make<TOwnerDrawPanel>(p, "OwnerDrawPanel1", 0, 108, kOrderPanelMaxWidth, 84);
   OwnerDrawPanel1->SetColor(clWhite);
   QWidget* a = OwnerDrawPanel1;
   CheckBox4 = Check(a, "CheckBox4", "保值", 4, 2, 56, clWhite);
@@ -144,30 +144,35 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton38 = Button(a, "XPButton38", "全部撤单", 212, 26, 74, 26, clBlack);
   XPButton39 = Button(a, "XPButton39", "查可开", 212, 54, 74, 26, clBlack);
 
+  // The simple panel stacks its rows tighter than the main one: the message line under the
+  // buttons has to fit in the docked panel's least height.
   Panel1012->SetColor(SimplePanelColour(0));
+  constexpr int kRow = 24;
   Caption(s, "合约", 4, 4);
   ComboBox1001 = Make<QComboBox>(s, "ComboBox1001", 44, 4, 96, 22);
   ComboBox1001->setEditable(true);
-  Caption(s, "开平", 4, 30);
-  ComboBox1002 = Make<QComboBox>(s, "ComboBox1002", 44, 30, 96, 22);
+  Caption(s, "开平", 4, 4 + kRow);
+  ComboBox1002 = Make<QComboBox>(s, "ComboBox1002", 44, 4 + kRow, 96, 22);
   ComboBox1002->addItems({QString::fromUtf8("1.开仓"), QString::fromUtf8("2.平今"), QString::fromUtf8("3.平仓")});
   ComboBox1002->setItemDelegate(new OffsetChoiceDelegate(ComboBox1002));
-  Caption(s, "手数", 4, 56);
-  XPEdit1001 = Make<TXPEdit>(s, "XPEdit1001", 44, 56, 80, 22);
-  UpDown1001 = Stepper<TUpDown>(s, "UpDown1001", 124, 56);
-  Caption(s, "类型", 4, 82);
-  ComboBox1005 = Make<QComboBox>(s, "ComboBox1005", 44, 82, 96, 22);
+  Caption(s, "手数", 4, 4 + 2 * kRow);
+  XPEdit1001 = Make<TXPEdit>(s, "XPEdit1001", 44, 4 + 2 * kRow, 80, 22);
+  UpDown1001 = Stepper<TUpDown>(s, "UpDown1001", 124, 4 + 2 * kRow);
+  Caption(s, "类型", 4, 4 + 3 * kRow);
+  ComboBox1005 = Make<QComboBox>(s, "ComboBox1005", 44, 4 + 3 * kRow, 96, 22);
   ComboBox1005->addItems({QString::fromUtf8("1.限价"), QString::fromUtf8("3.市价")});
-  Caption(s, "价格", 4, 108);
-  XPEdit1002 = Make<TXPEdit>(s, "XPEdit1002", 44, 108, 80, 22);
-  XPUpDown1003 = Stepper<TXPUpDown>(s, "XPUpDown1003", 124, 108);
-  CheckBox1004 = Check(s, "CheckBox1004", "保值", 4, 134, 56, Panel1012->Color());
-  CheckBox1001 = Check(s, "CheckBox1001", "一键下单", 64, 134, 80, Panel1012->Color());
-  XPButton1032 = Button(s, "XPButton1032", "买入", 4, 158, 70, 44, kOrderRed);
-  XPButton1033 = Button(s, "XPButton1033", "卖出", 78, 158, 70, 44, kOrderGreen);
-  XPButton1026 = Button(s, "XPButton1026", "查可开数量", 152, 158, 90, 21, clBlack);
-  XPButton1002 = Button(s, "XPButton1002", "复位", 152, 181, 90, 21, clBlack);
-  Label1005 = Make<QLabel>(s, "Label1005", 4, 206, 200, 20);
+  Caption(s, "价格", 4, 4 + 4 * kRow);
+  XPEdit1002 = Make<TXPEdit>(s, "XPEdit1002", 44, 4 + 4 * kRow, 80, 22);
+  XPUpDown1003 = Stepper<TXPUpDown>(s, "XPUpDown1003", 124, 4 + 4 * kRow);
+  const int checks = 4 + 5 * kRow, buttons = checks + 22;
+  CheckBox1004 = Check(s, "CheckBox1004", "保值", 4, checks, 56, Panel1012->Color());
+  CheckBox1001 = Check(s, "CheckBox1001", "一键下单", 64, checks, 80, Panel1012->Color());
+  XPButton1032 = Button(s, "XPButton1032", "买入", 4, buttons, 70, 44, kOrderRed);
+  XPButton1033 = Button(s, "XPButton1033", "卖出", 78, buttons, 70, 44, kOrderGreen);
+  XPButton1026 = Button(s, "XPButton1026", "查可开数量", 152, buttons, 90, 21, clBlack);
+  XPButton1002 = Button(s, "XPButton1002", "复位", 152, buttons + 23, 90, 21, clBlack);
+  // The order panels are this wide from the least floating width up; funds follow the volume.
+  Label1005 = Make<QLabel>(s, "Label1005", 4, buttons + 46, kOrderPanelMaxWidth - 8, 20);
   Label1005->setStyleSheet("color: #0000FF");
 
   // Captions.

@@ -20,6 +20,9 @@
 
 namespace zenterm {
 
+// The width the trading panel gives an order panel once it has room for it.
+inline constexpr int kOrderPanelMaxWidth = 287;
+
 // A label that reports a left click instead of passing it on to its parent.
 class ClickLabel : public QLabel {
  public:

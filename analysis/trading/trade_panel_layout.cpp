@@ -4,6 +4,7 @@
 
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 
@@ -11,7 +12,6 @@ namespace zenterm {
 namespace {
 
 constexpr int kSplitterMinimum = 214;
-constexpr int kOrderPanelMaxWidth = 287;
 
 TradeRect At(int x, int y, int w, int h) { return TradeRect{x, y, std::max(0, w), std::max(0, h), true}; }
 

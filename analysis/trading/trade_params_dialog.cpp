@@ -45,6 +45,24 @@ QLabel* Text(QWidget* parent, const char* text, int left, int top) {
   return label;
 }
 
+// Words and fields of one line, each after the one before at its own width: the words never run
+// under the fields whatever the font.
+void FlowRow(int left, int top, std::initializer_list<QWidget*> items) {
+  for (QWidget* w : items) {
+    const bool words = qobject_cast<QLabel*>(w) != nullptr;
+    if (words) w->resize(w->sizeHint());
+    w->move(left, words ? top : top - 3);
+    left += w->width() + (dynamic_cast<TXPEdit*>(w) ? 0 : 2);   // an edit's stepper stands right at it
+  }
+}
+
+// "连续 [n] 笔 [price kind] <what>": the words stand between the row's fields, not under them.
+void TriggerRow(QWidget* parent, int top, const char* what) {
+  Text(parent, "连续", 8, top);
+  Text(parent, "笔", 84, top);
+  Text(parent, what, 174, top);
+}
+
 TXPCheckBox* Check(QWidget* parent, const char* caption, int left, int top, int width = 420) {
   auto* box = new TXPCheckBox(parent);
   box->SetBounds(left, top, width, 18);
@@ -54,7 +72,7 @@ TXPCheckBox* Check(QWidget* parent, const char* caption, int left, int top, int 
 
 TXPEdit* NumberEdit(QWidget* parent, int left, int top, int width = 40) {
   auto* edit = new TXPEdit(parent);
-  edit->SetBounds(left, top, width, 20);
+  edit->SetBounds(left, top, width, 21);
   // Digits only, as the edit style of the numeric fields asks.
   edit->Editor()->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit->Editor()));
   return edit;
@@ -239,7 +257,7 @@ void TOptionDlg::BuildPage0() {
   Text(p, "价位发出委托。", 260, 266);
   XPCheckBox12 = Check(p, "成交后播放提示音:", 8, 288, 140);
   XPEdit1 = new TXPEdit(p);
-  XPEdit1->SetBounds(150, 287, 220, 20);
+  XPEdit1->SetBounds(150, 287, 220, 21);
   XPEdit1->SetMaxLength(259);
   XPButton3 = Button(p, "", 372, 286, 22);
   XPButton3->OnClick = [this](TObject*) { XPButton3Click(); };
@@ -261,11 +279,11 @@ void TOptionDlg::BuildPage1() {
   Text(p, "※ 以下设置只对快捷平仓、快捷反手、快捷锁仓有效", 8, 4)->setStyleSheet("color: red");
   OrderRows(p, 24, XPCheckBox1, XPEdit6, XPUpDown1, XPCheckBox4, XPEdit7, XPUpDown2, XPCheckBox20, XPCheckBox19);
   Text(p, "※ 以下设置只对止损止盈有效", 8, 96)->setStyleSheet("color: red");
-  Text(p, "连续         笔            达到或超过指定价位时，触发止损。", 8, 120);
+  TriggerRow(p, 120, "达到或超过指定价位时，触发止损。");
   XPEdit12 = NumberEdit(p, 36, 117, 30);
   XPUpDown4 = UpDown(p, 66, 117, 1, 6);
   XPComboBox2 = Combo(p, 100, 117, 70, {"最新价", "买卖价"});
-  Text(p, "连续         笔            达到或超过指定价位时，触发止盈。", 8, 144);
+  TriggerRow(p, 144, "达到或超过指定价位时，触发止盈。");
   XPEdit4 = NumberEdit(p, 36, 141, 30);
   XPUpDown6 = UpDown(p, 66, 141, 1, 6);
   XPComboBox3 = Combo(p, 100, 141, 70, {"最新价", "买卖价"});
@@ -291,12 +309,12 @@ void TOptionDlg::BuildPage2() {
   XPUpDown8 = UpDown(p, 130, 317, 1, kMaxTicks);
   Text(p, "快捷健:", 8, 320);
   XPEdit17 = new TXPEdit(p);
-  XPEdit17->SetBounds(60, 317, 70, 20);
+  XPEdit17->SetBounds(60, 317, 70, 21);
   XPEdit17->SetMaxLength(6);
   XPEdit17->OnChange = [this](TObject*) { XPEdit17Change(); };
   Text(p, "代表:", 140, 320);
   XPEdit18 = new TXPEdit(p);
-  XPEdit18->SetBounds(180, 317, 70, 20);
+  XPEdit18->SetBounds(180, 317, 70, 21);
   XPEdit18->SetMaxLength(6);
   XPButton34 = Button(p, "修改", 192, 314);
   XPButton34->OnClick = [this](TObject*) { XPButton34Click(); };
@@ -306,20 +324,22 @@ void TOptionDlg::BuildPage2() {
 
 void TOptionDlg::BuildPage4() {
   QWidget* p = Panel20;
-  Text(p, "开仓后，以成交价调整         价位止损，调整         价位止盈。浮动止损为         价位。", 8, 8);
-  XPEdit20 = NumberEdit(p, 130, 5);
-  XPUpDown10 = UpDown(p, 170, 5, 0, kMaxTicks);
-  XPEdit22 = NumberEdit(p, 250, 5);
-  XPUpDown11 = UpDown(p, 290, 5, 0, kMaxTicks);
-  XPEdit23 = NumberEdit(p, 380, 5);
-  XPUpDown12 = UpDown(p, 420, 5, 0, kMaxTicks);
-  Label52 = Text(p, "------", 8, 34);
-  Label53 = Text(p, "--", 80, 34);
-  Text(p, "请先选择合约。数值填写完毕请按“修改”按钮。填 0 表示不使用此功能。", 110, 34);
-  XPButton37 = Button(p, "修改", 420, 30);
+  XPEdit20 = NumberEdit(p, 0, 5);
+  XPUpDown10 = UpDown(p, 0, 5, 0, kMaxTicks);
+  XPEdit22 = NumberEdit(p, 0, 5);
+  XPUpDown11 = UpDown(p, 0, 5, 0, kMaxTicks);
+  FlowRow(8, 8, {Text(p, "开仓后，以成交价调整", 0, 0), XPEdit20, XPUpDown10, Text(p, "价位止损，调整", 0, 0), XPEdit22,
+                 XPUpDown11, Text(p, "价位止盈。", 0, 0)});
+  XPEdit23 = NumberEdit(p, 0, 31);
+  XPUpDown12 = UpDown(p, 0, 31, 0, kMaxTicks);
+  FlowRow(8, 34, {Text(p, "浮动止损为", 0, 0), XPEdit23, XPUpDown12, Text(p, "价位。", 0, 0)});
+  Label52 = Text(p, "------", 8, 60);
+  Label53 = Text(p, "--", 80, 60);
+  XPButton37 = Button(p, "修改", 420, 56);
   XPButton37->OnClick = [this](TObject*) { XPButton37Click(true); };
+  Text(p, "请先选择合约。数值填写完毕请按“修改”按钮。填 0 表示不使用此功能。", 8, 86);
   XPListBox2 = new TXPListBox(p);
-  XPListBox2->SetBounds(8, 60, 488, 290);
+  XPListBox2->SetBounds(8, 110, 488, 240);
   XPListBox2->OnClick = [this](TObject*) { XPListBox2Click(); };
 }
 

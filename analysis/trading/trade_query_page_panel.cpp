@@ -53,7 +53,6 @@ QueryPageWidgets& TTradePanel::QueryPage() {
 
 void TTradePanel::OpenQueryPage() {
   QueryPageWidgets& w = QueryPage();
-  w.page->setGeometry(0, 0, w_->XPTabControl2->width(), w_->XPTabControl2->height());
   w.ChooseTab(w.tab);
 }
 

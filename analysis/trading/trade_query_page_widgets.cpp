@@ -1,5 +1,11 @@
 #include "analysis/trading/trade_query_page_widgets.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <utility>
+
 namespace zenterm {
 
 namespace {
@@ -7,11 +13,24 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
 template <typename T>
-T* Named(QWidget* parent, const char* name, int x, int y, int w, int h) {
+T* Named(QWidget* parent, const char* name) {
   T* widget = new T(parent);
   widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
   return widget;
+}
+
+template <typename T>
+T* Captioned(QWidget* parent, const char* name, const char* caption) {
+  T* widget = Named<T>(parent, name);
+  widget->setText(QString::fromUtf8(caption));
+  return widget;
+}
+
+// A date field just wide enough for "yyyymmdd".
+QLineEdit* DateField(QWidget* parent, const char* name) {
+  QLineEdit* edit = Named<QLineEdit>(parent, name);
+  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
+  return edit;
 }
 
 void SetText(QLineEdit* edit, const std::string& text) {
@@ -28,44 +47,74 @@ QString Colour(std::uint32_t bgr) {
 }  // namespace
 
 QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) : host_(host) {
-  page = Named<QWidget>(parent, "QueryPage", 0, 0, parent ? parent->width() : 600, parent ? parent->height() : 200);
-  Tabs = Named<QTabBar>(page, "XPTabControl2Tabs", 0, 0, 600, 24);
+  // The page fills its place whatever size the trading panel gives it later.
+  page = Named<QWidget>(parent, "QueryPage");
+  if (parent) {
+    auto* fill = new QVBoxLayout(parent);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(page);
+  }
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  Tabs = Named<QTabBar>(page, "XPTabControl2Tabs");
+  Tabs->setExpanding(false);
   for (const char* t : {"资金状况", "结算单", "持仓明细", "历史成交", "交易统计", "出入金", "修改密码"})
     Tabs->addTab(QString::fromUtf8(t));
-  Panel17 = Named<QWidget>(page, "Panel17", 0, 26, 600, 174);
-  Label6 = Named<QLabel>(Panel17, "Label6", 4, 4, 64, 22);
-  XPEdit3 = Named<QLineEdit>(Panel17, "XPEdit3", 70, 4, 80, 22);
-  Label16 = Named<QLabel>(Panel17, "Label16", 156, 4, 64, 22);
-  XPEdit11 = Named<QLineEdit>(Panel17, "XPEdit11", 222, 4, 80, 22);
-  XPRadioButton6 = Named<QRadioButton>(Panel17, "XPRadioButton6", 308, 4, 64, 22);
-  XPRadioButton6->setText(QString::fromUtf8("日结单"));
-  XPRadioButton7 = Named<QRadioButton>(Panel17, "XPRadioButton7", 374, 4, 64, 22);
-  XPRadioButton7->setText(QString::fromUtf8("月结单"));
-  XPButton27 = Named<QPushButton>(Panel17, "XPButton27", 444, 4, 56, 24);
-  XPButton27->setText(QString::fromUtf8("查询"));
-  XPButtonPrint = Named<QPushButton>(Panel17, "XPButtonPrint", 504, 4, 56, 24);
-  XPButtonPrint->setText(QString::fromUtf8("打印"));
-  Label22 = Named<QLabel>(Panel17, "Label22", 4, 30, 560, 20);
-  XPMemo3 = Named<QPlainTextEdit>(Panel17, "XPMemo3", 4, 52, 590, 118);
-  XPMemo3->setReadOnly(true);
+  column->addWidget(Tabs);
 
-  Panel15 = Named<QWidget>(page, "Panel15", 0, 26, 600, 174);
-  auto caption = [this](const char* text, int y) {
-    auto* l = Named<QLabel>(Panel15, "", 4, y, 80, 22);
-    l->setText(QString::fromUtf8(text));
-  };
-  caption("密码类型:", 4);
-  XPComboBox2 = Named<QComboBox>(Panel15, "XPComboBox2", 90, 4, 100, 22);
+  Panel17 = Named<QWidget>(page, "Panel17");
+  auto* results = new QVBoxLayout(Panel17);
+  results->setContentsMargins(4, 2, 4, 4);
+  auto* dates = new QHBoxLayout;
+  Label6 = Named<QLabel>(Panel17, "Label6");
+  XPEdit3 = DateField(Panel17, "XPEdit3");
+  Label16 = Named<QLabel>(Panel17, "Label16");
+  XPEdit11 = DateField(Panel17, "XPEdit11");
+  XPRadioButton6 = Captioned<QRadioButton>(Panel17, "XPRadioButton6", "日结单");
+  XPRadioButton7 = Captioned<QRadioButton>(Panel17, "XPRadioButton7", "月结单");
+  XPButton27 = Captioned<QPushButton>(Panel17, "XPButton27", "查询");
+  XPButtonPrint = Captioned<QPushButton>(Panel17, "XPButtonPrint", "打印");
+  for (QWidget* w : std::initializer_list<QWidget*>{Label6, XPEdit3, Label16, XPEdit11, XPRadioButton6, XPRadioButton7,
+                                                    XPButton27, XPButtonPrint})
+    dates->addWidget(w);
+  dates->addStretch(1);
+  Label6->setBuddy(XPEdit3);
+  Label16->setBuddy(XPEdit11);
+  results->addLayout(dates);
+  Label22 = Named<QLabel>(Panel17, "Label22");
+  results->addWidget(Label22);
+  XPMemo3 = Named<QPlainTextEdit>(Panel17, "XPMemo3");
+  XPMemo3->setReadOnly(true);
+  results->addWidget(XPMemo3, 1);
+  column->addWidget(Panel17, 1);
+
+  Panel15 = Named<QWidget>(page, "Panel15");
+  auto* fields = new QGridLayout(Panel15);
+  fields->setContentsMargins(4, 4, 4, 4);
+  XPComboBox2 = Named<QComboBox>(Panel15, "XPComboBox2");
   XPComboBox2->addItems({QString::fromUtf8("交易密码"), QString::fromUtf8("资金密码")});
-  caption("当前密码:", 30);
-  XPEdit8 = Named<QLineEdit>(Panel15, "XPEdit8", 90, 30, 100, 22);
-  caption("新密码:", 56);
-  XPEdit9 = Named<QLineEdit>(Panel15, "XPEdit9", 90, 56, 100, 22);
-  caption("确认新密码:", 82);
-  XPEdit10 = Named<QLineEdit>(Panel15, "XPEdit10", 90, 82, 100, 22);
-  for (QLineEdit* e : {XPEdit8, XPEdit9, XPEdit10}) e->setEchoMode(QLineEdit::Password);
-  XPButton25 = Named<QPushButton>(Panel15, "XPButton25", 90, 110, 64, 24);
-  XPButton25->setText(QString::fromUtf8("修改"));
+  XPEdit8 = Named<QLineEdit>(Panel15, "XPEdit8");
+  XPEdit9 = Named<QLineEdit>(Panel15, "XPEdit9");
+  XPEdit10 = Named<QLineEdit>(Panel15, "XPEdit10");
+  int row = 0;
+  for (auto [text, field] : {std::pair<const char*, QWidget*>{"密码类型:", XPComboBox2}, {"当前密码:", XPEdit8},
+                             {"新密码:", XPEdit9}, {"确认新密码:", XPEdit10}}) {
+    auto* caption = Captioned<QLabel>(Panel15, "", text);
+    caption->setBuddy(field);
+    field->setMinimumWidth(120);
+    fields->addWidget(caption, row, 0);
+    fields->addWidget(field, row++, 1);
+  }
+  for (QLineEdit* e : {XPEdit8, XPEdit9, XPEdit10}) {
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(40);
+  }
+  XPButton25 = Captioned<QPushButton>(Panel15, "XPButton25", "修改");
+  fields->addWidget(XPButton25, row, 1, Qt::AlignLeft);
+  fields->setColumnStretch(2, 1);
+  fields->setRowStretch(row + 1, 1);
+  column->addWidget(Panel15, 1);
 
   QObject::connect(Tabs, &QTabBar::currentChanged, [this](int index) {
     if (!showing_) ChooseTab(index);

@@ -32,6 +32,8 @@
 #include "platform/testing/test_support.h"
 #include "sim/demo_market.h"
 #include "sim/quote_server.h"
+#include "sim/trade_codec.h"
+#include "sim/trade_server.h"
 
 namespace zenterm {
 
@@ -198,6 +200,39 @@ class EndToEndLoggedIn : public EndToEnd {
     }
     return nullptr;
   }
+};
+
+// The logged-in run with the simulated trade back end beside the quote servers: the demo trade
+// account (its statement to confirm, its book of a position, a resting order and fills), and the
+// deployment's trade settings pointing at the back end.
+inline constexpr char kDemoInvestor[] = "10001";
+inline constexpr char kDemoPassword[] = "246810";   // typed on the soft keypad
+
+class EndToEndWithTrade : public EndToEndLoggedIn {
+ protected:
+  void SetUp() override {
+    EndToEndLoggedIn::SetUp();
+    if (HasFatalFailure()) return;
+    sim::TradeServerOptions opt;
+    sim::TradeAccount account{kDemoInvestor, kDemoPassword};
+    account.settlementToConfirm = true;
+    account.demoBook = true;
+    opt.accounts.push_back(account);
+    trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
+    ASSERT_TRUE(trade_->Start(0));
+    DemoTradeServer settings;
+    settings.port = trade_->Port();
+    settings.publicKeyHex = sim::ToHex(trade_->PublicKeyDer());
+    settings.tagHex = sim::ToHex(trade_->Tag());
+    std::string error;
+    ASSERT_TRUE(WriteTradeSettings(root_, settings, &error)) << error;
+  }
+  void TearDown() override {
+    if (trade_) trade_->Stop();
+    EndToEndLoggedIn::TearDown();
+  }
+
+  std::unique_ptr<sim::TradeServer> trade_;
 };
 
 }  // namespace zenterm

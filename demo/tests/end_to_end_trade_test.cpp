@@ -48,30 +48,8 @@ namespace {
 constexpr char kInvestor[] = "10001";
 constexpr char kPassword[] = "246810";   // typed on the soft keypad
 
-class EndToEndTrade : public EndToEndLoggedIn {
+class EndToEndTrade : public EndToEndWithTrade {
  protected:
-  void SetUp() override {
-    EndToEndLoggedIn::SetUp();
-    if (HasFatalFailure()) return;
-    sim::TradeServerOptions opt;
-    sim::TradeAccount account{kInvestor, kPassword};
-    account.settlementToConfirm = true;
-    account.demoBook = true;
-    opt.accounts.push_back(account);
-    trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
-    ASSERT_TRUE(trade_->Start(0));
-    DemoTradeServer settings;
-    settings.port = trade_->Port();
-    settings.publicKeyHex = sim::ToHex(trade_->PublicKeyDer());
-    const auto tag = trade_->Tag();
-    settings.tagHex = sim::ToHex(tag);
-    std::string error;
-    ASSERT_TRUE(WriteTradeSettings(root_, settings, &error)) << error;
-  }
-  void TearDown() override {
-    if (trade_) trade_->Stop();
-    EndToEndLoggedIn::TearDown();
-  }
   // One step of the demo account's login through the panel's pages: kGoing while it goes on,
   // kTrading on the first trading tab, kEnded when the sequence ended on the login page.
   enum Walk { kGoing, kTrading, kEnded };
@@ -104,7 +82,6 @@ class EndToEndTrade : public EndToEndLoggedIn {
         return kGoing;
     }
   }
-  std::unique_ptr<sim::TradeServer> trade_;
   bool loginPressed_ = false;
 };
 

@@ -123,6 +123,8 @@ const std::string* CloseFromHoldings::SelectedHolding() {
 bool CloseFromHoldings::btnDropOpenClick() {
   const std::string* row = SelectedHolding();
   if (!row) return false;
+  // Without the option the ticket has no reverse open, and a plain open would go out instead.
+  if (!ticket_.Options.ShowDropOpen) return false;
   const HoldingFields f = HoldingFields::HoldsPage();
   const std::string total = Plain(GetField(*row, f.Total));
   if (IntOr(total, 0) <= 0) return false;

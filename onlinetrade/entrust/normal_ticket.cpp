@@ -252,9 +252,6 @@ bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
 
 void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   if (clicked && !c_.state.BtnNormalEntrustEnabled) return;
-  if (Options.EntrustHintOn &&
-      c_.host.CenteredMessageBox("确认下单？", BoxType::Information, kButtonsYesNo) != kAnswerYes)
-    return;
   const std::string openClose = FirstWord(SelectedItem(ticket::OpenClose));
   if (c_.op.BillConfirmFlag == "1" && openClose == "1") {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
@@ -292,6 +289,10 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     if (clicked) ErrorStatus(ticket::Price, "委托价格输入非法！");
     return;
   }
+  // Asked once the price is final, so that the box shows the order as it will go out.
+  if (Options.EntrustHintOn && c_.host.CenteredMessageBox(ConfirmText(sideItem, amount, price), BoxType::Information,
+                                                          kButtonsYesNo) != kAnswerYes)
+    return;
 
   c_.state.BtnNormalEntrustEnabled = false;
   m_.ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
@@ -322,6 +323,15 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   m_.Ctl("tmrRecvMessage").Enabled = true;
   m_.Ctl("tmrRecvMessage").Tag = 0;
   m_.OrderJustSent = true;
+}
+
+std::string NormalTicket::ConfirmText(std::string_view sideItem, long long amount, std::string_view price) {
+  const std::string openClose = SelectedItem(ticket::OpenClose);
+  double value = 0;
+  const bool market = !ParseNumber(price, value) || value == 0;
+  return "确认下单？\n" + plat::GbkToUtf8(TrimText(Text(ticket::Code))) + " " +
+         plat::GbkToUtf8(GetField(sideItem, 1, ' ')) + " " + plat::GbkToUtf8(GetField(openClose, 1, ' ')) + " " +
+         std::to_string(amount) + "手 价格：" + (market ? std::string("市价") : std::string(price));
 }
 
 void NormalTicket::OrderAnswered(TFunctionNumber fn) {
@@ -456,6 +466,24 @@ void NormalTicket::UpDownAmountClick(bool up) {
 void NormalTicket::CheckBoxSHowHedgeClick(bool shown) {
   Ctl(ticket::Hedge).Visible = shown;
   Ctl("chkEntrustHedgePre").Visible = shown;
+}
+
+void NormalTicket::CheckBoxShowDropOpenClick(bool on) {
+  Options.ShowDropOpen = on;
+  ComposedOpenCloseList();
+}
+
+void NormalTicket::CheckBoxShowDropTodayDropClick(bool on) {
+  Options.ShowDropTodayDrop = on;
+  ComposedOpenCloseList();
+}
+
+void NormalTicket::ComposedOpenCloseList() {
+  SessionModel::Control& box = Ctl(ticket::OpenClose);
+  box.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+  if (Options.ShowDropOpen) box.Items.push_back(G("5 反向开仓"));
+  if (Options.ShowDropTodayDrop) box.Items.push_back(G("6 平仓+平今"));
+  box.ItemIndex = 0;
 }
 
 void NormalTicket::WriteOption(std::string_view key, bool on) {

@@ -84,6 +84,10 @@ class NormalTicket {
   // The display options rebuild the open/close list; the hedge option shows the hedge box.
   void RebuildOpenCloseList();
   void CheckBoxSHowHedgeClick(bool shown);
+  // "使用反向开仓功能" and "使用平仓+平今功能": the open/close list with or without the composite
+  // kinds, its first item chosen.
+  void CheckBoxShowDropOpenClick(bool on);
+  void CheckBoxShowDropTodayDropClick(bool on);
   // The ticket's option boxes: each keeps its state and writes its [configs] key of the
   // client's HalvixNormal.ini at once.
   void chkShowDefauBuySalClick(bool on);
@@ -119,7 +123,10 @@ class NormalTicket {
   void LogOrder(const Waiting& w, const Order& o);
   bool CompositeOrders(const Waiting& w, bool reverse);
   std::string SelectedItem(std::string_view combo);
+  // The question before an order when the option asks for it: the order as it will be sent.
+  std::string ConfirmText(std::string_view sideItem, long long amount, std::string_view price);
   void WriteOption(std::string_view key, bool on);
+  void ComposedOpenCloseList();
 
   AnswerContext& c_;
   SessionModel& m_;

@@ -233,8 +233,19 @@ void OrderList::dxTreeListEntrustKeyDown(Key key, bool lastRowFocused, const std
 void OrderList::dxTreeListEntrustDblClick() {
   const auto& list = List();
   if (c_.op.PasswordKind != 1 || list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return;
+  DblClickCancel(list.Rows[list.Selected]);
+}
+
+void OrderList::QueryEntrustDblClick(bool history) {
+  const SessionModel::List& list = c_.model.Lst(kQueryList);
+  if (c_.op.PasswordKind != 1 || history || list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size()))
+    return;
+  DblClickCancel(TicketColumnsOfQueryRow(list.Rows[list.Selected]));
+}
+
+// By value: the confirmation lets the list refill under a reference to its row.
+void OrderList::DblClickCancel(std::string row) {
   if (DoubleClickConfirm && !Yes("真的要撤消所选的委托单吗？")) return;
-  std::string row = list.Rows[list.Selected];
   auto f = [&](int n) { return TrimText(GetField(row, n)); };
   if (!IsCancellableStatus(f(entrust_row::Status))) {
     Warn("您选的一笔委托状态为[" + U(f(entrust_row::Status)) + "]时不可撤单！");
@@ -277,7 +288,7 @@ void OrderList::btnWidthdrwAllClick() {
   // Order number and status columns of the order query page's rows.
   constexpr int kNo = 2, kStatus = 10;
   bool any = false;
-  std::vector<std::string> rows = c_.model.Lst("dxTreeListQueryEntrust").Rows;
+  std::vector<std::string> rows = c_.model.Lst(kQueryList).Rows;
   for (const std::string& row : rows) {
     if (!IsCancellableStatus(GetField(row, kStatus))) continue;
     any = true;
@@ -352,7 +363,9 @@ bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& 
   m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
   m.RequestPage = "TabsEntrust";
   m.RequestSubPage = "TabsNormalEntrust";
-  SendFollowUp(c, 5200, CheckContractBody(c.op, dialog.Code));
+  // The check goes out as the ticket's own, so that its answer is taken (for the dialog's limits).
+  if (SendFollowUp(c, 5200, CheckContractBody(c.op, dialog.Code)))
+    m.NormalTicketSequence = HeaderField(c.op.RequestHeader, hdr::SequenceNo, 4);
   m.CheckedCode = dialog.Code;
   const bool ok = host.ShowModiPrice(dialog);
   std::erase(m.OpenDialogs, std::string(ModiPriceDialog::kName));
@@ -370,20 +383,22 @@ void QueueReplacement(AnswerContext& c, const ReplaceOrder& r, std::string_view 
                                            r.BusinAmount}));
 }
 
-// The query list's row is read in the ticket list's columns; the query page logs no cancel.
-void OrderList::QueryEntrustModiPriceClick() {
-  const SessionModel::List& list = c_.model.Lst("dxTreeListQueryEntrust");
-  if (list.Rows.empty()) return Warn("没有委托纪录");
-  if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return Warn("没有选择委托纪录");
-  const std::string& q = list.Rows[list.Selected];
+std::string TicketColumnsOfQueryRow(std::string_view q) {
   auto f = [&](int n) { return GetField(q, n); };
   std::string hedge = TrimText(f(18));
   hedge = hedge == G("投机") ? "1" : hedge == G("套保") ? "0" : hedge;
   // Ticket columns: number, status, code, side, open/close, price, amount, filled, hedge,
   // exchange, account, client, reason, position, price type, arbitrage code, order kind.
-  ModiPrice(FieldsRow({f(2), f(10), f(3), f(4), f(5), f(6), f(7), f(8), hedge, f(20), f(16), f(12), f(21), f(22),
-                       f(13), f(14), f(15)}),
-            false);
+  return FieldsRow({f(2), f(10), f(3), f(4), f(5), f(6), f(7), f(8), hedge, f(20), f(16), f(12), f(21), f(22), f(13),
+                    f(14), f(15)});
+}
+
+// The query page logs no cancel.
+void OrderList::QueryEntrustModiPriceClick() {
+  const SessionModel::List& list = c_.model.Lst(kQueryList);
+  if (list.Rows.empty()) return Warn("没有委托纪录");
+  if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return Warn("没有选择委托纪录");
+  ModiPrice(TicketColumnsOfQueryRow(list.Rows[list.Selected]), false);
 }
 
 }  // namespace deltrex

@@ -92,11 +92,16 @@ bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& 
 void QueueReplacement(AnswerContext& c, const ReplaceOrder& r, std::string_view sequence, std::string_view price,
                       std::string_view amount);
 
+// A row of the order query page's list (dxTreeListQueryEntrust) in the ticket list's columns;
+// its hedge text becomes the 5202 flag.
+std::string TicketColumnsOfQueryRow(std::string_view queryRow);
+
 class OrderList {
  public:
   OrderList(AnswerContext& context, OrderListHost& host);
 
   static constexpr std::string_view kList = "dxTreeListEntrust";
+  static constexpr std::string_view kQueryList = "dxTreeListQueryEntrust";
   static constexpr std::string_view kShowCancellable = "CheckBoxEntrustEnter";
   static constexpr double kKeyQueryInterval = 1.0 / 86400;   // one second, as a fraction of a day
 
@@ -113,6 +118,8 @@ class OrderList {
   // `lastRowFocused`: the focus is on the list's last row; `selected`: rows in selection order.
   void dxTreeListEntrustKeyDown(Key key, bool lastRowFocused, const std::vector<int>& selected);
   void dxTreeListEntrustDblClick();
+  // The double click on the order query page's list; nothing while it shows history.
+  void QueryEntrustDblClick(bool history);
   // The list's hint: the back end's reason on the focused row.
   std::string dxTreeListEntrustClick();
   void mnuEntrustDelAllClick();
@@ -132,6 +139,7 @@ class OrderList {
   void Warn(std::string_view utf8);
   void LogCancel(const std::string& row, bool doubleClick);
   void CancelSelected(const std::vector<int>& selected);
+  void DblClickCancel(std::string row);
   void Page();
   // Cancel and re-price of a row in the ticket list's columns; the ticket page logs the cancel.
   void ModiPrice(std::string row, bool ticketPage);

@@ -211,17 +211,24 @@ void NormalTicketView::Refresh() {
     p.setColor(QPalette::Text, ColorOf(c.Color));
     w->setPalette(p);
   };
+  // A selection asked for by a handler is made once; the timer's refreshes leave the user's own.
+  auto selectOnce = [](QLineEdit* edit, SessionModel::Control& c) {
+    if (!c.TextSelected) return;
+    c.TextSelected = false;
+    if (edit) edit->selectAll();
+  };
   SessionModel::Control& code = m.Ctl(ticket::Code);
   if (ComboBoxNormalEntrustCode->currentText() != Q(code.Text)) ComboBoxNormalEntrustCode->setEditText(Q(code.Text));
+  selectOnce(ComboBoxNormalEntrustCode->lineEdit(), code);
   text(ComboBoxNormalEntrustCode, ticket::Code);
   SetCombo(ComboBoxNormalEntrustBs, m.Ctl(ticket::Side));
   text(ComboBoxNormalEntrustBs, ticket::Side);
   SetCombo(ComboBoxNormalEntrustHd, m.Ctl(ticket::OpenClose));
   text(ComboBoxNormalEntrustHd, ticket::OpenClose);
   for (auto [edit, name] : {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
-    const SessionModel::Control& c = m.Ctl(name);
+    SessionModel::Control& c = m.Ctl(name);
     if (edit->text() != Q(c.Text)) edit->setText(Q(c.Text));
-    if (c.TextSelected) edit->selectAll();
+    selectOnce(edit, c);
     text(edit, name);
   }
   const SessionModel::Control& price = m.Ctl(ticket::Price);
@@ -246,8 +253,13 @@ void NormalTicketView::Refresh() {
       it = marks.erase(it);
     }
   }
-  if (QWidget* w = findChild<QWidget*>(QString::fromStdString(m.Focused)); w && w->isEnabled() && isVisible())
-    w->setFocus();
+  // A focus request is carried out once, when the ticket is on screen; after that the focus is
+  // the user's (the timer refreshes five times a second).
+  if (QWidget* w = m.Focused.empty() ? nullptr : findChild<QWidget*>(QString::fromStdString(m.Focused));
+      w && isVisible()) {
+    if (w->isEnabled()) w->setFocus();
+    m.Focused.clear();
+  }
   refreshing_ = false;
 }
 

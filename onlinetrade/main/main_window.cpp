@@ -29,6 +29,7 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/protocol/answers_account.h"
@@ -380,6 +381,11 @@ void TfrmMain::BuildOptionBoxes(QWidget* page) {
   for (const ImmediateOption& o : kImmediateOptions) {
     QCheckBox* b = nullptr;
     box(b, o.Box, o.Caption);
+  }
+  for (auto [name, caption] : {std::pair{"CheckBoxShowDropOpen", "使用反向开仓功能"},
+                               std::pair{"CheckBoxShowDropTodayDrop", "使用平仓+平今功能"}}) {
+    QCheckBox* b = nullptr;
+    box(b, name, caption);
   }
   box(chkshownewCombinBtn, "chkshownewCombinBtn", "显示通用委托按钮");
   box(CheckBoxCombinePrice, "CheckBoxCombinePrice", "行情关联(点击买价、买量、卖价、卖量是否传递到委托界面)");
@@ -1101,6 +1107,7 @@ void TfrmMain::BuildQueryBars() {
         SyncFromModel();
       });
     }
+    bar->addWidget(button(page, "btnWidthdrwAll", "全部撤单", [this] { orderList_->List.btnWidthdrwAllClick(); }));
     bar->addStretch(1);
     bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
     queryFooters_.emplace_back(footer, true);
@@ -1552,6 +1559,19 @@ void TfrmMain::ConnectNormalTicket() {
   RegisterNormalTicketAnswers(reception_, context_, *normalTicket_);
   if (QCheckBox* hint = OptionBox("chkEntrustHint"))
     connect(hint, &QCheckBox::toggled, this, [this](bool on) { normalTicket_->Options.EntrustHintOn = on; });
+  // The composite open/close kinds; the first also shows the holdings page's reverse-open button.
+  for (auto [name, flag, click] : {std::tuple{"CheckBoxShowDropOpen", &ClientSettings::ShowDropOpen,
+                                              &NormalTicket::CheckBoxShowDropOpenClick},
+                                   std::tuple{"CheckBoxShowDropTodayDrop", &ClientSettings::ShowDropTodayDrop,
+                                              &NormalTicket::CheckBoxShowDropTodayDropClick}})
+    if (QCheckBox* b = OptionBox(name)) {
+      b->setChecked(settings_.*flag);
+      connect(b, &QCheckBox::toggled, this, [this, flag = flag, click = click](bool on) {
+        settings_.*flag = on;
+        ((*normalTicket_).*click)(on);
+        SyncFromModel();
+      });
+    }
 
   auto place = [](QWidget* page, QWidget* content) {
     QLayout* layout = page->layout();
@@ -1646,24 +1666,40 @@ void TfrmMain::ConnectOrderList() {
   orderList_->Returns.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
   OnClearNormalTicket = [this] { normalTicket_->BrnNormalEntrustCancelClick(); };
   OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
+  // Each order list cancels its own rows: the order query page's, or the ticket's.
   OnOrderListItem = [this](std::string_view item) {
     OrderList& list = orderList_->List;
+    const bool query = model_.ActivePage == "TabsQueryEntrust";
+    const std::vector<int> rows = TakeOrderListSelection(query ? OrderList::kQueryList : OrderList::kList);
     if (item == "mnuEntrustDelAll") {
-      list.mnuEntrustDelAllClick();
+      if (query) list.btnWidthdrwAllClick();
+      else list.mnuEntrustDelAllClick();
     } else if (item == "mnuEntrustModiPrice") {
-      // On the order query page the re-pricing works on the query list.
-      if (model_.ActivePage == "TabsQueryEntrust")
-        list.QueryEntrustModiPriceClick();
-      else
-        list.mnuEntrustModiPriceClick();
+      if (query) list.QueryEntrustModiPriceClick();
+      else list.mnuEntrustModiPriceClick();
     } else if (item == "mnuEntrustDel") {
-      const int selected = model_.Lst(OrderList::kList).Selected;
-      std::vector<int> rows;
-      if (selected >= 0) rows.push_back(selected);
-      list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
+      if (query) queryPages_->DeleteOnOrderList();
+      else list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
     }
     SyncFromModel();
   };
+  for (std::string_view name : {OrderList::kList, OrderList::kQueryList})
+    if (TCustomNewList* orders = List(name))
+      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name] {
+        TakeOrderListSelection(name);
+        if (name == OrderList::kList) orderList_->List.dxTreeListEntrustDblClick();
+        else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
+        SyncFromModel();
+      });
+}
+
+std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name) {
+  TCustomNewList* orders = List(name);
+  if (!orders) return {};
+  std::vector<int> rows = orders->SelectedRows();
+  const int focused = orders->FocusedRow();
+  model_.Lst(name).Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
+  return rows;
 }
 
 std::string TfrmMain::ProcessRealBackRecord(std::string_view recordGbk) {

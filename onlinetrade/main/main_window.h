@@ -524,7 +524,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ClearRequestPage() override;
 
  private:
-  // The re-pricing dialog "改价委托" over the list's dialog state, and the contract steps.
+  // The re-pricing dialog "撤单改价" over the list's dialog state, and the contract steps.
   class OrderListSteps : public OrderListHost {
    public:
     explicit OrderListSteps(TfrmMain& w) : w_(w) {}
@@ -536,6 +536,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   };
   // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
   void ConnectOrderList();
+  // The order list's selection as the user left it, into the model; the selected rows in order.
+  std::vector<int> TakeOrderListSelection(std::string_view name);
   OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
 
@@ -806,6 +808,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<CloseFromHoldings> closeFromHoldings_;
   std::function<void()> triggerDialogRefresh_;   // set while a trigger dialog is shown
   QPushButton* btnPriceSpring = nullptr;
+  QPushButton* btnDropOpen = nullptr;
   std::unique_ptr<QObject> triggerSignals_;
   // --- end of trigger orders and orders from holdings ---
   // --- batch and pre-entered orders ---

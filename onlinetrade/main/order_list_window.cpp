@@ -1,5 +1,5 @@
-// The main window's re-pricing dialog "改价委托" over the order list's dialog state: the contract,
-// side and hedge shown, the new price and hands with their arrow buttons, and OK only when the
+// The main window's re-pricing dialog "撤单改价" over the order list's dialog state: the contract,
+// side and open/close shown, the new price and hands with their arrow buttons, and OK only when the
 // state's checks pass (the limits come from the code check's answer while the dialog is open).
 #include <QDialog>
 #include <QGridLayout>
@@ -31,24 +31,27 @@ bool TfrmMain::OrderListSteps::ContractSteps(std::string_view codeGbk, double& m
 bool TfrmMain::OrderListSteps::ShowModiPrice(ModiPriceDialog& dialog) {
   QDialog form(&w_);
   form.setObjectName(QString::fromUtf8(ModiPriceDialog::kName.data(), static_cast<int>(ModiPriceDialog::kName.size())));
-  form.setWindowTitle(QString::fromUtf8("改价委托"));
+  form.setWindowTitle(QString::fromUtf8("撤单改价"));
   auto* grid = new QGridLayout(&form);
-  auto text = [](const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); };
-  grid->addWidget(new QLabel(QString::fromUtf8("合约：")), 0, 0);
-  grid->addWidget(new QLabel(text(dialog.Code)), 0, 1);
-  grid->addWidget(new QLabel(QString::fromUtf8("买卖：")), 1, 0);
-  grid->addWidget(new QLabel(text(dialog.Bs)), 1, 1);
-  grid->addWidget(new QLabel(QString::fromUtf8("开平：")), 2, 0);
-  grid->addWidget(new QLabel(text(dialog.Hd)), 2, 1);
+  auto shown = [&](const char* caption, const char* name, const std::string& gbk, int row) {
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
+    auto* edit = new QLineEdit(QString::fromStdString(plat::GbkToUtf8(gbk)), &form);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    grid->addWidget(edit, row, 1);
+  };
+  shown("合约：", "edtCode", dialog.Code, 0);
+  shown("买卖：", "edtBs", dialog.Bs, 1);
+  shown("开平：", "edtHd", dialog.Hd, 2);
   auto* price = new QLineEdit(QString::fromStdString(dialog.Price));
-  price->setObjectName("EdtModiPrice");
+  price->setObjectName("edtPrice");
   auto* amount = new QLineEdit(QString::fromStdString(dialog.Amount));
-  amount->setObjectName("EdtModiAmount");
+  amount->setObjectName("edtAmount");
   auto arrows = [&form](const char* up, const char* down) {
     auto* box = new QHBoxLayout;
-    auto* u = new QPushButton(QString::fromUtf8("▲"), &form);
+    auto* u = new QPushButton(QString::fromUtf8("↑"), &form);
     u->setObjectName(up);
-    auto* d = new QPushButton(QString::fromUtf8("▼"), &form);
+    auto* d = new QPushButton(QString::fromUtf8("↓"), &form);
     d->setObjectName(down);
     box->addWidget(u);
     box->addWidget(d);
@@ -62,8 +65,8 @@ bool TfrmMain::OrderListSteps::ShowModiPrice(ModiPriceDialog& dialog) {
   grid->addWidget(amount, 4, 1);
   auto amountArrows = arrows("sbtnUpAmount", "sbtnDownAmount");
   grid->addLayout(amountArrows.first, 4, 2);
-  auto* ok = new QPushButton(QString::fromUtf8("确定"), &form);
-  ok->setObjectName("btnOK");
+  auto* ok = new QPushButton(QString::fromUtf8("确认"), &form);
+  ok->setObjectName("BtnStopEntrust");
   auto* cancel = new QPushButton(QString::fromUtf8("取消"), &form);
   cancel->setObjectName("btnCancel");
   grid->addWidget(ok, 5, 1);

@@ -104,7 +104,7 @@ void TfrmMain::BuildTriggerPages() {
         return b;
       };
       btnPriceSpring = button("btnPriceSpring", "行情触发", [this] { closeFromHoldings_->btnPriceSpringClick(); });
-      button("btnDropOpen", "反向开仓", [this] { closeFromHoldings_->btnDropOpenClick(); });
+      btnDropOpen = button("btnDropOpen", "反向开仓", [this] { closeFromHoldings_->btnDropOpenClick(); });
     }
   SyncTriggerPages();
 }
@@ -149,6 +149,8 @@ void TfrmMain::BuildTriggerPage(ConditionalKind kind, const char* addName, const
 
 void TfrmMain::SyncTriggerPages() {
   if (btnPriceSpring) btnPriceSpring->setVisible(model_.Ctl("btnPriceSpring").Visible);
+  // Only with the reverse-open option, and not over the merged holdings.
+  if (btnDropOpen) btnDropOpen->setVisible(settings_.ShowDropOpen && model_.Ctl("btnDropOpen").Visible);
   if (triggerDialogRefresh_) triggerDialogRefresh_();
 }
 

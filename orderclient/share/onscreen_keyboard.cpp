@@ -264,7 +264,8 @@ void TLayout::SetEditBox(QLineEdit* edit) {
 }
 
 void TLayout::BuildKeys(const KeyboardLayout& layout) {
-  backColor_ = ToQColor(layout.BackColor);
+  // A layout without keys (no file) has no colour of its own either: the window's colour, not black.
+  backColor_ = layout.regions.empty() ? palette().color(QPalette::Window) : ToQColor(layout.BackColor);
   QFont f = font();
   if (!layout.FontName.isEmpty()) f.setFamily(layout.FontName);
   if (layout.FontSize > 0) f.setPointSize(layout.FontSize);

@@ -64,7 +64,8 @@ TGridStyleSetup_Form::TGridStyleSetup_Form(const std::string& styleFolder, const
   grid->addWidget(ckRefPrice, 5, 0);
   grid->addWidget(ckRefBk, 5, 1);
   grid->addWidget(cbBSVol, 5, 2);
-  grid->addWidget(new QLabel(U("涨跌参照:"), this), 6, 0);
+  lbColorStyle = new QLabel(U("涨跌参照:"), this);
+  grid->addWidget(lbColorStyle, 6, 0);
   grid->addWidget(cbColorStyle, 6, 1);
   grid->addWidget(btnOk, 7, 2);
   grid->addWidget(btnCancel, 7, 3);
@@ -105,7 +106,7 @@ TGridStyleSetup_Form::TGridStyleSetup_Form(const std::string& styleFolder, const
 void TGridStyleSetup_Form::ShowTabControls() {
   const bool quote = setup_.Tab() == 0;
   for (QWidget* w : std::initializer_list<QWidget*>{sbUpColor, sbDownColor, sbChangColor, ckRefPrice, ckRefBk, cbBSVol,
-                                                    cbColorStyle})
+                                                    cbColorStyle, lbColorStyle})
     w->setVisible(quote);
   sedLineHeight->blockSignals(true);
   sedLineHeight->setValue(setup_.Sample().rowHeight);

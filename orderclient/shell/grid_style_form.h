@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabBar;
@@ -32,6 +33,7 @@ class TGridStyleSetup_Form : public QDialog {
   QTabBar* Tabs;
   QTableWidget* Sample;
   QComboBox *cbItemStyle, *cbColorStyle;
+  QLabel* lbColorStyle;
   QPushButton *btnFont, *btnColor, *btnFontColor, *sbUpColor, *sbDownColor, *sbChangColor, *btnOk, *btnCancel;
   QCheckBox *ckRefPrice, *ckRefBk, *cbBSVol;
   QSpinBox* sedLineHeight;

@@ -22,7 +22,13 @@ TLayout& KeyboardPasswordBox::AttachKeyboard() {
 }
 
 void KeyboardPasswordBox::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && ButtonRect().contains(e->position().toPoint())) AttachKeyboard();
+  if (e->button() == Qt::LeftButton && ButtonRect().contains(e->position().toPoint())) {
+    // Without a keyboard layout there are no keys to drop down: the box stays a plain password box.
+    if (AttachKeyboard().Keys().empty()) {
+      e->accept();
+      return;
+    }
+  }
   TEditBox::mousePressEvent(e);
 }
 

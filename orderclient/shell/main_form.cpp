@@ -40,9 +40,6 @@ namespace corvord {
 
 namespace {
 
-// The ticket panel's height when open.
-constexpr int kTicketPanelHeight = 53;
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor ColorOf(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -191,8 +188,9 @@ void TfrmMain::BuildWidgets() {
   auto* v = new QVBoxLayout(central);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
+  // The strip is as high as the menu bar's font needs, so that no item goes behind a chevron.
   panMenu = new QWidget(central);
-  panMenu->setFixedHeight(21);
+  panMenu->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* menuRow = new QHBoxLayout(panMenu);
   menuRow->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QMenuBar(panMenu);
@@ -216,8 +214,9 @@ void TfrmMain::BuildWidgets() {
   auto* lv = new QVBoxLayout(panList);
   lv->setContentsMargins(0, 0, 0, 0);
   lv->setSpacing(0);
+  // Open, the ticket panel is as high as its ticket needs.
   panDown = new QWidget(panList);
-  panDown->setFixedHeight(kTicketPanelHeight);
+  panDown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   new QVBoxLayout(panDown);
   panDown->layout()->setContentsMargins(0, 0, 0, 0);
   lv->addWidget(panDown);
@@ -235,12 +234,10 @@ void TfrmMain::BuildWidgets() {
   Img = new QLabel(TradeStateBar);
   Img->setFixedSize(20, 20);
   Img->installEventFilter(this);
-  stInfor = new QPushButton(TradeStateBar);
-  stInfor->setFlat(true);
+  // The bars' texts only show: nothing happens on a click.
+  stInfor = new QLabel(TradeStateBar);
   stInfor->setFixedWidth(277);
-  stInfor->setStyleSheet("text-align: left;");
-  stHoldVol = new QPushButton(QString::fromUtf8("持买      持卖"), TradeStateBar);
-  stHoldVol->setFlat(true);
+  stHoldVol = new QLabel(QString::fromUtf8("持买      持卖"), TradeStateBar);
   stHoldVol->setFixedWidth(MainStatus::kHoldVolWidth);
   stHoldVol->setStyleSheet("color: blue;");
   TabList = new QTabBar(TradeStateBar);
@@ -260,12 +257,9 @@ void TfrmMain::BuildWidgets() {
   MoneyBar->setFixedHeight(20);
   auto* mb = new QHBoxLayout(MoneyBar);
   mb->setContentsMargins(0, 0, 0, 0);
-  sbTradeState = new QPushButton(MoneyBar);
-  sbTradeState->setFlat(true);
+  sbTradeState = new QLabel(MoneyBar);
   sbTradeState->setFixedWidth(500);
-  stMoney = new QPushButton(MoneyBar);
-  stMoney->setFlat(true);
-  stMoney->setStyleSheet("text-align: left;");
+  stMoney = new QLabel(MoneyBar);
   mb->addWidget(sbTradeState);
   mb->addWidget(stMoney, 1);
   v->addWidget(MoneyBar);
@@ -488,7 +482,13 @@ void TfrmMain::moveEvent(QMoveEvent* e) {
 
 int TfrmMain::GetMarketTabIndex() const { return TabMarket->currentIndex(); }
 
-void TfrmMain::SetDownPanelVisible(bool open) { panDown->setFixedHeight(open ? kTicketPanelHeight : 0); }
+void TfrmMain::SetDownPanelVisible(bool open) {
+  panDown->setMinimumHeight(0);
+  panDown->setMaximumHeight(open ? QWIDGETSIZE_MAX : 0);
+  // Closed, the ticket is hidden too rather than squeezed to nothing.
+  if (!open) panDown->resize(panDown->width(), 0);
+  panDown->setVisible(open);
+}
 
 void TfrmMain::ShowCmbDownOrder() {
   if (!parts_.generalTicket) return;
@@ -790,7 +790,7 @@ void TfrmMain::actSysLockExecute() {
 void TfrmMain::ShowStateInfo(const std::string& text) {
   status_.ShowStateInfo(text);
   QPalette pal = stInfor->palette();
-  pal.setColor(QPalette::ButtonText, ColorOf(status_.InfoColor()));
+  pal.setColor(QPalette::WindowText, ColorOf(status_.InfoColor()));
   stInfor->setPalette(pal);
   stInfor->setText(Q(status_.InfoText()));
 }

@@ -141,7 +141,7 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   QWidget *panMenu, *panMarket, *panList, *panDown, *TradeStateBar, *MoneyBar;
   QSplitter* Splitter;
   QLabel* Img;
-  QPushButton *stInfor, *stHoldVol, *sbTradeState, *stMoney;
+  QLabel *stInfor, *stHoldVol, *sbTradeState, *stMoney;
   QTimer* Timer;
 
  protected:

@@ -1,5 +1,6 @@
 #include "orderclient/windows/depth_window.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -117,6 +118,8 @@ TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, co
   dxTLDeep->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   dxTLDeep->setItemDelegate(new BarDelegate(*this));
   dxTLDeep->onCustomDrawCell = [this](plat::TreeListCellDraw& cell) { DrawCell(cell); };
+  // The columns follow the grid's own area, which a hidden grid gets only when it is shown.
+  dxTLDeep->viewport()->installEventFilter(this);
   DeepPopup = new QMenu(this);
   nShowHead = DeepPopup->addAction(QString::fromUtf8("显示列头"));
   nShowHead->setCheckable(true);
@@ -214,6 +217,14 @@ void TfrmDeepMarket::resizeEvent(QResizeEvent*) {
   dxTLDeep->setGeometry(0, kLabelHeight, width(), std::max(0, height() - kLabelHeight));
   FitColumns();
   CalcScales();
+}
+
+bool TfrmDeepMarket::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == dxTLDeep->viewport() && e->type() == QEvent::Resize) {
+    FitColumns();
+    CalcScales();
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 // ---- the depth-quote login

@@ -79,6 +79,7 @@ class TfrmDeepMarket : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void DrawCell(plat::TreeListCellDraw& cell);

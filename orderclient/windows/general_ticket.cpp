@@ -182,6 +182,7 @@ TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string config
   const char userType = engine_.UserType();
   const bool trader = TOrderWork::IsTraderUser(userType);
   ledUserNo->setEnabled(trader);
+  lbUserNo->setEnabled(trader);
   if (!trader) ledUserNo->setText(Q(engine_.CurrentAccount()));
   ckBrtch->setVisible(TOrderWork::IsUserType4(userType));
   ckBrtch->setEnabled(TOrderWork::IsUserType4(userType));

@@ -35,6 +35,7 @@ std::string S(const QString& s) { return s.trimmed().toStdString(); }
 
 constexpr int kHintMs = 5000;
 constexpr int kMinuteMs = 60000;
+constexpr int kHintMinWidth = 200;
 
 QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -99,13 +100,14 @@ QFrame* TDownOrder_Form::MakePanel(const QString& caption, QWidget* edit, QWidge
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   edit->setParent(p);
-  row->addWidget(edit);
+  // Level with the labelled edits beside it, however tall its arrows.
+  row->addWidget(edit, 0, Qt::AlignTop);
   if (upDown) {
     upDown->setParent(p);
     row->addWidget(upDown);
   }
   box->addLayout(row);
-  p->resize(90, 44);
+  p->resize(90, std::max(44, p->sizeHint().height()));
   return p;
 }
 
@@ -130,19 +132,21 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(panLeft, 1);
   outer->addWidget(panClient);
-  panLeft->setMinimumSize(900, 64);
 
   cbxIf = new QCheckBox("条件&T", panLeft);
   cbkEOL = new QCheckBox("平开&L", panLeft);
   cbkQuick = new QCheckBox("快速&K", panLeft);
   ckBrtch = new QCheckBox("批量&B", panLeft);
-  cbxIf->move(4, 0);
-  cbkEOL->move(4, 20);
-  cbkQuick->move(4, 40);
-  ckBrtch->move(70, 0);
+  // The check boxes stand one above the other, each as high as its font needs.
+  int y = 0;
+  for (QCheckBox* c : {cbxIf, cbkEOL, cbkQuick}) {
+    c->setGeometry(4, y, c->sizeHint().width(), c->sizeHint().height());
+    y += c->height();
+  }
+  ckBrtch->setGeometry(std::max(70, cbxIf->geometry().right() + 6), 0, ckBrtch->sizeHint().width(),
+                       ckBrtch->sizeHint().height());
   EHint = new QLabel(panLeft);
-  EHint->move(140, 0);
-  EHint->resize(700, 14);
+  EHint->setGeometry(140, 0, 700, std::max(14, EHint->sizeHint().height()));
 
   // Fields in the order the form declares them (the default field order).
   EBs = new TicketLabeledEdit("买/卖", 4, panLeft);
@@ -181,7 +185,7 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
                  panVolMultiple, panDxVol, panDxPrice, panCount, ECode};
   for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer, ECode}) {
     e->installEventFilter(this);
-    e->resize(e == ECode ? 90 : e == ledCustomer ? 90 : 50, 26);
+    e->resize(e == ECode ? 90 : e == ledCustomer ? 90 : 50, std::max(26, e->sizeHint().height()));
   }
   const std::pair<TicketUpDown*, TsEdit*> upDowns[] = {{udVol, EVol},          {udPrice, EPrice},
                                                        {udTriggerPrice, ledTriggerPrice},
@@ -295,6 +299,7 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
   }
   SetHintText(std::nullopt, false);
   SetArrowKeys(!options_.UpDownIsTab);
+  ArrangeFields();
   EBs->EditLabel->installEventFilter(this);
   EOl->EditLabel->installEventFilter(this);
   // Every message the application takes passes the ticket first: the idle minutes count there.
@@ -594,24 +599,42 @@ QWidget* TDownOrder_Form::FindFieldControl(const std::string& name) const {
 void TDownOrder_Form::ArrangeFields() {
   int x = 5;
   if (cbkQuick->parentWidget() == panLeft) x = cbkQuick->x() + cbkQuick->sizeHint().width() + 5;
+  // Field names sit below the hint line and the edits below their names, all as high as their fonts need.
+  int labelY = EHint->geometry().bottom() + 1;
+  if (ckBrtch->isVisibleTo(panLeft)) labelY = std::max(labelY, ckBrtch->geometry().bottom() + 1);
+  const int editY = labelY + EBs->EditLabel->sizeHint().height();
   QWidget* previous = nullptr;
   for (const std::string& name : fieldNames_) {
     QWidget* w = FindFieldControl(name);
     if (!w || !w->isVisibleTo(this)) continue;
     auto* labelled = dynamic_cast<TicketLabeledEdit*>(w);
-    w->move(x, labelled ? 30 : 14);
+    w->move(x, labelled ? editY : labelY);
     if (labelled) {
-      labelled->EditLabel->move(x, 14);
+      labelled->EditLabel->setGeometry(x, labelY, labelled->EditLabel->sizeHint().width(), editY - labelY);
       labelled->EditLabel->setVisible(true);
     }
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
-    x = w->x() + w->width() + 10;
+    x = w->x() + std::max(w->width(), labelled ? labelled->EditLabel->width() : 0) + 10;
   }
-  for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer, ECode})
+  for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer})
     e->EditLabel->setVisible(e->isVisibleTo(this));
-  sbtnCode->move(ECode->x(), ECode->EditLabel->y());
+  // The code's static text stands where its label would.
+  sbtnCode->setGeometry(ECode->EditLabel->geometry());
   sbtnCode->setVisible(ECode->isVisibleTo(this));
+  ECode->EditLabel->hide();
+  FitLeftPanel();
+}
+
+void TDownOrder_Form::FitLeftPanel() {
+  // The panel holds its controls whole; the hint line only needs room for a short hint.
+  int right = EHint->x() + kHintMinWidth, bottom = 0;
+  for (QWidget* w : panLeft->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisibleTo(panLeft)) continue;
+    if (w != EHint) right = std::max(right, w->geometry().right() + 1);
+    bottom = std::max(bottom, w->geometry().bottom() + 1);
+  }
+  panLeft->setMinimumSize(right + 5, bottom + 2);
 }
 
 void TDownOrder_Form::cbxIfClick() {
@@ -791,6 +814,10 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
       if (watched == sedDxVol) return !(digit || key == '-');
       return false;
     }
+    case QEvent::Resize:
+      // The hint line takes what the left panel has to its right edge.
+      if (watched == panLeft) EHint->resize(std::max(0, panLeft->width() - EHint->x()), EHint->height());
+      return false;
     case QEvent::MouseButtonPress: {
       const int x = static_cast<int>(static_cast<QMouseEvent*>(event)->position().x());
       if (watched == EBs->EditLabel && (x <= 15 || x >= 20)) SetDirect(x <= 15 ? "1" : "3");

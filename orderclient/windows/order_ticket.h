@@ -121,6 +121,8 @@ class TDownOrder_Form : public QWidget {
   bool LoadDefaultFieldNames();   // from DefDownOrderList.dat; false: unchanged
   QWidget* FindFieldControl(const std::string& name) const;
   void ArrangeFields();
+  // The left panel's minimum size: what its visible controls reach.
+  void FitLeftPanel();
   void SaveFieldNames();
   std::string DataFolder() const { return dataFolder_; }
   // ---- idle lock: every message of the application while the main window shows

@@ -5,7 +5,9 @@
 // the chosen ones are printed as "name=port" lines, followed by the trade back
 // end's public key and server tag of this run ("trade_key=HEX",
 // "trade_tag=HEX"). The trade back end takes --trade-investor with the password on the
-// next input line as its investor account, else the quote account's user and password.
+// next input line as its investor account (and with --trade-fund-password-stdin its fund
+// password on the line after), else the quote account's user and password. Its key pair and
+// tag follow from --seed, so that it keeps the deployment's key when started again.
 // --demo-clock runs the demo's clock, which passes over
 // the hours no market trades once a client is logged in. The trade back end keeps a broker's
 // rules: prices within 6% of the previous close, no orders while the exchange is closed
@@ -33,7 +35,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT | --password-stdin]\n"
                "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
-               "                     [--quiet] [--trade-investor ID --trade-password-stdin] [--transfer-delay MS]\n"
+               "                     [--quiet] [--trade-investor ID --trade-password-stdin [--trade-fund-password-stdin]]\n"
+               "                     [--transfer-delay MS]\n"
                "                     [--any-hours]\n");
 }
 
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
   std::string data_dir;
   sim::DemoAccount account;
   // The trading adapter logs in with a numeric investor; without one the quote account trades.
-  std::string tradeInvestor, tradePassword;
+  std::string tradeInvestor, tradePassword, tradeFundPassword;
   int transferDelayMs = 0;  // how long a bank transfer takes to complete
   bool split = false, quiet = false, demo_clock = false, any_hours = false;
   sim::ProxyOptions proxy;
@@ -98,6 +101,13 @@ int main(int argc, char** argv) {
     else if (a == "--trade-password-stdin") {
       // The trade account's password: the next line, after the quote account's.
       if (!std::getline(std::cin, tradePassword)) {
+        Usage();
+        return 2;
+      }
+    }
+    else if (a == "--trade-fund-password-stdin") {
+      // The trade account's fund password: the line after its password.
+      if (!std::getline(std::cin, tradeFundPassword)) {
         Usage();
         return 2;
       }
@@ -162,6 +172,7 @@ int main(int argc, char** argv) {
   if (!tradeInvestor.empty()) {
     // The demo account confirms the statement of the day before at its first login of a trade date.
     sim::TradeAccount demo{tradeInvestor, tradePassword};
+    if (!tradeFundPassword.empty()) demo.fund_password = tradeFundPassword;
     demo.settlementToConfirm = true;
     demo.demoBook = true;
     trade_opt.accounts.push_back(demo);
@@ -169,6 +180,8 @@ int main(int argc, char** argv) {
     trade_opt.accounts.push_back({account.user, account.password});
   }
   trade_opt.transfer_delay_ms = std::max(0, transferDelayMs);
+  // The key follows the seed: the back end started again keeps the key the deployment holds.
+  trade_opt.key_seed = seed;
   trade_opt.writes.split = split;
   trade_opt.writes.seed = seed + 2;
   trade_opt.price_limit_percent = 6;

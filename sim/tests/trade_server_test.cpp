@@ -124,12 +124,12 @@ TEST_F(TradeBackEnd, SessionFromLoginToFills) {
       {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|2|3400.00|8001|||", "A|||Y|00000002|"},  // fills at 3300
       {"R|||6021|||8001|secret|SHFE|xx9999|0|0|0|1|1.00|8001|||", "A|||N|-4|"},
       {"R|||6014|||8001|secret|", std::string("A|||Y|rb2605|0|0|2|3300.00|")},
-      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", "A|||Y|7|"},  // 2 held, 3 working of 12
-      {"R|||6044|||8001|secret|ag2606|SHFE|0|0|0|1|", "A|||Y|12|"},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300.00|0|0|1|", "A|||Y|7|"},  // 2 held, 3 working of 12
+      {"R|||6044|||8001|secret|ag2606|SHFE|0.00|0|0|1|", "A|||Y|12|"},
       {"R|||6022|||8001|secret|00000002|||", "A|||N|-5|"},  // filled: not cancellable
       {"R|||6022|||8001|secret|00000001|||", "A|||Y|"},
       {"R|||6022|||8001|secret|00000001|||", "A|||N|-5|"},  // already cancelled
-      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", "A|||Y|10|"},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300.00|0|0|1|", "A|||Y|10|"},
       {"R|||9999|||8001|secret|", "A|||N|-9|"},
       {"R|||6023|||8001|secret|newsecret|", "A|||Y|"},
   };
@@ -159,15 +159,16 @@ TEST_F(TradeBackEnd, PasswordChangesCheckTheCurrentOneAndHoldForTheNextLogin) {
       {"R|||6023|||8001|secret||", "A|||N|-3|"},
       {"R|||6023|||8001|secret|n1|", "A|||Y|"},
       {"R|||6023|||8001|secret|n2|", "A|||N|-4|"},   // the old one no longer counts
-      {"R|||6024|||8001|n1|f1|", "A|||Y|"},          // the fund password starts as the trading one
-      {"R|||6024|||8001|n1|f2|", "A|||N|-4|"},
+      {"R|||6024|||8001|n1|f1|", "A|||N|-4|"},       // the fund password is not the trading one
+      {"R|||6024|||8001|fund-pw|f1|", "A|||Y|"},
+      {"R|||6024|||8001|fund-pw|f2|", "A|||N|-4|"},
       {"R|||6043|||8001|n1|20260101|20261231|", "A|||Y|"},
   };
   for (const Step& s : steps) {
     const std::string answer = Ask(c, s.request);
     EXPECT_EQ(answer.rfind(s.answer_starts, 0), 0u) << s.request << " -> " << answer;
   }
-  EXPECT_NE(Ask(c, "R|||6043|||8001|n1|").find("|1000000.00|"), std::string::npos);
+  EXPECT_NE(Ask(c, "R|||6043|||8001|n1|20260101|20261231|").find("|1000000.00|"), std::string::npos);
   EXPECT_EQ(Ask(c, "R|||6011|2||8001|secret|").rfind("A|||N|1001|", 0), 0u);
   EXPECT_EQ(Ask(c, "R|||6011|2||8001|n1|").rfind("A|||Y|", 0), 0u);
 }
@@ -205,7 +206,7 @@ TEST_F(TradeBackEnd, ScriptedAnswersKickAndDrop) {
       {"R|||4003|||8001|secret|1|", "A|||Y|99|2|1|500.00|"},     // a foreign serial number, as scripted
       {"R|||4003|||8001|secret|1|", "A|||Y|1|2|1|"},             // then as usual: done, by its kind
       {"R|||4003|||8001|secret|5|", "A|||Y|5|3|"},               // a serial never given out failed
-      {"R|||6071|||8001|secret|", "A|||N|-7|" + sim::ToGbk("结算单确认失败")},
+      {"R|||6071|||8001|secret|20261218|", "A|||N|-7|" + sim::ToGbk("结算单确认失败")},
   };
   for (const Step& s : steps) {
     const std::string answer = Ask(c, s.request);
@@ -227,7 +228,7 @@ TEST_F(TradeBackEnd, AnswersBanksTransfersBothWaysAndTheCentreAccount) {
   ASSERT_TRUE(Restart(opt));
   simtest::RawClient c;
   ASSERT_TRUE(LogIn(c));
-  const std::string banks = Ask(c, "R|||6042|||8001|secret|");
+  const std::string banks = Ask(c, "R|||6042|||8001|secret|SIMBANK|");
   EXPECT_NE(banks.find("1|" + sim::ToGbk("模拟银行") + "|6222020000008001|"), std::string::npos) << banks;
   EXPECT_NE(Ask(c, "R|||4006|||8001|secret|").find("0001|1|cfmmc8001|"), std::string::npos);
 
@@ -286,19 +287,19 @@ TEST_F(TradeBackEnd, DemoBookHoldsAPositionAndARestingCloseOnce) {
       {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|4|3296.25|"},
       {"R|||6019|||8003|pw|", "P|||Y|SHFE|00000001|rb2605|c|"},
       {"R|||6013|||8003|pw|", "A|||Y|00000001|rb2605|0|0||0|1|3300.00|"},   // only today's fill
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|3|"},    // 4 held, 1 offered
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|1|0|", "A|||Y|0|"},    // no short to close
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|0|0|0|", "A|||Y|8|"},   // 12 less 3 held from before and 1 bought today
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300.00|1|1|0|", "A|||Y|3|"},    // 4 held, 1 offered
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300.00|0|1|0|", "A|||Y|0|"},    // no short to close
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300.00|0|0|0|", "A|||Y|8|"},   // 12 less 3 held from before and 1 bought today
       // A sell-close at the market fills: 3 lots are left at the price they were held at.
       {"R|||6021|||8003|pw|SHFE|rb2605|1|1|0|1|3300.00|8003|||", "A|||Y|00000003|"},
       {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300.00|1|1|0|", "A|||Y|2|"},
   };
   // A second login finds the book as the first one left it: no second demo position.
   const std::vector<Step> second = {
       {"R|||6011|2||8003|pw|", "A|||Y|"},
       {"R|||6014|||8003|pw|", "A|||Y|rb2605|0|0|3|3296.25|"},
-      {"R|||6044|||8003|pw|rb2605|SHFE|3300|1|1|0|", "A|||Y|2|"},
+      {"R|||6044|||8003|pw|rb2605|SHFE|3300.00|1|1|0|", "A|||Y|2|"},
   };
   for (const std::vector<Step>* steps : {&first, &second}) {
     simtest::RawClient c;
@@ -348,7 +349,7 @@ TEST_F(TradeBackEnd, StatementAwaitsConfirmationOncePerTradeDate) {
     EXPECT_EQ(SettlementFlagOf(answer), s.flag) << s.login;
     if (s.confirm) {
       EXPECT_EQ(Ask(c, std::string("R|||6072|||") + s.investor + "|pw|1|||").rfind("A|||Y|", 0), 0u);
-      EXPECT_EQ(Ask(c, std::string("R|||6071|||") + s.investor + "|pw|").rfind("A|||Y|", 0), 0u);
+      EXPECT_EQ(Ask(c, std::string("R|||6071|||") + s.investor + "|pw|20261218|").rfind("A|||Y|", 0), 0u);
     }
   }
 }
@@ -383,4 +384,78 @@ TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpe
   }
   EXPECT_EQ(Ask(c, order + "3500.00|8001|||"),
             "A|||N|-10|" + sim::ToGbk("报单价格超出涨跌停板范围(涨停板:3465.00,跌停板:3135.00)") + "|");
+}
+
+namespace sim_strict {
+// Reads the n-th '|' field of an answer line (0 = the kind).
+std::string FieldOf(const std::string& line, int n) {
+  const std::vector<std::string> f = sim::SplitBars(line);
+  return n < int(f.size()) ? f[size_t(n)] : "";
+}
+}  // namespace sim_strict
+
+// A server that keeps to the protocol refuses, and logs, what breaks it: one request at a time,
+// the field count of each function, prices in the money form, the bank list with its key; a GBK
+// character whose trail byte is '|' is one unit of its field.
+TEST_F(TradeBackEnd, RefusesRequestsThatBreakTheProtocol) {
+  simtest::RawClient c;
+  ASSERT_TRUE(LogIn(c));
+  const std::string note = sim::ToGbk("撤") + "\x81|";  // a lead byte before the field's end merges it with the next
+  struct Step {
+    std::string request;
+    bool refused;
+  } steps[] = {
+      {"R|||6012|||8001|secret|", false},
+      {"R|||6012|||8001|secret|x|", true},
+      {"R|||6032|||8001|secret|", true},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300.00|0|0|1|", false},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300.005|0|0|1|", false},  // a third decimal that is needed
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300.000|0|0|1|", true},
+      {"R|||6044|||8001|secret|rb2605|SHFE|3300|0|0|1|", true},
+      {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|1|0.000|8001|||", true},
+      {"R|||6021|||8001|secret|SHFE|rb2605|0|0|0|1|3200.00|8001|" + note + "|", true},
+      {"R|||6042|||8001|secret|", true},
+      {"R|||6042|||8001|secret|SIMBANK|", false},
+      {"R|||4004|||8001|secret|1|bp|fp|1|500|", true},
+  };
+  for (const Step& s : steps) {
+    const std::string answer = Ask(c, s.request);
+    EXPECT_EQ(answer.rfind("A|||N|-2|" + sim::ToGbk("请求格式错误"), 0) == 0, s.refused) << s.request << " -> " << answer;
+  }
+  EXPECT_EQ(server_->Breaches().size(), 8u);
+
+  // A request left unanswered holds its link: the next one is refused, not served.
+  server_->SetSilentFunction(6013);
+  ASSERT_TRUE(c.Send(sim::TradeFrame(cipher_, "R|||6013|||8001|secret|")));
+  const std::string next = Ask(c, "R|||6014|||8001|secret|");
+  EXPECT_EQ(next.rfind("A|||N|-2|", 0), 0u) << next;
+  ASSERT_FALSE(server_->Breaches().empty());
+  EXPECT_EQ(server_->Breaches().back(), "6014: while 6013 is still unanswered");
+  EXPECT_EQ(sim_strict::FieldOf("a|" + sim::ToGbk("撤") + "|b|", 1), sim::ToGbk("撤"));
+}
+
+// The key pair and tag follow from the seed, so a back end started again keeps its clients; it
+// stamps in the market's time, eight hours ahead of UTC.
+TEST_F(TradeBackEnd, KeyFollowsTheSeedAndStampsAreInTheMarketsTime) {
+  sim::TradeServerOptions opt{{{"8001", "secret"}}, {}};
+  opt.key_seed = 5;
+  sim::TradeServer a(model_, log_, opt), b(model_, log_, opt);
+  EXPECT_EQ(a.PublicKeyDer(), b.PublicKeyDer());
+  EXPECT_EQ(a.PublicKeyDer().size(), 140u);
+  EXPECT_EQ(a.Tag(), b.Tag());
+  opt.key_seed = 6;
+  EXPECT_NE(sim::TradeServer(model_, log_, opt).PublicKeyDer(), a.PublicKeyDer());
+
+  model_.SetClock({2026, 12, 17, 20, 30, 5});
+  opt.key_seed = 5;
+  ASSERT_TRUE(Restart(opt));
+  simtest::RawClient c;
+  ASSERT_TRUE(Hello(c));  // the seeded key unwraps the session key
+  Next(c);
+  const std::string login = Ask(c, "R|||6011|2||8001|secret|");
+  EXPECT_EQ(sim_strict::FieldOf(login, 6), "20261218") << login;
+  ASSERT_EQ(Ask(c, "R|||6021|||8001|secret|SHFE|rb2605|0|0|0|1|3400.00|8001|||").rfind("A|||Y|", 0), 0u);
+  Next(c);  // the fill's push
+  const std::string orders = Ask(c, "R|||6019|||8001|secret|");
+  EXPECT_EQ(sim_strict::FieldOf(orders, 18), "043005") << orders;
 }

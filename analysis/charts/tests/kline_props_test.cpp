@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QLabel>
 
 #include "analysis/charts/kline_props.h"
 #include "analysis/charts/tests/kline_user_fixture.h"
 #include "analysis/charts/tests/null_page_frame.h"
+#include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/display_options.h"
@@ -104,6 +106,58 @@ TEST_F(KLineProps, UntickingEveryItemLeavesAnEmptyListAndCancelChangesNothing) {
   view.NPropertyClick();
   EXPECT_EQ(view.attributes.detailItems[0], 0);
   EXPECT_EQ(view.attributes.property & 0x200, 0x200u);
+}
+
+// Visible children of one parent that lie partly on top of each other, as "a/b".
+std::vector<std::string> Overlaps(const QWidget& parent) {
+  std::vector<const QWidget*> shown;
+  for (const QWidget* w : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isVisible() && !w->isWindow()) shown.push_back(w);
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      if (shown[i]->geometry().intersects(shown[j]->geometry())) {
+        auto name = [](const QWidget* w) {
+          auto* label = qobject_cast<const QLabel*>(w);
+          return label ? label->text().toStdString() : std::string(w->metaObject()->className());
+        };
+        out.push_back(name(shown[i]) + "/" + name(shown[j]));
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(KLineProps, TheDialogShowsOnlyTheChartsFieldsEachWithItsLabelAndNothingCovered) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  bool seen = false;
+  plat::SetModalFormResponder([&seen](QDialog& form) {
+    auto& d = dynamic_cast<TQuoteOptionDlg&>(form);
+    d.show();
+    seen = true;
+    for (const QLabel* label : d.findChildren<QLabel*>()) {
+      if (!label->isVisible() || !label->buddy()) continue;
+      EXPECT_TRUE(label->buddy()->isVisible()) << label->text().toStdString() << " stands alone";
+    }
+    for (const QLabel* hidden : {d.Label2, d.Label3, d.Label4, d.Label6}) {
+      EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    }
+    EXPECT_TRUE(d.Label1->isVisible());
+    EXPECT_TRUE(d.XPButton5->isVisible());
+    EXPECT_TRUE(d.XPButton6->isVisible());
+    for (const QWidget* parent : {static_cast<QWidget*>(&d), d.Panel1, static_cast<QWidget*>(d.GroupBox1)}) {
+      EXPECT_EQ(Overlaps(*parent), std::vector<std::string>{}) << parent->metaObject()->className();
+    }
+    for (const QWidget* w : d.findChildren<QWidget*>()) {
+      if (w->isVisible() && w->parentWidget() == &d) {
+        EXPECT_TRUE(d.rect().contains(w->geometry())) << w->metaObject()->className();
+      }
+    }
+    return plat::mrCancel;
+  });
+  view.NPropertyClick();
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

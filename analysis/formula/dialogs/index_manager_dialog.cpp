@@ -26,6 +26,9 @@ namespace zenterm {
 namespace {
 
 constexpr unsigned kTop = plat::MB_TOPMOST;
+// The client area under the menu bar.
+constexpr int kClientWidth = 407;
+constexpr int kClientHeight = 365;
 
 std::string Utf8(const char* gbkField, std::size_t size) {
   return plat::GbkToUtf8(plat::FieldToString(gbkField, size));
@@ -76,25 +79,28 @@ TIndexManagerDlg::TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, pla
     : QDialog(owner), library_(library), mainWindow_(mainWindow) {
   setWindowTitle(Q("指标管理"));
   MainMenu1 = new QMenuBar(this);
-  MainMenu1->setGeometry(0, 0, 407, 20);
   QMenu* groups = MainMenu1->addMenu(Q("分组管理(&G)"));
   QObject::connect(groups->addAction(Q("新建分组(&C)")), &QAction::triggered, this, [this] { C1Click(); });
   QObject::connect(groups->addAction(Q("删除分组(&D)")), &QAction::triggered, this, [this] { D1Click(); });
   QMenu* files = MainMenu1->addMenu(Q("导入导出(&P)"));
   QObject::connect(files->addAction(Q("导入(&I)")), &QAction::triggered, this, [this] { I1Click(); });
   QObject::connect(files->addAction(Q("导出(&O)")), &QAction::triggered, this, [this] { O1Click(); });
-  setFixedSize(407, 385);
+  // The menu bar takes the height its font needs (a lower one hides its items behind the
+  // extension button); the client area below it keeps its size.
+  const int top = MainMenu1->sizeHint().height();
+  MainMenu1->setGeometry(0, 0, kClientWidth, top);
+  setFixedSize(kClientWidth, top + kClientHeight);
 
   TabControl1 = new TTabControl(this);
   TabControl1->SetTabs({"分组", "全部", "自编"});
   TabControl1->SetTabIndex(0);
-  TabControl1->SetBounds(8, 28, 300, 270);
+  TabControl1->SetBounds(8, top + 8, 300, 270);
   TreeView1 = new TTreeView(this);
   ListBox1 = new TListBox(this);
   ListBox2 = new TListBox(this);
   for (TNativeControl* view : {static_cast<TNativeControl*>(TreeView1), static_cast<TNativeControl*>(ListBox1),
                                static_cast<TNativeControl*>(ListBox2)}) {
-    view->SetBounds(14, 56, 288, 236);
+    view->SetBounds(14, top + 36, 288, 236);
   }
   for (TListBox* list : {ListBox1, ListBox2}) {
     list->List()->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -107,14 +113,14 @@ TIndexManagerDlg::TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, pla
   TreeView1->OnChange = [this](TObject*, TTreeNode*) { ShowNotes(); };
   QObject::connect(TreeView1->Tree(), &QTreeWidget::itemDoubleClicked, this, [this] { Button4Click(); });
   Memo1 = new TMemo(this);
-  Memo1->SetBounds(0, 312, 407, 73);
+  Memo1->SetBounds(0, top + kClientHeight - 73, kClientWidth, 73);
   Memo1->SetReadOnly(true);
-  Button3 = MakeButton(this, "新建", 318, 56, 80, 25, [this] { Button3Click(); });
-  Button4 = MakeButton(this, "修改", 318, 88, 80, 25, [this] { Button4Click(); });
-  Button5 = MakeButton(this, "删除", 318, 120, 80, 25, [this] { Button5Click(); });
-  Button8 = MakeButton(this, "确定", 318, 240, 80, 25, [this] { done(plat::mrOk); });
+  Button3 = MakeButton(this, "新建", 318, top + 36, 80, 25, [this] { Button3Click(); });
+  Button4 = MakeButton(this, "修改", 318, top + 68, 80, 25, [this] { Button4Click(); });
+  Button5 = MakeButton(this, "删除", 318, top + 100, 80, 25, [this] { Button5Click(); });
+  Button8 = MakeButton(this, "确定", 318, top + 220, 80, 25, [this] { done(plat::mrOk); });
   Button8->SetDefault(true);
-  Button9 = MakeButton(this, "取消", 318, 272, 80, 25, [this] { done(plat::mrCancel); });
+  Button9 = MakeButton(this, "取消", 318, top + 252, 80, 25, [this] { done(plat::mrCancel); });
   Button9->SetCancel(true);
   TabControl1->OnChange = [this](TObject*) {
     TabControl1Change();

@@ -1,6 +1,7 @@
 #include "analysis/shell/display_options.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -223,6 +224,28 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
   EXPECT_EQ(Ui("Property"), std::to_string(kPropWheelPage));
   EXPECT_EQ(Ui("MainGraph"), "-");
   EXPECT_TRUE(SettingsNotices().empty());
+}
+
+TEST_F(DisplayOptionsTest, LabelsAreHiddenAndDisabledWithTheirFields) {
+  TQuoteOptionDlg d(nullptr, nullptr);
+  d.show();
+  struct Case {
+    QLabel* label;
+    QWidget* field;
+  } cases[] = {{d.Label1, d.XPCheckListBox1}, {d.Label2, d.XPEdit1}, {d.Label3, d.XPEdit2},
+               {d.Label4, d.XPComboBox1},     {d.Label6, d.XPComboBox3}, {d.Label7, d.XPCheckBox10}};
+  for (const Case& c : cases) {
+    const std::string text = c.label->text().toStdString();
+    EXPECT_EQ(c.label->buddy(), c.field) << text;
+    EXPECT_TRUE(c.label->isVisible()) << text;
+    c.field->setEnabled(false);
+    EXPECT_FALSE(c.label->isEnabled()) << text;
+    c.field->hide();
+    EXPECT_FALSE(c.label->isVisible()) << text;
+    c.field->show();
+    c.field->setEnabled(true);
+    EXPECT_TRUE(c.label->isVisible() && c.label->isEnabled()) << text;
+  }
 }
 
 TEST_F(DisplayOptionsTest, UpAndDownMoveTheSelectedItemsPastUnselectedOnes) {

@@ -207,6 +207,27 @@ TEST(SummaryLayoutTest, TextsKeepTheirColumnsUnlessTheOneBeforeNeedsTheRoom) {
       {{{180, 15, false}, {189, 15, false}}, {180, 196}},
   };
   for (const Case& c : cases) EXPECT_EQ(LayOutSummaryTexts(c.texts, 1), c.lefts) << c.lefts.back();
+  // With a wider gap a pushed figure keeps it, its joined unit stays one pixel behind.
+  const std::vector<SummaryText> wide = {{122, 40, true}, {162, 60, true}, {163, 15, false, true}};
+  EXPECT_EQ(LayOutSummaryTexts(wide, 4), (std::vector<int>{82, 126, 187}));
+}
+
+TEST_F(StatusBarTest, AFallingIndexAndALargeAmountStayApart) {
+  const plat::COLORREF amountColor = frame->SkinColors()[3];
+  // Shanghai 1903.45 down 51.76 on 1985.9亿: the change in green, the amount in the border colour.
+  frame->indexSlots[0] = IndexSlot{0, 1955210, 1903450, 1.9859e11f};
+  const QImage image = Paint(&TStatusBar::Panel2Draw, 369);
+  int changeEnd = -1, amountStart = -1;
+  for (int x = 20; x < 189; ++x) {
+    for (int y = 0; y < kStatusBarHeight; ++y) {
+      const plat::COLORREF c = plat::testing::PixelOf(image, x, y);
+      if (c == kGreen) changeEnd = x;
+      if (c == amountColor && amountStart < 0 && changeEnd >= 0) amountStart = x;
+    }
+  }
+  ASSERT_GE(changeEnd, 0);
+  ASSERT_GT(amountStart, changeEnd);
+  EXPECT_GE(amountStart - changeEnd, 4) << "a blank between the change and the amount";
 }
 
 TEST_F(StatusBarTest, LampShowsTheStateMarkAndThePhaseLetter) {

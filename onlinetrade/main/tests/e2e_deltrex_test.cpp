@@ -265,8 +265,10 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
       if (row.rfind(waitingNo + "|", 0) == 0) return true;
     return false;
   }));
+  // The row is selected in the list, as a click does.
+  w.SyncFromModel();
   for (std::size_t i = 0; i < orders->Rows.size(); ++i)
-    if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) orders->Selected = static_cast<int>(i);
+    if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List(OrderList::kList)->SelectRow(static_cast<int>(i));
   boxes.Answer(plat::IDYES);
   ASSERT_TRUE(w.OnOrderListItem);
   w.OnOrderListItem("mnuEntrustDel");

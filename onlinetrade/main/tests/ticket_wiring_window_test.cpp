@@ -119,7 +119,8 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   Pump();
   const SessionModel::List& orders = w.Model().Lst(OrderList::kList);
   ASSERT_FALSE(orders.Rows.empty());
-  w.Model().Lst(OrderList::kList).Selected = 0;
+  w.SyncFromModel();
+  w.List(OrderList::kList)->SelectRow(0);   // as a click does
   boxes.Answer(plat::IDYES);
   const std::size_t beforeDelete = SentFunctions().size();
   ASSERT_TRUE(w.OnOrderListItem);
@@ -282,10 +283,10 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
   w.Model().Ctl("frmModiPrice.DownLimited").Text = "29000000";   // 2900
   int round = 0;
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
-    auto* price = form.findChild<QLineEdit*>("EdtModiPrice");
+    auto* price = form.findChild<QLineEdit*>("edtPrice");
     auto* up = form.findChild<QPushButton*>("sbtnUpPrice");
     auto* more = form.findChild<QPushButton*>("sbtnUpAmount");
-    auto* ok = form.findChild<QPushButton*>("btnOK");
+    auto* ok = form.findChild<QPushButton*>("BtnStopEntrust");
     if (!price || !up || !more || !ok) return plat::mrCancel;
     up->click();
     more->click();

@@ -14,7 +14,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/shell/main_session.h"
-#include "orderclient/shell/tests/demo_folder_sim.h"
+#include "orderclient/shell/tests/main_session_sim.h"
 #include "orderclient/windows/fills_window.h"
 #include "orderclient/windows/funds_window.h"
 #include "orderclient/windows/order_ticket.h"
@@ -37,31 +37,8 @@ double NumberAt(plat::TreeList& grid, int row, const char* column) {
   return std::stod(grid.Cell(row, grid.ColumnByName(column)));
 }
 
-class CorvordMainEndToEnd : public testing::DemoFolderSim {
+class CorvordMainEndToEnd : public testing::MainSessionSim {
  protected:
-  void TearDown() override {
-    session.reset();
-    mainEngine.reset();
-    DemoFolderSim::TearDown();
-  }
-  // The login window with what the folder remembers, then the initialisation.
-  void LogIn() {
-    StartSession();
-    {
-      TUserLogin_Form login(*engine);
-      auto shown = wiring->Show(login);
-      ASSERT_EQ(login.edUser->text().toStdString(), kAccount);
-      login.btnLoginClick();
-      ASSERT_TRUE(PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000)) << login.StatusText();
-    }
-    Initialise();
-  }
-  void OpenMainWindow() {
-    mainEngine = std::make_unique<TdmMainEngine>(*dm, *engine, [this] { return wiring->AutoEngines() != nullptr; });
-    session = std::make_unique<MainSession>(*dm, *wiring, *mainEngine, [this](int code) { exitCode = code; });
-    session->Window().show();
-    plat::ProcessMessages();
-  }
   template <class W>
   W* Open(const char* action, ListKind kind) {
     EXPECT_TRUE(session->Window().Execute(action)) << action;
@@ -80,10 +57,6 @@ class CorvordMainEndToEnd : public testing::DemoFolderSim {
     t->EPrice->setText(text);
     t->btnEnterClick("btnEnter");
   }
-
-  std::unique_ptr<TdmMainEngine> mainEngine;
-  std::unique_ptr<MainSession> session;
-  int exitCode = -1;
 };
 
 TEST_F(CorvordMainEndToEnd, TradesCancelsClosesAndRestartsThroughTheMainWindow) {

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/shell/keyboard_box.h"
@@ -259,12 +260,21 @@ TEST_F(MainFormTest, MarketTabsShowTheBoards) {
 TEST_F(MainFormTest, PanelsFollowTheirCheckItems) {
   plat::IniWriteInt(Config(), "Position", "MarketHeight", 200);
   plat::IniWriteInt(Config(), "Position", "Top", 300);
+  parts.orderTicket = [](QWidget* p) {
+    auto* t = new QWidget(p);
+    t->setMinimumHeight(90);
+    return t;
+  };
   auto m = Make();
-  EXPECT_EQ(m->panDown->height(), 53);
+  // Open, the ticket panel is as high as its ticket needs.
+  const int open = m->panDown->height();
+  EXPECT_EQ(open, 90);
   m->Execute("actShowDownPan");
-  EXPECT_EQ(m->panDown->maximumHeight(), 0);
+  plat::ProcessMessages();
+  EXPECT_EQ(m->panDown->height(), 0);
   m->Execute("actShowDownPan");
-  EXPECT_EQ(m->panDown->maximumHeight(), 53);
+  plat::ProcessMessages();
+  EXPECT_EQ(m->panDown->height(), open);
   const QRect before = m->geometry();
   m->Execute("actHideMarket");   // hiding keeps the lower part where it was
   EXPECT_TRUE(m->panMarket->isHidden());

@@ -1,6 +1,9 @@
 #include "analysis/formula/dialogs/index_manager_dialog.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +11,7 @@
 
 #include "analysis/controls/std_lists.h"
 #include "analysis/controls/std_tabs.h"
+#include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/des_enc.h"
@@ -114,6 +118,28 @@ TEST_F(IndexManagerDialogTest, TheViewsListGroupsAllIndicatorsAndTheUsersOwn) {
   EXPECT_EQ(dlg->TreeView1->TopItem(0)->Count(), 3);
   EXPECT_EQ(dlg->ListBox1->Count(), 5);
   EXPECT_EQ(dlg->ListBox2->Count(), 4);   // K is a system indicator
+}
+
+TEST_F(IndexManagerDialogTest, EveryMenuBarItemShowsAndTheViewsStayBelowTheBar) {
+  auto dlg = Open();
+  dlg->show();
+  QApplication::processEvents();
+  QMenuBar& bar = *dlg->MainMenu1;
+  // Items that do not fit go behind the bar's extension button, which then shows.
+  auto* extension = bar.findChild<QToolButton*>();
+  EXPECT_TRUE(!extension || extension->isHidden());
+  const QList<QAction*> items = bar.actions();
+  ASSERT_EQ(items.size(), 2);
+  for (QAction* item : items) {
+    const QRect at = bar.actionGeometry(item);
+    EXPECT_FALSE(at.isEmpty()) << item->text().toStdString();
+    EXPECT_TRUE(bar.rect().contains(at)) << item->text().toStdString();
+  }
+  EXPECT_GE(bar.height(), bar.sizeHint().height());
+  for (QWidget* below : {static_cast<QWidget*>(dlg->TabControl1), static_cast<QWidget*>(dlg->Button3)}) {
+    EXPECT_GE(below->y(), bar.geometry().bottom()) << below->metaObject()->className();
+  }
+  EXPECT_EQ(dlg->Memo1->geometry().bottom(), dlg->height() - 1) << "the notes keep the bottom edge";
 }
 
 TEST_F(IndexManagerDialogTest, ADeletedGroupsIndicatorsMoveToOtherWhichIsMadeWhenMissing) {

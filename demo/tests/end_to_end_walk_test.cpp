@@ -1,0 +1,289 @@
+// zenterm as a new user meets it, offscreen on a 1600x1000 and a 1024x768 screen: the main frame
+// logged in to the demo servers with each of its analysis views (the start page, the quote list,
+// the trend, the K-line chart with its indicators, F10 and the news), then every item of its main
+// menu and every tool button, each window they open walked in turn. The frame's menu and tool bar
+// are drawn by the program itself, so the test presses their items and hands each window they
+// open to the window walk. What the walk reports must be in the table below, each with its reason.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/charts/tech_form.h"
+#include "analysis/quotes/news.h"
+#include "analysis/quotes/report.h"
+#include "analysis/quotes/text_form.h"
+#include "analysis/charts/trend_form.h"
+#include "analysis/shell/frame_menus.h"
+#include "analysis/shell/menu_item.h"
+#include "analysis/shell/tool_bar.h"
+#include "demo/tests/end_to_end_fixture.h"
+#include "platform/dialogs.h"
+#include "platform/menu.h"
+#include "platform/process.h"
+#include "platform/shell_open.h"
+#include "platform/testing/test_support.h"
+#include "platform/testing/window_walk.h"
+
+namespace zenterm {
+namespace {
+
+using plat::testing::WalkException;
+using plat::testing::WalkFault;
+using plat::testing::WalkOptions;
+using plat::testing::WalkReport;
+namespace rule = plat::testing::walk_rule;
+
+// Items this walk leaves alone: they end the session or the login, reconnect, open the trading
+// panel (walked by its own test) or change the frame's bars and page layout under the walk.
+bool SkippedText(const QString& text) {
+  static const char* const kSkipped[] = {
+      "连接主站",                          // re-login
+      "交易",                              // the trading panel
+      "全屏", "工具栏", "状态栏",          // hide the frame's bars for the rest of the walk
+      "关闭窗口", "横切", "竖切", "窗口放大",   // reshape the page the later items act on
+      "新建页面", "导入页面", "默认页面",  // replace the page
+      "页面循环", "循环报价",              // start timers that keep switching the page
+  };
+  for (const char* s : kSkipped) {
+    if (text.contains(QString::fromUtf8(s))) return true;
+  }
+  return false;
+}
+
+// Merges the reports of several walks: counts add up, each fault and window once.
+class WalkTotal {
+ public:
+  void Add(const WalkReport& r) {
+    report.windows += r.windows;
+    report.widgets += r.widgets;
+    report.pressed += r.pressed;
+    for (const std::string& n : r.windowNames) {
+      if (names_.insert(n).second) report.windowNames.push_back(n);
+    }
+    for (const WalkFault& f : r.faults) {
+      if (faults_.insert(f.window + '\x1f' + f.object + '\x1f' + f.rule).second) report.faults.push_back(f);
+    }
+  }
+  WalkReport report;
+
+ private:
+  std::set<std::string> names_, faults_;
+};
+
+// Presses the frame's own menu items and tool buttons as the walk presses Qt's: each window they
+// open is walked (its own items one level deep) and checked against the frame as its owner.
+class FrameWalker {
+ public:
+  FrameWalker(TMFrame& frame, WalkTotal& total) : frame_(frame), main_(*frame.Widget()), total_(total) {
+    options_.depth = 1;
+    options_.skip = [](const QObject&, const QString& text) { return SkippedText(text); };
+  }
+
+  void Run() {
+    auto previousForm = plat::SetModalFormResponder([this](QDialog& form) { return Modal(form); });
+    auto previousBox = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) { return Box(r); });
+    auto previousPopup = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest&) { return 0u; });
+    auto previousDialog = plat::SetCommonDialogResponder([](plat::CommonDialogRequest&) { return false; });
+    plat::testhooks::SetDesktopOpener([](const std::string&) { return false; });
+    plat::testhooks::SetProcessStarter([](const std::string&, const std::vector<std::string>&) { return 0; });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [this] { CloseStray(); });
+    watchdog.start(100);
+
+    TFrameMenus& menus = *frame_.Menus();
+    for (int i = 0; i < menus.MainMenu1.Count(); ++i) PressItems(*menus.MainMenu1.Items(i));
+    if (TToolBar* bar = menus.ToolBar1()) {
+      for (int i = 0; i < bar->ButtonCount(); ++i) {
+        TToolButton& b = bar->Button(i);
+        if (b.Style == TToolButtonStyle::tbsSeparator || !b.Visible || !b.Enabled || !b.OnClick) continue;
+        if (SkippedText(QString::fromStdString(b.Hint))) continue;
+        Activate([bar, &b] { bar->Click(&b); });
+        // A check button pressed once stays down: press it again to leave the frame as it was.
+        if (b.Style == TToolButtonStyle::tbsCheck && b.Down) Activate([bar, &b] { bar->Click(&b); });
+      }
+    }
+
+    watchdog.stop();
+    plat::testhooks::SetProcessStarter({});
+    plat::testhooks::SetDesktopOpener({});
+    plat::SetCommonDialogResponder(std::move(previousDialog));
+    plat::SetPopupMenuResponder(std::move(previousPopup));
+    plat::SetMessageBoxResponder(std::move(previousBox));
+    plat::SetModalFormResponder(std::move(previousForm));
+  }
+
+ private:
+  void PressItems(TMenuItem& item) {
+    if (!item.Visible || item.IsLine() || SkippedText(QString::fromStdString(item.Caption))) return;
+    for (const QString& never : plat::testing::kNeverPressed) {
+      if (QString::fromStdString(item.Caption).contains(never)) return;
+    }
+    if (item.Count() > 0) {
+      item.Click();   // a submenu fills or enables its items as it opens
+      for (int i = 0; i < item.Count(); ++i) PressItems(*item.Items(i));
+      return;
+    }
+    if (!item.Enabled || !item.OnClick) return;
+    Activate([&item] { item.Click(); });
+  }
+
+  void Activate(const std::function<void()>& act) {
+    std::set<QWidget*> before = Shown();
+    ++pressed_.pressed;
+    act();
+    plat::testing::PumpFor(50);
+    CloseStray();
+    for (QWidget* w : Shown()) {
+      if (before.count(w)) continue;
+      QPointer<QWidget> opened(w);
+      Walk(*w);
+      if (opened) opened->close();
+    }
+    total_.Add(pressed_);
+    pressed_ = {};
+  }
+
+  // A window the frame opened: walked on its own, then checked against the frame.
+  void Walk(QWidget& window) {
+    // Where it opened, before the walk takes a window of its own to each screen's corner.
+    WalkReport placed;
+    plat::testing::CheckWindow(window, &main_, placed);
+    total_.Add(placed);
+    total_.Add(plat::testing::WalkWindow(window, options_));
+  }
+
+  int Modal(QDialog& form) {
+    QPointer<QDialog> alive(&form);
+    Walk(form);
+    if (alive) form.hide();
+    return plat::mrCancel;
+  }
+
+  int Box(const plat::MessageBoxRequest& r) {
+    const std::string name = "message box: " + r.caption;
+    WalkReport seen;
+    seen.windows = 1;
+    seen.windowNames.push_back(name);
+    total_.Add(seen);
+    switch (r.flags & 0xF) {
+      case plat::MB_OK: return plat::IDOK;
+      case plat::MB_YESNO: return plat::IDNO;
+      default: return plat::IDCANCEL;
+    }
+  }
+
+  void CloseStray() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !handling_.count(modal)) {
+      handling_.insert(modal);
+      WalkReport r;
+      plat::testing::CheckWindow(*modal, &main_, r);
+      total_.Add(r);
+      if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+      else modal->close();
+      handling_.erase(modal);
+    }
+  }
+
+  std::set<QWidget*> Shown() const {
+    std::set<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w != &main_ && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::Popup &&
+          w->windowType() != Qt::ToolTip)
+        out.insert(w);
+    }
+    return out;
+  }
+
+  TMFrame& frame_;
+  QWidget& main_;
+  WalkTotal& total_;
+  WalkOptions options_;
+  WalkReport pressed_;
+  std::set<QWidget*> handling_;
+};
+
+// What the walk may report, each with the reason it stands.
+const std::vector<WalkException> kAllowed = {
+    {"CaptureDlg", "", rule::kPlacement, "屏幕截图 covers the whole screen with its frozen picture, menu bar included"},
+    {"CaptureDlg", "", rule::kTooLarge,
+     "屏幕截图 takes the size of the screen it froze (the test display's), not of the screens the walk pretends"},
+};
+
+class EndToEndWalk : public EndToEndLoggedIn {
+ protected:
+  // The main frame as it stands, on both screens.
+  void CheckFrame(TMFrame& frame) {
+    WalkOptions options;
+    options.depth = 0;
+    total.Add(plat::testing::WalkWindow(*frame.Widget(), options));
+  }
+  template <typename View>
+  static bool Initialised(TMultiViewMain& page) {
+    const View* view = FindView<View>(page);
+    return view && view->initialised;
+  }
+  WalkTotal total;
+};
+
+// Each view: when it is up, and the menu item that brings up the next one.
+struct ViewStep {
+  const char* name;
+  std::function<bool(TMultiViewMain&)> ready;
+  const char* next;   // the main menu item's name, or null
+};
+
+TEST_F(EndToEndWalk, TheAnalysisViewsAndTheWindowsTheirMenusOpenShowNoFaultsButTheKnownOnes) {
+  const ViewStep steps[] = {
+      {"start page", [](TMultiViewMain& p) { return FindView<TTechForm>(p) && FindView<TReport>(p); }, "N14"},
+      {"quote list", Initialised<TReport>, "N15"},   // 报价画面, then 分时图
+      {"trend", Initialised<TRendForm>, "N16"},      // then K 线图
+      {"K-line with indicators",
+       [](TMultiViewMain& p) {
+         const TTechForm* chart = FindView<TTechForm>(p);
+         return chart && chart->BarCount > 0 && chart->PanePrimary[1];
+       },
+       "F101"},                                        // then 背景资料 F10
+      {"F10", Initialised<TTextForm>, "N26"},          // then 即时新闻 F9
+      {"news", Initialised<TMsgForm>, "N16"},          // back to a K-line chart for the menus
+  };
+  std::size_t step = 0;
+  std::vector<std::string> visited;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
+    if (step < std::size(steps)) {
+      if (!steps[step].ready(page)) return false;
+      if (step == 0) page.panes.GetAt(0)->Activate();
+      CheckFrame(frame);
+      visited.push_back(steps[step].name);
+      frame.Menus()->Item(steps[step].next)->Click();
+      ++step;
+      return false;
+    }
+    // The K-line chart's menu items and tool buttons are the most.
+    TTechForm* chart = FindView<TTechForm>(page);
+    if (!chart) return false;
+    chart->Activate();
+    FrameWalker(frame, total).Run();
+    visited.push_back("menus and tool buttons");
+    return true;
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(visited.size(), std::size(steps) + 1);
+  std::cout << plat::testing::Describe(total.report);
+  EXPECT_GE(total.report.windowNames.size(), 10u) << "the menus open the program's dialogs";
+  EXPECT_TRUE(NoFaultsBut(total.report, kAllowed));
+}
+
+}  // namespace
+}  // namespace zenterm
