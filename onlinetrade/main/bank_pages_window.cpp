@@ -236,15 +236,7 @@ void TfrmMain::BuildBankPage() {
   bar->addWidget(end);
   button(bar, "btnQueryBankCurrents", "查询", [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
   bar->addStretch();
-  auto* list = new TNewList(page);
-  list->setObjectName("dxTreeListBankCurrents");
-  list->Loaded("frmMain");
-  static const char* const kFields[] = {"l_date", "l_time", "l_detail_serial", "vc_trans_type", "c_status",
-                                        "en_occur_balance", "vc_summary", "c_bank_id", "ClientId", "vc_bank_serial"};
-  static const char* const kCaptions[] = {"转帐日期", "转帐时间", "期货流水", "转帐类型", "状态",
-                                          "转帐金额", "备注",     "处理银行", "资产帐号"};
-  for (const char* f : kFields) list->Fields.push_back(std::string(f) + "|ftString");
-  for (int c = 0; c < 9; ++c) list->AddColumn("dxTreeListBankCurrentsColumn" + std::to_string(c + 1), kCaptions[c], c + 1);
+  TCustomNewList* list = List("dxTreeListBankCurrents");
   list->onKeyDown = [this, list](int vk, bool, bool, bool) {
     model_.Lst("dxTreeListBankCurrents").Selected = list->GetSelectedIndex();
     bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
@@ -252,7 +244,8 @@ void TfrmMain::BuildBankPage() {
     return false;
   };
   v->addWidget(list, 1);
-  lists_["dxTreeListBankCurrents"] = list;
+  // The accounts only feed the bank box.
+  if (TCustomNewList* accounts = List("NewListBankAccounts")) accounts->hide();
 }
 
 void TfrmMain::BuildWithdrawalPage() {
@@ -263,7 +256,7 @@ void TfrmMain::BuildWithdrawalPage() {
   auto* tabs = new QTabWidget(servers);
   tabs->setObjectName("PageControlServers");
   outer->addWidget(tabs);
-  QWidget* page = AddPage(tabs, "TabBespeakFund", "预约服务");
+  QWidget* page = ScrolledPanel(AddPage(tabs, "TabBespeakFund", "预约服务"), "pnlBespeakFund");
   model_.ActiveServersPage = "TabBespeakFund";
   auto* v = new QVBoxLayout(page);
   PageWidgets pw{*this, bankWidgets_, page};
@@ -332,7 +325,7 @@ void TfrmMain::BuildWithdrawalPage() {
   bar->addWidget(start);
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
-  auto* list = new TNewList(page);
+  TCustomNewList* list = List("dxTreeListBaspeakFund");
   auto selected = [this, list] { model_.Lst("dxTreeListBaspeakFund").Selected = list->GetSelectedIndex(); };
   button(bar, "BtnQueryBaspeakFund", "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
   button(bar, "BtnBaspeakFund", "预约取款", [this, selected] {
@@ -355,16 +348,7 @@ void TfrmMain::BuildWithdrawalPage() {
     });
   }
   model_.Ctl("chkShowHint").Checked = true;
-  list->setObjectName("dxTreeListBaspeakFund");
-  list->Loaded("frmMain");
-  static const char* const kFields[] = {"init_date",  "draw_type", "max_balance", "precont_date",
-                                        "execute_date", "treat_status_name", "remark", "serial_no",
-                                        "bank_no",    "treat_status", "valid_date", "draw_typeid"};
-  static const char* const kCaptions[] = {"发生日期", "预约类型", "预约金额", "预约日期", "执行日期", "处理状态", "备注"};
-  for (const char* f : kFields) list->Fields.push_back(std::string(f) + "|ftString");
-  for (int c = 0; c < 7; ++c) list->AddColumn("dxTreeListBaspeakFundColumn" + std::to_string(c + 1), kCaptions[c], c + 1);
   v->addWidget(list, 1);
-  lists_["dxTreeListBaspeakFund"] = list;
 }
 
 void TfrmMain::BuildPasswordPage() {

@@ -221,19 +221,24 @@ void TfrmMain::BuildStopDefaultsPage() {
   SpinEdtStopEntrustAmountConfig = spin("SpinEdtStopEntrustAmountConfig", 10000);
   SpinEdtStopLossCountConfig = spin("SpinEdtStopLossCountConfig", 20);
   SpinEdtStopProfitCountConfig = spin("SpinEdtStopProfitCountConfig", 20);
-  grid->addWidget(new QLabel(T("合约代码："), panel), 0, 0);
+  auto caption = [](const char* text, QWidget* parent, QWidget* field) {
+    auto* l = new QLabel(T(text), parent);
+    l->setBuddy(field);   // greyed with its field
+    return l;
+  };
+  grid->addWidget(caption("合约代码：", panel, EdtStopEntrustCodeConfig), 0, 0);
   grid->addWidget(EdtStopEntrustCodeConfig, 0, 1);
-  grid->addWidget(new QLabel(T("启用默认："), panel), 1, 0);
+  grid->addWidget(caption("启用默认：", panel, CboStopEntrustDefaultConfig), 1, 0);
   grid->addWidget(CboStopEntrustDefaultConfig, 1, 1);
-  grid->addWidget(new QLabel(T("默认手数："), panel), 2, 0);
+  grid->addWidget(caption("默认手数：", panel, SpinEdtStopEntrustAmountConfig), 2, 0);
   grid->addWidget(SpinEdtStopEntrustAmountConfig, 2, 1);
   auto* loss = new QGroupBox(T("止损触发参数"), panel);
   auto* lossLayout = new QHBoxLayout(loss);
-  lossLayout->addWidget(new QLabel(T("点到次数："), loss));
+  lossLayout->addWidget(caption("点到次数：", loss, SpinEdtStopLossCountConfig));
   lossLayout->addWidget(SpinEdtStopLossCountConfig);
   auto* profit = new QGroupBox(T("止赢触发参数"), panel);
   auto* profitLayout = new QHBoxLayout(profit);
-  profitLayout->addWidget(new QLabel(T("点到次数："), profit));
+  profitLayout->addWidget(caption("点到次数：", profit, SpinEdtStopProfitCountConfig));
   profitLayout->addWidget(SpinEdtStopProfitCountConfig);
   grid->addWidget(loss, 3, 0, 1, 2);
   grid->addWidget(profit, 4, 0, 1, 2);
@@ -327,6 +332,8 @@ void TfrmMain::SyncConditionalPages() {
       w->setEnabled(editing);
       ButtonFace(w, !editing);
     }
+    for (QLabel* l : EdtStopEntrustCodeConfig->parentWidget()->findChildren<QLabel*>())
+      if (l->buddy()) l->setEnabled(l->buddy()->isEnabled());
     btnStopEntrustConfigAdd->setText(QString::fromStdString(model_.btnStopEntrustConfigAddCaption));
     btnStopEntrustConfigModi->setText(QString::fromStdString(model_.btnStopEntrustConfigModiCaption));
   }
@@ -359,7 +366,13 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
     s->setRange(1, 20);
     return s;
   };
-  auto label = [&](const char* caption, int row, int column) { grid->addWidget(new QLabel(T(caption), &form), row, column); };
+  // Each caption names the field right of it.
+  std::vector<std::pair<QLabel*, QPoint>> captions;
+  auto label = [&](const char* caption, int row, int column) {
+    auto* l = new QLabel(T(caption), &form);
+    grid->addWidget(l, row, column);
+    captions.emplace_back(l, QPoint(column + 1, row));
+  };
   auto arrows = [&](const char* name, int row, int column) {
     auto* box = new QWidget(&form);
     box->setObjectName(name);
@@ -440,6 +453,9 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   for (QLineEdit* e : {lossFields.diff, profitFields.diff}) e->setFocusPolicy(Qt::NoFocus);
   auto* enter = new EnterMovesFocus(&form);
   for (QSpinBox* count : {lossFields.count, profitFields.count}) count->installEventFilter(enter);
+
+  for (auto& [l, at] : captions)
+    if (QLayoutItem* item = grid->itemAtPosition(at.y(), at.x()); item && item->widget()) l->setBuddy(item->widget());
 
   // The dialog's widgets and model kept in step.
   DialogModelSync sync(model_, inputFields_, key);

@@ -69,6 +69,10 @@ void DialogModelSync::Refresh() {
     }
   }
   for (auto& [name, l] : labels_) l->setText(Q(m_.Ctl(name).Text));
+  // A field's caption greys with it.
+  if (!widgets_.empty())
+    for (QLabel* l : widgets_.begin()->second->window()->findChildren<QLabel*>())
+      if (l->buddy()) l->setEnabled(l->buddy()->isEnabled());
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
     if (it->first != key_) {
       ++it;

@@ -1,8 +1,12 @@
 #include "onlinetrade/main/list_layouts.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <algorithm>
 #include <map>
 
+#include "onlinetrade/main/list_headings.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -131,9 +135,27 @@ std::string ListColumnName(std::string_view list, int tag) {
 void SetUpListColumns(TCustomNewList& list, std::string_view formName, const ListRowLayout& layout) {
   list.Loaded(std::string(formName));
   list.Fields = layout.Fields;
+  const std::vector<std::string> headings = ListHeadings(layout.List);
   for (std::size_t i = 0; i < layout.Fields.size(); ++i) {
     int tag = static_cast<int>(i) + 1;
-    list.AddColumn(ListColumnName(layout.List, tag), GetField(layout.Fields[i], 0, '|'), tag);
+    list.AddColumn(ListColumnName(layout.List, tag), i < headings.size() ? headings[i] : std::string(), tag);
+  }
+  HideUnheadedColumns(list, layout);
+}
+
+void FitColumnToHeading(TCustomNewList& list, int c) {
+  QHeaderView* header = list.horizontalHeader();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int need = QFontMetrics(header->font()).horizontalAdvance(QString::fromStdString(list.Column(c).caption)) +
+                   2 * margin + 2;
+  if (need > list.Column(c).width) list.SetColumnWidth(c, need);
+}
+
+void HideUnheadedColumns(TCustomNewList& list, const ListRowLayout& layout) {
+  const std::vector<std::string> headings = ListHeadings(layout.List);
+  for (int c = 0; c < list.ColumnCount(); ++c) {
+    const std::size_t field = static_cast<std::size_t>(std::max(list.Column(c).tag - 1, 0));
+    if (field >= headings.size() || headings[field].empty()) list.SetColumnVisible(c, false);
   }
 }
 
@@ -207,6 +229,8 @@ bool LoadTreeListLayout(TCustomNewList& list, std::string_view listName, const s
   plat::COLORREF headerColor = list.HeaderFontColor();
   if (Has(look, "HeaderFontColor")) headerColor = static_cast<plat::COLORREF>(IntOf(look, "HeaderFontColor"));
   list.SetHeaderFont(header, headerColor);
+  // In the font it now has, every heading shows whole.
+  for (int c = 0; c < list.ColumnCount(); ++c) FitColumnToHeading(list, c);
   list.ClearSortMarks();
   return found;
 }

@@ -23,9 +23,13 @@ const std::vector<ListRowLayout>& MainWindowLists();
 const ListRowLayout* FindListRowLayout(std::string_view list);
 // The component name of the column showing field tag - 1 of the list.
 std::string ListColumnName(std::string_view list, int tag);
-// Builds the list's columns from its descriptors (captions are the field names until the owning
-// page names them) and records the form it belongs to.
+// Builds the list's columns from its descriptors, each headed as the user reads it, and records
+// the form it belongs to. Fields without a heading get a hidden column.
 void SetUpListColumns(TCustomNewList& list, std::string_view formName, const ListRowLayout& layout);
+// Widens the column to show its whole heading.
+void FitColumnToHeading(TCustomNewList& list, int c);
+// Hides again the columns without a heading (a stored layout may have shown them).
+void HideUnheadedColumns(TCustomNewList& list, const ListRowLayout& layout);
 
 // The store file (Deltrex/ListLayouts.ini in the user's configuration folder).
 std::string LayoutStoreFile();
@@ -43,8 +47,8 @@ struct ForcedColumns {
 };
 bool WriteForcedColumns(const std::string& store, const ForcedColumns& f);
 
-// Tags the columns, applies what the store holds (columns, then look values), clears every sort
-// mark. True when the list had stored values.
+// Tags the columns, applies what the store holds (columns, then look values), widens columns to
+// their headings, clears every sort mark. True when the list had stored values.
 bool LoadTreeListLayout(TCustomNewList& list, std::string_view listName, const std::string& store);
 // Writes the list's columns, band and look values.
 bool SaveTreeListLayout(const TCustomNewList& list, std::string_view listName, const std::string& store);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -133,6 +134,19 @@ void ClearPageLayout(QWidget* page) {
   if (page) delete page->layout();
 }
 
+QWidget* ScrolledPanel(QWidget* page, const char* name) {
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  auto* panel = new QWidget;
+  panel->setObjectName(name);
+  scroll->setWidget(panel);
+  return panel;
+}
+
 TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
     : op_(op),
       link_(link),
@@ -179,7 +193,10 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   clientDir_ = PrepareClientFolder(programDir_, op_.ClientNo);
   clientIni_ = clientDir_ + "HalvixNormal.ini";
   ClearStalePreEntrust(clientDir_, Today());
-  for (auto& [name, list] : lists_) LoadTreeListLayout(*list, name, layoutStore_);
+  for (auto& [name, list] : lists_) {
+    LoadTreeListLayout(*list, name, layoutStore_);
+    if (const ListRowLayout* layout = FindListRowLayout(name)) HideUnheadedColumns(*list, *layout);
+  }
   if (op_.BillParam2 != "1") {
     TCustomNewList* busin = List("dxTreeListQueryBusin");
     int fee = busin ? busin->ColumnByName("dxTreeListQueryBusinColumn12") : -1;
@@ -196,7 +213,9 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
   model_.AgentClients.push_back(std::to_string(op_.ClientNo) + "|" + op_.ClientName + "|" + op_.TradePassword + "|");
   moveLabel_ = new TMoveLabel(Panel41);
-  moveLabel_->move(0, 4);
+  moveLabel_->setObjectName("MoveLabel");
+  (new QHBoxLayout(Panel41))->setContentsMargins(1, 0, 1, 0);
+  Panel41->layout()->addWidget(moveLabel_);   // the text runs through the whole panel
   moveLabel_->Interval = 500;
   moveLabel_->StartScroll();
   SetPageVisible("TabsServers", op_.ServerVersion == "2006" && op_.LoginField23 == "1");
@@ -299,7 +318,8 @@ void TfrmMain::BuildWidgets() {
   PageControlConfig = new QTabWidget(config);
   configLayout->addWidget(PageControlConfig);
   for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
-  BuildOptionBoxes(Page("TabSheet3"));
+  pnlGeneralOptions = ScrolledPanel(Page("TabSheet3"), "pnlGeneralOptions");
+  BuildOptionBoxes(pnlGeneralOptions);
 
   QWidget* hold = Page("TabsHold");
   auto* holdLayout = new QVBoxLayout(hold);
@@ -393,7 +413,13 @@ void TfrmMain::BuildOptionBoxes(QWidget* page) {
 }
 
 void TfrmMain::CreateLists() {
+  // The agent pages and the upgrade page show these rows in tables of their own; a grid of ours
+  // beside them would only lie over their fields.
+  static const std::set<std::string_view> kShownByTheirPage = {
+      "dxTreeListCombineEntrust", "dxTreeListCombineEntrustCheckedClients", "dxTreeListGroup",
+      "dxTreeListClients",        "dxTreeListGroupClients",                 "dxTreeListDownLoadFile"};
   for (const ListRowLayout& layout : MainWindowLists()) {
+    if (kShownByTheirPage.count(layout.List)) continue;
     QWidget* page = Page(layout.Page);
     QWidget* parent = std::string_view(layout.List) == "dxTreeListRealBack" ? pnlEntrustBottom
                       : std::string_view(layout.List) == "dxTreeListHoldsInfo" ? pnlHold
@@ -935,34 +961,6 @@ void TfrmMain::ConnectQueryPages() {
   connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
     queryPages_->State().QueryMode = fund ? "1" : "0";
   });
-  // Captions of the shown columns; the columns past them stay hidden. A caption the window
-  // already changed (the fee column without the fee flag) is kept.
-  static const std::pair<const char*, std::vector<const char*>> kCaptions[] = {
-      {"dxTreeListQueryEntrust",
-       {"委托日期", "委托时间", "委托号", "合约", "买卖", "开平", "价格", "委手", "成手", "成交均价", "状态",
-        "冻结/解冻资金", "资产帐号", "期货委托属性", "套利合约代码", "组合委托类型"}},
-      {"dxTreeListQueryBusin",
-       {"资产帐号", "成交日期", "成交序号", "委托号", "合约", "买卖", "开平", "成交价格", "手数", "成交时间", "交易编码",
-        "手续费"}},
-      {"dxTreeListHoldsInfo",
-       {"合约", "买卖", "今开可用", "历史开可用", "总可用", "总持仓", "开仓均价", "履约保证金", "盯市盈亏", "浮动盈亏",
-        "交易编码", "盈亏点数"}},
-      {"lstCombinehold", {"合约", "今买持量", "今卖持量", "总买持量", "总卖持量", "买均价", "卖均价", "浮动盈亏"}},
-      {"dxTreeListQueryCurrent",
-       {"资产帐号", "发生日期", "流水号", "业务类型", "业务简称", "发生前余额", "资金发生额", "发生后余额", "备注"}}};
-  for (const auto& [name, captions] : kCaptions) {
-    TCustomNewList* list = List(name);
-    if (!list) continue;
-    for (int c = 0; c < list->ColumnCount(); ++c) {
-      int field = list->Column(c).tag - 1;
-      if (field < 0 || field >= static_cast<int>(list->Fields.size())) continue;
-      if (field >= static_cast<int>(captions.size())) {
-        list->SetColumnVisible(c, false);
-      } else if (list->Column(c).caption == GetField(list->Fields[field], 0, '|')) {
-        list->SetColumnCaption(c, captions[field]);
-      }
-    }
-  }
   // The funds summary: six untitled columns of label/value pairs.
   if (!List("dxTreeListQueryFund")) {
     auto* fund = new TNewList(pnlFund);
@@ -970,6 +968,7 @@ void TfrmMain::ConnectQueryPages() {
     if (!pnlFund->layout()) new QVBoxLayout(pnlFund);
     pnlFund->layout()->addWidget(fund);
     fund->Loaded("frmMain");
+    fund->SetHeaderShown(false);   // label and value pairs: nothing to head
     for (int tag = 1; tag <= 6; ++tag) {
       fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
       fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
@@ -1252,6 +1251,8 @@ void TfrmMain::CreateQuoteBoard() {
     state->FontSize = kQuoteListFontSize;
     state->MakeFlashCells();
     if (TCustomNewList* list = List(kQuoteListNames[i])) {
+      // Prices and amounts, from the last price on, read right-aligned.
+      for (int c = 2; c < list->ColumnCount(); ++c) list->SetColumnAlign(c, plat::CellAlign::Right);
       QuoteListState* st = state.get();
       list->onCustomDrawCell = [st](plat::TreeListCellDraw& d) {
         const CellStyle style = st->StyleOf(d.row, d.column);

@@ -93,6 +93,9 @@ inline constexpr const char* kMainWindowClassName = "Deltrex";
 // For a builder that lays out a page itself: drops the plain column the page's lists were put in
 // when they were made; the lists stay on the page for the builder to place.
 void ClearPageLayout(QWidget* page);
+// A panel filling the page inside a scroll area: the page lays out its fields on the panel, and
+// a page shorter than they need scrolls instead of squeezing them.
+QWidget* ScrolledPanel(QWidget* page, const char* name);
 // The stylesheet of a text colour of the model.
 const char* StatusColor(TextColor c);
 
@@ -261,6 +264,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QTabWidget* PageControlPrice = nullptr;
   QWidget* pnlEntrustBottom = nullptr;
   QWidget* pnlFund = nullptr;
+  // The general settings page's options, scrolled when the page is shorter than they need.
+  QWidget* pnlGeneralOptions = nullptr;
   QWidget* pnlHold = nullptr;
   QWidget* PnlStatus = nullptr;
   QLabel *pnlTradeIp = nullptr, *Panel41 = nullptr, *pnlSocketStatus = nullptr, *pnlHint = nullptr,

@@ -213,7 +213,6 @@ void TfrmMain::PageControlEntrustChange() {
 void TfrmMain::BuildTicketLayoutPage() {
   QWidget* page = Page("TabsEntrustOrder");
   auto* buttons = new QWidget(page);
-  buttons->move(170, 4);
   auto* column = new QVBoxLayout(buttons);
   auto* up = new QPushButton(U("↑"), buttons);
   up->setObjectName("BtnUp");
@@ -234,9 +233,17 @@ void TfrmMain::BuildTicketLayoutPage() {
     settings_.EntrustStyle = on;
     ArrangeTicketPanels();
   });
-  if (TCustomNewList* list = List("dxTreeListEntrustOrder")) list->SetMultiSelect(true);
+  // The field order, its buttons, then the default hands: side by side, each whole.
+  ClearPageLayout(page);
+  auto* row = new QHBoxLayout(page);
+  if (TCustomNewList* list = List("dxTreeListEntrustOrder")) {
+    list->SetMultiSelect(true);
+    row->addWidget(list);
+  }
+  row->addWidget(buttons, 0, Qt::AlignTop);
+  if (GroupBoxEntrustAmountLimited) row->addWidget(GroupBoxEntrustAmountLimited, 1);
 
-  QWidget* options = Page("TabSheet3");
+  QWidget* options = pnlGeneralOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
   ChkAlphaBlend = new QCheckBox(U("窗体透明度"), options);
   ChkAlphaBlend->setObjectName("ChkAlphaBlend");
@@ -489,7 +496,7 @@ std::string TfrmMain::BtnSoundPlayClick(int row) {
 // --- quick codes ---
 
 void TfrmMain::BuildQuickCodePages() {
-  QWidget* options = Page("TabSheet3");
+  QWidget* options = pnlGeneralOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
   auto* tabs = new QTabWidget(options);
   tabs->setObjectName("PageControlQuickCode");

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "onlinetrade/main/depth_window.h"
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_list.h"
@@ -90,6 +91,7 @@ void TfrmMain::ConnectDepthAndPicks() {
     list->SetHeaderColor(kQuoteHeaderBack);
     list->SetListFont(font);
     list->SetHeaderFont(font, kQuoteYellow);
+    for (int c = 0; c < list->ColumnCount(); ++c) FitColumnToHeading(*list, c);   // in the board's font
     list->SetGridLines(true);
     list->setStyleSheet("QTableView { gridline-color: #800000; }");
     list->SetMultiSelect(true);
@@ -206,7 +208,7 @@ void TfrmMain::dxTreeListPriceSelectedDblClick(int list) {
 // --- option boxes ---
 
 void TfrmMain::BuildQuoteOptionBoxes() {
-  QWidget* page = Page("TabSheet3");
+  QWidget* page = pnlGeneralOptions;
   auto* grid = page ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
   if (!grid) return;
   int row = grid->rowCount();
@@ -299,7 +301,6 @@ void TfrmMain::BuildDefaultHandsPage() {
   button("btnDefaultAmountModi", "修改", &TfrmMain::btnDefaultAmountModiClick);
   button("btnDefaultAmountDel", "删除", &TfrmMain::btnDefaultAmountDelClick);
   connect(list, &QAbstractItemView::doubleClicked, this, [this] { btnDefaultAmountModiClick(); });
-  group->setGeometry(300, 4, 420, 220);
   connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) { CheckBoxCombinePriceClick(on); });
   CheckBoxCombinePriceClick(op_.ShowQuotes && CheckBoxCombinePrice->isChecked());
 }

@@ -1,9 +1,11 @@
 #include "onlinetrade/main/soft_keyboard.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 namespace deltrex {
 namespace {
@@ -94,7 +96,17 @@ Tfrmmousekey* OpenSoftKeyboard(SoftKeyboardHost& host, QPoint topLeft) {
   if (!Current()) Current() = new Tfrmmousekey(host);
   Tfrmmousekey* k = Current().data();
   k->SetHost(host);
-  k->move(topLeft);
+  // Beside its window where the screen has room; a window reaching the screen's edge gets it
+  // inside the screen rather than out of sight.
+  QPoint at = topLeft;
+  if (const QScreen* screen = QGuiApplication::screenAt(topLeft) ? QGuiApplication::screenAt(topLeft)
+                                                                  : QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    const QSize size = k->frameGeometry().size();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  }
+  k->move(at);
   k->show();
   return k;
 }

@@ -143,13 +143,18 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
   const QSize box = CheckBoxEntrustEnter->sizeHint();
   pnlEntrustMiddle->setVisible(horizontal);
   if (horizontal) {
+    if (PageControlEntrustHold->cornerWidget() == CheckBoxEntrustEnter) {
+      PageControlEntrustHold->setCornerWidget(nullptr);
+      CheckBoxEntrustEnter->setParent(page);
+    }
     pnlEntrustMiddle->setGeometry(right + 4, top, 160, height);
     CheckBoxEntrustEnter->setGeometry(right + 8, top + (height - box.height()) / 2, box.width(), box.height());
+    CheckBoxEntrustEnter->raise();
   } else {
-    // Beside the tabs, level with their captions.
-    CheckBoxEntrustEnter->setGeometry(std::max(2, right - box.width() - 4), top + 2, box.width(), box.height());
+    // In the tab bar's corner, level with the captions and never over a tab.
+    PageControlEntrustHold->setCornerWidget(CheckBoxEntrustEnter, Qt::TopRightCorner);
   }
-  CheckBoxEntrustEnter->raise();
+  CheckBoxEntrustEnter->show();
 
   for (const FieldPlace& p : places) {
     const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
@@ -160,8 +165,14 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
     int w = p.Control.Width;
     if (outer != control) {
       for (QToolButton* b : outer->findChildren<QToolButton*>()) b->setFixedWidth(kUpDownWidth);
-      control->setFixedWidth(p.Control.Width);
-      w += kUpDownWidth;
+      // Across, the row leaves room for the buttons; down the column's right edge the edit and
+      // its buttons share the control's width, so they stay on the page.
+      if (horizontal) {
+        control->setFixedWidth(p.Control.Width);
+        w += kUpDownWidth;
+      } else {
+        control->setFixedWidth(p.Control.Width - kUpDownWidth);
+      }
     }
     outer->setGeometry(p.Control.Left, p.Control.Top, w, kFieldHeight);
     if (QLabel* label = ticketView_->FieldLabel(c->Normal))

@@ -4,17 +4,43 @@
 // ticked by hand.
 #pragma once
 
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/clock.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/deltrex/functions.h"
 
 namespace deltrex::testing {
+
+// A user who takes a couple of seconds over each page: no page switch is refused as too fast.
+struct UnhurriedClock {
+  UnhurriedClock() { plat::SetTickCountSource([this] { return now += 2000; }); }
+  ~UnhurriedClock() { plat::SetTickCountSource(nullptr); }
+  std::uint32_t now = 1000000;
+};
+
+// Brings the widget's page to the front as the user does, by its tab and the tabs above it;
+// false when a tab on the way is not offered.
+inline bool BringToFront(QWidget* w) {
+  for (QWidget* child = w; child && child->parentWidget(); child = child->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (!tabs) continue;
+    const int index = tabs->indexOf(child);
+    if (index < 0 || !tabs->isTabVisible(index)) return false;
+    tabs->setCurrentIndex(index);
+  }
+  return true;
+}
 
 struct WindowBackEnd {
   WindowBackEnd() {
