@@ -183,7 +183,10 @@ std::string ObjectName(const QWidget& w) {
 
 std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-bool Internal(const QObject& o) { return o.objectName().startsWith(QLatin1String("qt_")); }
+// Qt's own parts of a widget; a tab widget's page stack holds the program's pages.
+bool Internal(const QObject& o) {
+  return o.objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<const QStackedWidget*>(&o);
+}
 
 // Widgets whose children are Qt's own parts, laid out by Qt.
 bool ComposedByQt(const QWidget& w) {
