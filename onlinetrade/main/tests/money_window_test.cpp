@@ -310,6 +310,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
                                     [&](const sim::deltrex::Order& o) { return o.price == price; });
     return found == book.Orders().end() ? nullptr : &*found;
   };
+  view.ComboBoxNormalEntrustCode->setEditText({});   // the replacement puts its code back
   QTest::keyClick(ticketList, Qt::Key_Equal);
   EXPECT_EQ(caption, "撤单改价");
   EXPECT_EQ(BoxesSaying(boxes, "价格大于涨停板！"), 0u);
@@ -321,6 +322,8 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   EXPECT_EQ(replaced->amount, 2);
   EXPECT_TRUE(replaced->Working());
   const int replacement = replaced->no;
+  EXPECT_EQ(view.ComboBoxNormalEntrustCode->currentText().toLower().toStdString(), code);
+  EXPECT_GE(RowOf(ticketList, replacement, entrust_row::EntrustNo), 0) << "the ticket's list shows the replacement";
 
   // The order query page re-prices the order selected in its own list (the window active again
   // after the dialog).
