@@ -157,14 +157,12 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
 }
 
 TEST_F(WindowCallbacks, HoldingsShowTheirProfitPoints) {
-  sim::deltrex::Order o;
-  o.client = kClient;
-  o.code = code;
-  o.side = '1';
-  o.open_close = '1';
-  o.price = last * 1.02;   // above the market: filled
-  o.amount = 2;
-  ASSERT_GT(book.Place(o, "093000").order_no, 0);
+  sim::deltrex::Holding held;
+  held.code = code;
+  held.side = '1';
+  held.total = 3;
+  held.avg_price = last - 10 * tick;
+  book.FindAccount(kClient)->holdings.push_back(held);
   TfrmMain& w = LoggedIn();
   ShowPage("TabsHold");
   w.QueryHold();
@@ -215,6 +213,7 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
   plat::testing::MessageBoxRecorder boxes;
   op.ClientNo = 20001;   // the back end's agent
   op.TradePassword = "200001";
+  simSession = {};
   ASSERT_EQ(Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|").error, '0');
   TfrmMain& w = LoggedIn();
   const std::size_t clients = w.Model().Ctl("CboCombineEntrustCheckClientId").Items.size();
