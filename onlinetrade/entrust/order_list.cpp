@@ -41,34 +41,12 @@ std::string Ungrouped(std::string_view text) {
 
 std::string EntrustStatusFilter(bool cancellableOnly) { return cancellableOnly ? "12567ABE" : "1234567ABCEF"; }
 
-std::string StatusFilterForVersion(std::string_view older, std::string_view serverVersion) {
-  if (serverVersion != "2006") return std::string(older);
-  struct Map {
-    char older;
-    const char* newer;
-  };
-  // Same state, other letter: 待撤/正撤 are the two waiting-cancel states, 未报 is '0' and 'B'.
-  static constexpr Map kMap[] = {{'1', "34"}, {'2', "34"}, {'3', "5"}, {'4', "6"}, {'5', "0B"}, {'6', "1"},
-                                 {'7', "C"},  {'A', "2"},  {'B', "7"}, {'C', "8"}, {'E', "D"}, {'F', "9"}};
-  std::string out;
-  auto add = [&](char ch) {
-    if (out.find(ch) == std::string::npos) out += ch;
-  };
-  for (char ch : older)
-    for (const Map& m : kMap)
-      if (m.older == ch)
-        for (const char* p = m.newer; *p; ++p) add(*p);
-  add('G');   // 单腿成交
-  add('W');   // 待确认
-  return out;
-}
-
 std::string TodayEntrustBody(const TROperator& op, int today, bool cancellableOnly, std::string_view position,
                              bool paging) {
   std::string day = std::to_string(today);
   std::string client = std::to_string(op.ClientNo);
-  // The filter is asked in the back end's own status letters.
-  const std::string filter = StatusFilterForVersion(EntrustStatusFilter(cancellableOnly), op.ServerVersion);
+  // Both back ends read the filter in the older status letters.
+  const std::string filter = EntrustStatusFilter(cancellableOnly);
   return RequestPrefix(op) + FieldsRow({"", day, day, position.empty() ? "99999999" : position, "2", filter,
                                         paging ? "" : "0.00", client, op.TradePassword});
 }

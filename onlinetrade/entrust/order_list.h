@@ -23,12 +23,9 @@ inline constexpr int EntrustNo = 0, Status = 1, Code = 2, Bs = 3, Hd = 4, Price 
 
 // A number's text without blanks around it and without thousands separators.
 std::string Ungrouped(std::string_view text);
-// "12567ABE" when only cancellable orders are shown, else "1234567ABCEF" (older letters).
+// "12567ABE" when only cancellable orders are shown, else "1234567ABCEF": the older letters,
+// which a "2006" back end reads as well.
 std::string EntrustStatusFilter(bool cancellableOnly);
-// A filter in the older back end's letters in the alphabet of the back end's version: a "2006"
-// back end numbers its statuses differently, so each older letter becomes the letters of the
-// same states there (the states without an older letter are always asked).
-std::string StatusFilterForVersion(std::string_view olderFilter, std::string_view serverVersion);
 // The order query of the ticket (5301); paging sends the last row's position and an empty field
 // after the status filter.
 std::string TodayEntrustBody(const TROperator& op, int today, bool cancellableOnly, std::string_view position,

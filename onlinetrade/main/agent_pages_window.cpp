@@ -496,9 +496,10 @@ void TfrmMain::ConnectAgentPages() {
         agentGroups_->ConfigPageShown();
       SyncFromModel();
     });
-  // The ticket page change's agent steps run after the navigation has noted the new page.
+  // The check starts when the agent page comes to the front, never when it is left: the tab
+  // control itself says which page that is, whoever noted the change first.
   QObject::connect(PageControlEntrust, &QTabWidget::currentChanged, this, [this] {
-    if (model_.ActiveEntrustPage != "TabsCombineEntrust") return;
+    if (PageControlEntrust->currentWidget() != Page("TabsCombineEntrust")) return;
     agentTicket_->TicketPageShown();
     SyncFromModel();
   });

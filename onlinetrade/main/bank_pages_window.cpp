@@ -142,8 +142,11 @@ void TfrmMain::BuildBankPage() {
     return c;
   };
   int row = 0;
-  auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr) {
-    grid->addWidget(new QLabel(Q(caption), page), row, 0);
+  // A row that hides with its field has its label named.
+  auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr, const char* labelName = nullptr) {
+    auto* label = new QLabel(Q(caption), page);
+    if (labelName) reg(label, labelName);
+    grid->addWidget(label, row, 0);
     grid->addWidget(w, row, 1);
     if (extra) grid->addWidget(extra, row, 2);
     ++row;
@@ -161,10 +164,10 @@ void TfrmMain::BuildBankPage() {
   QLineEdit* amount2 = edit("EdtZzBalance2", 12, false);
   QLineEdit* capital = edit("EdtTotalLimitedChN", 200, false);
   capital->setReadOnly(true);
-  line("资金密码：", fund, fundKey);
+  line("资金密码：", fund, fundKey, "LabelMovePass");
   line("银行：", bank);
   line("转帐类型：", dir);
-  line("银行密码：", bankPass, bankKey);
+  line("银行密码：", bankPass, bankKey, "LabelBankPass");
   line("转帐金额：", amount);
   line("金额确认：", amount2);
   line("金额大写：", capital);
@@ -450,9 +453,9 @@ void TfrmMain::QueryFund() {
 }
 
 void TfrmMain::QueryBankCurrents() {
-  // The records need the proven fund password.
-  if (bankTransfer_ && model_.Ctl("ComboBoxBankId").Enabled && !op_.FundPassword.empty())
-    bankTransfer_->QueryBankCurrents();
+  // The records are open once the page is: after the fund password proved itself, or at once
+  // with the layout that never asks for it.
+  if (bankTransfer_ && model_.Ctl("ComboBoxBankId").Enabled) bankTransfer_->QueryBankCurrents();
 }
 
 void TfrmMain::QueryGuaranteeFund() {

@@ -199,7 +199,7 @@ void BankTransfer::WipeControl(std::string_view name) {
 void BankTransfer::Open(const std::function<bool()>& queryFund) {
   if (queryFund) queryFund();
   QueryBankAccounts();
-  if (m_.Ctl("ComboBoxBankId").Enabled && !c_.op.FundPassword.empty()) QueryBankCurrents();
+  if (m_.Ctl("ComboBoxBankId").Enabled) QueryBankCurrents();
 }
 
 bool BankTransfer::ProveFundPassword() {
@@ -438,8 +438,8 @@ void BankTransfer::ResetTabsBankInput() {
   if (!UsesNewerBankLayout(c_.op)) return;
   for (const char* e : {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"})
     Input(e, true);
-  m_.Ctl("btnBankReq").Enabled = true;
-  m_.Ctl("btnBankCancel").Enabled = true;
+  // This layout never proves a fund password first, so the records are open as well.
+  for (const char* b : {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"}) m_.Ctl(b).Enabled = true;
   Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
 }
 

@@ -746,6 +746,11 @@ void TfrmMain::SyncFromModel() {
     list->ClearLines();
     list->AddLines(l->second.Rows);
   }
+  // The contract page's rows live beside the other lists in the model.
+  if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
+    contracts->ClearLines();
+    contracts->AddLines(model_.NewListCodeBail.Lines);
+  }
   SyncQueryPages();   // query pages: footers and the lists' enabled state
   SyncStatementPages();   // statements and online upgrade
 

@@ -163,6 +163,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   plat::UdpSocket& ReturnsSocket() { return WSocketRealBack; }
   plat::UdpSocket& PriceSocket() { return WSocketPrice; }
   TqxUDPSocket* ReturnsRelay() { return ReturnsRelaySocket.get(); }
+  ReturnsReceiver& ReturnsOfBackEnd() { return receiver_; }
   const std::vector<std::string>& LogLines() const { return logs_; }
   plat::HWND ClassWindow() const { return classWindow_.Handle(); }
 
@@ -182,8 +183,19 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::vector<std::string> QueryClients() override;
   bool OrderPageActive() override;
   void CloseMainWindow() override { close(); }
+  int MessageDlg(std::string_view text, BoxType type) override;
+  void BtnCombineClientCheckClick() override;
+  void BrnCombineEntrustCancelClick() override;
+  void QueryEntrust() override;
+  std::string CalcAmountByMoney(std::string_view code, std::string_view amount, std::string_view profit) override;
+  // MainTimerHost (host_callbacks_window.cpp)
+  void EnableCombineEntrustButton() override;
+  void SetNormalEntrustCode(const std::string& codeGbk) override;
+  void RefreshOrderListOnScreen() override;
+  bool BankPageActive() override;
+  void ShowFirstPage(bool systemPage) override;
   // ReturnsHost
-  void RefreshOrderList() override {}
+  void RefreshOrderList() override { RefreshOrderListOnScreen(); }
   bool NormalTicketShown() override;
   void ClosePrefillCandidate(const ClosePrefill&) override {}
   void ShowSystemNotice(const std::string& text) override;
@@ -230,6 +242,15 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   class MainSystemPages : public SystemPages {
    public:
     explicit MainSystemPages(TfrmMain& w) : w_(w) {}
+    int Today() override { return w_.Today(); }
+    CombineEntrustDialogState* CombineEntrustDialog() override;
+    void CombineEntrustPriceCheck() override;
+    void QueryEntrust() override { w_.QueryEntrust(); }
+    void QueryTodayEntrust() override { w_.QueryTodayEntrust(); }
+    void QueryHold() override { w_.QueryHold(); }
+    bool HoldTabShown() override;
+    void ScrollEntrustListToTop() override;
+    void PageControlConfigChange() override;
     void CloseMainWindow() override { w_.close(); }
 
    private:

@@ -153,7 +153,7 @@ std::string QueryPages::OrdersBody(bool nextPage) const {
   }
   // Further pages keep the first page's filter, so that the rows of one query do not change
   // their selection between pages.
-  std::string filter = StatusFilterForVersion(OrderStatusFilter(s_.HideCancelled, s_.HideFilled), c_.op.ServerVersion);
+  std::string filter = OrderStatusFilter(s_.HideCancelled, s_.HideFilled);
   return Prefix() + Lower(s_.EntrustCode) + '|' + start + '|' + end + '|' + position + "|2|" + filter + "||" +
          ClientsField(m_.CboQueryEntrustClientId) + '|' + PasswordField(m_.CboQueryEntrustClientId);
 }

@@ -16,9 +16,8 @@
 namespace deltrex {
 
 // 5301 status filter in the older back end's status letters by the hide-cancelled and hide-filled
-// boxes; every page of one query asks with the same filter.
+// boxes, sent so to either back end; every page of one query asks with the same filter.
 std::string OrderStatusFilter(bool hideCancelled, bool hideFilled);
-// StatusFilterForVersion (order_list.h) gives the same filter in the back end's own letters.
 
 // Calendar days on YYYYMMDD dates.
 int ShiftDays(int yyyymmdd, int days);

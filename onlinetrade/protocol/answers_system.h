@@ -32,19 +32,19 @@ struct CombineEntrustDialogState {
 class SystemPages {
  public:
   virtual ~SystemPages() = default;
-  virtual int Today() { return TodayAsInt(); }
+  virtual int Today() = 0;
   // The open general order dialog, or null.
-  virtual CombineEntrustDialogState* CombineEntrustDialog() { return nullptr; }
-  virtual void CombineEntrustPriceCheck() {}
-  virtual void QueryEntrust() {}
-  virtual void QueryTodayEntrust() {}
-  virtual void QueryHold() {}
-  virtual bool HoldTabShown() { return false; }   // the lower page control shows the holdings
-  virtual void ScrollEntrustListToTop() {}
-  virtual void PageControlConfigChange() {}
+  virtual CombineEntrustDialogState* CombineEntrustDialog() = 0;
+  virtual void CombineEntrustPriceCheck() = 0;
+  virtual void QueryEntrust() = 0;
+  virtual void QueryTodayEntrust() = 0;
+  virtual void QueryHold() = 0;
+  virtual bool HoldTabShown() = 0;   // the lower page control shows the holdings
+  virtual void ScrollEntrustListToTop() = 0;
+  virtual void PageControlConfigChange() = 0;
   // Starts the upgrade program of the program folder (no shell); false with the reason.
   virtual bool StartUpgradeProgram(const std::string& programDir, std::string& error);
-  virtual void CloseMainWindow() {}
+  virtual void CloseMainWindow() = 0;
 };
 
 // The '\'-separated parts of a back-end file name (GBK).

@@ -47,40 +47,40 @@ struct MainTimerState {
 class MainTimerHost {
  public:
   virtual ~MainTimerHost() = default;
-  virtual int Today() { return TodayAsInt(); }   // YYYYMMDD, local
+  virtual int Today() = 0;   // YYYYMMDD, local
   // Hands the active ticket's code to the depth window; the code when the window switched to it.
-  virtual std::string ShowPriceDepth() { return {}; }
-  virtual std::string DepthWindowCode() { return {}; }
-  virtual void EnableCombineEntrustButton() {}
+  virtual std::string ShowPriceDepth() = 0;
+  virtual std::string DepthWindowCode() = 0;
+  virtual void EnableCombineEntrustButton() = 0;
   // The cancel-and-replace job: put the code in the normal ticket, refresh the order list on
   // screen, clear RequestPage and RequestSubPage before its status query.
-  virtual void SetNormalEntrustCode(const std::string& /*codeGbk*/) {}
-  virtual void RefreshOrderListOnScreen() {}
-  virtual void ClearRequestPage() {}
+  virtual void SetNormalEntrustCode(const std::string& /*codeGbk*/) = 0;
+  virtual void RefreshOrderListOnScreen() = 0;
+  virtual void ClearRequestPage() = 0;
   // Lets the message loop run for the given time.
-  virtual void Wait(int /*ms*/) {}
-  virtual bool BankPageActive() { return false; }
-  virtual void QueryBankCurrents() {}
-  virtual void ShowFirstPage(bool /*systemPage*/) {}
-  virtual bool BillWindowOpen() { return false; }
-  virtual void StartAutoUpgrade() {}
+  virtual void Wait(int /*ms*/) = 0;
+  virtual bool BankPageActive() = 0;
+  virtual void QueryBankCurrents() = 0;
+  virtual void ShowFirstPage(bool /*systemPage*/) = 0;
+  virtual bool BillWindowOpen() = 0;
+  virtual void StartAutoUpgrade() = 0;
   // The modal bill window with its memo lines (GBK); BillConfirmPending is set before.
-  virtual void ShowBillWindow(const StringList& /*memo*/) {}
-  virtual std::vector<std::string> QueryClients() { return {}; }
-  virtual void ApplyPriceRecord(const std::string& /*record*/) {}
-  virtual void ApplyArbiPriceRecord(const std::string& /*record*/) {}
-  virtual void AgeQuoteFlashes(double /*timeOfDay*/) {}
-  virtual bool OrderPageActive() { return false; }
+  virtual void ShowBillWindow(const StringList& /*memo*/) = 0;
+  virtual std::vector<std::string> QueryClients() = 0;
+  virtual void ApplyPriceRecord(const std::string& /*record*/) = 0;
+  virtual void ApplyArbiPriceRecord(const std::string& /*record*/) = 0;
+  virtual void AgeQuoteFlashes(double /*timeOfDay*/) = 0;
+  virtual bool OrderPageActive() = 0;
   // Codes of the visible quote rows (legs of 大连 combinations included), in row order.
-  virtual std::vector<std::string> VisibleQuoteCodes() { return {}; }
+  virtual std::vector<std::string> VisibleQuoteCodes() = 0;
   // Codes of the normal and the pre-entered ticket when their pages are shown.
-  virtual std::vector<std::string> TicketCodes() { return {}; }
+  virtual std::vector<std::string> TicketCodes() = 0;
   // The modal order detail window with its rows (prefix added).
-  virtual void ShowEntrustDetail(const StringList& /*rows*/) {}
-  virtual void KeepPanelLayout() {}
+  virtual void ShowEntrustDetail(const StringList& /*rows*/) = 0;
+  virtual void KeepPanelLayout() = 0;
   // The modal lock window; true when it returned Cancel.
-  virtual bool ShowLockWindow(const std::string& /*prompt*/, const std::string& /*storedPassword*/) { return false; }
-  virtual void CloseMainWindow() {}
+  virtual bool ShowLockWindow(const std::string& /*prompt*/, const std::string& /*storedPassword*/) = 0;
+  virtual void CloseMainWindow() = 0;
 };
 
 // The bill window's memo: blank runs shrink to one, escape lines are indented, form feeds dropped.

@@ -214,44 +214,42 @@ class SessionHost {
   // The program's file version text, sent with the client check.
   virtual std::string FileVersion() = 0;
   // Starts or stops the one-second reconnect timer that calls TradeSession::TimrReconnectTimer.
-  virtual void SetReconnectTimer(bool /*enabled*/) {}
+  virtual void SetReconnectTimer(bool /*enabled*/) = 0;
   // Closes the main window and starts the program anew at its login window.
-  virtual void RestartProgram() {}
+  virtual void RestartProgram() = 0;
 
   // --- check, order, account and bank answers: the main window's own routines ---
   // Today as YYYYMMDD (local).
-  virtual int Today() { return TodayAsInt(); }
+  virtual int Today() = 0;
   // The standard message dialog (not centred over the main window); defaults to the centred box.
-  virtual int MessageDlg(std::string_view text, BoxType type) { return CenteredMessageBox(text, type, kButtonsOk); }
+  virtual int MessageDlg(std::string_view text, BoxType type) = 0;
   // The agent page's check button: sends 5100 for the client selected in the check combo.
-  virtual void BtnCombineClientCheckClick() {}
+  virtual void BtnCombineClientCheckClick() = 0;
   // The agent ticket's cancel button: clears the ticket.
-  virtual void BrnCombineEntrustCancelClick() {}
-  virtual void CheckNormalEntrustCode() {}    // 5200 of the normal ticket
-  virtual void CheckNormalEntrustPrice() {}   // 5201 of the normal ticket
-  virtual void QueryTodayEntrust() {}         // 5301 of the normal ticket
-  virtual void QueryEntrust() {}              // 5301 of the order query page
-  virtual void QueryHold() {}
-  virtual void QueryFund() {}
-  virtual void QueryBankCurrents() {}
-  virtual void QueryGuaranteeFund() {}
-  virtual void BtnQueryBaspeakFundClick() {}
-  virtual void QueryBatchEntrust() {}
-  virtual void SetPreEntrustStatus(int /*number*/, char /*status*/) {}
-  virtual void LoadPreEntrustList() {}
+  virtual void BrnCombineEntrustCancelClick() = 0;
+  virtual void CheckNormalEntrustCode() = 0;    // 5200 of the normal ticket
+  virtual void CheckNormalEntrustPrice() = 0;   // 5201 of the normal ticket
+  virtual void QueryTodayEntrust() = 0;         // 5301 of the normal ticket
+  virtual void QueryEntrust() = 0;              // 5301 of the order query page
+  virtual void QueryHold() = 0;
+  virtual void QueryFund() = 0;
+  virtual void QueryBankCurrents() = 0;
+  virtual void QueryGuaranteeFund() = 0;
+  virtual void BtnQueryBaspeakFundClick() = 0;
+  virtual void QueryBatchEntrust() = 0;
+  virtual void SetPreEntrustStatus(int /*number*/, char /*status*/) = 0;
+  virtual void LoadPreEntrustList() = 0;
   // Lets the message loop run for the given time.
-  virtual void Wait(int /*ms*/) {}
+  virtual void Wait(int /*ms*/) = 0;
   // Runs the saved row update again for the page named.
-  virtual void UpdateEntrustRow(std::string_view /*page*/) {}
+  virtual void UpdateEntrustRow(std::string_view /*page*/) = 0;
   // The transfer page's change handler for the bank combo.
-  virtual void BankComboChanged() {}
+  virtual void BankComboChanged() = 0;
   // The order query list's click handler (shows the selected order).
-  virtual void QueryEntrustListClick() {}
+  virtual void QueryEntrustListClick() = 0;
   // Profit points of a holding (GBK): contract, grouped total holding, formatted floating profit.
   virtual std::string CalcAmountByMoney(std::string_view /*code*/, std::string_view /*amount*/,
-                                        std::string_view /*profit*/) {
-    return {};
-  }
+                                        std::string_view /*profit*/) = 0;
 };
 
 // The standard message box over the main window (Qt centres a box over its owner); the caption

@@ -32,8 +32,21 @@ Order OrderFrom(const Fields& f, int client, size_t code, size_t open_close) {
   return o;
 }
 
-bool StatusFilterPasses(const std::string& filter, char status) {
-  return filter.empty() || filter.find(status) != std::string::npos;
+bool StatusFilterPasses(const std::string& filter, char status, bool newer) {
+  if (filter.empty()) return true;
+  if (!newer) return filter.find(status) != std::string::npos;
+  // Clients write the filter in the older letters; a "2006" book keeps its own, so each of
+  // its states is matched through the older letters of the same state.
+  struct Same {
+    char newer;
+    const char* older;
+  };
+  static constexpr Same kSame[] = {{'0', "5"}, {'1', "6"}, {'2', "A"}, {'3', "12"}, {'4', "12"},
+                                   {'5', "3"}, {'6', "4"}, {'7', "B"}, {'8', "C"},  {'9', "F"},
+                                   {'B', "5"}, {'C', "7"}, {'D', "E"}};
+  for (const Same& s : kSame)
+    if (s.newer == status) return filter.find_first_of(s.older) != std::string::npos;
+  return true;   // 单腿成交 and 待确认 have no older letter: always listed
 }
 
 std::string Row(const std::vector<std::string>& fields) {
@@ -298,7 +311,7 @@ Answer QueryOrders(ServeContext& ctx, const Fields& f, Account& a) {
   for (const auto& o : b.Orders()) {
     if (!ClientListed(Field(f, 11), o.client, a.client_no)) continue;
     if (!code.empty() && Lower(o.code).rfind(code, 0) != 0) continue;
-    if (!StatusFilterPasses(filter, o.status)) continue;   // status filter, both alphabets
+    if (!StatusFilterPasses(filter, o.status, b.Newer())) continue;
     all.push_back(&o);
   }
   std::string body;

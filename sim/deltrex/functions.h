@@ -73,8 +73,9 @@ Answer ServeKeptRows(ServeContext& ctx, int function, Account& a);
 // The number of a text, 0 unless it starts with one.
 int ToInt(const std::string& s);
 // Whether an order in this status passes the order query's filter: the status letters to return,
-// in the alphabet of the back end's version; an empty filter returns every order.
-bool StatusFilterPasses(const std::string& filter, char status);
+// always in the older back end's letters; a newer book's status is read through the older letter
+// of the same state. An empty filter returns every order.
+bool StatusFilterPasses(const std::string& filter, char status, bool newer);
 }  // namespace detail
 
 }  // namespace sim::deltrex

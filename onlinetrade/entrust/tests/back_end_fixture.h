@@ -7,6 +7,7 @@
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/tests/ticket_fixture.h"
 #include "onlinetrade/protocol/main_timer.h"
+#include "onlinetrade/protocol/tests/session_fakes.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/deltrex/functions.h"
 
@@ -44,7 +45,7 @@ class TicketAgainstTheBackEnd : public TicketTest {
 
 // The main window's parts the timer's replace job uses: the request page cleared before its
 // status query; no UDP.
-struct ReplaceTimerHost : MainTimerHost {
+struct ReplaceTimerHost : testing::QuietTimerHost {
   explicit ReplaceTimerHost(SessionModel& m) : model(m) {}
   int Today() override { return 20261218; }
   void ClearRequestPage() override { model.RequestPage.clear(), model.RequestSubPage.clear(); }

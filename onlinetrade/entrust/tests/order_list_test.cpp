@@ -76,9 +76,9 @@ TEST_F(OrderListTest, QueryAndPagingBodiesFollowTheFilterAndTheLastRow) {
     const char* version = "20050101";
   };
   const std::string head = "0||10001|123456||20261218|20261218|";
-  // A "2006" back end gets the same filters in its own status letters.
-  for (const Case& k : {Case{true, false, {}, head + "99999999|2|340B1C27DGW|0.00|10001|123456|", "2006"},
-                        Case{false, false, {}, head + "99999999|2|34560B1C278D9GW|0.00|10001|123456|", "2006"},
+  // A "2006" back end gets the same filters, in the same letters.
+  for (const Case& k : {Case{true, false, {}, head + "99999999|2|12567ABE|0.00|10001|123456|", "2006"},
+                        Case{false, false, {}, head + "99999999|2|1234567ABCEF|0.00|10001|123456|", "2006"},
                         Case{true, false, {}, head + "99999999|2|12567ABE|0.00|10001|123456|"},
                         Case{false, false, {}, head + "99999999|2|1234567ABCEF|0.00|10001|123456|"},
                         Case{true, true, {Row("7", "已报", 1, 0), Row("5", "已成", 1, 1)},

@@ -295,6 +295,9 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   ClickRow(ticketList, old, entrust_row::EntrustNo);
 
   std::string caption, newPrice = "5450";
+  std::string otherCode;
+  for (const sim::deltrex::Contract& c : book.Contracts())
+    if (c.last > 0 && c.code != code) otherCode = c.code;
   plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog& form) {
     caption = form.windowTitle().toStdString();
     Wait(300);   // the dialog's contract check is answered while it is open
@@ -303,6 +306,8 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
     if (!price || !ok) return plat::mrCancel;
     price->setText(QString::fromStdString(newPrice));
     ok->click();
+    // The user moves the ticket on; the replacement puts its own code back.
+    if (!otherCode.empty()) view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(otherCode));
     return form.result() == QDialog::Accepted ? plat::mrOk : plat::mrCancel;
   });
   auto replacedAt = [&](double price) {
@@ -321,6 +326,8 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   EXPECT_EQ(replaced->amount, 2);
   EXPECT_TRUE(replaced->Working());
   const int replacement = replaced->no;
+  EXPECT_EQ(view.ComboBoxNormalEntrustCode->currentText().toLower().toStdString(), code);
+  EXPECT_GE(RowOf(ticketList, replacement, entrust_row::EntrustNo), 0) << "the ticket's list shows the replacement";
 
   // The order query page re-prices the order selected in its own list (the window active again
   // after the dialog).
@@ -333,6 +340,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
   ClickRow(queryList, queried, 2);
   newPrice = "5460";
+  otherCode.clear();
   caption.clear();
   QTest::keyClick(queryList, Qt::Key_Equal);
   EXPECT_EQ(caption, "撤单改价");

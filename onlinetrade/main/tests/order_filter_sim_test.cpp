@@ -1,8 +1,9 @@
-// The order query's status filter against the simulated back end: the filter the query page
-// writes in the older letters reaches a "2006" back end in that back end's letters, so filled
-// orders stay listed unless the user hides them.
+// The order query's status filter against the simulated back end: a "2006" back end reads the
+// filter in the older letters as every back end does, so filled and resting orders stay listed
+// unless the user hides them.
 #include <gtest/gtest.h>
 
+#include "onlinetrade/entrust/order_list.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "sim/deltrex/deltrex_sim.h"
@@ -48,17 +49,17 @@ class OrderFilterOnTheBackEnd : public ::testing::Test {
   sim::deltrex::Session session;
 };
 
-TEST_F(OrderFilterOnTheBackEnd, NewerBackEndKeepsFilledOrdersUnlessHidden) {
+TEST_F(OrderFilterOnTheBackEnd, NewerBackEndReadsTheOlderLetters) {
   struct Case {
-    bool hideCancelled, hideFilled;
+    std::string filter;
     std::vector<std::string> listed;
   };
-  for (const Case& c : {Case{false, false, {"900001", "900002", "900003"}}, Case{false, true, {"900002", "900003"}},
-                        Case{true, false, {"900001", "900002"}}, Case{true, true, {"900002"}}})
-    EXPECT_EQ(Listed(StatusFilterForVersion(OrderStatusFilter(c.hideCancelled, c.hideFilled), "2006")), c.listed)
-        << c.hideCancelled << c.hideFilled;
-  // Unmapped, the older letters would hide the filled order ('8' is no older status).
-  EXPECT_EQ(Listed("1234567ABCEF"), (std::vector<std::string>{"900002", "900003"}));
+  for (const Case& c : {Case{OrderStatusFilter(false, false), {"900001", "900002", "900003"}},
+                        Case{OrderStatusFilter(false, true), {"900002", "900003"}},
+                        Case{OrderStatusFilter(true, false), {"900001", "900002"}},
+                        Case{OrderStatusFilter(true, true), {"900002"}},
+                        Case{EntrustStatusFilter(true), {"900002"}}, Case{EntrustStatusFilter(false), {"900001", "900002", "900003"}}})
+    EXPECT_EQ(Listed(c.filter), c.listed) << c.filter;
 }
 
 }  // namespace

@@ -74,23 +74,6 @@ TEST(QueryStatusFilter, FollowsTheHideBoxes) {
     EXPECT_EQ(OrderStatusFilter(c.hideCancelled, c.hideFilled), c.filter);
 }
 
-TEST(QueryStatusFilter, NewerBackEndGetsItsOwnLetters) {
-  EXPECT_EQ(StatusFilterForVersion("124567ABEF", "20050101"), "124567ABEF");
-  // All states: every letter of the newer alphabet with a state.
-  std::string all = StatusFilterForVersion("1234567ABCEF", "2006");
-  for (char ch : std::string("0123456789BCDGW")) EXPECT_NE(all.find(ch), std::string::npos) << ch;
-  // Hide filled: '8' (已成) is left out, '7' (部成) and '2' (已报) stay.
-  std::string noFilled = StatusFilterForVersion(OrderStatusFilter(false, true), "2006");
-  EXPECT_EQ(noFilled.find('8'), std::string::npos);
-  EXPECT_NE(noFilled.find('7'), std::string::npos);
-  EXPECT_NE(noFilled.find('2'), std::string::npos);
-  // Hide cancelled: '6' (已撤) is left out, '5' (部撤) stays on the first page.
-  std::string noCancelled = StatusFilterForVersion(OrderStatusFilter(true, false), "2006");
-  EXPECT_EQ(noCancelled.find('6'), std::string::npos);
-  EXPECT_NE(noCancelled.find('5'), std::string::npos);
-  EXPECT_NE(noCancelled.find('8'), std::string::npos);
-}
-
 TEST(QueryCellColors, BySideOpenCloseProfitAndRatio) {
   struct Case {
     const char* list;

@@ -94,7 +94,7 @@ TEST_F(QueryPagesWindow, FilterBarAsksAndTheFooterCounts) {
   hideFilled->click();
   ASSERT_EQ(LastFn(), 5301);
   std::string body = testing::FakeLink::BodyOf(link.sent.back());
-  EXPECT_EQ(GetField(body, 9), StatusFilterForVersion("124567ABEF", "2006"));
+  EXPECT_EQ(GetField(body, 9), "124567ABEF");   // the older letters, to either back end
   window->Model().ActivePage = "TabsQueryEntrust";
   window->HandleAnswerData(testing::AnswerPacket(5301, "20261218|1|1|A|ag2606|1|1|5000|3|0|2|0|0|0|x|0|0|0|0|0|1|0|e|1|r|0||0|\r\n"), 0);
   auto* footer = window->findChild<QLabel*>("dxTreeListQueryEntrustFooter");

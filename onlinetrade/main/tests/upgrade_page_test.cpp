@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Records the upgrade program's start and the window's closing instead of doing them.
-struct LauncherPages : SystemPages {
+struct LauncherPages : testing::QuietSystemPages {
   bool StartUpgradeProgram(const std::string& dir, std::string&) override {
     started.push_back(dir);
     return true;

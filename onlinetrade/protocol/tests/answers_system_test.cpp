@@ -11,7 +11,7 @@ namespace {
 using testing::G;
 namespace fs = std::filesystem;
 
-struct FakeSystemPages : SystemPages {
+struct FakeSystemPages : testing::QuietSystemPages {
   int Today() override { return 20261218; }
   CombineEntrustDialogState* CombineEntrustDialog() override { return dialogOpen ? &dialog : nullptr; }
   void CombineEntrustPriceCheck() override { ++priceChecks; }

@@ -20,7 +20,7 @@ constexpr double kSecond = 1.0 / 86400;
 
 std::string Gbk(std::string_view s) { return plat::Utf8ToGbk(s); }
 
-struct FakeTimerHost : MainTimerHost {
+struct FakeTimerHost : testing::QuietTimerHost {
   int Today() override { return 20261218; }
   std::string ShowPriceDepth() override { return depthCode; }
   void EnableCombineEntrustButton() override { ++combineEnabled; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "onlinetrade/protocol/answers_system.h"
+#include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/protocol/trade_link.h"
@@ -26,6 +28,28 @@ struct FakeHost : SessionHost {
   std::string FileVersion() override { return "6.1.3.0042"; }
   void SetReconnectTimer(bool enabled) override { timerStates.push_back(enabled); }
   void RestartProgram() override { ++restarts; }
+  // The main window's routines: nothing here; the answer tests record them (answers_fixture.h).
+  int Today() override { return TodayAsInt(); }
+  int MessageDlg(std::string_view text, BoxType type) override { return CenteredMessageBox(text, type, kButtonsOk); }
+  void BtnCombineClientCheckClick() override {}
+  void BrnCombineEntrustCancelClick() override {}
+  void CheckNormalEntrustCode() override {}
+  void CheckNormalEntrustPrice() override {}
+  void QueryTodayEntrust() override {}
+  void QueryEntrust() override {}
+  void QueryHold() override {}
+  void QueryFund() override {}
+  void QueryBankCurrents() override {}
+  void QueryGuaranteeFund() override {}
+  void BtnQueryBaspeakFundClick() override {}
+  void QueryBatchEntrust() override {}
+  void SetPreEntrustStatus(int, char) override {}
+  void LoadPreEntrustList() override {}
+  void Wait(int) override {}
+  void UpdateEntrustRow(std::string_view) override {}
+  void BankComboChanged() override {}
+  void QueryEntrustListClick() override {}
+  std::string CalcAmountByMoney(std::string_view, std::string_view, std::string_view) override { return {}; }
 
   std::vector<std::string> boxes, logs;
   std::vector<int> sounds;
@@ -35,6 +59,48 @@ struct FakeHost : SessionHost {
   int answer = kAnswerOk;
   double now = 0.5;
   std::function<void()> onBox;
+};
+
+// The main timer's and the system answers' window, doing nothing; fakes override what they watch.
+struct QuietTimerHost : MainTimerHost {
+  int Today() override { return TodayAsInt(); }
+  std::string ShowPriceDepth() override { return {}; }
+  std::string DepthWindowCode() override { return {}; }
+  void EnableCombineEntrustButton() override {}
+  void SetNormalEntrustCode(const std::string&) override {}
+  void RefreshOrderListOnScreen() override {}
+  void ClearRequestPage() override {}
+  void Wait(int) override {}
+  bool BankPageActive() override { return false; }
+  void QueryBankCurrents() override {}
+  void ShowFirstPage(bool) override {}
+  bool BillWindowOpen() override { return false; }
+  void StartAutoUpgrade() override {}
+  void ShowBillWindow(const StringList&) override {}
+  std::vector<std::string> QueryClients() override { return {}; }
+  void ApplyPriceRecord(const std::string&) override {}
+  void ApplyArbiPriceRecord(const std::string&) override {}
+  void AgeQuoteFlashes(double) override {}
+  bool OrderPageActive() override { return false; }
+  std::vector<std::string> VisibleQuoteCodes() override { return {}; }
+  std::vector<std::string> TicketCodes() override { return {}; }
+  void ShowEntrustDetail(const StringList&) override {}
+  void KeepPanelLayout() override {}
+  bool ShowLockWindow(const std::string&, const std::string&) override { return false; }
+  void CloseMainWindow() override {}
+};
+
+struct QuietSystemPages : SystemPages {
+  int Today() override { return TodayAsInt(); }
+  CombineEntrustDialogState* CombineEntrustDialog() override { return nullptr; }
+  void CombineEntrustPriceCheck() override {}
+  void QueryEntrust() override {}
+  void QueryTodayEntrust() override {}
+  void QueryHold() override {}
+  bool HoldTabShown() override { return false; }
+  void ScrollEntrustListToTop() override {}
+  void PageControlConfigChange() override {}
+  void CloseMainWindow() override {}
 };
 
 struct FakeLink : TradeLink {

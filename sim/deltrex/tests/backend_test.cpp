@@ -172,8 +172,9 @@ TEST_F(DeltrexBackEnd, OrderFillsCancelsAndPushesReturns) {
   EXPECT_EQ(again->error, '1');
   EXPECT_EQ(again->message, "该委托状态不能撤单");
 
-  // A "2006" back end reads the status filter in its own letters.
-  auto orders = c->Call(5301, c->Prefix() + "|20261218|20261218|99999999|2|34560B1C278D9GW|0.00|10001|123456|");
+  // A "2006" back end reads the status filter in the older letters: 'C' (已成) and '4' (已撤) list
+  // its '8' and '6'; without 'A' (已报) a resting order would not show.
+  auto orders = c->Call(5301, c->Prefix() + "|20261218|20261218|99999999|2|1234567ABCEF|0.00|10001|123456|");
   ASSERT_EQ(orders->Rows().size(), 2u);
   EXPECT_EQ(orders->Fields(0)[1], second) << "newest first";
   EXPECT_EQ(orders->Fields(0)[14], "已撤");
@@ -250,7 +251,7 @@ TEST_F(DeltrexBackEnd, OrderListPagesFromTheNewest) {
   std::vector<int> numbers;
   std::vector<size_t> pages;
   for (int page = 0; page < 3; ++page) {
-    auto r = c->Call(5301, c->Prefix() + "|20261218|20261218|" + position + "|2|34560B1C278D9GW||10001|123456|");
+    auto r = c->Call(5301, c->Prefix() + "|20261218|20261218|" + position + "|2|1234567ABCEF||10001|123456|");
     ASSERT_EQ(r->error, '0');
     pages.push_back(r->Rows().size());
     for (size_t i = 0; i < r->Rows().size(); ++i) {

@@ -1,0 +1,113 @@
+// What the session, the main timer, the returns and the system answers ask of the main window:
+// the order list on screen queried again, the first page after login, the agent client check's
+// next client, the profit points of a holding.
+#include <QTabWidget>
+
+#include <cmath>
+
+#include "onlinetrade/entrust/agent_orders.h"
+#include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/entrust/order_list.h"
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/new_list.h"
+
+namespace deltrex {
+namespace {
+
+constexpr const char* kOrdersTab = "TabsEntrustHoldEntrust";
+constexpr const char* kHoldingsTab = "TabsEntrustHoldHold";
+
+}  // namespace
+
+int TfrmMain::MessageDlg(std::string_view text, BoxType type) { return CenteredMessageBox(text, type, kButtonsOk); }
+
+void TfrmMain::BtnCombineClientCheckClick() {
+  if (!agentTicket_) return;
+  agentTicket_->btnCombineClientCheckClick();
+  SyncFromModel();
+}
+
+void TfrmMain::BrnCombineEntrustCancelClick() {
+  if (!agentTicket_) return;
+  agentTicket_->BrnCombineEntrustCancelClick();
+  SyncFromModel();
+}
+
+void TfrmMain::QueryEntrust() {
+  if (queryPages_) queryPages_->QueryEntrust();
+}
+
+// Points of a holding: the floating profit over the holding's hands times the contract's hands
+// per lot, cut to a whole number; empty for a contract the contract page does not list.
+std::string TfrmMain::CalcAmountByMoney(std::string_view code, std::string_view amount, std::string_view profit) {
+  const std::string wanted = TrimText(code);
+  const double hands = TextToFloat(Ungrouped(amount), 0);
+  for (const std::string& line : model_.NewListCodeBail.Lines) {
+    if (TrimText(GetField(line, 1)) != wanted) continue;
+    const double perHand = TextToFloat(TrimText(GetField(line, 3)), 0);
+    if (hands == 0 || perHand == 0) return {};
+    return std::to_string(static_cast<long long>(std::trunc(TextToFloat(Ungrouped(profit), 0) / (hands * perHand))));
+  }
+  return {};
+}
+
+void TfrmMain::EnableCombineEntrustButton() { model_.Ctl("BtnCombineEntrust").Enabled = true; }
+
+void TfrmMain::SetNormalEntrustCode(const std::string& codeGbk) {
+  model_.Ctl("ComboBoxNormalEntrustCode").Text = TrimText(codeGbk);
+  RefreshNormalTicket();
+}
+
+// Whichever order list is on screen asks again.
+void TfrmMain::RefreshOrderListOnScreen() {
+  if (PageControlHalvix->currentWidget() == Page("TabsQueryEntrust")) {
+    QueryEntrust();
+  } else if (OrderPageActive()) {
+    QWidget* ticket = PageControlEntrust->currentWidget();
+    if (ticket == Page("TabsNormalEntrust")) QueryTodayEntrust();
+    else if (ticket == Page("TabsCombineEntrust") && agentTicket_) agentTicket_->QueryCombineEntrust();
+  }
+  SyncFromModel();
+}
+
+bool TfrmMain::BankPageActive() { return PageControlHalvix->currentWidget() == Page("TabsBankZz"); }
+
+void TfrmMain::ShowFirstPage(bool systemPage) {
+  if (systemPage) {
+    model_.ActivePage = "TabSConfig";
+    model_.ActiveConfigPage = "TabSLogin";
+    systemPages_.PageControlConfigChange();
+    return;
+  }
+  // The order tab under the ticket comes to the front and asks for today's orders.
+  model_.ActivePage = "TabsEntrust";
+  model_.ActiveEntrustPage = "TabsNormalEntrust";
+  if (QWidget* page = Page("TabsEntrust")) PageControlHalvix->setCurrentWidget(page);
+  if (QWidget* ticket = Page("TabsNormalEntrust")) PageControlEntrust->setCurrentWidget(ticket);
+  model_.ActiveEntrustHoldPage = kOrdersTab;
+  ShowEntrustHoldPage();
+  PageControlEntrustHoldChange();
+  SyncFromModel();
+}
+
+// --- system answers ---
+
+// The general order form reads its own code and order answers.
+CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() { return nullptr; }
+void TfrmMain::MainSystemPages::CombineEntrustPriceCheck() {}
+
+bool TfrmMain::MainSystemPages::HoldTabShown() { return w_.model_.ActiveEntrustHoldPage == kHoldingsTab; }
+
+void TfrmMain::MainSystemPages::ScrollEntrustListToTop() {
+  if (TCustomNewList* orders = w_.List("dxTreeListEntrust")) orders->scrollToTop();
+}
+
+void TfrmMain::MainSystemPages::PageControlConfigChange() {
+  if (QWidget* config = w_.Page(w_.model_.ActivePage)) w_.PageControlHalvix->setCurrentWidget(config);
+  if (QWidget* sub = w_.Page(w_.model_.ActiveConfigPage)) w_.PageControlConfig->setCurrentWidget(sub);
+  w_.SyncFromModel();
+}
+
+}  // namespace deltrex
