@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -32,6 +35,24 @@ UdpSocket::~UdpSocket() {
   Close();
   impl_->worker.reset();
   if (impl_->wake >= 0) ::close(impl_->wake);
+}
+
+std::optional<std::uint32_t> LocalAddressToward(std::uint32_t remote) {
+  if ((remote >> 24) == 127) return kLoopbackAddress;
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return std::nullopt;
+  // Connecting a datagram socket sends nothing; it only picks the route and its source address.
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9);
+  to.sin_addr.s_addr = htonl(remote);
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                  ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+  ::close(s);
+  if (!ok || local.sin_addr.s_addr == 0) return std::nullopt;
+  return ntohl(local.sin_addr.s_addr);
 }
 
 bool UdpSocket::Open(std::uint32_t address, std::uint16_t port, std::uint16_t lastPort) {

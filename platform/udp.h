@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/socket.h"
 
@@ -17,6 +18,10 @@ struct Datagram {
   std::uint32_t address = 0;
   std::uint16_t port = 0;
 };
+
+// The local address the system sends from to reach `remote` (the loopback for a loopback peer),
+// so a receiver can listen there alone; nullopt when there is no route.
+std::optional<std::uint32_t> LocalAddressToward(std::uint32_t remote);
 
 class UdpSocket {
  public:

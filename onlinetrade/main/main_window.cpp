@@ -192,6 +192,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   clientDir_ = PrepareClientFolder(programDir_, op_.ClientNo);
   clientIni_ = clientDir_ + "HalvixNormal.ini";
+  // Saves killed half-way leave their temporary copies here and in the client folders.
+  plat::RemoveStaleTempFiles(programDir_, 1);
   ClearStalePreEntrust(clientDir_, Today());
   for (auto& [name, list] : lists_) {
     LoadTreeListLayout(*list, name, layoutStore_);
@@ -596,7 +598,7 @@ void TfrmMain::OpenUdpListeners() {
     if (!receiver_.ReturnsProxyReady) receiver_.ProxyRealBackError();
   } else {
     int port = op_.LocalReturnPort;
-    if (OpenPushSocket(WSocketRealBack, plat::kAnyAddress, port)) {
+    if (OpenPushSocket(WSocketRealBack, op_.ServerAddress, port)) {
       op_.LocalReturnPort = port;
       WSocketRealBack.SetReadHandler([this] {
         receiver_.WSocketRealBackDataAvailable(WSocketRealBack, 0);
@@ -617,7 +619,7 @@ void TfrmMain::OpenUdpListeners() {
     };
   } else {
     int port = op_.LocalPricePort;
-    if (OpenPushSocket(WSocketPrice, plat::kAnyAddress, port)) {
+    if (OpenPushSocket(WSocketPrice, op_.PriceServerAddress, port)) {
       op_.LocalPricePort = port;
       WSocketPrice.SetReadHandler([this] {
         std::string buffer(8192, '\0');

@@ -122,9 +122,15 @@ void ReturnsReceiver::WSocketRealBackError() { AddLine("错误：接收成交回
 void ReturnsReceiver::ProxyRealBackError() { AddLine("错误：接收成交回报侦听失败，不能接收到成交回报！"); }
 void ReturnsReceiver::WSocketPriceError() { AddLine("错误：接收行情侦听失败，不能接收到行情！"); }
 
-bool OpenPushSocket(plat::UdpSocket& socket, std::uint32_t localAddress, int& port) {
+bool OpenPushSocket(plat::UdpSocket& socket, const std::string& server, int& port) {
   if (port < 0 || port > 65535) port = 0;
-  if (!socket.Open(localAddress, static_cast<std::uint16_t>(port), port == 0 ? 0 : 65535)) return false;
+  const auto remote = AddressOf(server);
+  const auto local = remote ? plat::LocalAddressToward(*remote) : std::nullopt;
+  if (!local) {
+    plat::WSASetLastError(plat::WSAEHOSTUNREACH);
+    return false;
+  }
+  if (!socket.Open(*local, static_cast<std::uint16_t>(port), port == 0 ? 0 : 65535)) return false;
   port = socket.Port();
   return true;
 }

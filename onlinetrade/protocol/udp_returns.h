@@ -21,9 +21,10 @@ std::string RegistrationDatagram(int clientNo, std::string_view word);
 // 0x02, the client number, '|', "Login|" or "LogOut|", the codes each followed by ',', '|'.
 std::string PriceServerDatagram(int clientNo, std::string_view word, std::string_view subscribedCodes);
 
-// Binds a returns or quote socket to the configured local address at `port` or the next free
-// port above it; `port` gets the bound one. False (with WSAGetLastError) when none is free.
-bool OpenPushSocket(plat::UdpSocket& socket, std::uint32_t localAddress, int& port);
+// Binds a returns or quote socket, at `port` or the next free port above it, to the local
+// address that reaches the back end `server` (never to every interface); `port` gets the bound
+// one. False (with WSAGetLastError) when the server has no route or no port is free.
+bool OpenPushSocket(plat::UdpSocket& socket, const std::string& server, int& port);
 // Whether a datagram comes from the configured back end's returns port or the price server.
 bool IsFromBackEnd(const TROperator& op, std::uint32_t address, std::uint16_t port);
 bool IsFromPriceServer(const TROperator& op, std::uint32_t address, std::uint16_t port);

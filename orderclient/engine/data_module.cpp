@@ -113,6 +113,9 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
   logFolder_ = FolderOf(programFolder_, config.LogFolder);
   // A folder that cannot be made stays missing: the logs and record files report it themselves.
   for (const std::string* f : {&styleFolder_, &dataFolder_, &logFolder_}) plat::MakeDirs(*f);
+  // A save killed half-way leaves its temporary copy beside the record file; nothing else removes it.
+  plat::RemoveStaleTempFiles(programFolder_);
+  plat::RemoveStaleTempFiles(dataFolder_);
   createdTick_ = plat::TickCount();
 
   const std::string fileVersion = GetFileVersionText(GetExeName());

@@ -49,7 +49,28 @@ int PaddedWidth(std::string_view utf8) { return static_cast<int>(plat::Utf8ToGbk
 
 // ---- contracts and commodities
 
-bool TOrderWork::ContractExists(std::string_view code) const { return path_.Tables().Contracts.Get(code) != nullptr; }
+std::string TOrderWork::RegisteredCode(std::string_view code) const {
+  const RecordTable<TCommodity>& contracts = path_.Tables().Contracts;
+  if (code.empty()) return {};
+  if (contracts.Get(code)) return std::string(code);
+  // The tickets upper-case what is typed, while some exchanges register their codes in lower case.
+  const std::string wanted = plat::AsciiUpper(code);
+  std::string found;
+  contracts.Map().ForEach([&](std::string_view key, void*, bool& stop) {
+    if (plat::AsciiUpper(key) == wanted) {
+      found = std::string(key);
+      stop = true;
+    }
+  });
+  return found;
+}
+
+const TCommodity* TOrderWork::FindContract(std::string_view code) const {
+  const std::string key = RegisteredCode(code);
+  return key.empty() ? nullptr : path_.Tables().Contracts.Get(key);
+}
+
+bool TOrderWork::ContractExists(std::string_view code) const { return FindContract(code) != nullptr; }
 
 bool TOrderWork::ContractOrCmbExists(std::string_view leg1, std::string_view leg2) const {
   if (leg2.empty()) return ContractExists(leg1);
@@ -57,12 +78,12 @@ bool TOrderWork::ContractOrCmbExists(std::string_view leg1, std::string_view leg
 }
 
 char TOrderWork::GetExchangeOf(std::string_view code) const {
-  const TCommodity* c = path_.Tables().Contracts.Get(code);
+  const TCommodity* c = FindContract(code);
   return c && c->Trade ? c->Trade : '1';
 }
 
 char TOrderWork::GetContractType(std::string_view code) const {
-  const TCommodity* c = path_.Tables().Contracts.Get(code);
+  const TCommodity* c = FindContract(code);
   return c && c->CType ? c->CType : ' ';
 }
 
@@ -99,12 +120,20 @@ bool TOrderWork::CommodityHasCloseToday(std::string_view code) const {
 
 bool TOrderWork::TranslateShortCode(std::string& code) const {
   code = TrimText(code);
-  auto it = shortCodes_.find(code);
-  if (it == shortCodes_.end()) return false;
-  const std::string value = TrimText(it->second);
-  if (value.empty()) return false;
-  code = value;
-  return true;
+  bool changed = false;
+  if (auto it = shortCodes_.find(code); it != shortCodes_.end()) {
+    const std::string value = TrimText(it->second);
+    if (!value.empty()) {
+      code = value;
+      changed = true;
+    }
+  }
+  // The code goes out as the exchange registered it, whatever case was typed.
+  if (std::string registered = RegisteredCode(code); !registered.empty() && registered != code) {
+    code = std::move(registered);
+    changed = true;
+  }
+  return changed;
 }
 
 std::int32_t TOrderWork::GetDefaultOrderVol(std::string_view code, char side) const {

@@ -166,6 +166,9 @@ class TOrderWork {
   void ResetSelfTradeCheck() { lastFillKey_.reset(); }
 
   // ---- lookups
+  // The contract's code as the exchange registered it, found whatever the case; empty when unknown.
+  std::string RegisteredCode(std::string_view code) const;
+  const TCommodity* FindContract(std::string_view code) const;
   bool ContractExists(std::string_view code) const;
   bool ContractOrCmbExists(std::string_view leg1, std::string_view leg2) const;
   char GetExchangeOf(std::string_view code) const;
@@ -180,6 +183,7 @@ class TOrderWork {
   // The short-code list ("short=contract" lines) and the volume-multiples list ("name=value").
   void SetShortCodes(std::map<std::string, std::string> list) { shortCodes_ = std::move(list); }
   void SetVolMultiples(std::map<std::string, std::string> list) { volMultiples_ = std::move(list); }
+  // Short code to contract, and the contract's registered spelling; true when the code changed.
   bool TranslateShortCode(std::string& code) const;
   // The default order volumes of contracts and commodities (the option dialogs load them).
   struct DefaultVolume {

@@ -133,11 +133,16 @@ bool SaveScreenPng(std::string_view file) {
 }
 
 bool Relogin(bool ask, std::string_view parameters) {
+  // One new instance per process: this one is ending, and a second start would only log in twice.
+  static bool restarted = false;
+  if (restarted) return false;
   if (ask) {
     std::string question = "您好，您确定要注销【" + Caption() + "】吗？";
     if (MsgBox(question, 1, kMsgQuestion) != plat::IDOK) return false;
   }
-  return plat::RestartSelf(plat::SplitCommandLine(TrimText(parameters))) > 0;
+  if (plat::RestartSelf(plat::SplitCommandLine(TrimText(parameters))) <= 0) return false;
+  restarted = true;
+  return true;
 }
 
 bool AdoptServerDate(std::string_view dateText) {

@@ -50,7 +50,8 @@ bool OpenURL(std::string_view address);
 // The whole screen as a PNG file; false when it could not be grabbed or written.
 bool SaveScreenPng(std::string_view file);
 // With ask: "您好，您确定要注销【%S】吗？" first, stopping unless OK. Starts the program again with
-// the parameters; true when it started (the caller then ends the process).
+// the parameters; true when it started (the caller then ends the process). At most once per
+// process: later calls start nothing and return false.
 bool Relogin(bool ask, std::string_view parameters);
 
 // The server's date for the program: kept as the program's own date (the machine's clock is

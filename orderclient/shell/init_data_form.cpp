@@ -81,6 +81,8 @@ TInitData_Form::TInitData_Form(ShellEngine& engine, QWidget* parent) : QDialog(p
   btnCancel = new QPushButton("否认");
   btnSave = new QPushButton("保存");
   btnBack = new QPushButton("返回");
+  // It has the focus from the start: an Enter still on its way from the login must not restart.
+  btnBack->setAutoDefault(false);
   auto* inner = new QVBoxLayout(Bevel);
   inner->addWidget(mView);
   auto* buttons = new QHBoxLayout;

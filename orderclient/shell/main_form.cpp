@@ -130,7 +130,8 @@ class TfrmMain::Relay : public plat::MessageWindow {
     if (msg == plat::WM_COPYDATA) {
       const auto* cds = reinterpret_cast<const plat::COPYDATASTRUCT*>(lParam);
       const bool taken = owner_.engine_.OnCopyData(cds);
-      if (cds && owner_.parts_.copyDataDone) owner_.parts_.copyDataDone(static_cast<unsigned long>(cds->dwData));  // quote boards
+      // Only a block the binder took answers a waiting quick order; any other program's is dropped.
+      if (taken && owner_.parts_.copyDataDone) owner_.parts_.copyDataDone(static_cast<unsigned long>(cds->dwData));
       return taken ? 1 : 0;
     }
     return plat::MessageWindow::WndProc(hwnd, msg, wParam, lParam);

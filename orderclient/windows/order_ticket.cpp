@@ -334,7 +334,7 @@ TicketInput TDownOrder_Form::ReadInput() const {
   TicketInput in;
   in.direct = TOrderWork::DirectFromText(S(EBs->text()));
   in.offset = TOrderWork::OffsetFromText(S(EOl->text()));
-  in.contract = GetCode();
+  in.contract = engine_.RegisteredCode(GetCode());
   in.priceText = S(EPrice->text());
   in.volText = S(EVol->text());
   in.conditional = cbxIf->isChecked();

@@ -41,6 +41,8 @@ class TicketEngine {
   virtual double GetPriceTick(std::string_view code) = 0;
   virtual RecSingleQuote* SingleQuote(std::string_view code) = 0;
   virtual bool TranslateShortCode(std::string& /*code*/) { return false; }
+  // The code as the exchange registered it (the same code when none differs only in case).
+  virtual std::string RegisteredCode(std::string_view code) = 0;
   // The price as the contract's decimals write it; zeroText stands for 0 unless it is "UnUses".
   virtual std::string FormatPrice(std::string_view code, double value, std::string_view zeroText = "UnUses") = 0;
   // One tick of the contract up or down from the text.

@@ -41,6 +41,10 @@ char DataModuleTicketEngine::GetContractType(std::string_view code) { return dm_
 double DataModuleTicketEngine::GetPriceTick(std::string_view code) { return dm_.OrderWork().GetPriceTick(code); }
 RecSingleQuote* DataModuleTicketEngine::SingleQuote(std::string_view code) { return dm_.GetSingleQuote(code); }
 bool DataModuleTicketEngine::TranslateShortCode(std::string& code) { return dm_.OrderWork().TranslateShortCode(code); }
+std::string DataModuleTicketEngine::RegisteredCode(std::string_view code) {
+  std::string registered = dm_.OrderWork().RegisteredCode(code);
+  return registered.empty() ? std::string(code) : registered;
+}
 
 std::string DataModuleTicketEngine::FormatPrice(std::string_view code, double value, std::string_view zeroText) {
   return dm_.OrderWork().FormatPrice(code, {}, zeroText, value);

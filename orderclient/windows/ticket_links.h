@@ -27,6 +27,7 @@ class DataModuleTicketEngine : public TicketEngine {
   double GetPriceTick(std::string_view code) override;
   RecSingleQuote* SingleQuote(std::string_view code) override;
   bool TranslateShortCode(std::string& code) override;
+  std::string RegisteredCode(std::string_view code) override;
   std::string FormatPrice(std::string_view code, double value, std::string_view zeroText) override;
   std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) override;
   std::int32_t GetDefaultOrderVol(std::string_view code, char offset) override;

@@ -42,6 +42,9 @@ if [ "$terminal" = corvord ]; then
   grep -qF "PublicKey=$(value upgrade_key)" "$demo/Config.ini" || fail "Config.ini lacks the upgrade key"
   grep -qF "Port=$(value udp_to)" "$demo/Config.ini" || fail "Config.ini lacks the UDP quote port"
   grep -qE 'password [A-Za-z0-9]{8}' "$work/out.txt" && fail "the run showed the password"
+  # The quote board starts with the back end's products: the near month of each, one a line.
+  [ "$(tr -d '\r' <"$demo/Data/ShowCommodity.dat" | tr '\n' ',' | sed 's/,$//')" = "$(value board)" ] \
+    || fail "ShowCommodity.dat does not list the back end's board"
 else
   for f in Deltrex Deltrex.ini; do [ -f "$demo/$f" ] || fail "no $f"; done
   password="$(sed -n 's/.*demo client 10001, password \([0-9]*\) .*/\1/p' "$work/out.txt")"
@@ -53,5 +56,8 @@ else
   grep -q '^IP1=127.0.0.1' "$demo/Deltrex.ini" && fail "a site address is in the clear"
   grep -qF "PublicKey=$(value upgrade_key)" "$demo/Deltrex.ini" || fail "Deltrex.ini lacks the upgrade key"
   grep -q '^UserPassword=proxy123' "$demo/Deltrex.ini" && fail "the proxy password is in the clear"
+  # The self-selected board starts with the contracts the back end picked.
+  [ "$(tr -d '\r' <"$demo/10001/SelectPriceCode.ini" | tr '\n' ',' | sed 's/,$//')" = "$(value picks)" ] \
+    || fail "SelectPriceCode.ini does not list the back end's picks"
 fi
 echo "run_terminal_test: $terminal folder ready"

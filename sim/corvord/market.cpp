@@ -28,6 +28,16 @@ constexpr Goods kGoods[] = {
 
 }  // namespace
 
+std::string DemoBoardCodes(const std::vector<Contract>& contracts) {
+  std::string codes, goods;
+  for (const Contract& c : contracts) {
+    if (c.goods == goods) continue;   // the months of one product follow each other, nearest first
+    goods = c.goods;
+    codes += (codes.empty() ? "" : ",") + c.code;
+  }
+  return codes;
+}
+
 std::vector<Contract> DemoContracts(int year, int month) {
   std::vector<Contract> out;
   for (const Goods& g : kGoods) {

@@ -44,6 +44,8 @@ struct Quote {
 // The demo's contracts, their months counted from the given year and month
 // (the nearest listed month at least one month on).
 std::vector<Contract> DemoContracts(int year, int month);
+// The near month of every product, comma-separated: a first quote board for the demo terminal.
+std::string DemoBoardCodes(const std::vector<Contract>& contracts);
 // Calendar spreads between the first two months of some commodities.
 std::vector<Combination> DemoCombinations(const std::vector<Contract>& contracts);
 

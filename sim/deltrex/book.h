@@ -144,6 +144,7 @@ class Book {
   Contract* FindContract(const std::string& code);
   const Contract* FindContract(const std::string& code) const;
   std::vector<Contract>& Contracts() { return contracts_; }
+  const std::vector<Contract>& Contracts() const { return contracts_; }
   std::vector<Order>& Orders() { return orders_; }
   std::vector<Fill>& Fills() { return fills_; }
   std::vector<KeptOrder>& Kept() { return kept_; }

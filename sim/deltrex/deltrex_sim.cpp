@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -40,6 +41,23 @@ constexpr Product kProducts[] = {
 };
 
 }  // namespace
+
+std::string DemoQuotePicks(const Book& book) {
+  static const char* const kPicked[] = {"cu", "au", "rb", "SR", "TA", "m", "i", "IF"};
+  std::string picks;
+  for (const char* prefix : kPicked) {
+    const std::string p = prefix;
+    for (const Contract& c : book.Contracts()) {
+      // The prefix alone, not a longer one ("i" is not "IF"), and its first (near) month.
+      if (c.code.size() <= p.size() || c.code.compare(0, p.size(), p) != 0 ||
+          !std::isdigit(static_cast<unsigned char>(c.code[p.size()])))
+        continue;
+      picks += (picks.empty() ? "" : ",") + c.code;
+      break;
+    }
+  }
+  return picks;
+}
 
 std::string SigningSeed(uint64_t seed) {
   const std::string text = "deltrex-upgrade-signing-" + std::to_string(seed);

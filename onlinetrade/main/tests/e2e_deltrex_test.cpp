@@ -83,11 +83,13 @@ class DeltrexEndToEnd : public ::testing::Test {
     dir.Write("ports.ini", "[Ports]\ntrade=" + std::to_string(sim_->Trade().Port()) +
                                "\nreturns=" + std::to_string(sim_->Returns().Port()) +
                                "\nprice=" + std::to_string(sim_->Prices().Port()) +
-                               "\nsocks5=" + std::to_string(proxies_->Socks5Port()) + "\nupgrade_key=" +
+                               "\nsocks5=" + std::to_string(proxies_->Socks5Port()) +
+                               "\npicks=" + sim::deltrex::DemoQuotePicks(sim_->GetBook()) + "\nupgrade_key=" +
                                sim::deltrex::Hex(sim_->Upgrades().PublicKey()) + "\n");
     folder = dir / "demo";
     const std::string command =
-        std::string(DELTREX_DEMO_FOLDER) + " --folder " + folder + " --ports " + (dir / "ports.ini");
+        std::string(DELTREX_DEMO_FOLDER) + " --folder " + folder + " --ports " + (dir / "ports.ini") + " --client " +
+        std::to_string(kClient);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     folder += '/';
   }
@@ -286,6 +288,23 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   w.close();
   EXPECT_TRUE(PumpUntil([&] { return !sim_->Returns().Registered(kClient); }, 5000)) << "LogOut sent";
   EXPECT_TRUE(plat::FileExists(folder + "layouts.ini"));
+}
+
+// A fresh demo folder's self-selected board lists the back end's picks and shows their quotes,
+// so the first start has quotes to receive.
+TEST_F(DeltrexEndToEnd, AFreshFolderShowsQuotesOnItsSelfSelectedBoard) {
+  LogIn();
+  TfrmMain& w = OpenMain();
+  const std::vector<std::string>& rows = w.Model().Lst("dxTreeListPriceSelected").Rows;
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0].rfind(G(copper.code) + "|", 0), 0u) << rows[0];
+  // The row's third field is the last price, "-" until a quote came. (The test's timer runs far
+  // faster than the program's one tick a second, so the six-second warning is not timed here.)
+  ASSERT_TRUE(Run([&] {
+    const std::string& row = w.Model().Lst("dxTreeListPriceSelected").Rows[0];
+    const std::size_t last = row.find('|', row.find('|') + 1) + 1;
+    return row.compare(last, 2, "-|") != 0;
+  })) << w.Model().Lst("dxTreeListPriceSelected").Rows[0];
 }
 
 // The proxy the folder names, once ticked in the site dialog: the login goes through SOCKS5 and

@@ -109,6 +109,28 @@ TEST_F(MainWindow, CreationPreparesTheClientFolder) {
   }
 }
 
+// A save killed half-way leaves ".NAME.tmpXXXXXX" beside the settings; the next start removes it.
+// The push receivers of a local back end listen on the loopback only.
+TEST_F(MainWindow, StartRemovesLeftoversAndListensOnTheBackEndsInterfaceOnly) {
+  const char* leftovers[] = {"10001/.HalvixNormal.ini.tmpA1b2C3", ".layouts.ini.tmpzz99yy"};
+  for (const char* f : leftovers) {
+    dir.Write(f, "old copy");
+    ASSERT_TRUE(plat::SetFileModifiedTime(dir / f, plat::UnixNow() - 120));
+  }
+  dir.Write("10001/HalvixNormal.ini.tmpA1b2C3", "kept");
+  ASSERT_TRUE(plat::SetFileModifiedTime(dir / "10001/HalvixNormal.ini.tmpA1b2C3", plat::UnixNow() - 120));
+  auto w = Open();
+  for (const char* f : leftovers) EXPECT_FALSE(plat::FileExists(dir / f)) << f;
+  EXPECT_TRUE(plat::FileExists(dir / "10001/HalvixNormal.ini.tmpA1b2C3"));
+  for (plat::UdpSocket* s : {&w->ReturnsSocket(), &w->PriceSocket()}) {
+    ASSERT_TRUE(s->IsOpen());
+    std::uint32_t local = 0;
+    std::uint16_t port = 0;
+    plat::SocketLocalAddress(s->Handle(), &local, &port);
+    EXPECT_EQ(local, plat::kLoopbackAddress);
+  }
+}
+
 TEST_F(MainWindow, TodaysPreEnteredOrdersStay) {
   dir.Write("10001/VQClientPreEntrust.ini", "[1]\r\nCode=a\r\n");
   auto w = Open();

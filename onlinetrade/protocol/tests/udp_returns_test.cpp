@@ -162,14 +162,21 @@ TEST_F(Returns, NoticesAndMalformedSegments) {
 TEST(PushSockets, BindTheLocalAddressAtTheNextFreePortAndKnowTheirPeers) {
   plat::UdpSocket first, second;
   int port = 0;
-  ASSERT_TRUE(OpenPushSocket(first, kLoop, port));
+  ASSERT_TRUE(OpenPushSocket(first, "127.0.0.1", port));
   int wanted = port;
-  ASSERT_TRUE(OpenPushSocket(second, kLoop, wanted));
+  ASSERT_TRUE(OpenPushSocket(second, "localhost", wanted));
   EXPECT_GT(wanted, port);
-  std::uint32_t local = 0;
-  std::uint16_t bound = 0;
-  plat::SocketLocalAddress(second.Handle(), &local, &bound);
-  EXPECT_EQ(local, kLoop);
+  // A local back end: the receivers listen on the loopback only, not on every interface.
+  for (plat::UdpSocket* s : {&first, &second}) {
+    std::uint32_t local = 0;
+    std::uint16_t bound = 0;
+    plat::SocketLocalAddress(s->Handle(), &local, &bound);
+    EXPECT_EQ(local, kLoop);
+  }
+  plat::UdpSocket third;
+  int any = 0;
+  EXPECT_FALSE(OpenPushSocket(third, "no.such.host.invalid", any));
+  EXPECT_FALSE(third.IsOpen());
 
   TROperator op;
   op.ServerAddress = "127.0.0.1";

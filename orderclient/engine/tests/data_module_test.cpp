@@ -47,6 +47,26 @@ TEST(DataModule, WithoutConfigTheFoldersAreThoseOfTheDefaults) {
   EXPECT_EQ(dm.AccountState(), '0');
 }
 
+// A save killed half-way leaves ".NAME.tmpXXXXXX" beside the record file; the next start removes
+// it and keeps every other file.
+TEST(DataModule, StartRemovesTheLeftoversOfInterruptedSaves) {
+  TempDir dir;
+  const char* leftovers[] = {"Data/.Orders.db.tmpA1b2C3", "Data/.Contracts.db.tmpzz99yy", ".Config.ini.tmpQ1w2E3"};
+  const char* kept[] = {"Data/Orders.db", "Data/.Orders.db.tmp", "Data/notes.tmpA1b2C3"};
+  for (const char* f : leftovers) {
+    dir.Write(f, "old copy");
+    ASSERT_TRUE(plat::SetFileModifiedTime(dir / f, plat::UnixNow() - 120));
+  }
+  for (const char* f : kept) {
+    dir.Write(f, "x");
+    ASSERT_TRUE(plat::SetFileModifiedTime(dir / f, plat::UnixNow() - 120));
+  }
+  RecordingHost host;
+  TDM dm(host, host, OptionsFor(dir));
+  for (const char* f : leftovers) EXPECT_FALSE(plat::FileExists(dir / f)) << f;
+  for (const char* f : kept) EXPECT_TRUE(plat::FileExists(dir / f)) << f;
+}
+
 TEST(DataModule, ShutDownRunsInItsOrder) {
   TempDir dir;
   RecordingHost host;

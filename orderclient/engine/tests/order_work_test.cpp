@@ -565,6 +565,16 @@ TEST_F(OrderWorkTest, LookupsOfCodesAndFields) {
   EXPECT_EQ(code, "ta905");
   code = "x2";
   EXPECT_FALSE(work->TranslateShortCode(code));
+  // Codes registered in lower case are found whatever the case typed, and come back as registered.
+  AddContract("cu2701", '3', "cu", 5, 10);
+  EXPECT_TRUE(work->ContractExists("CU2701"));
+  EXPECT_EQ(work->GetExchangeOf("Cu2701"), '3');
+  EXPECT_EQ(work->RegisteredCode("CU2701"), "cu2701");
+  EXPECT_EQ(work->RegisteredCode("CU2702"), "");
+  code = "CU2701";
+  EXPECT_TRUE(work->TranslateShortCode(code));
+  EXPECT_EQ(code, "cu2701");
+  EXPECT_FALSE(work->TranslateShortCode(code));
 
   work->SetDefaultVolumes({{"ta905", {2, 3}}, {"ta", {5, 6}}});
   const std::string version = Global().ProtocolVersion;

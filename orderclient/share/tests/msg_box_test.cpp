@@ -13,6 +13,7 @@
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "platform/modal_form.h"
+#include "platform/process.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord {
@@ -144,6 +145,28 @@ TEST(MsgBoxText, TheTickBoxCaptionDefaults) {
   TMsgBox own("x", 1, kMsgInfo, {}, true, "记住");
   EXPECT_EQ(own.CheckBox()->text().toStdString(), "记住");
   EXPECT_EQ(own.CheckBox()->x(), 63);
+}
+
+// The program starts itself again at most once: a second restart, asked or not, starts nothing
+// and asks nothing.
+TEST(Relogin, StartsTheProgramAgainAtMostOnce) {
+  std::vector<std::vector<std::string>> starts;
+  plat::testhooks::SetProcessStarter([&](const std::string&, const std::vector<std::string>& args) {
+    starts.push_back(args);
+    return 4242;
+  });
+  testing::MsgBoxAnswers boxes;
+  boxes.Answer(plat::IDCANCEL);
+  EXPECT_FALSE(Relogin(true, ""));
+  EXPECT_TRUE(starts.empty());
+  EXPECT_TRUE(Relogin(false, " /LExp"));
+  EXPECT_FALSE(Relogin(false, ""));
+  boxes.Answer(plat::IDOK);
+  EXPECT_FALSE(Relogin(true, ""));
+  plat::testhooks::SetProcessStarter({});
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], std::vector<std::string>{"/LExp"});
+  EXPECT_EQ(boxes.count(), 1u) << "no question once restarted";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Lays out a program folder of Corvord for the simulated back end: Config.ini naming the
 // simulated trade and quote servers, the remembered demo account with its password protected
 // for this user, the UDP quote port and the upgrade hosts with their public key; Comm.ini with the
-// server certificate's pin; Data/ServerList.dat; the data and log folders. The back end's
+// server certificate's pin; Data/ServerList.dat; Data/ShowCommodity.dat with the contracts the
+// back end names for the quote board, so it shows quotes at the first start; the data and log
+// folders. The back end's
 // "key=value" lines (as corvord_sim prints them, under a [Ports] line) come from --ports, the password from the first
 // line of standard input, so that it never shows on a command line.
 //
@@ -88,5 +90,16 @@ int main(int argc, char** argv) {
       quote.port <= 0 || trade.port > 65535 || quote.port > 65535)
     return Fail("the ports in " + portsFile + " are no port numbers");
   if (!SaveServerList({trade, quote}, data + "ServerList.dat")) return Fail("cannot write " + data + "ServerList.dat");
+
+  const std::string board = port("board");
+  std::string lines;
+  for (std::size_t at = 0; at < board.size();) {
+    std::size_t end = board.find(',', at);
+    if (end == std::string::npos) end = board.size();
+    if (end > at) lines += board.substr(at, end - at) + "\r\n";
+    at = end + 1;
+  }
+  if (!lines.empty() && !plat::WriteFileAtomic(data + "ShowCommodity.dat", lines))
+    return Fail("cannot write " + data + "ShowCommodity.dat");
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "orderclient/share/record_files.h"
 #include "orderclient/shell/tests/shell_sim_fixture.h"
+#include "sim/corvord/market.h"
 #include "sim/corvord/upgrade_server.h"
 
 namespace corvord::testing {
@@ -43,6 +44,7 @@ class DemoFolderSim : public OwnUser {
     const std::string ports = dir / "ports.ini";
     dir.Write("ports.ini", "[Ports]\ntrade=" + std::to_string(server->TradePort()) + "\nquote=" +
                                std::to_string(server->QuotePort()) + "\nfingerprint=" + server->Fingerprint() +
+                               "\nboard=" + sim::corvord::DemoBoardCodes(server->GetMarket().Contracts()) +
                                "\nupgrade_key=" + upgrade.PublicKeyHex() + "\nupdate_url1=" +
                                upgrade.FirstInfoUrl() + "\nupdate_url2=" + upgrade.SecondInfoUrl() + "\n");
     folder = dir / "demo";

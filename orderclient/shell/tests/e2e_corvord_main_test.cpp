@@ -20,6 +20,7 @@
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/positions_window.h"
+#include "orderclient/windows/quote_board_window.h"
 
 namespace corvord {
 namespace {
@@ -142,6 +143,21 @@ TEST_F(CorvordMainEndToEnd, TradesCancelsClosesAndRestartsThroughTheMainWindow) 
   EXPECT_EQ(dm->StreamNo().GetInitNo(0), reached.orders);
   EXPECT_EQ(dm->StreamNo().GetInitNo(1), reached.fills);
   EXPECT_EQ(server->Violations(), 0);
+}
+
+// A fresh demo folder's quote board lists the back end's products at the first start, and
+// their quotes fill in.
+TEST_F(CorvordMainEndToEnd, AFreshFolderShowsQuotesOnTheBoard) {
+  LogIn();
+  ASSERT_FALSE(HasFatalFailure());
+  OpenMainWindow();
+  TMarketPrice_Form* board = session->Boards().FuturesBoard();
+  ASSERT_NE(board, nullptr);
+  plat::TreeList& grid = board->Grid();
+  ASSERT_GE(grid.RowCount(), 5);
+  const int row = RowOf(grid, "dxCommodity", copper.code);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !grid.Cell(row, grid.ColumnByName("dxLastPrice")).empty(); }, 15000));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // settlement statement, the margin centre's site, time-outs, failures and the ways out.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/shell/init_data_form.h"
@@ -82,6 +86,24 @@ TEST_F(InitForm, TraderRunsTheChainWithSeatFunds) {
   EXPECT_EQ(engine.chain.back(), 0x11034u);
   EXPECT_EQ(engine.windows.Init, 0u);
   EXPECT_TRUE(engine.opened.empty());
+}
+
+// "返回" has the focus while the chain runs; only a click restarts, never an Enter that was
+// meant for the login window.
+TEST_F(InitForm, EnterDoesNotPressTheFocusedBackButton) {
+  engine.trader = true;
+  TInitData_Form form(engine);
+  form.show();
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.btnBack, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.btnBack, &release);
+  }
+  EXPECT_FALSE(form.RestartChosen());
+  EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "relogin"), 0);
+  form.btnBack->click();
+  EXPECT_TRUE(form.RestartChosen());
 }
 
 TEST_F(InitForm, CustomerConfirmsTheStatementThenRunsTheChain) {

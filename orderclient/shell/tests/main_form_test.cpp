@@ -213,6 +213,8 @@ TEST_F(MainFormTest, ThirdWrongPasswordAsksToRestartAndCancelKeepsTheLock) {
 }
 
 TEST_F(MainFormTest, CopyDataGoesToTheQuoteBinderAndOpenExchangesStopParkedCycling) {
+  std::vector<unsigned long> answered;
+  parts.copyDataDone = [&](unsigned long kind) { answered.push_back(kind); };
   auto m = Make();
   for (std::uintptr_t id : {7u, 8u}) {
     plat::COPYDATASTRUCT cds;
@@ -220,6 +222,8 @@ TEST_F(MainFormTest, CopyDataGoesToTheQuoteBinderAndOpenExchangesStopParkedCycli
     const auto r = plat::SendMessage(m->Handle(), plat::WM_COPYDATA, 0, reinterpret_cast<plat::LPARAM>(&cds));
     EXPECT_EQ(r, id == 7 ? 1 : 0);
   }
+  // A block the binder refused (another program's) answers no waiting quick order.
+  EXPECT_EQ(answered, std::vector<unsigned long>{7});
   engine.trades[3].MarketStatusId = '4';   // not in the clock, still counts
   MainTradeViews views(*m);
   views.RefreshExchangeStates();

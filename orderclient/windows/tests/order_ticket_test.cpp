@@ -110,6 +110,27 @@ TEST_F(OrderTicketTest, SubmitsFromTheFieldsAndClearsTheDirection) {
   EXPECT_EQ(t.GetDirect(), '\0');
 }
 
+// Shanghai and Dalian register lower-case codes, while the ticket upper-cases what is typed: the
+// contract is found all the same and the order carries the code as the exchange registered it.
+TEST_F(OrderTicketTest, ALowerCaseContractTypedInAnyCaseGoesOutAsRegistered) {
+  Make('8');
+  engine.AddContract("cu2701", '3');
+  auto& t = *ticket;
+  for (QChar c : QString("cu2701")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(t.ECode, &press);
+  }
+  EXPECT_EQ(t.ECode->text(), "CU2701");
+  t.SetDirect("1");
+  t.SetOffset("1");
+  t.EVol->setText("1");
+  t.EPrice->setText("70000");
+  t.btnEnterClick("btnEnter");
+  ASSERT_EQ(engine.sent.size(), 1u) << prompter.told.size();
+  EXPECT_EQ(engine.sent[0].Str(18), "cu2701");
+  EXPECT_EQ(engine.sent[0].Str(10), "3");
+}
+
 TEST_F(OrderTicketTest, InputErrorsShowInOneWarning) {
   Make('8');
   testing::MsgBoxAnswers boxes;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orderclient/windows/ticket_engine.h"
+#include "platform/text.h"
 
 namespace corvord::ticket_test {
 
@@ -66,6 +67,11 @@ class FakeTicketEngine : public TicketEngine {
   bool IsCustomer(const std::string& a) override { return customers.count(a) > 0; }
   std::string Today() override { return "2026-12-18"; }
   bool ContractExists(std::string_view code) override { return contracts.count(std::string(code)) > 0; }
+  std::string RegisteredCode(std::string_view code) override {
+    for (const auto& [key, c] : contracts)
+      if (plat::AsciiUpper(key) == plat::AsciiUpper(code)) return key;
+    return std::string(code);
+  }
   char GetExchangeOf(std::string_view code) override {
     auto it = contracts.find(std::string(code));
     return it == contracts.end() ? '1' : it->second.exchange;

@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
   std::string plain;
   for (char ch : server.Fingerprint())
     if (ch != ':') plain += char(std::tolower(static_cast<unsigned char>(ch)));
+  std::printf("board=%s\n", sim::corvord::DemoBoardCodes(server.GetMarket().Contracts()).c_str());
   std::printf("fingerprint=%s\nfingerprint_hex=%s\nupgrade_key=%s\nupdate_url1=%s\nupdate_url2=%s\n",
               server.Fingerprint().c_str(), plain.c_str(),
               upgrade.PublicKeyHex().c_str(), upgrade.FirstInfoUrl().c_str(), upgrade.SecondInfoUrl().c_str());

@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "deltrex_sim: a port is taken\n");
     return 1;
   }
-  std::printf("trade=%u\nreturns=%u\nprice=%u\nsocks5=%u\nupgrade_key=%s\n", sim.Trade().Port(), sim.Returns().Port(),
-              sim.Prices().Port(), proxies.Socks5Port(), sim::deltrex::Hex(sim.Upgrades().PublicKey()).c_str());
+  // The upgrade key stays last: the run script waits for it.
+  std::printf("trade=%u\nreturns=%u\nprice=%u\nsocks5=%u\npicks=%s\nupgrade_key=%s\n", sim.Trade().Port(),
+              sim.Returns().Port(), sim.Prices().Port(), proxies.Socks5Port(),
+              sim::deltrex::DemoQuotePicks(sim.GetBook()).c_str(), sim::deltrex::Hex(sim.Upgrades().PublicKey()).c_str());
   std::fflush(stdout);
 
   int signal_number = 0;

@@ -65,8 +65,9 @@ int Stop(pid_t pid) {
 TEST(DeltrexProgram, ServesTheDemoUntilSigterm) {
   Running a = Launch("5", "secret1");
   ASSERT_GT(a.pid, 0);
-  for (const char* name : {"trade", "returns", "price", "socks5", "upgrade_key"})
+  for (const char* name : {"trade", "returns", "price", "socks5", "picks", "upgrade_key"})
     ASSERT_TRUE(a.values.count(name)) << name;
+  EXPECT_EQ(a.values["picks"].rfind("cu", 0), 0u) << a.values["picks"];
   EXPECT_EQ(a.values["upgrade_key"].size(), 64u);
   {
     deltrextest::TradeClient c(uint16_t(std::stoi(a.values["trade"])));
