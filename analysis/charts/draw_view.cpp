@@ -166,8 +166,6 @@ void TDrawView::BuildPopupMenu1() {
   A2 = add(m, "加入预警(&A)", [this] { A2Click(); });
   m->addSeparator();
   Nanaly = m->addAction(Q("技术分析(&R)"));
-  N3 = m->addAction(Q("变更参数(&P)"));
-  N3->setEnabled(false);
   N6 = m->addMenu(Q("视图组合(&N)"));
   auto* combinations = new QActionGroup(N6);
   QAction** items[4] = {&N7, &N8, &N9, &N10};
