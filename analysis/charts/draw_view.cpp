@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -68,21 +69,20 @@ TBigAmount::TBigAmount(QWidget* owner) : QDialog(owner) {
   setWindowTitle(Q("大单提取"));
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  Edit1 = new QLineEdit(this);
+  Label1 = new QLabel(Q("大单标准:"), this);
+  Edit1 = new QLineEdit(Q("0"), this);
   UpDown1 = new QSpinBox(this);
   UpDown1->setRange(0, 32767);
   QObject::connect(UpDown1, &QSpinBox::valueChanged, Edit1, [this](int v) { Edit1->setText(QString::number(v)); });
+  row->addWidget(Label1);
   row->addWidget(Edit1);
   row->addWidget(UpDown1);
   layout->addLayout(row);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(Q("确定"), this);
-  auto* cancel = new QPushButton(Q("取消"), this);
-  QObject::connect(ok, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
-  QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(plat::mrCancel); });
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  // One button: closing the box is the way out.
+  Button1 = new QPushButton(Q("确定"), this);
+  Button1->setDefault(true);
+  QObject::connect(Button1, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
+  layout->addWidget(Button1, 0, Qt::AlignHCenter);
 }
 
 TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+
 #include <QAction>
 #include <QLineEdit>
 #include <algorithm>
@@ -308,6 +311,9 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto* dialog = dynamic_cast<TBigAmount*>(&form);
     if (!dialog) return static_cast<int>(plat::mrCancel);
+    EXPECT_EQ(dialog->Label1->text().toStdString(), "大单标准:");
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 1) << "确定 only";
     dialog->Edit1->setText(QString::fromStdString(typed));
     return static_cast<int>(plat::mrOk);
   });

@@ -22,6 +22,7 @@
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm {
@@ -230,9 +231,18 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
 
   CZkIndex& main = *view.PanePrimary[0];
   main.Selected = 1;
-  view.F1Click();
+  unsigned flags = 0;
+  {
+    plat::testing::Scoped<plat::MessageBoxResponder> icon(plat::SetMessageBoxResponder, [&](const plat::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      flags = r.flags;
+      return plat::IDOK;
+    });
+    view.F1Click();
+  }
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "指标 K 不可修改。  ");
+  EXPECT_EQ(flags & 0xF0u, static_cast<unsigned>(plat::MB_ICONWARNING)) << "a refusal, not a notice";
   main.Selected = 0;
 
   view.PanePrimary[1]->Selected = 1;
