@@ -597,8 +597,10 @@ void TDrawView::PrintView() {
   redrawFlags = kRedrawRebuild;
   const std::vector<plat::COLORREF> whites = {Colour(1), plat::GetSysColor(plat::COLOR_BTNFACE), Colour(17),
                                               Colour(34), Colour(63), Colour(64)};
-  if (!PrintWindowPicture(printer, Handle(), whites)) {
-    plat::MessageBox(Handle(), "系统资源不足，打印失败。  ", "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
+  const PrintOutcome outcome = PrintWindowPicture(printer, Handle(), whites);
+  if (outcome != PrintOutcome::Printed) {
+    const char* text = outcome == PrintOutcome::NotPrepared ? "准备打印时出现错误。  " : "系统资源不足，打印失败。  ";
+    plat::MessageBox(Handle(), text, "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
   }
   plat::InvalidateRect(Handle(), nullptr, true);
   plat::UpdateWindow(Handle());

@@ -160,6 +160,16 @@ TEST_F(DrawViewTest, PrintViewWritesThePageAfterTheDialog) {
   EXPECT_GT(plat::FileSizeOf(pdf).value_or(0), 0u);
   EXPECT_EQ(boxes.count(), 0u);
   EXPECT_EQ(view.redrawFlags, kRedrawRebuild);   // the chart rebuilds its picture after printing
+
+  // A job that cannot start is a failure to prepare, not a shortage.
+  const std::string nowhere = tmp.path() + "no/such/folder/chart.pdf";
+  auto blocked = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    if (r.kind == plat::CommonDialogRequest::Kind::Print && r.printer) r.printer->SetOutputFile(nowhere);
+    return true;
+  });
+  view.PrintView();
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "准备打印时出现错误。  ");
   plat::GlobalPrinter().SetOutputFile("");
   plat::SetCommonDialogResponder(previous);
 }
