@@ -475,6 +475,8 @@ void TDrawView::NSyncClick() {
   linked = linked ? 0 : 1;
   data->linked = linked;
   NSync->setChecked(linked != 0);
+  if (!linked)
+    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
 bool TDrawView::PanelVisible() const { return Panel1 && !Panel1->isHidden(); }
