@@ -9,15 +9,15 @@
 
 namespace zenterm {
 
-bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::vector<plat::COLORREF>& whites) {
+PrintOutcome PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::vector<plat::COLORREF>& whites) {
   plat::MsgWindow* source = plat::MsgWindowOf(window);
-  if (!source) return false;
+  if (!source) return PrintOutcome::NotPrepared;
   const QImage& image = source->BackingImage();
   const int width = image.width();
   const int height = image.height();
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0) return PrintOutcome::NotPrepared;
   const std::vector<plat::COLORREF> pixels = ImagePixels(image);
-  if (!printer.BeginDoc()) return false;
+  if (!printer.BeginDoc()) return PrintOutcome::NotPrepared;
   plat::HDC canvas = printer.Canvas();
   const PrintLayout layout = ComputePrintLayout(printer.PageWidth(), printer.PageHeight(), width, height);
   const int pictureWidth = layout.rotated ? height : width;
@@ -25,7 +25,7 @@ bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::ve
   EDibBitmap picture;
   if (!canvas || !picture.Resize(canvas, pictureWidth, pictureHeight)) {
     printer.Abort();
-    return false;
+    return PrintOutcome::OutOfResources;
   }
   const std::vector<bool> mono = MonochromePicture(pixels, width, height, whites, layout.rotated);
   const DibPixels bits = picture.Pixels();
@@ -50,9 +50,9 @@ bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::ve
                                        plat::SRCCOPY);
   if (!copied) {
     printer.Abort();
-    return false;
+    return PrintOutcome::OutOfResources;
   }
-  return printer.EndDoc();
+  return printer.EndDoc() ? PrintOutcome::Printed : PrintOutcome::OutOfResources;
 }
 
 }  // namespace zenterm

@@ -14,8 +14,13 @@ class Printer;
 
 namespace zenterm {
 
+enum class PrintOutcome {
+  Printed,
+  NotPrepared,     // no picture of the window, or the print job could not start
+  OutOfResources,  // a bitmap or device context could not be had, or a copy failed
+};
 // Prints the window's present content on one page of the printer as that monochrome picture
-// inside a frame. False when a bitmap or device context could not be had or a copy failed.
-bool PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::vector<plat::COLORREF>& whites);
+// inside a frame.
+PrintOutcome PrintWindowPicture(plat::Printer& printer, plat::HWND window, const std::vector<plat::COLORREF>& whites);
 
 }  // namespace zenterm

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -68,21 +69,20 @@ TBigAmount::TBigAmount(QWidget* owner) : QDialog(owner) {
   setWindowTitle(Q("大单提取"));
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  Edit1 = new QLineEdit(this);
+  Label1 = new QLabel(Q("大单标准:"), this);
+  Edit1 = new QLineEdit(Q("0"), this);
   UpDown1 = new QSpinBox(this);
   UpDown1->setRange(0, 32767);
   QObject::connect(UpDown1, &QSpinBox::valueChanged, Edit1, [this](int v) { Edit1->setText(QString::number(v)); });
+  row->addWidget(Label1);
   row->addWidget(Edit1);
   row->addWidget(UpDown1);
   layout->addLayout(row);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(Q("确定"), this);
-  auto* cancel = new QPushButton(Q("取消"), this);
-  QObject::connect(ok, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
-  QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(plat::mrCancel); });
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  // One button: closing the box is the way out.
+  Button1 = new QPushButton(Q("确定"), this);
+  Button1->setDefault(true);
+  QObject::connect(Button1, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
+  layout->addWidget(Button1, 0, Qt::AlignHCenter);
 }
 
 TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
@@ -166,8 +166,6 @@ void TDrawView::BuildPopupMenu1() {
   A2 = add(m, "加入预警(&A)", [this] { A2Click(); });
   m->addSeparator();
   Nanaly = m->addAction(Q("技术分析(&R)"));
-  N3 = m->addAction(Q("变更参数(&P)"));
-  N3->setEnabled(false);
   N6 = m->addMenu(Q("视图组合(&N)"));
   auto* combinations = new QActionGroup(N6);
   QAction** items[4] = {&N7, &N8, &N9, &N10};
@@ -477,6 +475,8 @@ void TDrawView::NSyncClick() {
   linked = linked ? 0 : 1;
   data->linked = linked;
   NSync->setChecked(linked != 0);
+  if (!linked)
+    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
 bool TDrawView::PanelVisible() const { return Panel1 && !Panel1->isHidden(); }
@@ -599,8 +599,10 @@ void TDrawView::PrintView() {
   redrawFlags = kRedrawRebuild;
   const std::vector<plat::COLORREF> whites = {Colour(1), plat::GetSysColor(plat::COLOR_BTNFACE), Colour(17),
                                               Colour(34), Colour(63), Colour(64)};
-  if (!PrintWindowPicture(printer, Handle(), whites)) {
-    plat::MessageBox(Handle(), "系统资源不足，打印失败。  ", "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
+  const PrintOutcome outcome = PrintWindowPicture(printer, Handle(), whites);
+  if (outcome != PrintOutcome::Printed) {
+    const char* text = outcome == PrintOutcome::NotPrepared ? "准备打印时出现错误。  " : "系统资源不足，打印失败。  ";
+    plat::MessageBox(Handle(), text, "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
   }
   plat::InvalidateRect(Handle(), nullptr, true);
   plat::UpdateWindow(Handle());

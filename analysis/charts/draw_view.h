@@ -26,6 +26,8 @@ class QMenu;
 class QAction;
 class QLineEdit;
 class QSpinBox;
+class QLabel;
+class QPushButton;
 
 namespace zenterm {
 
@@ -41,8 +43,10 @@ struct RowList;
 class TBigAmount : public QDialog {
  public:
   explicit TBigAmount(QWidget* owner);
+  QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QSpinBox* UpDown1 = nullptr;   // 0..32767
+  QPushButton* Button1 = nullptr;
 };
 
 // Posted by the quote panel's resize to its view: scroll the detail list to its newest row.

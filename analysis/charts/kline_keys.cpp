@@ -496,8 +496,8 @@ void TTechForm::RemoveLine(int index) {
 }
 
 void TTechForm::CheckPaneCountItem() {
-  QAction* items[] = {N7, N8, N9, N10};
-  for (int i = 0; i < 4; ++i)
+  QAction* items[] = {N7, N8, N9, N10, N18, N19};
+  for (int i = 0; i < 6; ++i)
     if (items[i]) items[i]->setChecked(i + 1 == PaneCount());
 }
 

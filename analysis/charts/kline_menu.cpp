@@ -109,7 +109,8 @@ void TTechForm::F1Click() {
     return;
   }
   if (IsNamed(*target, {"K", "TWR", "BAR", "OX"})) {
-    Info(Handle(), FormatIndexText("指标 %s 不可修改。  ", NameOf(*target)).c_str());
+    plat::MessageBox(Handle(), FormatIndexText("指标 %s 不可修改。  ", NameOf(*target)).c_str(), "提示",
+                     plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
     return;
   }
   PageFrame* frame = GetPageFrame();

@@ -4,11 +4,16 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "analysis/charts/kline_period.h"
 #include "analysis/charts/line_object.h"
+#include "analysis/formula/index_manager.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/shell/view_attr.h"
 #include "platform/menu.h"
 #include "platform/msgwindow.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -18,6 +23,17 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString CaptionOf(const TTechForm& view, const char* item, const char* fallback) {
   const auto it = view.MenuCaptions.find(item);
   return Q(it != view.MenuCaptions.end() ? it->second.c_str() : fallback);
+}
+
+// New panes get these indicators, by pane index.
+constexpr const char* kDefaultPaneIndexes[kMaxKLinePanes] = {"K", "VOL", "MACD", "AMOUNT", "RSI", "DMA"};
+
+// A library item's caption: the name padded to 16 characters, then the description, at most 111.
+QString LibraryItemCaption(const CZkIndex& index) {
+  std::string text = plat::FieldToString(index.Name, sizeof index.Name);
+  if (text.size() < 16) text.resize(16, ' ');
+  text += plat::FieldToString(index.Description, sizeof index.Description);
+  return QString::fromUtf8(plat::GbkToUtf8(plat::GbkTruncate(text, 111)));
 }
 
 }  // namespace
@@ -73,11 +89,40 @@ void TTechForm::BuildChartMenus() {
   N39 = add(N36, Q("反转副图(&S)"), [this] { N39Click(); });
   N37->setCheckable(true);
   N39->setCheckable(true);
+  analysis->addSeparator();
+  EraseIdx = add(analysis, Q("删除指标(&D)"), [this] { EraseIdxClick(); });
+  EraseIdx->setVisible(false);
+  N3 = add(analysis, Q("指标参数(&P)"), [this] { N3Click(); });
+  R3 = add(analysis, Q("参考线(&R)"), [this] { R3Click(); });
+  N30 = add(analysis, CaptionOf(*this, "N30", "指标管理      Ctrl+F"), [this] { N30Click(); });
+  // The library's groups follow this separator; they are made anew each time the menu opens.
+  analysis->addSeparator();
 
-  // 视图组合: the pane count.
-  QAction* counts[4] = {N7, N8, N9, N10};
-  for (int i = 0; i < 4; ++i)
-    if (counts[i]) QObject::connect(counts[i], &QAction::triggered, m, [this, i] { N7Click(i + 1); });
+  // 变换周期: one item per period, its Tag the period code.
+  auto* periods = new QMenu(Q("变换周期(&C)"), m);
+  N1 = periods;
+  auto* cycles = new QActionGroup(periods);
+  for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+    const CycleControls* c = FindCycleControls(code);
+    if (!c) continue;
+    QAction* a = add(periods, CaptionOf(*this, c->chartItem, c->chartCaption), [this, code] { SetCycle(code); });
+    a->setCheckable(true);
+    a->setData(code);
+    a->setObjectName(QString::fromLatin1(c->chartItem));
+    cycles->addAction(a);
+  }
+  m->insertMenu(N6->menuAction(), periods);
+
+  // 视图组合: the pane count, up to six on a K-line chart.
+  N18 = N6->addAction(Q("五图组合(&5)"));
+  N19 = N6->addAction(Q("六图组合(&6)"));
+  QAction* counts[kMaxKLinePanes] = {N7, N8, N9, N10, N18, N19};
+  for (int i = 0; i < kMaxKLinePanes; ++i) {
+    if (!counts[i]) continue;
+    counts[i]->setCheckable(true);
+    if (N7->actionGroup()) N7->actionGroup()->addAction(counts[i]);
+    QObject::connect(counts[i], &QAction::triggered, m, [this, i] { N7Click(i + 1); });
+  }
   CheckPaneCountItem();
 
   QObject::connect(NProperty, &QAction::triggered, m, [this] { NPropertyClick(); });
@@ -96,9 +141,20 @@ void TTechForm::BuildChartMenus() {
 void TTechForm::PrepareChartMenu() {
   if (!N29) return;
   // The hot keys may have been redefined since the items were made.
-  const std::pair<QAction*, const char*> captioned[] = {{N29, "N29"}, {N20, "N20"}, {NLine, "NLine"},
-                                                        {N27, "N27"}, {N28, "N28"}, {N37, "N37"}};
+  const std::pair<QAction*, const char*> captioned[] = {{N29, "N29"}, {N20, "N20"}, {NLine, "NLine"}, {N27, "N27"},
+                                                        {N28, "N28"}, {N37, "N37"}, {N30, "N30"}};
   for (const auto& [action, item] : captioned) action->setText(CaptionOf(*this, item, action->text().toUtf8().constData()));
+  for (QAction* a : N1->actions()) {
+    a->setText(CaptionOf(*this, a->objectName().toLatin1().constData(), a->text().toUtf8().constData()));
+    a->setChecked(a->data().toInt() == Cycle());
+  }
+  const CZkIndex* selected = nullptr;
+  for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
+    for (const CZkIndex* x = PanePrimary[p].get(); x && !selected; x = x->Next.get())
+      if (x->Selected) selected = x;
+  // The main indicator itself cannot be deleted.
+  EraseIdx->setVisible(selected && selected != PanePrimary[0].get());
+  RebuildLibraryItems();
   Nanaly->setVisible(!BarTableShown);
   N6->menuAction()->setVisible(!BarTableShown);
   const bool overlay = Overlays && !SpreadOn();
@@ -128,13 +184,38 @@ void TTechForm::PopupContextMenu(int x, int y) {
   TechFormBase::PopupContextMenu(x, y);
 }
 
+void TTechForm::RebuildLibraryItems() {
+  QMenu* analysis = Nanaly ? Nanaly->menu() : nullptr;
+  if (!analysis) return;
+  const QList<QAction*> items = analysis->actions();
+  qsizetype last = -1;
+  for (qsizetype i = 0; i < items.size(); ++i)
+    if (items[i]->isSeparator()) last = i;
+  for (qsizetype i = last + 1; i < items.size(); ++i) {
+    analysis->removeAction(items[i]);
+    if (QMenu* sub = items[i]->menu()) sub->deleteLater();
+    items[i]->deleteLater();
+  }
+  const CZkIndexManager* library = Library();
+  if (!library) return;
+  for (const CZkIndexGroup* g = library->Groups(); g; g = g->Next.get()) {
+    QMenu* group = analysis->addMenu(QString::fromUtf8(plat::FieldToUtf8(g->Name, sizeof g->Name)));
+    for (const CZkIndex* index = g->Indexes.get(); index; index = index->Next.get()) {
+      const std::string name = plat::FieldToString(index->Name, sizeof index->Name);
+      QAction* a = group->addAction(LibraryItemCaption(*index));
+      QObject::connect(a, &QAction::triggered, group, [this, name] { SelectIndex(name.c_str(), true); });
+    }
+  }
+}
+
+void TTechForm::EraseIdxClick() {
+  plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_DELETE, 0);
+  plat::PostMessage(Handle(), plat::WM_KEYUP, plat::VK_DELETE, 0);
+}
+
 void TTechForm::N7Click(int count) {
-  VIEW_ATTR_12 defaults;
-  InitViewAttr(kViewKLine, &defaults);
-  const char* names[kMaxKLinePanes];
-  for (int i = 0; i < kMaxKLinePanes; ++i) names[i] = defaults.indicatorNames[i][0] ? defaults.indicatorNames[i] : "VOL";
   const bool fewer = count < PaneCount();
-  ChangeKLinePaneCount(*this, count, names);
+  ChangeKLinePaneCount(*this, count, kDefaultPaneIndexes);
   if (fewer) SaveLines();
   CheckPaneCountItem();
 }

@@ -184,6 +184,15 @@ class TTechForm : public TechFormBase,
   void BuildChartMenus();
   void PrepareChartMenu();
   void N7Click(int count);   // 视图组合: the pane count
+  // The items after 技术分析's last separator: one submenu per library group.
+  void RebuildLibraryItems();
+  void EraseIdxClick();   // the Delete key's work
+  QMenu* N1 = nullptr;    // 变换周期
+  QAction* N18 = nullptr;
+  QAction* N19 = nullptr;
+  QAction* EraseIdx = nullptr;
+  QAction* R3 = nullptr;
+  QAction* N30 = nullptr;
   QAction* N29 = nullptr;
   QMenu* D1 = nullptr;
   QAction* R1 = nullptr;

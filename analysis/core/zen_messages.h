@@ -100,6 +100,8 @@ enum : plat::UINT {
   WM_BLOCK_DELETED = 2627,
   // Sent to the main frame: every K-line pane recomputes with the default properties.
   WM_DEFAULT_PROPS = 2628,
+  // Posted to the main frame: a pane turned its 联动 off, so the main menu's 联动 is off too.
+  WM_PANE_UNLINKED = 2629,
 
   // Sent to the connect dialog while the link and the market data come up (2725-2731).
   WM_LOGIN_PROGRESS = 2725,

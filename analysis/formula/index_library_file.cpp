@@ -181,7 +181,8 @@ void MergeIndexGroups(std::unique_ptr<CZkIndexGroup>& chain, std::unique_ptr<CZk
 
 IndexFileWriteStatus WriteIndexLibraryFile(const std::string& path, std::string_view image, const std::string& keyText) {
   const PrivateTempFile plain("w"), cipher("e");
-  if (!plain.ok() || !plat::WriteFileAtomic(plain.path(), image)) return IndexFileWriteStatus::NotWritten;
+  if (!plain.ok()) return IndexFileWriteStatus::NotOpened;
+  if (!plat::WriteFileAtomic(plain.path(), image)) return IndexFileWriteStatus::NotWritten;
   const CDesEnc des(keyText.c_str());
   if (des.EncryptFile(plain.path().c_str(), cipher.path().c_str()) != 1) return IndexFileWriteStatus::NotReplaced;
   const std::optional<std::string> bytes = plat::ReadFileBytes(cipher.path(), kMaxCipherBytes);

@@ -45,6 +45,7 @@ void MergeIndexGroups(std::unique_ptr<CZkIndexGroup>& chain, std::unique_ptr<CZk
 
 enum class IndexFileWriteStatus {
   Ok,
+  NotOpened,     // no private temporary file could be made for the plain image
   NotWritten,    // the plain image could not be written
   NotReplaced,   // it could not be enciphered or put in place of the file
 };

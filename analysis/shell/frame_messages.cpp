@@ -153,6 +153,10 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
     case plat::WM_NCMOUSEMOVE:
       WMNCMouseMove();
       return 0;
+    case WM_PANE_UNLINKED:
+      if (menus_)
+        if (TMenuItem* item = menus_->Item("N11")) item->Checked = false;
+      return 0;
     case WM_DEFAULT_PROPS:
       ForEachPane([](TMultiViewChild& pane) {
         if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && pane.ViewKind() == kViewKLine) chart->RecalcAll();

@@ -18,11 +18,14 @@
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/multi_view_main.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/keystate.h"
 #include "platform/msgbox.h"
+#include "platform/menu.h"
+#include "platform/testing/gui_support.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
 
@@ -137,6 +140,33 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   EXPECT_EQ(restoredKind, kToolGolden) << "the chart shows the line again after the restart";
   const std::uint32_t storedTime = stored[0].time[0];   // a packed field: copied, never bound
   EXPECT_EQ(restoredTime, storedTime);
+}
+
+// 联动 turned off in a chart's own menu turns the main menu's 联动 off as well.
+TEST_F(EndToEndKLine, UnlinkingAChartUnticksTheMainMenusLink) {
+  int step = 0;
+  bool ticked = false, unticked = false;
+  const std::string failure = Run([&](TMFrame& frame, TTechForm& chart) {
+    TMenuItem* item = frame.Menus()->Item("N11");
+    if (!item) return true;
+    if (step == 0) {
+      if (item->Checked) frame.Menus()->N11Click();
+      frame.Menus()->N11Click();   // on: every pane follows
+      ticked = item->Checked && chart.linked;
+      std::string chosen = "联动";
+      plat::testing::Scoped<plat::PopupMenuResponder> choose(plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) {
+        return r.IdOf(chosen);
+      });
+      chart.PopupContextMenu(100, 100);
+      step = 1;
+      return false;
+    }
+    unticked = !chart.linked && !item->Checked;
+    return unticked || ++step > 100;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(unticked);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+
 #include <QAction>
 #include <QLineEdit>
 #include <algorithm>
@@ -157,6 +160,16 @@ TEST_F(DrawViewTest, PrintViewWritesThePageAfterTheDialog) {
   EXPECT_GT(plat::FileSizeOf(pdf).value_or(0), 0u);
   EXPECT_EQ(boxes.count(), 0u);
   EXPECT_EQ(view.redrawFlags, kRedrawRebuild);   // the chart rebuilds its picture after printing
+
+  // A job that cannot start is a failure to prepare, not a shortage.
+  const std::string nowhere = tmp.path() + "no/such/folder/chart.pdf";
+  auto blocked = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    if (r.kind == plat::CommonDialogRequest::Kind::Print && r.printer) r.printer->SetOutputFile(nowhere);
+    return true;
+  });
+  view.PrintView();
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "准备打印时出现错误。  ");
   plat::GlobalPrinter().SetOutputFile("");
   plat::SetCommonDialogResponder(previous);
 }
@@ -308,6 +321,9 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto* dialog = dynamic_cast<TBigAmount*>(&form);
     if (!dialog) return static_cast<int>(plat::mrCancel);
+    EXPECT_EQ(dialog->Label1->text().toStdString(), "大单标准:");
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 1) << "确定 only";
     dialog->Edit1->setText(QString::fromStdString(typed));
     return static_cast<int>(plat::mrOk);
   });

@@ -22,6 +22,7 @@
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 
 namespace zenterm {
@@ -230,9 +231,18 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
 
   CZkIndex& main = *view.PanePrimary[0];
   main.Selected = 1;
-  view.F1Click();
+  unsigned flags = 0;
+  {
+    plat::testing::Scoped<plat::MessageBoxResponder> icon(plat::SetMessageBoxResponder, [&](const plat::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      flags = r.flags;
+      return plat::IDOK;
+    });
+    view.F1Click();
+  }
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "指标 K 不可修改。  ");
+  EXPECT_EQ(flags & 0xF0u, static_cast<unsigned>(plat::MB_ICONWARNING)) << "a refusal, not a notice";
   main.Selected = 0;
 
   view.PanePrimary[1]->Selected = 1;
@@ -248,6 +258,62 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
   EXPECT_EQ(offered, (std::vector<std::string>{"删除指标(&D)", "指标参数(&P)", "修改公式(&F)"}));
   EXPECT_EQ(frame.asked, std::vector<std::string>{"VOL"});
   EXPECT_EQ(boxes.size(), 2u);
+}
+
+// The chart menu as the user meets it: its periods, indicator items, library groups and six
+// pane layouts, each item doing its work when chosen.
+TEST_F(KLineMenu, TheChartMenuOffersPeriodsIndicatorsAndSixLayouts) {
+  TTechForm& view = builder.Make(100, 800, 400);
+  std::vector<std::string> offered;
+  std::string choose;
+  plat::PopupMenuResponder previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) -> plat::UINT {
+    offered.clear();
+    plat::UINT id = 0;
+    for (const auto& item : r.items) {
+      offered.push_back(item.text);
+      if (!id && !choose.empty() && item.text.rfind(choose, 0) == 0) id = item.id;
+    }
+    return id;
+  });
+  // Captions end in the hot key, none here.
+  const auto has = [&](const std::string& text) {
+    return std::any_of(offered.begin(), offered.end(), [&](const std::string& o) { return o.rfind(text, 0) == 0; });
+  };
+  view.PopupContextMenu(50, 50);
+  for (const char* text : {"变换周期(&C)", "1分钟", "3分钟", "任意分", "5分钟", "15分钟", "30分钟", "60分钟", "日线",
+                           "周线", "月线", "季线", "任意天", "120分钟", "240分钟", "指标参数(&P)", "参考线(&R)", "指标管理", "五图组合(&5)", "六图组合(&6)", "趋势型",
+                           "MACD            平滑异同平均线", "RSI             相对强弱指标"})
+    EXPECT_TRUE(has(text)) << text;
+  EXPECT_FALSE(has("变更参数(&P)"));
+
+  // Panes added by the layouts get K, VOL, MACD, AMOUNT, RSI, DMA.
+  for (const auto& [item, count] : {std::pair{"六图组合(&6)", 6}, std::pair{"一图组合(&1)", 1}, std::pair{"六图组合(&6)", 6},
+                                    std::pair{"五图组合(&5)", 5}}) {
+    choose = item;
+    view.PopupContextMenu(50, 50);
+    ASSERT_EQ(view.PaneCount(), count) << item;
+  }
+  const char* want[] = {"K", "VOL", "MACD", "AMOUNT", "RSI"};
+  for (int p = 0; p < 5; ++p) {
+    ASSERT_NE(view.PanePrimary[p], nullptr) << p;
+    EXPECT_STREQ(view.PanePrimary[p]->Name, want[p]) << "pane " << p;
+    EXPECT_NE(view.PanePrimary[p]->Variables, nullptr) << want[p] << " comes from the library";
+  }
+  choose = "六图组合(&6)";
+  view.PopupContextMenu(50, 50);
+  EXPECT_STREQ(view.PanePrimary[5]->Name, "DMA");
+
+  // A library item puts its indicator into the selected pane; a period item switches the chart.
+  view.SelectedPane = 1;
+  choose = "KDJ             随机指标";
+  view.PopupContextMenu(50, 50);
+  EXPECT_STREQ(view.PanePrimary[1]->Name, "KDJ");
+  choose = "30分钟";
+  view.PopupContextMenu(50, 50);
+  EXPECT_EQ(view.Cycle(), kCycle30Min);
+  view.PopupContextMenu(50, 50);
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "趋势型"), 1) << "groups are made anew, not added again";
+  plat::SetPopupMenuResponder(std::move(previous));
 }
 
 }  // namespace

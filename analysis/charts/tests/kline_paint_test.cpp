@@ -158,10 +158,11 @@ TEST_F(KLinePaint, IndicatorsGoIntoTheirPanes) {
   EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
 
   // The view keys step the selected pane through the library's sub-chart indicators.
+  view.SelectIndex("RSI", true);   // the library's last
   view.HandleViewKey(79);
   EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "VOL") << "after the last comes the first";
   view.HandleViewKey(77);
-  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "RSI");
 }
 
 TEST_F(KLinePaint, ASubChartIndicatorOnAMainChartAloneMakesASecondPane) {

@@ -114,7 +114,8 @@ void TIndexManagerDlg::O1Click() {
   }
   switch (WriteIndexLibraryFile(path, image.Bytes(), ReadIndexExportKey())) {
     case IndexFileWriteStatus::Ok: break;
-    case IndexFileWriteStatus::NotWritten: Box("导出指标时出现错误：打开文件失败。  ", "错误", kError); return;
+    case IndexFileWriteStatus::NotOpened: Box("导出指标时出现错误：打开文件失败。  ", "错误", kError); return;
+    case IndexFileWriteStatus::NotWritten: Box("导出指标时出现错误：无法写入文件。  ", "错误", kError); return;
     case IndexFileWriteStatus::NotReplaced: Box("导出指标时出现错误：写入文件失败。  ", "错误", kError); return;
   }
   Box(FormatIndexText("共导出 %d 个指标。  ", std::to_string(count)), "提示", plat::MB_ICONINFORMATION);

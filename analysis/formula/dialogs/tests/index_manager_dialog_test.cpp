@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "analysis/controls/std_lists.h"
 #include "analysis/controls/std_tabs.h"
@@ -258,6 +259,27 @@ TEST_F(IndexManagerDialogTest, ExportingTwoProtectedIndicatorsAsksOnceWithTheBox
     ASSERT_EQ(read.status, IndexFileReadStatus::Ok);
     EXPECT_EQ(ReadIndexExportImage(read.image).records.size(), 3u);
   }
+}
+
+// The plain image cannot be written (its temporary file is gone before it is put in place).
+TEST_F(IndexManagerDialogTest, AnExportWhoseImageCannotBeWrittenSaysSo) {
+  const std::string path = tmp.path() + "lost.pio";
+  auto dlg = Open();
+  SelectNode(*dlg, 0);
+  std::deque<Answer> answers{{"secret", true}, {"secret", true}};
+  int shown = 0;
+  auto file = ChooseFile(path);
+  bool first = true;
+  plat::testhooks::SetBeforeRenameHook([&](const std::string& temp) {
+    if (std::exchange(first, false)) plat::RemoveFile(temp);
+  });
+  {
+    auto answer = AnswerPrompts(answers, shown);
+    dlg->O1Click();
+  }
+  plat::testhooks::SetBeforeRenameHook(nullptr);
+  EXPECT_EQ(boxes.last().text, "导出指标时出现错误：无法写入文件。  ");
+  EXPECT_FALSE(plat::FileExists(path));
 }
 
 TEST_F(IndexManagerDialogTest, CancellingTheOnlyPromptExportsNothingAndLeavesTheFileAlone) {
