@@ -53,7 +53,8 @@ std::optional<UpdateInfo> ParseUpdateInfo(std::string_view text) {
     if (key == "version") info.Version = value;
     else if (key == "file") info.File = value;
     else if (key == "sha256") info.Sha256 = Lower(value);
-    else if (key == "signature") info.Signature = value;
+    // Servers spell the signature's key either way.
+    else if (key == "signature" || key == "signaturefile") info.Signature = value;
     else if (key == "size") {
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), info.Size);
       haveSize = ec == std::errc() && p == value.data() + value.size();

@@ -4,7 +4,8 @@
 // names. Without a key the update is only downloaded and the user told where it lies.
 //
 // Information file (INI, section Update): Version, File (a bare name beside the information
-// file), Size, Sha256 and Signature (the bare name of the 64-byte signature file).
+// file), Size, Sha256 and Signature or SignatureFile (the bare name of the 64-byte signature file);
+// keys in any case.
 #pragma once
 
 #include <atomic>

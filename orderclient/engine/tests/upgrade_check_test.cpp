@@ -34,6 +34,17 @@ TEST(UpgradeRules, VersionsAndNames) {
   EXPECT_EQ(info->Sha256, std::string(64, 'a'));
 }
 
+TEST(UpgradeRules, KeySpellingsOfTheServers) {
+  for (const char* sig : {"Signature", "SignatureFile", "SIGNATUREFILE"})
+    for (const char* sha : {"Sha256", "SHA256"}) {
+      auto info = ParseUpdateInfo(std::string("[Update]\nVersion=1.2\nFile=u.upd\nSize=12\n") + sig + "=u.sig\n" + sha +
+                                  "=" + std::string(64, 'b'));
+      ASSERT_TRUE(info) << sig << " " << sha;
+      EXPECT_EQ(info->Signature, "u.sig");
+      EXPECT_EQ(info->Sha256, std::string(64, 'b'));
+    }
+}
+
 struct FakeHost : UpgradeHost {
   bool answerOk = true;
   bool instancesClosed = true;
