@@ -26,11 +26,18 @@ struct HttpResponse {
   std::string error;   // why no answer came; empty when one did
 };
 
-// One GET, no redirects, no proxy: blanks and bytes outside ASCII in the path are sent
+// A SOCKS5 proxy the GET goes through (user and password only when the proxy asks for them).
+struct HttpProxy {
+  std::string host;
+  int port = 0;
+  std::string user, password;
+};
+
+// One GET, no redirects, directly or through the proxy: blanks and bytes outside ASCII in the path are sent
 // percent-encoded. https checks the server's certificate against the system's trusted ones and
 // its host name. Each connect, send and receive waits at most timeoutMs; a body larger than
 // maxBytes is an error.
-HttpResponse HttpGet(std::string_view url, int timeoutMs, std::size_t maxBytes);
+HttpResponse HttpGet(std::string_view url, int timeoutMs, std::size_t maxBytes, const HttpProxy* proxy = nullptr);
 
 // 64 lower-case hexadecimal digits of the SHA-256 of the bytes.
 std::string Sha256Hex(std::string_view bytes);

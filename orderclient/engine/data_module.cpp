@@ -213,6 +213,8 @@ void TDM::CreateLink(const std::string& host, int port, int kind, const std::str
   std::unique_ptr<TCommClientE> link;
   if (!proxyHost.empty()) {
     link = CreateSocksLink(host, port, proxyHost, proxyPort, !proxyUser.empty(), proxyUser, proxyPassword);
+    // Where the trade server is reached only through the proxy, so is the update server.
+    if (kind != kLinkQuote && upgrader_) upgrader_->SetProxy(plat::HttpProxy{proxyHost, proxyPort, proxyUser, proxyPassword});
   } else {
     link = CreateDirectLink(host, port);
   }

@@ -53,7 +53,8 @@ std::optional<UpdateInfo> ParseUpdateInfo(std::string_view text) {
     if (key == "version") info.Version = value;
     else if (key == "file") info.File = value;
     else if (key == "sha256") info.Sha256 = Lower(value);
-    else if (key == "signature") info.Signature = value;
+    // Servers spell the signature's key either way.
+    else if (key == "signature" || key == "signaturefile") info.Signature = value;
     else if (key == "size") {
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), info.Size);
       haveSize = ec == std::errc() && p == value.data() + value.size();
@@ -112,9 +113,23 @@ void TUpgradeCheck::Abort() {
   threaded_ = false;
 }
 
+void TUpgradeCheck::SetProxy(std::optional<plat::HttpProxy> proxy) {
+  std::lock_guard lock(proxyLock_);
+  proxy_ = std::move(proxy);
+}
+
+plat::HttpResponse TUpgradeCheck::Get(const std::string& url, std::size_t maxBytes) {
+  std::optional<plat::HttpProxy> proxy;
+  {
+    std::lock_guard lock(proxyLock_);
+    proxy = proxy_;
+  }
+  return plat::HttpGet(url, timeoutMs_, maxBytes, proxy ? &*proxy : nullptr);
+}
+
 UpgradeOutcome TUpgradeCheck::CheckOne(const std::string& url) {
   if (abort_ && threaded_) return UpgradeOutcome::Aborted;
-  plat::HttpResponse r = plat::HttpGet(url, timeoutMs_, kMaxInfoBytes);
+  plat::HttpResponse r = Get(url, kMaxInfoBytes);
   if (r.status != 200) {
     WriteDailyLog("升级信息文件读取失败: " + url + " " + (r.error.empty() ? std::to_string(r.status) : r.error));
     return HostUnreachable(url);
@@ -171,7 +186,7 @@ UpgradeOutcome TUpgradeCheck::BeginUpgrade(const std::string& url, const UpdateI
   };
   if (info.Size > kMaxUpdateBytes) return fail("too large");
   const std::string folder = url.substr(0, url.rfind('/') + 1);
-  plat::HttpResponse file = plat::HttpGet(folder + info.File, timeoutMs_, static_cast<std::size_t>(info.Size));
+  plat::HttpResponse file = Get(folder + info.File, static_cast<std::size_t>(info.Size));
   if (file.status != 200 || file.body.size() != info.Size) return fail("download");
   if (plat::Sha256Hex(file.body) != info.Sha256) return fail("sha256");
 
@@ -184,7 +199,7 @@ UpgradeOutcome TUpgradeCheck::BeginUpgrade(const std::string& url, const UpdateI
   }
   const bool haveKey = key.size() == 32;
   if (haveKey) {
-    plat::HttpResponse sig = plat::HttpGet(folder + info.Signature, timeoutMs_, 64);
+    plat::HttpResponse sig = Get(folder + info.Signature, 64);
     if (sig.status != 200 || !plat::VerifyEd25519(key, file.body, sig.body)) return fail("signature");
   }
   const std::string staged = staging_ + info.File;

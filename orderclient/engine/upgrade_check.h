@@ -4,7 +4,8 @@
 // names. Without a key the update is only downloaded and the user told where it lies.
 //
 // Information file (INI, section Update): Version, File (a bare name beside the information
-// file), Size, Sha256 and Signature (the bare name of the 64-byte signature file).
+// file), Size, Sha256 and Signature or SignatureFile (the bare name of the 64-byte signature file);
+// keys in any case.
 #pragma once
 
 #include <atomic>
@@ -12,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <thread>
 
 #include "orderclient/share/global.h"
+#include "platform/http_get.h"
 
 namespace corvord {
 
@@ -69,6 +72,8 @@ class TUpgradeCheck {
   void SetTag(int tag) { tag_ = tag; }
   int Tag() const { return tag_; }
   void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
+  // The SOCKS5 proxy the trade link goes through carries the checks too; nullopt: direct.
+  void SetProxy(std::optional<plat::HttpProxy> proxy);
 
   // Runs a check of the information file at url to its end on the calling thread (the main
   // thread); an unreachable first server hands over to UpdateUrl2.
@@ -85,6 +90,7 @@ class TUpgradeCheck {
   UpgradeOutcome CheckOne(const std::string& url);
   UpgradeOutcome BeginUpgrade(const std::string& url, const UpdateInfo& info);
   UpgradeOutcome HostUnreachable(const std::string& url);
+  plat::HttpResponse Get(const std::string& url, std::size_t maxBytes);
   // Runs f on the main thread when a thread of its own runs the check.
   template <typename F>
   auto OnMain(F f);
@@ -97,6 +103,8 @@ class TUpgradeCheck {
   bool threaded_ = false;
   std::atomic<UpgradeOutcome> last_{UpgradeOutcome::None};
   std::thread thread_;
+  std::mutex proxyLock_;
+  std::optional<plat::HttpProxy> proxy_;   // guarded by proxyLock_: set on the main thread, read by the check
 };
 
 }  // namespace corvord

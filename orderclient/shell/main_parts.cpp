@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabBar>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -46,6 +47,7 @@
 #include "orderclient/windows/working_orders_window.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 
@@ -92,6 +94,32 @@ class DictCellDelegate final : public QStyledItemDelegate {
 constexpr ShortCut kVkReturn = 0x0D, kVkDelete = 0x2E;
 constexpr ShortCut Ctrl(char c) { return static_cast<ShortCut>(kScCtrl | c); }
 
+// The orders window's actions, which the general query window offers too.
+template <class W>
+std::vector<TListPane::MenuItem> OrderActionItems(W* w, int sysNoKey) {
+  using Item = TListPane::MenuItem;
+  auto act = [w](OrderAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
+  std::vector<Item> own = {
+      {},
+      {"批量撤单", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete), act(OrderAction::BatchCancel)},
+      {"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(OrderAction::BatchModify)},
+      {},
+      {"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), act(OrderAction::Cancel)},
+      {"撤单（全部）", 0, act(OrderAction::AllCancel)},
+      {"改单", 0, act(OrderAction::ChangePrice)},
+      {"按系统号撤单", static_cast<ShortCut>(sysNoKey), act(OrderAction::SysNo)},
+      {},
+      {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(OrderAction::Commit)},
+      {"埋单提交（全部）", 0, act(OrderAction::AllCommit)},
+  };
+  if (w->LockActionsVisible) {
+    own.push_back({});
+    own.push_back({"锁定排队单", Ctrl('O'), act(OrderAction::Lock)});
+    own.push_back({"解锁排队单", Ctrl('J'), act(OrderAction::Unlock)});
+  }
+  return own;
+}
+
 // The popup of a list window: the common items around the window's own.
 std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
   using Item = TListPane::MenuItem;
@@ -102,27 +130,34 @@ std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
   };
   if (kind == ListKind::Orders) {
     auto* w = static_cast<TDownList_Form*>(f);
-    auto act = [w](OrderAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
-    std::vector<Item> own = {
-        {},
-        {"批量撤单", static_cast<ShortCut>(kScShift | kScCtrl | kVkDelete), act(OrderAction::BatchCancel)},
-        {"批量改单", static_cast<ShortCut>(kScShift | Ctrl('M')), act(OrderAction::BatchModify)},
-        {},
-        {"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), act(OrderAction::Cancel)},
-        {"撤单（全部）", 0, act(OrderAction::AllCancel)},
-        {"改单", 0, act(OrderAction::ChangePrice)},
-        {"按系统号撤单", static_cast<ShortCut>(w->SysNoShortCut), act(OrderAction::SysNo)},
-        {},
-        {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn), act(OrderAction::Commit)},
-        {"埋单提交（全部）", 0, act(OrderAction::AllCommit)},
-    };
-    if (w->LockActionsVisible) {
-      own.push_back({});
-      own.push_back({"锁定排队单", Ctrl('O'), act(OrderAction::Lock)});
-      own.push_back({"解锁排队单", Ctrl('J'), act(OrderAction::Unlock)});
-    }
+    auto own = OrderActionItems(w, w->SysNoShortCut);
     items.insert(items.end(), own.begin(), own.end());
-  } else if (kind == ListKind::WorkingOrders) {
+  } else if (kind == ListKind::GeneralQuery) {
+    auto* w = static_cast<TfrmCurrentQuery*>(f);
+    items.push_back({"刷新", Ctrl('R'), [w](plat::TreeList&) { w->btnRefClick(); }});
+    // The order actions are offered on the orders tab only.
+    auto own = OrderActionItems(w, Global().Config.CancelOfSysNo);
+    for (Item& item : own) item.shown = [w] { return w->ActionsEnabled(); };
+    items.insert(items.end(), own.begin(), own.end());
+  } else if (kind == ListKind::LocalOrders) {
+    auto* w = static_cast<TLocalFind_Form*>(f);
+    items.insert(items.end(),
+                 {{},
+                  {"撤单（选中）", static_cast<ShortCut>(kScCtrl | kVkDelete), [w](plat::TreeList&) { w->aCancel(); }},
+                  {"撤单（全部）", 0, [w](plat::TreeList&) { w->actAllCancle(); }},
+                  {"埋单提交（选中）", static_cast<ShortCut>(kScCtrl | kVkReturn),
+                   [w](plat::TreeList&) { w->actOrderCommitEnter(); }},
+                  {"埋单提交（全部）", 0, [w](plat::TreeList&) { w->actAllOrderCommitEnter(); }},
+                  {"全选", Ctrl('A'), [w](plat::TreeList&) { w->aSelectAll(); }}});
+  } else if (kind == ListKind::Positions) {
+    auto* w = static_cast<TAllHoldFind_Form*>(f);
+    // Shown on the sum tab; they do nothing yet.
+    auto onSum = [w] { return w->StopItemsVisible; };
+    items.insert(items.end(), {{},
+                               {"启用止损止盈", 0, [](plat::TreeList&) {}, onSum},
+                               {"禁用止损止盈", 0, [](plat::TreeList&) {}, onSum}});
+  }
+  if (kind == ListKind::WorkingOrders) {
     auto* w = static_cast<TCancelFind_Form*>(f);
     auto act = [w](WorkingAction a) { return [w, a](plat::TreeList&) { w->Action(a); }; };
     const Item cancel{"撤单（选中） ", static_cast<ShortCut>(kScCtrl | kVkDelete), act(WorkingAction::Cancel)};
@@ -164,10 +199,24 @@ std::vector<TListPane::MenuItem> ListMenu(ListKind kind, TFatherForm& form) {
     query = [w](plat::TreeList&) { w->nQueryClick(); };
     exportGrid = [w](plat::TreeList&) { w->ExportClick(); };
   }
+  Item queryItem{"查询", Ctrl('F'), query};
+  if (kind == ListKind::Positions) {
+    auto* w = static_cast<TAllHoldFind_Form*>(f);
+    queryItem.shown = [w] { return w->QueryItemVisible; };
+    exportGrid = [w](plat::TreeList&) {
+      w->ExportClick(w->TabIndex() == 0 ? w->dxTreeListSum() : w->dxTreeList());
+    };
+  }
   items.push_back({});
-  items.push_back({"查询", Ctrl('F'), query});
+  items.push_back(queryItem);
   items.push_back({"统计", Ctrl('T'), [f](plat::TreeList&) { f->StatisticsClick(); }});
   items.push_back({"数据导出", 0, exportGrid});
+  if (kind == ListKind::Positions) {
+    auto* w = static_cast<TAllHoldFind_Form*>(f);
+    items.push_back({"", 0, nullptr, [w] { return w->FootItemVisible; }});
+    items.push_back({"页脚", 0, [w](plat::TreeList&) { w->nFootClick(); }, [w] { return w->FootItemVisible; },
+                     [w] { return w->FootChecked; }});
+  }
   return items;
 }
 
@@ -181,6 +230,35 @@ W* Hooked(TListPane& pane, bool doubleClick) {
       QObject::connect(w->Grids()[0], &QAbstractItemView::doubleClicked, &pane, [w] { w->dxTreeListDblClick(); });
   pane.OnClose = [w] { w->FormClose(); };
   return w;
+}
+
+// A tab set along the pane's grids (above them or below), the widgets beside its tabs; a change
+// of tab runs `changed`.
+QTabBar* AddTabSet(TListPane& pane, std::initializer_list<const char*> captions, int current, bool above,
+                   std::initializer_list<QWidget*> beside, std::function<void(int)> changed) {
+  auto* strip = new QWidget(&pane);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* tabs = new QTabBar(strip);
+  tabs->setObjectName("TabSet");
+  for (const char* t : captions) tabs->addTab(Q(t));
+  tabs->setCurrentIndex(current);
+  row->addWidget(tabs);
+  for (QWidget* w : beside) row->addWidget(w);
+  row->addStretch(1);
+  auto* box = static_cast<QVBoxLayout*>(pane.layout());
+  box->insertWidget(above ? 0 : box->indexOf(pane.Panels().footer), strip);
+  QObject::connect(tabs, &QTabBar::currentChanged, &pane, std::move(changed));
+  return tabs;
+}
+
+QToolButton* RefButton(QWidget& parent, const char* caption, std::function<void()> click) {
+  auto* b = new QToolButton(&parent);
+  b->setObjectName("btnRef");
+  b->setText(Q(caption));
+  b->setAutoRaise(true);
+  QObject::connect(b, &QToolButton::clicked, &parent, std::move(click));
+  return b;
 }
 
 }  // namespace
@@ -264,6 +342,7 @@ void TListPane::SetMenu(std::vector<MenuItem> items) {
     QObject::connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
       QMenu menu(grid);
       for (const MenuItem& item : menu_) {
+        if (!item.Offered()) continue;
         if (item.caption.empty()) {
           menu.addSeparator();
           continue;
@@ -271,9 +350,13 @@ void TListPane::SetMenu(std::vector<MenuItem> items) {
         QString text = Q(item.caption);
         if (const std::string key = ShortCutToText(item.key); !key.empty()) text += "\t" + Q(key);
         auto run = item.run;
-        menu.addAction(text, grid, [run, grid] { run(*grid); });
+        QAction* a = menu.addAction(text, grid, [run, grid] { run(*grid); });
+        if (item.checked) {
+          a->setCheckable(true);
+          a->setChecked(item.checked());
+        }
       }
-      menu.exec(grid->viewport()->mapToGlobal(at));
+      plat::ExecPopupMenu(&menu, grid->viewport()->mapToGlobal(at));
     });
     auto previous = grid->onKeyDown;
     grid->onKeyDown = [this, grid, previous](int vk, bool shift, bool ctrl, bool alt) {
@@ -288,7 +371,7 @@ void TListPane::SetMenu(std::vector<MenuItem> items) {
 bool TListPane::RunKey(ShortCut key, plat::TreeList& grid) {
   if (key == 0) return false;
   for (const MenuItem& item : menu_)
-    if (item.key == key && item.run) {
+    if (item.key == key && item.run && item.Offered()) {
       item.run(grid);
       return true;
     }
@@ -690,7 +773,12 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
   switch (kind) {
     case ListKind::Orders: Hooked<TDownList_Form>(*pane, true); break;
     case ListKind::LocalOrders: Hooked<TLocalFind_Form>(*pane, true); break;
-    case ListKind::GeneralQuery: Hooked<TfrmCurrentQuery>(*pane, true); break;
+    case ListKind::GeneralQuery: {
+      auto* w = Hooked<TfrmCurrentQuery>(*pane, true);
+      AddTabSet(*pane, {" 委托 ", " 成交 ", " 平仓  "}, std::max(w->TabIndex(), 0), false,
+                {RefButton(*pane, "刷 新", [w] { w->btnRefClick(); })}, [w](int i) { w->TabSetChange(i); });
+      break;
+    }
     case ListKind::CombinationOrders: Hooked<TGroupDownList_Form>(*pane, true); break;
     case ListKind::Messages: Hooked<TMsgBrow_Form>(*pane, true); break;
     case ListKind::Closes: Hooked<TCoverFind_Form>(*pane, false); break;
@@ -702,28 +790,46 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
       break;
     case ListKind::Fills: {
       auto* w = Hooked<TContractFind_Form>(*pane, false);
-      // The tabs bring one of the grids to the front.
-      auto* tabs = new QTabBar(pane);
-      for (const char* t : {"合计", "小计", "明细", "自成交"}) tabs->addTab(Q(t));
-      static_cast<QVBoxLayout*>(pane->layout())->insertWidget(0, tabs);
+      // The tabs bring one of the grids to the front; the hint beside them says what it shows.
+      auto* hint = new QLabel(Q(w->stHint()), pane);
+      hint->setObjectName("stHint");
+      w->OnHintChanged = [w, hint] { hint->setText(Q(w->stHint())); };
+      pane->OnClose = [w] {
+        w->OnHintChanged = nullptr;
+        w->FormClose();
+      };
       auto front = [w] {
         for (plat::TreeList* g : w->Grids()) g->setVisible(g == &w->FrontGrid());
       };
-      tabs->setCurrentIndex(w->TabIndex());
-      front();
-      QObject::connect(tabs, &QTabBar::currentChanged, pane, [w, front](int i) {
+      AddTabSet(*pane, {"合计", "小计", "明细", "自成交"}, w->TabIndex(), true, {hint}, [w, front](int i) {
         w->TabSetClick(i);
         front();
       });
+      front();
       break;
     }
     case ListKind::Positions: {
       auto* w = Hooked<TAllHoldFind_Form>(*pane, false);
-      QObject::connect(&w->dxTreeList(), &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
+      plat::TreeList* detail = &w->dxTreeList();
       plat::TreeList* sum = &w->dxTreeListSum();
+      QObject::connect(detail, &QAbstractItemView::doubleClicked, pane, [w] { w->dxTreeListDblClick(); });
+      QObject::connect(detail, &QAbstractItemView::clicked, pane, [w] { w->dxTreeListClick(); });
       QObject::connect(sum, &QAbstractItemView::doubleClicked, pane, [w, sum](const QModelIndex& i) {
         w->dxTreeListSumDblClick(sum->Column(i.column()).name);
       });
+      QObject::connect(sum, &QAbstractItemView::clicked, pane, [w, sum](const QModelIndex& i) {
+        w->dxTreeListSumClick(sum->Column(i.column()).name);
+      });
+      auto front = [w, detail, sum] {
+        detail->setVisible(w->TabIndex() == 1);
+        sum->setVisible(w->TabIndex() == 0);
+      };
+      AddTabSet(*pane, {" 合计 ", " 明细 "}, w->TabIndex(), false,
+                {RefButton(*pane, "刷新盈亏", [w] { w->btnRefClick(); })}, [w, front](int i) {
+                  w->TabSetChange(i);
+                  front();
+                });
+      front();
       break;
     }
   }

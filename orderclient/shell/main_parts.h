@@ -63,6 +63,10 @@ class TListPane : public QWidget {
     std::string caption;
     ShortCut key = 0;
     std::function<void(plat::TreeList& grid)> run;
+    // Offered only while this holds (none: always); a check item when `checked` is set.
+    std::function<bool()> shown;
+    std::function<bool()> checked;
+    bool Offered() const { return !shown || shown(); }
   };
   void SetMenu(std::vector<MenuItem> items);
   const std::vector<MenuItem>& Menu() const { return menu_; }

@@ -5,7 +5,10 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/shell/engine_wiring.h"
+#include "orderclient/share/shared_utils.h"
 #include "orderclient/shell/main_dialogs.h"
+#include "orderclient/shell/version_notes.h"
+#include "platform/files.h"
 
 namespace corvord {
 
@@ -36,6 +39,11 @@ MainSession::MainSession(TDM& dm, ShellWiring& wiring, MainEngine& engine, std::
   wiring_.Targets().SetNewMessagesCheck([this] { main_.CheckNewMessages(); });
   dm_.SetTradingDataViews(&main_);
   dm_.Receive().SetViews(&views_);
+}
+
+bool MainSession::AnnounceVersion() {
+  return AnnounceNewVersion(VersionNotesFile(plat::ProgramDir(), dm_.ConfigFile()), dm_.DataFolder() + "Version.cv",
+                            kProgramVersion, &main_);
 }
 
 MainSession::~MainSession() {

@@ -27,6 +27,8 @@ class MainSession {
   MainSession& operator=(const MainSession&) = delete;
 
   TfrmMain& Window() { return main_; }
+  // Once the window is up: the notes of a version the user has not seen yet.
+  bool AnnounceVersion();
   MainWindowKit& Kit() { return kit_; }
   MainBoards& Boards() { return boards_; }
 

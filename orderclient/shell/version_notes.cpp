@@ -129,4 +129,12 @@ void RunVersionNotesWindow(const std::string& notesFile, const std::string& vers
   plat::ShowModalForm(dlg);
 }
 
+bool AnnounceNewVersion(const std::string& notesFile, const std::string& versionCv, const std::string& running,
+                        QWidget* parent) {
+  if (plat::IniGetString(versionCv, "Version", "VersionNumber", "") == running) return false;
+  RunVersionNotesWindow(notesFile, versionCv, running, parent);
+  plat::IniWriteString(versionCv, "Version", "VersionNumber", running);
+  return true;
+}
+
 }  // namespace corvord

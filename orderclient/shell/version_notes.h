@@ -42,6 +42,11 @@ class VersionNotesWindow : public QDialog {
   QWidget* hooked_ = nullptr;
 };
 
+// At start: when the version last announced in Version.cv is not the running one, shows the notes
+// and then stores the running version. True when they were shown.
+bool AnnounceNewVersion(const std::string& notesFile, const std::string& versionCv,
+                        const std::string& runningVersion, QWidget* parent);
+
 void RunVersionNotesWindow(const std::string& notesFile, const std::string& versionCv,
                            const std::string& runningVersion, QWidget* parent);
 

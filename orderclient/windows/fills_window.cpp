@@ -100,7 +100,7 @@ void TContractFind_Form::RefreshData() {
 
 void TContractFind_Form::ShowTab(int index) {
   tab_ = std::clamp(index, 0, 3);
-  if (tab_ < 3) hint_ = kTabHints[tab_];
+  if (tab_ < 3) SetHint(kTabHints[tab_]);
   if (tab_ <= 1)
     ReloadSum();
   else if (tab_ == 2)
@@ -204,7 +204,13 @@ void TContractFind_Form::WriteSelfMatch(int row, const TSelfMatch& r) {
   set("dxSMKey", GetSelfMatchKey(r));
 }
 
-void TContractFind_Form::ShowSelfMatchCounts() { hint_ = SelfMatchCountsText(); }
+void TContractFind_Form::ShowSelfMatchCounts() { SetHint(SelfMatchCountsText()); }
+
+void TContractFind_Form::SetHint(std::string text) {
+  if (text == hint_) return;
+  hint_ = std::move(text);
+  if (OnHintChanged) OnHintChanged();
+}
 
 void TContractFind_Form::ReloadSelfMatch() {
   std::lock_guard lock(engine_.DataLock());

@@ -4,6 +4,7 @@
 // the self-trades, and tells this window the record that belongs to the tab in view.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ class TContractFind_Form : public TKeyedRecordsForm {
   plat::TreeList& FrontGrid();
   // The text beside the tabs that describes the view.
   const std::string& stHint() const { return hint_; }
+  // Told whenever the text changes (tab change, new self-trade).
+  std::function<void()> OnHintChanged;
   // "查询" is offered on the 小计 tab only.
   bool QueryItemVisible = false;
   // Docked beside the working-orders list in double-list mode 1.
@@ -68,6 +71,7 @@ class TContractFind_Form : public TKeyedRecordsForm {
   void WriteSelfMatch(int row, const TSelfMatch& rec);
   bool SelfMatchPasses(const TSelfMatch& rec) const;
   void ShowSelfMatchCounts();
+  void SetHint(std::string text);
   std::string SelfMatchLayoutFile() const;
 
   std::unique_ptr<plat::TreeList> sum_, detail_, self_;

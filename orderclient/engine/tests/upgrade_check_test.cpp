@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 #include "sim/corvord/upgrade_server.h"
+#include "sim/proxies.h"
 
 namespace corvord {
 namespace {
@@ -32,6 +33,17 @@ TEST(UpgradeRules, VersionsAndNames) {
   EXPECT_EQ(info->Version, "1.2");
   EXPECT_EQ(info->Size, 12u);
   EXPECT_EQ(info->Sha256, std::string(64, 'a'));
+}
+
+TEST(UpgradeRules, KeySpellingsOfTheServers) {
+  for (const char* sig : {"Signature", "SignatureFile", "SIGNATUREFILE"})
+    for (const char* sha : {"Sha256", "SHA256"}) {
+      auto info = ParseUpdateInfo(std::string("[Update]\nVersion=1.2\nFile=u.upd\nSize=12\n") + sig + "=u.sig\n" + sha +
+                                  "=" + std::string(64, 'b'));
+      ASSERT_TRUE(info) << sig << " " << sha;
+      EXPECT_EQ(info->Signature, "u.sig");
+      EXPECT_EQ(info->Sha256, std::string(64, 'b'));
+    }
 }
 
 struct FakeHost : UpgradeHost {
@@ -85,6 +97,21 @@ TEST_F(Upgrade, TheSecondServerAnswersAndBecomesTheFirst) {
   ASSERT_EQ(host.asked.size(), 2u);
   EXPECT_EQ(host.asked[0], "升级提示 - Corvane下单|　【Corvane下单】已经有新版本推出，\r按确定升级到新版本！");
   EXPECT_EQ(host.asked[1], "　　【Corvane下单】同时运行了多个实例，\r您确定都要关闭吗？否则无法完成升级！");
+}
+
+TEST_F(Upgrade, TheCheckGoesThroughTheSocksProxy) {
+  sim::ProxyServers proxies(log, sim::ProxyOptions{.socks5_auth = sim::Socks5Auth::UserPassword});
+  ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
+  // A wrong password at the proxy leaves both servers unreachable: the check did go through it.
+  for (const char* password : {"wrong", "proxy123"}) {
+    auto check = Check();
+    check.SetTimeoutMs(3000);
+    check.SetProxy(plat::HttpProxy{"127.0.0.1", proxies.Socks5Port(), "proxy", password});
+    const bool right = std::string(password) == "proxy123";
+    EXPECT_EQ(check.Run(server.FirstInfoUrl()), right ? UpgradeOutcome::Installed : UpgradeOutcome::Unreachable)
+        << password;
+    EXPECT_EQ(host.installed.size(), right ? 1u : 0u);
+  }
 }
 
 TEST_F(Upgrade, AnUpdateOfTheFirstServerKeepsTheOrder) {

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     }, &sounds);
     session.Window().show();
+    session.AnnounceVersion();
     QApplication::setQuitOnLastWindowClosed(true);
     app.exec();
   }
