@@ -1,0 +1,129 @@
+// Orders typed into zenterm's trading panel, logged in to the simulated trade back end through
+// the real trading library: what the trader typed is what goes out, or nothing goes out and a
+// box says why.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/order_script.h"
+#include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_panel.h"
+#include "demo/tests/end_to_end_fixture.h"
+#include "platform/msgbox.h"
+
+namespace zenterm {
+namespace {
+
+class TradingOrderEntry : public EndToEndWithTrade {
+ protected:
+  // Logs the demo account in; once on the trading tab with a contract that has a live ask,
+  // calls look every 20 ms until it returns true.
+  std::string RunTrading(const std::function<bool(TTradePanel&)>& look) {
+    bool typed = false;
+    return RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+      auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+      if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+      if (!typed) {
+        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+        for (char digit : std::string(kDemoPassword)) {
+          panel->XPEdit5Enter();
+          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
+        }
+        panel->XPButton5Click();
+        typed = true;
+        return false;
+      }
+      switch (panel->State()) {
+        case kStateStatement: case kStateCustomerText: case kStateBrokerNote: case kStateNotice:
+          panel->XPButton19Click();
+          return false;
+        case kStateLoggedOut: return panel->LoginFieldsEnabled();
+        case kStateTrading: break;
+        default: return false;
+      }
+      if (code_.empty()) {
+        const ContractTable& table = TradableContracts();
+        for (int i = 0; i < table.Count() && code_.empty(); ++i) {
+          const ContractQuote q = LiveContractQuote(table.Data()[i]);
+          if (q.ask <= 0) continue;
+          ask_ = q.ask;
+          decimals_ = q.decimals;
+          code_.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
+        }
+        if (code_.empty()) return false;
+        panel->settings.SimpleUI = 0;
+        panel->OrderPanels().simpleUI = false;
+        // Every box is kept; an order's question is answered yes.
+        plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) -> int {
+          if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
+          boxes_.push_back(r.text);
+          const bool question = (r.flags & plat::MB_YESNO) == plat::MB_YESNO;
+          return question && r.text.find("确认吗") != std::string::npos ? plat::IDYES : plat::IDNO;
+        });
+      }
+      return look(*panel);
+    });
+  }
+
+  // The main panel's fields as typed, then the buy button.
+  void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
+    ITradingKeys& keys = panel;
+    keys.SetText(TradeCtl::ComboBox1, code_);
+    panel.ComboBox1Change();
+    panel.ComboBox1Exit(true);
+    keys.SetText(TradeCtl::XPEdit1, volume);
+    keys.SetText(TradeCtl::XPEdit2, price);
+    keys.XPButton32Click(TradeCtl::XPButton32);
+  }
+
+  std::vector<std::string> Orders() const {
+    std::vector<std::string> found;
+    for (const std::string& r : trade_->Requests())
+      if (r.rfind("6021|", 0) == 0 && r.find("|" + code_ + "|") != std::string::npos) found.push_back(r);
+    return found;
+  }
+
+  std::string code_;
+  double ask_ = 0;
+  int decimals_ = 2;
+  std::vector<std::string> boxes_;
+};
+
+// A volume above the panel's maximum and prices that are no finite number a contract trades at
+// are refused with a box, with and without 一键下单, and nothing reaches the back end.
+TEST_F(TradingOrderEntry, OutOfRangeVolumeAndPriceAreRefusedNotClampedOrSent) {
+  struct Case {
+    const char* volume;
+    const char* price;   // empty: the live ask
+    bool oneClick;
+  };
+  const Case cases[] = {
+      {"99999999", "", false}, {"99999999", "", true}, {"1", "1e308", false},
+      {"1", "1e308", true},    {"1", "inf", true},     {"1", "nan", false},
+  };
+  std::vector<std::string> refusals;
+  std::size_t next = 0;
+  const std::string failure = RunTrading([&](TTradePanel& panel) {
+    if (next == std::size(cases)) return true;
+    const Case& c = cases[next++];
+    panel.OrderPanels().express = c.oneClick;
+    boxes_.clear();
+    Buy(panel, c.volume, *c.price ? c.price : PanelPriceText(ask_, decimals_));
+    refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
+    return false;
+  });
+  EXPECT_EQ(failure, "") << next;
+  ASSERT_EQ(refusals.size(), std::size(cases));
+  for (std::size_t i = 0; i < refusals.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].volume) + " lots at " + cases[i].price);
+    EXPECT_NE(refusals[i], "") << "a box refuses the order";
+    EXPECT_EQ(refusals[i].find("确认吗"), std::string::npos) << refusals[i];
+  }
+  EXPECT_TRUE(Orders().empty()) << Orders().front();
+}
+
+}  // namespace
+}  // namespace zenterm
