@@ -276,7 +276,20 @@ void OrderPanel::SimplePriceHints() {
 
 void OrderPanel::PriceLeft() {
   OrderEntryValues& e = Active();
-  if (!e.priceEnabled || PanelPriceNumber(e.price) > 0.0001) return;
+  if (!e.priceEnabled || e.price == kCurrentPriceText) return;
+  if (!e.price.empty()) {
+    char* end = nullptr;
+    const double v = std::strtod(e.price.c_str(), &end);
+    if (*end == '\0' && std::isfinite(v) && v > 0.0001) return;
+    // A text the trader typed is never swapped for the best price behind their back.
+    if (simpleUI) {
+      simpleInfo = "请填入正确的价格。";
+      simpleInfoRed = true;
+    } else {
+      host_.ShowBox("请填入正确的价格。  ", "提示", plat::MB_ICONWARNING | plat::MB_TOPMOST);
+    }
+    return;
+  }
   e.price = contract.market == 255 ? "" : kCurrentPriceText;
   UpdateOrderPanelQuote();
 }

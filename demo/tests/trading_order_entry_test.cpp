@@ -3,6 +3,12 @@
 // box says why.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +129,73 @@ TEST_F(TradingOrderEntry, OutOfRangeVolumeAndPriceAreRefusedNotClampedOrSent) {
     EXPECT_EQ(refusals[i].find("确认吗"), std::string::npos) << refusals[i];
   }
   EXPECT_TRUE(Orders().empty()) << Orders().front();
+}
+
+// Keys as the keyboard sends them to the focused field.
+void Type(QWidget& field, const QString& text) {
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(&field, &press);
+    QApplication::sendEvent(&field, &release);
+  }
+}
+
+// A click into the field, as the mouse gives it focus.
+void ClickInto(QLineEdit& field) {
+  field.window()->activateWindow();
+  field.setFocus(Qt::MouseFocusReason);
+  const QPointF at(field.width() / 2.0, field.height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, field.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, field.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&field, &press);
+  QApplication::sendEvent(&field, &release);
+}
+
+// A contract code typed key by key into the main panel's contract box reads as typed, the caret
+// behind it; a price typed into the field showing "当前价" takes the placeholder's place, and a
+// text that is no price is refused, never swapped for the best price.
+TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
+  std::string contract, price, garbled, refusal;
+  int caret = -1;
+  const std::string failure = RunTrading([&](TTradePanel& panel) {
+    auto* box = panel.Widget()->findChild<QComboBox*>("ComboBox1");
+    auto* priceEdit = panel.Widget()->findChild<QWidget*>("XPEdit2");
+    QLineEdit* priceField = priceEdit ? priceEdit->findChild<QLineEdit*>() : nullptr;
+    if (!box || !box->lineEdit() || !priceField) return true;
+    ClickInto(*box->lineEdit());
+    box->lineEdit()->clear();
+    Type(*box->lineEdit(), QString::fromStdString(code_));
+    plat::testing::PumpFor(20);
+    contract = box->currentText().toStdString();
+    caret = box->lineEdit()->cursorPosition();
+    // Leaving the box loads the contract; the price field then shows "当前价".
+    panel.ComboBox1Exit(true);
+    plat::testing::PumpFor(20);
+    ClickInto(*priceField);
+    priceField->setCursorPosition(int(priceField->text().size()));
+    Type(*priceField, "6600");
+    plat::testing::PumpFor(20);
+    price = priceField->text().toStdString();
+    // A text that is neither a number nor "当前价" is kept and refused when the field is left.
+    ClickInto(*priceField);
+    priceField->selectAll();
+    Type(*priceField, "66x");
+    boxes_.clear();
+    priceField->clearFocus();
+    QMetaObject::invokeMethod(priceField, "editingFinished");
+    plat::testing::PumpFor(20);
+    garbled = priceField->text().toStdString();
+    refusal = boxes_.empty() ? std::string() : boxes_.back();
+    return true;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(contract, code_);
+  EXPECT_EQ(caret, int(code_.size()));
+  EXPECT_EQ(price, "6600");
+  EXPECT_EQ(garbled, "66x");
+  EXPECT_EQ(refusal, "请填入正确的价格。  ");
 }
 
 }  // namespace
