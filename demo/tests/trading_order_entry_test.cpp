@@ -18,6 +18,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
+#include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -50,8 +51,8 @@ class TradingOrderEntry : public EndToEndWithTrade {
           panel->XPButton19Click();
           return false;
         case kStateLoggedOut: return panel->LoginFieldsEnabled();
-        case kStateTrading: break;
-        default: return false;
+        default:
+          if (panel->State() < kStateTrading) return false;
       }
       if (code_.empty()) {
         const ContractTable& table = TradableContracts();
@@ -220,6 +221,32 @@ TEST_F(TradingOrderEntry, MonitoringCentreAddressNeverReachesStandardError) {
   const std::string written = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
   EXPECT_EQ(failure, "");
   EXPECT_EQ(written.find("passwd="), std::string::npos) << written;
+}
+
+// 查期货资金 on the bank page: the back end's answer shows as 期货资金 in place of "待查".
+TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
+  bool opened = false, asked = false;
+  std::string balance;
+  const std::string failure = RunTrading([&](TTradePanel& panel) {
+    if (!opened) {
+      if (panel.tables.banks.GetCount() == 0) return false;
+      panel.XPTreeView1Change(9);   // ￥ 银期转帐
+      opened = true;
+      return false;
+    }
+    BankTabWidgets& w = panel.BankWidgets();
+    if (!asked) {
+      if (!w.PanelBank->isVisible() || !w.XPButtonBank4->isEnabled()) return false;
+      w.XPButtonBank4->click();
+      asked = true;
+      return false;
+    }
+    balance = w.PanelBank2->text().toStdString();
+    return balance != "待查" && !balance.empty();
+  });
+  EXPECT_EQ(failure, "") << balance;
+  EXPECT_NE(balance, "待查");
+  EXPECT_GT(std::atof(balance.c_str()), 0) << balance;
 }
 
 }  // namespace
