@@ -8,6 +8,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace zenterm {
 
@@ -38,6 +39,11 @@ std::string ExpandShortCode(const EArray<ShortContractName>& list, std::string_v
     if (SameText(Field(e.ShortCode, sizeof e.ShortCode), text)) return Field(e.ContractCode, sizeof e.ContractCode);
   }
   return std::string(text);
+}
+
+const char* CancelNoteGbk() {
+  static const std::string note = plat::Utf8ToGbk(kCancelNote);
+  return note.c_str();
 }
 
 int DefaultOrderVolume(const CContractInfo* contract) {

@@ -19,10 +19,13 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace zenterm {
 namespace {
@@ -247,6 +250,26 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   EXPECT_EQ(failure, "") << balance;
   EXPECT_NE(balance, "待查");
   EXPECT_GT(std::atof(balance.c_str()), 0) << balance;
+}
+
+// 全部撤单 sends the cancel's note in GBK, as every text on the wire.
+TEST_F(TradingOrderEntry, CancelNoteGoesOutInGbk) {
+  std::string cancel;
+  bool pressed = false;
+  const std::string failure = RunTrading([&](TTradePanel& panel) {
+    if (!pressed) {
+      if (panel.Lists().XPListView1().ItemCount() == 0) return false;
+      panel.OnOrderCancelAllClick();
+      pressed = true;
+      return false;
+    }
+    for (const std::string& r : trade_->Requests())
+      if (r.rfind("6022", 0) == 0) cancel = r;
+    return !cancel.empty();
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_NE(cancel.find(plat::Utf8ToGbk("手工撤单")), std::string::npos) << cancel;
+  EXPECT_EQ(cancel.find("手工撤单"), std::string::npos) << cancel;
 }
 
 }  // namespace
