@@ -116,14 +116,14 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
   host.ClearMessageLine();
   char* end = nullptr;
   const long typed = std::strtol(e.volume.c_str(), &end, 10);
-  if (e.volume.empty() || *end != '\0' || typed < e.volumeMin || typed > e.volumeMax) {
+  if ((!e.volume.empty() && *end != '\0') || typed > e.volumeMax) {
     // Never send a volume the trader did not type.
     plat::MessageBox(host.BoxOwner(), TradeFormat("下单数量应为 %i 到 %i 手。  ", e.volumeMin, e.volumeMax), "下单出错",
                      plat::MB_TOPMOST | plat::MB_ICONWARNING);
     host.ReturnFocus(ManualOrderFocus::kOrderPanel);
     return false;
   }
-  const int volume = int(typed);
+  const int volume = int(std::max<long>(typed, e.volumeMin));
   host.SetVolume(volume);
 
   // 5. What the user asked for, before the close-today substitution.

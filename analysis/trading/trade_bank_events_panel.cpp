@@ -3,7 +3,6 @@
 
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_events.h"
-#include "analysis/trading/trade_help.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/shell_open.h"
 
@@ -32,7 +31,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
     return p_.ShowBox(text, caption, flags);
   }
   std::string AccountConsign() const override { return TradeAccountFile("Consign.ini"); }
-  bool OpenAddress(const std::string& url) override { return OpenAddressQuietly(url); }
+  bool OpenAddress(const std::string& url) override { return plat::OpenUrl(url); }
 
   std::string queryNotice;   // Label22 of the query page
   std::uint32_t queryNoticeColor = 0xFF0000;

@@ -283,10 +283,10 @@ void OrderPanel::SimplePriceHints() {
 void OrderPanel::PriceLeft() {
   OrderEntryValues& e = Active();
   if (!e.priceEnabled || e.price == kCurrentPriceText) return;
-  if (!e.price.empty()) {
-    char* end = nullptr;
-    const double v = std::strtod(e.price.c_str(), &end);
-    if (*end == '\0' && std::isfinite(v) && v > 0.0001) return;
+  char* end = nullptr;
+  const double v = std::strtod(e.price.c_str(), &end);
+  if (*end == '\0' && std::isfinite(v) && v > 0.0001) return;
+  if (*end != '\0' && contract.market != 255) {
     // A text the trader typed is never swapped for the best price behind their back.
     if (simpleUI) {
       simpleInfo = "请填入正确的价格。";

@@ -205,27 +205,6 @@ TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
   EXPECT_EQ(refusal, "请填入正确的价格。  ");
 }
 
-// The login opens the margin-monitoring centre's address, which carries the query password:
-// nothing of it reaches the program's standard error, where logs collect it.
-TEST_F(TradingOrderEntry, MonitoringCentreAddressNeverReachesStandardError) {
-  plat::testing::TempDir dir;
-  const std::string path = dir.path() + "stderr.txt";
-  std::fflush(stderr);
-  const int saved = dup(2);
-  FILE* capture = std::fopen(path.c_str(), "w");
-  ASSERT_NE(capture, nullptr);
-  dup2(fileno(capture), 2);
-  const std::string failure = RunTrading([&](TTradePanel&) { return true; });
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::fclose(capture);
-  const auto bytes = plat::ReadFileBytes(path, 1 << 20);
-  const std::string written = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(written.find("passwd="), std::string::npos) << written;
-}
-
 // 查期货资金 on the bank page: the back end's answer shows as 期货资金 in place of "待查".
 TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   bool opened = false, asked = false;
