@@ -18,6 +18,8 @@ namespace {
 
 constexpr char kCurrentPrice[] = "当前价";
 constexpr char kRemark[] = "手工下单";
+// No futures contract trades near this; anything above is a slip of the keyboard.
+constexpr double kHighestPrice = 9999999.0;
 constexpr char kCloseHelp[] =
     "\r\n\r\n\r\n解决方法：\r\n1. 如持仓数量显示不正确，请在持仓列表中点击鼠标右键，选择“刷新”；\r\n2. "
     "对于上海期货交易所合约，今仓请使用“平今”，昨仓请使用“平仓”；\r\n3. 登录交易时，电信用户请选择电信站点，网通"
@@ -45,8 +47,15 @@ PriceCheck CheckPrice(const ManualOrderEntries& e, bool buy, const CContractInfo
     return r;
   }
   const double tick = contract.PriceTick;
-  const double value = std::strtod(e.price.c_str(), nullptr);
-  if (value > 0.0001 && std::isfinite(value)) {
+  char* end = nullptr;
+  const double value = std::strtod(e.price.c_str(), &end);
+  const bool number = !e.price.empty() && end && *end == '\0';
+  if (number && !(value > 0.0001 && std::isfinite(value) && value <= kHighestPrice)) {
+    // A typo like "1e308" is never sent as whatever it happens to parse to.
+    r.refusal = "请填入正确的下单价格。  ";
+    return r;
+  }
+  if (number) {
     r.price = value;
     if (tick > 0) {
       const double n = std::floor(value / tick + 1e-7);
@@ -105,8 +114,16 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
 
   // 3-4. The message line and the volume.
   host.ClearMessageLine();
-  const long typed = std::strtol(e.volume.c_str(), nullptr, 10);
-  const int volume = int(std::clamp<long>(typed, e.volumeMin, e.volumeMax));
+  char* end = nullptr;
+  const long typed = std::strtol(e.volume.c_str(), &end, 10);
+  if ((!e.volume.empty() && *end != '\0') || typed > e.volumeMax) {
+    // Never send a volume the trader did not type.
+    plat::MessageBox(host.BoxOwner(), TradeFormat("下单数量应为 %i 到 %i 手。  ", e.volumeMin, e.volumeMax), "下单出错",
+                     plat::MB_TOPMOST | plat::MB_ICONWARNING);
+    host.ReturnFocus(ManualOrderFocus::kOrderPanel);
+    return false;
+  }
+  const int volume = int(std::max<long>(typed, e.volumeMin));
   host.SetVolume(volume);
 
   // 5. What the user asked for, before the close-today substitution.

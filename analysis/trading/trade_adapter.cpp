@@ -50,13 +50,13 @@ SetTradeHostFn TradeAdapterHostSetter() { return g_setHost; }
 int BindTradeAdapter(plat::HWND owner, std::string_view library) {
   plat::HMODULE module = plat::GetModuleHandle(library);
   if (!module) module = plat::LoadLibrary(library);
-  if (!module) return Refuse(owner, "交易初始化失败，文件 Kobaltrader.dll 丢失。  ");
+  if (!module) return Refuse(owner, "交易初始化失败，文件 libKobaltrader.so 丢失。  ");
   for (int i = 0; i < kTradeAdapterSlots; ++i) Slots()[i] = plat::GetProcAddress(module, kTradeAdapterNames[i]);
   if (!Slots()[5]) Slots()[5] = plat::GetProcAddress(module, "Initialize");
   if (!Slots()[6]) Slots()[6] = plat::GetProcAddress(module, "Finalize");
   if (!TradeAdapterBound()) return Refuse(owner, "交易初始化失败，请重新安装本软件。  ");
   if (g_table.GetTraderDllVersion() != kTradeAdapterVersion)
-    return Refuse(owner, "文件 kobaltrader.dll 不匹配，交易初始化失败。  ");
+    return Refuse(owner, "文件 libKobaltrader.so 不匹配，交易初始化失败。  ");
   g_setHost = reinterpret_cast<SetTradeHostFn>(plat::GetProcAddress(module, "SetTradeHost"));
   return 1;
 }

@@ -30,7 +30,7 @@ void CancelFailed(TradingTables& tables, OrderListHost& host, int result) {
 // Sends the cancel of a working order; false after an error (already reported).
 bool SendCancel(TradingTables& tables, OrderListHost& host, int index) {
   const CZentrikOrderField order = tables.orders.GetData()[index];
-  const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, kCancelNote) : -1;
+  const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, CancelNoteGbk()) : -1;
   if (r != 0) {
     CancelFailed(tables, host, r);
     return false;
@@ -116,7 +116,7 @@ bool OrderListDoubleClick(TradingTables& tables, OrderListHost& host, int index,
       host.RefreshOrderList();
       SavePendingOrders(tables, host);
     } else {
-      const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, kCancelNote) : -1;
+      const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, CancelNoteGbk()) : -1;
       if (r != 0) {
         char text[64];
         std::snprintf(text, sizeof text, "撤单出错 (%i) ", r);

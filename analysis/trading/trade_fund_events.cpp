@@ -89,7 +89,9 @@ void TTradePanel::OnReport(bool error, const void* record) {
   }
   bankFundsNotice.clear();
   if (minimumBalance != 0) bankFundsNotice = "交易期间，出金下限为" + std::to_string(minimumBalance) + "元。";
-  bankFutures = Money("%.2f", futuresFunds);
+  // The bank page's 期货资金 is the account's funds the record carries.
+  BankEvents().page.futuresBalance = Money("%.2f", futuresFunds);
+  RefreshBankPage();
   queryHint = "日期格式为YYYYMMDD，如20070801。";
   queryHintColor = kBlue;
   RefreshQueryPage();

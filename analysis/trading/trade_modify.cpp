@@ -57,7 +57,7 @@ bool ModifyOrder(TradingTables& tables, OrderListHost& host, const std::vector<i
   } else if (!IsOrderActive(order)) {
     if (!AskContinue(host, "需要修改的委托处于不可撤状态。是否继续修改？  ", plat::MB_ICONWARNING)) return false;
   } else {
-    const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, kCancelNote) : -1;
+    const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, CancelNoteGbk()) : -1;
     if (r == 0) {
       const std::string no(order.OrderNo, strnlen(order.OrderNo, sizeof order.OrderNo));
       TradeLogWrite('c', "改单撤单: 委托号-" + no, true);

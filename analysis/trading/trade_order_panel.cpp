@@ -8,6 +8,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace zenterm {
 
@@ -38,6 +39,11 @@ std::string ExpandShortCode(const EArray<ShortContractName>& list, std::string_v
     if (SameText(Field(e.ShortCode, sizeof e.ShortCode), text)) return Field(e.ContractCode, sizeof e.ContractCode);
   }
   return std::string(text);
+}
+
+const char* CancelNoteGbk() {
+  static const std::string note = plat::Utf8ToGbk(kCancelNote);
+  return note.c_str();
 }
 
 int DefaultOrderVolume(const CContractInfo* contract) {
@@ -276,7 +282,20 @@ void OrderPanel::SimplePriceHints() {
 
 void OrderPanel::PriceLeft() {
   OrderEntryValues& e = Active();
-  if (!e.priceEnabled || PanelPriceNumber(e.price) > 0.0001) return;
+  if (!e.priceEnabled || e.price == kCurrentPriceText) return;
+  char* end = nullptr;
+  const double v = std::strtod(e.price.c_str(), &end);
+  if (*end == '\0' && std::isfinite(v) && v > 0.0001) return;
+  if (*end != '\0' && contract.market != 255) {
+    // A text the trader typed is never swapped for the best price behind their back.
+    if (simpleUI) {
+      simpleInfo = "请填入正确的价格。";
+      simpleInfoRed = true;
+    } else {
+      host_.ShowBox("请填入正确的价格。  ", "提示", plat::MB_ICONWARNING | plat::MB_TOPMOST);
+    }
+    return;
+  }
   e.price = contract.market == 255 ? "" : kCurrentPriceText;
   UpdateOrderPanelQuote();
 }

@@ -179,6 +179,8 @@ class OrderListHost : public virtual PendingOrderHost {
 };
 
 inline constexpr char kCancelNote[] = "手工撤单";
+// The note as the wire carries it (GBK).
+const char* CancelNoteGbk();
 bool OrderHasNumber(const CZentrikOrderField& order);
 
 // 撤单 over the selected rows (order indexes); 全部撤单 over all orders.

@@ -68,8 +68,11 @@ void SetText(TXPEdit* edit, const std::string& text) {
 
 void SetBox(QComboBox* box, const OrderEntryValues& v) {
   const QString t = QString::fromUtf8(v.contract.c_str());
-  if (box->currentText() != t) box->setEditText(t);
-  if (box->lineEdit() && box->hasFocus()) box->lineEdit()->setCursorPosition(v.caret);
+  // Only a text the program put in moves the caret; while the trader types it stays where they are.
+  if (box->currentText() == t) return;
+  box->setEditText(t);
+  if (box->lineEdit() && box->hasFocus())
+    box->lineEdit()->setCursorPosition(v.caret > 0 && v.caret <= int(t.size()) ? v.caret : int(t.size()));
 }
 
 // The open/close choice: each item in its own colour on the box's background, a selected one
@@ -210,7 +213,15 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
     });
 
   auto edited = [this](TradeCtl c, TXPEdit* e) {
-    QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
+    QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c, e](const QString& typed) {
+      QString t = typed;
+      // "当前价" is a placeholder: what the trader types takes its place.
+      const QString placeholder = QString::fromUtf8(kCurrentPriceText);
+      if ((c == TradeCtl::XPEdit2 || c == TradeCtl::XPEdit1002) && t != placeholder && t.contains(placeholder)) {
+        t.remove(placeholder);
+        e->Editor()->setText(t);
+        e->Editor()->setCursorPosition(int(t.size()));
+      }
       if (!showing_ && onEdited) onEdited(c, t.toStdString());
     });
   };

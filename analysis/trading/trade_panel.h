@@ -447,7 +447,6 @@ class TTradePanel : public ITradingPanel,
   std::string queryHint;        // Label22
   std::uint32_t queryHintColor = 0xFF0000;
   std::string bankFundsNotice;  // LabelBankNotice
-  std::string bankFutures;      // PanelBank2
 
  private:
   void OnOrderAnswer(bool error, const void* record);      // 13

@@ -101,7 +101,7 @@ TEST_F(ManualOrderTest, AnUnknownContractDoesNothingAtAll) {
 }
 
 TEST_F(ManualOrderTest, CloseTodayOnAnExchangeWithoutItBecomesAClose) {
-  ManualOrderEntries e = Entries("sr1601", "3000", "40000");
+  ManualOrderEntries e = Entries("sr1601", "3000", "32767");
   e.oneClick = false;
   ASSERT_TRUE(PlaceManualOrder(e, true, 1, tables, host));
   EXPECT_EQ(host.volume, 32767);

@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{ZEN_KOBALTRADER, "libKobaltrader.so", "Kobaltrader.dll", 1, ""},
         BindCase{ZEN_TRADE_STUB_OLDNAMES, "libKtOldNames.so", "KtOldNames.dll", 1, ""},
         BindCase{ZEN_TRADE_STUB_WRONGVERSION, "libKtVersion18.so", "KtVersion18.dll", 0,
-                 "文件 kobaltrader.dll 不匹配，交易初始化失败。  "},
+                 "文件 libKobaltrader.so 不匹配，交易初始化失败。  "},
         BindCase{ZEN_TRADE_STUB_MISSING, "libKtNoNotice.so", "KtNoNotice.dll", 0,
                  "交易初始化失败，请重新安装本软件。  "},
-        BindCase{nullptr, "", "KtNowhere.dll", 0, "交易初始化失败，文件 Kobaltrader.dll 丢失。  "}));
+        BindCase{nullptr, "", "KtNowhere.dll", 0, "交易初始化失败，文件 libKobaltrader.so 丢失。  "}));
 
 TEST(TradeEvents, AnEarlierLoginsEventIsStale) {
   const plat::WPARAM event = plat::WPARAM(8) | (plat::WPARAM(7) << 32) | 0x40000;

@@ -15,6 +15,7 @@
 #include "analysis/trading/tests/helpers/record_pool.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/files.h"
@@ -257,7 +258,7 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
   EXPECT_EQ(panel->orderPanel.Label1005, "可开: 12  资金: 5230.50");
   EXPECT_EQ(panel->reportText, "可用资金 5230.50");
   EXPECT_FALSE(plat::FileExists(report));
-  EXPECT_EQ(panel->bankFutures, "7000.00");
+  EXPECT_EQ(panel->BankEvents().page.futuresBalance, "7000.00");
   EXPECT_EQ(panel->queryHint, "日期格式为YYYYMMDD，如20070801。");
 
   // A volume answer counts only while the panel still shows its contract and side.
