@@ -3,7 +3,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session_model.h"
 
 namespace deltrex::bench {
@@ -15,6 +17,58 @@ struct QuietHost : SessionHost {
   void Log(std::string_view) override {}
   double TimeOfDay() override { return 0.5; }
   std::string FileVersion() override { return {}; }
+  void SetReconnectTimer(bool) override {}
+  void RestartProgram() override {}
+  int Today() override { return 20261218; }
+  int MessageDlg(std::string_view, BoxType) override { return kAnswerOk; }
+  void BtnCombineClientCheckClick() override {}
+  void BrnCombineEntrustCancelClick() override {}
+  void CheckNormalEntrustCode() override {}
+  void CheckNormalEntrustPrice() override {}
+  void QueryTodayEntrust() override {}
+  void QueryEntrust() override {}
+  void QueryHold() override {}
+  void QueryFund() override {}
+  void QueryBankCurrents() override {}
+  void QueryGuaranteeFund() override {}
+  void BtnQueryBaspeakFundClick() override {}
+  void QueryBatchEntrust() override {}
+  void SetPreEntrustStatus(int, char) override {}
+  void LoadPreEntrustList() override {}
+  void Wait(int) override {}
+  void UpdateEntrustRow(std::string_view) override {}
+  void BankComboChanged() override {}
+  void QueryEntrustListClick() override {}
+  std::string CalcAmountByMoney(std::string_view, std::string_view, std::string_view) override { return {}; }
+};
+
+// A main window without widgets for the timer: every page closed, nothing shown.
+struct QuietTimerHost : MainTimerHost {
+  int Today() override { return 20261218; }
+  std::string ShowPriceDepth() override { return {}; }
+  std::string DepthWindowCode() override { return {}; }
+  void EnableCombineEntrustButton() override {}
+  void SetNormalEntrustCode(const std::string&) override {}
+  void RefreshOrderListOnScreen() override {}
+  void ClearRequestPage() override {}
+  void Wait(int) override {}
+  bool BankPageActive() override { return false; }
+  void QueryBankCurrents() override {}
+  void ShowFirstPage(bool) override {}
+  bool BillWindowOpen() override { return false; }
+  void StartAutoUpgrade() override {}
+  void ShowBillWindow(const StringList&) override {}
+  std::vector<std::string> QueryClients() override { return {}; }
+  void ApplyPriceRecord(const std::string&) override {}
+  void ApplyArbiPriceRecord(const std::string&) override {}
+  void AgeQuoteFlashes(double) override {}
+  bool OrderPageActive() override { return false; }
+  std::vector<std::string> VisibleQuoteCodes() override { return {}; }
+  std::vector<std::string> TicketCodes() override { return {}; }
+  void ShowEntrustDetail(const StringList&) override {}
+  void KeepPanelLayout() override {}
+  bool ShowLockWindow(const std::string&, const std::string&) override { return false; }
+  void CloseMainWindow() override {}
 };
 
 }  // namespace deltrex::bench

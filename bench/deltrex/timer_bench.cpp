@@ -22,7 +22,7 @@ struct IdleLink : TradeLink {
   void Close() override {}
 };
 
-struct SplittingHost : MainTimerHost {
+struct SplittingHost : bench::QuietTimerHost {
   void ApplyPriceRecord(const std::string& r) override { fields += SplitFields(r, ',').size(); }
   void ApplyArbiPriceRecord(const std::string& r) override { fields += SplitFields(r, ',').size(); }
   std::size_t fields = 0;

@@ -623,10 +623,12 @@ void Walker::CheckPainted(const QWidget& window, const QImage& image, QWidget& w
   QString text = ShownText(w);
   if (auto* l = qobject_cast<QLabel*>(&w); l && !l->pixmap().isNull()) return;
   if (texted && text.trimmed().isEmpty()) return;
-  QRect r(w.mapTo(&window, QPoint(0, 0)), w.size());
+  QRect r = w.rect();
   if (field) r.adjust(3, 3, qobject_cast<QComboBox*>(&w) ? -22 : -3, -3);
-  else if (auto* l = qobject_cast<QLabel*>(&w)) r = QRect(w.mapTo(&window, l->contentsRect().topLeft()), l->contentsRect().size());
-  r &= image.rect();
+  else if (auto* l = qobject_cast<QLabel*>(&w)) r = l->contentsRect();
+  // Only a text area shown whole says something (a scroll area may hide part of it).
+  if (!w.visibleRegion().boundingRect().contains(r)) return;
+  r = QRect(w.mapTo(&window, r.topLeft()), r.size()) & image.rect();
   if (r.width() < 3 || r.height() < 3) return;
   COLORREF first = PixelOf(image, r.left(), r.top());
   if (PixelsNotOf(image, r, first) > 0) return;
