@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/protocol/testing/quiet_timer_host.h"
 
 namespace deltrex::bench {
 
@@ -42,33 +42,6 @@ struct QuietHost : SessionHost {
   std::string CalcAmountByMoney(std::string_view, std::string_view, std::string_view) override { return {}; }
 };
 
-// A main window without widgets for the timer: every page closed, nothing shown.
-struct QuietTimerHost : MainTimerHost {
-  int Today() override { return 20261218; }
-  std::string ShowPriceDepth() override { return {}; }
-  std::string DepthWindowCode() override { return {}; }
-  void EnableCombineEntrustButton() override {}
-  void SetNormalEntrustCode(const std::string&) override {}
-  void RefreshOrderListOnScreen() override {}
-  void ClearRequestPage() override {}
-  void Wait(int) override {}
-  bool BankPageActive() override { return false; }
-  void QueryBankCurrents() override {}
-  void ShowFirstPage(bool) override {}
-  bool BillWindowOpen() override { return false; }
-  void StartAutoUpgrade() override {}
-  void ShowBillWindow(const StringList&) override {}
-  std::vector<std::string> QueryClients() override { return {}; }
-  void ApplyPriceRecord(const std::string&) override {}
-  void ApplyArbiPriceRecord(const std::string&) override {}
-  void AgeQuoteFlashes(double) override {}
-  bool OrderPageActive() override { return false; }
-  std::vector<std::string> VisibleQuoteCodes() override { return {}; }
-  std::vector<std::string> TicketCodes() override { return {}; }
-  void ShowEntrustDetail(const StringList&) override {}
-  void KeepPanelLayout() override {}
-  bool ShowLockWindow(const std::string&, const std::string&) override { return false; }
-  void CloseMainWindow() override {}
-};
+using QuietTimerHost = testing::QuietTimerHost;
 
 }  // namespace deltrex::bench

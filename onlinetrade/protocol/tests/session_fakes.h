@@ -9,6 +9,7 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/protocol/testing/quiet_timer_host.h"
 #include "onlinetrade/protocol/trade_link.h"
 #include "platform/text.h"
 #include "sim/deltrex/packet.h"
@@ -59,35 +60,6 @@ struct FakeHost : SessionHost {
   int answer = kAnswerOk;
   double now = 0.5;
   std::function<void()> onBox;
-};
-
-// The main timer's and the system answers' window, doing nothing; fakes override what they watch.
-struct QuietTimerHost : MainTimerHost {
-  int Today() override { return TodayAsInt(); }
-  std::string ShowPriceDepth() override { return {}; }
-  std::string DepthWindowCode() override { return {}; }
-  void EnableCombineEntrustButton() override {}
-  void SetNormalEntrustCode(const std::string&) override {}
-  void RefreshOrderListOnScreen() override {}
-  void ClearRequestPage() override {}
-  void Wait(int) override {}
-  bool BankPageActive() override { return false; }
-  void QueryBankCurrents() override {}
-  void ShowFirstPage(bool) override {}
-  bool BillWindowOpen() override { return false; }
-  void StartAutoUpgrade() override {}
-  void ShowBillWindow(const StringList&) override {}
-  std::vector<std::string> QueryClients() override { return {}; }
-  void ApplyPriceRecord(const std::string&) override {}
-  void ApplyArbiPriceRecord(const std::string&) override {}
-  void AgeQuoteFlashes(double) override {}
-  bool OrderPageActive() override { return false; }
-  std::vector<std::string> VisibleQuoteCodes() override { return {}; }
-  std::vector<std::string> TicketCodes() override { return {}; }
-  void ShowEntrustDetail(const StringList&) override {}
-  void KeepPanelLayout() override {}
-  bool ShowLockWindow(const std::string&, const std::string&) override { return false; }
-  void CloseMainWindow() override {}
 };
 
 struct QuietSystemPages : SystemPages {
