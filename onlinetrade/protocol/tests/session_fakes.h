@@ -9,7 +9,7 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session_model.h"
-#include "onlinetrade/protocol/testing/quiet_timer_host.h"
+#include "onlinetrade/protocol/testing/quiet_hosts.h"
 #include "onlinetrade/protocol/trade_link.h"
 #include "platform/text.h"
 #include "sim/deltrex/packet.h"
