@@ -3,6 +3,10 @@
 // folder under the library's name.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -78,11 +82,18 @@ class LineServer {
 };
 
 // A loopback port nobody listens on.
+// A bound socket that does not listen refuses connections and keeps the port from other tests
+// running beside this one; it stays bound until the test program ends.
 inline int ClosedPort() {
-  std::uint16_t port = 0;
-  const plat::SOCKET s = plat::ListenLocal(0, 1, &port);
-  plat::SocketClose(s);
-  return port;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    return 0;
+  return ntohs(a.sin_port);
 }
 
 // Copies a built stand-in into the program folder as the account library.
