@@ -1,4 +1,5 @@
 #include "onlinetrade/entrust/general_form_view.h"
+#include "platform/date_picker.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -78,10 +79,8 @@ TfrmnewCombineEntrust::TfrmnewCombineEntrust(AnswerContext& context, GeneralForm
   edit(edtnewCombineEntrustAmount, "edtnewCombineEntrustAmount");
   edtstopPrice->setValidator(new QIntValidator(-100000, 1000000, edtstopPrice));
   edtnewCombineEntrustAmount->setValidator(new QIntValidator(0, 10000, edtnewCombineEntrustAmount));
-  DateTimevaliddate = new QDateEdit(this);
+  DateTimevaliddate = plat::NewDatePicker(QDate(), this);
   DateTimevaliddate->setObjectName("DateTimevaliddate");
-  DateTimevaliddate->setCalendarPopup(true);
-  DateTimevaliddate->setDisplayFormat("yyyy-MM-dd");
   chkEntrustHedge = new QCheckBox(QString::fromUtf8("套保"), this);
   chkEntrustHedge->setObjectName("chkEntrustHedge");
 

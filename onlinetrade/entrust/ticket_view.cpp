@@ -15,6 +15,7 @@
 
 #include "onlinetrade/protocol/input_fields.h"
 #include "platform/text.h"
+#include "platform/date_picker.h"
 
 namespace deltrex {
 namespace {
@@ -279,9 +280,8 @@ OrderLogPage::OrderLogPage(AnswerContext& context, QWidget* parent) : QWidget(pa
   auto* v = new QVBoxLayout(this);
   auto* h = new QHBoxLayout;
   h->addWidget(new QLabel(QString::fromUtf8("查询日期："), this));
-  DateTimePickerOrderLog = new QDateEdit(QDate::currentDate(), this);
+  DateTimePickerOrderLog = plat::NewDatePicker(QDate::currentDate(), this);
   DateTimePickerOrderLog->setObjectName("DateTimePickerOrderLog");
-  DateTimePickerOrderLog->setCalendarPopup(true);
   h->addWidget(DateTimePickerOrderLog);
   BitBtnQueryOrderLog = new QPushButton(QString::fromUtf8("查询"), this);
   BitBtnQueryOrderLog->setObjectName("BitBtnQueryOrderLog");

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
+#include "platform/date_picker.h"
 
 namespace deltrex {
 
@@ -229,8 +230,8 @@ void TfrmMain::BuildBankPage() {
   // Records.
   auto* bar = new QHBoxLayout;
   v->addLayout(bar);
-  auto* start = new QDateEdit(ToDate(bankTransfer_->State().CurrentsStart), page);
-  auto* end = new QDateEdit(ToDate(bankTransfer_->State().CurrentsEnd), page);
+  auto* start = plat::NewDatePicker(ToDate(bankTransfer_->State().CurrentsStart), page);
+  auto* end = plat::NewDatePicker(ToDate(bankTransfer_->State().CurrentsEnd), page);
   start->setObjectName("DateTimeQueryBankSerialStart");
   end->setObjectName("DateTimeQueryBankSerialEnd");
   connect(start, &QDateEdit::dateChanged, this, [this](const QDate& d) { bankTransfer_->State().CurrentsStart = FromDate(d); });
@@ -276,7 +277,7 @@ void TfrmMain::BuildWithdrawalPage() {
   account->setReadOnly(true);
   auto* amount = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundBalance"));
   amount->setMaxLength(12);
-  auto* date = new QDateEdit(ToDate(withdrawal_->State().PreDate), group);
+  auto* date = plat::NewDatePicker(ToDate(withdrawal_->State().PreDate), group);
   date->setObjectName("DtpBaspeakFundPreDate");
   bankWidgets_["DtpBaspeakFundPreDate"] = date;
   auto* remark = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundRemark"));
@@ -318,8 +319,8 @@ void TfrmMain::BuildWithdrawalPage() {
 
   auto* bar = new QHBoxLayout;
   v->addLayout(bar);
-  auto* start = new QDateEdit(ToDate(withdrawal_->State().QueryStart), page);
-  auto* end = new QDateEdit(ToDate(withdrawal_->State().QueryEnd), page);
+  auto* start = plat::NewDatePicker(ToDate(withdrawal_->State().QueryStart), page);
+  auto* end = plat::NewDatePicker(ToDate(withdrawal_->State().QueryEnd), page);
   start->setObjectName("DateTimeQueryBaspeakFundStart");
   end->setObjectName("DateTimeQueryBaspeakFundEnd");
   connect(start, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().QueryStart = FromDate(d); });

@@ -48,6 +48,7 @@
 #include "platform/profile.h"
 #include "platform/sound.h"
 #include "platform/text.h"
+#include "platform/date_picker.h"
 
 namespace deltrex {
 
@@ -1027,10 +1028,8 @@ void TfrmMain::BuildQueryBars() {
   auto toDate = [](int d) { return QDate(d / 10000, d / 100 % 100, d % 100); };
   auto fromDate = [](const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
   auto dateEdit = [&](QWidget* parent, const char* name, int* value) {
-    auto* e = new QDateEdit(toDate(*value), parent);
+    auto* e = plat::NewDatePicker(toDate(*value), parent);
     e->setObjectName(name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat("yyyy-MM-dd");
     connect(e, &QDateEdit::dateChanged, this, [value, fromDate](const QDate& d) { *value = fromDate(d); });
     return e;
   };

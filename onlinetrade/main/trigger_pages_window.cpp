@@ -19,6 +19,7 @@
 #include "onlinetrade/protocol/new_list.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
+#include "platform/date_picker.h"
 
 namespace deltrex {
 namespace {
@@ -219,9 +220,7 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
         break;
       }
       case Kind::Date: {
-        auto* de = new QDateEdit(&form);
-        de->setCalendarPopup(true);
-        de->setDisplayFormat("yyyy-MM-dd");
+        auto* de = plat::NewDatePicker(QDate(), &form);
         w = de;
         break;
       }

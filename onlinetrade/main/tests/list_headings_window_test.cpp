@@ -1,9 +1,13 @@
 // The lists of the main window as a new user meets them, logged in with every page his rights
 // allow: each list a page shows is headed in Chinese, the quote board shows its fifteen
-// columns, and a page that lays out its own fields carries no stray grid over them.
+// columns, a page that lays out its own fields carries no stray grid over them, and every date
+// reads in digits with a Chinese calendar behind it.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -120,6 +124,21 @@ TEST_F(ListHeadingsWindow, PagesThatLayOutTheirFieldsCarryNoStrayList) {
           << list->parentWidget()->objectName().toStdString();
     }
   }
+}
+
+TEST_F(ListHeadingsWindow, EveryDateReadsInDigitsWithAChineseCalendar) {
+  TfrmMain& w = OpenWithEveryPage();
+  const QRegularExpression digits(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  int shown = 0;
+  for (QDateEdit* e : w.findChildren<QDateEdit*>()) {
+    if (!testing::BringToFront(e) || !e->isVisible()) continue;
+    ++shown;
+    EXPECT_TRUE(digits.match(e->text()).hasMatch()) << e->objectName().toStdString() << " reads \""
+                                                     << e->text().toStdString() << "\"";
+    ASSERT_TRUE(e->calendarPopup()) << e->objectName().toStdString();
+    EXPECT_EQ(e->calendarWidget()->locale().language(), QLocale::Chinese) << e->objectName().toStdString();
+  }
+  EXPECT_GE(shown, 5);
 }
 
 }  // namespace

@@ -70,7 +70,10 @@ class OrderWorkSim : public testing::ReceiveTest {
     ASSERT_TRUE(Query(3, 0x0004));
     ASSERT_TRUE(Query(3, 0x0005));
     ASSERT_TRUE(Query(2, 0x0023));
-    ASSERT_TRUE(plat::testing::PumpUntil([&] { return T().Contracts.Count() > 0 && T().Positions.Count() > 0; }));
+    // The contracts come in many packages: wait for all of them, not the first.
+    const int offered = static_cast<int>(backEnd.server->GetMarket().Contracts().size());
+    ASSERT_TRUE(plat::testing::PumpUntil(
+        [&] { return T().Contracts.Count() == offered && T().Positions.Count() > 0; }, 20000));
   }
   void TearDown() override {
     if (backEnd.link) backEnd.link->Close();

@@ -63,7 +63,9 @@ class AutoSpreadSim : public testing::ReceiveTest {
     rx->Session().Initialised = true;
     rx->Session().UserType = '8';
     ASSERT_TRUE(Query(3, 0x0005));
-    ASSERT_TRUE(plat::testing::PumpUntil([&] { return T().Contracts.Count() > 0; }));
+    // The contracts come in many packages, the legs' among the last: wait for all of them.
+    const int offered = static_cast<int>(sim.server->GetMarket().Contracts().size());
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return T().Contracts.Count() == offered; }, 20000));
   }
   void TearDown() override {
     sim.Stop();
@@ -114,7 +116,7 @@ TEST_F(AutoSpreadSim, SequentialSpreadFillsLegOneThenSendsLegTwo) {
   engine.QuoteChanged(&c, host.SingleQuote(cu[0]), host.SingleQuote(cu[1]));
   ASSERT_EQ(host.trades.size(), 1u);
   const std::string id = SpreadIdOf(engine.All().at(0)->Tags);
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return engine.Find(id)->Status == "253"; }))
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return engine.Find(id)->Status == "253"; }, 20000))
       << "status " << engine.Find(id)->Status;
   EXPECT_EQ(engine.Find(id)->Filled, 1);
   ASSERT_EQ(host.trades.size(), 2u) << "leg 2 for the fill";
