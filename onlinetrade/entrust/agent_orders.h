@@ -99,6 +99,8 @@ class AgentTicket : public AgentPages {
       DetailKeyOf;
 
   // What the agent answers ask of the page.
+  // The session's day, which names the order log the ticket's own lines go to.
+  int Today() override { return c_.host.Today(); }
   void ShowGroupClients() override { groups_.ShowGroupClients(); }
   void CheckCombineEntrustPrice() override {
     bool ok = true;

@@ -21,7 +21,7 @@ constexpr double kSecond = 1.0 / 86400;
 std::string Gbk(std::string_view s) { return plat::Utf8ToGbk(s); }
 
 struct FakeTimerHost : testing::QuietTimerHost {
-  int Today() override { return 20261218; }
+  int Today() override { return today; }
   std::string ShowPriceDepth() override { return depthCode; }
   void EnableCombineEntrustButton() override { ++combineEnabled; }
   void SetNormalEntrustCode(const std::string& c) override { codes.push_back(c); }
@@ -42,6 +42,7 @@ struct FakeTimerHost : testing::QuietTimerHost {
   void CloseMainWindow() override { ++closes; }
 
   std::string depthCode;
+  int today = 20261218;
   std::vector<std::string> queryClients, visible, tickets, codes, quotes, arbiQuotes;
   std::vector<StringList> bills;
   std::vector<std::pair<std::string, std::string>> locks;
@@ -332,6 +333,8 @@ TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
   state.MarginCentreCompany = "Q&A";
   state.MarginCentreKeyId = "k 1";
   state.MarginCentrePassword = "p=w";
+  // The mark of the day is the file's own date, which the machine's clock gives.
+  timerHost.today = TodayAsInt();
   Tick();
   state.MarginCentreOpened = false;   // a new main window the same day
   Tick();
