@@ -11,10 +11,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "orderclient/shell/login_form.h"
+#include "orderclient/share/own_edits.h"
 #include "orderclient/shell/tests/main_window_sim.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
@@ -59,44 +61,57 @@ const std::vector<Refusal>& Refusals() {
   return cases;
 }
 
-TEST_F(MainWindowSim, TheOrderTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
+class TicketEntrySim : public MainWindowSim {
+ protected:
+  // Each refused case typed into a ticket's fields and sent: one box naming the fault each, then
+  // the hint for a key the volume has no use for; then one order typed right, the only one the
+  // desk ever sees.
+  void ExpectRefusalsThenOneOrder(TsEdit* vol, TsEdit* at, QPushButton* send, const std::function<void()>& setUp,
+                                  const std::function<std::string()>& hint) {
+    auto fill = [&](const char* volume, const char* typedPrice) {
+      setUp();
+      vol->clear();
+      Type(vol, volume);
+      at->clear();
+      Type(at, typedPrice ? QString(typedPrice) : QString::fromStdString(price));
+    };
+    for (const Refusal& r : Refusals()) {
+      SCOPED_TRACE(r.message);
+      fill(r.volume, r.price);
+      EXPECT_EQ(vol->text().toStdString(), r.volume) << "the field holds what was typed";
+      const std::size_t before = boxes.count();
+      send->click();
+      ASSERT_EQ(boxes.count(), before + 1);
+      EXPECT_NE(boxes.last().text.find(r.message), std::string::npos) << boxes.last().text;
+    }
+    vol->clear();
+    Type(vol, "1.");
+    EXPECT_NE(hint().find("委托数量只能输入整数"), std::string::npos) << hint();
+
+    fill("1", nullptr);
+    send->click();
+    ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000))
+        << (boxes.count() ? boxes.last().text : "");
+    EXPECT_EQ(DeskVolumes(*server), std::vector<int>{1});
+    EXPECT_EQ(OrdersSent(), 1u);
+  }
+};
+
+TEST_F(TicketEntrySim, TheOrderTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
   TDownOrder_Form* t = kit->Ticket();
   ASSERT_NE(t, nullptr);
   t->ECode->setText(QString::fromStdString(code));
   t->CodeExit();
-  auto fill = [&](const char* volume, const char* at) {
-    t->SetDirect("1");
-    t->SetOffset("1");
-    t->EVol->clear();
-    Type(t->EVol, volume);
-    t->EPrice->clear();
-    Type(t->EPrice, at ? QString(at) : QString::fromStdString(price));
-  };
-  for (const Refusal& r : Refusals()) {
-    SCOPED_TRACE(r.message);
-    fill(r.volume, r.price);
-    EXPECT_EQ(t->EVol->text().toStdString(), r.volume) << "the field holds what was typed";
-    const std::size_t before = boxes.count();
-    t->btnEnter->click();
-    ASSERT_EQ(boxes.count(), before + 1);
-    EXPECT_NE(boxes.last().text.find(r.message), std::string::npos) << boxes.last().text;
-  }
-  // The field says at once what it takes.
-  t->EVol->clear();
-  Type(t->EVol, "1.");
-  EXPECT_EQ(t->EHint->text().toStdString().find("委托数量只能输入整数") != std::string::npos, true)
-      << t->EHint->text().toStdString();
-
-  // The one order that goes out is the one typed right; none of the refused ones went before it.
-  fill("1", nullptr);
-  t->btnEnter->click();
-  ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000))
-      << (boxes.count() ? boxes.last().text : "");
-  EXPECT_EQ(DeskVolumes(*server), std::vector<int>{1});
-  EXPECT_EQ(OrdersSent(), 1u);
+  ExpectRefusalsThenOneOrder(
+      t->EVol, t->EPrice, t->btnEnter,
+      [&] {
+        t->SetDirect("1");
+        t->SetOffset("1");
+      },
+      [&] { return t->EHint->text().toStdString(); });
 }
 
-TEST_F(MainWindowSim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
+TEST_F(TicketEntrySim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
   ASSERT_TRUE(main->Execute("actGroupDown"));
   TCmbDownOrder_Form* g = kit->GeneralTicket();
   ASSERT_NE(g, nullptr);
@@ -104,34 +119,14 @@ TEST_F(MainWindowSim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothin
   ASSERT_NE(port, nullptr);
   port->SetOrderType(0, 0);   // a limit order of one contract
   port->OrderTypeChanged();
-  auto fill = [&](const char* volume, const char* at) {
-    port->SetDirect('1');
-    port->SetOffset('1');
-    port->SetLeg1(code);
-    g->EVol->clear();
-    Type(g->EVol, volume);
-    g->EPrice->clear();
-    Type(g->EPrice, at ? QString(at) : QString::fromStdString(price));
-  };
-  for (const Refusal& r : Refusals()) {
-    SCOPED_TRACE(r.message);
-    fill(r.volume, r.price);
-    EXPECT_EQ(g->EVol->text().toStdString(), r.volume) << "the field holds what was typed";
-    const std::size_t before = boxes.count();
-    g->btnEnter->click();
-    ASSERT_EQ(boxes.count(), before + 1);
-    EXPECT_NE(boxes.last().text.find(r.message), std::string::npos) << boxes.last().text;
-  }
-  g->EVol->clear();
-  Type(g->EVol, "1.");
-  EXPECT_NE(g->EHint->toPlainText().toStdString().find("委托数量只能输入整数"), std::string::npos);
-
-  fill("1", nullptr);
-  g->btnEnter->click();
-  ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000))
-      << (boxes.count() ? boxes.last().text : "");
-  EXPECT_EQ(DeskVolumes(*server), std::vector<int>{1});
-  EXPECT_EQ(OrdersSent(), 1u);
+  ExpectRefusalsThenOneOrder(
+      g->EVol, g->EPrice, g->btnEnter,
+      [&] {
+        port->SetDirect('1');
+        port->SetOffset('1');
+        port->SetLeg1(code);
+      },
+      [&] { return g->EHint->toPlainText().toStdString(); });
   g->close();
 }
 
