@@ -4,7 +4,9 @@
 // wire; the login window refuses an empty or over-long account or password before connecting.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +89,18 @@ class TicketEntrySim : public MainWindowSim {
     vol->clear();
     Type(vol, "1.");
     EXPECT_NE(hint().find("委托数量只能输入整数"), std::string::npos) << hint();
+    // A pasted text is held to the same rule: read as an integer it would have been 0 lots and
+    // the send would have ended without a word.
+    setUp();
+    vol->clear();
+    QGuiApplication::clipboard()->setText("3.5");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(vol, &paste);
+    EXPECT_EQ(vol->text().toStdString(), "3.5");
+    const std::size_t before = boxes.count();
+    send->click();
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_NE(boxes.last().text.find("委托数量3.5不是有效的整数"), std::string::npos) << boxes.last().text;
 
     fill("1", nullptr);
     send->click();
