@@ -59,10 +59,10 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   CboServerIp = new QComboBox(this);
   CboServerIp->setGeometry(120, 70, 180, 22);
   EdtClientId = new QLineEdit(this);
-  EdtClientId->setMaxLength(15);
+  // Neither field cuts what is typed or pasted: a longer text is refused at login, never cut to
+  // another account or password.
   EdtClientId->setGeometry(120, 100, 180, 22);
   EdtClientPass = new QLineEdit(this);
-  EdtClientPass->setMaxLength(8);
   EdtClientPass->setEchoMode(QLineEdit::Password);
   EdtClientPass->setGeometry(120, 130, 180, 22);
   auto* siteLabel = new QLabel("交易站点：", this);
@@ -212,14 +212,31 @@ void TfrmLogin::ConnectToSite() {
     EdtClientId->setFocus();
     return;
   }
+  if (id.size() > kClientIdMaxLength) {
+    Box("资产帐号不能超过" + std::to_string(kClientIdMaxLength) + "位!", kWarning);
+    EdtClientId->setFocus();
+    return;
+  }
   // Only a decimal number leaves the window: the back end is never asked about anything else.
   if (!IsDecimalInteger(id)) {
     Box("不是有效的资产帐号!", kWarning);
     EdtClientId->setFocus();
     return;
   }
-  if (EdtClientPass->text().isEmpty()) {
+  const QString pass = EdtClientPass->text();
+  if (pass.isEmpty()) {
     Box("登录密码不能为空!", kWarning);
+    EdtClientPass->setFocus();
+    return;
+  }
+  if (pass.size() > kClientPassMaxLength) {
+    Box("登录密码不能超过" + std::to_string(kClientPassMaxLength) + "位!", kWarning);
+    EdtClientPass->setFocus();
+    return;
+  }
+  // The request separates its fields with '|': one inside the password would shift them.
+  if (pass.contains('|')) {
+    Box("登录密码不能包含字符“|”!", kWarning);
     EdtClientPass->setFocus();
     return;
   }
@@ -394,7 +411,7 @@ void TfrmLogin::SpeedButtonKeyboardClick() {
 
 QLineEdit* TfrmLogin::KeyboardTarget() { return FocusedField == 1 ? EdtClientId : EdtClientPass; }
 
-int TfrmLogin::KeyboardLimit(QLineEdit* target) { return target == EdtClientPass ? 8 : -1; }
+int TfrmLogin::KeyboardLimit(QLineEdit* target) { return target == EdtClientPass ? kClientPassMaxLength : -1; }
 
 void TfrmLogin::KeyboardClosed(QLineEdit* target) {
   if (target == EdtClientId) {

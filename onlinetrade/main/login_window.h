@@ -27,6 +27,10 @@ class UdpSocket;
 
 namespace deltrex {
 
+// The longest client number and password the login sends.
+inline constexpr int kClientIdMaxLength = 15;
+inline constexpr int kClientPassMaxLength = 8;
+
 class TfrmLogin;
 
 // Steps of the login that other units provide: the best-site choice and its speed test.

@@ -4,6 +4,8 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -11,10 +13,12 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/sound.h"
 #include "platform/vkeys.h"
 
 namespace corvord {
@@ -74,28 +78,9 @@ bool TsEditAcceptsChar(const EditState& s, QChar ch, int il, int ml) {
   if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
     if (ml > 0 && len >= ml) return false;
     if (dot > 0 && s.caret >= dot && ml - il == len - dot + 1) return false;
-  } else if (ch == QLatin1Char('.')) {
-    return dot == 0;
   }
+  // A second point goes in as typed: dropped, "1.2.5" would become the price 1.25.
   return true;
-}
-
-QString TsEditIntLengthText(const QString& text, int il, int ml) {
-  if (il < 0) return text;
-  QString s = text;
-  const int dot = DotOf(s);
-  if (il == 0) {
-    if (dot > 0) s.remove(dot - 1, 1);
-    return s;
-  }
-  if (il + 1 < dot) {
-    s.remove(dot - 1, 1);
-    s.insert(il, QLatin1Char('.'));
-  } else if (dot > 0 && ml > 0) {
-    s = s.left(std::max(0, ml + dot - il - 1));
-  }
-  if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-  return s;
 }
 
 // ---- TsCustomEdit ----------------------------------------------------------------------------
@@ -145,14 +130,77 @@ void TsCustomEdit::dropEvent(QDropEvent* e) {
 
 TsEdit::TsEdit(QWidget* parent) : TsCustomEdit(parent) {}
 
-void TsEdit::SetIntLength(int value) {
-  if (value == intLength_) return;
-  intLength_ = value;
-  setText(TsEditIntLengthText(text(), intLength_, maxLength()));
+void TsEdit::SetIntLength(int value) { intLength_ = value; }
+
+void TsEdit::SetFormat(int maxLength, int intLength) {
+  setMaxLength(maxLength);
+  SetIntLength(intLength);
+}
+
+bool TsEdit::Fits(const QString& inserted) const {
+  const qsizetype kept = text().size() - (hasSelectedText() ? selectedText().size() : 0);
+  return maxLength() <= 0 || kept + inserted.size() <= maxLength();
+}
+
+void TsEdit::Refuse() {
+  plat::MessageBeep();
+  if (OnRefused) OnRefused();
+}
+
+void TsEdit::PasteWhole(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  const QString pasted = QGuiApplication::clipboard()->text(mode);
+  if (pasted.isEmpty()) return;
+  // Qt would paste what fits and drop the rest: another number than the one copied.
+  if (!Fits(pasted)) {
+    Refuse();
+    return;
+  }
+  insert(pasted);
+}
+
+void TsEdit::contextMenuEvent(QContextMenuEvent* e) {
+  if (NoPopupMenu) {
+    TsCustomEdit::contextMenuEvent(e);
+    return;
+  }
+  std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+    paste->disconnect();
+    connect(paste, &QAction::triggered, this, [this] { PasteWhole(); });
+    if (NoPasteCut) paste->setEnabled(false);
+  }
+  if (NoPasteCut)
+    if (QAction* cut = menu->findChild<QAction*>(QStringLiteral("edit-cut"))) cut->setEnabled(false);
+  menu->exec(e->globalPos());
+  e->accept();
+}
+
+void TsEdit::mouseReleaseEvent(QMouseEvent* e) {
+  if (!NoPasteCut && e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    PasteWhole(QClipboard::Selection);
+    e->accept();
+    return;
+  }
+  TsCustomEdit::mouseReleaseEvent(e);
+}
+
+void TsEdit::dropEvent(QDropEvent* e) {
+  if (!NoPasteCut && e->mimeData() && e->mimeData()->hasText() && !Fits(e->mimeData()->text())) {
+    e->ignore();
+    Refuse();
+    return;
+  }
+  TsCustomEdit::dropEvent(e);
 }
 
 void TsEdit::keyPressEvent(QKeyEvent* e) {
   if (DropsEditCommand(e)) {
+    e->accept();
+    return;
+  }
+  if (e->matches(QKeySequence::Paste)) {
+    PasteWhole();
     e->accept();
     return;
   }
@@ -161,6 +209,7 @@ void TsEdit::keyPressEvent(QKeyEvent* e) {
               hasSelectedText() ? static_cast<int>(selectedText().size()) : 0};
   if (vk == plat::VK_BACK || vk == plat::VK_DELETE || IsDigitKey(vk)) {
     if (!TsEditKeyDown(s, vk, intLength_, maxLength())) {
+      Refuse();
       e->accept();
       return;
     }
@@ -172,7 +221,10 @@ void TsEdit::keyPressEvent(QKeyEvent* e) {
     }
   }
   const QString typed = e->text();
-  if (typed.size() == 1 && !TsEditAcceptsChar(s, typed.front(), intLength_, maxLength())) {
+  const bool full = !typed.isEmpty() && typed.front() >= QLatin1Char(' ') && !hasSelectedText() &&
+                    maxLength() > 0 && text().size() >= maxLength();
+  if ((typed.size() == 1 && !TsEditAcceptsChar(s, typed.front(), intLength_, maxLength())) || full) {
+    Refuse();
     e->accept();
     return;
   }

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRect>
@@ -36,11 +37,6 @@ bool IsDigitKey(int vk);
 // Whether the typed character may go into the text the key-down step left.
 bool TsEditAcceptsChar(const EditState& s, QChar ch, int intLength, int maxLength);
 
-// The text after IntLength changes to intLength: the point moved behind the first intLength
-// digits, or decimals cut so the integer part fits maxLength; 0 removes the point. maxLength 0 or
-// less means no limit; a negative intLength leaves the text alone.
-QString TsEditIntLengthText(const QString& text, int intLength, int maxLength);
-
 // ---- Controls -------------------------------------------------------------------------------
 
 class TsCustomEdit : public QLineEdit {
@@ -65,7 +61,21 @@ class TsEdit : public TsCustomEdit {
   explicit TsEdit(QWidget* parent = nullptr);
 
   int IntLength() const { return intLength_; }
+  // The typing rules take the new length; the text already there stays as it is, so a price is
+  // never moved to another point or cut behind the trader's back.
   void SetIntLength(int value);
+  // The length typing and pasting are held to (0 or less: none). Qt's own limit stays off: it
+  // would cut a text set or pasted into the field to another number without a word.
+  void setMaxLength(int value) { maxLength_ = value; }
+  int maxLength() const { return maxLength_; }
+  // A contract's format: the length and the integer length, the text left as it is.
+  void SetFormat(int maxLength, int intLength);
+  // Pastes the clipboard whole, or nothing (and OnRefused) when it would not fit.
+  void PasteWhole(QClipboard::Mode mode = QClipboard::Clipboard);
+
+  // A key or a paste the field could not take: the field is full. Without it the refusal is
+  // only a beep.
+  std::function<void()> OnRefused;
 
   std::function<void(int delta)> OnMouseWheel;
   std::function<void()> OnMouseWheelDown;
@@ -74,9 +84,15 @@ class TsEdit : public TsCustomEdit {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
+  bool Fits(const QString& inserted) const;
+  void Refuse();
   int intLength_ = 0;
+  int maxLength_ = 32767;
 };
 
 // Masked with a bullet; copy, cut, drag, the context menu, input-method and accessibility reads

@@ -89,6 +89,8 @@ TUserLogin_Form::TUserLogin_Form(ShellEngine& engine, std::vector<std::string> a
   lbPsw = new QLabel("用户密码:");
   edPsw = new KeyboardPasswordBox(configFile_, keyboard_);
   edPsw->installEventFilter(this);
+  // A longer password is refused at login with a message, not cut while it is pasted.
+  edPsw->setMaxLength(32767);
   btnModifyPsw = new QToolButton;
   btnModifyPsw->setText("改");
   btnModifyPsw->setToolTip("修改初始密码");
@@ -97,6 +99,8 @@ TUserLogin_Form::TUserLogin_Form(ShellEngine& engine, std::vector<std::string> a
   panInitPsw = new QWidget;
   ebInitPsw = new KeyboardPasswordBox(configFile_, keyboard_);
   ebInitPsw2 = new KeyboardPasswordBox(configFile_, keyboard_);
+  ebInitPsw->setMaxLength(32767);
+  ebInitPsw2->setMaxLength(32767);
   {
     auto* g = new QGridLayout(panInitPsw);
     g->setContentsMargins(0, 0, 0, 0);
@@ -425,14 +429,18 @@ void TUserLogin_Form::keyPressEvent(QKeyEvent* e) {
 void TUserLogin_Form::btnLoginClick() {
   SetStatusText("");
   const bool ca = ckUsesCA->isChecked();
-  if (edUser->isEnabled() && TrimText(S(edUser->text())).empty() && !ca) {
-    edUser->setFocus();
-    return;
-  }
-  if (TrimText(S(edPsw->text())).empty()) {
-    edPsw->setFocus();
-    return;
-  }
+  // An empty or over-long field is refused here: the request would carry it empty or cut.
+  auto refuse = [this](const char* text, QLineEdit* field) {
+    MsgBox(text, 0, kMsgInfo);
+    field->selectAll();
+    field->setFocus();
+  };
+  const std::string user = TrimText(S(edUser->text()));
+  if (edUser->isEnabled() && !ca && user.empty()) return refuse("用户帐号不能为空", edUser);
+  if (edUser->isEnabled() && !ca && user.size() > kLoginAccountMaxLength)
+    return refuse("用户帐号长度不能大于16位，请重新输入", edUser);
+  if (TrimText(S(edPsw->text())).empty()) return refuse("用户密码不能为空", edPsw);
+  if (edPsw->text().size() > kLoginPasswordMaxLength) return refuse("用户密码长度不能大于20位，请重新输入", edPsw);
   const bool codeShown = panCheckCode->isVisibleTo(this);
   if (codeShown && TrimText(S(edCheckCode->text())).empty()) {
     edCheckCode->setFocus();
@@ -445,6 +453,12 @@ void TUserLogin_Form::btnLoginClick() {
     return;
   }
   const bool newShown = panInitPsw->isVisibleTo(this);
+  if (newShown && ebInitPsw->text().size() > kLoginPasswordMaxLength) {
+    MsgBox("密码长度不能大于20位，请重新输入", 0, kMsgInfo);
+    ebInitPsw->selectAll();
+    ebInitPsw->setFocus();
+    return;
+  }
   if (newShown && ebInitPsw->text().size() < 6) {
     MsgBox("密码长度不能小于6位，请重新输入", 0, kMsgInfo);
     ebInitPsw->selectAll();

@@ -27,6 +27,11 @@ class QWidget;
 
 namespace corvord {
 
+// The longest login account and password the window lets go out: the account fills the orders'
+// 16-character account, the password box takes 20 characters.
+inline constexpr std::size_t kLoginAccountMaxLength = 16;
+inline constexpr qsizetype kLoginPasswordMaxLength = 20;
+
 // The window's handle for the engine's messages (and its timers): hands them to the window.
 class EngineMessageRelay : public plat::MessageWindow {
  public:

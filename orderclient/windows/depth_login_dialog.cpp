@@ -26,7 +26,7 @@ DepthLoginDialog::DepthLoginDialog(DepthLoginEngine& engine, BoardHost& host, st
   resize(313, 201);
   edUser = new QLineEdit(this);
   edPsw = new TEditBox(this);
-  edPsw->setMaxLength(20);
+  // More than 20 characters are refused at login with a message, not dropped while typed.
   edIP = new QLineEdit(this);
   edPort = new QLineEdit(this);
   ckSaveUser = new QCheckBox(QString::fromUtf8("记住帐号"), this);

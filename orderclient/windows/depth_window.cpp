@@ -273,7 +273,10 @@ void TfrmDeepQuoteLogin::btnLoginClick() {
   ParseInt(edPort, port);
   CheckCollector c;
   c.Check(account.empty(), "帐号不能为空", "edUser");
+  // An over-long field is refused here: the request would carry it empty or cut.
+  c.Check(account.size() > kDepthAccountMaxLength, "帐号长度不能大于16位", "edUser");
   c.Check(edPsw.empty(), "密码不能为空", "edPsw");
+  c.Check(QString::fromStdString(edPsw).size() > kDepthPasswordMaxLength, "密码长度不能大于20位", "edPsw");
   c.Check(address.empty(), "地址不能为空", "edIP");
   c.Check(!address.empty() && !IsValidIPv4(address), "错误的地址格式", "edIP");
   c.Check(port == 0, "端口不能为零或空", "edPort");

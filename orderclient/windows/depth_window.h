@@ -105,6 +105,10 @@ class DepthLoginEngine {
   virtual void Beep() {}
 };
 
+// The longest depth-login account and password that go out.
+inline constexpr std::size_t kDepthAccountMaxLength = 16;
+inline constexpr qsizetype kDepthPasswordMaxLength = 20;
+
 class TfrmDeepQuoteLogin {
  public:
   static constexpr int kLoginTimeoutMs = 20000;

@@ -132,6 +132,9 @@ TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string config
   lbVol->setObjectName("lbVol");
   lbVol->setBuddy(EVol);
   udVol = UpDown("udVol", [this](bool up) { StepVolume(up); });
+  EStopLosePrice->OnRefused = [this] { SetHintText(S(lbStopLose->text()) + "位数已满，输入未被接受"); };
+  EPrice->OnRefused = [this] { SetHintText("委托价格位数已满，输入未被接受"); };
+  EVol->OnRefused = [this] { SetHintText("委托数量位数已满，输入未被接受"); };
   EHint = new QPlainTextEdit(this);
   EHint->setObjectName("EHint");
   EHint->setReadOnly(true);
@@ -677,12 +680,14 @@ void TCmbDownOrder_Form::StepVolume(bool up) {
 
 bool TCmbDownOrder_Form::PriceKey(TsEdit* edit, QKeyEvent* k) {
   const QString t = k->text();
-  if (k->key() == Qt::Key_Backspace || t.isEmpty() || IsNavigationKey(k->key())) return false;
+  if (k->key() == Qt::Key_Backspace || t.isEmpty() || IsNavigationKey(k->key()) || t.at(0) < QChar(' ')) return false;
   const QChar c = t.at(0);
   if (c.isDigit() || c == '.') return false;
   if (c == '-' && edit->cursorPosition() == 0 && (!edit->text().startsWith('-') || edit->hasSelectedText()))
     return false;
-  return true;
+  // Still typed in, so the send refuses the text rather than take a different price.
+  SetHintText(edit == EPrice ? "委托价格只能输入数字" : "止损价格只能输入数字");
+  return false;
 }
 
 void TCmbDownOrder_Form::keyPressEvent(QKeyEvent* event) {
@@ -714,8 +719,7 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == EPrice || watched == EStopLosePrice) {
       const GeneralEngine::PriceFormat f = engine_.PriceEditFormat(Upper(TrimText(S(ECode1->text()))));
       auto* edit = static_cast<TsEdit*>(watched);
-      edit->setMaxLength(f.maxLength);
-      edit->SetIntLength(f.intDigits);
+      edit->SetFormat(f.maxLength, f.intDigits);
     }
     return false;
   }
@@ -819,8 +823,11 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == EVol) {
+    // A key the volume has no use for goes in as typed: dropped, "1.5" would be 15 lots.
     const QString t = k->text();
-    return !(k->key() == Qt::Key_Backspace || t.isEmpty() || t[0].isDigit());
+    if (!(k->key() == Qt::Key_Backspace || t.isEmpty() || t[0].isDigit() || t[0] < QChar(' ')))
+      SetHintText("委托数量只能输入整数");
+    return false;
   }
   if (watched == EPrice || watched == EStopLosePrice) return PriceKey(static_cast<TsEdit*>(watched), k);
   if (watched == ECode1 || watched == ECode2 || watched == ledUserNo) {

@@ -25,14 +25,11 @@ constexpr GeneralOrderType kTypes[] = {
 
 std::string Trim(const std::string& s) { return TrimText(s); }
 
-// A whole number and nothing else.
+// Digits and nothing else (no sign, no blanks inside), within what a volume can hold.
 std::optional<std::int64_t> WholeNumber(const std::string& text) {
   const std::string t = Trim(text);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  const long long v = std::strtoll(t.c_str(), &end, 10);
-  if (*end != '\0') return std::nullopt;
-  return v;
+  if (!IsWholeNumberText(t) || t.size() > 18) return std::nullopt;
+  return std::strtoll(t.c_str(), nullptr, 10);
 }
 
 char Opposite(char d) { return TOrderWork::OppositeDirect(d); }
@@ -113,13 +110,25 @@ std::vector<GeneralCheckFailure> CheckGeneralOrder(const GeneralOrderInput& in, 
   if (in.OffsetEnabled && (in.Offset < '1' || in.Offset > '3')) fail("开平不能为空", GeneralField::Offset);
   // Text that is no number would otherwise go out as price 0.
   double number = 0;
-  if (in.PriceEnabled && !ParseNumber(in.PriceText, number)) fail("委托价格不能为空", GeneralField::Price);
+  const std::string priceText = Trim(in.PriceText);
+  if (in.PriceEnabled && priceText.empty())
+    fail("委托价格不能为空", GeneralField::Price);
+  else if (in.PriceEnabled && (!IsPlainNumberText(priceText, true) || !ParseNumber(priceText, number)))
+    fail("委托价格" + priceText + "不是有效的数字", GeneralField::Price);
   // A batch is checked too: a total of 0 would give every member an order of no volume.
-  const auto vol = WholeNumber(volumeText);
-  if (!vol || *vol == 0) fail("委托数量不能为零或空", GeneralField::Volume);
+  const std::string volText = Trim(volumeText);
+  const auto vol = WholeNumber(volText);
+  if (volText.empty() || (vol && *vol == 0))
+    fail("委托数量不能为零或空", GeneralField::Volume);
+  else if (!vol)
+    fail("委托数量" + volText + "不是有效的整数", GeneralField::Volume);
   const char t = in.TypeCode;
   if (!((t >= '1' && t <= '9') || t == 'A')) fail("定单类型错误", GeneralField::OrderType);
-  if (t == '3' && (!ParseNumber(in.StopText, number) || number == 0)) fail("止损价格错误", GeneralField::StopPrice);
+  const std::string stopText = Trim(in.StopText);
+  if (in.StopEnabled && !stopText.empty() && !IsPlainNumberText(stopText, true))
+    fail("止损价格" + stopText + "不是有效的数字", GeneralField::StopPrice);
+  else if (t == '3' && (!ParseNumber(stopText, number) || number == 0))
+    fail("止损价格错误", GeneralField::StopPrice);
   return out;
 }
 
@@ -295,6 +304,11 @@ void TGeneralSender::RunConfirm(const GeneralOrderInput& in, const std::string& 
   const std::string c1 = Trim(in.Contract1);
   const std::string c2 = Contract2Of(in);
   std::int64_t vol = WholeNumber(volumeText).value_or(0);
+  if (c.MaxOrderVolume <= 0 && vol > kDefaultOrderVolumeCeiling) {
+    prompter_.Inform("委托数量" + std::to_string(vol) + "超出单笔最大下单量" +
+                     std::to_string(kDefaultOrderVolumeCeiling) + "，不能下单");
+    return;
+  }
   if (c.MaxOrderVolume > 0 && vol > c.MaxOrderVolume) {
     if (!prompter_.Confirm("委托数量" + Trim(volumeText) + "超出最大下单量" + std::to_string(c.MaxOrderVolume) +
                            "，您确定要下入这笔订单吗？"))

@@ -14,6 +14,7 @@
 #include "orderclient/share/global.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/windows/ticket_submit.h"
 #include "platform/profile.h"
 
 namespace corvord {
@@ -87,6 +88,7 @@ TfrmChangeOrder::TfrmChangeOrder(GeneralEngine& engine, std::string configFile, 
   ledPrice->setText("0");
   ledPrice->setGeometry(362, 20, 80, 22);
   ledPrice->installEventFilter(this);
+  ledPrice->OnRefused = [this] { SetInfo("委托价格位数已满，输入未被接受"); };
   udPrice = new QWidget(this);
   udPrice->setObjectName("udPrice");
   udPrice->setGeometry(442, 20, 16, 22);
@@ -178,8 +180,7 @@ void TfrmChangeOrder::ledPriceEnter() {
     SetInfo("");
   }
   const GeneralEngine::PriceFormat f = engine_.PriceEditFormat(code);
-  ledPrice->setMaxLength(f.maxLength);
-  ledPrice->SetIntLength(f.intDigits);
+  ledPrice->SetFormat(f.maxLength, f.intDigits);
 }
 
 void TfrmChangeOrder::StepPrice(bool up) {
@@ -189,7 +190,16 @@ void TfrmChangeOrder::StepPrice(bool up) {
 }
 
 void TfrmChangeOrder::btnEnterClick() {
-  if (work_.Modify(ledPrice->text().toStdString()) == 0) {
+  // Every re-sent order takes this price: a text that is no plain number is refused, never read
+  // as 0 or as some other number.
+  const std::string text = TrimText(ledPrice->text().toStdString());
+  const bool spread = work_.First() && !work_.First()->Commodity2.empty();
+  if (!IsPlainNumberText(text, spread)) {
+    MsgBox("委托价格" + text + "不是有效的数字", 0, kMsgWarning);
+    ledPrice->setFocus();
+    return;
+  }
+  if (work_.Modify(text) == 0) {
     close();
     return;
   }
@@ -229,8 +239,10 @@ bool TfrmChangeOrder::eventFilter(QObject* watched, QEvent* event) {
   if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete || k->key() == Qt::Key_Left ||
       k->key() == Qt::Key_Right || k->key() == Qt::Key_Home || k->key() == Qt::Key_End)
     return false;
-  if (k->text().isEmpty()) return false;
-  return !TakesPriceChar(k->key());
+  if (k->text().isEmpty() || k->text().at(0) < QChar(' ')) return false;
+  // Still typed in: the press of 修改 refuses the text rather than take a different price.
+  if (!TakesPriceChar(k->key())) SetInfo("委托价格只能输入数字");
+  return false;
 }
 
 void ShowChangeOrders(GeneralEngine& engine, const std::string& configFile, const std::vector<TOrderRec*>& orders,

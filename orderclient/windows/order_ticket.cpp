@@ -87,6 +87,10 @@ TsEdit* TDownOrder_Form::MakeEdit(int maxLength, const QString& text) {
   e->installEventFilter(this);
   e->OnMouseWheelUp = [this, e] { Step(e, true); };
   e->OnMouseWheelDown = [this, e] { Step(e, false); };
+  // The panel's caption names the field.
+  e->OnRefused = [this, e] {
+    SetHintText(S(e->parentWidget() ? e->parentWidget()->windowTitle() : QString()) + "位数已满，输入未被接受", true);
+  };
   return e;
 }
 
@@ -336,6 +340,7 @@ TicketInput TDownOrder_Form::ReadInput() const {
   in.offset = TOrderWork::OffsetFromText(S(EOl->text()));
   in.contract = engine_.RegisteredCode(GetCode());
   in.priceText = S(EPrice->text());
+  in.triggerPriceText = S(ledTriggerPrice->text());
   in.volText = S(EVol->text());
   in.conditional = cbxIf->isChecked();
   in.triggerMode = triggerMode_;
@@ -722,8 +727,7 @@ void TDownOrder_Form::PriceEnter(QLineEdit* edit) {
   }
   int maxLength = 0, intDigits = 0;
   if (auto* own = dynamic_cast<TsEdit*>(edit); own && engine_.PriceEditFormat(code, q, maxLength, intDigits)) {
-    own->setMaxLength(maxLength);
-    own->SetIntLength(intDigits);
+    own->SetFormat(maxLength, intDigits);
   }
 }
 
@@ -771,6 +775,18 @@ void TDownOrder_Form::ServeIdleLock(bool userInput) {
 
 void TDownOrder_Form::LockMinuteElapsed() { idle_.OnMinute(options_.AutoLockSleep); }
 
+const char* TDownOrder_Form::NumberFieldRefusing(QObject* field, char key) const {
+  const bool digit = key >= '0' && key <= '9';
+  if (field == EVol) return digit ? nullptr : "委托数量只能输入整数";
+  if (field == sedCount) return digit ? nullptr : "下单次数只能输入整数";
+  if (field == sedDxVol) return digit || key == '-' ? nullptr : "数量增量只能输入整数";
+  if (field == EPrice) return digit || key == '.' ? nullptr : "委托价格只能输入数字";
+  if (field == ledTriggerPrice) return digit || key == '.' ? nullptr : "触发价格只能输入数字";
+  if (field == sedVolMultiple) return digit || key == '.' ? nullptr : "数量倍率只能输入数字";
+  if (field == sedDxPrice) return digit || key == '.' || key == '-' ? nullptr : "价格增量只能输入数字";
+  return nullptr;
+}
+
 bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
@@ -807,11 +823,9 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
         SetTriggerMode(TriggerModeFromKey(key, options_));
         return true;
       }
-      const bool digit = key >= '0' && key <= '9';
-      if (watched == EVol || watched == sedCount) return !digit;
-      if (watched == EPrice || watched == ledTriggerPrice || watched == sedVolMultiple) return !(digit || key == '.');
-      if (watched == sedDxPrice) return !(digit || key == '.' || key == '-');
-      if (watched == sedDxVol) return !(digit || key == '-');
+      // A character a number field has no use for still goes in as typed: dropped, it would
+      // silently turn "1.5" into 15 lots. The hint says so and the send refuses the text.
+      if (const char* name = NumberFieldRefusing(watched, key)) SetHintText(name, true);
       return false;
     }
     case QEvent::Resize:

@@ -167,6 +167,8 @@ class TDownOrder_Form : public QWidget {
   bool BatchAvailable() const;
   bool GroupMode() const;
   TicketInput ReadInput() const;
+  // The hint for a typed character the number field has no use for, nullptr when it takes it.
+  const char* NumberFieldRefusing(QObject* field, char key) const;
   void InputFieldsFilter(QObject* watched, int key, const QString& text, bool& swallow);
   std::vector<QWidget*> Inputs();
 

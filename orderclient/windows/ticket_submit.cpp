@@ -87,6 +87,25 @@ TicketOptions TicketOptionsFrom(const TConfig& c, const std::string& configFile)
   return o;
 }
 
+std::int32_t OrderVolumeCeiling(int maxOrderVolume) {
+  return maxOrderVolume > 0 ? maxOrderVolume : kDefaultOrderVolumeCeiling;
+}
+
+bool IsWholeNumberText(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsPlainNumberText(std::string_view text, bool allowMinus) {
+  if (allowMinus && !text.empty() && text.front() == '-') text.remove_prefix(1);
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view decimals = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  auto digits = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return !whole.empty() && digits(whole) && digits(decimals);
+}
+
 double TextNumber(const std::string& text) {
   double v = 0;
   return ParseNumber(text, v) ? v : 0;
@@ -149,18 +168,44 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
     fail("合约代码不能为空", "ECode");
   else if (!engine_.ContractExists(in.contract))
     fail(Format("合约%s没注册", in.contract.c_str()), "ECode");
-  if (!in.batch && (in.volText.empty() || in.volText == "0")) fail("数量不能为空或零", "EVol");
+  if (!in.batch && (in.volText.empty() || in.volText == "0")) {
+    fail("数量不能为空或零", "EVol");
+  } else if (!in.volText.empty()) {
+    // What is not a whole number is refused, never read as another one.
+    int volume = 0;
+    const std::int32_t ceiling = OrderVolumeCeiling(options_.MaxOrderVolume);
+    if (!IsWholeNumberText(in.volText))
+      fail(Format("委托数量%s不是有效的整数", in.volText.c_str()), "EVol");
+    else if (!ParseInt(in.volText, volume))
+      fail(Format("委托数量%s超出单笔最大下单量%d，不能下单", in.volText.c_str(), ceiling), "EVol");
+  }
   double price = 0;
   if (in.priceText.empty())
     fail("价格不能为空", "EPrice");
-  else if (!ParseNumber(in.priceText, price) || (price == 0 && !options_.MarketOrder))
-    // Text that is no number would otherwise go out as price 0.
+  else if (!IsPlainNumberText(in.priceText, false) || !ParseNumber(in.priceText, price))
+    fail(Format("委托价格%s不是有效的数字", in.priceText.c_str()), "EPrice");
+  else if (price == 0 && !options_.MarketOrder)
     fail("价格不能为零", "EPrice");
   if (in.offset == '\0') fail("开平不能为空", "EOl");
   if (in.conditional) {
     if (in.triggerMode == '\0') fail("没有选择条件单触发方式", "ledTriggerMode");
     if (in.triggerCondition == '\0') fail("没有选择条件单触发条件", "ledTriggerCondition");
-    if (!(in.triggerPrice > 0)) fail("触发价格必须大于零", "ledTriggerPrice");
+    if (!in.triggerPriceText.empty() && !IsPlainNumberText(in.triggerPriceText, false))
+      fail(Format("触发价格%s不是有效的数字", in.triggerPriceText.c_str()), "ledTriggerPrice");
+    else if (!(in.triggerPrice > 0))
+      fail("触发价格必须大于零", "ledTriggerPrice");
+  }
+  if (in.quick && !in.volMultiple.empty() && !IsPlainNumberText(in.volMultiple, false))
+    fail(Format("数量倍率%s不是有效的数字", in.volMultiple.c_str()), "sedVolMultiple");
+  if (in.batch && TOrderWork::IsPersonalUser(engine_.UserType()) && engine_.ProtocolAtLeast22()) {
+    int n = 0;
+    if (!IsWholeNumberText(in.countText) || !ParseInt(in.countText, n))
+      fail(Format("下单次数%s不是有效的整数", in.countText.c_str()), "sedCount");
+    if (!in.dxVolText.empty() && (!IsPlainNumberText(in.dxVolText, true) || in.dxVolText.find('.') != std::string::npos ||
+                                  !ParseInt(in.dxVolText, n)))
+      fail(Format("数量增量%s不是有效的整数", in.dxVolText.c_str()), "sedDxVol");
+    if (!in.dxPriceText.empty() && !IsPlainNumberText(in.dxPriceText, true))
+      fail(Format("价格增量%s不是有效的数字", in.dxPriceText.c_str()), "sedDxPrice");
   }
   return out;
 }
@@ -291,6 +336,11 @@ void TicketSubmit::SendOrderChecked(std::shared_ptr<const TicketInput> in, std::
 
 void TicketSubmit::Questions(Order& o) {
   const TicketInput& in = *o.in;
+  if (options_.MaxOrderVolume <= 0 && o.volume > kDefaultOrderVolumeCeiling) {
+    prompter_.Tell(Format("委托数量%d超出单笔最大下单量%d，不能下单", o.volume, kDefaultOrderVolumeCeiling));
+    o.stopped = true;
+    return;
+  }
   if (options_.MaxOrderVolume > 0 && o.volume > options_.MaxOrderVolume &&
       !prompter_.Ask(Format("委托数量%d超出最大下单量%d，您确定要下入这笔定单吗？", o.volume, options_.MaxOrderVolume),
                      true)) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orderclient/share/number_text.h"
@@ -75,6 +76,7 @@ struct TicketInput {
   char offset = '\0';
   std::string contract;             // trimmed
   std::string priceText;            // trimmed
+  std::string triggerPriceText;     // trimmed ledTriggerPrice
   bool conditional = false;         // cbxIf
   char triggerMode = '\0';
   char triggerCondition = '\0';
@@ -95,6 +97,19 @@ struct TicketCheck {
   std::string message;
   std::string control;
 };
+
+// The most lots one order may carry while 最大下单量 sets no ceiling: a slip of the finger must
+// not reach the exchange as a fortune.
+inline constexpr std::int32_t kDefaultOrderVolumeCeiling = 10000;
+// The ceiling one order's volume is held to: 最大下单量 when set (it asks), else the default (it
+// refuses).
+std::int32_t OrderVolumeCeiling(int maxOrderVolume);
+
+// Digits and nothing else, as a volume must be typed.
+bool IsWholeNumberText(std::string_view text);
+// Digits with at most one point among or after them (and a leading minus when allowed): no
+// exponent, no plus, no blanks inside, so what goes out is what was typed.
+bool IsPlainNumberText(std::string_view text, bool allowMinus);
 
 // The number in a text (0 when it is not one) and its integer (0 when not an integer).
 double TextNumber(const std::string& text);

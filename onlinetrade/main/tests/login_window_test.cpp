@@ -90,10 +90,19 @@ TEST_F(LoginWindow, InputIsCheckedBeforeAnyConnection) {
                {" 10001", "123456", "不是有效的资产帐号!"},
                {"-10001", "123456", "不是有效的资产帐号!"},
                {"99999999999", "123456", "不是有效的资产帐号!"},   // beyond the session's number
-               {"10001", "", "登录密码不能为空!"}};
+               {"10001", "", "登录密码不能为空!"},
+               // Over-long texts are refused whole, never cut: a ninth password character would
+               // otherwise be dropped and the first eight sent.
+               {"1234567890123456", "123456", "资产帐号不能超过15位!"},
+               {"10001", "123456789", "登录密码不能超过8位!"},
+               {"10001", "12|45", "登录密码不能包含字符“|”!"}};
   for (const auto& c : cases) {
     Type(*w, c.id, c.password);
+    EXPECT_EQ(w->EdtClientId->text().toStdString(), c.id);
+    EXPECT_EQ(w->EdtClientPass->text().toStdString(), c.password);
+    const std::size_t before = boxes.count();
     w->ConnectToSite();
+    ASSERT_EQ(boxes.count(), before + 1) << c.id;
     EXPECT_EQ(boxes.last().text, c.message) << c.id;
   }
   EXPECT_TRUE(sim_->Trade().Requests().empty());

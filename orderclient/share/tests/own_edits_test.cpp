@@ -79,37 +79,58 @@ INSTANTIATE_TEST_SUITE_P(
         EditKeyCase{"DeleteOfTheLastDecimalTakesThePoint", "12.5", 3, 0, Qt::Key_Delete, {}, "12"},
         EditKeyCase{"DeleteBeforeThePointTakesTheFirstDecimal", "12.34", 2, 0, Qt::Key_Delete, {}, "12.4"},
         EditKeyCase{"BackspaceAtTheStartWithoutPointIsHarmless", "12", 0, 0, Qt::Key_Backspace, "\b", "12"},
-        EditKeyCase{"SecondPointRefused", "1.2", 3, 0, Qt::Key_Period, ".", "1.2"},
+        // Dropped, the point would make "1.2.5" the price 1.25: it goes in and the send refuses it.
+        EditKeyCase{"SecondPointGoesInAsTyped", "1.2", 3, 0, Qt::Key_Period, ".", "1.2."},
         EditKeyCase{"DecimalsFullRefuseADigit", "1.23", 4, 0, Qt::Key_7, "7", "1.23"},
         EditKeyCase{"FullFieldRefusesADigit", "123.45", 2, 0, Qt::Key_7, "7", "123.45"},
         EditKeyCase{"SelectionStartingAtThePointKeepsIt", "123.45", 3, 2, Qt::Key_9, "9", "123.95"},
         EditKeyCase{"DigitAfterAFullIntegerPartOpensTheDecimals", "123", 3, 0, Qt::Key_4, "4", "123.4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct IntLengthCase {
-  QString text;
-  int intLength;
-  int maxLength;
-  QString expected;
-};
-
-TEST(TsEditIntLength, MovesOrCutsThePoint) {
-  const IntLengthCase cases[] = {
-      {"12.5", 0, 6, "125"},          {"1234.5", 2, 6, "12.345"}, {"12.3456", 3, 5, "12.3"},
-      {"12.3456", 3, 0, "12.3456"},   // no limit cuts nothing
-      {"123.", 3, 3, "123"},          // a trailing point goes
-      {"12.5", -1, 6, "12.5"},        // the rule switched off leaves the text
-      {"125", 2, 6, "125"},         // no point: nothing to move
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(TsEditIntLengthText(c.text, c.intLength, c.maxLength), c.expected)
-        << c.text.toStdString() << " to " << c.intLength;
+// A new format changes how typing goes on, never the number already in the field: Qt's own
+// maximum would cut it, the point rules would move its point.
+TEST(TsEditFormat, LeavesTheTextAlone) {
+  for (const char* text : {"12.5", "1234.5", "12.3456", "125"}) {
+    TsEdit e;
+    e.setText(text);
+    e.SetFormat(5, 2);
+    EXPECT_EQ(e.text(), text);
+    e.SetIntLength(0);
+    EXPECT_EQ(e.text(), text);
+    EXPECT_GE(e.maxLength(), 5);
   }
+}
+
+// A key or a paste that does not fit is refused whole and said so; a paste that fits goes in whole.
+TEST(TsEditRefusals, AFullFieldOrAnOverLongPasteIsRefusedAndReported) {
   TsEdit e;
-  e.setMaxLength(5);
-  e.setText("12.3456");
+  int refused = 0;
+  e.OnRefused = [&] { ++refused; };
+  e.setMaxLength(6);
   e.SetIntLength(3);
-  EXPECT_EQ(e.text(), "12.3");
+  e.setText("123.45");
+  e.setCursorPosition(6);
+  Key(e, Qt::Key_7, "7");
+  EXPECT_EQ(e.text(), "123.45");
+  EXPECT_EQ(refused, 1);
+  e.SetIntLength(0);
+  Key(e, Qt::Key_A, "a");   // full without the point rules too
+  EXPECT_EQ(refused, 2);
+
+  e.clear();
+  QGuiApplication::clipboard()->setText("3012.457");
+  Key(e, Qt::Key_V, {}, Qt::ControlModifier);
+  EXPECT_EQ(e.text(), "") << "Qt would have pasted 3012.4";
+  EXPECT_EQ(refused, 3);
+  QGuiApplication::clipboard()->setText("3012.4");
+  Key(e, Qt::Key_V, {}, Qt::ControlModifier);
+  EXPECT_EQ(e.text(), "3012.4");
+  // Over a selection the selected part makes room.
+  e.setSelection(0, 6);
+  QGuiApplication::clipboard()->setText("2999.8");
+  Key(e, Qt::Key_V, {}, Qt::ControlModifier);
+  EXPECT_EQ(e.text(), "2999.8");
+  EXPECT_EQ(refused, 3);
 }
 
 TEST(TsCustomEditCommands, PasteOnlyWhenAllowed) {

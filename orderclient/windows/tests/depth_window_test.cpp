@@ -149,6 +149,9 @@ TEST_F(DepthLoginTest, InputChecksAreCollectedAndNothingIsSent) {
       {"U1", "p", "10.0.0.1", "", "端口不能为零或空；", "edPort"},
       {"U1", "p", "10.0.0.1", "ab", "端口不能为零或空；", "edPort"},
       {"U1", "p", "10.0.0.1", "0", "端口不能为零或空；", "edPort"},
+      // Sent whole or not at all: an over-long account would go out empty.
+      {"U1234567890123456", "p", "10.0.0.1", "7000", "帐号长度不能大于16位；", "edUser"},
+      {"U1", "123456789012345678901", "10.0.0.1", "7000", "密码长度不能大于20位；", "edPsw"},
   };
   auto login = Make(false);
   for (const Case& k : cases) {
@@ -216,6 +219,20 @@ TEST_F(DepthLoginTest, PasswordIsKeptOnlyInProtectedForm) {
   auto reading = Make(true);
   EXPECT_EQ(reading->edPsw, "old-pw");
   EXPECT_EQ(plat::IniGetString(config, "DeepQuote", "Psw", "").find("old-pw"), std::string::npos);
+}
+
+// The password box keeps every character typed, so the 21st is refused, not silently dropped.
+TEST_F(DepthLoginTest, DialogRefusesAnOverLongPasswordWhole) {
+  DepthLoginDialog dialog(engine, host, config, false);
+  dialog.edUser->setText("U7");
+  dialog.edPsw->setText(QString(21, 'p'));
+  EXPECT_EQ(dialog.edPsw->text().size(), 21);
+  dialog.edIP->setText("10.1.1.1");
+  dialog.edPort->setText("7100");
+  dialog.btnLogin->click();
+  EXPECT_EQ(host.warned, std::vector<std::string>{"密码长度不能大于20位；"});
+  EXPECT_TRUE(engine.connects.empty());
+  EXPECT_TRUE(dialog.btnLogin->isEnabled());
 }
 
 TEST_F(DepthLoginTest, DialogLogsInAndClosesOnTheEnginesAnswer) {

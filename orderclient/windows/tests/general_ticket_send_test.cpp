@@ -135,7 +135,12 @@ TEST_F(GeneralSend, ChecksNameTheFirstFaultyField) {
       {"zero volume", '1', "cu2601", "", '1', "0", false, "委托数量不能为零或空", GeneralField::Volume},
       {"batch total of 0", '1', "cu2601", "", '1', "0", true, "委托数量不能为零或空", GeneralField::Volume},
       {"empty batch total", '1', "cu2601", "", '1', " ", true, "委托数量不能为零或空", GeneralField::Volume},
-      {"letters in the volume", '1', "cu2601", "", '1', "3x", false, "委托数量不能为零或空", GeneralField::Volume},
+      {"letters in the volume", '1', "cu2601", "", '1', "3x", false, "委托数量3x不是有效的整数", GeneralField::Volume},
+      {"a fraction", '1', "cu2601", "", '1', "1.5", false, "委托数量1.5不是有效的整数", GeneralField::Volume},
+      {"a negative volume", '1', "cu2601", "", '1', "-5", false, "委托数量-5不是有效的整数", GeneralField::Volume},
+      {"a signed volume", '1', "cu2601", "", '1', "+5", false, "委托数量+5不是有效的整数", GeneralField::Volume},
+      {"a fraction in a batch", '1', "cu2601", "", '1', "2.5", true, "委托数量2.5不是有效的整数",
+       GeneralField::Volume},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +160,10 @@ TEST_F(GeneralSend, ChecksNameTheFirstFaultyField) {
   ASSERT_EQ(CheckGeneralOrder(stop, "A1", "1", true, engine_).size(), 1u);
   stop.StopText = "1,5";
   ASSERT_EQ(CheckGeneralOrder(stop, "A1", "1", true, engine_).size(), 1u);
-  for (const char* bad : {"abc", "1,5", "0x10"}) {
+  stop.StopText = "1e3";
+  ASSERT_EQ(CheckGeneralOrder(stop, "A1", "1", true, engine_).size(), 1u);
+  EXPECT_EQ(CheckGeneralOrder(stop, "A1", "1", true, engine_)[0].Text, "止损价格1e3不是有效的数字");
+  for (const char* bad : {"abc", "1,5", "0x10", "1e308", "-", "1.2.5"}) {
     GeneralOrderInput priced = Input('1');
     priced.PriceText = bad;
     const auto f = CheckGeneralOrder(priced, "A1", "1", true, engine_);
@@ -225,6 +233,23 @@ TEST_F(GeneralSend, BatchWithoutUsableReferenceSendsNothing) {
   EXPECT_FALSE(sender_.PlaceOrder(in, "*", "10", kSubmitNormal));
   EXPECT_EQ(prompter_.informed.size(), 2u);
   EXPECT_TRUE(engine_.packages.empty());
+}
+
+// Without 最大下单量 a volume above the default ceiling is refused with a message and nothing is
+// sent; a ceiling of the option's own keeps its question.
+TEST_F(GeneralSend, AVolumeAboveTheCeilingIsRefusedUnlessTheOptionSetsOne) {
+  Global().Config.MaxOrderVolume = 0;
+  sender_.PlaceOrder(Input('1'), "A1", "10001", kSubmitNormal);
+  EXPECT_TRUE(engine_.packages.empty());
+  EXPECT_EQ(prompter_.informed, (std::vector<std::string>{"委托数量10001超出单笔最大下单量10000，不能下单"}));
+  EXPECT_TRUE(prompter_.asked.empty());
+  sender_.PlaceOrder(Input('1'), "A1", "10000", kSubmitNormal);
+  EXPECT_EQ(engine_.packages.size(), 1u);
+  Global().Config.MaxOrderVolume = 20000;
+  sender_.PlaceOrder(Input('1'), "A1", "25000", kSubmitNormal);
+  EXPECT_EQ(prompter_.asked, (std::vector<std::string>{"委托数量25000超出最大下单量20000，您确定要下入这笔订单吗？"}));
+  EXPECT_EQ(engine_.packages.size(), 2u);
+  Global().Config.MaxOrderVolume = 0;
 }
 
 TEST_F(GeneralSend, RefusedConfirmationsStopThatOrderOnly) {

@@ -9,6 +9,7 @@
 
 #include "orderclient/share/global.h"
 #include "orderclient/share/own_edits.h"
+#include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/cancel_by_number.h"
 #include "orderclient/windows/modify_price.h"
 #include "orderclient/windows/tests/general_fakes.h"
@@ -122,9 +123,37 @@ TEST_F(ModifyPrice, EscapeInThePriceClosesWithoutSending) {
   QApplication::sendEvent(w.ledPrice, &esc);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(engine_.resent.empty());
-  QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-  QApplication::sendEvent(w.ledPrice, &letter);
-  EXPECT_EQ(w.ledPrice->text().toStdString().find('x'), std::string::npos);
+}
+
+// Every listed order is re-sent at the typed price: a text that is no number is refused with a
+// message, never read as 0 (atof) or as the digits left after a dropped key.
+TEST_F(ModifyPrice, APriceThatIsNoNumberIsRefusedAndNothingIsResent) {
+  plat::testing::TempDir dir;
+  testing::MsgBoxAnswers boxes;
+  auto orders = Batch({"5", "5"});
+  TfrmChangeOrder w(engine_, dir / "Config.ini");
+  w.SetOrders(orders);
+  w.show();
+  for (const char* typed : {"1e308", "69x00", "-69000", "."}) {
+    SCOPED_TRACE(typed);
+    w.ledPrice->clear();
+    for (QChar c : QString(typed)) {
+      QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w.ledPrice, &press);
+    }
+    EXPECT_EQ(w.ledPrice->text().toStdString(), typed) << "the field holds what was typed";
+    const std::size_t before = boxes.count();
+    w.btnEnterClick();
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_EQ(boxes.last().text, std::string("委托价格") + typed + "不是有效的数字");
+    EXPECT_TRUE(w.isVisible());
+  }
+  EXPECT_EQ(w.lbInfo->text().toStdString(), "委托价格只能输入数字");
+  EXPECT_TRUE(engine_.resent.empty());
+  w.ledPrice->setText("69500");
+  w.btnEnterClick();
+  ASSERT_EQ(engine_.resent.size(), 2u);
+  EXPECT_DOUBLE_EQ(engine_.resent[0].first.Price, 69500);
 }
 
 TEST(CancelBySysNo, CancelsOnlyTheFirstMatchInKeyOrder) {

@@ -235,6 +235,32 @@ TEST_F(TicketSubmitTest, QuestionsComeInOrderAndARefusalEndsTheOrder) {
   EXPECT_TRUE(engine.sent.empty());
 }
 
+// Without 最大下单量 a volume above the default ceiling is refused outright; with it set, the
+// question stays the trader's.
+TEST_F(TicketSubmitTest, AVolumeAboveTheCeilingIsRefusedUnlessTheOptionSetsOne) {
+  Submit("10001");
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_EQ(prompter.told, (std::vector<std::string>{"委托数量10001超出单笔最大下单量10000，不能下单"}));
+  EXPECT_TRUE(prompter.asked.empty());
+  // Quick mode's multiple makes the volume the ceiling holds.
+  in.quick = true;
+  in.volMultiple = "3";
+  Submit("5000");
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_EQ(prompter.told.size(), 2u);
+  in.quick = false;
+  Submit("10000");
+  EXPECT_EQ(Column(37), (std::vector<std::string>{"10000"}));
+
+  options.MaxOrderVolume = 20000;
+  engine.sent.clear();
+  Submit("15000");
+  Submit("25000");
+  EXPECT_EQ(prompter.asked, (std::vector<std::string>{"委托数量25000超出最大下单量20000，您确定要下入这笔定单吗？"}));
+  EXPECT_EQ(Column(37), (std::vector<std::string>{"15000", "25000"}));
+  EXPECT_EQ(prompter.told.size(), 2u);
+}
+
 TEST_F(TicketSubmitTest, OpenableVolumeLimitsOrStopsTheOrder) {
   options.AutoOpenVol = true;
   struct Case {
@@ -291,8 +317,28 @@ TEST_F(TicketSubmitTest, EntryChecksCollectEveryFailure) {
       {[](TicketInput& i, TicketOptions&) { i.volText = "0"; i.batch = true; }, {}, ""},
       {[](TicketInput& i, TicketOptions& o) { i.priceText = "0"; o.MarketOrder = false; }, {"EPrice"}, "价格不能为零"},
       {[](TicketInput& i, TicketOptions&) { i.priceText.clear(); i.offset = '\0'; }, {"EPrice", "EOl"}, "价格不能为空"},
-      {[](TicketInput& i, TicketOptions& o) { i.priceText = "abc"; o.MarketOrder = true; }, {"EPrice"}, "价格不能为零"},
-      {[](TicketInput& i, TicketOptions&) { i.priceText = "1,5"; }, {"EPrice"}, "价格不能为零"},
+      {[](TicketInput& i, TicketOptions& o) { i.priceText = "abc"; o.MarketOrder = true; }, {"EPrice"},
+       "委托价格abc不是有效的数字"},
+      {[](TicketInput& i, TicketOptions&) { i.priceText = "1,5"; }, {"EPrice"}, "委托价格1,5不是有效的数字"},
+      // What a dropped key or a paste would have turned into another number is refused whole.
+      {[](TicketInput& i, TicketOptions&) { i.priceText = "1e308"; }, {"EPrice"}, "委托价格1e308不是有效的数字"},
+      {[](TicketInput& i, TicketOptions&) { i.priceText = "-5"; }, {"EPrice"}, "委托价格-5不是有效的数字"},
+      {[](TicketInput& i, TicketOptions&) { i.volText = "1.5"; }, {"EVol"}, "委托数量1.5不是有效的整数"},
+      {[](TicketInput& i, TicketOptions&) { i.volText = "-5"; }, {"EVol"}, "委托数量-5不是有效的整数"},
+      {[](TicketInput& i, TicketOptions&) { i.volText = "1.5"; i.batch = true; }, {"EVol"},
+       "委托数量1.5不是有效的整数"},
+      {[](TicketInput& i, TicketOptions&) { i.volText = "9999999999"; }, {"EVol"},
+       "委托数量9999999999超出单笔最大下单量10000，不能下单"},
+      {[](TicketInput& i, TicketOptions&) { i.quick = true; i.volMultiple = "1.5.1"; }, {"sedVolMultiple"},
+       "数量倍率1.5.1不是有效的数字"},
+      {[](TicketInput& i, TicketOptions&) {
+         i.conditional = true;
+         i.triggerMode = '1';
+         i.triggerCondition = '1';
+         i.triggerPriceText = "1e3";
+         i.triggerPrice = 1000;
+       },
+       {"ledTriggerPrice"}, "触发价格1e3不是有效的数字"},
       {[](TicketInput& i, TicketOptions&) { i.customerText = "9"; }, {"ledCustomer"}, "您选择的客户不在您的权限范围之内"},
       {[](TicketInput& i, TicketOptions&) { i.conditional = true; },
        {"ledTriggerMode", "ledTriggerCondition", "ledTriggerPrice"}, "没有选择条件单触发方式"},

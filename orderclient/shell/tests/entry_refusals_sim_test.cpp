@@ -1,0 +1,186 @@
+// What the trader types is what goes out or nothing does: both tickets of the main window, typed
+// into key by key over the real data module and the simulated trade server, refuse a volume or a
+// price that is not one, and a volume above the ceiling, with a message box and no order on the
+// wire; the login window refuses an empty or over-long account or password before connecting.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orderclient/shell/login_form.h"
+#include "orderclient/share/own_edits.h"
+#include "orderclient/shell/tests/main_window_sim.h"
+#include "orderclient/windows/general_ticket.h"
+#include "orderclient/windows/order_ticket.h"
+
+namespace corvord {
+namespace {
+
+using plat::testing::PumpUntil;
+
+using MainWindowSim = testing::MainWindowSim;
+using ShellSim = testing::ShellSim;
+
+// Key by key, as the keyboard sends them.
+void Type(QWidget* field, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(field, &press);
+  }
+}
+
+std::vector<int> DeskVolumes(sim::corvord::CorvordServer& server) {
+  std::vector<int> vols;
+  server.WithDesk([&](sim::corvord::Desk& d) {
+    for (const sim::corvord::Order& o : d.Orders()) vols.push_back(o.vol);
+  });
+  return vols;
+}
+
+struct Refusal {
+  const char* volume;
+  const char* price;   // nullptr: the fixture's price inside the limits
+  std::string message;
+};
+
+const std::vector<Refusal>& Refusals() {
+  static const std::vector<Refusal> cases{
+      {"1.5", nullptr, "委托数量1.5不是有效的整数"},
+      {"-5", nullptr, "委托数量-5不是有效的整数"},
+      {"1", "1e308", "委托价格1e308不是有效的数字"},
+      {"20000", nullptr, "委托数量20000超出单笔最大下单量10000，不能下单"},
+  };
+  return cases;
+}
+
+class TicketEntrySim : public MainWindowSim {
+ protected:
+  // Each refused case typed into a ticket's fields and sent: one box naming the fault each, then
+  // the hint for a key the volume has no use for; then one order typed right, the only one the
+  // desk ever sees.
+  void ExpectRefusalsThenOneOrder(TsEdit* vol, TsEdit* at, QPushButton* send, const std::function<void()>& setUp,
+                                  const std::function<std::string()>& hint) {
+    auto fill = [&](const char* volume, const char* typedPrice) {
+      setUp();
+      vol->clear();
+      Type(vol, volume);
+      at->clear();
+      Type(at, typedPrice ? QString(typedPrice) : QString::fromStdString(price));
+    };
+    for (const Refusal& r : Refusals()) {
+      SCOPED_TRACE(r.message);
+      fill(r.volume, r.price);
+      EXPECT_EQ(vol->text().toStdString(), r.volume) << "the field holds what was typed";
+      const std::size_t before = boxes.count();
+      send->click();
+      ASSERT_EQ(boxes.count(), before + 1);
+      EXPECT_NE(boxes.last().text.find(r.message), std::string::npos) << boxes.last().text;
+    }
+    vol->clear();
+    Type(vol, "1.");
+    EXPECT_NE(hint().find("委托数量只能输入整数"), std::string::npos) << hint();
+    // A pasted text is held to the same rule: read as an integer it would have been 0 lots and
+    // the send would have ended without a word.
+    setUp();
+    vol->clear();
+    QGuiApplication::clipboard()->setText("3.5");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(vol, &paste);
+    EXPECT_EQ(vol->text().toStdString(), "3.5");
+    const std::size_t before = boxes.count();
+    send->click();
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_NE(boxes.last().text.find("委托数量3.5不是有效的整数"), std::string::npos) << boxes.last().text;
+
+    fill("1", nullptr);
+    send->click();
+    ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000))
+        << (boxes.count() ? boxes.last().text : "");
+    EXPECT_EQ(DeskVolumes(*server), std::vector<int>{1});
+    EXPECT_EQ(OrdersSent(), 1u);
+  }
+};
+
+TEST_F(TicketEntrySim, TheOrderTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
+  TDownOrder_Form* t = kit->Ticket();
+  ASSERT_NE(t, nullptr);
+  t->ECode->setText(QString::fromStdString(code));
+  t->CodeExit();
+  ExpectRefusalsThenOneOrder(
+      t->EVol, t->EPrice, t->btnEnter,
+      [&] {
+        t->SetDirect("1");
+        t->SetOffset("1");
+      },
+      [&] { return t->EHint->text().toStdString(); });
+}
+
+TEST_F(TicketEntrySim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  GeneralTicketPort* port = kit->ShowGeneralTicket();
+  ASSERT_NE(port, nullptr);
+  port->SetOrderType(0, 0);   // a limit order of one contract
+  port->OrderTypeChanged();
+  ExpectRefusalsThenOneOrder(
+      g->EVol, g->EPrice, g->btnEnter,
+      [&] {
+        port->SetDirect('1');
+        port->SetOffset('1');
+        port->SetLeg1(code);
+      },
+      [&] { return g->EHint->toPlainText().toStdString(); });
+  g->close();
+}
+
+// A 10 kB paste in the account field would go out as an empty account, a 21st character of the
+// password cut away: both are refused before any link is opened, and the window stays ready.
+TEST_F(ShellSim, TheLoginWindowRefusesEmptyAndOverLongFields) {
+  TUserLogin_Form login(*engine);
+  auto shown = wiring->Show(login);
+  const struct {
+    QString user, password;
+    const char* message;
+    QLineEdit* focus;
+  } cases[] = {
+      {"", "888888", "用户帐号不能为空", login.edUser},
+      {"   ", "888888", "用户帐号不能为空", login.edUser},
+      {QString(10240, '8'), "888888", "用户帐号长度不能大于16位，请重新输入", login.edUser},
+      {"80001", "", "用户密码不能为空", login.edPsw},
+      {"80001", QString(21, 'x'), "用户密码长度不能大于20位，请重新输入", login.edPsw},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    login.edUser->setText(c.user);
+    login.edPsw->setText(c.password);
+    EXPECT_EQ(login.edPsw->text(), c.password) << "the box keeps what was pasted";
+    const std::size_t before = boxes.count();
+    login.btnLoginClick();
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_EQ(boxes.last().text, c.message);
+    EXPECT_TRUE(login.btnLogin->isEnabled()) << "no login started";
+    EXPECT_EQ(login.StatusText(), "");
+  }
+  // Sixteen characters and twenty go out whole.
+  login.edUser->setText(QString(16, '8'));
+  login.edPsw->setText(QString(20, 'x'));
+  login.btnLoginClick();
+  EXPECT_FALSE(login.btnLogin->isEnabled());
+  EXPECT_EQ(engine->LoginInput().account, std::string(16, '8'));
+  EXPECT_EQ(engine->LoginInput().password, std::string(20, 'x'));
+  ASSERT_TRUE(PumpUntil([&] { return login.btnLogin->isEnabled(); }, 15000)) << "the server refuses the account";
+}
+
+}  // namespace
+}  // namespace corvord
