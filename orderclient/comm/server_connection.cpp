@@ -126,6 +126,11 @@ void TCommCorvane::StartHeartbeatTimer() {
 
 void TCommCorvane::StampReceive() { lastReceive_ = plat::TickCount(); }
 
+void TCommCorvane::ResetReceiveState() {
+  StampReceive();
+  incomplete_ = false;
+}
+
 void TCommCorvane::NoteIncompleteFrame(int used, int length) {
   if (used >= length) {
     incomplete_ = false;
@@ -144,8 +149,7 @@ bool TCommCorvane::Open() {
     ReadTimerInterval();
     StartHeartbeatTimer();
     // The silence before this connect is not the server's, nor are the bytes of a link closed.
-    StampReceive();
-    incomplete_ = false;
+    ResetReceiveState();
     client_->Connect();
     return IsConnected();
   } catch (const std::exception& e) {

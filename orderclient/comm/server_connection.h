@@ -121,6 +121,9 @@ class TCommCorvane {
   int ReadTimerInterval();
   void StartHeartbeatTimer();
   void StampReceive();
+  // A new connection: its silence and its frames start now; what the last one left unfinished is
+  // forgotten.
+  void ResetReceiveState();
   // After a frame loop that used `used` of `length` bytes: starts or ends the incomplete frame's
   // clock.
   void NoteIncompleteFrame(int used, int length);

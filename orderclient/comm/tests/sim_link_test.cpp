@@ -162,6 +162,39 @@ TEST_F(SimBackEnd, ServerStuckInsideAFrameOrSilentIsClosed) {
   }
 }
 
+// A link dropped while a frame waited for its rest, opened again: the new connection starts
+// clean and is not closed for the old connection's frame before its first bytes come.
+TEST_F(SimBackEnd, ReopenedLinkForgetsTheFrameLeftIncomplete) {
+  std::atomic<std::uint32_t> ahead{0};
+  plat::SetTickCountSource([&] {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+           ahead.load();
+  });
+  for (bool proxied : {false, true}) {
+    SCOPED_TRACE(proxied ? "through the proxy" : "direct");
+    std::unique_ptr<TCommClientE> link;
+    if (proxied)
+      link = CreateSocksLink("127.0.0.1", server->TradePort(), "127.0.0.1", proxies.Socks5Port(), false, "", "");
+    else
+      link = CreateDirectLink("127.0.0.1", server->TradePort());
+    Prepare(*link);
+    ASSERT_TRUE(link->Open());
+    server->CutNextAnswer(sim::corvord::LinkKind::Trade, 200);
+    ASSERT_TRUE(SendLogin(*link));
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return link->IncompleteFrameAgeMs() > 0; }, 10000));
+    server->DropLinks(sim::corvord::LinkKind::Trade);
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return !link->IsConnected(); }, 10000));
+    // Opened again, the link hears nothing until the server's next heartbeat, 20 s on.
+    ASSERT_TRUE(link->Open());
+    ahead += 15000;
+    const int beats = server->HeartbeatsReceived();
+    EXPECT_TRUE(plat::testing::PumpUntil([&] { return server->HeartbeatsReceived() >= beats + 3; }, 15000));
+    EXPECT_TRUE(link->IsConnected());
+    link->Close();
+  }
+}
+
 TEST_F(SimBackEnd, UnpinnedCertificateIsRefusedBeforeAnyPackage) {
   server->UseOtherCertificate(true);
   auto direct = CreateDirectLink("127.0.0.1", server->TradePort());
