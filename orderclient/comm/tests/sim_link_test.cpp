@@ -115,9 +115,9 @@ TEST_F(SimBackEnd, ServerStuckInsideAFrameOrSilentIsClosed) {
     const char* closedBy;   // the daily log's reason; nullptr: stays open
   };
   const Case cases[] = {
-      {"working link", -1, false, 15000, nullptr},
-      {"answer cut short, then heartbeats", 200, false, 15000, "a frame incomplete for"},
-      {"answer cut short, then silence", 0, false, 15000, "a frame incomplete for"},
+      {"working link", -1, false, 12000, nullptr},
+      {"answer cut short, then heartbeats", 200, false, 12000, "a frame incomplete for"},
+      {"answer cut short, then silence", 0, false, 12000, "a frame incomplete for"},
       {"silence", -1, true, 25000, "no data from the server for"},
   };
   auto logged = [&](const std::string& what) {
@@ -187,7 +187,7 @@ TEST_F(SimBackEnd, ReopenedLinkForgetsTheFrameLeftIncomplete) {
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return !link->IsConnected(); }, 10000));
     // Opened again, the link hears nothing until the server's next heartbeat, 20 s on.
     ASSERT_TRUE(link->Open());
-    ahead += 15000;
+    ahead += 12000;
     const int beats = server->HeartbeatsReceived();
     EXPECT_TRUE(plat::testing::PumpUntil([&] { return server->HeartbeatsReceived() >= beats + 3; }, 15000));
     EXPECT_TRUE(link->IsConnected());
