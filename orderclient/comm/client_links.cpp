@@ -150,7 +150,7 @@ bool TCommClientProxySocks::Open() {
     client->SetOnReceive([this](const std::uint8_t* b, int n) { return OnReceiveBuffer(b, n); });
     if (ok) ok = client->StartSecure();
     if (!ok) return false;
-    StampReceive();
+    ResetReceiveState();
     SetHeartbeat(true);
     ready_ = true;
     DoConnected();

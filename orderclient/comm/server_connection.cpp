@@ -126,13 +126,30 @@ void TCommCorvane::StartHeartbeatTimer() {
 
 void TCommCorvane::StampReceive() { lastReceive_ = plat::TickCount(); }
 
+void TCommCorvane::ResetReceiveState() {
+  StampReceive();
+  incomplete_ = false;
+}
+
+void TCommCorvane::NoteIncompleteFrame(int used, int length) {
+  if (used >= length) {
+    incomplete_ = false;
+    return;
+  }
+  // Bytes that only add to the frame already waiting leave its clock running; a frame that began
+  // after whole ones starts it again.
+  if (used > 0 || !incomplete_) {
+    incompleteSince_ = plat::TickCount();
+    incomplete_ = true;
+  }
+}
 bool TCommCorvane::Open() {
   try {
     if (!client_) return false;
     ReadTimerInterval();
     StartHeartbeatTimer();
-    // The silence before this connect is not the server's.
-    StampReceive();
+    // The silence before this connect is not the server's, nor are the bytes of a link closed.
+    ResetReceiveState();
     client_->Connect();
     return IsConnected();
   } catch (const std::exception& e) {
@@ -217,7 +234,11 @@ void TCommCorvane::_ProcessReceivedPackage(TISO8583Package* pkg) {
 int TCommCorvane::OnReceiveBuffer(const std::uint8_t* bytes, int length) {
   StampReceive();
   const int used = FrameLoop(bytes, length, 0);
-  if (used >= 0) return used;
+  if (used >= 0) {
+    NoteIncompleteFrame(used, length);
+    return used;
+  }
+  incomplete_ = false;
   // The stream lost its frames: every byte after this one would be read at the wrong place, so
   // the link goes and comes back clean (the reconnection asks for what was missed).
   WriteDailyLog("TCommCorvane.OnReceiveBuffer: a frame that cannot be valid, link closed");
@@ -287,6 +308,14 @@ void TCommCorvane::OnTimer() {
     Close();
     return;
   }
+  if (const std::uint32_t age = IncompleteFrameAgeMs(); age >= IncompleteFrameLimitMs()) {
+    // Bytes keep coming (heartbeats, say) but the frame they follow never ends: every byte from
+    // here on would be read as its body, so the link goes and comes back clean.
+    WriteDailyLog("TCommCorvane.OnTimer: a frame incomplete for " + std::to_string(age) + " ms, link closed");
+    incomplete_ = false;
+    Close();
+    return;
+  }
   static const std::uint8_t kHeartbeat[kHeaderSize] = {0, 0, 0, 0, 0, 0};
   client_->Send(kHeartbeat, kHeaderSize);
 }
@@ -304,6 +333,17 @@ void TCommCorvane::SetAfterReceive(PackageProc code, void* data) {
 bool TCommCorvane::HadHeartBeat() const {
   std::uint32_t window = 2u * static_cast<std::uint32_t>(std::max(0, interval_.load())) + kLivenessSlackMs;
   return static_cast<std::uint32_t>(plat::TickCount() - lastReceive_.load()) < window;
+}
+
+std::uint32_t TCommCorvane::IncompleteFrameLimitMs() const {
+  const std::uint32_t intervals =
+      static_cast<std::uint32_t>(kIncompleteFrameIntervals) * static_cast<std::uint32_t>(std::max(0, interval_.load()));
+  return std::max(intervals, kIncompleteFrameFloorMs);
+}
+
+std::uint32_t TCommCorvane::IncompleteFrameAgeMs() const {
+  if (!incomplete_) return 0;
+  return static_cast<std::uint32_t>(plat::TickCount() - incompleteSince_.load());
 }
 
 }  // namespace corvord

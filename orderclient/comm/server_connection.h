@@ -2,7 +2,8 @@
 // sends packages over its client socket, cuts the received bytes into frames, parses packages
 // and hands each to its consumers in turn: the before-receive hook, the listeners, the notify
 // list and the after-receive hook; a package nobody keeps goes back to the pool. It sends
-// heartbeats on the socket's timer and closes a link that has been silent too long.
+// heartbeats on the socket's timer and closes a link that has been silent too long, or whose
+// last frame has stayed incomplete too long.
 //
 // Threads: OnReceiveBuffer and the dispatch run on the socket's receive thread, OnTimer on its
 // timer thread, Send/Open/Close on the caller's. The connection lock (re-entrant) is held during
@@ -53,6 +54,10 @@ class TCommCorvane {
   static constexpr int kDecodeBufferSize = 73728;
   // Liveness window: twice the timer interval and this much.
   static constexpr std::uint32_t kLivenessSlackMs = 20000;
+  // A frame begun is given this many heartbeat intervals to arrive whole, and never less than
+  // the floor (a loaded machine may hold a frame's second half back for a while).
+  static constexpr int kIncompleteFrameIntervals = 2;
+  static constexpr std::uint32_t kIncompleteFrameFloorMs = 10000;
   // Enciphered frames inside enciphered frames are decoded this deep and no deeper.
   static constexpr int kMaxNesting = 2;
   // The link key of both key indexes when Comm.ini names none; it must match the server's.
@@ -89,7 +94,8 @@ class TCommCorvane {
   // The frame loop: bytes consumed (whole frames; an incomplete one waits for more). A frame that
   // cannot be valid closes the link.
   virtual int OnReceiveBuffer(const std::uint8_t* bytes, int length);
-  // The heartbeat; a link silent past the liveness window is closed instead.
+  // The heartbeat; a link silent past the liveness window, or whose frame has waited for its
+  // rest past IncompleteFrameLimitMs, is closed instead.
   virtual void OnTimer();
 
   void SetBeforeReceive(PackageProc code, void* data);
@@ -97,6 +103,11 @@ class TCommCorvane {
   void _ProcessReceivedPackage(TISO8583Package* pkg);
   // Bytes came within 2 x timer interval + 20 s (tick differences modulo 2^32).
   bool HadHeartBeat() const;
+  // How long a frame may stay incomplete: kIncompleteFrameIntervals timer intervals, at least
+  // kIncompleteFrameFloorMs.
+  std::uint32_t IncompleteFrameLimitMs() const;
+  // Milliseconds the unconsumed bytes have waited for the rest of their frame; 0 when none wait.
+  std::uint32_t IncompleteFrameAgeMs() const;
 
   TCommTCPClient* Client() const { return client_.get(); }
   const std::string& IniFile() const { return ini_; }
@@ -110,6 +121,12 @@ class TCommCorvane {
   int ReadTimerInterval();
   void StartHeartbeatTimer();
   void StampReceive();
+  // A new connection: its silence and its frames start now; what the last one left unfinished is
+  // forgotten.
+  void ResetReceiveState();
+  // After a frame loop that used `used` of `length` bytes: starts or ends the incomplete frame's
+  // clock.
+  void NoteIncompleteFrame(int used, int length);
   void LoadLinkKey();
   // Ends the client's threads; derived links call it first in their destructors, since the
   // threads call into them.
@@ -127,6 +144,10 @@ class TCommCorvane {
   };
 
   std::atomic<std::uint32_t> lastReceive_{0};
+  // Tick at which the bytes now waiting for the rest of their frame came; incomplete_ says
+  // whether any wait.
+  std::atomic<std::uint32_t> incompleteSince_{0};
+  std::atomic<bool> incomplete_{false};
   std::unique_ptr<TCommTCPClient> client_;
   std::atomic<int> interval_{0};
   std::string ini_ = ".\\Comm.ini";

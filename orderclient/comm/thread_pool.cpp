@@ -1,8 +1,10 @@
 #include "orderclient/comm/thread_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -13,6 +15,7 @@
 #include "orderclient/comm/ts_queues.h"
 #include "platform/messages.h"
 #include "platform/sync.h"
+#include "platform/thread_priority.h"
 
 namespace corvord {
 namespace {
@@ -59,6 +62,11 @@ struct TaskRec {
   std::uint8_t priority = 3;
 };
 
+// The task's priority as one of the seven; values beyond them run at Normal.
+int PriorityOf(const TaskRec& task) {
+  return task.priority <= 6 ? task.priority : static_cast<int>(plat::ThreadPriority::Normal);
+}
+
 void RunFunction(void* data, std::intptr_t) {
   std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
   (*fn)();
@@ -72,6 +80,9 @@ class TTaskThread {
   TTaskThread(TThreadPool& pool, int index);
   plat::Event wake{true, false};
   TaskRec task;
+  // The priority the worker's thread is at while it waits (Normal, unless the system would not
+  // let it back up after a lower task).
+  std::atomic<int> level{static_cast<int>(plat::ThreadPriority::Normal)};
 
  private:
   void Run(plat::WorkerThread& self);
@@ -96,8 +107,12 @@ class TThreadPool {
       } else if (!cv_.wait_for(lock, std::chrono::milliseconds(waitMs), ready)) {
         return false;
       }
-      worker = idle_.back();
-      idle_.pop_back();
+      // The most recently idle worker; one that could not get back up to its priority after a
+      // lower task takes only tasks it can still run at theirs, while another is idle.
+      auto it = std::find_if(idle_.rbegin(), idle_.rend(), [&](TTaskThread* w) { return PriorityOf(task) <= w->level; });
+      if (it == idle_.rend()) it = idle_.rbegin();
+      worker = *it;
+      idle_.erase(std::next(it).base());
     }
     worker->task = task;
     worker->wake.Set();
@@ -133,6 +148,7 @@ void TTaskThread::Run(plat::WorkerThread& self) {
   for (;;) {
     wake.Wait(-1);
     if (self.Terminated()) return;
+    plat::SetCurrentThreadPriority(static_cast<plat::ThreadPriority>(PriorityOf(task)));
     try {
       task.proc.code(task.proc.data, task.argument);
     } catch (const std::exception& e) {
@@ -141,6 +157,8 @@ void TTaskThread::Run(plat::WorkerThread& self) {
       WriteDailyLog("线程池执行的任务出现未捕捉的异常");
     }
     wake.Reset();
+    plat::SetCurrentThreadPriority(plat::ThreadPriority::Normal);
+    level = static_cast<int>(plat::CurrentThreadPriority());
     pool_.BackToIdle(this);
   }
 }

@@ -23,7 +23,8 @@ struct TaskProc {
 bool InitThreadPool(int n = 8);
 bool ThreadPoolReady();
 
-// Runs the task on a worker at the given priority. On a worker thread, with every worker busy and
+// Runs the task on a worker at the given priority (0 idle .. 3 normal .. 6 time-critical, as
+// plat::ThreadPriority; other values run at normal). On a worker thread, with every worker busy and
 // nothing waiting in the scheduler, the caller waits for a worker; on the main thread it never
 // waits: the task goes to the scheduler instead. Once tasks wait in the scheduler, new ones go
 // behind them, so their order holds. False when the task could not be placed (logged).

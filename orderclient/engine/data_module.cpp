@@ -211,13 +211,15 @@ void TDM::CreateLink(const std::string& host, int port, int kind, const std::str
     slot.reset();
   }
   std::unique_ptr<TCommClientE> link;
-  if (!proxyHost.empty()) {
+  if (!proxyHost.empty())
     link = CreateSocksLink(host, port, proxyHost, proxyPort, !proxyUser.empty(), proxyUser, proxyPassword);
-    // Where the trade server is reached only through the proxy, so is the update server.
-    if (kind != kLinkQuote && upgrader_) upgrader_->SetProxy(plat::HttpProxy{proxyHost, proxyPort, proxyUser, proxyPassword});
-  } else {
+  else
     link = CreateDirectLink(host, port);
-  }
+  // The update server is reached the way the trade server is: through its proxy, or directly
+  // once the trade link is made direct again.
+  if (kind == kLinkTrade && upgrader_)
+    upgrader_->SetProxy(proxyHost.empty() ? std::nullopt
+                                          : std::optional<plat::HttpProxy>(plat::HttpProxy{proxyHost, proxyPort, proxyUser, proxyPassword}));
   if (!link) return;
   if (kind == kLinkTrade) tradeHost_ = host;
   AdoptLink(kind, std::move(link));

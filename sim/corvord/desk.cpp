@@ -418,13 +418,18 @@ void Desk::ApplyFill(Order& o, const std::string& code, char direct, int vol, do
 
 DeskResult Desk::FillOrder(Order& o, double leg1_price, double leg2_price) {
   DeskResult out;
-  const int vol = o.vol - o.cvol;
+  int vol = o.vol - o.cvol;
+  if (!fill_sizes_.empty()) {
+    vol = std::clamp(fill_sizes_.front(), 1, vol);
+    fill_sizes_.erase(fill_sizes_.begin());
+  }
   ApplyFill(o, o.commodity, o.direct, vol, leg1_price, out);
   if (!o.commodity2.empty()) ApplyFill(o, o.commodity2, char(100 - o.direct), vol, leg2_price, out);
-  o.cprice = o.commodity2.empty() ? leg1_price : leg1_price - leg2_price;
-  o.cvol = o.vol;
+  const double price = o.commodity2.empty() ? leg1_price : leg1_price - leg2_price;
+  o.cprice = (o.cprice * o.cvol + price * vol) / (o.cvol + vol);   // the average of its fills
+  o.cvol += vol;
   // The order's change goes first, then the fills and positions it made.
-  out.pushes.insert(out.pushes.begin(), Advance(o, 3, PushProtocol(o.request)));
+  out.pushes.insert(out.pushes.begin(), Advance(o, o.cvol < o.vol ? 10 : 3, PushProtocol(o.request)));
   if (const Account* a = FindAccount(o.account)) out.pushes.push_back(FundsPackage(*a, 0x9021));
   return out;
 }
@@ -432,10 +437,10 @@ DeskResult Desk::FillOrder(Order& o, double leg1_price, double leg2_price) {
 DeskResult Desk::Match() {
   DeskResult out;
   for (auto& o : orders_) {
-    if (o.status != 2 && o.status != 24 && o.status != 25 && o.status != 17 && o.status != 22) continue;
+    if (o.status != 2 && o.status != 10 && o.status != 24 && o.status != 25 && o.status != 17 && o.status != 22) continue;
     const Quote q = market_.QuoteOf(o.commodity);
     const bool buy = o.direct == '1';
-    if (o.status != 2) {
+    if (o.status != 2 && o.status != 10) {
       // Held orders wait for their trigger on the last price.
       const double trig = o.trigger_price > 0 ? o.trigger_price : (o.status == 25 ? o.stop_profit : o.stop_lose);
       const bool up = o.trigger_condition ? o.trigger_condition == '1' : (o.status == 25 ? !buy : buy);

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/corvord/market.h"
@@ -128,8 +129,13 @@ class Desk {
   // Group 1, 2 and 3 requests after the login, by the server's catalogue.
   // `account` is the link's logged-in account.
   DeskResult Handle(const Package& request, const Account& account);
-  // Fills what the market now reaches; the feed calls it after every step.
+  // Fills what the market now reaches; the feed calls it after every step. An order is
+  // visited once per call.
   DeskResult Match();
+  // The coming fills take these many lots each, in turn, one fill per order and match (an order
+  // not filled whole shows 部分成交 and waits for the next match); once they are spent, a fill
+  // takes the order's whole rest.
+  void SetFillSizes(std::vector<int> lots) { fill_sizes_ = std::move(lots); }
   // A transfer started at the bank (codes "11" in, "12" out), pushed as 0x9080.
   DeskResult BankStarted(const std::string& account, const std::string& code, double amount);
 
@@ -163,7 +169,8 @@ class Desk {
   DeskResult Query(const Package& r, const Account& a);
   // The order's next state, with a new stream number, as a package of that protocol.
   Package Advance(Order& o, int status, uint16_t protocol);
-  // Fills one order whole at `price`; pushes order, fill(s), positions and funds.
+  // Fills one order at `price`, whole or by the next of the fill sizes; pushes order, fill(s),
+  // positions and funds.
   DeskResult FillOrder(Order& o, double leg1_price, double leg2_price);
   void ApplyFill(Order& o, const std::string& commodity, char direct, int vol, double price, DeskResult& out);
   // Error reply: the request's 0x30NN (or 0x10NN) with the code and text.
@@ -192,6 +199,7 @@ class Desk {
   char exchange_states_[5] = {'4', '4', '4', '4', '4'};
   int next_order_ = 1, next_match_ = 1, next_close_ = 1, next_bank_ = 1;
   int order_stream_ = 0, fill_stream_ = 0, close_stream_ = 0;
+  std::vector<int> fill_sizes_;
 };
 
 }  // namespace sim::corvord

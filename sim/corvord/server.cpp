@@ -62,7 +62,11 @@ struct CorvordServer::Session {
   // Link thread only.
   FrameCutter cutter;
   Clock::time_point last_rx = Clock::now(), last_tx = Clock::now();
+  // After a cut answer: the heartbeat period in ms the link still keeps (0: none); -1 while the
+  // link works.
+  std::atomic<int> stuck_beat_ms{-1};
 
+  bool Stuck() const { return stuck_beat_ms >= 0; }
   void Send(const Bytes& b) {
     last_tx = Clock::now();
     link->Send(b);
@@ -98,6 +102,11 @@ class CorvordServer::SessionHandler : public LinkHandler {
     if (now - s.last_rx > std::chrono::milliseconds(server_.opt_.idle_timeout_ms)) {
       server_.log_.Add(std::string(KindName(s.kind)) + " link " + std::to_string(link.Id()) + " idle, closed");
       link.CloseAfterSend();
+      return;
+    }
+    if (s.Stuck()) {
+      const int beat = s.stuck_beat_ms;
+      if (beat > 0 && now - s.last_tx > std::chrono::milliseconds(beat)) s.Send(Heartbeat());
       return;
     }
     if (!server_.silent_ && now - s.last_tx > std::chrono::milliseconds(server_.opt_.heartbeat_ms)) s.Send(Heartbeat());
@@ -214,10 +223,19 @@ std::vector<uint32_t> CorvordServer::Received() const {
 }
 
 void CorvordServer::Deliver(Session& s, const std::vector<Package>& replies) {
-  if (silent_) return;
+  if (silent_ || s.Stuck()) return;
   for (const Package& p : replies) {
     Bytes frame = PackageFrame(p);
     if (frame.empty()) continue;
+    if (const int beat = cut_answer_[int(s.kind)].exchange(-1); beat >= 0) {
+      // The header announces the whole body; half of it goes out, and nothing after it but beats.
+      frame.resize(6 + (frame.size() - 6) / 2);
+      s.stuck_beat_ms = beat;
+      s.Send(frame);
+      log_.Add(std::string(KindName(s.kind)) + " answer cut short, then " +
+               (beat > 0 ? "heartbeats every " + std::to_string(beat) + " ms" : std::string("silence")));
+      return;
+    }
     if (const int delta = bad_answer_length_[int(s.kind)].exchange(0)) {
       const int length = int(frame.size()) - 6 + delta;
       frame[2] = uint8_t((length >> 8) & 0xFF);
@@ -424,7 +442,7 @@ void CorvordServer::Route(const DeskResult& r, Session* asker) {
   {
     std::lock_guard lock(sessions_mu_);
     for (auto& w : sessions_)
-      if (auto s = w.lock(); s && s->kind == LinkKind::Trade && !s->link->Closed()) trade.push_back(s);
+      if (auto s = w.lock(); s && s->kind == LinkKind::Trade && !s->link->Closed() && !s->Stuck()) trade.push_back(s);
   }
   for (const Package& p : r.pushes) {
     const std::string account = p.Str(8);
@@ -447,7 +465,7 @@ void CorvordServer::PushQuotes(const std::vector<std::string>& codes) {
   {
     std::lock_guard lock(sessions_mu_);
     for (auto& w : sessions_)
-      if (auto s = w.lock(); s && s->kind == LinkKind::Quote && !s->link->Closed()) quote.push_back(s);
+      if (auto s = w.lock(); s && s->kind == LinkKind::Quote && !s->link->Closed() && !s->Stuck()) quote.push_back(s);
   }
   std::lock_guard lock(desk_mu_);
   for (const std::string& code : codes) {
@@ -575,6 +593,8 @@ bool CorvordServer::AnswerDropped(uint32_t command) {
 }
 
 void CorvordServer::SetBadAnswerLength(LinkKind kind, int delta) { bad_answer_length_[int(kind)] = delta; }
+
+void CorvordServer::CutNextAnswer(LinkKind kind, int beat_ms) { cut_answer_[int(kind)] = std::max(0, beat_ms); }
 
 bool CorvordServer::PushStaleOrder(const std::string& order_no, int status, int back) {
   DeskResult r;

@@ -159,6 +159,10 @@ class CorvordServer {
   // The next answer sent on a link of the kind goes out in a frame whose length is `delta`
   // bytes off the bytes that follow it; the link goes on with its next frames as usual.
   void SetBadAnswerLength(LinkKind kind, int delta);
+  // The next answer sent on a link of the kind goes out cut short: its frame header (announcing
+  // the whole body) and half the body. That link then sends nothing more but a heartbeat every
+  // beat_ms (nothing at all when 0) until it closes; the requests it gets still change the books.
+  void CutNextAnswer(LinkKind kind, int beat_ms);
   // The order's record again as it stood earlier: the status given and a stream number `back`
   // below the one it has now, pushed to its account's trade links.
   bool PushStaleOrder(const std::string& order_no, int status, int back = 1);
@@ -173,6 +177,7 @@ class CorvordServer {
   std::map<uint32_t, int> dropped_answers_;                   // guarded by sessions_mu_
   std::vector<std::pair<LinkKind, std::string>> login_addresses_;  // guarded by sessions_mu_
   std::atomic<int> bad_answer_length_[3] = {0, 0, 0};               // by LinkKind
+  std::atomic<int> cut_answer_[3] = {-1, -1, -1};                    // beat_ms by LinkKind; -1: none
 };
 
 }  // namespace sim::corvord

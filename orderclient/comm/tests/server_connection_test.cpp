@@ -183,6 +183,61 @@ TEST_F(LinkFixture, TimerSendsHeartbeatsAndClosesASilentLink) {
   EXPECT_TRUE(log.Contains("TCommCorvane.OnTimer"));
 }
 
+// A frame whose rest never comes closes the link once it has waited two heartbeat intervals,
+// even while heartbeats keep the link alive; bytes that end the frame in time, or whole frames
+// in between, keep it open. The socket offers the kept bytes again with every new piece.
+TEST_F(LinkFixture, FrameThatStaysIncompleteClosesTheLink) {
+  struct Case {
+    const char* name;
+    bool completeAt39s;   // the frame's rest arrives 39 s after its start
+    bool wholeFrameAt30s; // the frame ends at 30 s and a new one starts
+    bool closedAt40s;
+  };
+  const Case cases[] = {
+      {"rest in time", true, false, false},
+      {"a new frame restarts the clock", false, true, false},
+      {"rest never comes", false, false, true},   // last: the log keeps what it wrote
+  };
+  const std::string whole = Frame(0, Image(2, "W"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t now = 1000;
+    plat::SetTickCountSource([&] { return now; });
+    int disconnects = 0;
+    link.Client()->SetOnDisconnected([&](TClientNotifyProxy*) { ++disconnects; });
+    ASSERT_TRUE(link.Open());
+    ASSERT_EQ(link.IncompleteFrameLimitMs(), 40000u);
+    seen.clear();
+    // A whole frame, then the header and 10 of the 200 body bytes of the next.
+    std::string kept = Frame(0, std::string(200, 'x')).substr(0, 16);
+    ASSERT_EQ(Feed(whole + kept), static_cast<int>(whole.size()));
+    for (int second = 10; second <= 40; second += 10) {
+      now = 1000 + second * 1000;
+      if (c.completeAt39s && second == 40) {
+        now -= 1000;
+        const std::string rest(206 - kept.size(), 'x');   // the heartbeats went into its body
+        ASSERT_EQ(Feed(kept + rest), 206);
+        kept.clear();
+        now += 1000;
+      } else if (c.wholeFrameAt30s && second == 30) {
+        // Heartbeats ended the first frame's body; a new frame begins.
+        kept = Frame(0, Image(2, "N")).substr(0, 8);
+        ASSERT_EQ(Feed(whole + kept), static_cast<int>(whole.size()));
+      } else {
+        kept += std::string(6, '\0');   // a heartbeat behind the waiting frame
+        ASSERT_EQ(Feed(kept), 0);
+      }
+      link.OnTimer();
+      if (second < 40) EXPECT_TRUE(link.IsConnected()) << second;
+    }
+    EXPECT_EQ(!link.IsConnected(), c.closedAt40s);
+    EXPECT_EQ(disconnects, c.closedAt40s ? 1 : 0);
+    EXPECT_EQ(log.Contains("a frame incomplete for 40000 ms"), c.closedAt40s);
+    link.Close();
+    link.Client()->SetOnDisconnected(nullptr);
+  }
+}
+
 TEST_F(LinkFixture, SendWritesKindTwoHeaderAndImageInOneWrite) {
   EXPECT_FALSE(link.Send(*AllocatePackageHeld()));   // not connected
   ASSERT_TRUE(link.Open());

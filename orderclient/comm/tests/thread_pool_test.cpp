@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/sync.h"
+#include "platform/thread_priority.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord {
@@ -155,6 +156,27 @@ TEST(ThreadPool, TaskThatThrowsIsLoggedAndItsWorkerStaysInThePool) {
   EXPECT_TRUE(PumpUntil([] { return IdleWorkerCount() == 8; }));
   EXPECT_FALSE(InitThreadPool(0));
   EXPECT_TRUE(log.Contains("线程池大小必需大于0"));
+}
+
+// Each task runs at the priority it was given, whatever the one before it on the same worker
+// ran at; above Normal only where the system lets a thread rise.
+TEST(ThreadPool, TasksRunAtTheirPriority) {
+  ASSERT_TRUE(InitThreadPool(8));
+  bool mayRise = false;
+  std::thread probe([&] { mayRise = plat::SetCurrentThreadPriority(plat::ThreadPriority::Higher); });
+  probe.join();
+  using P = plat::ThreadPriority;
+  for (P asked : {P::Idle, P::Normal, P::Lowest, P::Lower, P::Normal, P::Higher, P::Highest, P::TimeCritical, P::Normal}) {
+    const int n = static_cast<int>(asked);
+    SCOPED_TRACE(n);
+    std::atomic<int> ranAt{-1};
+    ASSERT_TRUE(AddTask([&] { ranAt = static_cast<int>(plat::CurrentThreadPriority()); }, static_cast<std::uint8_t>(n)));
+    ASSERT_TRUE(PumpUntil([&] { return ranAt >= 0; }, 10000));
+    EXPECT_EQ(ranAt, asked > P::Normal && !mayRise ? static_cast<int>(P::Normal) : n);
+  }
+  // Workers wait at Normal: the main thread's own priority is left alone.
+  EXPECT_TRUE(PumpUntil([] { return IdleWorkerCount() == 8; }, 10000));
+  EXPECT_EQ(plat::CurrentThreadPriority(), P::Normal);
 }
 
 }  // namespace

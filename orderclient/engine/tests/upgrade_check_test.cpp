@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orderclient/comm/thread_pool.h"
+#include "orderclient/engine/tests/link_test_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -111,6 +113,34 @@ TEST_F(Upgrade, TheCheckGoesThroughTheSocksProxy) {
     EXPECT_EQ(check.Run(server.FirstInfoUrl()), right ? UpgradeOutcome::Installed : UpgradeOutcome::Unreachable)
         << password;
     EXPECT_EQ(host.installed.size(), right ? 1u : 0u);
+  }
+}
+
+// The data module's check follows the trade link: through its proxy while the trade link goes
+// through one (here one that refuses the credentials), directly once the trade link is made
+// direct again, whatever link the depth quotes take.
+TEST_F(Upgrade, TheDataModulesCheckTakesThePathOfTheTradeLink) {
+  InitThreadPool(8);
+  sim::ProxyServers proxies(log, sim::ProxyOptions{.socks5_auth = sim::Socks5Auth::UserPassword});
+  ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
+  testing::LinkHost linkHost;
+  TDM dm(linkHost, linkHost, TDMOptions{dir.path(), false, false});
+  dm.Upgrader().SetTimeoutMs(3000);
+  struct Step {
+    int kind;
+    bool proxied;
+    UpgradeOutcome outcome;   // the host declines an update it is offered
+  };
+  const Step steps[] = {
+      {kLinkTrade, true, UpgradeOutcome::Unreachable},
+      {kLinkTrade, false, UpgradeOutcome::Declined},
+      {kLinkDepth, true, UpgradeOutcome::Declined},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.kind) + (s.proxied ? " proxied" : " direct"));
+    dm.CreateLink("127.0.0.1", 2000, s.kind, s.proxied ? "127.0.0.1" : "", s.proxied ? proxies.Socks5Port() : 0, 5,
+                  s.proxied ? "proxy" : "", s.proxied ? "wrong" : "");
+    EXPECT_EQ(dm.Upgrader().Run(server.FirstInfoUrl()), s.outcome);
   }
 }
 

@@ -1,7 +1,8 @@
 // The main window over the simulated server while its links misbehave, each fault scripted at the
 // server: the quote host restarting alone, an answer in a frame of the wrong length, a late push
 // of an order's earlier state, an answer that never comes, a conditional market order from the
-// ticket, and the server's Chinese feedback texts on their way to the screen.
+// ticket, the server's Chinese feedback texts on their way to the screen, and an answer whose
+// frame never ends.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -135,6 +136,35 @@ TEST_F(LinkFaultsSim, FrameOfTheWrongLengthDropsTheTradeLinkAndTheOrderStillShow
     const std::string next = PlaceAndSee();
     EXPECT_EQ(OrderCell(next, "dxOrderStatus"), "2");
   }
+}
+
+class StuckFrameSim : public LinkFaultsSim {
+ protected:
+  StuckFrameSim() { timerIntervalMs = 1000; }   // the links' timer checks the waiting frame
+};
+
+// The server cuts the order's answer short and then only beats: the trade link gives up waiting
+// for the frame's rest, the status bar says the trade link broke, and once it is back the
+// orders, fills, positions and funds are asked for again and the order shows.
+TEST_F(StuckFrameSim, AnswerCutShortDropsTheTradeLinkAndItComesBackWithTheTradingData) {
+  server->CutNextAnswer(LinkKind::Trade, 1000);
+  const std::string no = PlaceOrder();
+  ASSERT_FALSE(no.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !dm->TradeUp(); }, 40000)) << "the link waited for ever";
+  EXPECT_TRUE(PumpUntil([&] { return StateLine().rfind("交易断开，", 0) == 0; }, 5000)) << StateLine();
+  const std::size_t seen = Received().size();
+  dm->Timer1Timer();   // the reconnect timer's tick
+  ASSERT_TRUE(PumpUntil([&] { return dm->TradeUp(); }, 10000));
+  for (std::uint32_t query : {0x20011u, 0x20020u, 0x20023u, 0x10021u}) {
+    EXPECT_TRUE(PumpUntil([&] {
+      const auto r = Received();
+      return std::find(r.begin() + static_cast<std::ptrdiff_t>(std::min(seen, r.size())), r.end(), query) != r.end();
+    }, 10000)) << std::hex << query;
+  }
+  EXPECT_TRUE(PumpUntil([&] { return OrderCell(no, "dxOrderStatus") == "2"; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return StateLine().rfind("交易断开", 0) != 0; }, 5000)) << StateLine();
+  // Further answers arrive as usual.
+  EXPECT_EQ(OrderCell(PlaceAndSee(), "dxOrderStatus"), "2");
 }
 
 // A late push of the order's earlier state (older stream number, 已排队) after its cancel.

@@ -1,11 +1,13 @@
-// The main window's fills, positions, funds, working-orders, transfer, statement and messages
-// windows against the simulated trade server: what the server reports reaches them, and the
-// double-list mode docks the fills window beside the working orders.
+// The main window's orders, fills, positions, funds, working-orders, transfer, statement and
+// messages windows against the simulated trade server: what the server reports reaches them (an
+// order filled in two fills included), and the double-list mode docks the fills window beside
+// the working orders.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
 #include "orderclient/shell/bank_pane.h"
 #include "orderclient/shell/tests/main_window_sim.h"
@@ -83,6 +86,58 @@ TEST_F(MainListsSim, FilledOrderShowsInTheFillsAndPositionsWindows) {
   auto* positions = Window<TAllHoldFind_Form>(ListKind::Positions);
   ASSERT_NE(positions, nullptr);
   EXPECT_TRUE(PumpUntil([&] { return GridHas(positions->dxTreeList(), "dxCommodity", code); }, 15000));
+  EXPECT_EQ(server->Violations(), 0);
+}
+
+// A 3-lot order filled 1 lot, then 2: the orders list shows 部分成交 with 1 filled, then 完全成交
+// with 3, and the positions follow each fill.
+TEST_F(MainListsSim, OrderFilledInTwoFillsShowsPartThenWhole) {
+  server->WithDesk([](sim::corvord::Desk& d) { d.SetFillSizes({1, 2}); });
+  // The lots held in the positions window and a cell of the order in the orders window, each
+  // window brought into view the way its tool button does.
+  auto held = [&] {
+    if (!main->Execute("actAllHold")) return -1;
+    auto* positions = Window<TAllHoldFind_Form>(ListKind::Positions);
+    if (!positions) return -1;
+    plat::TreeList& g = positions->dxTreeList();
+    int lots = 0;
+    for (int r = 0; r < g.RowCount(); ++r)
+      if (g.Cell(r, g.ColumnByName("dxCommodity")) == code && g.Cell(r, g.ColumnByName("dxDirect")) == "1")
+        lots += std::atoi(g.Cell(r, g.ColumnByName("dxCVol")).c_str());
+    return lots;
+  };
+  auto orderCell = [&](const std::string& no, const char* column) {
+    if (!main->Execute("actConsignIfor") || !OrdersList()) return std::string();
+    plat::TreeList& g = OrdersList()->dxTreeList();
+    for (int r = 0; r < g.RowCount(); ++r)
+      if (g.Cell(r, g.ColumnByName("dxOrderNo")) == no) return g.Cell(r, g.ColumnByName(column));
+    return std::string();
+  };
+  TicketOrder(FillingPrice(), 3);
+  std::string no;
+  ASSERT_TRUE(PumpUntil([&] {
+    server->WithDesk([&](sim::corvord::Desk& d) {
+      if (!d.Orders().empty()) no = d.Orders().back().order_no;
+    });
+    return !no.empty();
+  }, 15000)) << kit->Ticket()->EHint->text().toStdString();
+  EXPECT_TRUE(PumpUntil([&] { return orderCell(no, "dxOrderStatus") == "10"; }, 15000)) << orderCell(no, "dxOrderStatus");
+  EXPECT_EQ(GetDictText("dxOrderStatus", orderCell(no, "dxOrderStatus")), "部分成交");
+  EXPECT_EQ(orderCell(no, "dxVol"), "3");
+  EXPECT_EQ(orderCell(no, "dxCVol"), "1");
+  EXPECT_TRUE(PumpUntil([&] { return held() == 1; }, 15000)) << held();
+
+  server->MoveMarket(code, server->GetMarket().QuoteOf(code).last);   // the next match
+  EXPECT_TRUE(PumpUntil([&] { return orderCell(no, "dxOrderStatus") == "3"; }, 15000)) << orderCell(no, "dxOrderStatus");
+  EXPECT_EQ(GetDictText("dxOrderStatus", orderCell(no, "dxOrderStatus")), "完全成交");
+  EXPECT_EQ(orderCell(no, "dxCVol"), "3");
+  EXPECT_TRUE(PumpUntil([&] { return held() == 3; }, 15000)) << held();
+  const TOrderRec* order = dm->Tables().Orders.Get(no);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->CVol, 3);
+  std::size_t fills = 0;
+  for (const TOrderRec* f : dm->Tables().Fills.Values()) fills += std::string(f->OrderNO.view()) == no;
+  EXPECT_EQ(fills, 2u);
   EXPECT_EQ(server->Violations(), 0);
 }
 

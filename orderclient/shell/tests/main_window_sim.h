@@ -72,14 +72,14 @@ class MainWindowSim : public ShellSim {
       if (grid.Cell(r, c) == contract) return true;
     return false;
   }
-  // Types and sends one buy-open order into the order ticket, at `at` or the middle price.
-  void TicketOrder(const std::string& at = {}) {
+  // Types and sends one buy-open order of `lots` into the order ticket, at `at` or the middle price.
+  void TicketOrder(const std::string& at = {}, int lots = 1) {
     TDownOrder_Form* t = kit->Ticket();
     ASSERT_NE(t, nullptr);
     t->SetDirect("1");
     t->ECode->setText(QString::fromStdString(code));
     t->CodeExit();
-    t->EVol->setText("1");
+    t->EVol->setText(QString::number(lots));
     t->EPrice->setText(QString::fromStdString(at.empty() ? price : at));
     t->SetOffset("1");
     t->btnEnterClick("btnEnter");

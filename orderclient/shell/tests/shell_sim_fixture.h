@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/shell/engine_wiring.h"
@@ -48,7 +49,8 @@ class ShellSim : public testing::OwnUser {
     trader.type = '2';
     server->AddAccount(trader);
     ASSERT_TRUE(server->Start());
-    dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=100000\r\n[ClientSocket]\r\nServerCertSHA256=" +
+    dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=" + std::to_string(timerIntervalMs) +
+                              "\r\n[ClientSocket]\r\nServerCertSHA256=" +
                               server->Fingerprint() + "\r\n");
     const std::string ini = dir / "Config.ini";
     plat::IniWriteString(ini, "Update", "StartUpData", "0");
@@ -105,6 +107,8 @@ class ShellSim : public testing::OwnUser {
     return r;
   }
 
+  // The links' heartbeat period; a fixture that needs the links' timer sets it before SetUp.
+  int timerIntervalMs = 100000;
   sim::EventLog events;
   std::unique_ptr<sim::corvord::CorvordServer> server;
   Host host;
