@@ -99,7 +99,10 @@ class AgentTicket : public AgentPages {
       DetailKeyOf;
 
   // What the agent answers ask of the page.
+  int Today() override { return c_.host.Today(); }
   void ShowGroupClients() override { groups_.ShowGroupClients(); }
+  void QueryBatchEntrust() override { c_.host.QueryBatchEntrust(); }
+  std::string TakeBankResultText() override { return std::exchange(c_.model.BankResultText, {}); }
   void CheckCombineEntrustPrice() override {
     bool ok = true;
     CheckCombineEntrustPrice(ok);
