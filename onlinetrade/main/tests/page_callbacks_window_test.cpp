@@ -1,17 +1,24 @@
-// What the agent, batch and bill answers ask of the real main window, over the simulated back
-// end: a transfer's result shown again when an agent order list comes first, the batch list asked
-// again after a batch cancel, and the contract codes made for the window's day.
+// What the agent, batch, bill and code-check answers ask of the real main window, over the
+// simulated back end: a transfer's result shown again when an agent order list comes first, the
+// batch list asked again after a batch cancel, the contract codes made for the window's day, and
+// the last price of a code check kept out of a price the trader is typing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <cctype>
 
+#include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "onlinetrade/protocol/trade_defs.h"
 #include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
@@ -106,6 +113,59 @@ TEST_F(PageCallbacksWindow, ContractCodesAreMadeForTheWindowsDay) {
   };
   EXPECT_TRUE(std::any_of(codes->Lines().begin(), codes->Lines().end(), [&](const std::string& l) { return year(l) == "25"; }));
   EXPECT_FALSE(std::any_of(codes->Lines().begin(), codes->Lines().end(), [&](const std::string& l) { return year(l) == "27"; }));
+}
+
+// The code check's answer gives the normal ticket the last price, except while the trader types
+// one: typed after the check went out, or being typed when it went out. A price typed and left
+// before the check still takes the last price.
+TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
+  std::string code;
+  for (const sim::deltrex::Contract& c : book.Contracts())
+    if (c.last > 0 && c.last != 1234) {
+      code = c.code;
+      break;
+    }
+  ASSERT_FALSE(code.empty());
+  TfrmMain& w = LoggedIn();
+  ASSERT_TRUE(testing::BringToFront(w.Page("TabsNormalEntrust")));
+  NormalTicketView& view = w.TicketView();
+  QLineEdit* price = view.EdtNormalEntrustPrice;
+  auto focus = [&](QEvent::Type type) {
+    QFocusEvent e(type, Qt::TabFocusReason);
+    QApplication::sendEvent(price, &e);
+  };
+  enum class When { AfterTheCheck, WhileInTheField, BeforeAndLeft };
+  struct Case {
+    When when;
+    const char* expected;   // null: the last price
+  } cases[] = {{When::AfterTheCheck, "1234"}, {When::WhileInTheField, "1234"}, {When::BeforeAndLeft, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.when));
+    view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(code));
+    price->clear();
+    w.Model().Ctl("EdtNormalEntrustPrice").Text.clear();
+    Pump();
+    if (c.when != When::AfterTheCheck) {
+      focus(QEvent::FocusIn);
+      QTest::keyClicks(price, "1234");
+      if (c.when == When::BeforeAndLeft) focus(QEvent::FocusOut);
+    }
+    const std::size_t from = link.sent.size();
+    w.CheckNormalEntrustCode();
+    ASSERT_EQ(SentSince(from, 5200), 1);
+    if (c.when == When::AfterTheCheck) {
+      focus(QEvent::FocusIn);
+      QTest::keyClicks(price, "1234");
+    }
+    Pump();
+    w.SyncFromModel();
+    const std::string last = TrimDecimalZeros(TrimText(w.Model().Ctl("lblLastPrice").Text));
+    ASSERT_FALSE(last.empty()) << "the answer came";
+    const std::string expected = c.expected ? c.expected : last;
+    EXPECT_EQ(price->text().toStdString(), expected);
+    EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustPrice").Text, expected) << "the order goes out at what is shown";
+    focus(QEvent::FocusOut);
+  }
 }
 
 }  // namespace
