@@ -34,8 +34,8 @@ class AgentGroupsHost {
  public:
   virtual ~AgentGroupsHost() = default;
   // Show the dialog modally; true for OK.
-  virtual bool ShowGroupDialog(GroupDialog& /*dialog*/) { return false; }
-  virtual bool ShowMemberDialog(MemberDialog& /*dialog*/) { return false; }
+  virtual bool ShowGroupDialog(GroupDialog& dialog) = 0;
+  virtual bool ShowMemberDialog(MemberDialog& dialog) = 0;
 };
 
 // "1" for no groups, else the largest id (non-numbers count as 0) plus 1.

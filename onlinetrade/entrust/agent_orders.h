@@ -102,6 +102,8 @@ class AgentTicket : public AgentPages {
   // The session's day, which names the order log the ticket's own lines go to.
   int Today() override { return c_.host.Today(); }
   void ShowGroupClients() override { groups_.ShowGroupClients(); }
+  void QueryBatchEntrust() override { c_.host.QueryBatchEntrust(); }
+  std::string TakeBankResultText() override { return std::exchange(c_.model.BankResultText, {}); }
   void CheckCombineEntrustPrice() override {
     bool ok = true;
     CheckCombineEntrustPrice(ok);

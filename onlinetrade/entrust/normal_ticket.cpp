@@ -112,6 +112,7 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
     m_.MarkChanged(ticket::FormKey, ticket::Code);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
+    c_.state.NormalCodeCheckSent();
   }
   MarkTicket();
   m_.lblMaxAmountCombine.clear();

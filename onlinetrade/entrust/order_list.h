@@ -74,11 +74,9 @@ class OrderListHost {
  public:
   virtual ~OrderListHost() = default;
   // Hand step and tick of a contract from the contract list; false when not listed.
-  virtual bool ContractSteps(std::string_view /*codeGbk*/, double& /*minOpenAmount*/, double& /*priceStep*/) {
-    return false;
-  }
+  virtual bool ContractSteps(std::string_view codeGbk, double& minOpenAmount, double& priceStep) = 0;
   // Shows the re-pricing dialog modally; true for OK. The dialog's limits arrive meanwhile.
-  virtual bool ShowModiPrice(ModiPriceDialog& /*dialog*/) { return false; }
+  virtual bool ShowModiPrice(ModiPriceDialog& dialog) = 0;
 };
 
 // Runs the re-pricing dialog of dialog.Code: its hand step and tick from the contract list, its

@@ -134,6 +134,7 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   connect(EdtNormalEntrustPrice, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (refreshing_) return;
     c_.model.Ctl(ticket::Price).Text = G(t);
+    c_.state.NormalPriceTyped = true;
   });
   for (auto [box, name] : {std::pair{ComboBoxNormalEntrustBs, ticket::Side}, {ComboBoxNormalEntrustHd, ticket::OpenClose}})
     connect(box, &QComboBox::currentIndexChanged, this, [this, name = name](int i) {
@@ -265,6 +266,8 @@ void NormalTicketView::Refresh() {
 }
 
 bool NormalTicketView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EdtNormalEntrustPrice && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    c_.state.NormalPriceInField = event->type() == QEvent::FocusIn;
   if (event->type() == QEvent::FocusIn && !refreshing_) Entered(watched->objectName().toStdString());
   if (event->type() == QEvent::FocusOut && watched == ComboBoxNormalEntrustHd) ticket_.ComboBoxNormalEntrustHdExit();
   return QWidget::eventFilter(watched, event);

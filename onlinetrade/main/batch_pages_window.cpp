@@ -30,10 +30,6 @@ namespace {
 QString Q(const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 std::string Gbk(const QString& text) { return plat::Utf8ToGbk(text.toStdString()); }
 
-bool IsBatchCancel(const SessionModel& m, TFunctionNumber fn) {
-  return fn == 5427 && m.RequestSubPage == "TabsBatchEntrust";
-}
-
 // Asks its function before a mouse press on another tab changes the page; true eats the press.
 class TabClickGuard : public QObject {
  public:
@@ -215,13 +211,6 @@ void TfrmMain::ConnectBatchPages() {
     batchTicket_->OrderAnswered(fn);
     preEntered_->OrderAnswered(fn);
   });
-  AnswerReception::Handler agent = reception_.HandlerOf(AnswerFamily::Agent);
-  reception_.SetHandler(AnswerFamily::Agent, [this, agent](TFunctionNumber fn) {
-    const bool batchCancel = IsBatchCancel(model_, fn);
-    if (agent) agent(fn);
-    if (batchCancel && AnswerOk(op_)) batchTicket_->QueryBatchEntrust();
-  });
-
   // The detail of a batch is asked under its batch number, as the agent ticket asks its own.
   if (agentTicket_) {
     auto previous = agentTicket_->DetailKeyOf;

@@ -237,8 +237,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
   // The conditional, system and bill answers (the conditional and agent ones are registered with
-  // their pages); the system and bill pages keep the defaults, except that a system answer may close
-  // the window.
+  // their pages); the system and bill pages reach the window's own routines and day.
   class MainSystemPages : public SystemPages {
    public:
     explicit MainSystemPages(TfrmMain& w) : w_(w) {}
@@ -257,7 +256,15 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
     TfrmMain& w_;
   };
   MainSystemPages systemPages_{*this};
-  BillPages billPages_;
+  class MainBillPages : public BillPages {
+   public:
+    explicit MainBillPages(TfrmMain& w) : w_(w) {}
+    int Today() override { return w_.Today(); }
+
+   private:
+    TfrmMain& w_;
+  };
+  MainBillPages billPages_{*this};
   std::unique_ptr<ConditionalAnswers> conditionalAnswers_;
   std::unique_ptr<SystemAnswers> systemAnswers_;
   std::unique_ptr<BillAnswers> billAnswers_;

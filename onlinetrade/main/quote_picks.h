@@ -46,10 +46,10 @@ class QuotePickHost {
   virtual void CheckNormalEntrustCode() = 0;
   virtual void QueryHold() = 0;
   // The general order form: whether it is open, and filling it from a pick.
-  virtual bool GeneralFormOpen() { return false; }
-  virtual void FillGeneralForm(const GeneralFormPick&) {}
+  virtual bool GeneralFormOpen() = 0;
+  virtual void FillGeneralForm(const GeneralFormPick& pick) = 0;
   // A click in the combination list.
-  virtual void PickCombination(const std::string& /*row*/) {}
+  virtual void PickCombination(const std::string& row) = 0;
 };
 
 // The values a pick reads from a quote row (GBK).

@@ -40,8 +40,8 @@ class SoftKeyboardHost {
  public:
   virtual ~SoftKeyboardHost() = default;
   virtual QLineEdit* KeyboardTarget() = 0;                   // nullptr: no target
-  virtual int KeyboardLimit(QLineEdit*) { return -1; }       // at most this many characters; -1 none
-  virtual void KeyboardClosed(QLineEdit* /*target*/) {}
+  virtual int KeyboardLimit(QLineEdit* target) = 0;          // at most this many characters; -1 none
+  virtual void KeyboardClosed(QLineEdit* target) = 0;
 };
 
 class Tfrmmousekey : public QDialog {
@@ -87,6 +87,8 @@ class BankKeyboardTargets : public SoftKeyboardHost {
       : main_(mainWindow), fund_(fundPassword), bank_(bankPassword) {}
   std::string KeyboardTargetCode;   // TfrmMain.KeyboardTarget
   QLineEdit* KeyboardTarget() override;
+  // The transfer's passwords take whatever the keys type, up to their own length.
+  int KeyboardLimit(QLineEdit*) override { return -1; }
   void KeyboardClosed(QLineEdit*) override { KeyboardTargetCode.clear(); }
   void spbtnZzZjpassClick() { Open("1"); }
   void spbtnZzBankpassClick() { Open("2"); }

@@ -11,19 +11,21 @@ namespace deltrex {
 class AgentPages {
  public:
   virtual ~AgentPages() = default;
-  virtual int Today() { return TodayAsInt(); }
-  virtual void ShowGroupClients() {}
-  virtual void QueryCombineEntrust() {}
-  virtual void CheckCombineEntrustPrice() {}
-  virtual void EdtCombineEntrustPriceChange() {}
-  virtual void QueryBatchEntrust() {}
+  // The window's day (YYYYMMDD), under which the order log is kept.
+  virtual int Today() = 0;
+  virtual void ShowGroupClients() = 0;
+  virtual void QueryCombineEntrust() = 0;
+  virtual void CheckCombineEntrustPrice() = 0;
+  virtual void EdtCombineEntrustPriceChange() = 0;
+  // The batch ticket's list (5458), asked again after a batch cancel.
+  virtual void QueryBatchEntrust() = 0;
   // The input-field registry's change mark, and the focus.
-  virtual void MarkFieldChanged(std::string_view /*component*/) {}
-  virtual void Focus(std::string_view /*component*/) {}
-  // The text of the last transfer (shown once after an agent order list).
-  virtual std::string TakeBankResultText() { return {}; }
+  virtual void MarkFieldChanged(std::string_view component) = 0;
+  virtual void Focus(std::string_view component) = 0;
+  // The text of the last transfer, handed over once and then gone (shown after an agent order list).
+  virtual std::string TakeBankResultText() = 0;
   // Adds the detail rows (prefixed) to the open detail window; false when it is not open.
-  virtual bool AddToOpenEntrustDetail(const StringList& /*rows*/, bool /*enableModiPrice*/) { return false; }
+  virtual bool AddToOpenEntrustDetail(const StringList& rows, bool enableModiPrice) = 0;
 };
 
 class AgentAnswers {

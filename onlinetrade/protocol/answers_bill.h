@@ -11,7 +11,8 @@ namespace deltrex {
 class BillPages {
  public:
   virtual ~BillPages() = default;
-  virtual int Today() { return TodayAsInt(); }
+  // The window's day (YYYYMMDD): the contract codes are made from its month.
+  virtual int Today() = 0;
 };
 
 // The bill memo's lines: blank lines before the first text and runs of blank lines vanish, an

@@ -279,8 +279,11 @@ class CodeAnswers {
     m_.Ctl("UpDownPrice").Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
     m_.Ctl("UpDownAmount").Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
     if (!m_.Ctl("pnlPriceList").Visible) {
-      price.Text = TrimDecimalZeros(TrimText(r.last));
-      price.TextSelected = true;
+      // A price typed since the check went out, or being typed, is the trader's own.
+      if (!c_.state.NormalPriceTyped) {
+        price.Text = TrimDecimalZeros(TrimText(r.last));
+        price.TextSelected = true;
+      }
       Text("lblNormalBuyPrice") = TrimText(r.bid);
       Text("lblNormalBuyAmounmt") = TrimText(r.bidVol);
       Text("lblNormalSalePrice") = TrimText(r.ask);

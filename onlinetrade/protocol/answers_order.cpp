@@ -107,7 +107,10 @@ class OrderAnswers {
         bool sent = SendNow(c_, 5200, RequestPrefix(c_.op) + code + '|');
         m_.CheckedCode = TrimText(code);
         // --- normal ticket: the check answer is matched by this request's sequence number ---
-        if (sent) m_.NormalTicketSequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
+        if (sent) {
+          m_.NormalTicketSequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
+          c_.state.NormalCodeCheckSent();
+        }
         if (!sent) {
           m_.FocusIfEnabled("ComboBoxNormalEntrustCode");
           m_.MarkChanged("frmMainNormalEntrust", "ComboBoxNormalEntrustCode");

@@ -37,6 +37,13 @@ struct MainTimerState {
        MarginCentreRequested = false, NoQuoteWarned = false;
   bool SubscribeVisibleRows = false, IdleLockOption = false, QuoteFlashOption = false, PanelLayoutOption = false;
   std::string ProgramDir;   // the per-client folders lie below it
+  // The normal ticket's price: typed by the trader since its code check went out (or while the
+  // trader is still in the field), and whether the trader is in it. The check's answer puts the
+  // last price only into a price the trader has not typed.
+  bool NormalPriceTyped = false, NormalPriceInField = false;
+  void NormalCodeCheckSent() {
+    if (!NormalPriceInField) NormalPriceTyped = false;
+  }
   // Shown by the window (UTF-8).
   bool BtnNormalEntrustEnabled = true;
   std::string pnlTime;

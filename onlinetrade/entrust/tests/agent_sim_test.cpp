@@ -21,7 +21,10 @@ class AgentAgainstTheBackEnd : public TicketAgainstTheBackEnd {
     state.AgentInfoPending = true;
     Pages("TabsEntrust", "TabsCombineEntrust");
   }
-  struct NoDialogs : AgentGroupsHost {} dialogs;
+  struct NoDialogs : AgentGroupsHost {
+    bool ShowGroupDialog(GroupDialog&) override { return false; }
+    bool ShowMemberDialog(MemberDialog&) override { return false; }
+  } dialogs;
   AgentGroups groups{ctx, dialogs};
   AgentTicket agent{ctx, groups};
   AgentAnswersOnPage answers{reception, ctx, agent};

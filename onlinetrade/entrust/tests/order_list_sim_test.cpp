@@ -12,6 +12,7 @@ using testing::G;
 constexpr double kSecond = 1.0 / 86400;
 
 struct AcceptingHost : OrderListHost {
+  bool ContractSteps(std::string_view, double&, double&) override { return false; }
   bool ShowModiPrice(ModiPriceDialog& d) override {
     if (onShow) onShow(d);
     return d.ConfirmError().empty();

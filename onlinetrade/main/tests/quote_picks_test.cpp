@@ -29,6 +29,7 @@ struct FakePickHost : QuotePickHost {
   void QueryHold() override { calls.push_back("hold"); }
   bool GeneralFormOpen() override { return generalOpen; }
   void FillGeneralForm(const GeneralFormPick& p) override { general.push_back(p); }
+  void PickCombination(const std::string& row) override { calls.push_back("combination:" + row); }
   SessionModel m;
   std::vector<std::string> calls;
   bool generalOpen = false;

@@ -31,6 +31,8 @@ struct LastDraw {
 struct OneField : SoftKeyboardHost {
   QLineEdit edit;
   QLineEdit* KeyboardTarget() override { return &edit; }
+  int KeyboardLimit(QLineEdit*) override { return -1; }
+  void KeyboardClosed(QLineEdit*) override {}
 };
 
 TEST(SoftKeyboard, EveryKeyTakesItsOwnGridPlaceAndEachCreationDiffers) {

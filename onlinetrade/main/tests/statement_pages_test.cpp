@@ -32,7 +32,9 @@ class StatementTest : public testing::FamilyAnswersTest {
   }
 
   plat::testing::TempDir dir;
-  BillPages billPages;
+  struct DayPages : BillPages {
+    int Today() override { return 20261218; }
+  } billPages;
   BillAnswers bills{Context(), billPages};
   StatementPages pages{Context()};
 };

@@ -4,6 +4,7 @@
 // ticked by hand.
 #pragma once
 
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -77,20 +78,38 @@ struct WindowBackEnd {
     return sim::deltrex::Serve(c, fn, bodyUtf8);
   }
   void Pump() {
-    while (served < link.sent.size()) {
-      const std::string p = link.sent[served++];
-      const int fn = FakeLink::FunctionOf(p);
-      sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(FakeLink::BodyOf(p)));
-      sim::deltrex::PacketHeader h;
-      h.function = fn;
-      h.error = a.error;
-      h.message = plat::Utf8ToGbk(a.message);
-      std::string sequence = p.substr(68, 4);
-      while (!sequence.empty() && sequence.back() == ' ') sequence.pop_back();
-      h.sequence = sequence;
-      const std::string wire = *sim::deltrex::ApplyCipher('2', plat::Utf8ToGbk(a.body), {}, true);
-      window->HandleAnswerData(sim::deltrex::BuildHeader(h, wire.size()) + wire, 0);
+    while (AnswerNext() != 0) {
     }
+  }
+  // The transfer page in front with its first bank and "01 银转期" chosen as the user chooses them;
+  // false when a part of that is not offered.
+  bool ChooseBankToFutures() {
+    if (!BringToFront(window->Page("TabsBankZz"))) return false;
+    window->Model().Ctl("ComboBoxBankId").ItemIndex = 0;
+    auto* direction = qobject_cast<QComboBox*>(window->BankWidget("ComboBoxBusinFlag"));
+    if (!direction) return false;
+    direction->setCurrentIndex(0);
+    Q_EMIT direction->activated(0);
+    Pump();
+    window->SyncFromModel();
+    return true;
+  }
+  // Answers the oldest packet not answered yet; its function, 0 when every packet has its answer.
+  int AnswerNext() {
+    if (served >= link.sent.size()) return 0;
+    const std::string p = link.sent[served++];
+    const int fn = FakeLink::FunctionOf(p);
+    sim::deltrex::Answer a = Serve(fn, plat::GbkToUtf8(FakeLink::BodyOf(p)));
+    sim::deltrex::PacketHeader h;
+    h.function = fn;
+    h.error = a.error;
+    h.message = plat::Utf8ToGbk(a.message);
+    std::string sequence = p.substr(68, 4);
+    while (!sequence.empty() && sequence.back() == ' ') sequence.pop_back();
+    h.sequence = sequence;
+    const std::string wire = *sim::deltrex::ApplyCipher('2', plat::Utf8ToGbk(a.body), {}, true);
+    window->HandleAnswerData(sim::deltrex::BuildHeader(h, wire.size()) + wire, 0);
+    return fn;
   }
 
   sim::deltrex::Book book;

@@ -4,7 +4,6 @@
 // the profit points of the holdings, and the transfer records of the newer layout.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,13 +181,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   op.LoginFlag5 = true;
   book.FindAccount(kClient)->fund_password = "";
   TfrmMain& w = LoggedIn();
-  ShowPage("TabsBankZz");
-  w.Model().Ctl("ComboBoxBankId").ItemIndex = 0;
-  auto* direction = qobject_cast<QComboBox*>(w.BankWidget("ComboBoxBusinFlag"));
-  ASSERT_NE(direction, nullptr);
-  direction->setCurrentIndex(0);   // 01 银转期
-  Q_EMIT direction->activated(0);
-  Pump();
+  ASSERT_TRUE(ChooseBankToFutures());
   EXPECT_TRUE(w.BankWidget("EdtClientMovePass")->isHidden());
   EXPECT_TRUE(w.BankWidget("LabelMovePass")->isHidden());
   EXPECT_FALSE(w.BankWidget("LabelBankPass")->isHidden());

@@ -1,6 +1,7 @@
 #include "onlinetrade/protocol/answers_agent.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
@@ -21,12 +22,14 @@ struct FakeAgentPages : AgentPages {
   void QueryBatchEntrust() override { ++batchQueries; }
   void MarkFieldChanged(std::string_view c) override { changed.emplace_back(c); }
   void Focus(std::string_view c) override { focused.emplace_back(c); }
+  std::string TakeBankResultText() override { return std::exchange(bankText, {}); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool) override {
     if (detailOpen) detailRows = rows;
     return detailOpen;
   }
   int groupRedraws = 0, orderQueries = 0, priceChecks = 0, priceChanges = 0, batchQueries = 0;
   std::vector<std::string> changed, focused;
+  std::string bankText;
   bool detailOpen = false;
   StringList detailRows;
 };
@@ -224,7 +227,7 @@ class SimAgent : public testing::SimAnswersTest {
     int before = answered;
     return SimAnswersTest::Ask(fn, rest, [&] { return answered > before; });
   }
-  AgentPages pages;
+  FakeAgentPages pages;
   AgentAnswers answers{Context(), pages};
   int answered = 0;
 };
