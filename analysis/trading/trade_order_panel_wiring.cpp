@@ -150,6 +150,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   }
   void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
   void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
+  // A code the box only completed is still being typed: the keys stay in the box.
+  void FocusVolume() override {
+    if (!view->ContractCompleted() && view->ComboBox1->hasFocus()) view->XPEdit1->SetFocus();
+  }
   void QueryOpenable() override {
     if (orders.simpleUI) SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true);
     else QueryMaxVolume(gate, plat::TickCount(), orders, *this, false);
