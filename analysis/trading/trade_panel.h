@@ -338,7 +338,7 @@ class TTradePanel : public ITradingPanel,
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
-  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize);
+  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch = false);
   void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
   void EnableLoginFields(bool enabled);
   void WriteTradeLog(char kind, std::string_view text);

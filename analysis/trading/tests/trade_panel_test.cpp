@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <algorithm>
@@ -531,6 +533,31 @@ TEST_F(TradePanelTest, StatementIsSkippedWhenTheDigitsDoNotAskForIt) {
     panel->OnTradeCloseClick(true);
     EXPECT_EQ(panel->State(), kStateLoggedOut);
   }
+}
+
+// Files written with CR LF show one line break per line; the statement's columns line up in a
+// fixed-pitch font, the other texts keep the panel's font.
+TEST_F(TradePanelTest, MessageTextsBreakOncePerLineAndTheStatementIsFixedPitch) {
+  ASSERT_TRUE(plat::WriteFileAtomic(lib.customerFile, plat::Utf8ToGbk("尊敬的客户：\r\n欢迎。\r\n")));
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("说明\r\n第二行\r")));
+  ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("合约    手数\r\nCF1601     2\r\n")));
+  lib.loginFlags = "10";
+  TypeLogin("8001", "123456");
+  panel->XPButton5Click();
+  Pump();
+  auto* text = panel->Widget()->findChild<QTextBrowser*>("XPRichEdit1");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(panel->MessageText(), "尊敬的客户：\n欢迎。");
+  EXPECT_FALSE(QFontInfo(text->font()).fixedPitch());
+  panel->XPButton19Click();
+  EXPECT_EQ(panel->State(), kStateBrokerNote);
+  EXPECT_EQ(panel->MessageText(), "说明\n第二行");
+  panel->XPButton19Click();
+  Pump();
+  ASSERT_EQ(panel->State(), kStateStatement);
+  EXPECT_EQ(panel->MessageText(), "合约    手数\nCF1601     2");
+  EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->font().family().toStdString();
+  EXPECT_EQ(text->font().pointSize(), 12);
 }
 
 TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
