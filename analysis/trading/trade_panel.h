@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -470,6 +471,11 @@ class TTradePanel : public ITradingPanel,
   void ReturnFocusAfterBox();
   std::unique_ptr<TradeListViews> lists_;
   bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
+  // Fills already taken, by account, trading day, contract, side and fill number: a fill the
+  // library posts again (after a new login, or after the trade query brought it) is not
+  // counted twice.
+  std::set<std::string> takenFills_;
+  bool TakeFill(const Trade_Lite& t);
   int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events
