@@ -33,9 +33,9 @@ void TTradePanel::WireListActions(TradeListViews& l) {
   a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
 }
 
-// 止损止盈 of the position list: the stop-loss/take-profit dialog for the selected position, its
+// 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its
 // list reloaded by the stop engine while it shows, the rows' marks set after it.
-void TTradePanel::OpenStopDialogForSelection() {
+void TTradePanel::OpenStopDialogFor(const std::vector<int>& rows) {
   class Opener final : public StopOpenerHost {
    public:
     explicit Opener(TTradePanel& panel) : p_(panel) {}
@@ -61,7 +61,7 @@ void TTradePanel::OpenStopDialogForSelection() {
    private:
     TTradePanel& p_;
   } opener(*this);
-  StopButtonClick(tables.positions, SelectedPositions(), opener);
+  StopButtonClick(tables.positions, rows, opener);
 }
 
 void TTradePanel::ShowPositionRow(const STKPTR& stock) {

@@ -406,7 +406,8 @@ class TTradePanel : public ITradingPanel,
   void Label27Click();
   void SetNoticeLink(const std::string& utf8);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection();
+  void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
+  void OpenStopDialogFor(const std::vector<int>& rows);
   std::string label13;            // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result
   bool label22Error = false;
