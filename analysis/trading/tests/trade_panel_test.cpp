@@ -876,6 +876,49 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
   EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
 }
 
+// Closing the parameters dialog with 键盘下单 newly on for the main panel while 一键下单 is ticked
+// warns that one key now sends an order; otherwise nothing is said.
+TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
+  struct Case {
+    int simpleBefore, keysBefore;
+    bool oneClick;
+    int simpleAfter, keysAfter;
+    bool warned;
+  };
+  const Case cases[] = {
+      {0, 0, true, 0, 1, true},  {1, 1, true, 0, 1, true},   {0, 0, false, 0, 1, false},
+      {0, 1, true, 0, 1, false}, {0, 0, true, 1, 1, false},  {0, 0, true, 0, 0, false},
+  };
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(&c - cases));
+    panel->settings.SimpleUI = c.simpleBefore;
+    panel->settings.KeyboardOp = c.keysBefore;
+    panel->settings.ExpressOrder = c.oneClick ? 1 : 0;
+    panel->OrderPanels().express = c.oneClick;
+    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+      auto& dialog = static_cast<TOptionDlg&>(form);
+      dialog.XPCheckBox14->SetChecked(c.simpleAfter != 0);
+      dialog.XPCheckBox9->SetChecked(c.keysAfter != 0);
+      dialog.XPButton1Click();
+      return plat::mrOk;
+    });
+    const std::size_t before = boxes.count();
+    bool allow = true;
+    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    plat::SetModalFormResponder(previous);
+    ASSERT_EQ(panel->settings.KeyboardOp, c.keysAfter);
+    std::vector<std::string> said;
+    for (std::size_t i = before; i < boxes.count(); ++i) said.push_back(boxes.shown()[i].text);
+    if (c.warned)
+      EXPECT_EQ(said, std::vector<std::string>{"您已同时启用“键盘下单”和“一键下单”。当下单区域激活时，按下“1”至“6”中任一按键委托将立即发出。  "});
+    else
+      EXPECT_TRUE(said.empty()) << said.front();
+  }
+}
+
 TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {
   ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
