@@ -1,6 +1,8 @@
 // The trading panel's side of the lists area: its state and split share, the averages after a
 // single-position answer, and the scrolling to a contract's positions.
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "analysis/controls/xp_list_view.h"
@@ -62,6 +64,29 @@ void TTradePanel::OpenStopDialogFor(const std::vector<int>& rows) {
     TTradePanel& p_;
   } opener(*this);
   StopButtonClick(tables.positions, rows, opener);
+}
+
+namespace {
+
+template <typename Visit>
+void EachListColumn(TradeListViews& l, Visit visit) {
+  for (auto [list, view] : {std::pair{TradeList::Orders, &l.XPListView1()}, std::pair{TradeList::Trades, &l.XPListView2()},
+                            std::pair{TradeList::Positions, &l.XPListView3()}}) {
+    const int count = std::min(view->ColumnCount(), int(TradeColumns(list).size()));
+    for (int k = 0; k < count; ++k) visit(*view->Column(k), TradeColumnIndex(list, k));
+  }
+}
+
+}  // namespace
+
+TradeColumnWidths TTradePanel::ListColumnWidths() {
+  TradeColumnWidths widths{};
+  EachListColumn(Lists(), [&](TListColumn& c, int entry) { widths[std::size_t(entry)] = c.Width(); });
+  return widths;
+}
+
+void TTradePanel::ApplyColumnWidths(const TradeColumnWidths& widths) {
+  EachListColumn(Lists(), [&](TListColumn& c, int entry) { c.SetWidth(std::max(0, widths[std::size_t(entry)])); });
 }
 
 void TTradePanel::ShowPositionRow(const STKPTR& stock) {

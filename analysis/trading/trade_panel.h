@@ -29,6 +29,7 @@
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_bank_tab.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
@@ -407,6 +408,9 @@ class TTradePanel : public ITradingPanel,
   void SetNoticeLink(const std::string& utf8);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
   void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
+  // The widths of the orders, trades and positions lists' columns, and setting them.
+  TradeColumnWidths ListColumnWidths();
+  void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
   std::string label13;            // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result

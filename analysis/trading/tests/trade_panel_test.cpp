@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +21,10 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/tests/helpers/record_pool.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/column_width_dialog.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
@@ -917,6 +924,75 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     else
       EXPECT_TRUE(said.empty()) << said.front();
   }
+}
+
+// The lists take the account's column widths at login; 设置 of the parameters dialog edits them
+// in place: 确定 shows and saves them, 取消 leaves lists and file alone, 恢复默认值 brings back the
+// program-wide defaults.
+TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
+  const std::string file = Settings().userFolder + "8001/Tradecol.ini";
+  ASSERT_TRUE(plat::WriteFileAtomic(file, "[position]\r\np2=50\r\n"));
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  TXPListView& positions = panel->Lists().XPListView3();
+  EXPECT_EQ(positions.Column(6)->Width(), 50) << "持仓均价 from the account's file";
+  EXPECT_EQ(positions.Column(9)->Width(), 72);
+  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 42);
+
+  // One run of the parameters dialog whose 设置 runs the column dialog through act.
+  auto run = [&](const std::function<int(TSetPositionColDlg&)>& act) {
+    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+      if (auto* columns = dynamic_cast<TSetPositionColDlg*>(&form)) return act(*columns);
+      auto* set = form.findChild<TXPButton*>("XPButtonSetcol");
+      EXPECT_TRUE(set && set->isEnabled());
+      if (set) set->Perform(plat::BM_CLICK, 0, 0);
+      return int{plat::mrCancel};
+    });
+    bool allow = true;
+    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    plat::SetModalFormResponder(previous);
+  };
+  // Types a width into the 宽度 cell of a row of the 持仓 tab, pressed with the mouse.
+  auto type = [](TSetPositionColDlg& d, int row, const char* width) {
+    d.XPTabControl1->setCurrentIndex(2);
+    QTreeWidget* tree = d.XPListView1->Tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(tree->model()->index(row, 0)).center());
+    EXPECT_FALSE(d.Editing()) << "the caption column opens no editor";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(tree->model()->index(row, 1)).center());
+    EXPECT_TRUE(d.Editing());
+    QTest::keyClicks(d.XPEdit1->Editor(), width);
+  };
+  run([&](TSetPositionColDlg& d) {
+    EXPECT_EQ(d.XPListView1->Item(0)->SubItem(0), "78") << "the orders tab first";
+    type(d, 6, "76");
+    d.XPButton1->Perform(plat::BM_CLICK, 0, 0);   // 确定
+    return int{plat::mrOk};
+  });
+  EXPECT_EQ(positions.Column(6)->Width(), 76);
+  EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "76");
+  EXPECT_EQ(plat::IniGetString(file, "order", "ov", ""), "42");
+
+  run([&](TSetPositionColDlg& d) {
+    type(d, 7, "10");
+    d.XPButton2->Perform(plat::BM_CLICK, 0, 0);   // 取消
+    return int{plat::mrCancel};
+  });
+  EXPECT_EQ(positions.Column(7)->Width(), 116);
+  EXPECT_EQ(plat::IniGetString(file, "position", "p3", ""), "116");
+
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/Tradecol.ini", "[position]\r\np2=33\r\n"));
+  run([&](TSetPositionColDlg& d) {
+    d.XPButton3->Perform(plat::BM_CLICK, 0, 0);   // 恢复默认值
+    EXPECT_EQ(d.XPListView1->Item(5)->SubItem(0), "46") << "the orders' 委手 as restored";
+    d.XPButton1->Perform(plat::BM_CLICK, 0, 0);
+    return int{plat::mrOk};
+  });
+  EXPECT_EQ(positions.Column(6)->Width(), 33);
+  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 46);
+  EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "33");
 }
 
 TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {
