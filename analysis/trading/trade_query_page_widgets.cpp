@@ -1,5 +1,6 @@
 #include "analysis/trading/trade_query_page_widgets.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -87,6 +88,8 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   results->addWidget(Label22);
   XPMemo3 = Named<QPlainTextEdit>(Panel17, "XPMemo3");
   XPMemo3->setReadOnly(true);
+  // The statements and lists are laid out in columns of characters.
+  XPMemo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   results->addWidget(XPMemo3, 1);
   column->addWidget(Panel17, 1);
 

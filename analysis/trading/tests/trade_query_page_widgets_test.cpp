@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <vector>
 
 namespace zenterm {
@@ -54,9 +56,12 @@ TEST_F(QueryPageWidgetsTest, TabsProposeTheirDatesAndTheButtonsSendThem) {
   page.XPButton27->click();
   EXPECT_EQ(host.queries, (std::vector<std::string>{"3 20070227-20070305 D", "1 20070227-200702 M"}));
 
+  page.model.result = "line 1\r\nline 2";
+  page.Render();
+  EXPECT_EQ(page.XPMemo3->toPlainText().toStdString(), "line 1\nline 2") << "one break per CR LF";
+  EXPECT_TRUE(QFontInfo(page.XPMemo3->font()).fixedPitch()) << "columns line up";
   page.model.result = "line 1\nline 2";
   page.Render();
-  EXPECT_EQ(page.XPMemo3->toPlainText().toStdString(), "line 1\nline 2");
   page.XPButtonPrint->click();
   EXPECT_EQ(host.printed, std::vector<std::string>{"line 1\nline 2"});
 }
