@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "adapter/trade_reports.h"
+#include "adapter/trade_transfers.h"
 #include "adapter/trade_wire.h"
 #include "platform/text.h"
 
@@ -122,6 +123,13 @@ int TradeSession::Start(const HostLink& host, const SessionConfig& config) {
     Finalize();
     SetError(why);
     return -1;
+  }
+  {
+    // Transfers an earlier session left unknown are asked for again at once.
+    std::lock_guard lock(mu_);
+    const auto now = Clock::now();
+    for (const KeptTransfer& t : LoadKeptTransfers(KeptTransfersPath(config_.accountFolder), kMaxUnknownTransfers))
+      unknownTransfers_.push_back({t.serial, t.type, now, now - std::chrono::milliseconds(config_.timings.backgroundPollMs)});
   }
   worker_ = std::thread([this] { WorkerThread(); });
   SignalReady();
@@ -822,8 +830,10 @@ void TradeSession::RunBankRequest(const TradeRequest& r) {
     }
     if (serial > 0) {
       std::lock_guard lock(mu_);
-      if (unknownTransfers_.size() < kMaxUnknownTransfers)
+      if (unknownTransfers_.size() < kMaxUnknownTransfers) {
         unknownTransfers_.push_back({serial, r.type, Clock::now(), Clock::now()});
+        KeepUnknownTransfers();
+      }
     }
     SignalReady();
     PostText(kEventPrompt, ToGbk(UnknownTransferText(serial)));
@@ -856,6 +866,7 @@ void TradeSession::PollUnknownTransfer(const UnknownTransfer& t) {
   auto forget = [&] {
     std::lock_guard lock(mu_);
     std::erase_if(unknownTransfers_, [&](const UnknownTransfer& u) { return u.serial == t.serial; });
+    KeepUnknownTransfers();
   };
   transferSerial_ = t.serial;
   if (SendRequest(4003, {std::to_string(t.serial)}) != 0) return SignalReady();  // asked again later
@@ -866,6 +877,12 @@ void TradeSession::PollUnknownTransfer(const UnknownTransfer& t) {
     PostText(kEventPrompt, ToGbk(UnknownTransferText(t.serial, true)));
   }
   SignalReady();
+}
+
+void TradeSession::KeepUnknownTransfers() const {
+  std::vector<KeptTransfer> kept;
+  for (const UnknownTransfer& u : unknownTransfers_) kept.push_back({u.serial, u.type});
+  SaveKeptTransfers(KeptTransfersPath(config_.accountFolder), kept);
 }
 
 std::string TradeSession::UnknownTransferText(long long serial, bool final) {

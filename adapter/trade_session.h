@@ -158,6 +158,8 @@ class TradeSession : private TradeWireSink {
   };
   bool TakeDueTransferPoll(UnknownTransfer* due);
   void PollUnknownTransfer(const UnknownTransfer& t);
+  // Called with mu_ held: the account folder's list follows unknownTransfers_.
+  void KeepUnknownTransfers() const;
   static std::string UnknownTransferText(long long serial, bool final = false);
   void PostCancelError(const TradeRequest& r, std::string_view gbk);
   std::string Password() const;

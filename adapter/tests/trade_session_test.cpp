@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/testing/test_support.h"
 #include "platform/text.h"
 #include "adapter/tests/trade_sim_market.h"
 #include "sim/trade_server.h"
@@ -479,6 +480,40 @@ TEST_F(TradeSessionTest, SlowTransferIsUnknownThenReportedWhenTheBackgroundPollS
   EXPECT_EQ(server_->Requests().size(), polls);
   std::lock_guard lock(host_.mu);
   for (const Posted& p : host_.events) EXPECT_FALSE(p.error) << p.code << " " << p.text;
+}
+
+// A transfer still unknown when the session ends is asked for at the next login, which reports
+// its outcome once; after that it is no longer kept.
+TEST_F(TradeSessionTest, TransferLeftUnknownIsAskedForAtTheNextLogin) {
+  sim::TradeServerOptions opt;
+  opt.transfer_delay_ms = 1500;
+  StartServer(opt);
+  plat::testing::TempDir dir;
+  config_.accountFolder = dir.path();
+  config_.timings.pollLimitMs = 100;
+  config_.timings.backgroundPollMs = 600000;   // this session does not ask again
+  Login();
+  TradeRequest transfer = Query(kRequestFuturesToBank, 4004, kEventFuturesToBank);
+  transfer.fields = {"1", "bankpw", "fundpw", "2", "500.00"};
+  session_.Submit(transfer, false, "");
+  ASSERT_TRUE(WaitFor(Is(kEventPrompt, false)));
+  session_.Finalize();
+  EXPECT_EQ(Count(kEventFuturesToBank), 0u);
+
+  config_.timings.backgroundPollMs = 50;
+  Login();
+  const auto done = WaitFor(Is(kEventFuturesToBank, false));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text, "期货资金转银行成功。");
+  ASSERT_TRUE(session_.WaitUntilIdle(5000));
+  session_.Finalize();
+  const std::size_t sent = server_->Requests().size();
+  Login();
+  ASSERT_TRUE(session_.WaitUntilIdle(5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // six background periods: nothing asked
+  for (std::size_t i = sent; i < server_->Requests().size(); ++i)
+    EXPECT_NE(server_->Requests()[i].rfind("4003|", 0), 0u) << server_->Requests()[i];
+  EXPECT_EQ(Count(kEventFuturesToBank), 1u);
 }
 
 TEST_F(TradeSessionTest, FinalizeEndsAWorkerInItsBankPoll) {

@@ -178,7 +178,7 @@ void TTradePanel::OnStatement(bool error, const char* payload) {
     }
     state_ = kStateStatement;
     Panel7Resize(true);
-    ShowMessageFile(std::string(payload, strnlen(payload, 480)), true, 12);
+    ShowMessageFile(std::string(payload, strnlen(payload, 480)), true, 12, true);
     return;
   }
   // The query page's statement belongs to the query handlers; other states leave the file alone.

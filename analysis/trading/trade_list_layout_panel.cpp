@@ -1,6 +1,8 @@
 // The trading panel's side of the lists area: its state and split share, the averages after a
 // single-position answer, and the scrolling to a contract's positions.
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "analysis/controls/xp_list_view.h"
@@ -33,9 +35,9 @@ void TTradePanel::WireListActions(TradeListViews& l) {
   a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
 }
 
-// 止损止盈 of the position list: the stop-loss/take-profit dialog for the selected position, its
+// 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its
 // list reloaded by the stop engine while it shows, the rows' marks set after it.
-void TTradePanel::OpenStopDialogForSelection() {
+void TTradePanel::OpenStopDialogFor(const std::vector<int>& rows) {
   class Opener final : public StopOpenerHost {
    public:
     explicit Opener(TTradePanel& panel) : p_(panel) {}
@@ -61,7 +63,30 @@ void TTradePanel::OpenStopDialogForSelection() {
    private:
     TTradePanel& p_;
   } opener(*this);
-  StopButtonClick(tables.positions, SelectedPositions(), opener);
+  StopButtonClick(tables.positions, rows, opener);
+}
+
+namespace {
+
+template <typename Visit>
+void EachListColumn(TradeListViews& l, Visit visit) {
+  for (auto [list, view] : {std::pair{TradeList::Orders, &l.XPListView1()}, std::pair{TradeList::Trades, &l.XPListView2()},
+                            std::pair{TradeList::Positions, &l.XPListView3()}}) {
+    const int count = std::min(view->ColumnCount(), int(TradeColumns(list).size()));
+    for (int k = 0; k < count; ++k) visit(*view->Column(k), TradeColumnIndex(list, k));
+  }
+}
+
+}  // namespace
+
+TradeColumnWidths TTradePanel::ListColumnWidths() {
+  TradeColumnWidths widths{};
+  EachListColumn(Lists(), [&](TListColumn& c, int entry) { widths[std::size_t(entry)] = c.Width(); });
+  return widths;
+}
+
+void TTradePanel::ApplyColumnWidths(const TradeColumnWidths& widths) {
+  EachListColumn(Lists(), [&](TListColumn& c, int entry) { c.SetWidth(std::max(0, widths[std::size_t(entry)])); });
 }
 
 void TTradePanel::ShowPositionRow(const STKPTR& stock) {

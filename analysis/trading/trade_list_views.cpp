@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -229,6 +231,8 @@ struct Column {
 };
 
 void AddColumns(TXPListView& list, std::initializer_list<Column> columns) {
+  // The widths are the trader's, narrow ones included: the header does not widen them.
+  list.Tree()->header()->setMinimumSectionSize(1);
   for (const Column& c : columns) list.AddColumn(c.title, c.width);
   list.SetRowSelect(true);
 }

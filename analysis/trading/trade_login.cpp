@@ -2,6 +2,7 @@
 // soft keypad, the login button with its result texts, the broker note, the notice, and the
 // settlement statement with its confirmation.
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,10 +144,11 @@ void TTradePanel::XPButton5Click() {
   relogin_ = false;
 }
 
-void TTradePanel::ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize) {
+void TTradePanel::ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch) {
   QTextBrowser* edit = w_->XPRichEdit1;
   edit->clear();
-  QFont font = edit->font();
+  // A statement's columns line up only in a fixed-pitch font; the other texts keep the panel's.
+  QFont font = fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : edit->parentWidget()->font();
   font.setPointSize(pointSize);
   edit->setFont(font);
   if (!path.empty()) {
@@ -194,7 +196,7 @@ void TTradePanel::XPButton19Click() {
     }
     case kStateStatement: {
       w.XPRichEdit1->clear();
-      QFont font = w.XPRichEdit1->font();
+      QFont font = w.Panel13->font();   // the statement's fixed pitch ends with it
       font.setPointSize(11);
       w.XPRichEdit1->setFont(font);
       const int r = t.SettlementInfoConfirm ? t.SettlementInfoConfirm() : -1;

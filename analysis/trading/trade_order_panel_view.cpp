@@ -208,12 +208,12 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
       if (onBestPrice) onBestPrice(label->text().toStdString());
     };
   for (TXPEdit* price : {XPEdit2, XPEdit1002})
-    QObject::connect(price->Editor(), &QLineEdit::editingFinished, [this] {
+    QObject::connect(price->Editor(), &QLineEdit::editingFinished, &alive_, [this] {
       if (!showing_ && onPriceLeft) onPriceLeft();
     });
 
   auto edited = [this](TradeCtl c, TXPEdit* e) {
-    QObject::connect(e->Editor(), &QLineEdit::textEdited, [this, c, e](const QString& typed) {
+    QObject::connect(e->Editor(), &QLineEdit::textEdited, &alive_, [this, c, e](const QString& typed) {
       QString t = typed;
       // "当前价" is a placeholder: what the trader types takes its place.
       const QString placeholder = QString::fromUtf8(kCurrentPriceText);
@@ -236,18 +236,21 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
       if (direction != updNone && onStep) onStep(c, direction == updUp ? 1 : -1);
     };
   for (auto [box, c] : {std::pair{ComboBox1, TradeCtl::ComboBox1}, std::pair{ComboBox1001, TradeCtl::ComboBox1001}}) {
-    QObject::connect(box, &QComboBox::editTextChanged, [this, c](const QString& t) {
+    QObject::connect(box, &QComboBox::editTextChanged, &alive_, [this, c](const QString& t) {
       if (showing_) return;
+      // The box completes a code inline: a text the trader did not type is not yet theirs.
+      contractCompleted_ = t != typedContract_;
       if (onEdited) onEdited(c, t.toStdString());
       if (onContractEdited) onContractEdited();
     });
-    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, [this] {
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, &alive_, [this](const QString& t) { typedContract_ = t; });
+    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, &alive_, [this] {
       if (!showing_ && onContractLeft) onContractLeft();
     });
   }
   for (auto [box, c] : {std::pair{ComboBox5, TradeCtl::ComboBox5}, std::pair{ComboBox1005, TradeCtl::ComboBox1005},
                         std::pair{ComboBox1002, TradeCtl::ComboBox1002}}) {
-    QObject::connect(box, &QComboBox::currentIndexChanged, [this, box, c](int) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, &alive_, [this, box, c](int) {
       if (showing_) return;
       if (onEdited) onEdited(c, box->currentText().toStdString());
       if (onBoxChanged) onBoxChanged(c);

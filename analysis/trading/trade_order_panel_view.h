@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QObject>
 #include <QWidget>
 
 #include <array>
@@ -97,6 +98,9 @@ class OrderPanelView {
   void Panel12Click();
   void Panel1012Click();
 
+  // The contract box's last change was the box completing the code, not the trader typing it.
+  bool ContractCompleted() const { return contractCompleted_; }
+
   // Handlers, set by the trading panel.
   std::function<void()> onContractEdited, onContractLeft;
   std::function<void(TradeCtl)> onOrderButton, onBoxChanged;
@@ -121,7 +125,12 @@ class OrderPanelView {
   void XPButton38DrawCaption(TXPButton& button, const char* hint, plat::HDC dc, const plat::RECT& r) const;
   void XPButton1032DrawCaption(TXPButton& button, const std::string& hint, plat::HDC dc, const plat::RECT& r) const;
 
+  // The controls outlive the view: their signals reach it only while it exists (a box that
+  // loses the focus as the panel closes still signals).
+  QObject alive_;
   bool showing_ = false;
+  bool contractCompleted_ = false;
+  QString typedContract_;   // the contract box's text as last typed
   bool keyboardOp_ = false;
   std::string buyHint_, sellHint_;
 };

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QApplication>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
@@ -76,6 +78,25 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     TradeListViews& lists = p.Lists();
     lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.XPListView1LButtonDblClk(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
     lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.XPListView3LButtonDblClk(p.Lists().XPListView3().ItemIndex()); };
+    // A row the trader selects carries its contract into the active order panel; the lists'
+    // own rebuilds move no contract.
+    auto carry = [this](TXPListView& list, bool caption) {
+      list.OnSelectItem = [this, &list, caption](TObject*, TListItem* item, bool selected) {
+        if (!selected || !item || !list.Tree()->hasFocus()) return;
+        orders.SetContract(caption ? item->Caption() : item->SubItem(0));
+        Refresh();
+      };
+    };
+    carry(lists.XPListView1(), false);
+    carry(lists.XPListView2(), false);
+    carry(lists.XPListView3(), true);
+    // A left press in the 止损止盈 column opens the row's stop dialog, once the press is over.
+    QTreeWidget* positions = lists.XPListView3().Tree();
+    QObject::connect(positions, &QTreeWidget::itemPressed, &alive_, [this, positions](QTreeWidgetItem* item, int column) {
+      if (!item || column != kStopColumn || QApplication::mouseButtons() != Qt::LeftButton) return;
+      const int row = positions->indexOfTopLevelItem(item);
+      QMetaObject::invokeMethod(&alive_, [this, row] { p.OpenStopDialogFor({row}); }, Qt::QueuedConnection);
+    });
     BindQuickDeal();
   }
   // The quick-deal strip works through the active panel: its values go into the panel before
@@ -150,6 +171,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   }
   void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
   void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
+  // A code the box only completed is still being typed: the keys stay in the box.
+  void FocusVolume() override {
+    if (!view->ContractCompleted() && view->ComboBox1->hasFocus()) view->XPEdit1->SetFocus();
+  }
   void QueryOpenable() override {
     if (orders.simpleUI) SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true);
     else QueryMaxVolume(gate, plat::TickCount(), orders, *this, false);
@@ -249,6 +274,8 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   std::unique_ptr<QuickDealStrip> quickDeal;
 
  private:
+  static constexpr int kStopColumn = 9;   // 止损止盈 of the position list
+  QObject alive_;   // the lists' signals reach the wiring only while it exists
   std::string eventOpenable_, eventInfo_;
 };
 

@@ -245,6 +245,7 @@ void TTradePanel::InitTradePanel(int mode) {
     return;
   }
   if (mode != 1) return;
+  ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
   const std::string account = TradeAccountFile("Consign.ini");
   const std::string program = ProgramFile(kProgramConsign);
   const int tradeSystem = TradeAdapter().GetShortNameOfTradeSystem ? TradeAdapter().GetShortNameOfTradeSystem(nullptr) : 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_bank_tab.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
@@ -338,7 +340,7 @@ class TTradePanel : public ITradingPanel,
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
-  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize);
+  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch = false);
   void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
   void EnableLoginFields(bool enabled);
   void WriteTradeLog(char kind, std::string_view text);
@@ -405,7 +407,11 @@ class TTradePanel : public ITradingPanel,
   void Label27Click();
   void SetNoticeLink(const std::string& utf8);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection();
+  void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
+  // The widths of the orders, trades and positions lists' columns, and setting them.
+  TradeColumnWidths ListColumnWidths();
+  void ApplyColumnWidths(const TradeColumnWidths& widths);
+  void OpenStopDialogFor(const std::vector<int>& rows);
   std::string label13;            // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result
   bool label22Error = false;
@@ -470,6 +476,11 @@ class TTradePanel : public ITradingPanel,
   void ReturnFocusAfterBox();
   std::unique_ptr<TradeListViews> lists_;
   bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
+  // Fills already taken, by account, trading day, contract, side and fill number: a fill the
+  // library posts again (after a new login, or after the trade query brought it) is not
+  // counted twice.
+  std::set<std::string> takenFills_;
+  bool TakeFill(const Trade_Lite& t);
   int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events

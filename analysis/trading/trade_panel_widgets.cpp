@@ -262,7 +262,9 @@ void TradePanelWidgets::SetLabel10(const std::string& utf8, std::uint32_t color)
 }
 
 void TradePanelWidgets::ShowText(const std::string& gbk) {
-  const QString text = QString::fromUtf8(plat::GbkToUtf8(gbk));
+  QString text = QString::fromUtf8(plat::GbkToUtf8(gbk));
+  // The files come with CR LF (or a lone CR): one line break each.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
   static const QRegularExpression kAddress(R"((https?://|www\.)[^\s<>"]+)");
   QString html;
   qsizetype from = 0;

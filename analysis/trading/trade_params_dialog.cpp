@@ -268,8 +268,11 @@ void TOptionDlg::BuildPage0() {
   XPComboBoxAutopending = Combo(p, 120, 311, 160, {"提示是否转为预埋单", "自动转为预埋单", "不转为预埋单"});
   Text(p, "设置当日委托、成交、持仓列表可见列及宽度:", 8, 338);
   XPButtonSetcol = Button(p, "设置", 300, 334, 60);
-  // The list columns' dialog is the column widths' own; the lists take their widths at login.
-  XPButtonSetcol->setEnabled(false);
+  XPButtonSetcol->setObjectName("XPButtonSetcol");
+  XPButtonSetcol->setEnabled(bool(env_.setColumns));
+  XPButtonSetcol->OnClick = [this](TObject*) {
+    if (env_.setColumns) env_.setColumns(this);
+  };
   XPCheckBox15->OnClick = [this](TObject*) { XPCheckBox15Click(); };
   XPCheckBox10->OnClick = [this](TObject*) { XPCheckBox1Click(XPCheckBox10); };
 }

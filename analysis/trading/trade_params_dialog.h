@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,8 @@ struct TradeOptionEnv {
   int contractCount = 0;
   EArray<ShortContractName>* shortNames = nullptr;
   plat::HWND frame = 0;                          // told of the hidden transparency bar's moves
+  // 设置 of the list columns: runs the column widths' dialog owned by the given window.
+  std::function<void(QWidget* owner)> setColumns;
 };
 
 class TOptionDlg final : public QDialog {

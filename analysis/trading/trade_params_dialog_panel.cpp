@@ -1,4 +1,6 @@
 // The trading panel opens its options dialog.
+#include "analysis/core/user_settings.h"
+#include "analysis/trading/column_width_dialog.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
@@ -18,6 +20,11 @@ int TTradePanel::ShowTradeParams(int tab) {
   env.contractCount = TradableContracts().Count();
   env.shortNames = &tables.shortNames;
   env.frame = host_.FrameWindow();
+  env.setColumns = [this](QWidget* owner) {
+    TSetPositionColDlg dialog(owner, ListColumnWidths(), TradeAccountFile("Tradecol.ini"),
+                              ProgramFile("..\\cfg\\Tradecol.ini"));
+    if (plat::ShowModalForm(dialog) == plat::mrOk) ApplyColumnWidths(dialog.widths);
+  };
   const int result = RunTradeOptions(Widget(), settings, env, tab);
   if (result == plat::mrOk) {
     zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);

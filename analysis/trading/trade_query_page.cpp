@@ -1,5 +1,7 @@
 #include "analysis/trading/trade_query_page.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -45,6 +47,14 @@ std::string DaysBefore(std::string_view date, int days) {
   PackedTime t = MakePackedTime(year, month, day);
   for (int i = 0; i < days; ++i) PackedTimePrevDay(&t);
   return TradeFormat("%04u%02u%02u", PackedYear(t), PackedMonth(t), PackedDay(t));
+}
+
+void CfmmcQueried(QueryPageModel& page, int result) {
+  if (result == 0) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "查监控中心结算单失败 (%i)", result);
+  page.hint = text;
+  page.hintColor = 0x0000FF;
 }
 
 void PrepareQueryTab(QueryPageModel& page, int tab, std::string_view tradeDate, bool hasCfmmc) {

@@ -53,6 +53,9 @@ std::string DaysBefore(std::string_view date, int days);
 void PrepareQueryTab(QueryPageModel& page, int tab, std::string_view tradeDate, bool hasCfmmc);
 // XPRadioButton6Click: daily or monthly statement.
 void ChooseStatementKind(QueryPageModel& page, bool monthly);
+// 监控中心结算单 asked for with this result: a refusal is said in red; the answer opens the
+// centre's site.
+void CfmmcQueried(QueryPageModel& page, int result);
 
 // Where one line of the printout goes: its page (0 first) and its top in printer units.
 struct PrintPlace {

@@ -23,6 +23,8 @@ class TTradePanel::QueryPageGlue : public QueryPageWidgetsHost {
   void FocusCurrentPassword() override { widgets.XPEdit8->setFocus(); }
   std::string TradeDate() const override { return TradeDateText(); }
   bool HasCfmmc() const override { return TradeAdapter().QueryCFMMC != nullptr; }
+  // Not limited by the query interval: the centre's site is not the trade server.
+  int QueryCfmmc() override { return TradeAdapter().QueryCFMMC ? TradeAdapter().QueryCFMMC() : -1; }
   void RunQuery(int tab, const QueryPageModel& page) override {
     p.queryStart = page.startDate;
     p.queryEnd = page.endDate;

@@ -1,5 +1,6 @@
 #include "analysis/trading/trade_query_page_widgets.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -75,8 +76,9 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   XPRadioButton7 = Captioned<QRadioButton>(Panel17, "XPRadioButton7", "月结单");
   XPButton27 = Captioned<QPushButton>(Panel17, "XPButton27", "查询");
   XPButtonPrint = Captioned<QPushButton>(Panel17, "XPButtonPrint", "打印");
+  XPButtonCFMMC = Captioned<QPushButton>(Panel17, "XPButtonCFMMC", "监控中心结算单");
   for (QWidget* w : std::initializer_list<QWidget*>{Label6, XPEdit3, Label16, XPEdit11, XPRadioButton6, XPRadioButton7,
-                                                    XPButton27, XPButtonPrint})
+                                                    XPButton27, XPButtonPrint, XPButtonCFMMC})
     dates->addWidget(w);
   dates->addStretch(1);
   Label6->setBuddy(XPEdit3);
@@ -86,6 +88,8 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   results->addWidget(Label22);
   XPMemo3 = Named<QPlainTextEdit>(Panel17, "XPMemo3");
   XPMemo3->setReadOnly(true);
+  // The statements and lists are laid out in columns of characters.
+  XPMemo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   results->addWidget(XPMemo3, 1);
   column->addWidget(Panel17, 1);
 
@@ -129,6 +133,10 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
     });
   QObject::connect(XPButton27, &QPushButton::clicked, [this] { host_.RunQuery(tab, model); });
   QObject::connect(XPButtonPrint, &QPushButton::clicked, [this] { host_.PrintResult(model.result); });
+  QObject::connect(XPButtonCFMMC, &QPushButton::clicked, [this] {
+    CfmmcQueried(model, host_.QueryCfmmc());
+    Render();
+  });
   QObject::connect(XPButton25, &QPushButton::clicked, [this] { ChangePassword(); });
   ChooseTab(kQueryFunds);
 }
@@ -169,6 +177,7 @@ void QueryPageWidgets::Render() {
   for (QWidget* w : {static_cast<QWidget*>(Label16), static_cast<QWidget*>(XPEdit11)}) w->setVisible(model.endShown);
   XPRadioButton6->setVisible(model.radiosShown);
   XPRadioButton7->setVisible(model.radiosShown);
+  XPButtonCFMMC->setVisible(model.cfmmcShown);
   XPRadioButton6->setChecked(!model.monthly);
   XPRadioButton7->setChecked(model.monthly);
   Label22->setText(Q(model.hint));

@@ -24,6 +24,8 @@ class QueryPageWidgetsHost : public PasswordPageHost {
   // "yyyymmdd" of the session's trading day.
   virtual std::string TradeDate() const = 0;
   virtual bool HasCfmmc() const = 0;
+  // 监控中心结算单: the library's result (0 asked; the answer comes as an event).
+  virtual int QueryCfmmc() = 0;
   // 查询 with the page's dates (the answer comes as an event).
   virtual void RunQuery(int tab, const QueryPageModel& page) = 0;
   // 打印 of the result text.
@@ -46,6 +48,7 @@ class QueryPageWidgets {
   QLineEdit *XPEdit3, *XPEdit11;
   QRadioButton *XPRadioButton6, *XPRadioButton7;   // 日结单, 月结单
   QPushButton *XPButton27, *XPButtonPrint;          // 查询, 打印
+  QPushButton* XPButtonCFMMC;                       // 监控中心结算单
   QPlainTextEdit* XPMemo3;
   QWidget* Panel15;           // password change
   QComboBox* XPComboBox2;

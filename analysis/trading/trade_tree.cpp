@@ -60,6 +60,12 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
   if (settings.SimpleUI != before.SimpleUI) Panel7Resize(false);
+  // Keyboard ordering just turned on for the main panel while 一键下单 is ticked: one key sends.
+  const bool keysNow = settings.SimpleUI == 0 && settings.KeyboardOp != 0;
+  const bool keysBefore = before.SimpleUI == 0 && before.KeyboardOp != 0;
+  if (keysNow && !keysBefore && OrderPanels().express)
+    ShowBox("您已同时启用“键盘下单”和“一键下单”。当下单区域激活时，按下“1”至“6”中任一按键委托将立即发出。  ", "警告",
+            plat::MB_ICONWARNING | plat::MB_TOPMOST);
   if (settings.FloatUI != before.FloatUI) {
     // The float button toggles, saves and moves the panel from the old value.
     settings.FloatUI = before.FloatUI;

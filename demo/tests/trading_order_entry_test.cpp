@@ -253,3 +253,71 @@ TEST_F(TradingOrderEntry, CancelNoteGoesOutInGbk) {
 
 }  // namespace
 }  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+// A back end's push of one fill, in the order push's fields.
+std::string FillPush(const Trade_Lite& t, const std::string& tradeNo) {
+  const std::string offset = t.OffsetFlag == '3' ? "2" : t.OffsetFlag == '1' ? "1" : "0";
+  const std::string volume = std::to_string(t.TradeVolume);
+  char price[32];
+  std::snprintf(price, sizeof price, "%.2f", t.TradePrice);
+  std::string push = "N|" + std::string(t.OrderNo) + "|" + t.SysOrderNo + "|" + t.ContractCode + "|" +
+                     (t.Direction == '0' ? "0" : "1") + "|" + offset + "|" + (t.HedgeFlag == '3' ? "1" : "0") + "|" +
+                     volume + "|c|" + price + "|" + volume + "|" + volume + "|" + tradeNo + "|" + price + "|";
+  push.push_back('\0');
+  return push + '\0';
+}
+
+std::size_t FillsNumbered(const EArray<Trade_Lite>& trades, const std::string& no) {
+  std::size_t n = 0;
+  for (int i = 0; i < trades.GetCount(); ++i) n += trades.GetData()[i].TradeNo == no;
+  return n;
+}
+
+// A fill the trade query brought in and the back end then pushes is taken once: no second
+// trade, no second row, positions left as they are; a fill of another number still comes in.
+TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
+  Trade_Lite first{};
+  int trades = 0, rows = 0, positions = 0;
+  std::size_t again = 0, fresh = 0;
+  bool sent = false;
+  const std::string failure = RunTrading([&](TTradePanel& panel) {
+    if (panel.tables.trades.GetCount() == 0 || panel.tables.positions.GetCount() == 0) return false;
+    auto lots = [&] {
+      int sum = 0;
+      for (int i = 0; i < panel.tables.positions.GetCount(); ++i) sum += panel.tables.positions.GetData()[i].Volume;
+      return sum;
+    };
+    if (!sent) {
+      first = panel.tables.trades.GetData()[0];
+      if (!first.TradeNo[0]) return true;
+      trades = panel.tables.trades.GetCount();
+      rows = panel.Lists().XPListView2().ItemCount();
+      positions = lots();
+      // The same fill again, then one of a new number behind it on the same link.
+      EXPECT_EQ(trade_->SendText(FillPush(first, first.TradeNo)), 1);
+      EXPECT_EQ(trade_->SendText(FillPush(first, "ZZ990001")), 1);
+      sent = true;
+      return false;
+    }
+    fresh = FillsNumbered(panel.tables.trades, "ZZ990001");
+    if (fresh == 0) return false;
+    again = FillsNumbered(panel.tables.trades, first.TradeNo);
+    trades = panel.tables.trades.GetCount() - trades;
+    rows = panel.Lists().XPListView2().ItemCount() - rows;
+    positions = std::abs(lots() - positions);
+    return true;
+  });
+  EXPECT_EQ(failure, "");
+  ASSERT_NE(first.TradeNo[0], '\0') << "the demo book's fills carry their numbers";
+  EXPECT_EQ(fresh, 1u);
+  EXPECT_EQ(again, 1u);
+  EXPECT_EQ(trades, 1) << "only the new fill is stored";
+  EXPECT_LE(rows, 1);
+  EXPECT_EQ(positions, first.TradeVolume) << "only the new fill moves the positions";
+}
+
+}  // namespace
+}  // namespace zenterm

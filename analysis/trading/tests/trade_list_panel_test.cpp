@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "analysis/controls/xp_list_view.h"
@@ -12,6 +17,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
+#include "platform/testing/test_support.h"
 
 namespace zenterm {
 namespace {
@@ -78,6 +84,103 @@ TEST_F(ListPanelTest, StopMenuItemOpensTheStopDialogForTheSelectedPosition) {
   choose = "止损止盈";
   emit tree->customContextMenuRequested(QPoint(4, 4));
   plat::SetModalFormResponder(std::move(before));
+  EXPECT_EQ(shown, std::vector<std::string>{"SetStopOrderDlg"});
+}
+
+// A press of the mouse at a cell of the shown list, as the window system delivers it.
+void PressCell(QTreeWidget* tree, int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+  tree->scrollToItem(tree->topLevelItem(row));
+  tree->horizontalScrollBar()->setValue(0);
+  const QRect r = tree->visualItemRect(tree->topLevelItem(row));
+  const int x = tree->header()->sectionViewportPosition(column) + tree->header()->sectionSize(column) / 2;
+  QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, QPoint(x, r.center().y()));
+  QApplication::processEvents();
+}
+
+class ShownListPanelTest : public ListPanelTest {
+ protected:
+  void SetUp() override {
+    ListPanelTest::SetUp();
+    panel->settings.SimpleUI = 0;
+    panel->OrderPanels().simpleUI = false;
+    panel->Widget()->resize(1600, 400);
+    panel->Widget()->show();
+    panel->Widget()->activateWindow();
+    ASSERT_TRUE(plat::testing::PumpUntil([this] { return panel->Widget()->isActiveWindow(); }, 10000));
+    CZentrikOrderField o = Order("1", '3');
+    o.Direction = '0';
+    o.OffsetFlag = '0';
+    o.HedgeFlag = '1';
+    panel->tables.orders.Add(o);
+    panel->OnOrderRadioClick();
+    Trade_Lite t{};
+    std::strcpy(t.ContractCode, "TA1601");
+    std::strcpy(t.OrderNo, "2");
+    std::strcpy(t.TradeNo, "T2");
+    t.Direction = '1';
+    t.OffsetFlag = '0';
+    t.HedgeFlag = '1';
+    t.TradePrice = 5000;
+    t.TradeVolume = 1;
+    panel->tables.trades.Add(t);
+    panel->OnTradeRadioClick();
+    for (const char* code : {"CF1601", "SR1601"}) {
+      InvestorPosition_Lite held = Position(code, '2', 0, 3);
+      held.stock = FindContractInfo(code)->stock;
+      panel->tables.positions.Add(held);
+    }
+    panel->RebuildPositionList();
+    previousForm = plat::SetModalFormResponder([this](QDialog& form) {
+      shown.push_back(form.objectName().toStdString());
+      return int{plat::mrCancel};
+    });
+  }
+  void TearDown() override {
+    plat::SetModalFormResponder(std::move(previousForm));
+    ListPanelTest::TearDown();
+  }
+  QComboBox* ContractBox() { return panel->Widget()->findChild<QComboBox*>("ComboBox1"); }
+  std::vector<std::string> shown;
+  plat::ModalFormResponder previousForm;
+};
+
+// Selecting a row with the mouse in the orders, trades or positions list puts its contract into
+// the order panel, as the current contract.
+TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
+  struct Case {
+    int state;
+    TXPListView& list;
+    int row;
+    const char* code;
+  };
+  TradeListViews& l = panel->Lists();
+  for (const Case& c : {Case{kStateOrderTab, l.XPListView1(), 0, "CF1601"}, Case{kStateTradeTab, l.XPListView2(), 0, "TA1601"},
+                        Case{kStatePositionTab, l.XPListView3(), 1, "SR1601"}}) {
+    panel->SetState(c.state);
+    panel->Panel7Resize(true);
+    plat::testing::PumpFor(20);
+    ASSERT_TRUE(c.list.Tree()->isVisible()) << c.state;
+    PressCell(c.list.Tree(), c.row, 1);
+    EXPECT_EQ(ContractBox()->currentText().toStdString(), c.code) << c.state;
+    EXPECT_EQ(panel->OrderPanels().contract, FindContractInfo(c.code)->stock) << c.state;
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+// A left press in the 止损止盈 column opens the stop dialog of the row pressed; another column or
+// the right button does not.
+TEST_F(ShownListPanelTest, ALeftPressInTheStopColumnOpensTheStopDialog) {
+  panel->SetState(kStatePositionTab);
+  panel->Panel7Resize(true);
+  plat::testing::PumpFor(20);
+  QTreeWidget* tree = panel->Lists().XPListView3().Tree();
+  ASSERT_TRUE(tree->isVisible());
+  PressCell(tree, 1, 3);
+  PressCell(tree, 1, 9, Qt::RightButton);
+  plat::testing::PumpFor(20);
+  EXPECT_TRUE(shown.empty());
+  PressCell(tree, 1, 9);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !shown.empty(); }, 10000));
   EXPECT_EQ(shown, std::vector<std::string>{"SetStopOrderDlg"});
 }
 

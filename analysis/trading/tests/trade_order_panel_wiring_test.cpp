@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/xp_button.h"
@@ -458,6 +459,42 @@ TEST_F(ButtonAreaTest, StripCaptionsFocusTheMainPanel) {
     ++captions;
   }
   EXPECT_EQ(captions, 2);
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+// A code typed key by key into the shown panel's contract box reads as typed, the caret behind
+// it while the box keeps the keyboard (keyboard ordering); without keyboard ordering the whole
+// code moves the keyboard on to the volume, never a code the box only completed, so no key of the
+// code lands in the volume.
+TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
+  auto* box = panel->Widget()->findChild<QComboBox*>("ComboBox1");
+  auto* volume = panel->Widget()->findChild<TXPEdit*>("XPEdit1");
+  ASSERT_TRUE(box && box->lineEdit() && volume);
+  for (int keyboardOp : {1, 0}) {
+    panel->settings.KeyboardOp = keyboardOp;
+    panel->OrderPanels().keyboardOp = keyboardOp != 0;
+    panel->Panel7Resize(false);
+    box->lineEdit()->clear();
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return box->lineEdit()->hasFocus(); }, 10000));
+    std::vector<std::string> focus;
+    for (QChar ch : QString("cf1601")) {
+      QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+      QApplication::processEvents();
+      focus.push_back(box->lineEdit()->hasFocus() ? "box" : volume->Editor()->hasFocus() ? "volume" : "other");
+    }
+    plat::testing::PumpFor(20);
+    EXPECT_EQ(box->currentText().toUpper().toStdString(), "CF1601") << "keyboardOp " << keyboardOp;
+    EXPECT_EQ(volume->Text(), "1") << "keyboardOp " << keyboardOp;
+    const std::string last = keyboardOp ? "box" : "volume";
+    EXPECT_EQ(focus, (std::vector<std::string>{"box", "box", "box", "box", "box", last})) << "keyboardOp " << keyboardOp;
+    if (keyboardOp) EXPECT_EQ(box->lineEdit()->cursorPosition(), 6);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +21,10 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/tests/helpers/record_pool.h"
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/column_width_dialog.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
@@ -533,6 +542,31 @@ TEST_F(TradePanelTest, StatementIsSkippedWhenTheDigitsDoNotAskForIt) {
   }
 }
 
+// Files written with CR LF show one line break per line; the statement's columns line up in a
+// fixed-pitch font, the other texts keep the panel's font.
+TEST_F(TradePanelTest, MessageTextsBreakOncePerLineAndTheStatementIsFixedPitch) {
+  ASSERT_TRUE(plat::WriteFileAtomic(lib.customerFile, plat::Utf8ToGbk("尊敬的客户：\r\n欢迎。\r\n")));
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("说明\r\n第二行\r")));
+  ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("合约    手数\r\nCF1601     2\r\n")));
+  lib.loginFlags = "10";
+  TypeLogin("8001", "123456");
+  panel->XPButton5Click();
+  Pump();
+  auto* text = panel->Widget()->findChild<QTextBrowser*>("XPRichEdit1");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(panel->MessageText(), "尊敬的客户：\n欢迎。");
+  EXPECT_FALSE(QFontInfo(text->font()).fixedPitch());
+  panel->XPButton19Click();
+  EXPECT_EQ(panel->State(), kStateBrokerNote);
+  EXPECT_EQ(panel->MessageText(), "说明\n第二行");
+  panel->XPButton19Click();
+  Pump();
+  ASSERT_EQ(panel->State(), kStateStatement);
+  EXPECT_EQ(panel->MessageText(), "合约    手数\nCF1601     2");
+  EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->font().family().toStdString();
+  EXPECT_EQ(text->font().pointSize(), 12);
+}
+
 TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
   ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明 <见 www.example.com/a?b=1&c>")));
   lib.loginFlags = "00";
@@ -847,6 +881,118 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
   EXPECT_EQ(panel->settings.SimpleUI, 0);
   EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
+}
+
+// Closing the parameters dialog with 键盘下单 newly on for the main panel while 一键下单 is ticked
+// warns that one key now sends an order; otherwise nothing is said.
+TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
+  struct Case {
+    int simpleBefore, keysBefore;
+    bool oneClick;
+    int simpleAfter, keysAfter;
+    bool warned;
+  };
+  const Case cases[] = {
+      {0, 0, true, 0, 1, true},  {1, 1, true, 0, 1, true},   {0, 0, false, 0, 1, false},
+      {0, 1, true, 0, 1, false}, {0, 0, true, 1, 1, false},  {0, 0, true, 0, 0, false},
+  };
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(&c - cases));
+    panel->settings.SimpleUI = c.simpleBefore;
+    panel->settings.KeyboardOp = c.keysBefore;
+    panel->settings.ExpressOrder = c.oneClick ? 1 : 0;
+    panel->OrderPanels().express = c.oneClick;
+    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+      auto& dialog = static_cast<TOptionDlg&>(form);
+      dialog.XPCheckBox14->SetChecked(c.simpleAfter != 0);
+      dialog.XPCheckBox9->SetChecked(c.keysAfter != 0);
+      dialog.XPButton1Click();
+      return plat::mrOk;
+    });
+    const std::size_t before = boxes.count();
+    bool allow = true;
+    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    plat::SetModalFormResponder(previous);
+    ASSERT_EQ(panel->settings.KeyboardOp, c.keysAfter);
+    std::vector<std::string> said;
+    for (std::size_t i = before; i < boxes.count(); ++i) said.push_back(boxes.shown()[i].text);
+    if (c.warned)
+      EXPECT_EQ(said, std::vector<std::string>{"您已同时启用“键盘下单”和“一键下单”。当下单区域激活时，按下“1”至“6”中任一按键委托将立即发出。  "});
+    else
+      EXPECT_TRUE(said.empty()) << said.front();
+  }
+}
+
+// The lists take the account's column widths at login; 设置 of the parameters dialog edits them
+// in place: 确定 shows and saves them, 取消 leaves lists and file alone, 恢复默认值 brings back the
+// program-wide defaults.
+TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
+  const std::string file = Settings().userFolder + "8001/Tradecol.ini";
+  ASSERT_TRUE(plat::WriteFileAtomic(file, "[position]\r\np2=50\r\n"));
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  TXPListView& positions = panel->Lists().XPListView3();
+  EXPECT_EQ(positions.Column(6)->Width(), 50) << "持仓均价 from the account's file";
+  EXPECT_EQ(positions.Column(9)->Width(), 72);
+  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 42);
+
+  // One run of the parameters dialog whose 设置 runs the column dialog through act.
+  auto run = [&](const std::function<int(TSetPositionColDlg&)>& act) {
+    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+      if (auto* columns = dynamic_cast<TSetPositionColDlg*>(&form)) return act(*columns);
+      auto* set = form.findChild<TXPButton*>("XPButtonSetcol");
+      EXPECT_TRUE(set && set->isEnabled());
+      if (set) set->Perform(plat::BM_CLICK, 0, 0);
+      return int{plat::mrCancel};
+    });
+    bool allow = true;
+    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    plat::SetModalFormResponder(previous);
+  };
+  // Types a width into the 宽度 cell of a row of the 持仓 tab, pressed with the mouse.
+  auto type = [](TSetPositionColDlg& d, int row, const char* width) {
+    d.XPTabControl1->setCurrentIndex(2);
+    QTreeWidget* tree = d.XPListView1->Tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(tree->model()->index(row, 0)).center());
+    EXPECT_FALSE(d.Editing()) << "the caption column opens no editor";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(tree->model()->index(row, 1)).center());
+    EXPECT_TRUE(d.Editing());
+    QTest::keyClicks(d.XPEdit1->Editor(), width);
+  };
+  run([&](TSetPositionColDlg& d) {
+    EXPECT_EQ(d.XPListView1->Item(0)->SubItem(0), "78") << "the orders tab first";
+    type(d, 6, "76");
+    d.XPButton1->Perform(plat::BM_CLICK, 0, 0);   // 确定
+    return int{plat::mrOk};
+  });
+  EXPECT_EQ(positions.Column(6)->Width(), 76);
+  EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "76");
+  EXPECT_EQ(plat::IniGetString(file, "order", "ov", ""), "42");
+
+  run([&](TSetPositionColDlg& d) {
+    type(d, 7, "10");
+    d.XPButton2->Perform(plat::BM_CLICK, 0, 0);   // 取消
+    return int{plat::mrCancel};
+  });
+  EXPECT_EQ(positions.Column(7)->Width(), 116);
+  EXPECT_EQ(plat::IniGetString(file, "position", "p3", ""), "116");
+
+  ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/Tradecol.ini", "[position]\r\np2=33\r\n"));
+  run([&](TSetPositionColDlg& d) {
+    d.XPButton3->Perform(plat::BM_CLICK, 0, 0);   // 恢复默认值
+    EXPECT_EQ(d.XPListView1->Item(5)->SubItem(0), "46") << "the orders' 委手 as restored";
+    d.XPButton1->Perform(plat::BM_CLICK, 0, 0);
+    return int{plat::mrOk};
+  });
+  EXPECT_EQ(positions.Column(6)->Width(), 33);
+  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 46);
+  EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "33");
 }
 
 TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {

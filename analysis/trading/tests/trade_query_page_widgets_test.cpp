@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <vector>
 
 namespace zenterm {
@@ -16,13 +18,16 @@ class FakeQueryHost : public QueryPageWidgetsHost {
   void ReturnFocus() override {}
   void FocusCurrentPassword() override { ++currentFocus; }
   std::string TradeDate() const override { return "20070305"; }
-  bool HasCfmmc() const override { return false; }
+  bool HasCfmmc() const override { return cfmmc; }
+  int QueryCfmmc() override { return ++cfmmcAsked, cfmmcResult; }
   void RunQuery(int tab, const QueryPageModel& page) override {
     queries.push_back(std::to_string(tab) + " " + page.startDate + "-" + page.endDate + (page.monthly ? " M" : " D"));
   }
   void PrintResult(const std::string& text) override { printed.push_back(text); }
   std::vector<std::string> boxes, queries, printed;
   int currentFocus = 0;
+  bool cfmmc = false;
+  int cfmmcAsked = 0, cfmmcResult = 0;
 };
 
 class QueryPageWidgetsTest : public testing::Test {
@@ -51,9 +56,12 @@ TEST_F(QueryPageWidgetsTest, TabsProposeTheirDatesAndTheButtonsSendThem) {
   page.XPButton27->click();
   EXPECT_EQ(host.queries, (std::vector<std::string>{"3 20070227-20070305 D", "1 20070227-200702 M"}));
 
+  page.model.result = "line 1\r\nline 2";
+  page.Render();
+  EXPECT_EQ(page.XPMemo3->toPlainText().toStdString(), "line 1\nline 2") << "one break per CR LF";
+  EXPECT_TRUE(QFontInfo(page.XPMemo3->font()).fixedPitch()) << "columns line up";
   page.model.result = "line 1\nline 2";
   page.Render();
-  EXPECT_EQ(page.XPMemo3->toPlainText().toStdString(), "line 1\nline 2");
   page.XPButtonPrint->click();
   EXPECT_EQ(host.printed, std::vector<std::string>{"line 1\nline 2"});
 }
@@ -73,6 +81,37 @@ TEST_F(QueryPageWidgetsTest, PasswordMismatchEmptiesBothNewFields) {
   EXPECT_EQ(page.XPEdit8->text().toStdString(), "old");
   EXPECT_EQ(page.XPEdit9->echoMode(), QLineEdit::Password);
   EXPECT_EQ(host.currentFocus, 1);
+}
+
+// 监控中心结算单 stands on the 结算单 tab only when the library offers the centre's statement; a
+// refusal is said in red on the hint line, an accepted query leaves the hint alone.
+TEST(QueryPageCfmmc, TheCentreButtonShowsOnTheStatementTabAndSaysARefusal) {
+  for (bool offered : {false, true}) {
+    QWidget parent;
+    FakeQueryHost host;
+    host.cfmmc = offered;
+    QueryPageWidgets page{&parent, host};
+    EXPECT_FALSE(page.XPButtonCFMMC->isVisibleTo(&parent));
+    page.Tabs->setCurrentIndex(kQueryStatement);
+    EXPECT_EQ(page.XPButtonCFMMC->isVisibleTo(&parent), offered);
+    EXPECT_EQ(page.XPButtonCFMMC->text().toStdString(), "监控中心结算单");
+    page.Tabs->setCurrentIndex(kQueryHistory);
+    EXPECT_FALSE(page.XPButtonCFMMC->isVisibleTo(&parent));
+  }
+  QWidget parent;
+  FakeQueryHost host;
+  host.cfmmc = true;
+  QueryPageWidgets page{&parent, host};
+  page.Tabs->setCurrentIndex(kQueryStatement);
+  const std::string hint = page.Label22->text().toStdString();
+  page.XPButtonCFMMC->click();
+  EXPECT_EQ(host.cfmmcAsked, 1);
+  EXPECT_EQ(page.Label22->text().toStdString(), hint);
+  host.cfmmcResult = 7;
+  page.XPButtonCFMMC->click();
+  EXPECT_EQ(host.cfmmcAsked, 2);
+  EXPECT_EQ(page.Label22->text().toStdString(), "查监控中心结算单失败 (7)");
+  EXPECT_NE(page.Label22->styleSheet().indexOf("#ff0000"), -1) << page.Label22->styleSheet().toStdString();
 }
 
 }  // namespace
