@@ -12,6 +12,8 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/secret_wipe.h"
+#include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/form_helpers.h"
@@ -86,6 +88,9 @@ void TClientRight::AutoConnect() {
 
 TClientRight::~TClientRight() {
   closing_ = true;
+  // An account no login accepted goes with the dialog; the saved one is what the frame reads.
+  ClearTypedQuoteAccount();
+  WipeSecret(typed_.password);
   plat::KillTimer(hwnd_, kProgressTimer);
   if (worker_.joinable()) {
     // The worker may be handing its work to this thread: serve it while waiting a little.
@@ -177,11 +182,22 @@ void TClientRight::ConnectClick(bool nextServer) {
     plat::MessageBox(hwnd_, "文件 VXAccountDll.dll 不正确。  ", "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
   }
+  if (!nextServer) {
+    // The cycle's logins go with the account typed now; the saved one stays until one succeeds.
+    AccountChoice typed{UserNameEdit->Text(), PasswordEdit->Text(), SavePassBox->Checked()};
+    if (const std::string problem = AccountProblem(typed, library_.Present()); !problem.empty()) {
+      WipeSecret(typed.password);
+      plat::MessageBox(hwnd_, problem, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+      return;
+    }
+    WipeSecret(typed_.password);
+    typed_ = std::move(typed);
+    SetTypedQuoteAccount(typed_.userName, typed_.password);
+    cycleStart_ = selected;
+  }
   EnableButtons(false);
-  if (!nextServer) cycleStart_ = selected;
 
   servers_.Save(selected);
-  WriteAccount({UserNameEdit->Text(), PasswordEdit->Text(), SavePassBox->Checked()}, library_.Present());
   WriteSelectedServer(servers_.At(selected));
   WriteProxyChoice(TypedProxy());
 
@@ -194,8 +210,8 @@ void TClientRight::ConnectClick(bool nextServer) {
 }
 
 bool TClientRight::Verify() {
-  const GbkSecret user(CutText(UserNameEdit->Text(), 31));
-  const GbkSecret password(CutText(PasswordEdit->Text(), 31));
+  const GbkSecret user(typed_.userName);
+  const GbkSecret password(typed_.password);
   char message[kAccountMessageSize] = {};
   long result = 0;
   std::string text;
@@ -239,6 +255,7 @@ void TClientRight::HandleConnectResult(int result) {
   }
   switch (result) {
     case 0:
+      SaveTypedAccount();
       StartWorker();
       break;
     case 1:
@@ -246,6 +263,7 @@ void TClientRight::HandleConnectResult(int result) {
       plat::PostMessage(hwnd_, WM_TRY_NEXT_SERVER, 0, 0);
       break;
     case kConnectUpdaterStarted:
+      SaveTypedAccount();
       Close(plat::mrCancel);
       break;
     default:
@@ -267,16 +285,23 @@ void TClientRight::TryNextServer() {
     StartProgress();
     const int result = DirectLoginMode() ? 1 : host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), true);
     if (result == 0) {
+      SaveTypedAccount();
       StartWorker();
       return;
     }
     if (result == kConnectUpdaterStarted) {
+      SaveTypedAccount();
       Close(plat::mrCancel);
       return;
     }
   }
   StopProgress();
   plat::MessageBox(hwnd_, kAllServersFailed, "错误", plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void TClientRight::SaveTypedAccount() {
+  WriteAccount(typed_, library_.Present());
+  ClearTypedQuoteAccount();
 }
 
 void TClientRight::StartWorker() {

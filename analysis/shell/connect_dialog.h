@@ -134,6 +134,8 @@ class TClientRight : public QDialog, public plat::WindowProc {
   bool Verify();
   void HandleConnectResult(int result);
   void AutoConnect();
+  // A login with the typed account succeeded: it becomes the saved one.
+  void SaveTypedAccount();
   void StartWorker();
   void StartProgress();
   void StopProgress();
@@ -148,6 +150,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
   plat::HWND hwnd_ = 0;
   AccountLibrary library_;
   ServerList servers_;
+  AccountChoice typed_;   // the account of the current cycle of logins
   int cycleStart_ = 0;
   bool configOpen_ = false;
   bool closing_ = false;

@@ -48,9 +48,11 @@ void TClientRight::BuildForm() {
   ServerListBox = new TXPListBox(this);
   ServerListBox->SetBounds(12, 88, 168, 130);
   MakeLabel(this, "用户名:", 192, 68, 168, 18);
-  UserNameEdit = MakeEdit(this, 192, 88, 168, 22, 31);
+  // No length limit of their own: a pasted text too long for the login is refused at the
+  // connect with a message, never cut to fit.
+  UserNameEdit = MakeEdit(this, 192, 88, 168, 22, 0);
   MakeLabel(this, "密码:", 192, 114, 168, 18);
-  PasswordEdit = MakeEdit(this, 192, 134, 168, 22, 31, true);
+  PasswordEdit = MakeEdit(this, 192, 134, 168, 22, 0, true);
   SavePassBox = MakeCheckBox(this, "保存用户名及密码", 192, 160, 168, 20);
   DownEachBox = MakeCheckBox(this, "更新系统数据", 192, 180, 168, 20);
   GreenWayBox = MakeCheckBox(this, "使用绿色通道", 192, 200, 168, 20);

@@ -126,6 +126,8 @@ TEST_F(FrameConnectDialogTest, TheDialogStaysPaintedWhileASilentServerHoldsTheLo
     for (QWidget* w : f.findChildren<QWidget*>()) w->installEventFilter(&counter);
     PumpUntil([&] { return counter.paints > 0; }, 2000);
     const int before = counter.paints;
+    d.UserNameEdit->SetText("demo");
+    d.PasswordEdit->SetText("secret1");
     const auto start = std::chrono::steady_clock::now();
     testing::Click(d.ConnectButton);   // returns once the login has failed
     loginMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
