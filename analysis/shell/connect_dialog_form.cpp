@@ -71,7 +71,7 @@ void TClientRight::BuildForm() {
   ConnectButton = MakeButton(this, "联      机", 12, 260, 80, 28, [this] { ConnectClick(); });
   ConnectButton->SetDefault(true);
   OfflineButton = MakeButton(this, "脱机浏览", 100, 260, 80, 28, [this] { Close(mrOffline); });
-  ExitButton = MakeButton(this, "退      出", 188, 260, 80, 28, [this] { Close(plat::mrCancel); });
+  ExitButton = MakeButton(this, "退      出", 188, 260, 80, 28, [this] { reject(); });
   ConfigButton = MakeButton(this, "配置>>", 280, 260, 80, 28, [this] { ConfigClick(); });
 
   // The configuration area below the buttons.
@@ -152,6 +152,7 @@ void TClientRight::UpdateEditButtons() {
 }
 
 void TClientRight::EnableButtons(bool on) {
+  HoldInput(!on);
   ConnectButton->SetEnabled(on);
   // A reconnection offers no offline browsing.
   OfflineButton->SetEnabled(on && !reconnect_);

@@ -74,7 +74,7 @@ TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
   // The indicator library comes first; the page menus name the start page and the status bar is
   // shown as the settings say.
   EXPECT_EQ(log, (std::vector<std::string>{"index library load", "dialog", "info login", "version", "market info", "info async",
-                                           "realtime login", "row background", "row measure", "row layout keep", "page name",
+                                           "realtime login", "realtime notices", "row background", "row measure", "row layout keep", "page name",
                                            "status bar shown", "news 0 0"}));
   ASSERT_NE(frame->DataIO(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, 12);
@@ -199,7 +199,7 @@ TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
 
   EXPECT_EQ(frame->reconnectBudget, 12);
   EXPECT_EQ(log, (std::vector<std::string>{"dialog reconnect", "info login", "info async", "realtime login",
-                                           "chart reload chart", "list sort number", "list resort full",
+                                           "realtime notices", "chart reload chart", "list sort number", "list resort full",
                                            "system messages", "news 0 0", "news news list"}));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return companion.handovers == 1; }));
   plat::DestroyWindow(window);
