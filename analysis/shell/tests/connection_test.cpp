@@ -219,6 +219,31 @@ TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
   NewsIndex().refreshing = false;
 }
 
+// 取消 while connecting, here once the information client has logged in: the real-time login is
+// given up, what the connect made goes and nothing is told.
+TEST_F(ConnectedTest, ACancelledManualConnectLeavesTheFrameOffline) {
+  plat::testing::MessageBoxRecorder boxes;
+  struct CancellingDialog : IConnectDialog {
+    int Run(bool reconnecting) override {
+      frame->ConnectInfoServer(frame->Handle(), 0, reconnecting, false, false);
+      frame->StartRealtimeClient(0, reconnecting);
+      frame->CancelLogin();
+      return 2;
+    }
+    TMFrame* frame = nullptr;
+  } cancelling;
+  cancelling.frame = frame.get();
+  frame->SetConnectDialog(&cancelling);
+  ShowPage();
+  frame->C1Click();
+  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
+  EXPECT_TRUE(Has("realtime abort"));
+  EXPECT_FALSE(Has("realtime login"));
+  EXPECT_FALSE(Has("system messages"));
+}
+
 TEST_F(ConnectedTest, BroadcastReachesInitialisedViewsAndTheQuoteRow) {
   ConnectLinks();
   AddPane("list", kViewReport);
