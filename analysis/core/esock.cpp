@@ -180,8 +180,15 @@ bool ESock::Accept(ESock& into) {
 void ESock::Close() {
   if (!IsOpen()) return;
   Sockets().Remove(this);
+  std::lock_guard guard(handleLock_);
   plat::SocketClose(handle_);
   handle_ = plat::INVALID_SOCKET;
+}
+
+void ESock::Abort() {
+  std::lock_guard guard(handleLock_);
+  aborted_ = true;
+  if (IsOpen()) plat::SocketShutdown(handle_);
 }
 
 int ESock::Receive(void* buffer, int size, int) { return plat::SocketRecv(handle_, buffer, size); }
@@ -191,6 +198,11 @@ int ESock::Send(const void* data, int length, int) { return plat::SocketSend(han
 int ESock::Create(plat::SocketKind kind) {
   if (!socketWindow && plat::IsGuiThread()) return 0;
   if (IsOpen()) Close();
+  std::unique_lock guard(handleLock_);
+  if (aborted_) {
+    plat::WSASetLastError(plat::WSAECONNABORTED);
+    return 0;
+  }
   plat::SOCKET s = plat::SocketOpen(kind);
   if (s == plat::INVALID_SOCKET) return 0;
   handle_ = s;
@@ -204,12 +216,16 @@ int ESock::Create(plat::SocketKind kind) {
 
 int ESock::Connect(const char* host, std::uint16_t port) {
   std::optional<std::uint32_t> address = plat::ParseDottedAddress(host ? host : "");
-  for (int attempt = 0; !address && host && *host && attempt < 3; ++attempt) {
+  for (int attempt = 0; !address && host && *host && attempt < 3 && !aborted_; ++attempt) {
     if (attempt > 0) plat::SleepMs(500);
     address = plat::ResolveHost(host);
   }
   if (!address) {
     plat::WSASetLastError(plat::WSAEINVAL);
+    return 0;
+  }
+  if (aborted_) {
+    plat::WSASetLastError(plat::WSAECONNABORTED);
     return 0;
   }
   if (plat::SocketConnect(handle_, *address, port, connectTimeoutMs) != 0) return 0;

@@ -6,7 +6,9 @@
 // may live on a worker thread as long as it stays blocking (no AsyncSelect).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "analysis/core/core_notices.h"
 #include "analysis/core/ewnd.h"
@@ -62,6 +64,10 @@ class ESock {
   int AsyncSelect(long events);
   int IoCtl(long command, unsigned long* argument);
   static int GetLastError();
+  // From any thread: gives the socket up. A connect, send or receive blocked on it ends at once
+  // with an error, and it cannot be created again, so a login that is given up returns at once.
+  void Abort();
+  bool Aborted() const { return aborted_; }
 
   plat::SOCKET Handle() const { return handle_; }
   bool IsOpen() const { return handle_ != plat::INVALID_SOCKET; }
@@ -69,6 +75,10 @@ class ESock {
  protected:
   plat::SOCKET handle_ = plat::INVALID_SOCKET;
   ICoreNotices* notices_ = nullptr;
+
+ private:
+  std::mutex handleLock_;   // the handle between Create/Close and Abort from another thread
+  std::atomic<bool> aborted_{false};
 };
 
 // The hidden window that receives every socket notice.

@@ -54,7 +54,8 @@ Credentials QuoteCredentials() {
   const std::string ini = service ? ServerIni() : UserFile("SERVER.INI");
   const char* section = service ? "ServiceAccount" : "Server";
   const std::string password = service ? ReadStoredPassword(ini, section, "Password") : ReadQuotePassword();
-  return {plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(ini, section, "UserName", "")), 15),
+  const std::string user = service ? plat::IniGetString(ini, section, "UserName", "") : ReadQuoteUserName();
+  return {plat::GbkTruncate(plat::Utf8ToGbk(user), 15),
           plat::GbkTruncate(plat::Utf8ToGbk(password), 11)};
 }
 

@@ -3,8 +3,9 @@
 // records into the live quotes and quote history of the market store, the reference clock,
 // news flashes and advice, and into WM_QUOTE_DATA events for the main frame.
 //
-// GUI thread: driven by socket notices (a silent reconnection logs it in on a worker first). The
-// main frame owns the one instance and recreates it on reconnection.
+// GUI thread: driven by socket notices (the connect dialog's worker or a silent reconnection logs
+// it in on a worker first; Abort ends that login from the GUI thread). The main frame owns the
+// one instance and recreates it on reconnection.
 #pragma once
 
 #include <cstdint>

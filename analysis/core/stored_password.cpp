@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/user_settings.h"
 #include "platform/profile.h"
 #include "platform/protect.h"
@@ -12,6 +13,9 @@ namespace {
 struct UnsavedPassword {
   std::mutex m;
   std::string password;
+  bool typed = false;   // typedUser and typedPassword hold the account of a login under way
+  std::string typedUser;
+  std::string typedPassword;
 };
 
 UnsavedPassword& Unsaved() {
@@ -39,14 +43,42 @@ std::string ReadQuotePassword() {
   {
     UnsavedPassword& u = Unsaved();
     std::lock_guard lock(u.m);
+    if (u.typed) return u.typedPassword;
     if (!u.password.empty()) return u.password;
   }
   return ReadStoredPassword(UserFile("SERVER.INI"), "Server", "Password");
 }
 
+std::string ReadQuoteUserName() {
+  {
+    UnsavedPassword& u = Unsaved();
+    std::lock_guard lock(u.m);
+    if (u.typed) return u.typedUser;
+  }
+  return plat::IniGetString(UserFile("SERVER.INI"), "Server", "UserName", "");
+}
+
+void SetTypedQuoteAccount(std::string_view userName, std::string_view password) {
+  UnsavedPassword& u = Unsaved();
+  std::lock_guard lock(u.m);
+  WipeSecret(u.typedPassword);
+  u.typed = true;
+  u.typedUser.assign(userName);
+  u.typedPassword.assign(password);
+}
+
+void ClearTypedQuoteAccount() {
+  UnsavedPassword& u = Unsaved();
+  std::lock_guard lock(u.m);
+  u.typed = false;
+  u.typedUser.clear();
+  WipeSecret(u.typedPassword);
+}
+
 void SetUnsavedQuotePassword(std::string_view password) {
   UnsavedPassword& u = Unsaved();
   std::lock_guard lock(u.m);
+  WipeSecret(u.password);
   u.password.assign(password);
 }
 

@@ -22,4 +22,13 @@ std::string ReadQuotePassword();
 // empty forgets it.
 void SetUnsavedQuotePassword(std::string_view password);
 
+// The account typed for a login that has not succeeded yet. While it is set the quote logins
+// read it in place of the stored one, which stays as it is until the connect dialog saves the
+// typed one after a successful login. Any thread.
+void SetTypedQuoteAccount(std::string_view userName, std::string_view password);
+void ClearTypedQuoteAccount();
+// The quote account's user name: the typed one while set, else [Server] UserName of the user
+// folder's SERVER.INI. Any thread.
+std::string ReadQuoteUserName();
+
 }  // namespace zenterm

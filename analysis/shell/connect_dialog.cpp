@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/secret_wipe.h"
+#include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/form_helpers.h"
@@ -28,7 +31,8 @@ namespace {
 
 constexpr plat::UINT_PTR kProgressTimer = 1;
 constexpr int kProgressTickMs = 100;
-constexpr int kWorkerWaitMs = 1000;
+// The worker's login gives up at once when asked; its market data load runs here meanwhile.
+constexpr int kWorkerWaitMs = 30000;
 constexpr int kAutoConnectLatestMs = 1000;
 constexpr char kAllServersFailed[] = "无法连接服务器，请检查网络。如需使用交易系统，请点击“脱机浏览”。  ";
 
@@ -86,12 +90,22 @@ void TClientRight::AutoConnect() {
 
 TClientRight::~TClientRight() {
   closing_ = true;
+  HoldInput(false);
+  // An account no login accepted goes with the dialog; the saved one is what the frame reads.
+  ClearTypedQuoteAccount();
+  WipeSecret(typed_.password);
   plat::KillTimer(hwnd_, kProgressTimer);
   if (worker_.joinable()) {
-    // The worker may be handing its work to this thread: serve it while waiting a little.
+    // Ended without the worker's close (it still logs in): that login is given up.
+    if (WorkerRunning()) host_.CancelLogin();
+    // The worker may be handing its work to this thread: serve it while waiting.
     const std::uint32_t start = plat::TickCount();
     while (!workerDone_->Wait(10) && plat::TickCount() - start < kWorkerWaitMs) plat::ProcessMessages();
-    worker_.detach();
+    if (workerDone_->Wait(0)) {
+      worker_.join();
+    } else {
+      worker_.detach();
+    }
   }
 }
 
@@ -168,6 +182,7 @@ ProxyChoice TClientRight::TypedProxy() const {
 }
 
 void TClientRight::ConnectClick(bool nextServer) {
+  if (left_) return;
   const int selected = Selected();
   if (selected < 0 || selected >= kMaxServers || selected >= servers_.Count()) {
     plat::MessageBox(hwnd_, "请先添加并选择服务器。  ", "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -177,11 +192,22 @@ void TClientRight::ConnectClick(bool nextServer) {
     plat::MessageBox(hwnd_, "文件 VXAccountDll.dll 不正确。  ", "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
   }
+  if (!nextServer) {
+    // The cycle's logins go with the account typed now; the saved one stays until one succeeds.
+    AccountChoice typed{UserNameEdit->Text(), PasswordEdit->Text(), SavePassBox->Checked()};
+    if (const std::string problem = AccountProblem(typed, library_.Present()); !problem.empty()) {
+      WipeSecret(typed.password);
+      plat::MessageBox(hwnd_, problem, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+      return;
+    }
+    WipeSecret(typed_.password);
+    typed_ = std::move(typed);
+    SetTypedQuoteAccount(typed_.userName, typed_.password);
+    cycleStart_ = selected;
+  }
   EnableButtons(false);
-  if (!nextServer) cycleStart_ = selected;
 
   servers_.Save(selected);
-  WriteAccount({UserNameEdit->Text(), PasswordEdit->Text(), SavePassBox->Checked()}, library_.Present());
   WriteSelectedServer(servers_.At(selected));
   WriteProxyChoice(TypedProxy());
 
@@ -193,9 +219,11 @@ void TClientRight::ConnectClick(bool nextServer) {
   HandleConnectResult(host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), false));
 }
 
+bool TClientRight::WorkerRunning() const { return worker_.joinable() && !workerDone_->Wait(0); }
+
 bool TClientRight::Verify() {
-  const GbkSecret user(CutText(UserNameEdit->Text(), 31));
-  const GbkSecret password(CutText(PasswordEdit->Text(), 31));
+  const GbkSecret user(typed_.userName);
+  const GbkSecret password(typed_.password);
   char message[kAccountMessageSize] = {};
   long result = 0;
   std::string text;
@@ -230,15 +258,18 @@ bool TClientRight::Verify() {
 }
 
 void TClientRight::HandleConnectResult(int result) {
+  if (left_ || result == kConnectCancelled) return;
   if (result == 2) {
     const ServerEntry& e = servers_.At(Selected());
     WriteSelectedNetwork(e.network == kNetworkTelecom ? kNetworkUnicom : kNetworkTelecom);
     StartProgress();
     result = host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), false);
+    if (left_ || result == kConnectCancelled) return;
     if (result == 2) result = 1;
   }
   switch (result) {
     case 0:
+      SaveTypedAccount();
       StartWorker();
       break;
     case 1:
@@ -246,6 +277,7 @@ void TClientRight::HandleConnectResult(int result) {
       plat::PostMessage(hwnd_, WM_TRY_NEXT_SERVER, 0, 0);
       break;
     case kConnectUpdaterStarted:
+      SaveTypedAccount();
       Close(plat::mrCancel);
       break;
     default:
@@ -256,6 +288,7 @@ void TClientRight::HandleConnectResult(int result) {
 }
 
 void TClientRight::TryNextServer() {
+  if (left_) return;
   const int count = servers_.Count();
   if (count > 0) {
     const int next = (Selected() + 1) % count;
@@ -266,11 +299,14 @@ void TClientRight::TryNextServer() {
     }
     StartProgress();
     const int result = DirectLoginMode() ? 1 : host_.ConnectInfoServer(hwnd_, reconnect_, DownEachBox->Checked(), true);
+    if (left_ || result == kConnectCancelled) return;
     if (result == 0) {
+      SaveTypedAccount();
       StartWorker();
       return;
     }
     if (result == kConnectUpdaterStarted) {
+      SaveTypedAccount();
       Close(plat::mrCancel);
       return;
     }
@@ -279,13 +315,19 @@ void TClientRight::TryNextServer() {
   plat::MessageBox(hwnd_, kAllServersFailed, "错误", plat::MB_OK | plat::MB_ICONERROR);
 }
 
+void TClientRight::SaveTypedAccount() {
+  WriteAccount(typed_, library_.Present());
+  ClearTypedQuoteAccount();
+}
+
 void TClientRight::StartWorker() {
   if (worker_.joinable()) return;
   workerDone_->Reset();
   worker_ = std::thread([&host = host_, hwnd = hwnd_, reconnect = reconnect_, done = workerDone_] {
     host.StartRealtimeClient(hwnd, reconnect);
-    plat::PostMessage(hwnd, plat::WM_CLOSE, 0, 0);
+    // Done before the close is seen, so the dialog that ends then finds its worker finished.
     done->Set();
+    plat::PostMessage(hwnd, plat::WM_CLOSE, 0, 0);
   });
 }
 
@@ -329,7 +371,9 @@ void TClientRight::OnLoginProgress(plat::UINT msg, plat::WPARAM wParam, plat::LP
       break;
     }
     case LOGIN_PROGRESS_DONE:
-      Close(plat::mrOk);
+      // The worker's real-time login may still run: the dialog ends with OK at its close.
+      loaded_ = true;
+      if (!WorkerRunning()) Close(plat::mrOk);
       break;
     case LOGIN_PROGRESS_SEARCHING:
       StartProgress();
@@ -369,7 +413,7 @@ plat::LRESULT TClientRight::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARA
       TryNextServer();
       return 0;
     case plat::WM_CLOSE:
-      Close(plat::mrCancel);
+      Close(loaded_ ? plat::mrOk : plat::mrCancel);
       return 0;
     case plat::WM_TIMER:
       if (wParam == kProgressTimer && progressRunning_) {
@@ -386,7 +430,45 @@ void TClientRight::Close(int result) {
   if (isVisible()) done(result);
 }
 
-void TClientRight::reject() { Close(plat::mrCancel); }
+void TClientRight::reject() {
+  if (!left_) {
+    left_ = true;
+    host_.CancelLogin();
+  }
+  Close(plat::mrCancel);
+}
+
+void TClientRight::HoldInput(bool on) {
+  if (on == holdingInput_ || !QCoreApplication::instance()) return;
+  holdingInput_ = on;
+  if (on) {
+    QCoreApplication::instance()->installEventFilter(this);
+  } else {
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+}
+
+bool TClientRight::eventFilter(QObject* watched, QEvent* event) {
+  if (!holdingInput_) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+      break;
+    default:
+      return false;
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  // Boxes shown over the dialog are windows of their own and keep their input.
+  if (!widget || (widget != this && !isAncestorOf(widget))) return false;
+  if (widget == ExitButton || ExitButton->isAncestorOf(widget)) return false;
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+  return !(key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
+}
 
 void TClientRight::AddClick() {
   if (!servers_.CanAdd()) return;

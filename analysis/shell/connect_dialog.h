@@ -3,8 +3,10 @@
 // account, the proxy and the green-channel choice, lets the optional outside account library
 // verify the user, asks the frame to connect and log in for each server it tries (walking on to
 // the next server, switching the network type, falling back to the remembered data server),
-// shows the progress the clients report and finally starts the real-time client on a worker
-// thread. GUI thread; the worker touches only the host and the dialog's handle.
+// shows the progress the clients report and finally starts the real-time client and its login
+// on a worker thread. The blocking exchanges never hold the GUI thread: it waits in loops that
+// the dialog's Cancel ends at once. GUI thread; the worker touches only the host and the
+// dialog's handle.
 #pragma once
 
 #include <QDialog>
@@ -37,8 +39,12 @@ class IConnectHost {
   // are those of IConnectDialog's (frame_services.h).
   virtual int ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles, bool useSavedAccount) = 0;
   // Runs on the dialog's worker thread after a login: loads the market data on the first
-  // login (which ends the dialog through WM_LOGIN_PROGRESS 2727) and makes the real-time client.
+  // login (WM_LOGIN_PROGRESS 2727), makes the real-time client and logs it in; the dialog ends
+  // once it has returned.
   virtual void StartRealtimeClient(plat::HWND dialog, bool reconnecting) = 0;
+  // The user left the dialog: the login under way (ConnectInfoServer's, or the worker's) gives
+  // up at once and tells nothing. GUI thread.
+  virtual void CancelLogin() = 0;
 };
 
 // Modal results besides plat::mrOk (connected) and plat::mrCancel (left, or closed after a
@@ -117,8 +123,11 @@ class TClientRight : public QDialog, public plat::WindowProc {
   TXPEdit* ProxyPasswordEdit;
 
  protected:
+  // Cancel, Esc and the window's close: a login under way gives up at once.
   void reject() override;
   void paintEvent(QPaintEvent* event) override;
+  // While a connect runs only the exit button (and Esc) takes the user's input.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildForm();
@@ -129,11 +138,15 @@ class TClientRight : public QDialog, public plat::WindowProc {
   void ShowGreenChannel();
   void UpdateEditButtons();
   void EnableButtons(bool on);
+  void HoldInput(bool on);
+  bool WorkerRunning() const;
   ProxyChoice TypedProxy() const;
   // The library's verification before the login; false when it refused or failed.
   bool Verify();
   void HandleConnectResult(int result);
   void AutoConnect();
+  // A login with the typed account succeeded: it becomes the saved one.
+  void SaveTypedAccount();
   void StartWorker();
   void StartProgress();
   void StopProgress();
@@ -148,9 +161,13 @@ class TClientRight : public QDialog, public plat::WindowProc {
   plat::HWND hwnd_ = 0;
   AccountLibrary library_;
   ServerList servers_;
+  AccountChoice typed_;   // the account of the current cycle of logins
   int cycleStart_ = 0;
   bool configOpen_ = false;
   bool closing_ = false;
+  bool left_ = false;          // the user left: no further login starts
+  bool loaded_ = false;        // the market data are loaded (2727): the worker's close is OK
+  bool holdingInput_ = false;
   bool autoConnect_ = false;   // "-auto": connects once the dialog is on screen
   bool loading_ = false;
   bool applyingRules_ = false;

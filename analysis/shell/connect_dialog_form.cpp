@@ -48,9 +48,11 @@ void TClientRight::BuildForm() {
   ServerListBox = new TXPListBox(this);
   ServerListBox->SetBounds(12, 88, 168, 130);
   MakeLabel(this, "用户名:", 192, 68, 168, 18);
-  UserNameEdit = MakeEdit(this, 192, 88, 168, 22, 31);
+  // No length limit of their own: a pasted text too long for the login is refused at the
+  // connect with a message, never cut to fit.
+  UserNameEdit = MakeEdit(this, 192, 88, 168, 22, 0);
   MakeLabel(this, "密码:", 192, 114, 168, 18);
-  PasswordEdit = MakeEdit(this, 192, 134, 168, 22, 31, true);
+  PasswordEdit = MakeEdit(this, 192, 134, 168, 22, 0, true);
   SavePassBox = MakeCheckBox(this, "保存用户名及密码", 192, 160, 168, 20);
   DownEachBox = MakeCheckBox(this, "更新系统数据", 192, 180, 168, 20);
   GreenWayBox = MakeCheckBox(this, "使用绿色通道", 192, 200, 168, 20);
@@ -69,7 +71,7 @@ void TClientRight::BuildForm() {
   ConnectButton = MakeButton(this, "联      机", 12, 260, 80, 28, [this] { ConnectClick(); });
   ConnectButton->SetDefault(true);
   OfflineButton = MakeButton(this, "脱机浏览", 100, 260, 80, 28, [this] { Close(mrOffline); });
-  ExitButton = MakeButton(this, "退      出", 188, 260, 80, 28, [this] { Close(plat::mrCancel); });
+  ExitButton = MakeButton(this, "退      出", 188, 260, 80, 28, [this] { reject(); });
   ConfigButton = MakeButton(this, "配置>>", 280, 260, 80, 28, [this] { ConfigClick(); });
 
   // The configuration area below the buttons.
@@ -150,6 +152,7 @@ void TClientRight::UpdateEditButtons() {
 }
 
 void TClientRight::EnableButtons(bool on) {
+  HoldInput(!on);
   ConnectButton->SetEnabled(on);
   // A reconnection offers no offline browsing.
   OfflineButton->SetEnabled(on && !reconnect_);

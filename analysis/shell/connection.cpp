@@ -1,8 +1,11 @@
 // The frame's side of the two quote connections: the connect dialog path, the silent
 // reconnection, the manual connect/disconnect command, the fresh-connection sequence, the
 // view-command broadcast and the rights tests of the logged-in account.
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
@@ -13,6 +16,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_panes.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/sync.h"
@@ -36,13 +40,45 @@ void SendProgress(plat::HWND dialog, plat::UINT msg, plat::LPARAM lParam) {
   if (dialog) plat::SendMessage(dialog, msg, 0, lParam);
 }
 
+// Runs a blocking exchange on a helper thread while this thread waits in a modal loop that
+// handles every message, the user's input included, so that the connect dialog's Cancel answers
+// at once (the dialog holds its other controls back meanwhile).
+void CallInModalLoop(const std::function<void()>& call) {
+  if (!plat::IsGuiThread()) {
+    call();
+    return;
+  }
+  auto loop = std::make_shared<plat::ModalLoop>();
+  std::atomic<bool> done{false};
+  std::thread helper([&call, &done, loop] {
+    call();
+    done = true;
+    plat::RunOnGuiThread([loop] { loop->End(0); }, false);
+  });
+  // A quit may end the loop early: the call still has to come back.
+  do {
+    loop->Run();
+  } while (!done);
+  helper.join();
+}
+
 }  // namespace
 
 int TMFrame::ShowLoginDialog(bool reconnecting) {
   if (!env_.connectDialog) return 0;
+  loginCancelled_ = false;
   ModalInputActive = 1;
+  connecting_ = true;
   const int result = env_.connectDialog->Run(reconnecting);
+  connecting_ = false;
   ModalInputActive = 0;
+  if (loginCancelled_) {
+    // Left while connecting: what the login made goes, and the frame stays offline.
+    newRealtime_.reset();
+    newRealtimeLogin_ = 0;
+    DestroyInfoClient();
+    loginCancelled_ = false;
+  }
 
   const std::string serverIni = UserFile("SERVER.INI");
   QuoteUserInfo& user = QuoteUser();
@@ -78,10 +114,25 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
   }
 
   // The exchanges block until the server answers or times out: they run off the GUI thread, which
-  // keeps the dialog painted and its progress moving meanwhile. The client becomes the frame's
-  // once it has logged in and is up to date, so nothing else reaches it while it is busy.
+  // keeps the dialog painted and its progress moving meanwhile, and takes the dialog's Cancel.
+  // The client becomes the frame's once it has logged in and is up to date, so nothing else
+  // reaches it while it is busy.
+  if (loginCancelled_) return kConnectCancelled;
+  loggingIn_ = client.get();
+  struct Clear {
+    IInfoLink*& p;
+    ~Clear() { p = nullptr; }
+  } clear{loggingIn_};
+  auto blocking = [&](const std::function<void()>& call) {
+    if (dialog) {
+      CallInModalLoop(call);
+    } else {
+      plat::CallPumpingMessages(call);
+    }
+    return !loginCancelled_;
+  };
   int err = 0;
-  plat::CallPumpingMessages([&] { err = client->Login(dialog, useSavedAccount); });
+  if (!blocking([&] { err = client->Login(dialog, useSavedAccount); })) return kConnectCancelled;
   if (err != 0) {
     SendProgress(dialog, LOGIN_PROGRESS_ERROR, err);
     const std::string notice = client->NoticeText();
@@ -90,7 +141,7 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
   }
   if (!skipVersionCheck) {
     int v = 0;
-    plat::CallPumpingMessages([&] { v = client->CheckVersion(dialog); });
+    if (!blocking([&] { v = client->CheckVersion(dialog); })) return kConnectCancelled;
     if (v != 0) {
       if (v == 1) return kConnectUpdaterStarted;
       SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
@@ -101,7 +152,7 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
   SendProgress(dialog, LOGIN_PROGRESS_CONNECTED, 0);
   if (updateMarketFiles) {
     int updated = 0;
-    plat::CallPumpingMessages([&] { updated = client->UpdateMarketInfo(dialog); });
+    if (!blocking([&] { updated = client->UpdateMarketInfo(dialog); })) return kConnectCancelled;
     if (updated != 0) {
       SendProgress(dialog, LOGIN_PROGRESS_ERROR, 0);
       plat::MessageBox(owner, kNetworkLost, "登录提示", kErrorBox);
@@ -115,7 +166,16 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
 void TMFrame::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
   // The connect dialog asks from its worker; objects and boxes are made on the GUI thread.
   if (!plat::IsGuiThread()) {
-    plat::RunOnGuiThread([this, dialog, reconnecting] { StartRealtimeClient(dialog, reconnecting); }, true);
+    std::string user;
+    plat::RunOnGuiThread(
+        [&] {
+          StartRealtimeClient(dialog, reconnecting);
+          user = QuoteUserName();
+        },
+        true);
+    // The login blocks until the server takes it or it times out: it runs on this worker while
+    // the dialog stays up, and the dialog's Cancel ends it.
+    if (newRealtime_ && !loginCancelled_) newRealtimeLogin_ = newRealtime_->Login(user) ? 1 : -1;
     return;
   }
   if (!reconnecting) {
@@ -129,17 +189,39 @@ void TMFrame::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
     }
   }
   DestroyRealtimeClient();
-  std::unique_ptr<IRealtimeLink> client = env_.links ? env_.links->NewRealtimeClient() : nullptr;
-  if (!client) {
-    plat::MessageBox(hwnd_, "内存不足，无法取得即时数据。  ", "提示", kErrorBox);
-  } else {
-    SetRealtimeClient(std::move(client));
-  }
+  newRealtimeLogin_ = 0;
+  newRealtime_ = env_.links ? env_.links->NewRealtimeClient() : nullptr;
+  if (!newRealtime_) plat::MessageBox(hwnd_, "内存不足，无法取得即时数据。  ", "提示", kErrorBox);
   if (infoClient_) infoClient_->StartAsync();
 }
 
+void TMFrame::CancelLogin() {
+  loginCancelled_ = true;
+  if (loggingIn_) loggingIn_->Abort();
+  if (newRealtime_) newRealtime_->Abort();
+}
+
+TMFrame::RealtimeLogin TMFrame::FinishRealtimeLogin() {
+  std::unique_ptr<IRealtimeLink> client = std::move(newRealtime_);
+  const int tried = newRealtimeLogin_.exchange(0);
+  if (!client) return RealtimeLogin::None;
+  bool loggedIn = tried > 0;
+  if (tried == 0) {
+    // No dialog's worker logged it in: the blocking login goes off this thread all the same.
+    const std::string user = QuoteUserName();
+    connecting_ = true;
+    plat::CallPumpingMessages([&] { loggedIn = client->Login(user); });
+    connecting_ = false;
+  }
+  if (!loggedIn || !client->StartNotices()) return RealtimeLogin::Failed;
+  SetRealtimeClient(std::move(client));
+  return RealtimeLogin::LoggedIn;
+}
+
 void TMFrame::ReconnectQuoteServer() {
-  if ((infoClient_ && realtimeClient_) || !env_.links) return;
+  // The user connects meanwhile (the dialog, or its real-time login): those clients are the ones
+  // to keep.
+  if ((infoClient_ && realtimeClient_) || !env_.links || connecting_) return;
   if (env_.connector && env_.connector->Busy()) return;
   LinkAttempt attempt;
   if (!infoClient_) {
@@ -160,8 +242,9 @@ void TMFrame::ReconnectQuoteServer() {
 }
 
 void TMFrame::InstallAttempt(LinkAttempt attempt) {
-  // A manual disconnect, a same-name push-out or the close came meanwhile: the clients go.
-  if (reconnectBudget < 0 || closing) return;
+  // A manual disconnect, a same-name push-out, a connect of the user's or the close came
+  // meanwhile: the clients go.
+  if (reconnectBudget < 0 || closing || connecting_) return;
   bool installed = false;
   if (attempt.info && attempt.infoResult == 0 && !infoClient_ && attempt.info->SocketOpen()) {
     SetInfoClient(std::move(attempt.info));
@@ -223,13 +306,15 @@ void TMFrame::C1Click() {
   ReadSystemClock();
   ShowLoginDialog(true);
   if (!infoClient_) return;
-  if (realtimeClient_) {
-    if (realtimeClient_->ConnectAndLogin(QuoteUserName())) {
+  switch (FinishRealtimeLogin()) {
+    case RealtimeLogin::LoggedIn:
       FreshConnection(false);
-    } else {
+      break;
+    case RealtimeLogin::Failed:
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误", kErrorBox);
-      DestroyRealtimeClient();
-    }
+      break;
+    case RealtimeLogin::None:
+      break;
   }
   if (infoClient_) {
     infoClient_->RequestSysMessages();

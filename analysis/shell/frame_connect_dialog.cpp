@@ -16,4 +16,6 @@ void FrameConnectDialog::StartRealtimeClient(plat::HWND dialog, bool reconnectin
   frame_.StartRealtimeClient(dialog, reconnecting);
 }
 
+void FrameConnectDialog::CancelLogin() { frame_.CancelLogin(); }
+
 }  // namespace zenterm

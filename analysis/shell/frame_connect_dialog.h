@@ -19,6 +19,7 @@ class FrameConnectDialog : public IConnectDialog, private IConnectHost {
  private:
   int ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles, bool useSavedAccount) override;
   void StartRealtimeClient(plat::HWND dialog, bool reconnecting) override;
+  void CancelLogin() override;
 
   TMFrame& frame_;
 };

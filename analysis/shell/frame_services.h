@@ -222,8 +222,10 @@ class IShellCommands {
 // ConnectInfoServer's results: 0 logged in, 1 the server cannot be reached, 2 the data server
 // behind it cannot be reached, kConnectUpdaterStarted the updater took over (the dialog ends and
 // the program with it); anything else is a refused or failed login already told to the user,
-// after which the dialog is idle again for another try.
+// after which the dialog is idle again for another try. kConnectCancelled: the dialog's Cancel
+// gave the login up (CancelLogin), and nothing was told.
 inline constexpr int kConnectUpdaterStarted = -1;
+inline constexpr int kConnectCancelled = -2;
 class IConnectDialog {
  public:
   virtual ~IConnectDialog() = default;

@@ -92,6 +92,7 @@ TMFrame::~TMFrame() {
   if (env_.commands == menus_.get()) env_.commands = nullptr;
   menus_.reset();
   // The clients write into the stores: they go first.
+  newRealtime_.reset();
   realtimeClient_.reset();
   infoClient_.reset();
   // The trading panel's widgets are children of the frame's window.
@@ -184,16 +185,18 @@ bool TMFrame::FormCreate() {
   InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
 
-  if (realtimeClient_) {
-    if (realtimeClient_->ConnectAndLogin(QuoteUserName())) {
+  switch (FinishRealtimeLogin()) {
+    case RealtimeLogin::LoggedIn:
       reconnectBudget = 12;
       // No quote of a former day stays on screen.
       ClearQuotesAndStatics(MarketCount());
-    } else {
+      break;
+    case RealtimeLogin::Failed:
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",
                        plat::MB_TOPMOST | plat::MB_ICONERROR);
-      DestroyRealtimeClient();
-    }
+      break;
+    case RealtimeLogin::None:
+      break;
   }
 
   FormCreateSettings();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -167,10 +168,16 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // ---- Timer, connection and reconnection
   void Timer1Timer();
   int ShowLoginDialog(bool reconnecting);
+  // With a dialog the exchanges run off the GUI thread while the dialog takes its input, so its
+  // Cancel (CancelLogin) ends them at once: kConnectCancelled, with nothing told.
   int ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVersionCheck, bool updateMarketFiles,
                         bool useSavedAccount);
-  // Runs on the GUI thread whatever thread asks for it.
+  // Makes the registry and the real-time client on the GUI thread whatever thread asks for it;
+  // asked from the connect dialog's worker, that worker then logs the new client in. The client
+  // becomes the frame's after the dialog, once switched to notices.
   void StartRealtimeClient(plat::HWND dialog, bool reconnecting);
+  // The connect dialog's Cancel: the login under way gives up at once. GUI thread.
+  void CancelLogin();
   void ReconnectQuoteServer();
   void C1Click();
   // To every initialised pane that shows a view, last pane first.
@@ -277,6 +284,10 @@ class TMFrame : public plat::WindowProc, public PageFrame {
  private:
   void ReadIndexSlots();
   void LoadQuoteRowBlock(const std::string& name);
+  enum class RealtimeLogin { None, LoggedIn, Failed };
+  // The real-time client the connect made: logged in (here off the GUI thread when no worker
+  // did), switched to notices and made the frame's, or gone.
+  RealtimeLogin FinishRealtimeLogin();
   void FreshConnection(bool withNews);
   void FreshConnectionNews();
   void InstallAttempt(LinkAttempt attempt);
@@ -310,6 +321,14 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   std::array<std::uint32_t, 4> skin_{};
   std::unique_ptr<IInfoLink> infoClient_;
   std::unique_ptr<IRealtimeLink> realtimeClient_;
+  // The connect under way: the information client of ConnectInfoServer's exchanges, and the
+  // real-time client StartRealtimeClient made with the worker's login result (0 not tried,
+  // 1 logged in, -1 failed). The worker only reads the pointer; the GUI thread sets it.
+  IInfoLink* loggingIn_ = nullptr;
+  std::unique_ptr<IRealtimeLink> newRealtime_;
+  std::atomic<int> newRealtimeLogin_{0};
+  std::atomic<bool> loginCancelled_{false};
+  bool connecting_ = false;   // the connect dialog, or the real-time login after it, runs
   CoreNoticeBoxes noticeBoxes_;   // before the store that reports to it
   std::unique_ptr<TDataIO> dataIO_;
   std::unique_ptr<TBlockGroup> blocks_;

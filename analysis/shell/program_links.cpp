@@ -57,6 +57,10 @@ class InfoLink : public IInfoLink {
     const TNormalClnt* c = Client();
     return c && c->IsOpen();
   }
+  // Only before it is installed: the login's thread has the link's own client.
+  void Abort() override {
+    if (own_) own_->Abort();
+  }
   std::string NoticeText() const override {
     const TNormalClnt* c = Client();
     return c ? c->NoticeText : std::string();
@@ -90,10 +94,9 @@ class InfoLink : public IInfoLink {
 class RealtimeLink : public IRealtimeLink {
  public:
   explicit RealtimeLink(ICoreNotices& notices) : client_(&notices) {}
-  bool ConnectAndLogin(const std::string&) override { return client_.ConnectAndLogin() == 1; }
-
   bool Login(const std::string&) override { return client_.Login() == 1; }
   bool StartNotices() override { return client_.StartNotices() == 1; }
+  void Abort() override { client_.Abort(); }
 
   int SendHeartbeat() override { return client_.SendHeartbeat(); }
   int Subscribe(std::unique_ptr<EArray<STKMS>> list, int newCount, int flag) override {

@@ -31,6 +31,9 @@ class IInfoLink {
   virtual int StartAsync() = 0;
   virtual int SendHeartbeat() = 0;
   virtual bool SocketOpen() const = 0;
+  // From the GUI thread while another thread runs Login, CheckVersion or UpdateMarketInfo: the
+  // user gave the login up; the blocking call returns at once with a failure.
+  virtual void Abort() = 0;
   virtual std::string NoticeText() const = 0;   // UTF-8
   virtual void RequestNameTable(int market) = 0;
   virtual void RequestNews(int olderFlag, int category) = 0;
@@ -41,14 +44,13 @@ class IInfoLink {
 class IRealtimeLink {
  public:
   virtual ~IRealtimeLink() = default;
-  // Connects, logs in and switches to notices; true on success. GUI thread: the notices
-  // belong to the thread that asks for them.
-  virtual bool ConnectAndLogin(const std::string& userName) = 0;
-  // The same in two halves for a silent reconnection: the blocking connect and login (with
-  // time-outs), safe on a worker thread while nothing else reaches the client, then the switch
-  // to notices on the GUI thread. False with the link closed.
+  // The blocking connect and login (with time-outs), safe on a worker thread while nothing else
+  // reaches the client, then the switch to notices on the GUI thread, to which the notices
+  // belong. False with the link closed.
   virtual bool Login(const std::string& userName) = 0;
   virtual bool StartNotices() = 0;
+  // From the GUI thread while another thread runs Login: Login returns false at once.
+  virtual void Abort() = 0;
   virtual int SendHeartbeat() = 0;
   // Takes the list; newCount new keys lead it.
   virtual int Subscribe(std::unique_ptr<EArray<STKMS>> list, int newCount, int flag) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/core/secret_wipe.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "platform/profile.h"
@@ -196,6 +197,22 @@ void WriteAccount(const AccountChoice& a, bool accountLibrary) {
     plat::IniWriteString(ini, kServer, "Password", "");
     SetUnsavedQuotePassword(password);
   }
+}
+
+std::string AccountProblem(const AccountChoice& a, bool accountLibrary) {
+  if (a.userName.empty()) return "请输入用户名。  ";
+  if (a.password.empty()) return "请输入密码。  ";
+  const std::size_t userMax = accountLibrary ? kLibraryAccountBytes : kLoginUserNameBytes;
+  const std::size_t passwordMax = accountLibrary ? kLibraryAccountBytes : kLoginPasswordBytes;
+  auto tooLong = [](const char* what, std::size_t max) {
+    return std::string(what) + "过长，最多" + std::to_string(max) + "个字节（一个汉字占两个字节）。  ";
+  };
+  if (plat::Utf8ToGbk(a.userName).size() > userMax) return tooLong("用户名", userMax);
+  std::string password = plat::Utf8ToGbk(a.password);
+  const bool longPassword = password.size() > passwordMax;
+  WipeSecret(password);
+  if (longPassword) return tooLong("密码", passwordMax);
+  return {};
 }
 
 ProxyChoice ReadProxyChoice() {

@@ -90,6 +90,15 @@ struct AccountChoice {
   bool savePass = true;
 };
 
+// The longest user name and password a login carries (GBK bytes): the information login's
+// record, or what the outside account library takes while it verifies the user.
+inline constexpr std::size_t kLoginUserNameBytes = 15;
+inline constexpr std::size_t kLoginPasswordBytes = 11;
+inline constexpr std::size_t kLibraryAccountBytes = 31;
+// The message that refuses a typed account before any login: an empty field, or one longer
+// than the login carries (it is never cut and sent). Empty when the account can go.
+std::string AccountProblem(const AccountChoice& account, bool accountLibrary);
+
 // The user folder's SERVER.INI. The password is read only when asked (not while the outside
 // account library verifies the user).
 AccountChoice ReadAccount(bool withPassword);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "analysis/core/link_connect.h"
 #include "analysis/core/normal_client.h"
@@ -138,6 +140,25 @@ TEST_F(SilentServerTest, ASilentServerEndsTheLoginAfterTheTimeOut) {
   EXPECT_EQ(client.Login(0, false), kLoginNetworkFailure);
   EXPECT_LT(plat::TickCount() - start, 3000u);
   EXPECT_EQ(client.NoticeText, "网络连接发生错误。");
+}
+
+// Given up from another thread, a login held by a silent server returns at once, and the client
+// opens no further connection.
+TEST_F(SilentServerTest, AnAbortedLoginReturnsAtOnce) {
+  SetSocketTimeoutsForTests(60000, 60000);
+  TNormalClnt client;
+  std::atomic<int> result{-1};
+  std::thread login([&] { result = client.Login(0, false); });
+  // The dispatcher holds the login once it has the connection.
+  ASSERT_TRUE(PumpUntil([&] { return !server->Dispatcher().Sessions().empty(); }, 20000));
+  const std::uint32_t start = plat::TickCount();
+  client.Abort();
+  login.join();
+  SetSocketTimeoutsForTests(0, 0);
+  EXPECT_LT(plat::TickCount() - start, 20000u) << "ended by the abort, not the time-out";
+  EXPECT_NE(result, kLoginOk);
+  EXPECT_FALSE(client.IsOpen());
+  EXPECT_EQ(client.Create(), 0);
 }
 
 TEST_F(NormalLoginTest, AsyncLinkHeartbeatAndClose) {

@@ -216,6 +216,82 @@ TEST_F(ConnectDialogTest, ARefusedLoginLetsTheUserTryAgain) {
   EXPECT_EQ(host.calls[1].result, kLoginOk);
 }
 
+// A login that fails leaves the saved account as it was, so the next start fills in the one that
+// works; only a login the server accepted makes the typed account the saved one.
+TEST_F(ConnectDialogTest, OnlyAnAcceptedLoginReplacesTheSavedAccount) {
+  AddServer(0, "sim", DispatcherPort());
+  sim::Account other;
+  other.user = "trader2";
+  other.password = "pass22";
+  server->Model().AddAccount(other);
+  const std::string userIni = UserFile("SERVER.INI");
+  {
+    TClientRight d(nullptr, host, false);
+    d.show();
+    d.UserNameEdit->SetText("trader2");
+    d.PasswordEdit->SetText("wrong");
+    d.SavePassBox->SetChecked(false);
+    Click(d.ConnectButton);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }));
+    EXPECT_EQ(boxes.last().text, "用户名或密码错误。");
+  }
+  EXPECT_EQ(plat::IniGetString(userIni, "Server", "UserName", ""), "demo");
+  EXPECT_EQ(plat::IniGetInt(userIni, "Server", "SavePass", -1), 1);
+  EXPECT_EQ(ReadQuotePassword(), "secret1");
+
+  TClientRight d(nullptr, host, false);
+  EXPECT_EQ(d.UserNameEdit->Text(), "demo");
+  EXPECT_EQ(d.PasswordEdit->Text(), "secret1");
+  d.UserNameEdit->SetText("trader2");
+  d.PasswordEdit->SetText("pass22");
+  ASSERT_TRUE(ConnectAndWait(d));
+  EXPECT_EQ(d.result(), plat::mrOk);
+  EXPECT_EQ(plat::IniGetString(userIni, "Server", "UserName", ""), "trader2");
+  EXPECT_NE(plat::IniGetString(userIni, "Server", "Password", ""), "pass22") << "stored protected";
+  EXPECT_EQ(ReadStoredPassword(userIni, "Server", "Password"), "pass22");
+}
+
+// An account the login cannot carry whole is refused before any connection, never cut to fit.
+TEST_F(ConnectDialogTest, AnEmptyOrOverlongAccountIsRefusedBeforeAnyLogin) {
+  AddServer(0, "sim", DispatcherPort());
+  const std::string tooLongName = "用户名过长，最多15个字节（一个汉字占两个字节）。  ";
+  struct Case {
+    std::string user, password, text;
+  };
+  const Case cases[] = {
+      {std::string(10240, 'd'), "secret1", tooLongName},
+      {"demo" + std::string(12, 'x'), "secret1", tooLongName},   // 16 bytes
+      {"行情用户名八个字", "secret1", tooLongName},                // 8 characters, 16 bytes
+      {"demo", "secret1secre", "密码过长，最多11个字节（一个汉字占两个字节）。  "},
+      {"", "secret1", "请输入用户名。  "},
+      {"demo", "", "请输入密码。  "},
+  };
+  const std::string userIni = UserFile("SERVER.INI");
+  const std::string stored = plat::IniGetString(userIni, "Server", "Password", "");
+  TClientRight d(nullptr, host, false);
+  d.show();
+  for (const Case& c : cases) {
+    const std::size_t before = boxes.count();
+    d.UserNameEdit->SetText(c.user);
+    d.PasswordEdit->SetText(c.password);
+    Click(d.ConnectButton);
+    ASSERT_EQ(boxes.count(), before + 1) << c.user.substr(0, 20);
+    EXPECT_EQ(boxes.last().text, c.text);
+    EXPECT_EQ(boxes.last().caption, "提示");
+    EXPECT_TRUE(d.ConnectButton->Enabled());
+  }
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(plat::IniGetString(userIni, "Server", "UserName", ""), "demo");
+  EXPECT_EQ(plat::IniGetString(userIni, "Server", "Password", ""), stored);
+
+  // 15 bytes of name and 11 of password fit: they go to the server, which refuses them.
+  d.UserNameEdit->SetText("行情用户名七个x");
+  d.PasswordEdit->SetText("secret1secr");
+  Click(d.ConnectButton);
+  ASSERT_TRUE(PumpUntil([&] { return !host.calls.empty() && d.ConnectButton->Enabled(); }));
+  EXPECT_EQ(host.calls[0].result, kLoginRefused);
+}
+
 TEST_F(ConnectDialogTest, NoServerNoConnect) {
   TClientRight d(nullptr, host, false);
   d.ConnectClick();
@@ -383,6 +459,7 @@ class AccountLibraryDialogTest : public ConnectDialogTest {
 
 TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
   testing::InstallAccountLibrary(ZEN_VXACCOUNT_FAKE);
+  const std::string stored = plat::IniGetString(UserFile("SERVER.INI"), "Server", "Password", "?");
   TClientRight d(nullptr, host, false);
   EXPECT_EQ(d.SavePassBox->Caption(), "保存用户名");
   EXPECT_EQ(d.UserNameEdit->Text(), "demo");
@@ -399,7 +476,7 @@ TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
   EXPECT_TRUE(d.ConnectButton->Enabled());
   EXPECT_EQ(testing::LastLibraryCall(), "verify demo 127.0.0.1 " + std::to_string(verifier.Port()) + " 8");
   EXPECT_EQ(verifier.Lines(), std::vector<std::string>{"VERIFY|demo|typed99\r\n"});
-  EXPECT_EQ(plat::IniGetString(UserFile("SERVER.INI"), "Server", "Password", "?"), "");
+  EXPECT_EQ(plat::IniGetString(UserFile("SERVER.INI"), "Server", "Password", "?"), stored) << "a refusal saves nothing";
 
   verifier.Answer("R|1|" + plat::Utf8ToGbk("帐号将于明日到期") + "\n");
   Click(d.ConnectButton);
@@ -408,6 +485,7 @@ TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
   ASSERT_TRUE(PumpUntil([&] { return !d.isVisible(); }, 8000));
   EXPECT_EQ(d.result(), plat::mrOk);
   ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(plat::IniGetString(UserFile("SERVER.INI"), "Server", "Password", "?"), "") << "never stored with the library";
 }
 
 TEST_F(AccountLibraryDialogTest, ThroughAProxyTheDialogRelaysTheLibrarysRequestItself) {

@@ -63,7 +63,13 @@ class SimHost : public IConnectHost {
     ++realtimeStarts;
   }
 
+  void CancelLogin() override {
+    ++cancels;
+    if (client) client->Abort();
+  }
+
   std::vector<Call> calls;
+  int cancels = 0;
   std::function<void(int call)> beforeLogin;
   std::unique_ptr<TNormalClnt> client;
   std::atomic<int> realtimeStarts{0};

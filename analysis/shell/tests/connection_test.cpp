@@ -74,7 +74,7 @@ TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
   // The indicator library comes first; the page menus name the start page and the status bar is
   // shown as the settings say.
   EXPECT_EQ(log, (std::vector<std::string>{"index library load", "dialog", "info login", "version", "market info", "info async",
-                                           "realtime login", "row background", "row measure", "row layout keep", "page name",
+                                           "realtime login", "realtime notices", "row background", "row measure", "row layout keep", "page name",
                                            "status bar shown", "news 0 0"}));
   ASSERT_NE(frame->DataIO(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, 12);
@@ -199,7 +199,7 @@ TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
 
   EXPECT_EQ(frame->reconnectBudget, 12);
   EXPECT_EQ(log, (std::vector<std::string>{"dialog reconnect", "info login", "info async", "realtime login",
-                                           "chart reload chart", "list sort number", "list resort full",
+                                           "realtime notices", "chart reload chart", "list sort number", "list resort full",
                                            "system messages", "news 0 0", "news news list"}));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return companion.handovers == 1; }));
   plat::DestroyWindow(window);
@@ -217,6 +217,31 @@ TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
   EXPECT_TRUE(Has("system messages"));
   EXPECT_EQ(frame->reconnectBudget, -1);
   NewsIndex().refreshing = false;
+}
+
+// 取消 while connecting, here once the information client has logged in: the real-time login is
+// given up, what the connect made goes and nothing is told.
+TEST_F(ConnectedTest, ACancelledManualConnectLeavesTheFrameOffline) {
+  plat::testing::MessageBoxRecorder boxes;
+  struct CancellingDialog : IConnectDialog {
+    int Run(bool reconnecting) override {
+      frame->ConnectInfoServer(frame->Handle(), 0, reconnecting, false, false);
+      frame->StartRealtimeClient(0, reconnecting);
+      frame->CancelLogin();
+      return 2;
+    }
+    TMFrame* frame = nullptr;
+  } cancelling;
+  cancelling.frame = frame.get();
+  frame->SetConnectDialog(&cancelling);
+  ShowPage();
+  frame->C1Click();
+  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
+  EXPECT_TRUE(Has("realtime abort"));
+  EXPECT_FALSE(Has("realtime login"));
+  EXPECT_FALSE(Has("system messages"));
 }
 
 TEST_F(ConnectedTest, BroadcastReachesInitialisedViewsAndTheQuoteRow) {

@@ -57,6 +57,7 @@ class FakeInfoLink : public IInfoLink {
   int StartAsync() override { return Log("info async", 1); }
   int SendHeartbeat() override { return Log("info heartbeat", 1); }
   bool SocketOpen() const override { return open; }
+  void Abort() override { log_.push_back("info abort"); }
   std::string NoticeText() const override { return script_.notice; }
   void RequestNameTable(int market) override { log_.push_back("name table " + std::to_string(market)); }
   void RequestNews(int older, int category) override {
@@ -84,11 +85,6 @@ class FakeRealtimeLink : public IRealtimeLink {
  public:
   FakeRealtimeLink(CallLog& log, const LinkScript& script) : log_(log), script_(script) {}
   ~FakeRealtimeLink() override { log_.push_back("realtime gone"); }
-  bool ConnectAndLogin(const std::string&) override {
-    log_.push_back("realtime login");
-    open = script_.realtimeLogin;
-    return script_.realtimeLogin;
-  }
   bool Login(const std::string&) override {
     log_.push_back("realtime login");
     open = script_.realtimeLogin;
@@ -98,6 +94,7 @@ class FakeRealtimeLink : public IRealtimeLink {
     log_.push_back("realtime notices");
     return open;
   }
+  void Abort() override { log_.push_back("realtime abort"); }
   int SendHeartbeat() override {
     log_.push_back("realtime heartbeat");
     return 1;

@@ -100,6 +100,28 @@ TEST_F(MainTimerTest, NoAttemptWithoutBudgetOrWithBothClients) {
   EXPECT_EQ(links.realtimeMade, 1);
 }
 
+// While the user connects through the dialog the silent reconnection waits: its clients would
+// race the dialog's.
+TEST_F(MainTimerTest, NoSilentAttemptWhileTheConnectDialogIsUp) {
+  ConnectLinks();
+  frame->reconnectBudget = 12;
+  frame->DestroyInfoClient();
+  frame->DestroyRealtimeClient();
+  struct TickingDialog : IConnectDialog {
+    int Run(bool) override {
+      for (int i = 0; i < 10; ++i) frame->Timer1Timer();
+      return 2;
+    }
+    TMFrame* frame = nullptr;
+  } ticking;
+  ticking.frame = frame.get();
+  frame->SetConnectDialog(&ticking);
+  log.clear();
+  frame->ShowLoginDialog(true);
+  EXPECT_TRUE(Logged("info login").empty());
+  EXPECT_TRUE(Logged("realtime login").empty());
+}
+
 TEST_F(MainTimerTest, SilentReconnectionRestoresTheMissingClientAndRearms) {
   AddPane("list", kViewReport).codes = {STKMS{1, 0}};
   ConnectLinks();
