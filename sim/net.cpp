@@ -227,7 +227,7 @@ int TcpServer::Listener(int backlog) {
   if (fd < 0) return -1;
   int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+  if (doors_) setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port_);
@@ -272,7 +272,7 @@ void TcpServer::Stop() {
 
 void TcpServer::SetDoor(Door d) {
   std::lock_guard lock(door_mu_);
-  if (!started_ || d == door_) return;
+  if (!started_ || !doors_ || d == door_) return;
   if (hold_fd_ < 0) hold_fd_ = Listener(-1);
   CloseFd(hole_fill_);
   CloseFd(hole_fd_);

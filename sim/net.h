@@ -136,7 +136,10 @@ class TcpServer {
   // Refuse keeps the port bound and refuses every connect; Blackhole leaves every connect
   // unanswered, as a host that drops the packets, until the client gives up or the door opens.
   // Connections already open stay as they are.
+  // Needs AllowDoors before Start: the port is then shared by the door's sockets, so that it
+  // stays this server's while the door is not open.
   enum class Door { Open, Refuse, Blackhole };
+  void AllowDoors() { doors_ = true; }
   void SetDoor(Door d);
   // Runs f for every open connection (under the server's lock: keep it short).
   void ForEach(const std::function<void(Connection&)>& f);
@@ -162,6 +165,7 @@ class TcpServer {
   Door door_ = Door::Open;  // guarded by door_mu_
   std::mutex door_mu_;
   bool started_ = false;
+  bool doors_ = false;
   int wake_fd_ = -1;
   uint16_t port_ = 0;
   std::thread accept_thread_;

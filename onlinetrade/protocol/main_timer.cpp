@@ -386,7 +386,7 @@ void MainTimer::Requery() {
   // One list at a time, each once the answer before it is in.
   if (!link_.Connected() || !op_.ReadyToSend) return;
   if (std::exchange(model_.RequeryOrders, false))
-    boxes_.QueryTodayEntrust();
+    host_.RefreshOrderListOnScreen();   // a page not on screen asks for its orders when it comes up
   else if (std::exchange(model_.RequeryHoldings, false))
     boxes_.QueryHold();
   else if (std::exchange(model_.RequeryFunds, false))

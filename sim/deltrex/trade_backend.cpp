@@ -112,6 +112,7 @@ TradeBackend::~TradeBackend() { Stop(); }
 
 bool TradeBackend::Start(uint16_t port) {
   server_.SetWriteOptions(Options().writes);
+  if (Options().door_faults) server_.AllowDoors();
   return server_.Start(port);
 }
 

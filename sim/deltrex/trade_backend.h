@@ -34,6 +34,7 @@ struct TradeBackendOptions {
   int connection_limit = 200;  // the speed test's "accepts"; 0 leaves it out
   size_t max_request_body = 8192 - kHeaderSize;
   WriteOptions writes;
+  bool door_faults = false;  // SetDoor works (the port is then shared with the door's sockets)
 };
 
 enum class Fault { None, BadStartByte, NegativeLength, Silence, Close, CloseAfterAnswer };
@@ -51,7 +52,7 @@ class TradeBackend {
   void SetOptions(const TradeBackendOptions& opt);
   // The next answer (of `function`, or of any when 0) goes wrong this way.
   void InjectFault(Fault f, int function = 0);
-  // New connects are accepted, refused or left unanswered; open links stay.
+  // New connects are accepted, refused or left unanswered; open links stay. Needs door_faults.
   void SetDoor(TcpServer::Door d) { server_.SetDoor(d); }
   // Every open link is cut at once, as a broken line would.
   void DropLinks() {

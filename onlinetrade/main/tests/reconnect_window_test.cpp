@@ -43,6 +43,7 @@ class ReconnectWindow : public ::testing::Test {
     today = QDate::currentDate().toString("yyyyMMdd").toStdString();
     sim::deltrex::DeltrexSimOptions opt;
     opt.feed_step_ms = 0;
+    opt.trade.door_faults = true;
     opt.book.trade_date = today;
     sim_ = std::make_unique<sim::deltrex::DeltrexSim>(opt);
     sim::deltrex::BuildDemoBook(sim_->GetBook(), today, 1);
