@@ -258,7 +258,11 @@ bool TcpServer::Start(uint16_t port) {
 void TcpServer::Stop() {
   if (!started_) return;
   started_ = false;
-  stopping_ = true;
+  {
+    std::lock_guard lock(door_mu_);
+    stopping_ = true;
+  }
+  door_cv_.notify_all();
   uint64_t one = 1;
   if (::write(wake_fd_, &one, sizeof one) < 0) {
   }
@@ -270,9 +274,21 @@ void TcpServer::Stop() {
   CloseFd(wake_fd_);
 }
 
+// The accept thread swaps the sockets between its polls: a listener closed while a poll still
+// holds it would go on taking connects until the poll ends.
 void TcpServer::SetDoor(Door d) {
-  std::lock_guard lock(door_mu_);
-  if (!started_ || !doors_ || d == door_) return;
+  std::unique_lock lock(door_mu_);
+  if (!started_ || !doors_) return;
+  wanted_door_ = d;
+  uint64_t one = 1;
+  if (::write(wake_fd_, &one, sizeof one) < 0) {
+  }
+  door_cv_.wait(lock, [&] { return door_ == wanted_door_ || stopping_; });
+}
+
+void TcpServer::ApplyDoor() {
+  const Door d = wanted_door_;
+  if (d == door_) return;
   if (hold_fd_ < 0) hold_fd_ = Listener(-1);
   CloseFd(hole_fill_);
   CloseFd(hole_fd_);
@@ -287,9 +303,7 @@ void TcpServer::SetDoor(Door d) {
   }
   door_ = d;
   log_.Add(name_ + (d == Door::Open ? " opens its door" : d == Door::Refuse ? " refuses connects" : " drops connects"));
-  uint64_t one = 1;
-  if (::write(wake_fd_, &one, sizeof one) < 0) {
-  }
+  door_cv_.notify_all();
 }
 
 void TcpServer::SetWriteOptions(const WriteOptions& w) {
@@ -327,6 +341,7 @@ void TcpServer::AcceptLoop() {
     int listener = -1;
     {
       std::lock_guard lock(door_mu_);
+      ApplyDoor();
       listener = listen_fd_;
     }
     pollfd fds[2] = {{listener, POLLIN, 0}, {wake_fd_, POLLIN, 0}};

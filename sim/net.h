@@ -162,8 +162,11 @@ class TcpServer {
   int hold_fd_ = -1;       // keeps the port bound while the door is not open
   int hole_fd_ = -1;       // a listener whose queue is full: connects get no answer
   int hole_fill_ = -1;     // the one connection filling it
-  Door door_ = Door::Open;  // guarded by door_mu_
+  void ApplyDoor();
+  Door door_ = Door::Open;         // guarded by door_mu_
+  Door wanted_door_ = Door::Open;  // guarded by door_mu_; the accept thread makes it so
   std::mutex door_mu_;
+  std::condition_variable door_cv_;
   bool started_ = false;
   bool doors_ = false;
   int wake_fd_ = -1;

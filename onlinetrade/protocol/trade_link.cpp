@@ -149,6 +149,7 @@ void TradeSocket::Close() {
 
 void TradeSocket::Adopt(plat::SOCKET s) {
   socket_ = s;
+  ++generation_;
   plat::SocketNotify(s, plat::FD_READ | plat::FD_CLOSE,
                      [this](plat::SOCKET, std::uint16_t event, std::uint16_t error) { Notice(event, error); });
 }
@@ -249,8 +250,9 @@ void TradeSocket::Notice(std::uint16_t event, std::uint16_t error) {
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, alive = std::weak_ptr<bool>(alive_), endError] {
-          if (alive.lock() && OnSessionClosed) OnSessionClosed(endError);
+        [this, alive = std::weak_ptr<bool>(alive_), link = generation_, endError] {
+          if (alive.lock() && link == generation_ && !Connected() && !Connecting() && OnSessionClosed)
+            OnSessionClosed(endError);
         },
         Qt::QueuedConnection);
     if (OnDataAvailable) OnDataAvailable(bytes, error);

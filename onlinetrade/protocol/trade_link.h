@@ -72,6 +72,7 @@ class TradeSocket final : public TradeLink {
   plat::SOCKET socket_ = plat::INVALID_SOCKET;
   std::shared_ptr<Attempt> attempt_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);   // for notices posted to later
+  int generation_ = 0;   // counts the links adopted, so a late notice finds its own link gone
   std::thread worker_;
 };
 

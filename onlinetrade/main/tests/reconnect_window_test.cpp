@@ -47,12 +47,9 @@ class ReconnectWindow : public ::testing::Test {
     opt.book.trade_date = today;
     sim_ = std::make_unique<sim::deltrex::DeltrexSim>(opt);
     sim::deltrex::BuildDemoBook(sim_->GetBook(), today, 1);
-    for (const sim::deltrex::Contract& c : sim_->GetBook().Contracts())
-      if (c.code.rfind("cu", 0) == 0) {
-        copper = c;
-        break;
-      }
-    ASSERT_FALSE(copper.code.empty());
+    const sim::deltrex::Contract* cu = sim::deltrex::FirstCopper(sim_->GetBook());
+    ASSERT_NE(cu, nullptr);
+    copper = *cu;
     ASSERT_TRUE(sim_->Start(0, 0, 0));
     op.ClientNo = kClient;
     op.ClientName = G("张三");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
@@ -266,6 +269,27 @@ TEST_F(LoopbackSession, ChecksTheClientQueriesAndReconnectsAfterABreak) {
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !checks.empty(); }));
   EXPECT_EQ(checks.back(), '0');
   EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+}
+
+// The back end closes right behind its answer while the answer's handler has a box open: the
+// break is told inside the box's loop, not once the box is gone.
+TEST_F(LoopbackSession, ACloseBehindAnAnswerIsToldWhileItsHandlerWaits) {
+  ASSERT_TRUE(ConnectAndCheck());
+  bool toldInHandler = false;
+  reception.SetHandler(AnswerFamily::AccountQuery, [&](TFunctionNumber) {
+    toldInHandler = plat::testing::PumpUntil([&] { return model.pnlSocketStatus.Text == "通讯断开"; }, 15000);
+  });
+  sim_->Trade().InjectFault(sim::deltrex::Fault::CloseAfterAnswer, 5300);
+  SetRequestFunction(op, 5300);
+  op.RequestBody = "0||10001|123456|";
+  ASSERT_TRUE(session.SendRequest());
+  // The answer and the close are both on the wire before the event loop hands the answer over.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (sim_->Trade().OpenConnections() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return model.pnlSocketStatus.Text == "通讯断开"; }, 20000));
+  EXPECT_TRUE(toldInHandler);
+  EXPECT_FALSE(link.Connected());
+  EXPECT_TRUE(session.ReconnectTimerEnabled());
 }
 
 TEST_F(LoopbackSession, AnswersInManyCompressedPacketsUnderEachCipher) {
