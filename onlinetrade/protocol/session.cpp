@@ -118,13 +118,16 @@ void TradeSession::SendClientCheck(int clientNo, const std::string& password) {
 
 void TradeSession::TradeSocketSessionConnected(int errorCode) {
   if (errorCode != 0) return;
-  if (inTick_) {
-    heldConnects_.push_back(errorCode);
-    return;
-  }
   model_.LastDisconnectText.clear();
   model_.pnlSocketStatus = {"通讯正常", TextColor::Black};
   Status('2', "通讯重新连接成功，可以下单！");
+  if (inTick_)
+    checksHeld_ = true;
+  else
+    CheckClientsAgain();
+}
+
+void TradeSession::CheckClientsAgain() {
   SendClientCheck(op_.ClientNo, op_.TradePassword);
   for (const std::string& client : model_.CheckedAgentClients) {
     std::string password;
@@ -190,11 +193,7 @@ void TradeSession::EndTimerTick() {
   // A break during the tick was shown at once; its countdown starts now, and a reconnect that
   // ended meanwhile checks the clients now.
   if (std::exchange(countdownHeld_, false) && !link_.Connected()) StartCountdown();
-  while (!heldConnects_.empty()) {
-    int e = heldConnects_.front();
-    heldConnects_.pop_front();
-    TradeSocketSessionConnected(e);
-  }
+  if (std::exchange(checksHeld_, false) && link_.Connected()) CheckClientsAgain();
 }
 
 TradeConnectSettings TradeSession::ConnectSettings() const { return ConnectSettingsOf(op_); }

@@ -5,7 +5,6 @@
 // an order among them is reported as of unknown outcome. GUI thread only.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -70,6 +69,7 @@ class TradeSession {
   void LinkBroken(std::string text, const char* countdownLead);
   void StartCountdown();
   void ConnectEnded(int error);
+  void CheckClientsAgain();
   void SendClientCheck(int clientNo, const std::string& password);
 
   TROperator& op_;
@@ -84,7 +84,7 @@ class TradeSession {
   bool inTick_ = false;
   // What waits for the end of the tick: the countdown's start, a reconnect's outcome.
   bool countdownHeld_ = false;
-  std::deque<int> heldConnects_;
+  bool checksHeld_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
