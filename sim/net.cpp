@@ -221,40 +221,89 @@ TcpServer::TcpServer(std::string name, Factory factory, EventLog& log)
 
 TcpServer::~TcpServer() { Stop(); }
 
-bool TcpServer::Start(uint16_t port) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0) return false;
+// A listener on 127.0.0.1:port_ that shares the port with the door's other sockets.
+int TcpServer::Listener(int backlog) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
   int one = 1;
-  setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (doors_) setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_port = htons(port);
+  a.sin_port = htons(port_);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 || ::listen(listen_fd_, 16) < 0) {
-    CloseFd(listen_fd_);
-    return false;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 || (backlog >= 0 && ::listen(fd, backlog) < 0)) {
+    CloseFd(fd);
+    return -1;
   }
+  return fd;
+}
+
+bool TcpServer::Start(uint16_t port) {
+  port_ = port;
+  listen_fd_ = Listener(16);
+  if (listen_fd_ < 0) return false;
+  sockaddr_in a{};
   socklen_t len = sizeof a;
   getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
   port_ = ntohs(a.sin_port);
   wake_fd_ = eventfd(0, EFD_NONBLOCK);
   stopping_ = false;
+  started_ = true;
   accept_thread_ = std::thread([this] { AcceptLoop(); });
   log_.Add(name_ + " listening on 127.0.0.1:" + std::to_string(port_));
   return true;
 }
 
 void TcpServer::Stop() {
-  if (listen_fd_ < 0) return;
-  stopping_ = true;
+  if (!started_) return;
+  started_ = false;
+  {
+    std::lock_guard lock(door_mu_);
+    stopping_ = true;
+  }
+  door_cv_.notify_all();
   uint64_t one = 1;
   if (::write(wake_fd_, &one, sizeof one) < 0) {
   }
   if (accept_thread_.joinable()) accept_thread_.join();
   ForEach([](Connection& c) { c.Abort(); });
   Reap(true);
-  CloseFd(listen_fd_);
+  std::lock_guard lock(door_mu_);
+  for (int* fd : {&listen_fd_, &hold_fd_, &hole_fill_, &hole_fd_}) CloseFd(*fd);
   CloseFd(wake_fd_);
+}
+
+// The accept thread swaps the sockets between its polls: a listener closed while a poll still
+// holds it would go on taking connects until the poll ends.
+void TcpServer::SetDoor(Door d) {
+  std::unique_lock lock(door_mu_);
+  if (!started_ || !doors_) return;
+  wanted_door_ = d;
+  uint64_t one = 1;
+  if (::write(wake_fd_, &one, sizeof one) < 0) {
+  }
+  door_cv_.wait(lock, [&] { return door_ == wanted_door_ || stopping_; });
+}
+
+void TcpServer::ApplyDoor() {
+  const Door d = wanted_door_;
+  if (d == door_) return;
+  if (hold_fd_ < 0) hold_fd_ = Listener(-1);
+  CloseFd(hole_fill_);
+  CloseFd(hole_fd_);
+  CloseFd(listen_fd_);
+  if (d == Door::Open) {
+    listen_fd_ = Listener(16);
+  } else if (d == Door::Blackhole) {
+    // The kernel queues one connection on a backlog of 0; with that one never accepted, later
+    // connects get no answer to their SYN.
+    hole_fd_ = Listener(0);
+    hole_fill_ = ConnectLoopback(port_);
+  }
+  door_ = d;
+  log_.Add(name_ + (d == Door::Open ? " opens its door" : d == Door::Refuse ? " refuses connects" : " drops connects"));
+  door_cv_.notify_all();
 }
 
 void TcpServer::SetWriteOptions(const WriteOptions& w) {
@@ -289,14 +338,28 @@ void TcpServer::Reap(bool all) {
 
 void TcpServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    int listener = -1;
+    {
+      std::lock_guard lock(door_mu_);
+      ApplyDoor();
+      listener = listen_fd_;
+    }
+    pollfd fds[2] = {{listener, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     ::poll(fds, 2, 200);
+    uint64_t woken = 0;
+    if ((fds[1].revents & POLLIN) && ::read(wake_fd_, &woken, sizeof woken) < 0) {
+    }
     Reap(false);
     if (stopping_) break;
     if (!(fds[0].revents & POLLIN)) continue;
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    int fd = -1;
+    {
+      // The door may have changed meanwhile: accept only on the listener still open.
+      std::lock_guard lock(door_mu_);
+      if (listen_fd_ == listener) fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    }
     if (fd < 0) continue;
     SetNonBlocking(fd);
     SetNoDelay(fd);

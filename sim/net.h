@@ -132,6 +132,15 @@ class TcpServer {
   const std::string& Name() const { return name_; }
 
   void SetWriteOptions(const WriteOptions& w);
+  // How the port meets new connections (a fault for clients' tests): Open accepts them;
+  // Refuse keeps the port bound and refuses every connect; Blackhole leaves every connect
+  // unanswered, as a host that drops the packets, until the client gives up or the door opens.
+  // Connections already open stay as they are.
+  // Needs AllowDoors before Start: the port is then shared by the door's sockets, so that it
+  // stays this server's while the door is not open.
+  enum class Door { Open, Refuse, Blackhole };
+  void AllowDoors() { doors_ = true; }
+  void SetDoor(Door d);
   // Runs f for every open connection (under the server's lock: keep it short).
   void ForEach(const std::function<void(Connection&)>& f);
   int OpenCount();
@@ -148,7 +157,18 @@ class TcpServer {
   std::string name_;
   Factory factory_;
   EventLog& log_;
-  int listen_fd_ = -1;
+  int Listener(int backlog);
+  int listen_fd_ = -1;     // guarded by door_mu_; -1 while the door is not open
+  int hold_fd_ = -1;       // keeps the port bound while the door is not open
+  int hole_fd_ = -1;       // a listener whose queue is full: connects get no answer
+  int hole_fill_ = -1;     // the one connection filling it
+  void ApplyDoor();
+  Door door_ = Door::Open;         // guarded by door_mu_
+  Door wanted_door_ = Door::Open;  // guarded by door_mu_; the accept thread makes it so
+  std::mutex door_mu_;
+  std::condition_variable door_cv_;
+  bool started_ = false;
+  bool doors_ = false;
   int wake_fd_ = -1;
   uint16_t port_ = 0;
   std::thread accept_thread_;

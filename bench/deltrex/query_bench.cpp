@@ -22,6 +22,8 @@ struct NoLink : TradeLink {
   bool Connected() const override { return true; }
   int Send(std::string_view packet) override { return static_cast<int>(packet.size()); }
   int Connect(const TradeConnectSettings&) override { return 0; }
+  void BeginConnect(const TradeConnectSettings&, std::function<void(int)>) override {}
+  bool Connecting() const override { return false; }
   void Close() override {}
 };
 

@@ -19,6 +19,8 @@ struct IdleLink : TradeLink {
   bool Connected() const override { return false; }
   int Send(std::string_view p) override { return static_cast<int>(p.size()); }
   int Connect(const TradeConnectSettings&) override { return 0; }
+  void BeginConnect(const TradeConnectSettings&, std::function<void(int)>) override {}
+  bool Connecting() const override { return false; }
   void Close() override {}
 };
 

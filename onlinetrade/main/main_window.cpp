@@ -735,6 +735,7 @@ void TfrmMain::SyncFromModel() {
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
                                                                                         : model_.pnlSocketStatus.Text));
+  pnlSocketStatus->setStyleSheet(StatusColor(model_.pnlSocketStatus.Color));
   PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
   model_.Ctl("TabsCombineEntrust").Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {

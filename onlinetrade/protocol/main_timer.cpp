@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
@@ -135,6 +136,7 @@ void MainTimer::TmrSystemTimer() {
   if (!PendingJobs()) return;
   s_.BtnNormalEntrustEnabled = true;
   if (!s_.StartupRequestsDone) StartupRequests();
+  Requery();
   if (!host_.BillWindowOpen() && s_.BillConfirmedFlag) {
     s_.BillConfirmedFlag = false;
     if (op_.BillMode != "2") boxes_.CenteredMessageBox("帐单确认成功！", BoxType::Information, kButtonsOk);
@@ -191,7 +193,7 @@ void MainTimer::TmrSystemTimer() {
 void MainTimer::AnswerTimeout() {
   if (!session_.AnswerOverdue()) return;
   ShowStatus(model_, TRDisplay{'1', "『" + FunctionName(HeaderFunction(op_.RequestHeader)) + "』请求等待应答超时！！！"});
-  op_.ReadyToSend = true;
+  session_.AnswerLost();
   s_.BtnNormalEntrustEnabled = true;
   host_.EnableCombineEntrustButton();
 }
@@ -374,7 +376,21 @@ void MainTimer::KeepConnect() {
 void MainTimer::LineTest() {
   if (++s_.LineTestTicks < kLineTestTicks) return;
   s_.LineTestTicks = 0;
-  if (link_.Connected()) link_.Send("Test");
+  if (link_.Connected() && link_.Send("Test") < 4) session_.LinkFailed();
+}
+
+void MainTimer::Requery() {
+  double now = boxes_.TimeOfDay();
+  for (const std::string& line : model_.LostOrderNotices) returns_.AddLine(line, now);
+  model_.LostOrderNotices.clear();
+  // One list at a time, each once the answer before it is in.
+  if (!link_.Connected() || !op_.ReadyToSend) return;
+  if (std::exchange(model_.RequeryOrders, false))
+    host_.RefreshOrderListOnScreen();   // a page not on screen asks for its orders when it comes up
+  else if (std::exchange(model_.RequeryHoldings, false))
+    boxes_.QueryHold();
+  else if (std::exchange(model_.RequeryFunds, false))
+    boxes_.QueryFund();
 }
 
 void MainTimer::Subscribe(const std::string& depthCode) {

@@ -110,6 +110,8 @@ class MainTimer {
 
  private:
   void AnswerTimeout();
+  // After a reconnect or a lost order answer: the lists asked for again, the notices listed.
+  void Requery();
   // false ends the tick.
   bool PendingJobs();
   bool ReplaceJob(std::size_t row);

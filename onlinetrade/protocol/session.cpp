@@ -4,6 +4,8 @@
 #include "onlinetrade/protocol/packet_header.h"
 #include "platform/msgbox.h"
 
+#include <utility>
+
 namespace deltrex {
 
 void ShowStatus(SessionModel& m, const TRDisplay& d) {
@@ -28,9 +30,19 @@ int CenteredMessageBox(plat::HWND mainWindow, std::string_view text, BoxType typ
   return plat::MessageBox(mainWindow, text, caption, flags);
 }
 
+namespace {
+
+// Requests that place or cancel an order: when their answer is lost, the order's fate is unknown.
+bool IsOrderRequest(TFunctionNumber fn) { return fn == 5202 || fn == 5203 || fn == 5426 || fn == 5427 || fn == 5457; }
+
+}  // namespace
+
 TradeSession::TradeSession(TROperator& op, SessionModel& model, SessionHost& host, TradeLink& link,
                            const PacketCipherSettings& cipher)
     : op_(op), model_(model), host_(host), link_(link), cipher_(cipher) {}
+
+// A connect under way may report after the session is gone: its outcome is dropped then.
+TradeSession::~TradeSession() { *alive_ = false; }
 
 void TradeSession::Status(char kind, std::string text) { ShowStatus(model_, TRDisplay{kind, std::move(text)}); }
 
@@ -54,6 +66,14 @@ bool TradeSession::Send(const int* count) {
     return false;
   }
   if (link_.Send(packet) < static_cast<int>(packet.size())) {
+    // The link is gone: it is noticed now, so later sends find it down and say so in the
+    // status line instead of stacking more of these boxes.
+    TFunctionNumber fn = HeaderFunction(op_.RequestHeader);
+    LinkFailed();
+    if (IsOrderRequest(fn)) {
+      model_.LostOrderNotices.push_back("警告：『" + FunctionName(fn) + "』发送中断，委托状态未知，请以委托查询为准！");
+      model_.RequeryOrders = true;
+    }
     host_.CenteredMessageBox("发送失败，请检查通讯线路！", BoxType::Warning, kButtonsOk);
     return false;
   }
@@ -67,6 +87,21 @@ bool TradeSession::Send(const int* count) {
 bool TradeSession::AnswerOverdue() const {
   return !op_.ReadyToSend && op_.TimeoutArmed &&
          (host_.TimeOfDay() - op_.SendTime) * 24 * 60 * 60 >= kAnswerTimeoutSeconds;
+}
+
+void TradeSession::AnswerLost() {
+  if (op_.ReadyToSend) return;
+  op_.ReadyToSend = true;
+  TFunctionNumber fn = HeaderFunction(op_.RequestHeader);
+  if (!IsOrderRequest(fn)) return;
+  model_.LostOrderNotices.push_back("警告：『" + FunctionName(fn) + "』未收到应答，委托状态未知，请以委托查询为准！");
+  model_.RequeryOrders = true;
+}
+
+void TradeSession::LinkFailed() {
+  if (!link_.Connected()) return;
+  link_.Close();
+  TradeSocketSessionClosed(0);
 }
 
 void TradeSession::SendClientCheck(int clientNo, const std::string& password) {
@@ -86,6 +121,13 @@ void TradeSession::TradeSocketSessionConnected(int errorCode) {
   model_.LastDisconnectText.clear();
   model_.pnlSocketStatus = {"通讯正常", TextColor::Black};
   Status('2', "通讯重新连接成功，可以下单！");
+  if (inTick_)
+    checksHeld_ = true;
+  else
+    CheckClientsAgain();
+}
+
+void TradeSession::CheckClientsAgain() {
   SendClientCheck(op_.ClientNo, op_.TradePassword);
   for (const std::string& client : model_.CheckedAgentClients) {
     std::string password;
@@ -99,14 +141,25 @@ void TradeSession::TradeSocketSessionConnected(int errorCode) {
     }
     SendClientCheck(number, password);
   }
+  // What changed while the link was down (a fill, a cancel) shows once the checks are answered.
+  model_.RequeryOrders = model_.RequeryHoldings = model_.RequeryFunds = true;
 }
 
 void TradeSession::LinkBroken(std::string text, const char* countdownLead) {
+  // The request in flight went with the old link: no answer can come on the new one.
+  AnswerLost();
   host_.Beep(200, 100);
   model_.pnlSocketStatus = {"通讯断开", TextColor::Red};
   model_.pnlHint.Text = text;
   model_.LastDisconnectText = text;
   Status('1', text + countdownLead + std::to_string(5 - reconnectTag_) + "秒");
+  if (inTick_)
+    countdownHeld_ = true;
+  else
+    StartCountdown();
+}
+
+void TradeSession::StartCountdown() {
   reconnectEnabled_ = true;
   host_.SetReconnectTimer(true);
 }
@@ -118,10 +171,6 @@ void TradeSession::pnlTradeIpDblClick() {
 
 void TradeSession::TradeSocketSessionClosed(int errorCode) {
   if (!systemTimerEnabled_) return;
-  if (inTick_) {
-    heldEvents_.push_back({true, errorCode});
-    return;
-  }
   LinkBroken(errorCode != 0 ? "通讯断开:" + WinsockErrorText(errorCode) : std::string("通讯断开，请检查线路"),
              "，离断线自动重新连接还剩：");
   model_.PageControlHalvixEnabled = true;
@@ -134,10 +183,6 @@ void TradeSession::TradeSocketSessionClosed(int errorCode) {
 
 void TradeSession::TradeSocketError() {
   if (!systemTimerEnabled_) return;
-  if (inTick_) {
-    heldEvents_.push_back({false, 0});
-    return;
-  }
   LinkBroken("通讯断开，请检查线路", "，离断线自动重新连接,还剩：");
 }
 
@@ -145,15 +190,10 @@ void TradeSession::BeginTimerTick() { inTick_ = true; }
 
 void TradeSession::EndTimerTick() {
   inTick_ = false;
-  // What broke during the tick is acted on now, so the reconnect countdown starts.
-  while (!heldEvents_.empty()) {
-    LinkEvent e = heldEvents_.front();
-    heldEvents_.pop_front();
-    if (e.closed)
-      TradeSocketSessionClosed(e.error);
-    else
-      TradeSocketError();
-  }
+  // A break during the tick was shown at once; its countdown starts now, and a reconnect that
+  // ended meanwhile checks the clients now.
+  if (std::exchange(countdownHeld_, false) && !link_.Connected()) StartCountdown();
+  if (std::exchange(checksHeld_, false) && link_.Connected()) CheckClientsAgain();
 }
 
 TradeConnectSettings TradeSession::ConnectSettings() const { return ConnectSettingsOf(op_); }
@@ -184,7 +224,13 @@ void TradeSession::TimrReconnectTimer() {
   host_.SetReconnectTimer(false);
   reconnectTag_ = 0;
   Status('1', "断线自动重新连接...");
-  int error = link_.Connect(ConnectSettings());
+  link_.BeginConnect(ConnectSettings(), [this, alive = alive_](int error) {
+    if (*alive) ConnectEnded(error);
+  });
+}
+
+void TradeSession::ConnectEnded(int error) {
+  if (!systemTimerEnabled_) return;
   if (error == 0)
     TradeSocketSessionConnected(0);
   else

@@ -1,9 +1,11 @@
 // The session: sends each prepared request on the trade link under the one-request-at-a-time
 // rule, shows the state of every request in the status line, notices a broken link and
-// reconnects after a five-second countdown, then checks the clients again. GUI thread only.
+// reconnects after a five-second countdown, then checks the clients again and has the orders,
+// holdings and funds asked for anew. A request the broken link never answered is released, and
+// an order among them is reported as of unknown outcome. GUI thread only.
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <string>
 
 #include "onlinetrade/protocol/packet_cipher.h"
@@ -20,6 +22,9 @@ class TradeSession {
  public:
   TradeSession(TROperator& op, SessionModel& model, SessionHost& host, TradeLink& link,
                const PacketCipherSettings& cipher = DeploymentCipherSettings());
+  ~TradeSession();
+  TradeSession(const TradeSession&) = delete;
+  TradeSession& operator=(const TradeSession&) = delete;
 
   // Sends the request prepared in op (function number and body); false when refused.
   bool SendRequest();
@@ -34,18 +39,26 @@ class TradeSession {
   void pnlTradeIpDblClick();
 
   // The reconnect countdown: the program calls it every second while ReconnectTimerEnabled().
+  // Its last second starts the connect, which runs off the GUI thread; the outcome comes back
+  // as a connected or closed event.
   void TimrReconnectTimer();
   bool ReconnectTimerEnabled() const { return reconnectEnabled_; }
   int ReconnectTag() const { return reconnectTag_; }
 
   // The main timer's state: while it is disabled (before the window is complete, while it
-  // closes) link breaks are ignored; during a tick they wait and are acted on when it ends.
+  // closes) link breaks are ignored. A break during a tick shows at once; its countdown, and a
+  // reconnect's client checks, wait until the tick ends.
   void SetSystemTimerEnabled(bool enabled) { systemTimerEnabled_ = enabled; }
   void BeginTimerTick();
   void EndTimerTick();
 
   // Whether the request sent last is overdue now.
   bool AnswerOverdue() const;
+  // The request sent last will get no answer (time-out or a lost link): an order among them is
+  // marked of unknown outcome and the orders are asked for again.
+  void AnswerLost();
+  // A send or line test the link did not take: the link counts as broken.
+  void LinkFailed();
 
   int& SequenceCounter() { return sequence_; }
   TradeConnectSettings ConnectSettings() const;
@@ -54,6 +67,9 @@ class TradeSession {
   bool Send(const int* count);
   void Status(char kind, std::string text);
   void LinkBroken(std::string text, const char* countdownLead);
+  void StartCountdown();
+  void ConnectEnded(int error);
+  void CheckClientsAgain();
   void SendClientCheck(int clientNo, const std::string& password);
 
   TROperator& op_;
@@ -66,11 +82,10 @@ class TradeSession {
   bool reconnectEnabled_ = false;
   bool systemTimerEnabled_ = true;
   bool inTick_ = false;
-  struct LinkEvent {
-    bool closed;
-    int error;
-  };
-  std::deque<LinkEvent> heldEvents_;
+  // What waits for the end of the tick: the countdown's start, a reconnect's outcome.
+  bool countdownHeld_ = false;
+  bool checksHeld_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // --- connection settings shared with the login window ---

@@ -41,6 +41,11 @@ struct SessionModel {
   std::vector<std::string> CheckedAgentClients;
   // Rows "client|name|password|" (GBK) of the clients the user may trade for.
   std::vector<std::string> AgentClients;
+  // Asked for again by the main timer once the link is up and the session ready: after every
+  // reconnect, and after an order whose answer never came.
+  bool RequeryOrders = false, RequeryHoldings = false, RequeryFunds = false;
+  // Lines for the returns list about orders whose outcome is unknown (UTF-8).
+  std::vector<std::string> LostOrderNotices;
   // Told of every status ShowStatus takes (the page repaints the panel from it).
   std::function<void(const TRDisplay&)> OnStatus;
 

@@ -59,6 +59,12 @@ std::string DemoQuotePicks(const Book& book) {
   return picks;
 }
 
+const Contract* FirstCopper(const Book& book) {
+  for (const Contract& c : book.Contracts())
+    if (c.code.rfind("cu", 0) == 0) return &c;
+  return nullptr;
+}
+
 std::string SigningSeed(uint64_t seed) {
   const std::string text = "deltrex-upgrade-signing-" + std::to_string(seed);
   unsigned char md[32];

@@ -31,6 +31,8 @@ void AddDemoUpgrades(UpgradeStore& store, const std::string& date);
 // A first self-selected quote list for the demo client: the near month of a few products of
 // each exchange, as the book lists them ("cu2701,rb2701,...").
 std::string DemoQuotePicks(const Book& book);
+// The book's first copper month (the near one of the demo), null when it has none.
+const Contract* FirstCopper(const Book& book);
 // A 32-byte signing seed made from the run's seed, so that --seed reproduces the key.
 std::string SigningSeed(uint64_t seed);
 

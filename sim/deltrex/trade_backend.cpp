@@ -84,6 +84,10 @@ class TradeBackend::Link : public Handler {
     const std::string out = owner_.AnswerPackets(h.function, h.sequence, a, fault);
     if (h.function == 5999) owner_.WaitSpeedRelease();  // held speed answers
     c.Send(Bytes(out.begin(), out.end()));
+    if (fault == Fault::CloseAfterAnswer) {
+      owner_.log_.Add(tag_ + " closes right after answering " + std::to_string(h.function));
+      c.CloseAfterSend();
+    }
   }
 
   TradeBackend& owner_;
@@ -108,6 +112,7 @@ TradeBackend::~TradeBackend() { Stop(); }
 
 bool TradeBackend::Start(uint16_t port) {
   server_.SetWriteOptions(Options().writes);
+  if (Options().door_faults) server_.AllowDoors();
   return server_.Start(port);
 }
 

@@ -2,7 +2,8 @@
 // answers each through the function table and sends the answer in packets of
 // a bounded size, the last one marked and, when asked, the joined body one
 // zlib stream. Faults for tests: split writes, a bad start byte, a negative
-// length, silence, a close, scripted answers.
+// length, silence (a dropped answer), a close instead of the answer or right after it,
+// scripted answers, and a port that refuses or drops connects.
 #pragma once
 
 #include <atomic>
@@ -33,9 +34,10 @@ struct TradeBackendOptions {
   int connection_limit = 200;  // the speed test's "accepts"; 0 leaves it out
   size_t max_request_body = 8192 - kHeaderSize;
   WriteOptions writes;
+  bool door_faults = false;  // SetDoor works (the port is then shared with the door's sockets)
 };
 
-enum class Fault { None, BadStartByte, NegativeLength, Silence, Close };
+enum class Fault { None, BadStartByte, NegativeLength, Silence, Close, CloseAfterAnswer };
 
 class TradeBackend {
  public:
@@ -50,6 +52,12 @@ class TradeBackend {
   void SetOptions(const TradeBackendOptions& opt);
   // The next answer (of `function`, or of any when 0) goes wrong this way.
   void InjectFault(Fault f, int function = 0);
+  // New connects are accepted, refused or left unanswered; open links stay. Needs door_faults.
+  void SetDoor(TcpServer::Door d) { server_.SetDoor(d); }
+  // Every open link is cut at once, as a broken line would.
+  void DropLinks() {
+    server_.ForEach([](Connection& c) { c.Abort(); });
+  }
   // The next answer of `function` is this one instead of the table's.
   void ScriptAnswer(int function, Answer a);
   // The back end's time of day for answers; the system's local clock (UTC+8) when unset.

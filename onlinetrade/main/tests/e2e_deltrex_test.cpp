@@ -67,12 +67,9 @@ class DeltrexEndToEnd : public ::testing::Test {
     login.password = kPassword;
     sim::deltrex::BuildDemoBook(sim_->GetBook(), today, 1, login);
     sim::deltrex::AddDemoRunHoldings(sim_->GetBook(), kClient);
-    for (const sim::deltrex::Contract& c : sim_->GetBook().Contracts())
-      if (c.code.rfind("cu", 0) == 0) {
-        copper = c;
-        break;
-      }
-    ASSERT_FALSE(copper.code.empty());
+    const sim::deltrex::Contract* cu = sim::deltrex::FirstCopper(sim_->GetBook());
+    ASSERT_NE(cu, nullptr);
+    copper = *cu;
     ASSERT_TRUE(sim_->Start(0, 0, 0));
     sim::ProxyOptions popt;
     popt.socks5_auth = sim::Socks5Auth::UserPassword;

@@ -26,6 +26,7 @@ struct FakeTimerHost : testing::QuietTimerHost {
   void EnableCombineEntrustButton() override { ++combineEnabled; }
   void SetNormalEntrustCode(const std::string& c) override { codes.push_back(c); }
   void ClearRequestPage() override { ++pageClears; }
+  void RefreshOrderListOnScreen() override { ++orderRefreshes; }
   std::vector<std::string> QueryClients() override { return queryClients; }
   void ApplyPriceRecord(const std::string& r) override { quotes.push_back(r); }
   void ApplyArbiPriceRecord(const std::string& r) override { arbiQuotes.push_back(r); }
@@ -48,7 +49,8 @@ struct FakeTimerHost : testing::QuietTimerHost {
   std::vector<std::pair<std::string, std::string>> locks;
   std::function<void()> duringModal;
   bool lockCancel = false;
-  int combineEnabled = 0, pageClears = 0, closes = 0;
+  int combineEnabled = 0, pageClears = 0, closes = 0, orderRefreshes = 0;
+  int today = 20261218;
 };
 
 struct RecordingSender : UdpPushSender {
@@ -123,6 +125,23 @@ TEST_F(MainTimerTest, AnswerTimeoutShowsRedTextAndFreesTheOrderButtons) {
   EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
   EXPECT_TRUE(state.BtnNormalEntrustEnabled);
   EXPECT_EQ(timerHost.combineEnabled, 1);
+  // The order's outcome is unknown: a red line in the returns list, and its list is asked for.
+  Tick();
+  ASSERT_EQ(returns.Lines().size(), 1u);
+  EXPECT_NE(returns.Lines()[0].find("委托状态未知"), std::string::npos) << returns.Lines()[0];
+  EXPECT_EQ(timerHost.orderRefreshes, 1);
+  Tick(3);
+  EXPECT_EQ(timerHost.orderRefreshes, 1) << "once";
+}
+
+// A line check the link does not take counts as a broken link, with no box.
+TEST_F(MainTimerTest, ARefusedLineCheckBreaksTheLink) {
+  link.shortSend = true;
+  Tick(100);
+  EXPECT_FALSE(link.connected);
+  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_TRUE(session.ReconnectTimerEnabled());
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(MainTimerTest, ReplaceJobsByTheOldOrdersStatus) {
@@ -328,6 +347,7 @@ TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
     return true;
   });
   std::filesystem::create_directories(dir / "10001");
+  timerHost.today = TodayAsInt();   // the date file is dated by the real clock
   op.MarginCentreAddress = "https://cfmmc.example";
   state.MarginCentreMode = "1";
   state.MarginCentreCompany = "Q&A";

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "onlinetrade/protocol/answers_system.h"
@@ -87,7 +88,22 @@ struct FakeLink : TradeLink {
     connected = connectError == 0;
     return connectError;
   }
-  void Close() override { connected = false; }
+  // The outcome is kept for the test to hand over with FinishConnect.
+  void BeginConnect(const TradeConnectSettings& s, std::function<void(int)> done) override {
+    ++connects;
+    last = s;
+    pendingConnect = std::move(done);
+  }
+  bool Connecting() const override { return pendingConnect != nullptr; }
+  void FinishConnect() {
+    auto done = std::exchange(pendingConnect, nullptr);
+    connected = connectError == 0;
+    if (done) done(connectError);
+  }
+  void Close() override {
+    connected = false;
+    pendingConnect = nullptr;
+  }
 
   // Function number and deciphered body of a sent packet.
   static int FunctionOf(const std::string& p) { return std::stoi(p.substr(21, 4)); }
@@ -101,6 +117,7 @@ struct FakeLink : TradeLink {
   int connects = 0;
   TradeConnectSettings last;
   std::vector<std::string> sent;
+  std::function<void(int)> pendingConnect;
 };
 
 // An answer packet as the back end writes it; the message is UTF-8.

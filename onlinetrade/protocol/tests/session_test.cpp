@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
@@ -58,13 +61,21 @@ TEST_F(SessionTest, RefusedSendsLeaveTheSessionReady) {
   EXPECT_EQ(model.pnlHint.Text, "服务器忙或者与Internet连接断开！");
   EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
 
+  // A send the link does not take breaks the link: one box, then the status line says so.
   link.connected = true;
   link.shortSend = true;
   EXPECT_FALSE(Request(5300, "x|"));
   EXPECT_EQ(host.boxes, std::vector<std::string>{"发送失败，请检查通讯线路！"});
   EXPECT_TRUE(op.ReadyToSend);
+  EXPECT_FALSE(link.connected);
+  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_TRUE(session.ReconnectTimerEnabled());
+  EXPECT_FALSE(Request(5300, "x|"));
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(model.pnlHint.Text, "服务器忙或者与Internet连接断开！");
 
   // A request past the 8,192-byte send buffer is refused, not sent.
+  link.connected = true;
   link.shortSend = false;
   link.sent.clear();
   EXPECT_FALSE(Request(5202, std::string(8192 - 80 + 1, 'x')));
@@ -111,7 +122,13 @@ TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
   EXPECT_EQ(link.connects, 1);
   EXPECT_FALSE(session.ReconnectTimerEnabled());
   EXPECT_EQ(host.timerStates, (std::vector<bool>{true, false}));
+  // The connect runs on; the link is down until it ends.
+  EXPECT_TRUE(link.Connecting());
+  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_TRUE(link.sent.empty());
+  link.FinishConnect();
   EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+  EXPECT_TRUE(model.RequeryOrders && model.RequeryHoldings && model.RequeryFunds);
   ASSERT_EQ(link.sent.size(), 3u);
   std::vector<std::string> clients, passwords;
   for (const std::string& p : link.sent) {
@@ -131,18 +148,37 @@ TEST_F(SessionTest, AFailedReconnectStartsTheCountdownAgain) {
   EXPECT_EQ(model.pnlHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：5秒");
   link.connectError = 10061;
   for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
+  EXPECT_FALSE(session.ReconnectTimerEnabled());
+  link.FinishConnect();
   EXPECT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_EQ(model.LastDisconnectText, "通讯断开:连接请求被拒绝，错误号:10061");
   EXPECT_EQ(session.ReconnectTag(), 0);
 }
 
-TEST_F(SessionTest, LinkBreaksDuringATimerTickAreActedOnAfterIt) {
+// A break in a tick shows at once; its countdown, and a reconnect's checks, wait for the tick's end.
+TEST_F(SessionTest, LinkBreaksDuringATimerTickShowAtOnceAndCountAfterIt) {
+  ASSERT_TRUE(Request(5202, "x|"));
   session.BeginTimerTick();
+  link.connected = false;
   session.TradeSocketSessionClosed(10054);
+  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_EQ(model.pnlHint.Text, "通讯断开:虚电路被远端复位，错误号:10054，离断线自动重新连接还剩：5秒");
+  EXPECT_TRUE(op.ReadyToSend) << "the lost link answers nothing more";
+  ASSERT_EQ(model.LostOrderNotices.size(), 1u);
+  EXPECT_NE(model.LostOrderNotices[0].find("委托状态未知"), std::string::npos);
+  EXPECT_TRUE(model.RequeryOrders);
   EXPECT_FALSE(session.ReconnectTimerEnabled());
   session.EndTimerTick();
   EXPECT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_EQ(model.LastDisconnectText, "通讯断开:虚电路被远端复位，错误号:10054");
+  link.sent.clear();
+  for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
+  session.BeginTimerTick();
+  link.FinishConnect();
+  EXPECT_TRUE(link.sent.empty());
+  session.EndTimerTick();
+  EXPECT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
   // While the main timer is off (the window closing) breaks are ignored.
   TradeSession closing{op, model, host, link};
   closing.SetSystemTimerEnabled(false);
@@ -233,6 +269,27 @@ TEST_F(LoopbackSession, ChecksTheClientQueriesAndReconnectsAfterABreak) {
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !checks.empty(); }));
   EXPECT_EQ(checks.back(), '0');
   EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+}
+
+// The back end closes right behind its answer while the answer's handler has a box open: the
+// break is told inside the box's loop, not once the box is gone.
+TEST_F(LoopbackSession, ACloseBehindAnAnswerIsToldWhileItsHandlerWaits) {
+  ASSERT_TRUE(ConnectAndCheck());
+  bool toldInHandler = false;
+  reception.SetHandler(AnswerFamily::AccountQuery, [&](TFunctionNumber) {
+    toldInHandler = plat::testing::PumpUntil([&] { return model.pnlSocketStatus.Text == "通讯断开"; }, 15000);
+  });
+  sim_->Trade().InjectFault(sim::deltrex::Fault::CloseAfterAnswer, 5300);
+  SetRequestFunction(op, 5300);
+  op.RequestBody = "0||10001|123456|";
+  ASSERT_TRUE(session.SendRequest());
+  // The answer and the close are both on the wire before the event loop hands the answer over.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (sim_->Trade().OpenConnections() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return model.pnlSocketStatus.Text == "通讯断开"; }, 20000));
+  EXPECT_TRUE(toldInHandler);
+  EXPECT_FALSE(link.Connected());
+  EXPECT_TRUE(session.ReconnectTimerEnabled());
 }
 
 TEST_F(LoopbackSession, AnswersInManyCompressedPacketsUnderEachCipher) {

@@ -4,6 +4,13 @@
 // each cipher, bills, agents, the link's faults and the older back end.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -561,6 +568,68 @@ TEST_F(DeltrexBackEnd, LinkFaults) {
   bad.replace(26, 5, "   -1");
   ASSERT_TRUE(broken.SendRaw(bad));
   EXPECT_TRUE(broken.WaitClosed());
+}
+
+// A close right behind an answer, links cut at once, and a port that refuses, then drops, then
+// takes connects again; the links open meanwhile stay.
+TEST(DeltrexBackEndDoors, CloseBehindAnAnswerCutLinksAndDoors) {
+  DeltrexSimOptions opt;
+  opt.feed_step_ms = 0;
+  opt.trade.door_faults = true;
+  DeltrexSim sim(opt);
+  BuildDemoBook(sim.GetBook(), kDate, 7);
+  ASSERT_TRUE(sim.Start(0, 0, 0));
+  auto login = [&] {
+    auto c = std::make_unique<TradeClient>(sim.Trade().Port());
+    auto r = c->Login(10001, "123456");
+    EXPECT_TRUE(r && r->error == '0');
+    return c;
+  };
+  auto c = login();
+  sim.Trade().InjectFault(Fault::CloseAfterAnswer, 5300);
+  auto r = c->Call(5300, c->Prefix());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->error, '0') << "the answer comes whole";
+  EXPECT_TRUE(c->WaitClosed());
+
+  auto kept = login();
+  sim.Trade().SetDoor(sim::TcpServer::Door::Refuse);
+  // A non-blocking connect and its outcome within the time given: 0, an errno, or -1 (none yet).
+  auto connect = [&](int& fd) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(sim.Trade().Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return 0;
+    return errno == EINPROGRESS ? -1 : errno;
+  };
+  auto outcome = [](int fd, int timeout_ms) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return -1;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    return err;
+  };
+  int fd = -1;
+  int e = connect(fd);
+  if (e == -1) e = outcome(fd, 10000);
+  EXPECT_EQ(e, ECONNREFUSED);
+  ::close(fd);
+
+  sim.Trade().SetDoor(sim::TcpServer::Door::Blackhole);
+  e = connect(fd);
+  ASSERT_EQ(e, -1);
+  EXPECT_EQ(outcome(fd, 500), -1) << "no answer while the door drops connects";
+  sim.Trade().SetDoor(sim::TcpServer::Door::Open);
+  EXPECT_EQ(outcome(fd, 15000), 0) << "the connect's next try gets in";
+  ::close(fd);
+  login();   // new links are taken again
+
+  EXPECT_EQ(kept->Call(5300, kept->Prefix())->error, '0') << "an open link stays through the doors";
+  sim.Trade().DropLinks();
+  EXPECT_TRUE(kept->WaitClosed());
 }
 
 TEST_F(DeltrexBackEnd, SplitWritesKeepAnswersWhole) {
