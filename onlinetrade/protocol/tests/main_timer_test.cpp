@@ -50,7 +50,6 @@ struct FakeTimerHost : testing::QuietTimerHost {
   std::function<void()> duringModal;
   bool lockCancel = false;
   int combineEnabled = 0, pageClears = 0, closes = 0, orderRefreshes = 0;
-  int today = 20261218;
 };
 
 struct RecordingSender : UdpPushSender {
@@ -347,7 +346,6 @@ TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
     return true;
   });
   std::filesystem::create_directories(dir / "10001");
-  timerHost.today = TodayAsInt();   // the date file is dated by the real clock
   op.MarginCentreAddress = "https://cfmmc.example";
   state.MarginCentreMode = "1";
   state.MarginCentreCompany = "Q&A";
