@@ -1,10 +1,10 @@
 // Stands in for the platform's global hot keys (RegisterHotKey, UnregisterHotKey, WM_HOTKEY) and
 // the global atom table (GlobalAddAtom, GlobalDeleteAtom) their identifiers come from.
 //
-// A global hot key needs a desktop that lets a program grab a key combination for itself; none
-// of the desktops we run on offers one to us yet, so registration fails there and the program
-// goes without the key. The table and the delivery are here so that a desktop service (or a
-// test) that reports a pressed combination reaches the window that holds it.
+// On an X server a hot key is a grab of its key on the root window (with NumLock and CapsLock
+// too); a press reaches the holder as WM_HOTKEY, and a combination another client grabbed first
+// is refused. Without an X server (offscreen) there is no grab: registration fails unless a test
+// switches the table on and reports presses itself.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ ATOM GlobalAddAtom(std::string_view name);
 // Drops one count; false when there is no such atom.
 bool GlobalDeleteAtom(ATOM atom);
 
-// Whether the desktop grabs key combinations for us.
+// Whether key combinations can be grabbed (an X server, or a test's switch).
 bool GlobalHotKeysAvailable();
 // False when the desktop offers no hot keys, the combination is taken, or the window is gone.
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
@@ -34,7 +34,7 @@ bool UnregisterHotKey(HWND hwnd, int id);
 // posted to the window that holds exactly these modifiers and key. False when nobody does.
 bool HotKeyPressed(UINT modifiers, UINT vk);
 
-// Tests (and a desktop service once there is one) switch the grab on.
+// Tests without an X server switch the table on; switching it off releases every key.
 void SetGlobalHotKeysAvailable(bool available);
 
 }  // namespace plat

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -122,9 +125,23 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   connect(SpeedButton1, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
   connect(SpeedButton2, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
   connect(CboServerIp, &QComboBox::activated, this, &TfrmLogin::CboServerIpChange);
-  // The password kind switch and the hidden exit of the window's menu.
+  // The window's menu. Its keys work with the menu closed too: the menu's own shortcuts only
+  // show there, and the hidden exit could never be reached through its item.
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  MnuExit = PopupMenu1->addAction("Exit");
+  MnuExit->setShortcut(QKeySequence(Qt::Key_Escape));
+  MnuExit->setShortcutContext(Qt::WidgetShortcut);
+  MnuExit->setVisible(false);
+  mnuSwitch = PopupMenu1->addAction("交易密码/客户密码");
+  mnuSwitch->setShortcut(QKeySequence(Qt::Key_F11));
+  mnuSwitch->setShortcutContext(Qt::WidgetShortcut);
+  connect(MnuExit, &QAction::triggered, this, &TfrmLogin::MnuExitClick);
+  connect(mnuSwitch, &QAction::triggered, this, &TfrmLogin::mnuSwitchClick);
   auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
   connect(f11, &QShortcut::activated, this, &TfrmLogin::mnuSwitchClick);
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(esc, &QShortcut::activated, this, &TfrmLogin::MnuExitClick);
   for (QWidget* w : {static_cast<QWidget*>(CboServerIp), static_cast<QWidget*>(EdtClientId),
                      static_cast<QWidget*>(EdtClientPass)})
     w->installEventFilter(this);
@@ -389,6 +406,13 @@ void TfrmLogin::mnuSwitchClick() {
     op_.PasswordKind = 1;
     lblPass->setText("交易密码：");
   }
+}
+
+void TfrmLogin::MnuExitClick() { done(plat::mrNone); }
+
+void TfrmLogin::contextMenuEvent(QContextMenuEvent* event) {
+  plat::ExecPopupMenu(PopupMenu1, event->globalPos());
+  event->accept();
 }
 
 void TfrmLogin::SpeedButtonClick() {

@@ -17,6 +17,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -81,6 +83,11 @@ class TfrmLogin : public QDialog, public SoftKeyboardHost {
   QPushButton* btnQuit = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* imgBottom = nullptr;
+  // The window's menu (a right click on the window): the hidden "Exit" (Esc) and the password
+  // kind switch (F11).
+  QMenu* PopupMenu1 = nullptr;
+  QAction* MnuExit = nullptr;
+  QAction* mnuSwitch = nullptr;
   QTimer* TimrLocalUdpPort = nullptr;
   QTimer* TimrLocalPricePort = nullptr;
   QTimer* TmrTimeOut = nullptr;
@@ -99,6 +106,7 @@ class TfrmLogin : public QDialog, public SoftKeyboardHost {
   void TmrTimeOutTimer();
   void CboServerIpChange();
   void mnuSwitchClick();
+  void MnuExitClick();   // closes the window with no result, as 退出 does
   void SpeedButtonClick();
   void SpeedButtonKeyboardClick();
   // Turns the automatic site choice off here and in the settings file.
@@ -118,6 +126,7 @@ class TfrmLogin : public QDialog, public SoftKeyboardHost {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void FormCreate();

@@ -157,7 +157,7 @@ void TfrmMain::BuildWindowServices() {
 
   hotKeyAtom_ = plat::GlobalAddAtom("UserDefineHotKey");
   HotKeyId = hotKeyAtom_ ? hotKeyAtom_ - 0xC000 : 0;
-  // Absent where the desktop grabs no keys for us.
+  // Absent without an X server, or while another program holds the keys.
   hotKeyRegistered_ = plat::RegisterHotKey(classWindow_.Handle(), HotKeyId, kHotKeyModifiers, kHotKeyVk);
 
   TrayPopMenu = new QMenu(this);

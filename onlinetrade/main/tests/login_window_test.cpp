@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +20,11 @@
 #include "onlinetrade/protocol/packet_cipher.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
+#include "platform/testing/gui_support.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -348,6 +351,35 @@ TEST_F(LoginWindow, TheFundPasswordKindLogsInWithTheFundPassword) {
   w->mnuSwitchClick();
   EXPECT_EQ(op.PasswordKind, 1);
   EXPECT_EQ(w->lblPass->text(), "交易密码：");
+}
+
+// A right click on the window offers the password kind; the menu's hidden exit stays hidden.
+TEST_F(LoginWindow, TheWindowsMenuSwitchesThePasswordKind) {
+  auto w = Open();
+  std::vector<plat::PopupMenuItem> offered;
+  plat::testing::Scoped<plat::PopupMenuResponder> answer(
+      plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) {
+        offered = r.items;
+        return r.IdOf("交易密码/客户密码");
+      });
+  auto rightClick = [&] {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 250), w->mapToGlobal(QPoint(20, 250)));
+    QApplication::sendEvent(w.get(), &click);
+  };
+  rightClick();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(op.PasswordKind, 3);
+  EXPECT_EQ(w->lblPass->text(), "资金密码：");
+  EXPECT_FALSE(w->MnuExit->isVisible());
+  EXPECT_EQ(w->MnuExit->shortcut(), QKeySequence(Qt::Key_Escape));
+  rightClick();
+  EXPECT_EQ(op.PasswordKind, 1);
+  EXPECT_EQ(w->lblPass->text(), "交易密码：");
+  // The hidden exit closes the window with no result, as 退出 does.
+  w->show();
+  w->MnuExit->trigger();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->result(), plat::mrNone);
 }
 
 TEST_F(LoginWindow, AConnectionErrorIsShownAndTurnsTheAutomaticChoiceOff) {
