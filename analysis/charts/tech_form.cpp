@@ -140,6 +140,8 @@ void TTechForm::ApplyColors() {
   cs.AntiAlias = ReadParameter("AntiAlias", 1);
   TechFormBase::ApplyColors();
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
+  // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
+  UpdateBarInfoPanel();
   AssignColors();
   if (ResizeAttached) {
     FormResize();
