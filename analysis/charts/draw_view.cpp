@@ -90,12 +90,10 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
     : TChildView(page, attr, paneData, paneHistory, node) {
   if (attr) {
     attributes = *attr;
-    // The opener's list comes with the attributes; the copies are cleared once it is taken.
+    // The opener's list comes with the attributes and the reference the page added for this
+    // view; the copies are cleared once it is taken.
     rowList = RowListOf(attr->rowList);
-    if (rowList) {
-      AddRowListRef(rowList);
-      rowListPos = attr->rowListPos;
-    }
+    if (rowList) rowListPos = attr->rowListPos;
     attr->rowList = 0;
     attr->rowListPos = 0;
     attributes.rowList = 0;

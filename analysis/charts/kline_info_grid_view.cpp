@@ -53,6 +53,12 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
 
 }  // namespace
 
+void ApplyInfoGridColors(TDrawGrid& grid) {
+  // Beyond the last bar the table shows the chart's background, not the window's white.
+  grid.SetColor(ThemeColor(1));
+  grid.SetFixedColor(ThemeColor(34));
+}
+
 TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
   QWidget* window = plat::WidgetOf(view.Handle());
   if (!window) return nullptr;
@@ -67,6 +73,9 @@ TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
   grid->SetDefaultColWidth(82);
   grid->SetOptions(goRowSelect | goHorzLine | goColSizing | goThumbTracking);
   grid->SetDefaultDrawing(false);
+  grid->Font().SetName("Tahoma");
+  grid->Font().SetColor(clWhite);
+  ApplyInfoGridColors(*grid);
   grid->OnDrawCell = [&view, grid](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
     DrawInfoCell(view, *grid, col, row, rect);
   };

@@ -5,6 +5,8 @@
 
 #include <QMenu>
 
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
@@ -137,6 +139,9 @@ void TTechForm::ApplyColors() {
   cs.MaOnK = ReadParameter("MaOnK", 1);
   cs.AntiAlias = ReadParameter("AntiAlias", 1);
   TechFormBase::ApplyColors();
+  if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
+  // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
+  UpdateBarInfoPanel();
   AssignColors();
   if (ResizeAttached) {
     FormResize();

@@ -59,6 +59,8 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
 class TDrawGrid;
 // The information grid of the view's window; made hidden when create is set and it is missing.
 TDrawGrid* InfoGridOf(TTechForm& view, bool create);
+// The table's theme colours: COLOR01 behind the cells, COLOR34 for its fixed row.
+void ApplyInfoGridColors(TDrawGrid& grid);
 // Shows the bars as the table instead of the chart (rows at least bars + 1, the last selected,
 // focused), or hides it again with 2 rows and repaints the chart.
 void ShowInfoGrid(TTechForm& view, bool show);

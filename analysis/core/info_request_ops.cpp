@@ -73,11 +73,39 @@ bool Queued(std::uint8_t kind, const Target& t, bool recentAnswers, std::int32_t
   });
 }
 
-// A bar file written on an earlier market date loses the bars that may be incomplete: the
-// last 5 day bars, or every bar of the last date of a minute or hour file.
-void TrimStaleBarFile(const std::string& path, const TMarketData& store, bool dayBars) {
+// Bar files are compared by trading day, not calendar date: the minutes after midnight of a night
+// session belong to the day before, and the day after Friday, the weekend included, is Monday.
+const MarketGroupRecord* GroupRecord(const TMarketData& store, int group) {
+  return group >= 0 && group < store.GroupCount() ? &store.info.groups[group] : nullptr;
+}
+
+bool Weekend(PackedTime date) {
+  const int weekday = WeekdayOfDate(date);
+  return weekday == 0 || weekday == 6;
+}
+
+PackedTime TradingDayAt(const TMarketData& store, int group, PackedTime marketTime) {
+  const MarketGroupRecord* g = GroupRecord(store, group);
+  PackedTime day = PackedDateOf(g ? ToSessionTime(*g, marketTime) : marketTime);
+  for (int step = 0; step < 2 && Weekend(day); ++step) PackedTimeNextDay(&day);
+  return day;
+}
+
+PackedTime TradingDayOfBar(const TMarketData& store, int group, const BarRecord& bar, bool dayBars) {
+  return dayBars ? PackedDateOf(bar.time) : TradingDateOfBar(GroupRecord(store, group), bar.time);
+}
+
+PackedTime NextTradingDay(PackedTime date) {
+  PackedTimeNextDay(&date);
+  for (int step = 0; step < 2 && Weekend(date); ++step) PackedTimeNextDay(&date);
+  return date;
+}
+
+// A bar file written on an earlier trading day loses the bars that may be incomplete: the last 5
+// day bars, or every bar of the last trading day of a minute or hour file.
+void TrimStaleBarFile(const std::string& path, const TMarketData& store, int group, bool dayBars) {
   std::optional<PackedTime> written = FileMarketTime(path, store);
-  if (!written || PackedDateOf(*written) >= PackedDateOf(store.marketClock)) return;
+  if (!written || TradingDayAt(store, group, *written) >= TradingDayAt(store, group, store.marketClock)) return;
   std::optional<std::string> bytes = plat::ReadFileBytes(path);
   std::optional<std::int64_t> modified = plat::FileModifiedTime(path);
   if (!bytes || !modified) return;
@@ -85,7 +113,7 @@ void TrimStaleBarFile(const std::string& path, const TMarketData& store, bool da
   auto dateOf = [&](int i) {
     BarRecord b;
     std::memcpy(&b, bytes->data() + static_cast<std::size_t>(i) * kBarSize, kBarSize);
-    return PackedDateOf(b.time);
+    return TradingDayOfBar(store, group, b, dayBars);
   };
   int keep = 0;
   if (dayBars) {
@@ -209,11 +237,11 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
   BarRecord firstBar, lastBar;
   std::memcpy(&firstBar, bytes->data(), kBarSize);
   std::memcpy(&lastBar, bytes->data() + (count - 1) * kBarSize, kBarSize);
-  PackedTime nextDay = PackedDateOf(lastBar.time);
-  PackedTimeNextDay(&nextDay);
-  const PackedTime today = PackedDateOf(store->marketClock);
+  const bool dayBars = first >= 8 && first <= 12;   // the bar kind
+  const PackedTime nextDay = NextTradingDay(TradingDayOfBar(*store, group, lastBar, dayBars));
+  const PackedTime today = TradingDayAt(*store, group, store->marketClock);
   if (nextDay < today && !wantOlder) {
-    if (PackedDateOf(writtenMarket) < today) {
+    if (TradingDayAt(*store, group, writtenMarket) < today) {
       StampFile(path);
       first = nextDay;
       return 1;
@@ -222,7 +250,7 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
   }
   if (!wantOlder || count >= Settings().maxDataRecords) return 0;
   PackedTime before = firstBar.time;
-  if (first >= 8 && first <= 12) {
+  if (dayBars) {
     before = PackedDateOf(before);
     PackedTimePrevDay(&before);
   } else {
@@ -261,7 +289,7 @@ void TNormalClnt::RequestHistory(int market, int index, int period, int minutes,
   if (Queued(kReqMinuteBars, *t, false, file.barKind) || Queued(kReqDayBars, *t, false, file.barKind)) return;
   const std::string path = t->store->CodeFile(file.sub, t->code, file.suffix);
   if (path.empty()) return;
-  TrimStaleBarFile(path, *t->store, file.barKind == 8);
+  TrimStaleBarFile(path, *t->store, t->group, file.barKind == 8);
   std::uint32_t first = static_cast<std::uint32_t>(file.barKind);
   std::uint32_t second = 0;
   if (CheckLocalFile(kReqMinuteBars, t->stock, path, first, second, wantOlder != 0) == 0) return;

@@ -59,12 +59,10 @@ TTextForm::TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   RemovePopupMenu();
   if (attr) {
     attributes = *attr;
-    // The list now belongs to the view; the record forgets it.
+    // The list, with the reference the page added for this view, now belongs to the view; the
+    // record forgets it.
     browseStocks = RowListOf(attr->rowList);
-    if (browseStocks) {
-      AddRowListRef(browseStocks);
-      browsePos = attr->rowListPos;
-    }
+    if (browseStocks) browsePos = attr->rowListPos;
     attr->rowList = 0;
     attr->rowListPos = 0;
     attributes.rowList = 0;

@@ -232,6 +232,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The quote row and the status bar, made once the frame's window exists.
   void SetQuoteRow(IQuoteRow* row) { env_.quoteRow = row; }
   void SetStatusBar(IStatusBar* bar) { env_.statusBar = bar; }
+  IStatusBar* StatusBar() const { return env_.statusBar; }
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
   ITradingPanel* Trading() const { return env_.trading; }

@@ -1,6 +1,7 @@
 // RowList: the reference-counted list of instruments a chart or F10 view steps through with its
 // neighbour keys. One allocation: the header, then count instruments. Built with no reference;
-// every view that takes it adds one and releases it when it closes, which frees the list once no
+// whoever hands it to a view (the page building the view, or the opener of a reused pane) adds
+// the view's one reference, which the view releases when it closes; the list is freed once no
 // reference is left.
 //
 // Records carry a list by its handle (a u32 that is never reused), so a stale or stored value

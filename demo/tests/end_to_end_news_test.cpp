@@ -1,6 +1,7 @@
 // zenterm on the demo market, offscreen: 即时新闻 (command 44) opens the news view, which lists
 // the demo server's headlines by day and opens one, asking the information server for its text;
-// 上证信息 lists the demo's notes of list 0 and 系统消息 shows the server's system message.
+// 上证信息 lists the demo's notes of list 0 and 系统消息 shows the server's system message; a news
+// flash scrolls in the status bar's ticker, and a double click on it opens the item in the news view.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -13,7 +14,10 @@
 #include "analysis/quotes/notes.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/menu_item.h"
+#include "analysis/controls/owner_draw_panel.h"
+#include "analysis/shell/status_bar.h"
 #include "analysis/quotes/text_view_box.h"
+#include "analysis/core/news_index.h"
 #include "demo/tests/end_to_end_fixture.h"
 
 namespace zenterm {
@@ -92,6 +96,54 @@ TEST_F(EndToEndNews, NotesAndSystemMessagesComeFromTheServer) {
   EXPECT_NE(notes[0].find("上证信息：新品种上市"), std::string::npos) << "newest first";
   EXPECT_NE(notes[1].find("上证信息：交易时间调整"), std::string::npos);
   EXPECT_EQ(message, "欢迎使用模拟行情服务器。");
+}
+
+TEST_F(EndToEndNews, ADoubleClickOnTheTickersHeadlineOpensItInTheNewsView) {
+  sim::NewsItem flash;
+  flash.category = 1;
+  flash.time = kWednesday10;
+  flash.title = "沪铜午后快速拉升";
+  flash.text = "沪铜主力合约午后快速拉升，成交放大。";
+  server_->Model().Write([&](sim::ModelData& d) {
+    flash.id = d.news.empty() ? 1 : d.news.back().id + 1;
+    d.news.push_back(flash);
+    return 0;
+  });
+  enum class Step { Connected, Scrolling, Opening } step = Step::Connected;
+  std::string selected, text;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
+    auto* bar = dynamic_cast<TStatusBar*>(frame.StatusBar());
+    if (!bar) return true;
+    TOwnerDrawPanel* ticker = bar->Panel1();
+    if (step == Step::Connected) {
+      // The news index is in; the flash comes over the real-time link.
+      if (NewsIndex().refreshing || NewsIndex().count == 0) return false;
+      server_->Realtime().PushNewsFlash(flash);
+      step = Step::Scrolling;
+      return false;
+    }
+    if (step == Step::Scrolling) {
+      if (frame.newsTicker.empty() || frame.newsTicker.front().headline != flash.title) return false;
+      // Its left part has come in from the right edge.
+      const int left = ticker->Width() - bar->tickerPosition;
+      if (left > ticker->Width() - 8 || left < 0) return false;
+      const plat::LPARAM at = plat::MAKELPARAM(left + 4, ticker->Height() / 2);
+      plat::SendMessage(ticker->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+      plat::SendMessage(ticker->Handle(), plat::WM_LBUTTONUP, 0, at);
+      plat::SendMessage(ticker->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+      plat::SendMessage(ticker->Handle(), plat::WM_LBUTTONUP, 0, at);
+      step = Step::Opening;
+      return false;
+    }
+    TMsgForm* news = FindView<TMsgForm>(page);
+    if (!news || !news->initialised || !news->TextVisible() || news->RichEdit1->Text().empty()) return false;
+    if (QListWidgetItem* item = news->NewsList->currentItem()) selected = item->text().toStdString();
+    text = news->RichEdit1->Text();
+    return true;
+  });
+  ASSERT_EQ(failure, "") << "at step " << static_cast<int>(step);
+  EXPECT_NE(selected.find(flash.title), std::string::npos) << selected;
+  EXPECT_EQ(text, flash.text);
 }
 
 }  // namespace

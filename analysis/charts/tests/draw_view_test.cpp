@@ -237,11 +237,12 @@ TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
   VIEW_ATTR_12 attr;
   attr.rowList = list->handle;
   attr.rowListPos = 2;
+  AddRowListRef(list);   // the page's reference for the view it builds
   TestChart& view = NewChart(false, 0, &attr);
   EXPECT_EQ(attr.rowList, 0u);   // taken over
   EXPECT_EQ(view.HeldRowList(), list);
   EXPECT_EQ(view.RowListPosition(), 2);
-  EXPECT_EQ(list->refCount, 1u);
+  EXPECT_EQ(list->refCount, 1u) << "the view takes the handed reference over";
   plat::SendMessage(view.Handle(), plat::WM_CLOSE, 0, 0);
   EXPECT_EQ(view.HeldRowList(), nullptr);
   EXPECT_EQ(LiveRowLists(), before);

@@ -407,6 +407,12 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
     view.FormKeyDown(plat::VK_RIGHT, 0);
     ++bar;
   }
+  // A new theme reaches the window while it is shown.
+  const std::uint32_t background = Settings().colors[0];
+  Settings().colors[0] = 0x402010;   // COLOR01
+  view.ApplyColors();
+  EXPECT_EQ(view.Panel2->Color(), 0x402010u);
+  Settings().colors[0] = background;
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.Panel2->isVisible());
 }

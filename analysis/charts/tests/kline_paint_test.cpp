@@ -16,6 +16,7 @@
 #include "analysis/formula/value_range.h"
 #include "analysis/shell/page_frame.h"
 #include "platform/msgwindow.h"
+#include "platform/testing/gui_support.h"
 #include "platform/vkeys.h"
 #include "platform/text.h"
 
@@ -317,6 +318,30 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   EXPECT_FALSE(view.BarTableShown);
   EXPECT_EQ(view.attributes.viewFlags & 2u, 0u);
   EXPECT_EQ(grid->RowCount(), 2);
+}
+
+TEST_F(KLinePaint, TheBarTableStandsOnTheChartBackgroundAndFollowsTheTheme) {
+  Settings().colors[0] = 0x600000;   // COLOR01
+  TTechForm& view = builder.Make(5, 600, 400);
+  view.HandleViewKey(28);
+  TDrawGrid* grid = InfoGridOf(view, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Font().Name(), "Tahoma");
+  EXPECT_EQ(grid->Font().Color(), clWhite);
+  auto belowTheRows = [&] {
+    grid->Repaint();
+    const QImage& image = grid->BackingImage();
+    return plat::testing::PixelOf(image, 20, image.height() * 3 / 4);
+  };
+  EXPECT_EQ(belowTheRows(), 0x600000u);
+  EXPECT_EQ(grid->FixedColor(), Settings().colors[33]);
+
+  // Another theme reaches the table that is shown.
+  Settings().colors[0] = 0x006000;
+  Settings().colors[33] = 0x203040;
+  view.ApplyColors();
+  EXPECT_EQ(belowTheRows(), 0x006000u);
+  EXPECT_EQ(grid->FixedColor(), 0x203040u);
 }
 
 TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {

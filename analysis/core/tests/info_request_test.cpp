@@ -66,7 +66,7 @@ TEST_F(InfoRequestTest, DayBarsAreAskedFromTheDayAfterTheLastCompleteBar) {
   const InfoRequest r = Queued()[0];
   EXPECT_EQ(r.Kind, kReqDayBars);
   EXPECT_EQ(r.Param, 8);
-  EXPECT_EQ(r.Arg1, MakePackedTime(2012, 2, 25));
+  EXPECT_EQ(r.Arg1, MakePackedTime(2012, 2, 27)) << "the Monday after the last Friday kept";
   EXPECT_EQ(r.Arg2, 0u);
   EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "day/cu0601.day")).value_or(0), 5u * 32);
 
@@ -93,6 +93,49 @@ TEST_F(InfoRequestTest, MinuteBarsLoseTheirLastDateAndOlderBarsAreAskedBeforeThe
   EXPECT_EQ(Queued()[0].Param, 7);
   EXPECT_EQ(Queued()[0].Arg1, 0u);
   EXPECT_EQ(Queued()[0].Arg2, MakePackedTime(2012, 3, 2, 9, 59));
+}
+
+// A group whose night session runs to 02:30 (March 2012: the 5th and 12th are Mondays).
+TEST_F(InfoRequestTest, MinuteBarFilesAreComparedByTradingDay) {
+  struct Case {
+    const char* name;
+    unsigned clockDay, clockHour, clockMinute;   // market time
+    unsigned writtenDay, writtenHour, writtenMinute;
+    std::vector<BarRecord> bars;
+    std::size_t kept;
+    std::uint32_t from;   // 0: nothing asked
+  };
+  const Case cases[] = {
+      {"after midnight in the night, written before it: the same trading day", 6, 0, 30, 5, 23, 50,
+       {Bar(3, 2, 15, 0), Bar(3, 5, 9, 1), Bar(3, 5, 23, 50)}, 3, 0},
+      {"the morning after, written after midnight of the night before", 6, 10, 0, 6, 0, 20,
+       {Bar(3, 2, 15, 0), Bar(3, 5, 9, 1), Bar(3, 6, 0, 20)}, 1, MakePackedTime(2012, 3, 5)},
+      {"Friday's night after midnight, written before it", 10, 0, 30, 9, 23, 50,
+       {Bar(3, 8, 15, 0), Bar(3, 9, 9, 1), Bar(3, 9, 23, 50)}, 3, 0},
+      {"Monday, written at the end of Friday's night", 12, 10, 0, 10, 1, 0,
+       {Bar(3, 8, 15, 0), Bar(3, 9, 9, 1), Bar(3, 10, 1, 0)}, 1, MakePackedTime(2012, 3, 9)},
+      {"Monday, complete to Friday's night", 12, 10, 0, 12, 9, 30,
+       {Bar(3, 8, 15, 0), Bar(3, 9, 9, 1), Bar(3, 10, 2, 30)}, 3, 0},
+      {"Sunday, written on Saturday after Friday's night", 11, 10, 0, 10, 3, 0,
+       {Bar(3, 8, 15, 0), Bar(3, 9, 9, 1), Bar(3, 10, 2, 30)}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurrentClock = PackedOfUnix(UnixOfPacked(MakePackedTime(2012, 3, c.clockDay, c.clockHour, c.clockMinute)) - 8 * 3600);
+    io.reset();
+    Start();
+    testing::AddNightSession(GetMarket(1)->info.groups[0]);
+    ResetInfoQueue();
+    WriteAt("min1/cu0601.m1", Bytes(c.bars), c.writtenDay, c.writtenHour, c.writtenMinute);
+    client.RequestHistory(1, 0, 0, 0, 0, 5);
+    EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "min1/cu0601.m1")).value_or(0), c.kept * 32);
+    if (c.from == 0) {
+      EXPECT_TRUE(Queued().empty());
+    } else {
+      ASSERT_EQ(Queued().size(), 1u);
+      EXPECT_EQ(Queued()[0].Arg1, c.from) << "the first trading day the file lacks";
+    }
+  }
 }
 
 TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {

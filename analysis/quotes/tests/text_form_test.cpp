@@ -165,8 +165,9 @@ TEST_F(TextFormTest, PageKeysWalkTheBrowseListAndWrap) {
   list->items[0] = cu;
   list->items[1] = al;
   list->items[2] = ru;
+  AddRowListRef(list);   // the page's reference for the view it builds
   TTextForm& f = Make(al, list, 1);
-  EXPECT_EQ(list->refCount, 1u);
+  EXPECT_EQ(list->refCount, 1u) << "the view takes the handed reference over";
   EXPECT_EQ(static_cast<std::uint32_t>(attr.rowList), 0u) << "the record forgets the list the view took";
   plat::SendMessage(f.Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
   EXPECT_EQ(f.attributes.stock.Get(), ru);
