@@ -765,7 +765,8 @@ void TfrmMain::SyncFromModel() {
   SyncConditionalPages();  // conditional orders
   SyncTriggerPages();      // trigger orders and orders from holdings
   SyncAgentPages();        // agent pages and the order detail window
-  if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
+  if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
+    returnsShown_ = returns_.Added();
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
   }

@@ -231,6 +231,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   AnswerReception reception_;
   AnswerContext context_;
   ReturnsList returns_;
+  std::uint64_t returnsShown_ = 0;   // the lines of returns_ the list on screen holds
   ReturnsReceiver receiver_;
   plat::UdpSocket WSocketRealBack, WSocketPrice;
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;

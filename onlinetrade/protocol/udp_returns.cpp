@@ -64,6 +64,7 @@ void ReturnsList::AddLine(std::string line, double timeOfDay) {
     std::erase_if(highlights_, [](Highlight& h) { return --h.Row < 0; });
   }
   lines_.push_back(std::move(line));
+  ++added_;
   Highlight h;
   h.Row = static_cast<int>(lines_.size()) - 1;
   h.NormalColor = FontColor;

@@ -55,6 +55,8 @@ class ReturnsList {
   // Keeps at most 21 rows; highlight entries follow their rows when old rows go.
   void AddLine(std::string line, double timeOfDay);
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Counts the lines added: a full list keeps its size while its lines change.
+  std::uint64_t Added() const { return added_; }
   const std::vector<Highlight>& Highlights() const { return highlights_; }
   // The style of a cell as it is drawn now; a restored entry is removed once drawn.
   CellStyle DrawCell(int row, int column);
@@ -67,6 +69,7 @@ class ReturnsList {
   std::vector<std::string> lines_;
   std::vector<Highlight> highlights_;
   int repaints_ = 0;
+  std::uint64_t added_ = 0;
 };
 
 // What a return triggers in the main window.

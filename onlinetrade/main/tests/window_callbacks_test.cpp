@@ -228,5 +228,19 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
   EXPECT_EQ(checks(from), 0u);
 }
 
+// The returns list keeps its newest 21 lines: once it is full, each new return still reaches the
+// list on screen, in place of the oldest.
+TEST_F(WindowCallbacks, AFullReturnsListStillShowsEachNewReturn) {
+  TfrmMain& w = LoggedIn();
+  TCustomNewList* back = w.List("dxTreeListRealBack");
+  ASSERT_NE(back, nullptr);
+  for (int i = 1; i <= 30; ++i) {
+    w.Model().LostOrderNotices.push_back("回报" + std::to_string(i));
+    Ticks(1);
+    ASSERT_FALSE(back->Lines().empty());
+    EXPECT_EQ(plat::GbkToUtf8(back->Lines().back()), "回报" + std::to_string(i));
+  }
+}
+
 }  // namespace
 }  // namespace deltrex
