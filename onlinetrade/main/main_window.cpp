@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QStyle>
 #include <QGuiApplication>
@@ -58,6 +59,8 @@ struct PageDef {
   const char* Name;
   const char* Caption;
 };
+constexpr int kReturnsRowsShown = 4;   // rows the returns panel shows at least
+
 constexpr PageDef kMainPages[] = {
     {"TabsEntrust", "委托F3"},         {"TabsQueryEntrust", "查委托F4"}, {"TabsQueryReal", "查成交F6"},
     {"TabsHold", "资金/持仓F7"},       {"tsQueryHold", "查持仓"},        {"TabsCurrent", "查流水F8"},
@@ -552,7 +555,15 @@ void TfrmMain::ApplyGeometry() {
   tradePanelHeight_ = g.TradePanelHeight;
   ShowBoard(ShowQuoteBoard);
   SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
-  pnlEntrustBottom->setFixedHeight(g.BottomPanelHeight);
+  // The returns panel shows several returns, each whole: its one column spans the panel.
+  int returnsHeight = g.BottomPanelHeight;
+  if (TCustomNewList* back = List("dxTreeListRealBack")) {
+    back->horizontalHeader()->setStretchLastSection(true);
+    returnsHeight = std::max(returnsHeight, back->horizontalHeader()->sizeHint().height() +
+                                                kReturnsRowsShown * back->verticalHeader()->defaultSectionSize() +
+                                                2 * back->frameWidth());
+  }
+  pnlEntrustBottom->setFixedHeight(returnsHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
   pnlFund->setFixedHeight(g.FundPanelHeight);
   if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QTabWidget>
 
 #include "onlinetrade/main/panel_layout.h"
 #include "onlinetrade/main/tests/offline_window.h"
+#include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_list.h"
 
 namespace deltrex {
@@ -110,6 +112,26 @@ TEST_F(PanelLayoutWindow, OrderPagesAtTheirMinimumHandTheWindowsChangesToTheBoar
   EXPECT_EQ(Trade(), tradeMin + 10 - (kBoardMaxHeight - board));
   TickAt(kBoardMaxHeight + tradeMin - 60);
   EXPECT_EQ(Board(), kBoardMaxHeight - 60);
+}
+
+// The returns panel under the tickets shows several returns, each with its whole text.
+TEST(ReturnsPanel, ShowsSeveralWholeReturns) {
+  testing::WindowBackEnd backEnd;
+  TfrmMain& w = backEnd.Open();
+  w.show();
+  const std::string text = "警告：不能接收行情信息，请检查配置！委托发送成功,委托号：12345678";
+  for (int i = 0; i < 6; ++i) w.ReturnsOfBackEnd().AddLine(plat::Utf8ToGbk(text));
+  w.SyncFromModel();
+  QApplication::processEvents();
+  TCustomNewList* back = w.List("dxTreeListRealBack");
+  ASSERT_NE(back, nullptr);
+  EXPECT_GE(back->viewport()->height(), 4 * back->verticalHeader()->defaultSectionSize()) << "four rows at least";
+  int shown = -1;
+  for (int c = 0; c < back->ColumnCount() && shown < 0; ++c)
+    if (!back->isColumnHidden(c)) shown = c;
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(back->columnWidth(shown), back->fontMetrics().horizontalAdvance(QString::fromStdString(text)))
+      << "the whole return fits its column";
 }
 
 }  // namespace
