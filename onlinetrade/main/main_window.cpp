@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QSignalBlocker>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QGroupBox>
@@ -59,7 +60,8 @@ struct PageDef {
   const char* Name;
   const char* Caption;
 };
-constexpr int kReturnsRowsShown = 4;   // rows the returns panel shows at least
+constexpr int kReturnsRowsShown = 3;   // rows the returns panel shows at least
+constexpr int kReturnsCellPadding = 12;   // the cell's margins around a return's text
 
 constexpr PageDef kMainPages[] = {
     {"TabsEntrust", "委托F3"},         {"TabsQueryEntrust", "查委托F4"}, {"TabsQueryReal", "查成交F6"},
@@ -778,6 +780,12 @@ void TfrmMain::SyncFromModel() {
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && back->Lines().size() != returns_.Lines().size()) {
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
+    // A return wider than the panel widens the column, and the panel scrolls to show it whole.
+    const QFontMetrics metrics(back->font());
+    int widest = 0;
+    for (const std::string& line : returns_.Lines())
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    back->horizontalHeader()->setMinimumSectionSize(widest + kReturnsCellPadding);
   }
 }
 

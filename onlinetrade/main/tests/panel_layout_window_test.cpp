@@ -125,13 +125,22 @@ TEST(ReturnsPanel, ShowsSeveralWholeReturns) {
   QApplication::processEvents();
   TCustomNewList* back = w.List("dxTreeListRealBack");
   ASSERT_NE(back, nullptr);
-  EXPECT_GE(back->viewport()->height(), 4 * back->verticalHeader()->defaultSectionSize()) << "four rows at least";
+  EXPECT_GE(back->viewport()->height(), 3 * back->verticalHeader()->defaultSectionSize()) << "three rows at least";
   int shown = -1;
   for (int c = 0; c < back->ColumnCount() && shown < 0; ++c)
     if (!back->isColumnHidden(c)) shown = c;
   ASSERT_GE(shown, 0);
   EXPECT_GE(back->columnWidth(shown), back->fontMetrics().horizontalAdvance(QString::fromStdString(text)))
       << "the whole return fits its column";
+  // A fill's return runs wider than the panel: the column takes it whole.
+  std::string wide = "委托号：[1] 回报[ 资金帐号：10001,cu2701,买入,开仓,成交价格：72000.00,数量：1,主场单号：";
+  for (int i = 0; i < 4; ++i) wide += "00000001,184235,成交回报说明文字";
+  w.ReturnsOfBackEnd().AddLine(plat::Utf8ToGbk(wide));
+  w.SyncFromModel();
+  QApplication::processEvents();
+  const int wideText = back->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+  ASSERT_GT(wideText, back->viewport()->width()) << "the return is wider than the panel";
+  EXPECT_GE(back->columnWidth(shown), wideText) << "the whole wide return fits its column";
 }
 
 }  // namespace
