@@ -8,7 +8,9 @@
 #include <QDateEdit>
 #include <QSignalBlocker>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QStyle>
 #include <QGuiApplication>
@@ -58,6 +60,9 @@ struct PageDef {
   const char* Name;
   const char* Caption;
 };
+constexpr int kReturnsRowsShown = 3;   // rows the returns panel shows at least
+constexpr int kReturnsCellPadding = 12;   // the cell's margins around a return's text
+
 constexpr PageDef kMainPages[] = {
     {"TabsEntrust", "委托F3"},         {"TabsQueryEntrust", "查委托F4"}, {"TabsQueryReal", "查成交F6"},
     {"TabsHold", "资金/持仓F7"},       {"tsQueryHold", "查持仓"},        {"TabsCurrent", "查流水F8"},
@@ -552,7 +557,15 @@ void TfrmMain::ApplyGeometry() {
   tradePanelHeight_ = g.TradePanelHeight;
   ShowBoard(ShowQuoteBoard);
   SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
-  pnlEntrustBottom->setFixedHeight(g.BottomPanelHeight);
+  // The returns panel shows several returns, each whole: its one column spans the panel.
+  int returnsHeight = g.BottomPanelHeight;
+  if (TCustomNewList* back = List("dxTreeListRealBack")) {
+    back->horizontalHeader()->setStretchLastSection(true);
+    returnsHeight = std::max(returnsHeight, back->horizontalHeader()->sizeHint().height() +
+                                                kReturnsRowsShown * back->verticalHeader()->defaultSectionSize() +
+                                                2 * back->frameWidth());
+  }
+  pnlEntrustBottom->setFixedHeight(returnsHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
   pnlFund->setFixedHeight(g.FundPanelHeight);
   if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
@@ -769,6 +782,12 @@ void TfrmMain::SyncFromModel() {
     returnsShown_ = returns_.Added();
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));
+    // A return wider than the panel widens the column, and the panel scrolls to show it whole.
+    const QFontMetrics metrics(back->font());
+    int widest = 0;
+    for (const std::string& line : returns_.Lines())
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    back->horizontalHeader()->setMinimumSectionSize(widest + kReturnsCellPadding);
   }
 }
 

@@ -361,7 +361,8 @@ void TfrmMain::ShowBillWindow(const StringList& memo) {
   billWindow_ = dialog;
   // It follows the main window's stay-on-top setting and sits over it, inside the screen.
   dialog->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
-  dialog->adjustSize();
+  // Its own size, grown where the contents need more; shrunk to the hint the statement wraps.
+  dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
   QRect place(QPoint(0, 0), dialog->size());
   place.moveCenter(frameGeometry().center());
   if (const QScreen* screen = this->screen()) {

@@ -176,8 +176,9 @@ void MainTimer::TmrSystemTimer() {
     s_.PasswordChangedFlag = false;
     boxes_.CenteredMessageBox("密码修改成功，请牢记！", BoxType::Information, kButtonsOk);
   }
-  if (op_.ShowQuotes && s_.NoQuoteTicks < kNoQuoteTicks && ++s_.NoQuoteTicks == kNoQuoteTicks && !s_.QuotesArrived &&
-      !s_.NoQuoteWarned) {
+  // The ticks count from the first registration: before it no quote can come.
+  if (op_.ShowQuotes && s_.QuotesAsked && s_.NoQuoteTicks < kNoQuoteTicks && ++s_.NoQuoteTicks == kNoQuoteTicks &&
+      !s_.QuotesArrived && !s_.NoQuoteWarned) {
     s_.NoQuoteWarned = true;
     returns_.AddLine("警告：不能接收行情信息，请检查配置！", now);
   }
@@ -409,8 +410,10 @@ void MainTimer::Subscribe(const std::string& depthCode) {
     for (const std::string& c : host_.VisibleQuoteCodes()) add(c);
   add(code);
   for (const std::string& c : host_.TicketCodes()) add(c);
-  if (!s_.SubscribedCodes.empty())
+  if (!s_.SubscribedCodes.empty()) {
     udp_.SendToPriceServer(PriceServerDatagram(op_.ClientNo, "Login|", s_.SubscribedCodes));
+    s_.QuotesAsked = true;
+  }
 }
 
 void MainTimer::Clock() {

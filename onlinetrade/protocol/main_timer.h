@@ -35,6 +35,7 @@ struct MainTimerState {
        BillConfirmedFlag = false, PasswordChangedFlag = false, AgentInfoPending = true, QuoteCodesChanged = false,
        QuotesArrived = false, ShowEntrustDetailFlag = false, AutoUpgradeStarted = false, MarginCentreOpened = false,
        MarginCentreRequested = false, NoQuoteWarned = false;
+  bool QuotesAsked = false;   // a registration went to the price server: its quotes can come now
   bool SubscribeVisibleRows = false, IdleLockOption = false, QuoteFlashOption = false, PanelLayoutOption = false;
   std::string ProgramDir;   // the per-client folders lie below it
   // The normal ticket's price: typed by the trader since its code check went out (or while the

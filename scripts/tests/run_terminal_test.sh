@@ -56,8 +56,10 @@ else
   grep -q '^IP1=127.0.0.1' "$demo/Deltrex.ini" && fail "a site address is in the clear"
   grep -qF "PublicKey=$(value upgrade_key)" "$demo/Deltrex.ini" || fail "Deltrex.ini lacks the upgrade key"
   grep -q '^UserPassword=proxy123' "$demo/Deltrex.ini" && fail "the proxy password is in the clear"
-  # The self-selected board starts with the contracts the back end picked.
-  [ "$(tr -d '\r' <"$demo/10001/SelectPriceCode.ini" | tr '\n' ',' | sed 's/,$//')" = "$(value picks)" ] \
+  # The self-selected board starts with the contracts the back end picked, each code with its
+  # name, in GBK like every file of the folder.
+  [ "$(iconv -f GBK -t UTF-8 "$demo/10001/SelectPriceCode.ini" | tr -d '\r' | tr '\n' ',' | sed 's/,$//')" = "$(value picks)" ] \
     || fail "SelectPriceCode.ini does not list the back end's picks"
+  value picks | grep -q '^cu[0-9]*|[^,|]' || fail "the picks carry no contract names"
 fi
 echo "run_terminal_test: $terminal folder ready"

@@ -52,7 +52,7 @@ std::string DemoQuotePicks(const Book& book) {
       if (c.code.size() <= p.size() || c.code.compare(0, p.size(), p) != 0 ||
           !std::isdigit(static_cast<unsigned char>(c.code[p.size()])))
         continue;
-      picks += (picks.empty() ? "" : ",") + c.code;
+      picks += (picks.empty() ? "" : ",") + c.code + "|" + c.name;
       break;
     }
   }

@@ -29,7 +29,7 @@ void BuildDemoBook(Book& book, const std::string& date, uint64_t seed, const Dem
 // The demo's upgrade files (one packed, one in a folder), signed.
 void AddDemoUpgrades(UpgradeStore& store, const std::string& date);
 // A first self-selected quote list for the demo client: the near month of a few products of
-// each exchange, as the book lists them ("cu2701,rb2701,...").
+// each exchange, as the book lists them, each code with its name ("cu2701|铜2701,rb2701|...").
 std::string DemoQuotePicks(const Book& book);
 // The book's first copper month (the near one of the demo), null when it has none.
 const Contract* FirstCopper(const Book& book);

@@ -12,6 +12,7 @@
 #include "onlinetrade/main/deltrex_ini.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
   for (std::size_t at = 0; at < picks.size();) {
     std::size_t end = picks.find(',', at);
     if (end == std::string::npos) end = picks.size();
-    if (end > at) lines += picks.substr(at, end - at) + "\r\n";
+    // Each pick is a row of the chosen list, code and name, and the file is GBK text.
+    if (end > at) lines += plat::Utf8ToGbk(picks.substr(at, end - at)) + "\r\n";
     at = end + 1;
   }
   if (!lines.empty()) {

@@ -76,12 +76,12 @@ class DeltrexEndToEnd : public ::testing::Test {
     proxies_ = std::make_unique<sim::ProxyServers>(sim_->Log(), popt);
     ASSERT_TRUE(proxies_->Start(0, 0, 0, 0));
 
-    // The folder as the run script makes it: the back end's lines, then the tool.
+    // The folder as the run script makes it: the back end's lines in GBK, then the tool.
     dir.Write("ports.ini", "[Ports]\ntrade=" + std::to_string(sim_->Trade().Port()) +
                                "\nreturns=" + std::to_string(sim_->Returns().Port()) +
                                "\nprice=" + std::to_string(sim_->Prices().Port()) +
                                "\nsocks5=" + std::to_string(proxies_->Socks5Port()) +
-                               "\npicks=" + sim::deltrex::DemoQuotePicks(sim_->GetBook()) + "\nupgrade_key=" +
+                               "\npicks=" + G(sim::deltrex::DemoQuotePicks(sim_->GetBook())) + "\nupgrade_key=" +
                                sim::deltrex::Hex(sim_->Upgrades().PublicKey()) + "\n");
     folder = dir / "demo";
     const std::string command =
@@ -294,7 +294,8 @@ TEST_F(DeltrexEndToEnd, AFreshFolderShowsQuotesOnItsSelfSelectedBoard) {
   TfrmMain& w = OpenMain();
   const std::vector<std::string>& rows = w.Model().Lst("dxTreeListPriceSelected").Rows;
   ASSERT_GE(rows.size(), 4u);
-  EXPECT_EQ(rows[0].rfind(G(copper.code) + "|", 0), 0u) << rows[0];
+  // Each row carries the contract's name beside its code, not a placeholder.
+  EXPECT_EQ(rows[0].rfind(G(copper.code) + "|" + G(copper.name) + "|", 0), 0u) << plat::GbkToUtf8(rows[0]);
   // The row's third field is the last price, "-" until a quote came. (The test's timer runs far
   // faster than the program's one tick a second, so the six-second warning is not timed here.)
   ASSERT_TRUE(Run([&] {

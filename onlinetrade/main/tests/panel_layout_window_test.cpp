@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QTabWidget>
 
 #include "onlinetrade/main/panel_layout.h"
 #include "onlinetrade/main/tests/offline_window.h"
+#include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_list.h"
 
 namespace deltrex {
@@ -110,6 +112,35 @@ TEST_F(PanelLayoutWindow, OrderPagesAtTheirMinimumHandTheWindowsChangesToTheBoar
   EXPECT_EQ(Trade(), tradeMin + 10 - (kBoardMaxHeight - board));
   TickAt(kBoardMaxHeight + tradeMin - 60);
   EXPECT_EQ(Board(), kBoardMaxHeight - 60);
+}
+
+// The returns panel under the tickets shows several returns, each with its whole text.
+TEST(ReturnsPanel, ShowsSeveralWholeReturns) {
+  testing::WindowBackEnd backEnd;
+  TfrmMain& w = backEnd.Open();
+  w.show();
+  const std::string text = "警告：不能接收行情信息，请检查配置！委托发送成功,委托号：12345678";
+  for (int i = 0; i < 6; ++i) w.ReturnsOfBackEnd().AddLine(plat::Utf8ToGbk(text));
+  w.SyncFromModel();
+  QApplication::processEvents();
+  TCustomNewList* back = w.List("dxTreeListRealBack");
+  ASSERT_NE(back, nullptr);
+  EXPECT_GE(back->viewport()->height(), 3 * back->verticalHeader()->defaultSectionSize()) << "three rows at least";
+  int shown = -1;
+  for (int c = 0; c < back->ColumnCount() && shown < 0; ++c)
+    if (!back->isColumnHidden(c)) shown = c;
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(back->columnWidth(shown), back->fontMetrics().horizontalAdvance(QString::fromStdString(text)))
+      << "the whole return fits its column";
+  // A fill's return runs wider than the panel: the column takes it whole.
+  std::string wide = "委托号：[1] 回报[ 资金帐号：10001,cu2701,买入,开仓,成交价格：72000.00,数量：1,主场单号：";
+  for (int i = 0; i < 4; ++i) wide += "00000001,184235,成交回报说明文字";
+  w.ReturnsOfBackEnd().AddLine(plat::Utf8ToGbk(wide));
+  w.SyncFromModel();
+  QApplication::processEvents();
+  const int wideText = back->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+  ASSERT_GT(wideText, back->viewport()->width()) << "the return is wider than the panel";
+  EXPECT_GE(back->columnWidth(shown), wideText) << "the whole wide return fits its column";
 }
 
 }  // namespace

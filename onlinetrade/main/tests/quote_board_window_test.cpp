@@ -98,6 +98,41 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   EXPECT_EQ(got.back(), "\x02" "10001|Login|cu0901,al0901,|");
 }
 
+// The no-quote warning counts from the first registration: quotes cannot come before the price
+// server was asked for them. It warns only when the asked quotes stay away.
+TEST_F(QuoteBoardWindow, TheNoQuoteWarningWaitsForTheAskedQuotes) {
+  const std::string warning = "警告：不能接收行情信息，请检查配置！";
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "the price server answers" : "the price server is silent");
+    auto w = Open();
+    auto warned = [&] {
+      w->SyncFromModel();
+      for (const std::string& line : w->List("dxTreeListRealBack")->Lines())
+        if (line.find(warning) != std::string::npos || line.find(G(warning)) != std::string::npos) return true;
+      return false;
+    };
+    // The first registration goes out at the latest with the keep-alive, 13 s after the start.
+    int ticks = 0;
+    while (w->TimerState().SubscribedCodes.empty() && ticks < 100) {
+      ++ticks;
+      w->TmrSystemTimer();
+      if (w->TimerState().SubscribedCodes.empty()) ASSERT_FALSE(warned()) << "no quotes were asked for yet";
+    }
+    ASSERT_FALSE(Registrations().empty());
+    if (answered) {
+      const std::string quote = QuoteDatagram("cu0901", "3010");
+      priceServer.SendTo(quote.data(), static_cast<int>(quote.size()), plat::kLoopbackAddress,
+                         static_cast<std::uint16_t>(op.LocalPricePort));
+      ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->PriceIntake().QuotesReceived; }, 10000));
+    }
+    for (int i = 0; i < 28; ++i) w->TmrSystemTimer();
+    EXPECT_FALSE(warned()) << "the asked quotes still have time";
+    for (int i = 0; i < 40; ++i) w->TmrSystemTimer();
+    EXPECT_EQ(warned(), !answered);
+    w->FormClose();
+  }
+}
+
 TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
   plat::testing::MessageBoxRecorder boxes;
   auto w = Open();

@@ -88,6 +88,21 @@ TEST_F(StatementWindow, AnUnconfirmedStatementWindowAsksBeforeClosing) {
   EXPECT_FALSE(w.BillWindowOpen());
 }
 
+// The statement window opens at its full size: a heading line of the statement stays on one line.
+TEST_F(StatementWindow, TheStatementWindowShowsAStatementLineWhole) {
+  TfrmMain w(op, link, options);
+  w.show();
+  const std::string line = "客户号：10001       客户名称：张三       日期：20261219";
+  w.ShowBillWindow({plat::Utf8ToGbk(line)});
+  auto* dialog = w.findChild<QDialog*>("frmClientReport");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return dialog->isVisible(); }, 10000));
+  auto* memo = dialog->findChild<QPlainTextEdit*>("Memo1");
+  ASSERT_TRUE(memo);
+  EXPECT_GE(memo->viewport()->width(), memo->fontMetrics().horizontalAdvance(QString::fromStdString(line)));
+  dialog->hide();
+}
+
 TEST_F(StatementWindow, BothQueryButtonsShareTheOneSecondThrottle) {
   plat::testing::MessageBoxRecorder boxes;
   link.connected = true;

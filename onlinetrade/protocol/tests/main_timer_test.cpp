@@ -378,6 +378,9 @@ TEST_F(MainTimerTest, ExchangeClocksRotateAndMissingQuotesWarnOnce) {
                                              "中金时间：13:00:04"}));
 
   op.ShowQuotes = true;
+  Tick(40);
+  EXPECT_TRUE(returns.Lines().empty()) << "no registration went out yet";
+  state.QuotesAsked = true;
   Tick(29);
   EXPECT_TRUE(returns.Lines().empty());
   Tick(40);
