@@ -64,19 +64,19 @@ class OrderPanelHost {
   // The panels' contract changed (the frame's copy follows it).
   virtual void ContractChanged(const STKPTR& stock) = 0;
   // The volume field takes the focus (typing a tradable code).
-  virtual void FocusVolume() {}
+  virtual void FocusVolume() = 0;
   // The focus leaves the contract box (after a refused code) or returns to the panel.
-  virtual void FocusAway() {}
+  virtual void FocusAway() = 0;
   // 查可开 for the panels' contract (a user action).
-  virtual void QueryOpenable() {}
+  virtual void QueryOpenable() = 0;
   // The chart or quote list shows the instrument (SyncContract).
-  virtual void SyncContract(const STKPTR&) {}
+  virtual void SyncContract(const STKPTR&) = 0;
   // The positions list scrolls the instrument's positions into view.
-  virtual void ShowPositionsOf(const STKPTR&) {}
+  virtual void ShowPositionsOf(const STKPTR&) = 0;
   // Writes ExpressOrder to the account's Consign.ini.
   virtual void SaveExpressOrder(bool on) = 0;
   // The live best prices (divided) of an instrument.
-  virtual ContractQuote LiveQuote(const CContractInfo& contract) { return LiveContractQuote(contract); }
+  virtual ContractQuote LiveQuote(const CContractInfo& contract) = 0;
 };
 
 class OrderPanel {
@@ -175,7 +175,7 @@ class OrderListHost : public virtual PendingOrderHost {
   // Label13 of the order page: red error text, or empty for the blue hint.
   virtual void SetOrderHint(std::string_view errorText) = 0;
   // The focus goes back to the order panel or the function tree.
-  virtual void ReturnFocus() {}
+  virtual void ReturnFocus() = 0;
 };
 
 inline constexpr char kCancelNote[] = "手工撤单";

@@ -234,6 +234,9 @@ class FakeHost : public TradePanelHost, public plat::MessageWindow {
   }
   void SetApplicationTitle(std::string_view utf8) override { title = utf8; }
   int DockedHeight() const override { return 214; }
+  void SetTradeInstrument(const STKPTR&) override {}
+  void ShowInstrument(const STKPTR&) override {}
+  void ShowMessageOfKind(char, std::string_view) override {}
 
   TTradePanel* panel = nullptr;
   bool buttonDown = true;
