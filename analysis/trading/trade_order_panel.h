@@ -123,6 +123,10 @@ class OrderPanel {
   void StepPrice(int direction);
   // "复位" of the simple panel: default volume, "1.开仓", no price, "1.限价".
   void ResetSimplePanel();
+  // simpleUI has just changed: the simple panel takes the main panel's contract and is reset; the
+  // main panel takes the current contract (when tradable) with its default volume, no price and
+  // "1.限价". The strip then follows the active panel.
+  void PanelsSwitched();
   // The simple panel's price edited: the hints of 买入/卖出 follow it ("^" + a typed price, the
   // best prices for "当前价", none for other texts, a market order or without a contract).
   void SimplePriceHints();

@@ -357,6 +357,7 @@ void TTradePanel::UpdateOrderPanelQuote(const RealQuote& quote) {
 
 void TTradePanel::ComboBox1Change() { OrderPanels().ComboBox1Change(tables.shortNames); Wiring().Refresh(); }
 void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUser); Wiring().Refresh(); }
+void TTradePanel::OrderPanelsSwitched() { OrderPanels().PanelsSwitched(); Wiring().Refresh(); }
 void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
 
 void TTradePanel::XPButton32Click(TradeCtl orderButton) {

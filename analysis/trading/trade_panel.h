@@ -390,6 +390,8 @@ class TTradePanel : public ITradingPanel,
   void ComboBox1Change();
   void ComboBox1Exit(bool byUser);
   void CheckBox1Click(bool checked);   // 一键下单
+  // The parameters dialog switched between the simple and the main order panel.
+  void OrderPanelsSwitched();
   void OnOrderCancelClick(const std::vector<int>& selected);
   void XPButton30Click(const std::vector<int>& selected);   // 改单
   void XPListView1LButtonDblClk(int index);
