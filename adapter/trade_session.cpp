@@ -337,7 +337,8 @@ bool TradeSession::FirstSightOfFill(const CZentrikTradeField& trade) {
   if (no.empty()) return true;  // nothing to know it again by
   std::lock_guard lock(mu_);
   if (postedFills_.size() >= kMaxPostedFills) postedFills_.clear();
-  return postedFills_.insert(tradeDate_ + "|" + no).second;
+  // Both legs of a self-trade carry one fill number: the side tells them apart.
+  return postedFills_.insert(tradeDate_ + "|" + no + "|" + trade.Direction).second;
 }
 
 void TradeSession::OnInformation(std::string_view message) {

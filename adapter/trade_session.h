@@ -204,8 +204,8 @@ class TradeSession : private TradeWireSink {
   TradeRequest request_;
   std::string error_;       // UTF-8
   std::string tradeDate_, customerName_, confirmDate_, bankKey_;
-  // Fills posted to the host, by trading day and fill number: a push repeated by the server is
-  // the same fill, not a new one.
+  // Fills posted to the host, by trading day, fill number and side: a push repeated by the
+  // server is the same fill, not a new one.
   std::set<std::string> postedFills_;
   TradeLog log_;
   CZentrikCfmmcField cfmmc_{};  // guarded by mu_; no password: nothing cached

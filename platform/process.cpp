@@ -51,7 +51,20 @@ std::string ReadAll(int fd) {
 }
 
 // In the child, before exec: only async-signal-safe calls.
-[[noreturn]] void ExecChild(const char* path, char* const* argv, const char* dir, int statusFd) {
+[[noreturn]] void FailChild(int statusFd) {
+  int e = errno;
+  [[maybe_unused]] ssize_t n = ::write(statusFd, &e, sizeof e);
+  ::_exit(127);
+}
+
+[[noreturn]] void ExecChild(const char* path, char* const* argv, const char* dir, bool quiet, int statusFd) {
+  if (quiet) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) FailChild(statusFd);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (::dup2(null, fd) < 0) FailChild(statusFd);
+    if (null > 2) ::close(null);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -60,19 +73,13 @@ std::string ReadAll(int fd) {
   sigaction(SIGPIPE, &dfl, nullptr);
   // Nothing of ours but the status pipe (itself closed by exec) reaches the program.
   ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
-  if (dir && ::chdir(dir) != 0) {
-    int e = errno;
-    [[maybe_unused]] ssize_t n = ::write(statusFd, &e, sizeof e);
-    ::_exit(127);
-  }
+  if (dir && ::chdir(dir) != 0) FailChild(statusFd);
   ::execve(path, argv, environ);
-  int e = errno;
-  [[maybe_unused]] ssize_t n = ::write(statusFd, &e, sizeof e);
-  ::_exit(127);
+  FailChild(statusFd);
 }
 
 int Spawn(const std::string& path, const std::vector<std::string>& args, const std::string& dir, bool detached,
-          std::string* error) {
+          bool quiet, std::string* error) {
   std::vector<std::string> store;
   store.reserve(args.size() + 1);
   store.push_back(path);
@@ -101,13 +108,13 @@ int Spawn(const std::string& path, const std::vector<std::string>& args, const s
   }
   if (child == 0) {
     ::close(status[0]);
-    if (!detached) ExecChild(path.c_str(), argv.data(), cdir, status[1]);
+    if (!detached) ExecChild(path.c_str(), argv.data(), cdir, quiet, status[1]);
     // Detached: a grandchild runs the program and is handed to init when we leave.
     ::close(ids[0]);
     pid_t grandchild = ::fork();
     if (grandchild == 0) {
       ::close(ids[1]);
-      ExecChild(path.c_str(), argv.data(), cdir, status[1]);
+      ExecChild(path.c_str(), argv.data(), cdir, quiet, status[1]);
     }
     int report = grandchild > 0 ? grandchild : -errno;
     [[maybe_unused]] ssize_t n = ::write(ids[1], &report, sizeof report);
@@ -217,8 +224,9 @@ detail::ResponderSlot<ProcessStarter>& Starter() {
 }
 }  // namespace
 
-int StartProcess(std::string_view program, const std::vector<std::string>& args, std::string_view workDir,
-                 bool detached, std::string* error) {
+namespace {
+int Start(std::string_view program, const std::vector<std::string>& args, std::string_view workDir, bool detached,
+          bool quiet, std::string* error) {
   std::string path = ResolveProgram(program);
   if (path.empty()) {
     SetError(error, "program not found: " + std::string(program));
@@ -237,7 +245,17 @@ int StartProcess(std::string_view program, const std::vector<std::string>& args,
     if (pid == 0) SetError(error, "program start refused: " + path);
     return pid;
   }
-  return Spawn(path, args, dir, detached, error);
+  return Spawn(path, args, dir, detached, quiet, error);
+}
+}  // namespace
+
+int StartProcess(std::string_view program, const std::vector<std::string>& args, std::string_view workDir,
+                 bool detached, std::string* error) {
+  return Start(program, args, workDir, detached, false, error);
+}
+
+int StartQuietProcess(std::string_view program, const std::vector<std::string>& args, std::string* error) {
+  return Start(program, args, "", true, true, error);
 }
 
 int StartCommandLine(std::string_view commandLine, std::string_view workDir, bool detached, std::string* error) {

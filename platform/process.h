@@ -25,6 +25,9 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // A detached process belongs to nobody: it cannot be waited for and leaves nothing behind.
 int StartProcess(std::string_view program, const std::vector<std::string>& args, std::string_view workDir,
                  bool detached, std::string* error = nullptr);
+// Starts the program detached with its standard input, output and error on /dev/null: nothing
+// it prints reaches this program's streams. The process id, or 0 as above.
+int StartQuietProcess(std::string_view program, const std::vector<std::string>& args, std::string* error = nullptr);
 // The same for a command line whose first part names the program.
 int StartCommandLine(std::string_view commandLine, std::string_view workDir, bool detached,
                      std::string* error = nullptr);

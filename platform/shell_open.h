@@ -7,6 +7,8 @@
 
 namespace plat {
 
+// The desktop's handler is its opener (xdg-open on PATH), started detached with its streams on
+// /dev/null, since an address may carry a password; false when there is no opener.
 // Opens a web or mail address with the desktop's handler; only http, https and mailto
 // addresses are taken.
 bool OpenUrl(std::string_view url);

@@ -452,22 +452,28 @@ TEST_F(KobaltraderLibrary, BankListFundPasswordAndTodaysFundsAsTheServerExpects)
   EXPECT_DOUBLE_EQ(available[1], 1000000.0);
 }
 
-// A push the server repeats is one fill; the order's changes go through each time.
-TEST_F(KobaltraderLibrary, RepeatedPushIsOneFill) {
+// A push the server repeats is one fill; the order's changes go through each time. Both legs of
+// a self-trade share the fill number and differ by side: each is a fill of its own.
+TEST_F(KobaltraderLibrary, RepeatedPushIsOneFillAndEachSideOfASelfTradeIsOne) {
   ASSERT_EQ(Initialize(), 0);
   ASSERT_NE(WaitForConnection(1, 0), SIZE_MAX);
   const std::size_t mark = Count();
-  const std::string push = std::string("N|9|S9|cu2601|0|0|0|1|c|75010.00|1|1|T9|75100.00|") + '\0' + '\0';
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(server_->SendText(push), 1);
+  auto push = [](const char* order, char side) {
+    return std::string("N|9|") + order + "|cu2601|" + side + "|0|0|1|c|75010.00|1|1|T9|75100.00|" + '\0' + '\0';
+  };
+  const std::vector<std::string> pushes{push("S9", '0'), push("S9", '0'), push("S10", '1'), push("S9", '0'),
+                                        push("S10", '1')};
+  for (const std::string& p : pushes) ASSERT_EQ(server_->SendText(p), 1);
   ASSERT_TRUE(plat::testing::PumpUntil([&] {
     std::lock_guard lock(gHost.mu);
     return std::count_if(gHost.events.begin() + long(mark), gHost.events.end(),
-                         [](const Event& e) { return e.code == kEventOrderChanged; }) == 3;
-  }));
+                         [](const Event& e) { return e.code == kEventOrderChanged; }) == long(pushes.size());
+  }, 20000));
   std::lock_guard lock(gHost.mu);
-  EXPECT_EQ(std::count_if(gHost.events.begin() + long(mark), gHost.events.end(),
-                          [](const Event& e) { return e.code == kEventNewFill; }),
-            1);
+  std::vector<char> sides;
+  for (auto e = gHost.events.begin() + long(mark); e != gHost.events.end(); ++e)
+    if (e->code == kEventNewFill) sides.push_back(reinterpret_cast<const CZentrikTradeField*>(e->lParam)->Direction);
+  EXPECT_EQ(sides, (std::vector<char>{'0', '1'}));
 }
 
 // Texts go as GBK: a note cut to its 255 bytes never ends inside a character (whose lead byte

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 
 #include "analysis/controls/native_control.h"
 #include "analysis/controls/std_edits.h"
@@ -143,6 +144,14 @@ void TComboBox::SetDroppedDown(bool d) {
     if (OnDropDown) OnDropDown(this);
     list_->clear();
     for (const std::string& s : items_) list_->addItem(Q(s));
+    if (ItemColour) {
+      auto qt = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+      for (int i = 0; i < list_->count(); ++i) list_->item(i)->setForeground(qt(ColorToRGB(ItemColour(i))));
+      QPalette palette = list_->palette();
+      palette.setColor(QPalette::Highlight, qt(GetSysColor(COLOR_HIGHLIGHT)));
+      palette.setColor(QPalette::HighlightedText, qt(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+      list_->setPalette(palette);
+    }
     list_->setFont(QFontOf(Font().Handle()));
     int rowH = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : 16;
     int rows = std::clamp(Count(), 1, dropDownCount_);
@@ -289,7 +298,8 @@ void TComboBox::PaintWindow(HDC dc) {
   if (focused) FillSolid(dc, item, ColorToRGB(clHighlight));
   DcSaver saved(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRGB(!Enabled() ? clGrayText : focused ? clHighlightText : Font().Color()));
+  const TColor plain = ItemColour && itemIndex_ >= 0 && itemIndex_ < Count() ? ItemColour(itemIndex_) : Font().Color();
+  SetTextColor(dc, ColorToRGB(!Enabled() ? clGrayText : focused ? clHighlightText : plain));
   RECT text = item;
   text.left += 2;
   DrawText(dc, text_, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -5,6 +5,7 @@
 // OnChanging/OnChangingEx first and shows the position in the buddy.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class TComboBox : public TWinControl {
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
+  // An owner-drawn list's item colours: the text colour of an item that is not selected, in the
+  // list and in the field; a selected one takes the highlight colours. Empty: the font's colour.
+  std::function<TColor(int index)> ItemColour;
 
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
 

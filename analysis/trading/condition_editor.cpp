@@ -106,6 +106,12 @@ TConditionEditor::TConditionEditor(QWidget* parent, TradingTables& tables, Condi
   XPComboBox3 = MakeList(this, {"买入", "卖出"}, 140, 4, 56);
   ComboBox3 = MakeList(this, {"开仓", "平仓", "平今"}, 200, 4, 56);
   XPComboBox5 = MakeList(this, {"投机", "保值"}, 260, 4, 56);
+  // 买入 red, 卖出 green; 平仓 purple and 平今 blue beside a black 开仓; 保值 blue.
+  XPComboBox3->ItemColour = [](int i) { return i == 0 ? TColor(plat::RGB(255, 0, 0)) : TColor(plat::RGB(0, 128, 0)); };
+  ComboBox3->ItemColour = [](int i) {
+    return i == 1 ? TColor(plat::RGB(210, 0, 210)) : i == 2 ? TColor(plat::RGB(0, 0, 255)) : TColor(clBlack);
+  };
+  XPComboBox5->ItemColour = [](int i) { return i == 1 ? TColor(plat::RGB(0, 0, 255)) : TColor(clBlack); };
   Edit13 = MakeEdit(this, 322, 4, 48, 21, 5);
   UpDown7 = MakeStepper(this, Edit13, 1, 32767);
   MakeLabel(this, "手", 390, 6, 16, 18);

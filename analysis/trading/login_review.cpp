@@ -1,8 +1,6 @@
 #include "analysis/trading/login_review.h"
 
 #include <QAbstractItemView>
-#include <QBrush>
-#include <QFont>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -14,6 +12,7 @@
 #include "analysis/shell/form_helpers.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/input.h"
@@ -155,6 +154,8 @@ TLoginReviewPage::TLoginReviewPage(QWidget* parent, TradingTables& tables, Login
   XPListView5->AddColumn("触发条件", 284);
   XPListView5->AddColumn("操作", 48, taCenter);
   headerProc_ = std::make_unique<TXPFlatHeaderProc>(XPListView5->HeaderHandle());
+  // Alternate shades, the selection in the highlight colours only while the list has the focus.
+  InstallReviewListPainter(*XPListView5);
   XPButton50 = MakeButton(this, "确认", 0, 0, 76, 24);
   XPButton51 = MakeButton(this, "全部删除", 0, 0, 76, 24, [this] { XPButton51Click(); });
   XPButton52 = MakeButton(this, "退出", 0, 0, 76, 24);
@@ -187,23 +188,14 @@ int TLoginReviewPage::RowCount() const { return XPListView5->ItemCount(); }
 void TLoginReviewPage::FillReviewList() {
   rows_ = ReviewRows(tables_);
   XPListView5->Clear();
-  int index = 0;
   for (const ReviewRow& r : rows_) {
     TListItem* item = XPListView5->AddItem(r.caption);
     item->SetSubItem(0, r.contract);
     item->SetSubItem(1, r.volume);
     item->SetSubItem(2, r.trigger);
     item->SetSubItem(3, r.action);
-    QTreeWidgetItem* q = item->QtItem();
-    // Every other row a light grey; the 删除 link in blue, underlined.
-    if (index++ % 2) for (int c = 0; c < 5; ++c) q->setBackground(c, QBrush(QColor(245, 245, 245)));
-    if (!r.action.empty() && r.action[0] == '-') {
-      q->setText(kActionColumn, Q("删除"));
-      q->setForeground(kActionColumn, QBrush(QColor(0, 0, 255)));
-      QFont font = q->font(kActionColumn);
-      font.setUnderline(true);
-      q->setFont(kActionColumn, font);
-    }
+    // The list's painter shows this as the 删除 link.
+    if (!r.action.empty() && r.action[0] == '-') item->QtItem()->setText(kActionColumn, Q("删除"));
   }
 }
 

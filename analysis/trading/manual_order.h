@@ -50,7 +50,8 @@ class ManualOrderHost : public virtual PendingOrderHost {
   virtual void SetVolume(int volume) = 0;
   // Gives the focus back, when the trading panel is visible.
   virtual void ReturnFocus(ManualOrderFocus target) = 0;
-  virtual ContractQuote QuoteOf(const CContractInfo& contract) { return LiveContractQuote(contract); }
+  // The live best prices (divided) of an instrument.
+  virtual ContractQuote QuoteOf(const CContractInfo& contract) = 0;
 };
 
 // buy: a buy button; offsetChoice 0 open, 1 close today, 2 close. True when the library took

@@ -92,7 +92,8 @@ class OrderScriptHost : public virtual PendingOrderHost {
   // The page button's handler, as if pressed.
   virtual void PressScriptButton() = 0;
   virtual const OrderScriptSettings& ScriptSettings() const = 0;
-  virtual ContractQuote QuoteOf(const CContractInfo& contract) { return LiveContractQuote(contract); }
+  // The live best prices (divided) of an instrument.
+  virtual ContractQuote QuoteOf(const CContractInfo& contract) = 0;
 };
 
 // Starts a run over the script list: clears the page, "中止" on the button, failures 0, shows

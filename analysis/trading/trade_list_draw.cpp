@@ -71,7 +71,9 @@ class RowPainter : public QObject {
   void DrawRow(HDC dc, QTreeWidgetItem* item, const QRect& bounds, bool focused, COLORREF fontColor) {
     QTreeWidget* tree = list_.Tree();
     const int index = tree->indexOfTopLevelItem(item);
-    const bool selected = item->isSelected();
+    // A blank row of the review is only filled, selected or not.
+    const bool blank = kind_ == TradeListKind::Review && item->text(0).isEmpty();
+    const bool selected = item->isSelected() && !blank;
     const RowPaint paint = RowColours(index, selected, focused, fontColor);
     const int columns = list_.ColumnCount();
     int left = bounds.left(), right = bounds.right() + 1;
@@ -91,6 +93,10 @@ class RowPainter : public QObject {
         if (h.right - h.left <= 12) continue;
         const std::string text = item->text(c).toStdString();
         RECT cell{h.left + 6, rowRect.top, h.right - 6, rowRect.bottom};
+        if (kind_ == TradeListKind::Review && c == columns - 1 && text == "删除") {
+          DrawDeleteLink(dc, h, rowRect.top, selected && focused ? paint.text : kBlue);
+          continue;
+        }
         SetTextColor(dc, CellColour(kind_, c, text, selected, focused, paint.text));
         DrawText(dc, text, cell,
                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | AlignFlag(list_.Column(c)->Alignment()));
@@ -100,6 +106,20 @@ class RowPainter : public QObject {
     SetTextColor(dc, oldText);
     SetBkMode(dc, oldMode);
     SetBkColor(dc, oldBack);
+  }
+
+  // The review's link: its two characters one after the other, 12 pixels apart and 4 below the
+  // cell's top, each underlined.
+  void DrawDeleteLink(HDC dc, const RECT& column, int top, COLORREF colour) {
+    LOGFONT font{};
+    GetObject(list_.Font().Handle(), font);
+    font.lfUnderline = 1;
+    GdiHandle underlined(CreateFontIndirect(font));
+    DcSaver saved(dc, underlined.get());
+    SetTextColor(dc, colour);
+    const int left = (column.left + column.right) / 2 - 12;
+    TextOut(dc, left, top + 4, "删");
+    TextOut(dc, left + 12, top + 4, "除");
   }
 
   TXPListView& list_;
@@ -154,6 +174,10 @@ void InstallTradeListPainter(TXPListView& list, TradeListKind kind) {
   list.SetRowSelect(true);
   list.Tree()->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list.Tree()->viewport()->installEventFilter(new RowPainter(list, kind));
+}
+
+void InstallReviewListPainter(TXPListView& list) {
+  list.Tree()->viewport()->installEventFilter(new RowPainter(list, TradeListKind::Review));
 }
 
 namespace {

@@ -20,7 +20,8 @@ namespace zenterm {
 class TXPListView;
 struct CContractInfo;
 
-enum class TradeListKind { Orders, Trades, Positions };
+// Review: the login-time review of the automatic items, whose last column holds a 删除 link.
+enum class TradeListKind { Orders, Trades, Positions, Review };
 
 // Colours 0x00BBGGRR, system colours already resolved.
 struct RowPaint {
@@ -38,6 +39,8 @@ void PaintThroughDc(QPainter& painter, const QRect& area, const std::function<vo
 
 // Takes over the painting of a list's rows; lives as long as the list (a child of its view).
 void InstallTradeListPainter(TXPListView& list, TradeListKind kind);
+// The same for the review list, leaving its font and selection as they are.
+void InstallReviewListPainter(TXPListView& list);
 
 // The side tabs in page state 12: "委托"/"可撤" of the orders, the chosen filter's half light;
 // "持仓" of the positions.

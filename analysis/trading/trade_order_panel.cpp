@@ -264,6 +264,23 @@ void OrderPanel::ResetSimplePanel() {
   if (simpleUI) UpdateOrderPanelQuote();
 }
 
+void OrderPanel::PanelsSwitched() {
+  if (simpleUI) {
+    simple.contractIndex = main.contractIndex;
+    simple.contract = main.contract;
+    ResetSimplePanel();
+    CopyOrderToQuickBar(false, true, true);
+  } else {
+    const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+    main.contract = c ? Field(c->ContractCode, sizeof c->ContractCode) : std::string();
+    main.contractIndex = c ? ContractRow(main.contract) : -1;
+    SetVolume(main, DefaultOrderVolume(c));
+    main.price.clear();
+    ComboBox5Change(0);
+  }
+  CopyOrderToQuickBar(true, true, true);
+}
+
 void OrderPanel::SimplePriceHints() {
   OrderEntryValues& p = simple;
   p.buyHint.clear();

@@ -64,19 +64,19 @@ class OrderPanelHost {
   // The panels' contract changed (the frame's copy follows it).
   virtual void ContractChanged(const STKPTR& stock) = 0;
   // The volume field takes the focus (typing a tradable code).
-  virtual void FocusVolume() {}
+  virtual void FocusVolume() = 0;
   // The focus leaves the contract box (after a refused code) or returns to the panel.
-  virtual void FocusAway() {}
+  virtual void FocusAway() = 0;
   // 查可开 for the panels' contract (a user action).
-  virtual void QueryOpenable() {}
+  virtual void QueryOpenable() = 0;
   // The chart or quote list shows the instrument (SyncContract).
-  virtual void SyncContract(const STKPTR&) {}
+  virtual void SyncContract(const STKPTR&) = 0;
   // The positions list scrolls the instrument's positions into view.
-  virtual void ShowPositionsOf(const STKPTR&) {}
+  virtual void ShowPositionsOf(const STKPTR&) = 0;
   // Writes ExpressOrder to the account's Consign.ini.
   virtual void SaveExpressOrder(bool on) = 0;
   // The live best prices (divided) of an instrument.
-  virtual ContractQuote LiveQuote(const CContractInfo& contract) { return LiveContractQuote(contract); }
+  virtual ContractQuote LiveQuote(const CContractInfo& contract) = 0;
 };
 
 class OrderPanel {
@@ -123,6 +123,10 @@ class OrderPanel {
   void StepPrice(int direction);
   // "复位" of the simple panel: default volume, "1.开仓", no price, "1.限价".
   void ResetSimplePanel();
+  // simpleUI has just changed: the simple panel takes the main panel's contract and is reset; the
+  // main panel takes the current contract (when tradable) with its default volume, no price and
+  // "1.限价". The strip then follows the active panel.
+  void PanelsSwitched();
   // The simple panel's price edited: the hints of 买入/卖出 follow it ("^" + a typed price, the
   // best prices for "当前价", none for other texts, a market order or without a contract).
   void SimplePriceHints();
@@ -175,7 +179,7 @@ class OrderListHost : public virtual PendingOrderHost {
   // Label13 of the order page: red error text, or empty for the blue hint.
   virtual void SetOrderHint(std::string_view errorText) = 0;
   // The focus goes back to the order panel or the function tree.
-  virtual void ReturnFocus() {}
+  virtual void ReturnFocus() = 0;
 };
 
 inline constexpr char kCancelNote[] = "手工撤单";

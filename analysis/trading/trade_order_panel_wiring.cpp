@@ -180,6 +180,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     else QueryMaxVolume(gate, plat::TickCount(), orders, *this, false);
   }
   void SyncContract(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
+  // After a refused code or a question: the order panel (its contract box, or the control a
+  // refusal named) while it is shown, else the function tree or the tab strip.
+  void FocusAway() override { p.ReturnFocusToPanel(); }
+  ContractQuote LiveQuote(const CContractInfo& contract) override { return LiveContractQuote(contract); }
   void SaveExpressOrder(bool on) override {
     p.settings.ExpressOrder = on ? 1 : 0;
     const std::string file = TradeAccountFile("Consign.ini");
@@ -187,6 +191,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   }
   int PanelState() const override { return p.state_; }
   void SetOrderHint(std::string_view error) override { p.label13 = std::string(error); }
+  void ReturnFocus() override { p.ReturnFocusToPanel(); }
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return p.BoxOwner(); }
@@ -197,6 +202,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   const ManualOrderSettings& ManualSettings() const override { return manual; }
   void ClearMessageLine() override { orders.simpleInfo.clear(); }
   void SetVolume(int volume) override { orders.SetVolume(orders.Active(), volume); }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
   void ReturnFocus(ManualOrderFocus target) override {
     if (!p.w_->Panel7->isVisible()) return;
     OrderPanelView& v = *view;
@@ -351,6 +357,7 @@ void TTradePanel::UpdateOrderPanelQuote(const RealQuote& quote) {
 
 void TTradePanel::ComboBox1Change() { OrderPanels().ComboBox1Change(tables.shortNames); Wiring().Refresh(); }
 void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUser); Wiring().Refresh(); }
+void TTradePanel::OrderPanelsSwitched() { OrderPanels().PanelsSwitched(); Wiring().Refresh(); }
 void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
 
 void TTradePanel::XPButton32Click(TradeCtl orderButton) {

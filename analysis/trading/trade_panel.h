@@ -68,11 +68,11 @@ class TradePanelHost {
   // The docked height read at start-up.
   virtual int DockedHeight() const = 0;
   // The order panels' contract changed: the frame keeps its copy, whose quotes it hands back.
-  virtual void SetTradeInstrument(const STKPTR&) {}
+  virtual void SetTradeInstrument(const STKPTR&) = 0;
   // SyncContract: the active pane of the page shows the instrument.
-  virtual void ShowInstrument(const STKPTR&) {}
+  virtual void ShowInstrument(const STKPTR&) = 0;
   // The system message window of a kind, through the frame's information dialogs.
-  virtual void ShowMessageOfKind(char /*kind*/, std::string_view /*captionUtf8*/) {}
+  virtual void ShowMessageOfKind(char kind, std::string_view captionUtf8) = 0;
 };
 
 // The panel states of the login sequence and the trading tabs.
@@ -257,6 +257,7 @@ class TTradePanel : public ITradingPanel,
   void ShowScriptPage() override;
   void PressScriptButton() override { XPButton19Click(); }
   const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
 
   // ---- Login page and the login sequence
   void XPButton5Click();    // 登录
@@ -389,6 +390,8 @@ class TTradePanel : public ITradingPanel,
   void ComboBox1Change();
   void ComboBox1Exit(bool byUser);
   void CheckBox1Click(bool checked);   // 一键下单
+  // The parameters dialog switched between the simple and the main order panel.
+  void OrderPanelsSwitched();
   void OnOrderCancelClick(const std::vector<int>& selected);
   void XPButton30Click(const std::vector<int>& selected);   // 改单
   void XPListView1LButtonDblClk(int index);

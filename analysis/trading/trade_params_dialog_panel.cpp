@@ -6,7 +6,6 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
-#include "analysis/trading/trade_settings_dumps.h"
 #include "platform/modal_form.h"
 
 namespace zenterm {
@@ -26,10 +25,7 @@ int TTradePanel::ShowTradeParams(int tab) {
     if (plat::ShowModalForm(dialog) == plat::mrOk) ApplyColumnWidths(dialog.widths);
   };
   const int result = RunTradeOptions(Widget(), settings, env, tab);
-  if (result == plat::mrOk) {
-    zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
-    Panel7Resize(true);
-  }
+  if (result == plat::mrOk) Panel7Resize(true);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/trading/trade_help.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_settings_dumps.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
@@ -59,7 +60,11 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     parametersDialog(fromOptionLink);
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
-  if (settings.SimpleUI != before.SimpleUI) Panel7Resize(false);
+  zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
+  if (settings.SimpleUI != before.SimpleUI) {
+    OrderPanelsSwitched();
+    Panel7Resize(false);
+  }
   // Keyboard ordering just turned on for the main panel while 一键下单 is ticked: one key sends.
   const bool keysNow = settings.SimpleUI == 0 && settings.KeyboardOp != 0;
   const bool keysBefore = before.SimpleUI == 0 && before.KeyboardOp != 0;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "analysis/controls/tests/control_fixture.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
@@ -14,6 +17,10 @@
 #include "analysis/trading/tests/helpers/engines_fixture.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
+#include "platform/testing/gui_support.h"
+#include "platform/msgwindow.h"
+#include "platform/winctl.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
@@ -119,6 +126,53 @@ class ConditionPagesTest : public testing::EnginesFixture {
 };
 
 // ---- The editor
+
+// The direction, offset and hedge lists show every item in its colour, in the closed field and
+// in the open list, where the chosen item takes the highlight colours.
+TEST_F(ConditionPagesTest, DirectionOffsetAndHedgeItemsShowInTheirColours) {
+  using plat::RGB;
+  struct Case {
+    TXPComboBox* box;
+    std::vector<plat::COLORREF> colours;
+  };
+  pages->show();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return pages->isVisible(); }, 10000));
+  for (const Case& c : {Case{editor->XPComboBox3, {RGB(255, 0, 0), RGB(0, 128, 0)}},
+                        Case{editor->ComboBox3, {RGB(0, 0, 0), RGB(210, 0, 210), RGB(0, 0, 255)}},
+                        Case{editor->XPComboBox5, {RGB(0, 0, 0), RGB(0, 0, 255)}}}) {
+    auto inked = [](const QImage& img, QRect area, plat::COLORREF colour) {
+      int n = 0;
+      area &= img.rect();
+      for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y) n += plat::testing::PixelOf(img, x, y) == colour;
+      return n;
+    };
+    for (int chosen = 0; chosen < int(c.colours.size()); ++chosen) {
+      const std::string what = c.box->Items()[std::size_t(chosen)];
+      c.box->SetItemIndex(chosen);
+      const plat::RECT field = c.box->ItemRect();
+      EXPECT_GT(inked(testing::Picture(*c.box), QRect(field.left, field.top, field.right - field.left, field.bottom - field.top),
+                      c.colours[std::size_t(chosen)]), 0)
+          << what;
+      c.box->SetDroppedDown(true);
+      plat::COMBOBOXINFO info;
+      c.box->Perform(plat::CB_GETCOMBOBOXINFO, 0, reinterpret_cast<plat::LPARAM>(&info));
+      auto* list = qobject_cast<QListWidget*>(plat::WidgetOf(info.hwndList));
+      ASSERT_NE(list, nullptr);
+      const QImage open = list->grab().toImage();
+      for (int i = 0; i < list->count(); ++i) {
+        const QRect row = list->visualItemRect(list->item(i)).translated(list->viewport()->pos());
+        if (i == chosen) {
+          EXPECT_GT(inked(open, row, plat::GetSysColor(plat::COLOR_HIGHLIGHT)), 0) << what;
+          EXPECT_GT(inked(open, row, plat::GetSysColor(plat::COLOR_HIGHLIGHTTEXT)), 0) << what;
+        } else {
+          EXPECT_GT(inked(open, row, c.colours[std::size_t(i)]), 0) << what << " shows item " << i;
+        }
+      }
+      c.box->SetDroppedDown(false);
+    }
+  }
+}
 
 TEST_F(ConditionPagesTest, PlacementIsRefusedWithTheFirstFaultsMessage) {
   struct Case {

@@ -2,15 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <tuple>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/helpers/engines_fixture.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
+#include "platform/testing/gui_support.h"
+#include "platform/testing/test_support.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -184,6 +194,45 @@ TEST_F(LoginReviewTest, PageDeletesByRowAndFollowsTheSelectedInstrument) {
   page.DeleteRow(0);
   EXPECT_EQ(page.RowCount(), 0);
   page.DeleteRow(0);   // nothing left: nothing happens
+}
+
+// The review list: the selected row in the highlight colours while the list has the focus, in
+// the button face otherwise; other rows alternate white and light grey; the 删除 link is blue
+// except in a selected row of the focused list.
+TEST_F(LoginReviewTest, SelectionTakesTheHighlightOnlyWhileTheListHasTheFocus) {
+  AddPending(3000);
+  AddCondition(5000);
+  TLoginReviewPage page(nullptr, tables, host);
+  page.resize(600, 200);
+  page.FillReviewList();
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return page.isActiveWindow(); }, 10000));
+  QTreeWidget* tree = page.XPListView5->Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  const QRect first = tree->visualItemRect(tree->topLevelItem(0)), second = tree->visualItemRect(tree->topLevelItem(1));
+  // A spot of the 数量 cell no text reaches, and the 操作 cell of the first row.
+  const int spotX = tree->header()->sectionPosition(2) + 2;
+  const QRect action(tree->header()->sectionPosition(4), first.top(), tree->header()->sectionSize(4), first.height());
+  auto look = [&](bool listFocused) {
+    if (listFocused) tree->setFocus(Qt::OtherFocusReason);
+    else page.XPButton50->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(plat::testing::PumpUntil([&] { return tree->hasFocus() == listFocused; }, 10000));
+    const QImage img = tree->viewport()->grab().toImage();
+    int blue = 0;
+    for (int x = action.left(); x <= action.right(); ++x)
+      for (int y = action.top(); y <= action.bottom(); ++y) blue += plat::testing::PixelOf(img, x, y) == plat::RGB(0, 0, 255);
+    return std::tuple{plat::testing::PixelOf(img, spotX, first.top() + 1), plat::testing::PixelOf(img, spotX, second.top() + 1), blue};
+  };
+  const auto [focusedRow, focusedOther, focusedBlue] = look(true);
+  EXPECT_EQ(focusedRow, plat::GetSysColor(plat::COLOR_HIGHLIGHT));
+  EXPECT_EQ(focusedOther, plat::RGB(245, 245, 245));
+  EXPECT_EQ(focusedBlue, 0) << "the link takes the highlight text";
+  const auto [row, other, blue] = look(false);
+  EXPECT_EQ(row, plat::GetSysColor(plat::COLOR_BTNFACE));
+  EXPECT_EQ(other, plat::RGB(245, 245, 245));
+  EXPECT_GT(blue, 0);
 }
 
 }  // namespace

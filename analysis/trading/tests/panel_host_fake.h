@@ -28,6 +28,8 @@ class FakePanelHost : public TradePanelHost, public plat::MessageWindow {
   void ReleaseTradeButton() override { log.push_back("release"); }
   void SetApplicationTitle(std::string_view utf8) override { title = utf8; }
   int DockedHeight() const override { return 214; }
+  void SetTradeInstrument(const STKPTR&) override {}
+  void ShowInstrument(const STKPTR&) override {}
   void ShowMessageOfKind(char kind, std::string_view caption) override {
     log.push_back(std::string("message ") + kind + " " + std::string(caption));
   }

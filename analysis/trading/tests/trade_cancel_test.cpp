@@ -3,6 +3,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/trade_order_panel.h"
 
 namespace zenterm {
@@ -137,14 +138,6 @@ TEST_F(ListActionTest, ModifyOtherStates) {
   EXPECT_EQ(host.shown.back(), "请先选择需要修改的委托。  |提示");
 }
 
-class PanelHostStub : public OrderPanelHost {
- public:
-  int ShowBox(std::string_view, std::string_view, unsigned) override { return plat::IDYES; }
-  void ContractChanged(const STKPTR&) override {}
-  void SaveExpressOrder(bool) override {}
-  ContractQuote LiveQuote(const CContractInfo&) override { return {}; }
-};
-
 TEST_F(ListActionTest, PositionDoubleClickLoadsTheFreeVolume) {
   tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
   tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 3));
@@ -153,7 +146,8 @@ TEST_F(ListActionTest, PositionDoubleClickLoadsTheFreeVolume) {
   ASSERT_EQ(PositionDoubleClick(tables, host, 0, false, order), 1);
   EXPECT_EQ(SendButtonText(order.direction, order.offset, false), "卖平今");
   EXPECT_EQ(order.volume, 2);
-  PanelHostStub stub;
+  testing::FakeOrderPanelHost stub;
+  stub.quote = {};
   OrderPanel panel(stub);
   panel.simpleUI = false;
   LoadPreparedOrder(panel, order);

@@ -36,6 +36,7 @@ class InstrumentHost : public TradePanelHost {
   int DockedHeight() const override { return 214; }
   void SetTradeInstrument(const STKPTR& s) override { instrument = s; }
   void ShowInstrument(const STKPTR&) override { ++shown; }
+  void ShowMessageOfKind(char, std::string_view) override {}
   STKPTR instrument{0, 0, 0};
   int shown = 0;
 };
@@ -475,6 +476,8 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
   auto* box = panel->Widget()->findChild<QComboBox*>("ComboBox1");
   auto* volume = panel->Widget()->findChild<TXPEdit*>("XPEdit1");
   ASSERT_TRUE(box && box->lineEdit() && volume);
+  // The applied code's 查可开 goes out; a refused one would answer with a box and take the focus.
+  TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   for (int keyboardOp : {1, 0}) {
     panel->settings.KeyboardOp = keyboardOp;
     panel->OrderPanels().keyboardOp = keyboardOp != 0;
@@ -498,4 +501,22 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
 }
 
 }  // namespace
+// A code the main panel cannot trade: once its box is answered, the keyboard is back in the
+// order panel's contract box, not in the control the user went on to.
+TEST_F(ButtonAreaTest, ARefusedCodeTakesTheFocusBackToTheContractBox) {
+  auto* box = panel->Widget()->findChild<QComboBox*>("ComboBox1");
+  auto* volume = panel->Widget()->findChild<TXPEdit*>("XPEdit1");
+  ASSERT_TRUE(box && box->lineEdit() && volume);
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return box->lineEdit()->hasFocus(); }, 10000));
+  QTest::keyClicks(box->lineEdit(), "zz9999");
+  boxes.clear();
+  volume->Editor()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !boxes.empty(); }, 10000));
+  EXPECT_EQ(boxes.back().text, "指定的合约不存在或不可交易。  ");
+  plat::testing::PumpFor(20);
+  EXPECT_TRUE(box->lineEdit()->hasFocus());
+  EXPECT_FALSE(volume->Editor()->hasFocus());
+}
+
 }  // namespace zenterm

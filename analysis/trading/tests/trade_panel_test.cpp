@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/column_width_dialog.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
@@ -234,6 +236,9 @@ class FakeHost : public TradePanelHost, public plat::MessageWindow {
   }
   void SetApplicationTitle(std::string_view utf8) override { title = utf8; }
   int DockedHeight() const override { return 214; }
+  void SetTradeInstrument(const STKPTR&) override {}
+  void ShowInstrument(const STKPTR&) override {}
+  void ShowMessageOfKind(char, std::string_view) override {}
 
   TTradePanel* panel = nullptr;
   bool buttonDown = true;
@@ -924,6 +929,80 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     else
       EXPECT_TRUE(said.empty()) << said.front();
   }
+}
+
+// Switching order panels in the parameters dialog carries the contract: the simple panel takes
+// the main panel's and is reset as 复位 does; the main panel takes the panels' contract with its
+// default volume, no price of its own and a limit order. The parameters reach the trade log
+// whichever button closed the dialog.
+TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAreLogged) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  auto logged = [&] {
+    const std::string text = plat::GbkToUtf8(plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/" +
+                                                                  TradeDateText() + "traderes.txt").value_or(""));
+    int n = 0;
+    for (std::size_t at = text.find("当前参数设置:"); at != std::string::npos; at = text.find("当前参数设置:", at + 1)) ++n;
+    return n;
+  };
+  auto runDialog = [&](int simpleAfter, int result) {
+    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+      auto& dialog = static_cast<TOptionDlg&>(form);
+      dialog.XPCheckBox14->SetChecked(simpleAfter != 0);
+      if (result == plat::mrOk) dialog.XPButton1Click();
+      return result;
+    });
+    bool allow = true;
+    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    plat::SetModalFormResponder(previous);
+  };
+  ITradingKeys& keys = *panel;
+  panel->settings.SimpleUI = 0;
+  keys.SetText(TradeCtl::ComboBox1, "CF1601");
+  panel->ComboBox1Exit(true);
+  keys.SetText(TradeCtl::XPEdit1, "7");
+  // The simple panel as it was left before.
+  OrderPanel& orders = panel->OrderPanels();
+  orders.simple.offsetChoice = 1;
+  orders.simple.orderType = 1;
+  keys.SetText(TradeCtl::XPEdit1001, "9");
+  keys.SetText(TradeCtl::XPEdit1002, "12000");
+  const int first = logged();
+  runDialog(0, plat::mrCancel);
+  EXPECT_EQ(logged(), first + 1) << "取消 logs them as well";
+
+  runDialog(1, plat::mrOk);
+  ASSERT_EQ(panel->settings.SimpleUI, 1);
+  EXPECT_EQ(logged(), first + 2);
+  const std::string volume = std::to_string(DefaultOrderVolume(FindContractInfo("CF1601")));
+  auto* simpleBox = panel->Widget()->findChild<QComboBox*>("ComboBox1001");
+  ASSERT_NE(simpleBox, nullptr);
+  EXPECT_EQ(simpleBox->currentText().toStdString(), "CF1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1001), volume);
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1002), "当前价") << "复位 leaves the price to the quote";
+  EXPECT_EQ(orders.simple.offsetChoice, 0);
+  EXPECT_EQ(orders.simple.orderType, 0);
+  EXPECT_EQ(keys.Text(TradeCtl::XPComboBox8), "CF1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), volume) << "the strip follows the simple panel";
+
+  keys.SetText(TradeCtl::ComboBox1, "TA1601");
+  keys.SetText(TradeCtl::XPEdit1, "5");
+  keys.SetText(TradeCtl::XPEdit2, "12345");
+  orders.main.orderType = 1;
+  orders.main.priceEnabled = false;
+  runDialog(0, plat::mrOk);
+  ASSERT_EQ(panel->settings.SimpleUI, 0);
+  auto* mainBox = panel->Widget()->findChild<QComboBox*>("ComboBox1");
+  ASSERT_NE(mainBox, nullptr);
+  EXPECT_EQ(mainBox->currentText().toStdString(), "CF1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), volume);
+  EXPECT_NE(keys.Text(TradeCtl::XPEdit2), "12345");
+  EXPECT_EQ(orders.main.orderType, 0);
+  EXPECT_TRUE(orders.main.priceEnabled);
+  EXPECT_EQ(keys.Text(TradeCtl::XPComboBox8), "CF1601");
+  EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), volume);
+  EXPECT_EQ(logged(), first + 3);
 }
 
 // The lists take the account's column widths at login; 设置 of the parameters dialog edits them

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/trade_order_panel.h"
 
 namespace zenterm {
@@ -39,16 +40,13 @@ int FakeMax(const char* contract, const char*, double price, int, int, int hedge
   return g_log->result;
 }
 
-class FakeHost : public OrderPanelHost {
+class FakeHost : public testing::FakeOrderPanelHost {
  public:
+  FakeHost() { quote = {11995, 12005, 0}; }
   int ShowBox(std::string_view text, std::string_view, unsigned) override {
     boxes.emplace_back(text);
     return plat::IDYES;
   }
-  void ContractChanged(const STKPTR&) override {}
-  void SaveExpressOrder(bool) override {}
-  ContractQuote LiveQuote(const CContractInfo&) override { return {11995, 12005, 0}; }
-  std::vector<std::string> boxes;
 };
 
 class QueryTest : public testing::OrderFixture {
