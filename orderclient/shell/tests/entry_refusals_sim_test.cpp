@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "orderclient/share/own_edits.h"
 #include "orderclient/shell/tests/main_window_sim.h"
 #include "orderclient/windows/general_ticket.h"
+#include "orderclient/windows/modify_price.h"
 #include "orderclient/windows/order_ticket.h"
+#include "platform/modal_form.h"
 
 namespace corvord {
 namespace {
@@ -142,6 +145,73 @@ TEST_F(TicketEntrySim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothi
       },
       [&] { return g->EHint->toPlainText().toStdString(); });
   g->close();
+}
+
+std::vector<double> DeskPrices(sim::corvord::CorvordServer& server) {
+  std::vector<double> prices;
+  server.WithDesk([&](sim::corvord::Desk& d) {
+    for (const sim::corvord::Order& o : d.Orders()) prices.push_back(o.price);
+  });
+  return prices;
+}
+
+// The orders list's "批量改单" over a batch of two: the window's price is typed as "0" and as
+// less than a tick, each refused with a box and nothing re-sent; the price it showed goes out
+// on both cancelled orders.
+TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
+  TDownOrder_Form* t = kit->Ticket();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->ckBrtch->isEnabled()) << "a personal user orders in batches";
+  t->ckBrtch->setChecked(true);
+  t->sedCount->setText("2");
+  TicketOrder();
+  ASSERT_TRUE(PumpUntil([&] { return OrdersSent() == 2 && DeskVolumes(*server).size() == 2; }, 15000))
+      << (boxes.count() ? boxes.last().text : "");
+  ASSERT_TRUE(PumpUntil([&] { return OrdersList()->dxTreeList().RowCount() == 2; }, 15000));
+  plat::TreeList& grid = OrdersList()->dxTreeList();
+  grid.SetFocusedRow(0);
+  grid.SelectRow(0);
+  grid.SelectRow(1);
+
+  bool shown = false;
+  std::string original;
+  auto allCancelled = [&] {
+    std::lock_guard guard(dm->Receive().DataLock());
+    int n = 0;
+    for (TOrderRec* o : dm->Tables().Orders.Values()) n += o->OrderStatus.view() == "5";
+    return n == 2;
+  };
+  auto previous = plat::SetModalFormResponder(nullptr);
+  plat::SetModalFormResponder([&](QDialog& form) -> int {
+    auto* w = dynamic_cast<TfrmChangeOrder*>(&form);
+    if (!w) return previous ? previous(form) : plat::mrCancel;
+    shown = true;
+    EXPECT_TRUE(PumpUntil(allCancelled, 15000));
+    original = w->ledPrice->text().toStdString();
+    for (const char* typed : {"0", "0.00", "0.5"}) {
+      SCOPED_TRACE(typed);
+      w->ledPrice->setFocus();
+      w->ledPrice->clear();
+      Type(w->ledPrice, typed);
+      EXPECT_EQ(w->ledPrice->text().toStdString(), typed);
+      const std::size_t before = boxes.count();
+      w->btnEnter->click();
+      EXPECT_EQ(boxes.count(), before + 1);
+      if (boxes.count() > before)
+        EXPECT_EQ(boxes.last().text, std::strcmp(typed, "0.5") == 0 ? "委托价格0.5小于最小变动价位1" : "价格不能为零");
+      EXPECT_TRUE(w->isVisible()) << "the orders wait for a price";
+    }
+    w->ledPrice->setText(QString::fromStdString(original));
+    w->btnEnter->click();
+    return plat::mrOk;
+  });
+  OrdersList()->Action(OrderAction::BatchModify);
+  plat::SetModalFormResponder(previous);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(PumpUntil([&] { return OrdersSent() == 4; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return DeskPrices(*server).size() == 4; }, 15000));
+  const std::vector<double> prices = DeskPrices(*server);
+  for (double p : prices) EXPECT_DOUBLE_EQ(p, std::stod(original)) << "no order went out at another price";
 }
 
 // A 10 kB paste in the account field would go out as an empty account, a 21st character of the
