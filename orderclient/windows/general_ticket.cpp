@@ -202,9 +202,11 @@ TCmbDownOrder_Form::~TCmbDownOrder_Form() {
   if (host_.Closed) host_.Closed();
 }
 
-QLineEdit* TCmbDownOrder_Form::LabelledEdit(const char* name, const char* caption, QLabel** label) {
+TsEdit* TCmbDownOrder_Form::LabelledEdit(const char* name, const char* caption, QLabel** label) {
   auto* l = new QLabel(Q(caption), this);
-  auto* e = new QLineEdit(this);
+  // Typed or pasted whole or not at all: an account or a contract cut short is another one.
+  auto* e = new TsEdit(this);
+  e->OnRefused = [this, l] { SetHintText(TrimText(S(l->text())) + "位数已满，输入未被接受"); };
   e->setObjectName(name);
   l->setObjectName(QString("lb") + name);
   l->setBuddy(e);

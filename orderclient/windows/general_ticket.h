@@ -87,12 +87,12 @@ class TCmbDownOrder_Form : public TXpFatherForm {
 
   // ---- controls
   QLabel* lbUserNo = nullptr;
-  QLineEdit* ledUserNo = nullptr;
+  TsEdit* ledUserNo = nullptr;
   QLabel* lbOrderType = nullptr;
   TsComboBox* EOrderType = nullptr;
   QToolButton* sbtnLockOrderType = nullptr;
-  QLineEdit* ECode1 = nullptr;
-  QLineEdit* ECode2 = nullptr;
+  TsEdit* ECode1 = nullptr;
+  TsEdit* ECode2 = nullptr;
   QLineEdit* EBs = nullptr;
   QLineEdit* EOl = nullptr;
   QLabel* lbStopLose = nullptr;
@@ -127,7 +127,7 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   void changeEvent(QEvent* event) override;
 
  private:
-  QLineEdit* LabelledEdit(const char* name, const char* caption, QLabel** label = nullptr);
+  TsEdit* LabelledEdit(const char* name, const char* caption, QLabel** label = nullptr);
   QWidget* UpDown(const char* name, std::function<void(bool up)> step);
   void Layout();
   void ReadSettings();

@@ -1,7 +1,9 @@
 // What the trader types is what goes out or nothing does: both tickets of the main window, typed
 // into key by key over the real data module and the simulated trade server, refuse a volume or a
 // price that is not one, and a volume above the ceiling, with a message box and no order on the
-// wire; the login window refuses an empty or over-long account or password before connecting.
+// wire; their account and contract fields take a paste whole or not at all; the modify-price
+// window re-sends nothing at a price no order can take; the login window refuses an empty or
+// over-long account or password before connecting.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -144,6 +146,61 @@ TEST_F(TicketEntrySim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothi
         port->SetLeg1(code);
       },
       [&] { return g->EHint->toPlainText().toStdString(); });
+  g->close();
+}
+
+// Each field of an account or a contract, in both tickets, with its length and the ticket's hint.
+struct LengthField {
+  QLineEdit* edit;
+  int length;
+  std::string caption;
+  std::function<std::string()> hint;
+};
+
+void ExpectWholeOrNothing(const LengthField& f, const std::string& code) {
+  SCOPED_TRACE(f.caption);
+  auto paste = [&](const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(f.edit, &key);
+  };
+  const std::string refused = f.caption + "位数已满，输入未被接受";
+  // One character too many: cut to the field it would have been another account or contract.
+  std::string tooLong = code + std::string(static_cast<std::size_t>(f.length + 1) - code.size(), '7');
+  f.edit->clear();
+  paste(tooLong);
+  EXPECT_EQ(f.edit->text().toStdString(), "") << "nothing of the paste goes in";
+  EXPECT_NE(f.hint().find(refused), std::string::npos) << f.hint();
+  // A 10 kB paste likewise.
+  f.edit->setText("AB");
+  paste(std::string(10240, '8'));
+  EXPECT_EQ(f.edit->text().toStdString(), "AB");
+  // What fits goes in whole; a key more is refused.
+  f.edit->clear();
+  const std::string fits = tooLong.substr(0, static_cast<std::size_t>(f.length));
+  paste(fits);
+  EXPECT_EQ(f.edit->text().toUpper().toStdString(), QString::fromStdString(fits).toUpper().toStdString());
+  Type(f.edit, "7");
+  EXPECT_EQ(f.edit->text().size(), f.length);
+}
+
+TEST_F(MainWindowSim, AccountAndContractFieldsTakeAPasteWholeOrNotAtAll) {
+  TDownOrder_Form* t = kit->Ticket();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  auto ticketHint = [t] { return t->EHint->text().toStdString(); };
+  auto generalHint = [g] { return g->EHint->toPlainText().toStdString(); };
+  const LengthField fields[] = {
+      {t->ledCustomer, 16, "客户帐号", ticketHint}, {t->ECode, 18, "合约代码", ticketHint},
+      {g->ledUserNo, 16, "客户帐号", generalHint},  {g->ECode1, 18, "合约1", generalHint},
+      {g->ECode2, 18, "合约2", generalHint},
+  };
+  for (const LengthField& f : fields) {
+    f.edit->setEnabled(true);
+    ExpectWholeOrNothing(f, f.caption == "客户帐号" ? std::string("80001") : code);
+  }
   g->close();
 }
 
