@@ -271,6 +271,51 @@ TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
   for (double p : prices) EXPECT_DOUBLE_EQ(p, std::stod(original)) << "no order went out at another price";
 }
 
+// A stop price pasted 5,000 characters long (leading zeros: a number all the same) would have
+// gone out as an empty field, a stop order without its stop. Nothing goes out, the state line
+// says the send failed, and the order with its stop typed plainly is the only one the desk sees.
+TEST_F(MainWindowSim, ARequestWithAFieldTooLongForTheWireIsNotSent) {
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  GeneralTicketPort* port = kit->ShowGeneralTicket();
+  ASSERT_NE(port, nullptr);
+  const std::string stop = std::to_string(static_cast<int>(std::stod(price)));
+  auto stopOrders = [&] {
+    const auto r = Received();
+    return std::count(r.begin(), r.end(), 0x22003u);
+  };
+  auto fill = [&](const std::string& pastedStop) {
+    port->SetOrderType(3, 1);   // a stop-loss order
+    port->OrderTypeChanged();
+    port->SetDirect('1');
+    port->SetOffset('1');
+    port->SetLeg1(code);
+    port->SetPrice(price);
+    port->SetVolume("1");
+    g->EStopLosePrice->clear();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(pastedStop));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(g->EStopLosePrice, &paste);
+    ASSERT_EQ(g->EStopLosePrice->text().toStdString(), pastedStop);
+  };
+  fill(std::string(5000, '0') + stop);
+  g->btnEnterClick('1');
+  EXPECT_EQ(main->Status().InfoText(), "交易请求发送失败");
+  fill(stop);
+  g->btnEnterClick('1');
+  ASSERT_TRUE(PumpUntil([&] { return stopOrders() >= 1; }, 15000)) << (boxes.count() ? boxes.last().text : "");
+  ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000));
+  EXPECT_EQ(stopOrders(), 1);
+  double deskStop = 0;
+  server->WithDesk([&](sim::corvord::Desk& d) {
+    ASSERT_EQ(d.Orders().size(), 1u);
+    deskStop = d.Orders().front().stop_lose;
+  });
+  EXPECT_DOUBLE_EQ(deskStop, std::stod(stop));
+  g->close();
+}
+
 // A 10 kB paste in the account field would go out as an empty account, a 21st character of the
 // password cut away: both are refused before any link is opened, and the window stays ready.
 TEST_F(ShellSim, TheLoginWindowRefusesEmptyAndOverLongFields) {
