@@ -271,8 +271,9 @@ TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
   for (double p : prices) EXPECT_DOUBLE_EQ(p, std::stod(original)) << "no order went out at another price";
 }
 
-// A stop price pasted 5,000 characters long (leading zeros: a number all the same) would have
-// gone out as an empty field, a stop order without its stop. Nothing goes out, the state line
+// A stop price pasted 5,000 characters long (leading zeros: a number all the same) into the
+// field before it took a contract's length would have gone out as an empty field, a stop order
+// without its stop. Nothing goes out, the state line
 // says the send failed, and the order with its stop typed plainly is the only one the desk sees.
 TEST_F(MainWindowSim, ARequestWithAFieldTooLongForTheWireIsNotSent) {
   ASSERT_TRUE(main->Execute("actGroupDown"));
