@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDateEdit>
+#include <QImage>
 #include <QDialog>
 
 #include <functional>
@@ -29,6 +30,9 @@ namespace corvord {
 
 class TsComboBox;
 class TsEdit;
+
+// The glyph of the two lock buttons: a closed padlock (locked) or an open one.
+QImage LockGlyph(bool locked);
 
 // What the ticket asks of the main window; an absent call does nothing.
 struct GeneralTicketHost {

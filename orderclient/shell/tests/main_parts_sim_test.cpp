@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,31 @@ TEST_F(MainWindowSim, GeneralTicketOpensAndSends) {
   g->close();
   plat::ProcessMessages();
   EXPECT_EQ(kit->GeneralTicket(), nullptr);
+}
+
+// The general ticket's two locks show a closed padlock and the hint "解锁" while down, an open
+// one and "锁定" while up; the match-condition lock takes its list out of reach.
+TEST_F(MainWindowSim, GeneralTicketLocksShowTheirState) {
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  const QImage locked = LockGlyph(true), open = LockGlyph(false);
+  ASSERT_NE(locked, open);
+  auto glyph = [](QToolButton* b) { return b->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+  for (QToolButton* b : {g->sbtnLockOrderType, g->sbtnLockMatchType}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    const bool wasDown = b->isChecked();
+    for (int press = 0; press < 2; ++press) {
+      b->click();
+      const bool down = b->isChecked();
+      EXPECT_NE(down, press == 0 ? wasDown : !wasDown);
+      EXPECT_EQ(glyph(b), down ? locked : open);
+      EXPECT_EQ(b->toolTip().toStdString(), down ? "解锁" : "锁定");
+      EXPECT_TRUE(b->text().isEmpty()) << "the glyph alone shows the state";
+      if (b == g->sbtnLockMatchType) EXPECT_EQ(g->EMatchCondition->isEnabled(), !down);
+    }
+  }
+  g->close();
 }
 
 TEST_F(MainWindowSim, CancelBySystemNumberCancelsTheOrder) {
