@@ -287,13 +287,7 @@ TEST_F(MainWindowSim, ARequestWithAFieldTooLongForTheWireIsNotSent) {
     return std::count(r.begin(), r.end(), 0x22003u);
   };
   auto fill = [&](const std::string& pastedStop) {
-    port->SetOrderType(3, 1);   // a stop-loss order
-    port->OrderTypeChanged();
-    port->SetDirect('1');
-    port->SetOffset('1');
-    port->SetLeg1(code);
-    port->SetPrice(price);
-    port->SetVolume("1");
+    GeneralOrder(*port, 3, 1);   // a stop-loss order
     g->EStopLosePrice->clear();
     QGuiApplication::clipboard()->setText(QString::fromStdString(pastedStop));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);

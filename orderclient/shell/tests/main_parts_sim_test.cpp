@@ -63,6 +63,13 @@ TEST_F(MainWindowSim, EngineHintsReachTheTicket) {
 TEST_F(MainWindowSim, ChangePriceCancelsAndRefillsTheTicket) {
   TicketOrder();
   ASSERT_TRUE(PumpUntil([&] { return OrdersListShows(code); }, 15000));
+  // Only a queued order is cancelled: the list may show it while it is still only sent.
+  ASSERT_TRUE(PumpUntil([&] {
+    std::lock_guard guard(dm->Receive().DataLock());
+    for (TOrderRec* o : dm->Tables().Orders.Values())
+      if (o->OrderStatus.view() == "2") return true;
+    return false;
+  }, 15000));
   TDownOrder_Form* t = kit->Ticket();
   t->ClearInput();
   t->ECode->clear();
@@ -131,13 +138,7 @@ TEST_F(MainWindowSim, GeneralTicketOpensAndSends) {
   // The lists reach it through their port.
   GeneralTicketPort* port = kit->ShowGeneralTicket();
   ASSERT_NE(port, nullptr);
-  port->SetOrderType(0, 0);   // a limit order of one contract
-  port->OrderTypeChanged();
-  port->SetDirect('1');
-  port->SetOffset('1');
-  port->SetLeg1(code);
-  port->SetPrice(price);
-  port->SetVolume("1");
+  GeneralOrder(*port, 0);   // a limit order of one contract
   EXPECT_EQ(port->Volume(), 1);
   g->btnEnterClick('1');
   ASSERT_TRUE(PumpUntil([&] { return OrdersSent() == 1; }, 15000)) << (boxes.count() ? boxes.last().text : "");
