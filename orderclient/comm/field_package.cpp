@@ -195,6 +195,7 @@ void TISO8583Package::ClearFields() {
   slots_[kMaxFields].SetEmpty();
   std::memset(map_, kAbsent, sizeof map_);
   count_ = 0;
+  unfit_ = false;
 }
 
 void TISO8583Package::Clear() {
@@ -206,10 +207,15 @@ void TISO8583Package::Clear() {
 int TISO8583Package::GetFieldPos(int fid) {
   if (fid < 0 || fid >= kMaxFid) {
     WriteDailyLog("TISO8583Package.GetFieldPos fid>constMaxFID");
+    unfit_ = true;
     return kMaxFields;
   }
   if (map_[fid] != kAbsent) return map_[fid];
-  if (count_ >= kMaxFields) return kMaxFields;
+  if (count_ >= kMaxFields) {
+    WriteDailyLog("TISO8583Package.GetFieldPos 字段已满 命令号:" + ProtocolText() + " 字段号:" + std::to_string(fid));
+    unfit_ = true;
+    return kMaxFields;
+  }
   map_[fid] = static_cast<std::uint8_t>(count_);
   return count_++;
 }
@@ -257,13 +263,21 @@ void TISO8583Package::StoreCoerced(int fid, const FieldValue& value) {
 }
 
 void TISO8583Package::StoreTextCoerced(int fid, std::string_view gbk) {
-  gbk = gbk.substr(0, std::min(gbk.find('\0'), gbk.size()));
-  if (gbk.size() > static_cast<std::size_t>(kMaxPutText)) {
-    WriteDailyLog("TISO8583Package.PutField 字符串长度越界，已置空 命令号:" + ProtocolText() + " 字段号:" +
+  StoreText(fid, gbk.substr(0, std::min(gbk.find('\0'), gbk.size())), "TISO8583Package.PutField");
+}
+
+// A text the wire cannot carry would have to go out empty or cut, as another value: the
+// package is left unfit instead, and its send fails.
+void TISO8583Package::StoreText(int fid, std::string_view gbk, const char* where) {
+  FieldValue& slot = slots_[GetFieldPos(fid)];
+  if (gbk.size() > static_cast<std::size_t>(kMaxText)) {
+    WriteDailyLog(std::string(where) + " 字符串长度越界，不能发送 命令号:" + ProtocolText() + " 字段号:" +
                   std::to_string(fid) + " 长度:" + std::to_string(gbk.size()));
-    gbk = {};
+    unfit_ = true;
+    slot.SetEmpty();
+    return;
   }
-  slots_[GetFieldPos(fid)].SetTextGbk(gbk);
+  slot.SetTextGbk(gbk);
 }
 
 // Texts are converted only when they hold more than ASCII, so that a pooled package reuses
@@ -309,7 +323,7 @@ void TISO8583Package::PutStrGbk(int fid, std::string_view gbk) {
   gbk = gbk.substr(0, std::min(gbk.find('\0'), gbk.size()));
   return Logged("TISO8583Package.PutField_", [&] {
     if (!IsValidGroup()) CheckGroup(fid, FieldValue::TextGbk(gbk));
-    slots_[GetFieldPos(fid)].SetTextGbk(gbk);
+    StoreText(fid, gbk, "TISO8583Package.PutField_");
   });
 }
 
@@ -424,6 +438,10 @@ int TISO8583Package::WriteBuffer(std::uint8_t* buffer, int size) const {
   auto where = [&](int fid) { return " 命令号:" + ProtocolText() + " 字段号:" + std::to_string(fid); };
   if (!buffer || size < kHeaderSize) {
     WriteDailyLog("TISO8583Package.WriteBuffer 指针越界" + where(0));
+    return 0;
+  }
+  if (unfit_) {
+    WriteDailyLog("TISO8583Package.WriteBuffer 有字段没有放入数据包，不能发送" + where(0));
     return 0;
   }
   std::memset(buffer, 0, kHeaderSize);

@@ -72,7 +72,6 @@ class TISO8583Package {
   static constexpr int kMaxFid = 256;
   static constexpr int kHeaderSize = 15;
   static constexpr int kMaxText = 4095;      // longest text the wire can carry
-  static constexpr int kMaxPutText = 4096;   // a longer text put through PutField becomes empty
   static constexpr std::int64_t kMaxValue = 999'999'999'999'999'999;
 
   std::uint16_t protocol = 0;
@@ -93,8 +92,9 @@ class TISO8583Package {
   bool IsRecycled() const { return recycled_; }
 
   // Puts with the checks and coercions of the wire: integers beyond +-kMaxValue and floats
-  // beyond it or under 1e-7 become the integer 0; texts stop at their first NUL, and a text over
-  // kMaxPutText bytes becomes empty (logged). Raises PackageError before the group is set.
+  // beyond it or under 1e-7 become the integer 0; texts stop at their first NUL. A text over
+  // kMaxText bytes is not kept and leaves the package unfit (logged). Raises PackageError before
+  // the group is set.
   void PutField(int fid, const FieldValue& value);
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
@@ -122,8 +122,11 @@ class TISO8583Package {
   void PutStrGbk(int fid, std::string_view gbk);
 
   // The slot of a FID, given out on first use; the spare slot (kMaxFields) when the FID is out
-  // of range or every slot is taken: what lands there is lost.
+  // of range or every slot is taken: what lands there is lost and the package is unfit.
   int GetFieldPos(int fid);
+  // False once a field did not fit (a text too long for the wire, a FID without a slot): such a
+  // package is never written, so that no request goes out with a field missing or emptied.
+  bool Fits() const { return !unfit_; }
   bool HasField(int fid) const { return fid >= 0 && fid < kMaxFid && map_[fid] < kMaxFields; }
   int FieldCount() const { return count_; }
 
@@ -140,7 +143,8 @@ class TISO8583Package {
   // "2010-05-06 09:30:00" gives "09:30:00".
   std::string FTime(int fid, std::string_view def = {}) const;
 
-  // The wire image into buffer: its length, or 0 when it does not fit or a text is too long.
+  // The wire image into buffer: its length, or 0 when it does not fit, a text is too long or a
+  // field did not fit the package.
   int WriteBuffer(std::uint8_t* buffer, int size) const;
   // Parses one image: bytes consumed, 0 when the bytes hold no package (heartbeat, too short),
   // -1 when malformed or longer than the bytes given.
@@ -161,11 +165,13 @@ class TISO8583Package {
   void CheckGroup(int fid, const FieldValue& value) const;
   void Store(int fid, const FieldValue& value);
   void StoreCoerced(int fid, const FieldValue& value);
-  // Cuts at the first NUL; over kMaxPutText bytes stores an empty text (logged).
+  // Cuts at the first NUL; over kMaxText bytes keeps nothing and marks the package unfit (logged).
   void StoreTextCoerced(int fid, std::string_view gbk);
+  void StoreText(int fid, std::string_view gbk, const char* where);
   void ClearFields();
 
   bool recycled_ = false;
+  bool unfit_ = false;
   FieldValue slots_[kMaxFields + 1];
   std::uint8_t map_[kMaxFid];
   int count_ = 0;

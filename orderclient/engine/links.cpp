@@ -701,7 +701,13 @@ bool TDM::SendTrade(const TISO8583Package& pkg) {
   }
   if (userType_ && !CheckRights(&pkg, userType_, accountState_)) return false;
   TCommClientE* link = trade_.get();
-  if (!link || !link->Send(pkg)) return false;
+  if (!link) return false;
+  // A request that could not be written (a field too long or too many) is not sent at all;
+  // the trader is told rather than left waiting for an answer.
+  if (!link->Send(pkg)) {
+    events_->ShowStateInfo("交易请求发送失败");
+    return false;
+  }
   if (!initialised_) ArmLoginTimeout();
   NoteOrderSent(pkg);
   events_->LogSentPackage(pkg);

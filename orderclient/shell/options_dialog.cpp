@@ -112,9 +112,9 @@ class OptionsDialog : public QDialog {
       pages->addTab(scroll, QString::fromStdString(page));
     }
     pages->setCurrentIndex(0);
-    auto* hint = new QLabel("◆　鼠标移到功能项上可在此看到该功能的简单说明", this);
-    hint->setObjectName("lbHint");
-    lay->addWidget(hint);
+    hint_ = new QLabel("◆　鼠标移到功能项上可在此看到该功能的简单说明", this);
+    hint_->setObjectName("lbHint");
+    lay->addWidget(hint_);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton("确定", this);
     ok->setObjectName("btnOK");
@@ -171,6 +171,7 @@ class OptionsDialog : public QDialog {
 
   void AddButton(QFormLayout* form, QWidget* body, const char* caption, std::function<void()> run) {
     auto* b = new QPushButton(caption, body);
+    SetHint(b, caption);
     connect(b, &QPushButton::clicked, this, std::move(run));
     form->addRow(b);
   }
@@ -252,6 +253,8 @@ class OptionsDialog : public QDialog {
             if (on && ed->isVisible()) ed->setFocus();
           });
           ed->setEnabled(free->isChecked());
+          SetHint(defaultSwitch_, "默认热键:  Alt + 空格");
+          SetHint(free, "使用热键");
           form->addRow(defaultSwitch_);
           label = free;
         } else {
@@ -262,8 +265,24 @@ class OptionsDialog : public QDialog {
     }
     w->setObjectName(d.control);
     controls_[d.control] = w;
-    if (label) form->addRow(label, w);
-    else form->addRow(w);
+    const std::string suffix = OptionSuffix(d.control);
+    QWidget* field = w;
+    if (!suffix.empty()) {
+      // The label behind the field ends its sentence.
+      field = new QWidget(body);
+      auto* row = new QHBoxLayout(field);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addWidget(w);
+      auto* after = new QLabel(QString::fromStdString(suffix), field);
+      after->setObjectName(QString(d.control) + "Suffix");
+      row->addWidget(after);
+      row->addStretch();
+      SetHint(after, OptionHint(d));
+    }
+    SetHint(w, OptionHint(d));
+    SetHint(label, OptionHint(d));
+    if (label) form->addRow(label, field);
+    else form->addRow(field);
     if (IsQuickRow34(d.control) && !ctx_.protocol22) {
       w->setVisible(false);
       if (label) label->setVisible(false);
@@ -278,9 +297,21 @@ class OptionsDialog : public QDialog {
     if (auto* ck = qobject_cast<QCheckBox*>(w)) connect(ck, &QCheckBox::toggled, this, [this] { ApplyEnablement(); });
   }
 
+  // The mouse on a control (or its label) tells its hint on the bottom line.
+  void SetHint(QWidget* w, const std::string& hint) {
+    if (!w) return;
+    w->setProperty("hint", QString::fromStdString(hint));
+    w->installEventFilter(this);
+  }
+
   // Hot-key fields take the whole key combination.
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
+    if (e->type() == QEvent::Enter) {
+      const QVariant hint = o->property("hint");
+      if (hint.isValid() && hint_) hint_->setText(hint.toString().isEmpty() ? QString() : "◆　" + hint.toString());
+      return false;
+    }
+    if (e->type() != QEvent::KeyPress || !o->property("code").isValid()) return QDialog::eventFilter(o, e);
     auto* ed = qobject_cast<QLineEdit*>(o);
     const int code = ShortCutOf(static_cast<QKeyEvent*>(e));
     if (!ed || code < 0) return false;
@@ -341,6 +372,12 @@ class OptionsDialog : public QDialog {
       g.ticks->setValue(blocks[i].ticks);
       g.interval->setValue(blocks[i].interval);
       g.range->setValue(blocks[i].range);
+      const std::string title = titles[i];
+      SetHint(g.mode, title + "追价方式：定时追价、即时追价");
+      SetHint(g.price, title + "下单价格：最新超价、市价、反向停板、对盘超价、挂单超价");
+      SetHint(g.ticks, title + "超价点数");
+      SetHint(g.interval, title + "间隔时间");
+      SetHint(g.range, title + "追价范围");
       f->addRow("追价方式:", g.mode);
       f->addRow("下单价格:", g.price);
       f->addRow("超价点数:", g.ticks);
@@ -373,6 +410,7 @@ class OptionsDialog : public QDialog {
   OptionValues loaded_;
   std::map<std::string, QWidget*> controls_;
   QRadioButton* defaultSwitch_ = nullptr;
+  QLabel* hint_ = nullptr;
   std::vector<RepriceGroup> reprice_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -220,6 +221,31 @@ const OptionDef* FindOption(const std::string& control) {
   for (const OptionDef& d : kTable)
     if (control == d.control) return &d;
   return nullptr;
+}
+
+std::string OptionSuffix(const std::string& control) {
+  static const std::map<std::string, std::string> kSuffix = {
+      {"sedActiveDownItem", "项（左起）"}, {"sedLogSaveDay", "天"}, {"sedListMaxCount", "笔"}};
+  auto it = kSuffix.find(control);
+  return it == kSuffix.end() ? std::string() : it->second;
+}
+
+std::string OptionHint(const OptionDef& d) {
+  // Sentences with the field inside them: both of their controls tell the whole sentence.
+  static const std::map<std::string, std::string> kSentence = {
+      {"ckAutoLock", "离开…分钟后锁定系统"},    {"sedAutoLockSleep", "离开…分钟后锁定系统"},
+      {"ckOLdxPrice", "平开时超出平仓…个价位发出开仓"}, {"sedOLdxPrice", "平开时超出平仓…个价位发出开仓"},
+      {"sedActiveDownItem", "委托窗口默认焦点位于第…项（左起）"}};
+  if (auto it = kSentence.find(d.control); it != kSentence.end()) return it->second;
+  std::string hint = d.caption;
+  while (!hint.empty() && (hint.back() == ':' || hint.back() == ' ')) hint.pop_back();
+  if (hint.size() >= 3 && hint.compare(hint.size() - 3, 3, "：") == 0) hint.resize(hint.size() - 3);
+  const std::vector<std::string> items = SplitItems(d.items);
+  if (!hint.empty() && !items.empty()) {
+    hint += "：";
+    for (std::size_t i = 0; i < items.size(); ++i) hint += (i ? "、" : "") + items[i];
+  }
+  return hint;
 }
 
 std::vector<std::string> SplitItems(const char* items) {

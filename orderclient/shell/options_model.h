@@ -45,6 +45,11 @@ const OptionDef* FindOption(const std::string& control);
 // The page captions in order.
 const std::vector<std::string>& OptionPages();
 std::vector<std::string> SplitItems(const char* items);
+// The label behind a control's field ("项（左起）"); empty when it has none.
+std::string OptionSuffix(const std::string& control);
+// What the hint line says while the mouse is on the control: its own caption (the whole
+// sentence where the field stands inside it), a list's choices after it.
+std::string OptionHint(const OptionDef& d);
 
 // What the dialog needs to know of the session.
 struct OptionsContext {

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -63,6 +66,32 @@ bool IsNavigationKey(int key) {
 }
 
 }  // namespace
+
+QImage LockGlyph(bool locked) {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The shackle: closed over the body when locked, swung up and open on the right when not.
+  p.setPen(QPen(QColor(0x60, 0x60, 0x60), 2));
+  p.setBrush(Qt::NoBrush);
+  if (locked)
+    p.drawArc(QRectF(4, 1, 8, 10), 0, 180 * 16);
+  else
+    p.drawArc(QRectF(7, -1, 8, 10), 0, 180 * 16);
+  if (locked) {
+    p.drawLine(QPointF(4, 6), QPointF(4, 8));
+    p.drawLine(QPointF(12, 6), QPointF(12, 8));
+  } else {
+    p.drawLine(QPointF(7, 4), QPointF(7, 8));
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(locked ? QColor(0xC8, 0x96, 0x00) : QColor(0x9A, 0x9A, 0x9A));
+  p.drawRoundedRect(QRectF(2, 8, 12, 7), 1.5, 1.5);
+  p.setBrush(QColor(0x40, 0x40, 0x40));
+  p.drawEllipse(QRectF(7, 10, 2, 2));
+  return img;
+}
 
 TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string configFile, GeneralTicketHost host,
                                        QWidget* owner, Prompter* prompter, SendScheduler* scheduler)
@@ -163,6 +192,8 @@ TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string config
   connect(EOrderType, &QComboBox::activated, this, [this] { EOrderTypeChange(); });
   connect(EMatchCondition, &QComboBox::activated, this, [this] { EMatchConditionChange(); });
   sbtnLockOrderType->setCheckable(true);
+  sbtnLockOrderType->setAutoRaise(true);
+  sbtnLockMatchType->setAutoRaise(true);
   sbtnLockMatchType->setCheckable(true);
   connect(sbtnLockOrderType, &QToolButton::clicked, this, [this](bool on) { SetLock(sbtnLockOrderType, on); });
   connect(sbtnLockMatchType, &QToolButton::clicked, this, [this](bool on) { SetLock(sbtnLockMatchType, on); });
@@ -202,9 +233,11 @@ TCmbDownOrder_Form::~TCmbDownOrder_Form() {
   if (host_.Closed) host_.Closed();
 }
 
-QLineEdit* TCmbDownOrder_Form::LabelledEdit(const char* name, const char* caption, QLabel** label) {
+TsEdit* TCmbDownOrder_Form::LabelledEdit(const char* name, const char* caption, QLabel** label) {
   auto* l = new QLabel(Q(caption), this);
-  auto* e = new QLineEdit(this);
+  // Typed or pasted whole or not at all: an account or a contract cut short is another one.
+  auto* e = new TsEdit(this);
+  e->OnRefused = [this, l] { SetHintText(TrimText(S(l->text())) + "位数已满，输入未被接受"); };
   e->setObjectName(name);
   l->setObjectName(QString("lb") + name);
   l->setBuddy(e);
@@ -506,7 +539,7 @@ void TCmbDownOrder_Form::SetHintText(const std::string& text) { ShowHint({text})
 void TCmbDownOrder_Form::SetLock(QToolButton* button, bool locked) {
   button->setChecked(locked);
   button->setToolTip(Q(locked ? "解锁" : "锁定"));
-  button->setText(Q(locked ? "锁" : "开"));
+  button->setIcon(QIcon(QPixmap::fromImage(LockGlyph(locked))));
   if (button == sbtnLockMatchType) {
     EMatchCondition->setEnabled(!locked);
     lbMatchCondition->setEnabled(!locked);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDateEdit>
+#include <QImage>
 #include <QDialog>
 
 #include <functional>
@@ -29,6 +30,9 @@ namespace corvord {
 
 class TsComboBox;
 class TsEdit;
+
+// The glyph of the two lock buttons: a closed padlock (locked) or an open one.
+QImage LockGlyph(bool locked);
 
 // What the ticket asks of the main window; an absent call does nothing.
 struct GeneralTicketHost {
@@ -87,12 +91,12 @@ class TCmbDownOrder_Form : public TXpFatherForm {
 
   // ---- controls
   QLabel* lbUserNo = nullptr;
-  QLineEdit* ledUserNo = nullptr;
+  TsEdit* ledUserNo = nullptr;
   QLabel* lbOrderType = nullptr;
   TsComboBox* EOrderType = nullptr;
   QToolButton* sbtnLockOrderType = nullptr;
-  QLineEdit* ECode1 = nullptr;
-  QLineEdit* ECode2 = nullptr;
+  TsEdit* ECode1 = nullptr;
+  TsEdit* ECode2 = nullptr;
   QLineEdit* EBs = nullptr;
   QLineEdit* EOl = nullptr;
   QLabel* lbStopLose = nullptr;
@@ -127,7 +131,7 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   void changeEvent(QEvent* event) override;
 
  private:
-  QLineEdit* LabelledEdit(const char* name, const char* caption, QLabel** label = nullptr);
+  TsEdit* LabelledEdit(const char* name, const char* caption, QLabel** label = nullptr);
   QWidget* UpDown(const char* name, std::function<void(bool up)> step);
   void Layout();
   void ReadSettings();

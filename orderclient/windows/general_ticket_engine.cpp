@@ -56,6 +56,7 @@ std::string TdmGeneralEngine::FormatPrice(std::string_view code, double price) {
 std::string TdmGeneralEngine::StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) {
   return dm_.OrderWork().StepPrice(code, text, allowNegative, up);
 }
+double TdmGeneralEngine::PriceTick(std::string_view code) { return dm_.OrderWork().GetPriceTick(code); }
 std::int32_t TdmGeneralEngine::GetDefaultOrderVol(std::string_view code, char offset) {
   return dm_.OrderWork().GetDefaultOrderVol(code, offset);
 }

@@ -57,6 +57,8 @@ class GeneralEngine {
   virtual RecSingleQuote* SingleQuote(std::string_view /*code*/) { return nullptr; }
   virtual std::string FormatPrice(std::string_view code, double price);
   virtual std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up);
+  // The contract's smallest price step; 0 when unknown.
+  virtual double PriceTick(std::string_view code) = 0;
   virtual std::int32_t GetDefaultOrderVol(std::string_view /*code*/, char /*offset*/) { return 0; }
   // What a price edit of the contract takes: its maximum length and its integer digits.
   struct PriceFormat {
@@ -138,6 +140,7 @@ class TdmGeneralEngine : public GeneralEngine {
   RecSingleQuote* SingleQuote(std::string_view code) override;
   std::string FormatPrice(std::string_view code, double price) override;
   std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) override;
+  double PriceTick(std::string_view code) override;
   std::int32_t GetDefaultOrderVol(std::string_view code, char offset) override;
   PriceFormat PriceEditFormat(std::string_view code) override;
   std::int32_t GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,

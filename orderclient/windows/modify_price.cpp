@@ -12,6 +12,7 @@
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
+#include "orderclient/share/number_text.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/windows/ticket_submit.h"
@@ -29,9 +30,27 @@ void TChangeOrderWork::SetOrders(const std::vector<TOrderRec*>& orders) {
   if (!orders.empty() && orders.front()) first_ = *orders.front();
 }
 
+std::string TChangeOrderWork::PriceRefusal(const std::string& priceText) const {
+  const std::string text = TrimText(priceText);
+  const bool spread = first_ && !first_->Commodity2.empty();
+  double price = 0;
+  if (!IsPlainNumberText(text, spread) || !ParseNumber(text, price)) return "委托价格" + text + "不是有效的数字";
+  if (!first_ || spread) return {};
+  // The cancelled orders go out again as what they were: a limit order at 0 is no order.
+  const bool market = first_->OrderType == 1 && Global().Config.MarketOrder;
+  if (price == 0) return market ? std::string() : "价格不能为零";
+  const std::string code = first_->Commodity.Utf8();
+  const double tick = engine_.PriceTick(code);
+  if (tick > 0 && price < tick * (1 - 1e-9))
+    return "委托价格" + text + "小于最小变动价位" + engine_.FormatPrice(code, tick);
+  return {};
+}
+
 std::size_t TChangeOrderWork::Modify(const std::string& priceText) {
   if (!first_ || first_->Modifying) return keys_.size();
-  const double price = std::atof(TrimText(priceText).c_str());
+  if (!PriceRefusal(priceText).empty()) return keys_.size();
+  double price = 0;
+  ParseNumber(TrimText(priceText), price);
   TOrderRec replacement;
   TOrderRec first = *first_;
   engine_.StampNewOrder(GetTagUser(first), replacement);
@@ -190,12 +209,11 @@ void TfrmChangeOrder::StepPrice(bool up) {
 }
 
 void TfrmChangeOrder::btnEnterClick() {
-  // Every re-sent order takes this price: a text that is no plain number is refused, never read
-  // as 0 or as some other number.
+  // Every re-sent order takes this price: a text that is no plain number, or no price the
+  // orders can go out at, is refused, never read as 0 or as some other number.
   const std::string text = TrimText(ledPrice->text().toStdString());
-  const bool spread = work_.First() && !work_.First()->Commodity2.empty();
-  if (!IsPlainNumberText(text, spread)) {
-    MsgBox("委托价格" + text + "不是有效的数字", 0, kMsgWarning);
+  if (const std::string refusal = work_.PriceRefusal(text); !refusal.empty()) {
+    MsgBox(refusal, 0, kMsgWarning);
     ledPrice->setFocus();
     return;
   }

@@ -33,7 +33,12 @@ class TChangeOrderWork {
   std::size_t Left() const { return keys_.size(); }
   // A copy of the first order as it was listed: contract, direction, price and the batch tag.
   const std::optional<TOrderRec>& First() const { return first_; }
+  // Why the typed price may not go out on the listed orders; empty when it may. A single
+  // contract's price must be a number of at least one tick (0 only for market orders while
+  // they may be entered at 0); a spread may be any number.
+  std::string PriceRefusal(const std::string& priceText) const;
   // One press of "修改" at the typed price: the number of orders left (0: the window closes).
+  // A refused price sends nothing.
   std::size_t Modify(const std::string& priceText);
 
  private:

@@ -45,7 +45,7 @@ bool IsInputWidget(const QWidget* w) {
 
 }  // namespace
 
-TicketLabeledEdit::TicketLabeledEdit(const QString& caption, int maxLength, QWidget* parent) : QLineEdit(parent) {
+TicketLabeledEdit::TicketLabeledEdit(const QString& caption, int maxLength, QWidget* parent) : TsEdit(parent) {
   EditLabel = new QLabel(caption, parent);
   setMaxLength(maxLength);
   QFont f("Arial");
@@ -189,6 +189,7 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
                  panVolMultiple, panDxVol, panDxPrice, panCount, ECode};
   for (TicketLabeledEdit* e : {EBs, EOl, ledTriggerCondition, ledCustomer, ECode}) {
     e->installEventFilter(this);
+    e->OnRefused = [this, e] { SetHintText(S(e->EditLabel->text()) + "位数已满，输入未被接受", true); };
     e->resize(e == ECode ? 90 : e == ledCustomer ? 90 : 50, std::max(26, e->sizeHint().height()));
   }
   const std::pair<TicketUpDown*, TsEdit*> upDowns[] = {{udVol, EVol},          {udPrice, EPrice},

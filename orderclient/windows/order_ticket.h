@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "orderclient/share/own_edits.h"
 #include "orderclient/windows/batch_groups.h"
 #include "orderclient/windows/ticket_fields.h"
 #include "orderclient/windows/ticket_submit.h"
@@ -55,7 +56,8 @@ class TicketHost {
 };
 
 // A labelled edit: the label stands above the edit and moves with it.
-class TicketLabeledEdit : public QLineEdit {
+// Typed or pasted whole or not at all (an account or a contract cut short is another one).
+class TicketLabeledEdit : public TsEdit {
  public:
   TicketLabeledEdit(const QString& caption, int maxLength, QWidget* parent);
   QLabel* EditLabel;

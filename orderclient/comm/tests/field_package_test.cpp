@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,18 +130,41 @@ TEST(FieldPackageWire, TextLengthsPickShortOrLongForm) {
   EXPECT_EQ(f[3], 0xFF);
 }
 
-TEST(FieldPackageWire, TooLongTextsFailOrEmptyAndAreLogged) {
+// A field that does not fit is never sent emptied, cut or left out: the package cannot be
+// written at all, whichever put it came through, until it is cleared.
+TEST(FieldPackageWire, AFieldThatDoesNotFitMakesThePackageUnwritable) {
   testing::DailyLogCapture log;
-  PackagePtr p = NewPackage(2, 0x2001);
-  p->PutField(3, std::string(4096, 'x'));   // passes the put, not the writer
-  std::uint8_t buf[8192];
-  EXPECT_EQ(p->WriteBuffer(buf, sizeof buf), 0);
-  EXPECT_TRUE(log.Contains("TISO8583Package.WriteBuffer 字符串长度越界 命令号:$22001 字段号:3"));
-
-  p->PutField(3, std::string(4097, 'y'));   // becomes empty, and says so
-  EXPECT_EQ(p->FStr(3, "default"), "");
-  EXPECT_TRUE(log.Contains("TISO8583Package.PutField 字符串长度越界"));
-  EXPECT_EQ(Fields(*p), (Bytes{0x00, 0x03, 0xA0}));
+  std::uint8_t buf[16384];
+  struct {
+    const char* name;
+    std::function<void(TISO8583Package&)> put;
+    const char* logged;
+  } cases[] = {
+      {"4096 bytes", [](TISO8583Package& p) { p.PutField(3, std::string(4096, 'x')); }, "字符串长度越界"},
+      {"10 kB", [](TISO8583Package& p) { p.PutField(3, std::string(10240, 'y')); }, "字符串长度越界"},
+      {"10 kB of GBK", [](TISO8583Package& p) { p.PutStrGbk(3, std::string(10240, 'z')); }, "字符串长度越界"},
+      {"a 65th field", [](TISO8583Package& p) { for (int f = 100; f < 165; ++f) p.PutInt(f, f); }, "字段已满"},
+      {"FID 256", [](TISO8583Package& p) { p.PutInt(256, 1); }, "fid>constMaxFID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackagePtr p = NewPackage(2, 0x2001);
+    p->PutField(8, "8001");
+    c.put(*p);
+    EXPECT_FALSE(p->Fits());
+    EXPECT_EQ(p->WriteBuffer(buf, sizeof buf), 0);
+    EXPECT_TRUE(log.Contains(c.logged));
+    // The field put afterwards does not make it whole again; a clear does.
+    p->PutField(3, "ok");
+    EXPECT_EQ(p->WriteBuffer(buf, sizeof buf), 0);
+    p->Clear();
+    p->group = 2;
+    p->protocol = 0x2001;
+    p->PutField(8, "8001");
+    EXPECT_TRUE(p->Fits());
+    EXPECT_GT(p->WriteBuffer(buf, sizeof buf), 0);
+  }
+  EXPECT_TRUE(log.Contains("TISO8583Package.WriteBuffer 有字段没有放入数据包，不能发送"));
 }
 
 TEST(FieldPackageWire, BufferTooSmallWritesNothingPastItsEnd) {
@@ -272,7 +296,7 @@ TEST(FieldPackageRead, RandomPackagesRoundTrip) {
   }
 }
 
-TEST(FieldPackageSlots, RepeatedFidKeepsItsSlotAndThe65thIsLost) {
+TEST(FieldPackageSlots, RepeatedFidKeepsItsSlotAndThe65thHasNone) {
   PackagePtr p = NewPackage(2, 0x2001);
   p->PutField(8, "a");
   p->PutField(8, "b");
@@ -280,15 +304,18 @@ TEST(FieldPackageSlots, RepeatedFidKeepsItsSlotAndThe65thIsLost) {
   EXPECT_EQ(p->FStr(8), "b");
 
   PackagePtr q = NewPackage(2, 0x2001);
-  for (int fid = 0; fid < 65; ++fid) q->PutField(fid, fid + 1);
-  EXPECT_EQ(q->FieldCount(), 64);
-  EXPECT_FALSE(q->HasField(64));
-  EXPECT_EQ(q->FByte(64, -7), -7);
+  for (int fid = 0; fid < 64; ++fid) q->PutField(fid, fid + 1);
   Bytes image = Write(*q);
   PackagePtr r = AllocatePackageHeld();
   ASSERT_GT(r->ReadBuffer(image.data(), static_cast<int>(image.size())), 0);
   EXPECT_EQ(r->FieldCount(), 64);
   EXPECT_EQ(r->FByte(63), 64);
+  // The 65th is not kept, and the package that lacks it is not written.
+  q->PutField(64, 65);
+  EXPECT_EQ(q->FieldCount(), 64);
+  EXPECT_FALSE(q->HasField(64));
+  EXPECT_EQ(q->FByte(64, -7), -7);
+  EXPECT_FALSE(q->Fits());
 }
 
 TEST(FieldPackageSlots, PutBeforeTheGroupRaisesAndLogs) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,13 @@ TEST_F(MainWindowSim, EngineHintsReachTheTicket) {
 TEST_F(MainWindowSim, ChangePriceCancelsAndRefillsTheTicket) {
   TicketOrder();
   ASSERT_TRUE(PumpUntil([&] { return OrdersListShows(code); }, 15000));
+  // Only a queued order is cancelled: the list may show it while it is still only sent.
+  ASSERT_TRUE(PumpUntil([&] {
+    std::lock_guard guard(dm->Receive().DataLock());
+    for (TOrderRec* o : dm->Tables().Orders.Values())
+      if (o->OrderStatus.view() == "2") return true;
+    return false;
+  }, 15000));
   TDownOrder_Form* t = kit->Ticket();
   t->ClearInput();
   t->ECode->clear();
@@ -130,13 +138,7 @@ TEST_F(MainWindowSim, GeneralTicketOpensAndSends) {
   // The lists reach it through their port.
   GeneralTicketPort* port = kit->ShowGeneralTicket();
   ASSERT_NE(port, nullptr);
-  port->SetOrderType(0, 0);   // a limit order of one contract
-  port->OrderTypeChanged();
-  port->SetDirect('1');
-  port->SetOffset('1');
-  port->SetLeg1(code);
-  port->SetPrice(price);
-  port->SetVolume("1");
+  GeneralOrder(*port, 0);   // a limit order of one contract
   EXPECT_EQ(port->Volume(), 1);
   g->btnEnterClick('1');
   ASSERT_TRUE(PumpUntil([&] { return OrdersSent() == 1; }, 15000)) << (boxes.count() ? boxes.last().text : "");
@@ -144,6 +146,31 @@ TEST_F(MainWindowSim, GeneralTicketOpensAndSends) {
   g->close();
   plat::ProcessMessages();
   EXPECT_EQ(kit->GeneralTicket(), nullptr);
+}
+
+// The general ticket's two locks show a closed padlock and the hint "解锁" while down, an open
+// one and "锁定" while up; the match-condition lock takes its list out of reach.
+TEST_F(MainWindowSim, GeneralTicketLocksShowTheirState) {
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  const QImage locked = LockGlyph(true), open = LockGlyph(false);
+  ASSERT_NE(locked, open);
+  auto glyph = [](QToolButton* b) { return b->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+  for (QToolButton* b : {g->sbtnLockOrderType, g->sbtnLockMatchType}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    const bool wasDown = b->isChecked();
+    for (int press = 0; press < 2; ++press) {
+      b->click();
+      const bool down = b->isChecked();
+      EXPECT_NE(down, press == 0 ? wasDown : !wasDown);
+      EXPECT_EQ(glyph(b), down ? locked : open);
+      EXPECT_EQ(b->toolTip().toStdString(), down ? "解锁" : "锁定");
+      EXPECT_TRUE(b->text().isEmpty()) << "the glyph alone shows the state";
+      if (b == g->sbtnLockMatchType) EXPECT_EQ(g->EMatchCondition->isEnabled(), !down);
+    }
+  }
+  g->close();
 }
 
 TEST_F(MainWindowSim, CancelBySystemNumberCancelsTheOrder) {

@@ -85,6 +85,18 @@ class MainWindowSim : public ShellSim {
     t->btnEnterClick("btnEnter");
   }
 
+  // Fills the general ticket through its port: one buy-open lot of the fixture's contract at its
+  // price, of the order kind given (0 limit, 3 stop with a stop price above 0).
+  void GeneralOrder(GeneralTicketPort& port, int kind, double stop = 0) {
+    port.SetOrderType(kind, stop);
+    port.OrderTypeChanged();
+    port.SetDirect('1');
+    port.SetOffset('1');
+    port.SetLeg1(code);
+    port.SetPrice(price);
+    port.SetVolume("1");
+  }
+
   std::unique_ptr<TdmMainEngine> mainEngine;
   std::unique_ptr<MainWindowKit> kit;
   std::unique_ptr<TfrmMain> main;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -279,6 +280,40 @@ TEST_F(OptionsTest, KeyFieldsTakeKeysOnlyThroughTheirGroup) {
   });
   RunOptionsDialog(Ctx(false), {}, nullptr);
   EXPECT_EQ(driver.boxes, std::vector<std::string>{"与【超点位卖价买进】的快捷键冲突"});
+}
+
+// The mouse on a control, on its label or on the label behind its field shows the control's
+// hint on the bottom line.
+TEST_F(OptionsTest, TheMouseOnAControlShowsItsHint) {
+  DialogDriver driver([&](QDialog& d) {
+    QLabel* line = Child<QLabel>(d, "lbHint");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().toStdString(), "◆　鼠标移到功能项上可在此看到该功能的简单说明");
+    QLabel* after = Child<QLabel>(d, "sedActiveDownItemSuffix");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text().toStdString(), "项（左起）");
+    const struct {
+      QWidget* on;
+      const char* hint;
+    } cases[] = {
+        {Child<QWidget>(d, "ckMarketOrder"), "◆　委托价格为零即可下入市价单"},
+        {Child<QWidget>(d, "EFillPrice"), "◆　默认价格：最新价、对盘价、不默认、挂单价"},
+        {Child<QWidget>(d, "sedActiveDownItem"), "◆　委托窗口默认焦点位于第…项（左起）"},
+        {after, "◆　委托窗口默认焦点位于第…项（左起）"},
+        {Child<QWidget>(d, "sedAutoLockSleep"), "◆　离开…分钟后锁定系统"},
+        {Child<QWidget>(d, "edDxAB1"), "◆　卖价买进1"},
+        {Child<QWidget>(d, "rbtnDefaultSwitch"), "◆　默认热键:  Alt + 空格"},
+        {Child<QWidget>(d, "sedMaxVol"), "◆　单笔最大下单量"},
+    };
+    for (const auto& c : cases) {
+      if (!c.on) continue;
+      SCOPED_TRACE(c.hint);
+      QEvent enter(QEvent::Enter);
+      QApplication::sendEvent(c.on, &enter);
+      EXPECT_EQ(line->text().toStdString(), c.hint);
+    }
+  });
+  RunOptionsDialog(Ctx(), {}, nullptr);
 }
 
 // --- list dialogs ---

@@ -39,6 +39,7 @@ struct FakeGeneralEngine : GeneralEngine {
   char userType = '4';
   std::int32_t linkId = 0x1A2B;
   int counter = 0;
+  double tick = 1;
   TAutoSpread* spread = nullptr;
   TAutoHit* hit = nullptr;
 
@@ -114,6 +115,7 @@ struct FakeGeneralEngine : GeneralEngine {
     return applied;
   }
   char GetContractType(std::string_view) override { return '1'; }
+  double PriceTick(std::string_view) override { return tick; }
   std::int32_t GetCanCloseVolByOffset(char, const std::string& account, const std::string&, char, char) override {
     auto it = closable.find(account);
     return it == closable.end() ? 1000 : it->second;

@@ -156,6 +156,39 @@ TEST_F(ModifyPrice, APriceThatIsNoNumberIsRefusedAndNothingIsResent) {
   EXPECT_DOUBLE_EQ(engine_.resent[0].first.Price, 69500);
 }
 
+// 0 is a price only for a market order while those may be entered at 0, or for a spread; a
+// single contract's price under one tick is none.
+TEST_F(ModifyPrice, ZeroOrLessThanATickGoesOutOnlyWhereItIsAPrice) {
+  const TConfig saved = Global().Config;
+  engine_.tick = 0.2;
+  struct {
+    int orderType;
+    bool spread, marketAtZero;
+    const char* price;
+    const char* refusal;   // "": sent
+  } cases[] = {
+      {0, false, true, "0", "价格不能为零"},  {0, false, true, "0.1", "委托价格0.1小于最小变动价位0.2"},
+      {0, false, true, "0.2", ""},           {1, false, true, "0", ""},
+      {1, false, false, "0", "价格不能为零"}, {2, true, true, "0", ""},
+      {2, true, true, "-3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.price);
+    engine_.resent.clear();
+    engine_.orders.clear();
+    Global().Config.MarketOrder = c.marketAtZero;
+    auto orders = Batch({"5"});
+    orders[0]->OrderType = static_cast<std::uint8_t>(c.orderType);
+    if (c.spread) orders[0]->Commodity2 = "cu2602";
+    TChangeOrderWork work(engine_);
+    work.SetOrders(orders);
+    EXPECT_EQ(work.PriceRefusal(c.price), c.refusal);
+    work.Modify(c.price);
+    EXPECT_EQ(engine_.resent.size(), *c.refusal ? 0u : 1u);
+  }
+  Global().Config = saved;
+}
+
 TEST(CancelBySysNo, CancelsOnlyTheFirstMatchInKeyOrder) {
   FakeGeneralEngine engine;
   engine.AddOrder("B2", "A1", "cu2601", '1', '1', "2").SysNO = "777";
