@@ -342,7 +342,7 @@ bool TfrmMain::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
       {a::PriceDiff.data(), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
       {a::Code2.data(), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
       {a::Side2.data(), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
-      {a::Amount2.data(), Kind::Edit, "委托手数", 7, 2, 0, 4},
+      {a::Amount2.data(), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
       {a::PriceKind2.data(), Kind::Combo, "价格类别", 8, 2},
       {a::PriceDiff2.data(), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
       {"lblEnableBala", Kind::Label, "可用资金:", 10, 0},
