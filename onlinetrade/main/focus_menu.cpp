@@ -7,15 +7,26 @@ FocusedListKind FocusedListKindOf(std::string_view name) {
                              "dxTreeListPriceSj"})
     if (name == q) return FocusedListKind::Quote;
   if (name == "dxTreeListEntrust" || name == "dxTreeListQueryEntrust") return FocusedListKind::Order;
+  for (std::string_view c : {"dxTreeListStopEntrust", "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust",
+                             "dxTreeListArbitrage"})
+    if (name == c) return FocusedListKind::Conditional;
   return FocusedListKind::None;
 }
 
 FocusMenuItems FocusMenuAfter(FocusMenuItems m, FocusedListKind left, FocusedListKind entered) {
   if (left == FocusedListKind::Quote) m.mnuPriceConfig = m.mnuShowStyle1 = false;
   if (left == FocusedListKind::Order) m.mnuShowStyle1 = m.mnuEntrustModiPrice = m.mnuEntrustDel = m.mnuEntrustDelSep = false;
+  if (left == FocusedListKind::Conditional) {
+    m.mnuShowStyle1 = m.mnuEntrustDel = m.mnuEntrustDelAll = m.mnuCombineEntrustDetail = false;
+    m.CancelsInstruction = false;
+  }
   if (entered == FocusedListKind::Quote) m.mnuPriceConfig = m.mnuShowStyle1 = true;
   if (entered == FocusedListKind::Order)
     m.mnuShowStyle1 = m.mnuEntrustModiPrice = m.mnuEntrustDel = m.mnuEntrustDelAll = m.mnuEntrustDelSep = true;
+  if (entered == FocusedListKind::Conditional) {
+    m.mnuShowStyle1 = m.mnuEntrustDel = m.mnuEntrustDelAll = m.mnuCombineEntrustDetail = true;
+    m.CancelsInstruction = true;
+  }
   return m;
 }
 

@@ -3,6 +3,7 @@
 // a double click on a holding fills the ticket.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
@@ -115,6 +117,41 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   EXPECT_EQ(hands, "2");   // the hands opened today, closed as such on Shanghai
   EXPECT_TRUE(Bodies(5442).empty());
   EXPECT_TRUE(w.Model().OpenDialogs.empty());
+}
+
+// While a conditional list has the focus its popup offers the list style, 撤消指令, 全部撤单 and
+// the order detail; the detail item asks for the selected order's detail.
+TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
+  TfrmMain& w = Open();
+  plat::testing::MessageBoxRecorder boxes;
+  TCustomNewList* list = w.List("dxTreeListPriceSpringEntrust");
+  QWidget* quotes = w.List("dxTreeListPriceSh");
+  ASSERT_TRUE(list && quotes);
+  auto offered = [&] {
+    std::vector<std::string> names;
+    for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
+                             "mnuCombineEntrustDetail"})
+      if (QAction* a = w.FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
+    return names;
+  };
+  w.FocusMoved(nullptr, list);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤消指令", "全部撤单", "查看委托明细"}));
+
+  w.Model().ActivePage = "TabsEntrust";
+  w.Model().ActiveEntrustPage = "TabsPriceSpringEntrust";
+  list->ClearLines();
+  list->AddLines({FieldsRow({"20261218", "7", G("运行中"), G("未触发"), "cu2701"})});
+  w.Model().dxTreeListPriceSpringEntrust.Lines = list->Lines();
+  w.Model().dxTreeListPriceSpringEntrust.ItemIndex = 0;
+  auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("查看委托明细"); });
+  emit list->customContextMenuRequested(QPoint(5, 5));
+  plat::SetPopupMenuResponder(previous);
+  ASSERT_EQ(Bodies(5430).size(), 1u) << (boxes.count() ? boxes.last().text : "");
+  EXPECT_NE(Bodies(5430)[0].find("20261218|7|3|"), std::string::npos) << Bodies(5430)[0];
+
+  w.FocusMoved(list, quotes);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式"}));   // the quote list's own
+  EXPECT_EQ(w.FocusMenuAction("mnuEntrustDel")->text().toStdString(), "撤单");
 }
 
 TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
