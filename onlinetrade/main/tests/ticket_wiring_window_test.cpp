@@ -258,6 +258,28 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
   }
 }
 
+// A side change colours the five fields and their captions: dark green for a sell, dark red for
+// a buy.
+TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
+  TfrmMain& w = Open();
+  NormalTicketView& view = w.TicketView();
+  struct Case {
+    int side;
+    QColor colour;
+  } cases[] = {{1, QColor(0, 128, 0)}, {0, QColor(128, 0, 0)}};
+  for (const Case& c : cases) {
+    view.ComboBoxNormalEntrustBs->setCurrentIndex(c.side);
+    for (std::string_view field : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price}) {
+      QLabel* caption = view.FieldLabel(field);
+      ASSERT_NE(caption, nullptr) << field;
+      EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.colour) << field << " " << c.side;
+      auto* edit = view.findChild<QWidget*>(QString::fromUtf8(field.data(), static_cast<int>(field.size())));
+      ASSERT_NE(edit, nullptr) << field;
+      EXPECT_EQ(edit->palette().color(QPalette::Text), c.colour) << field << " " << c.side;
+    }
+  }
+}
+
 // A quick-code digit typed into the ticket's code box becomes the saved contract.
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   TfrmMain& w = Open();
