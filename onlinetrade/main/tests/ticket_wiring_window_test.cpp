@@ -3,6 +3,8 @@
 // detail, and the agent answer as the one source of the agent page and the holdings client.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -289,6 +291,22 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   code->setText("1");
   emit code->textEdited("1");
   EXPECT_EQ(code->text(), "cu0509");
+}
+
+// The query pages' code boxes expand a quick-code digit too, and filter by the expanded code.
+TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
+  TfrmMain& w = Open();
+  w.QuickCodeEdit(false, 1)->setText("cu0509");
+  const QueryPageState& s = w.Queries().State();
+  for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
+                                    std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
+    auto* code = w.Page(page)->findChild<QLineEdit*>(name);
+    ASSERT_NE(code, nullptr) << name;
+    code->setText("1");
+    emit code->textEdited("1");
+    EXPECT_EQ(code->text(), "cu0509") << name;
+    EXPECT_EQ(*filter, "cu0509") << name;
+  }
 }
 
 // The re-pricing dialog: the arrows step the price by the tick and the hands by one, OK refuses
