@@ -1,14 +1,15 @@
 // Popup items that follow the focus: a quote list offers the self-selected quote settings and the
 // list appearance while it has the focus; an order list its appearance and cancel items, of which
 // "全部撤单" stays once offered; a conditional order list (stop, price-triggered, fill-triggered,
-// arbitrage) its appearance, cancel and detail items, with 撤单 reading "撤消指令" meanwhile.
+// arbitrage) its appearance, cancel and detail items, with 撤单 reading "撤消指令" meanwhile; the
+// agent order list its appearance, cancel and detail items.
 #pragma once
 
 #include <string_view>
 
 namespace deltrex {
 
-enum class FocusedListKind { None, Quote, Order, Conditional };
+enum class FocusedListKind { None, Quote, Order, Conditional, Agent };
 
 struct FocusMenuItems {
   bool mnuPriceConfig = false, mnuShowStyle1 = false, mnuEntrustModiPrice = false, mnuEntrustDel = false,

@@ -157,10 +157,17 @@ QAction* TfrmMain::FocusMenuAction(std::string_view name) const {
   return it == focusActions_.end() ? nullptr : it->second;
 }
 
+void TfrmMain::PopUpOrderListMenu(QWidget* list, const QPoint& at) {
+  if (pmDel && list) plat::ExecPopupMenu(pmDel, list->mapToGlobal(at));
+}
+
 FocusedListKind TfrmMain::ListKindOf(QWidget* w) const {
-  for (; w && w != this; w = w->parentWidget())
+  for (; w && w != this; w = w->parentWidget()) {
     for (const auto& [name, list] : lists_)
       if (static_cast<QWidget*>(list) == w) return FocusedListKindOf(name);
+    // The agent order list is a table of its page, not one of the window's lists.
+    if (w->objectName() == "dxTreeListCombineEntrust") return FocusedListKind::Agent;
+  }
   return FocusedListKind::None;
 }
 

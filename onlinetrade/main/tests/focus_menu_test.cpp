@@ -17,6 +17,7 @@ TEST(FocusMenu, ListsByName) {
   for (const char* list : {"dxTreeListStopEntrust", "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust",
                            "dxTreeListArbitrage"})
     EXPECT_EQ(FocusedListKindOf(list), K::Conditional) << list;
+  EXPECT_EQ(FocusedListKindOf("dxTreeListCombineEntrust"), K::Agent);
 }
 
 TEST(FocusMenu, ItemsShowWhileTheirListHasTheFocusAndCancelAllStays) {
