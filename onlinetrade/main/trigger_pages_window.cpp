@@ -90,6 +90,16 @@ void TfrmMain::BuildTriggerPages() {
     if (TCustomNewList* list = List(name))
       connect(list, &QAbstractItemView::doubleClicked, triggerSignals_.get(),
               [this, list](const QModelIndex& index) { HoldingsDoubleClick(list, index); });
+  // The merged lists close one side of the contract, by the clicked column.
+  for (const char* name : {"lstCombinehold", "lstCombineNewListHoldInfo"})
+    if (TCustomNewList* list = List(name))
+      connect(list, &QAbstractItemView::doubleClicked, triggerSignals_.get(), [this, list](const QModelIndex& index) {
+        const int row = index.row();
+        if (row < 0 || row >= static_cast<int>(list->Lines().size()) || index.column() >= list->ColumnCount()) return;
+        const std::string line = list->Lines()[row];
+        closeFromHoldings_->lstCombineholdDblClick(&line, list->Column(index.column()).tag);
+        SyncFromModel();
+      });
   if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout()); hold && hold->count() > 0)
     if (auto* bar = qobject_cast<QHBoxLayout*>(hold->itemAt(0)->layout())) {
       auto button = [&](const char* name, const char* caption, auto handler) {

@@ -179,5 +179,48 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, "1000");
 }
 
+// A double click on a merged holding closes the side of the clicked column; on Shanghai today's
+// hands go first as close-today.
+TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
+  TfrmMain& w = Open();
+  plat::testing::MessageBoxRecorder boxes;
+  TCustomNewList* list = w.List("lstCombinehold");
+  ASSERT_NE(list, nullptr);
+  list->ClearLines();
+  list->AddLines({FieldsRow({"cu2701", "3", "1", "5", "2", "0", "0", "0", "3"}),
+                  FieldsRow({"m2705", "0", "0", "1,200", "0", "0", "0", "0", "2"})});
+  auto columnOf = [&](int tag) {
+    for (int c = 0; c < list->ColumnCount(); ++c)
+      if (list->Column(c).tag == tag) return c;
+    return -1;
+  };
+  struct Case {
+    int row, tag;
+    const char *code, *side, *hd, *hands;
+  } cases[] = {
+      {0, 2, "cu2701", "2 卖出", "4 平今仓", "3"}, {0, 3, "cu2701", "1 买入", "4 平今仓", "1"},
+      {0, 4, "cu2701", "2 卖出", "4 平今仓", "3"}, {0, 5, "cu2701", "1 买入", "4 平今仓", "1"},
+      {1, 4, "m2705", "2 卖出", "2 平仓", "1000"},
+  };
+  auto item = [&](const char* combo) {
+    const SessionModel::Control& c = w.Model().Ctl(combo);
+    return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? plat::GbkToUtf8(c.Items[c.ItemIndex])
+                                                                              : std::string();
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(columnOf(c.tag), 0) << c.tag;
+    w.Model().Ctl("EdtNormalEntrustAmount").Text.clear();
+    emit list->doubleClicked(list->model()->index(c.row, columnOf(c.tag)));
+    EXPECT_EQ(w.Model().Ctl("ComboBoxNormalEntrustCode").Text, c.code) << c.tag;
+    EXPECT_EQ(item("ComboBoxNormalEntrustBs"), c.side) << c.row << " " << c.tag;
+    EXPECT_EQ(item("ComboBoxNormalEntrustHd"), c.hd) << c.row << " " << c.tag;
+    EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, c.hands) << c.row << " " << c.tag;
+  }
+  EXPECT_EQ(boxes.count(), 0u);
+  emit list->doubleClicked(list->model()->index(1, columnOf(2)));
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "没有可平仓量！");
+}
+
 }  // namespace
 }  // namespace deltrex
