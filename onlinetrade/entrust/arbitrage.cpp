@@ -64,6 +64,20 @@ void ArbitrageEntrustDialog::CheckAmount(bool& ok) {
   Text(d::Amount2) = Text(d::Amount);
 }
 
+void ArbitrageEntrustDialog::CheckAmount2(bool& ok) {
+  // Both legs trade the same hands, but the first hands were checked before the second contract
+  // was known: its minimum and maximum are tested here. The field itself cannot be edited, so a
+  // refusal sends the user to the first hands.
+  Text(d::Amount2) = Text(d::Amount);
+  long long least = 0;
+  if (HandsBelowMinimum(d::Amount2, d::OpenClose, "2", least))
+    Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
+  const std::string most = TrimText(Text("lblMaxAmount2"));
+  if (ok && !most.empty() && IntOr(Text(d::Amount2), 0) > IntOr(most, 0))
+    Fail("委托手数大于最大开仓量[" + plat::GbkToUtf8(most) + "]！", d::Amount, ok);
+  if (!ok) c_.model.Focused = Key(d::Amount);
+}
+
 void ArbitrageEntrustDialog::CboArbitrageChange() { CBoHdChange(); }
 
 void ArbitrageEntrustDialog::CBoHdChange() {
@@ -73,6 +87,10 @@ void ArbitrageEntrustDialog::CBoHdChange() {
 }
 
 bool ArbitrageEntrustDialog::BtnStopEntrustClick() {
+  // The hands are locked when an order is changed; a new one has its second hands checked.
+  bool handsOk = true;
+  if (!Modify) CheckAmount2(handsOk);
+  if (!handsOk) return false;
   if (Code(d::OpenClose) != "1") return true;
   const bool firstSells = Code(d::Side) == "2";
   const long long first = IntOr(Text("LastPriceInt"), 0), second = IntOr(Text("LastPriceInt2"), 0);

@@ -38,6 +38,8 @@ class ArbitrageEntrustDialog : public KeptOrderDialog {
   void CheckCode(bool& ok);
   void CheckSide(bool& ok);
   void CheckAmount(bool& ok);
+  // The second hands (the first hands copied) against the second contract's limits.
+  void CheckAmount2(bool& ok);
   void CheckCode2(bool& ok);
   void CheckSide2(bool& ok);
   // Open/close or kind changed: the condition label follows.

@@ -77,16 +77,46 @@ void CloseFromHoldings::FillNormalTicket(std::string_view code, std::string_view
   FocusPriceOrAmount();
 }
 
+MergedClose ChooseMergedClose(std::string_view row, int column) {
+  namespace h = merged_hold;
+  const bool exchange3 = TrimText(GetField(row, h::ExchType)) == "3";
+  const bool buys = column == h::kTodayBuyColumn || column == h::kTotalBuyColumn;
+  if (!buys && column != h::kTodaySellColumn && column != h::kTotalSellColumn) return {};
+  MergedClose out{G(buys ? "卖出" : "买入"), {}};
+  out.Close.Exchange3 = exchange3;
+  const std::string today = Plain(GetField(row, buys ? h::TodayBuy : h::TodaySell));
+  if (column == h::kTodayBuyColumn || column == h::kTodaySellColumn) {
+    out.Close.Word = exchange3 ? "平今仓" : "平仓";
+    out.Close.Hands = today;
+  } else if (exchange3 && IntOr(today, 0) > 0) {
+    out.Close.Word = "平今仓";   // Shanghai closes today's hands first
+    out.Close.Hands = today;
+  } else {
+    out.Close.Word = "平仓";
+    out.Close.Hands = Plain(GetField(row, buys ? h::TotalBuy : h::TotalSell));
+  }
+  return out;
+}
+
 bool CloseFromHoldings::dxTreeListHoldsInfoDblClick(const std::string* row, const HoldingFields& f, int column) {
   if (!row || c_.op.PasswordKind != 1) return false;
-  const HoldingClose close = ChooseHoldingClose(*row, f, column);
+  return CloseHolding(GetField(*row, f.Code), ClosingSide(GetField(*row, f.Bs)), ChooseHoldingClose(*row, f, column));
+}
+
+bool CloseFromHoldings::lstCombineholdDblClick(const std::string* row, int column) {
+  if (!row || c_.op.PasswordKind != 1) return false;
+  const MergedClose m = ChooseMergedClose(*row, column);
+  if (m.Close.Word.empty()) return false;
+  return CloseHolding(GetField(*row, merged_hold::Code), m.SideGbk, m.Close);
+}
+
+bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string& side, const HoldingClose& close) {
   if (close.Exchange3) c_.op.CurrentExchType = "3";
   if (IntOr(close.Hands, 0) <= 0) {
     c_.host.CenteredMessageBox("没有可平仓量！", BoxType::Information, kButtonsOk);
     return false;
   }
   SessionModel& m = c_.model;
-  const std::string code = GetField(*row, f.Code), side = ClosingSide(GetField(*row, f.Bs));
   if (m.CboQueryHoldClientId.ItemIndex <= 0) {
     FillNormalTicket(code, side, G(close.Word), false, close.Hands);
     return true;

@@ -31,6 +31,20 @@ struct HoldingClose {
 // The closing kind and hands for a click in `column` of a holding.
 HoldingClose ChooseHoldingClose(std::string_view row, const HoldingFields& f, int column);
 
+// A merged holdings row (both sides of a contract in one row): code, today's buy and sell
+// available, total buy and sell available, ..., exchange; its columns by design position.
+namespace merged_hold {
+inline constexpr int Code = 0, TodayBuy = 1, TodaySell = 2, TotalBuy = 3, TotalSell = 4, ExchType = 8;
+inline constexpr int kTodayBuyColumn = 2, kTodaySellColumn = 3, kTotalBuyColumn = 4, kTotalSellColumn = 5;
+}  // namespace merged_hold
+// The closing side (GBK word), kind and hands for a click in `column` of a merged row; no Word
+// for a column that closes nothing.
+struct MergedClose {
+  std::string SideGbk;
+  HoldingClose Close;
+};
+MergedClose ChooseMergedClose(std::string_view row, int column);
+
 class HoldingsHost {
  public:
   virtual ~HoldingsHost() = default;
@@ -50,12 +64,15 @@ class CloseFromHoldings {
 
   // The lists' double click on `row` (none: no selection) in design column `column`.
   bool dxTreeListHoldsInfoDblClick(const std::string* row, const HoldingFields& f, int column);
+  // The merged lists' double click: a closing order for one side of the contract.
+  bool lstCombineholdDblClick(const std::string* row, int column);
   // The holdings page's buttons on dxTreeListHoldsInfo.
   bool btnDropOpenClick();
   bool btnPriceSpringClick();
 
  private:
   const std::string* SelectedHolding();
+  bool CloseHolding(const std::string& code, const std::string& sideGbk, const HoldingClose& close);
   void FillNormalTicket(std::string_view code, std::string_view side, std::string_view openCloseItem, bool byFirstWord,
                         std::string_view hands);
   void FocusPriceOrAmount();

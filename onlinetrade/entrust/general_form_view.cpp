@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace deltrex {
 namespace {
 
@@ -213,6 +215,24 @@ bool TfrmnewCombineEntrust::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+CombineEntrustDialogState& TfrmnewCombineEntrust::OrderAnswerState() {
+  auto canFocus = [this](const QWidget* w) { return w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus; };
+  // Position in the focus chain stands for the tab order.
+  auto tabOrder = [this](const QWidget* target) {
+    int n = 0;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain(), ++n)
+      if (w == target) return n;
+    return -1;
+  };
+  answerState_.AmountCanFocus = canFocus(edtnewCombineEntrustAmount);
+  answerState_.PriceCanFocus = canFocus(edtnewCombineEntrustPrice);
+  answerState_.ExchtypeCanFocus = canFocus(ComboBoxExchtype);
+  answerState_.AmountTabOrder = tabOrder(edtnewCombineEntrustAmount);
+  answerState_.PriceTabOrder = tabOrder(edtnewCombineEntrustPrice);
+  answerState_.Focused.clear();
+  return answerState_;
+}
+
 void TfrmnewCombineEntrust::Refresh() {
   refreshing_ = true;
   const GeneralForm& f = form_;
@@ -248,6 +268,7 @@ void TfrmnewCombineEntrust::Refresh() {
   }
   btnNewCombineEntrust->setEnabled(f.ConfirmEnabled);
   StatxHint->setText(Q(f.StatxHint));
+  if (!answerState_.Focused.empty()) form_.Focused = std::exchange(answerState_.Focused, {});
   if (!form_.Focused.empty()) {
     if (auto* w = findChild<QWidget*>(QString::fromStdString(form_.Focused)); w && w->isEnabled()) w->setFocus();
     form_.Focused.clear();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "onlinetrade/entrust/general_form.h"
+#include "onlinetrade/protocol/answers_system.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +29,9 @@ class TfrmnewCombineEntrust : public QWidget {
   GeneralForm& Form() { return form_; }
   // Copies the model to the widgets and moves the focus the last handler asked for.
   void Refresh();
+  // What the order answer's focus rule reads of the widgets; the focus it chooses there moves on
+  // the next Refresh.
+  CombineEntrustDialogState& OrderAnswerState();
   // Runs when the window goes (the main window forgets it).
   std::function<void()> OnClosed;
 
@@ -52,6 +56,7 @@ class TfrmnewCombineEntrust : public QWidget {
   void Run(const std::function<void()>& handler);
 
   GeneralForm form_;
+  CombineEntrustDialogState answerState_;
   std::vector<std::pair<QLabel*, const FormLabel*>> labels_;
   bool refreshing_ = false;
 };

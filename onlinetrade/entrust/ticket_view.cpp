@@ -212,6 +212,12 @@ void NormalTicketView::Refresh() {
     QPalette p = w->palette();
     p.setColor(QPalette::Text, ColorOf(c.Color));
     w->setPalette(p);
+    // The caption beside a field wears the field's colour (the side's colour after a side change).
+    if (QLabel* label = FieldLabel(name)) {
+      QPalette lp = label->palette();
+      lp.setColor(QPalette::WindowText, ColorOf(c.Color));
+      label->setPalette(lp);
+    }
   };
   // A selection asked for by a handler is made once; the timer's refreshes leave the user's own.
   auto selectOnce = [](QLineEdit* edit, SessionModel::Control& c) {

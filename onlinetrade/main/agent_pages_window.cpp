@@ -354,6 +354,11 @@ class AgentPagesView : public QObject {
       w_.SyncFromModel();
       return k != K::Down;
     }));
+    orders_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(orders_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      m_.dxTreeListCombineEntrust.ItemIndex = orders_->currentRow();
+      w_.PopUpOrderListMenu(orders_, at);
+    });
     QObject::connect(orders_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
       t_.CancelSelected({row});
       w_.SyncFromModel();
@@ -515,6 +520,8 @@ void TfrmMain::ConnectAgentPages() {
       agentTicket_->CancelAll();
     } else if (item == "mnuEntrustDel" && selected >= 0) {
       agentTicket_->dxTreeListCombineEntrustKeyDown(AgentTicket::Key::Delete, false, {selected});
+    } else if (item == "mnuCombineEntrustDetail") {
+      agentTicket_->mnuCombineEntrustDetailClick();
     }
     SyncFromModel();
   };

@@ -1,6 +1,7 @@
 // The main window's transfer, scheduled-withdrawal and password pages: thin widgets bound by
 // name to the controls of `SessionModel` that BankTransfer, ScheduledWithdrawal, PasswordPages
 // and the answers write.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -52,6 +53,27 @@ class ArrowKeys : public QObject {
 
  private:
   std::function<bool(int vk)> handler_;
+};
+
+// Enter on a field hands the field to `next`, which moves the focus on.
+class EnterMovesOn : public QObject {
+ public:
+  EnterMovesOn(QObject* parent, std::function<void(QWidget*)> next) : QObject(parent), next_(std::move(next)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        next_(static_cast<QWidget*>(watched));
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QWidget*)> next_;
 };
 
 // Widgets of one page, registered by name for the model binding.
@@ -294,6 +316,11 @@ void TfrmMain::BuildWithdrawalPage() {
     connect(e, &QLineEdit::returnPressed, this, [this, e] {
       if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(e->objectName().toStdString()))) next->setFocus();
     });
+  // The lists and the date take Enter through a filter: they have no Enter signal of their own.
+  auto* enterKeys = new EnterMovesOn(group, [this](QWidget* from) {
+    if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(from->objectName().toStdString()))) next->setFocus();
+  });
+  for (QWidget* w : std::initializer_list<QWidget*>{bank, kind, date}) w->installEventFilter(enterKeys);
   connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
   connect(kind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
     model_.Ctl("cbbFundPretype").ItemIndex = i;
@@ -335,6 +362,12 @@ void TfrmMain::BuildWithdrawalPage() {
   button(bar, "BtnBaspeakFund", "预约取款", [this, selected] {
     selected();
     withdrawal_->BtnBaspeakFundClick();
+  });
+  // A double click on a reservation draws against it, as 预约取款 does.
+  connect(list, &QAbstractItemView::doubleClicked, this, [this, selected] {
+    selected();
+    withdrawal_->BtnBaspeakFundClick();
+    SyncFromModel();
   });
   button(bar, "btnBaspeakfundDrop", "预约取消", [this, selected] {
     selected();

@@ -120,13 +120,14 @@ void TfrmMain::BuildConditionalPages() {
         }
     if (refresh) refresh();
   };
-  // The order lists' cancel command cancels the shown conditional order.
+  // The order lists' cancel command cancels the shown conditional order; the detail item shows it.
   auto item = OnOrderListItem;
   OnOrderListItem = [this, item](std::string_view name) {
-    if (name == "mnuEntrustDel" && model_.ActivePage == "TabsEntrust")
+    if ((name == "mnuEntrustDel" || name == "mnuCombineEntrustDetail") && model_.ActivePage == "TabsEntrust")
       for (ConditionalKind kind : kKinds)
         if (model_.ActiveEntrustPage == KindInfo(kind).page) {
-          conditionalLists_->Cancel(kind);
+          if (name == "mnuEntrustDel") conditionalLists_->Cancel(kind);
+          else if (conditionalLists_->OnOrderDetail) conditionalLists_->OnOrderDetail(kind);
           return SyncFromModel();
         }
     if (item) item(name);

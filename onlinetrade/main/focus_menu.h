@@ -1,22 +1,26 @@
 // Popup items that follow the focus: a quote list offers the self-selected quote settings and the
 // list appearance while it has the focus; an order list its appearance and cancel items, of which
-// "全部撤单" stays once offered.
+// "全部撤单" stays once offered; a conditional order list (stop, price-triggered, fill-triggered,
+// arbitrage) its appearance, cancel and detail items, with 撤单 reading "撤消指令" meanwhile; the
+// agent order list its appearance, cancel and detail items.
 #pragma once
 
 #include <string_view>
 
 namespace deltrex {
 
-enum class FocusedListKind { None, Quote, Order };
+enum class FocusedListKind { None, Quote, Order, Conditional, Agent };
 
 struct FocusMenuItems {
   bool mnuPriceConfig = false, mnuShowStyle1 = false, mnuEntrustModiPrice = false, mnuEntrustDel = false,
-       mnuEntrustDelAll = false, mnuEntrustDelSep = false;
+       mnuEntrustDelAll = false, mnuEntrustDelSep = false, mnuCombineEntrustDetail = false;
+  bool CancelsInstruction = false;   // mnuEntrustDel reads "撤消指令" instead of "撤单"
   bool operator==(const FocusMenuItems&) const = default;
 };
 
 // The quote lists (self-selected and the four exchanges) and the order lists (under the normal
-// ticket and on the order query page) by name; None for every other list.
+// ticket and on the order query page) and the conditional order lists by name; None for every
+// other list.
 FocusedListKind FocusedListKindOf(std::string_view listName);
 // The items after the focus left one kind of list and entered another.
 FocusMenuItems FocusMenuAfter(FocusMenuItems items, FocusedListKind left, FocusedListKind entered);

@@ -94,8 +94,11 @@ void TfrmMain::ShowFirstPage(bool systemPage) {
 
 // --- system answers ---
 
-// The general order form reads its own code and order answers.
-CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() { return nullptr; }
+// The general order form reads its own code answers; the order answer's focus rule reads the form's
+// widgets and leaves its choice for the form's next refresh.
+CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() {
+  return w_.frmNewCombineEntrust_ ? &w_.frmNewCombineEntrust_->OrderAnswerState() : nullptr;
+}
 void TfrmMain::MainSystemPages::CombineEntrustPriceCheck() {}
 
 bool TfrmMain::MainSystemPages::HoldTabShown() { return w_.model_.ActiveEntrustHoldPage == kHoldingsTab; }

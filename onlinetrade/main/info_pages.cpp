@@ -126,6 +126,10 @@ void TfrmMain::BuildFocusMenus() {
       if (OnOrderListItem) OnOrderListItem(order);
     });
   }
+  // The conditional order lists show their orders' detail (the agent ticket's detail command).
+  connect(item(pmDel, "mnuCombineEntrustDetail", "查看委托明细"), &QAction::triggered, this, [this] {
+    if (OnOrderListItem) OnOrderListItem("mnuCombineEntrustDetail");
+  });
   QAction* sep = pmDel->addSeparator();
   sep->setObjectName("mnuEntrustDelSep");
   sep->setVisible(false);
@@ -136,7 +140,8 @@ void TfrmMain::BuildFocusMenus() {
         if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
           tabs->setCurrentWidget(page);
   });
-  for (const char* name : {"dxTreeListEntrust", "dxTreeListQueryEntrust"})
+  for (const char* name : {"dxTreeListEntrust", "dxTreeListQueryEntrust", "dxTreeListStopEntrust",
+                           "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust", "dxTreeListArbitrage"})
     if (QWidget* list = List(name)) {
       list->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(list, &QWidget::customContextMenuRequested, this,
@@ -152,10 +157,17 @@ QAction* TfrmMain::FocusMenuAction(std::string_view name) const {
   return it == focusActions_.end() ? nullptr : it->second;
 }
 
+void TfrmMain::PopUpOrderListMenu(QWidget* list, const QPoint& at) {
+  if (pmDel && list) plat::ExecPopupMenu(pmDel, list->mapToGlobal(at));
+}
+
 FocusedListKind TfrmMain::ListKindOf(QWidget* w) const {
-  for (; w && w != this; w = w->parentWidget())
+  for (; w && w != this; w = w->parentWidget()) {
     for (const auto& [name, list] : lists_)
       if (static_cast<QWidget*>(list) == w) return FocusedListKindOf(name);
+    // The agent order list is a table of its page, not one of the window's lists.
+    if (w->objectName() == "dxTreeListCombineEntrust") return FocusedListKind::Agent;
+  }
   return FocusedListKind::None;
 }
 
@@ -166,9 +178,12 @@ void TfrmMain::FocusMoved(QWidget* old, QWidget* now) {
   const std::pair<const char*, bool> shown[] = {
       {"mnuPriceConfig", focusMenu_.mnuPriceConfig},           {"mnuShowStyle1", focusMenu_.mnuShowStyle1},
       {"mnuEntrustModiPrice", focusMenu_.mnuEntrustModiPrice}, {"mnuEntrustDel", focusMenu_.mnuEntrustDel},
-      {"mnuEntrustDelAll", focusMenu_.mnuEntrustDelAll},       {"mnuEntrustDelSep", focusMenu_.mnuEntrustDelSep}};
+      {"mnuEntrustDelAll", focusMenu_.mnuEntrustDelAll},       {"mnuEntrustDelSep", focusMenu_.mnuEntrustDelSep},
+      {"mnuCombineEntrustDetail", focusMenu_.mnuCombineEntrustDetail}};
   for (auto [name, on] : shown)
     if (QAction* a = FocusMenuAction(name)) a->setVisible(on);
+  if (QAction* del = FocusMenuAction("mnuEntrustDel"))
+    del->setText(QString::fromUtf8(focusMenu_.CancelsInstruction ? "撤消指令" : "撤单"));
 }
 
 }  // namespace deltrex

@@ -1108,6 +1108,7 @@ void TfrmMain::BuildQueryBars() {
     e->setObjectName(name);
     bar->addWidget(e);
     connect(e, &QLineEdit::textChanged, this, [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
+    connect(e, &QLineEdit::textEdited, this, [this, e, name] { ExpandQuickCode(e, name); });
     connect(e, &QLineEdit::returnPressed, this, [this, orders] {
       queryPages_->CodeEditEnter(orders);
       SyncFromModel();

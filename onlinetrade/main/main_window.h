@@ -730,6 +730,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QAction* FocusMenuAction(std::string_view name) const;
   // The application's focus change (tests call it directly).
   void FocusMoved(QWidget* old, QWidget* now);
+  // The order lists' popup menu at a point of `list`.
+  void PopUpOrderListMenu(QWidget* list, const QPoint& at);
 
  private:
   void BuildFocusMenus();

@@ -90,6 +90,16 @@ void TfrmMain::BuildTriggerPages() {
     if (TCustomNewList* list = List(name))
       connect(list, &QAbstractItemView::doubleClicked, triggerSignals_.get(),
               [this, list](const QModelIndex& index) { HoldingsDoubleClick(list, index); });
+  // The merged lists close one side of the contract, by the clicked column.
+  for (const char* name : {"lstCombinehold", "lstCombineNewListHoldInfo"})
+    if (TCustomNewList* list = List(name))
+      connect(list, &QAbstractItemView::doubleClicked, triggerSignals_.get(), [this, list](const QModelIndex& index) {
+        const int row = index.row();
+        if (row < 0 || row >= static_cast<int>(list->Lines().size()) || index.column() >= list->ColumnCount()) return;
+        const std::string line = list->Lines()[row];
+        closeFromHoldings_->lstCombineholdDblClick(&line, list->Column(index.column()).tag);
+        SyncFromModel();
+      });
   if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout()); hold && hold->count() > 0)
     if (auto* bar = qobject_cast<QHBoxLayout*>(hold->itemAt(0)->layout())) {
       auto button = [&](const char* name, const char* caption, auto handler) {
@@ -342,7 +352,7 @@ bool TfrmMain::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
       {a::PriceDiff.data(), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
       {a::Code2.data(), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
       {a::Side2.data(), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
-      {a::Amount2.data(), Kind::Edit, "委托手数", 7, 2, 0, 4},
+      {a::Amount2.data(), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
       {a::PriceKind2.data(), Kind::Combo, "价格类别", 8, 2},
       {a::PriceDiff2.data(), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
       {"lblEnableBala", Kind::Label, "可用资金:", 10, 0},

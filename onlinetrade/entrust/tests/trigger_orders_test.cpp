@@ -260,6 +260,7 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   EXPECT_EQ(Run(dlg, &ArbitrageEntrustDialog::CheckSide2), std::make_pair(false, std::string("买卖方向不能相同！")));
 
   // Narrowing open: selling 3010 against buying 3000 is accepted, the other way round is not.
+  dlg.Text(d::Amount) = "2";   // the second contract's minimum, which the confirm tests
   dlg.Select(d::Side2, 0);
   EXPECT_TRUE(dlg.BtnStopEntrustClick());
   dlg.Text("LastPriceInt") = "3000";

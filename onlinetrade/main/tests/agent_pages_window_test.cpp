@@ -2,6 +2,7 @@
 // and its answer shows the agent ticket page with its widgets.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -91,6 +93,39 @@ TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
     ASSERT_NE(w->findChild<QTableWidget*>("dxTreeListCombineEntrust"), nullptr);
     EXPECT_EQ(w->AgentTicketPage().GroupMode(), false);
   }
+}
+
+// While the agent order list has the focus its popup offers the list style, 撤单, 全部撤单 and the
+// order detail, which asks for the selected order's detail.
+TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
+  op.ClientKindText = "1";
+  auto w = std::make_unique<TfrmMain>(op, link, options);
+  auto* orders = w->findChild<QTableWidget*>("dxTreeListCombineEntrust");
+  ASSERT_NE(orders, nullptr);
+  auto offered = [&] {
+    std::vector<std::string> names;
+    for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
+                             "mnuCombineEntrustDetail"})
+      if (QAction* a = w->FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
+    return names;
+  };
+  w->FocusMoved(nullptr, orders);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤单", "全部撤单", "查看委托明细"}));
+
+  w->Model().ActivePage = "TabsEntrust";
+  w->Model().ActiveEntrustPage = "TabsCombineEntrust";
+  w->Model().dxTreeListCombineEntrust.Lines = {
+      FieldsRow({"1", "7", "10001", "x", "cu2701", "1", "1", "71000", "2", "0", "0", "1", "55", "x"})};
+  w->SyncFromModel();
+  ASSERT_EQ(orders->rowCount(), 1);
+  orders->setCurrentCell(0, 0);
+  auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("查看委托明细"); });
+  emit orders->customContextMenuRequested(QPoint(5, 5));
+  plat::SetPopupMenuResponder(previous);
+  EXPECT_EQ(Sent(5430), 1);
+
+  w->FocusMoved(orders, nullptr);
+  EXPECT_TRUE(offered().empty());
 }
 
 TEST_F(AgentPagesWindow, TheTicketsFieldsAreCheckedThroughTheRegistryInTabOrder) {

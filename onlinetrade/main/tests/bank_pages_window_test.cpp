@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/offline_window.h"
@@ -97,6 +98,38 @@ TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
   std::size_t sent = link.sent.size();
   window->Withdrawal().BtnBaspeakFundClick();
   EXPECT_EQ(link.sent.size(), sent);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "请输入资金密码！");
+}
+
+// Enter walks the reservation form from the bank list on, the lists and the date included; a
+// double click on a reservation draws against it.
+TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
+  for (auto [from, to] : {std::pair{"cbbFundPreBankList", "cbbFundPretype"}, std::pair{"cbbFundPretype", "EdtBaspeakFundBalance"},
+                          std::pair{"DtpBaspeakFundPreDate", "EdtBaspeakFundRemark"}}) {
+    QWidget* field = window->BankWidget(from);
+    ASSERT_NE(field, nullptr) << from;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_NE(window->focusWidget(), nullptr) << from;
+    EXPECT_EQ(window->focusWidget()->objectName().toStdString(), to) << from;
+  }
+
+  plat::testing::MessageBoxRecorder boxes;
+  window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
+  const std::string row = "20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|";
+  window->Model().Lst("dxTreeListBaspeakFund").Rows = {row};
+  TCustomNewList* list = window->List("dxTreeListBaspeakFund");
+  list->ClearLines();
+  list->AddLines({row});
+  list->SelectRow(0);
+  int asked = 0;
+  window->EnterFundPass = [&](FundPassEntry&) {
+    ++asked;
+    return false;
+  };
+  emit list->doubleClicked(list->model()->index(0, 0));
+  EXPECT_EQ(asked, 1);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "请输入资金密码！");
 }

@@ -14,6 +14,10 @@ TEST(FocusMenu, ListsByName) {
   EXPECT_EQ(FocusedListKindOf("dxTreeListEntrust"), K::Order);
   EXPECT_EQ(FocusedListKindOf("dxTreeListQueryEntrust"), K::Order);
   EXPECT_EQ(FocusedListKindOf("dxTreeListHoldsInfo"), K::None);
+  for (const char* list : {"dxTreeListStopEntrust", "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust",
+                           "dxTreeListArbitrage"})
+    EXPECT_EQ(FocusedListKindOf(list), K::Conditional) << list;
+  EXPECT_EQ(FocusedListKindOf("dxTreeListCombineEntrust"), K::Agent);
 }
 
 TEST(FocusMenu, ItemsShowWhileTheirListHasTheFocusAndCancelAllStays) {

@@ -3,6 +3,8 @@
 // detail, and the agent answer as the one source of the agent page and the holdings client.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -258,6 +260,28 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
   }
 }
 
+// A side change colours the five fields and their captions: dark green for a sell, dark red for
+// a buy.
+TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
+  TfrmMain& w = Open();
+  NormalTicketView& view = w.TicketView();
+  struct Case {
+    int side;
+    QColor colour;
+  } cases[] = {{1, QColor(0, 128, 0)}, {0, QColor(128, 0, 0)}};
+  for (const Case& c : cases) {
+    view.ComboBoxNormalEntrustBs->setCurrentIndex(c.side);
+    for (std::string_view field : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price}) {
+      QLabel* caption = view.FieldLabel(field);
+      ASSERT_NE(caption, nullptr) << field;
+      EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.colour) << field << " " << c.side;
+      auto* edit = view.findChild<QWidget*>(QString::fromUtf8(field.data(), static_cast<int>(field.size())));
+      ASSERT_NE(edit, nullptr) << field;
+      EXPECT_EQ(edit->palette().color(QPalette::Text), c.colour) << field << " " << c.side;
+    }
+  }
+}
+
 // A quick-code digit typed into the ticket's code box becomes the saved contract.
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   TfrmMain& w = Open();
@@ -267,6 +291,22 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   code->setText("1");
   emit code->textEdited("1");
   EXPECT_EQ(code->text(), "cu0509");
+}
+
+// The query pages' code boxes expand a quick-code digit too, and filter by the expanded code.
+TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
+  TfrmMain& w = Open();
+  w.QuickCodeEdit(false, 1)->setText("cu0509");
+  const QueryPageState& s = w.Queries().State();
+  for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
+                                    std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
+    auto* code = w.Page(page)->findChild<QLineEdit*>(name);
+    ASSERT_NE(code, nullptr) << name;
+    code->setText("1");
+    emit code->textEdited("1");
+    EXPECT_EQ(code->text(), "cu0509") << name;
+    EXPECT_EQ(*filter, "cu0509") << name;
+  }
 }
 
 // The re-pricing dialog: the arrows step the price by the tick and the hands by one, OK refuses

@@ -3,6 +3,7 @@
 // a double click on a holding fills the ticket.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
@@ -117,6 +119,41 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   EXPECT_TRUE(w.Model().OpenDialogs.empty());
 }
 
+// While a conditional list has the focus its popup offers the list style, 撤消指令, 全部撤单 and
+// the order detail; the detail item asks for the selected order's detail.
+TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
+  TfrmMain& w = Open();
+  plat::testing::MessageBoxRecorder boxes;
+  TCustomNewList* list = w.List("dxTreeListPriceSpringEntrust");
+  QWidget* quotes = w.List("dxTreeListPriceSh");
+  ASSERT_TRUE(list && quotes);
+  auto offered = [&] {
+    std::vector<std::string> names;
+    for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
+                             "mnuCombineEntrustDetail"})
+      if (QAction* a = w.FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
+    return names;
+  };
+  w.FocusMoved(nullptr, list);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤消指令", "全部撤单", "查看委托明细"}));
+
+  w.Model().ActivePage = "TabsEntrust";
+  w.Model().ActiveEntrustPage = "TabsPriceSpringEntrust";
+  list->ClearLines();
+  list->AddLines({FieldsRow({"20261218", "7", G("运行中"), G("未触发"), "cu2701"})});
+  w.Model().dxTreeListPriceSpringEntrust.Lines = list->Lines();
+  w.Model().dxTreeListPriceSpringEntrust.ItemIndex = 0;
+  auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("查看委托明细"); });
+  emit list->customContextMenuRequested(QPoint(5, 5));
+  plat::SetPopupMenuResponder(previous);
+  ASSERT_EQ(Bodies(5430).size(), 1u) << (boxes.count() ? boxes.last().text : "");
+  EXPECT_NE(Bodies(5430)[0].find("20261218|7|3|"), std::string::npos) << Bodies(5430)[0];
+
+  w.FocusMoved(list, quotes);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式"}));   // the quote list's own
+  EXPECT_EQ(w.FocusMenuAction("mnuEntrustDel")->text().toStdString(), "撤单");
+}
+
 TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   TfrmMain& w = Open();
   TCustomNewList* list = w.List("dxTreeListHoldsInfo");
@@ -140,6 +177,49 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
 
   emit list->doubleClicked(list->model()->index(1, columnOf(5)));
   EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, "1000");
+}
+
+// A double click on a merged holding closes the side of the clicked column; on Shanghai today's
+// hands go first as close-today.
+TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
+  TfrmMain& w = Open();
+  plat::testing::MessageBoxRecorder boxes;
+  TCustomNewList* list = w.List("lstCombinehold");
+  ASSERT_NE(list, nullptr);
+  list->ClearLines();
+  list->AddLines({FieldsRow({"cu2701", "3", "1", "5", "2", "0", "0", "0", "3"}),
+                  FieldsRow({"m2705", "0", "0", "1,200", "0", "0", "0", "0", "2"})});
+  auto columnOf = [&](int tag) {
+    for (int c = 0; c < list->ColumnCount(); ++c)
+      if (list->Column(c).tag == tag) return c;
+    return -1;
+  };
+  struct Case {
+    int row, tag;
+    const char *code, *side, *hd, *hands;
+  } cases[] = {
+      {0, 2, "cu2701", "2 卖出", "4 平今仓", "3"}, {0, 3, "cu2701", "1 买入", "4 平今仓", "1"},
+      {0, 4, "cu2701", "2 卖出", "4 平今仓", "3"}, {0, 5, "cu2701", "1 买入", "4 平今仓", "1"},
+      {1, 4, "m2705", "2 卖出", "2 平仓", "1000"},
+  };
+  auto item = [&](const char* combo) {
+    const SessionModel::Control& c = w.Model().Ctl(combo);
+    return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? plat::GbkToUtf8(c.Items[c.ItemIndex])
+                                                                              : std::string();
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(columnOf(c.tag), 0) << c.tag;
+    w.Model().Ctl("EdtNormalEntrustAmount").Text.clear();
+    emit list->doubleClicked(list->model()->index(c.row, columnOf(c.tag)));
+    EXPECT_EQ(w.Model().Ctl("ComboBoxNormalEntrustCode").Text, c.code) << c.tag;
+    EXPECT_EQ(item("ComboBoxNormalEntrustBs"), c.side) << c.row << " " << c.tag;
+    EXPECT_EQ(item("ComboBoxNormalEntrustHd"), c.hd) << c.row << " " << c.tag;
+    EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, c.hands) << c.row << " " << c.tag;
+  }
+  EXPECT_EQ(boxes.count(), 0u);
+  emit list->doubleClicked(list->model()->index(1, columnOf(2)));
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "没有可平仓量！");
 }
 
 }  // namespace
