@@ -266,6 +266,7 @@ void TTradePanel::LoadAccountOrders(const std::string& account) {
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {
   if (error || !login) return EndSessionWith(error ? PostedText(login, "查询投资者信息失败。") : "查询投资者信息失败。");
+  RememberLoginChoice();
   const TradeAdapterTable& t = TradeAdapter();
   char name[64] = {}, id[64] = {};
   if (t.GetInvestor) t.GetInvestor(name, id, nullptr);

@@ -23,6 +23,10 @@
 namespace zenterm {
 namespace {
 
+// The longest account the field takes and the longest password the keypad may make.
+constexpr std::size_t kTradeAccountMaxBytes = 15;
+constexpr std::size_t kTradePasswordMaxBytes = 47;
+
 // Wipes a secret's bytes before its memory goes back.
 void Wipe(std::string& secret) {
   volatile char* p = secret.data();
@@ -95,6 +99,17 @@ void TTradePanel::XPButton7Click(int button) {
   Wipe(text);
 }
 
+void TTradePanel::RememberLoginChoice() {
+  if (!loginChoice_) return;
+  const std::string section = TradeSystemSection();
+  const std::string user = UserConsign();
+  plat::IniWriteString(user, section, "SaveAccount", loginChoice_->saveAccount ? "1" : "0");
+  plat::IniWriteInt(user, section, "server", loginChoice_->server);
+  plat::IniWriteString(user, section, "Account",
+                       loginChoice_->saveAccount ? plat::GbkToUtf8(loginChoice_->account) : std::string());
+  loginChoice_.reset();
+}
+
 void TTradePanel::XPButton5Click() {
   TradePanelWidgets& w = *w_;
   SetLabel10("");
@@ -104,13 +119,18 @@ void TTradePanel::XPButton5Click() {
     Wipe(reloginPassword_);
   };
   if (w.XPListBox1->currentRow() < 0) return stop("请先选择交易服务器。");
-  const std::string account = plat::Utf8ToGbk(w.XPEdit4->text().toStdString()).substr(0, 31);
+  // A longer text is refused, never cut into another account or password.
+  const std::string account = plat::Utf8ToGbk(w.XPEdit4->text().toStdString());
+  if (account.size() > kTradeAccountMaxBytes) return stop("登录失败。客户号过长，请重新填写。");
   // A silent re-login takes the session's password from memory; it is never put into the box.
   std::string password = relogin_ && !reloginPassword_.empty()
                              ? reloginPassword_
                              : plat::Utf8ToGbk(w.XPEdit5->text().toStdString());
   Wipe(reloginPassword_);
-  if (password.size() > 47) password.resize(47);
+  if (password.size() > kTradePasswordMaxBytes) {
+    Wipe(password);
+    return stop("登录失败。交易密码过长，请重新填写。");
+  }
   if (account.empty() || password.empty()) {
     Wipe(password);
     return stop("登录失败。请填写用户号及交易密码。");
@@ -121,12 +141,8 @@ void TTradePanel::XPButton5Click() {
     return stop("登录失败，请重新安装本软件。");
   }
   EnableLoginFields(false);
-  const std::string section = TradeSystemSection();
+  loginChoice_ = LoginChoice{w.XPListBox1->currentRow(), w.XPCheckBox1->isChecked(), account};
   const std::string user = UserConsign();
-  const bool save = w.XPCheckBox1->isChecked();
-  plat::IniWriteString(user, section, "SaveAccount", save ? "1" : "0");
-  plat::IniWriteInt(user, section, "server", w.XPListBox1->currentRow());
-  plat::IniWriteString(user, section, "Account", save ? plat::GbkToUtf8(account) : std::string());
   PostLoginMarker();
   // The library waits for the back end's answer within its own answer limit.
   const int result = t.TradeInitialize(host_.FrameWindow(), WM_TRADE_EVENT, w.XPListBox1->currentRow(),

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -375,6 +376,15 @@ class TTradePanel : public ITradingPanel,
   void ReturnRecord();
   // The session's password for a silent re-login, held in memory only; wiped after use.
   std::string reloginPassword_;
+  // What the login button asked to remember, written only once that login succeeds, so a
+  // refused try never replaces the account that worked.
+  struct LoginChoice {
+    int server = -1;
+    bool saveAccount = false;
+    std::string account;   // GBK
+  };
+  std::optional<LoginChoice> loginChoice_;
+  void RememberLoginChoice();
   // Events of earlier logins are dropped: the generation of the current login, learnt from the
   // first event after the marker posted before TradeInitialize.
   static constexpr std::uint32_t kNoGeneration = 0xFFFFFFFFu;

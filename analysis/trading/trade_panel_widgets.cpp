@@ -168,7 +168,7 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   Label7 = Label(Panel11, "Label7", "客 户 号:");
   XPEdit4 = new QLineEdit(Panel11);
   XPEdit4->setObjectName("XPEdit4");
-  XPEdit4->setMaxLength(15);
+  // No length cut: a pasted text longer than an account is refused at login, not cut.
   Label8 = Label(Panel11, "Label8", "交易密码:");
   XPEdit5 = new QLineEdit(Panel11);
   XPEdit5->setObjectName("XPEdit5");

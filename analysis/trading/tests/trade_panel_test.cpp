@@ -455,10 +455,10 @@ TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
   EXPECT_FALSE(Called("TradeInitialize"));
 }
 
-TEST_F(TradePanelTest, LoginSendsAtMost47KeypadDigitsAndNeverStoresThePassword) {
+TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePassword) {
   panel->SetSaveAccount(false);
   panel->SetText(TradeCtl::XPEdit4, "8001");
-  for (int i = 0; i < 50; ++i) PressDigit(i % 10);
+  for (int i = 0; i < 47; ++i) PressDigit(i % 10);
   lib.initializeResult = 0x7FFFFFFC;
   panel->XPButton5Click();
   EXPECT_EQ(lib.lastPassword.size(), 47u);
@@ -466,14 +466,48 @@ TEST_F(TradePanelTest, LoginSendsAtMost47KeypadDigitsAndNeverStoresThePassword) 
   EXPECT_EQ(panel->Label10(), "登录失败。");
   EXPECT_TRUE(panel->LoginFieldsEnabled());
   const std::string user = Settings().userFolder + "Consign.ini";
-  EXPECT_EQ(plat::IniGetString(user, "QX", "SaveAccount", ""), "0");
-  EXPECT_EQ(plat::IniGetString(user, "QX", "Account", "x"), "");
-  const auto bytes = plat::ReadFileBytes(user);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
+  if (const auto bytes = plat::ReadFileBytes(user)) EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
   // The next reset shows an empty account.
   panel->InitTradePanel(0);
   EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), "");
+}
+
+// A field longer than the login carries is refused with a word, never cut into another account
+// or password.
+TEST_F(TradePanelTest, LoginRefusesAnOverlongAccountOrPasswordWithoutCallingTheLibrary) {
+  panel->SetText(TradeCtl::XPEdit4, std::string(16, '8'));
+  for (int i = 0; i < 6; ++i) PressDigit(i);
+  panel->XPButton5Click();
+  EXPECT_EQ(panel->Label10(), "登录失败。客户号过长，请重新填写。");
+  EXPECT_FALSE(Called("TradeInitialize"));
+  EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), std::string(16, '8')) << "the field keeps what was pasted";
+
+  panel->SetText(TradeCtl::XPEdit4, "8001");
+  for (int i = 0; i < 48; ++i) PressDigit(i % 10);
+  panel->XPButton5Click();
+  EXPECT_EQ(panel->Label10(), "登录失败。交易密码过长，请重新填写。");
+  EXPECT_FALSE(Called("TradeInitialize"));
+  EXPECT_TRUE(panel->LoginFieldsEnabled());
+}
+
+// The remembered account changes only with a login that succeeds.
+TEST_F(TradePanelTest, OnlyASuccessfulLoginReplacesTheRememberedAccount) {
+  const std::string user = Settings().userFolder + "Consign.ini";
+  plat::IniWriteString(user, "QX", "SaveAccount", "1");
+  plat::IniWriteString(user, "QX", "Account", "7777");
+  panel->SetSaveAccount(true);
+  TypeLogin("9999", "123456");
+  lib.initializeResult = 0x7FFFFFFC;
+  panel->XPButton5Click();
+  Pump();
+  EXPECT_EQ(panel->Label10(), "登录失败。");
+  EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "7777") << "a refused try keeps the account that worked";
+
+  lib.initializeResult = 0;
+  panel->SetText(TradeCtl::XPEdit5, "");
+  WalkToTrading();
+  EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "8001");
+  EXPECT_EQ(plat::IniGetString(user, "QX", "SaveAccount", ""), "1");
 }
 
 TEST_F(TradePanelTest, FailedInitializationTextsFollowTheResult) {
