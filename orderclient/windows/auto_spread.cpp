@@ -131,8 +131,8 @@ SpreadRec DecodeSpreadRec(std::string_view bytes) {
 
 std::string EncodeSpreadParam(const SpreadParam& p) {
   Writer w(kSpreadParamSize);
-  w.Str(0, 10, p.Code1);
-  w.Str(11, 10, p.Code2);
+  w.Str(0, kSpreadParamCodeSize, p.Code1);
+  w.Str(11, kSpreadParamCodeSize, p.Code2);
   w.I32(24, p.Ratio1);
   w.I32(28, p.Ratio2);
   return std::move(w.Out());
@@ -142,8 +142,8 @@ SpreadParam DecodeSpreadParam(std::string_view bytes) {
   SpreadParam p;
   if (bytes.size() < kSpreadParamSize) return p;
   Reader in(bytes);
-  p.Code1 = in.Str(0, 10);
-  p.Code2 = in.Str(11, 10);
+  p.Code1 = in.Str(0, kSpreadParamCodeSize);
+  p.Code2 = in.Str(11, kSpreadParamCodeSize);
   p.Ratio1 = in.I32(24);
   p.Ratio2 = in.I32(28);
   return p;

@@ -23,6 +23,7 @@ namespace corvord {
 
 inline constexpr std::size_t kSpreadRecSize = 248;
 inline constexpr std::size_t kSpreadParamSize = 32;
+inline constexpr std::size_t kSpreadParamCodeSize = 10;   // each code of a ratio record
 inline constexpr std::uint8_t kSpreadLocal = 250;
 inline constexpr std::uint8_t kSpreadSequential = 251;
 
@@ -48,7 +49,7 @@ struct SpreadRec {
 };
 
 struct SpreadParam {
-  std::string Code1, Code2;   // at most 10
+  std::string Code1, Code2;   // at most kSpreadParamCodeSize
   std::int32_t Ratio1 = 1, Ratio2 = 1;
 };
 

@@ -11,6 +11,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <string>
+#include <utility>
+
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
 
@@ -142,7 +145,31 @@ bool TfrmAutoSpreadSet::btnAddClick() {
 
 void TfrmAutoSpreadSet::btnDelClick() { qDeleteAll(dxTreeList->selectedItems()); }
 
-void TfrmAutoSpreadSet::btnEnterClick() {
+bool TfrmAutoSpreadSet::CodesFit() {
+  QTreeWidgetItem* first = nullptr;
+  for (int i = 0; i < dxTreeList->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = dxTreeList->topLevelItem(i);
+    for (const auto& [col, name] : {std::pair{kColCode1, "商品1"}, std::pair{kColCode2, "商品2"}}) {
+      const std::string code = S(item->text(col));
+      if (code.size() <= kSpreadParamCodeSize) continue;
+      CollectCheckMessage(std::string(name) + "代码\"" + code + "\"超过" + std::to_string(kSpreadParamCodeSize) +
+                              "个字符，无法保存",
+                          dxTreeList, false);
+      if (!first) first = item;
+    }
+  }
+  if (!first) return true;
+  // Point at the offending row so the user can delete it.
+  dxTreeList->clearSelection();
+  dxTreeList->setCurrentItem(first);
+  first->setSelected(true);
+  CollectCheckMessage({}, nullptr, true);
+  return false;
+}
+
+bool TfrmAutoSpreadSet::btnEnterClick() {
+  // The ratio file holds each code in a fixed width: a cut code would be saved as another pair.
+  if (!CodesFit()) return false;
   SpreadSettings& st = engine_.Settings();
   st.OutDot1 = sedOutDot1->value();
   st.OutDot2 = sedOutDot2->value();
@@ -151,14 +178,15 @@ void TfrmAutoSpreadSet::btnEnterClick() {
   for (int i = 0; i < dxTreeList->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = dxTreeList->topLevelItem(i);
     SpreadParam p;
-    p.Code1 = S(item->text(kColCode1)).substr(0, 10);
-    p.Code2 = S(item->text(kColCode2)).substr(0, 10);
+    p.Code1 = S(item->text(kColCode1));
+    p.Code2 = S(item->text(kColCode2));
     p.Ratio1 = RatioOf(item, kColRatio1);
     p.Ratio2 = RatioOf(item, kColRatio2);
     params[p.Code1 + p.Code2] = p;
   }
   engine_.SaveSettings();
   accept();
+  return true;
 }
 
 }  // namespace corvord

@@ -25,7 +25,9 @@ class TfrmAutoSpreadSet : public QDialog {
   // code is neither a commodity nor a contract (the user was told).
   bool btnAddClick();
   void btnDelClick();
-  void btnEnterClick();
+  // Refuses, naming it, a code longer than the ratio file holds (nothing is stored, the window
+  // stays open); otherwise stores the settings and ratios, saves them and closes with OK.
+  bool btnEnterClick();
 
   QGroupBox *gbDot, *gbRatio;
   QLabel *lbOutDot1, *lbOutDot2, *lbBackDot, *lbSafeDot;
@@ -37,6 +39,7 @@ class TfrmAutoSpreadSet : public QDialog {
 
  private:
   bool Known(const std::string& code) const;
+  bool CodesFit();
   TAutoSpread& engine_;
   AutoHost& tables_;
 };

@@ -5,6 +5,8 @@
 
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <map>
 
@@ -296,6 +298,51 @@ TEST_F(AutoSpreadTest, SetupWindowChecksCodesAndSavesEvenAnEmptyRatioList) {
   form.btnEnterClick();
   EXPECT_TRUE(e->Params().empty());
   EXPECT_EQ(plat::FileSizeOf(dir_ / "SpreadParam.dat").value_or(1), 0u) << "the deletion is saved";
+}
+
+// The ratio file holds each code in 10 characters: a longer code is refused by name rather than
+// saved cut short as another pair; a code of exactly 10 is saved whole.
+TEST_F(AutoSpreadTest, SetupWindowRefusesCodesLongerThanTheRatioFileHolds) {
+  const std::string fits = "ab12345678";
+  const std::string tooLong = "ab123456789";
+  host_.AddContract(fits, 1);
+  host_.AddContract(tooLong, 1);
+  const std::string file = dir_ / "SpreadParam.dat";
+  struct Case { std::string code1, code2; } cases[] = {{tooLong, "a2605"}, {"a2601", tooLong}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code1 + "/" + c.code2);
+    auto e = Engine();
+    e->Params().clear();
+    e->Params()["a2601a2605"] = SpreadParam{"a2601", "a2605", 2, 3};
+    e->SaveSettings();
+    const std::string before = plat::ReadFileBytes(file).value_or("");
+    corvord::testing::MsgBoxAnswers answers;
+    TfrmAutoSpreadSet form(*e, host_);
+    form.sedOutDot1->setValue(7);
+    form.edCode1->setText(QString::fromStdString(c.code1));
+    form.edCode2->setText(QString::fromStdString(c.code2));
+    ASSERT_TRUE(form.btnAddClick()) << "a registered contract";
+    form.btnEnter->click();
+    ASSERT_EQ(answers.count(), 1u);
+    EXPECT_NE(answers.last().text.find(tooLong), std::string::npos) << answers.last().text;
+    EXPECT_NE(form.result(), QDialog::Accepted) << "the window stays open";
+    EXPECT_EQ(plat::ReadFileBytes(file).value_or(""), before);
+    EXPECT_EQ(e->Params().size(), 1u);
+    EXPECT_EQ(e->Settings().OutDot1, 2) << "nothing is stored";
+  }
+
+  auto e = Engine();
+  corvord::testing::MsgBoxAnswers answers;
+  TfrmAutoSpreadSet form(*e, host_);
+  form.edCode1->setText(QString::fromStdString(fits));
+  form.edCode2->setText("a2605");
+  ASSERT_TRUE(form.btnAddClick());
+  form.btnEnter->click();
+  EXPECT_EQ(answers.count(), 0u);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  e.reset();
+  int r1 = 0, r2 = 0;
+  EXPECT_TRUE(Engine()->GetSpreadParam(fits, "a2605", r1, r2)) << "saved whole and found again";
 }
 
 }  // namespace
