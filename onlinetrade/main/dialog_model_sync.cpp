@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include "onlinetrade/main/focus_keys.h"
@@ -59,6 +60,9 @@ void DialogModelSync::Refresh() {
       b->setText(Q(c.Text));
       b->setChecked(c.Checked);
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+      // Only the user changes a choice: a list filled or set from the model must not look
+      // changed, or the registry would run its check at once (a side checked with no code).
+      const QSignalBlocker quiet(cb);
       bool same = cb->count() == static_cast<int>(c.Items.size());
       for (int i = 0; same && i < cb->count(); ++i) same = cb->itemText(i) == Q(c.Items[i]);
       if (!same) {

@@ -188,6 +188,18 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
   std::vector<QWidget*> order;
   auto refresh = [&] { sync.Refresh(); };
   auto take = [&] { sync.Take(); };
+  // While a check or the confirm works on the model, what it sets (the other side, the price
+  // kinds) is not yet in the widgets: a refresh from a request sent meanwhile must not take the
+  // widgets back over it. The step's own refresh follows.
+  bool working = false;
+  auto work = [&](const std::function<void()>& step) {
+    take();
+    const bool was = working;
+    working = true;
+    step();
+    working = was;
+    refresh();
+  };
 
   inputFields_.UnregisterInputFields(key);
   for (const TriggerField& f : fields) {
@@ -242,9 +254,7 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
     order.push_back(w);
     if (f.check)
       inputFields_.RegisterInputField(key, w, [&, check = f.check](QWidget*, bool& accepted) {
-        take();
-        check(accepted);
-        refresh();
+        work([&] { check(accepted); });
       });
   }
   auto* ok = new QPushButton(T("确认"), &form);
@@ -260,9 +270,8 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
   connect(ok, &QPushButton::clicked, &form, [&] {
     take();
     if (!inputFields_.CheckPriorInputFields(key, ok)) return;
-    take();
-    const bool done = !confirm || confirm();
-    refresh();
+    bool done = true;
+    if (confirm) work([&] { done = confirm(); });
     if (done) form.accept();
   });
   connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
@@ -270,6 +279,7 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
   refresh();
   // An answer arriving meanwhile must not undo what the user typed.
   triggerDialogRefresh_ = [&] {
+    if (working) return;
     take();
     refresh();
   };

@@ -1,5 +1,5 @@
 // Order entry inside the main window over the simulated back end: where the general order form
-// puts the focus after its order's answer, and the arbitrage dialog's second hands.
+// puts the focus after its order's answer, the arbitrage dialog's side checks and its second hands.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -63,6 +63,54 @@ TEST_F(OrderEntryWindow, TheGeneralFormsOrderAnswerMovesTheFocus) {
     ASSERT_NE(form->focusWidget(), nullptr) << c.code;
     EXPECT_EQ(form->focusWidget()->objectName().toStdString(), c.focused) << c.code << " " << w.StatusText();
   }
+}
+
+// The side lists are filled as the dialog opens, which must not run their checks: a side is
+// checked with the contract it trades, once the user has typed it.
+TEST_F(OrderEntryWindow, TheArbitrageSideIsCheckedOnlyWithATypedCode) {
+  plat::testing::MessageBoxRecorder boxes;
+  const std::string code = ContractOn('1').code;
+  // The contract of every 5201 sent, after the four leading fields and the exchange.
+  auto sideChecks = [&] {
+    std::vector<std::string> codes;
+    for (const std::string& body : Bodies(5201)) {
+      std::size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field) at = body.find('|', at + (field > 0));
+      codes.push_back(at == std::string::npos ? "?" : body.substr(at + 1, body.find('|', at + 1) - at - 1));
+    }
+    return codes;
+  };
+  TfrmMain& w = Open();
+  w.Model().ActiveEntrustPage = "TabsArbitrageEntrust";
+  std::vector<std::string> opened, changed;
+  int priceKind = -1, priceKind2 = -1;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    Pump();
+    opened = sideChecks();
+    auto* edit = form.findChild<QLineEdit*>("EdtCode");
+    auto* side = form.findChild<QComboBox*>("CBoBs");
+    if (!edit || !side) {
+      ADD_FAILURE() << "fields";
+      return plat::mrCancel;
+    }
+    edit->setText(QString::fromStdString(code));
+    emit edit->textEdited(edit->text());
+    // The user picks "2 卖出" from the list.
+    side->setCurrentIndex(1);
+    emit side->activated(1);
+    Pump();
+    changed = sideChecks();
+    // A sell trades at the best bid ("3 买入价") and its buy leg at the best ask ("4 卖出价").
+    priceKind = form.findChild<QComboBox*>("CboSpringPriceType")->currentIndex();
+    priceKind2 = form.findChild<QComboBox*>("CboSpringPriceType2")->currentIndex();
+    return plat::mrCancel;
+  });
+  w.Page("TabsArbitrageEntrust")->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(opened, std::vector<std::string>{});
+  EXPECT_EQ(changed, std::vector<std::string>{code});
+  EXPECT_EQ(priceKind, 2);
+  EXPECT_EQ(priceKind2, 3);
 }
 
 // The second hands are the first hands copied; the first hands were checked before the second
