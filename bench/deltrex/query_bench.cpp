@@ -18,15 +18,6 @@ using namespace deltrex;
 constexpr int kRows = 1000;
 constexpr int kFields = 27;
 
-struct NoLink : TradeLink {
-  bool Connected() const override { return true; }
-  int Send(std::string_view packet) override { return static_cast<int>(packet.size()); }
-  int Connect(const TradeConnectSettings&) override { return 0; }
-  void BeginConnect(const TradeConnectSettings&, std::function<void(int)>) override {}
-  bool Connecting() const override { return false; }
-  void Close() override {}
-};
-
 // Rows as the orders query brings them: dates, numbers, codes and status texts (GBK).
 const std::string& AnswerBody() {
   static const std::string body = [] {
@@ -58,7 +49,7 @@ void BM_OrderQueryAnswer(benchmark::State& state) {
   bench::QuietHost host;
   MainTimerState timer;
   timer.ExchangeTimeOffsets = {1, 1, 1, 1};
-  NoLink link;
+  bench::QuietLink link{true};
   TradeSession session(op, model, host, link);
   AnswerContext c{op, model, host, timer, session};
   op.AnswerHeader[hdr::ErrorFlag] = '0';

@@ -1,4 +1,4 @@
-// The Deltrex benchmarks' main window: the protocol's quiet test hosts.
+// The Deltrex benchmarks' main window and trade link: the protocol's quiet test hosts.
 #pragma once
 
 #include "onlinetrade/protocol/testing/quiet_hosts.h"
@@ -7,5 +7,6 @@ namespace deltrex::bench {
 
 using QuietHost = testing::QuietSessionHost;
 using QuietTimerHost = testing::QuietTimerHost;
+using QuietLink = testing::QuietLink;
 
 }  // namespace deltrex::bench

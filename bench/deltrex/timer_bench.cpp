@@ -15,15 +15,6 @@ using namespace deltrex;
 
 using bench::QuietHost;
 
-struct IdleLink : TradeLink {
-  bool Connected() const override { return false; }
-  int Send(std::string_view p) override { return static_cast<int>(p.size()); }
-  int Connect(const TradeConnectSettings&) override { return 0; }
-  void BeginConnect(const TradeConnectSettings&, std::function<void(int)>) override {}
-  bool Connecting() const override { return false; }
-  void Close() override {}
-};
-
 struct SplittingHost : bench::QuietTimerHost {
   void ApplyPriceRecord(const std::string& r) override { fields += SplitFields(r, ',').size(); }
   void ApplyArbiPriceRecord(const std::string& r) override { fields += SplitFields(r, ',').size(); }
@@ -41,7 +32,7 @@ void BM_TimerTickWithQuotes(benchmark::State& state) {
   op.ReadyToSend = true;
   SessionModel model;
   QuietHost host;
-  IdleLink link;
+  bench::QuietLink link{false};
   TradeSession session(op, model, host, link);
   MainTimerState s;
   s.StartupRequestsDone = s.MarginCentreRequested = true;

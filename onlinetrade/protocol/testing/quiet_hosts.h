@@ -1,5 +1,5 @@
-// Main windows without widgets, for tests and benchmarks that run the session and the timer
-// without a screen.
+// Main windows and a trade link without widgets or sockets, for tests and benchmarks that run the
+// session and the timer without a screen.
 #pragma once
 
 #include <string>
@@ -8,6 +8,8 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/protocol/trade_link.h"
+#include "platform/socket.h"
 
 namespace deltrex::testing {
 
@@ -71,6 +73,25 @@ struct QuietTimerHost : MainTimerHost {
   void KeepPanelLayout() override {}
   bool ShowLockWindow(const std::string&, const std::string&) override { return false; }
   void CloseMainWindow() override {}
+};
+
+// A link that stays as it was made: up, it takes every packet whole; down, every connect is
+// refused. A connect begun is answered at once, so a reconnect never waits for an answer.
+class QuietLink : public TradeLink {
+ public:
+  explicit QuietLink(bool up) : up_(up) {}
+  bool Connected() const override { return up_; }
+  int Send(std::string_view packet) override { return static_cast<int>(packet.size()); }
+  int Connect(const TradeConnectSettings&) override { return up_ ? 0 : plat::WSAECONNREFUSED; }
+  void BeginConnect(const TradeConnectSettings& settings, std::function<void(int)> done) override {
+    const int error = Connect(settings);
+    if (done) done(error);
+  }
+  bool Connecting() const override { return false; }
+  void Close() override {}
+
+ private:
+  const bool up_;
 };
 
 }  // namespace deltrex::testing
