@@ -111,6 +111,26 @@ void CallPumpingMessages(const std::function<void()>& blockingCall) {
   helper.join();
 }
 
+void CallTakingInput(const std::function<void()>& blockingCall) {
+  if (!QCoreApplication::instance() || !IsGuiThread()) {
+    blockingCall();
+    return;
+  }
+  auto loop = std::make_shared<ModalLoop>();
+  std::atomic<bool> done{false};
+  std::thread helper([&blockingCall, &done, loop] {
+    pthread_setname_np(pthread_self(), "zen-blocking");
+    blockingCall();
+    done = true;
+    RunOnGuiThread([loop] { loop->End(0); }, false);
+  });
+  // A quit may end the loop early: the call still has to come back.
+  do {
+    loop->Run();
+  } while (!done);
+  helper.join();
+}
+
 struct WorkerThread::State {
   std::string name;
   CallWindow owner;   // on the owner thread; receives the synchronised calls

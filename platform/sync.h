@@ -66,6 +66,9 @@ void CallServingSends(const std::function<void()>& blockingCall);
 // waits until the call has returned. For a blocking network exchange started from a dialog that
 // must stay painted and show its progress meanwhile.
 void CallPumpingMessages(const std::function<void()>& blockingCall);
+// The same, but in a modal loop that handles the user's input too, so that a dialog's Cancel
+// answers while the call blocks; the caller holds its other controls back meanwhile.
+void CallTakingInput(const std::function<void()>& blockingCall);
 
 // A worker thread owned by the thread that creates it (usually the GUI thread).
 class WorkerThread {

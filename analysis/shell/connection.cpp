@@ -1,11 +1,9 @@
 // The frame's side of the two quote connections: the connect dialog path, the silent
 // reconnection, the manual connect/disconnect command, the fresh-connection sequence, the
 // view-command broadcast and the rights tests of the logged-in account.
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
@@ -38,28 +36,6 @@ bool SortsLocally(int column) {
 
 void SendProgress(plat::HWND dialog, plat::UINT msg, plat::LPARAM lParam) {
   if (dialog) plat::SendMessage(dialog, msg, 0, lParam);
-}
-
-// Runs a blocking exchange on a helper thread while this thread waits in a modal loop that
-// handles every message, the user's input included, so that the connect dialog's Cancel answers
-// at once (the dialog holds its other controls back meanwhile).
-void CallInModalLoop(const std::function<void()>& call) {
-  if (!plat::IsGuiThread()) {
-    call();
-    return;
-  }
-  auto loop = std::make_shared<plat::ModalLoop>();
-  std::atomic<bool> done{false};
-  std::thread helper([&call, &done, loop] {
-    call();
-    done = true;
-    plat::RunOnGuiThread([loop] { loop->End(0); }, false);
-  });
-  // A quit may end the loop early: the call still has to come back.
-  do {
-    loop->Run();
-  } while (!done);
-  helper.join();
 }
 
 }  // namespace
@@ -125,7 +101,7 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
   } clear{loggingIn_};
   auto blocking = [&](const std::function<void()>& call) {
     if (dialog) {
-      CallInModalLoop(call);
+      plat::CallTakingInput(call);
     } else {
       plat::CallPumpingMessages(call);
     }

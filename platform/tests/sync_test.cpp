@@ -88,32 +88,35 @@ TEST(SyncCallServingSends, HandlesSendsToTheWaitingThread) {
 
 // The waiting thread keeps its windows going: a timer and a posted message are handled before the
 // call returns, and a send from the call is answered.
+// With or without the user's input, the thread's windows go on while the call blocks.
 TEST(SyncCallPumpingMessages, WindowsKeepTheirMessagesWhileTheCallBlocks) {
-  struct Counter : MessageWindow {
-    LRESULT WndProc(HWND h, UINT msg, WPARAM w, LPARAM l) override {
-      if (msg == WM_TIMER) ++ticks;
-      if (msg == WM_USER) ++posted;
-      if (msg == WM_USER + 1) return 42;
-      return MessageWindow::WndProc(h, msg, w, l);
-    }
-    std::atomic<int> ticks{0}, posted{0};
-  } window;
-  ASSERT_TRUE(window.Create());
-  ASSERT_NE(SetTimer(window.Handle(), 1, 20), 0u);
-  PostMessage(window.Handle(), WM_USER, 0, 0);
-  LRESULT answer = 0;
-  int ticksSeen = 0, postedSeen = 0;
-  CallPumpingMessages([&] {
-    answer = SendMessage(window.Handle(), WM_USER + 1, 0, 0);
-    // Blocks as a silent server would, while the other thread's windows go on.
-    for (int i = 0; i < 200 && window.ticks < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ticksSeen = window.ticks;
-    postedSeen = window.posted;
-  });
-  KillTimer(window.Handle(), 1);
-  EXPECT_EQ(answer, 42);
-  EXPECT_GE(ticksSeen, 3);
-  EXPECT_EQ(postedSeen, 1);
+  for (auto* call : {&CallPumpingMessages, &CallTakingInput}) {
+    struct Counter : MessageWindow {
+      LRESULT WndProc(HWND h, UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_TIMER) ++ticks;
+        if (msg == WM_USER) ++posted;
+        if (msg == WM_USER + 1) return 42;
+        return MessageWindow::WndProc(h, msg, w, l);
+      }
+      std::atomic<int> ticks{0}, posted{0};
+    } window;
+    ASSERT_TRUE(window.Create());
+    ASSERT_NE(SetTimer(window.Handle(), 1, 20), 0u);
+    PostMessage(window.Handle(), WM_USER, 0, 0);
+    LRESULT answer = 0;
+    int ticksSeen = 0, postedSeen = 0;
+    call([&] {
+      answer = SendMessage(window.Handle(), WM_USER + 1, 0, 0);
+      // Blocks as a silent server would, while the other thread's windows go on.
+      for (int i = 0; i < 200 && window.ticks < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ticksSeen = window.ticks;
+      postedSeen = window.posted;
+    });
+    KillTimer(window.Handle(), 1);
+    EXPECT_EQ(answer, 42);
+    EXPECT_GE(ticksSeen, 3);
+    EXPECT_EQ(postedSeen, 1);
+  }
 }
 
 }  // namespace
