@@ -205,6 +205,9 @@ class CheckLayering(unittest.TestCase):
             ("analysis/core/bad.cpp", '#include "analysis/core/../shell/frame.h"\n',
              "= analysis/shell/frame.h (zen_shell)"),
             ("analysis/core/bad.cpp", '#include "../shell/frame.h"\n', "= analysis/shell/frame.h (zen_shell)"),
+            # A header that is not there is judged by the path as written.
+            ("onlinetrade/protocol/bad.cpp", '#include "../../orderclient/comm/gone.h"\n',
+             "= orderclient/comm/gone.h (corv_comm)"),
             ("analysis/core/bad.cpp", "#include <QtWidgets/QWidget>\n", "(QtWidgets)"),
             ("analysis/core/bad.h", '#include "platform/gdi.h"\n', "(plat_gui)"),
             ("analysis/shell/bad.cpp", '#include "sys/../unistd.h"\n', "(the system, not the platform)"),
