@@ -168,6 +168,10 @@ class CheckLayering(unittest.TestCase):
             self.assertIn(rel + ":1:", lines[0])
             self.assertIn(expected, lines[0])
 
+    def assert_each_fault(self, cases):
+        for rel, text, expected in cases:
+            self.assert_one_fault(rel, text, expected)
+
     def test_planted_includes_are_named(self):
         cases = [
             ("analysis/core/bad.cpp", "#include <QWidget>\n", "core includes <QWidget> (QtWidgets)"),
@@ -193,8 +197,7 @@ class CheckLayering(unittest.TestCase):
             ("orderclient/shell/bad.cpp", '#include "analysis/core/des_enc.h"\n', "(zen_core)"),
             ("analysis/shell/bad.cpp", '#include "analysis/core/tests/fake_feed.h"\n', "test code is for tests"),
         ]
-        for rel, text, expected in cases:
-            self.assert_one_fault(rel, text, expected)
+        self.assert_each_fault(cases)
 
     def test_every_spelling_of_an_include_is_resolved(self):
         cases = [
@@ -212,8 +215,7 @@ class CheckLayering(unittest.TestCase):
             ("analysis/core/bad.h", '#include "platform/gdi.h"\n', "(plat_gui)"),
             ("analysis/shell/bad.cpp", '#include "sys/../unistd.h"\n', "(the system, not the platform)"),
         ]
-        for rel, text, expected in cases:
-            self.assert_one_fault(rel, text, expected)
+        self.assert_each_fault(cases)
 
     def test_includes_follow_the_compile_line(self):
         # Only the compile line's -I makes "comm/package.h" name Corvord's package.
@@ -253,8 +255,7 @@ class CheckLayering(unittest.TestCase):
             ("onlinetrade/entrust/bad.cpp", '#include "onlinetrade/main/login.h"\n', "stands above delt_entrust"),
             ("analysis/charts/bad.cpp", '#include "analysis/app/program.h"\n', "stands above zen_charts"),
         ]
-        for rel, text, expected in cases:
-            self.assert_one_fault(rel, text, expected)
+        self.assert_each_fault(cases)
 
     def test_the_host_reaches_the_adapter_through_its_exports_only(self):
         cases = [
@@ -263,8 +264,7 @@ class CheckLayering(unittest.TestCase):
             ("analysis/shell/bad.cpp", '#include "adapter/exports/names.h"\n', "(kobaltrader_api)"),
             ("adapter/exports/bad.h", '#include "adapter/session.h"\n', "kobaltrader_api includes"),
         ]
-        for rel, text, expected in cases:
-            self.assert_one_fault(rel, text, expected)
+        self.assert_each_fault(cases)
 
     def planted_links(self, cases):
         for name, libs, expected in cases:
