@@ -558,7 +558,7 @@ class Whole {
     };
     // A spread within the running sums' rounding (a flat window) is worked out as the bar-by-bar
     // evaluation does, so that a comparison with 0 comes out the same.
-    auto small = [](double spread, double squares) { return !(spread > 1e-7 * squares); };
+    auto small = [](double spread, double squares) { return !(spread > 1e-9 * squares); };
     const bool finite = std::all_of(x, x + n_, [](double v) { return std::isfinite(v); });
     if (finite && (length == 0 || length >= n_)) {
       // Every bar so far: the running mean and sum of squared deviations.
@@ -567,7 +567,7 @@ class Whole {
         const double d = x[t] - mean;
         mean += d / (t + 1);
         m2 += d * (x[t] - mean);
-        const double spread = small(m2, m2 + (t + 1) * mean * mean) ? exact(0, t) : m2;
+        const double spread = small(m2, m2) ? exact(0, t) : m2;
         o[t] = finish(spread > 0 ? spread : 0, t + 1);
       }
       out = Operand{o};
@@ -585,7 +585,7 @@ class Whole {
     const auto len = static_cast<std::uint32_t>(length);
     const double invLen = 1.0 / len;
     const double invLen1 = len > 1 ? 1.0 / (len - 1) : 0;
-    double ref = x[0], s1 = 0, s2 = 0;
+    double ref = x[0], s1 = 0, s2 = 0, peak = 0;
     std::uint32_t sinceResum = 0;
     for (std::uint32_t t = 0; t < n_; ++t) {
       const std::uint32_t first = len > t ? 0 : t - len + 1;
@@ -602,6 +602,7 @@ class Whole {
           s2 += d * d;
         }
         sinceResum = 0;
+        peak = 0;
       } else {
         const double d = x[t] - ref;
         s1 += d;
@@ -612,7 +613,9 @@ class Whole {
           s2 -= g * g;
         }
       }
-      const double squares = s2 + m * ref * ref;
+      // The largest sum of squares since the last adding up bounds what rounding left in s2.
+      peak = std::max(peak, s2);
+      const double squares = peak;
       if (m == len) {
         // The window at its full length: one division less per bar.
         double spread = s2 - s1 * s1 * invLen;
