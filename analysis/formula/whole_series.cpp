@@ -65,7 +65,8 @@ class PassMemo {
     }
     return nullptr;
   }
-  const double* Keep(std::string key, const double* values, std::uint32_t count) {
+  // An array kept under key, for the caller to fill.
+  double* Reserve(std::string key, std::uint32_t count) {
     std::unique_ptr<double[]> block;
     if (!spare_.empty() && spareCount_ >= count) {
       block = std::move(spare_.back());
@@ -73,9 +74,13 @@ class PassMemo {
     } else {
       block = std::make_unique_for_overwrite<double[]>(count);
     }
-    std::copy(values, values + count, block.get());
     entries_.push_back(Entry{std::move(key), std::move(block), count});
     return entries_.back().values.get();
+  }
+  const double* Keep(std::string key, const double* values, std::uint32_t count) {
+    double* block = Reserve(std::move(key), count);
+    std::copy(values, values + count, block);
+    return block;
   }
 
  private:
@@ -141,7 +146,7 @@ class Whole {
     for (std::uint32_t i = 0; i < tokens; ++i) {
       const IndexToken& t = e.Tokens[i];
       // The statement's last step writes straight into the variable's series.
-      finalStep_ = depth_ == 1 && i + 1 == tokens;
+      if (depth_ == 1) finalStep_ = i + 1 == tokens;
       if (t.Kind == IndexTokenOperator) {
         if (stack.size() < 2 || t.Operator < IndexOpMultiply || t.Operator > IndexOpOr) return false;
         const Operand r = stack.back();
@@ -295,15 +300,37 @@ class Whole {
     return true;
   }
 
-  template <typename Field>
-  const double* BarField(int slot, Field field, double divisor = 1) {
+  // The bar fields CLOSE, OPEN, HIGH, LOW (prices in the instrument's units), VOL and AMOUNT; -1
+  // for another function.
+  static int BarFieldOf(BuiltinImpl impl) {
+    const BuiltinImpl fields[] = {BuiltinClose, BuiltinOpen, BuiltinHigh, BuiltinLow, BuiltinVol, BuiltinAmount};
+    for (int i = 0; i < 6; ++i) {
+      if (impl == fields[i]) return i;
+    }
+    return -1;
+  }
+
+  void FillBarField(int slot, double* a) {
+    const BarRecord* bars = c_.Bars;
+    switch (slot) {
+      case 0: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].close; break;
+      case 1: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].open; break;
+      case 2: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].high; break;
+      case 3: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].low; break;
+      case 4: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].volume); break;
+      default: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].amount); break;
+    }
+    // Apart from the gathering, so that the divisions go two at a time.
+    if (slot < 4) {
+      const double divisor = static_cast<double>(c_.PriceDivisor);
+      for (std::uint32_t i = 0; i < n_; ++i) a[i] /= divisor;
+    }
+  }
+
+  const double* BarField(int slot) {
     if (!fields_[slot]) {
       double* a = Take();
-      for (std::uint32_t i = 0; i < n_; ++i) a[i] = field(c_.Bars[i]);
-      // Apart from the gathering, so that the divisions go two at a time.
-      if (divisor != 1) {
-        for (std::uint32_t i = 0; i < n_; ++i) a[i] /= divisor;
-      }
+      FillBarField(slot, a);
       fields_[slot] = a;
     }
     return fields_[slot];
@@ -354,6 +381,12 @@ class Whole {
       out = Operand{kept};
       return true;
     }
+    if (const int slot = BarFieldOf(f.Impl); slot >= 0) {
+      double* a = memo.Reserve(std::move(key), n_);
+      FillBarField(slot, a);
+      out = Operand{a};
+      return true;
+    }
     if (!Compute(f, out)) return false;
     // The statement's own result is not kept: nothing later asks for it by its call.
     if (out.p && out.p != out_) out = Operand{memo.Keep(std::move(key), out.p, n_)};
@@ -363,20 +396,8 @@ class Whole {
   bool Compute(CZkIndexExpressionFunction& f, Operand& out) {
     const BuiltinImpl impl = f.Impl;
     CZkIndexFunctionParam* a = f.FirstParam.get();
-    const double divisor = static_cast<double>(c_.PriceDivisor);
-    if (impl == BuiltinClose) {
-      out = Operand{BarField(0, [](const BarRecord& b) { return static_cast<double>(b.close); }, divisor)};
-    } else if (impl == BuiltinOpen) {
-      out = Operand{BarField(1, [](const BarRecord& b) { return static_cast<double>(b.open); }, divisor)};
-    } else if (impl == BuiltinHigh) {
-      out = Operand{BarField(2, [](const BarRecord& b) { return static_cast<double>(b.high); }, divisor)};
-    } else if (impl == BuiltinLow) {
-      out = Operand{BarField(3, [](const BarRecord& b) { return static_cast<double>(b.low); }, divisor)};
-    } else if (impl == BuiltinVol) {
-      out = Operand{BarField(4, [](const BarRecord& b) { return static_cast<double>(b.volume); })};
-    } else if (impl == BuiltinAmount) {
-      out = Operand{BarField(5, [](const BarRecord& b) { return static_cast<double>(b.amount); })};
-    } else if (impl == BuiltinMa) {
+    if (const int slot = BarFieldOf(impl); slot >= 0) {
+      out = Operand{BarField(slot)};    } else if (impl == BuiltinMa) {
       return Windowed(Window::Mean, a, out);
     } else if (impl == BuiltinSum) {
       return Windowed(Window::Sum, a, out);
@@ -424,7 +445,6 @@ class Whole {
     };
     if (kind == Window::Mean || kind == Window::Sum) {
       double sum = 0;
-      const bool finite = std::all_of(x, x + n_, [](double v) { return std::isfinite(v); });
       if (length > kBarRing) {
         // The bar-by-bar evaluation adds such windows up afresh at every bar; so does this.
         for (std::uint32_t t = 0; t < n_; ++t) {
@@ -436,18 +456,25 @@ class Whole {
         out = Operand{o};
         return true;
       }
-      if (finite && length > 0 && length <= n_) {
-        // The running sum as the bar-by-bar evaluation keeps it, bit for bit; the divisions after.
+      if (length > 0 && length <= n_) {
+        // The running sum as the bar-by-bar evaluation keeps it, bit for bit. Once not finite a
+        // sum stays so: a finite sum at the end means no window held a NaN or an infinity, which
+        // the loop below re-adds.
         const auto len = static_cast<std::uint32_t>(length);
-        for (std::uint32_t t = 0; t < len; ++t) o[t] = sum += x[t];
-        for (std::uint32_t t = len; t < n_; ++t) o[t] = sum = sum + x[t] - x[t - len];
         if (kind == Window::Mean) {
-          for (std::uint32_t t = 0; t < len; ++t) o[t] /= t + 1;
+          // The division beside the running sum costs nothing: the sum waits on its adds.
+          for (std::uint32_t t = 0; t < len; ++t) o[t] = (sum += x[t]) / (t + 1);
           const double m = len;
-          for (std::uint32_t t = len; t < n_; ++t) o[t] /= m;
+          for (std::uint32_t t = len; t < n_; ++t) o[t] = (sum = sum + x[t] - x[t - len]) / m;
+        } else {
+          for (std::uint32_t t = 0; t < len; ++t) o[t] = sum += x[t];
+          for (std::uint32_t t = len; t < n_; ++t) o[t] = sum = sum + x[t] - x[t - len];
         }
-        out = Operand{o};
-        return true;
+        if (std::isfinite(sum)) {
+          out = Operand{o};
+          return true;
+        }
+        sum = 0;
       }
       for (std::uint32_t t = 0; t < n_; ++t) {
         if (t == 0 || length == 0) {
