@@ -31,7 +31,7 @@ struct Bars {
       const double low = std::max(500.0, std::min(open, close) - std::abs(step(rng)));
       bars.push_back(BarRecord{day, static_cast<std::uint32_t>(close), static_cast<std::uint32_t>(open),
                                static_cast<std::uint32_t>(high), static_cast<std::uint32_t>(low),
-                               static_cast<std::uint32_t>(flat(rng) * 100), static_cast<std::uint32_t>(flat(rng) * 7), 0});
+                               static_cast<float>(flat(rng) * 100), static_cast<float>(flat(rng) * 7), 0});
     }
     entry.priceDivisor = 100;
     std::snprintf(entry.code, sizeof entry.code, "cu0601");
