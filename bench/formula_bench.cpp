@@ -1,6 +1,7 @@
-// The indicator engine over a chart's bars: the default MACD, KDJ and BOLL formulas compiled
-// and calculated in full over 15,000 day bars, each next to a plain C++ loop that computes the
-// same outputs in the same program. Both count bars per second; before timing, each formula's
+// The indicator engine over a chart's bars: MA(C,5) and the default MACD, KDJ and BOLL formulas
+// compiled and calculated in full over 15,000 day bars, each next to a plain C++ loop that
+// computes the same outputs and, when the bench is built with TA-Lib, next to TA-Lib's SMA, MACD,
+// STOCH and BBANDS over the same bars. All count bars per second; before timing, each formula's
 // outputs are checked against its loop so that the two sides do the same work.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,10 @@
 
 #include "analysis/core/market_records.h"
 #include "analysis/formula/indicator.h"
+
+#ifdef ZEN_HAVE_TALIB
+#include "ta_libc.h"
+#endif
 
 namespace {
 
@@ -62,8 +67,10 @@ struct Formula {
   const char* name;
   std::vector<Param> params;
   const char* text;
+  std::size_t outputs = 3;   // visible outputs, as many as the loop computes
 };
 
+const Formula kMa = {"MA5", {}, "MA5:MA(C,5);", 1};
 // The system library's defaults.
 const Formula kMacd = {"MACD",
                        {{"SHORT", 2, 200, 12}, {"LONG", 2, 200, 26}, {"MID", 2, 200, 9}},
@@ -110,6 +117,17 @@ struct Compiled {
 void LoopEma(const std::vector<double>& x, int n, std::vector<double>& y) {
   y[0] = x[0];
   for (std::size_t i = 1; i < x.size(); ++i) y[i] = (2 * x[i] + (n - 1) * y[i - 1]) / (n + 1);
+}
+
+void LoopMa(std::vector<std::vector<double>>& out) {
+  const Bars& b = TheBars();
+  constexpr int n = 5;
+  double sum = 0;
+  for (int i = 0; i < kBars; ++i) {
+    sum += b.Close(i);
+    if (i >= n) sum -= b.Close(i - n);
+    out[0][i] = sum / std::min(i + 1, n);
+  }
 }
 
 void LoopMacd(std::vector<std::vector<double>>& out) {
@@ -186,7 +204,7 @@ void RunFormula(benchmark::State& state, const Formula& f, Loop loop) {
     return;
   }
   compiled.Run();
-  std::vector<std::vector<double>> expected(3, std::vector<double>(kBars));
+  std::vector<std::vector<double>> expected(f.outputs, std::vector<double>(kBars));
   loop(expected);
   if (!SameValues(compiled, expected)) {
     state.SkipWithError("the formula and the loop disagree");
@@ -203,23 +221,102 @@ void RunLoop(benchmark::State& state, Loop loop) {
   std::vector<std::vector<double>> out(3, std::vector<double>(kBars));
   for (auto _ : state) {
     loop(out);
-    benchmark::DoNotOptimize(out[2].data());
+    benchmark::DoNotOptimize(out[0].data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBars);
 }
 
+void BM_FormulaMa(benchmark::State& state) { RunFormula(state, kMa, LoopMa); }
+void BM_LoopMa(benchmark::State& state) { RunLoop(state, LoopMa); }
 void BM_FormulaMacd(benchmark::State& state) { RunFormula(state, kMacd, LoopMacd); }
 void BM_FormulaKdj(benchmark::State& state) { RunFormula(state, kKdj, LoopKdj); }
 void BM_FormulaBoll(benchmark::State& state) { RunFormula(state, kBoll, LoopBoll); }
 void BM_LoopMacd(benchmark::State& state) { RunLoop(state, LoopMacd); }
 void BM_LoopKdj(benchmark::State& state) { RunLoop(state, LoopKdj); }
 void BM_LoopBoll(benchmark::State& state) { RunLoop(state, LoopBoll); }
+BENCHMARK(BM_FormulaMa);
+BENCHMARK(BM_LoopMa);
 BENCHMARK(BM_FormulaMacd);
 BENCHMARK(BM_LoopMacd);
 BENCHMARK(BM_FormulaKdj);
 BENCHMARK(BM_LoopKdj);
 BENCHMARK(BM_FormulaBoll);
 BENCHMARK(BM_LoopBoll);
+
+// TA-Lib over the same bars as doubles, converted once outside the timing: the library a user
+// would pick for these indicators. Without it the anchors say so instead of timing anything.
+struct TalibInput {
+  TalibInput() {
+    const Bars& b = TheBars();
+    for (int i = 0; i < kBars; ++i) {
+      close.push_back(b.Close(i));
+      high.push_back(b.High(i));
+      low.push_back(b.Low(i));
+    }
+  }
+  std::vector<double> close, high, low;
+};
+
+template <typename Call>
+void RunTalib(benchmark::State& state, Call call) {
+#ifdef ZEN_HAVE_TALIB
+  static const bool ready = TA_Initialize() == TA_SUCCESS;
+  if (!ready) {
+    state.SkipWithError("TA-Lib did not initialise");
+    return;
+  }
+  static const TalibInput in;
+  std::vector<double> a(kBars), b(kBars), c(kBars);
+  int begin = 0, count = 0;
+  for (auto _ : state) {
+    if (call(in, a.data(), b.data(), c.data(), &begin, &count) != TA_SUCCESS) {
+      state.SkipWithError("TA-Lib refused the call");
+      return;
+    }
+    benchmark::DoNotOptimize(a.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBars);
+#else
+  (void)call;
+  state.SkipWithError("TA-Lib anchor missing: configure with -DZEN_TALIB_DIR=<folder> (scripts/fetch_talib)");
+#endif
+}
+
+#ifdef ZEN_HAVE_TALIB
+constexpr int kLast = kBars - 1;
+void BM_TalibSma(benchmark::State& state) {
+  RunTalib(state, [](const TalibInput& in, double* a, double*, double*, int* begin, int* count) {
+    return TA_SMA(0, kLast, in.close.data(), 5, begin, count, a);
+  });
+}
+void BM_TalibMacd(benchmark::State& state) {
+  RunTalib(state, [](const TalibInput& in, double* a, double* b, double* c, int* begin, int* count) {
+    return TA_MACD(0, kLast, in.close.data(), 12, 26, 9, begin, count, a, b, c);
+  });
+}
+void BM_TalibStoch(benchmark::State& state) {
+  RunTalib(state, [](const TalibInput& in, double* a, double* b, double*, int* begin, int* count) {
+    return TA_STOCH(0, kLast, in.high.data(), in.low.data(), in.close.data(), 9, 3, TA_MAType_SMA, 3,
+                    TA_MAType_SMA, begin, count, a, b);
+  });
+}
+void BM_TalibBbands(benchmark::State& state) {
+  RunTalib(state, [](const TalibInput& in, double* a, double* b, double* c, int* begin, int* count) {
+    return TA_BBANDS(0, kLast, in.close.data(), 20, 2, 2, TA_MAType_SMA, begin, count, a, b, c);
+  });
+}
+#else
+void Missing(benchmark::State& state) { RunTalib(state, 0); }
+void BM_TalibSma(benchmark::State& state) { Missing(state); }
+void BM_TalibMacd(benchmark::State& state) { Missing(state); }
+void BM_TalibStoch(benchmark::State& state) { Missing(state); }
+void BM_TalibBbands(benchmark::State& state) { Missing(state); }
+#endif
+BENCHMARK(BM_TalibSma);
+BENCHMARK(BM_TalibMacd);
+BENCHMARK(BM_TalibStoch);
+BENCHMARK(BM_TalibBbands);
 
 }  // namespace

@@ -39,9 +39,14 @@ constexpr Pair kPairs[] = {
     {"BM_FrameAssemblyPlain/128", "BM_MemcpyFrames/128", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
     {"BM_FrameAssemblyPlain/1024", "BM_MemcpyFrames/1024", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
     {"BM_FrameAssemblyPlain/8192", "BM_MemcpyFrames/8192", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
-    {"BM_FormulaMacd", "BM_LoopMacd", "items_per_second", 0.5, 0, "bars/s vs a plain loop"},
-    {"BM_FormulaKdj", "BM_LoopKdj", "items_per_second", 0.5, 0, "bars/s vs a plain loop"},
-    {"BM_FormulaBoll", "BM_LoopBoll", "items_per_second", 0.5, 0, "bars/s vs a plain loop"},
+    {"BM_FormulaMa", "BM_TalibSma", "items_per_second", 0.5, 0, "MA(C,5) vs TA-Lib SMA 5"},
+    {"BM_FormulaMacd", "BM_TalibMacd", "items_per_second", 0.5, 0, "MACD 12/26/9 vs TA-Lib MACD"},
+    {"BM_FormulaKdj", "BM_TalibStoch", "items_per_second", 0.5, 0, "KDJ 9/3/3 vs TA-Lib STOCH 9/3/3"},
+    {"BM_FormulaBoll", "BM_TalibBbands", "items_per_second", 0.5, 0, "BOLL 20/2 vs TA-Lib BBANDS 20/2"},
+    {"BM_FormulaMa", "BM_LoopMa", "items_per_second", 0, 0, "bars/s vs a plain loop"},
+    {"BM_FormulaMacd", "BM_LoopMacd", "items_per_second", 0, 0, "bars/s vs a plain loop"},
+    {"BM_FormulaKdj", "BM_LoopKdj", "items_per_second", 0, 0, "bars/s vs a plain loop"},
+    {"BM_FormulaBoll", "BM_LoopBoll", "items_per_second", 0, 0, "bars/s vs a plain loop"},
 };
 
 std::string Rate(double v, const char* counter) {
@@ -121,8 +126,10 @@ class RatioReporter : public benchmark::BenchmarkReporter {
         std::snprintf(buf, sizeof buf, "%.2f", *v / *a);
         ratio = buf;
       }
+      // An anchor that was not run, or skipped itself (TA-Lib not built in), is named as missing.
+      const std::string anchorFigure = a ? Rate(*a, p.counter) : (p.anchor ? "missing" : "-");
       std::fprintf(out_, "%-26s %13s  %-22s %13s %6s  %-21s %-3s  %s\n", p.path, Rate(*v, p.counter).c_str(),
-                   p.anchor ? p.anchor : "-", a ? Rate(*a, p.counter).c_str() : "-", ratio.c_str(),
+                   p.anchor ? p.anchor : "-", anchorFigure.c_str(), ratio.c_str(),
                    goal.empty() ? "-" : goal.c_str(), goal.empty() ? "-" : (met ? "yes" : "NO"), p.note);
     }
     std::fflush(out_);

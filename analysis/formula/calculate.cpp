@@ -7,6 +7,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/formula/draw_statement.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/whole_series.h"
 
 namespace zenterm {
 namespace {
@@ -93,6 +94,7 @@ bool CZkIndex::Calculate(plat::HWND window, const char* code, std::uint8_t dataT
     index->BarsEvaluated = barCount;
     const std::uint32_t count = barCount - first;
     const std::uint32_t divisor = nameEntry->priceDivisor;
+    const WholeSeriesPass pass;
     for (CZkIndexVariable* v = index->Variables.get(); v; v = v->Next.get()) {
       index->CurrentVariable = v;
       v->Calculate(index, code, dataType, multiplier, nameEntry, bars, first, count, divisor);

@@ -4,6 +4,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/whole_series.h"
 
 namespace zenterm {
 namespace {
@@ -85,6 +86,8 @@ void CZkIndexVariable::Calculate(CZkIndex* index, const char* code, std::uint8_t
     std::fill(out + first, out + first + count, 0.0);
     return;
   }
+  // A full pass goes a statement at a time over every bar where the expression allows it.
+  if (first == 0 && EvaluateWholeSeries(*Expression, context, count, out)) return;
   // Nothing the pass reads through the tokens changes while it runs: resolve them once.
   Expression->BindPass(context);
   Expression->EvaluateRange(context, first, first + count, out);

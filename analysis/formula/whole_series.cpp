@@ -1,0 +1,782 @@
+#include "analysis/formula/whole_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/core/mem_alloc.h"
+#include "analysis/formula/builtin_impls.h"
+#include "analysis/formula/call_site_cache.h"
+#include "analysis/formula/indicator.h"
+#include "analysis/formula/token_eval.h"
+
+namespace zenterm {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The longest window the bar-by-bar sums slide along (their ring); longer ones are re-added.
+constexpr std::int64_t kBarRing = kRingSize;
+
+bool wholeSeriesOn = true;
+
+// The arrays of one evaluation, handed out in turn and all returned at its end.
+class Scratch {
+ public:
+  double* Take(std::uint32_t count) {
+    if (count > capacity_) {
+      blocks_.clear();
+      capacity_ = count;
+    }
+    if (used_ == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<double[]>(capacity_));
+    return blocks_[used_++].get();
+  }
+  void ReturnAll() { used_ = 0; }
+
+ private:
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  std::uint32_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
+Scratch& TheScratch() {
+  static Scratch scratch;
+  return scratch;
+}
+
+// Within one indicator's pass over unchanging bars, the bar fields and the calls that read
+// nothing but the bars and numbers (STD(CLOSE,M) in two statements) are worked out once.
+class PassMemo {
+ public:
+  void Begin() {
+    ++open_;
+    Forget();
+  }
+  void End() {
+    if (open_ > 0) --open_;
+    Forget();
+  }
+  bool Open() const { return open_ > 0; }
+  const double* Find(const std::string& key, std::uint32_t count) const {
+    for (const Entry& e : entries_) {
+      if (e.count == count && e.key == key) return e.values.get();
+    }
+    return nullptr;
+  }
+  // An array kept under key, for the caller to fill.
+  double* Reserve(std::string key, std::uint32_t count) {
+    std::unique_ptr<double[]> block;
+    if (!spare_.empty() && spareCount_ >= count) {
+      block = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      block = std::make_unique_for_overwrite<double[]>(count);
+    }
+    entries_.push_back(Entry{std::move(key), std::move(block), count});
+    return entries_.back().values.get();
+  }
+  const double* Keep(std::string key, const double* values, std::uint32_t count) {
+    double* block = Reserve(std::move(key), count);
+    std::copy(values, values + count, block);
+    return block;
+  }
+
+ private:
+  struct Entry {
+    std::string key;
+    std::unique_ptr<double[]> values;
+    std::uint32_t count;
+  };
+  // The arrays go back to the spares (kept while they are all of one size).
+  void Forget() {
+    for (Entry& e : entries_) {
+      if (e.count != spareCount_) {
+        spare_.clear();
+        spareCount_ = e.count;
+      }
+      spare_.push_back(std::move(e.values));
+    }
+    entries_.clear();
+  }
+
+  int open_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<double[]>> spare_;
+  std::uint32_t spareCount_ = 0;
+};
+
+PassMemo& TheMemo() {
+  static PassMemo memo;
+  return memo;
+}
+
+// A value at every bar: an array, or one number for all of them.
+struct Operand {
+  const double* p = nullptr;
+  double k = 0;
+  double At(std::uint32_t i) const { return p ? p[i] : k; }
+};
+
+// What a comparison with a NaN operand gives (as the bar-by-bar operators do).
+constexpr double NanComparison(std::uint8_t op) {
+  return op == IndexOpGreater || op == IndexOpGreaterEqual || op == IndexOpEqual ? 1 : 0;
+}
+
+enum class Window { Mean, Sum, Highest, Lowest };
+
+class Whole {
+ public:
+  Whole(const IndexCalcContext& c, std::uint32_t count, double* dest) : c_(c), n_(count), dest_(dest), out_(dest) {}
+
+  bool Eval(const CZkIndexExpression& e, Operand& out) {
+    struct Depth {
+      explicit Depth(int& d) : d_(++d) {}
+      ~Depth() { --d_; }
+      int& d_;
+    } depth(depth_);
+    const std::uint32_t tokens = e.TokenCount;
+    if (tokens == 0) {
+      out = Operand{};
+      return true;
+    }
+    std::vector<Operand> stack;
+    stack.reserve(tokens);
+    for (std::uint32_t i = 0; i < tokens; ++i) {
+      const IndexToken& t = e.Tokens[i];
+      // The statement's last step writes straight into the variable's series.
+      if (depth_ == 1) finalStep_ = i + 1 == tokens;
+      if (t.Kind == IndexTokenOperator) {
+        if (stack.size() < 2 || t.Operator < IndexOpMultiply || t.Operator > IndexOpOr) return false;
+        const Operand r = stack.back();
+        stack.pop_back();
+        stack.back() = Apply(t.Operator, stack.back(), r);
+        continue;
+      }
+      Operand o;
+      if (!Token(e, t, o)) return false;
+      stack.push_back(o);
+    }
+    if (stack.size() != 1) return false;
+    out = stack.back();
+    return true;
+  }
+
+ private:
+  double* Take() { return TheScratch().Take(n_); }
+  // The array of a step's result: the destination itself for the statement's last step.
+  double* TakeOut() {
+    if (finalStep_ && depth_ == 1 && dest_) {
+      double* d = dest_;
+      dest_ = nullptr;
+      return d;
+    }
+    return Take();
+  }
+
+  const double* Materialise(const Operand& o) {
+    if (o.p) return o.p;
+    double* a = Take();
+    std::fill(a, a + n_, o.k);
+    return a;
+  }
+
+  template <typename F>
+  Operand Map(const Operand& l, const Operand& r, F f) {
+    if (!l.p && !r.p) return Operand{nullptr, f(l.k, r.k)};
+    double* o = TakeOut();
+    if (l.p && r.p) {
+      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(l.p[i], r.p[i]);
+    } else if (l.p) {
+      const double k = r.k;
+      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(l.p[i], k);
+    } else {
+      const double k = l.k;
+      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(k, r.p[i]);
+    }
+    return Operand{o};
+  }
+
+  template <std::uint8_t kOp>
+  Operand Compare(const Operand& l, const Operand& r) {
+    return Map(l, r, [](double a, double b) {
+      if (std::isnan(a) || std::isnan(b)) return NanComparison(kOp);
+      switch (kOp) {
+        case IndexOpLess: return a < b ? 1.0 : 0.0;
+        case IndexOpGreater: return a > b ? 1.0 : 0.0;
+        case IndexOpLessEqual: return a <= b ? 1.0 : 0.0;
+        case IndexOpGreaterEqual: return a >= b ? 1.0 : 0.0;
+        case IndexOpEqual: return a == b ? 1.0 : 0.0;
+        default: return a != b ? 1.0 : 0.0;
+      }
+    });
+  }
+
+  Operand Apply(std::uint8_t op, const Operand& l, const Operand& r) {
+    switch (op) {
+      case IndexOpMultiply: return Map(l, r, [](double a, double b) { return a * b; });
+      case IndexOpAdd: return Map(l, r, [](double a, double b) { return a + b; });
+      case IndexOpSubtract: return Map(l, r, [](double a, double b) { return a - b; });
+      case IndexOpDivide:
+        return Map(l, r, [](double a, double b) {
+          if (b == 0) return 0.0;
+          if (std::isnan(b)) return b;
+          return a / b;
+        });
+      case IndexOpLess: return Compare<IndexOpLess>(l, r);
+      case IndexOpGreater: return Compare<IndexOpGreater>(l, r);
+      case IndexOpLessEqual: return Compare<IndexOpLessEqual>(l, r);
+      case IndexOpGreaterEqual: return Compare<IndexOpGreaterEqual>(l, r);
+      case IndexOpEqual: return Compare<IndexOpEqual>(l, r);
+      case IndexOpNotEqual: return Compare<IndexOpNotEqual>(l, r);
+      case IndexOpAnd: return Map(l, r, [](double a, double b) { return IsTrueValue(a) && IsTrueValue(b) ? 1.0 : 0.0; });
+      default: return Map(l, r, [](double a, double b) { return IsTrueValue(a) || IsTrueValue(b) ? 1.0 : 0.0; });
+    }
+  }
+
+  bool Token(const CZkIndexExpression& e, const IndexToken& t, Operand& out) {
+    switch (t.Kind) {
+      case IndexTokenNumber:
+        out = Operand{nullptr, t.Number};
+        return true;
+      case IndexTokenParameter:
+        out = Operand{nullptr, ParameterValue(c_, t.Index)};
+        return true;
+      case IndexTokenVariable: {
+        if (!c_.Index || t.Index < 0) return false;
+        const CZkIndexVariable* v = c_.Index->VariableAt(t.Index);
+        // The series being written is read bar by bar as it grows.
+        if (v == c_.Index->CurrentVariable) return false;
+        if (!v || !v->HoldsValues() || !v->Series) {
+          out = Operand{};
+          return true;
+        }
+        const auto* series = static_cast<const double*>(v->Series);
+        const std::size_t limit = MemSize(v->Series) / sizeof(double);
+        if (limit >= n_) {
+          out = Operand{series};
+          return true;
+        }
+        double* a = Take();
+        std::copy(series, series + limit, a);
+        std::fill(a + limit, a + n_, 0.0);
+        out = Operand{a};
+        return true;
+      }
+      case IndexTokenFunction: {
+        CZkIndexExpressionFunction* f = e.FunctionAt(t.Index);
+        if (!f || !f->Impl) {
+          out = Operand{};
+          return true;
+        }
+        return Call(*f, out);
+      }
+      default:
+        return false;
+    }
+  }
+
+  bool Arg(CZkIndexFunctionParam* p, Operand& out) {
+    if (!p) {
+      out = Operand{};
+      return true;
+    }
+    return Eval(*p, out);
+  }
+
+  // A window length or weight that is one number for the whole pass.
+  bool Constant(CZkIndexFunctionParam* p, double& v) {
+    Operand o;
+    if (!p) {
+      v = 0;
+      return true;
+    }
+    if (p->TokenCount != 1 || (p->Tokens[0].Kind != IndexTokenNumber && p->Tokens[0].Kind != IndexTokenParameter)) {
+      return false;
+    }
+    if (!Eval(*p, o)) return false;
+    v = o.k;
+    return true;
+  }
+
+  // The bar fields CLOSE, OPEN, HIGH, LOW (prices in the instrument's units), VOL and AMOUNT; -1
+  // for another function.
+  static int BarFieldOf(BuiltinImpl impl) {
+    const BuiltinImpl fields[] = {BuiltinClose, BuiltinOpen, BuiltinHigh, BuiltinLow, BuiltinVol, BuiltinAmount};
+    for (int i = 0; i < 6; ++i) {
+      if (impl == fields[i]) return i;
+    }
+    return -1;
+  }
+
+  void FillBarField(int slot, double* a) {
+    const BarRecord* bars = c_.Bars;
+    switch (slot) {
+      case 0: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].close; break;
+      case 1: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].open; break;
+      case 2: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].high; break;
+      case 3: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].low; break;
+      case 4: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].volume); break;
+      default: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].amount); break;
+    }
+    // Apart from the gathering, so that the divisions go two at a time.
+    if (slot < 4) {
+      const double divisor = static_cast<double>(c_.PriceDivisor);
+      for (std::uint32_t i = 0; i < n_; ++i) a[i] /= divisor;
+    }
+  }
+
+  const double* BarField(int slot) {
+    if (!fields_[slot]) {
+      double* a = Take();
+      FillBarField(slot, a);
+      fields_[slot] = a;
+    }
+    return fields_[slot];
+  }
+
+  // Appends what the call computes to key; false when it reads a variable or another
+  // instrument (their series may change within the pass).
+  bool KeyOf(const CZkIndexFunction& f, std::string& key) {
+    key.append(reinterpret_cast<const char*>(&f.Impl), sizeof f.Impl);
+    for (const CZkIndexFunctionParam* p = f.FirstParam.get(); p; p = p->Next.get()) {
+      key += '(';
+      for (std::uint32_t i = 0; i < p->TokenCount; ++i) {
+        const IndexToken& t = p->Tokens[i];
+        double v = 0;
+        switch (t.Kind) {
+          case IndexTokenOperator:
+            key += static_cast<char>(t.Operator);
+            continue;
+          case IndexTokenNumber:
+            v = t.Number;
+            break;
+          case IndexTokenParameter:
+            v = ParameterValue(c_, t.Index);
+            break;
+          case IndexTokenFunction: {
+            const CZkIndexExpressionFunction* g = p->FunctionAt(t.Index);
+            if (!g || !g->Impl) return false;
+            key += 'f';
+            if (!KeyOf(*g, key)) return false;
+            continue;
+          }
+          default:
+            return false;
+        }
+        key += 'n';
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+      }
+      key += ')';
+    }
+    return true;
+  }
+
+  bool Call(CZkIndexExpressionFunction& f, Operand& out) {
+    PassMemo& memo = TheMemo();
+    std::string key;
+    if (!memo.Open() || !KeyOf(f, key)) return Compute(f, out);
+    if (const double* kept = memo.Find(key, n_)) {
+      out = Operand{kept};
+      return true;
+    }
+    if (const int slot = BarFieldOf(f.Impl); slot >= 0) {
+      double* a = memo.Reserve(std::move(key), n_);
+      FillBarField(slot, a);
+      out = Operand{a};
+      return true;
+    }
+    if (!Compute(f, out)) return false;
+    // The statement's own result is not kept: nothing later asks for it by its call.
+    if (out.p && out.p != out_) out = Operand{memo.Keep(std::move(key), out.p, n_)};
+    return true;
+  }
+
+  bool Compute(CZkIndexExpressionFunction& f, Operand& out) {
+    const BuiltinImpl impl = f.Impl;
+    CZkIndexFunctionParam* a = f.FirstParam.get();
+    if (const int slot = BarFieldOf(impl); slot >= 0) {
+      out = Operand{BarField(slot)};    } else if (impl == BuiltinMa) {
+      return Windowed(Window::Mean, a, out);
+    } else if (impl == BuiltinSum) {
+      return Windowed(Window::Sum, a, out);
+    } else if (impl == BuiltinHhv) {
+      return Windowed(Window::Highest, a, out);
+    } else if (impl == BuiltinLlv) {
+      return Windowed(Window::Lowest, a, out);
+    } else if (impl == BuiltinVar || impl == BuiltinStd) {
+      return Variance(a, impl == BuiltinStd, out);
+    } else if (impl == BuiltinEma) {
+      return Ema(a, out);
+    } else if (impl == BuiltinSma) {
+      return Sma(a, out);
+    } else if (impl == BuiltinRef) {
+      return Ref(a, out);
+    } else if (impl == BuiltinAbs) {
+      Operand x;
+      if (!Arg(a, x)) return false;
+      out = Map(x, Operand{}, [](double v, double) { return std::fabs(v); });
+    } else if (impl == BuiltinMax || impl == BuiltinMin) {
+      return Extreme(a, impl == BuiltinMax, out);
+    } else if (impl == BuiltinIf) {
+      return If(a, out);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // MA, SUM, HHV, LLV over the last N bars (every bar so far for N = 0); a negative N or none
+  // that is a number gives 0. The sums slide as the bar-by-bar evaluation slides them.
+  bool Windowed(Window kind, CZkIndexFunctionParam* a, Operand& out) {
+    Operand xo;
+    double n = 0;
+    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return false;
+    if (!(n >= 0)) {
+      out = Operand{};
+      return true;
+    }
+    const std::int64_t length = TruncateNonNegativeCount(n);
+    const double* x = Materialise(xo);
+    double* o = TakeOut();
+    auto firstOf = [length](std::uint32_t t) {
+      return length == 0 || length > t ? 0u : t - static_cast<std::uint32_t>(length) + 1;
+    };
+    if (kind == Window::Mean || kind == Window::Sum) {
+      double sum = 0;
+      if (length > kBarRing) {
+        // The bar-by-bar evaluation adds such windows up afresh at every bar; so does this.
+        for (std::uint32_t t = 0; t < n_; ++t) {
+          const std::uint32_t first = firstOf(t);
+          double total = 0;
+          for (std::uint32_t b = first; b <= t; ++b) total += x[b];
+          o[t] = kind == Window::Mean ? total / static_cast<double>(t - first + 1) : total;
+        }
+        out = Operand{o};
+        return true;
+      }
+      if (length > 0 && length <= n_) {
+        // The running sum as the bar-by-bar evaluation keeps it, bit for bit. Once not finite a
+        // sum stays so: a finite sum at the end means no window held a NaN or an infinity, which
+        // the loop below re-adds.
+        const auto len = static_cast<std::uint32_t>(length);
+        if (kind == Window::Mean) {
+          // The division beside the running sum costs nothing: the sum waits on its adds.
+          for (std::uint32_t t = 0; t < len; ++t) o[t] = (sum += x[t]) / (t + 1);
+          const double m = len;
+          for (std::uint32_t t = len; t < n_; ++t) o[t] = (sum = sum + x[t] - x[t - len]) / m;
+        } else {
+          for (std::uint32_t t = 0; t < len; ++t) o[t] = sum += x[t];
+          for (std::uint32_t t = len; t < n_; ++t) o[t] = sum = sum + x[t] - x[t - len];
+        }
+        if (std::isfinite(sum)) {
+          out = Operand{o};
+          return true;
+        }
+        sum = 0;
+      }
+      for (std::uint32_t t = 0; t < n_; ++t) {
+        if (t == 0 || length == 0) {
+          sum += x[t];
+        } else {
+          const bool sliding = t >= length;
+          if (std::isfinite(sum)) sum = sliding ? sum + x[t] - x[t - length] : sum + x[t];
+          // A NaN or infinity stays in a running sum after it left the window: add it up afresh.
+          if (!std::isfinite(sum)) {
+            sum = 0;
+            for (std::uint32_t b = firstOf(t); b <= t; ++b) sum += x[b];
+          }
+        }
+        const std::uint32_t count = t - firstOf(t) + 1;
+        o[t] = kind == Window::Mean ? sum / static_cast<double>(count) : sum;
+      }
+    } else {
+      if (kind == Window::Highest) {
+        Extremes<true>(x, length, o);
+      } else {
+        Extremes<false>(x, length, o);
+      }
+    }
+    out = Operand{o};
+    return true;
+  }
+
+  // HHV/LLV: a NaN takes no part; a window of NaNs only gives NaN. The candidates wait in a
+  // queue, oldest first, each beyond every later one, so a bar costs O(1) on average.
+  template <bool kHighest>
+  static double Beyond(double a, double b) {
+    if constexpr (kHighest) return a >= b ? a : b;
+    return a <= b ? a : b;
+  }
+
+  template <bool kHighest>
+  void Extremes(const double* x, std::int64_t length, double* o) {
+    // Without NaNs, a window of length L is the extreme of a block's suffix and the next
+    // block's prefix (blocks of L bars): three comparisons a bar whatever L is.
+    if (length > 1 && length <= n_ && std::none_of(x, x + n_, [](double v) { return v != v; })) {
+      const auto len = static_cast<std::uint32_t>(length);
+      double* suffix = Take();
+      for (std::uint32_t b = 0; b < n_; b += len) {
+        const std::uint32_t end = std::min(n_, b + len);
+        double e = x[b];
+        o[b] = e;
+        for (std::uint32_t i = b + 1; i < end; ++i) o[i] = e = Beyond<kHighest>(e, x[i]);
+        e = x[end - 1];
+        suffix[end - 1] = e;
+        for (std::uint32_t i = end - 1; i-- > b;) suffix[i] = e = Beyond<kHighest>(e, x[i]);
+      }
+      // o holds the prefixes; bars before len keep them (their window starts at bar 0).
+      for (std::uint32_t t = n_; t-- > len - 1;) {
+        const std::uint32_t s = t - len + 1;
+        if (s % len != 0) o[t] = Beyond<kHighest>(suffix[s], o[t]);
+      }
+      return;
+    }
+    if (queue_.size() < n_) queue_.resize(n_);
+    std::uint32_t* q = queue_.data();
+    std::uint32_t head = 0, tail = 0;
+    for (std::uint32_t t = 0; t < n_; ++t) {
+      const double v = x[t];
+      if (v == v) {
+        if constexpr (kHighest) {
+          while (tail > head && x[q[tail - 1]] <= v) --tail;
+        } else {
+          while (tail > head && x[q[tail - 1]] >= v) --tail;
+        }
+        q[tail++] = t;
+      }
+      if (length != 0 && t >= length) {
+        const std::uint32_t first = t - static_cast<std::uint32_t>(length) + 1;
+        while (tail > head && q[head] < first) ++head;
+      }
+      o[t] = tail > head ? x[q[head]] : kNaN;
+    }
+  }
+
+  // VAR and STD (sample) over the last N bars. Sums of deviations from a reference near the
+  // window's mean slide along, and are added up afresh from a new reference every window length,
+  // so prices far from zero with a small spread keep their digits.
+  bool Variance(CZkIndexFunctionParam* a, bool root, Operand& out) {
+    Operand xo;
+    double n = 0;
+    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return false;
+    if (!(n >= 0)) {
+      out = Operand{};
+      return true;
+    }
+    const std::int64_t length = TruncateNonNegativeCount(n);
+    const double* x = Materialise(xo);
+    double* o = TakeOut();
+    auto finish = [root](double spread, std::uint32_t m) {
+      const double var = m == 1 ? 0 : spread / (m - 1);
+      if (!root) return var;
+      return var > 0 ? std::sqrt(var) : 0;
+    };
+    // The bar-by-bar statistic of bars first .. t: mean first, then the deviations from it.
+    auto exact = [x](std::uint32_t first, std::uint32_t t) {
+      const std::uint32_t m = t - first + 1;
+      double sum = 0;
+      for (std::uint32_t b = first; b <= t; ++b) sum += x[b];
+      const double mean = sum / m;
+      double spread = 0;
+      for (std::uint32_t b = first; b <= t; ++b) spread += (x[b] - mean) * (x[b] - mean);
+      return spread;
+    };
+    // A spread within the running sums' rounding (a flat window) is worked out as the bar-by-bar
+    // evaluation does, so that a comparison with 0 comes out the same.
+    auto small = [](double spread, double squares) { return !(spread > 1e-9 * squares); };
+    const bool finite = std::all_of(x, x + n_, [](double v) { return std::isfinite(v); });
+    if (finite && (length == 0 || length >= n_)) {
+      // Every bar so far: the running mean and sum of squared deviations.
+      double mean = 0, m2 = 0;
+      for (std::uint32_t t = 0; t < n_; ++t) {
+        const double d = x[t] - mean;
+        mean += d / (t + 1);
+        m2 += d * (x[t] - mean);
+        const double spread = small(m2, m2) ? exact(0, t) : m2;
+        o[t] = finish(spread > 0 ? spread : 0, t + 1);
+      }
+      out = Operand{o};
+      return true;
+    }
+    if (!finite) {
+      // The bar-by-bar statistic: mean first, then the deviations from it.
+      for (std::uint32_t t = 0; t < n_; ++t) {
+        const std::uint32_t first = length == 0 || length > t ? 0 : t - static_cast<std::uint32_t>(length) + 1;
+        o[t] = finish(exact(first, t), t - first + 1);
+      }
+      out = Operand{o};
+      return true;
+    }
+    const auto len = static_cast<std::uint32_t>(length);
+    const double invLen = 1.0 / len;
+    const double invLen1 = len > 1 ? 1.0 / (len - 1) : 0;
+    double ref = x[0], s1 = 0, s2 = 0, peak = 0;
+    std::uint32_t sinceResum = 0;
+    for (std::uint32_t t = 0; t < n_; ++t) {
+      const std::uint32_t first = len > t ? 0 : t - len + 1;
+      const std::uint32_t m = t - first + 1;
+      if (++sinceResum >= len) {
+        // Afresh around the current mean.
+        double sum = 0;
+        for (std::uint32_t b = first; b <= t; ++b) sum += x[b];
+        ref = sum / m;
+        s1 = s2 = 0;
+        for (std::uint32_t b = first; b <= t; ++b) {
+          const double d = x[b] - ref;
+          s1 += d;
+          s2 += d * d;
+        }
+        sinceResum = 0;
+        peak = 0;
+      } else {
+        const double d = x[t] - ref;
+        s1 += d;
+        s2 += d * d;
+        if (t >= len) {
+          const double g = x[t - len] - ref;
+          s1 -= g;
+          s2 -= g * g;
+        }
+      }
+      // The largest sum of squares since the last adding up bounds what rounding left in s2.
+      peak = std::max(peak, s2);
+      const double squares = peak;
+      if (m == len) {
+        // The window at its full length: one division less per bar.
+        double spread = s2 - s1 * s1 * invLen;
+        if (small(spread, squares)) spread = exact(first, t);
+        const double var = spread > 0 ? spread * invLen1 : 0;
+        o[t] = root ? (var > 0 ? std::sqrt(var) : 0) : var;
+      } else {
+        double spread = s2 - s1 * (s1 / m);
+        if (small(spread, squares)) spread = exact(first, t);
+        o[t] = finish(spread > 0 ? spread : 0, m);
+      }
+    }
+    out = Operand{o};
+    return true;
+  }
+
+  bool Ema(CZkIndexFunctionParam* a, Operand& out) {
+    Operand xo;
+    double nv = 0;
+    if (!Constant(NextArg(a), nv) || !Arg(a, xo)) return false;
+    const double n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(nv)));
+    const double* x = Materialise(xo);
+    double* o = TakeOut();
+    double y = x[0];
+    o[0] = y;
+    for (std::uint32_t i = 1; i < n_; ++i) o[i] = y = (2 * x[i] + (n - 1) * y) / (n + 1);
+    out = Operand{o};
+    return true;
+  }
+
+  bool Sma(CZkIndexFunctionParam* a, Operand& out) {
+    CZkIndexFunctionParam* nArg = NextArg(a);
+    Operand xo;
+    double n = 0, m = 0;
+    if (!Constant(nArg, n) || !Constant(NextArg(nArg), m) || !Arg(a, xo)) return false;
+    const std::int64_t span = n > 0 ? TruncateNonNegativeCount(n) : 0;
+    if (!(n > 0) || !(m > 0) || span == 0 || m > static_cast<double>(span)) {
+      out = Operand{};
+      return true;
+    }
+    const double divisor = static_cast<double>(span);
+    const double* x = Materialise(xo);
+    double* o = TakeOut();
+    double y = x[0];
+    o[0] = y;
+    for (std::uint32_t i = 1; i < n_; ++i) o[i] = y = (m * x[i] + (divisor - m) * y) / divisor;
+    out = Operand{o};
+    return true;
+  }
+
+  bool Ref(CZkIndexFunctionParam* a, Operand& out) {
+    Operand xo;
+    double n = 0;
+    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return false;
+    if (!(n >= 0)) {
+      out = Operand{};
+      return true;
+    }
+    if (!xo.p) {
+      out = xo;
+      return true;
+    }
+    const std::int64_t k = TruncateCount(n);
+    double* o = TakeOut();
+    for (std::uint32_t t = 0; t < n_; ++t) o[t] = xo.p[k < static_cast<std::int64_t>(t) ? t - static_cast<std::uint32_t>(k) : 0];
+    out = Operand{o};
+    return true;
+  }
+
+  bool Extreme(CZkIndexFunctionParam* a, bool highest, Operand& out) {
+    if (!a) {
+      out = Operand{};
+      return true;
+    }
+    Operand result;
+    if (!Arg(a, result)) return false;
+    for (CZkIndexFunctionParam* p = NextArg(a); p; p = NextArg(p)) {
+      Operand x;
+      if (!Arg(p, x)) return false;
+      result = highest ? Map(result, x, [](double r, double v) { return !(r >= v) ? v : r; })
+                       : Map(result, x, [](double r, double v) { return r > v ? v : r; });
+    }
+    out = result;
+    return true;
+  }
+
+  bool If(CZkIndexFunctionParam* a, Operand& out) {
+    CZkIndexFunctionParam* yes = NextArg(a);
+    Operand cond, y, n;
+    if (!Arg(a, cond) || !Arg(yes, y) || !Arg(NextArg(yes), n)) return false;
+    if (!cond.p) {
+      out = IsTrueValue(cond.k) ? y : n;
+      return true;
+    }
+    double* o = TakeOut();
+    for (std::uint32_t t = 0; t < n_; ++t) o[t] = IsTrueValue(cond.p[t]) ? y.At(t) : n.At(t);
+    out = Operand{o};
+    return true;
+  }
+
+  const IndexCalcContext& c_;
+  std::uint32_t n_;
+  double* dest_;             // until the last step takes it
+  const double* const out_;  // the variable's series
+  int depth_ = 0;
+  bool finalStep_ = false;
+  const double* fields_[6] = {};
+  std::vector<std::uint32_t> queue_;
+};
+
+}  // namespace
+
+void EnableWholeSeries(bool on) { wholeSeriesOn = on; }
+
+WholeSeriesPass::WholeSeriesPass() { TheMemo().Begin(); }
+WholeSeriesPass::~WholeSeriesPass() { TheMemo().End(); }
+
+bool EvaluateWholeSeries(const CZkIndexExpression& expression, const IndexCalcContext& context, std::uint32_t count,
+                         double* out) {
+  if (!wholeSeriesOn || count == 0 || !context.Bars || context.PriceDivisor == 0) return false;
+  struct Returned {
+    ~Returned() { TheScratch().ReturnAll(); }
+  } returned;
+  // A failed attempt may have written part of out; the bar-by-bar evaluation then writes it all.
+  Whole whole(context, count, out);
+  Operand result;
+  if (!whole.Eval(expression, result)) return false;
+  if (result.p == out) return true;
+  if (result.p) {
+    std::copy(result.p, result.p + count, out);
+  } else {
+    std::fill(out, out + count, result.k);
+  }
+  return true;
+}
+
+}  // namespace zenterm

@@ -1,0 +1,35 @@
+// A full pass of a variable evaluated a statement at a time over every bar at once: each operator
+// and each built-in of the set below works on whole arrays, the moving windows slide in O(1) per
+// bar. Expressions with anything else (other built-ins, references to other instruments, the
+// variable's own series, a window length that changes from bar to bar) are left to the bar-by-bar
+// evaluation, which also serves every incremental pass. Both give the same values up to the last
+// bits of a running sum.
+// GUI thread only: the scratch arrays are process-wide.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/formula/expression.h"
+
+namespace zenterm {
+
+// out[0 .. count - 1] = the expression at bars 0 .. count - 1 (context.BarCount == count). False
+// when the expression holds something only the bar-by-bar evaluation serves; out may then hold a
+// partial result, which that evaluation overwrites.
+bool EvaluateWholeSeries(const CZkIndexExpression& expression, const IndexCalcContext& context, std::uint32_t count,
+                         double* out);
+
+// While a scope lives, the bars stay as they are: the full passes of its statements share the
+// bar fields and the calls that read only the bars. One indicator's pass opens one.
+class WholeSeriesPass {
+ public:
+  WholeSeriesPass();
+  ~WholeSeriesPass();
+  WholeSeriesPass(const WholeSeriesPass&) = delete;
+  WholeSeriesPass& operator=(const WholeSeriesPass&) = delete;
+};
+
+// On by default; tests turn it off to compare the two evaluations.
+void EnableWholeSeries(bool on);
+
+}  // namespace zenterm
