@@ -12,10 +12,12 @@
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/share/global.h"
+#include "orderclient/windows/list_grids.h"
 #include "platform/tree_list.h"
 
 namespace {
 
+using corvord::FindTreeListNode;
 using corvord::Global;
 using corvord::TOrderRec;
 using corvord::TOrderWork;
@@ -39,7 +41,7 @@ void BM_FindTreeListNode(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     const std::string key = n % 4 == 3 ? Key(++next) : Key(static_cast<int>(static_cast<long long>(n) * 7919 % rows) * 2);
-    benchmark::DoNotOptimize(TOrderWork::FindTreeListNode(grid, 0, true, false, key));
+    benchmark::DoNotOptimize(FindTreeListNode(grid, 0, true, false, key));
     ++n;
   }
   state.counters["updates_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -68,11 +70,17 @@ void BM_SortedVectorAnchor(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedVectorAnchor)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// The calls measured ask and tell nothing.
+struct QuietHost : corvord::OrderWorkHost {
+  bool AskOk(const std::string&) override { return false; }
+  void Inform(const std::string&) override {}
+};
+
 struct Tables {
   corvord::EngineWindows windows;
   corvord::TStreamNo streams;
   corvord::TReceivePath rx{windows, streams};
-  corvord::OrderWorkHost host;
+  QuietHost host;
   TOrderWork work{rx, host};
 
   // Orders of four accounts on 200 contracts, a fifth of them working.

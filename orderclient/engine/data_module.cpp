@@ -7,7 +7,6 @@
 #include "orderclient/comm/old_files.h"
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/config.h"
-#include "orderclient/share/shared_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/clock.h"
@@ -99,7 +98,7 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
   TDM& dm_;
 };
 
-TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : host_(host) {
+TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, EngineUi& ui, TDMOptions options) : host_(host), ui_(ui) {
   programFolder_ = options.programFolder.empty() ? plat::ProgramDir() : options.programFolder;
   if (programFolder_.back() != '/') programFolder_ += '/';
   if (options.setCurrentDir) plat::SetCurrentDir(programFolder_);
@@ -139,7 +138,7 @@ TDM::TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options) : h
     InitThreadPool(8);
     InitPackagePool(50);
   }
-  SetMsgBoxCaption(config.Title);
+  ui_.SetTitle(config.Title);
   LoadAdapterList();
   InitQuoteSide();
   glue_ = std::make_unique<EngineGlue>(*this);

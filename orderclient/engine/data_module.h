@@ -17,6 +17,7 @@
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/engine_messages.h"
+#include "orderclient/engine/engine_ui.h"
 #include "orderclient/engine/links.h"
 #include "orderclient/engine/package_logs.h"
 #include "orderclient/engine/order_work.h"
@@ -57,7 +58,8 @@ struct TDMOptions {
 
 class TDM {
  public:
-  TDM(DataModuleHost& host, UpgradeHost& upgradeHost, TDMOptions options = {});   // DataModuleCreate
+  // The ui shows the engine's boxes and pictures; it outlives the data module.
+  TDM(DataModuleHost& host, UpgradeHost& upgradeHost, EngineUi& ui, TDMOptions options = {});   // DataModuleCreate
   ~TDM();                                                                          // DataModuleDestroy
   TDM(const TDM&) = delete;
   TDM& operator=(const TDM&) = delete;
@@ -98,12 +100,15 @@ class TDM {
 
   // The windows that receive the engine's messages; they set and clear their own handle.
   EngineWindows& Windows() { return windows_; }
+  // What the engine and its parts show the user through the program.
+  EngineUi& Ui() { return ui_; }
 
  private:
   static void TradeBatch(void* data, std::vector<TISO8583Package*>& list);
   std::unique_ptr<TCommClientE>& Slot(int kind);
 
   DataModuleHost& host_;
+  EngineUi& ui_;
   std::string programFolder_, styleFolder_, dataFolder_, logFolder_, configFile_;
   std::unique_ptr<TDogCA> dogCA_;
   std::unique_ptr<TUpgradeCheck> upgrader_;
@@ -224,6 +229,8 @@ class TDM {
   void PostLinkState(int wParam, int link);
   void PostLoginResult(int wParam);
   void PostOwnedText(plat::UINT msg, plat::WPARAM wParam, const std::string& text);
+  // The disabled account's box, then the program ends.
+  void EndProgram(const std::string& text);
   void SetTimer1(bool on);
   void ArmLoginTimeout();
   void StartWatchTimer();

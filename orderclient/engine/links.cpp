@@ -11,7 +11,6 @@
 #include "orderclient/comm/daily_log.h"
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/data_module.h"
-#include "orderclient/share/shared_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "platform/clock.h"
 #include "platform/http_get.h"
@@ -61,10 +60,7 @@ bool PasswordDigest::Matches(std::string_view password) const {
 
 void PasswordDigest::Wipe() { WipeText(digest_); }
 
-void LinkEvents::EndProgram(const std::string& text) {
-  MsgBox(text, 0, kMsgWarning);
-  plat::PostQuitMessage(0);
-}
+void LinkEvents::EndProgram(const std::string& /*text*/) { plat::PostQuitMessage(0); }
 
 namespace {
 
@@ -572,6 +568,11 @@ void TDM::PostLoginResult(int wParam) {
   if (windows_.Login) plat::PostMessage(windows_.Login, WM_LOGINRESULT, wParam, 1);
 }
 
+void TDM::EndProgram(const std::string& text) {
+  ui_.Warn(text);
+  events_->EndProgram(text);
+}
+
 void TDM::PostOwnedText(plat::UINT msg, plat::WPARAM wParam, const std::string& text) {
   // Each message carries its own copy; the receiver deletes it.
   auto* copy = new std::string(text);
@@ -685,9 +686,9 @@ bool TDM::CheckRights(const TISO8583Package* pkg, char userType, char accountSta
   if (accountState == '2') {
     // A reconnection's login is sent from a worker: the box and the end belong to the main thread.
     if (plat::IsGuiThread())
-      events_->EndProgram("对不起，您的帐户已被停用，系统即将退出！");
+      EndProgram("对不起，您的帐户已被停用，系统即将退出！");
     else if (relay_)
-      relay_->Hand([](TDM& dm) { dm.events_->EndProgram("对不起，您的帐户已被停用，系统即将退出！"); });
+      relay_->Hand([](TDM& dm) { dm.EndProgram("对不起，您的帐户已被停用，系统即将退出！"); });
     return false;
   }
   return true;

@@ -85,7 +85,7 @@ class LinkEvents {
   virtual void RefreshAllWatchedQuotes() {}
   // The exchange of a contract and its type; false when the contract table does not know it.
   virtual bool ContractExchange(const std::string& /*code*/, char& /*exchange*/, char& /*type*/) { return false; }
-  // The account was disabled: tell the user and end the program.
+  // The account was disabled and the user told so: end the program.
   virtual void EndProgram(const std::string& text);
 };
 

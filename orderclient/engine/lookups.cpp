@@ -1,18 +1,14 @@
 // The small questions the trading windows ask: contracts and commodities, user types, the next
-// value of a field on a double click, price texts, and finding, inserting and exporting the rows
-// of a list grid.
+// value of a field on a double click and price texts.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
 #include "orderclient/share/shared_utils.h"
-#include "platform/dialogs.h"
 #include "platform/text.h"
-#include "platform/tree_list.h"
 
 namespace corvord {
 
@@ -42,8 +38,6 @@ std::string ShortestText(double v) {
   std::snprintf(b, sizeof b, "%.15g", v);
   return b;
 }
-
-int PaddedWidth(std::string_view utf8) { return static_cast<int>(plat::Utf8ToGbk(utf8).size()); }
 
 }  // namespace
 
@@ -238,91 +232,6 @@ TOrderWork::PriceEditFormat TOrderWork::GetPriceEditFormat(std::string_view code
   f.intDigits = GetPriceTextLength(quote->Commodity, quote->LimitUp) - decimals - (decimals > 0 ? 1 : 0);
   if (f.intDigits < 0) f.intDigits = static_cast<int>(ShortestText(quote->LimitUp).size());
   return f;
-}
-
-// ---- list grids
-
-int TOrderWork::FindTreeListNode(plat::TreeListModel& grid, int keyColumn, bool trim, bool keepSort, std::string_view key) {
-  if (keyColumn < 0 || keyColumn >= grid.ColumnCount()) return -1;
-  grid.BeginUpdate();
-  const int sortedColumn = grid.SortedColumn();
-  const plat::SortMark sortedMark = sortedColumn >= 0 ? grid.SortMarkOf(sortedColumn) : plat::SortMark::None;
-  // Rows already in the key's descending order stay as they are: no sort per find.
-  if (sortedColumn != keyColumn || sortedMark != plat::SortMark::Descending)
-    grid.SortRows(keyColumn, plat::SortMark::Descending);
-  if (trim && grid.RowCount() > 0 && ReachedListMaxCount(grid.RowCount())) grid.DeleteRow(grid.RowCount() - 1);
-  int row = grid.LowerBound(keyColumn, key, plat::SortMark::Descending);
-  if (row >= grid.RowCount() || plat::Utf8CompareNoCase(grid.Cell(row, keyColumn), key) != 0) {
-    row = grid.InsertRow(row);
-    grid.SetCell(row, keyColumn, std::string(key));
-  }
-  if (keepSort && sortedColumn >= 0 && sortedColumn != keyColumn) {
-    // Back to the user's order; the row moves with it.
-    const std::string k(key);
-    grid.SortRows(sortedColumn, sortedMark);
-    row = grid.LowerBound(keyColumn, k, plat::SortMark::Descending);
-    for (int r = 0; r < grid.RowCount(); ++r)
-      if (plat::Utf8CompareNoCase(grid.Cell(r, keyColumn), k) == 0) {
-        row = r;
-        break;
-      }
-  }
-  grid.EndUpdate();
-  return row;
-}
-
-std::vector<std::string> TOrderWork::TreeListText(const plat::TreeListModel& grid, bool visibleOnly) {
-  std::vector<int> columns;
-  for (int c = 0; c < grid.ColumnCount(); ++c)
-    if (!visibleOnly || grid.Column(c).visible) columns.push_back(c);
-  std::vector<int> widths;
-  for (int c : columns) {
-    int w = PaddedWidth(grid.Column(c).caption);
-    for (int r = 0; r < grid.RowCount(); ++r)
-      w = std::max(w, PaddedWidth(GetDictText(grid.Column(c).name, grid.Cell(r, c))));
-    widths.push_back(w);
-  }
-  auto pad = [](std::string& line, const std::string& text, int width) {
-    line += text;
-    line.append(static_cast<std::size_t>(std::max(0, width + 1 - PaddedWidth(text))), ' ');
-  };
-  std::vector<std::string> lines;
-  std::string header;
-  for (std::size_t i = 0; i < columns.size(); ++i) pad(header, grid.Column(columns[i]).caption, widths[i]);
-  lines.push_back(header);
-  for (int r = 0; r < grid.RowCount(); ++r) {
-    std::string line;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      pad(line, GetDictText(grid.Column(columns[i]).name, grid.Cell(r, columns[i])), widths[i]);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-bool TOrderWork::ExportTreeListToText(const plat::TreeListModel& grid, bool visibleOnly, const std::string& name,
-                                      const std::string& formCaption, const std::string& gridName) {
-  plat::OPENFILENAME ofn;
-  ofn.defExt = "txt";
-  ofn.filters = {{"文本文件(*.txt)", "*.txt"}};
-  ofn.nFilterIndex = 0;
-  ofn.flags = plat::OFN_OVERWRITEPROMPT;
-  if (!name.empty()) {
-    ofn.file = name;
-  } else {
-    ofn.file = formCaption;
-    if (gridName.find("Sum") != std::string::npos)
-      ofn.file += " 合计";
-    else if (gridName.find("Sub") != std::string::npos)
-      ofn.file += " 小计";
-    else if (gridName.find("Self") != std::string::npos)
-      ofn.file += " 自成交";
-  }
-  if (!plat::GetSaveFileName(ofn) || ofn.file.empty()) return false;
-  std::ofstream out(ofn.file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  // Saved as the program's other text files are: GBK lines.
-  for (const std::string& line : TreeListText(grid, visibleOnly)) out << plat::Utf8ToGbk(line) << "\r\n";
-  return static_cast<bool>(out.flush());
 }
 
 }  // namespace corvord

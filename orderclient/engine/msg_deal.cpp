@@ -2,11 +2,8 @@
 
 #include <charconv>
 
-#include "orderclient/share/shared_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/share/trading_records.h"
-#include "platform/msgbox.h"
-#include "platform/sound.h"
 
 namespace corvord {
 
@@ -26,8 +23,8 @@ std::string TakeRequestFailedText(plat::LPARAM lParam) {
   return text;
 }
 
-TfrmMsgDeal::TfrmMsgDeal(EngineWindows& windows, MsgDealTargets& targets)
-    : windows_(windows), targets_(targets), beep_(&plat::MessageBeep) {
+TfrmMsgDeal::TfrmMsgDeal(EngineWindows& windows, MsgDealTargets& targets, EngineUi& ui)
+    : windows_(windows), targets_(targets), ui_(ui), beep_([&ui] { ui.Beep(); }) {
   Create("TfrmMsgDeal", "MsgDeal");
   windows_.Message = Handle();
 }
@@ -54,7 +51,7 @@ bool TfrmMsgDeal::OnRequestFailed(plat::WPARAM code, const std::string& text) {
 bool TfrmMsgDeal::Route(plat::WPARAM code, const std::string& text) {
   if (code == kDateQuestion) {
     // Only the program's own date follows the exchange: the machine's clock is never set.
-    if (MsgBox(text, 1, kMsgQuestion) == plat::IDOK) SetLocalDate(targets_.ExchangeDate());
+    if (ui_.AskOk(text)) SetLocalDate(targets_.ExchangeDate());
     return true;
   }
   if (targets_.LoginStatusText(text)) return true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "orderclient/engine/engine_messages.h"
+#include "orderclient/engine/engine_ui.h"
 #include "platform/messages.h"
 
 namespace corvord {
@@ -40,13 +41,14 @@ class TfrmMsgDeal : public plat::MessageWindow {
  public:
   static constexpr plat::WPARAM kDateQuestion = 1;
 
-  // Creates the hidden window and registers it as the receiver of WM_REQUESTFAILED.
-  TfrmMsgDeal(EngineWindows& windows, MsgDealTargets& targets);
+  // Creates the hidden window and registers it as the receiver of WM_REQUESTFAILED; the date
+  // question and the beep go through the ui.
+  TfrmMsgDeal(EngineWindows& windows, MsgDealTargets& targets, EngineUi& ui);
   ~TfrmMsgDeal() override;
 
   // The bank-transfer window's state-text handler while it is open; empty clears it.
   void SetBankHandler(std::function<void(const std::string&)> handler) { bank_ = std::move(handler); }
-  // The beep after a routed text; the desktop's alert sound unless replaced.
+  // The beep after a routed text; the ui's alert sound unless replaced.
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
   // Routes one text; false when no window took it (it is dropped without a sound).
@@ -58,6 +60,7 @@ class TfrmMsgDeal : public plat::MessageWindow {
 
   EngineWindows& windows_;
   MsgDealTargets& targets_;
+  EngineUi& ui_;
   std::function<void(const std::string&)> bank_;
   std::function<void()> beep_;
 };

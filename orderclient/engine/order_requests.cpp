@@ -6,10 +6,8 @@
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
-#include "orderclient/share/shared_ui.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "platform/tree_list.h"
 
 namespace corvord {
 
@@ -65,18 +63,6 @@ char FirstChar(const std::string& s) { return s.empty() ? '\0' : s[0]; }
 void OrderWorkHost::SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) {
   pkg.group = 2;
   pkg.protocol = protocol;
-}
-
-bool OrderWorkHost::AskOk(const std::string& text) { return MsgBox(text, 1, kMsgQuestion) == 1; }
-
-void OrderWorkHost::Inform(const std::string& text) { MsgBox(text, 0, kMsgInfo); }
-
-GridRows RowsOf(const plat::TreeList& grid) {
-  GridRows rows;
-  rows.model = &grid.Model();
-  rows.focused = grid.FocusedRow();
-  rows.selected = grid.SelectedRows();
-  return rows;
 }
 
 TOrderWork::TOrderWork(TReceivePath& path, OrderWorkHost& host) : path_(path), host_(host) {}

@@ -23,11 +23,6 @@
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/engine/trade_tables.h"
 
-namespace plat {
-class TreeListModel;
-class TreeList;
-}  // namespace plat
-
 namespace corvord {
 
 class TReceivePath;
@@ -46,8 +41,8 @@ enum : std::uint16_t {
   kReqCancelHeld = 0x2029,
 };
 
-// What the order work needs from the links, the windows and the logs. The defaults send nothing,
-// ask through the program's message box and show nothing.
+// What the order work needs from the links, the windows and the logs. The defaults send nothing
+// and show nothing; the questions and notices are the host's to show.
 class OrderWorkHost {
  public:
   virtual ~OrderWorkHost() = default;
@@ -59,8 +54,8 @@ class OrderWorkHost {
   // The login reply's deposit mode (1: the seat margin is added).
   virtual int DepositMode() { return 0; }
   // OK and Cancel; true on OK.
-  virtual bool AskOk(const std::string& text);
-  virtual void Inform(const std::string& text);
+  virtual bool AskOk(const std::string& text) = 0;
+  virtual void Inform(const std::string& text) = 0;
   // The new-message popup (title, text); the caller decides whether the user sees it.
   virtual void ShowSkinMessage(const std::string& /*title*/, const std::string& /*text*/) {}
   virtual void AddReturnMsg(const std::string& /*text*/) {}
@@ -82,15 +77,22 @@ class OrderWorkHost {
   virtual void LoadOrderIntoTicket(TOrderRec& /*order*/, double /*price*/, bool /*combination*/) {}
 };
 
-// The rows of a list window's grid an action works on: the grid model, the focused row and the
+// The cells of a list window's grid as the order work reads them; the windows wrap their grid.
+class GridCells {
+ public:
+  virtual ~GridCells() = default;
+  virtual int RowCount() const = 0;
+  // Empty for a cell out of range.
+  virtual const std::string& Cell(int row, int column) const = 0;
+};
+
+// The rows of a list window's grid an action works on: the grid's cells, the focused row and the
 // selected rows (model rows).
 struct GridRows {
-  const plat::TreeListModel* model = nullptr;
+  std::shared_ptr<const GridCells> model;
   int focused = -1;
   std::vector<int> selected;
 };
-// The rows of a grid as the user left them.
-GridRows RowsOf(const plat::TreeList& grid);
 
 // Margin parameters of an order's contract.
 struct TCalcParam {
@@ -223,15 +225,6 @@ class TOrderWork {
     int intDigits = 0;
   };
   PriceEditFormat GetPriceEditFormat(std::string_view code, const RecSingleQuote* quote = nullptr);
-
-  // The row of the key, inserted (key column set) where the descending order puts it when absent.
-  static int FindTreeListNode(plat::TreeListModel& grid, int keyColumn, bool trim, bool keepSort, std::string_view key);
-  // The grid as text lines (captions, then one line per row), columns left-aligned.
-  static std::vector<std::string> TreeListText(const plat::TreeListModel& grid, bool visibleOnly);
-  // Asks for a file through the save dialog and writes TreeListText there; false when cancelled
-  // or not written. formCaption names the file when no name is given.
-  static bool ExportTreeListToText(const plat::TreeListModel& grid, bool visibleOnly, const std::string& name,
-                                   const std::string& formCaption, const std::string& gridName);
 
  private:
   TOrderRec* OrderOf(const GridRows& rows, int row, int keyColumn) const;

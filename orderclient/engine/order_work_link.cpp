@@ -17,6 +17,8 @@ class TDM::OrderWorkLink : public OrderWorkHost {
   }
   RecSingleQuote* SingleQuote(std::string_view code) override { return dm_.GetSingleQuote(code); }
   RecCmbQuote* CmbQuote(std::string_view leg1, std::string_view leg2) override { return dm_.GetCmbQuote(leg1, leg2); }
+  bool AskOk(const std::string& text) override { return dm_.Ui().AskOk(text); }
+  void Inform(const std::string& text) override { dm_.Ui().Inform(text); }
   bool QueryDepositRent(const std::string& accountOrGroup) override { return dm_.QueryDepositRent(accountOrGroup); }
   CancelCounts CancelCountsOf(const TOrderRec& order) override {
     RecSingleQuote* q = dm_.QuoteModule().FindSingleQuote(order.Trade, order.Commodity.view());

@@ -3,18 +3,13 @@
 #include <cstdio>
 #include <random>
 
-#include <QImage>
-#include <QString>
-
 #include "orderclient/comm/daily_log.h"
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/receive_path.h"
 #include "orderclient/share/package_decoders.h"
-#include "orderclient/share/shared_ui.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/screen.h"
 #include "platform/text.h"
 
 namespace corvord {
@@ -186,13 +181,13 @@ void TDM::OnAppException(const std::string& senderClass, const std::exception& e
   for (plat::HWND h : {windows_.Main, windows_.Init, windows_.Login})
     if (!shown && h) shown = h;
   if (shown) {
-    const QImage shot = plat::GrabWindow(shown);
+    const std::string png = ui_.WindowPicture(shown);
     char name[64];
     std::snprintf(name, sizeof name, "AppExcept%04d-%02d-%02d %02d.%02d.%02d.png", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
-    if (!shot.isNull()) shot.save(QString::fromStdString(plat::MapPath(logFolder_ + name)), "PNG", 0);   // 0: smallest
+    if (!png.empty()) plat::WriteFileAtomic(logFolder_ + name, png);
   }
-  MsgBox(senderClass + " " + e.what(), 0, kMsgError);
+  ui_.ShowError(senderClass + " " + e.what());
 }
 
 }  // namespace corvord

@@ -8,7 +8,6 @@
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/global.h"
-#include "orderclient/share/shared_ui.h"
 #include "platform/text.h"
 
 namespace corvord {
@@ -84,10 +83,6 @@ void BindMarketHost::SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol
 void BindMarketHost::SetQueryHeader(TISO8583Package& pkg) { pkg.group = 3; }
 
 bool BindMarketHost::ConfirmOrders() { return Global().Config.ConfirmQuickOrder; }
-
-bool BindMarketHost::AskOk(const std::string& text) { return MsgBox(text, 1, kMsgQuestion) == 1; }
-
-void BindMarketHost::Inform(const std::string& text) { MsgBox(text, 0, kMsgInfo); }
 
 TBindMarket::TBindMarket(BindMarketHost& host) : host_(host) {}
 

@@ -49,8 +49,9 @@ class BindMarketHost {
   virtual bool IsUserAccount(std::string_view /*account*/) { return false; }
   // The user's order confirmation ("快速下单确认") and the questions and notices it leads to.
   virtual bool ConfirmOrders();
-  virtual bool AskOk(const std::string& text);
-  virtual void Inform(const std::string& text);
+  // OK and Cancel, true on OK; a notice with one OK button.
+  virtual bool AskOk(const std::string& text) = 0;
+  virtual void Inform(const std::string& text) = 0;
   // Kind 1: the order ticket (the combination ticket when combination) filled from the package.
   virtual void FillOrderTicket(const TISO8583Package& /*pkg*/, bool /*combination*/) {}
 };

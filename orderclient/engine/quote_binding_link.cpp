@@ -44,6 +44,8 @@ class TDM::BindLink : public BindMarketHost {
   void FillOrderTicket(const TISO8583Package& pkg, bool combination) override {
     if (tickets) tickets->FillOrderTicket(pkg, combination);
   }
+  bool AskOk(const std::string& text) override { return dm_.Ui().AskOk(text); }
+  void Inform(const std::string& text) override { dm_.Ui().Inform(text); }
 
   BindTickets* tickets = nullptr;
 

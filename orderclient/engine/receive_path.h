@@ -22,7 +22,7 @@
 #include "orderclient/engine/engine_messages.h"
 #include "orderclient/engine/trade_tables.h"
 #include "orderclient/share/global.h"
-#include "orderclient/share/sounds.h"   // kSoundNone
+#include "orderclient/share/sound_events.h"
 #include "orderclient/share/stream_numbers.h"
 
 namespace corvord {

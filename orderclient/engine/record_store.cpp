@@ -9,11 +9,9 @@
 #include "orderclient/comm/daily_log.h"
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/record_files.h"
-#include "orderclient/share/shared_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/msgbox.h"
 
 namespace corvord {
 namespace {
@@ -224,7 +222,7 @@ void TDM::ContinueTradingData() {
 }
 
 void TDM::RefreshData(bool ask) {
-  if (ask && MsgBox(kRefreshQuestion, 1, kMsgQuestion) != plat::IDOK) return;
+  if (ask && !ui_.AskOk(kRefreshQuestion)) return;
   const std::uint32_t now = plat::TickCount();
   if (!initialised_ || now - lastRefreshTick_ < 10000) {
     events_->ShowStateInfo("两次刷新间隔不能小于10秒");

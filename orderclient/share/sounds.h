@@ -8,14 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "orderclient/share/sound_events.h"
+
 class QPainter;
 class QRect;
 
 namespace corvord {
 
-// Events 0-33 have names; 34 (and anything outside 0-33) is none and plays nothing.
-inline constexpr int kSoundEventCount = 35;
-inline constexpr int kSoundNone = 34;
 // The name an event's setting is stored under; empty for none.
 std::string_view SoundEventName(int event);
 // The key a settings-tree text stands for: the tree shows "止损止盈触发" for the event named

@@ -58,7 +58,7 @@ ShellWiring::ShellWiring(TDM& dm) : dm_(dm), linkEvents_(dm) {
   hooks.saveLocalData = [this] { dm_.SaveLocalData(); };
   engine_ = std::make_unique<TdmShellEngine>(dm, std::move(hooks));
   targets_ = std::make_unique<ShellMsgTargets>(dm, *engine_);
-  msgDeal_ = std::make_unique<TfrmMsgDeal>(dm.Windows(), *targets_);
+  msgDeal_ = std::make_unique<TfrmMsgDeal>(dm.Windows(), *targets_, dm.Ui());
   dm.SetLinkEvents(&dataEvents_);
 }
 

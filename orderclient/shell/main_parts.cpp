@@ -553,6 +553,8 @@ class MainWindowKit::GeneralPort : public GeneralTicketPort {
 class MainWindowKit::WorkWindows : public OrderWorkHost {
  public:
   explicit WorkWindows(MainWindowKit& kit) : kit_(kit) {}
+  bool AskOk(const std::string& text) override { return kit_.dm_.Ui().AskOk(text); }
+  void Inform(const std::string& text) override { kit_.dm_.Ui().Inform(text); }
   void SetHintText(const std::string& text, bool combination) override { kit_.SetHint(text, combination); }
   void ShowChangeOrders(std::vector<TOrderRec*>& orders) override {
     ::corvord::ShowChangeOrders(kit_.generalEngine_, kit_.dm_.ConfigFile(), orders, kit_.main_);

@@ -9,6 +9,7 @@
 #include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
+#include "orderclient/windows/list_grids.h"
 
 namespace corvord {
 
@@ -234,7 +235,7 @@ void TfrmBank::UpdateRecordRow(const TBankCash& record) {
   std::lock_guard lock(engine_.DataLock());
   plat::TreeListModel& m = grid_->Model();
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, m.ColumnByName("dxKey"), false, true, record.Key);
+  const int row = FindTreeListNode(m, m.ColumnByName("dxKey"), false, true, record.Key);
   if (row >= 0) FillRecordRow(row, record);
   m.EndUpdate();
 }

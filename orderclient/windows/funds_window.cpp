@@ -7,6 +7,7 @@
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/windows/list_filters.h"
+#include "orderclient/windows/list_grids.h"
 #include "platform/files.h"
 
 namespace corvord {
@@ -150,7 +151,7 @@ void TMoneyFind_Form::UpdateRow(const TMoney& rec) {
   plat::TreeListModel& m = grid_->Model();
   const GridSpot spot = SaveSpot(*grid_);
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, m.ColumnByName("dxUserNo"), false, true, rec.UserNO);
+  const int row = FindTreeListNode(m, m.ColumnByName("dxUserNo"), false, true, rec.UserNO);
   if (row >= 0) FillRow(row, rec);
   if (IsTrader()) RefreshTotalsRow();
   m.EndUpdate();

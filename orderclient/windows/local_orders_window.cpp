@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "orderclient/share/global.h"
+#include "orderclient/windows/list_grids.h"
 
 namespace corvord {
 
@@ -78,7 +79,7 @@ void TLocalFind_Form::UpdateRow(TOrderRec& rec) {
   plat::TreeListModel& m = grid_->Model();
   const GridSpot spot = SaveSpot(*grid_);
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, KeyColumn(), false, true, rec.OrderNO.view());
+  const int row = FindTreeListNode(m, KeyColumn(), false, true, rec.OrderNO.view());
   if (row >= 0) FillRow(rec, row);
   m.EndUpdate();
   RestoreSpot(*grid_, spot);

@@ -4,6 +4,7 @@
 
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
+#include "orderclient/windows/list_grids.h"
 
 namespace corvord {
 
@@ -117,7 +118,7 @@ void TDownList_Form::UpdateRow(TOrderRec& rec, bool doubleList, bool notOrders) 
   plat::TreeListModel& m = grid_->Model();
   const GridSpot spot = SaveSpot(*grid_);
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, KeyColumn(), true, true, rec.OrderNO.view());
+  const int row = FindTreeListNode(m, KeyColumn(), true, true, rec.OrderNO.view());
   if (row >= 0) OrderRowWriter(m, engine_.Work(), CPriceStyle::Fixed2).Write(m, row, rec);
   m.EndUpdate();
   RestoreSpot(*grid_, spot);

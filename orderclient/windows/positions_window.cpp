@@ -4,6 +4,7 @@
 
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
+#include "orderclient/windows/list_grids.h"
 #include "platform/profile.h"
 
 namespace corvord {
@@ -144,7 +145,7 @@ void TAllHoldFind_Form::UpdateDetailRow(TOrderRec& rec) {
   plat::TreeListModel& m = detail_->Model();
   const GridSpot spot = SaveSpot(*detail_);
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, m.ColumnByName("dxKey"), false, true, rec.Key.view());
+  const int row = FindTreeListNode(m, m.ColumnByName("dxKey"), false, true, rec.Key.view());
   if (row >= 0) {
     if (rec.CVol == 0) {
       m.DeleteRow(row);
@@ -207,7 +208,7 @@ void TAllHoldFind_Form::UpdateSumRow(TSumHold& s) {
   plat::TreeListModel& m = sum_->Model();
   const GridSpot spot = SaveSpot(*sum_);
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, m.ColumnByName("dxSKey"), false, true, s.Key);
+  const int row = FindTreeListNode(m, m.ColumnByName("dxSKey"), false, true, s.Key);
   const bool gone = s.BuyVol == 0 && s.SellVol == 0;
   if (row >= 0) {
     if (gone)

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "orderclient/windows/list_grids.h"
+
 namespace corvord {
 
 void WriteKeyedRow(TFatherForm& form, plat::TreeList& grid, std::string_view key, bool capped,
@@ -10,7 +12,7 @@ void WriteKeyedRow(TFatherForm& form, plat::TreeList& grid, std::string_view key
   plat::TreeListModel& m = grid.Model();
   const GridSpot spot = SaveSpot(grid);
   m.BeginUpdate();
-  const int row = TOrderWork::FindTreeListNode(m, m.KeyColumn(), capped, true, key);
+  const int row = FindTreeListNode(m, m.KeyColumn(), capped, true, key);
   if (row >= 0) write(row);
   m.EndUpdate();
   RestoreSpot(grid, spot);

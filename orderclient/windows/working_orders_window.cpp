@@ -5,6 +5,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
 #include "orderclient/windows/fills_window.h"
+#include "orderclient/windows/list_grids.h"
 #include "orderclient/windows/positions_window.h"
 #include "orderclient/windows/trade_lists.h"
 #include "platform/profile.h"

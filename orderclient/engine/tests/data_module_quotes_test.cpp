@@ -6,6 +6,7 @@
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/tests/quote_fakes.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/engine/tests/sim_quote_link.h"
 
 namespace corvord {
@@ -30,7 +31,8 @@ TEST(DataModuleQuotes, TheQuoteLinkFeedsTheBoardThroughTheQuoteThread) {
   lookups.Add(c.code, c.exchange, c.tick);
   testing::FakeBoards boards;
   {
-    TDM dm(host, host, {sim.dir.path(), false, false});
+    testing::RecordingUi ui;
+    TDM dm(host, host, ui, {sim.dir.path(), false, false});
     dm.SetQuoteLookups(lookups);
     dm.SetQuoteBoards(boards);
     dm.QuoteFeed().SingleList() = {c.code};

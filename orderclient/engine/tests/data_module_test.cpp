@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orderclient/engine/tests/recording_ui.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -36,13 +37,15 @@ TDMOptions OptionsFor(const TempDir& dir) { return {dir.path(), false, false}; }
 TEST(DataModule, WithoutConfigTheFoldersAreThoseOfTheDefaults) {
   TempDir dir;
   RecordingHost host;
-  TDM dm(host, host, OptionsFor(dir));
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, OptionsFor(dir));
   EXPECT_EQ(dm.DataFolder(), dir.path() + "Data/");
   EXPECT_EQ(dm.LogFolder(), dir.path() + "Log/");
   EXPECT_EQ(dm.StyleFolder(), dir.path() + "InterfaceStyle/");
   EXPECT_TRUE(plat::DirExists(dm.DataFolder()));
   EXPECT_TRUE(plat::DirExists(dm.LogFolder()));
   EXPECT_EQ(dm.Config().Title, "Corvane下单");
+  EXPECT_EQ(ui.title, "Corvane下单");   // the caption of the program's boxes
   EXPECT_EQ(dm.Config().TradeSleep, 50);
   EXPECT_EQ(dm.AccountState(), '0');
 }
@@ -62,7 +65,8 @@ TEST(DataModule, StartRemovesTheLeftoversOfInterruptedSaves) {
     ASSERT_TRUE(plat::SetFileModifiedTime(dir / f, plat::UnixNow() - 120));
   }
   RecordingHost host;
-  TDM dm(host, host, OptionsFor(dir));
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, OptionsFor(dir));
   for (const char* f : leftovers) EXPECT_FALSE(plat::FileExists(dir / f)) << f;
   for (const char* f : kept) EXPECT_TRUE(plat::FileExists(dir / f)) << f;
 }
@@ -72,7 +76,8 @@ TEST(DataModule, ShutDownRunsInItsOrder) {
   RecordingHost host;
   host.configFile = dir / "Config.ini";
   {
-    TDM dm(host, host, OptionsFor(dir));
+    testing::RecordingUi ui;
+    TDM dm(host, host, ui, OptionsFor(dir));
     dm.SetLogin("80001", '8');
   }
   ASSERT_EQ(host.steps.size(), 4u);
@@ -86,7 +91,8 @@ TEST(DataModule, ShutDownRunsInItsOrder) {
 TEST(DataModule, CreateLinkReplacesTheLinkOfItsKind) {
   TempDir dir;
   RecordingHost host;
-  TDM dm(host, host, OptionsFor(dir));
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, OptionsFor(dir));
   dm.CreateLink("127.0.0.1", 1, kLinkTrade, "", 0, 0, "", "");
   TCommClientE* first = dm.Link(kLinkTrade);
   ASSERT_NE(first, nullptr);
@@ -123,7 +129,8 @@ TEST_F(OldLogs, PersonalUsersKeepThirtyDaysOthersFive) {
     Aged("Log/old.log", 10);
     Aged("Log/older.png", 40);
     Aged("Log/keep.txt", 40);
-    TDM dm(host, host, OptionsFor(dir));
+    testing::RecordingUi ui;
+    TDM dm(host, host, ui, OptionsFor(dir));
     dm.SetLogin("a", c.userType);
     EXPECT_GE(dm.DeleteOldLogs(), 1) << c.userType;
     EXPECT_EQ(Exists("Log/old.log"), c.keepsTenDayOld) << c.userType;
@@ -137,7 +144,8 @@ TEST_F(OldLogs, RunsOnceADayAndOnlyInTheLogFolder) {
   Aged("Data/b.log", 40);
   Aged("c.log", 40);
   plat::IniWriteString(dir / "Config.ini", "DelLog", "RegEx", ".*");
-  TDM dm(host, host, OptionsFor(dir));
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, OptionsFor(dir));
   EXPECT_EQ(dm.DeleteOldLogs(), 1);
   EXPECT_FALSE(Exists("Log/a.log"));
   EXPECT_TRUE(Exists("Data/b.log"));

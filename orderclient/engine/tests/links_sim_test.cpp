@@ -13,6 +13,7 @@
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/tests/link_test_support.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/share/package_decoders.h"
 #include "orderclient/share/trading_records.h"
 #include "platform/profile.h"
@@ -79,7 +80,7 @@ class SimLinks : public ::testing::Test {
     dir.Write("key.p12", plat::testing::MakeTokenFile("1234"));
     plat::IniWriteString(dir / "Config.ini", "系统设置", "TokenFile", dir / "key.p12");
     inbox.commIni = dir / "Comm.ini";
-    dm = std::make_unique<TDM>(inbox, inbox, TDMOptions{dir.path(), false, false});
+    dm = std::make_unique<TDM>(inbox, inbox, ui, TDMOptions{dir.path(), false, false});
     dm->SetLinkEvents(&sink);
     window.RegisterWith(*dm);
   }
@@ -163,6 +164,7 @@ class SimLinks : public ::testing::Test {
   Inbox inbox;
   testing::LinkSink sink;
   testing::LinkRecordingWindow window;
+  testing::RecordingUi ui;
   std::unique_ptr<TDM> dm;
   bool chaining = false, finished = false;
   std::vector<std::uint32_t> ended;

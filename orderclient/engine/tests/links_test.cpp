@@ -13,6 +13,7 @@
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/tests/link_test_support.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/testing/token_test_file.h"
@@ -42,7 +43,7 @@ class LinkTest : public ::testing::Test {
     dir.Write("key.p12", token);
     plat::IniWriteString(dir / "Config.ini", "系统设置", "TokenFile", dir / "key.p12");
     host.commIni = dir / "Comm.ini";
-    dm = std::make_unique<TDM>(host, host, TDMOptions{dir.path(), false, false});
+    dm = std::make_unique<TDM>(host, host, ui, TDMOptions{dir.path(), false, false});
     dm->SetLinkEvents(&sink);
     window.RegisterWith(*dm);
     dm->AdoptLink(kLinkTrade, CreateDirectLink("127.0.0.1", 7000, nullptr, std::make_unique<FakeSocket>(trade)));
@@ -121,6 +122,7 @@ class LinkTest : public ::testing::Test {
   testing::LinkSink sink;
   testing::LinkRecordingWindow window;
   FakeSocket::Shared trade, quote, depth;
+  testing::RecordingUi ui;
   std::unique_ptr<TDM> dm;
 };
 
@@ -370,7 +372,11 @@ TEST_F(LinkTest, RightsOfTheAccountStateDecideWhatGoesOut) {
   }
   PackagePtr disabled = Reply(0, '8');
   disabled->PutChar(18, '2');
+  ui = {};
   dm->TakeLoginReply(*disabled);
+  ASSERT_EQ(ui.count(), 1u);   // told first, then the program ends
+  EXPECT_EQ(ui.last().kind, testing::RecordingUi::Kind::Warning);
+  EXPECT_EQ(ui.last().text, "对不起，您的帐户已被停用，系统即将退出！");
   EXPECT_EQ(sink.endText, "对不起，您的帐户已被停用，系统即将退出！");
 }
 

@@ -6,10 +6,9 @@
 
 #include <cstdio>
 
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "platform/clock.h"
-#include "platform/msgbox.h"
-#include "orderclient/share/tests/msg_box_answers.h"
 
 namespace corvord {
 namespace {
@@ -33,11 +32,12 @@ struct Targets : MsgDealTargets {
 class MsgDeal : public ::testing::Test {
  protected:
   void SetUp() override {
-    deal = std::make_unique<TfrmMsgDeal>(windows, targets);
+    deal = std::make_unique<TfrmMsgDeal>(windows, targets, ui);
     deal->SetBeep([this] { ++beeps; });
   }
   EngineWindows windows;
   Targets targets;
+  testing::RecordingUi ui;
   int beeps = 0;
   std::unique_ptr<TfrmMsgDeal> deal;
 };
@@ -99,15 +99,26 @@ TEST_F(MsgDeal, BankHandlerTakesTransferTextsWhileRegistered) {
   EXPECT_EQ(targets.got, (std::vector<std::string>{"hint later"}));
 }
 
+TEST_F(MsgDeal, RoutedTextsBeepThroughTheUiUnlessReplaced) {
+  EngineWindows own;
+  Targets open;
+  open.ticket = true;
+  TfrmMsgDeal plain(own, open, ui);
+  EXPECT_TRUE(plain.OnRequestFailed(0x23001, "委托超时"));
+  EXPECT_FALSE(TfrmMsgDeal(own, targets, ui).OnRequestFailed(0x23001, "dropped"));
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(ui.count(), 0u);
+}
+
 TEST_F(MsgDeal, DateQuestionMovesOnlyTheProgramDateAndOnlyOnOk) {
   const int before = LocalDateOffsetDays();
-  testing::MsgBoxAnswers boxes;
-  boxes.Answer(plat::IDCANCEL);
+  ui.Answer(false);
   deal->OnRequestFailed(TfrmMsgDeal::kDateQuestion, "本机日期与交易所日期不同,是否修改?");
   EXPECT_EQ(LocalDateOffsetDays(), before);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "本机日期与交易所日期不同,是否修改?");
-  boxes.Answer(plat::IDOK);
+  ASSERT_EQ(ui.count(), 1u);
+  EXPECT_EQ(ui.last().kind, testing::RecordingUi::Kind::Question);
+  EXPECT_EQ(ui.last().text, "本机日期与交易所日期不同,是否修改?");
+  ui.Answer(true);
   deal->OnRequestFailed(TfrmMsgDeal::kDateQuestion, "?");
   EXPECT_EQ(ProgramDateText(), "2030-01-02");
   const plat::DateTime now = plat::LocalNow();

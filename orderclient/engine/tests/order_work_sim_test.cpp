@@ -23,6 +23,12 @@ struct LinkHost : OrderWorkHost {
     ++sent;
     return link && link->Send(pkg);
   }
+  // These runs ask nothing and tell nothing.
+  bool AskOk(const std::string& text) override {
+    ADD_FAILURE() << "asked: " << text;
+    return false;
+  }
+  void Inform(const std::string& text) override { ADD_FAILURE() << "told: " << text; }
 };
 
 // The receive path's hooks reach the order work, as the data module wires them.

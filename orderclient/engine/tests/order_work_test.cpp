@@ -1,10 +1,8 @@
 // The order work against captured packages: order requests, the one-key close, cancels and
 // locks, parked orders and their cycle, closable and affordable volumes, self-trades, warnings,
-// and the lookups and list helpers of the windows (on the grid model).
+// the lookups of the windows and the actions on a list's rows.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <map>
 #include <memory>
@@ -16,11 +14,10 @@
 #include "orderclient/engine/tests/link_test_support.h"
 #include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/receive_path.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/share/global.h"
-#include "platform/dialogs.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
-#include "platform/tree_list.h"
 
 namespace corvord {
 namespace {
@@ -146,10 +143,19 @@ class OrderWorkTest : public ::testing::Test {
     TOrderRec p = Position(key, "cu2606", direct, vol, price, today);
     work->UpdatePositionTotals(p, 0, 0);
   }
-  static void FillGrid(plat::TreeListModel& m, const std::vector<std::string>& keys) {
-    m.AddColumn("dxOrderNo", "定单号");
-    m.AddColumn("dxCommodity2", "合约2");
-    for (const auto& k : keys) m.AddRow({k, ""});
+  // A list grid's cells as the windows hand them: the order number, then an empty second leg.
+  struct KeyRows : GridCells {
+    std::vector<std::string> keys;
+    int RowCount() const override { return static_cast<int>(keys.size()); }
+    const std::string& Cell(int row, int column) const override {
+      static const std::string none;
+      return row >= 0 && row < RowCount() && column == 0 ? keys[row] : none;
+    }
+  };
+  static std::shared_ptr<const GridCells> Grid(std::vector<std::string> keys) {
+    auto rows = std::make_shared<KeyRows>();
+    rows->keys = std::move(keys);
+    return rows;
   }
 
   EngineWindows windows;
@@ -237,9 +243,7 @@ TEST_F(OrderWorkTest, OneKeyCloseSellsTodaysLotsOnly) {
 TEST_F(OrderWorkTest, LockedOrderSurvivesEveryCancelPath) {
   Global().Config.ConfirmCancel = false;
   AddOrder("1", "2");
-  plat::TreeListModel grid;
-  FillGrid(grid, {"1"});
-  GridRows rows{&grid, 0, {0}};
+  GridRows rows{Grid({"1"}), 0, {0}};
   work->LockSelectedOrders(rows, 0);
   ASSERT_EQ(T().Orders.Get("1")->Locked, 1);
   EXPECT_FALSE(work->CancelAllOrders('\0'));                       // cancel-all
@@ -304,10 +308,8 @@ TEST_F(OrderWorkTest, GroupCancelTakesTheOrdersOfOneTicketAction) {
   T().Orders.Get("1")->Tags = stamp.Tags;
   T().Orders.Get("3")->Tags = stamp.Tags;
   T().Orders.Get("2")->Tags = other.Tags;
-  plat::TreeListModel grid;
-  FillGrid(grid, {"1", "2", "3"});
   std::vector<TOrderRec*> collected;
-  TOrderRec* first = work->CancelSelectedOrders(GridRows{&grid, 0, {0}}, 0, &collected, true, '\0', true);
+  TOrderRec* first = work->CancelSelectedOrders(GridRows{Grid({"1", "2", "3"}), 0, {0}}, 0, &collected, true, '\0', true);
   ASSERT_EQ(collected.size(), 2u);
   EXPECT_EQ(first, T().Orders.Get("3"));   // the rows go from the last to the first
   ASSERT_EQ(host.sent.size(), 2u);
@@ -349,11 +351,10 @@ TEST_F(OrderWorkTest, CommitParkOrdersSubmitsParkedRows) {
   AddOrder("1", "6");
   AddOrder("2", "2");
   AddOrder("3", "6");
-  plat::TreeListModel grid;
-  FillGrid(grid, {"1", "2", "3"});
-  work->CommitParkOrders(GridRows{&grid, 1, {1}}, 0, true);   // one selected: the focused row
+  const std::shared_ptr<const GridCells> grid = Grid({"1", "2", "3"});
+  work->CommitParkOrders(GridRows{grid, 1, {1}}, 0, true);   // one selected: the focused row
   EXPECT_TRUE(host.sent.empty());
-  work->CommitParkOrders(GridRows{&grid, 1, {0, 2}}, 0, true);
+  work->CommitParkOrders(GridRows{grid, 1, {0, 2}}, 0, true);
   ASSERT_EQ(host.sent.size(), 2u);
   EXPECT_EQ(host.sent[0].protocol, 0x2019);
   EXPECT_EQ(host.sent[0].text.at(87), "3");
@@ -609,57 +610,6 @@ TEST_F(OrderWorkTest, PriceTextsAndSteps) {
   EXPECT_EQ(f.intDigits, 4);
 }
 
-TEST(TreeListRows, FindOrInsertKeepsTheDescendingOrder) {
-  plat::TreeListModel grid;
-  grid.AddColumn("dxKey", "键");
-  for (const char* k : {"10", "30", "20"}) grid.AddRow({k});
-  const int row = TOrderWork::FindTreeListNode(grid, 0, false, false, "25");
-  EXPECT_EQ(row, 1);
-  std::vector<std::string> keys;
-  for (int r = 0; r < grid.RowCount(); ++r) keys.push_back(grid.Cell(r, 0));
-  EXPECT_EQ(keys, (std::vector<std::string>{"30", "25", "20", "10"}));
-  EXPECT_EQ(TOrderWork::FindTreeListNode(grid, 0, false, false, "20"), 2);
-  EXPECT_EQ(grid.RowCount(), 4);
-}
-
-TEST(TreeListRows, ListMaxCountTrimsBeforeTheFind) {
-  Global().Settings.ListMaxCount = 5000;
-  plat::TreeListModel grid;
-  grid.AddColumn("dxKey", "键");
-  char key[16];
-  for (int i = 0; i < 5000; ++i) {
-    std::snprintf(key, sizeof key, "%06d", 10 + i * 2);
-    grid.AddRow({key});
-  }
-  TOrderWork::FindTreeListNode(grid, 0, true, false, "000011");
-  EXPECT_EQ(grid.RowCount(), 5000);
-  TOrderWork::FindTreeListNode(grid, 0, true, false, "005000");
-  EXPECT_EQ(grid.RowCount(), 4999);
-}
-
-TEST(TreeListRows, ExportWritesAlignedColumnsThroughTheSaveDialog) {
-  plat::TreeListModel grid;
-  grid.AddColumn("dxOrderNo", "单号");
-  grid.AddColumn("dxHidden", "隐藏");
-  grid.MutableColumn(1).visible = false;
-  grid.AddRow({"12345", "x"});
-  const std::string file = ::testing::TempDir() + "export_test.txt";
-  plat::OPENFILENAME seen;
-  auto old = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
-    seen = *r.file;
-    r.file->file = file;
-    return true;
-  });
-  EXPECT_TRUE(TOrderWork::ExportTreeListToText(grid, true, "", "委托", "dxSumList"));
-  plat::SetCommonDialogResponder(old);
-  EXPECT_EQ(seen.file, "委托 合计");
-  ASSERT_EQ(seen.filters.size(), 1u);
-  EXPECT_EQ(seen.filters[0].first + "|" + seen.filters[0].second, "文本文件(*.txt)|*.txt");
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, plat::Utf8ToGbk("单号  \r\n12345 \r\n"));
-}
-
 }  // namespace
 }  // namespace corvord
 
@@ -669,7 +619,8 @@ namespace {
 TEST(DataModuleOrderWork, PositionPushesReachTheTotals) {
   plat::testing::TempDir dir;
   testing::LinkHost host;
-  TDM dm(host, host, {dir.path(), false, false});
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, {dir.path(), false, false});
   dm.SetLogin("80001", '8');
   testing::Pkg p(2, 0x9023);
   p.S(8, "80001").C(10, '3').S(18, "cu2606").C(29, '1').C(27, '1').I(48, 3).D(47, 70000).S(58, "2026-12-18").S(45, "2026-12-18");

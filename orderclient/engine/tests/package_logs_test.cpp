@@ -1,6 +1,5 @@
 // The package logs of a run: when they exist, their names and headers, what each kind of package
 // writes, the fields they never show, and the exception handler's line, picture and box.
-#include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/engine/package_logs.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,7 @@
 #include "orderclient/engine/tests/trading_run.h"
 #include "orderclient/share/shared_utils.h"
 #include "platform/files.h"
-#include "platform/msgwindow.h"
 #include "platform/profile.h"
-#include "platform/testing/msgbox_recorder.h"
 
 namespace corvord {
 namespace {
@@ -134,14 +131,14 @@ TEST_F(PackageLogTest, PasswordsNeverReachTheLogs) {
   }
 }
 
+// The picture is the ui's (the shell grabs the window); the engine names and writes it.
 TEST_F(PackageLogTest, AnExceptionWritesOneLineOnePictureAndOneBox) {
   Start();
-  plat::MsgWindow main;
-  ASSERT_TRUE(main.CreateHandle());
-  main.resize(120, 80);
-  main.show();
-  dm->Windows().Main = main.Handle();
-  testing::MsgBoxAnswers boxes;
+  const EngineWindows registered = dm->Windows();
+  const plat::HWND main = 0x5001, login = 0x5002;
+  dm->Windows().Main = main;
+  dm->Windows().Login = login;
+  ui.picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(1, '\0') + "picture";
   dm->OnAppException("TButton", std::runtime_error("boom"));
 
   const std::vector<std::string> lines = Lines(plat::GbkToUtf8(*plat::ReadFileBytes(dir / "Log/AppExcept.log")));
@@ -150,10 +147,29 @@ TEST_F(PackageLogTest, AnExceptionWritesOneLineOnePictureAndOneBox) {
   std::snprintf(id, sizeof id, "%08X", dm->RunId());
   EXPECT_EQ(lines[0].rfind(testing::DateText(0) + " " + id + " ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("  [80001]  TButton  boom"), std::string::npos) << lines[0];
-  EXPECT_EQ(Names(dir / "Log", "AppExcept*.png").size(), 1u);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "TButton boom");
-  dm->Windows().Main = 0;
+  EXPECT_EQ(ui.pictured, (std::vector<plat::HWND>{main}));
+  const std::vector<std::string> pictures = Names(dir / "Log", "AppExcept*.png");
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(*plat::ReadFileBytes(dir / ("Log/" + pictures[0])), ui.picture);
+  ASSERT_EQ(ui.count(), 1u);
+  EXPECT_EQ(ui.last().kind, testing::RecordingUi::Kind::Error);
+  EXPECT_EQ(ui.last().text, "TButton boom");
+  dm->Windows() = registered;
+}
+
+TEST_F(PackageLogTest, NoWindowOrNoPictureLeavesOnlyTheLineAndTheBox) {
+  Start();
+  const EngineWindows registered = dm->Windows();
+  dm->Windows().Main = dm->Windows().Init = dm->Windows().Login = 0;
+  dm->OnAppException("TForm", std::runtime_error("first"));
+  EXPECT_TRUE(ui.pictured.empty());
+  dm->Windows().Init = 0x5003;
+  dm->OnAppException("TForm", std::runtime_error("second"));   // the ui could take no picture
+  EXPECT_EQ(ui.pictured, (std::vector<plat::HWND>{0x5003}));
+  EXPECT_TRUE(Names(dir / "Log", "AppExcept*.png").empty());
+  ASSERT_EQ(ui.count(), 2u);
+  EXPECT_EQ(ui.last().text, "TForm second");
+  dm->Windows() = registered;
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ struct TraderTerminal : BindMarketHost {
   std::string OrderAccount() override { return account; }
   bool IsUserAccount(std::string_view a) override { return tables->Customers.Get(a) != nullptr; }
   void Inform(const std::string&) override {}
+  bool AskOk(const std::string& text) override {
+    ADD_FAILURE() << "asked: " << text;   // these runs confirm nothing
+    return false;
+  }
 };
 
 class QuoteBindingSim : public testing::ReceiveTest {

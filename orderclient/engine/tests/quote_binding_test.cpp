@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "platform/ipc.h"
 #include "platform/messages.h"
 #include "platform/testing/test_support.h"
@@ -431,7 +432,8 @@ struct QuietHost : DataModuleHost, UpgradeHost {
 TEST(DataModuleBinding, FollowsTheSettingAndFeedsTheQuoteContainers) {
   plat::testing::TempDir dir;
   QuietHost host;
-  TDM dm(host, host, {dir.path(), false, false});
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, {dir.path(), false, false});
   TCommodity contract;
   contract.Key = contract.Commodity = "if2612";
   contract.Trade = '1';

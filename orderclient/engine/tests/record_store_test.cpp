@@ -7,13 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/engine/tests/trading_run.h"
 #include "orderclient/share/record_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
 
 namespace corvord {
@@ -113,15 +111,15 @@ TEST_F(RecordStoreTest, RefreshAsksWaitsTenSecondsAndStartsOverFromZero) {
   SaveADay();
   Start();
   dm->LoadLocalData();
-  testing::MsgBoxAnswers boxes;
 
   dm->RefreshData(false);   // before the initialisation finished
   EXPECT_EQ(sink.states.back(), "两次刷新间隔不能小于10秒");
   dm->SetInitialised(true);
-  boxes.Answer(plat::IDCANCEL);
+  ui.Answer(false);
   dm->RefreshData(true);
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().text, "【刷新数据】会清空本地数据，重新从服务器请求，您确定要进行此操作吗？");
+  ASSERT_EQ(ui.count(), 1u);
+  EXPECT_EQ(ui.last().kind, testing::RecordingUi::Kind::Question);
+  EXPECT_EQ(ui.last().text, "【刷新数据】会清空本地数据，重新从服务器请求，您确定要进行此操作吗？");
   EXPECT_EQ(dm->Tables().Orders.Count(), 2);
 
   tick += 10000;

@@ -12,6 +12,7 @@
 #include "orderclient/comm/tests/fake_socket.h"
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/tests/link_test_support.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -60,7 +61,7 @@ class TradingRunTest : public ::testing::Test {
 
   // A run of the program logged in on the day (days from today).
   void Start(int day = 0, char userType = '8') {
-    dm = std::make_unique<TDM>(host, host, TDMOptions{dir.path(), false, false});
+    dm = std::make_unique<TDM>(host, host, ui, TDMOptions{dir.path(), false, false});
     events = std::make_unique<TradingDataLinkEvents>(*dm, sink);
     dm->SetLinkEvents(events.get());
     window.RegisterWith(*dm);
@@ -133,6 +134,7 @@ class TradingRunTest : public ::testing::Test {
   LinkSink sink;
   LinkRecordingWindow window;
   std::unique_ptr<FakeSocket::Shared> trade;
+  testing::RecordingUi ui;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<TradingDataLinkEvents> events;
 };

@@ -6,6 +6,7 @@
 
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/engine/tests/link_test_support.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -124,7 +125,8 @@ TEST_F(Upgrade, TheDataModulesCheckTakesThePathOfTheTradeLink) {
   sim::ProxyServers proxies(log, sim::ProxyOptions{.socks5_auth = sim::Socks5Auth::UserPassword});
   ASSERT_TRUE(proxies.Start(0, 0, 0, 0));
   testing::LinkHost linkHost;
-  TDM dm(linkHost, linkHost, TDMOptions{dir.path(), false, false});
+  testing::RecordingUi ui;
+  TDM dm(linkHost, linkHost, ui, TDMOptions{dir.path(), false, false});
   dm.Upgrader().SetTimeoutMs(3000);
   struct Step {
     int kind;

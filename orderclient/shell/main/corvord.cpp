@@ -20,6 +20,7 @@
 #include "orderclient/shell/login_form.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_session.h"
+#include "orderclient/shell/shell_ui.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   plat::CriticalSection soundLock;
   TSoundBook sounds(soundLock);
   ProgramHost host;
-  TDM dm(host, host);
+  ShellUi ui;
+  TDM dm(host, host, ui);
   sounds.LoadSoundParams(dm.DataFolder() + "SoundParam.dat");
   host.sounds = &sounds;
   SetMsgBoxSoundPlayer([&sounds](int event) { sounds.PlayEventSound(event, true); });

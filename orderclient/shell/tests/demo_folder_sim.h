@@ -66,7 +66,7 @@ class DemoFolderSim : public OwnUser {
     OwnUser::TearDown();
   }
   void StartSession() {
-    dm = std::make_unique<TDM>(host, host, TDMOptions{folder, false, false});
+    dm = std::make_unique<TDM>(host, host, ui, TDMOptions{folder, false, false});
     wiring = std::make_unique<ShellWiring>(*dm);
     engine = &wiring->Engine();
   }
@@ -113,6 +113,7 @@ class DemoFolderSim : public OwnUser {
   sim::corvord::Contract copper;
   std::string folder;
   Host host;
+  ShellUi ui;   // the program's own boxes
   std::unique_ptr<TDM> dm;
   std::unique_ptr<ShellWiring> wiring;
   TdmShellEngine* engine = nullptr;

@@ -11,6 +11,7 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/shell_ui.h"
 #include "orderclient/shell/tests/fake_engine.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/profile.h"
@@ -28,7 +29,7 @@ class EngineWiring : public testing::OwnUser {
  protected:
   void SetUp() override {
     OwnUser::SetUp();
-    dm = std::make_unique<TDM>(host, host, TDMOptions{dir.path(), false, false});
+    dm = std::make_unique<TDM>(host, host, ui, TDMOptions{dir.path(), false, false});
     wiring = std::make_unique<ShellWiring>(*dm);
     wiring->MsgDeal().SetBeep([this] { ++beeps; });
     dm->Windows().Init = window.Handle();
@@ -62,6 +63,7 @@ class EngineWiring : public testing::OwnUser {
   }
 
   testing::LinkHost host;
+  ShellUi ui;   // the program's own boxes
   std::unique_ptr<TDM> dm;
   std::unique_ptr<ShellWiring> wiring;
   testing::LinkRecordingWindow window;

@@ -12,6 +12,7 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/shell_ui.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -59,7 +60,7 @@ class ShellSim : public testing::OwnUser {
     plat::IniWriteString(ini, "系统设置", "交易主机名称", "模拟");
     plat::IniWriteString(ini, "系统设置", "行情主机名称", "不接收行情");
     host.commIni = dir / "Comm.ini";
-    dm = std::make_unique<TDM>(host, host, TDMOptions{dir.path(), false, false});
+    dm = std::make_unique<TDM>(host, host, ui, TDMOptions{dir.path(), false, false});
     wiring = std::make_unique<ShellWiring>(*dm);
     engine = &wiring->Engine();
     plat::MakeDirs(engine->DataFolder());
@@ -112,6 +113,7 @@ class ShellSim : public testing::OwnUser {
   sim::EventLog events;
   std::unique_ptr<sim::corvord::CorvordServer> server;
   Host host;
+  ShellUi ui;   // the program's own boxes
   std::unique_ptr<TDM> dm;
   std::unique_ptr<ShellWiring> wiring;
   TdmShellEngine* engine = nullptr;

@@ -5,6 +5,7 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/tests/link_test_support.h"
 #include "orderclient/engine/tests/receive_fixture.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/windows/auto_engines.h"
 #include "orderclient/windows/tests/fake_auto_host.h"
 #include "platform/testing/test_support.h"
@@ -15,7 +16,8 @@ namespace {
 TEST(AutoEnginesInDataModule, OrderPushesAndRatioQuestionsReachTheEngines) {
   plat::testing::TempDir dir;
   testing::LinkHost host;
-  TDM dm(host, host, {dir.path(), false, false});
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, {dir.path(), false, false});
   dm.SetLogin("80001", '8');
   {
     TAutoEngines engines(dm, std::make_unique<testing::FakeAutoHost>(), false);

@@ -6,6 +6,7 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/msg_deal.h"
 #include "orderclient/engine/package_logs.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/bank_transfer_window.h"
 #include "orderclient/windows/list_window_kinds.h"
@@ -365,10 +366,11 @@ TEST(DataModuleBankLinkTest, ReadsTheSessionSettingsAndRoutesFailures) {
   plat::testing::TempDir dir;
   ASSERT_TRUE(plat::IniWriteString(dir / "Config.ini", "系统设置", "ErrorFile", "BankErr.dat"));
   QuietHost host;
-  TDM dm(host, host, TDMOptions{dir.path(), false, false});
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, TDMOptions{dir.path(), false, false});
   dm.SetLogin("80001", '8');
   MsgDealTargets targets;
-  TfrmMsgDeal deal(dm.Windows(), targets);
+  TfrmMsgDeal deal(dm.Windows(), targets, ui);
   deal.SetBeep(nullptr);
   DataModuleBankLink link(dm, deal);
   EXPECT_EQ(link.LoginAccount(), "80001");

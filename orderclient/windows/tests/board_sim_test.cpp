@@ -5,6 +5,7 @@
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/tests/quote_fakes.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/engine/tests/sim_quote_link.h"
 #include "orderclient/windows/board_feed_bridge.h"
 #include "orderclient/windows/quote_board_window.h"
@@ -41,7 +42,8 @@ TEST(BoardOverSimLink, WatchedQuoteReachesTheBoardRow) {
   corvord::testing::FakeLookups lookups;
   lookups.Add(c.code, c.exchange, c.tick);
   BoardsOnFeed bridge([] { return 0; });
-  TDM dm(quiet, quiet, {sim.dir.path(), false, false});
+  testing::RecordingUi ui;
+  TDM dm(quiet, quiet, ui, {sim.dir.path(), false, false});
   dm.SetQuoteLookups(lookups);
   dm.SetQuoteBoards(bridge);
   dm.QuoteFeed().SingleList() = {c.code};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/windows/order_ticket_kit.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -28,7 +29,8 @@ class TicketLinks : public ::testing::Test {
   TicketLinks() { dm.SetLogin("8001", '4'); }
   plat::testing::TempDir dir;
   QuietHost host;
-  TDM dm{host, host, {dir.path(), false, false}};
+  testing::RecordingUi ui;
+  TDM dm{host, host, ui, {dir.path(), false, false}};
 };
 
 TEST_F(TicketLinks, TheDataModuleAnswersTheTicket) {
