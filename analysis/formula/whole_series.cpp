@@ -130,6 +130,11 @@ class Whole {
  public:
   Whole(const IndexCalcContext& c, std::uint32_t count, double* dest) : c_(c), n_(count), dest_(dest), out_(dest) {}
 
+  // An argument over every bar, for a caller outside the statements' own evaluation.
+  bool Input(CZkIndexFunctionParam* p, Operand& out) { return Arg(p, out); }
+  bool NumberOf(CZkIndexFunctionParam* p, double& v) { return Constant(p, v); }
+  const double* Array(const Operand& o) { return Materialise(o); }
+
   bool Eval(const CZkIndexExpression& e, Operand& out) {
     struct Depth {
       explicit Depth(int& d) : d_(++d) {}
@@ -505,9 +510,10 @@ class Whole {
   // HHV/LLV: a NaN takes no part; a window of NaNs only gives NaN. The candidates wait in a
   // queue, oldest first, each beyond every later one, so a bar costs O(1) on average.
   template <bool kHighest>
+  // The earlier value a unless b lies beyond it; written so that it compiles to maxsd/minsd.
   static double Beyond(double a, double b) {
-    if constexpr (kHighest) return a >= b ? a : b;
-    return a <= b ? a : b;
+    if constexpr (kHighest) return b > a ? b : a;
+    return b < a ? b : a;
   }
 
   template <bool kHighest>
@@ -753,7 +759,87 @@ class Whole {
   std::vector<std::uint32_t> queue_;
 };
 
+// One recursive average, EMA(X,N) or SMA(X,N,M), with numbers for N and M.
+struct Recursion {
+  bool ema = true;
+  double n = 0;         // EMA: N truncated, at least 0; SMA: the span
+  double m = 0;         // SMA's weight
+  CZkIndexFunctionParam* x = nullptr;
+
+  double Step(double in, double y) const {
+    return ema ? (2 * in + (n - 1) * y) / (n + 1) : (m * in + (n - m) * y) / n;
+  }
+};
+
+// The variable's statement when it is one such average with numbers for its lengths (an SMA
+// whose lengths give 0 is not, as nothing is to be gained).
+bool RecursionOf(const CZkIndexVariable& v, Whole& whole, Recursion& r) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 1) return false;
+  const IndexToken& t = v.Expression->Tokens[0];
+  if (t.Kind != IndexTokenFunction) return false;
+  const CZkIndexExpressionFunction* f = v.Expression->FunctionAt(t.Index);
+  if (!f || (f->Impl != BuiltinEma && f->Impl != BuiltinSma)) return false;
+  r.x = f->FirstParam.get();
+  CZkIndexFunctionParam* nArg = NextArg(r.x);
+  double n = 0;
+  if (!whole.NumberOf(nArg, n)) return false;
+  if (f->Impl == BuiltinEma) {
+    r.ema = true;
+    r.n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(n)));
+    return true;
+  }
+  double m = 0;
+  if (!whole.NumberOf(NextArg(nArg), m) || !(n > 0) || !(m > 0)) return false;
+  const std::int64_t span = TruncateNonNegativeCount(n);
+  if (span == 0 || m > static_cast<double>(span)) return false;
+  r.ema = false;
+  r.n = static_cast<double>(span);
+  r.m = m;
+  return true;
+}
+
 }  // namespace
+
+bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
+                            std::uint8_t dataType, std::int32_t multiplier, const NameTableEntry* nameEntry,
+                            const BarRecord* bars, std::uint32_t count, std::uint32_t priceDivisor) {
+  if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index) return false;
+  const std::size_t bytes = std::size_t{count} * sizeof(double);
+  if (!first.Series || !second.Series || MemSize(first.Series) < bytes || MemSize(second.Series) < bytes) return false;
+  struct Returned {
+    ~Returned() { TheScratch().ReturnAll(); }
+  } returned;
+  IndexCalcContext context =
+      MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
+  context.PassSerial = TakePassSerial();
+  Whole whole(context, count, nullptr);
+  Recursion a, b;
+  if (!RecursionOf(first, whole, a) || !RecursionOf(second, whole, b)) return false;
+  // The second averages the first's series and nothing else.
+  if (!b.x || b.x->TokenCount != 1 || b.x->Tokens[0].Kind != IndexTokenVariable ||
+      index->VariableAt(b.x->Tokens[0].Index) != &first) {
+    return false;
+  }
+  index->CurrentVariable = &first;
+  Operand in;
+  const bool ok = whole.Input(a.x, in);
+  index->CurrentVariable = nullptr;
+  if (!ok) return false;
+  const double* x = whole.Array(in);
+  auto* y1 = static_cast<double*>(first.Series);
+  auto* y2 = static_cast<double*>(second.Series);
+  // Both recursions in one loop: each waits on its own divisions, so the two overlap.
+  double p = x[0], q = p;
+  y1[0] = p;
+  y2[0] = q;
+  for (std::uint32_t i = 1; i < count; ++i) {
+    p = a.Step(x[i], p);
+    q = b.Step(p, q);
+    y1[i] = p;
+    y2[i] = q;
+  }
+  return true;
+}
 
 void EnableWholeSeries(bool on) { wholeSeriesOn = on; }
 

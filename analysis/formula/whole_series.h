@@ -13,11 +13,21 @@
 
 namespace zenterm {
 
+class CZkIndex;
+class CZkIndexVariable;
+
 // out[0 .. count - 1] = the expression at bars 0 .. count - 1 (context.BarCount == count). False
 // when the expression holds something only the bar-by-bar evaluation serves; out may then hold a
 // partial result, which that evaluation overwrites.
 bool EvaluateWholeSeries(const CZkIndexExpression& expression, const IndexCalcContext& context, std::uint32_t count,
                          double* out);
+
+// A full pass of two statements at once where the second is EMA or SMA of the first and the
+// first is itself EMA or SMA (K and D of KDJ): both series written, true; false, with nothing
+// written, otherwise.
+bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
+                            std::uint8_t dataType, std::int32_t multiplier, const NameTableEntry* nameEntry,
+                            const BarRecord* bars, std::uint32_t count, std::uint32_t priceDivisor);
 
 // While a scope lives, the bars stay as they are: the full passes of its statements share the
 // bar fields and the calls that read only the bars. One indicator's pass opens one.
