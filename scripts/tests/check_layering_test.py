@@ -308,14 +308,14 @@ class CheckLayering(unittest.TestCase):
                       "cores use no widgets: they link plat_base only", lines)
 
     def test_exceptions_hold_back_their_fault_and_say_when_unneeded(self):
-        self.tree.file("orderclient/engine/msg_deal.cpp", '#include "platform/msgwindow.h"\n')
-        self.tree.file("orderclient/engine/lookups.cpp", '#include "platform/msgwindow.h"\n#include <QWidget>\n')
+        self.tree.file("onlinetrade/protocol/session.cpp", '#include "platform/msgwindow.h"\n')
+        self.tree.file("onlinetrade/protocol/relay_udp.cpp", '#include "platform/msgwindow.h"\n#include <QWidget>\n')
         code, lines = self.tree.check()
         self.assertEqual(code, 1)
-        self.assertEqual(lines, ["orderclient/engine/lookups.cpp:2: corv_engine includes <QWidget> (QtWidgets): "
+        self.assertEqual(lines, ["onlinetrade/protocol/relay_udp.cpp:2: delt_protocol includes <QWidget> (QtWidgets): "
                                  "cores include no Qt widget header"])
-        self.assertNotIn("orderclient/engine/msg_deal.cpp reaching plat_gui", self.tree.stderr)
-        self.assertIn("the exception for orderclient/engine/record_store.cpp reaching plat_gui is no longer needed",
+        self.assertNotIn("onlinetrade/protocol/session.cpp reaching plat_gui", self.tree.stderr)
+        self.assertIn("the exception for onlinetrade/protocol/main_timer.cpp reaching plat_gui is no longer needed",
                       self.tree.stderr)
 
 
