@@ -127,6 +127,23 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     hintGrid->addWidget(AddLabel(name, caption), r++, 1);
   }
   hintGrid->setRowStretch(r, 1);   // the rows stay together at the top
+  // The horizontal style's hint panel: one row of the same figures above the order tabs.
+  auto* across = new QWidget(this);
+  across->setObjectName("pnlHintV");
+  auto* figures = new QHBoxLayout(across);
+  figures->setContentsMargins(0, 0, 0, 0);
+  for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"StatAccount", "交易码"}, {"StatEnableBala", "可用金"}, {"StatLastPrice", "最新价"},
+           {"StatUpDownLimited", "停板价"}, {"StatMaxAmount", "最大量"}}) {
+    figures->addWidget(new QLabel(QString::fromUtf8(caption), across));
+    QLabel* value = AddLabel(name, caption);
+    value->setMinimumWidth(60);
+    figures->addWidget(value);
+    figures->addSpacing(8);
+  }
+  figures->addStretch(1);
+  grid->addWidget(across, 8, 0, 1, 2);
+  across->hide();   // the arrangement shows it in the horizontal style
 
   connect(ComboBoxNormalEntrustCode, &QComboBox::editTextChanged, this,
           [this](const QString& t) { Edited(ticket::Code, t); });

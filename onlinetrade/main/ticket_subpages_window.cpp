@@ -181,6 +181,7 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
 
   QWidget* hedge = ticketView_->chkEntrustHedge;
   QWidget* hint = ticketView_->findChild<QWidget*>("pnlHintH");
+  QWidget* across = ticketView_->findChild<QWidget*>("pnlHintV");
   int buttonX = 0, buttonTop = 0;
   if (horizontal) {
     buttonX = 550;
@@ -189,7 +190,12 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
       buttonX = hedge->x() + kHedgeWidth + 2;
     }
     if (hint) hint->hide();
+    if (across) {
+      across->setGeometry(0, 31, page->width(), top - 31 - 2);
+      across->show();
+    }
   } else {
+    if (across) across->hide();
     buttonX = right + (exchange ? 5 : 193);
     buttonTop = exchange ? 148 : 128;
     hedge->setGeometry(buttonX, buttonTop + kButtonHeight + 2, kHedgeWidth, kFieldHeight);
