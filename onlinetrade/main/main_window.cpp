@@ -567,6 +567,7 @@ void TfrmMain::ApplyGeometry() {
   }
   pnlEntrustBottom->setFixedHeight(returnsHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
+  PlaceTicketPages(settings_.EntrustStyle);
   pnlFund->setFixedHeight(g.FundPanelHeight);
   if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
 }
