@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/answers_system_base.h"
@@ -82,6 +83,7 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
   }
 
   plat::testing::MessageBoxRecorder boxes;
+  testing::UnhurriedClock clock;   // no page switch is refused as too fast
 };
 
 TEST_F(TicketHintWindow, TheHorizontalHintPanelShowsTheContractsFiguresUntilAnOrderIsAnswered) {
@@ -157,6 +159,25 @@ TEST_F(TicketHintWindow, AnOrdersAnswerClearsTheSideOnlyWhenNeitherOptionKeepsIt
     window->FormClose();
     window.reset();
   }
+}
+
+TEST_F(TicketHintWindow, ComingBackToTheOrderPageClearsTheSideUnlessItIsShownByDefault) {
+  for (auto [ini, side] : {std::pair{"", 1}, std::pair{"[configs]\r\nshowDefaultBS=0\r\n", -1}}) {
+    SCOPED_TRACE(ini);
+    TfrmMain& w = Shown(ini);
+    NormalTicketView& view = w.TicketView();
+    view.ComboBoxNormalEntrustBs->setCurrentIndex(1);
+    auto* pages = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(w.Page("TabsQueryEntrust"));
+    Pump();
+    pages->setCurrentWidget(w.Page("TabsEntrust"));
+    Pump();
+    EXPECT_EQ(view.ComboBoxNormalEntrustBs->currentIndex(), side);
+    window->FormClose();
+    window.reset();
+  }
+  EXPECT_EQ(boxes.count(), 0u);
 }
 
 }  // namespace
