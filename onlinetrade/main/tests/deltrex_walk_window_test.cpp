@@ -151,19 +151,6 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
     }
   }
 
-  // The window with every page the rights offer, shown; `ini` is the client's settings file.
-  TfrmMain& OpenWithEveryRight(const std::string& ini = "") {
-    if (!ini.empty()) dir.Write("10001/HalvixNormal.ini", ini);
-    op.ClientKindText = "123456";
-    op.ShowQuotes = true;
-    op.LoginFlag5 = true;      // bank transfer
-    op.LoginField23 = "1";     // scheduled withdrawal
-    TfrmMain& w = Open();
-    w.show();
-    Pump();
-    return w;
-  }
-
   testing::UnhurriedClock clock;
 };
 
@@ -174,7 +161,7 @@ const std::vector<WalkException> kAllowed = {
 };
 
 TEST_F(DeltrexWalk, EveryPageAndDialogAsANewUserMeetsThem) {
-  TfrmMain& w = OpenWithEveryRight();
+  TfrmMain& w = OpenWithEveryPage();
   WalkOptions options;
   options.visited = [this](QWidget&) { Pump(); };
   WalkReport report = plat::testing::WalkWindow(w, options);
@@ -188,7 +175,8 @@ TEST_F(DeltrexWalk, EveryPageAndDialogAsANewUserMeetsThem) {
 // The tickets laid out across (the stored show style) meet the user on every page as well; the
 // dialogs are the same in either style.
 TEST_F(DeltrexWalk, EveryPageInTheHorizontalTicketStyle) {
-  TfrmMain& w = OpenWithEveryRight("[FormSize]\r\nEntrustStyle=1\r\n");
+  dir.Write("10001/HalvixNormal.ini", "[FormSize]\r\nEntrustStyle=1\r\n");
+  TfrmMain& w = OpenWithEveryPage();
   ASSERT_TRUE(w.findChild<QWidget*>("pnlHintV")->isVisible());
   WalkOptions options;
   options.visited = [this](QWidget&) { Pump(); };
