@@ -117,16 +117,44 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   auto* hintGrid = new QGridLayout(hint);
   hintGrid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(hint, 7, 0, 1, 2);
-  int r = 0;
-  for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"lblAccount", "交易码"}, {"lblDownLimited", "跌停价"}, {"lblUpLimited", "涨停价"},
-           {"lblEnableBala", "可用金"}, {"lblMaxAmount", "实际可下单量"}, {"lblenableMaxAmount", "最大可下单量"},
-           {"lblNormalBuyPrice", "买价"}, {"lblNormalBuyAmounmt", "买量"}, {"lblNormalSalePrice", "卖价"},
-           {"lblNormalSaleAmount", "卖量"}, {"lblLastPrice", "最新价"}}) {
-    hintGrid->addWidget(new QLabel(QString::fromUtf8(caption), hint), r, 0);
-    hintGrid->addWidget(AddLabel(name, caption), r++, 1);
+  hintGrid->setVerticalSpacing(1);   // every row fits beside the upright ticket's fixed height
+  struct Figure {
+    const char *name, *caption;
+    int row, column;
+  };
+  // Each best price shares its row with its amount.
+  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", 0, 0},
+                                                       {"lblDownLimited", "跌停价", 1, 0},
+                                                       {"lblUpLimited", "涨停价", 2, 0},
+                                                       {"lblEnableBala", "可用金", 3, 0},
+                                                       {"lblMaxAmount", "实际可下单量", 4, 0},
+                                                       {"lblenableMaxAmount", "最大可下单量", 5, 0},
+                                                       {"lblNormalBuyPrice", "买价", 6, 0},
+                                                       {"lblNormalBuyAmounmt", "买量", 6, 2},
+                                                       {"lblNormalSalePrice", "卖价", 7, 0},
+                                                       {"lblNormalSaleAmount", "卖量", 7, 2},
+                                                       {"lblLastPrice", "最新价", 8, 0}}) {
+    hintGrid->addWidget(new QLabel(QString::fromUtf8(f.caption), hint), f.row, f.column);
+    hintGrid->addWidget(AddLabel(f.name, f.caption), f.row, f.column + 1, 1, f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
   }
-  hintGrid->setRowStretch(r, 1);   // the rows stay together at the top
+  hintGrid->setRowStretch(9, 1);   // the rows stay together at the top
+  // The horizontal style's hint panel: one row of the same figures above the order tabs.
+  auto* across = new QWidget(this);
+  across->setObjectName("pnlHintV");
+  auto* figures = new QHBoxLayout(across);
+  figures->setContentsMargins(0, 0, 0, 0);
+  for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"StatAccount", "交易码"}, {"StatEnableBala", "可用金"}, {"StatLastPrice", "最新价"},
+           {"StatUpDownLimited", "停板价"}, {"StatMaxAmount", "最大量"}}) {
+    figures->addWidget(new QLabel(QString::fromUtf8(caption), across));
+    QLabel* value = AddLabel(name, caption);
+    value->setMinimumWidth(60);
+    figures->addWidget(value);
+    figures->addSpacing(8);
+  }
+  figures->addStretch(1);
+  grid->addWidget(across, 8, 0, 1, 2);
+  across->hide();   // the arrangement shows it in the horizontal style
 
   connect(ComboBoxNormalEntrustCode, &QComboBox::editTextChanged, this,
           [this](const QString& t) { Edited(ticket::Code, t); });

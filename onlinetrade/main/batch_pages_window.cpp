@@ -277,30 +277,46 @@ void TfrmMain::BuildBatchTicket() {
   BatchPagesView& v = *batchView_;
   BatchTicket& t = *batchTicket_;
   QGridLayout* g = v.Grid(page);
+  // Three groups of five rows and the buttons under them, beside the list: the whole ticket
+  // fits the upright style's fixed page height.
+  g->setContentsMargins(2, 2, 2, 2);
+  g->setVerticalSpacing(2);
   QWidget* code = v.Edit(g, "EdtBatchEntrustCode", "合约代码", 0);
   v.Combo(g, "ComboBoxBatchEntrustBs", "买卖方向", 1);
   v.Combo(g, "ComboBoxBatchEntrustHd", "开 平 仓", 2);
   QWidget* price = v.Edit(g, "EdtBatchEntrustPrice", "委托价格", 3);
   QWidget* amount = v.Edit(g, "EdtBatchEntrustAmount", "委托手数", 4);
-  QWidget* count = v.Edit(g, "SpinEdtBatchCount", "拆分笔数", 5);
-  v.Edit(g, "SpinEdtBatchInternal", "每笔间隔(秒)", 6);
-  QWidget* step = v.Edit(g, "SpinEdtBatchPriceStep", "每笔价差", 7);
+  QWidget* count = v.Edit(g, "SpinEdtBatchCount", "拆分笔数", 0, 2);
+  v.Edit(g, "SpinEdtBatchInternal", "每笔间隔(秒)", 1, 2);
+  QWidget* step = v.Edit(g, "SpinEdtBatchPriceStep", "每笔价差", 2, 2);
   auto* steps = new QHBoxLayout;
   v.Button(steps, "UpDownStopLossUp", "▲", [&t] { t.UpDownStopLossClick(true); });
   v.Button(steps, "UpDownStopLossDown", "▼", [&t] { t.UpDownStopLossClick(false); });
-  g->addLayout(steps, 7, 2);
-  v.Label(g, "lblDownLimitedBatch", "跌停价:", 0, 2);
-  v.Label(g, "lblUpLimitedBatch", "涨停价:", 1, 2);
-  v.Label(g, "lblEnableBalaBatch", "可用金:", 2, 2);
-  v.Label(g, "lblBatchMaxAmount", "最大量:", 3, 2);
-  v.Label(g, "lblBatchStatus", "", 4, 2);
+  g->addLayout(steps, 3, 3);
+  v.Check(g, "CheckBoxBathHideWithdrw", "显示可撤委托", 4, 2, [&t] { t.QueryBatchEntrust(); });
+  v.Label(g, "lblDownLimitedBatch", "跌停价:", 0, 4);
+  v.Label(g, "lblUpLimitedBatch", "涨停价:", 1, 4);
+  v.Label(g, "lblEnableBalaBatch", "可用金:", 2, 4);
+  v.Label(g, "lblBatchMaxAmount", "最大量:", 3, 4);
+  v.Label(g, "lblBatchStatus", "", 4, 4);
   auto* buttons = new QHBoxLayout;
   v.Button(buttons, "BtnBatchOk", "确认", [&t] { t.BtnBatchOkClick(); });
   v.Button(buttons, "BtnBatchCancel", "取消", [&t] { t.BtnBatchCancelClick(); });
   v.Button(buttons, "btnBatchEntrustWitdrw", "撤消委托", [this] { BatchCancelSelected(); });
   v.Button(buttons, "btnBatchEntrustDetail", "委托明细", [this] { BatchDetail(); });
-  v.Check(g, "CheckBoxBathHideWithdrw", "显示可撤委托", 9, 0, [&t] { t.QueryBatchEntrust(); });
-  g->addLayout(buttons, 8, 0, 1, 4);
+  g->addLayout(buttons, 5, 0, 1, 6);
+  g->setRowStretch(6, 1);
+  if (auto* column = qobject_cast<QVBoxLayout*>(page->layout())) {
+    auto* row = new QHBoxLayout;
+    QWidget* ticket = g->parentWidget();
+    column->removeWidget(ticket);
+    row->addWidget(ticket);
+    if (TCustomNewList* list = List("dxTreeListBatchEntrusts"); list && column->indexOf(list) >= 0) {
+      column->removeWidget(list);
+      row->addWidget(list, 1);
+    }
+    column->insertLayout(0, row, 1);
+  }
   v.Register(code, [&t] { return t.CheckBatchContract(); });
   v.Register(price, [&t] { return t.CheckBatchPrice(); });
   v.Register(amount, [&t] { return t.CheckBatchAmount(); });

@@ -98,6 +98,7 @@ void TfrmMain::pnlShowModeClick() {
       ShowReturnsPanel = showReal;
       ShowBoard(showPrice);
       pnlEntrustBottom->setVisible(showReal);
+      ArrangeTicketPanels();   // the upright ticket pages' height follows the returns panel
     });
     QPoint at = pnlShowMode->mapToGlobal(QPoint(0, 0));
     showMode_->move(at.x(), at.y() - showMode_->height() - 30);

@@ -567,6 +567,7 @@ void TfrmMain::ApplyGeometry() {
   }
   pnlEntrustBottom->setFixedHeight(returnsHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
+  PlaceTicketPages(settings_.EntrustStyle);
   pnlFund->setFixedHeight(g.FundPanelHeight);
   if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
 }
@@ -1581,6 +1582,10 @@ void TfrmMain::ConnectNormalTicket() {
   o.ShdlShijiaOn = settings_.bShdlshijia;
   o.AutoOrderToHoldOn = settings_.bAutoOrderToHold;
   o.NotClearLastOrderDataOn = settings_.bNotClearLastOrderData;
+  // The order answer reads both from the model: the stored options hold from the start, not
+  // only after a click on their boxes.
+  model_.DefaultSideOption = settings_.showDefaultBS;
+  model_.KeepLastOrderData = settings_.bNotClearLastOrderData;
   o.ShowDropOpen = settings_.ShowDropOpen;
   o.ShowDropTodayDrop = settings_.ShowDropTodayDrop;
   // The order answers are registered already; the ticket follows them.

@@ -913,6 +913,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   class TicketResizeFilter;
   void BuildTicketSubPages();
   void PlaceNormalTicket(const std::vector<FieldPlace>& places, bool horizontal);
+  // The ticket pages' height in the style: fixed when upright (over the returns panel or alone).
+  void PlaceTicketPages(bool horizontal);
+  static constexpr int kUprightTicketHeight = 178, kUprightTicketHeightAlone = 232;
   void SyncTicketSubPages();
   // --- end of normal ticket sub-pages ---
 };

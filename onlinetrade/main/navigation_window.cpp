@@ -285,11 +285,31 @@ void TfrmMain::ArrangeTicketPanels() {
       if (widget) previous[t] = widget;
     }
   }
+  PlaceTicketPages(in.Horizontal);
   // The pre-entered page's vertical hint panel belongs to the horizontal style, the one beside
   // its fields to the vertical style.
   if (QWidget* hint = findChild<QWidget*>("pnlHintVPre")) hint->setVisible(in.Horizontal);
   if (QWidget* hint = findChild<QWidget*>("pnlHintHPre")) hint->setVisible(!in.Horizontal);
   if (OnArrangeNormalTicket) OnArrangeNormalTicket(ticketPlaces_, in.Horizontal);
+}
+
+void TfrmMain::PlaceTicketPages(bool horizontal) {
+  auto* layout = PageControlEntrust ? qobject_cast<QBoxLayout*>(PageControlEntrust->parentWidget()->layout()) : nullptr;
+  if (!layout || !pnlEntrustBottom) return;
+  // Upright, the ticket pages keep a fixed height and the returns panel takes the rest; across,
+  // the returns panel keeps its own height and the tickets take the rest.
+  const int returns = pnlEntrustBottom->minimumHeight();
+  if (horizontal) {
+    PageControlEntrust->setMinimumHeight(0);
+    PageControlEntrust->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlEntrustBottom->setMaximumHeight(returns);
+  } else {
+    PageControlEntrust->setFixedHeight(ShowReturnsPanel ? kUprightTicketHeight : kUprightTicketHeightAlone);
+    pnlEntrustBottom->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+  layout->setStretchFactor(PageControlEntrust, horizontal ? 1 : 0);
+  layout->setStretchFactor(pnlEntrustBottom, horizontal ? 0 : 1);
+  layout->setAlignment(PageControlEntrust, horizontal ? Qt::Alignment() : Qt::AlignTop);   // alone, at the top
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -405,6 +405,7 @@ void QueryPages::PageChange() {
   if (!Throttle(kPageInterval)) return;
   if (m_.ActivePage == "TabsEntrust") {
     m_.Lst(kOrderList).Enabled = m_.Lst(kFillList).Enabled = true;
+    if (!m_.DefaultSideOption) m_.Ctl("ComboBoxNormalEntrustBs").ItemIndex = -1;   // the side is chosen anew
     if (c_.state.AgentInfoPending && c_.op.ClientKindText.find('1') != std::string::npos) {
       c_.state.AgentInfoPending = false;
       Send(5420, Prefix());

@@ -30,6 +30,7 @@ constexpr int kUpDownWidth = 16;
 constexpr int kFieldHeight = 21;
 constexpr int kLabelHeight = 17;
 constexpr int kButtonWidth = 60, kButtonHeight = 25, kHedgeWidth = 50;
+constexpr int kUprightButtonWidth = 42;   // two buttons and the hedge box in the column's width
 
 }  // namespace
 
@@ -181,7 +182,8 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
 
   QWidget* hedge = ticketView_->chkEntrustHedge;
   QWidget* hint = ticketView_->findChild<QWidget*>("pnlHintH");
-  int buttonX = 0, buttonTop = 0;
+  QWidget* across = ticketView_->findChild<QWidget*>("pnlHintV");
+  int buttonX = 0, buttonTop = 0, buttonWidth = kButtonWidth;
   if (horizontal) {
     buttonX = 550;
     if (!hedge->isHidden()) {
@@ -189,17 +191,27 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
       buttonX = hedge->x() + kHedgeWidth + 2;
     }
     if (hint) hint->hide();
+    if (across) {
+      across->setGeometry(0, 31, page->width(), top - 31 - 2);
+      across->show();
+    }
   } else {
+    if (across) across->hide();
+    // The buttons rise, when the page is too low for them, so that they stay whole; the hedge box
+    // follows them in their row, where the fixed page height leaves it room.
     buttonX = right + (exchange ? 5 : 193);
-    buttonTop = exchange ? 148 : 128;
-    hedge->setGeometry(buttonX, buttonTop + kButtonHeight + 2, kHedgeWidth, kFieldHeight);
+    buttonTop = std::max(0, std::min(exchange ? 148 : 128, page->height() - kButtonHeight - 1));
+    buttonWidth = kUprightButtonWidth;
+    const int hedgeX = buttonX + 2 * (buttonWidth + 2);
+    hedge->setGeometry(hedgeX, buttonTop + (kButtonHeight - kFieldHeight) / 2,
+                       std::clamp(page->width() - hedgeX, 0, kHedgeWidth), kFieldHeight);
     if (hint) {
       hint->setVisible(!exchange);
       hint->setGeometry(right + 2, top, 188, height);
     }
   }
-  ticketView_->BtnNormalEntrust->setGeometry(buttonX, buttonTop, kButtonWidth, kButtonHeight);
-  ticketView_->BrnNormalEntrustCancel->setGeometry(buttonX + kButtonWidth + 2, buttonTop, kButtonWidth, kButtonHeight);
+  ticketView_->BtnNormalEntrust->setGeometry(buttonX, buttonTop, buttonWidth, kButtonHeight);
+  ticketView_->BrnNormalEntrustCancel->setGeometry(buttonX + buttonWidth + 2, buttonTop, buttonWidth, kButtonHeight);
 }
 
 }  // namespace deltrex

@@ -161,14 +161,7 @@ const std::vector<WalkException> kAllowed = {
 };
 
 TEST_F(DeltrexWalk, EveryPageAndDialogAsANewUserMeetsThem) {
-  op.ClientKindText = "123456";
-  op.ShowQuotes = true;
-  op.LoginFlag5 = true;      // bank transfer
-  op.LoginField23 = "1";     // scheduled withdrawal
-  TfrmMain& w = Open();
-  w.show();
-  Pump();
-
+  TfrmMain& w = OpenWithEveryPage();
   WalkOptions options;
   options.visited = [this](QWidget&) { Pump(); };
   WalkReport report = plat::testing::WalkWindow(w, options);
@@ -176,6 +169,20 @@ TEST_F(DeltrexWalk, EveryPageAndDialogAsANewUserMeetsThem) {
   PressPageButtons(w, report);
   std::cout << plat::testing::Describe(report);
   for (const std::string& name : report.windowNames) std::cout << "  window: " << name << "\n";
+  EXPECT_TRUE(plat::testing::NoFaultsBut(report, kAllowed));
+}
+
+// The tickets laid out across (the stored show style) meet the user on every page as well; the
+// dialogs are the same in either style.
+TEST_F(DeltrexWalk, EveryPageInTheHorizontalTicketStyle) {
+  dir.Write("10001/HalvixNormal.ini", "[FormSize]\r\nEntrustStyle=1\r\n");
+  TfrmMain& w = OpenWithEveryPage();
+  ASSERT_TRUE(w.findChild<QWidget*>("pnlHintV")->isVisible());
+  WalkOptions options;
+  options.visited = [this](QWidget&) { Pump(); };
+  WalkReport report = plat::testing::WalkWindow(w, options);
+  CheckEveryPage(w, report);
+  std::cout << plat::testing::Describe(report);
   EXPECT_TRUE(plat::testing::NoFaultsBut(report, kAllowed));
 }
 

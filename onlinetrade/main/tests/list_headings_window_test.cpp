@@ -31,16 +31,6 @@ bool HasNonAscii(const std::string& text) {
 
 class ListHeadingsWindow : public ::testing::Test, protected testing::WindowBackEnd {
  protected:
-  TfrmMain& OpenWithEveryPage() {
-    op.ClientKindText = "123456";
-    op.ShowQuotes = true;
-    op.LoginFlag5 = true;          // bank transfer
-    op.LoginField23 = "1";         // scheduled withdrawal
-    TfrmMain& w = Open();
-    w.show();
-    Pump();
-    return w;
-  }
   // The headings the user sees in each list he can reach, by list name.
   std::map<std::string, std::vector<std::string>> ShownHeadings(TfrmMain& w) {
     std::map<std::string, std::vector<std::string>> shown;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "onlinetrade/main/show_mode.h"
 #include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/new_list.h"
 
@@ -108,6 +109,8 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
     exchange->setChecked(c.exchange);
     (c.horizontal ? horizontal : vertical)->setChecked(true);
     QApplication::processEvents();
+    // Upright, the ticket pages keep their fixed height over the returns panel.
+    if (!c.horizontal) EXPECT_EQ(entrust->height(), 178);
     const QRect sub = OnPage(tabs);
     const int height = std::min(entrust->height() - c.heightLess, page->height() - c.top);
     EXPECT_EQ(sub, QRect(2, c.top, page->width() - c.widthLess, height)) << c.horizontal << c.exchange;
@@ -139,7 +142,23 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
       EXPECT_LE(box.right(), sub.right());
       EXPECT_LT(box.top(), sub.top() + 20);
     }
+    // The buttons and the hedge box stay whole on the page.
+    for (const char* name : {"BtnNormalEntrust", "BrnNormalEntrustCancel", "chkEntrustHedge"}) {
+      QWidget* b = w.findChild<QWidget*>(name);
+      EXPECT_TRUE(page->rect().contains(OnPage(b))) << name << c.horizontal << c.exchange;
+    }
   }
+  // Without the returns panel the upright pages are taller; across they take what is left.
+  vertical->setChecked(true);
+  w.pnlShowModeClick();
+  ASSERT_NE(w.ShowModeWindow(), nullptr);
+  w.ShowModeWindow()->CheckBoxShowReal->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(w.findChild<QWidget*>("pnlEntrustBottom")->isVisible());
+  EXPECT_EQ(entrust->height(), 232);
+  horizontal->setChecked(true);
+  QApplication::processEvents();
+  EXPECT_EQ(entrust->height(), entrust->parentWidget()->height());
 }
 
 }  // namespace

@@ -73,6 +73,17 @@ struct WindowBackEnd {
     window->Model().ActiveEntrustPage = "TabsNormalEntrust";
     return *window;
   }
+  // The window with every page the rights offer, shown, its first requests answered.
+  TfrmMain& OpenWithEveryPage() {
+    op.ClientKindText = "123456";
+    op.ShowQuotes = true;
+    op.LoginFlag5 = true;      // bank transfer
+    op.LoginField23 = "1";     // scheduled withdrawal
+    TfrmMain& w = Open();
+    w.show();
+    Pump();
+    return w;
+  }
   sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
     sim::deltrex::ServeContext c{book, upgrades, simSession, {}};
     return sim::deltrex::Serve(c, fn, bodyUtf8);
