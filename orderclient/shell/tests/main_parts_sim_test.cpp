@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -174,6 +175,39 @@ TEST_F(MainWindowSim, GeneralTicketLocksShowTheirState) {
       if (b == g->sbtnLockMatchType) EXPECT_EQ(g->EMatchCondition->isEnabled(), !down);
     }
   }
+  g->close();
+}
+
+// The engine's closable-volume line in the general ticket's memo waits under the key letters of
+// the direction and offset fields and comes back when the user leaves them, once.
+TEST_F(MainWindowSim, GeneralTicketHintWaitsUnderTheKeyLetters) {
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  g->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return g->isActiveWindow(); }, 10000));
+  auto memo = [&] { return g->EHint->toPlainText().toStdString(); };
+  const auto& contracts = server->GetMarket().Contracts();
+  ASSERT_GE(contracts.size(), 2u);
+  dm->OrderWork().GetCmbCanCloseVol('1', "80001", true, code, contracts[1].code);
+  const std::string line = "总持仓:0 挂单:0 可平:0";
+  ASSERT_EQ(memo(), line);
+  ASSERT_TRUE(g->FocusInput(g->EBs));
+  ASSERT_TRUE(PumpUntil([&] { return g->EBs->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), "B-买进\nS-卖出");
+  ASSERT_TRUE(g->FocusInput(g->EOl));
+  ASSERT_TRUE(PumpUntil([&] { return g->EOl->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), "1-开仓\n2-平今\n3-平仓");
+  ASSERT_TRUE(g->FocusInput(g->EPrice));
+  ASSERT_TRUE(PumpUntil([&] { return g->EPrice->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), line) << "the waiting line is back";
+  // Once another hint has replaced it, nothing waits: the next visit leaves an empty memo.
+  ASSERT_TRUE(g->FocusInput(g->EOrderType));
+  ASSERT_TRUE(PumpUntil([&] { return memo().rfind("1-限价", 0) == 0; }, 10000)) << memo();
+  ASSERT_TRUE(g->FocusInput(g->EBs));
+  ASSERT_TRUE(g->FocusInput(g->EPrice));
+  ASSERT_TRUE(PumpUntil([&] { return g->EPrice->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), "");
   g->close();
 }
 
