@@ -3,6 +3,7 @@
 // changes the password.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,30 @@ TEST_F(ShellSim, TraderLogsInAndInitialisesWithSeatFunds) {
   EXPECT_NE(std::find(r.begin(), r.end(), 0x10034u), r.end());
   EXPECT_EQ(std::find(r.begin(), r.end(), 0x30017u), r.end());
   EXPECT_EQ(server->Violations(), 0);
+}
+
+// Bringing the program back while the login window is minimised shows the login window; once
+// it has closed, the program's coming back no longer touches it.
+TEST_F(ShellSim, RestoringTheProgramShowsTheLoginWindow) {
+  TUserLogin_Form login(*engine);
+  auto shown = wiring->Show(login);
+  login.showMinimized();
+  ASSERT_TRUE(PumpUntil([&] { return login.isMinimized(); }, 10000));
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_TRUE(login.isMinimized()) << "going to the background restores nothing";
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_TRUE(PumpUntil([&] { return !login.isMinimized() && login.isVisible(); }, 10000));
+
+  login.edUser->setText("80001");
+  login.edPsw->setText("888888");
+  login.btnLoginClick();
+  ASSERT_TRUE(PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000)) << login.StatusText();
+  login.showMinimized();
+  ASSERT_TRUE(PumpUntil([&] { return login.isMinimized(); }, 10000));
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  plat::ProcessMessages();
+  EXPECT_TRUE(login.isMinimized());
+  login.hide();
 }
 
 // The server names a margin-centre company, so the chain starts with the customer query.
