@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/global.h"
 #include "orderclient/share/msg_box.h"
+#include "orderclient/share/onscreen_keyboard.h"
+#include "orderclient/share/own_edits.h"
 #include "orderclient/shell/main_boards.h"
 #include "orderclient/shell/main_dialogs.h"
 #include "orderclient/shell/main_form.h"
@@ -33,6 +37,8 @@
 #include "orderclient/windows/quote_board_window.h"
 #include "orderclient/windows/working_orders_window.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 
 namespace corvord {
 namespace {
@@ -205,6 +211,47 @@ TEST_F(BoardsSim, DepthLoginBeforeThePriceWindowAndFailedQueryReachesIt) {
   // The failed query's text goes to the window, not to the ticket's hint line.
   EXPECT_TRUE(wiring->MsgDeal().OnRequestFailed(0x31020, "1"));
   EXPECT_EQ(window->lbRsp, "查询失败");
+}
+
+// The depth-quote login's password box drops down the on-screen keyboard of [Exterior]
+// KeyRgnFile, one per dialog and owned by it, whose keys type into the password box.
+TEST_F(BoardsSim, DepthLoginPasswordTakesTheOnScreenKeyboard) {
+  QImage face(10, 10, QImage::Format_RGB32);
+  face.fill(Qt::gray);
+  ASSERT_TRUE(face.save(QString::fromStdString(dir / "key.bmp"), "BMP"));
+  dir.Write("kb.xml", plat::Utf8ToGbk(
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<键盘 BackColor=\"16777215\" FontName=\"宋体\" "
+      "FontSize=\"9\"><BtnImgs ImgId=\"1\"><NormalImg FileName=\"" + (dir / "key.bmp") + "\"/></BtnImgs><Other/>"
+      "<Region Left=\"0\" Top=\"0\" ImgId=\"1\" ColCount=\"2\" BtnWidth=\"20\" BtnHeight=\"10\" ColSpace=\"1\" "
+      "RowSpace=\"1\"><Key KeyCode=\"65\"/><Key KeyCode=\"49\"/></Region></键盘>\n"));
+  plat::IniWriteString(dm->ConfigFile(), "Exterior", "KeyRgnFile", dir / "kb.xml");
+  bool asked = false;
+  QPointer<TLayout> keyboard;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    auto* login = dynamic_cast<DepthLoginDialog*>(&d);
+    if (!login) return plat::mrCancel;
+    asked = true;
+    auto* kb = dynamic_cast<TLayout*>(login->edPsw->DownBox());
+    EXPECT_NE(kb, nullptr) << "the password box drops down a keyboard";
+    if (!kb) return plat::mrCancel;
+    bool owned = false;
+    for (QObject* o = kb->parent(); o && !owned; o = o->parent()) owned = o == login;
+    EXPECT_TRUE(owned) << "the dialog owns its keyboard";
+    keyboard = kb;
+    EXPECT_EQ(kb->EditBox(), login->edPsw);
+    EXPECT_TRUE(kb->LoadError().empty()) << kb->LoadError();
+    EXPECT_EQ(kb->Keys().size(), 2u);
+    login->edPsw->clear();
+    for (TBMPButton* key : kb->Keys())
+      if (key->Tag == '1') kb->KeyClick(*key);
+    EXPECT_EQ(login->edPsw->text().toStdString(), "1");
+    return plat::mrCancel;
+  });
+  main->Execute("actCodePriceQry");
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
+  EXPECT_TRUE(keyboard.isNull()) << "the keyboard goes with its dialog";
 }
 
 // The combination tab makes the combination board and hides the futures one; the third shows both.
