@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -272,6 +273,63 @@ TEST_F(BoardsSim, MarketTabsShowTheirBoards) {
   EXPECT_EQ(main->ActiveQuoteBoard(), boards->FuturesBoard());
   boards->CmbBoard()->dxTreeListClick(0);
   EXPECT_EQ(main->ActiveQuoteBoard(), boards->CmbBoard());
+}
+
+// Market tab 2 puts the futures board on top with three fifths of the quote panel, even when the
+// combination board was made first; tab 0 gives the futures board the whole panel again.
+TEST_F(BoardsSim, MarketSplitterPutsTheFuturesBoardOnTop) {
+  main->resize(1000, 800);
+  main->TabMarket->setCurrentIndex(1);
+  plat::ProcessMessages();
+  ASSERT_NE(boards->CmbBoard(), nullptr);
+  main->TabMarket->setCurrentIndex(2);
+  plat::ProcessMessages();
+  QWidget* futures = boards->FuturesBoard();
+  QWidget* cmb = boards->CmbBoard();
+  ASSERT_TRUE(futures->isVisible() && cmb->isVisible());
+  const int panel = main->panMarket->height();
+  EXPECT_LT(futures->y(), cmb->y()) << "the futures board is the upper one";
+  EXPECT_EQ(futures->height(), panel / 5 * 3);
+  auto* split = static_cast<QSplitter*>(main->panMarket);
+  EXPECT_TRUE(split->handle(1)->isVisible());
+  main->TabMarket->setCurrentIndex(0);
+  plat::ProcessMessages();
+  EXPECT_FALSE(cmb->isVisible());
+  EXPECT_EQ(futures->height(), main->panMarket->height());
+  EXPECT_FALSE(split->handle(1)->isVisible()) << "no splitter outside tab 2";
+}
+
+// The market and list tabs draw the selected tab's text blue and bold in its tab; an unselected
+// market tab's text sits 1 pixel lower and an unselected list tab's 2 pixels higher.
+TEST_F(BoardsSim, TabTextsSitByTheirOffsets) {
+  main->resize(1000, 800);
+  plat::ProcessMessages();
+  for (TMainTabBar* bar : {main->TabMarket, main->TabList}) {
+    ASSERT_GE(bar->count(), 1);
+    const int shift = bar == main->TabMarket ? 1 : -2;
+    SCOPED_TRACE(shift);
+    const int selected = bar->currentIndex();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(bar->TabTextRect(selected), bar->tabRect(selected));
+    for (int i = 0; i < bar->count(); ++i)
+      if (i != selected) EXPECT_EQ(bar->TabTextRect(i), bar->tabRect(i).translated(0, shift));
+    // Blue text only in the selected tab.
+    const QImage shot = bar->grab().toImage();
+    auto blueIn = [&](const QRect& r) {
+      int n = 0;
+      for (int y = std::max(0, r.top()); y <= std::min(shot.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x) {
+          const QColor c = shot.pixelColor(x, y);
+          n += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+        }
+      return n;
+    };
+    const qreal dpr = shot.devicePixelRatio();
+    auto scaled = [&](QRect r) { return QRect(r.topLeft() * dpr, r.size() * dpr); };
+    EXPECT_GT(blueIn(scaled(bar->tabRect(selected))), 0);
+    for (int i = 0; i < bar->count(); ++i)
+      if (i != selected) EXPECT_EQ(blueIn(scaled(bar->tabRect(i))), 0) << i;
+  }
 }
 
 TEST_F(BoardsSim, QuickOrderKeySendsAnOrder) {

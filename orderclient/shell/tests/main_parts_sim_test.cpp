@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 
 #include "orderclient/share/dictionaries.h"
@@ -25,7 +26,10 @@
 #include "orderclient/windows/auto_engines.h"
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/spread_setup.h"
+#include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
+#include "platform/shell_open.h"
 
 namespace corvord {
 namespace {
@@ -209,6 +213,34 @@ TEST_F(MainWindowSim, GeneralTicketHintWaitsUnderTheKeyLetters) {
   ASSERT_TRUE(PumpUntil([&] { return g->EPrice->hasFocus(); }, 10000));
   EXPECT_EQ(memo(), "");
   g->close();
+}
+
+// The help hook: the Help key anywhere in the program opens [Exterior] HelpPath when the file is
+// there and nothing when it is not; "系统帮助" alike.
+TEST_F(MainWindowSim, HelpKeyOpensTheHelpFileOnlyWhenItExists) {
+  std::vector<std::string> opened;
+  plat::testhooks::SetDesktopOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  dir.Write("help.chm", "help");
+  const std::string relative =
+      std::filesystem::relative(std::filesystem::path(dir / "help.chm"), std::filesystem::path(plat::ProgramDir())).string();
+  plat::IniWriteString(dm->ConfigFile(), "Exterior", "HelpPath", relative);
+  main->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return main->isActiveWindow(); }, 10000));
+  auto pressHelp = [&](QWidget* to) {
+    QKeyEvent help(QEvent::KeyPress, Qt::Key_Help, Qt::NoModifier);
+    return QApplication::sendEvent(to, &help);
+  };
+  pressHelp(kit->Ticket()->ECode);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("help.chm"), std::string::npos) << opened[0];
+  std::filesystem::remove(dir / "help.chm");
+  pressHelp(main.get());
+  main->Execute("actHelp");
+  EXPECT_EQ(opened.size(), 1u) << "no help file, no help";
+  plat::testhooks::SetDesktopOpener({});
 }
 
 TEST_F(MainWindowSim, CancelBySystemNumberCancelsTheOrder) {
