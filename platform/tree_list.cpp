@@ -488,7 +488,8 @@ int TreeListModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant TreeListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole) return QString::fromStdString(Cell(index.row(), index.column()));
-  if (role == Qt::EditRole) return QString::fromStdString(Cell(index.row(), index.column())).trimmed().toInt();
+  if (role == Qt::EditRole && columns_[index.column()].editable)
+    return QString::fromStdString(Cell(index.row(), index.column())).trimmed().toInt();
   if (role == Qt::TextAlignmentRole) {
     switch (columns_[index.column()].align) {
       case CellAlign::Left: return int(Qt::AlignLeft | Qt::AlignVCenter);
