@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStaticText>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTreeView>
@@ -179,6 +180,35 @@ class CellDelegate final : public QStyledItemDelegate {
     QStyleOptionViewItem inside(option);
     inside.rect = cell;
     QStyledItemDelegate::paint(p, inside, index);
+  }
+
+  // An editable column's cell: a spin box over its range, so only a number in range is typed.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.model() != &grid_->Model() || index.column() >= grid_->ColumnCount())
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    const TreeListColumn& col = grid_->Column(index.column());
+    if (!col.editable) return nullptr;
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName("TreeListCellEditor");
+    spin->setFrame(false);
+    spin->setRange(col.editMin, col.editMax);
+    return spin;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+      spin->setValue(index.data(Qt::EditRole).toInt());
+      spin->selectAll();
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+      spin->interpretText();
+      model->setData(index, QString::number(spin->value()), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
   }
 
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -458,6 +488,8 @@ int TreeListModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant TreeListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole) return QString::fromStdString(Cell(index.row(), index.column()));
+  if (role == Qt::EditRole && columns_[index.column()].editable)
+    return QString::fromStdString(Cell(index.row(), index.column())).trimmed().toInt();
   if (role == Qt::TextAlignmentRole) {
     switch (columns_[index.column()].align) {
       case CellAlign::Left: return int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -466,6 +498,31 @@ QVariant TreeListModel::data(const QModelIndex& index, int role) const {
     }
   }
   return {};
+}
+
+void TreeListModel::SetNumberEditing(int c, int min, int max) {
+  TreeListColumn& col = columns_.at(c);
+  col.editable = true;
+  col.editMin = std::min(min, max);
+  col.editMax = std::max(min, max);
+}
+
+Qt::ItemFlags TreeListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && index.column() < ColumnCount() && columns_[index.column()].editable) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TreeListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() >= ColumnCount() || index.row() >= RowCount())
+    return false;
+  const TreeListColumn& col = columns_[index.column()];
+  if (!col.editable) return false;
+  bool ok = false;
+  const qlonglong v = value.toString().trimmed().toLongLong(&ok);
+  if (!ok || v < col.editMin || v > col.editMax) return false;
+  SetCell(index.row(), index.column(), std::to_string(v));
+  return true;
 }
 
 QVariant TreeListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -533,6 +590,12 @@ int TreeList::AddColumn(std::string name, std::string caption, int tag, int widt
 void TreeList::SetColumnVisible(int c, bool visible) {
   model_->MutableColumn(c).visible = visible;
   setColumnHidden(c, !visible);
+}
+
+void TreeList::SetColumnNumberEditing(int c, int min, int max) {
+  model_->SetNumberEditing(c, min, max);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
 }
 
 void TreeList::SetColumnWidth(int c, int width) {

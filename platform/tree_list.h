@@ -32,6 +32,9 @@ struct TreeListColumn {
   bool visible = true;
   CellAlign align = CellAlign::Left;
   SortMark sort = SortMark::None;
+  // An editable column takes whole numbers from editMin to editMax, typed into a spin box.
+  bool editable = false;
+  int editMin = 0, editMax = 0;
 };
 
 // What the grid is about to draw in one cell; a custom-draw hook may change the colours.
@@ -57,6 +60,8 @@ class TreeListModel final : public QAbstractTableModel {
   int ColumnByName(std::string_view name) const;
   void SetCaption(int c, std::string caption);
   void SetAlign(int c, CellAlign align);
+  // The column's cells take whole numbers from min to max; others stay read-only.
+  void SetNumberEditing(int c, int min, int max);
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   // A new row of empty cells; returns its index.
@@ -96,6 +101,9 @@ class TreeListModel final : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // An edit of an editable cell; a value that is no whole number in its range is refused.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  private:
   void Changed();
@@ -124,6 +132,8 @@ class TreeList : public QTableView {
   void SetColumnCaption(int c, std::string caption) { model_->SetCaption(c, std::move(caption)); }
   void SetColumnAlign(int c, CellAlign align) { model_->SetAlign(c, align); }
   void SetColumnVisible(int c, bool visible);
+  // The column's cells are edited in a spin box from min to max (double click, F2 or a typed digit).
+  void SetColumnNumberEditing(int c, int min, int max);
   void SetColumnWidth(int c, int width);
   // Where the user sees the column, 0 = leftmost; moving keeps its field.
   int VisualIndex(int c) const;

@@ -74,6 +74,13 @@ TUserLogin_Form::TUserLogin_Form(ShellEngine& engine, std::vector<std::string> a
     if (msg == WM_LOGINRESULT) OnLoginResult(w);
     else if (msg == WM_LINKSTATE) OnLinkState(w, l);
   });
+  // While this window is up it is the program: bringing the program back brings it back.
+  restoreHandler_ = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive || closed_ || !isMinimized()) return;
+    showNormal();
+    raise();
+    activateWindow();
+  });
 
   // --- the controls ---
   imgLog = new QLabel;
@@ -585,6 +592,7 @@ void TUserLogin_Form::FormClose() {
   closed_ = true;
   EngineWindows& w = engine_.Windows();
   if (w.Main == Handle()) w.Main = 0;
+  disconnect(restoreHandler_);
   if (keyboard_ && *keyboard_) delete keyboard_->data();
   hide();
   plat::IniWriteInt(configFile_, kSys, "用户类型", scbUserType->currentIndex());

@@ -115,6 +115,7 @@ class TUserLogin_Form : public QDialog {
   std::string checkCode_;
   std::shared_ptr<QPointer<TLayout>> keyboard_;
   std::unique_ptr<EngineMessageRelay> relay_;
+  QMetaObject::Connection restoreHandler_;
   bool closed_ = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/global.h"
+#include "orderclient/share/onscreen_keyboard.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/shell/engine_wiring.h"
@@ -271,6 +272,17 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   }
 
   // BoardHost
+  // One keyboard per dialog, dropping down from the password box (and so freed with the dialog)
+  // and typing into it.
+  void AttachKeyboard(TEditBox& box) override {
+    QWidget* dialog = box.window();
+    TLayout* kb = nullptr;
+    for (QWidget* child : dialog->findChildren<QWidget*>())
+      if (!kb) kb = dynamic_cast<TLayout*>(child);
+    if (!kb) kb = new TLayout(dialog, KeyLayoutFileName(dm.ConfigFile()));
+    kb->SetEditBox(&box);
+    if (box.DownBox() != kb) box.SetDownBox(kb);
+  }
   std::vector<std::string>& DisplayedContracts() override { return dm.QuoteFeed().SingleList(); }
   std::vector<std::string>& PreviousContracts() override { return previous; }
   std::vector<std::string>& DisplayedCmbs() override { return dm.QuoteFeed().CmbList(); }

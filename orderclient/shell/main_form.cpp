@@ -202,7 +202,8 @@ void TfrmMain::BuildWidgets() {
   setMenuBar(nullptr);
   menuRow->addWidget(bar);
   menuRow->addStretch();
-  TabMarket = new QTabBar(panMenu);
+  // An unselected market tab's text sits 1 pixel lower, an unselected list tab's 2 higher.
+  TabMarket = new TMainTabBar(1, panMenu);
   for (const char* t : {"期货行情", "组合行情", "期货组合"}) TabMarket->addTab(QString::fromUtf8(t));
   menuRow->addWidget(TabMarket);
   v->addWidget(panMenu);
@@ -241,12 +242,8 @@ void TfrmMain::BuildWidgets() {
   stHoldVol = new QLabel(QString::fromUtf8("持买      持卖"), TradeStateBar);
   stHoldVol->setFixedWidth(MainStatus::kHoldVolWidth);
   stHoldVol->setStyleSheet("color: blue;");
-  TabList = new QTabBar(TradeStateBar);
+  TabList = new TMainTabBar(-2, TradeStateBar);
   TabList->setShape(QTabBar::RoundedSouth);
-  // The selected tab's text is blue and bold.
-  const QString selected = "QTabBar::tab:selected { color: blue; font-weight: bold; }";
-  TabList->setStyleSheet(selected);
-  TabMarket->setStyleSheet(selected);
   TabList->installEventFilter(this);
   sb->addWidget(Img);
   sb->addWidget(stInfor);
@@ -342,6 +339,7 @@ void TfrmMain::SyncTabs() {
 
 void TfrmMain::FormCreate() {
   // The program runs the initialisation window before it makes the main window.
+  helpHooked_ = true;
   const char type = engine_.UserType();
   actions_.ApplyUserRights(TOrderWork::IsTraderUser(type), TOrderWork::IsPersonalUser(type), engine_.HasAutoSpreads());
   if (TOrderWork::IsPersonalUser(type)) sbTradeState->setFixedWidth(550);
@@ -357,6 +355,12 @@ void TfrmMain::FormCreate() {
   actions_.SetSwitchDownShortCut(static_cast<ShortCut>(IniInt("OtherHotKey", "SwitchDownForm", kAltSpace)));
   SyncActions();
   Timer->start();
+}
+
+bool TfrmMain::ShowHelp() {
+  const std::string help = Ini("Exterior", "HelpPath", "");
+  const std::string file = plat::MapPath(plat::ProgramDir() + help);
+  return !help.empty() && plat::FileExists(file) && plat::OpenDocument(file);
 }
 
 void TfrmMain::LoadUserFiles() {
@@ -569,7 +573,10 @@ void TfrmMain::TabMarketChange(int index) {
   if (futuresBoard_) futuresBoard_->setVisible(l.futures);
   if (cmbBoard_) cmbBoard_->setVisible(l.combination);
   auto* split = static_cast<QSplitter*>(panMarket);
-  if (l.splitter) split->setSizes({l.futuresHeight, std::max(1, split->height() - l.futuresHeight - 3)});
+  if (l.splitter) {
+    const int rest = split->height() - l.futuresHeight - split->handleWidth();
+    split->setSizes({l.futuresHeight, std::max(1, rest)});
+  }
   if (index == 0) activeQuoteBoard_ = futuresBoard_;
   else if (index == 1) activeQuoteBoard_ = cmbBoard_;
 }
@@ -593,7 +600,8 @@ bool TfrmMain::Execute(const std::string& name) {
     QPointer<QWidget>& board = futures ? futuresBoard_ : cmbBoard_;
     if (!board) {
       board = (futures ? parts_.futuresBoard : parts_.cmbBoard)(panMarket);
-      if (board) static_cast<QSplitter*>(panMarket)->addWidget(board);
+      // The futures board is the upper one when both are in view, whichever came first.
+      if (board) static_cast<QSplitter*>(panMarket)->insertWidget(futures ? 0 : -1, board);
     }
     if (board) board->show();
   } else if (name == "actRefData") {
@@ -618,9 +626,7 @@ bool TfrmMain::Execute(const std::string& name) {
   } else if (name == "actHandUp") {
     engine_.CheckUpgradeByHand(Ini("Update", "UpdateUrl1", ""));
   } else if (name == "actHelp") {
-    const std::string help = Ini("Exterior", "HelpPath", "");
-    const std::string file = plat::MapPath(plat::ProgramDir() + help);
-    if (!help.empty() && plat::FileExists(file)) plat::OpenDocument(file);
+    ShowHelp();
   } else if (name == "actQustion") {
     const std::string exe = GetExePath();
     const std::string version = GetFileVersionText(exe);
@@ -683,6 +689,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::KeyPress) {
+    // The help hook: the Help key anywhere in the program opens the help file when there is
+    // one, and goes no further either way.
+    if (helpHooked_ && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Help) {
+      ShowHelp();
+      return true;
+    }
     // The main window's short-cuts also work from the general ticket, which the switch key
     // leaves again.
     auto* w = qobject_cast<QWidget*>(watched);

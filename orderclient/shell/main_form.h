@@ -19,6 +19,7 @@
 #include "orderclient/shell/main_actions.h"
 #include "orderclient/shell/main_engine.h"
 #include "orderclient/shell/main_status.h"
+#include "orderclient/shell/main_tabs.h"
 #include "orderclient/shell/tray_icon.h"
 
 class QAction;
@@ -123,6 +124,8 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   void TabListChange();
   void TabMarketChange(int index);
   void TabListDoubleClick(int index);
+  // "系统帮助": opens [Exterior] HelpPath of the program folder; false (nothing) when it is missing.
+  bool ShowHelp();
   const ListTabs& Tabs() const { return tabs_; }
   // --- hosted windows: the actions' check states they read ---
   const MainActions& Actions() const { return actions_; }
@@ -137,7 +140,7 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   // The close question and the closing steps; true when the window may close.
   bool FormCloseQuery();
 
-  QTabBar *TabMarket, *TabList;
+  TMainTabBar *TabMarket, *TabList;
   QWidget *panMenu, *panMarket, *panList, *panDown, *TradeStateBar, *MoneyBar;
   QSplitter* Splitter;
   QLabel* Img;
@@ -200,6 +203,7 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
   int marketHeight_ = 300;
   int clockTicks_ = 0;
   bool syncing_ = false;
+  bool helpHooked_ = false;
   bool closeConfirmed_ = false;
   bool shownOnce_ = false;
 };

@@ -732,7 +732,7 @@ MainWindowParts MainWindowKit::Parts() {
       TAutoEngines* engines = wiring_.AutoEngines();
       if (!engines) return;
       TdmAutoHost host(dm_);
-      TfrmAutoSpreadSet form(engines->Spread(), host, parent);
+      TfrmAutoSpreadSet form(engines->Spread(), host, [this](plat::TreeList& grid) { CopyGridStyle(grid); }, parent);
       plat::ShowModalForm(form);
     };
   }

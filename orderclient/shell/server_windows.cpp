@@ -178,6 +178,12 @@ TServerAdd_Form::TServerAdd_Form(QTreeWidget& view, bool modify, QWidget* parent
   btnEnter = new QPushButton("确定");
   btnEnter->setDefault(true);
   btnCancel = new QPushButton("取消");
+  // Kept hidden and inactive: there is no connection test to run from here, and a hidden
+  // button's Alt+T does nothing.
+  btnTest = new QPushButton("测试(&T)");
+  btnTest->setObjectName("btnTest");
+  btnTest->setEnabled(false);
+  btnTest->hide();
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel("名称:"), 0, 0);
   grid->addWidget(edName, 0, 1);
@@ -191,6 +197,7 @@ TServerAdd_Form::TServerAdd_Form(QTreeWidget& view, bool modify, QWidget* parent
   grid->addWidget(lbPsw, 5, 0);
   grid->addWidget(edPsw, 5, 1);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnTest);
   buttons->addStretch();
   buttons->addWidget(btnEnter);
   buttons->addWidget(btnCancel);

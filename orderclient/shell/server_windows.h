@@ -49,6 +49,8 @@ class TServerAdd_Form : public QDialog {
   QCheckBox* ckValidate;
   QLabel *lbUser, *lbPsw;
   QPushButton *btnEnter, *btnCancel;
+  // "测试(&T)": hidden and inactive.
+  QPushButton* btnTest;
 
  private:
   void FillFromRow();

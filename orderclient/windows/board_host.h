@@ -194,7 +194,7 @@ class BoardHost {
   // contract price window).
   virtual void RunAction(const std::string& /*name*/) {}
   // The on-screen keyboard into a password box's drop-down ([Exterior] KeyRgnFile).
-  virtual void AttachKeyboard(TEditBox& /*box*/) {}
+  virtual void AttachKeyboard(TEditBox& box) = 0;
   // Lets the dictionary columns of the grid draw their dictionary texts.
   virtual void SetDictColumns(plat::TreeList& /*grid*/) {}
   // The account orders are placed for now (the order ticket's).

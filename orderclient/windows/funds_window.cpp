@@ -9,6 +9,7 @@
 #include "orderclient/windows/list_filters.h"
 #include "orderclient/windows/list_grids.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace corvord {
 
@@ -21,6 +22,19 @@ std::string Whole(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.0f", r + 0.0);
   return buf;
+}
+
+// Amounts order by value ("-5.00" before "20.00" before "100.00"); a text that is no number
+// (an empty rate) goes after the numbers, by its text.
+bool CellBefore(const std::string& a, const std::string& b) {
+  char* endA = nullptr;
+  char* endB = nullptr;
+  const double x = std::strtod(a.c_str(), &endA);
+  const double y = std::strtod(b.c_str(), &endB);
+  const bool numA = !a.empty() && *endA == '\0', numB = !b.empty() && *endB == '\0';
+  if (numA != numB) return numA;
+  if (numA) return x < y;
+  return plat::Utf8CompareNoCase(a, b) < 0;
 }
 
 }  // namespace
@@ -36,6 +50,8 @@ TMoneyFind_Form::TMoneyFind_Form(ListEngine& engine, ListHost& host)
               {"dxFloatProfitTBT", "逐笔浮盈"}, {"dxCoverProfitTBT", "逐笔平盈"}, {"dxTotalProfitTBT", "逐笔总盈亏"},
               {"dxFloatProfitMTM", "盯市浮盈"}, {"dxCoverProfitMTM", "盯市平盈"}, {"dxTotalProfitMTM", "盯市总盈亏"}},
              "dxUserNo");
+  grid_->SetSortMark(grid_->ColumnByName("dxCoverProfitTBT"), plat::SortMark::Ascending);
+  grid_->onHeaderClick = [this](int c) { SortByColumn(c); };
   grid_->SetColumnVisible(grid_->ColumnByName("dxPayoffRate"), false);
   grid_->onCustomDrawCell = [this](plat::TreeListCellDraw& d) {
     if (!d.selected && grid_->Cell(d.row, grid_->ColumnByName("dxUserNo")) == kTotalsAccount) d.text = kBlue;
@@ -141,7 +157,50 @@ void TMoneyFind_Form::FillRows() {
     FillRow(m.AddRow(), *r);
     AddToTotals(*r);
   }
+  SortShownRows();
   if (IsTrader()) FillRow(m.InsertRow(0), totals_, true);
+  m.EndUpdate();
+}
+
+void TMoneyFind_Form::SortByColumn(int column) {
+  plat::TreeListModel& m = grid_->Model();
+  if (column < 0 || column >= m.ColumnCount()) return;
+  const plat::SortMark order = m.SortedColumn() == column && m.SortMarkOf(column) == plat::SortMark::Ascending
+                                   ? plat::SortMark::Descending
+                                   : plat::SortMark::Ascending;
+  const GridSpot spot = SaveSpot(*grid_);
+  m.BeginUpdate();
+  m.ClearSortMarks();
+  m.SetSortMark(column, order);
+  SortShownRows();
+  m.EndUpdate();
+  RestoreSpot(*grid_, spot);
+}
+
+void TMoneyFind_Form::SortShownRows() {
+  plat::TreeListModel& m = grid_->Model();
+  const int sorted = m.SortedColumn();
+  if (sorted < 0) return;
+  const bool descending = m.SortMarkOf(sorted) == plat::SortMark::Descending;
+  // The totals row is no account: it stays on top whatever the order of the accounts.
+  const int account = m.ColumnByName("dxUserNo");
+  std::vector<std::string> totals;
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < m.RowCount(); ++r) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < m.ColumnCount(); ++c) cells.push_back(m.Cell(r, c));
+    if (totals.empty() && cells[account] == kTotalsAccount)
+      totals = std::move(cells);
+    else
+      rows.push_back(std::move(cells));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return descending ? CellBefore(b[sorted], a[sorted]) : CellBefore(a[sorted], b[sorted]);
+  });
+  m.BeginUpdate();
+  m.Clear();
+  if (!totals.empty()) m.AddRow(std::move(totals));
+  for (auto& cells : rows) m.AddRow(std::move(cells));
   m.EndUpdate();
 }
 
@@ -154,6 +213,7 @@ void TMoneyFind_Form::UpdateRow(const TMoney& rec) {
   const int row = FindTreeListNode(m, m.ColumnByName("dxUserNo"), false, true, rec.UserNO);
   if (row >= 0) FillRow(row, rec);
   if (IsTrader()) RefreshTotalsRow();
+  SortShownRows();
   m.EndUpdate();
   RestoreSpot(*grid_, spot);
 }

@@ -33,6 +33,8 @@ class TMoneyFind_Form : public TFatherForm {
   void nAutoWidthClick() { FitColumnsClick(*grid_); }
   void nExportClick() { ExportClick(*grid_); }
   void FormClose();
+  // A header click: sorts the accounts by that column, ascending first, then the other way.
+  void SortByColumn(int column);
   const TMoney& Totals() const { return totals_; }
 
  protected:
@@ -46,6 +48,8 @@ class TMoneyFind_Form : public TFatherForm {
   void AddToTotals(const TMoney& rec);
   // The sums again from the engine's records that the filter lets through, into the top row.
   void RefreshTotalsRow();
+  // The accounts in the order of the marked column, by value; the totals row first.
+  void SortShownRows();
 
   std::unique_ptr<plat::TreeList> grid_;
   TMoney totals_;

@@ -508,6 +508,11 @@ bool TCmbDownOrder_Form::ClearInput() {
 bool TCmbDownOrder_Form::FocusInput(QWidget* control) {
   if (!control || !isVisible() || !control->isVisible() || !control->isEnabled()) return false;
   control->setFocus();
+  if (control == EBs || control == EOl) {
+    // A message still on show waits under the key letters until the field is left.
+    if (!message_.empty()) hintList_.push_back(message_);
+    message_.clear();
+  }
   if (control == EBs)
     ShowHint({sender_->Options().BuyKey + "-买进", sender_->Options().SellKey + "-卖出"});
   else if (control == EOl)
@@ -530,11 +535,23 @@ void TCmbDownOrder_Form::FillFromPackage(const TISO8583Package& pkg) {
 }
 
 void TCmbDownOrder_Form::ShowHint(const std::vector<std::string>& lines) {
+  message_.clear();
   EHint->clear();
   for (const std::string& l : lines) EHint->appendPlainText(Q(l));
 }
 
-void TCmbDownOrder_Form::SetHintText(const std::string& text) { ShowHint({text}); }
+void TCmbDownOrder_Form::SetHintText(const std::string& text) {
+  ShowHint({text});
+  message_ = text;
+}
+
+void TCmbDownOrder_Form::ShowPendingHints() {
+  std::vector<std::string> lines;
+  lines.swap(hintList_);
+  ShowHint(lines);
+  // Shown again, they wait once more should the key letters cover them.
+  for (std::size_t i = 0; i < lines.size(); ++i) message_ += (i ? "\n" : "") + lines[i];
+}
 
 void TCmbDownOrder_Form::SetLock(QToolButton* button, bool locked) {
   button->setChecked(locked);
@@ -736,8 +753,9 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == ECode1 || watched == ECode2) LeaveContract(static_cast<QLineEdit*>(watched));
     if (watched == ledUserNo) ledUserNoExit();
-    // The key letters of the direction and offset fields mean nothing once the field is left.
-    if (watched == EBs || watched == EOl) ShowHint({});
+    // The key letters of the direction and offset fields mean nothing once the field is left:
+    // what waited under them comes back, or the memo is cleared.
+    if (watched == EBs || watched == EOl) ShowPendingHints();
     return false;
   }
   if (event->type() == QEvent::FocusIn) {

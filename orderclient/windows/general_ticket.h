@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orderclient/share/base_form.h"
 #include "orderclient/windows/general_ticket_send.h"
@@ -137,6 +138,8 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   void ReadSettings();
   void WriteSettings();
   void ShowHint(const std::vector<std::string>& lines);
+  // Leaving the direction or offset field: the waiting lines, emptying the list.
+  void ShowPendingHints();
   void SetLock(QToolButton* button, bool locked);
   void StepPrice(TsEdit* edit, bool up);
   void StepVolume(bool up);
@@ -155,6 +158,9 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   char offset_ = '\0';
   bool arrowKeys_ = false;
   bool buttonsShown_ = true;
+  // The message on show (an engine or refusal hint), and the lines waiting under the key letters.
+  std::string message_;
+  std::vector<std::string> hintList_;
 };
 
 }  // namespace corvord

@@ -8,11 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
@@ -34,25 +35,20 @@ QSpinBox* Spin(int lo, int hi, int value) {
   return s;
 }
 
-QTreeWidgetItem* AddRow(QTreeWidget* grid, const QString& code1, int ratio1, const QString& code2, int ratio2) {
-  auto* item = new QTreeWidgetItem(grid);
-  item->setFlags(item->flags() | Qt::ItemIsEditable);
-  item->setText(kColCode1, code1);
-  item->setText(kColRatio1, QString::number(ratio1));
-  item->setText(kColCode2, code2);
-  item->setText(kColRatio2, QString::number(ratio2));
-  return item;
+int AddRow(plat::TreeList* grid, const std::string& code1, int ratio1, const std::string& code2, int ratio2) {
+  return grid->Model().AddRow({code1, std::to_string(ratio1), code2, std::to_string(ratio2)});
 }
 
-int RatioOf(const QTreeWidgetItem* item, int col) {
+int RatioOf(const plat::TreeList* grid, int row, int col) {
   bool ok = false;
-  const int v = item->text(col).trimmed().toInt(&ok);
+  const int v = Q(grid->Cell(row, col)).trimmed().toInt(&ok);
   return ok ? std::clamp(v, 0, kMaxRatio) : 1;
 }
 
 }  // namespace
 
-TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables, QWidget* parent)
+TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables,
+                                     std::function<void(plat::TreeList&)> gridStyle, QWidget* parent)
     : QDialog(parent), engine_(engine), tables_(tables) {
   setWindowTitle("本地套利设置");
   const SpreadSettings& st = engine.Settings();
@@ -68,17 +64,25 @@ TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables, QWid
   ckWaitDelFirst = new QCheckBox("等待第一笔撤单成功后再下新单");
   ckWaitDelFirst->setToolTip("选中后下单较慢，但不会重复下单；不选中则下单速度较快，但有可能出现重复下单的现象。");
   ckWaitDelFirst->setChecked(st.WaitDelFirst);
-  // The two offsets share one row; the kept settings stay hidden.
-  auto* dots = new QHBoxLayout(gbDot);
-  for (QWidget* w : {static_cast<QWidget*>(lbOutDot1), static_cast<QWidget*>(sedOutDot1),
-                     static_cast<QWidget*>(lbOutDot2), static_cast<QWidget*>(sedOutDot2)})
-    dots->addWidget(w);
+  // The second offset sits on the first row in the column of the hidden stop-limit setting,
+  // its spin box 2 pixels right of its label; the row of the kept settings stays hidden.
+  auto* dots = new QGridLayout(gbDot);
+  dots->setHorizontalSpacing(2);
+  dots->addWidget(lbOutDot1, 0, 0);
+  dots->addWidget(sedOutDot1, 0, 1);
+  dots->setColumnMinimumWidth(2, 12);
+  dots->addWidget(lbOutDot2, 0, 3);
+  dots->addWidget(sedOutDot2, 0, 4);
+  dots->addWidget(lbBackDot, 1, 0);
+  dots->addWidget(sedBackDot, 1, 1);
+  dots->addWidget(lbSafeDot, 1, 3);
+  dots->addWidget(sedSafeDot, 1, 4);
+  dots->addWidget(ckWaitDelFirst, 2, 0, 1, 5);
+  dots->setColumnStretch(5, 1);
   for (QWidget* w : {static_cast<QWidget*>(lbBackDot), static_cast<QWidget*>(sedBackDot),
                      static_cast<QWidget*>(lbSafeDot), static_cast<QWidget*>(sedSafeDot),
-                     static_cast<QWidget*>(ckWaitDelFirst)}) {
-    w->setParent(gbDot);
+                     static_cast<QWidget*>(ckWaitDelFirst)})
     w->hide();
-  }
 
   gbRatio = new QGroupBox("下单比例");
   edCode1 = new QLineEdit;
@@ -89,12 +93,17 @@ TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables, QWid
     });
   btnAdd = new QPushButton("提交");
   btnDel = new QPushButton("删 除");
-  dxTreeList = new QTreeWidget;
-  dxTreeList->setHeaderLabels({"商品1", "商品1比例", "商品2", "商品2比例"});
-  dxTreeList->setRootIsDecorated(false);
-  dxTreeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  dxTreeList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  for (const auto& [key, p] : engine.Params()) AddRow(dxTreeList, Q(p.Code1), p.Ratio1, Q(p.Code2), p.Ratio2);
+  dxTreeList = new plat::TreeList;
+  dxTreeList->setObjectName("dxTreeList");
+  dxTreeList->AddColumn("dxCode1", "商品1");
+  dxTreeList->AddColumn("dxRatio1", "商品1比例");
+  dxTreeList->AddColumn("dxCode2", "商品2");
+  dxTreeList->AddColumn("dxRatio2", "商品2比例");
+  dxTreeList->SetColumnNumberEditing(kColRatio1, 0, kMaxRatio);
+  dxTreeList->SetColumnNumberEditing(kColRatio2, 0, kMaxRatio);
+  dxTreeList->SetMultiSelect(true);
+  if (gridStyle) gridStyle(*dxTreeList);
+  for (const auto& [key, p] : engine.Params()) AddRow(dxTreeList, p.Code1, p.Ratio1, p.Code2, p.Ratio2);
   auto* ratio = new QGridLayout(gbRatio);
   ratio->addWidget(new QLabel("商品1:"), 0, 0);
   ratio->addWidget(edCode1, 0, 1);
@@ -132,37 +141,39 @@ bool TfrmAutoSpreadSet::btnAddClick() {
   if (!Known(code1)) CollectCheckMessage("商品1不存在", edCode1, false);
   if (!Known(code2)) CollectCheckMessage("商品2不存在", edCode2, false);
   if (CollectCheckMessage({}, nullptr, true)) return false;
-  QTreeWidgetItem* row = nullptr;
-  for (int i = 0; i < dxTreeList->topLevelItemCount() && !row; ++i) {
-    QTreeWidgetItem* item = dxTreeList->topLevelItem(i);
-    if (S(item->text(kColCode1)) == code1 && S(item->text(kColCode2)) == code2) row = item;
-  }
-  if (!row) row = AddRow(dxTreeList, Q(code1), 1, Q(code2), 1);
-  row->setText(kColRatio1, "1");
-  row->setText(kColRatio2, "1");
+  plat::TreeListModel& m = dxTreeList->Model();
+  int row = -1;
+  for (int r = 0; r < m.RowCount() && row < 0; ++r)
+    if (m.Cell(r, kColCode1) == code1 && m.Cell(r, kColCode2) == code2) row = r;
+  if (row < 0) row = AddRow(dxTreeList, code1, 1, code2, 1);
+  m.SetCell(row, kColRatio1, "1");
+  m.SetCell(row, kColRatio2, "1");
   return true;
 }
 
-void TfrmAutoSpreadSet::btnDelClick() { qDeleteAll(dxTreeList->selectedItems()); }
+void TfrmAutoSpreadSet::btnDelClick() {
+  std::vector<int> rows = dxTreeList->SelectedRows();
+  std::sort(rows.rbegin(), rows.rend());
+  for (int r : rows) dxTreeList->Model().DeleteRow(r);
+}
 
 bool TfrmAutoSpreadSet::CodesFit() {
-  QTreeWidgetItem* first = nullptr;
-  for (int i = 0; i < dxTreeList->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = dxTreeList->topLevelItem(i);
+  int first = -1;
+  for (int i = 0; i < dxTreeList->RowCount(); ++i) {
     for (const auto& [col, name] : {std::pair{kColCode1, "商品1"}, std::pair{kColCode2, "商品2"}}) {
-      const std::string code = S(item->text(col));
+      const std::string& code = dxTreeList->Cell(i, col);
       if (code.size() <= kSpreadParamCodeSize) continue;
       CollectCheckMessage(std::string(name) + "代码\"" + code + "\"超过" + std::to_string(kSpreadParamCodeSize) +
                               "个字符，无法保存",
                           dxTreeList, false);
-      if (!first) first = item;
+      if (first < 0) first = i;
     }
   }
-  if (!first) return true;
+  if (first < 0) return true;
   // Point at the offending row so the user can delete it.
   dxTreeList->clearSelection();
-  dxTreeList->setCurrentItem(first);
-  first->setSelected(true);
+  dxTreeList->SetFocusedRow(first);
+  dxTreeList->SelectRow(first);
   CollectCheckMessage({}, nullptr, true);
   return false;
 }
@@ -175,13 +186,12 @@ bool TfrmAutoSpreadSet::btnEnterClick() {
   st.OutDot2 = sedOutDot2->value();
   auto& params = engine_.Params();
   params.clear();
-  for (int i = 0; i < dxTreeList->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = dxTreeList->topLevelItem(i);
+  for (int i = 0; i < dxTreeList->RowCount(); ++i) {
     SpreadParam p;
-    p.Code1 = S(item->text(kColCode1));
-    p.Code2 = S(item->text(kColCode2));
-    p.Ratio1 = RatioOf(item, kColRatio1);
-    p.Ratio2 = RatioOf(item, kColRatio2);
+    p.Code1 = dxTreeList->Cell(i, kColCode1);
+    p.Code2 = dxTreeList->Cell(i, kColCode2);
+    p.Ratio1 = RatioOf(dxTreeList, i, kColRatio1);
+    p.Ratio2 = RatioOf(dxTreeList, i, kColRatio2);
     params[p.Code1 + p.Code2] = p;
   }
   engine_.SaveSettings();

@@ -5,7 +5,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "orderclient/windows/auto_spread.h"
+#include "platform/tree_list.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -13,13 +16,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTreeWidget;
 
 namespace corvord {
 
 class TfrmAutoSpreadSet : public QDialog {
  public:
-  TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables, QWidget* parent = nullptr);
+  // gridStyle gives the ratio grid the list windows' look (nothing without the orders window).
+  TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables, std::function<void(plat::TreeList&)> gridStyle = {},
+                    QWidget* parent = nullptr);
 
   // Checks both codes; then the row of the pair (added when new) at ratios 1 and 1. False when a
   // code is neither a commodity nor a contract (the user was told).
@@ -35,7 +39,8 @@ class TfrmAutoSpreadSet : public QDialog {
   QCheckBox* ckWaitDelFirst;
   QLineEdit *edCode1, *edCode2;
   QPushButton *btnAdd, *btnDel, *btnEnter, *btnCancel;
-  QTreeWidget* dxTreeList;
+  // The pairs: the codes are read-only, the ratios take whole numbers up to 100000.
+  plat::TreeList* dxTreeList;
 
  private:
   bool Known(const std::string& code) const;

@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSpinBox>
 
+#include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 #include "platform/vkeys.h"
@@ -336,6 +338,44 @@ TEST_F(TreeListTest, CellTextKeepsAlignmentColourAndBounds) {
   EXPECT_EQ(inked(0, long1, img.width()), 0);
   EXPECT_GT(inked(1, volMid, vol0 + grid.columnWidth(2)), 0);
   EXPECT_EQ(inked(1, vol0, volMid), 0);
+}
+
+// A number column is edited in a spin box over its range, through the view as the user does;
+// the other columns stay read-only and a text or a number out of range never reaches a cell.
+TEST_F(TreeListTest, NumberColumnEditsInItsRangeAndOthersStayReadOnly) {
+  Fill({"a"});
+  grid.SetColumnNumberEditing(2, 0, 100);
+  grid.show();
+  ProcessMessages();
+  TreeListModel& m = grid.Model();
+  EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(m.flags(m.index(0, 2)) & Qt::ItemIsEditable);
+
+  grid.setCurrentIndex(m.index(0, 0));
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(&grid, &f2);
+  EXPECT_EQ(grid.findChild<QSpinBox*>("TreeListCellEditor"), nullptr) << "the code cell opens no editor";
+
+  grid.setCurrentIndex(m.index(0, 2));
+  QApplication::sendEvent(&grid, &f2);
+  auto* spin = grid.findChild<QSpinBox*>("TreeListCellEditor");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->minimum(), 0);
+  EXPECT_EQ(spin->maximum(), 100);
+  EXPECT_EQ(spin->value(), 1);
+  spin->setValue(42);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(spin, &enter);
+  ProcessMessages();
+  EXPECT_EQ(m.Cell(0, 2), "42");
+
+  struct Case { QVariant value; std::string cell; } cases[] = {{"7", "7"}, {"x", "7"}, {"101", "7"}, {"-1", "7"}, {"100", "100"}};
+  for (const Case& c : cases) {
+    m.setData(m.index(0, 2), c.value);
+    EXPECT_EQ(m.Cell(0, 2), c.cell) << c.value.toString().toStdString();
+  }
+  EXPECT_FALSE(m.setData(m.index(0, 0), "5"));
+  EXPECT_EQ(m.Cell(0, 0), "a");
 }
 
 TEST_F(TreeListTest, KeyHookConsumesOrPassesKeys) {

@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -21,6 +24,8 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/global.h"
 #include "orderclient/share/msg_box.h"
+#include "orderclient/share/onscreen_keyboard.h"
+#include "orderclient/share/own_edits.h"
 #include "orderclient/shell/main_boards.h"
 #include "orderclient/shell/main_dialogs.h"
 #include "orderclient/shell/main_form.h"
@@ -33,6 +38,8 @@
 #include "orderclient/windows/quote_board_window.h"
 #include "orderclient/windows/working_orders_window.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 
 namespace corvord {
 namespace {
@@ -207,6 +214,47 @@ TEST_F(BoardsSim, DepthLoginBeforeThePriceWindowAndFailedQueryReachesIt) {
   EXPECT_EQ(window->lbRsp, "查询失败");
 }
 
+// The depth-quote login's password box drops down the on-screen keyboard of [Exterior]
+// KeyRgnFile, one per dialog and owned by it, whose keys type into the password box.
+TEST_F(BoardsSim, DepthLoginPasswordTakesTheOnScreenKeyboard) {
+  QImage face(10, 10, QImage::Format_RGB32);
+  face.fill(Qt::gray);
+  ASSERT_TRUE(face.save(QString::fromStdString(dir / "key.bmp"), "BMP"));
+  dir.Write("kb.xml", plat::Utf8ToGbk(
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<键盘 BackColor=\"16777215\" FontName=\"宋体\" "
+      "FontSize=\"9\"><BtnImgs ImgId=\"1\"><NormalImg FileName=\"" + (dir / "key.bmp") + "\"/></BtnImgs><Other/>"
+      "<Region Left=\"0\" Top=\"0\" ImgId=\"1\" ColCount=\"2\" BtnWidth=\"20\" BtnHeight=\"10\" ColSpace=\"1\" "
+      "RowSpace=\"1\"><Key KeyCode=\"65\"/><Key KeyCode=\"49\"/></Region></键盘>\n"));
+  plat::IniWriteString(dm->ConfigFile(), "Exterior", "KeyRgnFile", dir / "kb.xml");
+  bool asked = false;
+  QPointer<TLayout> keyboard;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& d) {
+    auto* login = dynamic_cast<DepthLoginDialog*>(&d);
+    if (!login) return plat::mrCancel;
+    asked = true;
+    auto* kb = dynamic_cast<TLayout*>(login->edPsw->DownBox());
+    EXPECT_NE(kb, nullptr) << "the password box drops down a keyboard";
+    if (!kb) return plat::mrCancel;
+    bool owned = false;
+    for (QObject* o = kb->parent(); o && !owned; o = o->parent()) owned = o == login;
+    EXPECT_TRUE(owned) << "the dialog owns its keyboard";
+    keyboard = kb;
+    EXPECT_EQ(kb->EditBox(), login->edPsw);
+    EXPECT_TRUE(kb->LoadError().empty()) << kb->LoadError();
+    EXPECT_EQ(kb->Keys().size(), 2u);
+    login->edPsw->clear();
+    for (TBMPButton* key : kb->Keys())
+      if (key->Tag == '1') kb->KeyClick(*key);
+    EXPECT_EQ(login->edPsw->text().toStdString(), "1");
+    return plat::mrCancel;
+  });
+  main->Execute("actCodePriceQry");
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(boards->PriceWindow(), nullptr);
+  EXPECT_TRUE(keyboard.isNull()) << "the keyboard goes with its dialog";
+}
+
 // The combination tab makes the combination board and hides the futures one; the third shows both.
 TEST_F(BoardsSim, MarketTabsShowTheirBoards) {
   ASSERT_EQ(boards->CmbBoard(), nullptr);
@@ -225,6 +273,63 @@ TEST_F(BoardsSim, MarketTabsShowTheirBoards) {
   EXPECT_EQ(main->ActiveQuoteBoard(), boards->FuturesBoard());
   boards->CmbBoard()->dxTreeListClick(0);
   EXPECT_EQ(main->ActiveQuoteBoard(), boards->CmbBoard());
+}
+
+// Market tab 2 puts the futures board on top with three fifths of the quote panel, even when the
+// combination board was made first; tab 0 gives the futures board the whole panel again.
+TEST_F(BoardsSim, MarketSplitterPutsTheFuturesBoardOnTop) {
+  main->resize(1000, 800);
+  main->TabMarket->setCurrentIndex(1);
+  plat::ProcessMessages();
+  ASSERT_NE(boards->CmbBoard(), nullptr);
+  main->TabMarket->setCurrentIndex(2);
+  plat::ProcessMessages();
+  QWidget* futures = boards->FuturesBoard();
+  QWidget* cmb = boards->CmbBoard();
+  ASSERT_TRUE(futures->isVisible() && cmb->isVisible());
+  const int panel = main->panMarket->height();
+  EXPECT_LT(futures->y(), cmb->y()) << "the futures board is the upper one";
+  EXPECT_EQ(futures->height(), panel / 5 * 3);
+  auto* split = static_cast<QSplitter*>(main->panMarket);
+  EXPECT_TRUE(split->handle(1)->isVisible());
+  main->TabMarket->setCurrentIndex(0);
+  plat::ProcessMessages();
+  EXPECT_FALSE(cmb->isVisible());
+  EXPECT_EQ(futures->height(), main->panMarket->height());
+  EXPECT_FALSE(split->handle(1)->isVisible()) << "no splitter outside tab 2";
+}
+
+// The market and list tabs draw the selected tab's text blue and bold in its tab; an unselected
+// market tab's text sits 1 pixel lower and an unselected list tab's 2 pixels higher.
+TEST_F(BoardsSim, TabTextsSitByTheirOffsets) {
+  main->resize(1000, 800);
+  plat::ProcessMessages();
+  for (TMainTabBar* bar : {main->TabMarket, main->TabList}) {
+    ASSERT_GE(bar->count(), 1);
+    const int shift = bar == main->TabMarket ? 1 : -2;
+    SCOPED_TRACE(shift);
+    const int selected = bar->currentIndex();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(bar->TabTextRect(selected), bar->tabRect(selected));
+    for (int i = 0; i < bar->count(); ++i)
+      if (i != selected) EXPECT_EQ(bar->TabTextRect(i), bar->tabRect(i).translated(0, shift));
+    // Blue text only in the selected tab.
+    const QImage shot = bar->grab().toImage();
+    auto blueIn = [&](const QRect& r) {
+      int n = 0;
+      for (int y = std::max(0, r.top()); y <= std::min(shot.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x) {
+          const QColor c = shot.pixelColor(x, y);
+          n += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+        }
+      return n;
+    };
+    const qreal dpr = shot.devicePixelRatio();
+    auto scaled = [&](QRect r) { return QRect(r.topLeft() * dpr, r.size() * dpr); };
+    EXPECT_GT(blueIn(scaled(bar->tabRect(selected))), 0);
+    for (int i = 0; i < bar->count(); ++i)
+      if (i != selected) EXPECT_EQ(blueIn(scaled(bar->tabRect(i))), 0) << i;
+  }
 }
 
 TEST_F(BoardsSim, QuickOrderKeySendsAnOrder) {

@@ -151,6 +151,55 @@ TEST_F(MainListsSim, FundsWindowShowsTheServersFunds) {
   EXPECT_DOUBLE_EQ(std::stod(grid.Cell(0, grid.ColumnByName("dxYBalance"))), 1000000);
 }
 
+// A trader sees every account with the totals row "资金合计" on top: the accounts come sorted
+// by 逐笔平盈 with its mark in the header, and a header click sorts them by the amounts'
+// values, one way and then the other, while the totals row stays first.
+class MainListsTraderSim : public MainListsSim {
+ protected:
+  MainListsTraderSim() { login = {"20001", "222222", 1}; }
+  void SetUp() override {
+    // Balances whose texts sort otherwise than their values.
+    for (const auto& [id, balance] : {std::pair{"80002", 50000.0}, std::pair{"80003", 300000.0}}) {
+      sim::corvord::Account a;
+      a.id = id;
+      a.password = "888888";
+      a.pre_balance = balance;
+      moreAccounts.push_back(a);
+    }
+    MainListsSim::SetUp();
+  }
+};
+
+TEST_F(MainListsTraderSim, FundsWindowSortsTheAccountsUnderTheTotalsRow) {
+  ASSERT_TRUE(main->Execute("actMoneyQuery"));
+  auto* funds = Window<TMoneyFind_Form>(ListKind::Funds);
+  ASSERT_NE(funds, nullptr);
+  plat::TreeList& grid = funds->dxTreeList();
+  const int cover = grid.ColumnByName("dxCoverProfitTBT");
+  const int balance = grid.ColumnByName("dxYBalance");
+  EXPECT_EQ(grid.Model().SortedColumn(), cover);
+  EXPECT_EQ(grid.Model().SortMarkOf(cover), plat::SortMark::Ascending);
+  ASSERT_TRUE(PumpUntil([&] { return grid.RowCount() == 4; }, 15000)) << grid.RowCount();
+  auto balances = [&] {
+    std::vector<std::string> out;
+    for (int r = 0; r < grid.RowCount(); ++r) out.push_back(grid.Cell(r, grid.ColumnByName("dxUserNo")));
+    return out;
+  };
+  EXPECT_EQ(balances().front(), TMoneyFind_Form::kTotalsAccount);
+
+  grid.onHeaderClick(balance);
+  EXPECT_EQ(grid.Model().SortedColumn(), balance);
+  EXPECT_EQ(grid.Model().SortMarkOf(balance), plat::SortMark::Ascending);
+  EXPECT_EQ(balances(), (std::vector<std::string>{"资金合计", "80002", "80003", "80001"}));
+  grid.onHeaderClick(balance);
+  EXPECT_EQ(grid.Model().SortMarkOf(balance), plat::SortMark::Descending);
+  EXPECT_EQ(balances(), (std::vector<std::string>{"资金合计", "80001", "80003", "80002"}));
+  // A reload keeps the order the user chose.
+  funds->RefreshData();
+  EXPECT_EQ(balances(), (std::vector<std::string>{"资金合计", "80001", "80003", "80002"}));
+  EXPECT_EQ(server->Violations(), 0);
+}
+
 TEST_F(MainListsSim, WorkingOrdersListAWorkingOrderUntilItIsCancelled) {
   ASSERT_TRUE(main->Execute("actDelQuery"));
   auto* working = Window<TCancelFind_Form>(ListKind::WorkingOrders);

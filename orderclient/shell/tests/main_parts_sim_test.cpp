@@ -8,9 +8,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 
 #include "orderclient/share/dictionaries.h"
@@ -19,8 +23,13 @@
 #include "orderclient/shell/tests/main_window_sim.h"
 #include "orderclient/windows/cancel_by_number.h"
 #include "orderclient/windows/general_ticket.h"
+#include "orderclient/windows/auto_engines.h"
 #include "orderclient/windows/orders_window.h"
+#include "orderclient/windows/spread_setup.h"
+#include "platform/files.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
+#include "platform/shell_open.h"
 
 namespace corvord {
 namespace {
@@ -173,6 +182,67 @@ TEST_F(MainWindowSim, GeneralTicketLocksShowTheirState) {
   g->close();
 }
 
+// The engine's closable-volume line in the general ticket's memo waits under the key letters of
+// the direction and offset fields and comes back when the user leaves them, once.
+TEST_F(MainWindowSim, GeneralTicketHintWaitsUnderTheKeyLetters) {
+  ASSERT_TRUE(main->Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  g->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return g->isActiveWindow(); }, 10000));
+  auto memo = [&] { return g->EHint->toPlainText().toStdString(); };
+  const auto& contracts = server->GetMarket().Contracts();
+  ASSERT_GE(contracts.size(), 2u);
+  dm->OrderWork().GetCmbCanCloseVol('1', "80001", true, code, contracts[1].code);
+  const std::string line = "总持仓:0 挂单:0 可平:0";
+  ASSERT_EQ(memo(), line);
+  ASSERT_TRUE(g->FocusInput(g->EBs));
+  ASSERT_TRUE(PumpUntil([&] { return g->EBs->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), "B-买进\nS-卖出");
+  ASSERT_TRUE(g->FocusInput(g->EOl));
+  ASSERT_TRUE(PumpUntil([&] { return g->EOl->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), "1-开仓\n2-平今\n3-平仓");
+  ASSERT_TRUE(g->FocusInput(g->EPrice));
+  ASSERT_TRUE(PumpUntil([&] { return g->EPrice->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), line) << "the waiting line is back";
+  // Once another hint has replaced it, nothing waits: the next visit leaves an empty memo.
+  ASSERT_TRUE(g->FocusInput(g->EOrderType));
+  ASSERT_TRUE(PumpUntil([&] { return memo().rfind("1-限价", 0) == 0; }, 10000)) << memo();
+  ASSERT_TRUE(g->FocusInput(g->EBs));
+  ASSERT_TRUE(g->FocusInput(g->EPrice));
+  ASSERT_TRUE(PumpUntil([&] { return g->EPrice->hasFocus(); }, 10000));
+  EXPECT_EQ(memo(), "");
+  g->close();
+}
+
+// The help hook: the Help key anywhere in the program opens [Exterior] HelpPath when the file is
+// there and nothing when it is not; "系统帮助" alike.
+TEST_F(MainWindowSim, HelpKeyOpensTheHelpFileOnlyWhenItExists) {
+  std::vector<std::string> opened;
+  plat::testhooks::SetDesktopOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  dir.Write("help.chm", "help");
+  const std::string relative =
+      std::filesystem::relative(std::filesystem::path(dir / "help.chm"), std::filesystem::path(plat::ProgramDir())).string();
+  plat::IniWriteString(dm->ConfigFile(), "Exterior", "HelpPath", relative);
+  main->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return main->isActiveWindow(); }, 10000));
+  auto pressHelp = [&](QWidget* to) {
+    QKeyEvent help(QEvent::KeyPress, Qt::Key_Help, Qt::NoModifier);
+    return QApplication::sendEvent(to, &help);
+  };
+  pressHelp(kit->Ticket()->ECode);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("help.chm"), std::string::npos) << opened[0];
+  std::filesystem::remove(dir / "help.chm");
+  pressHelp(main.get());
+  main->Execute("actHelp");
+  EXPECT_EQ(opened.size(), 1u) << "no help file, no help";
+  plat::testhooks::SetDesktopOpener({});
+}
+
 TEST_F(MainWindowSim, CancelBySystemNumberCancelsTheOrder) {
   TicketOrder();
   std::string sysNo, key;
@@ -209,6 +279,80 @@ TEST_F(MainWindowSim, CancelBySystemNumberCancelsTheOrder) {
     return o && IsFinalStatus(o->OrderStatus.str());
   }, 15000));
   EXPECT_EQ(server->Violations(), 0);
+}
+
+// "本地套利设置" from the main window: its ratio grid has the orders list's look, the code cells
+// open no editor, a ratio cell takes a number up to 100000 in a spin box, and what is typed
+// there reaches the spread engine with "确定". The second offset shares the first row.
+TEST_F(MainWindowSim, SpreadSetupTakesTheListStyleAndEditsOnlyTheRatios) {
+  ASSERT_NE(OrdersList(), nullptr);
+  plat::TreeList& orders = OrdersList()->dxTreeList();
+  orders.SetColor(0x204060);
+  orders.SetGridLines(false);
+  const auto& contracts = server->GetMarket().Contracts();
+  ASSERT_GE(contracts.size(), 2u);
+  const std::string code2 = contracts[1].code;
+  bool shown = false;
+  auto previous = plat::SetModalFormResponder(nullptr);
+  plat::SetModalFormResponder([&](QDialog& form) -> int {
+    auto* d = dynamic_cast<TfrmAutoSpreadSet*>(&form);
+    if (!d) return previous(form);
+    shown = true;
+    plat::TreeList& grid = *d->dxTreeList;
+    EXPECT_EQ(grid.Color(), 0x204060u);
+    EXPECT_FALSE(grid.GridLines());
+    EXPECT_EQ(d->lbOutDot2->y(), d->lbOutDot1->y());
+    EXPECT_EQ(d->sedOutDot2->y(), d->sedOutDot1->y());
+    EXPECT_EQ(d->sedOutDot2->x(), d->lbOutDot2->x() + d->lbOutDot2->width() + 2);
+    EXPECT_GT(d->lbOutDot2->x(), d->sedOutDot1->x() + d->sedOutDot1->width());
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lbBackDot, d->sedBackDot, d->lbSafeDot, d->sedSafeDot,
+                                                      d->ckWaitDelFirst})
+      EXPECT_FALSE(w->isVisibleTo(d)) << w->objectName().toStdString();
+    d->edCode1->setText(QString::fromStdString(code));
+    d->edCode2->setText(QString::fromStdString(code2));
+    EXPECT_TRUE(d->btnAddClick());
+    int row = -1;
+    for (int r = 0; r < grid.RowCount(); ++r)
+      if (grid.Cell(r, 0) == code && grid.Cell(r, 2) == code2) row = r;
+    EXPECT_GE(row, 0);
+    if (row < 0) return plat::mrCancel;
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    for (int column : {0, 2}) {
+      grid.setCurrentIndex(grid.Model().index(row, column));
+      QApplication::sendEvent(&grid, &f2);
+      EXPECT_EQ(grid.findChild<QSpinBox*>(), nullptr) << "code column " << column << " opens an editor";
+    }
+    grid.setCurrentIndex(grid.Model().index(row, 3));
+    QApplication::sendEvent(&grid, &f2);
+    auto* spin = grid.findChild<QSpinBox*>();
+    EXPECT_NE(spin, nullptr);
+    if (!spin) return plat::mrCancel;
+    EXPECT_EQ(spin->maximum(), 100000);
+    auto type = [&](int key, const char* text) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+      QApplication::sendEvent(spin->focusProxy() ? spin->focusProxy() : spin, &press);
+    };
+    spin->selectAll();
+    type(Qt::Key_X, "x");
+    EXPECT_EQ(spin->text(), "1") << "a letter is no ratio";
+    spin->selectAll();
+    type(Qt::Key_3, "3");
+    EXPECT_EQ(spin->text(), "3");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(spin, &enter);
+    plat::ProcessMessages();
+    EXPECT_EQ(grid.Cell(row, 3), "3");
+    d->btnEnter->click();
+    return d->result();
+  });
+  EXPECT_TRUE(main->Execute("actSpreadSet"));
+  plat::SetModalFormResponder(previous);
+  EXPECT_TRUE(shown);
+  ASSERT_NE(wiring->AutoEngines(), nullptr);
+  int r1 = 0, r2 = 0;
+  EXPECT_TRUE(wiring->AutoEngines()->Spread().GetSpreadParam(code, code2, r1, r2));
+  EXPECT_EQ(r1, 1);
+  EXPECT_EQ(r2, 3);
 }
 
 }  // namespace

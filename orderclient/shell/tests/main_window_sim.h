@@ -20,7 +20,7 @@ class MainWindowSim : public ShellSim {
   void SetUp() override {
     ShellSim::SetUp();
     if (HasFatalFailure()) return;
-    LogIn("80001", "888888", 0);
+    LogIn(login.account, login.password, login.userType);
     if (HasFatalFailure()) return;
     Initialise();
     mainEngine = std::make_unique<TdmMainEngine>(*dm, *engine, [this] { return wiring->AutoEngines() != nullptr; });
@@ -97,6 +97,12 @@ class MainWindowSim : public ShellSim {
     port.SetVolume("1");
   }
 
+  // Who logs in: the personal account unless a fixture sets another before SetUp.
+  struct Login {
+    const char* account;
+    const char* password;
+    int userType;
+  } login{"80001", "888888", 0};
   std::unique_ptr<TdmMainEngine> mainEngine;
   std::unique_ptr<MainWindowKit> kit;
   std::unique_ptr<TfrmMain> main;

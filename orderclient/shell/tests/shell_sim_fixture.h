@@ -49,6 +49,7 @@ class ShellSim : public testing::OwnUser {
     trader.password = "222222";
     trader.type = '2';
     server->AddAccount(trader);
+    for (const sim::corvord::Account& a : moreAccounts) server->AddAccount(a);
     ASSERT_TRUE(server->Start());
     dir.Write("Comm.ini", "[CommCorvane]\r\nTimerInterval=" + std::to_string(timerIntervalMs) +
                               "\r\n[ClientSocket]\r\nServerCertSHA256=" +
@@ -108,6 +109,8 @@ class ShellSim : public testing::OwnUser {
     return r;
   }
 
+  // Further accounts of the server, set before SetUp.
+  std::vector<sim::corvord::Account> moreAccounts;
   // The links' heartbeat period; a fixture that needs the links' timer sets it before SetUp.
   int timerIntervalMs = 100000;
   sim::EventLog events;

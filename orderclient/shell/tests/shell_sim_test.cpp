@@ -3,7 +3,10 @@
 // changes the password.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,9 +20,11 @@
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
 #include "orderclient/shell/main_form.h"
+#include "orderclient/shell/server_windows.h"
 #include "orderclient/shell/tests/shell_sim_fixture.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/files.h"
+#include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "sim/corvord/server.h"
 
@@ -40,6 +45,68 @@ TEST_F(ShellSim, TraderLogsInAndInitialisesWithSeatFunds) {
   EXPECT_NE(std::find(r.begin(), r.end(), 0x10034u), r.end());
   EXPECT_EQ(std::find(r.begin(), r.end(), 0x30017u), r.end());
   EXPECT_EQ(server->Violations(), 0);
+}
+
+// Bringing the program back while the login window is minimised shows the login window; once
+// it has closed, the program's coming back no longer touches it.
+TEST_F(ShellSim, RestoringTheProgramShowsTheLoginWindow) {
+  TUserLogin_Form login(*engine);
+  auto shown = wiring->Show(login);
+  login.showMinimized();
+  ASSERT_TRUE(PumpUntil([&] { return login.isMinimized(); }, 10000));
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_TRUE(login.isMinimized()) << "going to the background restores nothing";
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_TRUE(PumpUntil([&] { return !login.isMinimized() && login.isVisible(); }, 10000));
+
+  login.edUser->setText("80001");
+  login.edPsw->setText("888888");
+  login.btnLoginClick();
+  ASSERT_TRUE(PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000)) << login.StatusText();
+  login.showMinimized();
+  ASSERT_TRUE(PumpUntil([&] { return login.isMinimized(); }, 10000));
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  plat::ProcessMessages();
+  EXPECT_TRUE(login.isMinimized());
+  login.hide();
+}
+
+// The add window that the login window's "设置" opens has the button "测试(&T)" hidden and
+// inactive: nothing shows it, and its Alt+T neither closes the window nor adds a server.
+TEST_F(ShellSim, ServerAddWindowKeepsItsTestButtonHiddenAndInactive) {
+  TUserLogin_Form login(*engine);
+  auto shown = wiring->Show(login);
+  bool added = false;
+  int serversAfter = -1;
+  auto previous = plat::SetModalFormResponder(nullptr);
+  plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* setup = dynamic_cast<TServerSetup_Form*>(&form)) {
+      setup->btnAdd->click();
+      serversAfter = setup->lvTrade->topLevelItemCount();
+      return plat::mrCancel;
+    }
+    auto* add = dynamic_cast<TServerAdd_Form*>(&form);
+    if (!add) return previous(form);
+    added = true;
+    EXPECT_EQ(add->btnTest->text().toStdString(), "测试(&T)");
+    EXPECT_FALSE(add->btnTest->isVisibleTo(add));
+    EXPECT_FALSE(add->btnTest->isEnabled());
+    add->edName->setText("新主机");
+    add->edIp->setText("10.0.0.9");
+    add->edPort->setText("7001");
+    QKeyEvent altT(QEvent::KeyPress, Qt::Key_T, Qt::AltModifier, "t");
+    QApplication::sendEvent(add, &altT);
+    QKeyEvent altTUp(QEvent::KeyRelease, Qt::Key_T, Qt::AltModifier, "t");
+    QApplication::sendEvent(add, &altTUp);
+    plat::ProcessMessages();
+    EXPECT_EQ(add->result(), 0) << "the window stays open";
+    EXPECT_FALSE(add->btnTest->isVisibleTo(add));
+    return plat::mrCancel;
+  });
+  login.btnServer->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(serversAfter, 1) << "the server list gained nothing";
 }
 
 // The server names a margin-centre company, so the chain starts with the customer query.

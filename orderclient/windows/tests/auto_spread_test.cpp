@@ -279,7 +279,7 @@ TEST_F(AutoSpreadTest, SetupWindowChecksCodesAndSavesEvenAnEmptyRatioList) {
   e->SaveSettings();
   corvord::testing::MsgBoxAnswers answers;
   TfrmAutoSpreadSet form(*e, host_);
-  ASSERT_EQ(form.dxTreeList->topLevelItemCount(), 1);
+  ASSERT_EQ(form.dxTreeList->RowCount(), 1);
 
   form.edCode1->setText("a");
   form.edCode2->setText("zz9");
@@ -290,10 +290,10 @@ TEST_F(AutoSpreadTest, SetupWindowChecksCodesAndSavesEvenAnEmptyRatioList) {
   form.edCode1->setText("a2601");
   form.edCode2->setText("a2605");
   EXPECT_TRUE(form.btnAddClick());
-  ASSERT_EQ(form.dxTreeList->topLevelItemCount(), 1) << "an existing pair keeps one row";
-  EXPECT_EQ(form.dxTreeList->topLevelItem(0)->text(1), "1");
+  ASSERT_EQ(form.dxTreeList->RowCount(), 1) << "an existing pair keeps one row";
+  EXPECT_EQ(form.dxTreeList->Cell(0, 1), "1");
 
-  form.dxTreeList->topLevelItem(0)->setSelected(true);
+  form.dxTreeList->SelectRow(0);
   form.btnDelClick();
   form.btnEnterClick();
   EXPECT_TRUE(e->Params().empty());

@@ -209,8 +209,10 @@ class FakeBoardHost : public BoardHost {
   std::string styleFolder, configFile;
   std::vector<std::string> told, warned, priceQueries;
   int generalShown = 0;
+  std::vector<TEditBox*> keyboardBoxes;
 
   std::vector<std::string>& DisplayedContracts() override { return displayed; }
+  void AttachKeyboard(TEditBox& box) override { keyboardBoxes.push_back(&box); }
   std::vector<std::string>& PreviousContracts() override { return previous; }
   std::vector<std::string>& DisplayedCmbs() override { return cmbs; }
   BoardOrderTicket* OrderTicket() override { return hasTicket ? &ticket : nullptr; }

@@ -57,11 +57,12 @@ TEST_F(FundsTest, TraderLoginShowsTotalsInBlueAboveTheAccounts) {
   EXPECT_FALSE(f->FilterBar().QueryButtonVisible) << "the funds bar only reloads";
   EXPECT_FALSE(f->FilterBar().StatButtonVisible);
   EXPECT_TRUE(f->FilterBar().RefreshButtonVisible);
-  EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000200", "000150"}));
+  // The accounts in the order of 逐笔平盈, the initial sort column: no closing profit first.
+  EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000150", "000200"}));
   EXPECT_EQ(Cell(g, 0, "dxTIn"), "400.00");
   EXPECT_EQ(Cell(g, 0, "dxFee"), "3.00");
   EXPECT_EQ(Cell(g, 0, "dxRiskRate"), "") << "a sum of rates is no rate";
-  EXPECT_EQ(Cell(g, 2, "dxPayoffRate"), "") << "no closing profit, no rate";
+  EXPECT_EQ(Cell(g, 1, "dxPayoffRate"), "") << "no closing profit, no rate";
   plat::TreeListCellDraw d;
   d.row = 0;
   d.column = g.ColumnByName("dxFee");
@@ -84,13 +85,13 @@ TEST_F(FundsTest, PushUpdatesItsRowAndTheTotals) {
   plat::TreeList& g = f->dxTreeList();
   TMoney& changed = Funds("000150", 600, 1, 0, 0.25);
   f->FundsChanged(&changed);
-  EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000200", "000150"}));
-  EXPECT_EQ(Cell(g, 2, "dxTIn"), "600.00");
-  EXPECT_EQ(Cell(g, 2, "dxRiskRate"), "25");
+  EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000150", "000200"}));
+  EXPECT_EQ(Cell(g, 1, "dxTIn"), "600.00");
+  EXPECT_EQ(Cell(g, 1, "dxRiskRate"), "25");
   EXPECT_EQ(Cell(g, 0, "dxTIn"), "900.00") << "the totals follow at once";
   TMoney& fresh = Funds("000300", 1, 0, 0, 0);
   f->FundsChanged(&fresh);
-  EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000300", "000200", "000150"}));
+  EXPECT_EQ(ColumnTexts(g, "dxUserNo"), (std::vector<std::string>{"资金合计", "000300", "000150", "000200"}));
   EXPECT_EQ(Cell(g, 0, "dxTIn"), "901.00");
 }
 
