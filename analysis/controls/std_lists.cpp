@@ -31,8 +31,9 @@ class TListBox::Delegate : public QStyledItemDelegate {
     box_.PaintItem(p, opt.rect, index.row(), st);
   }
   QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    if (box_.style_ == lbStandard) return QStyledItemDelegate::sizeHint(opt, index);
-    return QSize(opt.rect.width(), box_.itemHeight_);
+    QSize size = box_.style_ == lbStandard ? QStyledItemDelegate::sizeHint(opt, index) : QSize(opt.rect.width(), box_.itemHeight_);
+    if (box_.columns_ > 0) size.setWidth(std::max(1, box_.list_->viewport()->width() / box_.columns_));
+    return size;
   }
 
  private:
@@ -105,6 +106,15 @@ void TListBox::SetStyle(TListBoxStyle s) {
 
 void TListBox::SetItemHeight(int h) {
   itemHeight_ = std::max(h, 1);
+  list_->doItemsLayout();
+}
+
+void TListBox::SetColumns(int n) {
+  columns_ = std::max(n, 0);
+  list_->setFlow(QListView::TopToBottom);
+  list_->setWrapping(columns_ > 0);
+  // The column width follows the list's width.
+  list_->setResizeMode(columns_ > 0 ? QListView::Adjust : QListView::Fixed);
   list_->doItemsLayout();
 }
 
