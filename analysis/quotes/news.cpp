@@ -137,8 +137,6 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
   Panel1->SetBevelOuter(bvNone);
   Panel2 = new TPanel(Panel1);
   Panel2->SetBevelOuter(bvNone);
-  Panel1->show();
-  Panel2->show();
   SearchPageTab = new TZKPageTab(Panel1);
   SearchPageTab->OnTitleChange = [this](TObject*, int tab) { SearchPageTabChange(tab); };
   BranchPageTab = new TZKPageTab(Panel1);
@@ -150,6 +148,7 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
   XPButton1 = new QPushButton(QString::fromUtf8("查找"), Panel2);
   QObject::connect(XPButton1, &QPushButton::clicked, this, [this] { SearchNews(); });
   QObject::connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchNews(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel2, SearchPageTab, BranchPageTab, ComboBox1, XPButton1}) w->show();
 
   NewsList = new QListWidget(this);
   NewsList->installEventFilter(this);

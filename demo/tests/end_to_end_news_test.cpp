@@ -19,6 +19,7 @@
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/zk_page_tab.h"
 #include "analysis/shell/status_bar.h"
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/core/news_index.h"
@@ -162,7 +163,7 @@ TEST_F(EndToEndNews, TheSearchStripTakesTheHeadersThemeColour) {
     QRgb seen;
   };
   std::vector<Spot> spots;
-  bool asked = false;
+  bool asked = false, shown = false;
   int looks = 0;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
     if (!asked) {
@@ -181,6 +182,8 @@ TEST_F(EndToEndNews, TheSearchStripTakesTheHeadersThemeColour) {
     const QRect combo(news->ComboBox1->mapTo(news, QPoint(0, 0)), news->ComboBox1->size());
     const QRect button(news->XPButton1->mapTo(news, QPoint(0, 0)), news->XPButton1->size());
     const QImage image = news->grab().toImage();
+    shown = news->SearchPageTab->isVisible() && news->BranchPageTab->isVisible() && news->ComboBox1->isVisible() &&
+            news->XPButton1->isVisible();
     spots = {{{combo.left() - 2, combo.center().y()}, "left of the search box", 0},
              {{(combo.right() + button.left()) / 2, combo.center().y()}, "between the box and 查找", 0},
              {{button.right() + 1, button.center().y()}, "right of 查找", 0},
@@ -194,6 +197,7 @@ TEST_F(EndToEndNews, TheSearchStripTakesTheHeadersThemeColour) {
     return all || ++looks >= 50;
   });
   ASSERT_EQ(failure, "");
+  EXPECT_TRUE(shown) << "the tabs, the search box and 查找 are on screen";
   ASSERT_EQ(spots.size(), 4u);
   for (const Spot& s : spots) EXPECT_EQ(s.seen, header & 0xFFFFFF) << s.where;
 }
