@@ -31,8 +31,11 @@ class TListBox::Delegate : public QStyledItemDelegate {
     box_.PaintItem(p, opt.rect, index.row(), st);
   }
   QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    QSize size = box_.style_ == lbStandard ? QStyledItemDelegate::sizeHint(opt, index) : QSize(opt.rect.width(), box_.itemHeight_);
-    if (box_.columns_ > 0) size.setWidth(std::max(1, box_.list_->viewport()->width() / box_.columns_));
+    // Owner-drawn rows are as wide as the list (or their column), as the native list box has them.
+    const int width = std::max(1, box_.list_->viewport()->width() / std::max(box_.columns_, 1));
+    if (box_.style_ != lbStandard) return QSize(width, box_.itemHeight_);
+    QSize size = QStyledItemDelegate::sizeHint(opt, index);
+    if (box_.columns_ > 0) size.setWidth(width);
     return size;
   }
 

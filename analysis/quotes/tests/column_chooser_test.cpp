@@ -171,7 +171,7 @@ TEST_F(ColumnChooserDialog, ConfirmWritesTheEditedSchemeBackAndCancelNothing) {
   EXPECT_EQ(tables.Table(2).fixedColumns, 3);
 }
 
-// Both column lists draw their titles themselves in 16-pixel rows: white, and every selected row
+// Both column lists draw their titles themselves in 16-pixel rows as wide as the list: white, and every selected row
 // in the face colour while the lists lack the focus.
 TEST_F(ColumnChooserDialog, ColumnListsDrawTheirTitlesInSixteenPixelRows) {
   ColumnTableSet tables;
@@ -189,6 +189,7 @@ TEST_F(ColumnChooserDialog, ColumnListsDrawTheirTitlesInSixteenPixelRows) {
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return list->ItemRect(1).right > 0; }, 10000));
     const plat::RECT row = list->ItemRect(0);
     EXPECT_EQ(row.bottom - row.top, 16);
+    EXPECT_EQ(row.right - row.left, list->List()->viewport()->width()) << "a row is as wide as the list";
     EXPECT_EQ(testing::ListRowColour(*list, 0), testing::PictureRgb(plat::RGB(255, 255, 255)));
     EXPECT_EQ(testing::ListRowColour(*list, 1), testing::PictureRgb(clBtnFace));
   }
