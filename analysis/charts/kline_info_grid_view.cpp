@@ -11,6 +11,7 @@
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/paint/paint_support.h"
+#include "analysis/shell/cmd_box.h"
 #include "analysis/shell/cell_text.h"
 #include "platform/msgwindow.h"
 #include "platform/vkeys.h"
@@ -91,8 +92,7 @@ TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
   grid->OnKeyDown = [&view](TObject*, plat::WORD& key, TShiftState) {
     if (key != plat::VK_ESCAPE) return;
     key = 0;
-    view.attributes.viewFlags &= ~2u;
-    ShowInfoGrid(view, false);
+    view.FormKeyDown(plat::VK_ESCAPE, 0);
   };
   grid->hide();
   return grid;
@@ -113,10 +113,13 @@ void ShowInfoGrid(TTechForm& view, bool show) {
   if (!show) {
     grid->SetRowCount(2);
     grid->hide();
+    if (view.stepBox) view.stepBox->show();
     view.PaintChart();
     view.PresentChart(true);
     return;
   }
+  // The step strip would sit over the table.
+  if (view.stepBox) view.stepBox->hide();
   PlaceInfoGrid(view);
   const int rows = static_cast<int>(std::min<std::size_t>(view.BarCount, view.Bars.size())) + 1;
   if (grid->RowCount() < rows) grid->SetRowCount(rows);

@@ -20,6 +20,7 @@
 #include "analysis/formula/paint/index_paint.h"
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/formula/value_range.h"
+#include "analysis/shell/cmd_box.h"
 #include "platform/gdi.h"
 #include "platform/msgwindow.h"
 #include "platform/text.h"
@@ -132,6 +133,8 @@ void LayoutPaneRects(TTechForm& view) {
 
 void TTechForm::FormResize() {
   TechFormBase::FormResize();
+  // The base puts its step strip back on every resize; the table keeps it away.
+  if (BarTableShown && stepBox) stepBox->hide();
   if (!Handle()) return;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);

@@ -31,8 +31,12 @@ class TListBox::Delegate : public QStyledItemDelegate {
     box_.PaintItem(p, opt.rect, index.row(), st);
   }
   QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    if (box_.style_ == lbStandard) return QStyledItemDelegate::sizeHint(opt, index);
-    return QSize(opt.rect.width(), box_.itemHeight_);
+    // Owner-drawn rows are as wide as the list (or their column), as the native list box has them.
+    const int width = std::max(1, box_.list_->viewport()->width() / std::max(box_.columns_, 1));
+    if (box_.style_ != lbStandard) return QSize(width, box_.itemHeight_);
+    QSize size = QStyledItemDelegate::sizeHint(opt, index);
+    if (box_.columns_ > 0) size.setWidth(width);
+    return size;
   }
 
  private:
@@ -105,6 +109,15 @@ void TListBox::SetStyle(TListBoxStyle s) {
 
 void TListBox::SetItemHeight(int h) {
   itemHeight_ = std::max(h, 1);
+  list_->doItemsLayout();
+}
+
+void TListBox::SetColumns(int n) {
+  columns_ = std::max(n, 0);
+  list_->setFlow(QListView::TopToBottom);
+  list_->setWrapping(columns_ > 0);
+  // The column width follows the list's width.
+  list_->setResizeMode(columns_ > 0 ? QListView::Adjust : QListView::Fixed);
   list_->doItemsLayout();
 }
 

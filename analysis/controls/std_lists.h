@@ -37,6 +37,9 @@ class TListBox : public TNativeControl {
   void SetStyle(TListBoxStyle s);
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int h);
+  // Columns > 0: the items run down and wrap into that many columns, each a share of the width.
+  int Columns() const { return columns_; }
+  void SetColumns(int n);
   // The item rectangle in client coordinates (empty when not in view).
   plat::RECT ItemRect(int i) const;
   // The device context being drawn on, inside OnDrawItem.
@@ -57,6 +60,7 @@ class TListBox : public TNativeControl {
   QListWidget* list_;
   TListBoxStyle style_ = lbStandard;
   int itemHeight_ = 16;
+  int columns_ = 0;
   plat::HDC canvas_ = nullptr;
   bool settingIndex_ = false;
 };

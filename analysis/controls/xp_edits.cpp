@@ -1,5 +1,7 @@
 #include "analysis/controls/xp_edits.h"
 
+#include "platform/gdi_handles.h"
+
 namespace zenterm {
 
 using namespace plat;
@@ -46,6 +48,27 @@ LRESULT TXPListBox::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_HSCROLL && OnHScroll) OnHScroll(this, LOWORD(wParam), HIWORD(wParam));
   if (msg == WM_VSCROLL && OnVScroll) OnVScroll(this, LOWORD(wParam), HIWORD(wParam));
   return r;
+}
+
+void DrawXPListRow(TXPListBox& list, HDC dc, int index, const RECT& rect, TOwnerDrawState state, COLORREF background) {
+  const bool selected = (state & ODS_SELECTED) != 0;
+  const bool focusedRow = selected && (state & ODS_FOCUS) != 0;
+  FillSolid(dc, rect, selected ? ColorToRGB(list.Focused() ? clHighlight : clBtnFace) : background);
+  if (index < 0 || index >= list.Count()) return;
+  DcSaver saved(dc, list.Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, focusedRow ? ColorToRGB(clHighlightText) : RGB(0, 0, 0));
+  RECT text = rect;
+  DrawText(dc, list.Item(index), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (focusedRow) DrawFocusRect(dc, rect);
+}
+
+void UseOwnerDrawnRows(TXPListBox& list, int height) {
+  list.SetStyle(lbOwnerDrawFixed);
+  list.SetItemHeight(height);
+  list.OnDrawItem2 = [&list](TObject*, HDC dc, int index, const RECT& rect, TOwnerDrawState state) {
+    DrawXPListRow(list, dc, index, rect, state, RGB(255, 255, 255));
+  };
 }
 
 // ---- TXPPriceEdit ----

@@ -72,6 +72,14 @@ class TXPListBox : public TXPFramed<TListBox> {
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
 };
 
+// One row of an owner-drawn list box: its own background unless selected (the face colour while
+// the list lacks the focus, the highlight while it has it), the text black (highlight text on the
+// focused row) on one line, vertically centred, cut with an ellipsis, and the focused row framed.
+void DrawXPListRow(TXPListBox& list, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state,
+                   plat::COLORREF background);
+// Makes the list draw its rows that way on white, each row height pixels high.
+void UseOwnerDrawnRows(TXPListBox& list, int height);
+
 class TXPCheckListBox : public TXPFramed<TCheckListBox> {
  public:
   explicit TXPCheckListBox(QWidget* parent = nullptr) : TXPFramed<TCheckListBox>(parent, "TXPCheckListBox") {}

@@ -32,10 +32,12 @@ TAdjTitle::TAdjTitle(QWidget* owner, ColumnTableSet& tables) : QDialog(owner), t
   ListBox1 = new TXPListBox(this);
   ListBox1->SetBounds(16, 88, 150, 220);
   ListBox1->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  UseOwnerDrawnRows(*ListBox1, 16);
   Label(this, "可选栏目:", 270, 70);
   ListBox2 = new TXPListBox(this);
   ListBox2->SetBounds(270, 88, 150, 220);
   ListBox2->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  UseOwnerDrawnRows(*ListBox2, 16);
   Button3 = MakeDialogButton(this, "添加 <-", 180, 100, [this] { Button3Click(); });
   Button4 = MakeDialogButton(this, "删除 ->", 180, 132, [this] { Button4Click(); });
   Button7 = MakeDialogButton(this, "上移", 180, 180, [this] { MoveClick(true); });

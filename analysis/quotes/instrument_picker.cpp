@@ -25,10 +25,12 @@ TSelStockDlg::TSelStockDlg(QWidget* owner, int layout, int initialRow) : QDialog
   setObjectName("SelStockDlg");
   setWindowTitle(QStringLiteral("选择商品"));
   ListBox2 = new TXPListBox(this);
-  ListBox2->SetBounds(8, 8, 150, 260);
+  ListBox2->SetBounds(8, 8, 110, 260);
+  // The block's instruments by name, in four columns.
   ListBox1 = new TXPListBox(this);
-  ListBox1->SetBounds(166, 8, 206, 260);
-  ListBox1->SetItemHeight(18);
+  ListBox1->SetBounds(126, 8, 360, 260);
+  UseOwnerDrawnRows(*ListBox1, 18);
+  ListBox1->SetColumns(4);
 
   // The option panels: a caption and a row of radio buttons each.
   const auto panel = [this](const char* caption, int height) {
@@ -72,14 +74,14 @@ TSelStockDlg::TSelStockDlg(QWidget* owner, int layout, int initialRow) : QDialog
   auto* hint = new QLabel(QStringLiteral("提示: 可以使用智能键盘"), this);
   hint->move(8, bottom + gap);
   Button1 = new TXPButton(this);
-  Button1->SetBounds(214, hint->y() - 4, 75, 25);
+  Button1->SetBounds(328, hint->y() - 4, 75, 25);
   Button1->SetCaption("确定");
   Button1->SetDefault(true);
   Button2 = new TXPButton(this);
-  Button2->SetBounds(297, hint->y() - 4, 75, 25);
+  Button2->SetBounds(411, hint->y() - 4, 75, 25);
   Button2->SetCaption("取消");
   Button2->SetCancel(true);
-  setFixedSize(380, Button1->Top() + Button1->Height() + 40);
+  setFixedSize(494, Button1->Top() + Button1->Height() + 40);
   Button1->OnClick = [this](TObject*) { done(plat::mrOk); };
   Button2->OnClick = [this](TObject*) { done(plat::mrCancel); };
   ListBox2->OnClick = [this](TObject*) { ListBox2Click(); };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/controls/panel.h"
 #include "analysis/controls/zk_page_tab.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_data.h"
@@ -131,17 +132,23 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();
   AdoptAttributes(attr, kViewNews);
-  SearchPageTab = new TZKPageTab(this);
+  // The header: the type tabs over the branch tabs and the search strip, all in the header colour.
+  Panel1 = new TPanel(this);
+  Panel1->SetBevelOuter(bvNone);
+  Panel2 = new TPanel(Panel1);
+  Panel2->SetBevelOuter(bvNone);
+  SearchPageTab = new TZKPageTab(Panel1);
   SearchPageTab->OnTitleChange = [this](TObject*, int tab) { SearchPageTabChange(tab); };
-  BranchPageTab = new TZKPageTab(this);
+  BranchPageTab = new TZKPageTab(Panel1);
   BranchPageTab->SetSlope(0);
   BranchPageTab->OnTitleChange = [this](TObject*, int tab) { BranchPageTabTitleChange(tab); };
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new QComboBox(Panel2);
   ComboBox1->setEditable(true);
   ComboBox1->setMaxVisibleItems(5);
-  XPButton1 = new QPushButton(QString::fromUtf8("查找"), this);
+  XPButton1 = new QPushButton(QString::fromUtf8("查找"), Panel2);
   QObject::connect(XPButton1, &QPushButton::clicked, this, [this] { SearchNews(); });
   QObject::connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchNews(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel2, SearchPageTab, BranchPageTab, ComboBox1, XPButton1}) w->show();
 
   NewsList = new QListWidget(this);
   NewsList->installEventFilter(this);
@@ -412,6 +419,8 @@ void TMsgForm::ApplyColors() {
   list.setColor(QPalette::Text, QtColor(ThemeColor(28)));
   NewsList->setPalette(list);
   SetFonts();
+  Panel1->SetColor(ThemeColor(27));
+  Panel2->SetColor(ThemeColor(27));
   SearchPageTab->SetColor(ThemeColor(27));
   SearchPageTab->SetActiveButtonColor(ThemeColor(57));
   SearchPageTab->SetActiveFontColor(ThemeColor(58));
@@ -434,11 +443,14 @@ void TMsgForm::ApplyColors() {
 
 void TMsgForm::FormResize() {
   const int width = this->width(), height = this->height();
+  Panel1->SetBounds(0, 0, width, 49);
   SearchPageTab->SetBounds(0, 0, width, 24);
   const int comboWidth = std::min(220, width / 2);
-  BranchPageTab->SetBounds(0, 25, std::max(width - comboWidth - 60, 0), 24);
-  ComboBox1->setGeometry(std::max(width - comboWidth - 56, 0), 25, comboWidth, 23);
-  XPButton1->setGeometry(std::max(width - 54, 0), 25, 52, 23);
+  const int stripLeft = std::max(width - comboWidth - 60, 0);
+  BranchPageTab->SetBounds(0, 25, stripLeft, 24);
+  Panel2->SetBounds(stripLeft, 24, width - stripLeft, 25);
+  ComboBox1->setGeometry(std::max(width - comboWidth - 56, 0) - stripLeft, 1, comboWidth, 23);
+  XPButton1->setGeometry(std::max(width - 54, 0) - stripLeft, 1, 52, 23);
   const int h = std::max(height - 49, 0);
   NewsList->setGeometry(0, 49, width, h);
   RichEdit1->setGeometry(0, 49, width, h);

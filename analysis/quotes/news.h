@@ -28,6 +28,7 @@ class QPushButton;
 
 namespace zenterm {
 
+class TPanel;
 class TZKPageTab;
 
 // Objects of the rows that are no news item.
@@ -102,6 +103,8 @@ class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {
   // The text box's left presses: two within 300 ms return to the list.
   void RichEdit1MouseDown(std::uint32_t tick);
 
+  TPanel* Panel1 = nullptr;   // the header
+  TPanel* Panel2 = nullptr;   // the search strip: ComboBox1 and 查找
   TZKPageTab* SearchPageTab = nullptr;
   TZKPageTab* BranchPageTab = nullptr;
   QComboBox* ComboBox1 = nullptr;

@@ -38,6 +38,8 @@ namespace zenterm {
 namespace {
 
 constexpr int kMaxTicks = 32767;
+// The rows that differ from the defaults.
+constexpr plat::COLORREF kMarkedRow = plat::RGB(185, 218, 255);
 
 QLabel* Text(QWidget* parent, const char* text, int left, int top) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -306,7 +308,14 @@ void TOptionDlg::BuildPage2() {
   QWidget* p = Panel19;
   XPListBox1 = new TXPListBox(p);
   XPListBox1->SetBounds(8, 8, 488, 300);
+  XPListBox1->SetStyle(lbOwnerDrawFixed);
+  XPListBox1->SetColumns(4);
   XPListBox1->OnClick = [this](TObject*) { XPListBox1Click(); };
+  // Short-cut rows are never marked.
+  XPListBox1->OnDrawItem2 = [this](TObject*, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state) {
+    const bool marked = XPTabControl1->TabIndex() == 2 && index < env_.contractCount && env_.contracts[index].DefaultVolume > 1;
+    DrawXPListRow(*XPListBox1, dc, index, rect, state, marked ? kMarkedRow : plat::RGB(255, 255, 255));
+  };
   Text(p, "默认手数:", 8, 320);
   XPEdit16 = NumberEdit(p, 70, 317, 60);
   XPUpDown8 = UpDown(p, 130, 317, 1, kMaxTicks);
@@ -343,7 +352,12 @@ void TOptionDlg::BuildPage4() {
   Text(p, "请先选择合约。数值填写完毕请按“修改”按钮。填 0 表示不使用此功能。", 8, 86);
   XPListBox2 = new TXPListBox(p);
   XPListBox2->SetBounds(8, 110, 488, 240);
+  XPListBox2->SetStyle(lbOwnerDrawFixed);
+  XPListBox2->SetColumns(2);
   XPListBox2->OnClick = [this](TObject*) { XPListBox2Click(); };
+  XPListBox2->OnDrawItem2 = [this](TObject*, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state) {
+    DrawXPListRow(*XPListBox2, dc, index, rect, state, AutoStopSet(index) ? kMarkedRow : plat::RGB(255, 255, 255));
+  };
 }
 
 void TOptionDlg::SetOffsetControls(TXPCheckBox* box, TXPEdit* edit, TXPUpDown* upDown, int value) {
@@ -541,11 +555,7 @@ std::string TOptionDlg::VolumeRow(int i) const {
 
 void TOptionDlg::FillVolumes() {
   XPListBox1->Clear();
-  for (int i = 0; i < env_.contractCount; ++i) {
-    XPListBox1->AddItem(VolumeRow(i));
-    if (env_.contracts[i].DefaultVolume > 1)
-      XPListBox1->List()->item(i)->setBackground(QColor(185, 218, 255));
-  }
+  for (int i = 0; i < env_.contractCount; ++i) XPListBox1->AddItem(VolumeRow(i));
 }
 
 void TOptionDlg::XPListBox1Click() {
@@ -649,15 +659,16 @@ std::string TOptionDlg::AutoStopRow(int row) const {
   return text;
 }
 
+bool TOptionDlg::AutoStopSet(int row) const {
+  if (row < 0 || row >= env_.contractCount * 2) return false;
+  const CContractInfo& c = env_.contracts[row / 2];
+  return row % 2 == 0 ? (c.AutoBuyStop1 || c.AutoBuyStop2) : (c.AutoSellStop1 || c.AutoSellStop2);
+}
+
 void TOptionDlg::FillAutoStops() {
   const int selected = XPListBox2->ItemIndex();
   XPListBox2->Clear();
-  for (int row = 0; row < env_.contractCount * 2; ++row) {
-    XPListBox2->AddItem(AutoStopRow(row));
-    const CContractInfo& c = env_.contracts[row / 2];
-    const bool set = row % 2 == 0 ? (c.AutoBuyStop1 || c.AutoBuyStop2) : (c.AutoSellStop1 || c.AutoSellStop2);
-    if (set) XPListBox2->List()->item(row)->setBackground(QColor(185, 218, 255));
-  }
+  for (int row = 0; row < env_.contractCount * 2; ++row) XPListBox2->AddItem(AutoStopRow(row));
   if (selected >= 0 && selected < XPListBox2->Count()) XPListBox2->SetItemIndex(selected);
 }
 

@@ -109,6 +109,8 @@ class TOptionDlg final : public QDialog {
   void FillAutoStops();
   std::string VolumeRow(int i) const;
   std::string AutoStopRow(int row) const;
+  // A contract side with a stop-loss or take-profit: its row is marked.
+  bool AutoStopSet(int row) const;
   void SaveShortCuts();
   int Box(const char* text, const char* caption, unsigned flags);
   // The edit's number limited to the up-down's range, put back into the up-down.

@@ -12,6 +12,9 @@
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tech_form.h"
+#include "analysis/charts/tech_form_paint.h"
+#include "analysis/controls/draw_grid.h"
+#include "analysis/shell/cmd_box.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/connect_dialog.h"
@@ -167,6 +170,41 @@ TEST_F(EndToEndKLine, UnlinkingAChartUnticksTheMainMenusLink) {
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(ticked);
   EXPECT_TRUE(unticked);
+}
+
+// F1 turns the chart into its bar table: the step strip stays off the table, also after the pane
+// was resized, and Esc in the table gives the chart and the strip back.
+TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
+  bool stripBefore = false, tableShown = false, stripWithTable = true, stripAfterResize = true;
+  bool tableGone = false, stripBack = false;
+  std::uint32_t flagsAfter = 0xFF;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              chart.Activate();
+              stripBefore = chart.stepBox && !chart.stepBox->isHidden();
+              plat::MSG key{chart.Handle(), plat::WM_KEYDOWN, plat::VK_F1, 0, 0, {}};
+              bool handled = false;
+              frame.AppMessage(key, handled);
+              TDrawGrid* grid = InfoGridOf(chart, false);
+              tableShown = chart.BarTableShown && grid && !grid->isHidden();
+              stripWithTable = chart.stepBox && !chart.stepBox->isHidden();
+              const int chartWidth = chart.ChartRect.right - chart.ChartRect.left;
+              chart.resize(chart.width() - 30, chart.height() - 10);
+              plat::testing::PumpUntil([&] { return chart.ChartRect.right - chart.ChartRect.left != chartWidth; }, 10000);
+              stripAfterResize = chart.stepBox && !chart.stepBox->isHidden();
+              if (grid) plat::SendMessage(grid->Handle(), plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+              tableGone = !chart.BarTableShown && grid && grid->isHidden();
+              stripBack = chart.stepBox && !chart.stepBox->isHidden();
+              flagsAfter = chart.attributes.viewFlags;
+              return true;
+            }),
+            "");
+  EXPECT_TRUE(stripBefore) << "the chart shows its step strip";
+  EXPECT_TRUE(tableShown) << "F1 shows the bar table";
+  EXPECT_FALSE(stripWithTable) << "the strip is hidden with the table";
+  EXPECT_FALSE(stripAfterResize) << "a resize does not bring the strip back over the table";
+  EXPECT_TRUE(tableGone) << "Esc in the table hides it";
+  EXPECT_TRUE(stripBack) << "the strip is back with the chart";
+  EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // flash scrolls in the status bar's ticker, and a double click on it opens the item in the news view.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,9 +19,11 @@
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/zk_page_tab.h"
 #include "analysis/shell/status_bar.h"
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/core/news_index.h"
+#include "analysis/core/user_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
 
 namespace zenterm {
@@ -144,6 +150,56 @@ TEST_F(EndToEndNews, ADoubleClickOnTheTickersHeadlineOpensItInTheNewsView) {
   ASSERT_EQ(failure, "") << "at step " << static_cast<int>(step);
   EXPECT_NE(selected.find(flash.title), std::string::npos) << selected;
   EXPECT_EQ(text, flash.text);
+}
+
+// The search strip beside the branch tabs is painted in the header's theme colour around the
+// search box and its 查找 button, as the tabs are, not in the window system's face colour.
+TEST_F(EndToEndNews, TheSearchStripTakesTheHeadersThemeColour) {
+  const plat::COLORREF c = Settings().colors[26];
+  const QRgb header = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  struct Spot {
+    QPoint at;
+    const char* where;
+    QRgb seen;
+  };
+  std::vector<Spot> spots;
+  bool asked = false, shown = false;
+  int looks = 0;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
+    if (!asked) {
+      page.panes.GetAt(0)->Activate();
+      frame.ExecCommand(44);
+      asked = true;
+      return false;
+    }
+    TMsgForm* news = FindView<TMsgForm>(page);
+    if (!news || !news->initialised) return false;
+    // The start page's pane is narrow; the strip shows at a reader's width.
+    if (news->width() < 600) {
+      news->resize(640, 300);
+      return false;
+    }
+    const QRect combo(news->ComboBox1->mapTo(news, QPoint(0, 0)), news->ComboBox1->size());
+    const QRect button(news->XPButton1->mapTo(news, QPoint(0, 0)), news->XPButton1->size());
+    const QImage image = news->grab().toImage();
+    shown = news->SearchPageTab->isVisible() && news->BranchPageTab->isVisible() && news->ComboBox1->isVisible() &&
+            news->XPButton1->isVisible();
+    spots = {{{combo.left() - 2, combo.center().y()}, "left of the search box", 0},
+             {{(combo.right() + button.left()) / 2, combo.center().y()}, "between the box and 查找", 0},
+             {{button.right() + 1, button.center().y()}, "right of 查找", 0},
+             {{combo.center().x(), std::max(combo.bottom(), button.bottom()) + 1}, "under the search box", 0}};
+    bool all = true;
+    for (Spot& s : spots) {
+      s.seen = image.rect().contains(s.at) ? image.pixel(s.at) & 0xFFFFFF : 0xFFFFFFFF;
+      all = all && s.seen == (header & 0xFFFFFF);
+    }
+    // Looked at over a few turns: the strip is repainted at its new size after the resize.
+    return all || ++looks >= 50;
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(shown) << "the tabs, the search box and 查找 are on screen";
+  ASSERT_EQ(spots.size(), 4u);
+  for (const Spot& s : spots) EXPECT_EQ(s.seen, header & 0xFFFFFF) << s.where;
 }
 
 }  // namespace

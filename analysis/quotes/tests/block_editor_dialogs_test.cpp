@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/tests/list_rows.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
@@ -17,6 +18,7 @@
 #include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
+#include "platform/testing/test_support.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
@@ -187,6 +189,41 @@ TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
   EXPECT_FALSE(dialogs.PickerChoose(wizardChoice));
   EXPECT_TRUE(picked[0] == STKPTR(1, 0, 1));
   EXPECT_TRUE(picked[1] == wizardChoice);
+}
+
+// The picker draws the block's instruments itself: their names in four columns of 18-pixel rows
+// on white, the picked row in the face colour while the list lacks the focus.
+TEST_F(BlockDialogs, PickerListsTheBlocksNamesInFourColumns) {
+  BlockInstrumentPicker picker;
+  std::vector<std::string> names;
+  int width = 0, height = 0, shareOfFour = -1;
+  QRgb unpicked = 0, picked = 0;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TSelStockDlg*>(&form);
+    if (!dialog) return int{plat::mrCancel};
+    dialog->show();
+    TXPListBox& list = *dialog->ListBox1;
+    dialog->ListBox2->SetItemIndex(1);   // the futures market
+    dialog->ListBox2Click();
+    dialog->Button1->SetFocus();
+    list.SetItemIndex(1);
+    if (!plat::testing::PumpUntil([&] { return list.Count() >= 2 && list.ItemRect(1).right > 0; }, 10000)) return int{plat::mrCancel};
+    for (int i = 0; i < list.Count(); ++i) names.push_back(list.Item(i));
+    const plat::RECT first = list.ItemRect(0);
+    width = first.right - first.left;
+    height = first.bottom - first.top;
+    shareOfFour = list.List()->viewport()->width() / 4;
+    unpicked = testing::ListRowColour(list, 0);
+    picked = testing::ListRowColour(list, 1);
+    return int{plat::mrCancel};
+  });
+  EXPECT_FALSE(picker.PickInstrument(nullptr).has_value());
+  plat::SetModalFormResponder(std::move(previous));
+  EXPECT_EQ(names, (std::vector<std::string>{"名cu0601", "名al0601", "名ru0601"})) << "the rows are the names";
+  EXPECT_EQ(width, shareOfFour);
+  EXPECT_EQ(height, 18);
+  EXPECT_EQ(unpicked, testing::PictureRgb(plat::RGB(255, 255, 255)));
+  EXPECT_EQ(picked, testing::PictureRgb(clBtnFace));
 }
 
 TEST_F(BlockDialogs, PickerOffersTheChartsOptionsByLayout) {

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/tests/list_rows.h"
+#include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/settings_fixture.h"
 #include "analysis/quotes/column_chooser_dialog.h"
 #include "platform/profile.h"
+#include "platform/testing/test_support.h"
 
 namespace zenterm {
 namespace {
@@ -166,6 +169,30 @@ TEST_F(ColumnChooserDialog, ConfirmWritesTheEditedSchemeBackAndCancelNothing) {
   EXPECT_EQ(tables.Table(2).ids[2], 1);
   EXPECT_EQ(tables.Table(2).widths[2], 9);
   EXPECT_EQ(tables.Table(2).fixedColumns, 3);
+}
+
+// Both column lists draw their titles themselves in 16-pixel rows as wide as the list: white, and every selected row
+// in the face colour while the lists lack the focus.
+TEST_F(ColumnChooserDialog, ColumnListsDrawTheirTitlesInSixteenPixelRows) {
+  ColumnTableSet tables;
+  tables.Table(2).count = 2;
+  tables.Table(2).ids[0] = 0;
+  tables.Table(2).ids[1] = 6;
+  TAdjTitle dialog(nullptr, tables);
+  dialog.show();
+  dialog.SelectScheme(2);
+  dialog.Button5->SetFocus();
+  for (TXPListBox* list : {dialog.ListBox1, dialog.ListBox2}) {
+    ASSERT_GE(list->Count(), 2);
+    list->List()->clearSelection();
+    list->List()->item(1)->setSelected(true);
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return list->ItemRect(1).right > 0; }, 10000));
+    const plat::RECT row = list->ItemRect(0);
+    EXPECT_EQ(row.bottom - row.top, 16);
+    EXPECT_EQ(row.right - row.left, list->List()->viewport()->width()) << "a row is as wide as the list";
+    EXPECT_EQ(testing::ListRowColour(*list, 0), testing::PictureRgb(plat::RGB(255, 255, 255)));
+    EXPECT_EQ(testing::ListRowColour(*list, 1), testing::PictureRgb(clBtnFace));
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include <QLabel>
+#include <QListWidget>
 
+#include "analysis/controls/tests/list_rows.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_combo.h"
@@ -204,6 +206,43 @@ TEST_F(TradeOptions, AutomaticStopsNeedAStopLossForATrailingDistance) {
   EXPECT_EQ(contracts[1].AutoSellStop1, 10u);
   EXPECT_EQ(contracts[1].AutoSellStop3, 5u);
   EXPECT_EQ(contracts[1].AutoBuyStop1, 0u);
+}
+
+// The two contract lists draw their rows themselves: light blue for a contract that differs from
+// the defaults, white otherwise (short-cut rows always), the selection of a list without the
+// focus in the face colour; the default volumes run in four columns, the stops in two.
+TEST_F(TradeOptions, ContractListsMarkChangedRowsAndRunInColumns) {
+  contracts[0].DefaultVolume = 3;
+  contracts[1].AutoSellStop1 = 8;
+  using testing::ListRowColour;
+  const QRgb white = testing::PictureRgb(plat::RGB(255, 255, 255)), blue = testing::PictureRgb(plat::RGB(185, 218, 255));
+  const struct {
+    int tab;
+    int count;
+    int columns;
+    std::vector<QRgb> rows;
+  } cases[] = {
+      {2, 2, 4, {blue, white}},                  // CF1601 takes 3 lots by default
+      {3, 2, 4, {white, white}},                 // short-cuts are never marked
+      {4, 4, 2, {white, white, white, blue}},    // TA1601 sells with a stop-loss
+  };
+  shortNames.Add(ShortContractName{"cf", "CF1601"});
+  shortNames.Add(ShortContractName{"ta", "TA1601"});
+  for (const auto& c : cases) {
+    auto dialog = Open(c.tab);
+    dialog->resize(560, 480);
+    dialog->show();
+    TXPListBox& list = c.tab == 4 ? *dialog->XPListBox2 : *dialog->XPListBox1;
+    ASSERT_EQ(list.Count(), c.count) << c.tab;
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return list.ItemRect(0).right > 0; }, 10000)) << c.tab;
+    const plat::RECT first = list.ItemRect(0);
+    EXPECT_EQ(first.right - first.left, list.List()->viewport()->width() / c.columns) << c.tab;
+    for (int row = 0; row < c.count; ++row) EXPECT_EQ(ListRowColour(list, row), c.rows[row]) << c.tab << " row " << row;
+    // Selected while another control has the focus: the face colour, not the highlight.
+    dialog->XPButton1->SetFocus();
+    list.SetItemIndex(0);
+    EXPECT_EQ(ListRowColour(list, 0), testing::PictureRgb(clBtnFace)) << c.tab;
+  }
 }
 
 TEST_F(TradeOptions, RunsModallyOnTheTabItIsGiven) {
