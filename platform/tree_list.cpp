@@ -728,10 +728,12 @@ void TreeList::SetBandCaption(int b, std::string caption) {
   horizontalHeader()->viewport()->update();
 }
 
+// The column joins the band at its right end, so columns given their bands one by one stand in
+// that order.
 void TreeList::SetColumnBand(int c, int b) {
   model_->MutableColumn(c).band = b;
   ShowColumn(c);
-  Regroup();
+  Regroup(c);
 }
 
 int TreeList::ColumnBand(int c) const {
@@ -775,13 +777,15 @@ void TreeList::SetBandsShown(bool on) {
   horizontalHeader()->viewport()->update();
 }
 
-void TreeList::Regroup() {
+void TreeList::Regroup(int last) {
   if (bands_.empty() || regrouping_) return;
   QHeaderView* h = horizontalHeader();
   std::vector<int> wanted;
-  for (int b : bandOrder_)
+  for (int b : bandOrder_) {
     for (int v = 0; v < h->count(); ++v)
-      if (ColumnBand(h->logicalIndex(v)) == b) wanted.push_back(h->logicalIndex(v));
+      if (h->logicalIndex(v) != last && ColumnBand(h->logicalIndex(v)) == b) wanted.push_back(h->logicalIndex(v));
+    if (last >= 0 && ColumnBand(last) == b) wanted.push_back(last);
+  }
   regrouping_ = true;
   for (int v = 0; v < static_cast<int>(wanted.size()); ++v)
     if (h->visualIndex(wanted[v]) != v) h->moveSection(h->visualIndex(wanted[v]), v);

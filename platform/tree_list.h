@@ -242,8 +242,8 @@ class TreeList : public QTableView {
  private:
   friend class BandHeader;
   void ApplyPalette();
-  // Keeps each band's columns together, in band order.
-  void Regroup();
+  // Keeps each band's columns together, in band order; column `last` at its band's right end.
+  void Regroup(int last = -1);
   void ShowColumn(int c);
   int FixedBand() const;
   // The fixed band's shown columns, left to right, with where each starts in the viewport.

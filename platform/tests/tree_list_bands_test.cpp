@@ -34,8 +34,8 @@ class BandsTest : public ::testing::Test {
     grid.AddColumn("code", "代码", 1, 60);
     grid.AddColumn("name", "名称", 2, 70);
     for (int i = 0; i < 8; ++i) grid.AddColumn("v" + std::to_string(i), "值" + std::to_string(i), 3 + i, 50);
-    const int values = grid.AddBand("行情");
     const int fixed = grid.AddBand("合约", true);
+    const int values = grid.AddBand("行情");
     for (int c = 0; c < grid.ColumnCount(); ++c) grid.SetColumnBand(c, c < 2 ? fixed : values);
     for (int r = 0; r < 20; ++r) {
       std::vector<std::string> cells;
@@ -49,9 +49,9 @@ class BandsTest : public ::testing::Test {
 };
 
 TEST_F(BandsTest, ColumnsStayInTheirBandInBandOrder) {
-  // The fixed band was added second, yet stands leftmost.
-  EXPECT_EQ(grid.BandVisualIndex(1), 0);
-  EXPECT_EQ(Order(grid)[0], "code");
+  // Columns given their bands one by one keep their order.
+  EXPECT_EQ(grid.BandVisualIndex(0), 0);
+  EXPECT_EQ(Order(grid), (std::vector<std::string>{"code", "name", "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7"}));
   struct Case {
     int column, to;
     std::vector<std::string> first4;
@@ -66,15 +66,16 @@ TEST_F(BandsTest, ColumnsStayInTheirBandInBandOrder) {
     std::vector<std::string> order = Order(grid);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4), c.first4) << c.column << "->" << c.to;
   }
-  grid.MoveBand(0, 0);   // the fixed band keeps the left edge
-  EXPECT_EQ(grid.BandVisualIndex(1), 0);
-  EXPECT_EQ(grid.BandWidth(1), 130);
-  EXPECT_EQ(grid.BandWidth(0), 400);
-  grid.SetBandVisible(0, false);   // a hidden band hides its columns, which keep their own flag
+  grid.MoveBand(1, 0);   // the fixed band keeps the left edge
+  EXPECT_EQ(grid.BandVisualIndex(0), 0);
+  EXPECT_EQ(Order(grid)[2], "v1");
+  EXPECT_EQ(grid.BandWidth(0), 130);
+  EXPECT_EQ(grid.BandWidth(1), 400);
+  grid.SetBandVisible(1, false);   // a hidden band hides its columns, which keep their own flag
   EXPECT_TRUE(grid.isColumnHidden(5));
   EXPECT_TRUE(grid.Column(5).visible);
-  EXPECT_EQ(grid.BandWidth(0), 0);
-  grid.SetBandVisible(0, true);
+  EXPECT_EQ(grid.BandWidth(1), 0);
+  grid.SetBandVisible(1, true);
   EXPECT_FALSE(grid.isColumnHidden(5));
 }
 
@@ -88,7 +89,7 @@ TEST_F(BandsTest, CaptionRowSpansEachBandAndTakesNoClicks) {
   grid.SetBandsShown(true);
   QApplication::processEvents();
   EXPECT_GT(h->height(), plain + plain / 2);
-  const QRect fixed = grid.BandCaptionRect(1), values = grid.BandCaptionRect(0);
+  const QRect fixed = grid.BandCaptionRect(0), values = grid.BandCaptionRect(1);
   EXPECT_EQ(fixed.left(), 0);
   EXPECT_EQ(fixed.width(), 130);
   EXPECT_EQ(values.left(), 130);

@@ -53,6 +53,8 @@ TEST_F(ListBandsWindow, QuoteListKeepsCodeAndNameAtTheLeftWhileTheValuesScroll) 
   const int name = list->ColumnByName("dxTreeListPriceShColumn2");
   const int last = list->ColumnByName("dxTreeListPriceShColumn3");
   ASSERT_GE(code, 0);
+  // The board reads 合约代码, 合约名称, 最新价, 买价 ... from the left.
+  for (int c = 0; c < list->ColumnCount(); ++c) EXPECT_EQ(list->VisualIndex(c), c) << list->Column(c).caption;
   const int y = list->rowViewportPosition(0) + 3;
   const QModelIndex lastPrice = list->model()->index(0, last);
   const int lastLeft = list->visualRect(lastPrice).left();
