@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QStaticText>
 #include <QSpinBox>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTreeView>
@@ -532,6 +534,117 @@ QVariant TreeListModel::headerData(int section, Qt::Orientation orientation, int
   return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+
+// ---- band header ----
+
+// The column header with a row of band captions above it when the grid shows bands, and the fixed
+// band's headers drawn where they stay while the other columns scroll.
+class BandHeader final : public QHeaderView {
+ public:
+  explicit BandHeader(TreeList* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
+
+  // Height of the band caption row (0 when the grid shows none).
+  int Strip() const {
+    return grid_->BandsShown() && grid_->BandCount() > 0 ? QHeaderView::sizeHint().height() : 0;
+  }
+  QSize sizeHint() const override {
+    QSize s = QHeaderView::sizeHint();
+    s.rheight() += Strip();
+    return s;
+  }
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
+    QHeaderView::paintSection(p, rect.adjusted(0, Strip(), 0, 0), logicalIndex);
+  }
+
+  void paintEvent(QPaintEvent* e) override {
+    QHeaderView::paintEvent(e);
+    const int strip = Strip();
+    const int fixed = grid_->FixedOverlaid() ? grid_->FixedWidth() : 0;
+    if (strip == 0 && fixed == 0) return;
+    QPainter p(viewport());
+    if (strip > 0) {
+      PaintStrip(p, QRect(0, 0, viewport()->width(), strip), QString());
+      p.save();
+      p.setClipRect(QRect(fixed, 0, viewport()->width() - fixed, strip));
+      for (int b = 0; b < grid_->BandCount(); ++b)
+        if (!grid_->Band(b).fixedLeft || fixed == 0) PaintBandCaption(p, b);
+      p.restore();
+    }
+    if (fixed == 0) return;
+    p.setClipRect(QRect(0, 0, fixed, height()));
+    p.fillRect(QRect(0, 0, fixed, height()), palette().button());
+    for (const auto& [c, x] : grid_->FixedColumns()) {
+      p.save();
+      paintSection(&p, QRect(x, 0, sectionSize(c), height()), c);
+      p.restore();
+    }
+    if (strip > 0) PaintBandCaption(p, grid_->FixedBand());
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    if (Swallowed(e->position().toPoint())) {
+      pressedFixed_ = FixedAt(e->position().toPoint());
+      e->accept();
+      return;
+    }
+    QHeaderView::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (pressedFixed_ >= 0 || Swallowed(e->position().toPoint())) {
+      const int c = FixedAt(e->position().toPoint());
+      if (pressedFixed_ >= 0 && c == pressedFixed_) emit sectionClicked(c);
+      pressedFixed_ = -1;
+      e->accept();
+      return;
+    }
+    QHeaderView::mouseReleaseEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (pressedFixed_ >= 0 || (e->buttons() == Qt::NoButton && Swallowed(e->position().toPoint()))) {
+      unsetCursor();
+      e->accept();
+      return;
+    }
+    QHeaderView::mouseMoveEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (Swallowed(e->position().toPoint())) {
+      e->accept();
+      return;
+    }
+    QHeaderView::mouseDoubleClickEvent(e);
+  }
+
+ private:
+  // The band captions take no clicks; nor do the fixed headers' spots while the grid is scrolled,
+  // except as clicks on the fixed column shown there.
+  bool Swallowed(QPoint pos) const {
+    return pos.y() < Strip() || (grid_->FixedOverlaid() && pos.x() < grid_->FixedWidth());
+  }
+  int FixedAt(QPoint pos) const {
+    return pos.y() >= Strip() && grid_->FixedOverlaid() ? grid_->FixedColumnAt(pos.x()) : -1;
+  }
+  void PaintStrip(QPainter& p, const QRect& rect, const QString& text) const {
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.text = text;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    opt.state |= QStyle::State_Raised;
+    style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+  }
+  void PaintBandCaption(QPainter& p, int b) const {
+    const QRect r = grid_->BandCaptionRect(b);
+    if (!r.isEmpty()) PaintStrip(p, r, QString::fromStdString(grid_->Band(b).caption));
+  }
+
+  TreeList* grid_;
+  int pressedFixed_ = -1;
+};
+
 // ---- widget ----
 
 TreeList::TreeList(QWidget* parent)
@@ -542,6 +655,7 @@ TreeList::TreeList(QWidget* parent)
   font_.lfHeight = -12;
   font_.lfFaceName = "宋体";
   headerFont_ = font_;
+  setHorizontalHeader(new BandHeader(this));
   setModel(model_);
   setItemDelegate(new CellDelegate(this));
   setShowGrid(false);
@@ -567,6 +681,19 @@ TreeList::TreeList(QWidget* parent)
   });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
     if (c >= 0 && c < ColumnCount() && size > 0) model_->MutableColumn(c).width = size;
+    if (!bands_.empty()) horizontalHeader()->viewport()->update();
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+    if (!regrouping_ && !bands_.empty()) Regroup();
+    if (!bands_.empty()) horizontalHeader()->viewport()->update();
+  });
+  // A fixed band's cells and headers stand over the scrolled ones: a change of selection or
+  // focus repaints them too.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (FixedOverlaid()) viewport()->update(QRect(0, 0, FixedWidth(), viewport()->height()));
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (FixedOverlaid()) viewport()->update(QRect(0, 0, FixedWidth(), viewport()->height()));
   });
   // The header shows the model's marks: one marked column at a time, as the grid draws them.
   connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] {
@@ -589,7 +716,13 @@ int TreeList::AddColumn(std::string name, std::string caption, int tag, int widt
 
 void TreeList::SetColumnVisible(int c, bool visible) {
   model_->MutableColumn(c).visible = visible;
-  setColumnHidden(c, !visible);
+  ShowColumn(c);
+}
+
+// A column of a hidden band is not shown, whatever its own visibility.
+void TreeList::ShowColumn(int c) {
+  const bool bandShown = bands_.empty() || bands_[ColumnBand(c)].visible;
+  setColumnHidden(c, !(model_->Column(c).visible && bandShown));
 }
 
 void TreeList::SetColumnNumberEditing(int c, int min, int max) {
@@ -613,7 +746,174 @@ void TreeList::MoveColumn(int c, int visualIndex) {
 
 void TreeList::ScrollColumns(int delta) {
   QScrollBar* bar = horizontalScrollBar();
-  bar->setValue(bar->value() + delta);
+  const int fixed = FixedWidth();
+  if (fixed == 0 || delta == 0) {
+    bar->setValue(bar->value() + delta);
+    return;
+  }
+  // Scrolled by pixels: the next column boundary right of the fixed band, one per step.
+  const QHeaderView* h = horizontalHeader();
+  const int band = FixedBand();
+  std::vector<int> starts;
+  for (int v = 0; v < h->count(); ++v) {
+    const int c = h->logicalIndex(v);
+    if (!h->isSectionHidden(c) && ColumnBand(c) != band) starts.push_back(h->sectionPosition(c) - fixed);
+  }
+  int value = bar->value();
+  for (int step = 0; step < std::abs(delta); ++step) {
+    if (delta > 0) {
+      auto next = std::upper_bound(starts.begin(), starts.end(), value);
+      if (next == starts.end()) break;
+      value = *next;
+    } else {
+      auto before = std::lower_bound(starts.begin(), starts.end(), value);
+      value = before == starts.begin() ? 0 : *std::prev(before);
+    }
+  }
+  bar->setValue(value);
+}
+
+int TreeList::AddBand(std::string caption, bool fixedLeft) {
+  const int b = BandCount();
+  bands_.push_back({std::move(caption), fixedLeft, true});
+  if (fixedLeft) bandOrder_.insert(bandOrder_.begin(), b);
+  else bandOrder_.push_back(b);
+  // Pixel scrolling lets the columns pass under the fixed band one pixel at a time.
+  if (fixedLeft) setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  Regroup();
+  updateGeometries();
+  horizontalHeader()->updateGeometry();
+  return b;
+}
+
+void TreeList::SetBandCaption(int b, std::string caption) {
+  bands_.at(b).caption = std::move(caption);
+  horizontalHeader()->viewport()->update();
+}
+
+// The column joins the band at its right end, so columns given their bands one by one stand in
+// that order.
+void TreeList::SetColumnBand(int c, int b) {
+  model_->MutableColumn(c).band = b;
+  ShowColumn(c);
+  Regroup(c);
+}
+
+int TreeList::ColumnBand(int c) const {
+  const int b = model_->Column(c).band;
+  return b >= 0 && b < BandCount() ? b : 0;
+}
+
+void TreeList::SetBandVisible(int b, bool visible) {
+  bands_.at(b).visible = visible;
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (ColumnBand(c) == b) ShowColumn(c);
+  horizontalHeader()->viewport()->update();
+}
+
+int TreeList::BandVisualIndex(int b) const {
+  auto it = std::find(bandOrder_.begin(), bandOrder_.end(), b);
+  return it == bandOrder_.end() ? -1 : static_cast<int>(it - bandOrder_.begin());
+}
+
+void TreeList::MoveBand(int b, int visualIndex) {
+  const int from = BandVisualIndex(b);
+  if (from < 0 || visualIndex < 0 || visualIndex >= BandCount()) return;
+  bandOrder_.erase(bandOrder_.begin() + from);
+  bandOrder_.insert(bandOrder_.begin() + visualIndex, b);
+  // A fixed band keeps the left edge.
+  std::stable_partition(bandOrder_.begin(), bandOrder_.end(), [this](int x) { return bands_[x].fixedLeft; });
+  Regroup();
+}
+
+int TreeList::BandWidth(int b) const {
+  int width = 0;
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (ColumnBand(c) == b && !isColumnHidden(c)) width += columnWidth(c);
+  return width;
+}
+
+void TreeList::SetBandsShown(bool on) {
+  bandsShown_ = on;
+  horizontalHeader()->updateGeometry();
+  updateGeometries();
+  horizontalHeader()->viewport()->update();
+}
+
+void TreeList::Regroup(int last) {
+  if (bands_.empty() || regrouping_) return;
+  QHeaderView* h = horizontalHeader();
+  std::vector<int> wanted;
+  for (int b : bandOrder_) {
+    for (int v = 0; v < h->count(); ++v)
+      if (h->logicalIndex(v) != last && ColumnBand(h->logicalIndex(v)) == b) wanted.push_back(h->logicalIndex(v));
+    if (last >= 0 && ColumnBand(last) == b) wanted.push_back(last);
+  }
+  regrouping_ = true;
+  for (int v = 0; v < static_cast<int>(wanted.size()); ++v)
+    if (h->visualIndex(wanted[v]) != v) h->moveSection(h->visualIndex(wanted[v]), v);
+  regrouping_ = false;
+}
+
+int TreeList::FixedBand() const {
+  for (int b = 0; b < BandCount(); ++b)
+    if (bands_[b].fixedLeft && bands_[b].visible) return b;
+  return -1;
+}
+
+std::vector<std::pair<int, int>> TreeList::FixedColumns() const {
+  std::vector<std::pair<int, int>> out;
+  const int band = FixedBand();
+  if (band < 0) return out;
+  const QHeaderView* h = horizontalHeader();
+  int x = 0;
+  for (int v = 0; v < h->count(); ++v) {
+    const int c = h->logicalIndex(v);
+    if (ColumnBand(c) != band || h->isSectionHidden(c)) continue;
+    out.emplace_back(c, x);
+    x += h->sectionSize(c);
+  }
+  return out;
+}
+
+int TreeList::FixedWidth() const {
+  const int band = FixedBand();
+  return band < 0 ? 0 : BandWidth(band);
+}
+
+bool TreeList::FixedOverlaid() const {
+  return !isRightToLeft() && horizontalHeader()->offset() > 0 && FixedWidth() > 0;
+}
+
+int TreeList::FixedColumnAt(int x) const {
+  for (const auto& [c, left] : FixedColumns())
+    if (x >= left && x < left + columnWidth(c)) return c;
+  return -1;
+}
+
+QRect TreeList::ColumnHeaderRect(int c) const {
+  const auto* h = static_cast<const BandHeader*>(horizontalHeader());
+  if (c < 0 || c >= ColumnCount() || isColumnHidden(c)) return {};
+  int x = h->sectionViewportPosition(c);
+  if (FixedOverlaid() && ColumnBand(c) == FixedBand())
+    for (const auto& [fc, left] : FixedColumns())
+      if (fc == c) x = left;
+  return QRect(x, h->Strip(), columnWidth(c), h->height() - h->Strip());
+}
+
+QRect TreeList::BandCaptionRect(int b) const {
+  const auto* h = static_cast<const BandHeader*>(horizontalHeader());
+  if (h->Strip() == 0 || b < 0 || b >= BandCount()) return {};
+  int left = INT_MAX, right = INT_MIN;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    if (ColumnBand(c) != b) continue;
+    const QRect r = ColumnHeaderRect(c);
+    if (r.isEmpty()) continue;
+    left = std::min(left, r.left());
+    right = std::max(right, r.right());
+  }
+  if (left > right) return {};
+  return QRect(QPoint(left, 0), QPoint(right, h->Strip() - 1));
 }
 
 void TreeList::SetSortMark(int c, SortMark mark) { model_->SetSortMark(c, mark); }
@@ -756,8 +1056,48 @@ void TreeList::SetGridLines(bool on) {
 
 QRect TreeList::visualRect(const QModelIndex& index) const {
   QRect r = QTableView::visualRect(index);
+  if (r.isValid() && FixedOverlaid() && ColumnBand(index.column()) == FixedBand())
+    for (const auto& [c, left] : FixedColumns())
+      if (c == index.column()) r.moveLeft(left);
   if (gridLines_ && r.isValid()) r.adjust(0, 0, -1, -1);
   return r;
+}
+
+QModelIndex TreeList::indexAt(const QPoint& point) const {
+  if (FixedOverlaid() && point.x() < FixedWidth()) {
+    const int c = FixedColumnAt(point.x());
+    const int r = rowAt(point.y());
+    return c >= 0 && r >= 0 ? model_->index(r, c) : QModelIndex();
+  }
+  return QTableView::indexAt(point);
+}
+
+// A fixed column is always in sight: only the rows scroll to it. A scrolled column comes out
+// from under the fixed band.
+void TreeList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int fixed = FixedWidth();
+  if (fixed == 0 || !index.isValid()) {
+    QTableView::scrollTo(index, hint);
+    return;
+  }
+  QScrollBar* bar = horizontalScrollBar();
+  const int value = bar->value();
+  QTableView::scrollTo(index, hint);
+  if (ColumnBand(index.column()) == FixedBand()) {
+    bar->setValue(value);
+    return;
+  }
+  const int start = horizontalHeader()->sectionPosition(index.column()) - fixed;
+  if (start < bar->value()) bar->setValue(std::max(start, 0));
+}
+
+// The viewport's pixels move with the scroll, the fixed band's with them: it is drawn again.
+void TreeList::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (FixedWidth() > 0 && dx != 0) {
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+  }
 }
 
 // The grid paints its viewport's background itself (the viewport does not fill itself), and a
@@ -803,6 +1143,43 @@ void TreeList::paintEvent(QPaintEvent* e) {
     }
     PaintBand(region & QRect(bounds.left(), y, bounds.width(), end - y + 1), look);
     y = end + 1;
+  }
+  if (FixedOverlaid()) PaintFixed(region & QRect(0, 0, FixedWidth(), viewport()->height()));
+}
+
+// The fixed band's cells where they stay, over what scrolled under them; the cells go through the
+// delegate as the view's own do, the lines as PaintBand draws them.
+void TreeList::PaintFixed(const QRegion& region) {
+  if (region.isEmpty()) return;
+  const QRect bounds = region.boundingRect();
+  const auto columns = FixedColumns();
+  QPainter p(viewport());
+  p.setClipRegion(region);
+  p.fillRect(bounds, viewport()->palette().brush(viewport()->backgroundRole()));
+  QStyleOptionViewItem base;
+  initViewItemOption(&base);
+  const QColor line =
+      QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &base, this)));
+  const QHeaderView* rows = verticalHeader();
+  int first = rows->visualIndexAt(bounds.top());
+  if (first < 0) first = 0;
+  for (int v = first; v < rows->count(); ++v) {
+    const int r = rows->logicalIndex(v);
+    if (rows->isSectionHidden(r)) continue;
+    const int y = rowViewportPosition(r);
+    if (y > bounds.bottom()) break;
+    const int h = rowHeight(r);
+    for (const auto& [c, x] : columns) {
+      const QModelIndex index = model_->index(r, c);
+      QStyleOptionViewItem opt = base;
+      opt.rect = QRect(x, y, columnWidth(c), h);
+      if (selectionModel()->isSelected(index)) opt.state |= QStyle::State_Selected;
+      if (index == currentIndex() && hasFocus()) opt.state |= QStyle::State_HasFocus;
+      if (gridLines_) p.fillRect(QRect(x + columnWidth(c) - 1, y, 1, h), line);
+      style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, &p, this);
+      itemDelegate(index)->paint(&p, opt, index);
+      if (gridLines_) p.fillRect(QRect(0, y + h - 1, FixedWidth(), 1), line);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 //
 // The model keeps the rows (UTF-8 cell texts) and the columns; the widget shows them, lets the user
 // move, size and select, and hands header clicks, keys and cell colours to its owner's hooks.
+// Columns may be grouped in bands: neighbouring columns under a band caption of their own, the
+// first band optionally fixed at the left edge while the others scroll sideways.
 // Only the GUI thread touches a grid.
 #pragma once
 
@@ -35,6 +37,13 @@ struct TreeListColumn {
   // An editable column takes whole numbers from editMin to editMax, typed into a spin box.
   bool editable = false;
   int editMin = 0, editMax = 0;
+  int band = 0;          // the band the column belongs to, once the grid has bands
+};
+
+struct TreeListBand {
+  std::string caption;
+  bool fixedLeft = false;  // stays at the left edge when the other bands scroll
+  bool visible = true;
 };
 
 // What the grid is about to draw in one cell; a custom-draw hook may change the colours.
@@ -138,8 +147,35 @@ class TreeList : public QTableView {
   // Where the user sees the column, 0 = leftmost; moving keeps its field.
   int VisualIndex(int c) const;
   void MoveColumn(int c, int visualIndex);
-  // Scrolls sideways by whole columns.
+  // Scrolls sideways by whole columns (with a fixed band: the columns right of it).
   void ScrollColumns(int delta);
+
+  // Bands. Without any the grid is one row of column headers. Each column stays in its band: the
+  // bands keep their columns side by side, in band order, a fixed band leftmost.
+  int AddBand(std::string caption, bool fixedLeft = false);
+  int BandCount() const { return static_cast<int>(bands_.size()); }
+  const TreeListBand& Band(int b) const { return bands_.at(b); }
+  void SetBandCaption(int b, std::string caption);
+  void SetColumnBand(int c, int b);
+  // The band of column c; 0 for a band number the grid does not have.
+  int ColumnBand(int c) const;
+  void SetBandVisible(int b, bool visible);
+  // Where the band stands among the bands, 0 = leftmost.
+  int BandVisualIndex(int b) const;
+  void MoveBand(int b, int visualIndex);
+  // The widths of the band's shown columns.
+  int BandWidth(int b) const;
+  // The row of band captions above the column headers.
+  void SetBandsShown(bool on);
+  bool BandsShown() const { return bandsShown_; }
+  // Width of the fixed band's shown columns; 0 without a fixed band.
+  int FixedWidth() const;
+  // The fixed band's columns are drawn over the scrolled ones (the grid is scrolled sideways).
+  bool FixedOverlaid() const;
+  // Where a band's caption is drawn, in the header's coordinates; empty when not shown.
+  QRect BandCaptionRect(int b) const;
+  // Where a column's header is drawn, in the header's coordinates (a fixed column where it stays).
+  QRect ColumnHeaderRect(int c) const;
 
   // Rows.
   int RowCount() const { return model_->RowCount(); }
@@ -204,13 +240,26 @@ class TreeList : public QTableView {
   TreeListCellDraw DrawInfo(int r, int c, bool selected) const;
   // A cell's rect leaves out its grid lines, as the view's own grid does.
   QRect visualRect(const QModelIndex& index) const override;
+  // A fixed column's cells are found where they stay.
+  QModelIndex indexAt(const QPoint& point) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
+  friend class BandHeader;
   void ApplyPalette();
+  // Keeps each band's columns together, in band order; column `last` at its band's right end.
+  void Regroup(int last = -1);
+  void ShowColumn(int c);
+  int FixedBand() const;
+  // The fixed band's shown columns, left to right, with where each starts in the viewport.
+  std::vector<std::pair<int, int>> FixedColumns() const;
+  int FixedColumnAt(int x) const;
+  void PaintFixed(const QRegion& region);
   // What the bands of one frame share: the background, and where the grid lines run.
   struct BandLook {
     QBrush base;
@@ -230,6 +279,10 @@ class TreeList : public QTableView {
   COLORREF headerFontColor_ = 0;
   LOGFONT font_;
   LOGFONT headerFont_;
+  std::vector<TreeListBand> bands_;
+  std::vector<int> bandOrder_;   // band numbers, left to right
+  bool bandsShown_ = false;
+  bool regrouping_ = false;
 };
 
 }  // namespace plat

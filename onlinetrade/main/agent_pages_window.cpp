@@ -92,6 +92,11 @@ class AgentPagesView : public QObject {
     return false;
   }
 
+  // The settings page's lists by name.
+  std::vector<std::pair<const char*, TCustomNewList*>> SettingsLists() const {
+    return {{"dxTreeListGroup", groups_}, {"dxTreeListGroupClients", members_}, {"dxTreeListClients", clients_}};
+  }
+
   void Sync() {
     syncing_ = true;
     auto shown = [&](const char* name) { return m_.Ctl(name).Visible; };
@@ -117,11 +122,18 @@ class AgentPagesView : public QObject {
     unit_->setVisible(group);
     maxDetail_->setVisible(m_.btnCombineMaxAmountDetailVisible);
     Rows(orders_, m_.dxTreeListCombineEntrust.Lines, 14);
-    Rows(groups_, m_.dxTreeListGroup.Lines, 3);
-    if (m_.dxTreeListGroup.ItemIndex >= 0) groups_->selectRow(m_.dxTreeListGroup.ItemIndex);
-    Rows(members_, m_.dxTreeListGroupClients, 2);
-    members_->setHorizontalHeaderItem(1, new QTableWidgetItem(QString::fromUtf8(g_.RatioCaption.c_str())));
-    Rows(clients_, m_.dxTreeListClients, 2);
+    Rows(*groups_, m_.dxTreeListGroup.Lines);
+    if (m_.dxTreeListGroup.ItemIndex >= 0 && groups_->FocusedRow() != m_.dxTreeListGroup.ItemIndex)
+      groups_->SetFocusedRow(m_.dxTreeListGroup.ItemIndex);
+    if (Rows(*members_, m_.dxTreeListGroupClients)) {
+      for (int r : g_.MemberSelection) members_->SelectRow(r);
+      if (g_.MemberFocus >= 0 && g_.MemberFocus < members_->RowCount())
+        members_->selectionModel()->setCurrentIndex(members_->model()->index(g_.MemberFocus, 0),
+                                                     QItemSelectionModel::NoUpdate);
+    }
+    // A new caption lays the header out again: only when it changed.
+    if (members_->Column(1).caption != g_.RatioCaption) members_->SetColumnCaption(1, g_.RatioCaption);
+    Rows(*clients_, m_.dxTreeListClients);
     saveOrder_->setEnabled(m_.Ctl("btnSaveOrder").Enabled);
     modiGroup_->setVisible(m_.Ctl("btnModiGroup").Visible);
     PassMarks();
@@ -145,6 +157,21 @@ class AgentPagesView : public QObject {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
       for (int c = 0; c < columns && c < list->columnCount(); ++c)
         list->setItem(r, c, new QTableWidgetItem(Q(GetField(rows[r], c))));
+  }
+  // The rows again when they changed (a refill drops the selection); true when they did.
+  static bool Rows(TCustomNewList& list, const StringList& rows) {
+    if (list.Lines() == rows) return false;
+    list.ClearLines();
+    list.AddLines(rows);
+    return true;
+  }
+  // A list of the settings page, under its band caption.
+  TCustomNewList* BandedList(QWidget* parent, const char* name) {
+    auto* list = new TNewList(parent);
+    list->setObjectName(name);
+    SetUpListColumns(*list, "frmMain", *FindListRowLayout(name));
+    list->verticalHeader()->hide();
+    return list;
   }
   static QTableWidget* Table(QWidget* parent, const char* name, std::initializer_list<const char*> headers) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -426,21 +453,22 @@ class AgentPagesView : public QObject {
     if (!page) return;
     QVBoxLayout* column = Column(page);
     auto* lists = new QHBoxLayout;
-    groups_ = Table(page, "dxTreeListGroup", {"小组编码", "小组简称", "下单方式"});
-    members_ = Table(page, "dxTreeListGroupClients", {"客户编码", "倍    数"});
-    clients_ = Table(page, "dxTreeListClients", {"客户编码", "客户简称"});
+    groups_ = BandedList(page, "dxTreeListGroup");
+    members_ = BandedList(page, "dxTreeListGroupClients");
+    members_->SetMultiSelect(true);
+    clients_ = BandedList(page, "dxTreeListClients");
     lists->addWidget(groups_);
     lists->addWidget(members_);
     lists->addWidget(clients_);
     column->addLayout(lists, 1);
-    QObject::connect(groups_, &QTableWidget::cellClicked, this, [this](int r, int) {
-      g_.SelectGroup(r);
+    QObject::connect(groups_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+      g_.SelectGroup(i.row());
       w_.SyncFromModel();
     });
-    QObject::connect(members_, &QTableWidget::itemSelectionChanged, this, [this] {
+    QObject::connect(members_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
       if (syncing_) return;
-      g_.MemberSelection = Selection(members_);
-      g_.MemberFocus = members_->currentRow();
+      g_.MemberSelection = members_->SelectedRows();
+      g_.MemberFocus = members_->FocusedRow();
     });
     auto* buttons = new QHBoxLayout;
     Button(page, buttons, "btnAddGroup", "增加", [this] { g_.btnAddGroupClick(); });
@@ -465,7 +493,8 @@ class AgentPagesView : public QObject {
   QPushButton *checkButton_ = nullptr, *maxDetail_ = nullptr, *saveOrder_ = nullptr, *modiGroup_ = nullptr;
   QWidget *hint_ = nullptr, *listPanel_ = nullptr;
   QLabel *type_ = nullptr, *unit_ = nullptr;
-  QTableWidget *checked_ = nullptr, *orders_ = nullptr, *groups_ = nullptr, *members_ = nullptr, *clients_ = nullptr;
+  QTableWidget *checked_ = nullptr, *orders_ = nullptr;
+  TCustomNewList *groups_ = nullptr, *members_ = nullptr, *clients_ = nullptr;
   std::vector<std::pair<const char*, QLineEdit*>> edits_;
   std::vector<std::pair<const char*, QLabel*>> labels_;
 };
@@ -492,6 +521,14 @@ void TfrmMain::ConnectAgentPages() {
   model_.Ctl("ChkbShowDetail").Checked = settings_.ListOption("代理委托确认显示明细");
   if (QWidget* page = Page("TabsCombineEntrust"))
     agentView_ = new AgentPagesView(*this, *agentTicket_, *agentGroups_, page, Page("TabSCombineEntrustConfig"));
+  // The settings page's lists keep their layouts as the window's other lists do.
+  if (auto* view = static_cast<AgentPagesView*>(agentView_))
+    for (const auto& [name, list] : view->SettingsLists()) {
+      if (!list) continue;
+      lists_[name] = list;
+      LoadTreeListLayout(*list, name, layoutStore_);
+      HideUnheadedColumns(*list, *FindListRowLayout(name));
+    }
   // A change of the main page or of the settings page also asks for the agent information
   // when the start-up has not; the agent settings page hides the group change on older back ends.
   for (QTabWidget* tabs : {PageControlHalvix, PageControlConfig})

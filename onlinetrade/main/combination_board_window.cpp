@@ -68,6 +68,7 @@ void TfrmMain::BuildCombinationPages() {
       const int c = list->AddColumn("F" + std::to_string(i), kArbitCaptions[i], i + 1);
       if (i >= 13) list->SetColumnVisible(c, false);
     }
+    SetUpListBands(*list, "lst_Arbit");
     list->AddLines(rows);
     CombinationBoard* board = combinationBoard_.get();
     list->onCustomDrawCell = [this, list, board](plat::TreeListCellDraw& d) {

@@ -26,6 +26,20 @@ constexpr NamedColumn kNamedColumns[] = {
     {"NewListCodeBail", 8, "dxTreeListColumn207"},             // 保证金比例
 };
 
+// The lists with bands. A list with fixed fields has them (the first ones of its rows) in a
+// band at the left and the rest in a second band; the other lists have one band.
+struct ListBands {
+  const char* List;
+  int FixedFields;
+  const char* Caption;   // shown above the columns when not empty
+};
+constexpr ListBands kListBands[] = {
+    {"dxTreeListPriceSelected", 2, ""}, {"dxTreeListPriceSh", 2, ""}, {"dxTreeListPriceDl", 2, ""},
+    {"dxTreeListPriceZz", 2, ""},       {"dxTreeListPriceSj", 2, ""}, {"lst_Arbit", 2, ""},
+    {"dxTreeListGroup", 0, "代理小组定义"}, {"dxTreeListGroupClients", 0, "小组客户"},
+    {"dxTreeListClients", 0, "代理客户列表"}, {"NewListServer", 0, "交易服务器测速列表"},
+};
+
 int LookToStored(plat::GridLook look) {
   switch (look) {
     case plat::GridLook::Flat: return 1;
@@ -141,6 +155,22 @@ void SetUpListColumns(TCustomNewList& list, std::string_view formName, const Lis
     list.AddColumn(ListColumnName(layout.List, tag), i < headings.size() ? headings[i] : std::string(), tag);
   }
   HideUnheadedColumns(list, layout);
+  SetUpListBands(list, layout.List);
+}
+
+void SetUpListBands(TCustomNewList& list, std::string_view listName) {
+  for (const ListBands& b : kListBands) {
+    if (listName != b.List || list.BandCount() > 0) continue;
+    if (b.FixedFields == 0) {
+      list.AddBand(b.Caption);
+      list.SetBandsShown(true);
+      return;
+    }
+    const int fixed = list.AddBand("", true);
+    const int rest = list.AddBand("");
+    for (int c = 0; c < list.ColumnCount(); ++c) list.SetColumnBand(c, list.Column(c).tag <= b.FixedFields ? fixed : rest);
+    return;
+  }
 }
 
 void FitColumnToHeading(TCustomNewList& list, int c) {
@@ -167,6 +197,10 @@ std::string LayoutKey(std::string_view formName, std::string_view listName) {
 
 std::string ColumnKey(std::string_view formName, std::string_view listName, std::string_view column) {
   return LayoutKey(formName, listName) + "\\Columns\\" + std::string(column);
+}
+
+std::string BandKey(std::string_view formName, std::string_view listName, int band) {
+  return LayoutKey(formName, listName) + "\\Band\\Band" + std::to_string(band);
 }
 
 bool ForceColumnVisible(const std::string& store, std::string_view formName, std::string_view listName,
@@ -206,6 +240,17 @@ bool LoadTreeListLayout(TCustomNewList& list, std::string_view listName, const s
   // Placed left to right, so each move lands where the stored index says.
   std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.index < b.index; });
   for (const Placed& p : order) list.MoveColumn(p.column, p.index);
+  // The bands' order and visibility; their widths are their columns'.
+  std::vector<Placed> bands;
+  for (int b = 0; b < list.BandCount(); ++b) {
+    Values v = ReadValues(ini, BandKey(form, listName, b));
+    if (v.empty()) continue;
+    found = true;
+    if (Has(v, "Visible")) list.SetBandVisible(b, IntOf(v, "Visible") != 0);
+    if (Has(v, "Index")) bands.push_back({b, std::clamp(IntOf(v, "Index"), 0, list.BandCount() - 1)});
+  }
+  std::sort(bands.begin(), bands.end(), [](const Placed& a, const Placed& b) { return a.index < b.index; });
+  for (const Placed& p : bands) list.MoveBand(p.column, p.index);
 
   Values look = ReadValues(ini, LayoutKey(form, listName));
   if (!look.empty()) found = true;
@@ -247,11 +292,20 @@ bool SaveTreeListLayout(const TCustomNewList& list, std::string_view listName, c
     ini.SetInt(section, "Width", col.width);
     if (col.visible) width += col.width;
   }
-  std::string band = LayoutKey(form, listName) + "\\Band\\Band0";
-  ini.SetInt(band, "ID", 0);
-  ini.SetString(band, "Visible", "1");
-  ini.SetInt(band, "Width", width);
-  ini.SetInt(band, "Index", 0);
+  if (list.BandCount() == 0) {
+    const std::string band = BandKey(form, listName, 0);
+    ini.SetInt(band, "ID", 0);
+    ini.SetString(band, "Visible", "1");
+    ini.SetInt(band, "Width", width);
+    ini.SetInt(band, "Index", 0);
+  }
+  for (int b = 0; b < list.BandCount(); ++b) {
+    const std::string band = BandKey(form, listName, b);
+    ini.SetInt(band, "ID", b);
+    ini.SetString(band, "Visible", list.Band(b).visible ? "1" : "0");
+    ini.SetInt(band, "Width", list.BandWidth(b));
+    ini.SetInt(band, "Index", list.BandVisualIndex(b));
+  }
   std::string key = LayoutKey(form, listName);
   ini.SetString(key, "ShowHeader", list.HeaderShown() ? "1" : "0");
   ini.SetString(key, "ShowIndicator", list.IndicatorShown() ? "1" : "0");

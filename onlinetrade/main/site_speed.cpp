@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session_model.h"
@@ -384,6 +385,7 @@ TfrmTestConnect::TfrmTestConnect(std::unique_ptr<SiteSpeedTest> test, std::funct
   const char* shown[][2] = {{"No", "序号"}, {"Name", "交易所服务器"}, {"Status", "状态"}, {"Time", "速度"}, {"Count", "拥挤度"}};
   for (int i = 0; i < 5; ++i) NewListServer->AddColumn(shown[i][0], shown[i][1], i + 1);
   NewListServer->MyTitle = "交易服务器测速列表";
+  SetUpListBands(*NewListServer, "NewListServer");
   NewListServer->onCustomDrawCell = [this](plat::TreeListCellDraw& d) {
     if (d.column != srStatus || d.row < 0 || d.row >= static_cast<int>(test_->Rows().size())) return;
     const std::string status = SpeedRowStatus(test_->Rows()[static_cast<std::size_t>(d.row)]);

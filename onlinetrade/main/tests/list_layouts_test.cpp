@@ -116,6 +116,26 @@ TEST_F(LayoutStore, RestoredDefaultsLeaveTheDesignLayout) {
   EXPECT_EQ(plat::IniGetString(store, "other", "keep", ""), "1");
 }
 
+TEST_F(LayoutStore, QuoteListKeepsItsTwoBandsInTheStore) {
+  auto list = MakeList("dxTreeListPriceSh");
+  ASSERT_EQ(list->BandCount(), 2);
+  EXPECT_TRUE(list->Band(0).fixedLeft);
+  for (int c = 0; c < list->ColumnCount(); ++c) EXPECT_EQ(list->ColumnBand(c), list->Column(c).tag <= 2 ? 0 : 1) << c;
+  list->SetBandVisible(1, false);
+  ASSERT_TRUE(SaveTreeListLayout(*list, "dxTreeListPriceSh", store));
+  const std::string band1 = BandKey("frmMain", "dxTreeListPriceSh", 1);
+  EXPECT_EQ(plat::IniGetString(store, band1, "Visible", ""), "0");
+  EXPECT_EQ(plat::IniGetInt(store, band1, "Width", -1), 0);
+  EXPECT_EQ(plat::IniGetInt(store, BandKey("frmMain", "dxTreeListPriceSh", 0), "Width", -1), list->BandWidth(0));
+
+  auto again = MakeList("dxTreeListPriceSh");
+  ASSERT_TRUE(LoadTreeListLayout(*again, "dxTreeListPriceSh", store));
+  EXPECT_FALSE(again->Band(1).visible);
+  EXPECT_TRUE(again->isColumnHidden(2));
+  EXPECT_FALSE(again->isColumnHidden(0));
+  EXPECT_EQ(again->BandVisualIndex(0), 0);
+}
+
 TEST(ListRows, DescriptorsOfTheMainWindowsLists) {
   EXPECT_EQ(MainWindowLists().size(), 35u);
   for (const ListRowLayout& l : MainWindowLists()) {

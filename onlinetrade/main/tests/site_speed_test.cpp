@@ -310,6 +310,10 @@ TEST_F(SpeedRun, TheWindowShowsTheHiddenTestAndPicksTheSelectedSite) {
     EXPECT_TRUE(form.btnTest->isEnabled());
     EXPECT_EQ(form.NewListServer->Lines(), form.Test().Rows());
     EXPECT_EQ(GetField(form.NewListServer->Lines()[0], srName), "B");
+    // One band over the list's columns, its caption shown above them.
+    EXPECT_EQ(form.NewListServer->BandCount(), 1);
+    EXPECT_EQ(form.NewListServer->Band(0).caption, "交易服务器测速列表");
+    EXPECT_TRUE(form.NewListServer->BandsShown());
     form.btnOkClick();
     return form.result();
   });
