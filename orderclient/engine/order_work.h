@@ -92,12 +92,6 @@ struct GridRows {
 // The rows of a grid as the user left them.
 GridRows RowsOf(const plat::TreeList& grid);
 
-// Margin parameters of an order's contract.
-struct TCalcParam {
-  std::string Commodity;
-  double Margin = 0;
-};
-
 class TOrderWork {
  public:
   TOrderWork(TReceivePath& path, OrderWorkHost& host);
