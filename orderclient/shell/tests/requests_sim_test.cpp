@@ -131,7 +131,9 @@ TEST_F(RequestsSim, HedgeRequestMovesTheLotsToAHedgedPosition) {
 }
 
 TEST_F(RequestsSim, AccountsOwnMarginRatioAndPointValuesReachTheEngine) {
-  EXPECT_EQ(dm->Tables().PointValues.Count(), server->GetMarket().Contracts().size());
+  // The point values are the initialisation's last query: their answer may come after it ended.
+  const int contracts = static_cast<int>(server->GetMarket().Contracts().size());
+  EXPECT_TRUE(PumpUntil([&] { return dm->Tables().PointValues.Count() == contracts; }, 15000));
   const auto& c = server->GetMarket().Contracts().front();
   server->WithDesk([&](sim::corvord::Desk& d) { d.FindAccount("80001")->margin_rates[c.goods] = 0.5; });
   TCalcParam p;
