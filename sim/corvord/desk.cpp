@@ -209,6 +209,41 @@ DeskResult Desk::Handle(const Package& r, const Account& a) {
   return Query(r, a);
 }
 
+Order Desk::NewOrder(const Package& r, const std::string& account, const Contract& c, const Contract* c2) {
+  Order o;
+  o.request = r.protocol;
+  o.order_no = Fmt("%08lld", next_order_);
+  o.local_no = Fmt("L%07lld", next_order_);
+  o.sys_no = Fmt("%012lld", 100000000000LL + next_order_);
+  ++next_order_;
+  o.account = account;
+  o.exchange = c.exchange;
+  o.commodity = c.code;
+  o.commodity2 = c2 ? c2->code : "";
+  o.direct = r.Chr(29);
+  o.offset = r.Chr(28);
+  o.hedge = r.Chr(27, '1');
+  o.ctype = r.Chr(81, '1');
+  o.commit_mode = r.Chr(21, '1');
+  o.match_condition = r.Chr(36, '3');
+  o.trigger_mode = r.Chr(31);
+  o.trigger_condition = r.Chr(32);
+  o.trigger_price = r.Dbl(33);
+  o.stop_lose = r.Dbl(34);
+  o.stop_profit = r.Dbl(35);
+  o.price = r.Dbl(30);
+  o.vol = int(r.Num(37));
+  o.order_type = int(r.Num(24, r.protocol == 0x2002 ? 1 : 0));
+  o.cmb_type = c2 ? int(r.Num(19, 1)) : 99;
+  o.tag1 = r.Str(46);
+  o.tag2 = r.Str(57);
+  o.echo = r.Str(61);
+  o.order_time = now_();
+  o.valid_time = r.Str(39).empty() ? trading_day_ : r.Str(39);
+  o.stream = ++order_stream_;
+  return o;
+}
+
 DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
   DeskResult out;
   Account* acc = OrderAccount(r, asker, out);
@@ -263,37 +298,7 @@ DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
     }
   }
 
-  Order o;
-  o.request = r.protocol;
-  o.order_no = Fmt("%08lld", next_order_);
-  o.local_no = Fmt("L%07lld", next_order_);
-  o.sys_no = Fmt("%012lld", 100000000000LL + next_order_);
-  ++next_order_;
-  o.account = account;
-  o.exchange = c->exchange;
-  o.commodity = c->code;
-  o.commodity2 = c2 ? c2->code : "";
-  o.direct = direct;
-  o.offset = offset;
-  o.hedge = r.Chr(27, '1');
-  o.ctype = r.Chr(81, '1');
-  o.commit_mode = r.Chr(21, '1');
-  o.match_condition = r.Chr(36, '3');
-  o.trigger_mode = r.Chr(31);
-  o.trigger_condition = r.Chr(32);
-  o.trigger_price = r.Dbl(33);
-  o.stop_lose = r.Dbl(34);
-  o.stop_profit = r.Dbl(35);
-  o.price = price;
-  o.vol = vol;
-  o.order_type = int(r.Num(24, r.protocol == 0x2002 ? 1 : 0));
-  o.cmb_type = c2 ? int(r.Num(19, 1)) : 99;
-  o.tag1 = r.Str(46);
-  o.tag2 = r.Str(57);
-  o.echo = r.Str(61);
-  o.order_time = now_();
-  o.valid_time = r.Str(39).empty() ? trading_day_ : r.Str(39);
-  o.stream = ++order_stream_;
+  Order o = NewOrder(r, account, *c, c2);
 
   const double need = vol * (price > 0 ? price : q.last) * c->unit * MarginRate(account, *c);
   if (offset == '1' && need > Available(*acc)) {

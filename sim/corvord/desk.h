@@ -177,6 +177,8 @@ class Desk {
   std::vector<Package> DepthPackages(const Contract& c) const;
 
  private:
+  // An order as the request names it, numbered and stamped; its state is the caller's.
+  Order NewOrder(const Package& r, const std::string& account, const Contract& c, const Contract* c2);
   DeskResult PlaceOrder(const Package& r, const Account& a);
   // Arbitrage (0x2005) and hedge (0x2006) requests and option exercise or abandonment (0x2008).
   DeskResult PlaceRequest(const Package& r, const Account& a);

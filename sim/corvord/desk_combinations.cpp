@@ -122,31 +122,10 @@ DeskResult Desk::PlaceRequest(const Package& r, const Account& asker) {
     return out;
   }
 
-  Order o;
-  o.request = r.protocol;
-  o.order_no = Fmt("%08lld", next_order_);
-  o.local_no = Fmt("L%07lld", next_order_);
-  o.sys_no = Fmt("%012lld", 100000000000LL + next_order_);
-  ++next_order_;
-  o.account = acc->id;
-  o.exchange = c->exchange;
-  o.commodity = c->code;
-  o.commodity2 = leg2;
-  o.direct = direct;
-  o.offset = r.Chr(28);
-  o.hedge = hedge;
+  Order o = NewOrder(r, acc->id, *c, c2);
   o.ctype = c->ctype;
-  o.commit_mode = r.Chr(21, '1');
-  o.match_condition = r.Chr(36, '3');
-  o.vol = vol;
   o.order_type = type;
-  o.cmb_type = c2 ? int(r.Num(19, 1)) : 99;
-  o.tag1 = r.Str(46);
-  o.tag2 = r.Str(57);
-  o.echo = r.Str(61);
-  o.order_time = now_();
-  o.valid_time = r.Str(39).empty() ? trading_day_ : r.Str(39);
-  o.stream = ++order_stream_;
+  o.price = 0;   // a request names no price
   o.status = o.commit_mode == '5' ? 6 : 1;  // a parked request waits to be submitted
   orders_.push_back(o);
   Order& stored = orders_.back();

@@ -102,8 +102,11 @@ TEST_F(Requests, ArbitrageRequestPairsTheLegsAndATwoLegCloseTakesThemBack) {
     EXPECT_FALSE(p.Str(84).empty());
   }
   // One lot of each leg stays single; the pair holds the dearer leg's margin only.
-  for (const auto& p : Query(2, 0x0023))
-    if (p.Str(18) == "SR701" || p.Str(18) == "SR703") EXPECT_EQ(p.Num(48), 1) << p.Str(18);
+  for (const auto& p : Query(2, 0x0023)) {
+    if (p.Str(18) == "SR701" || p.Str(18) == "SR703") {
+      EXPECT_EQ(p.Num(48), 1) << p.Str(18);
+    }
+  }
   EXPECT_LT(Margin(), unpaired - 1000);
 
   // A two-leg buy closes the short leg 1 and the long leg 2: the paired lots first.
