@@ -48,7 +48,7 @@ int Desk::RequestedVol(const std::string& account, int order_type, const std::st
   int n = 0;
   for (const auto& o : orders_)
     if (o.account == account && o.order_type == order_type && o.commodity == leg1 && o.commodity2 == leg2 &&
-        (!direct || o.direct == direct) && IsWorking(o.status))
+        (!direct || o.direct == direct) && IsWorking(o.status) && o.status != 6)   // parked ones hold no lots
       n += o.vol - o.cvol;
   return n;
 }
