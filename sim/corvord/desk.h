@@ -190,8 +190,6 @@ class Desk {
   int RequestedVol(const std::string& account, int order_type, const std::string& leg1, const std::string& leg2,
                    char direct) const;
   int PairedVol(const std::string& account, const std::string& leg1, const std::string& leg2, char direct) const;
-  // Takes up to `vol` lots of a two-leg close from the pair's combination positions; gives the lots taken.
-  int CloseFromPairs(Order& o, int vol, double leg1_price, double leg2_price, DeskResult& out);
   double MarginRate(const std::string& account, const Contract& c) const;
   DeskResult CancelOrder(const Package& r, const Account& a);
   DeskResult SubmitParked(const Package& r, const Account& a);
