@@ -94,12 +94,6 @@ struct GridRows {
   std::vector<int> selected;
 };
 
-// Margin parameters of an order's contract.
-struct TCalcParam {
-  std::string Commodity;
-  double Margin = 0;
-};
-
 class TOrderWork {
  public:
   TOrderWork(TReceivePath& path, OrderWorkHost& host);

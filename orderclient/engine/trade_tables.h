@@ -84,30 +84,6 @@ class IndexTable {
   TStr2PtrMap map_;
 };
 
-// Position totals of one account, exchange and contract.
-struct TSumHold {
-  std::string Key;      // UserNO + Trade + Commodity
-  std::string UserNO;
-  char Trade = 0;
-  std::string Commodity;
-  std::string CType;
-  std::string TradeNO;
-  std::int32_t BuyVol = 0;
-  std::int32_t TodayBuyVol = 0;
-  double BuyPrice = 0;
-  std::int32_t SellVol = 0;
-  std::int32_t TodaySellVol = 0;
-  double SellPrice = 0;
-  std::uint8_t Created = 1;
-};
-
-// One line of the returned-message list.
-struct TReturnMsgHint {
-  std::string Key;    // running number, 8 digits
-  std::string Time;   // hh:mm:ss
-  std::string Text;
-};
-
 struct TTradeTables {
   RecordTable<TCustomer> Customers{1024};
   RecordTable<TMoney> Funds{1024};

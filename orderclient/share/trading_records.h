@@ -340,4 +340,45 @@ std::string GetSelfMatchKey(const TSelfMatch& m);
 // "<contract><side><price with 4 decimals>".
 std::string DepthPriceKey(const TCommodityPrice& p);
 
+// Position totals of one account, exchange and contract.
+struct TSumHold {
+  std::string Key;      // UserNO + Trade + Commodity
+  std::string UserNO;
+  char Trade = 0;
+  std::string Commodity;
+  std::string CType;
+  std::string TradeNO;
+  std::int32_t BuyVol = 0;
+  std::int32_t TodayBuyVol = 0;
+  double BuyPrice = 0;
+  std::int32_t SellVol = 0;
+  std::int32_t TodaySellVol = 0;
+  double SellPrice = 0;
+  std::uint8_t Created = 1;
+};
+
+// One line of the returned-message list.
+struct TReturnMsgHint {
+  std::string Key;    // running number, 8 digits
+  std::string Time;   // hh:mm:ss
+  std::string Text;
+};
+
+// Margin parameters of an order's contract.
+struct TCalcParam {
+  std::string Commodity;
+  double Margin = 0;
+};
+
+// One bank account of the customer (a code-67 reply).
+struct TBankCustomer {
+  std::string Branch, UserNo, BankId, BankAccount, Name, IdNumber, Date, Time, Usable, CustomerName, Key;
+};
+
+// One transfer (replies with codes 1, 2, 11, 12 and 66).
+struct TBankCash {
+  std::string Key, Organiger, TransCode, DeviceId, BankId, BankAccount, UserNo, PersonName, Money, BankSerial,
+      SecuSerial, Date, Time, State, BankReturn, Branch;
+};
+
 }  // namespace corvord

@@ -18,6 +18,8 @@ TLayout& KeyboardPasswordBox::AttachKeyboard() {
   TLayout* kb = keyboard_->data();
   kb->SetEditBox(this);
   if (DownBox() != kb) SetDownBox(kb);
+  // The keyboard is wider than the box: cut to the box's width, most keys were out of reach.
+  Panel().BoxSizeType = TSizeType::stAuto;
   return *kb;
 }
 

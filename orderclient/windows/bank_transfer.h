@@ -13,20 +13,10 @@
 #include <vector>
 
 #include "orderclient/comm/field_package.h"
+#include "orderclient/share/trading_records.h"
 #include "platform/clock.h"
 
 namespace corvord {
-
-// One bank account of the customer (a code-67 reply).
-struct TBankCustomer {
-  std::string Branch, UserNo, BankId, BankAccount, Name, IdNumber, Date, Time, Usable, CustomerName, Key;
-};
-
-// One transfer (replies with codes 1, 2, 11, 12 and 66).
-struct TBankCash {
-  std::string Key, Organiger, TransCode, DeviceId, BankId, BankAccount, UserNo, PersonName, Money, BankSerial,
-      SecuSerial, Date, Time, State, BankReturn, Branch;
-};
 
 enum class BankTextKind { Organiger, Direct, DeviceId, State, Msg, BankId };
 

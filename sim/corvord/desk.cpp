@@ -78,10 +78,15 @@ std::vector<std::string> Desk::AccountsFor(const Account& asker, const std::stri
   return out;
 }
 
-Position* Desk::FindPosition(const std::string& account, const std::string& code, char direct) {
+Position* Desk::FindPosition(const std::string& account, const std::string& code, char direct, char hedge) {
   for (auto& p : positions_)
-    if (p.account == account && p.commodity == code && p.direct == direct) return &p;
+    if (p.account == account && p.commodity == code && p.direct == direct && p.hedge == hedge) return &p;
   return nullptr;
+}
+
+const Position* Desk::FindPosition(const std::string& account, const std::string& code, char direct,
+                                   char hedge) const {
+  return const_cast<Desk*>(this)->FindPosition(account, code, direct, hedge);
 }
 
 std::vector<Position> Desk::Positions() const { return positions_; }
@@ -90,7 +95,15 @@ double Desk::Margin(const std::string& account) const {
   double m = 0;
   for (const auto& p : positions_)
     if (p.account == account)
-      if (const Contract* c = market_.Find(p.commodity)) m += p.vol * p.avg_price * c->unit * c->margin_rate;
+      if (const Contract* c = market_.Find(p.commodity)) m += p.vol * p.avg_price * c->unit * MarginRate(account, *c);
+  // A pair holds the margin of its dearer leg only.
+  for (const auto& x : cmb_positions_) {
+    if (x.account != account) continue;
+    const Contract* a = market_.Find(x.leg1);
+    const Contract* b = market_.Find(x.leg2);
+    if (a && b)
+      m += x.vol * std::max(x.price1 * a->unit * MarginRate(account, *a), x.price2 * b->unit * MarginRate(account, *b));
+  }
   return m;
 }
 
@@ -100,6 +113,12 @@ double Desk::FloatProfit(const std::string& account) const {
     if (p.account == account)
       if (const Contract* c = market_.Find(p.commodity))
         f += (market_.QuoteOf(p.commodity).last - p.avg_price) * p.vol * c->unit * (p.direct == '1' ? 1 : -1);
+  for (const auto& x : cmb_positions_) {
+    if (x.account != account) continue;
+    const int sign = x.direct == '1' ? 1 : -1;
+    if (const Contract* a = market_.Find(x.leg1)) f += (market_.QuoteOf(x.leg1).last - x.price1) * x.vol * a->unit * sign;
+    if (const Contract* b = market_.Find(x.leg2)) f -= (market_.QuoteOf(x.leg2).last - x.price2) * x.vol * b->unit * sign;
+  }
   return f;
 }
 
@@ -123,7 +142,7 @@ double Desk::Available(const Account& a) const {
   for (const auto& o : orders_)
     if (o.account == a.id && o.offset == '1' && IsWorking(o.status))
       if (const Contract* c = market_.Find(o.commodity))
-        frozen += (o.vol - o.cvol) * (o.price > 0 ? o.price : market_.QuoteOf(o.commodity).last) * c->unit * c->margin_rate;
+        frozen += (o.vol - o.cvol) * (o.price > 0 ? o.price : market_.QuoteOf(o.commodity).last) * c->unit * MarginRate(a.id, *c);
   return a.pre_balance + a.deposit - a.withdraw + CloseProfit(a.id) + FloatProfit(a.id) - Fees(a.id) - Margin(a.id) - frozen;
 }
 
@@ -151,7 +170,7 @@ DeskResult Desk::Publish(Message m) {
 }
 
 void Desk::AddPosition(Position p) {
-  if (Position* held = FindPosition(p.account, p.commodity, p.direct)) {
+  if (Position* held = FindPosition(p.account, p.commodity, p.direct, p.hedge)) {
     held->avg_price = (held->avg_price * held->vol + p.avg_price * p.vol) / std::max(1, held->vol + p.vol);
     held->vol += p.vol;
     held->today_vol += p.today_vol;
@@ -162,6 +181,7 @@ void Desk::AddPosition(Position p) {
 
 DeskResult Desk::Handle(const Package& r, const Account& a) {
   if (r.group == 2 && r.protocol >= 0x2001 && r.protocol <= 0x2004) return PlaceOrder(r, a);
+  if (r.group == 2 && (r.protocol == 0x2005 || r.protocol == 0x2006 || r.protocol == 0x2008)) return PlaceRequest(r, a);
   if (r.group == 2 && r.protocol == 0x2010) return CancelOrder(r, a);
   if (r.group == 2 && r.protocol == 0x2019) return SubmitParked(r, a);
   if (r.group == 2 && r.protocol == 0x2029) return CancelHeld(r, a);
@@ -189,20 +209,46 @@ DeskResult Desk::Handle(const Package& r, const Account& a) {
   return Query(r, a);
 }
 
+Order Desk::NewOrder(const Package& r, const std::string& account, const Contract& c, const Contract* c2) {
+  Order o;
+  o.request = r.protocol;
+  o.order_no = Fmt("%08lld", next_order_);
+  o.local_no = Fmt("L%07lld", next_order_);
+  o.sys_no = Fmt("%012lld", 100000000000LL + next_order_);
+  ++next_order_;
+  o.account = account;
+  o.exchange = c.exchange;
+  o.commodity = c.code;
+  o.commodity2 = c2 ? c2->code : "";
+  o.direct = r.Chr(29);
+  o.offset = r.Chr(28);
+  o.hedge = r.Chr(27, '1');
+  o.ctype = r.Chr(81, '1');
+  o.commit_mode = r.Chr(21, '1');
+  o.match_condition = r.Chr(36, '3');
+  o.trigger_mode = r.Chr(31);
+  o.trigger_condition = r.Chr(32);
+  o.trigger_price = r.Dbl(33);
+  o.stop_lose = r.Dbl(34);
+  o.stop_profit = r.Dbl(35);
+  o.price = r.Dbl(30);
+  o.vol = int(r.Num(37));
+  o.order_type = int(r.Num(24, r.protocol == 0x2002 ? 1 : 0));
+  o.cmb_type = c2 ? int(r.Num(19, 1)) : 99;
+  o.tag1 = r.Str(46);
+  o.tag2 = r.Str(57);
+  o.echo = r.Str(61);
+  o.order_time = now_();
+  o.valid_time = r.Str(39).empty() ? trading_day_ : r.Str(39);
+  o.stream = ++order_stream_;
+  return o;
+}
+
 DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
   DeskResult out;
-  // --- strict: an order names the account it is for, never the query account "*" ---
-  if (r.Str(8) == "*") {
-    out.replies.push_back(ErrorReply(r, 18, "委托资金账号不能为*"));
-    return out;
-  }
-  // --- end strict ---
-  const std::string account = r.Str(8).empty() ? asker.id : r.Str(8);
-  Account* acc = FindAccount(account);
-  if (!acc || !Accessible(asker, account)) {
-    out.replies.push_back(ErrorReply(r, 11, "无权操作该帐号"));
-    return out;
-  }
+  Account* acc = OrderAccount(r, asker, out);
+  if (!acc) return out;
+  const std::string account = acc->id;
   // --- strict: a conditional order (commit '4') names its trigger, priced or at market ---
   if (r.Chr(21) == '4' && !(r.Has(31) && r.Has(32) && r.Has(33))) {
     out.replies.push_back(ErrorReply(r, 17, "条件单缺少触发条件"));
@@ -241,48 +287,20 @@ DeskResult Desk::PlaceOrder(const Package& r, const Account& asker) {
       if (o.account == account && o.commodity == c->code && o.direct == direct && o.offset != '1' &&
           (!split || o.offset == offset) && IsWorking(o.status))
         pending += o.vol - o.cvol;
-    const Position* pos = FindPosition(account, c->code, held);
-    const int closable = !pos ? 0 : !split ? pos->vol : offset == '2' ? pos->today_vol : pos->vol - pos->today_vol;
+    const char hedge = r.Chr(27, '1');
+    const Position* pos = FindPosition(account, c->code, held, hedge);
+    int closable = !pos ? 0 : !split ? pos->vol : offset == '2' ? pos->today_vol : pos->vol - pos->today_vol;
+    // A two-leg close takes the pair's paired lots too.
+    if (c2) closable += PairedVol(account, c->code, c2->code, held);
     if (closable - pending < vol) {
       out.replies.push_back(ErrorReply(r, 16, "可平仓量不足"));
       return out;
     }
   }
 
-  Order o;
-  o.request = r.protocol;
-  o.order_no = Fmt("%08lld", next_order_);
-  o.local_no = Fmt("L%07lld", next_order_);
-  o.sys_no = Fmt("%012lld", 100000000000LL + next_order_);
-  ++next_order_;
-  o.account = account;
-  o.exchange = c->exchange;
-  o.commodity = c->code;
-  o.commodity2 = c2 ? c2->code : "";
-  o.direct = direct;
-  o.offset = offset;
-  o.hedge = r.Chr(27, '1');
-  o.ctype = r.Chr(81, '1');
-  o.commit_mode = r.Chr(21, '1');
-  o.match_condition = r.Chr(36, '3');
-  o.trigger_mode = r.Chr(31);
-  o.trigger_condition = r.Chr(32);
-  o.trigger_price = r.Dbl(33);
-  o.stop_lose = r.Dbl(34);
-  o.stop_profit = r.Dbl(35);
-  o.price = price;
-  o.vol = vol;
-  o.order_type = int(r.Num(24, r.protocol == 0x2002 ? 1 : 0));
-  o.cmb_type = c2 ? int(r.Num(19, 1)) : 99;
-  o.tag1 = r.Str(46);
-  o.tag2 = r.Str(57);
-  o.echo = r.Str(61);
-  o.order_time = now_();
-  o.valid_time = r.Str(39).empty() ? trading_day_ : r.Str(39);
-  o.stream = ++order_stream_;
+  Order o = NewOrder(r, account, *c, c2);
 
-  const Contract& margin_of = *c;
-  const double need = vol * (price > 0 ? price : q.last) * margin_of.unit * margin_of.margin_rate;
+  const double need = vol * (price > 0 ? price : q.last) * c->unit * MarginRate(account, *c);
   if (offset == '1' && need > Available(*acc)) {
     o.status = 12;  // 资金不足
     orders_.push_back(o);
@@ -315,7 +333,7 @@ DeskResult Desk::CancelOrder(const Package& r, const Account& asker) {
   for (auto& o : orders_) {
     if (o.order_no != no && !(no.empty() && !r.Str(16).empty() && o.sys_no == r.Str(16))) continue;
     if (!Accessible(asker, o.account)) break;
-    if (!(o.status == 1 || o.status == 2 || o.status == 10 || o.status == 24 || o.status == 25)) {
+    if (!(o.status == 1 || o.status == 2 || o.status == 10 || o.status == 21 || o.status == 24 || o.status == 25)) {
       out.replies.push_back(ErrorReply(r, 21, "该委托已不能撤单"));
       return out;
     }
@@ -355,7 +373,8 @@ DeskResult Desk::CancelHeld(const Package& r, const Account& asker) {
   return out;
 }
 
-void Desk::ApplyFill(Order& o, const std::string& code, char direct, int vol, double price, DeskResult& out) {
+void Desk::ApplyFill(Order& o, const std::string& code, char direct, int vol, double price, DeskResult& out,
+                     int paired, double paired_open) {
   const Contract* c = market_.Find(code);
   Fill f;
   f.match_no = Fmt("%08lld", next_match_++);
@@ -379,7 +398,7 @@ void Desk::ApplyFill(Order& o, const std::string& code, char direct, int vol, do
 
   Position* touched = nullptr;
   if (o.offset == '1') {
-    Position* p = FindPosition(o.account, code, direct);
+    Position* p = FindPosition(o.account, code, direct, o.hedge);
     if (!p) {
       positions_.push_back({o.account, f.exchange, code, direct, o.hedge, 0, 0, 0});
       p = &positions_.back();
@@ -388,29 +407,38 @@ void Desk::ApplyFill(Order& o, const std::string& code, char direct, int vol, do
     p->vol += vol;
     p->today_vol += vol;
     touched = p;
-  } else if (Position* p = FindPosition(o.account, code, direct == '1' ? '3' : '1')) {
-    Close cl;
-    cl.liquidate_no = Fmt("%08lld", next_close_++);
-    cl.account = o.account;
-    cl.commodity = code;
-    cl.exchange = f.exchange;
-    cl.direct = direct;
-    cl.hedge = o.hedge;
-    cl.vol = vol;
-    cl.open_price = p->avg_price;
-    cl.close_price = price;
-    cl.profit = (price - p->avg_price) * vol * (c ? c->unit : 1) * (p->direct == '1' ? 1 : -1);
-    cl.match_no = f.match_no;
-    cl.time = f.ctime;
-    cl.stream = ++close_stream_;
-    closes_.push_back(cl);
-    out.pushes.push_back(ClosePackage(cl, 0x9025));
-    // Closing today's lots takes them from today's; older lots go first otherwise.
-    if (o.offset == '2')
-      p->today_vol -= std::min(vol, p->today_vol);
-    p->vol -= vol;
-    p->today_vol = std::min(p->today_vol, p->vol);
-    touched = p;
+  } else {
+    const char held = direct == '1' ? '3' : '1';
+    auto close = [&](int lots, double open_price) {
+      Close cl;
+      cl.liquidate_no = Fmt("%08lld", next_close_++);
+      cl.account = o.account;
+      cl.commodity = code;
+      cl.exchange = f.exchange;
+      cl.direct = direct;
+      cl.hedge = o.hedge;
+      cl.vol = lots;
+      cl.open_price = open_price;
+      cl.close_price = price;
+      cl.profit = (price - open_price) * lots * (c ? c->unit : 1) * (held == '1' ? 1 : -1);
+      cl.match_no = f.match_no;
+      cl.time = f.ctime;
+      cl.stream = ++close_stream_;
+      closes_.push_back(cl);
+      out.pushes.push_back(ClosePackage(cl, 0x9025));
+    };
+    // Lots a pair gave were taken from it by the caller; the rest come from the single position.
+    if (paired > 0) close(paired, paired_open);
+    Position* p = FindPosition(o.account, code, held, o.hedge);
+    const int single = vol - paired;
+    if (p && single > 0) {
+      close(single, p->avg_price);
+      // Closing today's lots takes them from today's; older lots go first otherwise.
+      if (o.offset == '2') p->today_vol -= std::min(single, p->today_vol);
+      p->vol -= single;
+      p->today_vol = std::min(p->today_vol, p->vol);
+      touched = p;
+    }
   }
   if (touched)
     for (auto& pkg : PositionPackages(*touched, 0x9023, true)) out.pushes.push_back(std::move(pkg));
@@ -423,8 +451,22 @@ DeskResult Desk::FillOrder(Order& o, double leg1_price, double leg2_price) {
     vol = std::clamp(fill_sizes_.front(), 1, vol);
     fill_sizes_.erase(fill_sizes_.begin());
   }
-  ApplyFill(o, o.commodity, o.direct, vol, leg1_price, out);
-  if (!o.commodity2.empty()) ApplyFill(o, o.commodity2, char(100 - o.direct), vol, leg2_price, out);
+  // A two-leg close takes paired lots first.
+  CmbPosition* pair = nullptr;
+  if (o.offset != '1' && !o.commodity2.empty())
+    for (auto& x : cmb_positions_)
+      if (x.account == o.account && x.leg1 == o.commodity && x.leg2 == o.commodity2 && x.hedge == o.hedge &&
+          x.direct == (o.direct == '1' ? '3' : '1') && x.vol > 0)
+        pair = &x;
+  const int paired = pair ? std::min(vol, pair->vol) : 0;
+  ApplyFill(o, o.commodity, o.direct, vol, leg1_price, out, paired, pair ? pair->price1 : 0);
+  if (!o.commodity2.empty())
+    ApplyFill(o, o.commodity2, char(100 - o.direct), vol, leg2_price, out, paired, pair ? pair->price2 : 0);
+  if (pair && paired > 0) {
+    pair->vol -= paired;
+    for (auto& pkg : CmbPositionPackages(*pair, 0x9024)) out.pushes.push_back(std::move(pkg));
+    if (pair->vol == 0) cmb_positions_.erase(cmb_positions_.begin() + (pair - cmb_positions_.data()));
+  }
   const double price = o.commodity2.empty() ? leg1_price : leg1_price - leg2_price;
   o.cprice = (o.cprice * o.cvol + price * vol) / (o.cvol + vol);   // the average of its fills
   o.cvol += vol;
@@ -438,6 +480,12 @@ DeskResult Desk::Match() {
   DeskResult out;
   for (auto& o : orders_) {
     if (o.status != 2 && o.status != 10 && o.status != 24 && o.status != 25 && o.status != 17 && o.status != 22) continue;
+    if (o.order_type >= 100) {
+      // Requests never meet the book: the exchange answers arbitrage and hedge requests on the
+      // next round; exercise waits for the close.
+      if (o.status == 2 && (o.order_type == 101 || o.order_type == 102)) out.Append(CompleteRequest(o));
+      continue;
+    }
     const Quote q = market_.QuoteOf(o.commodity);
     const bool buy = o.direct == '1';
     if (o.status != 2 && o.status != 10) {

@@ -40,6 +40,8 @@ struct Account {
   std::vector<BankAccount> banks;
   // The second password the customer reply carries scrambled in field 14 (none when empty).
   std::string second_password;
+  // The account's own margin ratios, by contract or commodity code; the contract's own elsewhere.
+  std::map<std::string, double> margin_rates;
 };
 
 struct Order {
@@ -76,6 +78,18 @@ struct Position {
   char direct = '1', hedge = '1';
   int vol = 0, today_vol = 0;
   double avg_price = 0;
+};
+
+// Two legs' lots that an arbitrage request paired: leg 1 held on `direct`, leg 2 on the other
+// side. They count as one margin, the larger leg's, and close with a two-leg order on the pair.
+struct CmbPosition {
+  std::string account, match_no;
+  char exchange = '1';
+  std::string leg1, leg2;
+  char direct = '1', hedge = '1';
+  int vol = 0;
+  double price1 = 0, price2 = 0;
+  std::string opened;  // "yyyy-mm-dd"
 };
 
 struct Close {
@@ -142,6 +156,7 @@ class Desk {
   const std::vector<Order>& Orders() const { return orders_; }
   const std::vector<Fill>& Fills() const { return fills_; }
   std::vector<Position> Positions() const;
+  const std::vector<CmbPosition>& CmbPositions() const { return cmb_positions_; }
 
   // Record packages, by the reply or push protocol given.
   Package OrderPackage(const Order& o, uint16_t protocol) const;
@@ -151,6 +166,8 @@ class Desk {
   std::vector<Package> PositionPackages(const Position& p, uint16_t protocol, bool with_empty) const;
   Package FundsPackage(const Account& a, uint16_t protocol) const;
   Package ClosePackage(const Close& c, uint16_t protocol) const;
+  // A combination position as its two legs' records, one per leg, tied by the match number.
+  std::vector<Package> CmbPositionPackages(const CmbPosition& c, uint16_t protocol) const;
   Package ExchangePackage(char exchange, uint16_t protocol) const;
   Package MessagePackage(const Message& m, uint16_t protocol) const;
   Package BankRecordPackage(const BankRecord& r, uint16_t protocol) const;
@@ -160,7 +177,20 @@ class Desk {
   std::vector<Package> DepthPackages(const Contract& c) const;
 
  private:
+  // An order as the request names it, numbered and stamped; its state is the caller's.
+  Order NewOrder(const Package& r, const std::string& account, const Contract& c, const Contract* c2);
   DeskResult PlaceOrder(const Package& r, const Account& a);
+  // Arbitrage (0x2005) and hedge (0x2006) requests and option exercise or abandonment (0x2008).
+  DeskResult PlaceRequest(const Package& r, const Account& a);
+  // The exchange's answer to a queued arbitrage or hedge request: the positions change.
+  DeskResult CompleteRequest(Order& o);
+  // The account an order or request is for, or none with the error reply in `out`.
+  Account* OrderAccount(const Package& r, const Account& asker, DeskResult& out);
+  // Lots of working requests of the account of one kind on a contract (and pair), of one direction or any (0).
+  int RequestedVol(const std::string& account, int order_type, const std::string& leg1, const std::string& leg2,
+                   char direct) const;
+  int PairedVol(const std::string& account, const std::string& leg1, const std::string& leg2, char direct) const;
+  double MarginRate(const std::string& account, const Contract& c) const;
   DeskResult CancelOrder(const Package& r, const Account& a);
   DeskResult SubmitParked(const Package& r, const Account& a);
   DeskResult CancelHeld(const Package& r, const Account& a);
@@ -172,7 +202,9 @@ class Desk {
   // Fills one order at `price`, whole or by the next of the fill sizes; pushes order, fill(s),
   // positions and funds.
   DeskResult FillOrder(Order& o, double leg1_price, double leg2_price);
-  void ApplyFill(Order& o, const std::string& commodity, char direct, int vol, double price, DeskResult& out);
+  // `paired` of a close's lots came from a combination position opened at `paired_open`.
+  void ApplyFill(Order& o, const std::string& commodity, char direct, int vol, double price, DeskResult& out,
+                 int paired = 0, double paired_open = 0);
   // Error reply: the request's 0x30NN (or 0x10NN) with the code and text.
   Package ErrorReply(const Package& r, int code, const std::string& text_utf8) const;
   Package Header(uint16_t group, uint16_t protocol, char chain) const;
@@ -182,7 +214,8 @@ class Desk {
   double FloatProfit(const std::string& account) const;
   double Fees(const std::string& account) const;
   double CloseProfit(const std::string& account) const;
-  Position* FindPosition(const std::string& account, const std::string& code, char direct);
+  Position* FindPosition(const std::string& account, const std::string& code, char direct, char hedge = '1');
+  const Position* FindPosition(const std::string& account, const std::string& code, char direct, char hedge = '1') const;
   bool Accessible(const Account& asker, const std::string& account) const;
   std::vector<std::string> AccountsFor(const Account& asker, const std::string& wanted) const;
 
@@ -193,11 +226,12 @@ class Desk {
   std::vector<Order> orders_;
   std::vector<Fill> fills_;
   std::vector<Position> positions_;
+  std::vector<CmbPosition> cmb_positions_;
   std::vector<Close> closes_;
   std::vector<BankRecord> bank_records_;
   std::vector<Message> messages_;
   char exchange_states_[5] = {'4', '4', '4', '4', '4'};
-  int next_order_ = 1, next_match_ = 1, next_close_ = 1, next_bank_ = 1;
+  int next_order_ = 1, next_match_ = 1, next_close_ = 1, next_bank_ = 1, next_pair_ = 1;
   int order_stream_ = 0, fill_stream_ = 0, close_stream_ = 0;
   std::vector<int> fill_sizes_;
 };

@@ -50,7 +50,7 @@ inline std::string PreviousWeekday(const std::string& day) {
 inline bool SplitsToday(char exchange) { return exchange == '3' || exchange == '4'; }
 
 inline bool IsWorking(int status) {
-  return status == 1 || status == 2 || status == 10 || status == 24 || status == 25 || status == 17 ||
+  return status == 1 || status == 2 || status == 10 || status == 21 || status == 24 || status == 25 || status == 17 ||
          status == 22 || status == 6;
 }
 

@@ -154,7 +154,23 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
       items.push_back(std::move(p));
     }
   } else if (r.group == 1 && r.protocol == 0x0068) {
-    // No account has margin parameters of its own: the contracts' defaults apply.
+    // An account's own ratios (0x1068); parameter groups have none of their own (0x1071).
+    const Account* a = FindAccount(wanted);
+    if (a && Accessible(asker, a->id)) {
+      for (const auto& [code, rate] : a->margin_rates) {
+        const Contract* c = market_.Find(code);
+        char exchange = c ? c->exchange : 0;
+        for (const auto& x : market_.Contracts())
+          if (!c && x.goods == code) exchange = x.exchange;
+        if (!exchange) continue;
+        Package p;
+        p.Text(8, a->id).Int(10, 0).Char(41, exchange).Text(42, code).Char(53, '1').Float(54, rate);
+        items.push_back(std::move(p));
+      }
+    } else {
+      out.replies = Chain({}, 1, 0x1071);
+      return out;
+    }
   } else if (r.group == 2 && r.protocol == 0x0011) {
     for (const auto& o : orders_)
       if (Accessible(asker, o.account) && (wanted == "*" || wanted == o.account) && by_stream(o.stream))
@@ -172,7 +188,9 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
       if (Accessible(asker, p.account) && (wanted == "*" || wanted == p.account))
         for (auto& pkg : PositionPackages(p, reply, false)) items.push_back(std::move(pkg));
   } else if (r.group == 2 && r.protocol == 0x0024) {
-    // Combination fills are kept as their legs' positions.
+    for (const auto& x : cmb_positions_)
+      if (Accessible(asker, x.account) && (wanted == "*" || wanted.empty() || wanted == x.account))
+        for (auto& pkg : CmbPositionPackages(x, reply)) items.push_back(std::move(pkg));
   } else if (r.group == 3 && r.protocol == 0x0001) {
     for (char ex = '1'; ex <= '5'; ++ex) items.push_back(ExchangePackage(ex, reply));
   } else if (r.group == 3 && r.protocol == 0x0004) {
@@ -188,11 +206,12 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
   } else if (r.group == 3 && r.protocol == 0x0005) {
     for (const auto& c : market_.Contracts()) {
       Package p;
-      p.Char(10, c.exchange).Text(20, c.code).Utf8(21, c.name).Char(23, 'N').Char(22, '1');
+      p.Char(10, c.exchange).Text(20, c.code).Utf8(21, c.name).Char(23, 'N').Char(22, c.ctype);
       p.Text(24, trading_day_).Text(25, trading_day_).Text(26, trading_day_).Int(17, c.unit).Float(28, c.tick);
       p.Char(46, '1').Float(47, 0.00005).Float(48, 0).Float(49, 0.00005).Float(50, c.fee_per_lot);
       p.Float(51, 0).Float(52, c.fee_per_lot).Char(53, '1').Float(54, c.margin_rate).Char(60, '1');
-      p.Float(61, c.margin_rate).Text(69, c.goods);
+      p.Float(61, c.margin_rate).Text(69, c.underlying.empty() ? c.goods : c.underlying);
+      if (c.ctype == '2') p.Float(67, c.strike).Char(68, c.option_kind);
       items.push_back(std::move(p));
     }
   } else if (r.group == 3 && r.protocol == 0x0008) {
@@ -252,7 +271,13 @@ DeskResult Desk::Query(const Package& r, const Account& asker) {
     out.replies = DepthPackages(*c);
     return out;
   } else if (r.group == 3 && r.protocol == 0x0030) {
-    // Point values follow the commodities' units: nothing of their own.
+    // Every contract's point value: its commodity's unit.
+    for (const auto& c : market_.Contracts()) {
+      if (r.Chr(10, '*') != '*' && r.Chr(10) != c.exchange) continue;
+      Package p;
+      p.Char(10, c.exchange).Text(14, c.goods).Text(15, c.month).Int(17, c.unit);
+      items.push_back(std::move(p));
+    }
   } else {
     out.replies.push_back(ErrorReply(r, 99, "不支持的请求"));
     return out;

@@ -24,6 +24,10 @@ struct Contract {
   double base = 1000;      // where the walk starts
   double margin_rate = 0.1;
   double fee_per_lot = 3;
+  char ctype = '1';          // '1' future, '2' option
+  std::string underlying;    // options: the future the option is on
+  char option_kind = 0;      // options: 'C' call, 'P' put
+  double strike = 0;
 };
 
 struct Combination {

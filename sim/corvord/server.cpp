@@ -132,6 +132,7 @@ CorvordServer::CorvordServer(ServerOptions options, EventLog& log)
   const int year = std::atoi(today.substr(0, 4).c_str()), month = std::atoi(today.substr(5, 2).c_str());
   auto contracts = DemoContracts(year, month);
   auto combos = DemoCombinations(contracts);
+  contracts.insert(contracts.end(), opt_.extra_contracts.begin(), opt_.extra_contracts.end());
   market_ = std::make_unique<Market>(std::move(contracts), std::move(combos), opt_.seed);
   desk_ = std::make_unique<Desk>(*market_, [this] { return Now(); });
   for (TlsServer* s : {&trade_, &quote_, &depth_}) s->SetWriteOptions(opt_.writes);

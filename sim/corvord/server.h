@@ -39,6 +39,8 @@ struct ServerOptions {
   std::string trusted_token_fingerprint;
   // The clock, "yyyy-mm-dd hh:mm:ss"; local time when empty.
   std::function<std::string()> now;
+  // Contracts traded besides the demo's (an option, say).
+  std::vector<Contract> extra_contracts;
 };
 
 enum class LinkKind { Trade, Quote, Depth };

@@ -1,6 +1,7 @@
 // The order work against the simulated back end: a conditional market order is taken with its
 // trigger, a held order is cancelled, and the one-key close sells today's lots while yesterday's
-// stay open; the position totals follow the pushes.
+// stay open; the position totals follow the pushes. A parked option exercise is sent again by the
+// parked-order cycle and accepted.
 #include <gtest/gtest.h>
 
 #include "orderclient/comm/refresh_threads.h"
@@ -55,8 +56,9 @@ class OrderWorkSim : public testing::ReceiveTest {
     refresh->SetPeriod(20);
     refresh->Resume();
     rx->SetRefreshThread(refresh.get());
-    backEnd.Start({{"80001", "888888", '8'}}, *rx, [](sim::corvord::CorvordServer& server) {
-      server.WithDesk([](sim::corvord::Desk& desk) {
+    backEnd.Start({{"80001", "888888", '8'}}, *rx, [this](sim::corvord::CorvordServer& server) {
+      server.WithDesk([this](sim::corvord::Desk& desk) {
+        PrepareDesk(desk);
         sim::corvord::Position held;
         held.account = "80001";
         held.exchange = '3';
@@ -90,6 +92,8 @@ class OrderWorkSim : public testing::ReceiveTest {
     work.reset();
     testing::ReceiveTest::TearDown();
   }
+  // What a suite adds to the back end's book before it starts.
+  virtual void PrepareDesk(sim::corvord::Desk&) {}
   template <class Fill = void (*)(TISO8583Package&)>
   bool Query(int group, int protocol, Fill fill = [](TISO8583Package&) {}) {
     return backEnd.Query(nullptr, group, protocol, "80001", fill);
@@ -159,6 +163,61 @@ TEST_F(OrderWorkSim, OneKeyCloseLeavesYesterdaysLotsOpen) {
   EXPECT_EQ(host.sent, 2);
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return TotalOf(code)->TodayBuyVol == 0; }));
   EXPECT_EQ(TotalOf(code)->BuyVol, yesterday);
+}
+
+// A bought call option: a parked exercise request the back end holds is found by the engine's
+// parked-order cycle, sent again and accepted at the exchange.
+class ExerciseSim : public OrderWorkSim {
+ protected:
+  void SetUp() override {
+    sim::corvord::Contract call;
+    call.exchange = '1';
+    call.code = "SR7C5400";   // the terminal's records hold eight characters of a code
+    call.name = "白糖701购5400";
+    call.goods = "SR";
+    call.goods_name = "白糖";
+    call.month = "701";
+    call.base = 120;
+    call.ctype = '2';
+    call.underlying = "SR701";
+    call.option_kind = 'C';
+    call.strike = 5400;
+    backEnd.extraContracts = {call};
+    OrderWorkSim::SetUp();
+  }
+  void PrepareDesk(sim::corvord::Desk& desk) override {
+    sim::corvord::Position held;
+    held.account = "80001";
+    held.exchange = '1';
+    held.commodity = "SR7C5400";
+    held.vol = 2;
+    held.avg_price = 120;
+    desk.AddPosition(held);
+  }
+  TOrderRec* Exercise(const std::string& status) {
+    for (TOrderRec* o : T().Orders.Values())
+      if (o->OrderType == 104 && o->OrderStatus == status) return o;
+    return nullptr;
+  }
+};
+
+TEST_F(ExerciseSim, ParkedExerciseIsSentAgainAndAccepted) {
+  ASSERT_TRUE(Query(2, 0x2008, [](TISO8583Package& p) {
+    p.PutField(18, "SR7C5400");
+    p.PutChar(10, '1');
+    p.PutChar(27, '1');
+    p.PutChar(29, '1');
+    p.PutChar(81, '2');
+    p.PutInt(37, 2);
+    p.PutField(24, FieldValue::Integer(104));
+    p.PutChar(21, '5');
+  }));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return Exercise("6") != nullptr; }, 15000));
+  EXPECT_EQ(Exercise("6")->CType, '2');
+  ASSERT_TRUE(work->SendParkedOrder(*Exercise("6")));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return Exercise("21") != nullptr; }, 15000));
+  EXPECT_EQ(Exercise("21")->Vol, 2);
+  EXPECT_NE(Exercise("6"), nullptr) << "the parked one stays parked until it is submitted or deleted";
 }
 
 }  // namespace

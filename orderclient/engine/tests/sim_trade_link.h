@@ -39,6 +39,7 @@ struct SimTradeLink {
   void Start(const std::vector<User>& users, TReceivePath& rx, Prepare prepare = [](sim::corvord::CorvordServer&) {}) {
     sim::corvord::ServerOptions o;
     o.feed_ms = 0;
+    o.extra_contracts = extraContracts;
     server = std::make_unique<sim::corvord::CorvordServer>(o, events);
     for (const User& u : users) {
       sim::corvord::Account a;
@@ -76,6 +77,8 @@ struct SimTradeLink {
     return link->Send(*p);
   }
 
+  // Contracts the back end trades besides the demo's, set before Start.
+  std::vector<sim::corvord::Contract> extraContracts;
   plat::testing::TempDir dir;
   std::string oldLogFolder;
   sim::EventLog events;

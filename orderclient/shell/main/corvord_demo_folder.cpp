@@ -2,19 +2,21 @@
 // simulated trade and quote servers, the remembered demo account with its password protected
 // for this user, the UDP quote port and the upgrade hosts with their public key; Comm.ini with the
 // server certificate's pin; Data/ServerList.dat; Data/ShowCommodity.dat with the contracts the
-// back end names for the quote board, so it shows quotes at the first start; the data and log
-// folders. The back end's
+// back end names for the quote board, so it shows quotes at the first start; the event sounds
+// with Data/SoundParam.dat and the on-screen keyboard's layout; the data and log folders. The back end's
 // "key=value" lines (as corvord_sim prints them, under a [Ports] line) come from --ports, the password from the first
 // line of standard input, so that it never shows on a command line.
 //
 //   corvord_demo_folder --folder DIR --ports FILE --account ID --udp-port P < password
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "orderclient/engine/links.h"
 #include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_utils.h"
+#include "orderclient/shell/main/demo_media.h"
 #include "orderclient/shell/server_list.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
   }
   if (folder.empty() || portsFile.empty() || argc % 2 == 0)
     return Fail("usage: --folder DIR --ports FILE [--account ID] [--udp-port P] < password");
+  // The sounds and the keyboard are named by whole paths.
+  std::error_code absent;
+  folder = std::filesystem::absolute(folder, absent).lexically_normal().string();
+  if (folder.empty() || absent) return Fail("no such folder name");
   if (folder.back() != '/') folder += '/';
   // The back end's lines under one section, as the script hands them over.
   auto port = [&](const char* key) { return plat::IniGetString(portsFile, "Ports", key, ""); };
@@ -101,5 +107,7 @@ int main(int argc, char** argv) {
   }
   if (!lines.empty() && !plat::WriteFileAtomic(data + "ShowCommodity.dat", lines))
     return Fail("cannot write " + data + "ShowCommodity.dat");
+  std::string error;
+  if (!demo::WriteSounds(folder, error) || !demo::WriteKeyboard(folder, error)) return Fail(error);
   return 0;
 }

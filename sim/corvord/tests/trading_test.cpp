@@ -42,7 +42,7 @@ TEST_F(BackEnd, TheInitialisationChainGetsEveryReply) {
       {3, 0x0001, 5, '0'},  // exchange states
       {3, 0x0015, 1, '0'},  // bulletins
       {3, 0x0016, 1, '0'},  // private messages
-      {3, 0x0030, 1, '2'},  // point values
+      {3, 0x0030, 20, '0'}, // point values
   };
   for (const auto& s : steps) {
     Package q = Request(s.group, s.protocol, kPersonal);
@@ -333,7 +333,7 @@ TEST_F(BackEnd, OrdersTheBooksRefuse) {
     EXPECT_EQ(r->Num(2), k.code) << k.what;
     EXPECT_EQ(r->Str(3), ToGbk(k.text)) << k.what;
   }
-  // A request for quote is answered without an error; the other kinds of request are not served.
+  // A request for quote is answered without an error.
   Package rfq = Request(2, 0x2007, kPersonal);
   rfq.Text(8, kPersonal).Text(18, "cu2701").Char(10, '3').Char(81, '1').Int(24, 103);
   c->Send(rfq);
@@ -345,8 +345,6 @@ TEST_F(BackEnd, OrdersTheBooksRefuse) {
     c->Send(any);
     EXPECT_EQ(c->Expect(0x23007)->Num(2), 18) << '"' << account << '"';
   }
-  c->Send(Request(2, 0x2005, kPersonal));
-  EXPECT_EQ(c->Expect(0x23005)->Num(2), 99);
   // More than the funds allow: the order record says so.
   c->Send(Order(0x2001, '1', '1', 3900, 900, "IF2701"));
   EXPECT_EQ(Status(c->Expect(0x23001)), "12");
