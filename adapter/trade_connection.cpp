@@ -16,28 +16,14 @@ namespace {
 constexpr int kSocketTimeoutMs = 10000;
 constexpr int kResolveTries = 3;
 
-bool SendAll(plat::SOCKET s, std::string_view bytes) {
-  return plat::SocketSend(s, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
-}
-
-bool RecvExact(plat::SOCKET s, std::uint8_t* out, std::size_t n) {
-  while (n > 0) {
-    const int got = plat::SocketRecv(s, out, static_cast<int>(n));
-    if (got <= 0) return false;
-    out += got;
-    n -= got;
-  }
-  return true;
-}
-
 // One whole frame read with blocking reads, before the connection is up.
 bool RecvFrameBlocking(plat::SOCKET s, std::vector<std::uint8_t>* frame) {
   frame->assign(2, 0);
-  if (!RecvExact(s, frame->data(), 2)) return false;
+  if (!plat::SocketRecvExact(s, frame->data(), 2)) return false;
   const std::size_t length = (*frame)[0] | (std::size_t((*frame)[1]) << 8);
   if (length > kMaxFrameLength) return false;
   frame->resize(kFrameHeaderSize + PaddedLength(length));
-  return RecvExact(s, frame->data() + 2, frame->size() - 2);
+  return plat::SocketRecvExact(s, frame->data() + 2, frame->size() - 2);
 }
 
 std::string WrapSessionKey(const std::vector<std::uint8_t>& der, const std::string& key, const char** error) {
@@ -135,7 +121,7 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
   const char* rsaError = nullptr;
   const std::string wrapped = WrapSessionKey(settings.publicKey, key, &rsaError);
   if (wrapped.empty()) return Fail(s, rsaError);
-  if (!SendAll(s, std::string(kClientHelloTag, kClientHelloTagSize) + wrapped)) return Fail(s, "连接服务器（send）失败");
+  if (!plat::SocketSendAll(s, std::string(kClientHelloTag, kClientHelloTagSize) + wrapped)) return Fail(s, "连接服务器（send）失败");
 
   std::vector<std::uint8_t> frame;
   if (!RecvFrameBlocking(s, &frame)) return Fail(s, "连接服务器（recv）失败");
@@ -147,7 +133,7 @@ std::string TradeConnection::Connect(const ServerSettings& settings, std::string
     return Fail(s, "数据无法识别");
 
   const auto login = EncodeFrame(cipher_, loginText);
-  if (!login || !SendAll(s, *login)) return Fail(s, "连接服务器（senddb）失败");
+  if (!login || !plat::SocketSendAll(s, *login)) return Fail(s, "连接服务器（senddb）失败");
   if (!RecvFrameBlocking(s, &frame)) return Fail(s, "连接服务器（recvdb）失败");
   if (TakeFrame(cipher_, frame, kInflateLimit, &used, &text) != FrameStatus::Complete) text = "A|||N|0|数据解压失败|";
   if (loginAnswer) *loginAnswer = text;
@@ -187,7 +173,7 @@ bool TradeConnection::SendFrame(std::string_view text) {
   std::lock_guard lock(sendMu_);
   const plat::SOCKET s = socket_;
   if (s == plat::INVALID_SOCKET || abandoned_) return false;
-  if (SendAll(s, *frame)) return true;
+  if (plat::SocketSendAll(s, *frame)) return true;
   sendFailed_ = true;
   return false;
 }

@@ -1,20 +1,18 @@
-// The records the adapter posts to the host with WM_TRADE_EVENT. They cross from the adapter's
-// shared library into zenterm, so each is a packed little-endian layout whose size and field
-// offsets are fixed; texts are NUL-terminated GBK, NUL-padded, unused bytes zero.
+// The event codes the adapter posts to the host with WM_TRADE_EVENT, and the builders of the
+// records they carry (the layouts are in adapter/exports/trade_event_records.h).
 //
 // The Build* functions turn one answer line (or push message) into a record; they touch no
 // session state, so the host side and the tests can check them without a connection.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace kobaltrader {
+#include "adapter/exports/trade_event_records.h"
 
-static_assert(std::endian::native == std::endian::little, "the posted records are little-endian");
+namespace kobaltrader {
 
 // Event codes posted with WM_TRADE_EVENT (WPARAM bits 0-15).
 enum TradeEventCode : std::uint32_t {
@@ -44,115 +42,6 @@ enum TradeEventCode : std::uint32_t {
 };
 // Bit 18: the error variant of an event; its LPARAM is an error text block or 0.
 inline constexpr std::uint32_t kEventError = 0x40000;
-inline constexpr std::size_t kBlockSize = 512;
-
-#pragma pack(push, 1)
-struct CZentrikOrderField {
-  char ExchangeCode[8];
-  char ContractCode[8];
-  char reserved1[8];
-  char StatusText[64];
-  char OrderNo[13];
-  char Direction;
-  char OffsetFlag;
-  char HedgeFlag;
-  char SysOrderNo[21];
-  char SubmitStatus;
-  char OrderStatus;
-  char PriceType;
-  double LimitPrice;
-  std::int32_t VolumeTotal;
-  std::int32_t VolumeTraded;
-  std::int32_t VolumeLeft;
-  char reserved2[8];
-  char InsertTime[9];
-  char reserved3[35];
-};
-
-struct CZentrikTradeField {
-  char ContractCode[8];
-  char OrderNo[13];
-  char TradeNo[21];
-  char Direction;
-  char SysOrderNo[21];
-  char OffsetFlag;
-  char HedgeFlag;
-  char reserved1[6];
-  double TradePrice;
-  std::int32_t TradeVolume;
-  char TradeTime[9];
-  char reserved2[3];
-};
-
-struct CZentrikPositionField {
-  char ContractCode[8];
-  char PosiDirection;
-  char HedgeFlag;
-  std::uint8_t PriceMode;
-  char reserved;
-  std::int32_t Volume;
-  double OpenAvgPrice;
-  double PositionProfit;
-  double ReferencePrice;
-};
-
-struct CZentrikContractField {
-  char ContractCode[8];
-  char ExchangeCode[8];
-  char ContractText[16];
-  std::int32_t VolumeMultiple;
-  std::int32_t Attr6;
-  double PriceTick;
-  std::int32_t Valid;
-  char reserved[4];
-};
-
-struct CZentrikTransferBankField {
-  char reserved[4];
-  char BankId[5];
-  char BankName[48];
-  char BankKey2[32];
-};
-
-struct CZentrikCfmmcField {
-  char CompanyId[11];
-  char UserId[13];
-  std::int32_t KeyId;
-  char Password[21];
-  char reserved[3];
-};
-
-struct CZentrikMaxVolumeField {
-  char ContractCode[8];
-  char Direction;
-  char OffsetFlag;
-  char HedgeFlag;
-  char reserved;
-  std::int32_t MaxVolume;
-};
-
-struct CZentrikLoginField {
-  char LoginFlag1;
-  char LoginFlag2;
-  char reserved[30];
-  char CustomerFile[480];
-};
-#pragma pack(pop)
-
-static_assert(sizeof(CZentrikOrderField) == 200 && offsetof(CZentrikOrderField, StatusText) == 24 &&
-              offsetof(CZentrikOrderField, OrderNo) == 88 && offsetof(CZentrikOrderField, SysOrderNo) == 104 &&
-              offsetof(CZentrikOrderField, LimitPrice) == 128 && offsetof(CZentrikOrderField, VolumeLeft) == 144 &&
-              offsetof(CZentrikOrderField, InsertTime) == 156);
-static_assert(sizeof(CZentrikTradeField) == 96 && offsetof(CZentrikTradeField, SysOrderNo) == 43 &&
-              offsetof(CZentrikTradeField, TradePrice) == 72 && offsetof(CZentrikTradeField, TradeTime) == 84);
-static_assert(sizeof(CZentrikPositionField) == 40 && offsetof(CZentrikPositionField, Volume) == 12 &&
-              offsetof(CZentrikPositionField, ReferencePrice) == 32);
-static_assert(sizeof(CZentrikContractField) == 56 && offsetof(CZentrikContractField, PriceTick) == 40 &&
-              offsetof(CZentrikContractField, Valid) == 48);
-static_assert(sizeof(CZentrikTransferBankField) == 89 && offsetof(CZentrikTransferBankField, BankKey2) == 57);
-static_assert(sizeof(CZentrikCfmmcField) == 52 && offsetof(CZentrikCfmmcField, Password) == 28);
-static_assert(sizeof(CZentrikMaxVolumeField) == 16 && offsetof(CZentrikMaxVolumeField, MaxVolume) == 12);
-static_assert(sizeof(CZentrikLoginField) == kBlockSize && offsetof(CZentrikLoginField, CustomerFile) == 32);
 
 // Copies text into a field of n bytes: at most n - 1 bytes, never a split GBK character, the
 // rest NUL.

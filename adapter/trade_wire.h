@@ -101,9 +101,6 @@ int TickDecimals(double tick);
 std::string OrderPrice(double price, double tick);
 std::string IntField(long long value);
 
-// Standard Base64 with '=' padding, on one line.
-std::string Base64Encode(std::string_view bytes);
-
 // Hexadecimal settings (the server's public key and tag); nullopt when not whole hex bytes.
 std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text);
 

@@ -10,7 +10,7 @@
 
 #include "analysis/core/lzw_decoder.h"
 #include "analysis/core/quote_frame.h"
-#include "analysis/core/tests/lzw_test_encoder.h"
+#include "analysis/core/testing/lzw_test_encoder.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/proxy_handshake.h"
 #include "platform/socket.h"
 
 namespace plat {
@@ -79,59 +80,32 @@ class Tls {
 
 namespace {
 
-bool SendAll(SOCKET s, const std::string& bytes) {
-  return SocketSend(s, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
-}
-
-bool RecvExact(SOCKET s, unsigned char* out, int n) {
-  for (int got = 0; got < n;) {
-    const int k = SocketRecv(s, out + got, n - got);
-    if (k <= 0) return false;
-    got += k;
-  }
-  return true;
-}
-
-// RFC 1928 CONNECT by name, with RFC 1929 user and password when the proxy picks them. The proxy
-// resolves the name, so a host the machine cannot resolve itself is still reached.
+// SOCKS5 CONNECT by name, with user and password when the proxy picks them. The proxy resolves
+// the name, so a host the machine cannot resolve itself is still reached.
 bool Socks5Connect(SOCKET s, const HttpProxy& p, const std::string& host, int port, std::string& error) {
-  auto fail = [&](const char* why) {
-    error = why;
+  if (host.empty()) {
+    error = "host name too long for the proxy";
     return false;
-  };
-  const bool withUser = !p.user.empty();
-  unsigned char r[4];
-  if (!SendAll(s, withUser ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3)) ||
-      !RecvExact(s, r, 2) || r[0] != 5)
-    return fail("proxy greeting failed");
-  if (r[1] == 2) {
-    if (!withUser || p.user.size() > 255 || p.password.size() > 255) return fail("proxy wants a user");
-    std::string a = "\x01";
-    a += static_cast<char>(p.user.size());
-    a += p.user;
-    a += static_cast<char>(p.password.size());
-    a += p.password;
-    if (!SendAll(s, a) || !RecvExact(s, r, 2) || r[1] != 0) return fail("proxy refused the user");
-  } else if (r[1] != 0) {
-    return fail("proxy refused the methods");
   }
-  if (host.empty() || host.size() > 255) return fail("host name too long for the proxy");
-  std::string req("\x05\x01\x00\x03", 4);
-  req += static_cast<char>(host.size());
-  req += host;
-  req += static_cast<char>(port >> 8);
-  req += static_cast<char>(port & 0xFF);
-  if (!SendAll(s, req) || !RecvExact(s, r, 4) || r[0] != 5) return fail("proxy connect failed");
-  if (r[1] != 0) return fail("host unreachable through the proxy");
-  int rest = r[3] == 1 ? 6 : r[3] == 4 ? 18 : -1;
-  if (r[3] == 3) {
-    unsigned char len = 0;
-    if (!RecvExact(s, &len, 1)) return fail("proxy connect failed");
-    rest = len + 2;
+  ProxyRequest request;
+  request.kind = ProxyKind::Socks5;
+  request.host = host;
+  request.port = static_cast<std::uint16_t>(port);
+  request.sendCredentials = !p.user.empty();
+  request.offerNoAuthentication = true;
+  request.user = p.user;
+  request.password = p.password;
+  SocketProxyChannel channel(s);
+  switch (ProxyHandshake(channel, request)) {
+    case ProxyResult::Connected: return true;
+    case ProxyResult::SendFailed:
+    case ProxyResult::GreetingFailed: error = "proxy greeting failed"; break;
+    case ProxyResult::NeedsAuthentication: error = "proxy wants a user"; break;
+    case ProxyResult::AuthenticationFailed: error = "proxy refused the user"; break;
+    case ProxyResult::TooLong: error = "host name or user too long for the proxy"; break;
+    default: error = "host unreachable through the proxy"; break;
   }
-  unsigned char bound[262];
-  if (rest < 0 || !RecvExact(s, bound, rest)) return fail("proxy connect failed");
-  return true;
+  return false;
 }
 
 }  // namespace

@@ -194,14 +194,6 @@ class InputFilter : public QObject {
   QPointer<QObject> lastReceiver_;
 };
 
-Qt::KeyboardModifiers HeldModifiers() {
-  Qt::KeyboardModifiers m;
-  if (IsKeyDown(VK_SHIFT)) m |= Qt::ShiftModifier;
-  if (IsKeyDown(VK_CONTROL)) m |= Qt::ControlModifier;
-  if (IsKeyDown(VK_MENU)) m |= Qt::AltModifier;
-  return m;
-}
-
 }  // namespace
 
 namespace detail {
@@ -367,7 +359,7 @@ bool SendMouseInput(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
     w = cw;
     local = cw->mapFromGlobal(global);
   }
-  Qt::KeyboardModifiers mods = HeldModifiers();
+  Qt::KeyboardModifiers mods = KeyboardModifiers();
   if (keys & MK_SHIFT) mods |= Qt::ShiftModifier;
   if (keys & MK_CONTROL) mods |= Qt::ControlModifier;
   Qt::MouseButtons buttons;
@@ -412,7 +404,7 @@ bool SendKeyInput(HWND hwnd, int vk, bool down) {
   QWidget* w = hwnd ? WidgetOf(hwnd) : QApplication::focusWidget();
   if (!w && !hwnd) w = QApplication::activeWindow();
   if (!w) return false;
-  Qt::KeyboardModifiers mods = HeldModifiers();
+  Qt::KeyboardModifiers mods = KeyboardModifiers();
   // A modifier key's own event carries the state it leaves behind.
   Qt::KeyboardModifier own = vk == VK_SHIFT ? Qt::ShiftModifier
                            : vk == VK_CONTROL ? Qt::ControlModifier
@@ -425,6 +417,14 @@ bool SendKeyInput(HWND hwnd, int vk, bool down) {
   ev.setTimestamp(++g_stamp);
   QCoreApplication::sendEvent(w, &ev);
   return true;
+}
+
+Qt::KeyboardModifiers KeyboardModifiers() {
+  Qt::KeyboardModifiers m;
+  if (IsKeyDown(VK_SHIFT)) m |= Qt::ShiftModifier;
+  if (IsKeyDown(VK_CONTROL)) m |= Qt::ControlModifier;
+  if (IsKeyDown(VK_MENU)) m |= Qt::AltModifier;
+  return m;
 }
 
 void keybd_event(BYTE vk, BYTE, DWORD flags, std::uintptr_t) { SendKeyInput(0, vk, !(flags & KEYEVENTF_KEYUP)); }

@@ -2,6 +2,8 @@
 // capture, leave and hover tracking, synthesised input (keybd_event) and the virtual-key mapping.
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -60,6 +62,9 @@ bool SendKeyInput(HWND hwnd, int vk, bool down);
 enum : DWORD { KEYEVENTF_EXTENDEDKEY = 0x1, KEYEVENTF_KEYUP = 0x2 };
 // Types a key into the focus window.
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, std::uintptr_t extraInfo);
+// The Qt modifiers of the Shift, Ctrl and Alt keys the key state holds down, for the key and
+// mouse events the program makes itself.
+Qt::KeyboardModifiers KeyboardModifiers();
 
 namespace detail {
 // The virtual-key code of a Qt key event (0 when it has none).

@@ -35,20 +35,10 @@ namespace {
 
 constexpr std::uint64_t kMaxIniBytes = 16u << 20;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && IsBlank(s[a])) ++a;
-  while (b > a && IsBlank(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
-}
+std::string Trimmed(std::string_view s) { return std::string(Trim(s, kAsciiSpaces)); }
 
 // Trailing blanks only: the profile call strips them from a caller's default too.
-std::string_view TrimEnd(std::string_view s) {
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view TrimEnd(std::string_view s) { return TrimRight(s, kAsciiSpaces); }
 
 std::string Unquote(std::string v) {
   if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
@@ -81,12 +71,12 @@ IniFile::Doc Parse(const std::string& bytes) {
     pos = end + eolLength;
     // Junk NUL bytes end the usable part of a line.
     std::string usable = raw.substr(0, raw.find('\0'));
-    std::string t = Trim(usable);
+    std::string t = Trimmed(usable);
     if (!t.empty() && t.front() == '[') {
       std::size_t close = t.find(']');
       if (close != std::string::npos) {
         IniFile::Doc::Section s;
-        s.name = Trim(std::string_view(t).substr(1, close - 1));
+        s.name = Trimmed(std::string_view(t).substr(1, close - 1));
         s.header = raw;
         doc.sections.push_back(std::move(s));
         continue;
@@ -97,8 +87,8 @@ IniFile::Doc Parse(const std::string& bytes) {
     if (!t.empty() && t.front() != ';') {
       std::size_t eq = t.find('=');
       if (eq != std::string::npos) {
-        line.key = Trim(std::string_view(t).substr(0, eq));
-        line.value = Unquote(Trim(std::string_view(t).substr(eq + 1)));
+        line.key = Trimmed(std::string_view(t).substr(0, eq));
+        line.value = Unquote(Trimmed(std::string_view(t).substr(eq + 1)));
         line.pair = true;   // "=value" too: its key is the empty name
       }
     }
@@ -136,7 +126,7 @@ IniFile::Doc::Line* FindKey(IniFile::Doc::Section& s, const std::string& gbkKey)
 // The profile call reads the digits into a 32-bit word that wraps, and a leading '-' negates
 // the word: "-2147483648" is INT_MIN, "4294967295" is -1, longer runs keep their low 32 bits.
 int ParseInt(const std::string& v) {
-  std::string t = Trim(v);
+  std::string t = Trimmed(v);
   const char* p = t.c_str();
   bool negative = false;
   if (*p == '-') {
@@ -238,26 +228,26 @@ IniFile::Doc& IniFile::Mutable() {
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
-  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trimmed(section)));
   if (!s) return std::string(TrimEnd(def));
-  std::string k = Utf8ToGbk(Trim(key));
+  std::string k = Utf8ToGbk(Trimmed(key));
   for (const auto& l : s->lines)
     if (l.pair && SameName(l.key, k)) return GbkToUtf8(l.value);
   return std::string(TrimEnd(def));
 }
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
-  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trimmed(section)));
   if (!s) return def;
-  std::string k = Utf8ToGbk(Trim(key));
+  std::string k = Utf8ToGbk(Trimmed(key));
   for (const auto& l : s->lines)
     if (l.pair && SameName(l.key, k)) return ParseInt(l.value);
   return def;
 }
 
 void IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
-  std::string sec = Utf8ToGbk(Trim(section));
-  std::string k = Utf8ToGbk(Trim(key));
+  std::string sec = Utf8ToGbk(Trimmed(section));
+  std::string k = Utf8ToGbk(Trimmed(key));
   std::string v = Utf8ToGbk(value);
   Doc::Section* s = FindSection(Mutable(), sec);
   if (!s) {
@@ -280,7 +270,7 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     nl.pair = true;
     // New keys go after the last pair, before trailing blank lines.
     auto it = s->lines.end();
-    while (it != s->lines.begin() && Trim((it - 1)->raw).empty()) --it;
+    while (it != s->lines.begin() && Trimmed((it - 1)->raw).empty()) --it;
     s->lines.insert(it, std::move(nl));
   }
   dirty_ = true;
@@ -292,9 +282,9 @@ void IniFile::SetInt(std::string_view section, std::string_view key, int value) 
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   CreateIfMissing();
-  Doc::Section* s = FindSection(Mutable(), Utf8ToGbk(Trim(section)));
+  Doc::Section* s = FindSection(Mutable(), Utf8ToGbk(Trimmed(section)));
   if (!s) return;
-  std::string k = Utf8ToGbk(Trim(key));
+  std::string k = Utf8ToGbk(Trimmed(key));
   for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
     if (it->pair && SameName(it->key, k)) {
       s->lines.erase(it);
@@ -306,7 +296,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void IniFile::DeleteSection(std::string_view section) {
   CreateIfMissing();
-  std::string sec = Utf8ToGbk(Trim(section));
+  std::string sec = Utf8ToGbk(Trimmed(section));
   for (std::size_t i = 1; i < Mutable().sections.size(); ++i) {
     if (SameName(Mutable().sections[i].name, sec)) {
       Mutable().sections.erase(Mutable().sections.begin() + static_cast<long>(i));
@@ -318,7 +308,7 @@ void IniFile::DeleteSection(std::string_view section) {
 
 IniPairs IniFile::ReadSection(std::string_view section) const {
   IniPairs out;
-  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trimmed(section)));
   if (!s) return out;
   for (const auto& l : s->lines)
     if (l.pair) out.emplace_back(GbkToUtf8(l.key), GbkToUtf8(l.value));
@@ -327,17 +317,17 @@ IniPairs IniFile::ReadSection(std::string_view section) const {
 
 std::vector<std::string> IniFile::ReadSectionLines(std::string_view section) const {
   std::vector<std::string> out;
-  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trimmed(section)));
   if (!s) return out;
   for (const auto& l : s->lines) {
-    std::string t = Trim(l.raw.substr(0, l.raw.find('\0')));
+    std::string t = Trimmed(l.raw.substr(0, l.raw.find('\0')));
     if (!t.empty() && t.front() != ';') out.push_back(GbkToUtf8(t));
   }
   return out;
 }
 
 void IniFile::WriteSection(std::string_view section, const IniPairs& pairs) {
-  std::string sec = Utf8ToGbk(Trim(section));
+  std::string sec = Utf8ToGbk(Trimmed(section));
   Doc::Section* s = FindSection(Mutable(), sec);
   if (!s) {
     Doc::Section ns;
@@ -349,7 +339,7 @@ void IniFile::WriteSection(std::string_view section, const IniPairs& pairs) {
   s->lines.clear();
   for (const auto& [k, v] : pairs) {
     Doc::Line l;
-    l.key = Utf8ToGbk(Trim(k));
+    l.key = Utf8ToGbk(Trimmed(k));
     l.value = Utf8ToGbk(v);
     l.raw = l.key + "=" + l.value;
     l.pair = true;
@@ -366,7 +356,7 @@ std::vector<std::string> IniFile::SectionNames() const {
 
 std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
   std::vector<std::string> out;
-  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trim(section)));
+  const Doc::Section* s = FindSection(*doc_, Utf8ToGbk(Trimmed(section)));
   if (!s) return out;
   for (const auto& l : s->lines)
     if (l.pair) out.push_back(GbkToUtf8(l.key));

@@ -1,6 +1,7 @@
 #include "platform/socket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -248,6 +249,27 @@ int SocketSend(SOCKET s, const void* data, int length) {
     return FailIo(s);
   }
   return static_cast<int>(n);
+}
+
+bool SocketSendAll(SOCKET s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int n = SocketSend(s, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool SocketRecvExact(SOCKET s, void* buffer, std::size_t size) {
+  auto* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    const int got = SocketRecv(s, p, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+    if (got == 0) WSASetLastError(0);
+    if (got <= 0) return false;
+    p += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 int SocketRecv(SOCKET s, void* buffer, int size) {

@@ -8,6 +8,7 @@
 // their users know.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -106,6 +107,12 @@ int SocketBeginConnect(SOCKET s, std::uint32_t address, std::uint16_t port);
 // the peer has closed.
 int SocketSend(SOCKET s, const void* data, int length);
 int SocketRecv(SOCKET s, void* buffer, int size);
+// Every byte, in as many sends as it takes; false on the first failed send (WSAGetLastError
+// tells why).
+bool SocketSendAll(SOCKET s, std::string_view bytes);
+// Exactly size bytes, over as many receives as the peer splits them into; false when the peer
+// closed first (WSAGetLastError 0) or a receive failed.
+bool SocketRecvExact(SOCKET s, void* buffer, std::size_t size);
 int SocketSendTo(SOCKET s, const void* data, int length, std::uint32_t address, std::uint16_t port);
 // One datagram; at most size bytes are stored. fullLength (when given) gets the datagram's
 // real length, which is larger than size when it was cut.

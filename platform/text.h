@@ -48,4 +48,17 @@ int Utf8CompareNoCase(std::string_view a, std::string_view b);
 inline bool Utf8EqualNoCase(std::string_view a, std::string_view b) { return Utf8CompareNoCase(a, b) == 0; }
 std::string Utf8AsciiLower(std::string_view s);
 
+// The text without the bytes at either end that a field or a line pads with. GBK-safe: no trail
+// byte is an ASCII blank or control character. Without chars: every byte up to the blank (the
+// control characters, NUL included); with chars: only those bytes.
+std::string_view Trim(std::string_view s);
+std::string_view Trim(std::string_view s, std::string_view chars);
+std::string_view TrimLeft(std::string_view s, std::string_view chars);
+std::string_view TrimRight(std::string_view s, std::string_view chars);
+// What isspace takes in the C locale.
+inline constexpr std::string_view kAsciiSpaces = " \t\n\v\f\r";
+
+// Standard Base64 (RFC 4648 alphabet, '=' padding only for a partial last group, no line breaks).
+std::string Base64Encode(std::string_view bytes);
+
 }  // namespace plat

@@ -181,6 +181,24 @@ std::string MonthBefore(const std::string& tradeDate) {
   return text;
 }
 
+// No exception leaves an export: the host calls through a C interface and its frames know nothing
+// of ours. A call that fails so gives its failure value.
+template <typename F>
+int Guarded(int failed, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failed;
+  }
+}
+template <typename F>
+void Guarded(F&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 }  // namespace kobaltrader
 
@@ -189,124 +207,150 @@ using namespace kobaltrader;
 // Not one of the binding's names: the host hands over its PostMessage and its message box before
 // TradeInitialize, since only the host's window table reaches its windows.
 KOBALT_EXPORT void SetTradeHost(HostPostFn post, HostMessageBoxFn box) {
-  A().post = post;
-  A().box = box;
+  Guarded([&] {
+    A().post = post;
+    A().box = box;
+  });
 }
 
-KOBALT_EXPORT int GetTraderDllVersion() { return kKobaltraderVersion; }
+KOBALT_EXPORT int GetTraderDllVersion() {
+  return Guarded(0, [&]() -> int { return kKobaltraderVersion; });
+}
 
 KOBALT_EXPORT int GetNameOfTradeSystem(char* out) {
-  static const char name[] = "Quorix";
-  if (out) std::memcpy(out, name, sizeof name);
-  return int(sizeof name);
+  return Guarded(0, [&]() -> int {
+    static const char name[] = "Quorix";
+    if (out) std::memcpy(out, name, sizeof name);
+    return int(sizeof name);
+  });
 }
 
 KOBALT_EXPORT int GetShortNameOfTradeSystem(std::uint32_t* cell) {
-  if (cell) std::memcpy(cell, "QX\0\0", 4);
-  return 2;
+  return Guarded(0, [&]() -> int {
+    if (cell) std::memcpy(cell, "QX\0\0", 4);
+    return 2;
+  });
 }
 
 KOBALT_EXPORT int GetServerCount() {
-  unsigned n = 1;
-  while (!plat::IniGetString(kServerFile, kSection, ServerKey(n), "").empty()) ++n;
-  return int(n - 1);
+  return Guarded(0, [&]() -> int {
+    unsigned n = 1;
+    while (!plat::IniGetString(kServerFile, kSection, ServerKey(n), "").empty()) ++n;
+    return int(n - 1);
+  });
 }
 
 KOBALT_EXPORT int GetServerName(int index, char* out, int size) {
-  if (!out || size <= 0) return 0;
-  const std::string name = plat::Utf8ToGbk(plat::IniGetString(kServerFile, kSection, ServerKey(unsigned(index) + 1), ""));
-  CopyOut(out, std::size_t(size), name.substr(0, 255));
-  return int(std::strlen(out));
+  return Guarded(0, [&]() -> int {
+    if (!out || size <= 0) return 0;
+    const std::string name = plat::Utf8ToGbk(plat::IniGetString(kServerFile, kSection, ServerKey(unsigned(index) + 1), ""));
+    CopyOut(out, std::size_t(size), name.substr(0, 255));
+    return int(std::strlen(out));
+  });
 }
 
 KOBALT_EXPORT int TradeFinalize() {
-  Adapter& a = A();
-  std::lock_guard lock(a.mu);
-  a.session.Finalize();
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    Adapter& a = A();
+    std::lock_guard lock(a.mu);
+    a.session.Finalize();
+    return 0;
+  });
 }
 
 KOBALT_EXPORT int TradeInitialize(std::uintptr_t window, std::uint32_t message, int serverIndex, const char* investor,
                                   const char* password, const char* settingsPath) {
-  Adapter& a = A();
-  if (!window || !message || !investor || !*investor || !password || !*password) return 0x7FFFFFFD;
-  std::lock_guard lock(a.mu);
-  a.mac = MacText();
-  const std::string investorText = std::to_string(std::atoi(investor));
-  const std::string settings = Text(settingsPath);
-  plat::IniWriteString(settings, kSection, "server", std::to_string(serverIndex));
-  const std::string folder = SettingsFolder(settings);
-  const std::string account = AccountFolder(folder, investorText);
-  PrepareAccountFolder(folder, account);
+  return Guarded(0x7FFFFFFC, [&]() -> int {
+    Adapter& a = A();
+    if (!window || !message || !investor || !*investor || !password || !*password) return 0x7FFFFFFD;
+    std::lock_guard lock(a.mu);
+    a.mac = MacText();
+    const std::string investorText = std::to_string(std::atoi(investor));
+    const std::string settings = Text(settingsPath);
+    plat::IniWriteString(settings, kSection, "server", std::to_string(serverIndex));
+    const std::string folder = SettingsFolder(settings);
+    const std::string account = AccountFolder(folder, investorText);
+    PrepareAccountFolder(folder, account);
 
-  SessionConfig config;
-  const unsigned n = unsigned(serverIndex) + 1;
-  config.server.address = plat::IniGetString(kServerFile, kSection, ServerKey(n, "a"), "").substr(0, 15);
-  config.server.port = std::uint16_t(plat::IniGetInt(kServerFile, kSection, ServerKey(n, "p"), 0));
-  if (config.server.address.empty() || config.server.port == 0) return 0x7FFFFFFD;
-  LoadServerKeys(&config.server);
-  config.server.proxy = LoadProxy(folder);
-  config.investor = investorText;
-  config.password = std::string(password).substr(0, 40);
-  config.accountFolder = account;
-  config.logKey = plat::IniGetString(kServerFile, kSection, kLogKeyName, zenterm::kTradeLogKeyText);
-  a.password = config.password;
+    SessionConfig config;
+    const unsigned n = unsigned(serverIndex) + 1;
+    config.server.address = plat::IniGetString(kServerFile, kSection, ServerKey(n, "a"), "").substr(0, 15);
+    config.server.port = std::uint16_t(plat::IniGetInt(kServerFile, kSection, ServerKey(n, "p"), 0));
+    if (config.server.address.empty() || config.server.port == 0) return 0x7FFFFFFD;
+    LoadServerKeys(&config.server);
+    config.server.proxy = LoadProxy(folder);
+    config.investor = investorText;
+    config.password = std::string(password).substr(0, 40);
+    config.accountFolder = account;
+    config.logKey = plat::IniGetString(kServerFile, kSection, kLogKeyName, zenterm::kTradeLogKeyText);
+    a.password = config.password;
 
-  const HostLink host{a.post, window, message};
-  if (a.session.Start(host, config) != 0) {
-    const std::string why = a.session.ErrorText();
-    a.session.Finalize();
-    ShowError(window, why, "登录交易失败");
-    return 0x7FFFFFFC;
-  }
-  return 0;
+    const HostLink host{a.post, window, message};
+    if (a.session.Start(host, config) != 0) {
+      const std::string why = a.session.ErrorText();
+      a.session.Finalize();
+      ShowError(window, why, "登录交易失败");
+      return 0x7FFFFFFC;
+    }
+    return 0;
+  });
 }
 
 KOBALT_EXPORT void TraderDllFree(void* record) {
-  if (record) A().session.FreeBlock(record);
+  Guarded([&] { if (record) A().session.FreeBlock(record); });
 }
 
 KOBALT_EXPORT int GetTradeDate(char* out) {
-  CopyOut(out, 16, A().session.TradeDate());
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    CopyOut(out, 16, A().session.TradeDate());
+    return 0;
+  });
 }
 
 KOBALT_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
-  constexpr std::uint32_t event = kEventReport;
-  if (!BankGate(event)) return 0;
-  TradeSession& s = A().session;
-  if (Busy(event, 'B', false)) return 0;
-  const long first = std::atol(Text(from).c_str()), last = std::atol(Text(to).c_str());
-  if (first == 0 || last == 0 || last < first) {
-    PostText(event | kEventError, "请正确填写日期范围，起始日期应不晚于结束日期。");
-    return 0;
-  }
-  s.WriteReport("Money.txt", MoneyReportHeader(), false);
-  return Submit(Request(23, 6043, event, {std::to_string(first), std::to_string(last)}), false, 'B');
+  return Guarded(-1, [&]() -> int {
+    constexpr std::uint32_t event = kEventReport;
+    if (!BankGate(event)) return 0;
+    TradeSession& s = A().session;
+    if (Busy(event, 'B', false)) return 0;
+    const long first = std::atol(Text(from).c_str()), last = std::atol(Text(to).c_str());
+    if (first == 0 || last == 0 || last < first) {
+      PostText(event | kEventError, "请正确填写日期范围，起始日期应不晚于结束日期。");
+      return 0;
+    }
+    s.WriteReport("Money.txt", MoneyReportHeader(), false);
+    return Submit(Request(23, 6043, event, {std::to_string(first), std::to_string(last)}), false, 'B');
+  });
 }
 
 KOBALT_EXPORT int QuerySettlementInfo(const char* date, int kind, int blocking) {
-  TradeSession& s = A().session;
-  std::string day = Text(date);
-  if (day.empty()) {
-    if (kind == 1) {
-      day = s.ConfirmDate();
-      if (day.empty()) day = s.TradeDate();
-    } else {
-      day = MonthBefore(s.TradeDate());
+  return Guarded(-1, [&]() -> int {
+    TradeSession& s = A().session;
+    std::string day = Text(date);
+    if (day.empty()) {
+      if (kind == 1) {
+        day = s.ConfirmDate();
+        if (day.empty()) day = s.TradeDate();
+      } else {
+        day = MonthBefore(s.TradeDate());
+      }
     }
-  }
-  return Submit(Request(1, 6072, kEventSettlementReady, {std::to_string(kind), day, day}), Blocking(blocking), '1');
+    return Submit(Request(1, 6072, kEventSettlementReady, {std::to_string(kind), day, day}), Blocking(blocking), '1');
+  });
 }
 
 KOBALT_EXPORT int SettlementInfoConfirm() {
-  TradeSession& s = A().session;
-  std::string day = s.ConfirmDate();
-  if (day.empty()) day = s.TradeDate();
-  return Submit(Request(2, 6071, kEventSettlementConfirmed, {day}), true, '1');
+  return Guarded(-1, [&]() -> int {
+    TradeSession& s = A().session;
+    std::string day = s.ConfirmDate();
+    if (day.empty()) day = s.TradeDate();
+    return Submit(Request(2, 6071, kEventSettlementConfirmed, {day}), true, '1');
+  });
 }
 
-KOBALT_EXPORT int QueryContract() { return Submit(Request(kRequestContracts, 6018, kEventContract), true, '1'); }
+KOBALT_EXPORT int QueryContract() {
+  return Guarded(-1, [&]() -> int { return Submit(Request(kRequestContracts, 6018, kEventContract), true, '1'); });
+}
 
 namespace {
 std::string DirectionOf(int direction) { return direction == 0 ? "1" : "0"; }
@@ -322,140 +366,174 @@ OrderArgs OrderOf(const char* contract, const std::string& exchange, double pric
 
 KOBALT_EXPORT int QueryMaxOrderVolume(const char* contract, const char* exchange, double price, int direction, int offset,
                                       int hedge) {
-  TradeRequest r = Request(4, 6044, kEventMaxVolume,
-                           {Text(contract), Text(exchange), A().session.OrderPriceField(Text(contract), price),
-                            DirectionOf(direction), std::string(1, char('0' + std::clamp(offset, 0, 9))), HedgeOf(hedge)});
-  r.order = OrderOf(contract, Text(exchange), price, 0, direction, offset, hedge);
-  return Submit(r, false, '2');
+  return Guarded(-1, [&]() -> int {
+    TradeRequest r = Request(4, 6044, kEventMaxVolume,
+                             {Text(contract), Text(exchange), A().session.OrderPriceField(Text(contract), price),
+                              DirectionOf(direction), std::string(1, char('0' + std::clamp(offset, 0, 9))), HedgeOf(hedge)});
+    r.order = OrderOf(contract, Text(exchange), price, 0, direction, offset, hedge);
+    return Submit(r, false, '2');
+  });
 }
 
 // The order number buffer and the note buffer (the note in, the error text out) come with their
 // sizes, so that no answer can write past them.
 KOBALT_EXPORT int OrderInsert(const char* contract, const char* exchange, double price, int volume, int direction,
                               int offset, int hedge, char* orderNo, int orderNoSize, char* note, int noteSize) {
-  TradeSession& s = A().session;
-  const std::string exchangeCode = Text(exchange).substr(0, 63);
-  std::string tradingCode;
-  for (const auto& [code, trading] : s.Exchanges())
-    if (code.size() == exchangeCode.size() &&
-        std::equal(code.begin(), code.end(), exchangeCode.begin(),
-                   [](char x, char y) { return std::tolower((unsigned char)x) == std::tolower((unsigned char)y); }))
-      tradingCode = trading;
-  const std::string noteText = note && noteSize > 0 ? std::string(note, strnlen(note, std::size_t(noteSize))) : "";
-  if (orderNo && orderNoSize > 0) orderNo[0] = '\0';
-  TradeRequest r = Request(kRequestOrderInsert, 6021, kEventOrderChanged,
-                           {exchangeCode, Text(contract).substr(0, 63), DirectionOf(direction),
-                            offset == 0 ? "0" : offset == 1 ? "1" : "2", HedgeOf(hedge), std::to_string(volume),
-                            s.OrderPriceField(Text(contract), price), tradingCode, NoteField(noteText),
-                            A().mac});
-  r.order = OrderOf(contract, exchangeCode, price, volume, direction, offset, hedge);
-  const OrderInsertResult result = s.InsertOrder(r);
-  if (result.code == 0) {
-    if (orderNo && orderNoSize > 0) CopyOut(orderNo, std::size_t(orderNoSize), result.text);
-  } else if (note && noteSize > 0) {
-    CopyOut(note, std::size_t(noteSize), plat::Utf8ToGbk(result.text));
-  }
-  return result.code;
+  return Guarded(-1, [&]() -> int {
+    TradeSession& s = A().session;
+    const std::string exchangeCode = Text(exchange).substr(0, 63);
+    std::string tradingCode;
+    for (const auto& [code, trading] : s.Exchanges())
+      if (code.size() == exchangeCode.size() &&
+          std::equal(code.begin(), code.end(), exchangeCode.begin(),
+                     [](char x, char y) { return std::tolower((unsigned char)x) == std::tolower((unsigned char)y); }))
+        tradingCode = trading;
+    const std::string noteText = note && noteSize > 0 ? std::string(note, strnlen(note, std::size_t(noteSize))) : "";
+    if (orderNo && orderNoSize > 0) orderNo[0] = '\0';
+    TradeRequest r = Request(kRequestOrderInsert, 6021, kEventOrderChanged,
+                             {exchangeCode, Text(contract).substr(0, 63), DirectionOf(direction),
+                              offset == 0 ? "0" : offset == 1 ? "1" : "2", HedgeOf(hedge), std::to_string(volume),
+                              s.OrderPriceField(Text(contract), price), tradingCode, NoteField(noteText),
+                              A().mac});
+    r.order = OrderOf(contract, exchangeCode, price, volume, direction, offset, hedge);
+    const OrderInsertResult result = s.InsertOrder(r);
+    if (result.code == 0) {
+      if (orderNo && orderNoSize > 0) CopyOut(orderNo, std::size_t(orderNoSize), result.text);
+    } else if (note && noteSize > 0) {
+      CopyOut(note, std::size_t(noteSize), plat::Utf8ToGbk(result.text));
+    }
+    return result.code;
+  });
 }
 
 KOBALT_EXPORT int OrderAction(const CZentrikOrderField* order, const char* note) {
-  if (!order) return 0;
-  TradeRequest r = Request(kRequestOrderCancel, 6022, kEventCancel,
-                           {std::string(order->OrderNo, strnlen(order->OrderNo, sizeof order->OrderNo)),
-                            NoteField(Text(note)), A().mac});
-  std::memcpy(&r.cancelled, order, sizeof r.cancelled);
-  return Submit(r, true, '1');
+  return Guarded(-1, [&]() -> int {
+    if (!order) return 0;
+    TradeRequest r = Request(kRequestOrderCancel, 6022, kEventCancel,
+                             {std::string(order->OrderNo, strnlen(order->OrderNo, sizeof order->OrderNo)),
+                              NoteField(Text(note)), A().mac});
+    std::memcpy(&r.cancelled, order, sizeof r.cancelled);
+    return Submit(r, true, '1');
+  });
 }
 
 KOBALT_EXPORT int QueryTradeStatistics(void*, void*) {
-  PostText(kEventReport | kEventError, kNotSupported);
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    PostText(kEventReport | kEventError, kNotSupported);
+    return 0;
+  });
 }
 
 KOBALT_EXPORT int QueryTradingAccount(const char* date, int blocking) {
-  TradeSession& s = A().session;
-  const std::string day = Text(date), today = s.TradeDate();
-  const bool sameDay = day.size() == today.size() &&
-                       std::equal(day.begin(), day.end(), today.begin(), [](char x, char y) {
-                         return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
-                       });
-  return Submit(sameDay ? Request(7, 6012, kEventReport) : Request(7, 6032, kEventReport, {day}), Blocking(blocking),
-                '3');
+  return Guarded(-1, [&]() -> int {
+    TradeSession& s = A().session;
+    const std::string day = Text(date), today = s.TradeDate();
+    const bool sameDay = day.size() == today.size() &&
+                         std::equal(day.begin(), day.end(), today.begin(), [](char x, char y) {
+                           return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+                         });
+    return Submit(sameDay ? Request(7, 6012, kEventReport) : Request(7, 6032, kEventReport, {day}), Blocking(blocking),
+                  '3');
+  });
 }
 
 KOBALT_EXPORT int QueryInvestorPosition(int blocking) {
-  return Submit(Request(8, 6014, kEventPosition), Blocking(blocking), '4');
+  return Guarded(-1, [&]() -> int { return Submit(Request(8, 6014, kEventPosition), Blocking(blocking), '4'); });
 }
 
 KOBALT_EXPORT int QueryTrade(const char* from, const char* to, int blocking) {
-  TradeSession& s = A().session;
-  const std::string first = Text(from), last = Text(to);
-  const std::uint32_t busyEvent = from ? kEventReport : kEventTrade;
-  if (first.empty()) {
-    TradeRequest r = Request(9, 6013, kEventTrade);
+  return Guarded(-1, [&]() -> int {
+    TradeSession& s = A().session;
+    const std::string first = Text(from), last = Text(to);
+    const std::uint32_t busyEvent = from ? kEventReport : kEventTrade;
+    if (first.empty()) {
+      TradeRequest r = Request(9, 6013, kEventTrade);
+      if (Busy(busyEvent, '8', Blocking(blocking))) return 0;
+      return Submit(r, Blocking(blocking), '8');
+    }
     if (Busy(busyEvent, '8', Blocking(blocking))) return 0;
-    return Submit(r, Blocking(blocking), '8');
-  }
-  if (Busy(busyEvent, '8', Blocking(blocking))) return 0;
-  s.WriteReport("Trade.txt", TradeReportHeader(), false);
-  return Submit(Request(9, 6053, kEventReport, {first, last}), Blocking(blocking), '8');
+    s.WriteReport("Trade.txt", TradeReportHeader(), false);
+    return Submit(Request(9, 6053, kEventReport, {first, last}), Blocking(blocking), '8');
+  });
 }
 
-KOBALT_EXPORT int QueryOrder(int blocking) { return Submit(Request(10, 6019, kEventOrder), Blocking(blocking), '9'); }
+KOBALT_EXPORT int QueryOrder(int blocking) {
+  return Guarded(-1, [&]() -> int { return Submit(Request(10, 6019, kEventOrder), Blocking(blocking), '9'); });
+}
 
-KOBALT_EXPORT int QuerySingleOrder(void*) { return -1; }
+KOBALT_EXPORT int QuerySingleOrder(void*) {
+  return Guarded(-1, [&]() -> int { return -1; });
+}
 
 KOBALT_EXPORT int ChangePassword(int kind, const char* oldPassword, const char* newPassword) {
-  TradeRequest r = Request(kRequestPassword, kind == 1 ? 6024 : 6023, kEventPasswordChanged);
-  r.passwordKind = kind;
-  r.oldPassword = Text(oldPassword);
-  r.newPassword = Text(newPassword);
-  return Submit(r, true, '1');
+  return Guarded(-1, [&]() -> int {
+    TradeRequest r = Request(kRequestPassword, kind == 1 ? 6024 : 6023, kEventPasswordChanged);
+    r.passwordKind = kind;
+    r.oldPassword = Text(oldPassword);
+    r.newPassword = Text(newPassword);
+    return Submit(r, true, '1');
+  });
 }
 
-KOBALT_EXPORT int ProcessCloseToday(const char* exchange) { return exchange && std::strcmp(exchange, "F3") == 0 ? 1 : 0; }
+KOBALT_EXPORT int ProcessCloseToday(const char* exchange) {
+  return Guarded(0, [&]() -> int { return exchange && std::strcmp(exchange, "F3") == 0 ? 1 : 0; });
+}
 
 KOBALT_EXPORT int GetInvestor(char* customerName, char* investor, char* password) {
-  TradeSession& s = A().session;
-  CopyOut(customerName, 32, s.CustomerName());
-  CopyOut(investor, 16, s.Investor());
-  CopyOut(password, 41, s.SessionPassword());
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    TradeSession& s = A().session;
+    CopyOut(customerName, 32, s.CustomerName());
+    CopyOut(investor, 16, s.Investor());
+    CopyOut(password, 41, s.SessionPassword());
+    return 0;
+  });
 }
 
 KOBALT_EXPORT int QueryInvestorPositionDetail() {
-  PostText(kEventReport | kEventError, kNotSupported);
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    PostText(kEventReport | kEventError, kNotSupported);
+    return 0;
+  });
 }
 
 KOBALT_EXPORT int QueryBrokerNotice() {
-  A().session.PostValue(0x4001c, 0);
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    A().session.PostValue(0x4001c, 0);
+    return 0;
+  });
 }
 
 KOBALT_EXPORT int QueryBank() {
-  if (!BankGate(kEventBank)) return 0;
-  return Submit(Request(16, 6042, kEventBank, {A().session.BankKey()}), true, '1');
+  return Guarded(-1, [&]() -> int {
+    if (!BankGate(kEventBank)) return 0;
+    return Submit(Request(16, 6042, kEventBank, {A().session.BankKey()}), true, '1');
+  });
 }
 
 KOBALT_EXPORT int QueryBankBalance(const void*, const char* bankId, const char* first, const char* second) {
-  if (!BankGate(kEventBankBalance)) return 0;
-  return Submit(Request(kRequestBankBalance, 6041, kEventBankBalance, {Text(bankId), Text(first), Text(second)}), false,
-                'A');
+  return Guarded(-1, [&]() -> int {
+    if (!BankGate(kEventBankBalance)) return 0;
+    return Submit(Request(kRequestBankBalance, 6041, kEventBankBalance, {Text(bankId), Text(first), Text(second)}), false,
+                  'A');
+  });
 }
 
 KOBALT_EXPORT int QueryBankTransferDetail(void*, void*) {
-  constexpr std::uint32_t event = kEventTransferDetail;
-  if (!BankGate(event)) return 0;
-  TradeSession& s = A().session;
-  if (Busy(event, 'B', false)) return 0;
-  s.WriteReport("Money.txt", TransferReportHeader(), false);
-  return Submit(Request(18, 4005, event), false, 'B');
+  return Guarded(-1, [&]() -> int {
+    constexpr std::uint32_t event = kEventTransferDetail;
+    if (!BankGate(event)) return 0;
+    TradeSession& s = A().session;
+    if (Busy(event, 'B', false)) return 0;
+    s.WriteReport("Money.txt", TransferReportHeader(), false);
+    return Submit(Request(18, 4005, event), false, 'B');
+  });
 }
 
 KOBALT_EXPORT int QueryFutureToBankLimit(void*, void*) {
-  A().session.PostValue(0x40024, 0);
-  return 0;
+  return Guarded(-1, [&]() -> int {
+    A().session.PostValue(0x40024, 0);
+    return 0;
+  });
 }
 
 namespace {
@@ -468,24 +546,28 @@ int Transfer(int type, std::uint32_t event, const char* kind, char letter, const
 
 KOBALT_EXPORT int TransferBankToFuture(const void*, const char* bankId, const char* first, const char* second,
                                        double amount) {
-  return Transfer(kRequestBankToFutures, kEventBankToFutures, "1", 'C', bankId, first, second, amount);
+  return Guarded(-1, [&]() -> int { return Transfer(kRequestBankToFutures, kEventBankToFutures, "1", 'C', bankId, first, second, amount); });
 }
 
 KOBALT_EXPORT int TransferFutureToBank(const void*, const char* bankId, const char* first, const char* second,
                                        double amount) {
-  return Transfer(kRequestFuturesToBank, kEventFuturesToBank, "2", 'D', bankId, first, second, amount);
+  return Guarded(-1, [&]() -> int { return Transfer(kRequestFuturesToBank, kEventFuturesToBank, "2", 'D', bankId, first, second, amount); });
 }
 
 KOBALT_EXPORT int QuerySinglePosition(const char* contract, int posiDirection, int hedge, int blocking) {
-  TradeRequest r = Request(kRequestSinglePosition, 6014, kEventSinglePosition);
-  r.contract = Text(contract);
-  r.posiDirection = char(posiDirection);
-  r.hedge = char(hedge);
-  return Submit(r, Blocking(blocking), '5');
+  return Guarded(-1, [&]() -> int {
+    TradeRequest r = Request(kRequestSinglePosition, 6014, kEventSinglePosition);
+    r.contract = Text(contract);
+    r.posiDirection = char(posiDirection);
+    r.hedge = char(hedge);
+    return Submit(r, Blocking(blocking), '5');
+  });
 }
 
 KOBALT_EXPORT int QueryCFMMC() {
-  if (A().session.PostCachedCfmmc()) return 0;
-  if (!BankGate(kEventCfmmc)) return 0;
-  return Submit(Request(22, 4006, kEventCfmmc), true, '1');
+  return Guarded(-1, [&]() -> int {
+    if (A().session.PostCachedCfmmc()) return 0;
+    if (!BankGate(kEventCfmmc)) return 0;
+    return Submit(Request(22, 4006, kEventCfmmc), true, '1');
+  });
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,9 @@ int HostBox(std::uintptr_t, const char*, const char*, unsigned) {
   ++gHost.boxes;
   return 1;
 }
+
+// A host whose box fails by throwing, as a C++ host's might.
+int ThrowingBox(std::uintptr_t, const char*, const char*, unsigned) { throw std::runtime_error("the host's box failed"); }
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -501,6 +505,22 @@ TEST_F(KobaltraderLibrary, NotesAreCutWholeAndProxyCredentialsGoAsTheFilesBytes)
   const std::string sent = server_->Requests().back();
   EXPECT_NE(sent.find("|" + std::string(254, 'a') + "|"), std::string::npos) << sent;
   proxies.Stop();
+}
+
+// An exception thrown inside a call stays in the library: the call gives its failure value, and
+// the library takes the next call as before.
+TEST_F(KobaltraderLibrary, NoExceptionCrossesTheInterface) {
+  auto setHost = Bind<void (*)(HostPostFn, HostMessageBoxFn)>(module_, "SetTradeHost");
+  setHost(HostPost, ThrowingBox);
+  int result = 0;
+  EXPECT_NO_THROW(result = Initialize("123", "wrong"));  // the failed login shows its box
+  EXPECT_EQ(result, 0x7FFFFFFC);
+
+  setHost(HostPost, HostBox);
+  ASSERT_EQ(Initialize(), 0);
+  const std::size_t login = WaitFor(kEventLogin, false);
+  ASSERT_NE(login, SIZE_MAX);
+  Free(At(login).lParam);
 }
 
 // A block the host holds stays readable after TradeFinalize until the host hands it back; the

@@ -164,16 +164,6 @@ TEST(TradeWire, InformationTextJoinsTheFieldsAfterTheKind) {
   EXPECT_EQ(InformationText(longText).size(), 255u);
 }
 
-TEST(TradeWire, Base64Padding) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {{"ab:cd", "YWI6Y2Q="}, {"ab:cde", "YWI6Y2Rl"}, {"a:", "YTo="}, {"u:p", "dTpw"}, {"", ""}};
-  for (const Case& k : cases) EXPECT_EQ(Base64Encode(k.in), k.out);
-  // Credentials of any length stay one header line.
-  EXPECT_EQ(Base64Encode(std::string(63, 'a')).find_first_of("\r\n"), std::string::npos);
-}
-
 TEST(TradeWire, HexSettings) {
   EXPECT_EQ(*ParseHex("00aF10"), (std::vector<std::uint8_t>{0x00, 0xAF, 0x10}));
   EXPECT_FALSE(ParseHex("0").has_value());

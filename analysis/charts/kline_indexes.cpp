@@ -20,12 +20,6 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool IsSubKind(const LibraryIndexRef& r) { return r.chartKind != 1 && r.chartKind != 2; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::vector<LibraryIndexRef> LibraryIndexList(const CZkIndexManager& library) {
@@ -72,7 +66,7 @@ std::string IndexMenuCaption(std::string_view name, std::string_view description
 }
 
 std::string IndexNameOfCaption(std::string_view caption) {
-  return std::string(Trim(caption.substr(0, plat::GbkPrefixLength(caption, 15))));
+  return std::string(plat::Trim(caption.substr(0, plat::GbkPrefixLength(caption, 15)), " "));
 }
 
 PaneCountChange ChangePaneCount(int oldCount, int newCount, int selected) {

@@ -90,10 +90,7 @@ constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
 bool NearDivider(int y, int divider) { return y > divider - kDividerReach && y < divider + kDividerReach; }
 
 // Leading blanks of a fixed-width number go.
-std::string TrimLeft(std::string text) {
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
+std::string TrimLeft(std::string text) { return std::string(plat::TrimLeft(text, " ")); }
 
 }  // namespace
 

@@ -42,14 +42,6 @@ Qt::Key QtKeyOf(int vk) {
   }
 }
 
-Qt::KeyboardModifiers KeyboardModifiers() {
-  Qt::KeyboardModifiers m;
-  if (IsKeyDown(VK_SHIFT)) m |= Qt::ShiftModifier;
-  if (IsKeyDown(VK_CONTROL)) m |= Qt::ControlModifier;
-  if (IsKeyDown(VK_MENU)) m |= Qt::AltModifier;
-  return m;
-}
-
 }  // namespace
 
 void ChangeStyle(HWND hwnd, DWORD addStyle, DWORD removeStyle, DWORD addExStyle, DWORD removeExStyle) {
@@ -205,7 +197,7 @@ void TNativeControl::SendNativeKey(UINT msg, WPARAM wParam) {
                     QString::fromUcs4(reinterpret_cast<const char32_t*>(&wParam), 1));
     QCoreApplication::sendEvent(target, &press);
   } else if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
-    QKeyEvent press(QEvent::KeyPress, QtKeyOf(static_cast<int>(wParam)), KeyboardModifiers());
+    QKeyEvent press(QEvent::KeyPress, QtKeyOf(static_cast<int>(wParam)), plat::KeyboardModifiers());
     QCoreApplication::sendEvent(target, &press);
   }
   resending_ = false;

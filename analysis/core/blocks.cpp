@@ -34,11 +34,7 @@ std::pair<std::string_view, std::string_view> TwoWords(std::string_view line) {
   return {first, word(pos)};
 }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(plat::Trim(s, " \t")); }
 
 // "folder code" of a block file resolved to a store and its entry index; -1 when either is unknown.
 int ResolveItem(std::string_view gbkLine, TMarketData*& store) {

@@ -6,6 +6,7 @@
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "platform/clock.h"
+#include "platform/proxy_handshake.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -34,129 +35,42 @@ int Fail(ESock& sock, int result, std::string& notice, const char* text) {
   return result;
 }
 
-// Reads an HTTP answer up to the empty line that ends its header, one byte at a time so that
-// nothing of the tunnelled stream behind it is taken. False when the link failed first.
-bool ReadHttpHeader(ESock& sock, std::string& answer) {
-  answer.clear();
-  char c = 0;
-  while (answer.size() < kLongestHttpAnswer) {
-    if (sock.Receive(&c, 1) != 1) return false;
-    answer.push_back(c);
-    if (answer.size() >= 4 && answer.compare(answer.size() - 4, 4, "\r\n\r\n") == 0) return true;
-  }
-  return true;
-}
+// The proxy's side of the quote link, with the link's own sends and receives.
+class ESockChannel final : public plat::ProxyChannel {
+ public:
+  explicit ESockChannel(ESock& sock) : sock_(sock) {}
+  bool Send(std::string_view bytes) override { return SendAll(sock_, bytes.data(), static_cast<int>(bytes.size())); }
+  bool Receive(char* out, std::size_t size) override { return ReceiveExactly(sock_, out, static_cast<int>(size)); }
 
-int Socks5(ESock& sock, const std::string& host, std::uint16_t port, const ProxySettings& s, std::string& notice) {
-  const std::uint8_t hello[3] = {5, 1, static_cast<std::uint8_t>(s.certUser ? 2 : 0)};
-  if (!SendAll(sock, hello, 3)) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  std::uint8_t reply[2] = {};
-  if (!ReceiveExactly(sock, reply, 2) || reply[0] != 5 || (reply[1] != 2 && reply[1] != 0)) {
-    return Fail(sock, kLinkAuthFailure, notice, kProxyAuthFailed);
-  }
-  if (reply[1] == 2) {
-    if (!s.certUser) return Fail(sock, kLinkAuthFailure, notice, kProxyNeedsAuth);
-    const std::string user = Cut(plat::Utf8ToGbk(s.userName), 255);
-    std::string password = Cut(plat::Utf8ToGbk(s.password), 255);
-    std::string auth;
-    auth.reserve(3 + user.size() + password.size());
-    auth.push_back(1);
-    auth.push_back(static_cast<char>(user.size()));
-    auth += user;
-    auth.push_back(static_cast<char>(password.size()));
-    auth += password;
-    const bool sent = SendAll(sock, auth.data(), static_cast<int>(auth.size()));
-    WipeSecret(password);
-    WipeSecret(auth);
-    if (!sent) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-    if (!ReceiveExactly(sock, reply, 2) || reply[0] != 1 || reply[1] != 0) {
-      return Fail(sock, kLinkAuthFailure, notice, kProxyAuthFailed);
-    }
-  }
+ private:
+  ESock& sock_;
+};
 
-  std::string request = {5, 1, 0};
-  if (std::optional<std::uint32_t> address = plat::ParseDottedAddress(host)) {
-    request.push_back(1);
-    for (int shift = 24; shift >= 0; shift -= 8) request.push_back(static_cast<char>(*address >> shift));
-  } else {
-    const std::string name = Cut(host, 255);
-    request.push_back(3);
-    request.push_back(static_cast<char>(name.size()));
-    request += name;
-  }
-  request.push_back(static_cast<char>(port >> 8));
-  request.push_back(static_cast<char>(port));
-  if (!SendAll(sock, request.data(), static_cast<int>(request.size()))) {
-    return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  }
-  // The whole reply is read, bound address included, so none of it is left for the frames.
-  std::uint8_t head[4] = {};
-  if (!ReceiveExactly(sock, head, 4) || head[1] != 0) return Fail(sock, kLinkRefused, notice, nullptr);
-  int rest = 0;
-  std::uint8_t nameLength = 0;
-  switch (head[3]) {
-    case 1:
-      rest = 4 + 2;
-      break;
-    case 4:
-      rest = 16 + 2;
-      break;
-    case 3:
-      if (!ReceiveExactly(sock, &nameLength, 1)) return Fail(sock, kLinkRefused, notice, nullptr);
-      rest = nameLength + 2;
-      break;
-    default:
-      return Fail(sock, kLinkRefused, notice, nullptr);
-  }
-  std::uint8_t bound[258];
-  if (!ReceiveExactly(sock, bound, rest)) return Fail(sock, kLinkRefused, notice, nullptr);
-  return kLinkConnected;
-}
-
-int Socks4(ESock& sock, const std::string& host, std::uint16_t port, std::string& notice) {
-  std::optional<std::uint32_t> address = plat::ParseDottedAddress(host);
-  if (!address) return Fail(sock, kLinkAuthFailure, notice, kSocks4NoNames);
-  const std::uint8_t request[9] = {4,
-                                   1,
-                                   static_cast<std::uint8_t>(port >> 8),
-                                   static_cast<std::uint8_t>(port),
-                                   static_cast<std::uint8_t>(*address >> 24),
-                                   static_cast<std::uint8_t>(*address >> 16),
-                                   static_cast<std::uint8_t>(*address >> 8),
-                                   static_cast<std::uint8_t>(*address),
-                                   0};
-  if (!SendAll(sock, request, 9)) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  std::uint8_t reply[8] = {};
-  if (!ReceiveExactly(sock, reply, 8) || reply[1] != 90) return Fail(sock, kLinkRefused, notice, nullptr);
-  return kLinkConnected;
-}
-
-int HttpConnect(ESock& sock, const std::string& host, std::uint16_t port, const ProxySettings& s,
-                std::string& notice) {
-  std::string request = "CONNECT " + host + ":" + std::to_string(port) + " HTTP/1.0\r\n";
-  if (s.certUser) {
-    std::string credentials = plat::Utf8ToGbk(s.userName) + ":" + plat::Utf8ToGbk(s.password);
-    std::string encoded = Base64Encode(credentials);
-    request.reserve(request.size() + 32 + encoded.size());
-    request += "Proxy-Authorization:Basic ";
-    request += encoded;
-    request += "\r\n";
-    WipeSecret(credentials);
-    WipeSecret(encoded);
-  }
-  request += "\r\n";
-  const bool sent = SendAll(sock, request.data(), static_cast<int>(request.size()));
-  WipeSecret(request);
-  if (!sent) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  std::string answer;
-  ReadHttpHeader(sock, answer);
-  if (answer.size() <= 11) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  answer = plat::AsciiUpper(answer);
-  if (answer.find("HTTP/1.0 407") != std::string::npos || answer.find("HTTP/1.1 407") != std::string::npos) {
-    return Fail(sock, kLinkAuthFailure, notice, s.certUser ? kProxyAuthFailed : kProxyNeedsAuth);
-  }
-  if (answer.find("HTTP/1.0 200") != std::string::npos || answer.find("HTTP/1.1 200") != std::string::npos) {
-    return kLinkConnected;
+int Handshake(ESock& sock, const std::string& host, std::uint16_t port, int kind, const ProxySettings& s,
+              std::string& notice) {
+  plat::ProxyRequest request;
+  request.kind = kind == 1 ? plat::ProxyKind::Socks5 : kind == 2 ? plat::ProxyKind::Socks4 : plat::ProxyKind::HttpConnect;
+  request.host = host;
+  request.port = port;
+  request.sendCredentials = s.certUser;
+  // The proxy checks the bytes the settings file holds: GBK.
+  const std::string user = s.certUser ? plat::Utf8ToGbk(s.userName) : std::string();
+  std::string password = s.certUser ? plat::Utf8ToGbk(s.password) : std::string();
+  request.user = user;
+  request.password = password;
+  ESockChannel channel(sock);
+  const plat::ProxyResult result = plat::ProxyHandshake(channel, request);
+  WipeSecret(password);
+  switch (result) {
+    case plat::ProxyResult::Connected: return kLinkConnected;
+    case plat::ProxyResult::SendFailed:
+    case plat::ProxyResult::NoAnswer: return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
+    case plat::ProxyResult::GreetingFailed:
+    case plat::ProxyResult::AuthenticationFailed: return Fail(sock, kLinkAuthFailure, notice, kProxyAuthFailed);
+    case plat::ProxyResult::NeedsAuthentication: return Fail(sock, kLinkAuthFailure, notice, kProxyNeedsAuth);
+    case plat::ProxyResult::NameNotAllowed: return Fail(sock, kLinkAuthFailure, notice, kSocks4NoNames);
+    case plat::ProxyResult::Refused:
+    case plat::ProxyResult::TooLong: break;
   }
   return Fail(sock, kLinkRefused, notice, nullptr);
 }
@@ -217,9 +131,7 @@ int ProxyConnect(ESock& sock, const std::string& host, std::uint16_t port, int k
   // A SOCKS4 proxy cannot take a name: fail before the proxy sees anything.
   if (kind == 2 && !plat::ParseDottedAddress(host)) return Fail(sock, kLinkAuthFailure, notice, kSocks4NoNames);
   if (!sock.Connect(s.address.c_str(), s.port)) return Fail(sock, kLinkNetworkFailure, notice, kProxyUnreachable);
-  if (kind == 1) return Socks5(sock, host, port, s, notice);
-  if (kind == 2) return Socks4(sock, host, port, notice);
-  return HttpConnect(sock, host, port, s, notice);
+  return Handshake(sock, host, port, kind, s, notice);
 }
 
 bool ReceiveFrames(ESock& sock, FrameAssembler& framer, std::uint32_t* activity) {
@@ -234,27 +146,6 @@ bool ReceiveFrames(ESock& sock, FrameAssembler& framer, std::uint32_t* activity)
     }
     return n < 0 && ESock::GetLastError() == plat::WSAEWOULDBLOCK;
   }
-}
-
-std::string Base64Encode(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16 | static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
-                            static_cast<std::uint8_t>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(v >> shift) & 63]);
-  }
-  if (const std::size_t rest = bytes.size() - i; rest > 0) {
-    std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
-    if (rest == 2) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-    out.push_back('=');
-  }
-  return out;
 }
 
 bool SendAll(ESock& sock, const void* data, int length) {

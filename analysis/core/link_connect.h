@@ -55,9 +55,6 @@ int ProxyConnect(ESock& sock, const std::string& host, std::uint16_t port, int k
 // an error, a full buffer or a bad frame). activity, when given, gets the tick of every receive.
 bool ReceiveFrames(ESock& sock, FrameAssembler& framer, std::uint32_t* activity = nullptr);
 
-// Standard Base64 (RFC 4648 alphabet, '=' padding, no line breaks).
-std::string Base64Encode(std::string_view bytes);
-
 // Sends all bytes or fails; reads exactly n bytes or fails (a time-out or a closed link).
 bool SendAll(ESock& sock, const void* data, int length);
 bool ReceiveExactly(ESock& sock, void* buffer, int n);

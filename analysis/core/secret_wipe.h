@@ -1,20 +1,10 @@
-// Wiping buffers that held a password. A plain memset of a buffer that is not read again may be
-// dropped by the compiler; OpenSSL's cleanse is kept.
+// Wiping buffers that held a password: the platform's.
 #pragma once
 
-#include <openssl/crypto.h>
-
-#include <cstddef>
-#include <string>
+#include "platform/secret_wipe.h"
 
 namespace zenterm {
 
-inline void WipeSecret(void* bytes, std::size_t size) { OPENSSL_cleanse(bytes, size); }
-
-// Wipes the characters and empties the text.
-inline void WipeSecret(std::string& text) {
-  OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
+using plat::WipeSecret;
 
 }  // namespace zenterm

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace zenterm {
 namespace {
 
@@ -32,11 +34,9 @@ char* TrimRight(char* text) {
 char* TrimText(char* text) { return TrimLeft(TrimRight(text)); }
 
 void TrimText(std::string& text) {
-  std::size_t n = text.size();
-  while (n > 0 && IsTrimmed(text[n - 1])) --n;
-  std::size_t start = 0;
-  while (start < n && IsTrimmed(text[start])) ++start;
-  text = text.substr(start, n - start);
+  static constexpr char kTrimmed[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
+                                     "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x20\x7f";
+  text = std::string(plat::Trim(text, kTrimmed));
 }
 
 int AnsiToBuffer(std::string_view text, char* buffer, int size) {

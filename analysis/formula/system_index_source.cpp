@@ -9,22 +9,16 @@
 namespace zenterm {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 // The first word of a line and the rest.
 std::pair<std::string_view, std::string_view> SplitWord(std::string_view line) {
   const std::size_t blank = line.find_first_of(" \t");
   if (blank == std::string_view::npos) return {line, {}};
-  return {line.substr(0, blank), Trim(line.substr(blank))};
+  return {line.substr(0, blank), plat::TrimRight(plat::TrimLeft(line.substr(blank), " \t"), " \t\r")};
 }
 
 std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
-  while (!(s = Trim(s)).empty()) {
+  while (!(s = plat::TrimRight(plat::TrimLeft(s, " \t"), " \t\r")).empty()) {
     auto [word, rest] = SplitWord(s);
     out.push_back(word);
     s = rest;
@@ -43,7 +37,7 @@ class SourceParser {
 
   std::unique_ptr<CZkIndexGroup> Run(std::string* error) {
     while (NextLine()) {
-      const std::string_view line = Trim(line_);
+      const std::string_view line = plat::TrimRight(plat::TrimLeft(line_, " \t"), " \t\r");
       if (line.empty() || line.front() == '#') continue;
       auto [word, rest] = SplitWord(line);
       if (!Item(word, rest)) {
@@ -149,7 +143,7 @@ class SourceParser {
     while (NextLine()) {
       std::string_view line = line_;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (Trim(line) == "end") return true;
+      if (plat::TrimRight(plat::TrimLeft(line, " \t"), " \t\r") == "end") return true;
       if (!first) out += "\r\n";
       out += line;
       first = false;

@@ -9,13 +9,17 @@
 
 #include "platform/wintypes.h"
 
+namespace kobaltrader {
+struct CZentrikOrderField;
+}
+
 namespace zenterm {
 
 inline constexpr int kTradeAdapterVersion = 17;
 inline constexpr int kTradeAdapterSlots = 37;
 inline constexpr int kTradeAdapterRequiredSlots = 28;
 
-struct CZentrikOrderField;
+using kobaltrader::CZentrikOrderField;
 
 // What the host hands the library before TradeInitialize: its event post and its message box.
 using TradeHostPostFn = bool (*)(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,

@@ -18,18 +18,6 @@
 
 namespace zenterm {
 
-#pragma pack(push, 1)
-// The margin-monitoring centre's account of the investor (event 35).
-struct CZentrikCfmmcField {
-  char CompanyId[11];
-  char UserId[13];
-  std::int32_t KeyId;
-  char Password[21];
-  char reserved[3];
-};
-#pragma pack(pop)
-static_assert(sizeof(CZentrikCfmmcField) == 52);
-
 // Every character but the last four as '*'; four characters or fewer stay whole.
 std::string MaskBankAccount(std::string_view account);
 // The bank box's item: "name masked-number" (full) or the name alone; UTF-8.

@@ -27,14 +27,6 @@ namespace {
 // The panel's own marker before each TradeInitialize; never set in an event of the library.
 constexpr std::uint64_t kMarkerBit = 1ull << 63;
 
-struct LoginBlock {
-  char LoginFlag1;
-  char LoginFlag2;
-  char reserved[30];
-  char CustomerFile[480];
-};
-static_assert(sizeof(LoginBlock) == 512);
-
 // A text the library posted (GBK), as UTF-8; the fallback when there is none.
 std::string PostedText(const void* p, const char* fallback) {
   if (!p) return fallback;
@@ -46,8 +38,6 @@ std::string PostedText(const void* p, const char* fallback) {
 bool CarriesValue(std::uint32_t code) { return code == 2 || code == 3 || code == 14 || code == 30; }
 
 }  // namespace
-
-struct CZentrikLoginField : LoginBlock {};
 
 void TTradePanel::ReturnRecord() {
   void* record = pendingRecord_;

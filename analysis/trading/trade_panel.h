@@ -45,7 +45,6 @@ class TMFrame;
 class TConditionPages;
 class TEventLogPage;
 class TLoginReviewPage;
-struct CZentrikLoginField;
 class TradePanelWidgets;
 class BankTabWidgets;
 

@@ -1,94 +1,22 @@
-// The records the trading library posts (their packed layout is the library's) and the host's
-// own trading records made from them.
+// The host's own trading records, made from the records the trading library posts.
 #pragma once
 
 #include <cstdint>
 
+#include "adapter/exports/trade_event_records.h"
 #include "analysis/core/market_records.h"
 
 namespace zenterm {
 
-#pragma pack(push, 1)
-struct CZentrikOrderField {
-  char ExchangeCode[8];
-  char ContractCode[8];
-  char reserved1[8];
-  char StatusText[64];
-  char OrderNo[13];
-  char Direction;
-  char OffsetFlag;
-  char HedgeFlag;
-  char SysOrderNo[21];
-  char SubmitStatus;
-  char OrderStatus;
-  char PriceType;
-  double LimitPrice;
-  std::int32_t VolumeTotal;
-  std::int32_t VolumeTraded;
-  std::int32_t VolumeLeft;
-  char reserved2[8];
-  char InsertTime[9];
-  char reserved3[35];
-};
-static_assert(sizeof(CZentrikOrderField) == 200);
-
-struct CZentrikTradeField {
-  char ContractCode[8];
-  char OrderNo[13];
-  char TradeNo[21];
-  char Direction;
-  char SysOrderNo[21];
-  char OffsetFlag;
-  char HedgeFlag;
-  char reserved1[6];
-  double TradePrice;
-  std::int32_t TradeVolume;
-  char TradeTime[9];
-  char reserved2[3];
-};
-
-struct CZentrikPositionField {
-  char ContractCode[8];
-  char PosiDirection;
-  char HedgeFlag;
-  std::uint8_t PriceMode;
-  char reserved;
-  std::int32_t Volume;
-  double OpenAvgPrice;
-  double PositionProfit;
-  double ReferencePrice;
-};
-
-struct CZentrikContractField {
-  char ContractCode[8];
-  char ExchangeCode[8];
-  char ContractText[16];
-  std::int32_t VolumeMultiple;
-  std::int32_t Attr6;
-  double PriceTick;
-  std::int32_t Valid;
-  char reserved[4];
-};
-
-struct CZentrikTransferBankField {
-  char reserved[4];
-  char BankId[5];
-  char BankName[48];
-  char BankKey2[32];
-};
-static_assert(sizeof(CZentrikTransferBankField) == 89);
-
-// The answer of a maximum-volume query (event 15).
-struct CZentrikMaxVolumeField {
-  char ContractCode[8];
-  char Direction;
-  char OffsetFlag;
-  char HedgeFlag;
-  char reserved;
-  std::int32_t MaxVolume;
-};
-static_assert(sizeof(CZentrikMaxVolumeField) == 16);
-#pragma pack(pop)
+// The library's records, as its exported header lays them out.
+using kobaltrader::CZentrikCfmmcField;
+using kobaltrader::CZentrikContractField;
+using kobaltrader::CZentrikLoginField;
+using kobaltrader::CZentrikMaxVolumeField;
+using kobaltrader::CZentrikOrderField;
+using kobaltrader::CZentrikPositionField;
+using kobaltrader::CZentrikTradeField;
+using kobaltrader::CZentrikTransferBankField;
 
 // A fill as the trades list keeps it.
 struct Trade_Lite {

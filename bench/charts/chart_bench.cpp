@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/charts/testing/kline_view_builder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "bench/bench_json.h"
 #include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "platform/files.h"
 
 namespace {

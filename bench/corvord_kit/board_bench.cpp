@@ -17,7 +17,7 @@
 
 #include "bench/bench_json.h"
 #include "orderclient/windows/quote_board_window.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 
 namespace corvord {
 namespace {

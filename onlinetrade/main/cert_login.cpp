@@ -26,12 +26,6 @@ namespace {
 constexpr std::string_view kAuthorityName = "数字证书认证中心";
 constexpr std::string_view kAuthorityAddress = "https://ca.deltrex.com.cn";
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
 std::string LastTwo(std::uint32_t code) { return ResultCodeText(code).substr(6); }
 
 std::string Dashes() { return std::string(51, '-'); }
@@ -266,9 +260,9 @@ bool TRCDoneForCA::RunSteps(CertLibrary& lib, const TDoneForCAItem& item) {
   subjectLength_ = kSubjectSize;
   rc = lib.SE_GetCertDetail(cert_, certLength_, kSubjectDetailItem, reinterpret_cast<std::uint8_t*>(subject_),
                             &subjectLength_);
-  const std::string_view subject = TrimBlanks(std::string_view(subject_, std::char_traits<char>::length(subject_)));
+  const std::string_view subject = plat::Trim(std::string_view(subject_, std::char_traits<char>::length(subject_)));
   const std::string name = ReplaceAllOccurrences(item.UserName, " ", "");
-  const bool same = subject == TrimBlanks(name);
+  const bool same = subject == plat::Trim(name);
   if (rc == 0 && same) {
     Hint(item, "用户名校验成功！");
   } else {
@@ -369,7 +363,7 @@ TfrmCA::TfrmCA(const TROperator& op, CertificateLogin& result, CertLibraryLoader
 TfrmCA::~TfrmCA() = default;
 
 void TfrmCA::btnOKClick() {
-  std::string pin = std::string(TrimBlanks(edtPass->text().toStdString()));
+  std::string pin = std::string(plat::Trim(edtPass->text().toStdString()));
   const std::string refusal = PinRefusal(pin);
   if (!refusal.empty()) {
     WipeText(pin);

@@ -37,12 +37,7 @@ bool GetBool(const plat::IniFile& ini, std::string_view section, std::string_vie
 void SetBool(plat::IniFile& ini, std::string_view section, std::string_view key, bool value) {
   ini.SetString(section, key, value ? "1" : "0");
 }
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trim(std::string_view s) { return std::string(plat::Trim(s, " \t\r\n")); }
 
 }  // namespace
 

@@ -15,18 +15,13 @@
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
+#include "platform/text.h"
 
 namespace deltrex {
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 std::optional<int> ParseInt(std::string_view text) {
-  text = TrimBlanks(text);
+  text = plat::Trim(text, " \t");
   int v = 0;
   const char* end = text.data() + text.size();
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
@@ -49,7 +44,7 @@ std::string LockPrompt(int passwordKind) {
 }
 
 UnlockResult CheckUnlock(std::string_view typed, std::string_view storedPassword) {
-  std::string_view entry = TrimBlanks(typed);
+  std::string_view entry = plat::Trim(typed, " \t");
   if (entry.empty()) return UnlockResult::Empty;
   std::optional<std::string> expected = UnscrambleStoredText(storedPassword);
   bool match = expected && *expected == entry;

@@ -3,16 +3,11 @@
 #include <cctype>
 
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace deltrex {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 const char* Section(bool contracts) { return contracts ? "QuickCode" : "QuickCodeType"; }
 
@@ -51,7 +46,7 @@ bool QuickCodeChoice::BoxTypeClick(bool checked) {
 QuickCodeExpansion ExpandQuickCode(std::string_view editText, const QuickCodeChoice& choice,
                                    const QuickCodeTexts& contracts, const QuickCodeTexts& products) {
   QuickCodeExpansion e;
-  std::string_view digit = Trim(editText);
+  std::string_view digit = plat::Trim(editText, plat::kAsciiSpaces);
   if (digit.size() != 1 || digit[0] < '0' || digit[0] > '9') return e;
   // The edit is named by the text as typed: "1 " names no edit.
   if (editText.size() != 1) return e;
@@ -79,7 +74,7 @@ QuickCodeHints BuildQuickCodeHints(const std::string& clientIni, bool contracts,
     }
   plat::IniFile ini(clientIni);
   for (int i = 0; i < kQuickCodeCount; ++i) {
-    std::string value(Trim(ini.GetString(Section(contracts), std::to_string(i), "")));
+    std::string value(plat::Trim(ini.GetString(Section(contracts), std::to_string(i), ""), plat::kAsciiSpaces));
     if (value.empty()) continue;
     h.Items.push_back(value);
     h.Hint += value + " -> " + std::to_string(i) + "\r\n";

@@ -1,6 +1,7 @@
 #include "onlinetrade/main/quote_board.h"
 
 #include "onlinetrade/entrust/default_hands.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,7 @@ constexpr std::size_t kHeader = 6;
 
 std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(plat::Trim(s, " \t")); }
 
 // Five decimal digits; anything else announces no payload.
 std::size_t PayloadLength(std::string_view digits) {

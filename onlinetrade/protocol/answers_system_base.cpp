@@ -79,12 +79,7 @@ std::string FieldsRow(std::initializer_list<std::string_view> fields) {
   return out;
 }
 
-std::string TrimText(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
+std::string TrimText(std::string_view text) { return std::string(plat::Trim(text)); }
 
 std::string FirstWord(std::string_view text) {
   std::string t = TrimText(text);

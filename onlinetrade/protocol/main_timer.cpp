@@ -26,12 +26,6 @@ constexpr double kReplaceSeconds = 6;
 
 std::string Gbk(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
-std::string_view Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 std::string Fields(std::initializer_list<std::string> fields) {
   std::string out;
   for (const std::string& f : fields) out += f + '|';
@@ -64,7 +58,7 @@ StringList BillMemoLines(const StringList& bill) {
   for (const std::string& line : bill) {
     bool esc = line.find('\x1B') != std::string::npos;
     if (!esc && line.find('\x0C') != std::string::npos) continue;
-    bool blank = Trim(line).empty();
+    bool blank = plat::Trim(line, " \t\r\n").empty();
     if (blank && lastBlank && !out.empty()) continue;
     out.push_back(esc ? std::string(30, ' ') + (line.size() > 5 ? line.substr(5) : std::string()) : line);
     lastBlank = blank;
@@ -219,7 +213,7 @@ bool MainTimer::ReplaceJob(std::size_t row) {
   for (int n = 0; n < 15; ++n) f.push_back(GetField(s_.PendingList[row], n));
   const std::string key = f[2];
   double added = TextToFloat(f[1], 0);
-  if ((boxes_.TimeOfDay() - added) * 86400 > kReplaceSeconds || Trim(f[13]).empty()) {
+  if ((boxes_.TimeOfDay() - added) * 86400 > kReplaceSeconds || plat::Trim(f[13], " \t\r\n").empty()) {
     s_.PendingList.erase(s_.PendingList.begin() + static_cast<std::ptrdiff_t>(row));
     outstanding_.erase(key);
     boxes_.CenteredMessageBox(
@@ -254,7 +248,7 @@ bool MainTimer::ReplaceJob(std::size_t row) {
   // One row comes back (count 1); starting just above the job's order number makes it that
   // order rather than the newest one of the day.
   std::string position = "99999999";
-  double orderNo = TextToFloat(Trim(f[3]), -1);
+  double orderNo = TextToFloat(plat::Trim(f[3], " \t\r\n"), -1);
   if (orderNo >= 0 && orderNo < 99999999 && orderNo == std::floor(orderNo)) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08lld", static_cast<long long>(orderNo) + 1);
@@ -262,10 +256,10 @@ bool MainTimer::ReplaceJob(std::size_t row) {
   }
   // --- agent pages: an agent client's order is asked for under that client and its password ---
   std::string client = std::to_string(op_.ClientNo), password = op_.TradePassword;
-  if (int row = FindRowByField(model_.AgentClients, 0, '|', Trim(f[13])); row > 0)
-    client = std::string(Trim(f[13])), password = GetField(model_.AgentClients[row], 2);
+  if (int row = FindRowByField(model_.AgentClients, 0, '|', plat::Trim(f[13], " \t\r\n")); row > 0)
+    client = std::string(plat::Trim(f[13], " \t\r\n")), password = GetField(model_.AgentClients[row], 2);
   std::string body = Fields({std::to_string(op_.OperatorNo), op_.OperatorPassword, std::to_string(op_.ClientNo),
-                             op_.TradePassword, std::string(Trim(f[4])), today, today, position}) +
+                             op_.TradePassword, std::string(plat::Trim(f[4], " \t\r\n")), today, today, position}) +
                      "2|123456789ABCEF|0.00|" + Fields({client, password});
   const int count = 1;
   if (Send(5301, body, &count)) {
@@ -287,7 +281,7 @@ bool MainTimer::ReplaceQueryAnswered(int sequenceNo) {
 
 void MainTimer::SendReplacement(const std::vector<std::string>& f) {
   std::string body;
-  if (Trim(f[13]) == std::to_string(op_.ClientNo)) {
+  if (plat::Trim(f[13], " \t\r\n") == std::to_string(op_.ClientNo)) {
     body = Prefix() + Fields({"", "", f[4], OpenCloseCode(f[6]), BuySellCode(f[5]), f[7], f[8], "", f[9]});
     if (op_.ServerVersion == "2006") body += '|';
     double t = boxes_.TimeOfDay();

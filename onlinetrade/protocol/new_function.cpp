@@ -16,12 +16,6 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The Chinese texts of this unit in GBK, converted once.
 struct GbkTexts {
   std::string total1 = plat::Utf8ToGbk("累计");
@@ -145,9 +139,9 @@ std::string SetField(std::string_view text, std::string_view value, int n, char 
 void SetFieldInPlace(std::string& text, std::string_view value, int n, char sep) { text = SetField(text, value, n, sep); }
 
 int FindRowByField(const StringList& rows, int n, char sep, std::string_view text) {
-  std::string wanted = plat::AsciiUpper(Trim(text));
+  std::string wanted = plat::AsciiUpper(plat::Trim(text));
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (plat::AsciiUpper(Trim(FieldView(rows[i], n, sep))) == wanted) return static_cast<int>(i);
+    if (plat::AsciiUpper(plat::Trim(FieldView(rows[i], n, sep))) == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -247,7 +241,7 @@ std::string RemoveCommas(std::string_view text) {
 }
 
 bool TryTextToFloat(std::string_view text, double& value) {
-  std::string_view s = Trim(text);
+  std::string_view s = plat::Trim(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty() || s.front() == '+') return false;
   double v = 0;

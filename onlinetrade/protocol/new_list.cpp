@@ -17,12 +17,6 @@ namespace {
 
 constexpr char kTagError[] = "列表中每列的序号(Tag)没有设置正确！";
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
 // The hourglass while a sort runs, the previous cursor back on every way out.
 class WaitCursor {
  public:
@@ -39,7 +33,7 @@ std::string NotFound(std::string_view name) {
 }  // namespace
 
 long long TBhooField::AsInteger() const {
-  std::string_view s = TrimBlanks(value_);
+  std::string_view s = plat::Trim(value_);
   if (s.empty()) return 0;
   if (s.front() == '+') s.remove_prefix(1);
   long long v = 0;
@@ -50,7 +44,7 @@ long long TBhooField::AsInteger() const {
 }
 
 double TBhooField::AsFloat() const {
-  std::string_view s = TrimBlanks(value_);
+  std::string_view s = plat::Trim(value_);
   if (s.empty()) return 0;
   double v = 0;
   if (!TryTextToFloat(s, v)) throw EConvertError("'" + plat::GbkToUtf8(value_) + "' is not a valid floating point value");

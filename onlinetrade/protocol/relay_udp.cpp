@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/msgbox.h"
+#include "platform/secret_wipe.h"
+#include "platform/text.h"
 
 namespace deltrex {
 namespace {
@@ -12,22 +14,13 @@ constexpr int kProxyTimeoutMs = 10000;
 
 std::string WithCode(const char* text, int code) { return text + std::to_string(code); }
 
-std::string Trimmed(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trimmed(std::string_view s) { return std::string(plat::Trim(s, " \t\r\n")); }
 
 // One reply of the proxy (up to 256 bytes); empty on failure.
 std::string ReadReply(plat::SOCKET s) {
   char buf[256];
   int n = plat::SocketRecv(s, buf, sizeof buf);
   return n > 0 ? std::string(buf, n) : std::string();
-}
-
-bool SendAll(plat::SOCKET s, std::string_view bytes) {
-  return plat::SocketSend(s, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
 }
 
 }  // namespace
@@ -133,19 +126,21 @@ void TqxUDPSocket::ConnectToProxy() {
   bool ok = false;
   if (Trimmed(Proxy.User).empty()) {
     std::string reply;
-    ok = SendAll(proxyConnection_, std::string("\x05\x01\x00", 3)) && (reply = ReadReply(proxyConnection_)).size() >= 2 &&
+    ok = plat::SocketSendAll(proxyConnection_, std::string("\x05\x01\x00", 3)) && (reply = ReadReply(proxyConnection_)).size() >= 2 &&
          reply[1] == 0x00;
   } else if (Proxy.User.size() <= 255 && Proxy.Password.size() <= 255) {
     std::string reply;
     // A proxy that picks "no authentication" after the user offered a password is refused.
-    if (SendAll(proxyConnection_, std::string("\x05\x02\x00\x02", 4)) &&
+    if (plat::SocketSendAll(proxyConnection_, std::string("\x05\x02\x00\x02", 4)) &&
         (reply = ReadReply(proxyConnection_)).size() >= 2 && reply[1] == 0x02) {
       std::string req(1, '\x01');
       req += static_cast<char>(Proxy.User.size());
       req += Proxy.User;
       req += static_cast<char>(Proxy.Password.size());
       req += Proxy.Password;
-      ok = SendAll(proxyConnection_, req) && (reply = ReadReply(proxyConnection_)).size() >= 2 && reply[1] == 0x00;
+      const bool sent = plat::SocketSendAll(proxyConnection_, req);
+      plat::WipeSecret(req);
+      ok = sent && (reply = ReadReply(proxyConnection_)).size() >= 2 && reply[1] == 0x00;
     }
   }
   if (!ok) {
@@ -175,7 +170,7 @@ void TqxUDPSocket::Associate() {
   std::string request("\x05\x03\x00\x01", 4);
   request += RelayHeader(address, port).substr(4);
   std::string reply;
-  if (SendAll(proxyConnection_, request) && (reply = ReadReply(proxyConnection_)).size() >= 10 && reply[1] == 0x00) {
+  if (plat::SocketSendAll(proxyConnection_, request) && (reply = ReadReply(proxyConnection_)).size() >= 10 && reply[1] == 0x00) {
     auto parsed = ParseRelayDatagram(std::string("\0\0\0\x01", 4) + reply.substr(4, 6) + "x");
     relayAddress_ = parsed->address;
     relayPort_ = parsed->port;

@@ -7,89 +7,37 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/proxy_handshake.h"
+#include "platform/secret_wipe.h"
+#include "platform/text.h"
 
 namespace deltrex {
 namespace {
 
-int SendAll(plat::SOCKET s, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    int n = plat::SocketSend(s, bytes.data() + done, static_cast<int>(bytes.size() - done));
-    if (n <= 0) return plat::WSAGetLastError() ? plat::WSAGetLastError() : plat::WSAECONNABORTED;
-    done += static_cast<std::size_t>(n);
+// 0, or the socket's error when a send or receive failed, else WSAECONNREFUSED.
+int Handshake(plat::SOCKET s, const plat::ProxyRequest& request, int timeoutMs) {
+  plat::SocketSetTimeouts(s, timeoutMs, timeoutMs);
+  plat::SocketProxyChannel channel(s);
+  switch (plat::ProxyHandshake(channel, request)) {
+    case plat::ProxyResult::Connected: return 0;
+    case plat::ProxyResult::TooLong: return plat::WSAEINVAL;
+    default: return channel.error() ? channel.error() : plat::WSAECONNREFUSED;
   }
-  return 0;
-}
-
-// Exactly n bytes within the socket's receive time-out.
-int RecvExact(plat::SOCKET s, std::uint8_t* out, int n) {
-  int done = 0;
-  while (done < n) {
-    int got = plat::SocketRecv(s, out + done, n - done);
-    if (got == 0) return plat::WSAECONNRESET;
-    if (got < 0) return plat::WSAGetLastError() ? plat::WSAGetLastError() : plat::WSAETIMEDOUT;
-    done += got;
-  }
-  return 0;
 }
 
 }  // namespace
 
 int Socks4Connect(plat::SOCKET s, std::uint32_t address, std::uint16_t port, std::string_view user, int timeoutMs) {
-  plat::SocketSetTimeouts(s, timeoutMs, timeoutMs);
-  std::string req = {'\x04', '\x01', static_cast<char>(port >> 8), static_cast<char>(port & 0xFF),
-                     static_cast<char>(address >> 24), static_cast<char>(address >> 16),
-                     static_cast<char>(address >> 8), static_cast<char>(address)};
-  req.append(user).push_back('\0');
-  if (int e = SendAll(s, req)) return e;
-  std::uint8_t reply[8];
-  if (int e = RecvExact(s, reply, 8)) return e;
-  return reply[1] == 0x5A ? 0 : plat::WSAECONNREFUSED;
+  const std::string dotted = plat::FormatAddress(address);
+  const plat::ProxyRequest request{.kind = plat::ProxyKind::Socks4, .host = dotted, .port = port, .socks4UserId = user};
+  return Handshake(s, request, timeoutMs);
 }
 
 int Socks5Connect(plat::SOCKET s, std::string_view host, std::uint16_t port, bool auth, std::string_view user,
                   std::string_view password, int timeoutMs) {
-  plat::SocketSetTimeouts(s, timeoutMs, timeoutMs);
-  std::string hello = auth ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3);
-  if (int e = SendAll(s, hello)) return e;
-  std::uint8_t choice[2];
-  if (int e = RecvExact(s, choice, 2)) return e;
-  if (choice[0] != 5 || (choice[1] != 0 && !(auth && choice[1] == 2))) return plat::WSAECONNREFUSED;
-  if (choice[1] == 2) {
-    if (user.size() > 255 || password.size() > 255) return plat::WSAEINVAL;
-    std::string sub = {'\x01', static_cast<char>(user.size())};
-    sub.append(user).push_back(static_cast<char>(password.size()));
-    sub.append(password);
-    if (int e = SendAll(s, sub)) return e;
-    std::uint8_t status[2];
-    if (int e = RecvExact(s, status, 2)) return e;
-    if (status[1] != 0) return plat::WSAECONNREFUSED;
-  }
-  std::string req("\x05\x01\x00", 3);
-  if (auto ip = plat::ParseDottedAddress(host)) {
-    req += '\x01';
-    for (int shift = 24; shift >= 0; shift -= 8) req += static_cast<char>(*ip >> shift);
-  } else {
-    if (host.size() > 255) return plat::WSAEINVAL;
-    req += '\x03';
-    req += static_cast<char>(host.size());
-    req.append(host);
-  }
-  req += static_cast<char>(port >> 8);
-  req += static_cast<char>(port & 0xFF);
-  if (int e = SendAll(s, req)) return e;
-  std::uint8_t head[4];
-  if (int e = RecvExact(s, head, 4)) return e;
-  if (head[0] != 5 || head[1] != 0) return plat::WSAECONNREFUSED;
-  int rest = head[3] == 1 ? 4 : head[3] == 4 ? 16 : -1;
-  if (head[3] == 3) {
-    std::uint8_t len;
-    if (int e = RecvExact(s, &len, 1)) return e;
-    rest = len;
-  }
-  if (rest < 0) return plat::WSAECONNREFUSED;
-  std::vector<std::uint8_t> tail(static_cast<std::size_t>(rest) + 2);
-  return RecvExact(s, tail.data(), static_cast<int>(tail.size()));
+  const plat::ProxyRequest request{.kind = plat::ProxyKind::Socks5, .host = host, .port = port, .sendCredentials = auth,
+                                   .user = user, .password = password, .offerNoAuthentication = true};
+  return Handshake(s, request, timeoutMs);
 }
 
 // The connect and proxy handshake on a fresh blocking socket; 0 or a WinSock error number. The
@@ -105,11 +53,15 @@ int ConnectOn(plat::SOCKET s, const TradeConnectSettings& st) {
   if (st.port <= 0 || st.port > 65535) return plat::WSAEINVAL;
   auto target = static_cast<std::uint16_t>(st.port);
   int e = 0;
+  // The proxy checks the bytes the settings file holds: GBK.
+  const std::string user = st.proxyAuth ? plat::Utf8ToGbk(st.proxyUser) : std::string();
   if (st.socksLevel == "4") {
     auto ip = plat::ResolveHost(st.address);
-    e = ip ? Socks4Connect(s, *ip, target, st.proxyAuth ? st.proxyUser : "", st.timeoutMs) : plat::WSAHOST_NOT_FOUND;
+    e = ip ? Socks4Connect(s, *ip, target, user, st.timeoutMs) : plat::WSAHOST_NOT_FOUND;
   } else {
-    e = Socks5Connect(s, st.address, target, st.proxyAuth, st.proxyUser, st.proxyPassword, st.timeoutMs);
+    std::string password = st.proxyAuth ? plat::Utf8ToGbk(st.proxyPassword) : std::string();
+    e = Socks5Connect(s, st.address, target, st.proxyAuth, user, password, st.timeoutMs);
+    plat::WipeSecret(password);
   }
   if (e) return e;
   plat::SocketSetTimeouts(s, 0, 0);

@@ -12,12 +12,6 @@ namespace {
 constexpr std::size_t kMaxReturnRows = 21;
 constexpr double kHighlightSeconds = 5;
 
-std::string_view Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The five-character payload length; blanks before the digits are allowed, anything else is 0.
@@ -184,7 +178,7 @@ void ReturnsReceiver::ProxyDatagram(std::string_view bytes, std::uint32_t addres
 
 void ReturnsReceiver::Process(std::string text, bool direct) {
   ReturnsPendingText.clear();
-  std::string_view trimmed = Trim(text);
+  std::string_view trimmed = plat::Trim(text, " \t\r\n");
   if (trimmed.empty() || trimmed == LastReturnDatagram) return;
   if (text[0] == '3') LastReturnDatagram = std::string(trimmed);
   std::size_t pos = 0;
@@ -237,7 +231,7 @@ bool ReturnsReceiver::Segment(char type, std::string_view payload, bool direct) 
     ReturnArrived = true;
     AddReturnLine(host_.ProcessRealBackRecord(record), client);
   } else if (type == '8') {
-    if (Trim(record).empty()) return false;
+    if (plat::Trim(record, " \t\r\n").empty()) return false;
     host_.ShowSystemNotice(plat::GbkToUtf8(GetField(record, 0)));
   }
   return true;
@@ -245,7 +239,7 @@ bool ReturnsReceiver::Segment(char type, std::string_view payload, bool direct) 
 
 void ReturnsReceiver::AddReturnLine(const std::string& displayGbk, const std::string& client) {
   std::vector<std::string> clients = host_.QueryClients();
-  if (std::find(clients.begin(), clients.end(), std::string(Trim(client))) == clients.end()) return;
+  if (std::find(clients.begin(), clients.end(), std::string(plat::Trim(client, " \t\r\n"))) == clients.end()) return;
   std::string shown = plat::GbkToUtf8(displayGbk);
   int sound = ReturnSoundEvent(shown);
   AddLine(std::move(shown));

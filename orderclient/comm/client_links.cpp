@@ -4,9 +4,13 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "orderclient/comm/daily_log.h"
 #include "platform/clock.h"
+#include "platform/proxy_handshake.h"
+#include "platform/secret_wipe.h"
 #include "platform/socket.h"
 #include "platform/text.h"
 
@@ -97,36 +101,57 @@ bool TCommClientProxySocks::SendBytes(const std::string& bytes) {
   return Client()->Send(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-bool TCommClientProxySocks::Socks5Handshake() {
-  ResetProxyBuffer();
-  if (!SendBytes(auth_ ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3))) return false;
-  if (!WaitProxyBytes(2, proxyWaitMs_)) return false;
-  std::uint8_t method = static_cast<std::uint8_t>(ProxyBytes(2)[1]);
-  if (method == 2) {
-    if (!auth_) return false;
-    std::string user = plat::Utf8ToGbk(user_), password = plat::Utf8ToGbk(password_);
-    if (user.size() > 255 || password.size() > 255) return false;   // one length byte each
-    std::string request = "\x01";
-    request += static_cast<char>(user.size());
-    request += user;
-    request += static_cast<char>(password.size());
-    request += password;
-    ResetProxyBuffer();
-    if (!SendBytes(request) || !WaitProxyBytes(2, proxyWaitMs_)) return false;
-    if (ProxyBytes(2)[1] != 0) return false;
-  } else if (method != 0) {
-    return false;
+namespace {
+
+// The handshake's side of a link whose bytes arrive in the handshake buffer: every request
+// starts with the buffer empty, and every answer is waited for with the link's time-out.
+class BufferChannel final : public plat::ProxyChannel {
+ public:
+  BufferChannel(std::function<void()> reset, std::function<bool(const std::string&)> send,
+                std::function<bool(int)> wait, std::function<std::string(int)> bytes)
+      : reset_(std::move(reset)), send_(std::move(send)), wait_(std::move(wait)), bytes_(std::move(bytes)) {}
+  bool Send(std::string_view bytes) override {
+    reset_();
+    read_ = 0;
+    std::string copy(bytes);  // may hold the password
+    const bool sent = send_(copy);
+    plat::WipeSecret(copy);
+    return sent;
   }
+  bool Receive(char* out, std::size_t size) override {
+    const int until = read_ + static_cast<int>(size);
+    if (!wait_(until)) return false;
+    std::memcpy(out, bytes_(until).data() + read_, size);
+    read_ = until;
+    return true;
+  }
+
+ private:
+  std::function<void()> reset_;
+  std::function<bool(const std::string&)> send_;
+  std::function<bool(int)> wait_;
+  std::function<std::string(int)> bytes_;
+  int read_ = 0;
+};
+
+}  // namespace
+
+bool TCommClientProxySocks::Socks5Handshake() {
   // The request carries an IPv4 address: a host name is resolved here.
   auto address = plat::ResolveHost(targetHost_);
   if (!address) return false;
-  std::string request("\x05\x01\x00\x01", 4);
-  for (int shift = 24; shift >= 0; shift -= 8) request += static_cast<char>((*address >> shift) & 0xFF);
-  request += static_cast<char>(targetPort_ >> 8);
-  request += static_cast<char>(targetPort_ & 0xFF);
-  ResetProxyBuffer();
-  if (!SendBytes(request) || !WaitProxyBytes(10, proxyWaitMs_)) return false;
-  return ProxyBytes(2)[1] == 0;
+  const std::string dotted = plat::FormatAddress(*address);
+  // The proxy checks the bytes the settings file holds: GBK.
+  const std::string user = auth_ ? plat::Utf8ToGbk(user_) : std::string();
+  std::string password = auth_ ? plat::Utf8ToGbk(password_) : std::string();
+  const plat::ProxyRequest request{.kind = plat::ProxyKind::Socks5, .host = dotted, .port = targetPort_,
+                                   .sendCredentials = auth_, .user = user, .password = password,
+                                   .offerNoAuthentication = true};
+  BufferChannel channel([this] { ResetProxyBuffer(); }, [this](const std::string& b) { return SendBytes(b); },
+                        [this](int n) { return WaitProxyBytes(n, proxyWaitMs_); }, [this](int n) { return ProxyBytes(n); });
+  const bool ok = plat::ProxyHandshake(channel, request) == plat::ProxyResult::Connected;
+  plat::WipeSecret(password);
+  return ok;
 }
 
 bool TCommClientProxySocks::Open() {

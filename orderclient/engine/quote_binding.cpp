@@ -32,12 +32,7 @@ std::string Text(const std::uint8_t* rec, std::size_t offset, std::size_t width)
   return std::string(p, n);
 }
 
-std::string Trimmed(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string Trimmed(std::string_view s) { return std::string(plat::Trim(s)); }
 
 // At most width - 1 bytes, so the text stays NUL-terminated.
 void PutText(BindRecord& r, std::size_t offset, std::size_t width, std::string_view s) {

@@ -121,12 +121,7 @@ bool SetQuoteField(const TISO8583Package& pkg, int fid, std::string& field) {
   return true;
 }
 
-std::string TrimCode(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string TrimCode(std::string_view s) { return std::string(plat::Trim(s)); }
 
 void CompleteSingleQuote(RecSingleQuote& rec, const RecSingleQuote& before, bool lastTradeLotGiven) {
   if (!lastTradeLotGiven && rec.TradeLot > 0 && before.TradeLot > 0 && rec.TradeLot > before.TradeLot)

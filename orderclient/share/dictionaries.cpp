@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "orderclient/share/global.h"
+#include "platform/text.h"
 
 namespace corvord {
 namespace {
@@ -28,11 +29,7 @@ bool In(int v, std::initializer_list<int> set) {
 }
 
 // Delphi's Trim: control characters and blanks at both ends; the ideographic space stays.
-std::string Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trim(std::string_view s) { return std::string(plat::Trim(s)); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

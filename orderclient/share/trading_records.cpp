@@ -1,4 +1,5 @@
 #include "orderclient/share/trading_records.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -116,14 +117,7 @@ std::string TimePart(std::string_view text) {
   return std::string(text);
 }
 
-std::string TrimText(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && blank(s[b])) ++b;
-  while (e > b && blank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string TrimText(std::string_view s) { return std::string(plat::Trim(s)); }
 
 std::string PadZero8(std::string_view text) {
   if (text.empty() || text.size() >= 8) return std::string(text);

@@ -344,17 +344,11 @@ std::string OrderRowWriter::Text(OrderField f, const TOrderRec& r) const {
 
 namespace {
 
-std::string_view Trimmed(std::string_view t) {
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  return t;
-}
-
 }  // namespace
 
 bool KeyAfter(std::string_view a, std::string_view b) {
-  a = Trimmed(a);
-  b = Trimmed(b);
+  a = plat::Trim(a);
+  b = plat::Trim(b);
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const int x = std::tolower(static_cast<unsigned char>(a[i]));

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/input.h"
@@ -41,6 +43,24 @@ class Recorder : public WindowProc {
 };
 
 using HookGuard = plat::testing::Scoped<PreDispatchHook>;
+
+TEST(KeyboardModifiers, FollowTheKeyState) {
+  struct Case {
+    std::vector<int> held;
+    Qt::KeyboardModifiers want;
+  };
+  const Case cases[] = {
+      {{}, Qt::NoModifier},
+      {{VK_SHIFT}, Qt::ShiftModifier},
+      {{VK_CONTROL, VK_MENU}, Qt::ControlModifier | Qt::AltModifier},
+      {{VK_SHIFT, VK_CONTROL, VK_MENU, VK_NUMLOCK}, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier},
+  };
+  for (const Case& c : cases) {
+    plat::SetKeyStateOverride([&](int vk) { return std::find(c.held.begin(), c.held.end(), vk) != c.held.end(); });
+    EXPECT_EQ(plat::KeyboardModifiers(), c.want) << c.held.size();
+  }
+  plat::SetKeyStateOverride(nullptr);
+}
 
 TEST(MsgWindow, CreationAndDestructionSendTheLifecycleInOrder) {
   Recorder parentProc, childProc;

@@ -224,6 +224,23 @@ TEST(SocketNotify, ListenerAnnouncesEachConnection) {
   for (SOCKET s : {a, b, accepted[0], accepted[1], listener}) SocketClose(s);
 }
 
+TEST(SocketSendAll, WholeBuffersArriveAndExactReadsWaitForThem) {
+  Pair p = Connected();
+  std::string sent(1 << 20, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 251);
+  std::thread sender([&] {
+    EXPECT_TRUE(SocketSendAll(p.server, sent));
+    SocketShutdown(p.server);
+  });
+  std::string got(sent.size(), '\0');
+  EXPECT_TRUE(SocketRecvExact(p.client, got.data(), got.size()));
+  sender.join();
+  EXPECT_TRUE(got == sent);
+  char more = 0;
+  EXPECT_FALSE(SocketRecvExact(p.client, &more, 1));  // the peer closed: no error number
+  EXPECT_EQ(WSAGetLastError(), 0);
+}
+
 TEST(SocketConnect, FailsWithinTheTimeOut) {
   // A listener whose queue is full does not answer further connects.
   std::uint16_t port = 0;

@@ -50,4 +50,41 @@ TEST(Text, AsciiCaseLeavesGbkTrailBytesAlone) {
   EXPECT_FALSE(plat::Utf8EqualNoCase("板块", "板"));
 }
 
+TEST(Text, TrimTakesOffWhatTheCallerPadsWith) {
+  struct Case {
+    std::string_view in, chars, want;
+    bool defaultSet;
+  };
+  const Case cases[] = {
+      {std::string_view("\0\t a b\r\n\x01", 8), "", "a b", true},  // every byte up to the blank
+      {"\xD6\xD0 ", "", "\xD6\xD0", true},                           // GBK stays whole
+      {"   ", "", "", true},
+      {"", "", "", true},
+      {" \ta\v\f\r\n", plat::kAsciiSpaces, "a", false},
+      {"\t a \x01", " \t", "a \x01", false},  // only the bytes asked for
+      {" \r\na\t", " \t\r\n", "a", false},
+      {"\t a\t", " ", "\t a\t", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.in)));
+    EXPECT_EQ(c.defaultSet ? plat::Trim(c.in) : plat::Trim(c.in, c.chars), c.want);
+  }
+  EXPECT_EQ(plat::TrimLeft(" \ta \t", " \t"), "a \t");
+  EXPECT_EQ(plat::TrimRight(" \ta \t\r", " \t"), " \ta \t\r");
+  EXPECT_EQ(plat::TrimRight(" \ta \t", " \t"), " \ta");
+  EXPECT_EQ(plat::TrimLeft("  ", " "), "");
+}
+
+TEST(Text, Base64StandardAlphabetAndPadding) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {{"", ""},           {"a:", "YTo="},         {"u:p", "dTpw"},
+                        {"ab:cd", "YWI6Y2Q="}, {"ab:cde", "YWI6Y2Rl"}, {"user:pw", "dXNlcjpwdw=="},
+                        {"a:bc", "YTpiYw=="},  {"\xff\xfe\xfd?", "//79Pw=="}};
+  for (const Case& c : cases) EXPECT_EQ(plat::Base64Encode(c.in), c.out) << c.in;
+  // Credentials of any length stay one header line.
+  EXPECT_EQ(plat::Base64Encode(std::string(63, 'a')).find_first_of("\r\n"), std::string::npos);
+}
+
 }  // namespace

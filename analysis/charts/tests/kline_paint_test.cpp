@@ -9,7 +9,7 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/line_object.h"
-#include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/charts/tests/null_page_frame.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/user_settings.h"

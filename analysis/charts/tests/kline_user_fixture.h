@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/core/user_settings.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"

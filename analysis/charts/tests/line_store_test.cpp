@@ -8,7 +8,7 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/line_store.h"
-#include "analysis/charts/tests/kline_view_builder.h"
+#include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/core/user_settings.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"

@@ -13,7 +13,7 @@
 #include "analysis/core/sort_requests.h"
 #include "analysis/core/pane_services.h"
 #include "analysis/core/quote_account.h"
-#include "analysis/core/tests/lzw_test_encoder.h"
+#include "analysis/core/testing/lzw_test_encoder.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"

@@ -176,12 +176,5 @@ TEST_F(NormalLoginTest, AsyncLinkHeartbeatAndClose) {
   EXPECT_EQ(Seen(WM_QUOTE_LINK_EVENT).back().l, 0);
 }
 
-TEST(Base64Test, StandardAlphabetAndPadding) {
-  EXPECT_EQ(Base64Encode("user:pw"), "dXNlcjpwdw==");
-  EXPECT_EQ(Base64Encode("ab:cde"), "YWI6Y2Rl");   // a multiple of 3: no '='
-  EXPECT_EQ(Base64Encode("a:bc"), "YTpiYw==");
-  EXPECT_EQ(Base64Encode("\xff\xfe\xfd?"), "//79Pw==");
-}
-
 }  // namespace
 }  // namespace zenterm

@@ -8,7 +8,7 @@
 #include "analysis/core/info_files.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/stored_password.h"
-#include "analysis/core/tests/lzw_test_encoder.h"
+#include "analysis/core/testing/lzw_test_encoder.h"
 #include "analysis/core/tests/notice_recorder.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "platform/files.h"

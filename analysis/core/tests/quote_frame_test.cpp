@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/core/lzw_decoder.h"
-#include "analysis/core/tests/lzw_test_encoder.h"
+#include "analysis/core/testing/lzw_test_encoder.h"
 
 namespace zenterm {
 namespace {

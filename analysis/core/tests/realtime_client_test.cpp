@@ -11,7 +11,7 @@
 
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/news_index.h"
-#include "analysis/core/tests/lzw_test_encoder.h"
+#include "analysis/core/testing/lzw_test_encoder.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "platform/clock.h"
 #include "platform/socket.h"

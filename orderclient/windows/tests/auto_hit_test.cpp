@@ -6,7 +6,7 @@
 #include <string>
 
 #include "orderclient/windows/auto_hit.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "orderclient/windows/time_delete.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"

@@ -10,7 +10,7 @@
 #include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/tests/sim_trade_link.h"
 #include "orderclient/windows/auto_spread.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "platform/testing/test_support.h"
 #include "sim/corvord/server.h"
 

@@ -13,7 +13,7 @@
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/auto_spread.h"
 #include "orderclient/windows/spread_setup.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
 

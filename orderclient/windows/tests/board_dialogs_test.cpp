@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 #include "platform/modal_form.h"
 
 namespace corvord::board_test {

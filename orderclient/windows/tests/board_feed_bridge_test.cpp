@@ -8,7 +8,7 @@
 #include "orderclient/engine/tests/quote_fakes.h"
 #include "orderclient/windows/combination_board.h"
 #include "orderclient/windows/quote_board_window.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 
 namespace corvord::board_test {
 namespace {

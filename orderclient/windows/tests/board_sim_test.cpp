@@ -9,7 +9,7 @@
 #include "orderclient/engine/tests/sim_quote_link.h"
 #include "orderclient/windows/board_feed_bridge.h"
 #include "orderclient/windows/quote_board_window.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 
 namespace corvord::board_test {
 namespace {

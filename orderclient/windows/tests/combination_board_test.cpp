@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 
 namespace corvord::board_test {
 namespace {

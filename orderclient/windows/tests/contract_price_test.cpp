@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "orderclient/engine/deeps_price.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 
 namespace corvord::board_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "orderclient/windows/depth_login_dialog.h"
 #include "orderclient/windows/quote_board_window.h"
 #include "platform/modal_form.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 

@@ -8,7 +8,7 @@
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/windows/auto_engines.h"
 #include "orderclient/windows/general_ticket_engine.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord {

@@ -7,7 +7,7 @@
 #include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
 #include "orderclient/windows/general_ticket_send.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "orderclient/windows/tests/general_fakes.h"
 #include "platform/testing/test_support.h"
 

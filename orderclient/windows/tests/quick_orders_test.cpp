@@ -16,7 +16,7 @@
 
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 #include "orderclient/windows/tests/general_fakes.h"
 #include "orderclient/windows/tests/ticket_fakes.h"
 #include "orderclient/windows/ticket_board_port.h"

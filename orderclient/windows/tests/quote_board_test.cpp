@@ -9,7 +9,7 @@
 
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/windows/depth_window.h"
-#include "orderclient/windows/tests/board_fakes.h"
+#include "orderclient/windows/testing/board_fakes.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 

@@ -12,7 +12,7 @@
 #include "orderclient/windows/fills_window.h"
 #include "orderclient/windows/list_window_kinds.h"
 #include "orderclient/windows/positions_window.h"
-#include "orderclient/windows/tests/fake_auto_host.h"
+#include "orderclient/windows/testing/fake_auto_host.h"
 #include "orderclient/windows/tests/list_fakes.h"
 #include "orderclient/windows/working_orders_window.h"
 #include "platform/profile.h"
