@@ -67,6 +67,7 @@
 
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
@@ -212,6 +213,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void LoadSettings();
   void ApplyGeometry();
   void BuildOptionBoxes(QWidget* page);
+  // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
+  void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
+  void ConnectTicketOptionBoxes();
   void FillFixedCombos();
   void OpenUdpListeners();
   void LoadQuoteCodeFiles();
