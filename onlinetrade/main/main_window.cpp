@@ -386,6 +386,7 @@ void TfrmMain::BuildOptionBoxes(QWidget* page) {
     grid->addWidget(b, row / 2, row % 2);
     ++row;
     optionBoxes_[name] = b;
+    pairedOptionBoxes_.push_back(b);
   };
   for (const ImmediateOption& o : kImmediateOptions) {
     QCheckBox* b = nullptr;

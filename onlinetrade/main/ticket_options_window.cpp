@@ -35,6 +35,20 @@ void TfrmMain::AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place
     grid->addWidget(b, place / 2, place % 2);
     ++place;
     optionBoxes_[o.Box] = b;
+    pairedOptionBoxes_.push_back(b);
+  }
+}
+
+// A box the login or the program does not offer leaves no hole in the page.
+void TfrmMain::ReflowOptionBoxes() {
+  auto* grid = qobject_cast<QGridLayout*>(pnlGeneralOptions->layout());
+  if (!grid) return;
+  int place = 0;
+  for (QCheckBox* b : pairedOptionBoxes_) {
+    grid->removeWidget(b);
+    if (b->isHidden()) continue;
+    grid->addWidget(b, place / 2, place % 2);
+    ++place;
   }
 }
 
@@ -91,6 +105,7 @@ void TfrmMain::ConnectTicketOptionBoxes() {
   stored("CheckBoxAllBatchChangePage", &ClientSettings::AllBatchChangePage,
          [this](bool on) { batchTicket_->AllowPageChange = on; });
   RefreshNormalTicket();
+  ReflowOptionBoxes();
 }
 
 }  // namespace deltrex

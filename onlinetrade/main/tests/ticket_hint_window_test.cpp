@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,13 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
     b->click();
     QApplication::processEvents();
     return b;
+  }
+  // The window with the option ticked on the settings page, the ticket in front again.
+  NormalTicketView& Ticked(const std::string& ini, const char* box) {
+    Shown(ini);
+    ClickOption(box);
+    EXPECT_TRUE(testing::BringToFront(window->Page("TabsNormalEntrust")));
+    return window->TicketView();
   }
   std::string Ini(const char* section, const char* key) {
     return plat::IniGetString(dir / "10001/HalvixNormal.ini", section, key, "<none>");
@@ -256,10 +264,23 @@ TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsSto
     EXPECT_EQ(c.effect(again), !c.shipped);
     Close();
   }
-  // Without the program's leave the limit-price box is not offered.
+  // Without the program's leave the limit-price box is not offered, and the next box takes its
+  // place on the page.
+  auto place = [this](const char* name) {
+    auto* grid = qobject_cast<QGridLayout*>(window->findChild<QWidget*>("pnlGeneralOptions")->layout());
+    int row = -1, column = -1, rows = 0, columns = 0;
+    const int index = grid ? grid->indexOf(window->findChild<QCheckBox*>(name)) : -1;
+    if (index >= 0) grid->getItemPosition(index, &row, &column, &rows, &columns);
+    return std::pair{row, column};
+  };
+  Shown("");
+  const auto offered = place("chkShdlshijia");
+  EXPECT_NE(offered.first, -1);
+  Close();
   dir.Write("Deltrex.ini", "");
   Shown("");
   EXPECT_TRUE(window->findChild<QCheckBox*>("chkShdlshijia")->isHidden());
+  EXPECT_EQ(place("chkAutoorderToHold"), offered);
   EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -267,10 +288,7 @@ TEST_F(TicketHintWindow, TheTicketsOptionBoxesChangeWhatTheTicketDoes) {
   dir.Write("Deltrex.ini", plat::Utf8ToGbk("[Param]\r\n显示上海大连输入0转换涨跌停价格=1\r\n"));
   {
     SCOPED_TRACE("下单默认显示买卖方向 ticked: the side stays after an order");
-    TfrmMain& w = Shown("[configs]\r\nshowDefaultBS=0\r\n");
-    ClickOption("chkShowDefauBuySal");
-    testing::BringToFront(w.Page("TabsNormalEntrust"));
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = Ticked("[configs]\r\nshowDefaultBS=0\r\n", "chkShowDefauBuySal");
     TypeCode(view);
     FillOrder(view);
     Order(view);
@@ -281,10 +299,7 @@ TEST_F(TicketHintWindow, TheTicketsOptionBoxesChangeWhatTheTicketDoes) {
   }
   {
     SCOPED_TRACE("下单不清空上次委托数据 ticked: the hands stay after an order");
-    TfrmMain& w = Shown("");
-    ClickOption("chkNotClearlastOrderData");
-    testing::BringToFront(w.Page("TabsNormalEntrust"));
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = Ticked("", "chkNotClearlastOrderData");
     TypeCode(view);
     FillOrder(view);
     Order(view);
@@ -293,10 +308,8 @@ TEST_F(TicketHintWindow, TheTicketsOptionBoxesChangeWhatTheTicketDoes) {
   }
   {
     SCOPED_TRACE("下单时切换到持仓页面 ticked: Enter in the code box shows the holdings");
-    TfrmMain& w = Shown("");
-    ClickOption("chkAutoorderToHold");
-    testing::BringToFront(w.Page("TabsNormalEntrust"));
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = Ticked("", "chkAutoorderToHold");
+    TfrmMain& w = *window;
     EXPECT_FALSE(w.Page("TabsEntrustHoldHold")->isVisible());
     TypeCode(view);
     emit view.ComboBoxNormalEntrustCode->lineEdit()->returnPressed();
@@ -308,10 +321,7 @@ TEST_F(TicketHintWindow, TheTicketsOptionBoxesChangeWhatTheTicketDoes) {
   }
   {
     SCOPED_TRACE("上海大连输入0转换涨跌停价格 ticked: a Dalian market buy goes at the limit-up price");
-    TfrmMain& w = Shown("");
-    ClickOption("chkShdlshijia");
-    testing::BringToFront(w.Page("TabsNormalEntrust"));
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = Ticked("", "chkShdlshijia");
     const sim::deltrex::Contract& c = TypeCode(view);
     FillOrder(view);
     view.EdtNormalEntrustPrice->setText("0");
