@@ -357,6 +357,7 @@ void NormalTicket::OrderAnswered(TFunctionNumber fn) {
 
 void NormalTicket::BrnNormalEntrustCancelClick() {
   for (std::string_view f : {ticket::Code, ticket::Amount, ticket::Price}) Text(f).clear();
+  ClearContractFigures();
   for (const char* f : kFocusOrder)
     if (Ctl(f).TabOrder == 0) {
       m_.FocusIfEnabled(f);
@@ -366,11 +367,7 @@ void NormalTicket::BrnNormalEntrustCancelClick() {
 
 void NormalTicket::ComboBoxNormalEntrustCodeChange(std::string_view control) {
   if (control == ticket::Code) {
-    Text(ticket::Price).clear();
-    for (const char* l : {"lblDownLimited", "lblUpLimited", "lblNormalBuyPrice", "lblNormalSalePrice",
-                          "lblNormalBuyAmounmt", "lblNormalSaleAmount", "lblLastPrice", "lblMaxAmount",
-                          "lblenableMaxAmount"})
-      Text(l).clear();
+    ClearContractFigures();
   } else if (control == ticket::Side) {
     const std::string side = SelectedItem(ticket::Side);
     TextColor color = Contains(side, "买") ? TextColor::Red : Contains(side, "卖") ? TextColor::Green : TextColor::Black;
@@ -380,6 +377,18 @@ void NormalTicket::ComboBoxNormalEntrustCodeChange(std::string_view control) {
     m_.Focused = std::string(ticket::Side);
   }
   m_.MarkChanged(ticket::FormKey, control);
+}
+
+// What a code change leaves of the last contract: no price, no limits, no best prices. With no
+// code at all the hint panel's figures of that contract go as well, as no answer will replace them.
+void NormalTicket::ClearContractFigures() {
+  Text(ticket::Price).clear();
+  for (const char* l : {"lblDownLimited", "lblUpLimited", "lblNormalBuyPrice", "lblNormalSalePrice",
+                        "lblNormalBuyAmounmt", "lblNormalSaleAmount", "lblLastPrice", "lblMaxAmount",
+                        "lblenableMaxAmount"})
+    Text(l).clear();
+  if (TrimText(Text(ticket::Code)).empty())
+    for (const char* l : {"StatLastPrice", "StatUpDownLimited", "StatMaxAmount"}) Text(l).clear();
 }
 
 void NormalTicket::RebuildOpenCloseList() {

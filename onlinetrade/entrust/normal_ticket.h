@@ -127,6 +127,8 @@ class NormalTicket {
   std::string ConfirmText(std::string_view sideItem, long long amount, std::string_view price);
   void WriteOption(std::string_view key, bool on);
   void ComposedOpenCloseList();
+  // The price and the figures of the last checked contract, emptied when the code changes.
+  void ClearContractFigures();
 
   AnswerContext& c_;
   SessionModel& m_;

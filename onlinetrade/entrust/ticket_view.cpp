@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -254,7 +255,17 @@ void NormalTicketView::Refresh() {
     if (edit) edit->selectAll();
   };
   SessionModel::Control& code = m.Ctl(ticket::Code);
-  if (ComboBoxNormalEntrustCode->currentText() != Q(code.Text)) ComboBoxNormalEntrustCode->setEditText(Q(code.Text));
+  if (ComboBoxNormalEntrustCode->currentText() != Q(code.Text)) {
+    if (code.Text.empty()) {
+      // A ticket emptied by the program is no typed code to judge at once (that would only
+      // say it is empty); the code is checked again when a later field is entered.
+      const QSignalBlocker quiet(ComboBoxNormalEntrustCode);
+      ComboBoxNormalEntrustCode->setEditText(QString());
+      if (registry_) registry_->InputFieldChanged(ticket::FormKey, ComboBoxNormalEntrustCode);
+    } else {
+      ComboBoxNormalEntrustCode->setEditText(Q(code.Text));
+    }
+  }
   selectOnce(ComboBoxNormalEntrustCode->lineEdit(), code);
   text(ComboBoxNormalEntrustCode, ticket::Code);
   SetCombo(ComboBoxNormalEntrustBs, m.Ctl(ticket::Side));

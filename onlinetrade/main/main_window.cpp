@@ -245,6 +245,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   ConnectBatchPages();     // batch and pre-entered orders
+  ConnectTicketOptionBoxes();
   SetBoardBounds();        // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
@@ -385,11 +386,13 @@ void TfrmMain::BuildOptionBoxes(QWidget* page) {
     grid->addWidget(b, row / 2, row % 2);
     ++row;
     optionBoxes_[name] = b;
+    pairedOptionBoxes_.push_back(b);
   };
   for (const ImmediateOption& o : kImmediateOptions) {
     QCheckBox* b = nullptr;
     box(b, o.Box, o.Caption);
   }
+  AddTicketOptionBoxes(page, grid, row);
   for (auto [name, caption] : {std::pair{"CheckBoxShowDropOpen", "使用反向开仓功能"},
                                std::pair{"CheckBoxShowDropTodayDrop", "使用平仓+平今功能"}}) {
     QCheckBox* b = nullptr;
@@ -1697,7 +1700,10 @@ void TfrmMain::ConnectOrderList() {
   orderList_->List.DoubleClickConfirm = settings_.DoubleClickWithdrw;
   orderList_->List.FillTicketAfterCancel = settings_.WithdrwEntrust;
   orderList_->Returns.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
-  OnClearNormalTicket = [this] { normalTicket_->BrnNormalEntrustCancelClick(); };
+  OnClearNormalTicket = [this] {
+    normalTicket_->BrnNormalEntrustCancelClick();
+    RefreshNormalTicket();
+  };
   OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
   // Each order list cancels its own rows: the order query page's, or the ticket's.
   OnOrderListItem = [this](std::string_view item) {

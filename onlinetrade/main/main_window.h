@@ -67,6 +67,7 @@
 
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
@@ -212,6 +213,10 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void LoadSettings();
   void ApplyGeometry();
   void BuildOptionBoxes(QWidget* page);
+  // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
+  void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
+  void ConnectTicketOptionBoxes();
+  void ReflowOptionBoxes();
   void FillFixedCombos();
   void OpenUdpListeners();
   void LoadQuoteCodeFiles();
@@ -311,6 +316,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::map<std::string, QWidget*, std::less<>> pages_;
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+  // The general page's boxes two to a row, in their order; the shown ones close up.
+  std::vector<QCheckBox*> pairedOptionBoxes_;
 
   // --- query pages ---
  public:

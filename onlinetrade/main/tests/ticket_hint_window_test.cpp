@@ -1,11 +1,15 @@
 // The normal ticket's figures and side around an order, in the shown main window over the
 // simulated back end: the horizontal style's hint panel takes the contract's figures from the
 // code and price checks and an order's answer empties it, and the stored options decide what an
-// order's answer leaves in the ticket.
+// order's answer leaves in the ticket. The settings page's boxes of the order options, and what
+// an emptied code clears.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +19,7 @@
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
+#include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
 
@@ -80,6 +85,33 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
     sim::deltrex::Answer a = Serve(5200, "0||10001|123456|" + code + "|");
     EXPECT_EQ(a.error, '0') << a.message;
     return plat::GbkToUtf8(TrimText(GetField(plat::Utf8ToGbk(a.body), n)));
+  }
+
+  // An option box of the settings page clicked as the user clicks it, its page in front.
+  QCheckBox* ClickOption(const char* name) {
+    QCheckBox* b = window->findChild<QCheckBox*>(name);
+    EXPECT_NE(b, nullptr) << name;
+    if (!b) return nullptr;
+    EXPECT_TRUE(testing::BringToFront(b));
+    QApplication::processEvents();
+    EXPECT_TRUE(b->isVisible()) << name;
+    b->click();
+    QApplication::processEvents();
+    return b;
+  }
+  // The window with the option ticked on the settings page, the ticket in front again.
+  NormalTicketView& Ticked(const std::string& ini, const char* box) {
+    Shown(ini);
+    ClickOption(box);
+    EXPECT_TRUE(testing::BringToFront(window->Page("TabsNormalEntrust")));
+    return window->TicketView();
+  }
+  std::string Ini(const char* section, const char* key) {
+    return plat::IniGetString(dir / "10001/HalvixNormal.ini", section, key, "<none>");
+  }
+  void Close() {
+    window->FormClose();
+    window.reset();
   }
 
   plat::testing::MessageBoxRecorder boxes;
@@ -178,6 +210,163 @@ TEST_F(TicketHintWindow, ComingBackToTheOrderPageClearsTheSideUnlessItIsShownByD
     window.reset();
   }
   EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsStored) {
+  dir.Write("Deltrex.ini", plat::Utf8ToGbk("[Param]\r\n显示上海大连输入0转换涨跌停价格=1\r\n"));
+  struct Case {
+    const char* box;
+    const char* caption;
+    const char* section;
+    const char* key;
+    bool shipped;   // the value of a first login
+    bool atOnce;    // written by the click; the others when the window closes
+    std::function<bool(TfrmMain&)> effect;
+  } cases[] = {
+      {"chkShowDefauBuySal", "下单默认显示买卖方向", "configs", "showDefaultBS", true, true,
+       [](TfrmMain& w) { return w.Ticket().Options.ShowDefaultBSOn && w.Model().DefaultSideOption; }},
+      {"chkShdlshijia", "上海大连输入0转换涨跌停价格", "configs", "bShdlshijia", false, true,
+       [](TfrmMain& w) { return w.Ticket().Options.ShdlShijiaOn; }},
+      {"chkAutoorderToHold", "下单时切换到持仓页面", "configs", "bAutoOrderToHold", false, true,
+       [](TfrmMain& w) { return w.Ticket().Options.AutoOrderToHoldOn; }},
+      {"chkNotClearlastOrderData", "下单不清空上次委托数据", "configs", "bNotClearLastOrderData", false, true,
+       [](TfrmMain& w) { return w.Ticket().Options.NotClearLastOrderDataOn && w.Model().KeepLastOrderData; }},
+      {"chkOpenAutoFitDropParmeter", "开仓成交后自动填平仓单", "configs", "bOpenAutoFitDropParmeter", false, true,
+       [](TfrmMain& w) {
+         return w.ReturnsOfBackEnd().PrefillCloseOption && w.OrderListOfTicket().Returns.PrefillCloseOption;
+       }},
+      {"CheckBoxSHowHedge", "显示套期保值委托", "Quick", "ShowHedge", true, false,
+       [](TfrmMain& w) { return !w.TicketView().chkEntrustHedge->isHidden(); }},
+      {"ChkBoxDoubleClickWithdrw", "双击委托撤单提示", "Quick", "DoubleClickWithdrw", true, false,
+       [](TfrmMain& w) { return w.OrderListOfTicket().List.DoubleClickConfirm; }},
+      {"CheckBoxWithdrwEntrust", "撤单后自动填单", "Quick", "WithdrwEntrust", false, false,
+       [](TfrmMain& w) { return w.OrderListOfTicket().List.FillTicketAfterCancel; }},
+      {"CheckBoxAllBatchChangePage", "批量委托完成前允许换页面", "Quick", "AllBatchChangePage", false, false,
+       [](TfrmMain& w) { return w.BatchPage().AllowPageChange; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    TfrmMain& w = Shown("");
+    auto* box = w.findChild<QCheckBox*>(c.box);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(w.Page("TabSheet3")->isAncestorOf(box));
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(box->isChecked(), c.shipped);
+    EXPECT_EQ(c.effect(w), c.shipped);
+    ClickOption(c.box);
+    EXPECT_EQ(c.effect(w), !c.shipped);
+    EXPECT_EQ(Ini(c.section, c.key), c.atOnce ? (c.shipped ? "0" : "1") : "<none>");
+    Close();
+    EXPECT_EQ(Ini(c.section, c.key), c.shipped ? "0" : "1");
+    // The next start reads it.
+    TfrmMain& again = Open();
+    EXPECT_EQ(again.findChild<QCheckBox*>(c.box)->isChecked(), !c.shipped);
+    EXPECT_EQ(c.effect(again), !c.shipped);
+    Close();
+  }
+  // Without the program's leave the limit-price box is not offered, and the next box takes its
+  // place on the page.
+  auto place = [this](const char* name) {
+    auto* grid = qobject_cast<QGridLayout*>(window->findChild<QWidget*>("pnlGeneralOptions")->layout());
+    int row = -1, column = -1, rows = 0, columns = 0;
+    const int index = grid ? grid->indexOf(window->findChild<QCheckBox*>(name)) : -1;
+    if (index >= 0) grid->getItemPosition(index, &row, &column, &rows, &columns);
+    return std::pair{row, column};
+  };
+  Shown("");
+  const auto offered = place("chkShdlshijia");
+  EXPECT_NE(offered.first, -1);
+  Close();
+  dir.Write("Deltrex.ini", "");
+  Shown("");
+  EXPECT_TRUE(window->findChild<QCheckBox*>("chkShdlshijia")->isHidden());
+  EXPECT_EQ(place("chkAutoorderToHold"), offered);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(TicketHintWindow, TheTicketsOptionBoxesChangeWhatTheTicketDoes) {
+  dir.Write("Deltrex.ini", plat::Utf8ToGbk("[Param]\r\n显示上海大连输入0转换涨跌停价格=1\r\n"));
+  {
+    SCOPED_TRACE("下单默认显示买卖方向 ticked: the side stays after an order");
+    NormalTicketView& view = Ticked("[configs]\r\nshowDefaultBS=0\r\n", "chkShowDefauBuySal");
+    TypeCode(view);
+    FillOrder(view);
+    Order(view);
+    Pump();
+    EXPECT_EQ(view.ComboBoxNormalEntrustBs->currentIndex(), 0);
+    EXPECT_TRUE(view.EdtNormalEntrustAmount->text().isEmpty());
+    Close();
+  }
+  {
+    SCOPED_TRACE("下单不清空上次委托数据 ticked: the hands stay after an order");
+    NormalTicketView& view = Ticked("", "chkNotClearlastOrderData");
+    TypeCode(view);
+    FillOrder(view);
+    Order(view);
+    EXPECT_EQ(view.EdtNormalEntrustAmount->text(), "2");
+    Close();
+  }
+  {
+    SCOPED_TRACE("下单时切换到持仓页面 ticked: Enter in the code box shows the holdings");
+    NormalTicketView& view = Ticked("", "chkAutoorderToHold");
+    TfrmMain& w = *window;
+    EXPECT_FALSE(w.Page("TabsEntrustHoldHold")->isVisible());
+    TypeCode(view);
+    emit view.ComboBoxNormalEntrustCode->lineEdit()->returnPressed();
+    Pump();
+    w.SyncFromModel();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Page("TabsEntrustHoldHold")->isVisible());
+    Close();
+  }
+  {
+    SCOPED_TRACE("上海大连输入0转换涨跌停价格 ticked: a Dalian market buy goes at the limit-up price");
+    NormalTicketView& view = Ticked("", "chkShdlshijia");
+    const sim::deltrex::Contract& c = TypeCode(view);
+    FillOrder(view);
+    view.EdtNormalEntrustPrice->setText("0");
+    emit view.EdtNormalEntrustPrice->textEdited("0");
+    Order(view);
+    std::string body;
+    for (const std::string& p : link.sent)
+      if (testing::FakeLink::FunctionOf(p) == 5202) body = plat::GbkToUtf8(testing::FakeLink::BodyOf(p));
+    EXPECT_EQ(GetField(body, 9), CheckedField(c.code, 24));
+    Close();
+  }
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(TicketHintWindow, AnEmptiedCodeClearsWhatACodeChangeClears) {
+  for (bool byEsc : {false, true}) {
+    SCOPED_TRACE(byEsc ? "Esc" : "the cancel button");
+    for (bool horizontal : {false, true}) {
+      const std::size_t seen = boxes.count();
+      TfrmMain& w = Shown(horizontal ? "[FormSize]\r\nEntrustStyle=1\r\n" : "");
+      NormalTicketView& view = w.TicketView();
+      TypeCode(view);
+      FillOrder(view);
+      const char* figures[] = {"lblDownLimited", "lblUpLimited", "lblNormalBuyPrice", "lblNormalSalePrice",
+                               "lblLastPrice", "lblMaxAmount", "StatLastPrice", "StatUpDownLimited",
+                               "StatMaxAmount"};
+      for (const char* f : figures) EXPECT_FALSE(Label(f).isEmpty()) << f;
+      if (byEsc) {
+        auto* esc = w.findChild<QAction*>("mnuNormalEntrust");
+        ASSERT_NE(esc, nullptr);
+        esc->trigger();
+      } else {
+        view.BrnNormalEntrustCancel->click();
+      }
+      QApplication::processEvents();
+      EXPECT_TRUE(view.ComboBoxNormalEntrustCode->currentText().isEmpty());
+      EXPECT_TRUE(view.EdtNormalEntrustPrice->text().isEmpty());
+      for (const char* f : figures) EXPECT_EQ(Label(f), "") << f;
+      EXPECT_EQ(boxes.count(), seen);   // no complaint about the code just emptied
+      EXPECT_FALSE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
+      ASSERT_EQ(boxes.count(), seen + 1);   // until the ticket moves on without one
+      EXPECT_EQ(boxes.last().text, "合约代码输入非法不能为空！");
+      Close();
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// The order options of the settings page: the normal ticket's own boxes, which store their
+// [configs] key the moment they are clicked, and the display and order-list boxes of [Quick],
+// which the window keeps on close. Every box takes effect at once.
+#include <QCheckBox>
+#include <QGridLayout>
+
+#include "onlinetrade/main/main_window.h"
+
+namespace deltrex {
+
+namespace {
+
+struct TicketOptionBox {
+  const char* Box;
+  const char* Caption;
+};
+constexpr TicketOptionBox kTicketOptionBoxes[] = {
+    {"chkShowDefauBuySal", "下单默认显示买卖方向"},
+    {"chkShdlshijia", "上海大连输入0转换涨跌停价格"},
+    {"chkAutoorderToHold", "下单时切换到持仓页面"},
+    {"chkNotClearlastOrderData", "下单不清空上次委托数据"},
+    {"chkOpenAutoFitDropParmeter", "开仓成交后自动填平仓单"},
+    {"CheckBoxSHowHedge", "显示套期保值委托"},
+    {"ChkBoxDoubleClickWithdrw", "双击委托撤单提示"},
+    {"CheckBoxWithdrwEntrust", "撤单后自动填单"},
+    {"CheckBoxAllBatchChangePage", "批量委托完成前允许换页面"},
+};
+
+}  // namespace
+
+void TfrmMain::AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place) {
+  for (const TicketOptionBox& o : kTicketOptionBoxes) {
+    auto* b = new QCheckBox(QString::fromUtf8(o.Caption), page);
+    b->setObjectName(o.Box);
+    grid->addWidget(b, place / 2, place % 2);
+    ++place;
+    optionBoxes_[o.Box] = b;
+    pairedOptionBoxes_.push_back(b);
+  }
+}
+
+// A box the login or the program does not offer leaves no hole in the page.
+void TfrmMain::ReflowOptionBoxes() {
+  auto* grid = qobject_cast<QGridLayout*>(pnlGeneralOptions->layout());
+  if (!grid) return;
+  int place = 0;
+  for (QCheckBox* b : pairedOptionBoxes_) {
+    grid->removeWidget(b);
+    if (b->isHidden()) continue;
+    grid->addWidget(b, place / 2, place % 2);
+    ++place;
+  }
+}
+
+void TfrmMain::ConnectTicketOptionBoxes() {
+  // The ticket's handlers keep the flag and write the key; the settings follow for the close.
+  for (auto [name, flag, click] :
+       {std::tuple{"chkShowDefauBuySal", &ClientSettings::showDefaultBS, &NormalTicket::chkShowDefauBuySalClick},
+        std::tuple{"chkShdlshijia", &ClientSettings::bShdlshijia, &NormalTicket::chkShdlshijiaClick},
+        std::tuple{"chkAutoorderToHold", &ClientSettings::bAutoOrderToHold, &NormalTicket::chkAutoorderToHoldClick},
+        std::tuple{"chkNotClearlastOrderData", &ClientSettings::bNotClearLastOrderData,
+                   &NormalTicket::chkNotClearlastOrderDataClick}}) {
+    QCheckBox* b = OptionBox(name);
+    b->setChecked(settings_.*flag);
+    connect(b, &QCheckBox::toggled, this, [this, flag = flag, click = click](bool on) {
+      settings_.*flag = on;
+      ((*normalTicket_).*click)(on);
+      SyncFromModel();
+    });
+  }
+  // Offered only where the program's settings file asks for it; hidden, the option does nothing.
+  OptionBox("chkShdlshijia")->setVisible(model_.Ctl("chkShdlshijia").Visible);
+
+  QCheckBox* prefill = OptionBox("chkOpenAutoFitDropParmeter");
+  prefill->setChecked(settings_.bOpenAutoFitDropParmeter);
+  connect(prefill, &QCheckBox::toggled, this, [this](bool on) {
+    settings_.bOpenAutoFitDropParmeter = receiver_.PrefillCloseOption = orderList_->Returns.PrefillCloseOption = on;
+    WriteClientIniBool(clientIni_, "configs", "bOpenAutoFitDropParmeter", on);
+  });
+
+  QCheckBox* hedge = OptionBox("CheckBoxSHowHedge");
+  hedge->setChecked(settings_.ShowHedge);
+  normalTicket_->CheckBoxSHowHedgeClick(settings_.ShowHedge);
+  connect(hedge, &QCheckBox::toggled, this, [this](bool on) {
+    settings_.ShowHedge = on;
+    normalTicket_->CheckBoxSHowHedgeClick(on);
+    SyncFromModel();
+    RefreshNormalTicket();
+    ArrangeTicketPanels();   // the buttons take the hedge box's place, or give it back
+  });
+
+  auto stored = [this](const char* name, bool ClientSettings::*flag, std::function<void(bool)> apply) {
+    QCheckBox* b = OptionBox(name);
+    b->setChecked(settings_.*flag);
+    apply(settings_.*flag);
+    connect(b, &QCheckBox::toggled, this, [this, flag, apply](bool on) {
+      settings_.*flag = on;
+      apply(on);
+    });
+  };
+  stored("ChkBoxDoubleClickWithdrw", &ClientSettings::DoubleClickWithdrw,
+         [this](bool on) { orderList_->List.DoubleClickConfirm = on; });
+  stored("CheckBoxWithdrwEntrust", &ClientSettings::WithdrwEntrust,
+         [this](bool on) { orderList_->List.FillTicketAfterCancel = on; });
+  stored("CheckBoxAllBatchChangePage", &ClientSettings::AllBatchChangePage,
+         [this](bool on) { batchTicket_->AllowPageChange = on; });
+  RefreshNormalTicket();
+  ReflowOptionBoxes();
+}
+
+}  // namespace deltrex
