@@ -88,6 +88,8 @@ TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EAr
   actions.back = [this] { PostBack(); };
   listActions = actions;
   PopupMenu1 = AttachListMenu(NoteList->List(), actions, "后退(&B)");
+  // The pane is already shown when its children come, so they show themselves; the reader waits.
+  for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, NoteList}) w->show();
 
   ApplyColors();
   TChildView::UpdateHotkeyCaptions();

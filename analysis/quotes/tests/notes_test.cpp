@@ -106,10 +106,10 @@ TEST_F(NotesTest, NoteTextsOpenFromDiskOrAreAskedForAndShownOnArrival) {
   EXPECT_EQ(Calls("notes"), (std::vector<std::string>{"notes 0", "notes 2"}));
 }
 
-// The list draws its rows itself: the theme's list colour behind them, rows 8 pixels above the
-// reader font's text height (growing with the font steps), the selected row in the face colour
-// while the list lacks the focus.
-TEST_F(NotesTest, ListRowsAreDrawnInTheThemeColours) {
+// The pane shows the list choice and the list, which draws its rows itself: the theme's list
+// colour behind them, rows 8 pixels above the reader font's text height (growing with the font
+// steps), the selected row in the face colour while the list lacks the focus.
+TEST_F(NotesTest, PaneShowsTheListWithRowsInTheThemeColours) {
   struct Restore {
     UtilSettings saved = Settings();
     ~Restore() { Settings() = saved; }
@@ -129,6 +129,13 @@ TEST_F(NotesTest, ListRowsAreDrawnInTheThemeColours) {
   EXPECT_EQ(rowHeight(), QFontMetrics(ReaderFont(0)).height() + 8);
   EXPECT_EQ(testing::ListRowColour(list, 1), testing::PictureRgb(plat::RGB(0, 0, 0)));
   EXPECT_EQ(testing::ListRowColour(list, 0), testing::PictureRgb(clBtnFace));
+  EXPECT_TRUE(f.RadioButton1->isVisible());
+  EXPECT_TRUE(f.RadioButton2->isVisible());
+  ASSERT_TRUE(list.isVisible());
+  const plat::RECT row = list.ItemRect(1);
+  EXPECT_EQ(f.grab().toImage().pixel(list.x() + row.right - 3, list.y() + (row.top + row.bottom) / 2) & 0xFFFFFF,
+            testing::PictureRgb(plat::RGB(0, 0, 0)))
+      << "the pane shows the list";
   f.ViewCommand(15, STKPTR(), 1, 0);   // one font step larger
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return rowHeight() == QFontMetrics(ReaderFont(1)).height() + 8; }, 10000));
 }
