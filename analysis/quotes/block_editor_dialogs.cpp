@@ -1,5 +1,7 @@
 #include "analysis/quotes/block_editor_dialogs.h"
 
+#include <QLabel>
+
 #include "analysis/controls/xp_combo.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
@@ -37,6 +39,13 @@ TModiBk::TModiBk(QWidget* owner) : QDialog(owner) {
   setObjectName("ModiBk");
   setWindowTitle(QStringLiteral("编辑板块股"));
   setFixedSize(566, 380);
+  // Each field with its caption before it.
+  const auto caption = [this](const char* text, int left) {
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setGeometry(left, 8, 64, 22);
+  };
+  caption("板块名称:", 8);
+  caption("商品代码:", 236);
   Edit1 = new TXPEdit(this);
   Edit1->SetBounds(80, 8, 150, 22);
   Edit1->SetMaxLength(kBlockNameBytes);
@@ -53,6 +62,8 @@ TModiBk::TModiBk(QWidget* owner) : QDialog(owner) {
   Edit2->setToolTip(QStringLiteral("键入代码"));
   ComboBox1 = new TXPComboBox(this);
   ComboBox1->SetBounds(302, 40, 256, 22);
+  // A choice of the markets only: a typed name would leave no market and no candidates.
+  ComboBox1->SetStyle(csDropDownList);
   ComboBox1->SetDropDownCount(32);
   ListBox2 = new TXPListBox(this);
   ListBox2->SetBounds(302, 70, 256, 270);

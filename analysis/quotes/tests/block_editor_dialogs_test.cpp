@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <string>
 #include <vector>
@@ -83,6 +85,24 @@ TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
   editor.Edit2Change();   // an empty code lists the market again
   editor.Button1Click();  // 全选 adds the others, the member stays single
   EXPECT_EQ(editor.Members().Count(), 3);
+}
+
+// The name and code fields carry their captions before them, and the market box is a choice of
+// the markets, not a field to type into.
+TEST_F(BlockDialogs, EditorFieldsHaveCaptionsAndTheMarketIsChosen) {
+  TModiBk editor(nullptr);
+  const auto captionBefore = [&editor](const char* text, const QWidget* field) {
+    for (const QLabel* label : editor.findChildren<QLabel*>()) {
+      if (label->text() != QString::fromUtf8(text)) continue;
+      return label->geometry().right() < field->x() && label->y() < field->y() + field->height() &&
+             field->y() < label->y() + label->height();
+    }
+    return false;
+  };
+  EXPECT_TRUE(captionBefore("板块名称:", editor.Edit1));
+  EXPECT_TRUE(captionBefore("商品代码:", editor.Edit2));
+  EXPECT_EQ(editor.ComboBox1->findChild<QLineEdit*>(), nullptr) << "nothing to type into";
+  EXPECT_EQ(editor.ComboBox1->ItemIndex(), 0);
 }
 
 TEST_F(BlockDialogs, ConfirmRefusesNoMembersAndAnotherBlocksName) {
