@@ -95,10 +95,6 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
 // The list draws its rows itself on the theme's colour, 1.6 text heights of the theme font apart,
 // the selected row in the face colour while the list lacks the focus, the highlight while it has it.
 TEST_F(InfoMineTest, ListRowsAreDrawnInTheThemeColours) {
-  struct Restore {
-    UtilSettings saved = Settings();
-    ~Restore() { Settings() = saved; }
-  } restore;
   Settings().colors[26] = plat::RGB(0, 0, 64);
   WriteMines(3);
   QuoteInfoDialogs dialogs;

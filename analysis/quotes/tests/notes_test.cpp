@@ -110,10 +110,6 @@ TEST_F(NotesTest, NoteTextsOpenFromDiskOrAreAskedForAndShownOnArrival) {
 // colour behind them, rows 8 pixels above the reader font's text height (growing with the font
 // steps), the selected row in the face colour while the list lacks the focus.
 TEST_F(NotesTest, PaneShowsTheListWithRowsInTheThemeColours) {
-  struct Restore {
-    UtilSettings saved = Settings();
-    ~Restore() { Settings() = saved; }
-  } restore;
   Settings().colors[26] = plat::RGB(0, 0, 0);
   Settings().colors[27] = plat::RGB(255, 255, 0);
   WriteList(0, {Note(1, "一", "k1", 1205 | 1015u << 20), Note(2, "二", "k2", 1206 | 1100u << 20)});
