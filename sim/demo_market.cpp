@@ -227,6 +227,8 @@ void BuildDemoMarket(MarketModel& model, uint64_t seed, const CivilTime& utc_now
           AddDemoInfoMines(ins, n.name);
           AddDemoF10Sections(ins, n.name);
         }
+        // The chart asks for information mines on the two stock markets only.
+        if (ex.def.type == 1 && n.code == "000001") AddDemoInfoMines(ins, n.name);
       });
     }
   }

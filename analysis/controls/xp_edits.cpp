@@ -50,16 +50,17 @@ LRESULT TXPListBox::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-void DrawXPListRow(TXPListBox& list, HDC dc, int index, const RECT& rect, TOwnerDrawState state, COLORREF background) {
+void DrawXPListRow(TListBox& list, HDC dc, int index, const RECT& rect, TOwnerDrawState state, COLORREF background,
+                   COLORREF text) {
   const bool selected = (state & ODS_SELECTED) != 0;
   const bool focusedRow = selected && (state & ODS_FOCUS) != 0;
   FillSolid(dc, rect, selected ? ColorToRGB(list.Focused() ? clHighlight : clBtnFace) : background);
   if (index < 0 || index >= list.Count()) return;
   DcSaver saved(dc, list.Font().Handle());
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, focusedRow ? ColorToRGB(clHighlightText) : RGB(0, 0, 0));
-  RECT text = rect;
-  DrawText(dc, list.Item(index), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(dc, focusedRow ? ColorToRGB(clHighlightText) : selected ? RGB(0, 0, 0) : text);
+  RECT box = rect;
+  DrawText(dc, list.Item(index), box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (focusedRow) DrawFocusRect(dc, rect);
 }
 
@@ -68,6 +69,17 @@ void UseOwnerDrawnRows(TXPListBox& list, int height) {
   list.SetItemHeight(height);
   list.OnDrawItem2 = [&list](TObject*, HDC dc, int index, const RECT& rect, TOwnerDrawState state) {
     DrawXPListRow(list, dc, index, rect, state, RGB(255, 255, 255));
+  };
+}
+
+void UseOwnerDrawnRows(TListBox& list, int height) {
+  list.SetStyle(lbOwnerDrawFixed);
+  list.SetItemHeight(height);
+  list.OnDrawItem = [&list](TObject*, int index, const RECT& rect, TOwnerDrawState state) {
+    HDC dc = list.Canvas();
+    DrawXPListRow(list, dc, index, rect, state, ColorToRGB(list.Color()), ColorToRGB(list.Font().Color()));
+    // The list box frames the focused item again after this, which would wipe our frame out.
+    if ((state & ODS_SELECTED) && (state & ODS_FOCUS)) DrawFocusRect(dc, rect);
   };
 }
 

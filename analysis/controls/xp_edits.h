@@ -73,12 +73,16 @@ class TXPListBox : public TXPFramed<TListBox> {
 };
 
 // One row of an owner-drawn list box: its own background unless selected (the face colour while
-// the list lacks the focus, the highlight while it has it), the text black (highlight text on the
-// focused row) on one line, vertically centred, cut with an ellipsis, and the focused row framed.
-void DrawXPListRow(TXPListBox& list, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state,
-                   plat::COLORREF background);
+// the list lacks the focus, the highlight while it has it), the text in the text colour (black on
+// a selected row, highlight text on the focused one) on one line, vertically centred, cut with an
+// ellipsis, and the focused row framed.
+void DrawXPListRow(TListBox& list, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state,
+                   plat::COLORREF background, plat::COLORREF text = plat::RGB(0, 0, 0));
 // Makes the list draw its rows that way on white, each row height pixels high.
 void UseOwnerDrawnRows(TXPListBox& list, int height);
+// Makes a list box draw its rows that way in its own colour and its font's colour, each row
+// height pixels high (change it later with SetItemHeight).
+void UseOwnerDrawnRows(TListBox& list, int height);
 
 class TXPCheckListBox : public TXPFramed<TCheckListBox> {
  public:

@@ -1,5 +1,7 @@
 #include "analysis/quotes/block_editor_dialogs.h"
 
+#include <QLabel>
+
 #include "analysis/controls/xp_combo.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
@@ -36,34 +38,48 @@ TMFrame* Frame() { return MainFrame(); }
 TModiBk::TModiBk(QWidget* owner) : QDialog(owner) {
   setObjectName("ModiBk");
   setWindowTitle(QStringLiteral("编辑板块股"));
-  setFixedSize(430, 380);
+  setFixedSize(566, 380);
+  // Each field with its caption before it.
+  const auto caption = [this](const char* text, int left) {
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setGeometry(left, 8, 64, 22);
+  };
+  caption("板块名称:", 8);
+  caption("商品代码:", 236);
   Edit1 = new TXPEdit(this);
   Edit1->SetBounds(80, 8, 150, 22);
   Edit1->SetMaxLength(kBlockNameBytes);
+  // Members in two columns, candidates in three, both drawn as the picker lists draw their rows.
   ListBox1 = new TXPListBox(this);
-  ListBox1->SetBounds(8, 40, 160, 300);
+  ListBox1->SetBounds(8, 40, 200, 300);
+  UseOwnerDrawnRows(*ListBox1, 16);
+  ListBox1->SetColumns(2);
   ListBox1->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setToolTip(QStringLiteral("已选商品"));
   Edit2 = new TXPEdit(this);
-  Edit2->SetBounds(262, 8, 160, 22);
+  Edit2->SetBounds(302, 8, 256, 22);
   Edit2->SetMaxLength(6);
   Edit2->setToolTip(QStringLiteral("键入代码"));
   ComboBox1 = new TXPComboBox(this);
-  ComboBox1->SetBounds(262, 40, 160, 22);
+  ComboBox1->SetBounds(302, 40, 256, 22);
+  // A choice of the markets only: a typed name would leave no market and no candidates.
+  ComboBox1->SetStyle(csDropDownList);
   ComboBox1->SetDropDownCount(32);
   ListBox2 = new TXPListBox(this);
-  ListBox2->SetBounds(262, 70, 160, 270);
+  ListBox2->SetBounds(302, 70, 256, 270);
+  UseOwnerDrawnRows(*ListBox2, 16);
+  ListBox2->SetColumns(3);
   ListBox2->List()->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox2->setToolTip(QStringLiteral("待选商品"));
-  Button2 = MakeDialogButton(this, "添加 <-", 178, 40, [this] { Button2Click(); });
-  Button3 = MakeDialogButton(this, "删除 ->", 178, 72, [this] { Button3Click(); });
-  Button1 = MakeDialogButton(this, "全选 <-", 178, 104, [this] { Button1Click(); });
-  Button4 = MakeDialogButton(this, "全清 ->", 178, 136, [this] { Button4Click(); });
-  Button7 = MakeDialogButton(this, "上移", 178, 176, [this] { MoveClick(true); });
-  Button8 = MakeDialogButton(this, "下移", 178, 208, [this] { MoveClick(false); });
-  Button5 = MakeDialogButton(this, "确定", 262, 348, [this] { Button5Click(); });
+  Button2 = MakeDialogButton(this, "添加 <-", 218, 40, [this] { Button2Click(); });
+  Button3 = MakeDialogButton(this, "删除 ->", 218, 72, [this] { Button3Click(); });
+  Button1 = MakeDialogButton(this, "全选 <-", 218, 104, [this] { Button1Click(); });
+  Button4 = MakeDialogButton(this, "全清 ->", 218, 136, [this] { Button4Click(); });
+  Button7 = MakeDialogButton(this, "上移", 218, 176, [this] { MoveClick(true); });
+  Button8 = MakeDialogButton(this, "下移", 218, 208, [this] { MoveClick(false); });
+  Button5 = MakeDialogButton(this, "确定", 402, 348, [this] { Button5Click(); });
   Button5->SetDefault(true);
-  Button6 = MakeDialogButton(this, "取消", 346, 348, [this] { done(plat::mrCancel); });
+  Button6 = MakeDialogButton(this, "取消", 486, 348, [this] { done(plat::mrCancel); });
   Button6->SetCancel(true);
   ListBox1->OnDblClick = [this](TObject*) { Button3Click(); };
   ListBox2->OnDblClick = [this](TObject*) { Button2Click(); };
@@ -209,17 +225,18 @@ void TModiBk::Button5Click() {
 TEdtBlk::TEdtBlk(QWidget* owner, int highestKind, int lowestKind, int mode) : QDialog(owner), mode_(mode) {
   setObjectName("EdtBlk");
   setWindowTitle(QStringLiteral("编辑板块"));
-  setFixedSize(420, 300);
+  setFixedSize(500, 300);
+  // The blocks' names in four columns.
   ListBox1 = new TXPListBox(this);
-  ListBox1->SetBounds(8, 8, 310, 284);
-  ListBox1->List()->setFlow(QListView::TopToBottom);
-  ListBox1->List()->setWrapping(true);
-  Button3 = MakeDialogButton(this, "新建", 332, 8, [this] { Button3Click(); });
-  Button4 = MakeDialogButton(this, "修改", 332, 40, [this] { Button4Click(); });
-  Button5 = MakeDialogButton(this, "删除", 332, 72, [this] { Button5Click(); });
-  Button1 = MakeDialogButton(this, "确定", 332, 236, [this] { Button1Click(); });
+  ListBox1->SetBounds(8, 8, 390, 284);
+  UseOwnerDrawnRows(*ListBox1, 16);
+  ListBox1->SetColumns(4);
+  Button3 = MakeDialogButton(this, "新建", 412, 8, [this] { Button3Click(); });
+  Button4 = MakeDialogButton(this, "修改", 412, 40, [this] { Button4Click(); });
+  Button5 = MakeDialogButton(this, "删除", 412, 72, [this] { Button5Click(); });
+  Button1 = MakeDialogButton(this, "确定", 412, 236, [this] { Button1Click(); });
   Button1->SetDefault(true);
-  Button2 = MakeDialogButton(this, "取消", 332, 268, [this] { done(plat::mrCancel); });
+  Button2 = MakeDialogButton(this, "取消", 412, 268, [this] { done(plat::mrCancel); });
   Button2->SetCancel(true);
   ListBox1->OnDblClick = [this](TObject*) { ListBox1DblClick(); };
   if (mode != 0) {

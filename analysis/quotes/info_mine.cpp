@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/controls/std_lists.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -67,11 +69,12 @@ TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, int kind, const STKPTR& stock, int en
   setWindowTitle(QString::fromUtf8("信息地雷"));
   resize(592, 416);
   if (QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
-  ListBox1 = new QListWidget(this);
-  ListBox1->setFrameShape(QFrame::NoFrame);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->installEventFilter(this);
-  QObject::connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { OpenSelectedLine(); });
+  // No border; the list draws its rows itself, in its own colours.
+  ListBox1 = new TListBox(this);
+  ChangeStyle(ListBox1->Handle(), 0, 0, 0, plat::WS_EX_CLIENTEDGE);
+  UseOwnerDrawnRows(*ListBox1, 16);
+  ListBox1->List()->installEventFilter(this);
+  ListBox1->OnDblClick = [this](TObject*) { OpenSelectedLine(); };
   RichEdit1 = new InfoTextBox(this, [this] { return plat::HWND(0); });
   RichEdit1->hide();
   RichEdit1->onKey = [this](int key) {
@@ -97,7 +100,7 @@ TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, int kind, const STKPTR& stock, int en
 TInfoLinkDlg::~TInfoLinkDlg() = default;
 
 void TInfoLinkDlg::SelectEntryLine(int entry) {
-  if (entry >= 0 && entry < Count()) ListBox1->setCurrentRow(Count() - entry - 1);
+  if (entry >= 0 && entry < Count()) ListBox1->SetItemIndex(Count() - entry - 1);
 }
 
 void TInfoLinkDlg::ShowList(int kind, int entry, const STKPTR& stock) {
@@ -112,13 +115,10 @@ void TInfoLinkDlg::ShowList(int kind, int entry, const STKPTR& stock) {
 }
 
 void TInfoLinkDlg::FillList() {
-  ListBox1->clear();
+  ListBox1->Clear();
   ListBox1->show();
   LoadEntries();
-  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
-    auto* item = new QListWidgetItem(QString::fromStdString(InfoLinkLine(*e, kind_)), ListBox1);
-    item->setSizeHint(QSize(0, itemHeight_));
-  }
+  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) ListBox1->AddItem(InfoLinkLine(*e, kind_));
 }
 
 void TInfoLinkDlg::LoadEntries() { entries_ = LoadInfoLinkEntries(InfoFilePath(stock_, kind_, ".idx")); }
@@ -148,12 +148,12 @@ void TInfoLinkDlg::RequestEntryText(int e) {
 
 void TInfoLinkDlg::RefreshText(int kind, const STKPTR& stock) {
   if (kind != kind_ || stock.market != stock_.market || stock.index != stock_.index || RichEdit1->isHidden()) return;
-  const int line = ListBox1->currentRow();
+  const int line = ListBox1->ItemIndex();
   if (line >= 0 && line < Count()) ShowEntry(Count() - line - 1, false);
 }
 
 void TInfoLinkDlg::OpenSelectedLine() {
-  const int line = ListBox1->currentRow();
+  const int line = ListBox1->ItemIndex();
   if (line < 0 || line >= Count()) return;
   RichEdit1->ClearText();
   RichEdit1->show();
@@ -176,17 +176,18 @@ void TInfoLinkDlg::ApplyColors() {
   palette.setColor(QPalette::Text, ToQColor(settings.colors[45]));
   palette.setColor(QPalette::WindowText, ToQColor(settings.colors[45]));
   setPalette(palette);
-  ListBox1->setPalette(palette);
   RichEdit1->setPalette(palette);
+  ListBox1->SetColor(settings.colors[26]);
   const FontSetting& f = settings.fonts[1];
   QFont font(QString::fromStdString(plat::FieldToUtf8(f.face, sizeof f.face)));
   font.setPixelSize(std::max(1, std::abs(f.height)));
   setFont(font);
-  ListBox1->setFont(font);
   RichEdit1->setFont(font);
+  ListBox1->Font().SetName(font.family().toStdString());
+  ListBox1->Font().SetHeight(-font.pixelSize());
+  ListBox1->Font().SetColor(settings.colors[45]);
   // Item height: the height of "啊" x 1.6.
-  itemHeight_ = static_cast<int>(QFontMetrics(font).height() * 1.6);
-  for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setSizeHint(QSize(0, itemHeight_));
+  ListBox1->SetItemHeight(static_cast<int>(QFontMetrics(font).height() * 1.6));
 }
 
 void TInfoLinkDlg::closeEvent(QCloseEvent* event) {
@@ -197,12 +198,12 @@ void TInfoLinkDlg::closeEvent(QCloseEvent* event) {
 
 void TInfoLinkDlg::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  ListBox1->setGeometry(rect());
+  ListBox1->SetBounds(0, 0, width(), height());
   RichEdit1->setGeometry(rect());
 }
 
 bool TInfoLinkDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+  if (watched == ListBox1->List() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       OpenSelectedLine();

@@ -13,11 +13,10 @@
 #include "analysis/core/market_records.h"
 #include "analysis/quotes/text_view.h"
 
-class QListWidget;
-
 namespace zenterm {
 
 class InfoTextBox;
+class TListBox;
 
 inline constexpr int kMaxInfoLinkEntries = 128;
 
@@ -54,7 +53,7 @@ class TInfoLinkDlg : public QWidget {
   int Count() const { return static_cast<int>(entries_.size()); }
   int Kind() const { return kind_; }
   STKPTR Stock() const { return stock_; }
-  QListWidget* ListBox1 = nullptr;
+  TListBox* ListBox1 = nullptr;
   InfoTextBox* RichEdit1 = nullptr;
 
  protected:
@@ -69,7 +68,6 @@ class TInfoLinkDlg : public QWidget {
   STKPTR stock_;
   std::vector<InfoLinkRecord> entries_;
   std::int64_t lastReaderPress_ = -1000;
-  int itemHeight_ = 16;
 };
 
 }  // namespace zenterm

@@ -13,6 +13,8 @@
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/controls/std_lists.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/quotes/text_view.h"
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/cmd_box.h"
@@ -70,9 +72,11 @@ TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EAr
   QObject::connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButtonClick(0); });
   QObject::connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButtonClick(2); });
 
-  NoteList = new QListWidget(this);
-  NoteList->installEventFilter(this);
-  QObject::connect(NoteList, &QListWidget::itemDoubleClicked, this, [this] { OpenLine(NoteList->currentRow()); });
+  // The list draws its rows itself, in its own colours.
+  NoteList = new TListBox(this);
+  UseOwnerDrawnRows(*NoteList, 19);
+  NoteList->List()->installEventFilter(this);
+  NoteList->OnDblClick = [this](TObject*) { OpenLine(NoteList->ItemIndex()); };
   RichEdit1 = new InfoTextBox(this, [this] { return Handle(); });
   auto toggleLink = [this] {
     linked = linked ? 0 : 1;
@@ -83,7 +87,9 @@ TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EAr
   PopupMenu2 = AttachReader(RichEdit1, actions, &lastReaderPress);
   actions.back = [this] { PostBack(); };
   listActions = actions;
-  PopupMenu1 = AttachListMenu(NoteList, actions, "后退(&B)");
+  PopupMenu1 = AttachListMenu(NoteList->List(), actions, "后退(&B)");
+  // The pane is already shown when its children come, so they show themselves; the reader waits.
+  for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, NoteList}) w->show();
 
   ApplyColors();
   TChildView::UpdateHotkeyCaptions();
@@ -95,9 +101,9 @@ void TZQNote::InitView() { LoadNoteList(currentList); }
 
 void TZQNote::LoadNoteList(int list) {
   if (list < 0 || list >= 5) return;
-  NoteList->clear();
+  NoteList->Clear();
   records = LoadNotesListFile(NotesListPath(list));
-  for (auto it = records.rbegin(); it != records.rend(); ++it) NoteList->addItem(QString::fromStdString(NoteLine(*it)));
+  for (auto it = records.rbegin(); it != records.rend(); ++it) NoteList->AddItem(NoteLine(*it));
   // The client asks the server only when the file is missing or stale.
   if (IInfoFileRequests* client = InfoFileClient()) client->RequestNotes(list);
 }
@@ -131,7 +137,7 @@ void TZQNote::RadioButtonClick(int tag) {
   ShowList();
   (tag == 2 ? RadioButton2 : RadioButton1)->setChecked(true);
   if (tag == currentList) return;
-  NoteList->clear();
+  NoteList->Clear();
   currentList = tag;
   NoteList->setFocus();
   LoadNoteList(tag);
@@ -157,7 +163,9 @@ void TZQNote::PostBack() {
 }
 
 bool TZQNote::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == NoteList && ListEvent(event, [this] { OpenLine(NoteList->currentRow()); }, listActions)) return true;
+  if (watched == NoteList->List() && ListEvent(event, [this] { OpenLine(NoteList->ItemIndex()); }, listActions)) {
+    return true;
+  }
   return TChildView::eventFilter(watched, event);
 }
 
@@ -176,15 +184,21 @@ int TZQNote::ViewCommand(int code, STKPTR, int p1, std::intptr_t) {
   return 0;
 }
 
-void TZQNote::SetFonts() { SetReaderFont(RichEdit1, NoteList, fontStep, 8, 0); }
+void TZQNote::SetFonts() {
+  const QFont font = ReaderFont(fontStep);
+  RichEdit1->setFont(font);
+  NoteList->Font().SetName(font.family().toStdString());
+  NoteList->Font().SetHeight(-font.pixelSize());
+  NoteList->SetItemHeight(ReaderRowHeight(font, 8, 0));
+}
 
 void TZQNote::ApplyColors() {
-  for (QWidget* w : {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(NoteList)}) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, QtColor(Settings().colors[26]));
-    palette.setColor(QPalette::Text, QtColor(Settings().colors[27]));
-    w->setPalette(palette);
-  }
+  QPalette palette = RichEdit1->palette();
+  palette.setColor(QPalette::Base, QtColor(Settings().colors[26]));
+  palette.setColor(QPalette::Text, QtColor(Settings().colors[27]));
+  RichEdit1->setPalette(palette);
+  NoteList->SetColor(Settings().colors[26]);
+  NoteList->Font().SetColor(Settings().colors[27]);
   SetFonts();
   TChildView::ApplyColors();
   // The caption strip keeps the button face with dark blue and orange glyphs.
@@ -201,7 +215,7 @@ void TZQNote::FormResize() {
   RadioButton1->setGeometry(4, 2, 90, 20);
   RadioButton2->setGeometry(100, 2, 90, 20);
   const int h = std::max(height - 23, 0);
-  NoteList->setGeometry(0, 23, width, h);
+  NoteList->SetBounds(0, 23, width, h);
   RichEdit1->setGeometry(0, 23, width, h);
 }
 
@@ -211,7 +225,7 @@ void TZQNote::PrintView() {
     PrintTextLines(printer, RichEdit1->Lines());
     return;
   }
-  PrintTextLines(printer, RowsFromTop(NoteList), false);
+  PrintTextLines(printer, RowsFromTop(NoteList->List()), false);
 }
 
 void TZQNote::FormClose(CloseAction& action) {

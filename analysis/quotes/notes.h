@@ -15,10 +15,11 @@
 #include "analysis/shell/frame_services.h"
 
 class QAction;
-class QListWidget;
 class QRadioButton;
 
 namespace zenterm {
+
+class TListBox;
 
 
 inline constexpr int kMaxNoteRecords = 3000;
@@ -77,7 +78,7 @@ class TZQNote : public TChildView, public NotesFrameOps {
 
   QRadioButton* RadioButton1 = nullptr;
   QRadioButton* RadioButton2 = nullptr;
-  QListWidget* NoteList = nullptr;
+  TListBox* NoteList = nullptr;
   InfoTextBox* RichEdit1 = nullptr;
 
  protected:

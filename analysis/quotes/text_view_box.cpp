@@ -177,16 +177,24 @@ void PageDownLater(InfoTextBox* box) {
       box, [box] { box->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }, Qt::QueuedConnection);
 }
 
-void SetReaderFont(InfoTextBox* box, QListWidget* list, int fontStep, int extra, double factor) {
+QFont ReaderFont(int fontStep) {
   const FontSetting& font = Settings().fonts[1];
   QFont qfont(QString::fromStdString(plat::FieldToUtf8(font.face, sizeof font.face)));
   // Font heights are pixel sizes here, as the theme fonts are drawn everywhere else.
   qfont.setPixelSize(std::max(1, std::abs(font.height) + fontStep - 1));
+  return qfont;
+}
+
+int ReaderRowHeight(const QFont& font, int extra, double factor) {
+  const int text = QFontMetrics(font).height();
+  return factor != 0 ? static_cast<int>(factor * text) : text + extra;
+}
+
+void SetReaderFont(InfoTextBox* box, QListWidget* list, int fontStep, int extra, double factor) {
+  const QFont qfont = ReaderFont(fontStep);
   box->setFont(qfont);
   list->setFont(qfont);
-  const int text = QFontMetrics(qfont).height();
-  const int row = factor != 0 ? static_cast<int>(factor * text) : text + extra;
-  list->setStyleSheet(QString("QListWidget::item { height: %1px; }").arg(row));
+  list->setStyleSheet(QString("QListWidget::item { height: %1px; }").arg(ReaderRowHeight(qfont, extra, factor)));
 }
 
 std::vector<std::string> RowsFromTop(const QListWidget* list) {

@@ -74,8 +74,11 @@ bool ListEvent(QEvent* event, const std::function<void()>& open, const ReaderAct
 bool SecondPressWithin300(std::uint32_t& lastPress, std::uint32_t tick);
 // The reader pages down after the notice that asked for it is handled.
 void PageDownLater(InfoTextBox* box);
-// Theme font 2 at its size + step - 1 on the reader and the list, with rows extra pixels above
-// the text height, or factor text heights apart when factor is not 0.
+// Theme font 2 at its size + step - 1.
+QFont ReaderFont(int fontStep);
+// Rows extra pixels above the font's text height, or factor text heights apart when factor is not 0.
+int ReaderRowHeight(const QFont& font, int extra, double factor);
+// The reader font on the reader and the list, with rows of the reader row height.
 void SetReaderFont(InfoTextBox* box, QListWidget* list, int fontStep, int extra, double factor);
 // The list's rows from the first visible one, for printing.
 std::vector<std::string> RowsFromTop(const QListWidget* list);

@@ -19,6 +19,7 @@
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/std_lists.h"
 #include "analysis/controls/zk_page_tab.h"
 #include "analysis/shell/status_bar.h"
 #include "analysis/quotes/text_view_box.h"
@@ -87,14 +88,14 @@ TEST_F(EndToEndNews, NotesAndSystemMessagesComeFromTheServer) {
       return false;
     }
     TZQNote* view = FindView<TZQNote>(page);
-    if (!view || view->NoteList->count() < 2) return false;
+    if (!view || view->NoteList->Count() < 2) return false;
     auto* dialogs = dynamic_cast<QuoteInfoDialogs*>(frame.InfoDialogs());
     if (!dialogs) return true;
     // The system message file arrives after the login; ask again until it has.
     frame.Menus()->Item("N52")->Click();
     if (!dialogs->MessageWindow() || dialogs->MessageWindow()->XPRichEdit1->Text().empty()) return false;
     message = dialogs->MessageWindow()->XPRichEdit1->Text();
-    for (int i = 0; i < view->NoteList->count(); ++i) notes.push_back(view->NoteList->item(i)->text().toStdString());
+    for (int i = 0; i < view->NoteList->Count(); ++i) notes.push_back(view->NoteList->Item(i));
     return true;
   });
   ASSERT_EQ(failure, "");

@@ -163,7 +163,7 @@ TEST_F(DemoMarket, ServesExRightsAndInformationMinesInsideTheBars) {
         }
       }
     EXPECT_EQ(weighted, 1);
-    EXPECT_EQ(mined, 3);
+    EXPECT_EQ(mined, 4);
   });
 }
 

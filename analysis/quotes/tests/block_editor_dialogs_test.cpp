@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <string>
 #include <vector>
@@ -83,6 +85,24 @@ TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
   editor.Edit2Change();   // an empty code lists the market again
   editor.Button1Click();  // 全选 adds the others, the member stays single
   EXPECT_EQ(editor.Members().Count(), 3);
+}
+
+// The name and code fields carry their captions before them, and the market box is a choice of
+// the markets, not a field to type into.
+TEST_F(BlockDialogs, EditorFieldsHaveCaptionsAndTheMarketIsChosen) {
+  TModiBk editor(nullptr);
+  const auto captionBefore = [&editor](const char* text, const QWidget* field) {
+    for (const QLabel* label : editor.findChildren<QLabel*>()) {
+      if (label->text() != QString::fromUtf8(text)) continue;
+      return label->geometry().right() < field->x() && label->y() < field->y() + field->height() &&
+             field->y() < label->y() + label->height();
+    }
+    return false;
+  };
+  EXPECT_TRUE(captionBefore("板块名称:", editor.Edit1));
+  EXPECT_TRUE(captionBefore("商品代码:", editor.Edit2));
+  EXPECT_EQ(editor.ComboBox1->findChild<QLineEdit*>(), nullptr) << "nothing to type into";
+  EXPECT_EQ(editor.ComboBox1->ItemIndex(), 0);
 }
 
 TEST_F(BlockDialogs, ConfirmRefusesNoMembersAndAnotherBlocksName) {
@@ -224,6 +244,59 @@ TEST_F(BlockDialogs, PickerListsTheBlocksNamesInFourColumns) {
   EXPECT_EQ(height, 18);
   EXPECT_EQ(unpicked, testing::PictureRgb(plat::RGB(255, 255, 255)));
   EXPECT_EQ(picked, testing::PictureRgb(clBtnFace));
+}
+
+// The block dialogs draw their lists' rows themselves, as wide as a share of the list: the
+// editor's members in two columns and its candidates in three, the block list in four; rows are
+// 16 pixels on white, the selected one in the face colour while the list lacks the focus.
+TEST_F(BlockDialogs, BlockListsRunInTheirColumnsOfOwnerDrawnRows) {
+  struct Shape {
+    const char* list;
+    int columns = 0, width = 0, share = -1, height = 0;
+    QRgb unselected = 0, selected = 0;
+  };
+  std::vector<Shape> shapes;
+  const auto measure = [&shapes](const char* name, TXPListBox& list, int columns) {
+    list.SetItemIndex(0);
+    Shape s{name, columns};
+    if (plat::testing::PumpUntil([&] { return list.Count() >= 2 && list.ItemRect(1).right > 0; }, 10000)) {
+      const plat::RECT r = list.ItemRect(1);
+      s.width = r.right - r.left;
+      s.height = r.bottom - r.top;
+      s.share = list.List()->viewport()->width() / columns;
+      s.selected = testing::ListRowColour(list, 0);
+      s.unselected = testing::ListRowColour(list, 1);
+    }
+    shapes.push_back(s);
+  };
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* editor = dynamic_cast<TModiBk*>(&form);
+    if (!editor) return int{plat::mrCancel};
+    editor->show();
+    OnFutures(*editor);
+    editor->Button1Click();   // 全选 <-
+    editor->Button6->SetFocus();
+    measure("members", *editor->ListBox1, 2);
+    measure("candidates", *editor->ListBox2, 3);
+    return int{plat::mrCancel};
+  });
+  table_.NewGroup();
+  TEdtBlk chooser(nullptr, kBlockUser, kBlockMarket, 0);
+  chooser.show();
+  chooser.Button1->SetFocus();
+  measure("blocks", *chooser.ListBox1, 4);
+  TEdtBlk manager(nullptr, kBlockUser, kBlockUser, 1);
+  manager.Button3Click();   // 新建 opens the editor
+  plat::SetModalFormResponder(std::move(previous));
+
+  ASSERT_EQ(shapes.size(), 3u);
+  for (const Shape& s : shapes) {
+    EXPECT_GT(s.share, 0) << s.list;
+    EXPECT_EQ(s.width, s.share) << s.list << " in " << s.columns << " columns";
+    EXPECT_EQ(s.height, 16) << s.list;
+    EXPECT_EQ(s.unselected, testing::PictureRgb(plat::RGB(255, 255, 255))) << s.list;
+    EXPECT_EQ(s.selected, testing::PictureRgb(clBtnFace)) << s.list;
+  }
 }
 
 TEST_F(BlockDialogs, PickerOffersTheChartsOptionsByLayout) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QListWidget>
 
+#include "analysis/controls/std_lists.h"
+#include "analysis/controls/tests/list_rows.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/quotes/info_dialogs.h"
 #include "analysis/quotes/tests/text_view_fixture.h"
 #include "analysis/quotes/text_view_box.h"
+#include "platform/testing/test_support.h"
 
 namespace zenterm {
 namespace {
@@ -26,7 +31,7 @@ class InfoMineTest : public testing::InfoViewFixture {
     WriteInfoFile("SHFE", "cu0601", 2, ".idx", index);
     WriteInfoFile("SHFE", "cu0601", 2, ".txt", text);
   }
-  std::string Line(const TInfoLinkDlg& d, int row) const { return d.ListBox1->item(row)->text().toStdString(); }
+  std::string Line(const TInfoLinkDlg& d, int row) const { return d.ListBox1->Item(row); }
 };
 
 TEST_F(InfoMineTest, LinesShowTheNewest128NewestFirst) {
@@ -34,10 +39,10 @@ TEST_F(InfoMineTest, LinesShowTheNewest128NewestFirst) {
   QuoteInfoDialogs dialogs;
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   ASSERT_EQ(d.Count(), 128);
-  ASSERT_EQ(d.ListBox1->count(), 128);
+  ASSERT_EQ(d.ListBox1->Count(), 128);
   EXPECT_EQ(Line(d, 0), "2012.01.20 消息299 (1字)");
   EXPECT_EQ(Line(d, 127), "2012.01.05 消息172 (1字)");
-  EXPECT_EQ(d.ListBox1->currentRow(), 127) << "entry 0 is the last line";
+  EXPECT_EQ(d.ListBox1->ItemIndex(), 127) << "entry 0 is the last line";
   EXPECT_TRUE(d.isVisible());
   d.close();
   EXPECT_FALSE(d.isVisible());
@@ -62,12 +67,12 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
   WriteInfoFile("SHFE", "cu0601", 2, ".txt", std::string(2, '\0') + "BB");
   QuoteInfoDialogs dialogs;
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
-  d.ListBox1->setCurrentRow(1);   // entry 1
+  d.ListBox1->SetItemIndex(1);   // entry 1
   d.OpenSelectedLine();
   EXPECT_EQ(d.RichEdit1->Text(), "BB");
   EXPECT_TRUE(d.ListBox1->isHidden());
   d.ShowListAgain();
-  d.ListBox1->setCurrentRow(2);   // entry 0 starts with a NUL
+  d.ListBox1->SetItemIndex(2);   // entry 0 starts with a NUL
   d.OpenSelectedLine();
   EXPECT_EQ(d.RichEdit1->Text(), "");
   EXPECT_EQ(Calls("text"), (std::vector<std::string>{"text 1 0 2 k0 0 2 0"}));
@@ -85,6 +90,24 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
   EXPECT_EQ(d.Count(), 5);
   static_cast<IInfoDialogs&>(dialogs).ShowInfoLink(al, 2, 0);   // re-targeted: al has no index
   EXPECT_EQ(d.Count(), 0);
+}
+
+// The list draws its rows itself on the theme's colour, 1.6 text heights of the theme font apart,
+// the selected row in the face colour while the list lacks the focus, the highlight while it has it.
+TEST_F(InfoMineTest, ListRowsAreDrawnInTheThemeColours) {
+  Settings().colors[26] = plat::RGB(0, 0, 64);
+  WriteMines(3);
+  QuoteInfoDialogs dialogs;
+  TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
+  TListBox& list = *d.ListBox1;
+  list.SetItemIndex(0);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return list.ItemRect(1).right > 0; }, 10000));
+  const plat::RECT r = list.ItemRect(1);
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(QFontMetrics(list.List()->font()).height() * 1.6));
+  EXPECT_EQ(r.right - r.left, list.width()) << "no border";
+  EXPECT_EQ(testing::ListRowColour(list, 1), testing::PictureRgb(plat::RGB(0, 0, 64)));
+  EXPECT_EQ(testing::ListRowColour(list, 0), testing::PictureRgb(list.Focused() ? clHighlight : clBtnFace));
+  d.hide();
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QFontMetrics>
+#include <QRadioButton>
 #include <memory>
 
+#include "analysis/controls/std_lists.h"
+#include "analysis/controls/tests/list_rows.h"
 #include "analysis/core/market_data.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/core/pane_services.h"
 #include "analysis/quotes/tests/text_view_fixture.h"
 #include "analysis/quotes/text_view_box.h"
 #include "platform/files.h"
+#include "platform/testing/test_support.h"
 
 namespace zenterm {
 namespace {
@@ -46,7 +51,7 @@ class NotesTest : public testing::InfoViewFixture {
     forms.back()->InitView();
     return *forms.back();
   }
-  static std::string Line(const TZQNote& f, int row) { return f.NoteList->item(row)->text().toStdString(); }
+  static std::string Line(const TZQNote& f, int row) { return f.NoteList->Item(row); }
 
   VIEW_ATTR_12 attr;
   MVCDATA_12 data;
@@ -60,7 +65,7 @@ TEST_F(NotesTest, ListShowsTheFirst3000RecordsNewestFirst) {
   WriteList(2, records);
   TZQNote& f = Make(2);
   ASSERT_EQ(f.RecordCount(), kMaxNoteRecords);
-  ASSERT_EQ(f.NoteList->count(), kMaxNoteRecords);
+  ASSERT_EQ(f.NoteList->Count(), kMaxNoteRecords);
   EXPECT_EQ(Line(f, 0), "   3/05  9:30 公告2999");
   EXPECT_EQ(Line(f, 2999), "   3/05  9:30 公告0");
   EXPECT_EQ(Calls("notes"), (std::vector<std::string>{"notes 2"})) << "the client judges whether the list is stale";
@@ -73,7 +78,7 @@ TEST_F(NotesTest, NoteTextsOpenFromDiskOrAreAskedForAndShownOnArrival) {
   ASSERT_TRUE(plat::MakeDirs(plat::MapPath(DataRoot() + "data\\notes")));
   WriteNoteText("local1", "本地正文");
   TZQNote& f = Make(0);
-  ASSERT_EQ(f.NoteList->count(), 3);
+  ASSERT_EQ(f.NoteList->Count(), 3);
   f.OpenLine(2);
   EXPECT_TRUE(f.ReaderVisible());
   EXPECT_EQ(f.RichEdit1->Text(), "本地正文");
@@ -97,8 +102,38 @@ TEST_F(NotesTest, NoteTextsOpenFromDiskOrAreAskedForAndShownOnArrival) {
   EXPECT_EQ(Calls("notes").size(), 1u);
   f.RadioButtonClick(2);
   EXPECT_EQ(f.ListNumber(), 2);
-  EXPECT_EQ(f.NoteList->count(), 0);
+  EXPECT_EQ(f.NoteList->Count(), 0);
   EXPECT_EQ(Calls("notes"), (std::vector<std::string>{"notes 0", "notes 2"}));
+}
+
+// The pane shows the list choice and the list, which draws its rows itself: the theme's list
+// colour behind them, rows 8 pixels above the reader font's text height (growing with the font
+// steps), the selected row in the face colour while the list lacks the focus.
+TEST_F(NotesTest, PaneShowsTheListWithRowsInTheThemeColours) {
+  Settings().colors[26] = plat::RGB(0, 0, 0);
+  Settings().colors[27] = plat::RGB(255, 255, 0);
+  WriteList(0, {Note(1, "一", "k1", 1205 | 1015u << 20), Note(2, "二", "k2", 1206 | 1100u << 20)});
+  TZQNote& f = Make(0);
+  TListBox& list = *f.NoteList;
+  f.RadioButton1->setFocus();
+  list.SetItemIndex(0);
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return list.Count() == 2 && list.ItemRect(1).right > 0; }, 10000));
+  const auto rowHeight = [&list] {
+    const plat::RECT r = list.ItemRect(1);
+    return r.bottom - r.top;
+  };
+  EXPECT_EQ(rowHeight(), QFontMetrics(ReaderFont(0)).height() + 8);
+  EXPECT_EQ(testing::ListRowColour(list, 1), testing::PictureRgb(plat::RGB(0, 0, 0)));
+  EXPECT_EQ(testing::ListRowColour(list, 0), testing::PictureRgb(clBtnFace));
+  EXPECT_TRUE(f.RadioButton1->isVisible());
+  EXPECT_TRUE(f.RadioButton2->isVisible());
+  ASSERT_TRUE(list.isVisible());
+  const plat::RECT row = list.ItemRect(1);
+  EXPECT_EQ(f.grab().toImage().pixel(list.x() + row.right - 3, list.y() + (row.top + row.bottom) / 2) & 0xFFFFFF,
+            testing::PictureRgb(plat::RGB(0, 0, 0)))
+      << "the pane shows the list";
+  f.ViewCommand(15, STKPTR(), 1, 0);   // one font step larger
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return rowHeight() == QFontMetrics(ReaderFont(1)).height() + 8; }, 10000));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "analysis/core/info_requests.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/market_fixture.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/quotes/text_view.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -74,8 +75,11 @@ class InfoViewFixture : public DataRootFixture {
     ASSERT_EQ(io->status, 0);
     SetInfoClient(std::make_unique<FileRequestClient>(infoLog, indexStale));
     std::memset(QuoteUser().marketRights, 0xFF, sizeof QuoteUser().marketRights);
+    settingsBefore = Settings();
   }
   void TearDown() override {
+    // A test may recolour the theme.
+    Settings() = settingsBefore;
     std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
     DataRootFixture::TearDown();
   }
@@ -95,6 +99,7 @@ class InfoViewFixture : public DataRootFixture {
   }
 
   bool indexStale = false;
+  UtilSettings settingsBefore;
   const STKPTR cu{1, 0, 0};
   const STKPTR al{1, 1, 1};
   const STKPTR ru{1, 0, 2};
