@@ -17,6 +17,7 @@
 
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
+#include "platform/text.h"
 
 namespace corvord {
 
@@ -131,21 +132,22 @@ TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables,
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmAutoSpreadSet::Known(const std::string& code) const {
-  return !code.empty() && (tables_.CommodityExists(code) || tables_.ContractExists(code));
-}
-
 bool TfrmAutoSpreadSet::btnAddClick() {
-  const std::string code1 = TrimText(S(edCode1->text()));
-  const std::string code2 = TrimText(S(edCode2->text()));
-  if (!Known(code1)) CollectCheckMessage("商品1不存在", edCode1, false);
-  if (!Known(code2)) CollectCheckMessage("商品2不存在", edCode2, false);
+  // The edits upper-case what is typed; the pair keeps the codes as the exchange registered them,
+  // so that the engine finds it again under the legs' own codes.
+  const std::string code1 = tables_.RegisteredCode(TrimText(S(edCode1->text())));
+  const std::string code2 = tables_.RegisteredCode(TrimText(S(edCode2->text())));
+  if (code1.empty()) CollectCheckMessage("商品1不存在", edCode1, false);
+  if (code2.empty()) CollectCheckMessage("商品2不存在", edCode2, false);
   if (CollectCheckMessage({}, nullptr, true)) return false;
   plat::TreeListModel& m = dxTreeList->Model();
+  auto same = [](const std::string& a, const std::string& b) { return plat::AsciiUpper(a) == plat::AsciiUpper(b); };
   int row = -1;
   for (int r = 0; r < m.RowCount() && row < 0; ++r)
-    if (m.Cell(r, kColCode1) == code1 && m.Cell(r, kColCode2) == code2) row = r;
+    if (same(m.Cell(r, kColCode1), code1) && same(m.Cell(r, kColCode2), code2)) row = r;
   if (row < 0) row = AddRow(dxTreeList, code1, 1, code2, 1);
+  m.SetCell(row, kColCode1, code1);
+  m.SetCell(row, kColCode2, code2);
   m.SetCell(row, kColRatio1, "1");
   m.SetCell(row, kColRatio2, "1");
   return true;
