@@ -1,7 +1,6 @@
 #include "orderclient/windows/auto_engines.h"
 
 #include "orderclient/share/global.h"
-#include "platform/text.h"
 
 namespace corvord {
 
@@ -9,18 +8,8 @@ bool TdmAutoHost::Available() { return ProtocolAtLeast22(); }
 bool TdmAutoHost::CloseTodayAdaptive() { return Global().Config.CloseTodayAdaptive; }
 
 std::string TdmAutoHost::RegisteredCode(std::string_view code) {
-  if (std::string contract = dm_.OrderWork().RegisteredCode(code); !contract.empty()) return contract;
-  if (code.empty()) return {};
-  if (dm_.Tables().Commodities.Get(code)) return std::string(code);
-  const std::string wanted = plat::AsciiUpper(code);
-  std::string found;
-  dm_.Tables().Commodities.Map().ForEach([&](std::string_view key, void*, bool& stop) {
-    if (plat::AsciiUpper(key) == wanted) {
-      found = std::string(key);
-      stop = true;
-    }
-  });
-  return found;
+  std::string contract = dm_.OrderWork().RegisteredCode(code);
+  return contract.empty() ? dm_.OrderWork().RegisteredCommodity(code) : contract;
 }
 
 std::unique_ptr<TAutoEngines> TAutoEngines::Start(TDM& dm, bool timer) {

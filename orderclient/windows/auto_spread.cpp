@@ -399,7 +399,11 @@ double TAutoSpread::OutPrice(const RecSingleQuote& q, char direct, int dots) con
 
 std::int32_t TAutoSpread::Leg2Volume(const SpreadRec& rec, std::int32_t v) const {
   int r1 = 1, r2 = 1;
-  if (!GetSpreadParam(rec.Contract1, rec.Contract2, r1, r2) || r1 <= 0) return v;
+  if (!GetSpreadParam(rec.Contract1, rec.Contract2, r1, r2)) return v;
+  // A ratio of 0 would leave leg 1 unhedged (or divide by zero): it counts as 1, as in the
+  // pair's derived quote.
+  if (r1 <= 0) r1 = 1;
+  if (r2 <= 0) r2 = 1;
   return static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(v) * r2 / r1));
 }
 

@@ -43,7 +43,7 @@ int AddRow(plat::TreeList* grid, const std::string& code1, int ratio1, const std
 int RatioOf(const plat::TreeList* grid, int row, int col) {
   bool ok = false;
   const int v = Q(grid->Cell(row, col)).trimmed().toInt(&ok);
-  return ok ? std::clamp(v, 0, kMaxRatio) : 1;
+  return ok ? std::clamp(v, 1, kMaxRatio) : 1;
 }
 
 }  // namespace
@@ -100,8 +100,8 @@ TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables,
   dxTreeList->AddColumn("dxRatio1", "商品1比例");
   dxTreeList->AddColumn("dxCode2", "商品2");
   dxTreeList->AddColumn("dxRatio2", "商品2比例");
-  dxTreeList->SetColumnNumberEditing(kColRatio1, 0, kMaxRatio);
-  dxTreeList->SetColumnNumberEditing(kColRatio2, 0, kMaxRatio);
+  dxTreeList->SetColumnNumberEditing(kColRatio1, 1, kMaxRatio);
+  dxTreeList->SetColumnNumberEditing(kColRatio2, 1, kMaxRatio);
   dxTreeList->SetMultiSelect(true);
   if (gridStyle) gridStyle(*dxTreeList);
   for (const auto& [key, p] : engine.Params()) AddRow(dxTreeList, p.Code1, p.Ratio1, p.Code2, p.Ratio2);

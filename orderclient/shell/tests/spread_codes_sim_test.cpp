@@ -1,5 +1,5 @@
-// A spread pair typed into "本地套利设置" in either case, over the main window and the simulated
-// server whose contracts are registered in lower case: the pair is kept with the registered codes,
+// A spread pair typed into "本地套利设置" in either case, in the main window of the demo folder over
+// the simulated servers, whose contracts are registered in lower case: the pair is kept with the registered codes,
 // the engine and the pair's derived quote find its ratios under the legs' own codes, and a local
 // arbitrage typed in upper case into the general ticket sends its legs with the registered codes
 // and the ratio's volumes when the pair's quote reaches the spread price.
@@ -9,12 +9,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/quote_records.h"
-#include "orderclient/shell/tests/main_window_sim.h"
+#include "orderclient/shell/main_session.h"
+#include "orderclient/shell/tests/main_session_sim.h"
 #include "orderclient/windows/auto_engines.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/spread_setup.h"
@@ -25,7 +28,7 @@ namespace corvord {
 namespace {
 
 using plat::testing::PumpUntil;
-using SpreadCodesSim = testing::MainWindowSim;
+class SpreadCodesSim : public testing::MainSessionSim {};
 
 // Key by key, as the user types.
 void Type(QLineEdit* edit, const std::string& text) {
@@ -37,11 +40,17 @@ void Type(QLineEdit* edit, const std::string& text) {
 }
 
 TEST_F(SpreadCodesSim, PairTypedInEitherCaseIsFoundQuotedAndItsLegsGoOutAsRegistered) {
+  LogIn();
+  ASSERT_FALSE(HasFatalFailure());
+  OpenMainWindow();
   const auto& contracts = server->GetMarket().Contracts();
-  // Two contracts the exchange registered in lower case.
+  // Two contracts of different commodities that the exchange registered in lower case (no
+  // exchange book of the pair mixes into its derived quote).
   std::vector<std::string> lower;
   for (const auto& contract : contracts)
-    if (contract.code != plat::AsciiUpper(contract.code)) lower.push_back(contract.code);
+    if (contract.code != plat::AsciiUpper(contract.code) &&
+        (lower.empty() || TOrderWork::CommodityCodeOf(contract.code) != TOrderWork::CommodityCodeOf(lower[0])))
+      lower.push_back(contract.code);
   ASSERT_GE(lower.size(), 2u);
   const std::string leg1 = lower[0], leg2 = lower[1];
   ASSERT_NE(wiring->AutoEngines(), nullptr);
@@ -82,7 +91,7 @@ TEST_F(SpreadCodesSim, PairTypedInEitherCaseIsFoundQuotedAndItsLegsGoOutAsRegist
       d->btnEnter->click();
       return d->result();
     });
-    EXPECT_TRUE(main->Execute("actSpreadSet"));
+    EXPECT_TRUE(session->Window().Execute("actSpreadSet"));
     plat::SetModalFormResponder(previous);
     EXPECT_EQ(shown1, leg1);
     EXPECT_EQ(shown2, leg2);
@@ -107,36 +116,29 @@ TEST_F(SpreadCodesSim, PairTypedInEitherCaseIsFoundQuotedAndItsLegsGoOutAsRegist
                      : "refused";
     return plat::mrCancel;
   });
-  EXPECT_TRUE(main->Execute("actSpreadSet"));
+  EXPECT_TRUE(session->Window().Execute("actSpreadSet"));
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(goodsShown, goods1 + "/" + goods2) << (boxes.count() ? boxes.last().text : "");
 
-  // The legs' quotes as the quote feed files them, under the registered codes, and the pair's
-  // derived quote weighed by the ratio the calculator is given (1:2 now).
-  auto quoteOf = [&](const std::string& leg) {
-    const sim::corvord::Quote m = server->GetMarket().QuoteOf(leg);
-    RecSingleQuote q;
-    q.Commodity = leg;
-    q.LimitUp = m.limit_up;
-    q.LimitDown = m.limit_down;
-    q.Levels[0].AskPrice = m.ask[0] > 0 ? m.ask[0] : m.limit_down;
-    q.Levels[0].BidPrice = m.bid[0] > 0 ? m.bid[0] : m.limit_up;
-    q.Levels[0].AskLot = q.Levels[0].BidLot = 10;
-    return q;
+  // The pair's derived quote, as the combination board asks for it, weighs leg 2 by the ratio
+  // saved last (1:2).
+  ASSERT_NE(dm->SubscribeCmbQuote(leg1, leg2), nullptr);
+  auto quoted = [&] {
+    const RecSingleQuote* a = dm->GetSingleQuote(leg1);
+    const RecSingleQuote* b = dm->GetSingleQuote(leg2);
+    const RecCmbQuote* c = dm->GetCmbQuote(leg1, leg2);
+    return a && b && c && a->LimitUp > 1 && b->LimitUp > 1 && a->Levels[0].AskPrice > 0 &&
+           b->Levels[0].BidPrice > 0 && c->DeriveAskLot > 0;
   };
-  const RecSingleQuote q1 = quoteOf(leg1), q2 = quoteOf(leg2);
-  int m1 = 0, m2 = 0;
-  ASSERT_TRUE(wiring->AutoEngines()->GetSpreadRatios(leg1, leg2, m1, m2));
-  RecCmbQuote cmb;
-  cmb.Commodity = leg1;
-  cmb.Commodity2 = leg2;
-  cmb.DeriveAskPrice = m1 * q1.Levels[0].AskPrice - m2 * q2.Levels[0].BidPrice;
-  cmb.DeriveBidPrice = m1 * q1.Levels[0].BidPrice - m2 * q2.Levels[0].AskPrice;
-  cmb.DeriveAskLot = cmb.DeriveBidLot = 5;
+  ASSERT_TRUE(PumpUntil(quoted, 15000));
+  const RecSingleQuote& q1 = *dm->GetSingleQuote(leg1);
+  const RecSingleQuote& q2 = *dm->GetSingleQuote(leg2);
+  const RecCmbQuote& cmb = *dm->GetCmbQuote(leg1, leg2);
+  EXPECT_NEAR(cmb.DeriveAskPrice, q1.Levels[0].AskPrice - 2 * q2.Levels[0].BidPrice, 1e-6);
 
   // A local arbitrage typed in upper case: a buy at a spread price always reached.
-  ASSERT_TRUE(main->Execute("actGroupDown"));
-  TCmbDownOrder_Form* g = kit->GeneralTicket();
+  ASSERT_TRUE(session->Window().Execute("actGroupDown"));
+  TCmbDownOrder_Form* g = session->Kit().GeneralTicket();
   ASSERT_NE(g, nullptr);
   g->SetOrderType(250, 0);
   g->EOrderTypeChange();
@@ -153,7 +155,6 @@ TEST_F(SpreadCodesSim, PairTypedInEitherCaseIsFoundQuotedAndItsLegsGoOutAsRegist
   ASSERT_TRUE(PumpUntil([&] { return spread.All().size() == 1; }, 15000)) << (boxes.count() ? boxes.last().text : "");
   EXPECT_EQ(spread.All()[0]->Contract1, leg1);
   EXPECT_EQ(spread.All()[0]->Contract2, leg2);
-  spread.QuoteChanged(&cmb, &q1, &q2);
   // Both legs reach the server under the codes it registered, leg 2 with twice the lots.
   auto legs = [&] {
     int one = -1, two = -1;
