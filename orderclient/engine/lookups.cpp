@@ -43,20 +43,33 @@ std::string ShortestText(double v) {
 
 // ---- contracts and commodities
 
-std::string TOrderWork::RegisteredCode(std::string_view code) const {
-  const RecordTable<TCommodity>& contracts = path_.Tables().Contracts;
+namespace {
+
+// The table's key that equals the code but for case; empty when there is none.
+template <class T>
+std::string KeyIgnoringCase(const RecordTable<T>& table, std::string_view code) {
   if (code.empty()) return {};
-  if (contracts.Get(code)) return std::string(code);
+  if (table.Get(code)) return std::string(code);
   // The tickets upper-case what is typed, while some exchanges register their codes in lower case.
   const std::string wanted = plat::AsciiUpper(code);
   std::string found;
-  contracts.Map().ForEach([&](std::string_view key, void*, bool& stop) {
+  table.Map().ForEach([&](std::string_view key, void*, bool& stop) {
     if (plat::AsciiUpper(key) == wanted) {
       found = std::string(key);
       stop = true;
     }
   });
   return found;
+}
+
+}  // namespace
+
+std::string TOrderWork::RegisteredCode(std::string_view code) const {
+  return KeyIgnoringCase(path_.Tables().Contracts, code);
+}
+
+std::string TOrderWork::RegisteredCommodity(std::string_view code) const {
+  return KeyIgnoringCase(path_.Tables().Commodities, code);
 }
 
 const TCommodity* TOrderWork::FindContract(std::string_view code) const {

@@ -164,6 +164,8 @@ class TOrderWork {
   // ---- lookups
   // The contract's code as the exchange registered it, found whatever the case; empty when unknown.
   std::string RegisteredCode(std::string_view code) const;
+  // The same for a commodity code.
+  std::string RegisteredCommodity(std::string_view code) const;
   const TCommodity* FindContract(std::string_view code) const;
   bool ContractExists(std::string_view code) const;
   bool ContractOrCmbExists(std::string_view leg1, std::string_view leg2) const;

@@ -43,7 +43,7 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
     if (auto* orders = static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders)))
       orders->dxTreeList().ApplyLookTo(list);
   };
-  setup.versionNotesFile = VersionNotesFile(plat::ProgramDir(), dm->ConfigFile());
+  setup.versionNotesFile = VersionNotesFile(dm->ProgramFolder(), dm->ConfigFile());
   setup.versionCv = dm->DataFolder() + "Version.cv";
   setup.runningVersion = kProgramVersion;
 

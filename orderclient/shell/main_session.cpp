@@ -42,7 +42,7 @@ MainSession::MainSession(TDM& dm, ShellWiring& wiring, MainEngine& engine, std::
 }
 
 bool MainSession::AnnounceVersion() {
-  return AnnounceNewVersion(VersionNotesFile(plat::ProgramDir(), dm_.ConfigFile()), dm_.DataFolder() + "Version.cv",
+  return AnnounceNewVersion(VersionNotesFile(dm_.ProgramFolder(), dm_.ConfigFile()), dm_.DataFolder() + "Version.cv",
                             kProgramVersion, &main_);
 }
 

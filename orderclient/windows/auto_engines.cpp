@@ -7,6 +7,11 @@ namespace corvord {
 bool TdmAutoHost::Available() { return ProtocolAtLeast22(); }
 bool TdmAutoHost::CloseTodayAdaptive() { return Global().Config.CloseTodayAdaptive; }
 
+std::string TdmAutoHost::RegisteredCode(std::string_view code) {
+  std::string contract = dm_.OrderWork().RegisteredCode(code);
+  return contract.empty() ? dm_.OrderWork().RegisteredCommodity(code) : contract;
+}
+
 std::unique_ptr<TAutoEngines> TAutoEngines::Start(TDM& dm, bool timer) {
   if (!ProtocolAtLeast22()) return nullptr;
   return std::make_unique<TAutoEngines>(dm, std::make_unique<TdmAutoHost>(dm), timer);

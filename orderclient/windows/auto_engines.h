@@ -25,6 +25,7 @@ class TdmAutoHost : public AutoHost {
   bool SendTrade(const TISO8583Package& pkg) override { return dm_.SendTrade(pkg); }
   bool ContractExists(std::string_view code) override { return dm_.OrderWork().ContractExists(code); }
   bool CommodityExists(std::string_view code) override { return dm_.Tables().Commodities.Get(code) != nullptr; }
+  std::string RegisteredCode(std::string_view code) override;
   char GetExchangeOf(std::string_view code) override { return dm_.OrderWork().GetExchangeOf(code); }
   char GetContractType(std::string_view code) override { return dm_.OrderWork().GetContractType(code); }
   double GetPriceTick(std::string_view code) override { return dm_.OrderWork().GetPriceTick(code); }

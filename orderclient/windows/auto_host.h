@@ -32,6 +32,9 @@ class AutoHost {
   virtual bool SendTrade(const TISO8583Package& pkg) = 0;
   virtual bool ContractExists(std::string_view code) = 0;
   virtual bool CommodityExists(std::string_view code) = 0;
+  // A contract's code as the exchange registered it, else a commodity's, found whatever the
+  // case was typed; empty when neither is known.
+  virtual std::string RegisteredCode(std::string_view code) = 0;
   virtual char GetExchangeOf(std::string_view code) = 0;
   virtual char GetContractType(std::string_view code) = 0;
   // The minimum price change of the contract's commodity; 0 when unknown.

@@ -7,6 +7,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace corvord {
 
@@ -258,8 +259,13 @@ void TAutoSpread::AddFromPackage(const TISO8583Package& pkg) {
   if (!IsAvailable()) return;
   SpreadRec r;
   r.Account = pkg.FStrGbk(8).substr(0, 18);
-  r.Contract1 = pkg.FStrGbk(18).substr(0, 16);
-  r.Contract2 = pkg.FStrGbk(20).substr(0, 16);
+  // The legs keep the exchange's spelling: the pair's quotes and the orders go by it.
+  auto registered = [this](std::string code) {
+    std::string known = host_.RegisteredCode(code);
+    return (known.empty() ? code : known).substr(0, 16);
+  };
+  r.Contract1 = registered(pkg.FStrGbk(18));
+  r.Contract2 = registered(pkg.FStrGbk(20));
   auto first = [&](int fid) {
     const std::string s = pkg.FStrGbk(fid);
     return s.empty() ? '\0' : s[0];
@@ -393,18 +399,29 @@ double TAutoSpread::OutPrice(const RecSingleQuote& q, char direct, int dots) con
 
 std::int32_t TAutoSpread::Leg2Volume(const SpreadRec& rec, std::int32_t v) const {
   int r1 = 1, r2 = 1;
-  if (!GetSpreadParam(rec.Contract1, rec.Contract2, r1, r2) || r1 <= 0) return v;
+  if (!GetSpreadParam(rec.Contract1, rec.Contract2, r1, r2)) return v;
+  // A ratio of 0 would leave leg 1 unhedged (or divide by zero): it counts as 1, as in the
+  // pair's derived quote.
+  if (r1 <= 0) r1 = 1;
+  if (r2 <= 0) r2 = 1;
   return static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(v) * r2 / r1));
 }
 
 bool TAutoSpread::GetSpreadParam(const std::string& code1, const std::string& code2, int& ratio1, int& ratio2) const {
   ratio1 = ratio2 = 1;
-  auto it = params_.find(code1 + code2);
-  if (it == params_.end())
-    it = params_.find(TOrderWork::CommodityCodeOf(code1) + TOrderWork::CommodityCodeOf(code2));
-  if (it == params_.end()) return false;
-  ratio1 = it->second.Ratio1;
-  ratio2 = it->second.Ratio2;
+  // Pairs are kept as typed in older ratio files, so a pair differing only in case is the same.
+  auto find = [this](const std::string& a, const std::string& b) {
+    if (auto it = params_.find(a + b); it != params_.end()) return &it->second;
+    const std::string ua = plat::AsciiUpper(a), ub = plat::AsciiUpper(b);
+    for (const auto& [key, p] : params_)
+      if (plat::AsciiUpper(p.Code1) == ua && plat::AsciiUpper(p.Code2) == ub) return &p;
+    return static_cast<const SpreadParam*>(nullptr);
+  };
+  const SpreadParam* p = find(code1, code2);
+  if (!p) p = find(TOrderWork::CommodityCodeOf(code1), TOrderWork::CommodityCodeOf(code2));
+  if (!p) return false;
+  ratio1 = p->Ratio1;
+  ratio2 = p->Ratio2;
   return true;
 }
 

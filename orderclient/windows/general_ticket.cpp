@@ -425,8 +425,9 @@ bool TCmbDownOrder_Form::IsHotKeyChar(QChar c) const {
 GeneralOrderInput TCmbDownOrder_Form::Input() const {
   GeneralOrderInput in;
   in.TypeCode = OrderTypeCode();
-  in.Contract1 = Upper(TrimText(S(ECode1->text())));
-  in.Contract2 = Upper(TrimText(S(ECode2->text())));
+  // The edits upper-case what is typed; the order carries the codes as the exchange registered them.
+  in.Contract1 = engine_.RegisteredCode(Upper(TrimText(S(ECode1->text()))));
+  in.Contract2 = engine_.RegisteredCode(Upper(TrimText(S(ECode2->text()))));
   in.Contract2Enabled = ECode2->isEnabled();
   in.Direct = TOrderWork::DirectFromText(S(EBs->text()));
   in.Offset = TOrderWork::OffsetFromText(S(EOl->text()));

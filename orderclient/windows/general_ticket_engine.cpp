@@ -43,6 +43,10 @@ bool TdmGeneralEngine::CancelOrderWithConfirm(TOrderRec& order, bool ask) {
   return dm_.OrderWork().CancelOrderWithConfirm(&order, ask);
 }
 bool TdmGeneralEngine::ContractExists(std::string_view code) { return dm_.OrderWork().ContractExists(code); }
+std::string TdmGeneralEngine::RegisteredCode(std::string_view code) {
+  std::string registered = dm_.OrderWork().RegisteredCode(code);
+  return registered.empty() ? std::string(code) : registered;
+}
 bool TdmGeneralEngine::ContractOrCmbExists(std::string_view leg1, std::string_view leg2) {
   return dm_.OrderWork().ContractOrCmbExists(leg1, leg2);
 }

@@ -49,6 +49,8 @@ class GeneralEngine {
 
   // ---- lookups
   virtual bool ContractExists(std::string_view code) = 0;
+  // The code as the exchange registered it (the same code when none differs only in case).
+  virtual std::string RegisteredCode(std::string_view code) = 0;
   virtual bool ContractOrCmbExists(std::string_view leg1, std::string_view leg2) = 0;
   // '1' when unknown.
   virtual char GetExchangeOf(std::string_view code) = 0;
@@ -133,6 +135,7 @@ class TdmGeneralEngine : public GeneralEngine {
   bool CancelOrder(TOrderRec& order) override;
   bool CancelOrderWithConfirm(TOrderRec& order, bool ask) override;
   bool ContractExists(std::string_view code) override;
+  std::string RegisteredCode(std::string_view code) override;
   bool ContractOrCmbExists(std::string_view leg1, std::string_view leg2) override;
   char GetExchangeOf(std::string_view code) override;
   char GetContractType(std::string_view code) override;

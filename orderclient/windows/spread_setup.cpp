@@ -17,6 +17,7 @@
 
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
+#include "platform/text.h"
 
 namespace corvord {
 
@@ -42,7 +43,7 @@ int AddRow(plat::TreeList* grid, const std::string& code1, int ratio1, const std
 int RatioOf(const plat::TreeList* grid, int row, int col) {
   bool ok = false;
   const int v = Q(grid->Cell(row, col)).trimmed().toInt(&ok);
-  return ok ? std::clamp(v, 0, kMaxRatio) : 1;
+  return ok ? std::clamp(v, 1, kMaxRatio) : 1;
 }
 
 }  // namespace
@@ -99,8 +100,8 @@ TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables,
   dxTreeList->AddColumn("dxRatio1", "商品1比例");
   dxTreeList->AddColumn("dxCode2", "商品2");
   dxTreeList->AddColumn("dxRatio2", "商品2比例");
-  dxTreeList->SetColumnNumberEditing(kColRatio1, 0, kMaxRatio);
-  dxTreeList->SetColumnNumberEditing(kColRatio2, 0, kMaxRatio);
+  dxTreeList->SetColumnNumberEditing(kColRatio1, 1, kMaxRatio);
+  dxTreeList->SetColumnNumberEditing(kColRatio2, 1, kMaxRatio);
   dxTreeList->SetMultiSelect(true);
   if (gridStyle) gridStyle(*dxTreeList);
   for (const auto& [key, p] : engine.Params()) AddRow(dxTreeList, p.Code1, p.Ratio1, p.Code2, p.Ratio2);
@@ -131,21 +132,22 @@ TfrmAutoSpreadSet::TfrmAutoSpreadSet(TAutoSpread& engine, AutoHost& tables,
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmAutoSpreadSet::Known(const std::string& code) const {
-  return !code.empty() && (tables_.CommodityExists(code) || tables_.ContractExists(code));
-}
-
 bool TfrmAutoSpreadSet::btnAddClick() {
-  const std::string code1 = TrimText(S(edCode1->text()));
-  const std::string code2 = TrimText(S(edCode2->text()));
-  if (!Known(code1)) CollectCheckMessage("商品1不存在", edCode1, false);
-  if (!Known(code2)) CollectCheckMessage("商品2不存在", edCode2, false);
+  // The edits upper-case what is typed; the pair keeps the codes as the exchange registered them,
+  // so that the engine finds it again under the legs' own codes.
+  const std::string code1 = tables_.RegisteredCode(TrimText(S(edCode1->text())));
+  const std::string code2 = tables_.RegisteredCode(TrimText(S(edCode2->text())));
+  if (code1.empty()) CollectCheckMessage("商品1不存在", edCode1, false);
+  if (code2.empty()) CollectCheckMessage("商品2不存在", edCode2, false);
   if (CollectCheckMessage({}, nullptr, true)) return false;
   plat::TreeListModel& m = dxTreeList->Model();
+  auto same = [](const std::string& a, const std::string& b) { return plat::AsciiUpper(a) == plat::AsciiUpper(b); };
   int row = -1;
   for (int r = 0; r < m.RowCount() && row < 0; ++r)
-    if (m.Cell(r, kColCode1) == code1 && m.Cell(r, kColCode2) == code2) row = r;
+    if (same(m.Cell(r, kColCode1), code1) && same(m.Cell(r, kColCode2), code2)) row = r;
   if (row < 0) row = AddRow(dxTreeList, code1, 1, code2, 1);
+  m.SetCell(row, kColCode1, code1);
+  m.SetCell(row, kColCode2, code2);
   m.SetCell(row, kColRatio1, "1");
   m.SetCell(row, kColRatio2, "1");
   return true;

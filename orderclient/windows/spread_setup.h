@@ -43,7 +43,6 @@ class TfrmAutoSpreadSet : public QDialog {
   plat::TreeList* dxTreeList;
 
  private:
-  bool Known(const std::string& code) const;
   bool CodesFit();
   TAutoSpread& engine_;
   AutoHost& tables_;

@@ -34,7 +34,10 @@ for _ in $(seq 1 50); do listening "$trade" || break; sleep 0.1; done
 listening "$trade" && fail "the back end still listens after the folder was made"
 
 if [ "$terminal" = corvord ]; then
-  for f in Corvord Config.ini Comm.ini Data/ServerList.dat; do [ -f "$demo/$f" ] || fail "no $f"; done
+  for f in Corvord Config.ini Comm.ini Data/ServerList.dat VerFile.txt; do [ -f "$demo/$f" ] || fail "no $f"; done
+  # The release notes the first start shows: two heading lines, an empty line, the newest entry.
+  iconv -f GBK -t UTF-8 "$demo/VerFile.txt" | tr -d '\r' | sed -n 4p | grep -qE '^\[[0-9]+(\.[0-9]+){3}\]$' \
+    || fail "VerFile.txt has no version entry after its headings"
   [ -d "$demo/Log" ] || fail "no Log folder"
   [ "$(stat -c %s "$demo/Data/ServerList.dat")" -eq 198 ] || fail "ServerList.dat is not the trade and the quote server"
   grep -qF "ServerCertSHA256=$(value fingerprint)" "$demo/Comm.ini" || fail "Comm.ini does not pin the back end's certificate"

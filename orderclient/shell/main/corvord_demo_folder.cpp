@@ -3,7 +3,8 @@
 // for this user, the UDP quote port and the upgrade hosts with their public key; Comm.ini with the
 // server certificate's pin; Data/ServerList.dat; Data/ShowCommodity.dat with the contracts the
 // back end names for the quote board, so it shows quotes at the first start; the event sounds
-// with Data/SoundParam.dat and the on-screen keyboard's layout; the data and log folders. The back end's
+// with Data/SoundParam.dat and the on-screen keyboard's layout; the release notes VerFile.txt that
+// the first start shows; the data and log folders. The back end's
 // "key=value" lines (as corvord_sim prints them, under a [Ports] line) come from --ports, the password from the first
 // line of standard input, so that it never shows on a command line.
 //
@@ -20,6 +21,7 @@
 #include "orderclient/shell/server_list.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -109,5 +111,12 @@ int main(int argc, char** argv) {
     return Fail("cannot write " + data + "ShowCommodity.dat");
   std::string error;
   if (!demo::WriteSounds(folder, error) || !demo::WriteKeyboard(folder, error)) return Fail(error);
+
+  // The release notes an installation ships beside the program: two heading lines, an empty line,
+  // then the entries, newest first, each headed by a line in brackets. GBK like every text file.
+  const std::string notes = std::string("Corvord 版本信息\r\n最新的版本在最前面\r\n\r\n[") + kProgramVersion +
+                            "]\r\n模拟环境演示版：交易、行情和升级服务器都是本机的模拟服务器。\r\n";
+  if (!plat::WriteFileAtomic(folder + "VerFile.txt", plat::Utf8ToGbk(notes)))
+    return Fail("cannot write " + folder + "VerFile.txt");
   return 0;
 }

@@ -328,6 +328,7 @@ TEST_F(MainWindowSim, SpreadSetupTakesTheListStyleAndEditsOnlyTheRatios) {
     EXPECT_NE(spin, nullptr);
     if (!spin) return plat::mrCancel;
     EXPECT_EQ(spin->maximum(), 100000);
+    EXPECT_EQ(spin->minimum(), 1) << "a ratio of 0 would send no second leg";
     auto type = [&](int key, const char* text) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
       QApplication::sendEvent(spin->focusProxy() ? spin->focusProxy() : spin, &press);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTextEdit>
 
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/shell/tests/main_session_sim.h"
+#include "orderclient/shell/version_notes.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 
@@ -37,6 +39,26 @@ TEST_F(VersionAnnounceSim, NotesShowOnceForANewVersionAndTheVersionIsStored) {
     if (!shown.empty()) EXPECT_NE(shown[0].find(kProgramVersion), std::string::npos) << shown[0];
     EXPECT_EQ(plat::IniGetString(cv, "Version", "VersionNumber", ""), kProgramVersion);
   }
+  plat::SetModalFormResponder(previous);
+}
+
+// A fresh demo folder comes with its release notes: the first start shows them, not the apology
+// for missing notes, and the next start shows nothing.
+TEST_F(VersionAnnounceSim, AFreshFolderShowsItsOwnNotesOnce) {
+  LogIn();
+  OpenMainWindow();
+  std::string text = "no notes window";
+  auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* memo = form.findChild<QTextEdit*>("Memo1");
+    text = memo ? memo->toPlainText().toStdString() : "no text box";
+    return QDialog::Accepted;
+  });
+  EXPECT_TRUE(session->AnnounceVersion());
+  EXPECT_EQ(text.find(kNoVersionNotes), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("[") + kProgramVersion + "]"), std::string::npos) << text;
+  text = "no notes window";
+  EXPECT_FALSE(session->AnnounceVersion());
+  EXPECT_EQ(text, "no notes window");
   plat::SetModalFormResponder(previous);
 }
 

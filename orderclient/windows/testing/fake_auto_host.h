@@ -64,6 +64,9 @@ struct FakeAutoHost : AutoHost {
       if (c == code) return true;
     return false;
   }
+  std::string RegisteredCode(std::string_view code) override {
+    return ContractExists(code) || CommodityExists(code) ? std::string(code) : std::string();
+  }
   char GetExchangeOf(std::string_view code) override {
     auto it = exchanges.find(std::string(code));
     return it == exchanges.end() ? '1' : it->second;

@@ -111,6 +111,8 @@ TEST_F(AutoSpreadTest, SecondLegVolumeFollowsThePairRatios) {
   EXPECT_EQ(e->Leg2Volume(r, 3), 3) << "the contract pair comes first";
   e->Params()["a2601a2605"].Ratio1 = 0;
   EXPECT_EQ(e->Leg2Volume(r, 3), 3) << "a zero ratio divides nothing";
+  e->Params()["a2601a2605"] = SpreadParam{"a2601", "a2605", 2, 0};
+  EXPECT_EQ(e->Leg2Volume(r, 3), 2) << "a zero ratio leaves no leg unhedged";
 }
 
 TEST_F(AutoSpreadTest, SequentialOrderCyclesThroughTheTimedCancellation) {

@@ -101,6 +101,7 @@ struct FakeGeneralEngine : GeneralEngine {
     return CancelOrder(order);
   }
   bool ContractExists(std::string_view code) override { return contracts.count(std::string(code)) > 0; }
+  std::string RegisteredCode(std::string_view code) override { return std::string(code); }
   bool ContractOrCmbExists(std::string_view l1, std::string_view l2) override {
     return pairs.count(std::string(l1) + "/" + std::string(l2)) > 0;
   }
