@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
@@ -20,6 +21,7 @@
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_globals.h"
+#include "analysis/shell/start_log.h"
 #include "analysis/shell/trading_keys.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -225,6 +227,12 @@ void TMFrame::FormShow() {
   menus_->PageCreated();
   // Made after the frame is on screen, the page window shows only when told.
   plat::ShowWindow(ownPage_->Handle(), plat::SW_SHOW);
+  if (StartLogEnabled()) {
+    std::vector<const void*> views;
+    for (int i = 0; i < page_->panes.GetCount(); ++i) views.push_back(page_->panes.GetAt(i));
+    if (env_.quoteRow && env_.quoteRow->Visible()) views.push_back(env_.quoteRow);
+    ExpectStartPaints(std::move(views));
+  }
   plat::PostMessage(hwnd_, WM_STARTUP_REQUEST, 0, 0);
 }
 
