@@ -190,8 +190,9 @@ bool TMFrame::FormCreate() {
   switch (FinishRealtimeLogin()) {
     case RealtimeLogin::LoggedIn:
       reconnectBudget = 12;
-      // No quote of a former day stays on screen.
-      ClearQuotesAndStatics(MarketCount());
+      // No quote of a former day stays on screen; the files follow at the main timer's tick.
+      ClearQuotesAndStatics(MarketCount(), false);
+      quoteFilesDue_ = true;
       break;
     case RealtimeLogin::Failed:
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",

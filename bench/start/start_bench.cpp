@@ -5,7 +5,10 @@
 // interleaved with the starts, is zenterm brought up on the display and ended at once, with no
 // frame and no page. The program notes the paint itself in its start log (ZENTERM_START_LOG).
 //
-//   zen_start_bench [--starts N] [--keep DIR]
+//   zen_start_bench [--starts N] [--keep DIR] [--zenterm PROGRAM]
+//
+// --zenterm times another build of the program (one from before a change, say) on the same
+// servers; --keep leaves the folders and logs in DIR.
 //
 // It uses the display in DISPLAY (a real X server or Xvfb: the offscreen platform paints too, but
 // shows nothing to look at); without one it runs offscreen.
@@ -104,6 +107,7 @@ double Median(std::vector<double> v) {
 struct Bench {
   fs::path root;        // the bench's folder
   fs::path pristine;    // the prepared program folder
+  fs::path zenterm = ZEN_ZENTERM;
   std::vector<std::string> env;
   pid_t servers = -1;
 
@@ -111,7 +115,7 @@ struct Bench {
     pristine = root / "pristine";
     fs::create_directories(pristine / "bin");
     fs::create_directories(pristine / "cfg");
-    fs::copy_file(ZEN_ZENTERM, pristine / "bin" / "zenterm");
+    fs::copy_file(zenterm, pristine / "bin" / "zenterm");
     // The stored quote password's protection key lives in the bench's own configuration folder.
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) env.push_back("QT_QPA_PLATFORM=offscreen");
@@ -132,11 +136,15 @@ struct Bench {
                    ReadAll(root / "servers.log").c_str());
       return false;
     }
-    const fs::path password = root / "password.txt";
-    std::ofstream(password) << "bench1234\n";
-    const pid_t deploy = Spawn({ZEN_DEMO_DEPLOY, "--root", pristine.string(), "--ports", ports.string(), "--user",
-                                "demo", "--adapter", ZEN_KOBALTRADER},
-                               env, root, password, root / "deploy.log");
+    std::ofstream(root / "password.txt") << "bench1234\n";
+    return Deploy(pristine);
+  }
+
+  // The demo's deployment into a program folder (it names its own user folder there).
+  bool Deploy(const fs::path& folder) {
+    const pid_t deploy = Spawn({ZEN_DEMO_DEPLOY, "--root", folder.string(), "--ports", (root / "ports.txt").string(),
+                                "--user", "demo", "--adapter", ZEN_KOBALTRADER},
+                               env, root, root / "password.txt", root / "deploy.log");
     int status = 0;
     if (deploy <= 0 || waitpid(deploy, &status, 0) != deploy || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "zen_start_bench: the deployment failed:\n%s\n", ReadAll(root / "deploy.log").c_str());
@@ -145,16 +153,23 @@ struct Bench {
     return true;
   }
 
+  // A fresh program folder for each start, as the demo makes one for each run: the program and
+  // the servers' market files of the prepared folder, then the deployment.
   fs::path FreshFolder(int n) {
     const fs::path folder = root / ("start" + std::to_string(n));
     fs::remove_all(folder);
-    fs::copy(pristine, folder, fs::copy_options::recursive);
+    fs::create_directories(folder / "bin");
+    fs::create_directories(folder / "cfg");
+    fs::copy_file(pristine / "bin" / "zenterm", folder / "bin" / "zenterm");
+    for (const char* file : {"mkinfo.cfg", "systime.dat"}) fs::copy_file(pristine / "cfg" / file, folder / "cfg" / file);
+    if (!Deploy(folder)) return {};
     return folder;
   }
 
   // One start to the first full paint: seconds, or nothing when the page never painted.
   std::optional<double> TimeStart(int n) {
     const fs::path folder = FreshFolder(n);
+    if (folder.empty()) return {};
     const fs::path log = folder / "start.log";
     std::vector<std::string> e = env;
     e.push_back("ZENTERM_START_LOG=" + log.string());
@@ -179,6 +194,7 @@ struct Bench {
   // The anchor: zenterm up on the display and gone at once; seconds from exec to its exit.
   std::optional<double> TimeAnchor(int n) {
     const fs::path folder = FreshFolder(n);
+    if (folder.empty()) return {};
     std::vector<std::string> e = env;
     e.push_back("ZENTERM_START_LOG=" + (folder / "start.log").string());
     e.push_back("ZENTERM_START_QUIT=1");
@@ -195,18 +211,22 @@ struct Bench {
 int main(int argc, char** argv) {
   int starts = 10;
   std::string keep;
+  fs::path program;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--starts" && i + 1 < argc) {
       starts = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
+    } else if (a == "--zenterm" && i + 1 < argc) {
+      program = fs::absolute(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: zen_start_bench [--starts N] [--keep DIR]\n");
+      std::fprintf(stderr, "usage: zen_start_bench [--starts N] [--keep DIR] [--zenterm PROGRAM]\n");
       return 2;
     }
   }
   Bench bench;
+  if (!program.empty()) bench.zenterm = program;
   if (!keep.empty()) {
     bench.root = fs::absolute(keep);
     fs::remove_all(bench.root);
