@@ -223,6 +223,9 @@ bool TMFrame::FormCreate() {
 void TMFrame::FormShow() {
   if (window_ && !window_->isVisible()) window_->show();
   if (closing || page_) return;
+  // The trading panel the settings ask for takes its place before the page is laid out (its
+  // posted toggle follows and finds it so): the page is then laid out at its size only once more.
+  if (hwnd_ && env_.commands) env_.commands->ToolButton17Click();
   ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "");
   page_ = ownPage_.get();
   menus_->PageCreated();
