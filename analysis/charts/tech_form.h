@@ -246,6 +246,8 @@ class TTechForm : public TechFormBase,
   QLabel* BarInfoLabel[21] = {};   // Label2 .. Label20 by number
   void SetLoadProgress(int percent);
   void PaintLoadProgress(plat::HDC dc);
+  // For the start's timing log: the chart went to the screen with its bars.
+  void NoteStartPaintWithBars() const;
   void PaintSpiralCalendar(plat::HDC dc);
   void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
   void DeletePaneLines(int pane);

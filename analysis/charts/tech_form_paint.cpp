@@ -21,6 +21,7 @@
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/formula/value_range.h"
 #include "analysis/shell/cmd_box.h"
+#include "analysis/shell/start_log.h"
 #include "platform/gdi.h"
 #include "platform/msgwindow.h"
 #include "platform/text.h"
@@ -520,11 +521,17 @@ void TTechForm::PresentChart(bool show) {
   if (!dc) return;
   Compose(*this, dc, true);
   plat::ReleaseDC(Handle(), dc);
+  NoteStartPaintWithBars();
 }
 
 void TTechForm::FormPaint(plat::HDC dc) {
   if (BarTableShown || !BackBuffer.HasBits() || !dc) return;
   Compose(*this, dc, false);
+  NoteStartPaintWithBars();
+}
+
+void TTechForm::NoteStartPaintWithBars() const {
+  if (BarCount > 0 && NameEntry && StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
 }
 
 }  // namespace zenterm

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,11 @@ class TMarketData {
   // Zeroes quotes (futures keep their open interest) and history of the group's instruments
   // and rewrites the quote file; 0 when it could not be written.
   int ClearGroupQuotes(int group);
+  // The same for groups 0 .. groups - 1 together, the quote file rewritten once, or not at all
+  // when writeFile is false (WriteQuotes does it then); 0 when it could not be written.
+  int ClearGroupsQuotes(int groups, bool writeFile = true);
+  // Rewrites the quote file from the quotes held; false when it could not be written.
+  bool WriteQuotes() const { return status == 0 && WriteQuoteFile(capacity); }
   void ClearGroupStatic(int group);
   void ClearStatic();
   void ClearGroup(int group);
@@ -205,6 +211,7 @@ class TMarketData {
   bool CheckMarketNames() const;
   void FreeTables();
   bool WriteQuoteFile(std::size_t records) const;
+  int ClearQuotesOf(const std::function<bool(int)>& inGroups, bool writeFile);
   void CheckFreshness(int index, std::string_view sub, std::string_view suffix);
   int CountRecords(int index, std::string_view sub, std::string_view suffix, int header, int size);
   int ReadTickFile(TickRecord* buffer, int index, int& n, std::string_view suffix);

@@ -186,14 +186,23 @@ bool TMarketData::WriteQuoteFile(std::size_t records) const {
 }
 
 int TMarketData::ClearGroupQuotes(int group) {
+  return ClearQuotesOf([group](int g) { return g == group; }, true);
+}
+
+int TMarketData::ClearGroupsQuotes(int groups, bool writeFile) {
+  return ClearQuotesOf([groups](int g) { return g < groups; }, writeFile);
+}
+
+int TMarketData::ClearQuotesOf(const std::function<bool(int)>& inGroups, bool writeFile) {
   if (status != 0) return 0;
   for (int i = 0; i < instrumentCount; ++i) {
-    if (nameTable[i].group != group) continue;
+    if (!inGroups(nameTable[i].group)) continue;
     float openInterest = quotes[i].amount;
     std::memset(&quotes[i], 0, sizeof(RealQuote));
     if (IsFutures()) quotes[i].amount = openInterest;
     std::memset(&history[i], 0, sizeof(QuoteHistory));
   }
+  if (!writeFile) return 1;
   return WriteQuoteFile(capacity) ? 1 : 0;
 }
 

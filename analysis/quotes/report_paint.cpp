@@ -7,6 +7,7 @@
 #include "analysis/quotes/quote_cells.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/start_log.h"
 
 namespace zenterm {
 
@@ -49,6 +50,7 @@ void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& re
     plat::TextOut(dc, rect.left + 1, rect.top + 1, " ");
   } else {
     DrawDataCell(dc, col, row, rect);
+    if (StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
   }
   if (gridLines) {
     plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(26)));

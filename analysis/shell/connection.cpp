@@ -320,14 +320,19 @@ bool TMFrame::HasInfoRight(std::uint32_t category) const { return zenterm::HasIn
 
 std::string QuoteUserName() { return plat::FieldToString(QuoteUser().userName, sizeof QuoteUser().userName); }
 
-void ClearQuotesAndStatics(int markets) {
+void ClearQuotesAndStatics(int markets, bool writeFiles) {
   for (int m = 0; m < markets; ++m) {
     TMarketData* store = GetMarket(m);
     if (!store) continue;
-    for (int g = 0; g < store->GroupCount(); ++g) {
-      store->ClearGroupQuotes(g);
-      store->ClearGroupStatic(g);
-    }
+    // One write of the quote file for the whole market, not one for each group.
+    if (store->GroupCount() > 0) store->ClearGroupsQuotes(store->GroupCount(), writeFiles);
+    for (int g = 0; g < store->GroupCount(); ++g) store->ClearGroupStatic(g);
+  }
+}
+
+void WriteQuoteFiles(int markets) {
+  for (int m = 0; m < markets; ++m) {
+    if (TMarketData* store = GetMarket(m); store && store->GroupCount() > 0) store->WriteQuotes();
   }
 }
 

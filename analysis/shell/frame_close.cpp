@@ -113,6 +113,10 @@ void TMFrame::SaveParameterSettings(bool directBySell) {
 
 void TMFrame::FormClose() {
   if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
+  if (quoteFilesDue_) {
+    quoteFilesDue_ = false;
+    WriteQuoteFiles(MarketCount());
+  }
   if (companionWindow) {
     plat::PostMessageGlobal(companionWindow, WM_COMPANION, 3, 0);
     companionWindow = 0;

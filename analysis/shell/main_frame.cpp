@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
@@ -20,6 +21,7 @@
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_globals.h"
+#include "analysis/shell/start_log.h"
 #include "analysis/shell/trading_keys.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -188,8 +190,9 @@ bool TMFrame::FormCreate() {
   switch (FinishRealtimeLogin()) {
     case RealtimeLogin::LoggedIn:
       reconnectBudget = 12;
-      // No quote of a former day stays on screen.
-      ClearQuotesAndStatics(MarketCount());
+      // No quote of a former day stays on screen; the files follow at the main timer's tick.
+      ClearQuotesAndStatics(MarketCount(), false);
+      quoteFilesDue_ = true;
       break;
     case RealtimeLogin::Failed:
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",
@@ -220,11 +223,20 @@ bool TMFrame::FormCreate() {
 void TMFrame::FormShow() {
   if (window_ && !window_->isVisible()) window_->show();
   if (closing || page_) return;
+  // The trading panel the settings ask for takes its place before the page is laid out (its
+  // posted toggle follows and finds it so): the page is then laid out at its size only once more.
+  if (hwnd_ && env_.commands) env_.commands->ToolButton17Click();
   ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "");
   page_ = ownPage_.get();
   menus_->PageCreated();
   // Made after the frame is on screen, the page window shows only when told.
   plat::ShowWindow(ownPage_->Handle(), plat::SW_SHOW);
+  if (StartLogEnabled()) {
+    std::vector<const void*> views;
+    for (int i = 0; i < page_->panes.GetCount(); ++i) views.push_back(page_->panes.GetAt(i));
+    if (env_.quoteRow && env_.quoteRow->Visible()) views.push_back(env_.quoteRow);
+    ExpectStartPaints(std::move(views));
+  }
   plat::PostMessage(hwnd_, WM_STARTUP_REQUEST, 0, 0);
 }
 

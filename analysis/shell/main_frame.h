@@ -345,10 +345,15 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // The start ended at the login, before it read the state the close writes back: that close
   // leaves the saved state as it was.
   bool startEndedAtLogin_ = false;
+  // The stores' quote files still hold the quotes the start cleared: the first tick of the main
+  // timer rewrites them, after the start page is on screen (each write waits for the disk).
+  bool quoteFilesDue_ = false;
 };
 
-// Empties the quotes and static records of every group of the first markets.
-void ClearQuotesAndStatics(int markets);
+// Empties the quotes and static records of every group of the first markets, and rewrites their
+// quote files unless writeFiles is false (then WriteQuoteFiles does later).
+void ClearQuotesAndStatics(int markets, bool writeFiles = true);
+void WriteQuoteFiles(int markets);
 
 // The logged-in quote account's user name (GBK).
 std::string QuoteUserName();

@@ -58,6 +58,10 @@ void StepLamp(ConnectionLamp& lamp, bool congested) {
 void TMFrame::Timer1Timer() {
   const std::uint32_t now = plat::TickCount();
   ++tickCounter;
+  if (quoteFilesDue_) {
+    quoteFilesDue_ = false;
+    WriteQuoteFiles(MarketCount());
+  }
 
   // Keep-alives: the sockets are in notification mode, so these sends never wait.
   bool realtimeKept = false;

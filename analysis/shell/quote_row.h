@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/market_records.h"
@@ -102,6 +103,8 @@ class TQuoteRow : public IQuoteRow {
   // The item in the grid's current cell, or -1.
   int CurrentItem() const;
   void FocusActivePane();
+  // For the start's timing log: the tiles painted with a quote, until all of them have been.
+  void NoteTilePainted(int item, int items);
 
   TMFrame& frame_;
   QWidget* frameWindow_;
@@ -111,6 +114,7 @@ class TQuoteRow : public IQuoteRow {
   QuoteCellSize cell_;
   int frameWidth_ = 0;
   int laidHeight_ = -1;
+  std::vector<int> startTiles_;
 };
 
 }  // namespace zenterm

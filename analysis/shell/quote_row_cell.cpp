@@ -13,6 +13,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/quote_row.h"
 #include "analysis/shell/shell_fonts.h"
+#include "analysis/shell/start_log.h"
 
 namespace zenterm {
 namespace {
@@ -133,10 +134,16 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
       plat::DrawText(dc, low, left, centred);
       plat::DrawText(dc, high, right, centred);
     }
+    if (quote.last != 0 && StartLogEnabled()) NoteTilePainted(n, block->itemCount);
   }
   // Neighbouring cells share their border lines.
   const plat::RECT border{rect.left - (c > 0 ? 1 : 0), rect.top - (r > 0 ? 1 : 0), rect.right, rect.bottom};
   FrameSolid(dc, border, Color(32));
+}
+
+void TQuoteRow::NoteTilePainted(int item, int items) {
+  if (std::find(startTiles_.begin(), startTiles_.end(), item) == startTiles_.end()) startTiles_.push_back(item);
+  if (static_cast<int>(startTiles_.size()) >= items) NoteStartPaint(static_cast<const IQuoteRow*>(this));
 }
 
 void TQuoteRow::UpdateQuoteRowCell(const STKPTR& stock) {

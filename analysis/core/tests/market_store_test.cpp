@@ -165,6 +165,34 @@ TEST_F(Registry, UnsafeNamesFromTheServerNameNoFiles) {
   EXPECT_FALSE(plat::FileExists(Root() + "up/real.x"));
 }
 
+TEST_F(Registry, GroupsClearedTogetherWriteTheQuoteFileOnceOrWhenAsked) {
+  BuildMarkets();
+  Start();
+  TMarketData* shfe = GetMarket(1);
+  for (int i = 0; i < 3; ++i) shfe->quotes[i].amount = 500.0f + i;
+  const auto before = plat::ReadFileBytes(DataFile("SHFE", "real.shf"));
+  // Held back: the quotes go at once, the file keeps what it had until it is written.
+  ASSERT_EQ(shfe->ClearGroupsQuotes(2, false), 1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(shfe->quotes[i].last, 0u) << i;
+    EXPECT_EQ(shfe->quotes[i].amount, 500.0f + i) << i;   // futures keep their open interest
+  }
+  EXPECT_EQ(plat::ReadFileBytes(DataFile("SHFE", "real.shf")), before);
+  ASSERT_TRUE(shfe->WriteQuotes());
+  auto file = plat::ReadFileBytes(DataFile("SHFE", "real.shf"));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->size(), 10u * sizeof(RealQuote));
+  RealQuote q;
+  std::memcpy(&q, file->data() + sizeof(RealQuote), sizeof q);
+  EXPECT_EQ(q.last, 0u);
+  // Together and written at once, as group by group.
+  shfe->quotes[1].last = 77;
+  ASSERT_EQ(shfe->ClearGroupsQuotes(2), 1);
+  file = plat::ReadFileBytes(DataFile("SHFE", "real.shf"));
+  std::memcpy(&q, file->data() + sizeof(RealQuote), sizeof q);
+  EXPECT_EQ(q.last, 0u);
+}
+
 TEST_F(Registry, QuoteFileIsWrittenByLoadedStoresAndClearedByGroup) {
   BuildMarkets();
   Start();
