@@ -64,16 +64,21 @@ int SearchTime(const Record* items, int count, std::uint32_t time, TimeOf timeOf
 
 int FindBarByTime(const BarRecord* bars, int count, std::uint32_t time) {
   // A chart asks for its bars slot after slot, several passes a frame, some with the slot
-  // before: the bars next to the one found last are tried first. Taken only when no neighbour has the same
-  // time, where it is the one bar the search would find.
+  // before: the bars next to the one found last are tried first. One is taken only when no
+  // neighbour has the same time, where it is the one bar the search would find.
   thread_local const BarRecord* lastBars = nullptr;
   thread_local int lastFound = -1;
-  if (bars == lastBars && count > 0 && lastFound < count && time >= bars[0].time && time <= bars[count - 1].time) {
-    for (int k : {lastFound + 1, lastFound, lastFound + 2, lastFound - 1}) {
-      if (k < 0 || k >= count || bars[k].time != time) continue;
-      if ((k > 0 && bars[k - 1].time == time) || (k + 1 < count && bars[k + 1].time == time)) break;
-      lastFound = k;
-      return k;
+  if (bars == lastBars && lastFound < count) {
+    auto only = [&](int k) {
+      return k >= 0 && k < count && bars[k].time == time && (k == 0 || bars[k - 1].time != time) &&
+             (k + 1 == count || bars[k + 1].time != time);
+    };
+    const int last = lastFound;
+    for (const int k : {last + 1, last, last + 2, last - 1}) {
+      if (only(k)) {
+        lastFound = k;
+        return k;
+      }
     }
   }
   const int found = SearchTime(bars, count, time, [](const BarRecord& b) { return b.time; });
