@@ -46,46 +46,46 @@ int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, i
 
 // GroupBars for a test of the form key(a) == key(b), in one pass: each bar's key is worked
 // out once and each bar is merged into its group as it is met (the same sums in the same
-// order as MergeBars). A group's bars are taken in an inner loop that stops at the first bar
-// of another key, so the branch that ends a group is met once per group.
-template <bool SumAmount, typename Key>
-int GroupBarsByKeyAs(const BarRecord* in, int count, BarRecord* out, int outCapacity, Key& key) {
+// order as MergeBars).
+template <typename Key>
+int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key&& key) {
+  if (count <= 0 || outCapacity <= 0) return 0;
+  const bool sumAmount = IsStockLikeType(marketType);
   int written = 0;
-  int i = 0;
+  int start = 0;
   auto group = key(in[0].time);
-  while (written < outCapacity) {
-    const int start = i;
-    std::uint32_t high = in[i].high, low = in[i].low;
-    float volume = 0.0f + in[i].volume;
-    float amount = 0.0f;
-    if constexpr (SumAmount) amount += in[i].amount;
-    auto next = group;
-    for (++i; i < count; ++i) {
-      next = key(in[i].time);
-      if (!(next == group)) break;
-      high = std::max(high, in[i].high);
-      low = std::min(low, in[i].low);
-      volume += in[i].volume;
-      if constexpr (SumAmount) amount += in[i].amount;
-    }
+  std::uint32_t high = in[0].high, low = in[0].low;
+  float volume = 0, amount = 0;
+  auto close = [&](int end) {
     BarRecord& b = out[written++];
-    b = in[i - 1];
+    b = in[end - 1];
     b.open = in[start].open;
     b.high = high;
     b.low = low;
     b.volume = volume;
-    if constexpr (SumAmount) b.amount = amount;
-    if (i >= count) break;
-    group = next;
+    if (sumAmount) b.amount = amount;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (i > start) {
+      const auto k = key(in[i].time);
+      if (!(k == group)) {
+        close(i);
+        if (written == outCapacity) return written;
+        start = i;
+        group = k;
+        high = in[i].high;
+        low = in[i].low;
+        volume = 0;
+        amount = 0;
+      }
+    }
+    high = std::max(high, in[i].high);
+    low = std::min(low, in[i].low);
+    volume += in[i].volume;
+    if (sumAmount) amount += in[i].amount;
   }
+  close(count);
   return written;
-}
-
-template <typename Key>
-int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key&& key) {
-  if (count <= 0 || outCapacity <= 0) return 0;
-  return IsStockLikeType(marketType) ? GroupBarsByKeyAs<true>(in, count, out, outCapacity, key)
-                                     : GroupBarsByKeyAs<false>(in, count, out, outCapacity, key);
 }
 
 #if defined(__GNUC__)
