@@ -34,7 +34,7 @@ constexpr Pair kPairs[] = {
     {"BM_DesEncryptFile/1048576", "BM_DesBuffer/1", "bytes_per_second", 0.8, 0, "file form vs its buffer speed"},
     {"BM_DesDecryptFile/65536", "BM_DesBuffer/1", "bytes_per_second", 0.8, 0, "file form vs its buffer speed"},
     {"BM_DesDecryptFile/1048576", "BM_DesBuffer/1", "bytes_per_second", 0.8, 0, "file form vs its buffer speed"},
-    {"BM_BuildWeekBars", "BM_BuildMinuteBars/5", "items_per_second", 0, 100e6, "bars/s vs minute aggregation"},
+    {"BM_BuildWeekBars", "BM_BuildMinuteBars/5", "items_per_second", 1.0, 0, "bars/s vs minute aggregation"},
     {"BM_ReadBarFile", "BM_PlainReadBarFile", "items_per_second", 0, 0, "bars/s vs a plain read"},
     {"BM_FrameAssemblyPlain/128", "BM_MemcpyFrames/128", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
     {"BM_FrameAssemblyPlain/1024", "BM_MemcpyFrames/1024", "bytes_per_second", 0, 0, "vs memcpy of the stream"},

@@ -1,6 +1,7 @@
 // Lines, shapes, fills and pixels.
 #include <QPainterPath>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -59,47 +60,105 @@ QRgb ApplyRop2(int rop, QRgb pen, QRgb dst) {
   return 0xFF000000 | (r & 0xFFFFFF);
 }
 
+// Writes single pixels straight into the DC's image: the painter is ended first, and the image's
+// bits, format and bounds are taken once, since a line plots hundreds of pixels.
 class PixelWriter {
  public:
-  explicit PixelWriter(DeviceContext* dc) : dc_(dc), img_(*dc->Image()), offset_(dc->Offset()), clip_(dc->EffectiveClip()) {
+  explicit PixelWriter(DeviceContext* dc) : img_(*dc->Image()), offset_(dc->Offset()), clip_(dc->EffectiveClip()) {
     dc->surface->EndPainter();
-    bounds_ = img_.rect();
+    rop_ = dc->rop2;
+    QRect bounds = img_.rect();
     if (clip_) {
-      bounds_ = bounds_.intersected(clip_->boundingRect());
+      bounds = bounds.intersected(clip_->boundingRect());
       if (clip_->rectCount() == 1) clip_.reset();   // the bounds say it all
     }
+    left_ = bounds.left();
+    top_ = bounds.top();
+    right_ = bounds.right();
+    bottom_ = bounds.bottom();
+    format_ = img_.format();
+    bits_ = img_.bits();
+    stride_ = img_.bytesPerLine();
   }
   void Plot(int x, int y, QRgb color) {
-    QPoint d(x + offset_.x(), y + offset_.y());
-    if (!bounds_.contains(d) || (clip_ && !clip_->contains(d))) return;
-    switch (img_.format()) {
+    const int dx = x + offset_.x(), dy = y + offset_.y();
+    if (dx < left_ || dx > right_ || dy < top_ || dy > bottom_ || (clip_ && !clip_->contains(QPoint(dx, dy)))) return;
+    Write(dx, dy, color);
+  }
+  // Plot(x + i * sx, y + i * sy) for i in [0, n), one of sx and sy 0: the volume and MACD sticks
+  // of a wide chart are thousands of such runs a frame.
+  void Run(int x, int y, int sx, int sy, int n, QRgb color) {
+    if (clip_ || (format_ != QImage::Format_BGR888 && format_ != QImage::Format_RGB32 &&
+                  format_ != QImage::Format_ARGB32 && format_ != QImage::Format_ARGB32_Premultiplied)) {
+      for (int i = 0; i < n; ++i) Plot(x + i * sx, y + i * sy, color);
+      return;
+    }
+    x += offset_.x();
+    y += offset_.y();
+    // The steps whose pixel lies within the bounds.
+    int lo = 0, hi = n - 1;
+    auto keep = [&](int start, int step, int min, int max) {
+      if (step == 0) {
+        if (start < min || start > max) hi = -1;
+      } else if (step > 0) {
+        lo = std::max(lo, min - start);
+        hi = std::min(hi, max - start);
+      } else {
+        lo = std::max(lo, start - max);
+        hi = std::min(hi, start - min);
+      }
+    };
+    keep(x, sx, left_, right_);
+    keep(y, sy, top_, bottom_);
+    if (lo > hi) return;
+    if (rop_ == R2_COPYPEN && format_ == QImage::Format_BGR888) {
+      uchar* p = bits_ + static_cast<std::ptrdiff_t>(y + lo * sy) * stride_ + 3 * static_cast<std::ptrdiff_t>(x + lo * sx);
+      const std::ptrdiff_t step = sy * stride_ + 3 * sx;
+      const auto b = static_cast<uchar>(qBlue(color)), g = static_cast<uchar>(qGreen(color)),
+                 r = static_cast<uchar>(qRed(color));
+      for (int i = lo; i <= hi; ++i, p += step) {
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+      }
+      return;
+    }
+    for (int i = lo; i <= hi; ++i) Write(x + i * sx, y + i * sy, color);
+  }
+
+ private:
+  void Write(int dx, int dy, QRgb color) {
+    uchar* row = bits_ + static_cast<std::ptrdiff_t>(dy) * stride_;
+    switch (format_) {
       case QImage::Format_RGB32:
       case QImage::Format_ARGB32:
       case QImage::Format_ARGB32_Premultiplied: {
-        auto* p = reinterpret_cast<QRgb*>(img_.scanLine(d.y())) + d.x();
-        *p = ApplyRop2(dc_->rop2, color, *p);
+        auto* p = reinterpret_cast<QRgb*>(row) + dx;
+        *p = ApplyRop2(rop_, color, *p);
         break;
       }
       case QImage::Format_BGR888: {
-        uchar* p = img_.scanLine(d.y()) + 3 * d.x();
-        QRgb r = ApplyRop2(dc_->rop2, color, qRgb(p[2], p[1], p[0]));
+        uchar* p = row + 3 * static_cast<std::ptrdiff_t>(dx);
+        const QRgb r = rop_ == R2_COPYPEN ? color : ApplyRop2(rop_, color, qRgb(p[2], p[1], p[0]));
         p[0] = static_cast<uchar>(qBlue(r));
         p[1] = static_cast<uchar>(qGreen(r));
         p[2] = static_cast<uchar>(qRed(r));
         break;
       }
       default:
-        img_.setPixel(d, ApplyRop2(dc_->rop2, color, img_.pixel(d)));
+        img_.setPixel(dx, dy, ApplyRop2(rop_, color, img_.pixel(dx, dy)));
         break;
     }
   }
 
- private:
-  DeviceContext* dc_;
   QImage& img_;
   QPoint offset_;
   std::optional<QRegion> clip_;
-  QRect bounds_;
+  int rop_ = R2_COPYPEN;
+  int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;
+  QImage::Format format_ = QImage::Format_Invalid;
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
 };
 
 // The dash pattern of a one-pixel pen, in pixels, walked along a run of lines.
@@ -109,6 +168,7 @@ class Dashes {
     if (pen.style() != Qt::SolidLine)
       for (qreal d : pen.dashPattern()) pattern_.push_back(std::max(1, static_cast<int>(d)));
   }
+  bool Solid() const { return pattern_.empty(); }
   // True when the next pixel is ink, false for a gap.
   bool Next() {
     if (pattern_.empty()) return true;
@@ -131,6 +191,10 @@ void RasterLine(PixelWriter& out, Dashes& dashes, QRgb ink, std::optional<QRgb> 
   int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int steps = std::max(dx, dy);
   int err = (dx > dy ? dx : -dy) / 2;
+  if (dashes.Solid() && (dx == 0 || dy == 0)) {
+    out.Run(x0, y0, dx == 0 ? 0 : sx, dy == 0 ? 0 : sy, steps, ink);
+    return;
+  }
   int x = x0, y = y0;
   for (int i = 0; i < steps; ++i) {   // the end point is not drawn
     if (dashes.Next()) {

@@ -4,10 +4,12 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +92,8 @@ class FontObj final : public GdiObj {
   int aveCharWidth = 0;
   int maxCharWidth = 0;
   bool antialiased = false;
+  // Widths of texts measured in this font: a chart measures the same labels on every frame.
+  mutable QHash<QString, int> widths;
 };
 
 // An image a DC draws on. At most one painter is open on it at a time, held

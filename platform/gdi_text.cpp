@@ -263,7 +263,13 @@ int DrawTextImpl(DeviceContext* dc, const QString& text, RECT& rect, UINT format
 namespace gdi {
 int TextWidth(const DeviceContext* dc, const QString& text) {
   if (!dc || !dc->font || text.isEmpty()) return 0;
-  return QFontMetrics(dc->font->qfont).horizontalAdvance(text);
+  constexpr qsizetype kMaxWidths = 4096;
+  QHash<QString, int>& widths = dc->font->widths;
+  if (auto it = widths.constFind(text); it != widths.cend()) return it.value();
+  if (widths.size() >= kMaxWidths) widths.clear();
+  const int width = QFontMetrics(dc->font->qfont).horizontalAdvance(text);
+  widths.insert(text, width);
+  return width;
 }
 }  // namespace gdi
 

@@ -63,7 +63,30 @@ int SearchTime(const Record* items, int count, std::uint32_t time, TimeOf timeOf
 }  // namespace
 
 int FindBarByTime(const BarRecord* bars, int count, std::uint32_t time) {
-  return SearchTime(bars, count, time, [](const BarRecord& b) { return b.time; });
+  // A chart asks for its bars slot after slot, several passes a frame, some with the slot
+  // before: the bars next to the one found last are tried first. One is taken only when no
+  // neighbour has the same time, where it is the one bar the search would find.
+  thread_local const BarRecord* lastBars = nullptr;
+  thread_local int lastFound = -1;
+  if (bars == lastBars && lastFound < count) {
+    auto only = [&](int k) {
+      return k >= 0 && k < count && bars[k].time == time && (k == 0 || bars[k - 1].time != time) &&
+             (k + 1 == count || bars[k + 1].time != time);
+    };
+    const int last = lastFound;
+    for (const int k : {last + 1, last, last + 2, last - 1}) {
+      if (only(k)) {
+        lastFound = k;
+        return k;
+      }
+    }
+  }
+  const int found = SearchTime(bars, count, time, [](const BarRecord& b) { return b.time; });
+  if (found >= 0) {
+    lastBars = bars;
+    lastFound = found;
+  }
+  return found;
 }
 
 int FindTime(const std::uint32_t* times, int count, std::uint32_t time) {

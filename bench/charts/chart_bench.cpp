@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "analysis/charts/testing/kline_view_builder.h"
+#include "analysis/core/theme_colors.h"
+#include "analysis/core/user_settings.h"
 
 namespace {
 
@@ -25,6 +27,9 @@ constexpr int kHeight = 900;
 
 testing::KLineViewBuilder& Chart() {
   static testing::KLineViewBuilder* builder = [] {
+    // The default theme, as a user without a colour file of his own sees it (the settings start
+    // all black, which would paint black on black).
+    for (int i = 0; i < 64; ++i) Settings().colors[i] = DefaultThemeColor(i + 1);
     auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
     b->Make(kBars, kWidth, kHeight);
     return b;

@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
+#include <QStyle>
+#include <QFontMetricsF>
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +124,77 @@ void BM_FrameFillAnchor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 300 * 28);
 }
 BENCHMARK(BM_FrameFillAnchor)->Unit(benchmark::kMillisecond);
+
+// Anchor of the repaint: a bare QPainter loop over the same frame drawing the same texts, each
+// in its cell's text colour, with its column's alignment and the cell's margins, over the
+// frame filled once with the viewport's colour: what any painter of these texts must do. Arg 0
+// draws each text as a string (laid out on every call); arg 1 draws texts laid out once before
+// the loop (QStaticText), the glyphs' blending alone and the stricter anchor.
+void BM_PlainTextAnchor(benchmark::State& state) {
+  Board b(300);
+  for (const std::string& code : b.host.displayed) b.board->UpdateQuoteRow(*b.engine.GetSingleQuote(code));
+  QImage frame = ShowWhole(b, state);
+  if (frame.isNull()) return;
+  plat::TreeList& grid = b.board->Grid();
+  struct Cell {
+    QRect rect;
+    QColor colour;
+    int flags;
+    QString text;
+    QStaticText laidOut;
+    QPointF at;
+  };
+  std::vector<Cell> cells;
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  for (int r = 0; r < 300; ++r) {
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+      const std::string& text = grid.Model().Cell(r, c);
+      if (text.empty()) continue;
+      const QRect rect(grid.columnViewportPosition(c), grid.rowViewportPosition(r), grid.columnWidth(c),
+                       grid.rowHeight(r));
+      const plat::COLORREF ink = grid.DrawInfo(r, c, false).text;
+      const plat::CellAlign align = grid.Column(c).align;
+      const int flags = Qt::AlignVCenter | (align == plat::CellAlign::Right    ? Qt::AlignRight
+                                            : align == plat::CellAlign::Center ? Qt::AlignHCenter
+                                                                               : Qt::AlignLeft);
+      cells.push_back({rect.adjusted(margin, 0, -margin - 1, -1),
+                       QColor(plat::GetRValue(ink), plat::GetGValue(ink), plat::GetBValue(ink)), flags,
+                       QString::fromStdString(text)});
+    }
+  }
+  const QColor base = grid.viewport()->palette().color(grid.viewport()->backgroundRole());
+  const QFont font = grid.font();
+  const bool laidOut = state.range(0) == 1;
+  if (laidOut) {
+    const QFontMetricsF metrics(font);
+    for (Cell& cell : cells) {
+      cell.laidOut = QStaticText(cell.text);
+      cell.laidOut.setTextFormat(Qt::PlainText);
+      cell.laidOut.prepare(QTransform(), font);
+      const qreal width = metrics.horizontalAdvance(cell.text);
+      qreal x = cell.rect.x();
+      if (cell.flags & Qt::AlignRight) x += cell.rect.width() - width;
+      else if (cell.flags & Qt::AlignHCenter) x += (cell.rect.width() - width) / 2;
+      cell.at = QPointF(x, cell.rect.y() + (cell.rect.height() - metrics.height()) / 2);
+    }
+  }
+  for (auto _ : state) {
+    QPainter p(&frame);
+    p.fillRect(frame.rect(), base);
+    p.setFont(font);
+    for (const Cell& cell : cells) {
+      p.setPen(cell.colour);
+      if (laidOut) {
+        p.drawStaticText(cell.at, cell.laidOut);
+      } else {
+        p.drawText(cell.rect, cell.flags, cell.text);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 300 * 28);
+  state.counters["texts"] = static_cast<double>(cells.size());
+}
+BENCHMARK(BM_PlainTextAnchor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvord
