@@ -181,8 +181,8 @@ void TZQNote::SetFonts() { SetReaderFont(RichEdit1, NoteList, fontStep, 8, 0); }
 void TZQNote::ApplyColors() {
   for (QWidget* w : {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(NoteList)}) {
     QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, QtColor(Settings().colors[26]));
-    palette.setColor(QPalette::Text, QtColor(Settings().colors[27]));
+    palette.setColor(QPalette::Base, QtColor(Settings().colors[ColorIndex(colour::kTextViewBackground)]));
+    palette.setColor(QPalette::Text, QtColor(Settings().colors[ColorIndex(colour::kTextViewListText)]));
     w->setPalette(palette);
   }
   SetFonts();
