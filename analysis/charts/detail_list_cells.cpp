@@ -144,8 +144,8 @@ void TRendForm::ShowDetailPage() {
     DrawGrid1->SetRowCount(n + 1);
     if (followLast) DrawGrid1->SetRow(n);
   }
-  Panel5->SetColor(ThemeColor(34));
-  Panel5->Font().SetColor(ThemeColor(22));
+  Panel5->SetColor(ThemeColor(colour::kHeaderBackground));
+  Panel5->Font().SetColor(ThemeColor(colour::kHeaderText));
   ShowDetailTitle(100);
   DrawGrid1->Invalidate();
 }
@@ -156,11 +156,11 @@ void TRendForm::ShowDistributionPage() {
   Panel2->setVisible(false);
   Panel3->setVisible(true);
   Panel3->raise();
-  Panel4->SetColor(ThemeColor(34));
-  Panel4->Font().SetColor(ThemeColor(22));
+  Panel4->SetColor(ThemeColor(colour::kHeaderBackground));
+  Panel4->Font().SetColor(ThemeColor(colour::kHeaderText));
   ShowDistributionTitle(100);
-  DrawGrid2->SetColor(ThemeColor(1));
-  DrawGrid2->SetFixedColor(ThemeColor(34));
+  DrawGrid2->SetColor(ThemeColor(colour::kBackground));
+  DrawGrid2->SetFixedColor(ThemeColor(colour::kHeaderBackground));
   if (a.marketType == 4) {
     Distribution.SetTicks(nullptr, 0, a);
     Distribution.Build(a);
@@ -186,10 +186,10 @@ void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
   plat::HDC dc = DrawGrid1->Canvas();
   if (!dc) return;
   const TrendAttr a = Attr();
-  plat::COLORREF back = row == DrawGrid1->Row() ? ThemeColor(64)
-                        : row == 0              ? ThemeColor(34)
-                        : row % 2 == 0          ? ThemeColor(63)
-                                                : ThemeColor(17);
+  plat::COLORREF back = row == DrawGrid1->Row() ? ThemeColor(colour::kSelectedRow)
+                        : row == 0              ? ThemeColor(colour::kHeaderBackground)
+                        : row % 2 == 0          ? ThemeColor(colour::kEvenRow)
+                                                : ThemeColor(colour::kRowBackground);
   Fill(dc, plat::RECT{rect.left, rect.top, rect.right + 1, rect.bottom}, back);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle font(CreateSwissFont(12, false, "Tahoma"));
@@ -199,7 +199,7 @@ void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
   static const char* const kTitles[7] = {"时间", "成交价", "涨跌", "现手", "开仓", "平仓", "买卖性质"};
   if (row == 0) {
     if (col < 7) {
-      plat::SetTextColor(dc, ThemeColor(22));
+      plat::SetTextColor(dc, ThemeColor(colour::kHeaderText));
       DrawCellText(dc, rect, kTitles[col], align, 0);
     }
     plat::SelectObject(dc, oldFont);
@@ -218,7 +218,7 @@ void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
     return;
   }
   if (a.quote.last == 0) {
-    plat::SetTextColor(dc, ThemeColor(20));
+    plat::SetTextColor(dc, ThemeColor(colour::kUnchanged));
     DrawCellText(dc, rect, "  ---", align, 0);
     plat::SelectObject(dc, oldFont);
     return;
@@ -235,8 +235,9 @@ void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
     change = t.amount - a.previousOpenInterest;
   }
   baseOpenInterestKnown = a.previousOpenInterest != 0;
-  const plat::COLORREF directionColour = t.direction == 0 ? ThemeColor(19) : t.direction == 1 ? ThemeColor(21)
-                                                                                             : ThemeColor(20);
+  const plat::COLORREF directionColour = t.direction == 0   ? ThemeColor(colour::kRise)
+                                         : t.direction == 1 ? ThemeColor(colour::kFall)
+                                                            : ThemeColor(colour::kUnchanged);
   const double lots = t.volume / unit;
   const bool halve = a.group != 3;
   switch (col) {
@@ -245,7 +246,7 @@ void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
       ShiftZoneHour(TimeZones(), a.stock.market, a.group, hour);
       char hm[16];
       std::snprintf(hm, sizeof hm, "%02d:%02d", hour, static_cast<int>(PackedMinute(t.time)));
-      plat::SetTextColor(dc, ThemeColor(31));
+      plat::SetTextColor(dc, ThemeColor(colour::kCaptionText));
       text = hm;
       break;
     }
@@ -286,7 +287,7 @@ void TRendForm::DrawGrid2DrawCell(int col, int row, const plat::RECT& rect) {
 }
 
 void TRendForm::DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds) {
-  Fill(dc, rect, ThemeColor(1));
+  Fill(dc, rect, ThemeColor(colour::kBackground));
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle font = ListFont();
   plat::HFONT oldFont = plat::SelectObject(dc, font.get());
@@ -297,12 +298,12 @@ void TRendForm::DrawDistributionCell(plat::HDC dc, int col, int row, const plat:
   const double total = Distribution.TotalVolume;
   const int area = std::max(0, rect.Width() - 120);
   if (row == 0) {
-    Fill(dc, rect, ThemeColor(34));
-    plat::SetTextColor(dc, ThemeColor(22));
+    Fill(dc, rect, ThemeColor(colour::kHeaderBackground));
+    plat::SetTextColor(dc, ThemeColor(colour::kHeaderText));
     static const char* const kTitles[3] = {"成交价", "成交量--占比", "竞买率"};
     plat::TextOut(dc, rect.left + 2, rect.top + 5, kTitles[std::clamp(col, 0, 2)]);
     if (col == 1) {
-      plat::SetTextColor(dc, ThemeColor(38));
+      plat::SetTextColor(dc, ThemeColor(colour::kFallChanged));
       plat::TextOut(dc, rect.right - 120 + 10 * c, rect.top + 5, "最活跃");
     }
   } else if (row <= n) {
@@ -311,7 +312,8 @@ void TRendForm::DrawDistributionCell(plat::HDC dc, int col, int row, const plat:
     if (col == 0) {
       char format[16];
       std::snprintf(format, sizeof format, "%%6.%df", Distribution.Decimals);
-      const plat::COLORREF colours[4] = {ThemeColor(14), ThemeColor(19), ThemeColor(20), ThemeColor(21)};
+      const plat::COLORREF colours[4] = {ThemeColor(colour::kChartFrame), ThemeColor(colour::kRise),
+                                         ThemeColor(colour::kUnchanged), ThemeColor(colour::kFall)};
       plat::SetTextColor(dc, colours[level.ColorKind <= 3 ? level.ColorKind : 0]);
       const double divisor = Distribution.PriceDivisor != 0 ? Distribution.PriceDivisor : 1;
       plat::TextOut(dc, rect.left + 2, rect.top + 5, Printf(format, level.Price / divisor));
@@ -319,44 +321,47 @@ void TRendForm::DrawDistributionCell(plat::HDC dc, int col, int row, const plat:
       const double m = Distribution.MaxLevelVolume;
       char count[24];
       std::snprintf(count, sizeof count, "%d", static_cast<int>(hundreds ? all / 100 : all));
-      plat::SetTextColor(dc, all == Distribution.MaxLevelVolume ? ThemeColor(38) : ThemeColor(48));
+      plat::SetTextColor(dc, all == Distribution.MaxLevelVolume ? ThemeColor(colour::kFallChanged)
+                                                                : ThemeColor(colour::kVolumeText));
       plat::SIZE size{};
       plat::GetTextExtentPoint32(dc, count, size);
       plat::TextOut(dc, rect.left + 10 * c - 2 - size.cx, rect.top + 5, count);
       const int sellWidth = m > 0 ? static_cast<int>(level.SellVolume / m * area) : 0;
       const int buyWidth = m > 0 ? static_cast<int>(level.BuyVolume / m * area) : 0;
       const int x0 = rect.left + 10 * c;
-      Fill(dc, plat::RECT{x0, rect.top + 5, x0 + sellWidth, rect.bottom - 5}, ThemeColor(21));
+      Fill(dc, plat::RECT{x0, rect.top + 5, x0 + sellWidth, rect.bottom - 5}, ThemeColor(colour::kFall));
       Fill(dc, plat::RECT{x0 + sellWidth + 2, rect.top + 5, x0 + sellWidth + 2 + buyWidth, rect.bottom - 5},
-           ThemeColor(19));
-      plat::SetTextColor(dc, ThemeColor(48));
+           ThemeColor(colour::kRise));
+      plat::SetTextColor(dc, ThemeColor(colour::kVolumeText));
       plat::TextOut(dc, x0 + sellWidth + 2 + buyWidth + 5, rect.top + 5, VolumeShareText(all, total));
     } else {
-      plat::SetTextColor(dc, ThemeColor(31));
+      plat::SetTextColor(dc, ThemeColor(colour::kCaptionText));
       plat::TextOut(dc, rect.left + 2, rect.top + 5, BidRatioText(level.SellVolume, level.BuyVolume));
     }
   } else if (row >= n + 2 && row <= n + 9) {
     const int nature = row - n - 1;
     const double volume = Distribution.NatureVolume[nature - 1];
     if (col == 0) {
-      plat::SetTextColor(dc, ThemeColor(48));
+      plat::SetTextColor(dc, ThemeColor(colour::kVolumeText));
       plat::RECT r{rect.left, rect.top + 5, rect.right, rect.bottom};
       plat::DrawText(dc, kTradeNatureNames[nature], r, plat::DT_CENTER | plat::DT_SINGLELINE);
     } else if (col == 1) {
       char count[24];
       std::snprintf(count, sizeof count, "%d", static_cast<int>(volume));
-      plat::SetTextColor(dc, ThemeColor(48));
+      plat::SetTextColor(dc, ThemeColor(colour::kVolumeText));
       plat::SIZE size{};
       plat::GetTextExtentPoint32(dc, count, size);
       plat::TextOut(dc, rect.left + 10 * c - 2 - size.cx, rect.top + 5, count);
       const int x0 = rect.left + 10 * c;
       const int width = total > 0 ? static_cast<int>(volume / total * area) : 0;
       const bool longSide = nature == 1 || nature == 3 || nature == 4 || nature == 5 || nature == 7;
-      Fill(dc, plat::RECT{x0, rect.top + 5, x0 + width, rect.bottom - 5}, longSide ? ThemeColor(19) : ThemeColor(21));
+      Fill(dc, plat::RECT{x0, rect.top + 5, x0 + width, rect.bottom - 5},
+           longSide ? ThemeColor(colour::kRise) : ThemeColor(colour::kFall));
       if (nature >= 5 && total > 0) {
         const int rest = static_cast<int>(Distribution.NatureRest[nature - 5] / total * area);
-        Fill(dc, plat::RECT{x0, rect.top + 5, x0 + rest, rect.bottom - 5}, ThemeColor(1));
-        Fill(dc, plat::RECT{x0, rect.top + 5, std::max(x0, x0 + rest - 2), rect.bottom - 5}, ThemeColor(48));
+        Fill(dc, plat::RECT{x0, rect.top + 5, x0 + rest, rect.bottom - 5}, ThemeColor(colour::kBackground));
+        Fill(dc, plat::RECT{x0, rect.top + 5, std::max(x0, x0 + rest - 2), rect.bottom - 5},
+             ThemeColor(colour::kVolumeText));
       }
       plat::TextOut(dc, x0 + width + 5, rect.top + 5, VolumeShareText(volume, total));
     }

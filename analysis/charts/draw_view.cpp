@@ -220,7 +220,7 @@ void TDrawView::InitView() {
   if (!stepBox) {
     const std::uint32_t codes[2] = {kCmdStepLeft, kCmdStepRight};
     stepBox = std::make_unique<TMVCmdBox>(this, codes, 2);
-    stepBox->background = Colour(1);
+    stepBox->background = Colour(colour::kBackground);
   }
   PlaceStepBox();
   stepBox->Refresh();
@@ -269,9 +269,9 @@ void TDrawView::ApplyColors() {
   const int d = std::max<int>(1, Measure(2, "0").cx);
   const int c = std::max<int>(1, Measure(1, "芝").cx);
   SetClassBackground(nullptr);
-  Panel1->SetColor(Colour(1));
-  StringGrid1->SetColor(Colour(1));
-  MsgPage->SetColor(Colour(1));
+  Panel1->SetColor(Colour(colour::kBackground));
+  StringGrid1->SetColor(Colour(colour::kBackground));
+  MsgPage->SetColor(Colour(colour::kBackground));
   panelWidth_ = 2 * d + std::max(3 * c, 5 * d) + std::max(6 * d, 2 * c) + 2 * (std::max(5 * d, 2 * c) + d) + 2 * c +
                 d + 20;
   PlacePanel();
@@ -279,7 +279,7 @@ void TDrawView::ApplyColors() {
   StringGrid1->Invalidate();
   PaintQuoteSheet();
   if (stepBox) {
-    stepBox->background = Colour(1);
+    stepBox->background = Colour(colour::kBackground);
     stepBox->Refresh();
   }
   TChildView::ApplyColors();
@@ -531,14 +531,14 @@ void TDrawView::FormPaint(plat::HDC dc) {
   HideCrossHair();
   plat::RECT client{};
   plat::GetClientRect(Handle(), client);
-  plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
   plat::FillRect(dc, client, background.get());
 }
 
 void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
   plat::HDC dc = plat::GetDC(Handle());
   if (!dc) return;
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(16)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kCrossHair)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
   auto inside = [](const plat::RECT& r, int px, int py) {
@@ -595,8 +595,9 @@ void TDrawView::PrintView() {
   plat::InvalidateRect(Handle(), nullptr, true);
   plat::UpdateWindow(Handle());
   redrawFlags = kRedrawRebuild;
-  const std::vector<plat::COLORREF> whites = {Colour(1), plat::GetSysColor(plat::COLOR_BTNFACE), Colour(17),
-                                              Colour(34), Colour(63), Colour(64)};
+  const std::vector<plat::COLORREF> whites = {Colour(colour::kBackground), plat::GetSysColor(plat::COLOR_BTNFACE),
+                                              Colour(colour::kRowBackground), Colour(colour::kHeaderBackground),
+                                              Colour(colour::kEvenRow), Colour(colour::kSelectedRow)};
   const PrintOutcome outcome = PrintWindowPicture(printer, Handle(), whites);
   if (outcome != PrintOutcome::Printed) {
     const char* text = outcome == PrintOutcome::NotPrepared ? "准备打印时出现错误。  " : "系统资源不足，打印失败。  ";

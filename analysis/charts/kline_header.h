@@ -9,6 +9,7 @@
 
 #include "analysis/core/market_records.h"
 #include "analysis/core/packed_time.h"
+#include "analysis/core/theme_colors.h"
 #include "analysis/formula/indicator.h"
 
 namespace zenterm {
@@ -20,7 +21,7 @@ std::string KLineTitleText(const std::string& name, const std::string& code, con
 struct QuoteLineItem {
   std::string caption;   // UTF-8
   std::string value;
-  int valueColor = 19;
+  int valueColor = ColorIndex(colour::kUnchanged);
 };
 // 最新, 今开, 最高, 最低 and 昨收 of the quote; hour is the quote's hour already in the market's
 // zone. A 0 price (and a last price without a previous close) shows "---".
@@ -63,10 +64,10 @@ LabelColors CrossHairLabelColors(std::uint32_t background);
 // The bar-info window's values for a bar and its reference price.
 struct BarInfoTexts {
   std::string date, change, changePercent, close, open, high, low, volume, amount;
-  int closeColor = 19;   // colour-table index against the reference
-  int openColor = 19;
-  int highColor = 19;
-  int lowColor = 19;
+  int closeColor = ColorIndex(colour::kUnchanged);   // colour-table index against the reference
+  int openColor = ColorIndex(colour::kUnchanged);
+  int highColor = ColorIndex(colour::kUnchanged);
+  int lowColor = ColorIndex(colour::kUnchanged);
 };
 BarInfoTexts BarInfoTextsOf(const BarRecord& bar, std::uint32_t reference, std::uint32_t divisor, int decimals,
                             PackedTime zoneTime, int cycle, bool futures);

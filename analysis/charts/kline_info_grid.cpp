@@ -66,16 +66,16 @@ std::string InfoGridCellText(int column, const BarRecord& bar, const InfoGridIns
 }
 
 int InfoGridBackground(int row, int selectedRow) {
-  if (row == selectedRow) return 63;   // COLOR64
-  if (row == 0) return 33;             // COLOR34
-  if (row % 2 == 0) return 62;         // COLOR63
-  return 16;                           // COLOR17
+  if (row == selectedRow) return ColorIndex(colour::kSelectedRow);
+  if (row == 0) return ColorIndex(colour::kHeaderBackground);
+  if (row % 2 == 0) return ColorIndex(colour::kEvenRow);
+  return ColorIndex(colour::kRowBackground);
 }
 
 int InfoGridTextColor(int column, int row, const BarRecord& bar, const BarRecord* previous) {
-  if (row == 0) return 21;                                   // COLOR22
-  if (column == 0 || column >= 5) return 30;                 // COLOR31
-  if (!previous) return 19;                                  // unchanged
+  if (row == 0) return ColorIndex(colour::kHeaderText);
+  if (column == 0 || column >= 5) return ColorIndex(colour::kCaptionText);
+  if (!previous) return ColorIndex(colour::kUnchanged);
   return CompareColorIndex(PriceOf(column, bar), previous->close);
 }
 

@@ -56,8 +56,8 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
 
 void ApplyInfoGridColors(TDrawGrid& grid) {
   // Beyond the last bar the table shows the chart's background, not the window's white.
-  grid.SetColor(ThemeColor(1));
-  grid.SetFixedColor(ThemeColor(34));
+  grid.SetColor(ThemeColor(colour::kBackground));
+  grid.SetFixedColor(ThemeColor(colour::kHeaderBackground));
 }
 
 TDrawGrid* InfoGridOf(TTechForm& view, bool create) {

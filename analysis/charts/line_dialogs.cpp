@@ -79,7 +79,7 @@ plat::SIZE MeasureLineText(std::string_view text, std::int32_t height, std::uint
 }
 
 plat::COLORREF DefaultTextColor() {
-  plat::COLORREF b = ThemeColor(1);
+  plat::COLORREF b = ThemeColor(colour::kBackground);
   int luma = plat::GetRValue(b) * 299 + plat::GetGValue(b) * 587 + plat::GetBValue(b) * 114;
   return luma > 127999 ? plat::RGB(0, 0, 0) : plat::RGB(255, 255, 255);
 }

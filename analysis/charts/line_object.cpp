@@ -38,7 +38,7 @@ TLine::TLine(std::uint16_t type, std::uint16_t anchorCount, std::uint16_t pointC
     : Type(type),
       AnchorCount(std::min<std::uint16_t>(anchorCount, 2)),
       PointCount(std::min<std::uint16_t>(pointCount, kLineMaxPoints)) {
-  Color = (ThemeColor(35) ^ ThemeColor(1)) & 0xFFFFFF;
+  Color = (ThemeColor(colour::kDrawnLine) ^ ThemeColor(colour::kBackground)) & 0xFFFFFF;
   Anchors = anchorStore_;
   Points = PointCount ? pointStore_ : nullptr;
 }
@@ -47,7 +47,7 @@ TLine::~TLine() = default;
 
 plat::COLORREF TLine::LineColor(bool xorPen) const {
   plat::COLORREF c = Color & 0xFFFFFF;
-  plat::COLORREF b = ThemeColor(1) & 0xFFFFFF;
+  plat::COLORREF b = ThemeColor(colour::kBackground) & 0xFFFFFF;
   if (std::abs(Luma(c) - Luma(b)) < 24000) c = Luma(b) > 127999 ? 0 : 0xFFFFFF;
   return xorPen ? c ^ b : c;
 }

@@ -528,7 +528,7 @@ void TDrawView::PaintQuoteSheet() {
   plat::HBITMAP oldBitmap = plat::SelectObject(dc.get(), bitmap.get());
   plat::HFONT oldFont = plat::SelectObject(dc.get(), ViewFont(1));
   {
-    plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+    plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
     const plat::RECT all{0, 0, width, height};
     plat::FillRect(dc.get(), all, background.get());
   }
@@ -538,12 +538,12 @@ void TDrawView::PaintQuoteSheet() {
   if (in.entry) {
     const PanelPen pen{dc.get()};
     plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-    plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, Colour(12)));
+    plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kGrid)));
     plat::HPEN oldPen = plat::SelectObject(dc.get(), linePen.get());
-    pen.Use(ViewFont(1), Colour(31));
+    pen.Use(ViewFont(1), Colour(colour::kCaptionText));
     const int labelWidth = pen.Size("卖一").cx;
     const int labelHeight = pen.Size("0").cy;
-    pen.Use(ViewFont(2), Colour(31));
+    pen.Use(ViewFont(2), Colour(colour::kCaptionText));
     const int d = pen.Size("0").cx;
     const int rowHeight = std::max(labelHeight, static_cast<int>(pen.Size("0").cy)) + 4;
     // Title "name(code)" in GBK, as the name table holds it.
@@ -551,7 +551,7 @@ void TDrawView::PaintQuoteSheet() {
                               plat::FieldToUtf8(in.entry->code, sizeof in.entry->code) + ")";
     const std::string titleGbk = plat::Utf8ToGbk(title);
     plat::SelectObject(dc.get(), ViewFont(0));
-    plat::SetTextColor(dc.get(), Colour(24));
+    plat::SetTextColor(dc.get(), Colour(colour::kNameText));
     plat::SIZE titleSize{};
     plat::GetTextExtentPoint32A(dc.get(), titleGbk.data(), static_cast<int>(titleGbk.size()), titleSize);
     TextOutAA(dc.get(), (width - titleSize.cx) / 2, 2, titleGbk.data(), static_cast<int>(titleGbk.size()));
@@ -576,19 +576,19 @@ void TDrawView::PaintQuoteSheet() {
           line(row.y);
           break;
         case SheetRow::kIndex:
-          pen.Use(ViewFont(1), Colour(31));
+          pen.Use(ViewFont(1), Colour(colour::kCaptionText));
           pen.Left(5, row.y, rowHeight, row.caption);
           value(row.valueType, (width + 10 * d - 30) / 2, row.y);
           break;
         case SheetRow::kLevel:
-          pen.Use(ViewFont(1), Colour(31));
+          pen.Use(ViewFont(1), Colour(colour::kCaptionText));
           pen.Left(5, row.y, rowHeight, row.caption);
           value(row.valueType, valueRight, row.y);
           value(row.volumeType, width - 5, row.y);
           levelRowRects[row.levelSlot] = plat::RECT{0, row.y, width, row.y + rowHeight};
           break;
         case SheetRow::kHalf:
-          pen.Use(ViewFont(1), Colour(31));
+          pen.Use(ViewFont(1), Colour(colour::kCaptionText));
           pen.Left(row.right ? width - labelWidth - 10 - 10 * d : 5, row.y, rowHeight, row.caption);
           value(row.valueType, row.right ? width - 5 : valueRight, row.y);
           break;
@@ -866,7 +866,7 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   plat::HDC dc = StringGrid1->Canvas();
   if (!dc) return;
   {
-    plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+    plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
     const plat::RECT wider{rect.left, rect.top, rect.right + 1, rect.bottom};
     plat::FillRect(dc, wider, background.get());
   }
@@ -878,7 +878,7 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   const int type = in.MarketType();
   if (brokerQueueShown && type == kMarketStockHk) {
     if (row == 0) {
-      pen.Use(ViewFont(1), Colour(31));
+      pen.Use(ViewFont(1), Colour(colour::kCaptionText));
       DrawGridCellText(dc, rect, col == 0 ? "买队列" : "卖队列", 2);
       return;
     }
@@ -893,14 +893,14 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
     } else {
       std::snprintf(text, sizeof text, "%04d", e.number);
     }
-    pen.Use(ViewFont(2), Colour(31));
+    pen.Use(ViewFont(2), Colour(colour::kCaptionText));
     DrawGridCellText(dc, rect, text, 2);
     return;
   }
   if (!in.entry) return;
   DrawTradeCell(dc, col, row, rect, in);
   if (row > 0 && detailExpanded && StringGrid1->RowCount() > 1 && row == StringGrid1->Row()) {
-    plat::GdiHandle frame(plat::CreatePen(plat::PS_SOLID, 1, Colour(14)));
+    plat::GdiHandle frame(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kChartFrame)));
     plat::HPEN old = plat::SelectObject(dc, frame.get());
     auto segment = [dc](int x1, int y1, int x2, int y2) {
       plat::MoveToEx(dc, x1, y1, nullptr);
@@ -921,7 +921,7 @@ void TDrawView::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& 
   const bool futures = type == kMarketFutures;
   const bool indexGroup = in.IndexGroup();
   if (row == 0) {
-    pen.Use(ViewFont(1), Colour(55));
+    pen.Use(ViewFont(1), Colour(colour::kTradeDetailHeader));
     if (col == 0) {
       const TimeZoneEntry& zone = TimeZones().active[stock.market % kZoneMarkets][in.entry->group % kZoneGroups];
       DrawGridCellText(dc, rect, plat::FieldToUtf8(zone.name, sizeof zone.name), 1);

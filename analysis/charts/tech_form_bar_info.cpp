@@ -109,9 +109,9 @@ void TTechForm::UpdateBarInfoPanel() {
   if (!Panel2 || !Panel2->isVisible()) return;
   const TMarketData* market = NameEntry ? GetMarket(NameEntry->market) : nullptr;
   const bool futures = market && IsFuturesMarket(market->info.marketType);
-  Panel2->SetColor(ThemeColor(1));
-  for (const auto& row : kRows) SetColour(BarInfoLabel[row.caption], ThemeColor(31));
-  SetColour(BarInfoLabel[11], ThemeColor(31));
+  Panel2->SetColor(ThemeColor(colour::kBackground));
+  for (const auto& row : kRows) SetColour(BarInfoLabel[row.caption], ThemeColor(colour::kCaptionText));
+  SetColour(BarInfoLabel[11], ThemeColor(colour::kCaptionText));
   BarInfoLabel[9]->setText(QString::fromUtf8(futures ? "持    仓" : "成交金额"));
 
   const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
@@ -147,15 +147,15 @@ void TTechForm::UpdateBarInfoPanel() {
     BarInfoLabel[v]->setText(QString::fromStdString(text));
     SetColour(BarInfoLabel[v], Settings().colors[colorIndex]);
   };
-  set(11, texts.date, 30);
+  set(11, texts.date, ColorIndex(colour::kCaptionText));
   set(12, change.change, change.closeColor);
   set(13, change.changePercent, change.closeColor);
   set(14, texts.close, texts.closeColor);
   set(15, texts.open, texts.openColor);
   set(16, texts.high, texts.highColor);
   set(17, texts.low, texts.lowColor);
-  set(18, texts.volume, 32);
-  set(19, texts.amount, 32);
+  set(18, texts.volume, ColorIndex(colour::kVolume));
+  set(19, texts.amount, ColorIndex(colour::kVolume));
 }
 
 }  // namespace zenterm

@@ -185,7 +185,7 @@ void TTechForm::PaintChart() {
   if (!dc) return;
   const plat::RECT chart = ChartRect;
   {
-    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(1)));
+    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
     plat::FillRect(dc, chart, fill.get());
   }
   if (!NameEntry) return;
@@ -194,7 +194,7 @@ void TTechForm::PaintChart() {
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   {
-    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(14)));
+    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kChartFrame)));
     Selected<plat::HPEN> usePen(dc, pen.get());
     const QuotePanelPlace panel = QuotePanelOf(*this);
     if (panel.visible && panel.left) VLine(dc, chart.left, chart.top, chart.bottom);
@@ -206,7 +206,7 @@ void TTechForm::PaintChart() {
   }
 
   // Title and period.
-  plat::SetTextColor(dc, ThemeColor(30));
+  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
   {
     plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
     Selected<plat::HFONT> useFont(dc, font.get());
@@ -252,7 +252,7 @@ void TTechForm::PaintChart() {
     }
 
     // Time strip and marks.
-    const plat::COLORREF markColor = ThemeColor(20);
+    const plat::COLORREF markColor = ThemeColor(colour::kUnchanged);
     const plat::RECT& mainPane = PaneRects[0];
     const bool dayBased = IsDayCycle();
     std::vector<std::pair<int, PackedTime>> labelSlots;
@@ -269,7 +269,7 @@ void TTechForm::PaintChart() {
       labelSlots.emplace_back(x, t);
     }
     Selected<plat::HFONT> useFont(dc, labelFont.get());
-    plat::SetTextColor(dc, ThemeColor(30));
+    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
     const auto measure = [dc](const std::string& text) { return TextWidth(dc, text); };
     for (const KLineTimeLabel& label : KLineTimeLabels(labelSlots, dayBased, cols.PlotLeft(), cols.PlotRight(), measure)) {
       plat::TextOut(dc, label.x, chart.bottom - kKLineTimeHeight + 2, label.text);
@@ -422,7 +422,7 @@ void TTechForm::DrawDividerDragLine(plat::HDC dc) {
   if (own) dc = BackBuffer.Dc();
   if (!dc) return;
   const KLineColumns cols = ColumnsOf(*this);
-  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(16)));
+  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
   Selected<plat::HPEN> usePen(dc, pen.get());
   const int rop = plat::SetROP2(dc, plat::R2_XORPEN);
   HLine(dc, cols.PlotLeft(), cols.PlotRight(), CrossHairPos.y);
@@ -436,7 +436,7 @@ void TTechForm::DrawCrossHairLines(plat::HDC dc) {
   if (own) dc = plat::GetDC(Handle());
   if (!dc) return;
   {
-    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(16)));
+    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
     Selected<plat::HPEN> usePen(dc, pen.get());
     const int rop = plat::SetROP2(dc, plat::R2_XORPEN);
     HLine(dc, cols.PlotLeft(), cols.PlotRight(), CrossHairPos.y);
@@ -486,7 +486,7 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
                            ? plat::RECT{chart.right - view.AxisWidth + 1, pane.top + 1, chart.right - 1, pane.bottom}
                            : plat::RECT{chart.left, pane.top + 1, chart.left + cols.ScaleWidth(), pane.bottom};
     if (frame.right > frame.left) {
-      plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(15)));
+      plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(colour::kSelectedSubPane)));
       plat::FrameRect(dc, frame, brush.get());
     }
   }

@@ -83,7 +83,7 @@ void TTechForm::PaintQuoteLine(plat::HDC given) {
   const plat::RECT strip{ChartRect.left + 180, 0, std::max(ChartRect.right, client.right) - 1, kKLineTitleHeight};
   if (strip.right <= strip.left) return;
   {
-    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(1)));
+    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
     plat::FillRect(dc.get(), strip, fill.get());
   }
   const RealQuote* quote = QuoteOf(attributes.stock.Get());
@@ -96,7 +96,7 @@ void TTechForm::PaintQuoteLine(plat::HDC given) {
   int x = strip.left;
   for (const QuoteLineItem& item :
        QuoteLineItems(*quote, hour, DivisorOf(*NameEntry), NameEntry->decimals)) {
-    plat::SetTextColor(dc.get(), ThemeColor(30));
+    plat::SetTextColor(dc.get(), ThemeColor(colour::kChartTitle));
     plat::TextOut(dc.get(), x, 3, item.caption);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), item.caption, size);
@@ -119,9 +119,9 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(1)));
-  const plat::COLORREF titleColor = ThemeColor(13);
-  const plat::COLORREF background = ThemeColor(1);
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
+  const plat::COLORREF titleColor = ThemeColor(colour::kChartText);
+  const plat::COLORREF background = ThemeColor(colour::kBackground);
 
   const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
   int bar = -1;
@@ -249,7 +249,7 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  const LabelColors colors = CrossHairLabelColors(ThemeColor(1));
+  const LabelColors colors = CrossHairLabelColors(ThemeColor(colour::kBackground));
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(colors.fill));
   plat::GdiHandle<plat::HBRUSH> frame(plat::CreateSolidBrush(colors.ink));
   plat::SetTextColor(dc.get(), colors.ink);
@@ -303,12 +303,12 @@ void TTechForm::PaintLoadProgress(plat::HDC given) {
   if (!dc.get()) return;
   const plat::RECT bar{ChartRect.left, ChartRect.top, ChartRect.left + width * static_cast<int>(LoadProgress) / 100,
                        ChartRect.top + kKLineTitleHeight};
-  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(33)));
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
   plat::FillRect(dc.get(), bar, fill.get());
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  plat::SetTextColor(dc.get(), ThemeColor(1));
+  plat::SetTextColor(dc.get(), ThemeColor(colour::kBackground));
   plat::TextOut(dc.get(), ChartRect.left + 2, ChartRect.top + 3, std::to_string(LoadProgress) + "%");
 }
 

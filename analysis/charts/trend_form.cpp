@@ -102,7 +102,7 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   if (prt) prt->setVisible(true);
 
   if (WatchPage) {
-    WatchPage->Font().SetColor(ThemeColor(31));
+    WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
     WatchPage->SetBounds(WatchPage->Left(), WatchPage->Top(), 56, WatchPage->Height());
   }
   BuildHistoryMenu();
@@ -421,18 +421,18 @@ void TRendForm::RedrawChart(bool reload) {
 void TRendForm::ApplyColors() {
   TDrawView::ApplyColors();
   if (WatchPage) {
-    WatchPage->SetColor(ThemeColor(1));
-    WatchPage->Font().SetColor(ThemeColor(31));
+    WatchPage->SetColor(ThemeColor(colour::kBackground));
+    WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
   }
-  if (Panel2) Panel2->SetColor(ThemeColor(1));
-  if (Panel5) Panel5->SetColor(ThemeColor(34));
+  if (Panel2) Panel2->SetColor(ThemeColor(colour::kBackground));
+  if (Panel5) Panel5->SetColor(ThemeColor(colour::kHeaderBackground));
   if (DrawGrid1) {
-    DrawGrid1->SetColor(ThemeColor(1));
-    DrawGrid1->SetFixedColor(ThemeColor(34));
+    DrawGrid1->SetColor(ThemeColor(colour::kBackground));
+    DrawGrid1->SetFixedColor(ThemeColor(colour::kHeaderBackground));
   }
   if (DrawGrid2) {
-    DrawGrid2->SetColor(ThemeColor(1));
-    DrawGrid2->SetFixedColor(ThemeColor(34));
+    DrawGrid2->SetColor(ThemeColor(colour::kBackground));
+    DrawGrid2->SetFixedColor(ThemeColor(colour::kHeaderBackground));
   }
   if (backDC_) RedrawChart(false);
 }

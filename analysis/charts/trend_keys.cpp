@@ -539,7 +539,7 @@ void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromK
 }
 
 void TRendForm::XorCross(plat::HDC dc, const plat::RECT& area, int x, int y) {
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(16)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
   plat::MoveToEx(dc, area.left, y, nullptr);
@@ -598,11 +598,11 @@ void TRendForm::DrawLabels(int x, int y, const std::string& value, const std::st
     if (text.empty()) return;
     plat::HGDIOBJ oldBitmap = plat::SelectObject(labelDC_.get(), static_cast<plat::HGDIOBJ>(labelBitmaps_[which].get()));
     plat::HFONT oldFont = plat::SelectObject(labelDC_.get(), font.get());
-    plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(16)));
+    plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kCrossHair)));
     const plat::RECT whole{0, 0, kLabelWidth, kLabelHeight};
     plat::FillRect(labelDC_.get(), whole, fill.get());
-    plat::SetTextColor(labelDC_.get(), ThemeColor(16));
-    plat::SetBkColor(labelDC_.get(), ThemeColor(25));
+    plat::SetTextColor(labelDC_.get(), ThemeColor(colour::kCrossHair));
+    plat::SetBkColor(labelDC_.get(), ThemeColor(colour::kHighlight));
     plat::SetBkMode(labelDC_.get(), plat::OPAQUE);
     plat::TextOut(labelDC_.get(), 1, 1, text);
     plat::SIZE size{};
@@ -640,7 +640,7 @@ void TRendForm::EraseCrossHair() {
 void TRendForm::DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1) {
   if (!backDC_) return;
   plat::HDC dc = backDC_.get();
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(16)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
   if (oldY0 != 0 && oldY1 != 0) {

@@ -34,7 +34,7 @@ void SetColour(QLabel* label, plat::COLORREF c) {
 
 // COLOR19 above the reference, COLOR21 below, COLOR20 level (signed comparison).
 plat::COLORREF ColourAgainst(double value, double reference) {
-  return ThemeColor(value > reference ? 19 : value < reference ? 21 : 20);
+  return ThemeColor(value > reference ? colour::kRise : value < reference ? colour::kFall : colour::kUnchanged);
 }
 
 std::string Formatted(const char* format, double value) {
@@ -86,8 +86,8 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
     top += 3;
   }
   WatchPage->SetBounds(WatchPage->Left(), WatchPage->Top(), WatchPage->Width(), WatchLabel[12]->y() + kRow + 2);
-  for (int v : {6, 13, 7, 8, 17, 10}) SetColour(WatchLabel[v], ThemeColor(31));
-  for (int v : {9, 12}) SetColour(WatchLabel[v], ThemeColor(33));
+  for (int v : {6, 13, 7, 8, 17, 10}) SetColour(WatchLabel[v], ThemeColor(colour::kCaptionText));
+  for (int v : {9, 12}) SetColour(WatchLabel[v], ThemeColor(colour::kVolume));
 
   auto set = [this](int label, const std::string& text) { WatchLabel[label]->setText(QString::fromStdString(text)); };
   if (!point && !tick) {
@@ -124,7 +124,7 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   const double divisor = a.priceDivisor ? a.priceDivisor : 1;
   const double close = a.quote.previousClose;
   const double change = static_cast<double>(raw) - close;
-  const plat::COLORREF priceColour = historyDay ? ThemeColor(20) : ColourAgainst(raw, close);
+  const plat::COLORREF priceColour = historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(raw, close);
   set(7, Formatted(format, raw / divisor));
   SetColour(WatchLabel[7], priceColour);
   set(8, Formatted(format, change / divisor));
@@ -137,7 +137,7 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   const double average =
       (attributes.viewFlags & kTrendTickChart) ? TickChart.AverageAtX(x) : Trend.AverageAtX(x);
   set(10, Formatted(format, average / divisor));
-  SetColour(WatchLabel[10], historyDay ? ThemeColor(20) : ColourAgainst(average, close));
+  SetColour(WatchLabel[10], historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(average, close));
 
   const int type = a.marketType;
   if (tick) {

@@ -102,9 +102,9 @@ int TextWidth(plat::HDC dc, std::string_view text) {
 
 plat::COLORREF KindColor(std::uint8_t kind, plat::COLORREF current) {
   switch (kind) {
-    case 1: return ThemeColor(19);   // above the reference: rise
-    case 2: return ThemeColor(20);
-    case 3: return ThemeColor(21);   // below: fall
+    case 1: return ThemeColor(colour::kRise);   // above the reference: rise
+    case 2: return ThemeColor(colour::kUnchanged);
+    case 3: return ThemeColor(colour::kFall);   // below: fall
     default: return current;
   }
 }
@@ -133,7 +133,7 @@ void Curve(plat::HDC dc, const ChartPoint* points, int count, plat::COLORREF col
 
 void VolumeBars(plat::HDC dc, const ChartPoint* points, int count, int bottom) {
   if (!points) return;
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(33)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kVolume)));
   plat::HPEN old = plat::SelectObject(dc, pen.get());
   for (int i = 0; i < count; ++i) {
     if (points[i].y < bottom - 2) Segment(dc, points[i].x, bottom - 2, points[i].x, points[i].y);
@@ -170,17 +170,17 @@ void Legend(plat::HDC dc, const std::int32_t* caption, const char* first, bool a
   plat::HFONT old = plat::SelectObject(dc, font.get());
   const int w = TextWidth(dc, "分");
   if (caption[8] != kCaptionHidden) {
-    plat::SetTextColor(dc, ThemeColor(44));
+    plat::SetTextColor(dc, ThemeColor(colour::kPriceLine));
     Text(dc, caption[8], caption[9], first);
     if (average) {
-      plat::SetTextColor(dc, ThemeColor(45));
+      plat::SetTextColor(dc, ThemeColor(colour::kAverageLine));
       Text(dc, caption[8] + 5 * w, caption[9], "均线");
     }
   }
   if (volumePane && caption[16] != kCaptionHidden) {
-    plat::SetTextColor(dc, ThemeColor(33));
+    plat::SetTextColor(dc, ThemeColor(colour::kVolume));
     Text(dc, caption[16], caption[17], "成交量");
-    plat::SetTextColor(dc, ThemeColor(51));
+    plat::SetTextColor(dc, ThemeColor(colour::kOpenInterestLine));
     Text(dc, caption[16] + 4 * w, caption[17], "持仓量");
   }
   plat::SelectObject(dc, old);
@@ -189,7 +189,7 @@ void Legend(plat::HDC dc, const std::int32_t* caption, const char* first, bool a
 void Title(plat::HDC dc, int x, int y, const std::string& text) {
   plat::GdiHandle font = ThemeFont(16, true);
   plat::HFONT old = plat::SelectObject(dc, font.get());
-  plat::SetTextColor(dc, ThemeColor(30));
+  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
   Text(dc, x, y, text);
   plat::SelectObject(dc, old);
 }
@@ -199,7 +199,7 @@ void Title(plat::HDC dc, int x, int y, const std::string& text) {
 void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendAttr& a, bool leftLabels,
                      bool rightLabels, int leftGap, int rightGap, bool widenLast, bool lastFull, int fullLeft,
                      int fullRight, plat::HPEN thin, plat::HPEN thick) {
-  plat::SetTextColor(dc, ThemeColor(33));
+  plat::SetTextColor(dc, ThemeColor(colour::kVolume));
   for (int i = 0; i < count; ++i) {
     const GridLine& g = grid[i];
     if (i == count - 1) {
@@ -221,9 +221,9 @@ void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendA
     if (rightLabels) {
       if (a.IsFutures()) {
         if (i <= count / 2) {
-          plat::SetTextColor(dc, ThemeColor(51));
+          plat::SetTextColor(dc, ThemeColor(colour::kOpenInterestLine));
           Text(dc, g.x2 + 2, g.y1 - 5, Format("%-.0f", g.value2));
-          plat::SetTextColor(dc, ThemeColor(33));
+          plat::SetTextColor(dc, ThemeColor(colour::kVolume));
         }
       } else {
         char t[32];
@@ -239,17 +239,17 @@ void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendA
 struct ChartTools {
   ChartTools(plat::HDC dc, const ChartPaintInput& in)
       : saved(plat::SaveDC(dc)),
-        thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(12))),
-        thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(12))),
+        thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kGrid))),
+        thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(colour::kGrid))),
         baseFont(ThemeFont(16, false)),
         axisFont(ThemeFont(6, true)),
         timeFont(ThemeFont(7, true)) {
     plat::SetBkMode(dc, plat::TRANSPARENT);
-    plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(1)));
+    plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
     plat::FillRect(dc, in.chart, background.get());
     plat::SelectObject(dc, thin.get());
     plat::SelectObject(dc, baseFont.get());
-    plat::SetTextColor(dc, ThemeColor(21));
+    plat::SetTextColor(dc, ThemeColor(colour::kFall));
   }
   int saved;
   plat::GdiHandle<plat::HPEN> thin, thick;
@@ -264,7 +264,7 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
   auto& [saved, thin, thick, baseFont, axisFont, timeFont] = tools;
   plat::LOGBRUSH dotBrush;
   dotBrush.lbStyle = plat::BS_SOLID;
-  dotBrush.lbColor = ThemeColor(12);
+  dotBrush.lbColor = ThemeColor(colour::kGrid);
   plat::GdiHandle dotted(
       plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DOT | plat::PS_ENDCAP_FLAT, 1, dotBrush));
 
@@ -276,7 +276,7 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
     int volTop = -1, volBottom = -1;
     day.VolumeSpan(volTop, volBottom);
     if (day.IsHistory) {
-      plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(61)));
+      plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kPastDayBackground)));
       plat::RECT box = day.DayRect;
       if (first) box.left += trend.ValueWidth;
       if (last) box.right -= trend.PercentWidth;
@@ -335,8 +335,8 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
       }
     }
     const int points = day.PointCount();
-    if (points >= 2) Curve(dc, day.AveragePoints, points, ThemeColor(45), true);
-    Curve(dc, day.PricePoints, points, ThemeColor(44), true);
+    if (points >= 2) Curve(dc, day.AveragePoints, points, ThemeColor(colour::kAverageLine), true);
+    Curve(dc, day.PricePoints, points, ThemeColor(colour::kPriceLine), true);
     if (volumePane) {
       plat::SelectObject(dc, axisFont.get());
       VolumeGridLines(dc, day.VolumeGrid, day.VolumeGridCount, a, first, last, 2, 3, true, false, 0, 0, thin.get(),
@@ -345,7 +345,7 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
     }
     // Time labels, or one date per day when several are shown.
     plat::SelectObject(dc, timeFont.get());
-    plat::SetTextColor(dc, ThemeColor(30));
+    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
     if (n == 1) {
       for (int i = 0; i < day.TimeLabelCount; ++i) {
         if (day.TimeLabels[i].shown) Text(dc, day.TimeLabels[i].x, day.TimeLabels[i].y, day.TimeLabels[i].text);
@@ -353,7 +353,7 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
     } else if (day.TimeLabelCount > 0) {
       Text(dc, day.TimeLabels[0].x + day.TimeLabelWidth / 2, day.TimeLabels[0].y, day.DateText);
     }
-    if (volumePane) Curve(dc, day.OiPoints, points, ThemeColor(51), true);
+    if (volumePane) Curve(dc, day.OiPoints, points, ThemeColor(colour::kOpenInterestLine), true);
     if (first) {
       const bool history = n == 1 && day.IsHistory;
       const int tx = day.CaptionPos[0], ty = day.CaptionPos[1];
@@ -414,11 +414,11 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
   plat::SelectObject(dc, thin.get());
 
   const int points = tick.VisibleTicks > 0 ? tick.VisibleTicks : 0;
-  if (tick.ShowAverage) Curve(dc, tick.AveragePoints, points, ThemeColor(45), false);
-  Curve(dc, tick.PricePoints, points, ThemeColor(44), false);
+  if (tick.ShowAverage) Curve(dc, tick.AveragePoints, points, ThemeColor(colour::kAverageLine), false);
+  Curve(dc, tick.PricePoints, points, ThemeColor(colour::kPriceLine), false);
   if (points > 1 && tick.PricePoints && tick.Ticks) {
     plat::SelectObject(dc, timeFont.get());
-    plat::SetTextColor(dc, ThemeColor(30));
+    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
     const int labelWidth = TextWidth(dc, "00:00");
     std::vector<int> xs, hours, minutes;
     for (int k = 0; k < points; ++k) {
@@ -444,7 +444,7 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
     VolumeGridLines(dc, tick.VolumeGrid, tick.VolumeGridCount, a, true, true, 1, 2, false, false, vol.left,
                     vol.right, thin.get(), thick.get());
     VolumeBars(dc, tick.VolumePoints, points, volBottom);
-    Curve(dc, tick.OiPoints, points, ThemeColor(51), false);
+    Curve(dc, tick.OiPoints, points, ThemeColor(colour::kOpenInterestLine), false);
   }
   if (tick.CaptionPos[0] != kCaptionHidden) {
     Title(dc, tick.CaptionPos[0], tick.CaptionPos[1], TrendTitle(in.nameUtf8, in.code, 1, false, 0));
@@ -460,19 +460,19 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
 void PaintLoadProgress(plat::HDC dc, const plat::RECT& chart, std::uint32_t percent) {
   const std::optional<plat::RECT> strip = LoadProgressStrip(chart, percent);
   if (!strip) return;
-  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(33)));
+  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
   plat::FillRect(dc, *strip, fill.get());
   plat::GdiHandle font = ThemeFont(16, true);
   plat::HFONT old = plat::SelectObject(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::SetTextColor(dc, ThemeColor(1));
+  plat::SetTextColor(dc, ThemeColor(colour::kBackground));
   Text(dc, strip->left + 2, strip->top + 3, LoadProgressText(percent));
   plat::SelectObject(dc, old);
 }
 
 void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& a) {
   const int saved = plat::SaveDC(dc);
-  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(1)));
+  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
   plat::FillRect(dc, plat::RECT{x, 3, clientWidth - 1, 18}, fill.get());
   plat::GdiHandle font = ThemeFont(16, true);
   plat::SelectObject(dc, font.get());
@@ -483,7 +483,7 @@ void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& a) 
   char clock[40];
   std::snprintf(clock, sizeof clock, "[%02d:%02d:%02d] 最新:", hour, static_cast<int>((q.timeOfDay >> 6) & 0x3F),
                 static_cast<int>(q.timeOfDay & 0x3F));
-  plat::SetTextColor(dc, ThemeColor(30));
+  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
   Text(dc, x, 3, clock);
   x += TextWidth(dc, clock);
   const std::string lastText = HeaderLastText(q.last, q.previousClose, a.priceDivisor, a.decimals);
@@ -496,7 +496,7 @@ void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& a) 
       {"今开:", open}, {"最高:", high}, {"最低:", low}, {"昨收:", previousClose}};
   for (const auto& [caption, value] : items) {
     x += 8;
-    plat::SetTextColor(dc, ThemeColor(30));
+    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
     Text(dc, x, 3, caption);
     x += TextWidth(dc, caption);
     const std::string t = HeaderPriceText(value, a.priceDivisor, a.decimals);

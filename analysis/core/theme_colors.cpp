@@ -17,8 +17,8 @@ const std::uint32_t kDefaultThemeColors[kThemeColorCount] = {
     0x8080FF,  // 11 indicator line 8
     0x000080,  // 12 chart grid and frames
     0xC0C0C0,  // 13 chart texts
-    0x0000A0,  // 14 pane frame
-    0x00FFFF,  // 15 selected pane frame
+    0x0000A0,  // 14 chart frame lines
+    0x00FFFF,  // 15 selected sub pane's scale frame
     0xFFFFFF,  // 16 cross-hair and its labels' text
     0x000000,  // 17 quote list odd rows, quote row
     0xC0C0C0,  // 18 row numbers, times
@@ -43,14 +43,14 @@ const std::uint32_t kDefaultThemeColors[kThemeColorCount] = {
     0xFFFFC0,  // 37 level, just changed
     0xFF00FF,  // 38 fall just changed; the trend list's most active price
     0x00FFFF,  // 39 volume, just changed
-    0x000080,  // 40 info-mine rings
-    0x00FFFF,  // 41 info-mine markers
+    0x000080,  // 40 pane frame
+    0x00FFFF,  // 41 active pane frame
     0xFFFFFF,  // 42 changed-cell highlight text
     0xFFFFFF,  // 43 high and low labels
     0xFFFFFF,  // 44 trend price line
     0x00FFFF,  // 45 trend average line
     0xC0C0C0,  // 46 text views' text and rule
-    0xC0C0C0,  // 47 list names and codes
+    0xC0C0C0,  // 47 grid text: list names and codes
     0xFFFFFF,  // 48 volumes
     0xFFFF00,  // 49 amount and open interest
     0x00FFFF,  // 50 last trade volume (现手)

@@ -253,8 +253,8 @@ void WriteCycleOrder(int count) {
 }
 
 int CompareColorIndex(double value, double reference) {
-  if (value == 0 || value == reference) return 19;
-  return value > reference ? 18 : 20;
+  if (value == 0 || value == reference) return ColorIndex(colour::kUnchanged);
+  return value > reference ? ColorIndex(colour::kRise) : ColorIndex(colour::kFall);
 }
 
 }  // namespace zenterm

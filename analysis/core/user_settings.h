@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "analysis/core/hotkey_text.h"
+#include "analysis/core/theme_colors.h"
 
 namespace zenterm {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/core/mem_alloc.h"
+#include "analysis/core/theme_colors.h"
 
 namespace zenterm {
 namespace {
@@ -90,7 +91,8 @@ bool IsRelativeOverlay(const CZkIndex& index) {
 }
 
 bool IsHiddenOutput(const CZkIndexVariable& variable) {
-  return (variable.Flags & VariablePaletteColor) && variable.Color == 0;
+  return (variable.Flags & VariablePaletteColor) &&
+         variable.Color == static_cast<std::uint32_t>(ColorIndex(colour::kBackground));
 }
 
 double PriceDivisorOf(const CZkIndex& index) {

@@ -171,10 +171,10 @@ void TInfoLinkDlg::ShowListAgain() {
 void TInfoLinkDlg::ApplyColors() {
   const UtilSettings& settings = Settings();
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ToQColor(settings.colors[26]));
-  palette.setColor(QPalette::Base, ToQColor(settings.colors[26]));
-  palette.setColor(QPalette::Text, ToQColor(settings.colors[45]));
-  palette.setColor(QPalette::WindowText, ToQColor(settings.colors[45]));
+  palette.setColor(QPalette::Window, ToQColor(settings.colors[ColorIndex(colour::kTextViewBackground)]));
+  palette.setColor(QPalette::Base, ToQColor(settings.colors[ColorIndex(colour::kTextViewBackground)]));
+  palette.setColor(QPalette::Text, ToQColor(settings.colors[ColorIndex(colour::kTextViewText)]));
+  palette.setColor(QPalette::WindowText, ToQColor(settings.colors[ColorIndex(colour::kTextViewText)]));
   setPalette(palette);
   RichEdit1->setPalette(palette);
   ListBox1->SetColor(settings.colors[26]);

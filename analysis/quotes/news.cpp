@@ -411,32 +411,32 @@ void TMsgForm::SetFonts() { SetReaderFont(RichEdit1, NewsList, fontStep, 0, 1.8)
 
 void TMsgForm::ApplyColors() {
   QPalette text = RichEdit1->palette();
-  text.setColor(QPalette::Base, QtColor(ThemeColor(27)));
-  text.setColor(QPalette::Text, QtColor(ThemeColor(46)));
+  text.setColor(QPalette::Base, QtColor(ThemeColor(colour::kTextViewBackground)));
+  text.setColor(QPalette::Text, QtColor(ThemeColor(colour::kTextViewText)));
   RichEdit1->setPalette(text);
   QPalette list = NewsList->palette();
-  list.setColor(QPalette::Base, QtColor(ThemeColor(27)));
-  list.setColor(QPalette::Text, QtColor(ThemeColor(28)));
+  list.setColor(QPalette::Base, QtColor(ThemeColor(colour::kTextViewBackground)));
+  list.setColor(QPalette::Text, QtColor(ThemeColor(colour::kTextViewListText)));
   NewsList->setPalette(list);
   SetFonts();
-  Panel1->SetColor(ThemeColor(27));
-  Panel2->SetColor(ThemeColor(27));
-  SearchPageTab->SetColor(ThemeColor(27));
-  SearchPageTab->SetActiveButtonColor(ThemeColor(57));
-  SearchPageTab->SetActiveFontColor(ThemeColor(58));
-  SearchPageTab->SetArrowColor(ThemeColor(57));
-  SearchPageTab->SetButtonColor(ThemeColor(58));
-  SearchPageTab->SetFontColor(ThemeColor(57));
-  BranchPageTab->SetColor(ThemeColor(27));
-  BranchPageTab->SetActiveButtonColor(ThemeColor(27));
-  BranchPageTab->SetActiveFontColor(ThemeColor(59));
-  BranchPageTab->SetArrowColor(ThemeColor(60));
-  BranchPageTab->SetBorderColor(ThemeColor(27));
-  BranchPageTab->SetButtonColor(ThemeColor(27));
-  BranchPageTab->SetFontColor(ThemeColor(60));
+  Panel1->SetColor(ThemeColor(colour::kTextViewBackground));
+  Panel2->SetColor(ThemeColor(colour::kTextViewBackground));
+  SearchPageTab->SetColor(ThemeColor(colour::kTextViewBackground));
+  SearchPageTab->SetActiveButtonColor(ThemeColor(colour::kTabText));
+  SearchPageTab->SetActiveFontColor(ThemeColor(colour::kTabButton));
+  SearchPageTab->SetArrowColor(ThemeColor(colour::kTabText));
+  SearchPageTab->SetButtonColor(ThemeColor(colour::kTabButton));
+  SearchPageTab->SetFontColor(ThemeColor(colour::kTabText));
+  BranchPageTab->SetColor(ThemeColor(colour::kTextViewBackground));
+  BranchPageTab->SetActiveButtonColor(ThemeColor(colour::kTextViewBackground));
+  BranchPageTab->SetActiveFontColor(ThemeColor(colour::kSectionTab));
+  BranchPageTab->SetArrowColor(ThemeColor(colour::kCurrentSectionTab));
+  BranchPageTab->SetBorderColor(ThemeColor(colour::kTextViewBackground));
+  BranchPageTab->SetButtonColor(ThemeColor(colour::kTextViewBackground));
+  BranchPageTab->SetFontColor(ThemeColor(colour::kCurrentSectionTab));
   TChildView::ApplyColors();
   if (cmdBox) {
-    cmdBox->background = ThemeColor(27);
+    cmdBox->background = ThemeColor(colour::kTextViewBackground);
     cmdBox->Refresh();
   }
 }

@@ -193,12 +193,14 @@ void TZQNote::SetFonts() {
 }
 
 void TZQNote::ApplyColors() {
+  const std::uint32_t back = Settings().colors[ColorIndex(colour::kTextViewBackground)];
+  const std::uint32_t text = Settings().colors[ColorIndex(colour::kTextViewListText)];
   QPalette palette = RichEdit1->palette();
-  palette.setColor(QPalette::Base, QtColor(Settings().colors[26]));
-  palette.setColor(QPalette::Text, QtColor(Settings().colors[27]));
+  palette.setColor(QPalette::Base, QtColor(back));
+  palette.setColor(QPalette::Text, QtColor(text));
   RichEdit1->setPalette(palette);
-  NoteList->SetColor(Settings().colors[26]);
-  NoteList->Font().SetColor(Settings().colors[27]);
+  NoteList->SetColor(back);
+  NoteList->Font().SetColor(text);
   SetFonts();
   TChildView::ApplyColors();
   // The caption strip keeps the button face with dark blue and orange glyphs.

@@ -45,8 +45,8 @@ std::string ScaledAmountText(double v) {
 }
 
 QuoteCell QuoteCellOf(const STKPTR& stock, int id, int rowNumber) {
-  QuoteCell cell{kNone, Theme(20)};
-  if (id == 0) return {std::to_string(rowNumber), Theme(18)};
+  QuoteCell cell{kNone, Theme(colour::kUnchanged)};
+  if (id == 0) return {std::to_string(rowNumber), Theme(colour::kRowNumber)};
   const TMarketData* store = GetMarket(stock.market);
   if (!store || !store->quotes || !store->nameTable || stock.index >= store->instrumentCount) return cell;
   const NameTableEntry& entry = store->nameTable[stock.index];
@@ -64,40 +64,43 @@ QuoteCell QuoteCellOf(const STKPTR& stock, int id, int rowNumber) {
   };
 
   switch (id) {
-    case 1: return {plat::FieldToUtf8(entry.name, sizeof entry.name), Theme(47)};
-    case 9: return {plat::FieldToUtf8(entry.code, sizeof entry.code), Theme(47)};
-    case 2: return {q.previousClose ? Format(decimals, v) : kNone, Theme(20)};
+    case 1: return {plat::FieldToUtf8(entry.name, sizeof entry.name), Theme(colour::kGridText)};
+    case 9: return {plat::FieldToUtf8(entry.code, sizeof entry.code), Theme(colour::kGridText)};
+    case 2: return {q.previousClose ? Format(decimals, v) : kNone, Theme(colour::kUnchanged)};
     case 3: return {q.open ? Format(decimals, v) : kNone, priceColor(q.open)};
     case 4: return {q.high ? Format(decimals, v) : kNone, priceColor(q.high)};
     case 5: return {q.low ? Format(decimals, v) : kNone, priceColor(q.low)};
     case 6: return {v != 0 ? Format(decimals, v) : kNone, priceColor(q.last)};
-    case 7: return {Format("%.0f", v / unit), Theme(48)};
+    case 7: return {Format("%.0f", v / unit), Theme(colour::kVolumeText)};
     case 8:
-      if (OpenInterestMarket(*store)) return {Format("%.0f", v / unit), Theme(49)};
-      return {ScaledAmountText(v), Theme(49)};
+      if (OpenInterestMarket(*store)) return {Format("%.0f", v / unit), Theme(colour::kAmount)};
+      return {ScaledAmountText(v), Theme(colour::kAmount)};
     case 10:
     case 11: return shown(id == 10 ? decimals : "%.2f", priceColor(q.last));
     case 12:
     case 14:
     case 20:
     case 21: return shown("%+.2f", SignColor(v));
-    case 13: return shown("%.2f", Theme(20));
+    case 13: return shown("%.2f", Theme(colour::kUnchanged));
     case 15: case 16: case 17: case 18: case 19:
       return shown(decimals, GetPriceColor(reference, Whole(v * 1000)));
-    case 24: return {Format("%.0f", v / unit), Theme(50)};
+    case 24: return {Format("%.0f", v / unit), Theme(colour::kLastVolume)};
     case 25: return shown(decimals, priceColor(q.bids[0].price));
     case 26: return shown(decimals, priceColor(q.asks[0].price));
     case 27: return shown(decimals, priceColor(q.settlement));
     case 28:
-    case 29: return has ? QuoteCell{Format("%.0f", v / unit), Theme(48)} : QuoteCell{kNone, Theme(48)};
-    case 30: return has ? QuoteCell{Format("%.0f", v / unit), Theme(49)} : QuoteCell{kNone, Theme(49)};
+    case 29:
+      return has ? QuoteCell{Format("%.0f", v / unit), Theme(colour::kVolumeText)}
+                 : QuoteCell{kNone, Theme(colour::kVolumeText)};
+    case 30:
+      return has ? QuoteCell{Format("%.0f", v / unit), Theme(colour::kAmount)} : QuoteCell{kNone, Theme(colour::kAmount)};
     case 31: {
       int hour = static_cast<int>((q.timeOfDay >> 12) & 0x1F);
       ShiftZoneHour(TimeZones(), stock.market, entry.group, hour);
       char text[16];
       std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, static_cast<int>((q.timeOfDay >> 6) & 0x3F),
                     static_cast<int>(q.timeOfDay & 0x3F));
-      return {text, Theme(18)};
+      return {text, Theme(colour::kRowNumber)};
     }
     case 32:
     case 33: {
@@ -108,15 +111,15 @@ QuoteCell QuoteCellOf(const STKPTR& stock, int id, int rowNumber) {
       cell.pair = true;
       cell.text = hasLeft ? (prices ? Format(decimals, left) : Format("%.0f", left / unit)) : "-";
       cell.rightText = hasRight ? (prices ? Format(decimals, right) : Format("%.0f", right / unit)) : "-";
-      cell.color = prices ? priceColor(q.bids[0].price) : Theme(48);
-      cell.rightColor = prices ? priceColor(q.asks[0].price) : Theme(48);
+      cell.color = prices ? priceColor(q.bids[0].price) : Theme(colour::kVolumeText);
+      cell.rightColor = prices ? priceColor(q.asks[0].price) : Theme(colour::kVolumeText);
       return cell;
     }
     case 34: case 35: case 36: case 37: case 38: {
       const std::uint32_t p = store->history ? store->history[stock.index].lastPrices[id - 34] : 0;
       return shown(decimals, priceColor(p));
     }
-    case 39: return shown("%.2f", Theme(49));
+    case 39: return shown("%.2f", Theme(colour::kAmount));
     default: return cell;
   }
 }

@@ -302,12 +302,12 @@ void TReport::ApplyColors() {
   CreateFonts();
   ApplyColumnTable();
   UpdateHorzScrollBar();
-  DrawGrid1->SetFixedColor(Colour(34));
-  DrawGrid1->SetColor(Colour(17));
+  DrawGrid1->SetFixedColor(Colour(colour::kHeaderBackground));
+  DrawGrid1->SetColor(Colour(colour::kRowBackground));
   DrawGrid1->Invalidate();
   Tabs->Invalidate();
   if (cmdBox) {
-    cmdBox->background = Colour(17);
+    cmdBox->background = Colour(colour::kRowBackground);
     cmdBox->Refresh();
   }
 }

@@ -53,7 +53,7 @@ void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& re
     if (StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
   }
   if (gridLines) {
-    plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(26)));
+    plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kListGridLine)));
     plat::HGDIOBJ old = plat::SelectObject(dc, pen.get());
     plat::MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
     plat::LineTo(dc, rect.right - 1, rect.bottom - 1);
@@ -67,10 +67,10 @@ void TReport::DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col) {
   plat::HGDIOBJ old = plat::SelectObject(dc, headerFont_.get());
   std::string title = ReportColumnTitle(id, currentBlock);
   if (id == model_.sortColumn) {
-    plat::SetTextColor(dc, Colour(23));
+    plat::SetTextColor(dc, Colour(colour::kSortedHeaderText));
     title += model_.descending ? "↓" : "↑";
   } else {
-    plat::SetTextColor(dc, Colour(22));
+    plat::SetTextColor(dc, Colour(colour::kHeaderText));
   }
   DrawCellText(dc, rect, title, 2, 0);
   plat::SelectObject(dc, old);
@@ -84,22 +84,22 @@ void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rec
   const bool fresh = r.key32 != 0 && ChangeIsFresh(ChangeClock, r.key16);
   const auto changed = [&](int columnId) { return fresh && (r.key32 & ChangeBit(columnId)) != 0; };
   const auto changedVariant = [this](plat::COLORREF c) {
-    if (c == Colour(21)) return Colour(38);
-    if (c == Colour(19)) return Colour(36);
-    if (c == Colour(20)) return Colour(37);
+    if (c == Colour(colour::kFall)) return Colour(colour::kFallChanged);
+    if (c == Colour(colour::kRise)) return Colour(colour::kRiseChanged);
+    if (c == Colour(colour::kUnchanged)) return Colour(colour::kUnchangedChanged);
     return c;
   };
   const auto inverted = [&] {
-    Fill(dc, rect, Colour(25));
-    plat::SetBkColor(dc, Colour(25));
-    cell.color = Colour(42);
+    Fill(dc, rect, Colour(colour::kHighlight));
+    plat::SetBkColor(dc, Colour(colour::kHighlight));
+    cell.color = Colour(colour::kHighlightText);
   };
   if (id == 7 || id == 24 || id == 28 || id == 29) {
     if (changed(id)) {
       if (invertDisplay || id == 24) {
         inverted();
-      } else if (cell.color == Colour(48)) {
-        cell.color = Colour(39);
+      } else if (cell.color == Colour(colour::kVolumeText)) {
+        cell.color = Colour(colour::kVolumeChanged);
       }
     }
   } else if (id == 6 || id == 25 || id == 26) {
@@ -114,8 +114,8 @@ void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rec
     if (r.key32 & 8) cell.color = changedVariant(cell.color);
     if (r.key32 & 16) cell.rightColor = changedVariant(cell.rightColor);
   } else if (id == 33 && fresh) {
-    if ((r.key32 & 32) && cell.color == Colour(48)) cell.color = Colour(39);
-    if ((r.key32 & 64) && cell.rightColor == Colour(48)) cell.rightColor = Colour(39);
+    if ((r.key32 & 32) && cell.color == Colour(colour::kVolumeText)) cell.color = Colour(colour::kVolumeChanged);
+    if ((r.key32 & 64) && cell.rightColor == Colour(colour::kVolumeText)) cell.rightColor = Colour(colour::kVolumeChanged);
   }
   plat::HGDIOBJ old = plat::SelectObject(dc, id == kColName ? nameFont_.get() : cellFont_.get());
   if (cell.pair) {

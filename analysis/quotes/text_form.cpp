@@ -255,15 +255,15 @@ void TTextForm::SelectSection(int k) {
 
 void TTextForm::ApplyColors() {
   QPalette palette = RichEdit1->palette();
-  const plat::COLORREF back = plat::ColorToRGB(ThemeColor(27));
-  const plat::COLORREF fore = plat::ColorToRGB(ThemeColor(46));
+  const plat::COLORREF back = plat::ColorToRGB(ThemeColor(colour::kTextViewBackground));
+  const plat::COLORREF fore = plat::ColorToRGB(ThemeColor(colour::kTextViewText));
   palette.setColor(QPalette::Base, QColor(plat::GetRValue(back), plat::GetGValue(back), plat::GetBValue(back)));
   palette.setColor(QPalette::Text, QColor(plat::GetRValue(fore), plat::GetGValue(fore), plat::GetBValue(fore)));
   RichEdit1->setPalette(palette);
   SetFont();
   TChildView::ApplyColors();
   if (cmdBox) {
-    cmdBox->background = ThemeColor(27);
+    cmdBox->background = ThemeColor(colour::kTextViewBackground);
     cmdBox->Refresh();
   }
 }
@@ -288,10 +288,10 @@ void TTextForm::FormPaint(plat::HDC dc) {
   const int width = this->width();
   const int columns = TabColumns(width);
   plat::RECT client{0, 0, width, this->height()};
-  plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(27)));
+  plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(colour::kTextViewBackground)));
   plat::FillRect(dc, client, background.get());
 
-  plat::GdiHandle frame(plat::CreateSolidBrush(ThemeColor(59)));
+  plat::GdiHandle frame(plat::CreateSolidBrush(ThemeColor(colour::kSectionTab)));
   auto box = [&](int l, int t, int r, int b) { plat::FrameRect(dc, plat::RECT{l, t, r, b}, frame.get()); };
   box(10, 2, 85, 26);
   box(10, 25, 85, 50);
@@ -302,7 +302,7 @@ void TTextForm::FormPaint(plat::HDC dc) {
   box(105 + 75 * columns, 2, 190 + 75 * columns, 26);
   box(105 + 75 * columns, 25, 190 + 75 * columns, 50);
 
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(46)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kTextViewText)));
   const plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int lineY = width < kWideForm ? 80 : 56;
   plat::MoveToEx(dc, 0, lineY, nullptr);
@@ -312,7 +312,7 @@ void TTextForm::FormPaint(plat::HDC dc) {
   plat::GdiHandle font(plat::CreateFont(14, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0, "宋体"));
   const plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::SetTextColor(dc, ThemeColor(59));
+  plat::SetTextColor(dc, ThemeColor(colour::kSectionTab));
   const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
   const STKPTR stock = attributes.stock.Get();
   plat::RECT label{10, 2, 85, 26};
@@ -324,11 +324,11 @@ void TTextForm::FormPaint(plat::HDC dc) {
     if (entry.Empty()) continue;
     const int j = k % columns, i = k / columns;
     plat::RECT cell{95 + 75 * j, 2 + 24 * i, 170 + 75 * j, 26 + 24 * i};
-    plat::SetTextColor(dc, ThemeColor(k == currentSection ? 60 : 59));
+    plat::SetTextColor(dc, ThemeColor(k == currentSection ? colour::kCurrentSectionTab : colour::kSectionTab));
     const std::string title = plat::GbkTruncate(entry.TitleGbk(), 8);
     plat::DrawTextA(dc, title.data(), static_cast<int>(title.size()), cell, centred);
   }
-  plat::SetTextColor(dc, ThemeColor(59));
+  plat::SetTextColor(dc, ThemeColor(colour::kSectionTab));
   plat::RECT prev{105 + 75 * columns, 2, 190 + 75 * columns, 26};
   plat::DrawText(dc, NameOf(Neighbour(-1)) + "▲", prev, centred);
   plat::RECT next{105 + 75 * columns, 25, 190 + 75 * columns, 50};

@@ -70,7 +70,7 @@ void DrawCellTextPair(plat::HDC dc, const plat::RECT& cell, plat::COLORREF colou
   const plat::COLORREF old = plat::GetTextColor(dc);
   plat::SetTextColor(dc, colour1);
   plat::TextOut(dc, at.x, at.y, text1);
-  plat::SetTextColor(dc, Settings().colors[46]);
+  plat::SetTextColor(dc, Settings().colors[ColorIndex(colour::kGridText)]);
   plat::TextOut(dc, at.x + first.cx, at.y, kSeparator);
   plat::SetTextColor(dc, colour2);
   plat::TextOut(dc, at.x + first.cx + separator.cx, at.y, text2);

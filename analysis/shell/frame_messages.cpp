@@ -259,7 +259,7 @@ void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
     if (env_.statusBar) env_.statusBar->InvalidatePageName();
     if (page_) plat::InvalidateRect(page_->Handle(), nullptr, true);
     if (env_.quoteRow) {
-      env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
+      env_.quoteRow->SetBackground(Settings().colors[ColorIndex(colour::kRowBackground)]);
       env_.quoteRow->Measure();
       env_.quoteRow->Layout(true);
     }

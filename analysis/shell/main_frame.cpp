@@ -303,7 +303,7 @@ void TMFrame::FormCreateSettings() {
   menu.quoteBoard = IniFlag(user, "QuoteBoard", 0);
   const int columns = plat::IniGetInt(user, "Parameter", "QuoteCol", 2);
   menu.quoteColumns = columns > kLargestQuoteColumns ? 2 : std::max(1, columns);
-  if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[16]);   // COLOR17
+  if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[ColorIndex(colour::kRowBackground)]);
   LoadQuoteRowBlock(plat::IniGetString(user, "Parameter", "QuoteBlock", ""));
   if (env_.quoteRow) {
     env_.quoteRow->Measure();

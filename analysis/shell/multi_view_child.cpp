@@ -22,7 +22,7 @@ std::uint32_t g_nextPaneId = 1;
 
 constexpr char kEmptyPaneHint[] = "点击鼠标右键，在弹出的菜单中指定窗口内容。";
 
-plat::COLORREF PaneBackground() { return Settings().colors[0]; }
+plat::COLORREF PaneBackground() { return Settings().colors[ColorIndex(colour::kBackground)]; }
 
 }  // namespace
 

@@ -220,17 +220,17 @@ void TMultiViewMain::SetActiveChild(TMultiViewChild* pane) {
     old->active = 0;
     old->ViewDeactivated();
     if (!zoomedPane && old->splitNode) {
-      DrawRings(dc, *old->splitNode, 2, Colour(1));
-      DrawRings(dc, *old->splitNode, 1, Colour(40));
+      DrawRings(dc, *old->splitNode, 2, Colour(colour::kBackground));
+      DrawRings(dc, *old->splitNode, 1, Colour(colour::kPaneFrame));
     }
   }
   activePane = pane;
   pane->active = 1;
   pane->ViewActivated();
   if (zoomedPane) {
-    DrawClientRings(dc, 2, Colour(41));
+    DrawClientRings(dc, 2, Colour(colour::kActivePaneFrame));
   } else if (pane->splitNode) {
-    DrawRings(dc, *pane->splitNode, 2, Colour(41));
+    DrawRings(dc, *pane->splitNode, 2, Colour(colour::kActivePaneFrame));
   }
   plat::ReleaseDC(Handle(), dc);
   plat::ShowWindow(pane->Handle(), plat::SW_SHOW);
@@ -240,10 +240,10 @@ void TMultiViewMain::SetActiveChild(TMultiViewChild* pane) {
 void TMultiViewMain::FormPaint(plat::HDC dc) {
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
-  plat::GdiHandle background(plat::CreateSolidBrush(Colour(1)));
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
   plat::FillRect(dc, client, background.get());
   if (zoomedPane) {
-    DrawClientRings(dc, 1, Colour(41));
+    DrawClientRings(dc, 1, Colour(colour::kActivePaneFrame));
     return;
   }
   std::vector<SplitNode*> leaves;
@@ -252,9 +252,9 @@ void TMultiViewMain::FormPaint(plat::HDC dc) {
     TMultiViewChild* pane = PaneOf(leaf);
     if (!pane) continue;
     if (pane == activePane) {
-      DrawRings(dc, *leaf, 2, Colour(41));
+      DrawRings(dc, *leaf, 2, Colour(colour::kActivePaneFrame));
     } else {
-      DrawRings(dc, *leaf, 1, Colour(40));
+      DrawRings(dc, *leaf, 1, Colour(colour::kPaneFrame));
     }
   }
 }

@@ -138,7 +138,7 @@ int GetQuoteItemValue(STKPTR stock, int item, double* value) {
 
 plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value) {
   const auto& colors = Settings().colors;
-  return colors[reference == 0 ? 19 : CompareColorIndex(value, reference)];
+  return colors[reference == 0 ? ColorIndex(colour::kUnchanged) : CompareColorIndex(value, reference)];
 }
 
 }  // namespace zenterm

@@ -52,7 +52,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
     if (c != 0 || r != 0) return;
     plat::GdiHandle font = CreateSwissFont(12, false, "宋体");
     plat::DcSaver saved(dc, font.get());
-    plat::SetTextColor(dc, Color(24));
+    plat::SetTextColor(dc, Color(colour::kNameText));
     plat::RECT inner{rect.left + kHintInset, rect.top + kHintInset, rect.right - kHintInset, rect.bottom - kHintInset};
     plat::DrawText(dc, block ? kEmptyBlock : kNoBlock, inner, plat::DT_WORDBREAK);
     return;
@@ -78,7 +78,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
       plat::GetTextExtentPoint32A(dc, entry.name, length, size);
       plat::RECT line{rect.left, top, rect.right, top + QuoteLineHeight(size.cy)};
       fill(line, 56);
-      plat::SetTextColor(dc, Color(24));
+      plat::SetTextColor(dc, Color(colour::kNameText));
       plat::DrawTextA(dc, entry.name, length, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
       top = line.bottom;
     }
@@ -92,7 +92,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
                     static_cast<int>(quote.timeOfDay & 0x3F));
       plat::RECT line{rect.left, top, rect.right, top + QuoteLineHeight(Extent(dc, text).cy)};
       fill(line, 62);
-      plat::SetTextColor(dc, Color(18));
+      plat::SetTextColor(dc, Color(colour::kRowNumber));
       plat::DrawText(dc, text, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
       top = line.bottom;
     }
@@ -112,7 +112,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
       plat::RECT headRect{rect.left, top, split, baseline};
       plat::RECT tailRect{split, top, rect.right, baseline};
       plat::SelectObject(dc, headFont.get());
-      plat::SetTextColor(dc, Color(48));
+      plat::SetTextColor(dc, Color(colour::kVolumeText));
       plat::DrawText(dc, price.head, headRect, plat::DT_RIGHT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
       plat::SelectObject(dc, tailFont.get());
       plat::SetTextColor(dc, Settings().colors[CompareColorIndex(quote.last, quote.previousClose)]);
@@ -127,7 +127,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
       const int height = QuoteLineHeight(Extent(dc, low).cy);
       const int middle = rect.left + (rect.right - rect.left) / 2;
       fill(plat::RECT{rect.left, top, rect.right, top + height}, 62);
-      plat::SetTextColor(dc, Color(18));
+      plat::SetTextColor(dc, Color(colour::kRowNumber));
       const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
       plat::RECT left{rect.left, top, middle, top + height};
       plat::RECT right{middle, top, rect.right, top + height};
@@ -138,7 +138,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
   }
   // Neighbouring cells share their border lines.
   const plat::RECT border{rect.left - (c > 0 ? 1 : 0), rect.top - (r > 0 ? 1 : 0), rect.right, rect.bottom};
-  FrameSolid(dc, border, Color(32));
+  FrameSolid(dc, border, Color(colour::kQuoteRowFrame));
 }
 
 void TQuoteRow::NoteTilePainted(int item, int items) {

@@ -137,7 +137,7 @@ void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {
   {
     plat::GdiHandle font = CreateSwissFont(15, false, "Arial");
     plat::DcSaver saved(mem, font.get());
-    plat::SetTextColor(mem, Settings().colors[52]);   // COLOR53
+    plat::SetTextColor(mem, Settings().colors[ColorIndex(colour::kStatusTicker)]);
     plat::SetBkMode(mem, plat::TRANSPARENT);
     int x = width - tickerPosition;
     for (const NewsTickerItem& item : frame_.newsTicker) {
@@ -150,10 +150,10 @@ void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {
 }
 
 void TStatusBar::Panel3Draw(plat::HDC dc, const plat::RECT& r) {
-  FillSolid(dc, r, Settings().colors[53]);   // COLOR54
+  FillSolid(dc, r, Settings().colors[ColorIndex(colour::kStatusPageBand)]);
   plat::GdiHandle font = CreateSwissFont(14, true, "Tahoma");
   plat::DcSaver saved(dc, font.get());
-  plat::SetTextColor(dc, Settings().colors[51]);   // COLOR52
+  plat::SetTextColor(dc, Settings().colors[ColorIndex(colour::kStatusPageName)]);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (TFrameMenus* menus = frame_.Menus()) {
     const std::string& title = menus->PageTitle();

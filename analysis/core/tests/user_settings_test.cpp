@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/packed_time.h"
@@ -145,6 +147,67 @@ TEST_F(UtilData, ColoursFontsAndColourRoles) {
   EXPECT_EQ(CompareColorIndex(1000, 1000), 19);
   EXPECT_EQ(CompareColorIndex(1001, 1000), 18);   // COLOR19: rise
   EXPECT_EQ(CompareColorIndex(999, 1000), 20);    // COLOR21: fall
+
+  // The roles every view agrees on read their own COLORnn key of the theme section.
+  const struct {
+    colour::Role role;
+    const char* key;
+  } roles[] = {
+      {colour::kBackground, "COLOR01"}, {colour::kRise, "COLOR19"},      {colour::kUnchanged, "COLOR20"},
+      {colour::kFall, "COLOR21"},       {colour::kPaneFrame, "COLOR40"}, {colour::kActivePaneFrame, "COLOR41"},
+      {colour::kGridText, "COLOR47"},
+  };
+  for (std::size_t i = 0; i < std::size(roles); ++i) {
+    IniWriteString(Setting(), "Color1", roles[i].key, std::to_string(0x10101 * (i + 1)));
+  }
+  ReadColorTheme(1);
+  for (std::size_t i = 0; i < std::size(roles); ++i) {
+    EXPECT_EQ(Settings().colors[ColorIndex(roles[i].role)], 0x10101u * (i + 1)) << roles[i].key;
+  }
+  EXPECT_EQ(CompareColorIndex(1001, 1000), ColorIndex(colour::kRise));
+  EXPECT_EQ(CompareColorIndex(999, 1000), ColorIndex(colour::kFall));
+  EXPECT_EQ(CompareColorIndex(1000, 1000), ColorIndex(colour::kUnchanged));
+}
+
+// A theme without the key of a role still shows what the role draws: its shipped colour stands out
+// from the colour it is drawn on.
+TEST(ThemeColorDefaults, EveryRoleStandsOutFromWhatItIsDrawnOn) {
+  using namespace colour;
+  const auto luma = [](std::uint32_t c) {
+    return ((c & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + ((c >> 16) & 0xFF) * 114) / 1000;
+  };
+  const struct {
+    Role ground;
+    std::vector<Role> drawn;
+  } cases[] = {
+      {kBackground, {kFallingBar, kRisingBar, kIndicatorLine2, kGrid, kChartText, kChartFrame, kSelectedSubPane,
+                     kCrossHair, kRise, kUnchanged, kFall, kNameText, kReferenceLine, kChartTitle, kCaptionText,
+                     kVolume, kDrawnLine, kPaneFrame, kActivePaneFrame, kExtremeLabel, kPriceLine, kAverageLine,
+                     kGridText, kVolumeText, kAmount, kLastVolume, kOpenInterestLine, kTradeDetailHeader}},
+      {kRowBackground, {kRowNumber, kRise, kUnchanged, kFall, kListGridLine, kCaptionText, kQuoteRowFrame,
+                        kRiseChanged, kUnchangedChanged, kFallChanged, kVolumeChanged, kGridText, kVolumeText, kAmount,
+                        kLastVolume}},
+      {kEvenRow, {kRowNumber, kRise, kUnchanged, kFall, kCaptionText, kRiseChanged, kUnchangedChanged, kFallChanged,
+                  kVolumeChanged, kGridText, kVolumeText, kAmount, kLastVolume}},
+      {kSelectedRow, {kRowNumber, kRise, kUnchanged, kFall, kCaptionText, kRiseChanged, kUnchangedChanged,
+                      kFallChanged, kVolumeChanged, kGridText, kVolumeText, kAmount, kLastVolume}},
+      {kHeaderBackground, {kHeaderText, kSortedHeaderText, kFallChanged}},
+      {kHighlight, {kHighlightText, kCrossHair}},
+      {kTextViewBackground, {kTextViewListText, kTextViewText, kSectionTab, kCurrentSectionTab}},
+      {kTabButton, {kTabText}},
+      {kTabText, {kTabButton}},
+      {kStatusPageBand, {kStatusPageName}},
+      {kQuoteRowNameBand, {kNameText}},
+      {kQuoteRowTimeBand, {kRowNumber}},
+      {kPastDayBackground, {kPriceLine, kAverageLine, kVolume, kOpenInterestLine}},
+  };
+  for (const auto& c : cases) {
+    for (Role role : c.drawn) {
+      const int a = static_cast<int>(luma(DefaultThemeColor(role)));
+      const int b = static_cast<int>(luma(DefaultThemeColor(c.ground)));
+      EXPECT_GE(std::abs(a - b), 32) << "COLOR" << static_cast<int>(role) << " on COLOR" << static_cast<int>(c.ground);
+    }
+  }
 }
 
 TEST_F(UtilData, CycleOrderReadsAppendsMissingPeriodsAndWritesBack) {

@@ -72,8 +72,8 @@ double Spread(double step, double pixelsPerStep) {
 }
 
 void PlainScale(const CZkIndex& index, MarkList& a, const PaneGeometry& g) {
-  const plat::COLORREF grid = ThemeColor(12);
-  const plat::COLORREF marked = ThemeColor(29);
+  const plat::COLORREF grid = ThemeColor(colour::kGrid);
+  const plat::COLORREF marked = ThemeColor(colour::kReferenceLine);
   if (index.RefLineCount > 0) {
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(index.RefLineCount, kMaxIndexRefLines); ++i) {
       const CZkIndexRefLine& line = index.RefLines[i];
@@ -122,7 +122,7 @@ void PlainScale(const CZkIndex& index, MarkList& a, const PaneGeometry& g) {
 
 void PercentScale(MarkList& a, const PaneGeometry& g, double base) {
   if (!std::isfinite(base)) return;
-  a.Add(base, ThemeColor(29), "0%");
+  a.Add(base, ThemeColor(colour::kReferenceLine), "0%");
   // Percentages of a base that is not positive mean nothing: the base line stands alone.
   if (!(base > 0)) return;
   const double up = std::max(0.0001, (g.max - base) / base);
@@ -134,7 +134,7 @@ void PercentScale(MarkList& a, const PaneGeometry& g, double base) {
   ratio = Spread(ratio, g.Scale() * base);
   const double valueStep = ratio * base;
   const int shown = decimals > 2 ? decimals - 2 : 0;
-  const plat::COLORREF grid = ThemeColor(12);
+  const plat::COLORREF grid = ThemeColor(colour::kGrid);
   double value = base + valueStep;
   double percent = ratio;
   for (int n = 0; n < a.MaxLabels() && value <= g.max; ++n, value += valueStep, percent += ratio) {
@@ -190,7 +190,7 @@ void DrawAxisLabels(const CZkIndex& index, const EDibBitmap& bitmap, const plat:
   if (marks.empty()) return;
   plat::GdiHandle<plat::HFONT> font(CreateThemeFontOf(6));
   Selected<plat::HFONT> selected(dc, font.get());
-  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(13));
+  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(colour::kChartText));
   for (const AxisMark& mark : marks) {
     DrawDottedHLine(bitmap, pane.left + 1, pane.right, mark.row, mark.color);
     const int length = static_cast<int>(mark.text.size());

@@ -218,7 +218,10 @@ void RenderCandle(Call& c, bool barLine) {
   const bool falling = v[1] > v[3];
   const bool rising = v[1] < v[3];
   const bool ownColor = c.draw.Color != 0xFFFFFFFF;
-  const COLORREF color = ownColor ? c.draw.Color : falling ? ThemeColor(2) : rising ? ThemeColor(3) : InverseBackground();
+  const COLORREF color = ownColor  ? c.draw.Color
+                         : falling ? ThemeColor(colour::kFallingBar)
+                         : rising  ? ThemeColor(colour::kRisingBar)
+                                   : InverseBackground();
   const int left = c.p.g.SlotLeft(c.position);
   const int right = left + ClampToPixel(c.p.g.barWidth);
   const int middle = (left + right) / 2;

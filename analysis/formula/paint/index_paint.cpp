@@ -73,11 +73,11 @@ bool PaintOne(CZkIndex& index, const EDibBitmap& bitmap, PaneGeometry g, bool an
                     PriceDivisorOf(index), FindExtremes(index, g)};
   plat::GdiHandle<plat::HFONT> font(CreateThemeFontOf(6));
   Selected<plat::HFONT> selected(dc, font.get());
-  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(13));
+  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(colour::kChartText));
 
   PaintPicturePass(index, bitmap, g, settings);
   if (std::isfinite(referenceValue) && referenceValue >= g.min && referenceValue <= g.max) {
-    DrawDottedHLine(bitmap, g.rect.left + 1, g.rect.right, g.Row(referenceValue), ThemeColor(29));
+    DrawDottedHLine(bitmap, g.rect.left + 1, g.rect.right, g.Row(referenceValue), ThemeColor(colour::kReferenceLine));
   }
   for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
     if (Drawn(*v)) PaintOutput(paint, *v);

@@ -20,7 +20,7 @@ void ExtremeLabel(OutputPaint& p, int xm, int y, std::uint32_t price, bool high)
   const int length = static_cast<int>(text.size());
   plat::SIZE size{};
   plat::GetTextExtentPoint32A(p.dc, text.data(), length, size);
-  const COLORREF arrow = ThemeColor(13);
+  const COLORREF arrow = ThemeColor(colour::kChartText);
   const int side = g.rect.left < xm - size.cx - 15 ? -1 : 1;   // left of the bar when it fits
   PutPixel(p.bitmap, xm + side, y, arrow);
   for (int dy = -1; dy <= 1; ++dy) PutPixel(p.bitmap, xm + 2 * side, y + dy, arrow);
@@ -96,11 +96,11 @@ void PaintBar(OutputPaint& p, COLORREF color, int x0, int x1, int yo, int yc, in
 void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
   const bool own = v.Flags & VariableExplicitColor;
-  const PenBrush rise(OutputColor(v, 3));
-  const PenBrush fall(OutputColor(v, 2));
+  const PenBrush rise(OutputColor(v, colour::kRisingBar));
+  const PenBrush fall(OutputColor(v, colour::kFallingBar));
   const PenBrush doji(own ? v.ResolvedColor() : InverseBackground());
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
-  plat::SetTextColor(p.dc, ThemeColor(43));
+  plat::SetTextColor(p.dc, ThemeColor(colour::kExtremeLabel));
   SelectionSquares squares(p);
   bool highLabelled = false;
   bool lowLabelled = false;
@@ -140,8 +140,8 @@ void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
 
 void PaintTowerOutput(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
-  const PenBrush first(OutputColor(v, 3));
-  const PenBrush second(OutputColor(v, 2));
+  const PenBrush first(OutputColor(v, colour::kRisingBar));
+  const PenBrush second(OutputColor(v, colour::kFallingBar));
   Selected<plat::HPEN> keep(p.dc, first.pen.get());
   SelectionSquares squares(p);
   const int step = g.reversed ? -1 : 1;

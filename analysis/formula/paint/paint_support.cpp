@@ -11,7 +11,7 @@ namespace zenterm {
 
 plat::COLORREF ThemeColor(int number) { return Settings().colors[std::clamp(number, 1, 64) - 1]; }
 
-plat::COLORREF InverseBackground() { return (ThemeColor(1) ^ 0xFFFFFF) & 0xFFFFFF; }
+plat::COLORREF InverseBackground() { return (ThemeColor(colour::kBackground) ^ 0xFFFFFF) & 0xFFFFFF; }
 
 plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number) {
   const FontSetting& f = Settings().fonts[std::clamp(number, 1, 16) - 1];

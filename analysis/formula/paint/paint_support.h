@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "analysis/core/theme_colors.h"
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "platform/gdi.h"
 #include "platform/gdi_handles.h"

@@ -63,8 +63,8 @@ void SelectionSquares::At(int x, int y) {
 
 void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
-  const PenBrush rise(OutputColor(v, 3));
-  const PenBrush fall(OutputColor(v, 2));
+  const PenBrush rise(OutputColor(v, colour::kRisingBar));
+  const PenBrush fall(OutputColor(v, colour::kFallingBar));
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
   SelectionSquares squares(p);
   const int baseRow = g.Row(StickBase(g));
@@ -100,8 +100,8 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
 void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
   const bool paired = v.Style == IndexStyleColorStick && !(v.Flags & VariableExplicitColor);
-  const PenBrush positive(paired ? ThemeColor(3) : v.ResolvedColor());
-  const PenBrush negative(paired ? ThemeColor(2) : v.ResolvedColor());
+  const PenBrush positive(paired ? ThemeColor(colour::kRisingBar) : v.ResolvedColor());
+  const PenBrush negative(paired ? ThemeColor(colour::kFallingBar) : v.ResolvedColor());
   Selected<plat::HPEN> keep(p.dc, positive.pen.get());
   SelectionSquares squares(p);
   const int baseRow = g.Row(StickBase(g));
@@ -196,7 +196,7 @@ void PaintVolumeHistogram(OutputPaint& p, const CZkIndexVariable& v) {
   GdiHandle<plat::HBITMAP> fill(plat::CreateCompatibleBitmap(p.dc, fillWidth, fillHeight));
   if (!source || !fill) return;
   Selected<plat::HBITMAP> selected(source.get(), fill.get());
-  GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(5)));
+  GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(colour::kIndicatorLine2)));
   plat::FillRect(source.get(), plat::RECT{0, 0, fillWidth, fillHeight}, brush.get());
   plat::BLENDFUNCTION blend;
   blend.SourceConstantAlpha = 72;
