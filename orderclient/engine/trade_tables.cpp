@@ -30,7 +30,7 @@ void TTradeTables::ClearTradingData() {
 }
 
 std::string FillSideKey(const TOrderRec& fill) {
-  return plat::GbkTruncate(fill.UserNO.str() + fill.Commodity.str(), 24) + CharText(fill.Direct) +
+  return plat::GbkTruncate(fill.UserNO.str() + fill.Commodity.str(), kAccountContractWidth) + CharText(fill.Direct) +
          CharText(fill.Offset);
 }
 

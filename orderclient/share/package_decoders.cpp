@@ -42,9 +42,9 @@ double TextFloat(const TISO8583Package& p, int fid) {
 
 // The position key without its exchange-dependent tail.
 std::string PositionKey(const TOrderRec& r) {
-  std::string k = Cut(r.UserNO.str() + r.Commodity.str(), 24);
-  k = Cut(k + CharText(r.Direct), 25);
-  return Cut(k + CharText(r.Hedge), 26);
+  std::string k = Cut(r.UserNO.str() + r.Commodity.str(), kAccountContractWidth);
+  k = Cut(k + CharText(r.Direct), kAccountContractWidth + 1);
+  return Cut(k + CharText(r.Hedge), kAccountContractWidth + 2);
 }
 
 }  // namespace
@@ -62,10 +62,10 @@ bool BuildOrderKey(std::uint16_t protocol, TOrderRec& r) {
       key = r.OrderEcho.str();
     } else {
       key = PositionKey(r);
-      if (r.Trade == '3' || r.Trade == '4') key = Cut(key + r.CTime.str(), 45);
+      if (r.Trade == '3' || r.Trade == '4') key = Cut(key + r.CTime.str(), kAccountContractWidth + 2 + 19);
     }
   } else if (In(protocol, {0x1024, 0x9024})) {
-    key = r.OrderEcho.empty() ? Cut(PositionKey(r) + r.CmbMatchNO.str(), 44) : r.OrderEcho.str();
+    key = r.OrderEcho.empty() ? Cut(PositionKey(r) + r.CmbMatchNO.str(), kAccountContractWidth + 2 + 18) : r.OrderEcho.str();
   } else if (In(protocol, {0x1025, 0x9025})) {
     key = Cut(Cut(r.OrderTime.str() + r.UserNO.str(), 35) + r.LiquidateNO.str(), 53);
   } else {

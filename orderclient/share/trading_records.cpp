@@ -20,6 +20,7 @@ constexpr int WidthOf(const double*) { return 8; }
 constexpr int WidthOf(const char*) { return 1; }
 constexpr int WidthOf(const std::uint8_t*) { return 1; }
 constexpr int WidthOf(const std::array<char, kTagAreaSize>*) { return kTagAreaSize; }
+constexpr int WidthOf(const ContractText*) { return kStoredContractWidth + 1; }
 
 template <int N>
 void Put(std::uint8_t* p, const ShortText<N>& t) {
@@ -38,6 +39,13 @@ void Put(std::uint8_t* p, double v) {
 void Put(std::uint8_t* p, char c) { p[0] = static_cast<std::uint8_t>(c); }
 void Put(std::uint8_t* p, std::uint8_t b) { p[0] = b; }
 void Put(std::uint8_t* p, const std::array<char, kTagAreaSize>& a) { std::memcpy(p, a.data(), a.size()); }
+// The stored short text holds the code's first 8 characters, as every reader of the file expects.
+void Put(std::uint8_t* p, const ContractText& t) {
+  const std::string_view v = t.view();
+  const std::size_t n = plat::GbkPrefixLength(v, kStoredContractWidth);
+  p[0] = static_cast<std::uint8_t>(n);
+  std::memcpy(p + 1, v.data(), n);
+}
 
 template <int N>
 void Get(const std::uint8_t* p, ShortText<N>& t) {
@@ -57,6 +65,40 @@ void Get(const std::uint8_t* p, double& v) {
 void Get(const std::uint8_t* p, char& c) { c = static_cast<char>(p[0]); }
 void Get(const std::uint8_t* p, std::uint8_t& b) { b = p[0]; }
 void Get(const std::uint8_t* p, std::array<char, kTagAreaSize>& a) { std::memcpy(a.data(), p, a.size()); }
+void Get(const std::uint8_t* p, ContractText& t) {
+  std::size_t n = std::min<std::size_t>(p[0], kStoredContractWidth);
+  t.assign(std::string_view(reinterpret_cast<const char*>(p + 1), n));
+}
+
+// Where the characters of a contract code past the stored 8 go: bytes no field of the record
+// uses, NUL-filled behind the code. A file of an older version holds zeros there.
+struct Span {
+  int offset, width;
+};
+constexpr Span kCommodityRest[] = {{600, 8}};
+constexpr Span kCommodity2Rest[] = {{644, 4}, {660, 4}};
+
+void PutRest(std::uint8_t* out, const ContractText& t, std::span<const Span> spans) {
+  const std::string_view v = t.view();
+  std::size_t at = plat::GbkPrefixLength(v, kStoredContractWidth);
+  for (const Span& s : spans)
+    for (int i = 0; i < s.width && at < v.size(); ++i) out[s.offset + i] = static_cast<std::uint8_t>(v[at++]);
+}
+
+void GetRest(const std::uint8_t* in, ContractText& t, std::span<const Span> spans) {
+  // Only a code that filled its stored characters goes on.
+  if (t.size() != kStoredContractWidth) return;
+  std::string code = t.str();
+  for (const Span& s : spans)
+    for (int i = 0; i < s.width; ++i) {
+      if (in[s.offset + i] == 0) {
+        t = code;
+        return;
+      }
+      code.push_back(static_cast<char>(in[s.offset + i]));
+    }
+  t = code;
+}
 
 #define CORV_ORDER_REC_FIELDS(X)                                                                                  \
   X(Key, 0) X(UserIndex, 52) X(UserNO, 56) X(OrderNO, 73) X(LocalNO, 84) X(SysNO, 103) X(Trade, 122)              \
@@ -96,6 +138,8 @@ void WriteOrderRec(const TOrderRec& rec, std::uint8_t (&out)[kOrderRecSize]) {
 #define CORV_PUT(name, offset) Put(out + (offset), rec.name);
   CORV_ORDER_REC_FIELDS(CORV_PUT)
 #undef CORV_PUT
+  PutRest(out, rec.Commodity, kCommodityRest);
+  PutRest(out, rec.Commodity2, kCommodity2Rest);
 }
 
 TOrderRec ReadOrderRec(const std::uint8_t (&in)[kOrderRecSize]) {
@@ -103,7 +147,15 @@ TOrderRec ReadOrderRec(const std::uint8_t (&in)[kOrderRecSize]) {
 #define CORV_GET(name, offset) Get(in + (offset), rec.name);
   CORV_ORDER_REC_FIELDS(CORV_GET)
 #undef CORV_GET
+  GetRest(in, rec.Commodity, kCommodityRest);
+  GetRest(in, rec.Commodity2, kCommodity2Rest);
   return rec;
+}
+
+bool ContractCodeFits(std::string_view code) { return code.size() <= static_cast<std::size_t>(kContractWidth); }
+
+std::string ContractTooLongText(std::string_view code) {
+  return "合约代码" + std::string(code) + "超过" + std::to_string(kContractWidth) + "个字符，不能下单";
 }
 
 std::string DatePart(std::string_view text) {

@@ -45,6 +45,23 @@ class ShortText {
   char text_[N] = {};
 };
 
+// A contract code as an order record holds it. Option codes run longer than the 8 characters
+// the .db record gives the contract ("SR701C5400", "IO2606-C-4000"): the record keeps 16, and
+// the file keeps the characters past the 8th in bytes of the record no field uses.
+inline constexpr int kContractWidth = 16;
+inline constexpr int kStoredContractWidth = 8;
+class ContractText : public ShortText<kContractWidth> {
+ public:
+  using ShortText::ShortText;
+  using ShortText::operator=;
+};
+// Keys made of an account (16 characters) and a contract keep both whole.
+inline constexpr int kAccountContractWidth = 16 + kContractWidth;
+// An order for a longer code could not be kept as sent: refused before it goes out.
+bool ContractCodeFits(std::string_view code);
+// "合约代码<code>超过16个字符，不能下单"
+std::string ContractTooLongText(std::string_view code);
+
 inline constexpr int kOrderRecSize = 744;
 inline constexpr int kTagAreaSize = 60;
 inline constexpr int kTagSize = 30;
@@ -58,7 +75,7 @@ struct TOrderRec {
   ShortText<18> SysNO;
   char Trade = 0;               // exchange code '1'-'5'
   ShortText<10> TradeNO;
-  ShortText<8> Commodity;
+  ContractText Commodity;
   char CType = 0;
   char Hedge = 0;
   char Offset = 0;
@@ -74,7 +91,7 @@ struct TOrderRec {
   char TriggerCondition = 0;
   double TriggerPrice = 0;
   std::uint8_t CmbType = 0;     // 99 a single contract
-  ShortText<8> Commodity2;
+  ContractText Commodity2;
   double StopLosePrice = 0;
   double StopProfitPrice = 0;
   ShortText<8> Member;

@@ -49,6 +49,10 @@ TCmbMarketPrice_Form::TCmbMarketPrice_Form(BoardEngine& engine, BoardHost& host,
       {"dxCmbType", "组合类型", 0, 96},    {"dxCode", "代码", 1000, 70},
   };
   for (const C& c : kColumns) dxTreeList->AddColumn(c.name, c.caption, c.tag, c.width);
+  // Both legs stay at the left edge while the quote columns scroll past them.
+  const int legBand = dxTreeList->AddBand("", true);
+  const int quoteBand = dxTreeList->AddBand("");
+  for (int c = 0; c < kCount; ++c) dxTreeList->SetColumnBand(c, c == cLeg1 || c == cLeg2 ? legBand : quoteBand);
   dxTreeList->SetColumnVisible(cCode, false);
   dxTreeList->Model().SetKeyColumn(cCode);
   colCmbType = cType;

@@ -44,7 +44,7 @@ class BarDelegate : public QStyledItemDelegate {
       }
     }
     p->setPen(Qc(d.text));
-    const Qt::Alignment align = index.column() == owner_.colName ? Qt::AlignLeft : Qt::AlignRight;
+    const Qt::Alignment align = owner_.dxTLDeep->ColumnBand(index.column()) == 0 ? Qt::AlignLeft : Qt::AlignRight;
     p->drawText(option.rect.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     p->setPen(Qt::red);
     if (index.row() == 4) p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
@@ -113,6 +113,11 @@ TfrmDeepMarket::TfrmDeepMarket(BoardEngine& engine, TMarketPrice_Form& board, co
   colVol = dxTLDeep->AddColumn("dxVol", "数量", 0, 64);
   dxTLDeep->SetColumnAlign(colPrice, plat::CellAlign::Right);
   dxTLDeep->SetColumnAlign(colVol, plat::CellAlign::Right);
+  // The level names in a band of their own, the numbers in the second.
+  dxTLDeep->AddBand("");
+  const int numbers = dxTLDeep->AddBand("");
+  dxTLDeep->SetColumnBand(colPrice, numbers);
+  dxTLDeep->SetColumnBand(colVol, numbers);
   dxTLDeep->SetColor(0);
   dxTLDeep->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   dxTLDeep->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

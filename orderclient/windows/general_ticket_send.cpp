@@ -7,6 +7,7 @@
 #include "orderclient/engine/order_work.h"
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
+#include "orderclient/share/trading_records.h"
 #include "orderclient/windows/auto_hit.h"
 #include "orderclient/windows/auto_spread.h"
 #include "orderclient/windows/ticket_submit.h"
@@ -106,6 +107,8 @@ std::vector<GeneralCheckFailure> CheckGeneralOrder(const GeneralOrderInput& in, 
   } else if (!c1.empty() && !engine.ContractOrCmbExists(c1, c2)) {
     fail("合约" + c1 + " " + c2 + "没注册", GeneralField::Code1);
   }
+  if (!ContractCodeFits(c1)) fail(ContractTooLongText(c1), GeneralField::Code1);
+  if (in.Contract2Enabled && !ContractCodeFits(c2)) fail(ContractTooLongText(c2), GeneralField::Code2);
   if (in.Direct != '1' && in.Direct != '3') fail("买卖不能为空", GeneralField::Direct);
   if (in.OffsetEnabled && (in.Offset < '1' || in.Offset > '3')) fail("开平不能为空", GeneralField::Offset);
   // Text that is no number would otherwise go out as price 0.

@@ -267,6 +267,7 @@ void TQuickOrders::QuickOrder(int index) {
     if (!ParseNumber(bidText, q.bid) || !ParseNumber(askText, q.ask))
       return Message("合约" + code + "没有行情，无法进行此操作", p.general);
     if (!host_.ContractExists(code)) return Message("下单失败,合约" + code + "信息不存在", p.general);
+    if (!ContractCodeFits(code)) return Message(ContractTooLongText(code), p.general);
     q.name = q.leg1 = code;
     q.tick = host_.PriceTick(code);
   } else {

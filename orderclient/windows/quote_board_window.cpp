@@ -95,6 +95,10 @@ TMarketPrice_Form::TMarketPrice_Form(BoardEngine& engine, BoardHost& host, const
     const int at = dxTreeList->AddColumn(c.name, c.caption, c.tag, c.width);
     if (!c.visible) dxTreeList->SetColumnVisible(at, false);
   }
+  // The contract stays at the left edge while the quote columns scroll past it.
+  const int fixedBand = dxTreeList->AddBand("", true);
+  const int quoteBand = dxTreeList->AddBand("");
+  for (int c = 0; c < kColumnCount; ++c) dxTreeList->SetColumnBand(c, c == cCommodity ? fixedBand : quoteBand);
   dxTreeList->Model().SetKeyColumn(cCommodity);
   colCommodity_ = cCommodity;
   colName_ = cCName;

@@ -10,6 +10,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/number_text.h"
 #include "orderclient/share/shared_utils.h"
+#include "orderclient/share/trading_records.h"
 #include "orderclient/windows/auto_host.h"
 #include "platform/profile.h"
 
@@ -168,6 +169,8 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
     fail("合约代码不能为空", "ECode");
   else if (!engine_.ContractExists(in.contract))
     fail(Format("合约%s没注册", in.contract.c_str()), "ECode");
+  else if (!ContractCodeFits(in.contract))
+    fail(ContractTooLongText(in.contract), "ECode");
   if (!in.batch && (in.volText.empty() || in.volText == "0")) {
     fail("数量不能为空或零", "EVol");
   } else if (!in.volText.empty()) {

@@ -176,6 +176,25 @@ TEST(DecodeOrderRec, KeyByProtocol) {
   }
 }
 
+// Two options of one series held by an account of 16 characters stay two positions.
+TEST(DecodeOrderRec, PositionKeysKeepAccountAndContractWhole) {
+  TOrderRec a, b;
+  for (TOrderRec* r : {&a, &b}) {
+    r->UserNO = std::string(16, 'u');
+    r->Direct = '1';
+    r->Hedge = '1';
+    r->Trade = '1';
+  }
+  a.Commodity = "SR701C5400";
+  b.Commodity = "SR701C5500";
+  for (std::uint16_t protocol : {0x1023, 0x1024}) {
+    ASSERT_TRUE(BuildOrderKey(protocol, a));
+    ASSERT_TRUE(BuildOrderKey(protocol, b));
+    EXPECT_NE(a.Key, b.Key) << std::hex << protocol;
+    EXPECT_EQ(a.Key.str().substr(0, 28), std::string(16, 'u') + "SR701C5400" + "11");
+  }
+}
+
 TEST(DecodeOrderRec, KeyPartsAreCut) {
   TOrderRec r;
   r.UserNO = std::string(16, 'u');

@@ -153,6 +153,52 @@ TEST(OrderRecImage, LengthBytesFromAFileAreHeldToTheirWidth) {
   EXPECT_EQ(r.OrderNO.view(), "xx");
 }
 
+// Option codes longer than the file's 8 characters: the short text keeps the first 8, as every
+// reader of the file expects, and the rest rides in bytes no field uses, so the code comes back
+// whole; a file of an older version (zeros there) gives its 8 characters.
+TEST(OrderRecImage, LongContractCodesComeBackWhole) {
+  struct Case {
+    std::string code, code2;
+    std::string rest, rest2a, rest2b;   // bytes 600-607, 644-647, 660-663 up to their first NUL
+  } cases[] = {
+      {"SR701C5400", "", "00", "", ""},
+      {"IO2606-C-4000", "m2609-C-3000", "-4000", "3000", ""},
+      {"cu2606C7000012AB", "IO2606-C-40001AB", "000012AB", "-400", "01AB"},
+      {"IF2606", "IF2609", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    TOrderRec r;
+    r.Commodity = c.code;
+    r.Commodity2 = c.code2;
+    ASSERT_EQ(r.Commodity.str(), c.code);
+    Image out;
+    WriteOrderRec(r, out);
+    const std::string head = c.code.substr(0, 8);
+    EXPECT_EQ(out[134], head.size()) << c.code;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 135), out[134]), head);
+    auto text = [&](int at, std::size_t width) {
+      const char* p = reinterpret_cast<const char*>(out + at);
+      return std::string(p, strnlen(p, width));
+    };
+    EXPECT_EQ(text(600, 8), c.rest) << c.code;
+    EXPECT_EQ(text(644, 4), c.rest2a) << c.code2;
+    EXPECT_EQ(text(660, 4), c.rest2b) << c.code2;
+    const TOrderRec back = ReadOrderRec(out);
+    EXPECT_EQ(back.Commodity.str(), c.code);
+    EXPECT_EQ(back.Commodity2.str(), c.code2);
+    std::memset(out + 600, 0, 8);
+    std::memset(out + 644, 0, 4);
+    EXPECT_EQ(ReadOrderRec(out).Commodity.str(), head) << "an older file";
+    EXPECT_EQ(ReadOrderRec(out).Commodity2.str(), c.code2.substr(0, 8));
+  }
+  // A code longer than the record keeps is cut to its 16 characters.
+  TOrderRec r;
+  r.Commodity = "SR701C5400-ABCDEFGH";
+  EXPECT_EQ(r.Commodity.str(), "SR701C5400-ABCDE");
+  EXPECT_FALSE(ContractCodeFits("SR701C5400-ABCDEF"));
+  EXPECT_TRUE(ContractCodeFits("SR701C5400-ABCDE"));
+}
+
 TEST(ShortText, CutToWidthWithoutSplittingACharacter) {
   ShortText<8> t("IF1001-TOO-LONG");
   EXPECT_EQ(t.view(), "IF1001-T");

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
@@ -191,6 +194,85 @@ TEST_F(BoardsSim, QuotesReachTheBoardAndADoubleClickFillsTheTicket) {
   boards->PriceWindow()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(boards->PriceWindow(), nullptr);
+}
+
+// Mouse presses on a grid's cells, as the user gives them.
+void MouseAt(QWidget* w, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, {});
+  QApplication::sendEvent(w, &e);
+}
+void DoubleClickAt(QWidget* w, QPoint at) {
+  MouseAt(w, QEvent::MouseButtonPress, at);
+  MouseAt(w, QEvent::MouseButtonRelease, at);
+  MouseAt(w, QEvent::MouseButtonDblClick, at);
+  MouseAt(w, QEvent::MouseButtonRelease, at);
+}
+
+// Scrolled sideways, the quote boards keep their contract columns at the left edge, painted as
+// before, while the quote columns pass under them; a click on the contract keeps the scroll and a
+// double click on a scrolled quote column fills the ticket from that column.
+TEST_F(BoardsSim, ScrolledBoardsKeepTheirContractColumnsAtTheLeft) {
+  main->resize(700, 700);
+  TMarketPrice_Form* board = boards->FuturesBoard();
+  ASSERT_NE(board, nullptr);
+  BoardOptions o = board->Options();
+  o.FillPriceType = 2;   // a buy takes the ask
+  board->SetOptions(o);
+  ConnectQuotes();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(PumpUntil([&] { return !Cell("dxAskPrice").empty(); }, 10000));
+  plat::TreeList& g = board->Grid();
+  plat::ProcessMessages();
+  ASSERT_GT(g.horizontalScrollBar()->maximum(), 0) << "the board is wider than its window";
+  const int code = g.ColumnByName("dxCommodity");
+  const int y = g.rowViewportPosition(0) + g.rowHeight(0) / 2;
+  const QRect codeCell = g.visualRect(g.Model().index(0, code));
+  const QImage before = g.viewport()->grab().toImage().copy(codeCell);
+  // Four quote columns (名称 to 买量) go under the contract: 卖价 stands right of it.
+  g.ScrollColumns(4);
+  plat::ProcessMessages();
+  EXPECT_GT(g.horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(g.visualRect(g.Model().index(0, code)).left(), 0);
+  EXPECT_EQ(g.indexAt(QPoint(5, y)).column(), code);
+  const int ask = g.ColumnByName("dxAskPrice");
+  const QPoint askAt(codeCell.right() + 10, y);
+  EXPECT_EQ(g.indexAt(askAt).column(), ask);
+  EXPECT_EQ(g.viewport()->grab().toImage().copy(codeCell), before) << "the contract cell is painted as before";
+  const int scrolled = g.horizontalScrollBar()->value();
+  MouseAt(g.viewport(), QEvent::MouseButtonPress, QPoint(5, y));
+  MouseAt(g.viewport(), QEvent::MouseButtonRelease, QPoint(5, y));
+  EXPECT_EQ(g.FocusedRow(), 0);
+  EXPECT_EQ(g.horizontalScrollBar()->value(), scrolled);
+  EXPECT_EQ(main->ActiveQuoteBoard(), board);
+  DoubleClickAt(g.viewport(), askAt);
+  TDownOrder_Form* t = kit->Ticket();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ECode->text().toStdString(), this->code);
+  EXPECT_EQ(t->EPrice->text().toStdString(), Cell("dxAskPrice")) << "filled from the ask column";
+  // At the right end the contract still stands at the left edge.
+  g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+  plat::ProcessMessages();
+  EXPECT_EQ(g.indexAt(QPoint(5, y)).column(), code);
+
+  // The combination board keeps both legs.
+  const auto& combos = server->GetMarket().Combinations();
+  ASSERT_FALSE(combos.empty());
+  dm->QuoteFeed().CmbList() = {combos.front().leg1 + "/" + combos.front().leg2};
+  main->TabMarket->setCurrentIndex(1);
+  plat::ProcessMessages();
+  TCmbMarketPrice_Form* cmb = boards->CmbBoard();
+  ASSERT_NE(cmb, nullptr);
+  plat::TreeList& c = *cmb->dxTreeList;
+  ASSERT_EQ(c.RowCount(), 1);
+  ASSERT_GE(c.horizontalScrollBar()->maximum(), 70) << "room to scroll one column";
+  c.ScrollColumns(1);
+  plat::ProcessMessages();
+  EXPECT_GT(c.horizontalScrollBar()->value(), 0);
+  const int cy = c.rowViewportPosition(0) + c.rowHeight(0) / 2;
+  EXPECT_EQ(c.indexAt(QPoint(5, cy)).column(), c.ColumnByName("dxCommodity"));
+  EXPECT_EQ(c.indexAt(QPoint(75, cy)).column(), c.ColumnByName("dxCommodity2"));
+  EXPECT_EQ(c.indexAt(QPoint(145, cy)).column(), c.ColumnByName("dxBidLot"));
 }
 
 // Without the trade login's price-level right the depth-quote login comes first: a refused one

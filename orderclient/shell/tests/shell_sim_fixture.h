@@ -39,6 +39,7 @@ class ShellSim : public testing::OwnUser {
     InitPackagePool(50);
     sim::corvord::ServerOptions o;
     o.feed_ms = 0;
+    o.extra_contracts = extraContracts;
     server = std::make_unique<sim::corvord::CorvordServer>(o, events);
     sim::corvord::Account personal;
     personal.id = "80001";
@@ -111,6 +112,8 @@ class ShellSim : public testing::OwnUser {
 
   // Further accounts of the server, set before SetUp.
   std::vector<sim::corvord::Account> moreAccounts;
+  // Contracts the server trades besides the demo's (an option, say), set before SetUp.
+  std::vector<sim::corvord::Contract> extraContracts;
   // The links' heartbeat period; a fixture that needs the links' timer sets it before SetUp.
   int timerIntervalMs = 100000;
   sim::EventLog events;
