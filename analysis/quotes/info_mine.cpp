@@ -177,7 +177,7 @@ void TInfoLinkDlg::ApplyColors() {
   palette.setColor(QPalette::WindowText, ToQColor(settings.colors[ColorIndex(colour::kTextViewText)]));
   setPalette(palette);
   RichEdit1->setPalette(palette);
-  ListBox1->SetColor(settings.colors[26]);
+  ListBox1->SetColor(settings.colors[ColorIndex(colour::kTextViewBackground)]);
   const FontSetting& f = settings.fonts[1];
   QFont font(QString::fromStdString(plat::FieldToUtf8(f.face, sizeof f.face)));
   font.setPixelSize(std::max(1, std::abs(f.height)));
@@ -185,7 +185,7 @@ void TInfoLinkDlg::ApplyColors() {
   RichEdit1->setFont(font);
   ListBox1->Font().SetName(font.family().toStdString());
   ListBox1->Font().SetHeight(-font.pixelSize());
-  ListBox1->Font().SetColor(settings.colors[45]);
+  ListBox1->Font().SetColor(settings.colors[ColorIndex(colour::kTextViewText)]);
   // Item height: the height of "啊" x 1.6.
   ListBox1->SetItemHeight(static_cast<int>(QFontMetrics(font).height() * 1.6));
 }
