@@ -82,6 +82,9 @@ constexpr PageDef kConfigPages[] = {
     {"TabSSoundConfig", "声音提醒"},   {"TabSAutoUpgrade", "在线升级"},  {"TabSLogin", "登录信息"},
     {"TabSNewCombine", "组合行情设置"},
 };
+constexpr PageDef kGeneralPages[] = {
+    {"TabSheet4", "快捷合约 "}, {"TabSheet5", "快捷品种"}, {"tsCommonOptions", "常用设置"}, {"tsExtraOptions", "附加设置"},
+};
 constexpr PageDef kQuotePages[] = {
     {"TabSSelectedPrice", "自选行情"}, {"TabSShPrice", "上海"}, {"TabSDlPrice", "大连"},
     {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
@@ -327,8 +330,13 @@ void TfrmMain::BuildWidgets() {
   PageControlConfig = new QTabWidget(config);
   configLayout->addWidget(PageControlConfig);
   for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
-  pnlGeneralOptions = ScrolledPanel(Page("TabSheet3"), "pnlGeneralOptions");
-  BuildOptionBoxes(pnlGeneralOptions);
+  PageControlGeneral = new QTabWidget(Page("TabSheet3"));
+  PageControlGeneral->setObjectName("PageControlGeneral");
+  (new QVBoxLayout(Page("TabSheet3")))->addWidget(PageControlGeneral);
+  for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Name, p.Caption);
+  pnlGeneralOptions = ScrolledPanel(Page("tsCommonOptions"), "pnlGeneralOptions");
+  pnlExtraOptions = ScrolledPanel(Page("tsExtraOptions"), "pnlExtraOptions");
+  BuildOptionBoxes();
 
   QWidget* hold = Page("TabsHold");
   auto* holdLayout = new QVBoxLayout(hold);
@@ -377,43 +385,72 @@ void TfrmMain::BuildWidgets() {
   });
 }
 
-void TfrmMain::BuildOptionBoxes(QWidget* page) {
-  auto* grid = new QGridLayout(page);
+void TfrmMain::BuildOptionBoxes() {
+  // The ticket's own options on the common page, everything else on the further page.
+  auto* common = new QGridLayout(pnlGeneralOptions);
+  auto* extra = new QGridLayout(pnlExtraOptions);
+  common->setAlignment(Qt::AlignTop);
+  extra->setAlignment(Qt::AlignTop);
   int row = 0;
   auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
-    b = new QCheckBox(QString::fromUtf8(caption), page);
+    b = new QCheckBox(QString::fromUtf8(caption), pnlExtraOptions);
     b->setObjectName(name);
-    grid->addWidget(b, row / 2, row % 2);
+    extra->addWidget(b, row / 2, row % 2);
     ++row;
     optionBoxes_[name] = b;
     pairedOptionBoxes_.push_back(b);
   };
+  int place = 0;
+  AddTicketOptionBoxes(pnlGeneralOptions, common, place);
+  for (auto [name, caption] : {std::pair{"CheckBoxShowDropOpen", "使用反向开仓功能"},
+                               std::pair{"CheckBoxShowDropTodayDrop", "使用平仓+平今功能"}}) {
+    auto* b = new QCheckBox(QString::fromUtf8(caption), pnlGeneralOptions);
+    b->setObjectName(name);
+    common->addWidget(b, place / 2, place % 2);
+    ++place;
+    optionBoxes_[name] = b;
+    pairedOptionBoxes_.push_back(b);
+  }
   for (const ImmediateOption& o : kImmediateOptions) {
     QCheckBox* b = nullptr;
     box(b, o.Box, o.Caption);
   }
-  AddTicketOptionBoxes(page, grid, row);
-  for (auto [name, caption] : {std::pair{"CheckBoxShowDropOpen", "使用反向开仓功能"},
-                               std::pair{"CheckBoxShowDropTodayDrop", "使用平仓+平今功能"}}) {
-    QCheckBox* b = nullptr;
-    box(b, name, caption);
-  }
   box(chkshownewCombinBtn, "chkshownewCombinBtn", "显示通用委托按钮");
   box(CheckBoxCombinePrice, "CheckBoxCombinePrice", "行情关联(点击买价、买量、卖价、卖量是否传递到委托界面)");
   box(chkLockScreen, "chkLockScreen", "启用自动锁屏");
-  edtLockTime = new QLineEdit(page);
+  QWidget* page = pnlExtraOptions;
+  // "系统等待" [minutes] "分钟后自动锁屏": the up-down and the buttons join the line later.
+  auto* lockLine = new QWidget(page);
+  lockLine->setObjectName("pnlLockTime");
+  auto* lock = new QHBoxLayout(lockLine);
+  lock->setContentsMargins(0, 0, 0, 0);
+  edtLockTime = new QLineEdit(lockLine);
   edtLockTime->setObjectName("edtLockTime");
-  grid->addWidget(edtLockTime, row / 2 + 1, 0);
+  edtLockTime->setFixedWidth(48);
+  lock->addWidget(new QLabel(QString::fromUtf8("系统等待"), lockLine));
+  lock->addWidget(edtLockTime);
+  lock->addWidget(new QLabel(QString::fromUtf8("分钟后自动锁屏"), lockLine));
+  lock->addStretch(1);
+  extra->addWidget(lockLine, row / 2 + 1, 0, 1, 2);
   rbFundJour = new QRadioButton(QString::fromUtf8("资金流水"), page);
   rbAllJour = new QRadioButton(QString::fromUtf8("全部流水"), page);
-  grid->addWidget(rbFundJour, row / 2 + 2, 0);
-  grid->addWidget(rbAllJour, row / 2 + 2, 1);
-  edtSoundTime = new QLineEdit(page);
+  extra->addWidget(rbFundJour, row / 2 + 2, 0);
+  extra->addWidget(rbAllJour, row / 2 + 2, 1);
+  auto* soundLine = new QWidget(page);
+  soundLine->setObjectName("pnlSoundTime");
+  auto* sound = new QHBoxLayout(soundLine);
+  sound->setContentsMargins(0, 0, 0, 0);
+  edtSoundTime = new QLineEdit(soundLine);
   edtSoundTime->setObjectName("edtSoundTime");
-  auto* save = new QPushButton(QString::fromUtf8("保存"), page);
+  edtSoundTime->setFixedWidth(48);
+  auto* save = new QPushButton(QString::fromUtf8("保存"), soundLine);
   save->setObjectName("btnSaveSoundTime");
-  grid->addWidget(edtSoundTime, row / 2 + 3, 0);
-  grid->addWidget(save, row / 2 + 3, 1);
+  sound->addWidget(new QLabel(QString::fromUtf8("连续两次声音之间的播放时间间隔需大于"), soundLine));
+  sound->addWidget(edtSoundTime);
+  sound->addWidget(new QLabel(QString::fromUtf8("秒"), soundLine));
+  sound->addWidget(save);
+  sound->addStretch(1);
+  extra->addWidget(soundLine, row / 2 + 3, 0, 1, 2);
   connect(save, &QPushButton::clicked, this, [this] {
     bool ok = false;
     int seconds = edtSoundTime->text().toInt(&ok);
