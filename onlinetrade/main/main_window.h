@@ -213,6 +213,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void LoadSettings();
   void ApplyGeometry();
   void BuildOptionBoxes();
+  void ConnectImmediateOptionBoxes();
   // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
   void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
   void ConnectTicketOptionBoxes();

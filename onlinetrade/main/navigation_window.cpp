@@ -519,7 +519,8 @@ void TfrmMain::BuildQuickCodePages() {
   QWidget* options = pnlGeneralOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
   auto build = [&](bool products) {
-    QWidget* page = Page(products ? "TabSheet5" : "TabSheet4");
+    QWidget* page =
+        ScrolledPanel(Page(products ? "TabSheet5" : "TabSheet4"), products ? "pnlQuickCodeType" : "pnlQuickCode");
     auto* g = new QGridLayout(page);
     auto& edits = products ? edtQuickCodeType : edtQuickCode;
     const auto& values = products ? settings_.QuickProducts : settings_.QuickCodes;
