@@ -38,6 +38,23 @@ const ImmediateOption kImmediateOptions[] = {
      &ClientSettings::bNotClearCommEntrustData},
 };
 
+// A line that reads as a sentence with a short number edit inside it, left-aligned.
+QWidget* EditLine(QWidget* page, const char* name, QLineEdit*& edit, const char* editName, const char* before,
+                  const char* after, QHBoxLayout*& layout) {
+  auto* line = new QWidget(page);
+  line->setObjectName(name);
+  layout = new QHBoxLayout(line);
+  layout->setContentsMargins(0, 0, 0, 0);
+  edit = new QLineEdit(line);
+  edit->setObjectName(editName);
+  edit->setFixedWidth(48);
+  layout->addWidget(new QLabel(QString::fromUtf8(before), line));
+  layout->addWidget(edit);
+  layout->addWidget(new QLabel(QString::fromUtf8(after), line));
+  layout->addStretch(1);
+  return line;
+}
+
 }  // namespace
 
 void TfrmMain::BuildOptionBoxes() {
@@ -75,36 +92,19 @@ void TfrmMain::BuildOptionBoxes() {
   box(chkLockScreen, "chkLockScreen", "启用自动锁屏");
   QWidget* page = pnlExtraOptions;
   // "系统等待" [minutes] "分钟后自动锁屏": the up-down and the buttons join the line later.
-  auto* lockLine = new QWidget(page);
-  lockLine->setObjectName("pnlLockTime");
-  auto* lock = new QHBoxLayout(lockLine);
-  lock->setContentsMargins(0, 0, 0, 0);
-  edtLockTime = new QLineEdit(lockLine);
-  edtLockTime->setObjectName("edtLockTime");
-  edtLockTime->setFixedWidth(48);
-  lock->addWidget(new QLabel(QString::fromUtf8("系统等待"), lockLine));
-  lock->addWidget(edtLockTime);
-  lock->addWidget(new QLabel(QString::fromUtf8("分钟后自动锁屏"), lockLine));
-  lock->addStretch(1);
-  extra->addWidget(lockLine, row / 2 + 1, 0, 1, 2);
+  QHBoxLayout* lock = nullptr;
+  extra->addWidget(EditLine(page, "pnlLockTime", edtLockTime, "edtLockTime", "系统等待", "分钟后自动锁屏", lock),
+                   row / 2 + 1, 0, 1, 2);
   rbFundJour = new QRadioButton(QString::fromUtf8("资金流水"), page);
   rbAllJour = new QRadioButton(QString::fromUtf8("全部流水"), page);
   extra->addWidget(rbFundJour, row / 2 + 2, 0);
   extra->addWidget(rbAllJour, row / 2 + 2, 1);
-  auto* soundLine = new QWidget(page);
-  soundLine->setObjectName("pnlSoundTime");
-  auto* sound = new QHBoxLayout(soundLine);
-  sound->setContentsMargins(0, 0, 0, 0);
-  edtSoundTime = new QLineEdit(soundLine);
-  edtSoundTime->setObjectName("edtSoundTime");
-  edtSoundTime->setFixedWidth(48);
+  QHBoxLayout* sound = nullptr;
+  QWidget* soundLine = EditLine(page, "pnlSoundTime", edtSoundTime, "edtSoundTime",
+                                "连续两次声音之间的播放时间间隔需大于", "秒", sound);
   auto* save = new QPushButton(QString::fromUtf8("保存"), soundLine);
   save->setObjectName("btnSaveSoundTime");
-  sound->addWidget(new QLabel(QString::fromUtf8("连续两次声音之间的播放时间间隔需大于"), soundLine));
-  sound->addWidget(edtSoundTime);
-  sound->addWidget(new QLabel(QString::fromUtf8("秒"), soundLine));
-  sound->addWidget(save);
-  sound->addStretch(1);
+  sound->insertWidget(sound->count() - 1, save);
   extra->addWidget(soundLine, row / 2 + 3, 0, 1, 2);
   connect(save, &QPushButton::clicked, this, [this] {
     bool ok = false;
