@@ -82,6 +82,9 @@ constexpr PageDef kConfigPages[] = {
     {"TabSSoundConfig", "声音提醒"},   {"TabSAutoUpgrade", "在线升级"},  {"TabSLogin", "登录信息"},
     {"TabSNewCombine", "组合行情设置"},
 };
+constexpr PageDef kGeneralPages[] = {
+    {"TabSheet4", "快捷合约 "}, {"TabSheet5", "快捷品种"}, {"tsCommonOptions", "常用设置"}, {"tsExtraOptions", "附加设置"},
+};
 constexpr PageDef kQuotePages[] = {
     {"TabSSelectedPrice", "自选行情"}, {"TabSShPrice", "上海"}, {"TabSDlPrice", "大连"},
     {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
@@ -90,30 +93,6 @@ constexpr PageDef kQuotePages[] = {
 constexpr const char* kTradingPasswordPages[] = {"TabsEntrust",    "TabsQueryEntrust", "TabsQueryReal",
                                                  "TabsPreEntrust", "TabSModiPass",     "TabSConfig",
                                                  "TabSClientReport"};
-
-// Option boxes that store their value the moment they are clicked.
-struct ImmediateOption {
-  const char* Box;
-  const char* Caption;
-  const char* Key;
-  bool ClientSettings::*Flag;
-};
-const ImmediateOption kImmediateOptions[] = {
-    {"chkCombainOrderNotClearLastData", "代理委托不清空上次委托数据", "bCombineOrderNotClearLastOrderData",
-     &ClientSettings::bCombineOrderNotClearLastOrderData},
-    {"chkbatchOrderNotClearLastData", "批量委托不清空上次委托数据", "bbatchOrderNotClearLastOrderData",
-     &ClientSettings::bbatchOrderNotClearLastOrderData},
-    {"CheckDouClickPickPrice", "双击拾取价格", "bCheckDoubleClickPickPrice", &ClientSettings::bCheckDoubleClickPickPrice},
-    {"chkpnlHintexchange", "隐藏委托提示栏", "bchkpnlHintexchange", &ClientSettings::bchkpnlHintexchange},
-    {"chkTray", "最小化为托盘图标", "bshowTray", &ClientSettings::bshowTray},
-    {"chkEntrustHint", "委托确认再次提示", "bEntrustHint", &ClientSettings::bEntrustHint},
-    {"chkPreEntrstPageTransEntrustPage", "预埋单发送完不切换到委托界面", "bPreEntrustPageTransEntrstPage",
-     &ClientSettings::bPreEntrustPageTransEntrstPage},
-    {"chkPickOrderToNewEntrust", "通用委托打开后委托拾取到通用委托中", "bPickOrderToNewEntrust",
-     &ClientSettings::bPickOrderToNewEntrust},
-    {"chkCommNotClearlastOrderData", "通用委托不清空上次委托数据", "bNotClearCommEntrustData",
-     &ClientSettings::bNotClearCommEntrustData},
-};
 
 QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
@@ -327,8 +306,13 @@ void TfrmMain::BuildWidgets() {
   PageControlConfig = new QTabWidget(config);
   configLayout->addWidget(PageControlConfig);
   for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
-  pnlGeneralOptions = ScrolledPanel(Page("TabSheet3"), "pnlGeneralOptions");
-  BuildOptionBoxes(pnlGeneralOptions);
+  PageControlGeneral = new QTabWidget(Page("TabSheet3"));
+  PageControlGeneral->setObjectName("PageControlGeneral");
+  (new QVBoxLayout(Page("TabSheet3")))->addWidget(PageControlGeneral);
+  for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Name, p.Caption);
+  pnlGeneralOptions = ScrolledPanel(Page("tsCommonOptions"), "pnlGeneralOptions");
+  pnlExtraOptions = ScrolledPanel(Page("tsExtraOptions"), "pnlExtraOptions");
+  BuildOptionBoxes();
 
   QWidget* hold = Page("TabsHold");
   auto* holdLayout = new QVBoxLayout(hold);
@@ -374,52 +358,6 @@ void TfrmMain::BuildWidgets() {
   connect(&TimrReconnect, &QTimer::timeout, this, [this] {
     session_.TimrReconnectTimer();
     SyncFromModel();
-  });
-}
-
-void TfrmMain::BuildOptionBoxes(QWidget* page) {
-  auto* grid = new QGridLayout(page);
-  int row = 0;
-  auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
-    b = new QCheckBox(QString::fromUtf8(caption), page);
-    b->setObjectName(name);
-    grid->addWidget(b, row / 2, row % 2);
-    ++row;
-    optionBoxes_[name] = b;
-    pairedOptionBoxes_.push_back(b);
-  };
-  for (const ImmediateOption& o : kImmediateOptions) {
-    QCheckBox* b = nullptr;
-    box(b, o.Box, o.Caption);
-  }
-  AddTicketOptionBoxes(page, grid, row);
-  for (auto [name, caption] : {std::pair{"CheckBoxShowDropOpen", "使用反向开仓功能"},
-                               std::pair{"CheckBoxShowDropTodayDrop", "使用平仓+平今功能"}}) {
-    QCheckBox* b = nullptr;
-    box(b, name, caption);
-  }
-  box(chkshownewCombinBtn, "chkshownewCombinBtn", "显示通用委托按钮");
-  box(CheckBoxCombinePrice, "CheckBoxCombinePrice", "行情关联(点击买价、买量、卖价、卖量是否传递到委托界面)");
-  box(chkLockScreen, "chkLockScreen", "启用自动锁屏");
-  edtLockTime = new QLineEdit(page);
-  edtLockTime->setObjectName("edtLockTime");
-  grid->addWidget(edtLockTime, row / 2 + 1, 0);
-  rbFundJour = new QRadioButton(QString::fromUtf8("资金流水"), page);
-  rbAllJour = new QRadioButton(QString::fromUtf8("全部流水"), page);
-  grid->addWidget(rbFundJour, row / 2 + 2, 0);
-  grid->addWidget(rbAllJour, row / 2 + 2, 1);
-  edtSoundTime = new QLineEdit(page);
-  edtSoundTime->setObjectName("edtSoundTime");
-  auto* save = new QPushButton(QString::fromUtf8("保存"), page);
-  save->setObjectName("btnSaveSoundTime");
-  grid->addWidget(edtSoundTime, row / 2 + 3, 0);
-  grid->addWidget(save, row / 2 + 3, 1);
-  connect(save, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    int seconds = edtSoundTime->text().toInt(&ok);
-    if (!ok || seconds < 1) edtSoundTime->setText("1");
-    settings_.PlaySoundTime = edtSoundTime->text().toStdString();
-    WriteClientIniString(clientIni_, "configs", "PlaySoundTime", settings_.PlaySoundTime);
   });
 }
 
@@ -485,14 +423,7 @@ void TfrmMain::LoadSettings() {
   FillFixedCombos();
   model_.Ctl("EdtCurVer").Text = options_.FileVersion;
   model_.Ctl("EdtNewVer").Text = op_.ServerClientVersion;
-  for (const ImmediateOption& o : kImmediateOptions) {
-    QCheckBox* b = OptionBox(o.Box);
-    b->setChecked(settings_.*o.Flag);
-    connect(b, &QCheckBox::toggled, this, [this, o](bool on) {
-      settings_.*o.Flag = on;
-      WriteClientIniBool(clientIni_, "configs", o.Key, on);
-    });
-  }
+  ConnectImmediateOptionBoxes();
   rbFundJour->setChecked(settings_.sQueryMode == "1");
   rbAllJour->setChecked(settings_.sQueryMode != "1");
   connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {

@@ -212,7 +212,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ApplyRights();
   void LoadSettings();
   void ApplyGeometry();
-  void BuildOptionBoxes(QWidget* page);
+  void BuildOptionBoxes();
+  void ConnectImmediateOptionBoxes();
   // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
   void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
   void ConnectTicketOptionBoxes();
@@ -298,8 +299,11 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QTabWidget* PageControlPrice = nullptr;
   QWidget* pnlEntrustBottom = nullptr;
   QWidget* pnlFund = nullptr;
-  // The general settings page's options, scrolled when the page is shorter than they need.
+  // The general settings page's sub-pages; the common and the further options are scrolled when
+  // the page is shorter than they need.
+  QTabWidget* PageControlGeneral = nullptr;
   QWidget* pnlGeneralOptions = nullptr;
+  QWidget* pnlExtraOptions = nullptr;
   QWidget* pnlHold = nullptr;
   QWidget* PnlStatus = nullptr;
   QLabel *pnlTradeIp = nullptr, *Panel41 = nullptr, *pnlSocketStatus = nullptr, *pnlHint = nullptr,

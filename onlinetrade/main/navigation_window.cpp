@@ -243,7 +243,7 @@ void TfrmMain::BuildTicketLayoutPage() {
   row->addWidget(buttons, 0, Qt::AlignTop);
   if (GroupBoxEntrustAmountLimited) row->addWidget(GroupBoxEntrustAmountLimited, 1);
 
-  QWidget* options = pnlGeneralOptions;
+  QWidget* options = pnlExtraOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
   ChkAlphaBlend = new QCheckBox(U("窗体透明度"), options);
   ChkAlphaBlend->setObjectName("ChkAlphaBlend");
@@ -518,13 +518,9 @@ std::string TfrmMain::BtnSoundPlayClick(int row) {
 void TfrmMain::BuildQuickCodePages() {
   QWidget* options = pnlGeneralOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
-  auto* tabs = new QTabWidget(options);
-  tabs->setObjectName("PageControlQuickCode");
-  if (grid) grid->addWidget(tabs, grid->rowCount(), 0, 1, 2);
   auto build = [&](bool products) {
-    auto* page = new QWidget(tabs);
-    page->setObjectName(products ? "TabSheet5" : "TabSheet4");
-    tabs->addTab(page, U(products ? "快捷品种" : "快捷合约 "));
+    QWidget* page =
+        ScrolledPanel(Page(products ? "TabSheet5" : "TabSheet4"), products ? "pnlQuickCodeType" : "pnlQuickCode");
     auto* g = new QGridLayout(page);
     auto& edits = products ? edtQuickCodeType : edtQuickCode;
     const auto& values = products ? settings_.QuickProducts : settings_.QuickCodes;
@@ -539,6 +535,8 @@ void TfrmMain::BuildQuickCodePages() {
     save->setObjectName(products ? "btnQucikCodeTypeSave" : "btnQucikCodeSave");
     save->setEnabled(false);
     g->addWidget(save, 5, 3);
+    g->setRowStretch(6, 1);
+    g->setColumnStretch(4, 1);
     (products ? btnQucikCodeTypeSave : btnQucikCodeSave) = save;
     for (QLineEdit* e : edits) connect(e, &QLineEdit::textEdited, save, [save] { save->setEnabled(true); });
     connect(save, &QPushButton::clicked, this, [this, products] { btnQucikCodeSaveClick(products); });

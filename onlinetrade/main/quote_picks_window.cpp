@@ -208,7 +208,7 @@ void TfrmMain::dxTreeListPriceSelectedDblClick(int list) {
 // --- option boxes ---
 
 void TfrmMain::BuildQuoteOptionBoxes() {
-  QWidget* page = pnlGeneralOptions;
+  QWidget* page = pnlExtraOptions;
   auto* grid = page ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
   if (!grid) return;
   int row = grid->rowCount();

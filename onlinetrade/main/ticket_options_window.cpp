@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 
+#include <map>
+
 #include "onlinetrade/main/main_window.h"
 
 namespace deltrex {
@@ -39,14 +41,15 @@ void TfrmMain::AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place
   }
 }
 
-// A box the login or the program does not offer leaves no hole in the page.
+// A box the login or the program does not offer leaves no hole in its page.
 void TfrmMain::ReflowOptionBoxes() {
-  auto* grid = qobject_cast<QGridLayout*>(pnlGeneralOptions->layout());
-  if (!grid) return;
-  int place = 0;
+  std::map<QGridLayout*, int> places;
   for (QCheckBox* b : pairedOptionBoxes_) {
+    auto* grid = qobject_cast<QGridLayout*>(b->parentWidget()->layout());
+    if (!grid) continue;
     grid->removeWidget(b);
     if (b->isHidden()) continue;
+    int& place = places[grid];
     grid->addWidget(b, place / 2, place % 2);
     ++place;
   }

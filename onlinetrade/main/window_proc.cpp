@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/stored_text.h"
@@ -307,40 +308,39 @@ void TfrmMain::TrayExitProgram() { close(); }
 // --- idle lock ---
 
 void TfrmMain::BuildLockSettings() {
-  auto* grid = qobject_cast<QGridLayout*>(edtLockTime->parentWidget()->layout());
-  QWidget* page = edtLockTime->parentWidget();
+  QWidget* row = edtLockTime->parentWidget();
+  QWidget* page = row->parentWidget();
+  auto* grid = qobject_cast<QGridLayout*>(page->layout());
+  auto* line = qobject_cast<QHBoxLayout*>(row->layout());
   edtLockTime->setMaxLength(3);
   // Digits only, as the key filter of the minutes edit lets through.
   edtLockTime->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edtLockTime));
-  auto* row = new QWidget(page);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
   ud1 = new QWidget(row);
   ud1->setObjectName("ud1");
-  auto* arrows = new QHBoxLayout(ud1);
+  auto* arrows = new QVBoxLayout(ud1);
   arrows->setContentsMargins(0, 0, 0, 0);
+  arrows->setSpacing(0);
   for (bool up : {true, false}) {
     auto* b = new QToolButton(ud1);
     b->setObjectName(up ? "ud1Up" : "ud1Down");
     b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+    b->setFixedSize(16, 11);
     arrows->addWidget(b);
     connect(b, &QToolButton::clicked, this, [this, up] { ud1Click(up); });
   }
-  line->addWidget(ud1);
+  // The arrows step the minutes, so they sit right beside the edit.
+  line->insertWidget(line->indexOf(edtLockTime) + 1, ud1);
   btnSaveLockScreen = new QPushButton(QString::fromUtf8("保存"), row);
   btnSaveLockScreen->setObjectName("btnSaveLockScreen");
   btnLockScreen = new QPushButton(QString::fromUtf8("锁屏"), row);
   btnLockScreen->setObjectName("btnLockScreen");
-  line->addWidget(btnSaveLockScreen);
-  line->addWidget(btnLockScreen);
+  const int stretch = line->count() - 1;   // the buttons go before the line's closing stretch
+  line->insertWidget(stretch, btnSaveLockScreen);
+  line->insertWidget(stretch + 1, btnLockScreen);
   chkExternalOrders = new QCheckBox(QString::fromUtf8("其他程序的委托直接发出"), page);
   chkExternalOrders->setObjectName("chkExternalOrders");
   chkExternalOrders->setChecked(externalOrdersDirect_);
-  if (grid) {
-    int r = grid->rowCount();
-    grid->addWidget(row, r, 0, 1, 2);
-    grid->addWidget(chkExternalOrders, r + 1, 0, 1, 2);
-  }
+  if (grid) grid->addWidget(chkExternalOrders, grid->rowCount(), 0, 1, 2);
   ud1->setEnabled(chkLockScreen->isChecked());
   connect(chkLockScreen, &QCheckBox::toggled, ud1, &QWidget::setEnabled);
   connect(btnSaveLockScreen, &QPushButton::clicked, this, [this] { btnSaveLockScreenClick(); });

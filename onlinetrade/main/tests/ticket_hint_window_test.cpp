@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <variant>
+#include <vector>
+
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
@@ -281,6 +284,78 @@ TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsSto
   Shown("");
   EXPECT_TRUE(window->findChild<QCheckBox*>("chkShdlshijia")->isHidden());
   EXPECT_EQ(place("chkAutoorderToHold"), offered);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+// 一般设置 is split into its four sub-pages, each holding its own controls, and the lock time and
+// the sound gap read as sentences with their edit inside.
+TEST_F(TicketHintWindow, TheGeneralSettingsSubPagesHoldTheirControlsUnderTheirCaptions) {
+  plat::testing::MessageBoxRecorder boxes;
+  TfrmMain& w = Shown("");
+  auto* general = w.findChild<QTabWidget*>("PageControlGeneral");
+  ASSERT_NE(general, nullptr);
+  EXPECT_TRUE(w.Page("TabSheet3")->isAncestorOf(general));
+  const struct SubPage {
+    const char* page;
+    const char* caption;
+    std::vector<const char*> controls;
+  } pages[] = {
+      {"TabSheet4", "快捷合约 ", {"edtQuickCode0", "edtQuickCode9", "btnQucikCodeSave"}},
+      {"TabSheet5", "快捷品种", {"edtQuickCodeType0", "edtQuickCodeType9", "btnQucikCodeTypeSave"}},
+      {"tsCommonOptions", "常用设置",
+       {"chkShowDefauBuySal", "chkShdlshijia", "chkAutoorderToHold", "chkNotClearlastOrderData",
+        "chkOpenAutoFitDropParmeter", "CheckBoxSHowHedge", "ChkBoxDoubleClickWithdrw", "CheckBoxWithdrwEntrust",
+        "CheckBoxAllBatchChangePage", "CheckBoxShowDropOpen", "CheckBoxShowDropTodayDrop", "CheckBoxQiuckCode",
+        "CheckBoxQiuckCodeType"}},
+      {"tsExtraOptions", "附加设置",
+       {"chkCombainOrderNotClearLastData", "chkbatchOrderNotClearLastData", "CheckDouClickPickPrice",
+        "chkpnlHintexchange", "chkTray", "chkEntrustHint", "chkPreEntrstPageTransEntrustPage",
+        "chkPickOrderToNewEntrust", "chkCommNotClearlastOrderData", "chkshownewCombinBtn", "CheckBoxCombinePrice",
+        "chkLockScreen", "edtLockTime", "ud1", "btnSaveLockScreen", "btnLockScreen", "edtSoundTime",
+        "btnSaveSoundTime", "ChkAlphaBlend", "TrackBar", "chkEntrustPriceChange", "chkFlashPrice",
+        "chkPriceListCount", "chkTransSHDLPrice", "chkExternalOrders"}},
+  };
+  ASSERT_EQ(general->count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const SubPage& p = pages[i];
+    SCOPED_TRACE(p.page);
+    EXPECT_EQ(general->widget(i), w.Page(p.page));
+    EXPECT_EQ(general->tabText(i), QString::fromUtf8(p.caption));
+    for (const char* name : p.controls) {
+      auto* c = w.findChild<QWidget*>(name);
+      ASSERT_NE(c, nullptr) << name;
+      for (const SubPage& other : pages)
+        EXPECT_EQ(w.Page(other.page)->isAncestorOf(c), &other == &p) << name << " on " << other.page;
+    }
+  }
+
+  // Shown as the user opens the page: each part of a line stands just right of the one before.
+  ASSERT_TRUE(testing::BringToFront(w.Page("tsExtraOptions")));
+  QApplication::processEvents();
+  auto line = [&](QWidget* edit, std::vector<std::variant<const char*, QWidget*>> parts) {
+    QWidget* row = edit->parentWidget();
+    QWidget* previous = nullptr;
+    for (const auto& part : parts) {
+      QWidget* now = std::holds_alternative<QWidget*>(part) ? std::get<QWidget*>(part) : nullptr;
+      if (!now)
+        for (auto* l : row->findChildren<QLabel*>())
+          if (l->text() == QString::fromUtf8(std::get<const char*>(part))) now = l;
+      ASSERT_NE(now, nullptr) << (now ? "" : std::get<const char*>(part));
+      EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString();
+      if (previous) {
+        const int gap = now->geometry().left() - previous->geometry().right();
+        EXPECT_GT(gap, 0) << now->objectName().toStdString();
+        EXPECT_LT(gap, 16) << now->objectName().toStdString();
+        EXPECT_TRUE(now->geometry().top() <= previous->geometry().bottom() &&
+                    previous->geometry().top() <= now->geometry().bottom());
+      }
+      previous = now;
+    }
+  };
+  auto* minutes = w.findChild<QLineEdit*>("edtLockTime");
+  line(minutes, {"系统等待", minutes, w.findChild<QWidget*>("ud1"), "分钟后自动锁屏"});
+  auto* gap = w.findChild<QLineEdit*>("edtSoundTime");
+  line(gap, {"连续两次声音之间的播放时间间隔需大于", gap, "秒", w.findChild<QWidget*>("btnSaveSoundTime")});
   EXPECT_EQ(boxes.count(), 0u);
 }
 
