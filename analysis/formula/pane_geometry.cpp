@@ -9,8 +9,6 @@
 namespace zenterm {
 namespace {
 
-constexpr double kFarPixel = 1 << 20;
-
 bool Holds(const void* buffer, std::size_t bytes) { return buffer && MemSize(buffer) >= bytes; }
 
 bool IsValueStyle(std::uint8_t style) {
@@ -19,11 +17,6 @@ bool IsValueStyle(std::uint8_t style) {
 }
 
 }  // namespace
-
-int ClampToPixel(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
-}
 
 int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed) {
   const int t = ClampToPixel(scale * (value - minimum));

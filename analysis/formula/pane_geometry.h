@@ -4,6 +4,8 @@
 // the value axis all place things through it. Pure arithmetic: no drawing. GUI thread.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -19,8 +21,13 @@ inline constexpr int kPaneHeaderHeight = 17;
 
 // A double turned into a pixel coordinate: truncated toward zero and held within a million
 // pixels of the origin, so far-off values still give an int the drawing calls accept. Not a
-// number gives 0; callers keep such values away from the geometry.
-int ClampToPixel(double v);
+// number gives 0; callers keep such values away from the geometry. Inline: every point of every
+// painter goes through it.
+inline int ClampToPixel(double v) {
+  constexpr double kFarPixel = 1 << 20;
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
+}
 
 // The row of value in a pane: bottom - t, or top + 17 + t when reversed, where
 // t = trunc(scale x (value - minimum)).
