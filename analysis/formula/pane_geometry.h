@@ -31,7 +31,10 @@ inline int ClampToPixel(double v) {
 
 // The row of value in a pane: bottom - t, or top + 17 + t when reversed, where
 // t = trunc(scale x (value - minimum)).
-int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed);
+inline int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed) {
+  const int t = ClampToPixel(scale * (value - minimum));
+  return reversed ? pane.top + kPaneHeaderHeight + t : pane.bottom - t;
+}
 
 // One pane as the chart describes it to every range, hit-test and painting call.
 struct PaneGeometry {
@@ -59,9 +62,11 @@ struct PaneGeometry {
 
   // Left edge, right edge (left + trunc(bar width)) and centre of the slot at chart position
   // slot; positions left of the window give points left of the pane.
-  int SlotLeft(double slot) const;
+  int SlotLeft(double slot) const { return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap); }
   int SlotRight(double slot) const { return SlotLeft(slot) + ClampToPixel(barWidth); }
-  int SlotCentre(double slot) const;
+  int SlotCentre(double slot) const {
+    return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap + barWidth * 0.5);
+  }
   // The row of v; false for a value that is not a finite number.
   bool RowOf(double v, int& row) const;
   int Row(double v) const { return ValueToY(v, Scale(), min, rect, reversed); }
