@@ -10,8 +10,6 @@
 namespace zenterm {
 namespace {
 
-constexpr double kFarPixel = 1 << 20;
-
 bool Holds(const void* buffer, std::size_t bytes) { return buffer && MemSize(buffer) >= bytes; }
 
 bool IsValueStyle(std::uint8_t style) {
@@ -20,16 +18,6 @@ bool IsValueStyle(std::uint8_t style) {
 }
 
 }  // namespace
-
-int ClampToPixel(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
-}
-
-int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed) {
-  const int t = ClampToPixel(scale * (value - minimum));
-  return reversed ? pane.top + kPaneHeaderHeight + t : pane.bottom - t;
-}
 
 bool PaneGeometry::CanPlace() const {
   if (PlotHeight() <= 0) return false;
@@ -40,14 +28,6 @@ bool PaneGeometry::CanPlace() const {
 std::uint32_t PaneGeometry::WindowEnd() const {
   const std::uint64_t end = std::uint64_t{first} + visible;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, slotCount));
-}
-
-int PaneGeometry::SlotLeft(double slot) const {
-  return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap);
-}
-
-int PaneGeometry::SlotCentre(double slot) const {
-  return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap + barWidth * 0.5);
 }
 
 bool PaneGeometry::RowOf(double v, int& row) const {

@@ -4,6 +4,8 @@
 // the value axis all place things through it. Pure arithmetic: no drawing. GUI thread.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -19,12 +21,20 @@ inline constexpr int kPaneHeaderHeight = 17;
 
 // A double turned into a pixel coordinate: truncated toward zero and held within a million
 // pixels of the origin, so far-off values still give an int the drawing calls accept. Not a
-// number gives 0; callers keep such values away from the geometry.
-int ClampToPixel(double v);
+// number gives 0; callers keep such values away from the geometry. Inline: every point of every
+// painter goes through it.
+inline int ClampToPixel(double v) {
+  constexpr double kFarPixel = 1 << 20;
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
+}
 
 // The row of value in a pane: bottom - t, or top + 17 + t when reversed, where
 // t = trunc(scale x (value - minimum)).
-int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed);
+inline int ValueToY(double value, double scale, double minimum, const plat::RECT& pane, bool reversed) {
+  const int t = ClampToPixel(scale * (value - minimum));
+  return reversed ? pane.top + kPaneHeaderHeight + t : pane.bottom - t;
+}
 
 // One pane as the chart describes it to every range, hit-test and painting call.
 struct PaneGeometry {
@@ -52,9 +62,11 @@ struct PaneGeometry {
 
   // Left edge, right edge (left + trunc(bar width)) and centre of the slot at chart position
   // slot; positions left of the window give points left of the pane.
-  int SlotLeft(double slot) const;
+  int SlotLeft(double slot) const { return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap); }
   int SlotRight(double slot) const { return SlotLeft(slot) + ClampToPixel(barWidth); }
-  int SlotCentre(double slot) const;
+  int SlotCentre(double slot) const {
+    return rect.left + ClampToPixel((slot - first) * (barWidth + barGap) + barGap + barWidth * 0.5);
+  }
   // The row of v; false for a value that is not a finite number.
   bool RowOf(double v, int& row) const;
   int Row(double v) const { return ValueToY(v, Scale(), min, rect, reversed); }

@@ -4,13 +4,6 @@
 
 namespace zenterm {
 
-// The platform's DIB sections keep their rows top-down, so picture row y is memory row y. A
-// bottom-up section would put it at memory row height - 1 - y; only this function would change.
-std::uint8_t* DibPixels::RowPtr(int y) const {
-  if (!bits_ || y < 0 || y >= height_) return nullptr;
-  return bits_ + static_cast<std::ptrdiff_t>(y) * stride_;
-}
-
 bool EDibBitmap::Resize(plat::HDC dc, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);

@@ -26,8 +26,14 @@ class DibPixels {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // The bytes of picture row y (0 the top); null outside the picture.
-  std::uint8_t* RowPtr(int y) const;
+  // The bytes of picture row y (0 the top); null outside the picture. The platform's DIB
+  // sections keep their rows top-down, so picture row y is memory row y. A bottom-up section
+  // would put it at memory row height - 1 - y; only this function would change. Inline, since
+  // the painters ask it for every pixel.
+  std::uint8_t* RowPtr(int y) const {
+    if (!bits_ || y < 0 || y >= height_) return nullptr;
+    return bits_ + static_cast<std::ptrdiff_t>(y) * stride_;
+  }
   // The three bytes (blue, green, red) of pixel (x, y); null outside the picture.
   std::uint8_t* PixelAt(int x, int y) const {
     std::uint8_t* row = x >= 0 && x < width_ ? RowPtr(y) : nullptr;

@@ -26,19 +26,18 @@ void SetPixel(const DibPixels& px, long long x, long long y, COLORREF color) {
   p[2] = static_cast<std::uint8_t>(plat::GetRValue(color));
 }
 
-// Blends the line colour into pixel (x, y) with line weight 0..255. Each channel ends between the
-// lower and the higher of line and background: a line darker than the background pulls it toward
-// the lower by the weight, a lighter one toward the higher, so a dark line on a light chart and a
-// light line on a dark chart both fade into the background.
-void BlendPixel(const DibPixels& px, long long x, long long y, COLORREF color, int lineLuma, int weight) {
-  std::uint8_t* p = PixelOf(px, x, y);
-  if (!p) return;
-  const int line[3] = {plat::GetBValue(color), plat::GetGValue(color), plat::GetRValue(color)};
-  int t = lineLuma < Luma(p[2], p[1], p[0]) ? 255 - weight : weight;
+// Blends the line colour (blue, green, red) into the pixel at p with line weight 0..255. Each
+// channel ends between the lower and the higher of line and background: a line darker than the
+// background pulls it toward the lower by the weight, a lighter one toward the higher, so a dark
+// line on a light chart and a light line on a dark chart both fade into the background. The
+// integer division rounds down as the former floating one did: t x (hi - lo) / 255 is never
+// within 1/255 of the next integer unless it is one.
+inline void BlendAt(std::uint8_t* p, const int line[3], int lineLuma, int weight) {
+  const int t = lineLuma < Luma(p[2], p[1], p[0]) ? 255 - weight : weight;
   for (int c = 0; c < 3; ++c) {
-    int lo = std::min<int>(line[c], p[c]);
-    int hi = std::max<int>(line[c], p[c]);
-    p[c] = static_cast<std::uint8_t>(lo + t * (hi - lo) / 255.0);
+    const int lo = std::min<int>(line[c], p[c]);
+    const int hi = std::max<int>(line[c], p[c]);
+    p[c] = static_cast<std::uint8_t>(lo + t * (hi - lo) / 255);
   }
 }
 
@@ -63,7 +62,10 @@ void ReadDibPixel(const EDibBitmap& bitmap, int x, int y, int& red, int& green, 
 }
 
 void DrawLineAA(const EDibBitmap& bitmap, int x0, int y0, int x1, int y1, COLORREF color) {
-  DibPixels px = bitmap.Pixels();
+  DrawLineAA(bitmap.Pixels(), x0, y0, x1, y1, color);
+}
+
+void DrawLineAA(const DibPixels& px, int x0, int y0, int x1, int y1, COLORREF color) {
   if (!px) return;
   // Always drawn downward, so both directions give the same pixels.
   if (y1 < y0) {
@@ -92,28 +94,33 @@ void DrawLineAA(const EDibBitmap& bitmap, int x0, int y0, int x1, int y1, COLORR
     return;
   }
 
-  const int lineLuma = Luma(plat::GetRValue(color), plat::GetGValue(color), plat::GetBValue(color));
+  const int line[3] = {plat::GetBValue(color), plat::GetGValue(color), plat::GetRValue(color)};
+  const int lineLuma = Luma(line[2], line[1], line[0]);
   // A 16-bit error accumulator: after i steps it holds (i x adj) mod 65536 and has wrapped
-  // (i x adj) / 65536 times; its high byte splits the intensity between the two pixels.
+  // (i x adj) / 65536 times; its high byte splits the intensity between the two pixels. The
+  // visible steps keep the main coordinate inside the bitmap; only the other one is tested.
   if (dx < dy) {
     const long long adj = (dx << 16) / dy;
     auto [first, last] = VisibleSteps(y0, 1, height, 1, dy - 1);
     for (long long i = first; i <= last; ++i) {
-      long long total = i * adj;
-      long long x = x0 + xstep * (total >> 16);
-      int w = static_cast<int>((total & 0xFFFF) >> 8);
-      BlendPixel(px, x, y0 + i, color, lineLuma, 255 - w);
-      BlendPixel(px, x + xstep, y0 + i, color, lineLuma, w);
+      const long long total = i * adj;
+      const long long x = x0 + xstep * (total >> 16);
+      const int w = static_cast<int>((total & 0xFFFF) >> 8);
+      std::uint8_t* row = px.RowPtr(static_cast<int>(y0 + i));
+      if (x >= 0 && x < width) BlendAt(row + 3 * x, line, lineLuma, 255 - w);
+      const long long x2 = x + xstep;
+      if (x2 >= 0 && x2 < width) BlendAt(row + 3 * x2, line, lineLuma, w);
     }
   } else {
     const long long adj = (dy << 16) / dx;
     auto [first, last] = VisibleSteps(x0, xstep, width, 1, dx - 1);
     for (long long i = first; i <= last; ++i) {
-      long long total = i * adj;
-      long long y = y0 + (total >> 16);
-      int w = static_cast<int>((total & 0xFFFF) >> 8);
-      BlendPixel(px, x0 + xstep * i, y, color, lineLuma, 255 - w);
-      BlendPixel(px, x0 + xstep * i, y + 1, color, lineLuma, w);
+      const long long total = i * adj;
+      const long long y = y0 + (total >> 16);
+      const int w = static_cast<int>((total & 0xFFFF) >> 8);
+      const std::ptrdiff_t offset = 3 * static_cast<std::ptrdiff_t>(x0 + xstep * i);
+      if (y >= 0 && y < height) BlendAt(px.RowPtr(static_cast<int>(y)) + offset, line, lineLuma, 255 - w);
+      if (y + 1 >= 0 && y + 1 < height) BlendAt(px.RowPtr(static_cast<int>(y + 1)) + offset, line, lineLuma, w);
     }
   }
   SetPixel(px, x1, y1, color);

@@ -13,5 +13,7 @@ void ReadDibPixel(const EDibBitmap& bitmap, int x, int y, int& red, int& green, 
 // between two neighbouring pixels and blended with what the bitmap holds there. Drawn the same
 // in both directions. Pixels outside the bitmap are skipped.
 void DrawLineAA(const EDibBitmap& bitmap, int x0, int y0, int x1, int y1, plat::COLORREF color);
+// The same into pixels taken once for many lines, with no GDI drawing on the bitmap in between.
+void DrawLineAA(const DibPixels& pixels, int x0, int y0, int x1, int y1, plat::COLORREF color);
 
 }  // namespace zenterm

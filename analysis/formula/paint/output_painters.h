@@ -48,7 +48,8 @@ plat::COLORREF OutputColor(const CZkIndexVariable& v, int themeKey);
 class SelectionSquares {
  public:
   explicit SelectionSquares(const OutputPaint& paint);
-  void At(int x, int y);
+  // True when it drew a square (with GDI, so pixels taken before are stale).
+  bool At(int x, int y);
 
  private:
   plat::HDC dc_;

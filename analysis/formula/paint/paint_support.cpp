@@ -20,8 +20,10 @@ plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number) {
                                           plat::FieldToUtf8(f.face, sizeof f.face)));
 }
 
-void PutPixel(const EDibBitmap& bitmap, int x, int y, plat::COLORREF color) {
-  if (std::uint8_t* p = bitmap.Pixels().PixelAt(x, y)) {
+void PutPixel(const EDibBitmap& bitmap, int x, int y, plat::COLORREF color) { PutPixel(bitmap.Pixels(), x, y, color); }
+
+void PutPixel(const DibPixels& pixels, int x, int y, plat::COLORREF color) {
+  if (std::uint8_t* p = pixels.PixelAt(x, y)) {
     p[0] = static_cast<std::uint8_t>(plat::GetBValue(color));
     p[1] = static_cast<std::uint8_t>(plat::GetGValue(color));
     p[2] = static_cast<std::uint8_t>(plat::GetRValue(color));

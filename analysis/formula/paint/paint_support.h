@@ -22,6 +22,7 @@ plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number);
 
 // Writes one pixel straight into the bitmap's memory; nothing outside the bitmap.
 void PutPixel(const EDibBitmap& bitmap, int x, int y, plat::COLORREF color);
+void PutPixel(const DibPixels& pixels, int x, int y, plat::COLORREF color);
 
 // A line from (x0, y0) up to, not including, (x1, y1) with the selected pen.
 void Line(plat::HDC dc, int x0, int y0, int x1, int y1);

@@ -46,8 +46,8 @@ SelectionSquares::SelectionSquares(const OutputPaint& paint) : dc_(paint.dc), on
   if (on_) white_.reset(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255)));
 }
 
-void SelectionSquares::At(int x, int y) {
-  if (!on_ || (any_ && x < lastX_ + 70)) return;
+bool SelectionSquares::At(int x, int y) {
+  if (!on_ || (any_ && x < lastX_ + 70)) return false;
   any_ = true;
   lastX_ = x;
   plat::POINT position{};
@@ -59,6 +59,7 @@ void SelectionSquares::At(int x, int y) {
   }
   plat::SetROP2(dc_, mode);
   plat::MoveToEx(dc_, position.x, position.y, nullptr);
+  return true;
 }
 
 void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
@@ -141,6 +142,9 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, thick, color));
   Selected<plat::HPEN> keep(p.dc, pen.get());
   SelectionSquares squares(p);
+  // Smooth lines go straight into the pixels, taken once: nothing else draws on the bitmap
+  // in between but a selection square, after which they are taken again.
+  DibPixels pixels = smooth ? p.bitmap.Pixels() : DibPixels{};
   bool inRun = false;
   plat::POINT previous{};
   for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
@@ -153,19 +157,23 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
     }
     const plat::POINT point{g.SlotCentre(slot), g.Row(value)};
     if (!inRun) {
-      PutPixel(p.bitmap, point.x, point.y, color);
+      if (smooth) {
+        PutPixel(pixels, point.x, point.y, color);
+      } else {
+        PutPixel(p.bitmap, point.x, point.y, color);
+      }
       plat::MoveToEx(p.dc, point.x, point.y, nullptr);
       inRun = true;
       previous = point;
     } else if (point.x != previous.x || point.y != previous.y) {
       if (smooth) {
-        DrawLineAA(p.bitmap, previous.x, previous.y, point.x, point.y, color);
+        DrawLineAA(pixels, previous.x, previous.y, point.x, point.y, color);
       } else {
         plat::LineTo(p.dc, point.x, point.y);
       }
       previous = point;
     }
-    squares.At(previous.x, previous.y);
+    if (squares.At(previous.x, previous.y) && smooth) pixels = p.bitmap.Pixels();
   }
 }
 
