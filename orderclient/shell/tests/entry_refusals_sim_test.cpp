@@ -254,8 +254,9 @@ TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
       const std::size_t before = boxes.count();
       w->btnEnter->click();
       EXPECT_EQ(boxes.count(), before + 1);
-      if (boxes.count() > before)
+      if (boxes.count() > before) {
         EXPECT_EQ(boxes.last().text, std::strcmp(typed, "0.5") == 0 ? "委托价格0.5小于最小变动价位1" : "价格不能为零");
+      }
       EXPECT_TRUE(w->isVisible()) << "the orders wait for a price";
     }
     w->ledPrice->setText(QString::fromStdString(original));
