@@ -7,14 +7,13 @@
 
 #include "analysis/core/mem_alloc.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/operators.h"
 #include "analysis/formula/token_eval.h"
 
 namespace zenterm {
 namespace {
 
 std::int32_t passCounter = 1;
-
-bool IsTrue(double v) { return v != 0 && !std::isnan(v); }
 
 }  // namespace
 
@@ -138,56 +137,6 @@ double CZkIndexExpression::EvalOperand(const IndexToken& token, const IndexCalcC
 }
 
 namespace {
-
-// A comparison with a NaN operand: true for >, >= and =, false for <, <= and <>.
-double CompareWithNan(std::uint8_t op) {
-  return op == IndexOpGreater || op == IndexOpGreaterEqual || op == IndexOpEqual ? 1 : 0;
-}
-
-// The operator's result. left() and right() evaluate the operands; each is called in the order
-// and only as far as the operator needs it.
-template <typename Left, typename Right>
-[[gnu::always_inline]] inline double Apply(std::uint8_t op, Left left, Right right) {
-  switch (op) {
-    case IndexOpMultiply:
-    case IndexOpAdd:
-    case IndexOpSubtract: {
-      const double l = left();
-      const double r = right();
-      return op == IndexOpMultiply ? l * r : op == IndexOpAdd ? l + r : l - r;
-    }
-    case IndexOpDivide: {
-      const double r = right();
-      if (r == 0) return 0;
-      if (std::isnan(r)) return r;
-      return left() / r;
-    }
-    case IndexOpLess:
-    case IndexOpGreater:
-    case IndexOpLessEqual:
-    case IndexOpGreaterEqual:
-    case IndexOpEqual:
-    case IndexOpNotEqual: {
-      const double l = left();
-      const double r = right();
-      if (std::isnan(l) || std::isnan(r)) return CompareWithNan(op);
-      switch (op) {
-        case IndexOpLess: return l < r;
-        case IndexOpGreater: return l > r;
-        case IndexOpLessEqual: return l <= r;
-        case IndexOpGreaterEqual: return l >= r;
-        case IndexOpEqual: return l == r;
-        default: return l != r;
-      }
-    }
-    case IndexOpAnd:
-      return IsTrue(left()) && IsTrue(right()) ? 1 : 0;
-    case IndexOpOr:
-      return IsTrue(left()) || IsTrue(right()) ? 1 : 0;
-    default:
-      return 0;
-  }
-}
 
 // The program is reduced left to right: an operator takes the two operands before it, and its
 // result stands in their place. The operands not reduced yet form a stack whose top is kept
@@ -428,10 +377,6 @@ void CZkIndexExpression::UnbindPass() {
 
 namespace {
 
-// The operator on two values (Apply with operands that are values already).
-[[gnu::always_inline]] inline double OnValues(std::uint8_t op, double left, double right) {
-  return Apply(op, [left] { return left; }, [right] { return right; });
-}
 
 // A bound program whose every operator finds two operands and whose calls the reduction would
 // evaluate in the order they stand (or that has none): each operand is evaluated where it

@@ -11,6 +11,7 @@
 #include "analysis/formula/builtin_impls.h"
 #include "analysis/formula/call_site_cache.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/operators.h"
 #include "analysis/formula/token_eval.h"
 
 namespace zenterm {
@@ -119,11 +120,6 @@ struct Operand {
   double At(std::uint32_t i) const { return p ? p[i] : k; }
 };
 
-// What a comparison with a NaN operand gives (as the bar-by-bar operators do).
-constexpr double NanComparison(std::uint8_t op) {
-  return op == IndexOpGreater || op == IndexOpGreaterEqual || op == IndexOpEqual ? 1 : 0;
-}
-
 enum class Window { Mean, Sum, Highest, Lowest };
 
 class Whole {
@@ -203,40 +199,27 @@ class Whole {
     return Operand{o};
   }
 
+  // The language's operator, with the operator fixed at compile time so that each loop is
+  // straight element-wise code.
   template <std::uint8_t kOp>
-  Operand Compare(const Operand& l, const Operand& r) {
-    return Map(l, r, [](double a, double b) {
-      if (std::isnan(a) || std::isnan(b)) return NanComparison(kOp);
-      switch (kOp) {
-        case IndexOpLess: return a < b ? 1.0 : 0.0;
-        case IndexOpGreater: return a > b ? 1.0 : 0.0;
-        case IndexOpLessEqual: return a <= b ? 1.0 : 0.0;
-        case IndexOpGreaterEqual: return a >= b ? 1.0 : 0.0;
-        case IndexOpEqual: return a == b ? 1.0 : 0.0;
-        default: return a != b ? 1.0 : 0.0;
-      }
-    });
+  Operand Op(const Operand& l, const Operand& r) {
+    return Map(l, r, [](double a, double b) { return OnValues(kOp, a, b); });
   }
 
   Operand Apply(std::uint8_t op, const Operand& l, const Operand& r) {
     switch (op) {
-      case IndexOpMultiply: return Map(l, r, [](double a, double b) { return a * b; });
-      case IndexOpAdd: return Map(l, r, [](double a, double b) { return a + b; });
-      case IndexOpSubtract: return Map(l, r, [](double a, double b) { return a - b; });
-      case IndexOpDivide:
-        return Map(l, r, [](double a, double b) {
-          if (b == 0) return 0.0;
-          if (std::isnan(b)) return b;
-          return a / b;
-        });
-      case IndexOpLess: return Compare<IndexOpLess>(l, r);
-      case IndexOpGreater: return Compare<IndexOpGreater>(l, r);
-      case IndexOpLessEqual: return Compare<IndexOpLessEqual>(l, r);
-      case IndexOpGreaterEqual: return Compare<IndexOpGreaterEqual>(l, r);
-      case IndexOpEqual: return Compare<IndexOpEqual>(l, r);
-      case IndexOpNotEqual: return Compare<IndexOpNotEqual>(l, r);
-      case IndexOpAnd: return Map(l, r, [](double a, double b) { return IsTrueValue(a) && IsTrueValue(b) ? 1.0 : 0.0; });
-      default: return Map(l, r, [](double a, double b) { return IsTrueValue(a) || IsTrueValue(b) ? 1.0 : 0.0; });
+      case IndexOpMultiply: return Op<IndexOpMultiply>(l, r);
+      case IndexOpAdd: return Op<IndexOpAdd>(l, r);
+      case IndexOpSubtract: return Op<IndexOpSubtract>(l, r);
+      case IndexOpDivide: return Op<IndexOpDivide>(l, r);
+      case IndexOpLess: return Op<IndexOpLess>(l, r);
+      case IndexOpGreater: return Op<IndexOpGreater>(l, r);
+      case IndexOpLessEqual: return Op<IndexOpLessEqual>(l, r);
+      case IndexOpGreaterEqual: return Op<IndexOpGreaterEqual>(l, r);
+      case IndexOpEqual: return Op<IndexOpEqual>(l, r);
+      case IndexOpNotEqual: return Op<IndexOpNotEqual>(l, r);
+      case IndexOpAnd: return Op<IndexOpAnd>(l, r);
+      default: return Op<IndexOpOr>(l, r);
     }
   }
 
@@ -432,18 +415,28 @@ class Whole {
     return true;
   }
 
+  // MA, SUM, HHV, LLV, VAR and STD: X over every bar and N truncated. Fallback when an argument
+  // is not for this evaluation; Done (out = 0) for a negative N or one that is no number.
+  enum class WindowCall { Compute, Done, Fallback };
+  WindowCall WindowArgs(CZkIndexFunctionParam* a, const double*& x, std::int64_t& length, Operand& out) {
+    Operand xo;
+    double n = 0;
+    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return WindowCall::Fallback;
+    if (!(n >= 0)) {
+      out = Operand{};
+      return WindowCall::Done;
+    }
+    length = TruncateNonNegativeCount(n);
+    x = Materialise(xo);
+    return WindowCall::Compute;
+  }
+
   // MA, SUM, HHV, LLV over the last N bars (every bar so far for N = 0); a negative N or none
   // that is a number gives 0. The sums slide as the bar-by-bar evaluation slides them.
   bool Windowed(Window kind, CZkIndexFunctionParam* a, Operand& out) {
-    Operand xo;
-    double n = 0;
-    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return false;
-    if (!(n >= 0)) {
-      out = Operand{};
-      return true;
-    }
-    const std::int64_t length = TruncateNonNegativeCount(n);
-    const double* x = Materialise(xo);
+    const double* x = nullptr;
+    std::int64_t length = 0;
+    if (const WindowCall w = WindowArgs(a, x, length, out); w != WindowCall::Compute) return w == WindowCall::Done;
     double* o = TakeOut();
     auto firstOf = [length](std::uint32_t t) {
       return length == 0 || length > t ? 0u : t - static_cast<std::uint32_t>(length) + 1;
@@ -564,15 +557,9 @@ class Whole {
   // window's mean slide along, and are added up afresh from a new reference every window length,
   // so prices far from zero with a small spread keep their digits.
   bool Variance(CZkIndexFunctionParam* a, bool root, Operand& out) {
-    Operand xo;
-    double n = 0;
-    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return false;
-    if (!(n >= 0)) {
-      out = Operand{};
-      return true;
-    }
-    const std::int64_t length = TruncateNonNegativeCount(n);
-    const double* x = Materialise(xo);
+    const double* x = nullptr;
+    std::int64_t length = 0;
+    if (const WindowCall w = WindowArgs(a, x, length, out); w != WindowCall::Compute) return w == WindowCall::Done;
     double* o = TakeOut();
     auto finish = [root](double spread, std::uint32_t m) {
       const double var = m == 1 ? 0 : spread / (m - 1);
