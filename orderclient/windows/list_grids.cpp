@@ -93,6 +93,13 @@ std::vector<std::string> TreeListText(const plat::TreeListModel& grid, bool visi
   return lines;
 }
 
+std::string ExportFileName(const std::string& formCaption, const std::string& gridName) {
+  if (gridName.find("Sum") != std::string::npos) return formCaption + " 合计";
+  if (gridName.find("Sub") != std::string::npos) return formCaption + " 小计";
+  if (gridName.find("Self") != std::string::npos) return formCaption + " 自成交";
+  return formCaption;
+}
+
 bool ExportTreeListToText(const plat::TreeListModel& grid, bool visibleOnly, const std::string& name,
                           const std::string& formCaption, const std::string& gridName) {
   plat::OPENFILENAME ofn;
@@ -100,17 +107,7 @@ bool ExportTreeListToText(const plat::TreeListModel& grid, bool visibleOnly, con
   ofn.filters = {{"文本文件(*.txt)", "*.txt"}};
   ofn.nFilterIndex = 0;
   ofn.flags = plat::OFN_OVERWRITEPROMPT;
-  if (!name.empty()) {
-    ofn.file = name;
-  } else {
-    ofn.file = formCaption;
-    if (gridName.find("Sum") != std::string::npos)
-      ofn.file += " 合计";
-    else if (gridName.find("Sub") != std::string::npos)
-      ofn.file += " 小计";
-    else if (gridName.find("Self") != std::string::npos)
-      ofn.file += " 自成交";
-  }
+  ofn.file = name.empty() ? ExportFileName(formCaption, gridName) : name;
   if (!plat::GetSaveFileName(ofn) || ofn.file.empty()) return false;
   std::ofstream out(ofn.file, std::ios::binary | std::ios::trunc);
   if (!out) return false;

@@ -23,6 +23,9 @@ GridRows RowsOf(const plat::TreeList& grid);
 int FindTreeListNode(plat::TreeListModel& grid, int keyColumn, bool trim, bool keepSort, std::string_view key);
 // The grid as text lines (captions, then one line per row), columns left-aligned.
 std::vector<std::string> TreeListText(const plat::TreeListModel& grid, bool visibleOnly);
+// The file name an export proposes: the form's caption, with " 合计", " 小计" or " 自成交" for a
+// grid whose name holds "Sum", "Sub" or "Self".
+std::string ExportFileName(const std::string& formCaption, const std::string& gridName);
 // Asks for a file through the save dialog and writes TreeListText there; false when cancelled
 // or not written. formCaption names the file when no name is given.
 bool ExportTreeListToText(const plat::TreeListModel& grid, bool visibleOnly, const std::string& name,

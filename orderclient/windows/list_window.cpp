@@ -7,6 +7,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
 #include "orderclient/share/list_head_setup.h"
+#include "orderclient/windows/list_grids.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
@@ -401,6 +402,11 @@ void AddColumns(plat::TreeList& grid, std::initializer_list<std::pair<const char
                 const char* keyColumn) {
   for (const auto& [name, caption] : columns) grid.AddColumn(name, caption);
   grid.Model().SetKeyColumn(grid.ColumnByName(keyColumn));
+}
+
+void TFatherForm::ExportClick(plat::TreeList& grid) {
+  // The save dialog proposes the window's caption (with the view a sum or self-trade grid is).
+  host_.ExportGrid(grid, true, ExportFileName(Caption(), grid.objectName().toStdString()));
 }
 
 }  // namespace corvord

@@ -136,7 +136,7 @@ class TFatherForm {
   void FitColumnsClick(plat::TreeList& grid);
   void QueryClick() { filterBar_.sbtnQueryClick(); }
   void StatisticsClick() { filterBar_.sbtnStatClick(); }
-  void ExportClick(plat::TreeList& grid) { host_.ExportGrid(grid, true, {}); }
+  void ExportClick(plat::TreeList& grid);
   // Whether the query dialog offers the operator row; whether it writes this window's filter.
   virtual bool OffersOperatorRow() const { return false; }
   virtual bool TakesQueryFilter() const { return true; }

@@ -278,6 +278,6 @@ void TDownList_Form::Action(OrderAction a) {
   RunOrderAction(a, *this, *grid_);
 }
 
-void TDownList_Form::actExport() { Host().ExportGrid(*grid_, true, {}); }
+void TDownList_Form::actExport() { ExportClick(*grid_); }
 
 }  // namespace corvord

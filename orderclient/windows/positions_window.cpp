@@ -24,6 +24,8 @@ TAllHoldFind_Form::TAllHoldFind_Form(ListEngine& engine, ListHost& host)
     : TFatherForm(engine, host, "AllHoldFind_Form", "  持仓查询"),
       sum_(std::make_unique<plat::TreeList>()),
       detail_(std::make_unique<plat::TreeList>()) {
+  sum_->setObjectName("dxTreeListSum");
+  detail_->setObjectName("dxTreeList");
   AddColumns(*sum_,
              {{"dxSUserNo", "资金帐号"}, {"dxSCommodity", "合约"}, {"dxSBidVol", "总持买"}, {"dxSAskVol", "总持卖"},
               {"dxSBidPrice", "买均价"}, {"dxSAskPrice", "卖均价"}, {"dxSDayBidVol", "今持买"},

@@ -14,6 +14,7 @@
 #include "orderclient/windows/general_query_window.h"
 #include "orderclient/windows/local_orders_window.h"
 #include "orderclient/windows/positions_window.h"
+#include "platform/dialogs.h"
 #include "platform/menu.h"
 
 namespace corvord {
@@ -116,6 +117,24 @@ TEST_F(MainListControlsSim, PositionsTabsShowOneViewWithItsOwnItems) {
   ref->click();
   EXPECT_FALSE(detail.Cell(0, diff).empty());
   EXPECT_EQ(server->Violations(), 0);
+}
+
+TEST_F(MainListControlsSim, DataExportProposesTheWindowsCaptionAndItsView) {
+  auto* w = Open<TAllHoldFind_Form>("actAllHold", ListKind::Positions);
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> proposed;
+  auto previous = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    if (r.file) proposed.push_back(r.file->file);
+    return false;   // cancelled: nothing is written
+  });
+  QTabBar* tabs = Tabs();
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(0);
+  Popup(w->dxTreeListSum(), "数据导出");
+  tabs->setCurrentIndex(1);
+  Popup(w->dxTreeList(), "数据导出");
+  plat::SetCommonDialogResponder(std::move(previous));
+  EXPECT_EQ(proposed, (std::vector<std::string>{w->Caption() + " 合计", w->Caption()}));
 }
 
 TEST_F(MainListControlsSim, PositionsSingleClickFillsTheTicketWhenSetSo) {

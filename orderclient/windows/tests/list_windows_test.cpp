@@ -472,7 +472,7 @@ TEST_F(ListBase, PopupItemsWorkOnTheGrid) {
   ASSERT_EQ(host.informed.size(), 1u);
   EXPECT_EQ(host.informed[0].substr(0, std::string("表格行数：1\r\n").size()), "表格行数：1\r\n");
   w.ExportClick(w.dxTreeList());
-  EXPECT_EQ(host.exported, std::vector<std::string>{""}) << "the save dialog proposes the caption";
+  EXPECT_EQ(host.exported, std::vector<std::string>{w.Caption()}) << "the save dialog proposes the caption";
   plat::TreeList& g = w.dxTreeList();
   const int echo = g.ColumnByName("dxOrderNo");
   g.SetColumnWidth(echo, 3);
