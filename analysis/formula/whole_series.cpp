@@ -5,6 +5,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "analysis/core/mem_alloc.h"
@@ -16,6 +20,22 @@
 
 namespace zenterm {
 namespace {
+
+// The square roots of variances (none negative), two to an instruction where the processor
+// has them: each root is the one std::sqrt gives.
+void Roots(double* v, std::uint32_t n) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
+#endif
+  for (; i < n; ++i) v[i] = std::sqrt(v[i]);
+}
+
+// Apart from the gathering, so that the divisions go several at a time; where the processor has
+// them, four to an instruction (a division rounds the same way in every width).
+[[gnu::target_clones("avx2", "default")]] void DividePrices(double* a, std::uint32_t n, double divisor) {
+  for (std::uint32_t i = 0; i < n; ++i) a[i] /= divisor;
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The longest window the bar-by-bar sums slide along (their ring); longer ones are re-added.
@@ -122,6 +142,49 @@ struct Operand {
 
 enum class Window { Mean, Sum, Highest, Lowest };
 
+// One recursive average, EMA(X,N) or SMA(X,N,M), with numbers for N and M.
+struct Recursion {
+  bool ema = true;
+  double n = 0;         // EMA: N truncated, at least 0; SMA: the span
+  double m = 0;         // SMA's weight
+  CZkIndexFunctionParam* x = nullptr;
+
+  double Step(double in, double y) const { return ema ? Step<true>(in, y) : Step<false>(in, y); }
+  template <bool kEma>
+  double Step(double in, double y) const {
+    if constexpr (kEma) return (2 * in + (n - 1) * y) / (n + 1);
+    return (m * in + (n - m) * y) / n;
+  }
+};
+
+// Two averages in one loop, each waiting on its own divisions so that the two overlap; the
+// second averages the first's values when chained, x otherwise. The kinds are fixed outside the
+// loop, which then holds nothing but the two steps.
+template <bool kFirstEma, bool kSecondEma, bool kChained>
+void RunRecursionPair(const Recursion& a, const Recursion& b, const double* x, std::uint32_t count, double* y1,
+                      double* y2) {
+  double p = x[0], q = p;
+  y1[0] = p;
+  y2[0] = q;
+  for (std::uint32_t i = 1; i < count; ++i) {
+    p = a.Step<kFirstEma>(x[i], p);
+    q = b.Step<kSecondEma>(kChained ? p : x[i], q);
+    y1[i] = p;
+    y2[i] = q;
+  }
+}
+
+template <bool kChained>
+void RunRecursionPair(const Recursion& a, const Recursion& b, const double* x, std::uint32_t count, double* y1,
+                      double* y2) {
+  if (a.ema) {
+    if (b.ema) return RunRecursionPair<true, true, kChained>(a, b, x, count, y1, y2);
+    return RunRecursionPair<true, false, kChained>(a, b, x, count, y1, y2);
+  }
+  if (b.ema) return RunRecursionPair<false, true, kChained>(a, b, x, count, y1, y2);
+  RunRecursionPair<false, false, kChained>(a, b, x, count, y1, y2);
+}
+
 class Whole {
  public:
   Whole(const IndexCalcContext& c, std::uint32_t count, double* dest) : c_(c), n_(count), dest_(dest), out_(dest) {}
@@ -129,6 +192,29 @@ class Whole {
   // An argument over every bar, for a caller outside the statements' own evaluation.
   bool Input(CZkIndexFunctionParam* p, Operand& out) { return Arg(p, out); }
   bool NumberOf(CZkIndexFunctionParam* p, double& v) { return Constant(p, v); }
+
+  // The call when it is one such average with numbers for its lengths (an SMA whose lengths give
+  // 0 is not, as nothing is to be gained).
+  bool RecursionOfCall(const CZkIndexExpressionFunction* f, Recursion& r) {
+    if (!f || (f->Impl != BuiltinEma && f->Impl != BuiltinSma)) return false;
+    r.x = f->FirstParam.get();
+    CZkIndexFunctionParam* nArg = NextArg(r.x);
+    double n = 0;
+    if (!Constant(nArg, n)) return false;
+    if (f->Impl == BuiltinEma) {
+      r.ema = true;
+      r.n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(n)));
+      return true;
+    }
+    double m = 0;
+    if (!Constant(NextArg(nArg), m) || !(n > 0) || !(m > 0)) return false;
+    const std::int64_t span = TruncateNonNegativeCount(n);
+    if (span == 0 || m > static_cast<double>(span)) return false;
+    r.ema = false;
+    r.n = static_cast<double>(span);
+    r.m = m;
+    return true;
+  }
   const double* Array(const Operand& o) { return Materialise(o); }
 
   bool Eval(const CZkIndexExpression& e, Operand& out) {
@@ -142,6 +228,7 @@ class Whole {
       out = Operand{};
       return true;
     }
+    PairRecursions(e);
     std::vector<Operand> stack;
     stack.reserve(tokens);
     for (std::uint32_t i = 0; i < tokens; ++i) {
@@ -308,11 +395,7 @@ class Whole {
       case 4: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].volume); break;
       default: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].amount); break;
     }
-    // Apart from the gathering, so that the divisions go two at a time.
-    if (slot < 4) {
-      const double divisor = static_cast<double>(c_.PriceDivisor);
-      for (std::uint32_t i = 0; i < n_; ++i) a[i] /= divisor;
-    }
+    if (slot < 4) DividePrices(a, n_, static_cast<double>(c_.PriceDivisor));
   }
 
   const double* BarField(int slot) {
@@ -329,36 +412,71 @@ class Whole {
   bool KeyOf(const CZkIndexFunction& f, std::string& key) {
     key.append(reinterpret_cast<const char*>(&f.Impl), sizeof f.Impl);
     for (const CZkIndexFunctionParam* p = f.FirstParam.get(); p; p = p->Next.get()) {
-      key += '(';
-      for (std::uint32_t i = 0; i < p->TokenCount; ++i) {
-        const IndexToken& t = p->Tokens[i];
-        double v = 0;
-        switch (t.Kind) {
-          case IndexTokenOperator:
-            key += static_cast<char>(t.Operator);
-            continue;
-          case IndexTokenNumber:
-            v = t.Number;
-            break;
-          case IndexTokenParameter:
-            v = ParameterValue(c_, t.Index);
-            break;
-          case IndexTokenFunction: {
-            const CZkIndexExpressionFunction* g = p->FunctionAt(t.Index);
-            if (!g || !g->Impl) return false;
-            key += 'f';
-            if (!KeyOf(*g, key)) return false;
-            continue;
-          }
-          default:
-            return false;
-        }
-        key += 'n';
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
-      }
-      key += ')';
+      if (!ParamKey(*p, key)) return false;
     }
     return true;
+  }
+
+  bool ParamKey(const CZkIndexFunctionParam& p, std::string& key) {
+    key += '(';
+    for (std::uint32_t i = 0; i < p.TokenCount; ++i) {
+      const IndexToken& t = p.Tokens[i];
+      double v = 0;
+      switch (t.Kind) {
+        case IndexTokenOperator:
+          key += static_cast<char>(t.Operator);
+          continue;
+        case IndexTokenNumber:
+          v = t.Number;
+          break;
+        case IndexTokenParameter:
+          v = ParameterValue(c_, t.Index);
+          break;
+        case IndexTokenFunction: {
+          const CZkIndexExpressionFunction* g = p.FunctionAt(t.Index);
+          if (!g || !g->Impl) return false;
+          key += 'f';
+          if (!KeyOf(*g, key)) return false;
+          continue;
+        }
+        default:
+          return false;
+      }
+      key += 'n';
+      key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    key += ')';
+    return true;
+  }
+
+  // Two averages of one series in a statement (MACD's EMAs of CLOSE) run in one loop and are
+  // kept for the pass, where the statement's calls then find them.
+  void PairRecursions(const CZkIndexExpression& e) {
+    PassMemo& memo = TheMemo();
+    if (!memo.Open()) return;
+    Recursion first;
+    std::string firstKey, firstInput;
+    for (std::uint32_t i = 0; i < e.TokenCount; ++i) {
+      if (e.Tokens[i].Kind != IndexTokenFunction) continue;
+      const CZkIndexExpressionFunction* f = e.FunctionAt(e.Tokens[i].Index);
+      Recursion r;
+      std::string key, input;
+      if (!RecursionOfCall(f, r) || !KeyOf(*f, key) || !ParamKey(*r.x, input) || memo.Find(key, n_)) continue;
+      if (!first.x) {
+        first = r;
+        firstKey = std::move(key);
+        firstInput = std::move(input);
+        continue;
+      }
+      if (input != firstInput || key == firstKey) continue;
+      Operand xo;
+      if (!Arg(first.x, xo)) return;
+      const double* x = Materialise(xo);
+      double* y1 = memo.Reserve(std::move(firstKey), n_);
+      double* y2 = memo.Reserve(std::move(key), n_);
+      RunRecursionPair<false>(first, r, x, n_, y1, y2);
+      return;
+    }
   }
 
   bool Call(CZkIndexExpressionFunction& f, Operand& out) {
@@ -512,25 +630,34 @@ class Whole {
   template <bool kHighest>
   void Extremes(const double* x, std::int64_t length, double* o) {
     // Without NaNs, a window of length L is the extreme of a block's suffix and the next
-    // block's prefix (blocks of L bars): three comparisons a bar whatever L is.
-    if (length > 1 && length <= n_ && std::none_of(x, x + n_, [](double v) { return v != v; })) {
+    // block's prefix (blocks of L bars): three comparisons a bar whatever L is. A NaN found on
+    // the way sends the series to the queue below.
+    if (length > 1 && length <= n_) {
       const auto len = static_cast<std::uint32_t>(length);
-      double* suffix = Take();
+      if (suffix_.size() < len) suffix_.resize(len);
+      double* suffix = suffix_.data();   // the block before's suffixes, by their place in it
+      bool nan = false;
       for (std::uint32_t b = 0; b < n_; b += len) {
         const std::uint32_t end = std::min(n_, b + len);
         double e = x[b];
+        nan |= e != e;
         o[b] = e;
-        for (std::uint32_t i = b + 1; i < end; ++i) o[i] = e = Beyond<kHighest>(e, x[i]);
-        e = x[end - 1];
-        suffix[end - 1] = e;
-        for (std::uint32_t i = end - 1; i-- > b;) suffix[i] = e = Beyond<kHighest>(e, x[i]);
+        for (std::uint32_t i = b + 1; i < end; ++i) {
+          nan |= x[i] != x[i];
+          o[i] = e = Beyond<kHighest>(e, x[i]);
+        }
+        // A window ending at the block's last bar is the block itself; bars of the first block
+        // keep their prefixes (their windows start at bar 0).
+        if (b > 0) {
+          for (std::uint32_t t = b; t < end && t - b + 1 < len; ++t) o[t] = Beyond<kHighest>(suffix[t - b + 1], o[t]);
+        }
+        if (end == b + len) {
+          e = x[end - 1];
+          suffix[len - 1] = e;
+          for (std::uint32_t i = end - 1; i-- > b;) suffix[i - b] = e = Beyond<kHighest>(e, x[i]);
+        }
       }
-      // o holds the prefixes; bars before len keep them (their window starts at bar 0).
-      for (std::uint32_t t = n_; t-- > len - 1;) {
-        const std::uint32_t s = t - len + 1;
-        if (s % len != 0) o[t] = Beyond<kHighest>(suffix[s], o[t]);
-      }
-      return;
+      if (!nan) return;
     }
     if (queue_.size() < n_) queue_.resize(n_);
     std::uint32_t* q = queue_.data();
@@ -553,9 +680,9 @@ class Whole {
     }
   }
 
-  // VAR and STD (sample) over the last N bars. Sums of deviations from a reference near the
-  // window's mean slide along, and are added up afresh from a new reference every window length,
-  // so prices far from zero with a small spread keep their digits.
+  // VAR and STD (sample) over the last N bars. Sums of deviations from a reference within the
+  // window slide along, and are added up afresh from a new reference every window length, so
+  // prices far from zero with a small spread keep their digits.
   bool Variance(CZkIndexFunctionParam* a, bool root, Operand& out) {
     const double* x = nullptr;
     std::int64_t length = 0;
@@ -611,10 +738,9 @@ class Whole {
       const std::uint32_t first = len > t ? 0 : t - len + 1;
       const std::uint32_t m = t - first + 1;
       if (++sinceResum >= len) {
-        // Afresh around the current mean.
-        double sum = 0;
-        for (std::uint32_t b = first; b <= t; ++b) sum += x[b];
-        ref = sum / m;
+        // Afresh around the bar's own value: any value within the window keeps the deviations
+        // as small as the window's spread, and this one costs no sum.
+        ref = x[t];
         s1 = s2 = 0;
         for (std::uint32_t b = first; b <= t; ++b) {
           const double d = x[b] - ref;
@@ -637,17 +763,17 @@ class Whole {
       peak = std::max(peak, s2);
       const double squares = peak;
       if (m == len) {
-        // The window at its full length: one division less per bar.
+        // The window at its full length: one division less per bar; the roots come after.
         double spread = s2 - s1 * s1 * invLen;
         if (small(spread, squares)) spread = exact(first, t);
-        const double var = spread > 0 ? spread * invLen1 : 0;
-        o[t] = root ? (var > 0 ? std::sqrt(var) : 0) : var;
+        o[t] = spread > 0 ? spread * invLen1 : 0;
       } else {
         double spread = s2 - s1 * (s1 / m);
         if (small(spread, squares)) spread = exact(first, t);
         o[t] = finish(spread > 0 ? spread : 0, m);
       }
     }
+    if (root && len <= n_) Roots(o + len - 1, n_ - len + 1);
     out = Operand{o};
     return true;
   }
@@ -744,18 +870,7 @@ class Whole {
   bool finalStep_ = false;
   const double* fields_[6] = {};
   std::vector<std::uint32_t> queue_;
-};
-
-// One recursive average, EMA(X,N) or SMA(X,N,M), with numbers for N and M.
-struct Recursion {
-  bool ema = true;
-  double n = 0;         // EMA: N truncated, at least 0; SMA: the span
-  double m = 0;         // SMA's weight
-  CZkIndexFunctionParam* x = nullptr;
-
-  double Step(double in, double y) const {
-    return ema ? (2 * in + (n - 1) * y) / (n + 1) : (m * in + (n - m) * y) / n;
-  }
+  std::vector<double> suffix_;
 };
 
 // The variable's statement when it is one such average with numbers for its lengths (an SMA
@@ -763,26 +878,7 @@ struct Recursion {
 bool RecursionOf(const CZkIndexVariable& v, Whole& whole, Recursion& r) {
   if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 1) return false;
   const IndexToken& t = v.Expression->Tokens[0];
-  if (t.Kind != IndexTokenFunction) return false;
-  const CZkIndexExpressionFunction* f = v.Expression->FunctionAt(t.Index);
-  if (!f || (f->Impl != BuiltinEma && f->Impl != BuiltinSma)) return false;
-  r.x = f->FirstParam.get();
-  CZkIndexFunctionParam* nArg = NextArg(r.x);
-  double n = 0;
-  if (!whole.NumberOf(nArg, n)) return false;
-  if (f->Impl == BuiltinEma) {
-    r.ema = true;
-    r.n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(n)));
-    return true;
-  }
-  double m = 0;
-  if (!whole.NumberOf(NextArg(nArg), m) || !(n > 0) || !(m > 0)) return false;
-  const std::int64_t span = TruncateNonNegativeCount(n);
-  if (span == 0 || m > static_cast<double>(span)) return false;
-  r.ema = false;
-  r.n = static_cast<double>(span);
-  r.m = m;
-  return true;
+  return t.Kind == IndexTokenFunction && whole.RecursionOfCall(v.Expression->FunctionAt(t.Index), r);
 }
 
 }  // namespace
@@ -815,16 +911,7 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   const double* x = whole.Array(in);
   auto* y1 = static_cast<double*>(first.Series);
   auto* y2 = static_cast<double*>(second.Series);
-  // Both recursions in one loop: each waits on its own divisions, so the two overlap.
-  double p = x[0], q = p;
-  y1[0] = p;
-  y2[0] = q;
-  for (std::uint32_t i = 1; i < count; ++i) {
-    p = a.Step(x[i], p);
-    q = b.Step(p, q);
-    y1[i] = p;
-    y2[i] = q;
-  }
+  RunRecursionPair<true>(a, b, x, count, y1, y2);
   return true;
 }
 

@@ -164,6 +164,10 @@ TEST(WholeSeries, TheSystemDefaultsAndEdgeLengthsMatchBarByBar) {
       "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);",
       // Windows of every bar, longer than the bars, of one bar, and past the ring of the bar path.
       "A:MA(C,0)+STD(C,0)+HHV(H,0)-LLV(L,0);B:MA(C,5000)+VAR(C,3000);C1:STD(C,1)+MA(C,1);D1:MA(C,1500)+HHV(C,200);",
+      // Averages of one series side by side: of two kinds, with lengths that give 0 or none, one
+      // asked twice, of a parameter's length, of an extreme with NaNs.
+      "P:EMA(C,12)+SMA(C,9,1)-EMA(C,0)*SMA(C,-2,1);Q:EMA(H-L,5)/EMA(H-L,N1)+EMA(H-L,5);"
+      "R:EMA(LLV(C/(H-H),3),5)-EMA(LLV(C/(H-H),3),9);S:SMA(Q,N2,2)+SMA(Q,N1,3);",
       // A division by zero gives 0; comparisons with the NaN of an empty extreme.
       "X:C/(C-C)+REF(C,0)+REF(C,99999);Y:LLV(C/(H-H),3)>1;",
   };
