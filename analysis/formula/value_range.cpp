@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "analysis/formula/chart_util.h"
 #include "analysis/formula/pane_geometry.h"
@@ -249,7 +250,9 @@ std::uint8_t GetValueRange(const CZkIndex& index, const plat::RECT& pane, std::u
                            const std::uint32_t* slotTimes, std::uint32_t slotCount, const BarRecord* bars,
                            std::uint32_t barCount, double& min, double& max, std::uint8_t reversed,
                            std::uint8_t followChain) {
-  const PaneGeometry g = PaneOf(pane, first, visible, slotTimes, slotCount, bars, barCount, reversed != 0);
+  PaneGeometry g = PaneOf(pane, first, visible, slotTimes, slotCount, bars, barCount, reversed != 0);
+  const std::vector<int> windowBars = LookUpWindowBars(g);
+  UseWindowBars(g, windowBars);
   // Each indicator of the chain contributes its own finished range; relative overlays behind
   // the first one are skipped, and a relative overlay asked itself never takes the chain.
   Span total;

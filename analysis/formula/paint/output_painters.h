@@ -35,6 +35,7 @@ struct OutputPaint {
 struct PenBrush {
   explicit PenBrush(plat::COLORREF c);
   plat::COLORREF color;
+  plat::COLORREF rgb;   // the colour the pen's pixels take
   plat::GdiHandle<plat::HPEN> pen;
   plat::GdiHandle<plat::HBRUSH> brush;
 };
@@ -57,6 +58,27 @@ class SelectionSquares {
   bool any_ = false;
   int lastX_ = 0;
   plat::GdiHandle<plat::HPEN> white_;
+};
+
+// Upright one-pixel lines of a PenBrush's pen (the sticks and wicks, thousands a frame in a wide
+// chart), written straight into the picture when the DC would draw them just so: copy mode, no
+// smoothing, the origin at the picture's corner and no clip inside it. Otherwise the DC draws
+// them with the pen. After any other drawing on the bitmap call Drew(), so that the pixels are
+// taken again.
+class UprightLines {
+ public:
+  explicit UprightLines(const OutputPaint& paint);
+  // As Line(dc, x, from, x, to) with c's pen selected: the rows from `from` toward `to`, `to`
+  // left out. The DC's pen is then c's only when the DC drew the line.
+  void Draw(int x, int from, int to, const PenBrush& c);
+  void Drew() { stale_ = true; }
+
+ private:
+  plat::HDC dc_;
+  const EDibBitmap& bitmap_;
+  bool direct_ = false;
+  bool stale_ = true;
+  DibPixels pixels_;
 };
 
 void PaintKLineOutput(OutputPaint& paint, const CZkIndexVariable& v);

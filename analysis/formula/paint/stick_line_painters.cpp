@@ -36,7 +36,45 @@ void ForEachValue(const OutputPaint& p, const CZkIndexVariable& v, Each each) {
 }  // namespace
 
 PenBrush::PenBrush(COLORREF c)
-    : color(c), pen(plat::CreatePen(plat::PS_SOLID, 1, c)), brush(plat::CreateSolidBrush(c)) {}
+    : color(c), rgb(plat::ColorToRGB(c)), pen(plat::CreatePen(plat::PS_SOLID, 1, c)), brush(plat::CreateSolidBrush(c)) {}
+
+UprightLines::UprightLines(const OutputPaint& paint) : dc_(paint.dc), bitmap_(paint.bitmap) {
+  // The DC has no getter for smoothing; putting the setting back is a plain exchange.
+  const bool smooth = plat::SetAntialias(dc_, false);
+  plat::SetAntialias(dc_, smooth);
+  plat::RECT box{};
+  direct_ = !smooth && bitmap_.HasBits() && plat::GetROP2(dc_) == plat::R2_COPYPEN &&
+            plat::GetClipBox(dc_, box) == plat::SIMPLEREGION && box.left == 0 && box.top == 0 &&
+            box.right == bitmap_.Width() && box.bottom == bitmap_.Height();
+}
+
+void UprightLines::Draw(int x, int from, int to, const PenBrush& c) {
+  if (!direct_) {
+    plat::SelectObject(dc_, c.pen.get());
+    Line(dc_, x, from, x, to);
+    return;
+  }
+  if (stale_) {
+    pixels_ = bitmap_.Pixels();
+    stale_ = false;
+  }
+  if (from == to || x < 0 || x >= pixels_.Width()) return;
+  int top = from < to ? from : to + 1;
+  int bottom = from < to ? to - 1 : from;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, pixels_.Height() - 1);
+  if (top > bottom) return;
+  const auto b = static_cast<std::uint8_t>(plat::GetBValue(c.rgb));
+  const auto g = static_cast<std::uint8_t>(plat::GetGValue(c.rgb));
+  const auto r = static_cast<std::uint8_t>(plat::GetRValue(c.rgb));
+  std::uint8_t* p = pixels_.PixelAt(x, top);
+  const std::ptrdiff_t stride = top < bottom ? pixels_.RowPtr(top + 1) - pixels_.RowPtr(top) : 0;
+  for (int y = top; y <= bottom; ++y, p += stride) {
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+  }
+}
 
 COLORREF OutputColor(const CZkIndexVariable& v, int themeKey) {
   return (v.Flags & VariableExplicitColor) ? v.ResolvedColor() : ThemeColor(themeKey);
@@ -68,6 +106,7 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PenBrush fall(OutputColor(v, colour::kFallingBar));
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
   SelectionSquares squares(p);
+  UprightLines lines(p);
   const int baseRow = g.Row(StickBase(g));
   ForEachValue(p, v, [&](std::uint32_t slot, int b, double value) {
     // Rise or fall of the chart's own bar.
@@ -80,11 +119,13 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
     plat::SelectObject(p.dc, c.pen.get());
     if (top + 1 < bottom) {
       if (x0 == x1) {
-        Line(p.dc, x0, top, x0, bottom);
+        lines.Draw(x0, top, bottom, c);
       } else if (&c == &rise && p.settings.KLineMode != 0) {
         FrameRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
+        lines.Drew();
       } else {
         FillRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
+        lines.Drew();
       }
     } else {
       const int y = std::max(bottom - 1, g.PlotTop());
@@ -92,9 +133,10 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
         PutPixel(p.bitmap, x0, y, c.color);
       } else {
         Line(p.dc, x0, y, x1, y);
+        lines.Drew();
       }
     }
-    squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top);
+    if (squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top)) lines.Drew();
   });
 }
 
@@ -105,6 +147,7 @@ void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PenBrush negative(paired ? ThemeColor(colour::kFallingBar) : v.ResolvedColor());
   Selected<plat::HPEN> keep(p.dc, positive.pen.get());
   SelectionSquares squares(p);
+  UprightLines lines(p);
   const int baseRow = g.Row(StickBase(g));
   ForEachValue(p, v, [&](std::uint32_t slot, int, double value) {
     const PenBrush& c = value >= 0 ? positive : negative;
@@ -113,10 +156,9 @@ void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
     if (row == baseRow) {
       PutPixel(p.bitmap, x, row, c.color);
     } else {
-      plat::SelectObject(p.dc, c.pen.get());
-      Line(p.dc, x, baseRow, x, row);
+      lines.Draw(x, baseRow, row, c);
     }
-    squares.At(x, row);
+    if (squares.At(x, row)) lines.Drew();
   });
 }
 
