@@ -109,6 +109,12 @@ bool SeriesValue(const CZkIndexVariable& variable, std::uint32_t bar, double& va
   return true;
 }
 
+SeriesValues::SeriesValues(const CZkIndexVariable& variable) {
+  if (!IsValueStyle(variable.Style) || !variable.Series) return;
+  values_ = static_cast<const double*>(variable.Series);
+  count_ = MemSize(variable.Series) / sizeof(double);
+}
+
 const BarRecord* SeriesBar(const CZkIndexVariable& variable, std::uint32_t bar) {
   if (variable.Style != IndexStyleKStick && variable.Style != IndexStyleBarStick) return nullptr;
   if (!Holds(variable.Series, (std::size_t{bar} + 1) * sizeof(BarRecord))) return nullptr;

@@ -108,6 +108,21 @@ bool IsHiddenOutput(const CZkIndexVariable& variable);
 // The indicator's instrument's price divisor; 1 when it has none, so prices never divide by 0.
 double PriceDivisorOf(const CZkIndex& index);
 
+// An output's values for reading bar after bar: what SeriesValue reads, the checks made once.
+class SeriesValues {
+ public:
+  explicit SeriesValues(const CZkIndexVariable& variable);
+  bool At(std::uint32_t bar, double& value) const {
+    if (bar >= count_) return false;
+    value = values_[bar];
+    return true;
+  }
+
+ private:
+  const double* values_ = nullptr;
+  std::size_t count_ = 0;
+};
+
 // Reads of the results of one bar; each checks that the buffer holds that bar.
 bool SeriesValue(const CZkIndexVariable& variable, std::uint32_t bar, double& value);
 const BarRecord* SeriesBar(const CZkIndexVariable& variable, std::uint32_t bar);

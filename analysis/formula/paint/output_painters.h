@@ -49,10 +49,13 @@ plat::COLORREF OutputColor(const CZkIndexVariable& v, int themeKey);
 class SelectionSquares {
  public:
   explicit SelectionSquares(const OutputPaint& paint);
-  // True when it drew a square (with GDI, so pixels taken before are stale).
-  bool At(int x, int y);
+  // True when it drew a square (with GDI, so pixels taken before are stale). Inline: an
+  // unselected indicator asks at every point.
+  bool At(int x, int y) { return on_ && (!any_ || x >= lastX_ + 70) && Square(x, y); }
 
  private:
+  bool Square(int x, int y);
+
   plat::HDC dc_;
   bool on_;
   bool any_ = false;

@@ -18,18 +18,20 @@ using plat::GdiHandle;
 double StickBase(const PaneGeometry& g) { return g.min > 0 ? g.min : g.max < 0 ? g.max : 0; }
 
 // The output's value at the slot's bar; false for an empty slot or a value that is no number.
-bool SlotValue(const OutputPaint& p, const CZkIndexVariable& v, std::uint32_t slot, int& bar, double& value) {
+bool SlotValue(const OutputPaint& p, const SeriesValues& series, std::uint32_t slot, int& bar, double& value) {
   bar = p.pane.BarOfSlot(p.index, slot);
-  return bar >= 0 && SeriesValue(v, static_cast<std::uint32_t>(bar), value) && std::isfinite(value);
+  return bar >= 0 && series.At(static_cast<std::uint32_t>(bar), value) && std::isfinite(value);
 }
 
 // Calls each(slot, bar, value) for the window's slots that have a value.
 template <typename Each>
 void ForEachValue(const OutputPaint& p, const CZkIndexVariable& v, Each each) {
-  for (std::uint32_t slot = p.pane.first; slot < p.pane.WindowEnd(); ++slot) {
+  const SeriesValues series(v);
+  const std::uint32_t end = p.pane.WindowEnd();
+  for (std::uint32_t slot = p.pane.first; slot < end; ++slot) {
     int bar = 0;
     double value = 0;
-    if (SlotValue(p, v, slot, bar, value)) each(slot, bar, value);
+    if (SlotValue(p, series, slot, bar, value)) each(slot, bar, value);
   }
 }
 
@@ -84,8 +86,7 @@ SelectionSquares::SelectionSquares(const OutputPaint& paint) : dc_(paint.dc), on
   if (on_) white_.reset(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255)));
 }
 
-bool SelectionSquares::At(int x, int y) {
-  if (!on_ || (any_ && x < lastX_ + 70)) return false;
+bool SelectionSquares::Square(int x, int y) {
   any_ = true;
   lastX_ = x;
   plat::POINT position{};
@@ -187,17 +188,22 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   // Smooth lines go straight into the pixels, taken once: nothing else draws on the bitmap
   // in between but a selection square, after which they are taken again.
   DibPixels pixels = smooth ? p.bitmap.Pixels() : DibPixels{};
+  const SeriesValues series(v);
+  const std::uint32_t end = g.WindowEnd();
+  const double scale = g.Scale();
   bool inRun = false;
+  // The previous point's pixel holds the line colour: a square has not crossed it since.
+  bool previousDrawn = false;
   plat::POINT previous{};
-  for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+  for (std::uint32_t slot = g.first; slot < end; ++slot) {
     int b = 0;
     double value = 0;
     // An empty slot, or a value that is no number, ends the run.
-    if (!SlotValue(p, v, slot, b, value)) {
+    if (!SlotValue(p, series, slot, b, value)) {
       inRun = false;
       continue;
     }
-    const plat::POINT point{g.SlotCentre(slot), g.Row(value)};
+    const plat::POINT point{g.SlotCentre(slot), ValueToY(value, scale, g.min, g.rect, g.reversed)};
     if (!inRun) {
       if (smooth) {
         PutPixel(pixels, point.x, point.y, color);
@@ -209,13 +215,17 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
       previous = point;
     } else if (point.x != previous.x || point.y != previous.y) {
       if (smooth) {
-        DrawLineAA(pixels, previous.x, previous.y, point.x, point.y, color);
+        DrawLineAA(pixels, previous.x, previous.y, point.x, point.y, color, previousDrawn);
       } else {
         plat::LineTo(p.dc, point.x, point.y);
       }
       previous = point;
     }
-    if (squares.At(previous.x, previous.y) && smooth) pixels = p.bitmap.Pixels();
+    previousDrawn = true;
+    if (squares.At(previous.x, previous.y)) {
+      previousDrawn = false;
+      if (smooth) pixels = p.bitmap.Pixels();
+    }
   }
 }
 
