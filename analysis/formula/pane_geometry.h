@@ -75,6 +75,8 @@ struct PaneGeometry {
   // The row of v; false for a value that is not a finite number.
   bool RowOf(double v, int& row) const;
   int Row(double v) const { return ValueToY(v, Scale(), min, rect, reversed); }
+  // The same with Scale() worked out once by the caller, for a loop over many values.
+  int Row(double v, double scale) const { return ValueToY(v, scale, min, rect, reversed); }
 
   // The indicator's bar shown at slot: the bar with exactly the slot's time, when the indicator
   // has evaluated it; -1 otherwise (other instruments' trading times leave slots empty). Inline:

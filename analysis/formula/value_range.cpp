@@ -54,7 +54,9 @@ void AddOutputs(const CZkIndex& index, const PaneGeometry& g, Span& span) {
       continue;
     }
     const bool stick = v->Style == IndexStyleColorStick || v->Style == IndexStyleVolStick || v->Style == IndexStyleStick;
-    for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+    const SeriesValues values(*v);
+    const std::uint32_t end = g.WindowEnd();
+    for (std::uint32_t slot = g.first; slot < end; ++slot) {
       const int b = g.BarOfSlot(index, slot);
       if (b < 0) continue;
       const auto bar = static_cast<std::uint32_t>(b);
@@ -63,7 +65,7 @@ void AddOutputs(const CZkIndex& index, const PaneGeometry& g, Span& span) {
         continue;
       }
       double value = 0;
-      if (!SeriesValue(*v, bar, value) || !std::isfinite(value)) continue;
+      if (!values.At(bar, value) || !std::isfinite(value)) continue;
       if (stick) {
         span.Add(value);   // sticks stand on the zero line
         span.Add(0);

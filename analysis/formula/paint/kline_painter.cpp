@@ -111,14 +111,16 @@ void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   UprightLines lines(p);
   bool highLabelled = false;
   bool lowLabelled = false;
-  for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+  const double scale = g.Scale();
+  const std::uint32_t end = g.WindowEnd();
+  for (std::uint32_t slot = g.first; slot < end; ++slot) {
     const int b = g.BarOfSlot(p.index, slot);
     const BarRecord* r = b >= 0 ? SeriesBar(v, static_cast<std::uint32_t>(b)) : nullptr;
     if (!r) continue;
-    const int yo = g.Row(r->open / p.divisor);
-    const int yc = g.Row(r->close / p.divisor);
-    const int yh = g.Row(r->high / p.divisor);
-    const int yl = g.Row(r->low / p.divisor);
+    const int yo = g.Row(r->open / p.divisor, scale);
+    const int yc = g.Row(r->close / p.divisor, scale);
+    const int yh = g.Row(r->high / p.divisor, scale);
+    const int yl = g.Row(r->low / p.divisor, scale);
     const bool falling = r->open > r->close;
     const PenBrush& colored = falling ? fall : r->open == r->close ? doji : rise;
     plat::SelectObject(p.dc, colored.pen.get());

@@ -93,8 +93,19 @@ void DrawLineAA(const DibPixels& px, int x0, int y0, int x1, int y1, COLORREF co
       last = std::min(last, yLast);
     }
     if (bottomDrawn) last = std::min(last, steps - 1);
-    for (long long i = first; i <= last; ++i) {
-      SetPixel(px, x0 + (dx != 0 ? xstep * i : 0), y0 + (dy != 0 ? i : 0), color);
+    if (first > last) return;
+    // The visible steps lie inside the picture: one pointer walks them.
+    const long long xFirst = x0 + (dx != 0 ? xstep * first : 0);
+    std::uint8_t* p = px.PixelAt(static_cast<int>(xFirst), static_cast<int>(y0 + (dy != 0 ? first : 0)));
+    if (!p) return;
+    const std::ptrdiff_t step = (dx != 0 ? 3 * xstep : 0) + (dy != 0 && first < last ? px.RowPtr(1) - px.RowPtr(0) : 0);
+    const auto b = static_cast<std::uint8_t>(plat::GetBValue(color));
+    const auto g = static_cast<std::uint8_t>(plat::GetGValue(color));
+    const auto r = static_cast<std::uint8_t>(plat::GetRValue(color));
+    for (long long i = first; i <= last; ++i, p += step) {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
     }
     return;
   }

@@ -18,7 +18,7 @@ using plat::GdiHandle;
 double StickBase(const PaneGeometry& g) { return g.min > 0 ? g.min : g.max < 0 ? g.max : 0; }
 
 // The output's value at the slot's bar; false for an empty slot or a value that is no number.
-bool SlotValue(const OutputPaint& p, const SeriesValues& series, std::uint32_t slot, int& bar, double& value) {
+inline bool SlotValue(const OutputPaint& p, const SeriesValues& series, std::uint32_t slot, int& bar, double& value) {
   bar = p.pane.BarOfSlot(p.index, slot);
   return bar >= 0 && series.At(static_cast<std::uint32_t>(bar), value) && std::isfinite(value);
 }
@@ -108,11 +108,12 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
   SelectionSquares squares(p);
   UprightLines lines(p);
+  const double scale = g.Scale();
   const int baseRow = g.Row(StickBase(g));
   ForEachValue(p, v, [&](std::uint32_t slot, int b, double value) {
     // Rise or fall of the chart's own bar.
     const PenBrush& c = g.bars[b].open <= g.bars[b].close ? rise : fall;
-    const int row = g.Row(value);
+    const int row = g.Row(value, scale);
     const int top = std::max(std::min(baseRow, row), g.PlotTop());
     const int bottom = std::min(std::max(baseRow, row), g.rect.bottom + 1);
     const int x0 = g.SlotLeft(slot);
@@ -149,11 +150,12 @@ void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
   Selected<plat::HPEN> keep(p.dc, positive.pen.get());
   SelectionSquares squares(p);
   UprightLines lines(p);
+  const double scale = g.Scale();
   const int baseRow = g.Row(StickBase(g));
   ForEachValue(p, v, [&](std::uint32_t slot, int, double value) {
     const PenBrush& c = value >= 0 ? positive : negative;
     const int x = g.SlotCentre(slot);
-    const int row = g.Row(value);
+    const int row = g.Row(value, scale);
     if (row == baseRow) {
       PutPixel(p.bitmap, x, row, c.color);
     } else {
@@ -203,7 +205,7 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
       inRun = false;
       continue;
     }
-    const plat::POINT point{g.SlotCentre(slot), ValueToY(value, scale, g.min, g.rect, g.reversed)};
+    const plat::POINT point{g.SlotCentre(slot), g.Row(value, scale)};
     if (!inRun) {
       if (smooth) {
         PutPixel(pixels, point.x, point.y, color);
