@@ -48,10 +48,10 @@ void PaintCandle(OutputPaint& p, UprightLines& lines, const PenBrush& body, cons
   if (yo == yc) {
     const int row = reversed ? bottom : top;
     if (x0 == x1) {
-      PutPixel(p.bitmap, x0, row, colored.color);
+      lines.Pixel(x0, row, colored.color);
     } else {
+      lines.Flush();
       Line(dc, x0, row, x1, row);
-      lines.Drew();
     }
   } else if (x0 == x1) {
     if (reversed) {
@@ -60,11 +60,11 @@ void PaintCandle(OutputPaint& p, UprightLines& lines, const PenBrush& body, cons
       lines.Draw(x0, top, bottom, colored);
     }
   } else if (!falling && p.settings.KLineMode != 0) {
+    lines.Flush();
     FrameRectNormalized(dc, x0, top, x1, bottom, body.brush.get());
-    lines.Drew();
   } else {
+    lines.Flush();
     FillRectNormalized(dc, x0, top, x1, bottom, body.brush.get());
-    lines.Drew();
   }
   const int upper = std::min(yo, yc);
   const int lower = std::max(yo, yc);
@@ -131,22 +131,22 @@ void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
       // Doji bodies take the rising brush, as rising ones do.
       PaintCandle(p, lines, falling ? fall : rise, colored, x0, x1, yo, yc, yh, yl, falling);
     } else {
+      lines.Flush();
       PaintBar(p, colored.color, x0, x1, yo, yc, yh, yl);
-      lines.Drew();
     }
     if (!own && p.extremes) {
       if (!highLabelled && r->high == p.extremes->high) {
+        lines.Flush();
         ExtremeLabel(p, xm, yh, r->high, true);
-        lines.Drew();
         highLabelled = true;
       }
       if (!lowLabelled && r->low == p.extremes->low) {
+        lines.Flush();
         ExtremeLabel(p, xm, yl, r->low, false);
-        lines.Drew();
         lowLabelled = true;
       }
     }
-    if (squares.At(xm, yc)) lines.Drew();
+    if (squares.At(xm, yc)) lines.Taken();
   }
 }
 

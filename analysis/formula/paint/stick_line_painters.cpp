@@ -48,6 +48,8 @@ UprightLines::UprightLines(const OutputPaint& paint) : dc_(paint.dc), bitmap_(pa
   direct_ = !smooth && bitmap_.HasBits() && plat::GetROP2(dc_) == plat::R2_COPYPEN &&
             plat::GetClipBox(dc_, box) == plat::SIMPLEREGION && box.left == 0 && box.top == 0 &&
             box.right == bitmap_.Width() && box.bottom == bitmap_.Height();
+  // A selected indicator's squares draw between the runs: then nothing is held back.
+  hold_ = !paint.index.Selected;
 }
 
 void UprightLines::Draw(int x, int from, int to, const PenBrush& c) {
@@ -56,25 +58,56 @@ void UprightLines::Draw(int x, int from, int to, const PenBrush& c) {
     Line(dc_, x, from, x, to);
     return;
   }
+  if (from == to) return;
+  const int top = std::max(from < to ? from : to + 1, 0);
+  const int bottom = std::min(from < to ? to - 1 : from, bitmap_.Height() - 1);
+  if (x < 0 || x >= bitmap_.Width() || top > bottom) return;
+  Hold(Run{x, top, bottom, static_cast<std::uint8_t>(plat::GetBValue(c.rgb)),
+           static_cast<std::uint8_t>(plat::GetGValue(c.rgb)), static_cast<std::uint8_t>(plat::GetRValue(c.rgb))});
+}
+
+void UprightLines::Pixel(int x, int y, COLORREF color) {
+  if (!direct_) {
+    PutPixel(bitmap_, x, y, color);
+    return;
+  }
+  if (x < 0 || x >= bitmap_.Width() || y < 0 || y >= bitmap_.Height()) return;
+  Hold(Run{x, y, y, static_cast<std::uint8_t>(plat::GetBValue(color)), static_cast<std::uint8_t>(plat::GetGValue(color)),
+           static_cast<std::uint8_t>(plat::GetRValue(color))});
+}
+
+void UprightLines::Hold(const Run& run) {
+  if (held_ && run_.x == run.x) {
+    // Only the held rows the new run leaves alone keep the held colour.
+    Write(run_.x, run_.top, std::min(run_.bottom, run.top - 1), run_);
+    Write(run_.x, std::max(run_.top, run.bottom + 1), run_.bottom, run_);
+  } else if (held_) {
+    Write(run_.x, run_.top, run_.bottom, run_);
+  }
+  run_ = run;
+  held_ = hold_;
+  if (!hold_) Write(run.x, run.top, run.bottom, run);
+}
+
+void UprightLines::Flush() {
+  if (held_) Write(run_.x, run_.top, run_.bottom, run_);
+  held_ = false;
+  stale_ = true;
+}
+
+void UprightLines::Write(int x, int top, int bottom, const Run& colour) {
+  if (top > bottom) return;
   if (stale_) {
     pixels_ = bitmap_.Pixels();
     stale_ = false;
   }
-  if (from == to || x < 0 || x >= pixels_.Width()) return;
-  int top = from < to ? from : to + 1;
-  int bottom = from < to ? to - 1 : from;
-  top = std::max(top, 0);
-  bottom = std::min(bottom, pixels_.Height() - 1);
-  if (top > bottom) return;
-  const auto b = static_cast<std::uint8_t>(plat::GetBValue(c.rgb));
-  const auto g = static_cast<std::uint8_t>(plat::GetGValue(c.rgb));
-  const auto r = static_cast<std::uint8_t>(plat::GetRValue(c.rgb));
   std::uint8_t* p = pixels_.PixelAt(x, top);
+  if (!p) return;
   const std::ptrdiff_t stride = top < bottom ? pixels_.RowPtr(top + 1) - pixels_.RowPtr(top) : 0;
   for (int y = top; y <= bottom; ++y, p += stride) {
-    p[0] = b;
-    p[1] = g;
-    p[2] = r;
+    p[0] = colour.b;
+    p[1] = colour.g;
+    p[2] = colour.r;
   }
 }
 
@@ -123,22 +156,22 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
       if (x0 == x1) {
         lines.Draw(x0, top, bottom, c);
       } else if (&c == &rise && p.settings.KLineMode != 0) {
+        lines.Flush();
         FrameRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
-        lines.Drew();
       } else {
+        lines.Flush();
         FillRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
-        lines.Drew();
       }
     } else {
       const int y = std::max(bottom - 1, g.PlotTop());
       if (x0 == x1) {
-        PutPixel(p.bitmap, x0, y, c.color);
+        lines.Pixel(x0, y, c.color);
       } else {
+        lines.Flush();
         Line(p.dc, x0, y, x1, y);
-        lines.Drew();
       }
     }
-    if (squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top)) lines.Drew();
+    if (squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top)) lines.Taken();
   });
 }
 
@@ -157,11 +190,11 @@ void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
     const int x = g.SlotCentre(slot);
     const int row = g.Row(value, scale);
     if (row == baseRow) {
-      PutPixel(p.bitmap, x, row, c.color);
+      lines.Pixel(x, row, c.color);
     } else {
       lines.Draw(x, baseRow, row, c);
     }
-    if (squares.At(x, row)) lines.Drew();
+    if (squares.At(x, row)) lines.Taken();
   });
 }
 
