@@ -27,7 +27,8 @@ inline constexpr int kPaneHeaderHeight = 17;
 inline int ClampToPixel(double v) {
   constexpr double kFarPixel = 1 << 20;
   if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
+  // The conversion truncates toward zero itself.
+  return static_cast<int>(std::clamp(v, -kFarPixel, kFarPixel));
 }
 
 // The row of value in a pane: bottom - t, or top + 17 + t when reversed, where
