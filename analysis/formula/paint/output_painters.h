@@ -67,9 +67,10 @@ class SelectionSquares {
 // frame in a wide chart), written straight into the picture when the DC would draw them just so:
 // copy mode, no smoothing, the origin at the picture's corner and no clip inside it. Otherwise the
 // DC draws them with the pen. The last run is held back until the next one: where that one lies
-// in the same column, the rows it covers are written once, by it. Call Flush() before any other
-// drawing on the bitmap, and Taken() after it (a selection square), so that the pixels are taken
-// again; the destructor writes what is held.
+// in the same column, the rows it covers are written once, by it (not for a selected indicator,
+// whose squares draw between the runs). Call Flush() before any other drawing on the bitmap, and
+// Taken() after a selection square, so that the pixels are taken again; the destructor writes
+// what is held.
 class UprightLines {
  public:
   explicit UprightLines(const OutputPaint& paint);
