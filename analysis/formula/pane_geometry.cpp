@@ -36,11 +36,35 @@ bool PaneGeometry::RowOf(double v, int& row) const {
   return true;
 }
 
-int PaneGeometry::BarOfSlot(const CZkIndex& index, std::uint32_t slot) const {
+int PaneGeometry::FindSlotBar(std::uint32_t slot) const {
   if (!times || !bars || slot >= slotCount) return -1;
   const int count = static_cast<int>(std::min<std::uint32_t>(barCount, INT_MAX));
-  const int b = FindBarByTime(bars, count, times[slot]);
-  return b >= 0 && static_cast<std::uint32_t>(b) < index.BarsEvaluated ? b : -1;
+  return FindBarByTime(bars, count, times[slot]);
+}
+
+std::vector<int> LookUpWindowBars(const PaneGeometry& g) {
+  std::vector<int> table;
+  if (!g.times || !g.bars || g.first >= g.slotCount) return table;
+  table.resize(g.WindowEnd() - g.first);
+  const int count = static_cast<int>(std::min<std::uint32_t>(g.barCount, INT_MAX));
+  int last = -1;
+  for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+    const std::uint32_t time = g.times[slot];
+    // The bar after the last one found, when it alone has the slot's time: the one bar the
+    // search would find.
+    const int next = last + 1;
+    const bool follows = last >= 0 && next < count && g.bars[next].time == time && g.bars[last].time != time &&
+                         (next + 1 == count || g.bars[next + 1].time != time);
+    const int b = follows ? next : FindBarByTime(g.bars, count, time);
+    table[slot - g.first] = b;
+    if (b >= 0) last = b;
+  }
+  return table;
+}
+
+void UseWindowBars(PaneGeometry& g, const std::vector<int>& table) {
+  g.windowBars = table.data();
+  g.windowBarCount = static_cast<std::uint32_t>(table.size());
 }
 
 bool PaneGeometry::HasWindowData(const CZkIndex& index) const {
@@ -83,6 +107,12 @@ bool SeriesValue(const CZkIndexVariable& variable, std::uint32_t bar, double& va
   if (!IsValueStyle(variable.Style) || !Holds(variable.Series, (std::size_t{bar} + 1) * sizeof(double))) return false;
   value = static_cast<const double*>(variable.Series)[bar];
   return true;
+}
+
+SeriesValues::SeriesValues(const CZkIndexVariable& variable) {
+  if (!IsValueStyle(variable.Style) || !variable.Series) return;
+  values_ = static_cast<const double*>(variable.Series);
+  count_ = MemSize(variable.Series) / sizeof(double);
 }
 
 const BarRecord* SeriesBar(const CZkIndexVariable& variable, std::uint32_t bar) {

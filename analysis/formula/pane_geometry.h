@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "analysis/core/market_records.h"
 #include "analysis/formula/expression.h"
@@ -26,7 +27,8 @@ inline constexpr int kPaneHeaderHeight = 17;
 inline int ClampToPixel(double v) {
   constexpr double kFarPixel = 1 << 20;
   if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
+  // The conversion truncates toward zero itself.
+  return static_cast<int>(std::clamp(v, -kFarPixel, kFarPixel));
 }
 
 // The row of value in a pane: bottom - t, or top + 17 + t when reversed, where
@@ -50,6 +52,10 @@ struct PaneGeometry {
   double min = 0;
   double max = 0;
   bool reversed = false;
+  // The bars of the window's slots first .. first + windowBarCount - 1, looked up once for all
+  // the passes over a pane (UseWindowBars); without them each slot is looked up when asked.
+  const int* windowBars = nullptr;
+  std::uint32_t windowBarCount = 0;
 
   int PlotHeight() const { return rect.bottom - rect.top - kPaneHeaderHeight; }
   int PlotTop() const { return rect.top + kPaneHeaderHeight; }
@@ -70,10 +76,18 @@ struct PaneGeometry {
   // The row of v; false for a value that is not a finite number.
   bool RowOf(double v, int& row) const;
   int Row(double v) const { return ValueToY(v, Scale(), min, rect, reversed); }
+  // The same with Scale() worked out once by the caller, for a loop over many values.
+  int Row(double v, double scale) const { return ValueToY(v, scale, min, rect, reversed); }
 
   // The indicator's bar shown at slot: the bar with exactly the slot's time, when the indicator
-  // has evaluated it; -1 otherwise (other instruments' trading times leave slots empty).
-  int BarOfSlot(const CZkIndex& index, std::uint32_t slot) const;
+  // has evaluated it; -1 otherwise (other instruments' trading times leave slots empty). Inline:
+  // every painter asks it at every slot.
+  int BarOfSlot(const CZkIndex& index, std::uint32_t slot) const {
+    const int b = slot - first < windowBarCount ? windowBars[slot - first] : FindSlotBar(slot);
+    return b >= 0 && static_cast<std::uint32_t>(b) < index.BarsEvaluated ? b : -1;
+  }
+  // The bar with exactly the slot's time, evaluated or not; -1 when there is none.
+  int FindSlotBar(std::uint32_t slot) const;
   // False when the indicator has nothing to show in the visible window.
   bool HasWindowData(const CZkIndex& index) const;
 };
@@ -83,12 +97,34 @@ struct PaneGeometry {
 PaneGeometry PaneOf(const plat::RECT& pane, std::uint32_t first, std::uint32_t visible, const std::uint32_t* slotTimes,
                     std::uint32_t slotCount, const BarRecord* bars, std::uint32_t barCount, bool reversed);
 
+// The bar of each slot of the window, as FindSlotBar finds it: one walk along slots and bars in
+// step, a search only where the walk loses the bars (an empty slot, bars sharing a time).
+std::vector<int> LookUpWindowBars(const PaneGeometry& g);
+// g's slots look their bars up in table (from LookUpWindowBars of the same pane), which must
+// outlive the calls.
+void UseWindowBars(PaneGeometry& g, const std::vector<int>& table);
+
 // A relative overlay: a main-chart overlay scaled on its own.
 bool IsRelativeOverlay(const CZkIndex& index);
 // An output coloured with the chart background (COLOR01 from the theme) is drawn by nothing.
 bool IsHiddenOutput(const CZkIndexVariable& variable);
 // The indicator's instrument's price divisor; 1 when it has none, so prices never divide by 0.
 double PriceDivisorOf(const CZkIndex& index);
+
+// An output's values for reading bar after bar: what SeriesValue reads, the checks made once.
+class SeriesValues {
+ public:
+  explicit SeriesValues(const CZkIndexVariable& variable);
+  bool At(std::uint32_t bar, double& value) const {
+    if (bar >= count_) return false;
+    value = values_[bar];
+    return true;
+  }
+
+ private:
+  const double* values_ = nullptr;
+  std::size_t count_ = 0;
+};
 
 // Reads of the results of one bar; each checks that the buffer holds that bar.
 bool SeriesValue(const CZkIndexVariable& variable, std::uint32_t bar, double& value);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "analysis/formula/chart_util.h"
 #include "analysis/formula/pane_geometry.h"
@@ -53,7 +54,9 @@ void AddOutputs(const CZkIndex& index, const PaneGeometry& g, Span& span) {
       continue;
     }
     const bool stick = v->Style == IndexStyleColorStick || v->Style == IndexStyleVolStick || v->Style == IndexStyleStick;
-    for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+    const SeriesValues values(*v);
+    const std::uint32_t end = g.WindowEnd();
+    for (std::uint32_t slot = g.first; slot < end; ++slot) {
       const int b = g.BarOfSlot(index, slot);
       if (b < 0) continue;
       const auto bar = static_cast<std::uint32_t>(b);
@@ -62,7 +65,7 @@ void AddOutputs(const CZkIndex& index, const PaneGeometry& g, Span& span) {
         continue;
       }
       double value = 0;
-      if (!SeriesValue(*v, bar, value) || !std::isfinite(value)) continue;
+      if (!values.At(bar, value) || !std::isfinite(value)) continue;
       if (stick) {
         span.Add(value);   // sticks stand on the zero line
         span.Add(0);
@@ -249,7 +252,9 @@ std::uint8_t GetValueRange(const CZkIndex& index, const plat::RECT& pane, std::u
                            const std::uint32_t* slotTimes, std::uint32_t slotCount, const BarRecord* bars,
                            std::uint32_t barCount, double& min, double& max, std::uint8_t reversed,
                            std::uint8_t followChain) {
-  const PaneGeometry g = PaneOf(pane, first, visible, slotTimes, slotCount, bars, barCount, reversed != 0);
+  PaneGeometry g = PaneOf(pane, first, visible, slotTimes, slotCount, bars, barCount, reversed != 0);
+  const std::vector<int> windowBars = LookUpWindowBars(g);
+  UseWindowBars(g, windowBars);
   // Each indicator of the chain contributes its own finished range; relative overlays behind
   // the first one are skipped, and a relative overlay asked itself never takes the chain.
   Span total;

@@ -4,13 +4,16 @@
 // Anchors in the same program: a copy of the back buffer's bytes, and a plain loop over the same
 // visible bars that draws each one's high-low column straight into a picture of the same size.
 // Runs offscreen (QT_QPA_PLATFORM=offscreen unless set). Counters: bars/s (visible bars painted)
-// and, in the time column, ms per frame.
+// and, in the time column, ms per frame. --save-frames=DIR writes the frames at zoom 16, 8 and 0 to
+// DIR/kline_z<zoom>.ppm first, for comparing a change's pictures byte for byte.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "analysis/charts/testing/kline_view_builder.h"
@@ -105,11 +108,46 @@ void BM_PlainBarLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainBarLoop)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// One frame per zoom level as a binary PPM (red, green, blue), the rows from the top.
+bool SaveFrames(const std::string& folder) {
+  TTechForm& view = *Chart().view;
+  for (const std::uint32_t zoom : {16u, 8u, 0u}) {
+    view.ZoomLevel = zoom;
+    view.FirstVisibleOverride = -1;
+    LayoutPaneRects(view);
+    view.PaintChart();
+    const DibPixels pixels = view.BackBuffer.Pixels();
+    if (!pixels) return false;
+    std::ofstream out(folder + "/kline_z" + std::to_string(zoom) + ".ppm", std::ios::binary);
+    out << "P6\n" << pixels.Width() << ' ' << pixels.Height() << "\n255\n";
+    std::vector<char> row(static_cast<std::size_t>(pixels.Width()) * 3);
+    for (int y = 0; y < pixels.Height(); ++y) {
+      const std::uint8_t* p = pixels.RowPtr(y);
+      for (int x = 0; x < pixels.Width(); ++x) {
+        row[3 * x] = static_cast<char>(p[3 * x + 2]);
+        row[3 * x + 1] = static_cast<char>(p[3 * x + 1]);
+        row[3 * x + 2] = static_cast<char>(p[3 * x]);
+      }
+      out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+    if (!out) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  const std::string saveFlag = "--save-frames=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], saveFlag.c_str(), saveFlag.size()) != 0) continue;
+    if (!SaveFrames(argv[i] + saveFlag.size())) return 1;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    --i;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

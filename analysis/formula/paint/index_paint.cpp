@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/formula/pane_geometry.h"
 #include "analysis/formula/paint/axis_labels.h"
@@ -99,6 +100,8 @@ void Paint(CZkIndex& index, const EDibBitmap& bitmap, const plat::RECT& pane, st
   g.barGap = barGap;
   g.min = min;
   g.max = max;
+  const std::vector<int> windowBars = LookUpWindowBars(g);
+  UseWindowBars(g, windowBars);
   for (CZkIndex* p = &index; p; p = followChain ? p->Next.get() : nullptr) {
     if (!PaintOne(*p, bitmap, g, antiAliasAllowed != 0, referenceValue, settings)) return;
   }

@@ -36,7 +36,10 @@ void ExtremeLabel(OutputPaint& p, int xm, int y, std::uint32_t price, bool high)
   plat::TextOutA(p.dc, x, top, text.data(), length);
 }
 
-void PaintCandle(OutputPaint& p, const PenBrush& body, COLORREF penColor, int x0, int x1, int yo, int yc, int yh, int yl, bool falling) {
+// The body with the brush of `body`, the wicks (and a body without width) with the pen of
+// `colored`, which the DC has selected.
+void PaintCandle(OutputPaint& p, UprightLines& lines, const PenBrush& body, const PenBrush& colored, int x0, int x1,
+                 int yo, int yc, int yh, int yl, bool falling) {
   const plat::HDC dc = p.dc;
   const bool reversed = p.pane.reversed;
   const int xm = (x0 + x1) / 2;
@@ -45,29 +48,32 @@ void PaintCandle(OutputPaint& p, const PenBrush& body, COLORREF penColor, int x0
   if (yo == yc) {
     const int row = reversed ? bottom : top;
     if (x0 == x1) {
-      PutPixel(p.bitmap, x0, row, penColor);
+      lines.Pixel(x0, row, colored.color);
     } else {
+      lines.Flush();
       Line(dc, x0, row, x1, row);
     }
   } else if (x0 == x1) {
     if (reversed) {
-      Line(dc, x0, bottom, x0, top);
+      lines.Draw(x0, bottom, top, colored);
     } else {
-      Line(dc, x0, top, x0, bottom);
+      lines.Draw(x0, top, bottom, colored);
     }
   } else if (!falling && p.settings.KLineMode != 0) {
+    lines.Flush();
     FrameRectNormalized(dc, x0, top, x1, bottom, body.brush.get());
   } else {
+    lines.Flush();
     FillRectNormalized(dc, x0, top, x1, bottom, body.brush.get());
   }
   const int upper = std::min(yo, yc);
   const int lower = std::max(yo, yc);
   if (!reversed) {
-    if (yh != top) Line(dc, xm, yh, xm, top + 1);
-    if (yl != lower) Line(dc, xm, yl, xm, lower);
+    if (yh != top) lines.Draw(xm, yh, top + 1, colored);
+    if (yl != lower) lines.Draw(xm, yl, lower, colored);
   } else {
-    if (yh != lower) Line(dc, xm, yh, xm, lower - 1);
-    if (yl != upper) Line(dc, xm, yl, xm, upper);
+    if (yh != lower) lines.Draw(xm, yh, lower - 1, colored);
+    if (yl != upper) lines.Draw(xm, yl, upper, colored);
   }
 }
 
@@ -102,16 +108,19 @@ void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
   plat::SetTextColor(p.dc, ThemeColor(colour::kExtremeLabel));
   SelectionSquares squares(p);
+  UprightLines lines(p);
   bool highLabelled = false;
   bool lowLabelled = false;
-  for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+  const double scale = g.Scale();
+  const std::uint32_t end = g.WindowEnd();
+  for (std::uint32_t slot = g.first; slot < end; ++slot) {
     const int b = g.BarOfSlot(p.index, slot);
     const BarRecord* r = b >= 0 ? SeriesBar(v, static_cast<std::uint32_t>(b)) : nullptr;
     if (!r) continue;
-    const int yo = g.Row(r->open / p.divisor);
-    const int yc = g.Row(r->close / p.divisor);
-    const int yh = g.Row(r->high / p.divisor);
-    const int yl = g.Row(r->low / p.divisor);
+    const int yo = g.Row(r->open / p.divisor, scale);
+    const int yc = g.Row(r->close / p.divisor, scale);
+    const int yh = g.Row(r->high / p.divisor, scale);
+    const int yl = g.Row(r->low / p.divisor, scale);
     const bool falling = r->open > r->close;
     const PenBrush& colored = falling ? fall : r->open == r->close ? doji : rise;
     plat::SelectObject(p.dc, colored.pen.get());
@@ -120,21 +129,24 @@ void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
     const int xm = (x0 + x1) / 2;
     if (v.Style == IndexStyleKStick) {
       // Doji bodies take the rising brush, as rising ones do.
-      PaintCandle(p, falling ? fall : rise, colored.color, x0, x1, yo, yc, yh, yl, falling);
+      PaintCandle(p, lines, falling ? fall : rise, colored, x0, x1, yo, yc, yh, yl, falling);
     } else {
+      lines.Flush();
       PaintBar(p, colored.color, x0, x1, yo, yc, yh, yl);
     }
     if (!own && p.extremes) {
       if (!highLabelled && r->high == p.extremes->high) {
+        lines.Flush();
         ExtremeLabel(p, xm, yh, r->high, true);
         highLabelled = true;
       }
       if (!lowLabelled && r->low == p.extremes->low) {
+        lines.Flush();
         ExtremeLabel(p, xm, yl, r->low, false);
         lowLabelled = true;
       }
     }
-    squares.At(xm, yc);
+    if (squares.At(xm, yc)) lines.Taken();
   }
 }
 

@@ -65,14 +65,18 @@ void DrawLineAA(const EDibBitmap& bitmap, int x0, int y0, int x1, int y1, COLORR
   DrawLineAA(bitmap.Pixels(), x0, y0, x1, y1, color);
 }
 
-void DrawLineAA(const DibPixels& px, int x0, int y0, int x1, int y1, COLORREF color) {
+void DrawLineAA(const DibPixels& px, int x0, int y0, int x1, int y1, COLORREF color, bool startDrawn) {
   if (!px) return;
-  // Always drawn downward, so both directions give the same pixels.
+  // Always drawn downward, so both directions give the same pixels. No step between the ends
+  // touches the end pixels, so one that holds the colour already needs no writing.
+  bool topDrawn = startDrawn;
+  bool bottomDrawn = false;
   if (y1 < y0) {
     std::swap(x0, x1);
     std::swap(y0, y1);
+    std::swap(topDrawn, bottomDrawn);
   }
-  SetPixel(px, x0, y0, color);
+  if (!topDrawn) SetPixel(px, x0, y0, color);
   const long long dx = std::llabs(static_cast<long long>(x1) - x0);
   const int xstep = x1 >= x0 ? 1 : -1;
   const long long dy = static_cast<long long>(y1) - y0;
@@ -81,15 +85,27 @@ void DrawLineAA(const DibPixels& px, int x0, int y0, int x1, int y1, COLORREF co
 
   if (dy == 0 || dx == 0 || dx == dy) {
     // Straight runs: every pixel after the first in the line colour, the last one included.
-    long long steps = std::max(dx, dy);
+    const long long steps = std::max(dx, dy);
     auto [first, last] = dx != 0 ? VisibleSteps(x0, xstep, width, 1, steps) : std::pair<long long, long long>{1, steps};
     if (dy != 0) {
       auto [yFirst, yLast] = VisibleSteps(y0, 1, height, 1, steps);
       first = std::max(first, yFirst);
       last = std::min(last, yLast);
     }
-    for (long long i = first; i <= last; ++i) {
-      SetPixel(px, x0 + (dx != 0 ? xstep * i : 0), y0 + (dy != 0 ? i : 0), color);
+    if (bottomDrawn) last = std::min(last, steps - 1);
+    if (first > last) return;
+    // The visible steps lie inside the picture: one pointer walks them.
+    const long long xFirst = x0 + (dx != 0 ? xstep * first : 0);
+    std::uint8_t* p = px.PixelAt(static_cast<int>(xFirst), static_cast<int>(y0 + (dy != 0 ? first : 0)));
+    if (!p) return;
+    const std::ptrdiff_t step = (dx != 0 ? 3 * xstep : 0) + (dy != 0 && first < last ? px.RowPtr(1) - px.RowPtr(0) : 0);
+    const auto b = static_cast<std::uint8_t>(plat::GetBValue(color));
+    const auto g = static_cast<std::uint8_t>(plat::GetGValue(color));
+    const auto r = static_cast<std::uint8_t>(plat::GetRValue(color));
+    for (long long i = first; i <= last; ++i, p += step) {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
     }
     return;
   }
@@ -123,7 +139,7 @@ void DrawLineAA(const DibPixels& px, int x0, int y0, int x1, int y1, COLORREF co
       if (y + 1 >= 0 && y + 1 < height) BlendAt(px.RowPtr(static_cast<int>(y + 1)) + offset, line, lineLuma, w);
     }
   }
-  SetPixel(px, x1, y1, color);
+  if (!bottomDrawn) SetPixel(px, x1, y1, color);
 }
 
 }  // namespace zenterm

@@ -14,6 +14,9 @@ void ReadDibPixel(const EDibBitmap& bitmap, int x, int y, int& red, int& green, 
 // in both directions. Pixels outside the bitmap are skipped.
 void DrawLineAA(const EDibBitmap& bitmap, int x0, int y0, int x1, int y1, plat::COLORREF color);
 // The same into pixels taken once for many lines, with no GDI drawing on the bitmap in between.
-void DrawLineAA(const DibPixels& pixels, int x0, int y0, int x1, int y1, plat::COLORREF color);
+// startDrawn: the pixel at (x0, y0) holds the colour already (the end of the segment before, in a
+// polyline), and is left as it is.
+void DrawLineAA(const DibPixels& pixels, int x0, int y0, int x1, int y1, plat::COLORREF color,
+                bool startDrawn = false);
 
 }  // namespace zenterm

@@ -18,25 +18,98 @@ using plat::GdiHandle;
 double StickBase(const PaneGeometry& g) { return g.min > 0 ? g.min : g.max < 0 ? g.max : 0; }
 
 // The output's value at the slot's bar; false for an empty slot or a value that is no number.
-bool SlotValue(const OutputPaint& p, const CZkIndexVariable& v, std::uint32_t slot, int& bar, double& value) {
+inline bool SlotValue(const OutputPaint& p, const SeriesValues& series, std::uint32_t slot, int& bar, double& value) {
   bar = p.pane.BarOfSlot(p.index, slot);
-  return bar >= 0 && SeriesValue(v, static_cast<std::uint32_t>(bar), value) && std::isfinite(value);
+  return bar >= 0 && series.At(static_cast<std::uint32_t>(bar), value) && std::isfinite(value);
 }
 
 // Calls each(slot, bar, value) for the window's slots that have a value.
 template <typename Each>
 void ForEachValue(const OutputPaint& p, const CZkIndexVariable& v, Each each) {
-  for (std::uint32_t slot = p.pane.first; slot < p.pane.WindowEnd(); ++slot) {
+  const SeriesValues series(v);
+  const std::uint32_t end = p.pane.WindowEnd();
+  for (std::uint32_t slot = p.pane.first; slot < end; ++slot) {
     int bar = 0;
     double value = 0;
-    if (SlotValue(p, v, slot, bar, value)) each(slot, bar, value);
+    if (SlotValue(p, series, slot, bar, value)) each(slot, bar, value);
   }
 }
 
 }  // namespace
 
 PenBrush::PenBrush(COLORREF c)
-    : color(c), pen(plat::CreatePen(plat::PS_SOLID, 1, c)), brush(plat::CreateSolidBrush(c)) {}
+    : color(c), rgb(plat::ColorToRGB(c)), pen(plat::CreatePen(plat::PS_SOLID, 1, c)), brush(plat::CreateSolidBrush(c)) {}
+
+UprightLines::UprightLines(const OutputPaint& paint) : dc_(paint.dc), bitmap_(paint.bitmap) {
+  // The DC has no getter for smoothing; putting the setting back is a plain exchange.
+  const bool smooth = plat::SetAntialias(dc_, false);
+  plat::SetAntialias(dc_, smooth);
+  plat::RECT box{};
+  direct_ = !smooth && bitmap_.HasBits() && plat::GetROP2(dc_) == plat::R2_COPYPEN &&
+            plat::GetClipBox(dc_, box) == plat::SIMPLEREGION && box.left == 0 && box.top == 0 &&
+            box.right == bitmap_.Width() && box.bottom == bitmap_.Height();
+  // A selected indicator's squares draw between the runs: then nothing is held back.
+  hold_ = !paint.index.Selected;
+}
+
+void UprightLines::Draw(int x, int from, int to, const PenBrush& c) {
+  if (!direct_) {
+    plat::SelectObject(dc_, c.pen.get());
+    Line(dc_, x, from, x, to);
+    return;
+  }
+  if (from == to) return;
+  const int top = std::max(from < to ? from : to + 1, 0);
+  const int bottom = std::min(from < to ? to - 1 : from, bitmap_.Height() - 1);
+  if (x < 0 || x >= bitmap_.Width() || top > bottom) return;
+  Hold(Run{x, top, bottom, static_cast<std::uint8_t>(plat::GetBValue(c.rgb)),
+           static_cast<std::uint8_t>(plat::GetGValue(c.rgb)), static_cast<std::uint8_t>(plat::GetRValue(c.rgb))});
+}
+
+void UprightLines::Pixel(int x, int y, COLORREF color) {
+  if (!direct_) {
+    PutPixel(bitmap_, x, y, color);
+    return;
+  }
+  if (x < 0 || x >= bitmap_.Width() || y < 0 || y >= bitmap_.Height()) return;
+  Hold(Run{x, y, y, static_cast<std::uint8_t>(plat::GetBValue(color)), static_cast<std::uint8_t>(plat::GetGValue(color)),
+           static_cast<std::uint8_t>(plat::GetRValue(color))});
+}
+
+void UprightLines::Hold(const Run& run) {
+  if (held_ && run_.x == run.x) {
+    // Only the held rows the new run leaves alone keep the held colour.
+    Write(run_.x, run_.top, std::min(run_.bottom, run.top - 1), run_);
+    Write(run_.x, std::max(run_.top, run.bottom + 1), run_.bottom, run_);
+  } else if (held_) {
+    Write(run_.x, run_.top, run_.bottom, run_);
+  }
+  run_ = run;
+  held_ = hold_;
+  if (!hold_) Write(run.x, run.top, run.bottom, run);
+}
+
+void UprightLines::Flush() {
+  if (held_) Write(run_.x, run_.top, run_.bottom, run_);
+  held_ = false;
+  stale_ = true;
+}
+
+void UprightLines::Write(int x, int top, int bottom, const Run& colour) {
+  if (top > bottom) return;
+  if (stale_) {
+    pixels_ = bitmap_.Pixels();
+    stale_ = false;
+  }
+  std::uint8_t* p = pixels_.PixelAt(x, top);
+  if (!p) return;
+  const std::ptrdiff_t stride = top < bottom ? pixels_.RowPtr(top + 1) - pixels_.RowPtr(top) : 0;
+  for (int y = top; y <= bottom; ++y, p += stride) {
+    p[0] = colour.b;
+    p[1] = colour.g;
+    p[2] = colour.r;
+  }
+}
 
 COLORREF OutputColor(const CZkIndexVariable& v, int themeKey) {
   return (v.Flags & VariableExplicitColor) ? v.ResolvedColor() : ThemeColor(themeKey);
@@ -46,8 +119,7 @@ SelectionSquares::SelectionSquares(const OutputPaint& paint) : dc_(paint.dc), on
   if (on_) white_.reset(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255)));
 }
 
-bool SelectionSquares::At(int x, int y) {
-  if (!on_ || (any_ && x < lastX_ + 70)) return false;
+bool SelectionSquares::Square(int x, int y) {
   any_ = true;
   lastX_ = x;
   plat::POINT position{};
@@ -68,11 +140,13 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PenBrush fall(OutputColor(v, colour::kFallingBar));
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
   SelectionSquares squares(p);
+  UprightLines lines(p);
+  const double scale = g.Scale();
   const int baseRow = g.Row(StickBase(g));
   ForEachValue(p, v, [&](std::uint32_t slot, int b, double value) {
     // Rise or fall of the chart's own bar.
     const PenBrush& c = g.bars[b].open <= g.bars[b].close ? rise : fall;
-    const int row = g.Row(value);
+    const int row = g.Row(value, scale);
     const int top = std::max(std::min(baseRow, row), g.PlotTop());
     const int bottom = std::min(std::max(baseRow, row), g.rect.bottom + 1);
     const int x0 = g.SlotLeft(slot);
@@ -80,21 +154,24 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
     plat::SelectObject(p.dc, c.pen.get());
     if (top + 1 < bottom) {
       if (x0 == x1) {
-        Line(p.dc, x0, top, x0, bottom);
+        lines.Draw(x0, top, bottom, c);
       } else if (&c == &rise && p.settings.KLineMode != 0) {
+        lines.Flush();
         FrameRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
       } else {
+        lines.Flush();
         FillRectNormalized(p.dc, x0, top, x1, bottom, c.brush.get());
       }
     } else {
       const int y = std::max(bottom - 1, g.PlotTop());
       if (x0 == x1) {
-        PutPixel(p.bitmap, x0, y, c.color);
+        lines.Pixel(x0, y, c.color);
       } else {
+        lines.Flush();
         Line(p.dc, x0, y, x1, y);
       }
     }
-    squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top);
+    if (squares.At((x0 + x1) / 2, g.max <= 0 ? bottom : top)) lines.Taken();
   });
 }
 
@@ -105,18 +182,19 @@ void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PenBrush negative(paired ? ThemeColor(colour::kFallingBar) : v.ResolvedColor());
   Selected<plat::HPEN> keep(p.dc, positive.pen.get());
   SelectionSquares squares(p);
+  UprightLines lines(p);
+  const double scale = g.Scale();
   const int baseRow = g.Row(StickBase(g));
   ForEachValue(p, v, [&](std::uint32_t slot, int, double value) {
     const PenBrush& c = value >= 0 ? positive : negative;
     const int x = g.SlotCentre(slot);
-    const int row = g.Row(value);
+    const int row = g.Row(value, scale);
     if (row == baseRow) {
-      PutPixel(p.bitmap, x, row, c.color);
+      lines.Pixel(x, row, c.color);
     } else {
-      plat::SelectObject(p.dc, c.pen.get());
-      Line(p.dc, x, baseRow, x, row);
+      lines.Draw(x, baseRow, row, c);
     }
-    squares.At(x, row);
+    if (squares.At(x, row)) lines.Taken();
   });
 }
 
@@ -145,17 +223,22 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   // Smooth lines go straight into the pixels, taken once: nothing else draws on the bitmap
   // in between but a selection square, after which they are taken again.
   DibPixels pixels = smooth ? p.bitmap.Pixels() : DibPixels{};
+  const SeriesValues series(v);
+  const std::uint32_t end = g.WindowEnd();
+  const double scale = g.Scale();
   bool inRun = false;
+  // The previous point's pixel holds the line colour: a square has not crossed it since.
+  bool previousDrawn = false;
   plat::POINT previous{};
-  for (std::uint32_t slot = g.first; slot < g.WindowEnd(); ++slot) {
+  for (std::uint32_t slot = g.first; slot < end; ++slot) {
     int b = 0;
     double value = 0;
     // An empty slot, or a value that is no number, ends the run.
-    if (!SlotValue(p, v, slot, b, value)) {
+    if (!SlotValue(p, series, slot, b, value)) {
       inRun = false;
       continue;
     }
-    const plat::POINT point{g.SlotCentre(slot), g.Row(value)};
+    const plat::POINT point{g.SlotCentre(slot), g.Row(value, scale)};
     if (!inRun) {
       if (smooth) {
         PutPixel(pixels, point.x, point.y, color);
@@ -167,13 +250,17 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
       previous = point;
     } else if (point.x != previous.x || point.y != previous.y) {
       if (smooth) {
-        DrawLineAA(pixels, previous.x, previous.y, point.x, point.y, color);
+        DrawLineAA(pixels, previous.x, previous.y, point.x, point.y, color, previousDrawn);
       } else {
         plat::LineTo(p.dc, point.x, point.y);
       }
       previous = point;
     }
-    if (squares.At(previous.x, previous.y) && smooth) pixels = p.bitmap.Pixels();
+    previousDrawn = true;
+    if (squares.At(previous.x, previous.y)) {
+      previousDrawn = false;
+      if (smooth) pixels = p.bitmap.Pixels();
+    }
   }
 }
 

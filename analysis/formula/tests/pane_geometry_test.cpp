@@ -85,6 +85,37 @@ TEST(PaneGeometry, ASlotShowsTheEvaluatedBarOfExactlyItsTime) {
   EXPECT_EQ(g.BarOfSlot(index, 10), -1);
 }
 
+// The bars of a window looked up once, in one walk, are those each slot finds on its own: with
+// empty slots, bars sharing a time, and windows at the start, inside and past the end of the axis.
+TEST(PaneGeometry, AWindowsBarsLookedUpOnceAreTheOnesEachSlotFinds) {
+  const std::vector<PackedTime> times = Days(10);
+  const std::vector<std::vector<std::uint32_t>> barSlots = {{1, 2, 5, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                                            {0, 1, 2, 3, 3, 4, 5, 6, 8, 9}, {9}, {}};
+  for (const auto& slots : barSlots) {
+    std::vector<BarRecord> bars;
+    for (const std::uint32_t slot : slots) bars.push_back(testing::BarAt(times[slot], 1000, 1000, 1000, 1000));
+    CZkIndex index;
+    index.BarsEvaluated = static_cast<std::uint32_t>(bars.size());
+    for (const std::uint32_t first : {0u, 3u, 8u, 10u}) {
+      SCOPED_TRACE(::testing::Message() << slots.size() << " bars, first slot " << first);
+      PaneGeometry g = Pane(0, 1);
+      g.first = first;
+      g.visible = 6;
+      g.times = times.data();
+      g.slotCount = 10;
+      g.bars = bars.data();
+      g.barCount = static_cast<std::uint32_t>(bars.size());
+      const std::vector<int> table = LookUpWindowBars(g);
+      // Nothing to look up without bars, or past the axis.
+      ASSERT_EQ(table.size(), first < 10 && !bars.empty() ? g.WindowEnd() - first : 0);
+      for (std::uint32_t s = first; s < first + table.size(); ++s) EXPECT_EQ(table[s - first], g.FindSlotBar(s)) << s;
+      PaneGeometry looked = g;
+      UseWindowBars(looked, table);
+      for (std::uint32_t s = 0; s <= 10; ++s) EXPECT_EQ(looked.BarOfSlot(index, s), g.BarOfSlot(index, s)) << s;
+    }
+  }
+}
+
 TEST(PaneGeometry, ResultsAreReadOnlyInsideTheirBuffers) {
   CZkIndex index;
   CZkIndexVariable& line = AddOutput(index, IndexStyleLine, {1, 2, 3});

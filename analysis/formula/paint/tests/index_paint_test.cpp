@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -367,6 +369,52 @@ TEST_F(IndexPaintTest, LeavesTheDeviceContextAsItFoundItAndFreesWhatItMade) {
   EXPECT_EQ(plat::GetROP2(dc), plat::R2_COPYPEN);
   EXPECT_GT(CountNot(RECT{0, 17, 40, 117}, kBackground), 100);
   plat::SelectObject(dc, static_cast<plat::HFONT>(plat::GetStockObject(plat::SYSTEM_FONT)));
+}
+
+// Two slots a pixel column (the widest zoom): the sticks and wicks the painters write straight
+// into the picture, a column's runs merged, come out as the DC draws them line by line (which
+// it does once its clip leaves out a pixel the chart never reaches), selected or not.
+TEST_F(IndexPaintTest, ManySlotsAColumnPaintAsTheDeviceContextDrawsThem) {
+  width = 0.25;
+  gap = 0.25;
+  for (std::uint32_t i = 0; i < bars.size(); ++i) {
+    const std::uint32_t open = 1000 * (2 + i % 5);
+    const std::uint32_t close = 1000 * (2 + (i * 3) % 5);
+    bars[i] = BarAt(times[i], open, std::max(open, close) + 500 * (i % 4), std::min(open, close) - 300 * (i % 3), close);
+  }
+  std::vector<double> volumes;
+  std::vector<double> sticks;
+  for (int i = 0; i < 20; ++i) {
+    volumes.push_back(10 + (i * 37) % 80);
+    sticks.push_back((i % 2 ? -1 : 1) * (5 + (i * 13) % 40));
+  }
+  for (int selected : {0, 1}) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "selected " << selected << " reversed " << reversed);
+      auto paint = [&](EDibBitmap& bitmap, bool clipped) {
+        bitmap.Release();
+        ASSERT_TRUE(bitmap.Resize(nullptr, 240, 200));
+        if (clipped) plat::ExcludeClipRect(bitmap.Dc(), 239, 199, 240, 200);
+        auto index = Indicator();
+        index->Selected = selected;
+        AddSeries(*index, IndexStyleKStick, bars);
+        AddOutput(*index, IndexStyleVolStick, volumes);
+        AddOutput(*index, IndexStyleColorStick, sticks);
+        Paint(*index, bitmap, pane, 0, 20, times.data(), 20, bars.data(), 20, width, gap, -20, 100, reversed, 0, 0,
+              kNaN, settings);
+      };
+      EDibBitmap byLine;
+      paint(dib, false);
+      paint(byLine, true);
+      const DibPixels direct = dib.Pixels();
+      const DibPixels drawn = byLine.Pixels();
+      EXPECT_GT(CountNot(RECT{0, 0, 10, 200}, kBackground), 100);
+      for (int y = 0; y < 200; ++y) {
+        const std::size_t bytes = 3 * (y < 199 ? 240 : 239);
+        EXPECT_EQ(std::memcmp(direct.RowPtr(y), drawn.RowPtr(y), bytes), 0) << "row " << y;
+      }
+    }
+  }
 }
 
 }  // namespace

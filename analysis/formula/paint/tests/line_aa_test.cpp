@@ -86,6 +86,25 @@ TEST_F(LineAA, SplitsIntensityBetweenNeighboursAndFadesTowardTheBackground) {
   }
 }
 
+// A polyline whose segments leave their start pixel to the segment before gives the pixels of
+// one drawn segment by segment in full, whichever way each segment runs.
+TEST_F(LineAA, SegmentsAfterTheFirstMayLeaveTheirStartPixelAlone) {
+  const std::vector<plat::POINT> points{{2, 3}, {3, 20}, {4, 6}, {20, 9}, {20, 25}, {5, 25}, {6, 10}, {28, 2}, {29, 29}};
+  std::vector<COLORREF> whole;
+  for (bool leaveStart : {false, true}) {
+    Make(32, 32, RGB(240, 240, 240));
+    const DibPixels pixels = dib.Pixels();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      DrawLineAA(pixels, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, RGB(0, 0, 128), leaveStart && i > 1);
+    }
+    if (!leaveStart) {
+      whole = All();
+    } else {
+      EXPECT_EQ(All(), whole);
+    }
+  }
+}
+
 TEST_F(LineAA, BothDirectionsGiveTheSamePixels) {
   struct Case {
     int x0, y0, x1, y1;
