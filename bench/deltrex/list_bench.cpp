@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/bench_json.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 namespace {
 

@@ -50,11 +50,11 @@ class HoldingsHost {
   virtual ~HoldingsHost() = default;
   virtual void ShowNormalTicket() = 0;
   // Whether the agent ticket may take the order (the agent page is in use).
-  virtual bool AgentPageInUse() { return false; }
-  virtual void ShowAgentTicket() {}
-  virtual void ShowPriceSpringPage() {}
+  virtual bool AgentPageInUse() = 0;
+  virtual void ShowAgentTicket() = 0;
+  virtual void ShowPriceSpringPage() = 0;
   virtual bool ShowPriceSpringEntrust(PriceSpringEntrustDialog& dialog) = 0;
-  virtual void QueryHold() {}
+  virtual void QueryHold() = 0;
 };
 
 class CloseFromHoldings {

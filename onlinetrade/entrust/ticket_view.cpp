@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "onlinetrade/protocol/input_fields.h"
+#include "onlinetrade/widgets/input_fields.h"
 #include "platform/text.h"
 #include "platform/date_picker.h"
 

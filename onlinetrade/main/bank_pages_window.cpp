@@ -20,7 +20,7 @@
 #include "onlinetrade/main/bank_dialogs.h"
 #include "onlinetrade/main/cert_login.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"

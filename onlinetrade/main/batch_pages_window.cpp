@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/text.h"

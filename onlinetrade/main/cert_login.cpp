@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/widgets/centered_box.h"
 #include "platform/clock.h"
 #include "platform/filehandle.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

@@ -22,7 +22,7 @@
 #include "onlinetrade/main/dialog_model_sync.h"   // the dialog's widgets and model in step
 #include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 

@@ -12,8 +12,8 @@
 
 #include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/protocol/answers_system_base.h"
-#include "onlinetrade/protocol/input_fields.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/widgets/input_fields.h"
 #include "platform/text.h"
 
 namespace deltrex {

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "onlinetrade/protocol/input_fields.h"
+#include "onlinetrade/widgets/input_fields.h"
 #include "platform/vkeys.h"
 
 namespace deltrex {

@@ -1,6 +1,6 @@
 // What the session, the main timer, the returns and the system answers ask of the main window:
 // the order list on screen queried again, the first page after login, the agent client check's
-// next client, the profit points of a holding.
+// next client, the profit points of a holding, the margin monitoring centre in the browser.
 #include <QTabWidget>
 
 #include <cmath>
@@ -11,7 +11,9 @@
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/protocol/new_function.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
+#include "platform/process.h"
+#include "platform/shell_open.h"
 
 namespace deltrex {
 namespace {
@@ -92,7 +94,15 @@ void TfrmMain::ShowFirstPage(bool systemPage) {
   SyncFromModel();
 }
 
+void TfrmMain::OpenMarginCentre(const std::string& url) {
+  plat::OpenUrl(url);   // the address carries a password: it is never logged
+}
+
 // --- system answers ---
+
+bool TfrmMain::MainSystemPages::StartUpgradeProgram(const std::string& programDir, std::string& error) {
+  return plat::StartProcess("Upgrade.exe", {}, programDir, true, &error) != 0;
+}
 
 // The general order form reads its own code answers; the order answer's focus rule reads the form's
 // widgets and leaves its choice for the form's next refresh.

@@ -12,6 +12,7 @@
 
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "onlinetrade/widgets/centered_box.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 

@@ -24,6 +24,7 @@
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/widgets/centered_box.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"

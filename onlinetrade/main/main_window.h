@@ -57,7 +57,7 @@
 #include "onlinetrade/protocol/answers_client.h"
 #include "onlinetrade/protocol/answers_conditional.h"
 #include "onlinetrade/protocol/answers_system.h"
-#include "onlinetrade/protocol/input_fields.h"
+#include "onlinetrade/widgets/input_fields.h"
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/udp_returns.h"
@@ -195,6 +195,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void RefreshOrderListOnScreen() override;
   bool BankPageActive() override;
   void ShowFirstPage(bool systemPage) override;
+  void OpenMarginCentre(const std::string& url) override;
   // ReturnsHost
   void RefreshOrderList() override { RefreshOrderListOnScreen(); }
   bool NormalTicketShown() override;
@@ -257,6 +258,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
     bool HoldTabShown() override;
     void ScrollEntrustListToTop() override;
     void PageControlConfigChange() override;
+    bool StartUpgradeProgram(const std::string& programDir, std::string& error) override;
     void CloseMainWindow() override { w_.close(); }
 
    private:

@@ -29,7 +29,7 @@
 
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/modal_form.h"
 #include "platform/process.h"
 #include "platform/profile.h"

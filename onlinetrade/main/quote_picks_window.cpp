@@ -15,7 +15,7 @@
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/protocol/answers_system_base.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/gdi.h"
 #include "platform/text.h"
 

@@ -11,6 +11,7 @@
 
 #include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/widgets/centered_box.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 

@@ -12,10 +12,11 @@
 #include <cstdio>
 
 #include "onlinetrade/main/list_layouts.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "onlinetrade/widgets/centered_box.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "onlinetrade/main/dialog_model_sync.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 #include "platform/date_picker.h"

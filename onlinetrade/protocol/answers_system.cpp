@@ -12,7 +12,6 @@
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
-#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -74,10 +73,6 @@ int UnpackIn(const std::string& dir, int depth, std::size_t maxBytes) {
 }
 
 }  // namespace
-
-bool SystemPages::StartUpgradeProgram(const std::string& programDir, std::string& error) {
-  return plat::StartProcess("Upgrade.exe", {}, programDir, true, &error) != 0;
-}
 
 std::vector<std::string> DownloadNameParts(std::string_view name) {
   std::vector<std::string> parts;

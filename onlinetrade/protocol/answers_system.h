@@ -43,7 +43,7 @@ class SystemPages {
   virtual void ScrollEntrustListToTop() = 0;
   virtual void PageControlConfigChange() = 0;
   // Starts the upgrade program of the program folder (no shell); false with the reason.
-  virtual bool StartUpgradeProgram(const std::string& programDir, std::string& error);
+  virtual bool StartUpgradeProgram(const std::string& programDir, std::string& error) = 0;
   virtual void CloseMainWindow() = 0;
 };
 

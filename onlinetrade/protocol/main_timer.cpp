@@ -11,7 +11,6 @@
 
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
-#include "platform/shell_open.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -350,7 +349,7 @@ void MainTimer::MarginCentre() {
   else
     return;
   s_.MarginCentreOpened = true;
-  plat::OpenUrl(url);   // the address carries a password: it is never logged
+  host_.OpenMarginCentre(url);
 }
 
 void MainTimer::KeepConnect() {

@@ -89,6 +89,9 @@ class MainTimerHost {
   // The modal lock window; true when it returned Cancel.
   virtual bool ShowLockWindow(const std::string& /*prompt*/, const std::string& /*storedPassword*/) = 0;
   virtual void CloseMainWindow() = 0;
+  // The margin monitoring centre's address for the desktop's web browser; it carries the
+  // centre's password, so it is never logged.
+  virtual void OpenMarginCentre(const std::string& /*url*/) = 0;
 };
 
 // The bill window's memo: blank runs shrink to one, escape lines are indented, form feeds dropped.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/msgbox.h"
 #include "platform/secret_wipe.h"
 #include "platform/text.h"
 
@@ -55,10 +54,7 @@ TqxUDPSocket::~TqxUDPSocket() {
 }
 
 void TqxUDPSocket::Message(const std::string& text) {
-  if (OnMessage)
-    OnMessage(text);
-  else
-    plat::MessageBox(0, text, "错误", plat::MB_OK | plat::MB_ICONERROR);
+  if (OnMessage) OnMessage(text);
 }
 
 void TqxUDPSocket::CloseAll() {

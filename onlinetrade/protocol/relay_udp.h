@@ -61,7 +61,8 @@ class TqxUDPSocket {
   ErrorFn OnError;
   std::function<void(TqxUDPSocket&)> OnDataAvailable;
   std::function<void(TqxUDPSocket&)> OnTimeout;
-  // Messages the user must see (association refused, send errors); a modal error box when unset.
+  // Messages for the user (association refused, send errors): the owner shows or logs them; the
+  // socket itself shows nothing.
   std::function<void(const std::string&)> OnMessage;
 
   TProxySettings Proxy;

@@ -2,7 +2,6 @@
 
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
-#include "platform/msgbox.h"
 
 #include <utility>
 
@@ -19,15 +18,6 @@ void ShowStatus(SessionModel& m, const TRDisplay& d) {
   }
   m.LastStatusText = d.Text;
   if (m.OnStatus) m.OnStatus(d);
-}
-
-int CenteredMessageBox(plat::HWND mainWindow, std::string_view text, BoxType type, unsigned buttons) {
-  unsigned flags = buttons == kButtonsYesNo ? plat::MB_YESNO : plat::MB_OK;
-  const char* caption = "警告";
-  if (type == BoxType::Warning) flags |= plat::MB_ICONWARNING;
-  if (type == BoxType::Information) flags |= plat::MB_ICONINFORMATION, caption = "信息";
-  if (type == BoxType::Error) flags |= plat::MB_ICONERROR, caption = "错误";
-  return plat::MessageBox(mainWindow, text, caption, flags);
 }
 
 namespace {

@@ -257,8 +257,4 @@ class SessionHost {
                                         std::string_view /*profit*/) = 0;
 };
 
-// The standard message box over the main window (Qt centres a box over its owner); the caption
-// follows the type ("警告", "信息", "错误").
-int CenteredMessageBox(plat::HWND mainWindow, std::string_view text, BoxType type, unsigned buttons);
-
 }  // namespace deltrex

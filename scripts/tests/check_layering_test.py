@@ -103,7 +103,9 @@ CLEAN_FILES = {
     "orderclient/shell/main_window.h": '#include "orderclient/windows/board.h"\n',
     "onlinetrade/protocol/packet.h": "",
     "onlinetrade/protocol/packet.cpp": '#include "onlinetrade/protocol/packet.h"\n#include <QString>\n',
-    "onlinetrade/entrust/ticket.h": '#include "onlinetrade/protocol/packet.h"\n',
+    "onlinetrade/widgets/list.h": '#include "onlinetrade/protocol/packet.h"\n#include "platform/msgwindow.h"\n'
+                                  '#include <QWidget>\n',
+    "onlinetrade/entrust/ticket.h": '#include "onlinetrade/protocol/packet.h"\n#include "onlinetrade/widgets/list.h"\n',
     "onlinetrade/main/login.h": '#include "onlinetrade/entrust/ticket.h"\n#include "platform/gdi.h"\n',
     "sim/server.h": "",
     "sim/server.cpp": '#include "sim/server.h"\n#include <zlib.h>\n#include <sys/socket.h>\n',
@@ -135,7 +137,8 @@ def clean_tree(top):
     t.target("corv_engine", "STATIC_LIBRARY", "orderclient/engine", ["corv_comm"], ["engine.cpp"])
     t.target("corv_windows", "STATIC_LIBRARY", "orderclient/windows", ["corv_engine", "corv_share"], [])
     t.target("delt_protocol", "STATIC_LIBRARY", "onlinetrade/protocol", ["plat_base"], ["packet.cpp"])
-    t.target("delt_entrust", "STATIC_LIBRARY", "onlinetrade/entrust", ["delt_protocol", "plat_gui"], [])
+    t.target("delt_widgets", "STATIC_LIBRARY", "onlinetrade/widgets", ["delt_protocol", "plat_gui"], [])
+    t.target("delt_entrust", "STATIC_LIBRARY", "onlinetrade/entrust", ["delt_widgets"], [])
     t.target("delt_main", "STATIC_LIBRARY", "onlinetrade/main", ["delt_entrust"], [])
     t.target("zen_sim", "STATIC_LIBRARY", "sim", ["ZLIB::ZLIB"], ["server.cpp"])
     t.target("zen_bench", "EXECUTABLE", "bench", ["zen_core"], [])
@@ -253,6 +256,9 @@ class CheckLayering(unittest.TestCase):
              "(delt_main): delt_main stands above delt_protocol in Deltrex"),
             ("onlinetrade/protocol/bad.cpp", '#include "onlinetrade/entrust/ticket.h"\n', "stands above delt_protocol"),
             ("onlinetrade/entrust/bad.cpp", '#include "onlinetrade/main/login.h"\n', "stands above delt_entrust"),
+            ("onlinetrade/protocol/bad.cpp", '#include "onlinetrade/widgets/list.h"\n',
+             "(delt_widgets): delt_widgets stands above delt_protocol in Deltrex"),
+            ("onlinetrade/widgets/bad.cpp", '#include "onlinetrade/entrust/ticket.h"\n', "stands above delt_widgets"),
             ("analysis/charts/bad.cpp", '#include "analysis/app/program.h"\n', "stands above zen_charts"),
         ]
         self.assert_each_fault(cases)
@@ -290,6 +296,10 @@ class CheckLayering(unittest.TestCase):
                                             "stands above corv_comm in Corvord"),
             ("delt_protocol", ["delt_main"], "delt_protocol: delt_protocol links delt_main (delt_main): delt_main "
                                              "stands above"),
+            ("delt_protocol", ["plat_gui"], "delt_protocol: delt_protocol links plat_gui (plat_gui): cores use no "
+                                            "widgets"),
+            ("delt_protocol", ["delt_widgets"], "delt_protocol: delt_protocol links delt_widgets (delt_widgets): "
+                                                "delt_widgets stands above"),
             ("zen_trading", ["zen_adapter"], "zen_trading: zen_trading links zen_adapter (zen_adapter): the host "
                                              "reaches the adapter only through"),
             ("zen_app", ["Kobaltrader"], "zen_app: zen_app links Kobaltrader (zen_adapter)"),
@@ -307,16 +317,26 @@ class CheckLayering(unittest.TestCase):
         self.assertIn("zen_formula: zen_formula links plat_gui through zen_core (plat_gui): "
                       "cores use no widgets: they link plat_base only", lines)
 
-    def test_exceptions_hold_back_their_fault_and_say_when_unneeded(self):
-        self.tree.file("onlinetrade/protocol/session.cpp", '#include "platform/msgwindow.h"\n')
-        self.tree.file("onlinetrade/protocol/relay_udp.cpp", '#include "platform/msgwindow.h"\n#include <QWidget>\n')
+    def test_deltrex_protocol_and_its_tests_reach_no_widgets(self):
+        # The protocol's boxes and widgets moved out: nothing of the folder is excepted any more.
+        cases = [
+            ("onlinetrade/protocol/session.cpp", '#include "platform/msgwindow.h"\n',
+             "delt_protocol includes \"platform/msgwindow.h\" (plat_gui): cores use no widgets"),
+            ("onlinetrade/protocol/relay_udp.cpp", "#include <QWidget>\n",
+             "delt_protocol includes <QWidget> (QtWidgets): cores include no Qt widget header"),
+            ("onlinetrade/protocol/new_list.h", "#include <QImage>\n", "delt_protocol includes <QImage> (QtGui)"),
+            ("onlinetrade/protocol/tests/session_test.cpp", '#include "platform/msgwindow.h"\n',
+             "delt_protocol includes \"platform/msgwindow.h\" (plat_gui)"),
+            ("onlinetrade/protocol/tests/new_list_test.cpp", "#include <QWidget>\n", "(QtWidgets)"),
+        ]
+        self.assert_each_fault(cases)
+        self.assertNotIn("no longer needed", self.tree.stderr)
+        self.tree.target("delt_protocol_tests", "EXECUTABLE", "onlinetrade/protocol", ["delt_protocol", "plat_test_main"],
+                         [])
         code, lines = self.tree.check()
         self.assertEqual(code, 1)
-        self.assertEqual(lines, ["onlinetrade/protocol/relay_udp.cpp:2: delt_protocol includes <QWidget> (QtWidgets): "
-                                 "cores include no Qt widget header"])
-        self.assertNotIn("onlinetrade/protocol/session.cpp reaching plat_gui", self.tree.stderr)
-        self.assertIn("the exception for onlinetrade/protocol/main_timer.cpp reaching plat_gui is no longer needed",
-                      self.tree.stderr)
+        self.assertTrue(any(line.startswith("delt_protocol_tests: delt_protocol links plat_gui through plat_test_main")
+                            for line in lines), lines)
 
 
 if __name__ == "__main__":

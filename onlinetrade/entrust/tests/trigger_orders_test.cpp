@@ -19,6 +19,8 @@ struct Boxes : TriggerOrderHost, FillTriggerHost, ArbitrageHost, HoldingsHost {
   void ShowNormalTicket() override { ++ticketsShown; }
   bool AgentPageInUse() override { return agentInUse; }
   void ShowAgentTicket() override { ++agentShown; }
+  void ShowPriceSpringPage() override {}
+  void QueryHold() override {}
   std::function<bool(PriceSpringEntrustDialog&)> onPrice;
   std::function<bool(BusinSpringEntrustDialog&)> onFill;
   std::function<bool(ArbitrageEntrustDialog&)> onArbitrage;

@@ -10,8 +10,8 @@
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/offline_window.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"

@@ -18,7 +18,7 @@
 
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_function.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"

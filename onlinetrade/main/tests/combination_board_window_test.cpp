@@ -9,8 +9,8 @@
 
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "onlinetrade/main/tests/window_back_end.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 namespace {

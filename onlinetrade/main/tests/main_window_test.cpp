@@ -10,11 +10,12 @@
 #include <QTimer>
 
 #include "onlinetrade/main/list_layouts.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/shell_open.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -305,6 +306,27 @@ TEST_F(MainWindow, ManualTicksKeepTheRegistrationAndAnswersReachTheStatusLine) {
   w->HandleAnswerData(testing::AnswerPacket(5300, "", '2', ' ', '0', '1', "资金不足"), 0);
   EXPECT_NE(w->StatusText().find("失败"), std::string::npos) << w->StatusText();
   EXPECT_TRUE(op.ReadyToSend);
+}
+
+// The timer hands the monitoring centre's address to the desktop's browser once, never to the log.
+TEST_F(MainWindow, TheTimerOpensTheMarginCentreInTheBrowserOnce) {
+  std::vector<std::string> opened;
+  plat::testhooks::SetDesktopOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  op.MarginCentreAddress = "https://centre.example";
+  auto w = Open();
+  w->TimerState().MarginCentreMode = "1";
+  w->TimerState().MarginCentreCompany = "0001";
+  w->TimerState().MarginCentreKeyId = "k1";
+  w->TimerState().MarginCentrePassword = "p&w";
+  w->TmrSystemTimer();
+  w->TmrSystemTimer();
+  plat::testhooks::SetDesktopOpener({});
+  EXPECT_EQ(opened, std::vector<std::string>{
+                        "https://centre.example/loginByKey.do?companyID=0001&userid=10001&keyid=k1&passwd=p%26w"});
+  for (const std::string& line : w->LogLines()) EXPECT_EQ(line.find("p%26w"), std::string::npos) << line;
 }
 
 TEST_F(MainWindow, ThroughTheRelayTheBackEndSeesLoginAndLogout) {

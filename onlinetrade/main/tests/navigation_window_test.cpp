@@ -11,9 +11,9 @@
 
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
-#include "onlinetrade/protocol/tree_list_style.h"
+#include "onlinetrade/widgets/new_list.h"
+#include "onlinetrade/widgets/tree_list_style.h"
 #include "platform/clock.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"

@@ -11,7 +11,7 @@
 #include "onlinetrade/main/panel_layout.h"
 #include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 namespace {

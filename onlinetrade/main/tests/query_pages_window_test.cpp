@@ -7,9 +7,9 @@
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/offline_window.h"
-#include "onlinetrade/protocol/list_export.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/widgets/list_export.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"

@@ -19,7 +19,7 @@
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/password_pages.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "onlinetrade/protocol/session.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"

@@ -6,8 +6,8 @@
 
 #include <QPushButton>
 
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"

@@ -13,7 +13,7 @@
 
 #include "onlinetrade/main/show_mode.h"
 #include "onlinetrade/main/tests/offline_window.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 namespace {

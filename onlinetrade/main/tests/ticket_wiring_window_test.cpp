@@ -17,7 +17,7 @@
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "platform/testing/msgbox_recorder.h"

@@ -10,9 +10,9 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/main/tests/offline_window.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/testing/msgbox_recorder.h"

@@ -118,7 +118,9 @@ struct WindowBackEnd {
     std::string sequence = p.substr(68, 4);
     while (!sequence.empty() && sequence.back() == ' ') sequence.pop_back();
     h.sequence = sequence;
-    const std::string wire = *sim::deltrex::ApplyCipher('2', plat::Utf8ToGbk(a.body), {}, true);
+    // A downloaded file's bytes go as they are, as the back end sends them.
+    const std::string body = a.binary ? a.body : plat::Utf8ToGbk(a.body);
+    const std::string wire = *sim::deltrex::ApplyCipher('2', body, {}, true);
     window->HandleAnswerData(sim::deltrex::BuildHeader(h, wire.size()) + wire, 0);
     return fn;
   }

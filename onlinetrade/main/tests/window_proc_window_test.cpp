@@ -11,8 +11,8 @@
 #include <QPushButton>
 
 #include "onlinetrade/main/main_window.h"
-#include "onlinetrade/protocol/new_list.h"
 #include "onlinetrade/main/tests/window_back_end.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/ipc.h"
 #include "platform/menu.h"

@@ -73,6 +73,7 @@ struct QuietTimerHost : MainTimerHost {
   void KeepPanelLayout() override {}
   bool ShowLockWindow(const std::string&, const std::string&) override { return false; }
   void CloseMainWindow() override {}
+  void OpenMarginCentre(const std::string&) override {}
 };
 
 // A link that stays as it was made: up, it takes every packet whole; down, every connect is

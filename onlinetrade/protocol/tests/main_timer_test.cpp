@@ -8,7 +8,6 @@
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
-#include "platform/shell_open.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
 
@@ -41,10 +40,11 @@ struct FakeTimerHost : testing::QuietTimerHost {
     return lockCancel;
   }
   void CloseMainWindow() override { ++closes; }
+  void OpenMarginCentre(const std::string& url) override { opened.push_back(url); }
 
   std::string depthCode;
   int today = 20261218;
-  std::vector<std::string> queryClients, visible, tickets, codes, quotes, arbiQuotes;
+  std::vector<std::string> queryClients, visible, tickets, codes, quotes, arbiQuotes, opened;
   std::vector<StringList> bills;
   std::vector<std::pair<std::string, std::string>> locks;
   std::function<void()> duringModal;
@@ -340,11 +340,6 @@ TEST_F(MainTimerTest, StartupRequestsOnce) {
 }
 
 TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
-  std::vector<std::string> opened;
-  plat::testhooks::SetDesktopOpener([&](const std::string& url) {
-    opened.push_back(url);
-    return true;
-  });
   std::filesystem::create_directories(dir / "10001");
   op.MarginCentreAddress = "https://cfmmc.example";
   state.MarginCentreMode = "1";
@@ -356,7 +351,7 @@ TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
   Tick();
   state.MarginCentreOpened = false;   // a new main window the same day
   Tick();
-  plat::testhooks::SetDesktopOpener({});
+  const std::vector<std::string>& opened = timerHost.opened;
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://cfmmc.example/loginByKey.do?companyID=Q%26A&userid=10001&keyid=k%201&passwd=p%3Dw");
   EXPECT_TRUE(std::filesystem::exists(dir / "10001/ShowCfmmcBill.ini"));

@@ -73,6 +73,10 @@ struct QuietSystemPages : SystemPages {
   bool HoldTabShown() override { return false; }
   void ScrollEntrustListToTop() override {}
   void PageControlConfigChange() override {}
+  bool StartUpgradeProgram(const std::string&, std::string& error) override {
+    error = "no upgrade program in tests";
+    return false;
+  }
   void CloseMainWindow() override {}
 };
 

@@ -8,7 +8,6 @@
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
-#include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/proxies.h"
@@ -194,22 +193,6 @@ TEST_F(SessionTest, SiteSwitchRestartsOnlyWhenConfirmed) {
   session.pnlTradeIpDblClick();
   EXPECT_EQ(host.restarts, 1);
   EXPECT_EQ(host.boxes.back(), "是否要切换交易服务器地址？");
-}
-
-TEST(CenteredMessageBox, MapsTypeAndButtonsToTheBox) {
-  std::vector<plat::MessageBoxRequest> seen;
-  auto old = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) {
-    seen.push_back(r);
-    return plat::IDYES;
-  });
-  EXPECT_EQ(CenteredMessageBox(0, "上次请求未应答！", BoxType::Warning, kButtonsOk), plat::IDYES);
-  CenteredMessageBox(0, "切换？", BoxType::Information, kButtonsYesNo);
-  plat::SetMessageBoxResponder(old);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].text, "上次请求未应答！");
-  EXPECT_EQ(seen[0].caption, "警告");
-  EXPECT_EQ(seen[0].flags, plat::MB_OK | plat::MB_ICONWARNING);
-  EXPECT_EQ(seen[1].flags, plat::MB_YESNO | plat::MB_ICONINFORMATION);
 }
 
 // The real socket against the simulated back end over loopback.

@@ -1,4 +1,4 @@
-#include "onlinetrade/protocol/move_label.h"
+#include "onlinetrade/widgets/move_label.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "onlinetrade/protocol/tree_list_style.h"
+#include "onlinetrade/widgets/tree_list_style.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/dialogs.h"
 #include "platform/modal_form.h"
 

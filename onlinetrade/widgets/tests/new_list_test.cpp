@@ -1,4 +1,4 @@
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 
 #include <gtest/gtest.h>
 

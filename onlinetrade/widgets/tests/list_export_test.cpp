@@ -1,8 +1,8 @@
-#include "onlinetrade/protocol/list_export.h"
+#include "onlinetrade/widgets/list_export.h"
 
 #include <gtest/gtest.h>
 
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"

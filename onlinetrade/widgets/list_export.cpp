@@ -1,10 +1,10 @@
-#include "onlinetrade/protocol/list_export.h"
+#include "onlinetrade/widgets/list_export.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include "onlinetrade/protocol/new_function.h"
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-#include "onlinetrade/protocol/tree_list_style.h"
+#include "onlinetrade/widgets/tree_list_style.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "onlinetrade/protocol/new_list.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/dialogs.h"
 #include "platform/modal_form.h"
 #include "platform/testing/gui_support.h"

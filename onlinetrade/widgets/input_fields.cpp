@@ -1,4 +1,4 @@
-#include "onlinetrade/protocol/input_fields.h"
+#include "onlinetrade/widgets/input_fields.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
