@@ -21,19 +21,22 @@ from collections import Counter
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SKIP = 77
 
-# Panes as fractions of the picture (left, top, right, bottom); the first holds the quotes.
+# Panes as fractions of the picture (left, top, right, bottom), with what each must show:
+# "whole": detail in every part of it (a pane left unpainted behind a closed box fails);
+# "prices": rising and falling prices in their colours (a board of zeros fails).
 PANES = {
-    "zenterm.png": [("K-line, volume and MACD", (0.24, 0.06, 0.65, 0.74)),
-                    ("quote tiles", (0.66, 0.06, 0.83, 0.39)),
-                    ("quote list", (0.0, 0.07, 0.22, 0.15))],
-    "zenterm-trading.png": [("K-line, volume and MACD", (0.24, 0.06, 0.65, 0.74)),
-                            ("trading panel", (0.0, 0.78, 1.0, 0.97))],
-    "corvord.png": [("quote board", (0.0, 0.03, 0.89, 0.24)),
-                    ("order ticket", (0.0, 0.75, 0.5, 0.82)),
-                    ("order list's row", (0.0, 0.855, 0.6, 0.875))],
-    "deltrex.png": [("quote board", (0.02, 0.05, 1.0, 0.29)),
-                    ("ticket and order list", (0.0, 0.45, 1.0, 0.65)),
-                    ("returns", (0.0, 0.705, 0.5, 0.725))],
+    "zenterm.png": [("K-line, volume and MACD", (0.24, 0.06, 0.65, 0.74), {"whole", "prices"}),
+                    ("quote tiles", (0.66, 0.06, 0.83, 0.39), {"whole", "prices"}),
+                    ("quote list", (0.0, 0.07, 0.22, 0.15), set())],
+    "zenterm-trading.png": [("K-line, volume and MACD", (0.24, 0.06, 0.65, 0.74), {"whole", "prices"}),
+                            ("quote tiles", (0.66, 0.06, 0.83, 0.39), {"whole", "prices"}),
+                            ("trading panel", (0.0, 0.78, 1.0, 0.97), set())],
+    "corvord.png": [("quote board", (0.0, 0.03, 0.89, 0.24), {"whole", "prices"}),
+                    ("order ticket", (0.0, 0.75, 0.5, 0.82), set()),
+                    ("order list's row", (0.0, 0.855, 0.6, 0.875), set())],
+    "deltrex.png": [("quote board", (0.02, 0.05, 1.0, 0.29), {"whole", "prices"}),
+                    ("ticket and order list", (0.0, 0.45, 1.0, 0.65), set()),
+                    ("returns", (0.0, 0.705, 0.5, 0.725), set())],
 }
 
 
@@ -57,22 +60,38 @@ def pane_colours(w, h, raw, box):
     return counts
 
 
+def detail(counts, most=0.95, least=8):
+    """Why a part has too little detail, or None."""
+    total = sum(counts.values())
+    top_share = counts.most_common(1)[0][1] / total
+    if len(counts) < least or top_share > most:
+        return f"{len(counts)} colours, one covers {top_share:.0%}"
+    return None
+
+
 def faults(path, panes):
     """What makes the picture blank, or an empty list."""
     w, h, raw = pixels(path)
     found = []
-    for name, box in panes:
+    for name, box, wants in panes:
         counts = pane_colours(w, h, raw, box)
-        total = sum(counts.values())
-        top_share = counts.most_common(1)[0][1] / total
-        if len(counts) < 8 or top_share > 0.95:
-            found.append(f"{name}: {len(counts)} colours, one covers {top_share:.0%}")
-    counts = pane_colours(w, h, raw, panes[0][1])
-    red = sum(n for (r, g, b), n in counts.items() if r > 190 and g < 90 and b < 90)
-    green = sum(n for (r, g, b), n in counts.items() if g > 150 and r < 90 and b < 90)
-    cyan = sum(n for (r, g, b), n in counts.items() if g > 150 and b > 150 and r < 90)
-    if red < 40 or green + cyan < 40:
-        found.append(f"{panes[0][0]}: {red} rising and {green + cyan} falling price pixels")
+        if why := detail(counts):
+            found.append(f"{name}: {why}")
+        if "whole" in wants:
+            l, t, r, b = box
+            for j in range(4):
+                for i in range(4):
+                    part = (l + (r - l) * i / 4, t + (b - t) * j / 4,
+                            l + (r - l) * (i + 1) / 4, t + (b - t) * (j + 1) / 4)
+                    if why := detail(pane_colours(w, h, raw, part), most=0.99, least=2):
+                        found.append(f"{name}: part {j * 4 + i + 1} of 16 is blank ({why})")
+        if "prices" in wants:
+            rise = sum(n for (r, g, b), n in counts.items() if r > 190 and g < 90 and b < 90)
+            # Falling prices are green, falling bars cyan.
+            fall = sum(n for (r, g, b), n in counts.items()
+                       if r < 90 and (g > 150 and b < 90 or g > 200 and b > 200))
+            if rise + fall < 300:
+                found.append(f"{name}: {rise} rising and {fall} falling price pixels")
     return found
 
 
@@ -109,7 +128,7 @@ def main():
         for fault in faults(path, panes):
             print(f"screenshots_test: {name}: {fault}")
             failed = True
-        for pane, box in panes:
+        for pane, box, _ in panes:
             copy = painted_over(path, box, os.path.join(out, "painted-" + name))
             if not faults(copy, panes):
                 print(f"screenshots_test: {name} with its {pane} painted black passes the check")
