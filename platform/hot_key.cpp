@@ -13,6 +13,7 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "platform/input_internal.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
@@ -197,6 +198,20 @@ void ReleaseLocked(const Key& key) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool XServerCapsLockOn() {
+  xcb_connection_t* c = XConnection();
+  if (!c) return false;
+  auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, RootWindow(c)), nullptr);
+  if (!reply) return false;
+  const bool on = (reply->mask & XCB_MOD_MASK_LOCK) != 0;
+  std::free(reply);
+  return on;
+}
+
+}  // namespace detail
 
 ATOM GlobalAddAtom(std::string_view name) {
   if (name.empty()) return 0;

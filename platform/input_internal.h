@@ -17,4 +17,7 @@ struct KeyInfo {
 };
 KeyInfo QtKeyOf(int vk, bool shift, bool ctrl);
 
+// Whether Caps Lock is on, asked of the X server (its lock modifier); false elsewhere.
+bool XServerCapsLockOn();
+
 }  // namespace plat::detail

@@ -49,6 +49,15 @@ bool IsNumLockOn() {
   return numLock.load();
 }
 
+bool IsCapsLockOn() {
+  {
+    std::lock_guard lock(OverrideMutex());
+    if (Override()) return Override()(VK_CAPITAL);
+  }
+  KeyQuery query = liveQuery.load();
+  return query ? query(VK_CAPITAL) : false;
+}
+
 void SetNumLockState(bool on) { numLock = on; }
 
 void SetKeySeenDown(int vk, bool down) {

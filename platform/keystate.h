@@ -9,6 +9,8 @@ namespace plat {
 bool IsKeyDown(int vk);
 // True while Num Lock is on.
 bool IsNumLockOn();
+// True while Caps Lock is on, as the window system holds it (off without a GUI).
+bool IsCapsLockOn();
 
 // The GUI layer reports the lock state it learns from key events.
 void SetNumLockState(bool on);
@@ -17,13 +19,13 @@ void SetNumLockState(bool on);
 // keyboard (then the window system is asked again).
 void SetKeySeenDown(int vk, bool down);
 void ForgetKeysDown();
-// The GUI layer answers for keys it has not seen (the window system's own state); without a
-// GUI, such keys are up.
+// The GUI layer answers for keys it has not seen (the window system's own state; VK_CAPITAL
+// answers the Caps Lock state); without a GUI, such keys are up.
 using KeyQuery = bool (*)(int vk);
 void SetLiveKeyQuery(KeyQuery query);
 
 // Tests decide the key state: the function answers for every key asked
-// (VK_NUMLOCK answers the lock state). nullptr goes back to the real state.
+// (VK_NUMLOCK and VK_CAPITAL answer the lock states). nullptr goes back to the real state.
 void SetKeyStateOverride(std::function<bool(int vk)> isDown);
 
 }  // namespace plat

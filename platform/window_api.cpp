@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/input_internal.h"
 #include "platform/keystate.h"
 #include "platform/msgwindow_internal.h"
 #include "platform/screen.h"
@@ -140,6 +141,8 @@ bool QueryKeyFromWindowSystem(int vk) {
       return QGuiApplication::mouseButtons() & Qt::RightButton;
     case VK_MBUTTON:
       return QGuiApplication::mouseButtons() & Qt::MiddleButton;
+    case VK_CAPITAL:
+      return detail::XServerCapsLockOn();
     default:
       return false;
   }

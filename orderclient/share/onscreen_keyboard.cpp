@@ -248,6 +248,7 @@ TLayout::TLayout(QWidget* owner, const std::string& layoutFile, const std::strin
   resize(0, 0);
   if (layout) BuildKeys(*layout);
   shiftDown_ = plat::IsKeyDown(plat::VK_SHIFT);
+  capsOn_ = plat::IsCapsLockOn();
   RefreshKeys(nullptr);
   keyHook_ = std::make_unique<TKeyHook>();
   keyHook_->OnHook = [this](plat::UINT m, const HookRecord& r) { return OnKeyHook(m, r); };

@@ -191,10 +191,20 @@ TEST(GlobalHotKeys, GrabbedOnTheXServerAndDeliveredToTheHolder) {
   ASSERT_TRUE(waitLines(6));
   EXPECT_EQ(lines[5].toStdString(), "registered 0");
 
+  // The Caps Lock state is the X server's, whichever client locked it.
+  x.Press({kCapsLock});
+  peer.write("caps\n");
+  ASSERT_TRUE(waitLines(7));
+  EXPECT_EQ(lines[6].toStdString(), "caps 1");
+  x.Press({kCapsLock});
+  peer.write("caps\n");
+  ASSERT_TRUE(waitLines(8));
+  EXPECT_EQ(lines[7].toStdString(), "caps 0");
+
   peer.write("quit\n");
   EXPECT_TRUE(peer.waitForFinished(30000));
   waitLines(0);
-  EXPECT_EQ(lines.size(), 6) << lines.join('|').toStdString();
+  EXPECT_EQ(lines.size(), 8) << lines.join('|').toStdString();
 }
 
 }  // namespace

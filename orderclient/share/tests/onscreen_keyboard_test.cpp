@@ -9,8 +9,10 @@
 #include <set>
 
 #include "orderclient/share/own_edits.h"
+#include "platform/keystate.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace corvord {
 namespace {
@@ -169,6 +171,17 @@ TEST_F(KeyboardFixture, CaptionsFollowShiftAndCaps) {
     EXPECT_EQ(caps->Down(), s.capsDown);
   }
   EXPECT_EQ(KeyOf(kb, 13)->Caption(), "确定");
+}
+
+TEST_F(KeyboardFixture, StartsWithTheCapsLockOfTheKeyboard) {
+  for (bool locked : {false, true}) {
+    plat::SetKeyStateOverride([locked](int vk) { return vk == plat::VK_CAPITAL && locked; });
+    TLayout kb(nullptr, Write(mainKeys), dir.path());
+    plat::SetKeyStateOverride(nullptr);
+    EXPECT_EQ(kb.CapsOn(), locked);
+    EXPECT_EQ(KeyOf(kb, 20)->Down(), locked);
+    EXPECT_EQ(KeyOf(kb, 'A')->Caption(), locked ? "A" : "a");
+  }
 }
 
 TEST_F(KeyboardFixture, PhysicalShiftAndCapsFollowedWhileShown) {

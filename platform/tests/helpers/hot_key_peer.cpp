@@ -2,15 +2,19 @@
 // Ctrl+Alt+B (id 2) on a message window and reports on its standard output, one line each:
 // "ready <a> <b>" (1 for each key it got), "hotkey <id> <lParam>" for every WM_HOTKEY.
 // Lines on its standard input: "unregister" drops id 1 ("unregistered <1|0>"), "register" asks
-// for it again ("registered <1|0>"), "quit" ends it. After 60 s it ends by itself.
-#include <QGuiApplication>
+// for it again ("registered <1|0>"), "caps" tells the Caps Lock state ("caps <1|0>"), "quit" ends
+// it. After 60 s it ends by itself.
+#include <QApplication>
+#include <QWidget>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "platform/hot_key.h"
+#include "platform/keystate.h"
 #include "platform/messages.h"
+#include "platform/msgwindow.h"
 
 namespace {
 
@@ -40,7 +44,11 @@ class Peer : public plat::MessageWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
+  // A widget known to the platform, as a program's windows are: the window system then answers
+  // for keys and locks no key event has shown.
+  QWidget widget;
+  plat::HandleOf(&widget);
   Peer peer;
   if (!peer.Create("ZenHotKeyPeer", "hot keys")) return 2;
   bool a = plat::RegisterHotKey(peer.Handle(), 1, kMods, 'A');
@@ -63,6 +71,8 @@ int main(int argc, char** argv) {
         Say("unregistered " + std::to_string(plat::UnregisterHotKey(peer.Handle(), 1)));
       else if (line == "register")
         Say("registered " + std::to_string(plat::RegisterHotKey(peer.Handle(), 1, kMods, 'A')));
+      else if (line == "caps")
+        Say("caps " + std::to_string(plat::IsCapsLockOn()));
       else if (line == "quit")
         plat::PostQuitMessage(0);
     }
