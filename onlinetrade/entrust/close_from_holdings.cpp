@@ -138,7 +138,7 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
 }
 
 const std::string* CloseFromHoldings::SelectedHolding() {
-  const SessionModel::List& list = c_.model.Lst("dxTreeListHoldsInfo");
+  const SessionModel::List& list = c_.model.bank.dxTreeListHoldsInfo;
   if (list.Rows.empty()) {
     c_.host.CenteredMessageBox("没有持仓记录！", BoxType::Information, kButtonsOk);
     return nullptr;

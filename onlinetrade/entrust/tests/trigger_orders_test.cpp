@@ -406,7 +406,7 @@ TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse
 }
 
 TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {
-  SessionModel::List& list = model.Lst("dxTreeListHoldsInfo");
+  SessionModel::List& list = model.bank.dxTreeListHoldsInfo;
   EXPECT_FALSE(holdings.btnPriceSpringClick());
   EXPECT_EQ(host.boxes.back(), "没有持仓记录！");
   list.Rows = {Holding("买入", "2", "7", "9", "3")};
