@@ -323,14 +323,17 @@ void TfrmMain::BuildWithdrawalPage() {
   for (auto [e, state] : {std::pair{amount, &b.EdtBaspeakFundBalance}, std::pair{remark, &b.EdtBaspeakFundRemark}})
     connect(e, &QLineEdit::textEdited, this, [e, state] { state->Text = ToGbk(e->text()); });
   // Enter moves on through the inputs to 确认.
-  for (QLineEdit* e : {amount, remark})
-    connect(e, &QLineEdit::returnPressed, this, [this, e] {
-      if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(e->objectName().toStdString()))) next->setFocus();
-    });
+  auto moveOn = [this](QWidget* from) {
+    const SessionModel::Control* field = nullptr;
+    for (const auto& [w, state] : bankBindings_)
+      if (w == from) field = state;
+    const SessionModel::Control* next = ScheduledWithdrawal::NextOnEnter(model_.bank, field);
+    for (const auto& [w, state] : bankBindings_)
+      if (next && state == next) w->setFocus();
+  };
+  for (QLineEdit* e : {amount, remark}) connect(e, &QLineEdit::returnPressed, this, [moveOn, e] { moveOn(e); });
   // The lists and the date take Enter through a filter: they have no Enter signal of their own.
-  auto* enterKeys = new EnterMovesOn(group, [this](QWidget* from) {
-    if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(from->objectName().toStdString()))) next->setFocus();
-  });
+  auto* enterKeys = new EnterMovesOn(group, moveOn);
   for (QWidget* w : std::initializer_list<QWidget*>{bank, kind, date}) w->installEventFilter(enterKeys);
   connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
   connect(kind, qOverload<int>(&QComboBox::activated), this, [this](int i) {

@@ -235,12 +235,12 @@ void ScheduledWithdrawal::btnBaspeakfundDropClick() {
   Send(5505, DropBody());
 }
 
-std::string ScheduledWithdrawal::NextOnEnter(std::string_view from) {
-  static constexpr const char* kOrder[] = {"cbbFundPreBankList", "cbbFundPretype", "EdtBaspeakFundBalance",
-                                           "DtpBaspeakFundPreDate", "EdtBaspeakFundRemark", "BtnBaspeakFundOk"};
-  for (std::size_t i = 0; i + 1 < std::size(kOrder); ++i)
-    if (from == kOrder[i]) return kOrder[i + 1];
-  return {};
+const SessionModel::Control* ScheduledWithdrawal::NextOnEnter(const BankModel& b, const SessionModel::Control* from) {
+  const SessionModel::Control* order[] = {&b.cbbFundPreBankList,    &b.cbbFundPretype,       &b.EdtBaspeakFundBalance,
+                                          &b.DtpBaspeakFundPreDate, &b.EdtBaspeakFundRemark, &b.BtnBaspeakFundOk};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    if (from == order[i]) return order[i + 1];
+  return nullptr;
 }
 
 std::string ScheduledWithdrawal::Footer() const {

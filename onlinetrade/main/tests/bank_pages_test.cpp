@@ -426,7 +426,9 @@ TEST_F(WithdrawalTest, QueryDropAndHideBoxes) {
   withdrawal.btnBaspeakfundDropClick();
   EXPECT_EQ(host.boxes.back(), "此条记录不能进行预约取消操作！");
 
-  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter("EdtBaspeakFundRemark"), "BtnBaspeakFundOk");
+  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter(model.bank, &model.bank.EdtBaspeakFundRemark),
+            &model.bank.BtnBaspeakFundOk);
+  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter(model.bank, &model.bank.BtnBaspeakFundOk), nullptr);
   EXPECT_TRUE(WithdrawAmountKeyAccepted('7'));
   EXPECT_FALSE(WithdrawAmountKeyAccepted('-'));
 }
