@@ -371,9 +371,11 @@ void TfrmMain::CreateLists() {
   for (const ListRowLayout& layout : MainWindowLists()) {
     if (kShownByTheirPage.count(layout.List)) continue;
     QWidget* page = Page(layout.Page);
-    QWidget* parent = std::string_view(layout.List) == "dxTreeListRealBack" ? pnlEntrustBottom
-                      : std::string_view(layout.List) == "dxTreeListHoldsInfo" ? pnlHold
-                                                                                : page;
+    // The holdings panel moves to the split holdings page with both its lists.
+    const std::string_view name = layout.List;
+    QWidget* parent = name == "dxTreeListRealBack"                                ? pnlEntrustBottom
+                      : name == "dxTreeListHoldsInfo" || name == "lstCombinehold" ? pnlHold
+                                                                                  : page;
     auto* list = new TNewList(parent);
     list->setObjectName(layout.List);
     // A list fills its page; a builder that lays out the page itself starts with ClearPageLayout.
@@ -1175,6 +1177,10 @@ void TfrmMain::BuildQueryBars() {
 
 void TfrmMain::SyncQueryPages() {
   if (!queryPages_) return;
+  // The holdings panel shows the merged holdings in place of the holdings while 持仓合并 is on.
+  const bool merged = model_.CombinedHoldingsOption;
+  if (TCustomNewList* l = List("lstCombinehold")) l->setVisible(merged);
+  if (TCustomNewList* l = List("dxTreeListHoldsInfo")) l->setVisible(!merged);
   for (auto& [label, orders] : queryFooters_) {
     std::string t;
     if (orders)

@@ -125,5 +125,34 @@ TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
   EXPECT_EQ(m.RequestPage, "TabsQueryEntrust");
 }
 
+// Before the 2006 back end 持仓合并 is offered: the holdings panel then shows the merged holdings
+// in place of the holdings, on the funds page and on the split holdings page alike.
+class OlderBackEndQueryPages : public testing::OfflineWindowTest {
+ protected:
+  OlderBackEndQueryPages() : OfflineWindowTest("") {
+    op.ServerVersion = "20050101";
+    Open();
+  }
+};
+
+TEST_F(OlderBackEndQueryPages, CombiningHoldingsSwapsTheHoldingsPanelsList) {
+  QWidget* panel = window->findChild<QWidget*>("pnlHold");
+  TCustomNewList* holdings = window->List("dxTreeListHoldsInfo");
+  TCustomNewList* merged = window->List("lstCombinehold");
+  auto* box = window->findChild<QCheckBox*>("chkCombinehold");
+  ASSERT_TRUE(panel && holdings && merged && box);
+  EXPECT_TRUE(panel->isAncestorOf(merged));
+  ASSERT_FALSE(box->isChecked());
+  EXPECT_FALSE(holdings->isHidden());
+  EXPECT_TRUE(merged->isHidden());
+  box->click();
+  EXPECT_TRUE(window->Model().CombinedHoldingsOption);
+  EXPECT_TRUE(holdings->isHidden());
+  EXPECT_FALSE(merged->isHidden());
+  box->click();
+  EXPECT_FALSE(holdings->isHidden());
+  EXPECT_TRUE(merged->isHidden());
+}
+
 }  // namespace
 }  // namespace deltrex
