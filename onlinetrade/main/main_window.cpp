@@ -473,8 +473,8 @@ void TfrmMain::LoadSettings() {
   CreateQuoteBoard();
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
-  for (ComboItems* c : {&model_.CboQueryEntrustClientId, &model_.CboQueryBusinClientId, &model_.CboQueryHoldClientId,
-                        &model_.CboCombineEntrustClientId}) {
+  for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,
+                        &model_.bank.CboQueryHoldClientId, &model_.CboCombineEntrustClientId}) {
     c->Items = {clientItem};
     c->ItemIndex = c == &model_.CboCombineEntrustClientId ? -1 : 0;
   }
@@ -893,7 +893,7 @@ void TfrmMain::Wait(int ms) {
 
 std::vector<std::string> TfrmMain::QueryClients() {
   std::vector<std::string> clients;
-  for (const std::string& item : model_.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
+  for (const std::string& item : model_.bank.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
   return clients;
 }
 

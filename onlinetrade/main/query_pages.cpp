@@ -139,7 +139,7 @@ std::string QueryPages::PasswordField(const ComboItems& combo) const {
   return (at >= 0 ? GetField(m_.AgentClients[at], 2) : std::string()) + '|';
 }
 
-std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.CboQueryHoldClientId); }
+std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.bank.CboQueryHoldClientId); }
 
 std::string QueryPages::OrdersBody(bool nextPage) const {
   const SessionModel::List& list = m_.bank.*kOrderList;
@@ -155,7 +155,7 @@ std::string QueryPages::OrdersBody(bool nextPage) const {
   // their selection between pages.
   std::string filter = OrderStatusFilter(s_.HideCancelled, s_.HideFilled);
   return Prefix() + Lower(s_.EntrustCode) + '|' + start + '|' + end + '|' + position + "|2|" + filter + "||" +
-         ClientsField(m_.CboQueryEntrustClientId) + '|' + PasswordField(m_.CboQueryEntrustClientId);
+         ClientsField(m_.bank.CboQueryEntrustClientId) + '|' + PasswordField(m_.bank.CboQueryEntrustClientId);
 }
 
 std::string QueryPages::FillsBody(bool nextPage) const {
@@ -169,13 +169,14 @@ std::string QueryPages::FillsBody(bool nextPage) const {
     if (s_.BusinHistory) end = LastRowField(list, 1);
   }
   return Prefix() + Lower(s_.BusinCode) + '|' + start + '|' + end + '|' + position + "|2|" +
-         ClientsField(m_.CboQueryBusinClientId) + '|' + std::to_string(static_cast<int>(s_.Mode)) + '|' +
-         PasswordField(m_.CboQueryBusinClientId);
+         ClientsField(m_.bank.CboQueryBusinClientId) + '|' + std::to_string(static_cast<int>(s_.Mode)) + '|' +
+         PasswordField(m_.bank.CboQueryBusinClientId);
 }
 
 std::string QueryPages::HoldingsBody(bool splitPage, bool nextPage) const {
   bool v2006 = c_.op.ServerVersion == "2006";
-  std::string body = Prefix() + "|||||1|" + ClientPart(splitPage ? m_.cbbQueryHoldClientId1 : m_.CboQueryHoldClientId);
+  std::string body =
+      Prefix() + "|||||1|" + ClientPart(splitPage ? m_.bank.cbbQueryHoldClientId1 : m_.bank.CboQueryHoldClientId);
   if (!v2006 && m_.CombinedHoldingsOption) body += "|1|";
   if (nextPage && v2006) body += m_.HoldPosition + '|';
   return body;

@@ -157,7 +157,7 @@ class AccountAnswers {
     std::string body = RequestPrefix(c_.op) + "|||||1|";
     // The agent answers keep the agent state: the page flag and the holdings page's client combo.
     if (m_.TabsCombineEntrustVisible) {
-      const ComboItems& holdClient = m_.CboQueryHoldClientId;
+      const ComboItems& holdClient = m_.bank.CboQueryHoldClientId;
       const bool chosen = holdClient.ItemIndex >= 0 && holdClient.ItemIndex < static_cast<int>(holdClient.Items.size());
       std::string client = chosen ? FirstWord(holdClient.Items[holdClient.ItemIndex]) : std::string();
       int at = FindRowByField(m_.AgentClients, 0, '|', client);

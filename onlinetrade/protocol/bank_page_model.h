@@ -3,6 +3,7 @@
 // Field names are the widgets' object names.
 #pragma once
 
+#include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/page_controls.h"
 
 namespace deltrex {
@@ -25,6 +26,8 @@ struct BankModel {
   ControlState tsQueryHold, chkCombinehold, btnDropOpen, rbAllJour, rbFundJour;
   ListState dxTreeListQueryEntrust, dxTreeListQueryBusin, dxTreeListHoldsInfo, lstCombinehold,
       lstCombineNewListHoldInfo, dxTreeListQueryCurrent, dxTreeListQueryFund;
+  // The query pages' client combos; the agent answers list the agent's clients in them.
+  ComboItems CboQueryEntrustClientId, CboQueryBusinClientId, CboQueryHoldClientId, cbbQueryHoldClientId1;
   // The account's figures of the funds answer (GBK).
   ControlState StxtCanDrawBala, StxtFundRatio, txtexchrisk, StxtCurrBala, StxtTotalBala, StxtEnableBala, StxtFetchBala,
       StxtPreBail, StxtInterest, StxtTodayBailFrozen, StxtTodayFare, StaticText2, StxtHoldProfit, StxtDropProfit,

@@ -116,8 +116,7 @@ struct SessionModel {
   StringList AgentGroups, GroupMembers, GroupMaxAmounts;
   StringList dxTreeListClients, dxTreeListGroupClients;
   ListRows dxTreeListGroup, dxTreeListCombineEntrust;
-  ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, cbbQueryHoldClientId1, CboQueryHoldClientId,
-      CboQueryBusinClientId, CboQueryEntrustClientId, CboGroupId;
+  ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, CboGroupId;
   bool TabsCombineEntrustVisible = false;
   bool CheckBoxCombineHideWithdrw = false, CheckBoxCombineHideBusiness = false;
   bool spdbtnLockDown = false, KeepAgentOrderData = false, MemberOrderSaving = false;

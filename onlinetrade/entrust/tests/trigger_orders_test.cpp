@@ -384,7 +384,7 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 }
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
-  model.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
+  model.bank.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
   model.lblCombineType = "小组编码";
   model.Ctl("ComboBoxCombineEntrustBs").Items = {G("1 买入"), G("2 卖出")};
   model.Ctl("ComboBoxCombineEntrustHd").Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};

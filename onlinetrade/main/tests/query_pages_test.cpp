@@ -33,9 +33,9 @@ class QueryPagesTest : public testing::AnswersTest {
   void Agent(std::string chosen) {
     model.TabsCombineEntrustVisible = true;
     model.AgentClients = {"c1|A|p1|", "c2|B|p2|"};
-    model.CboQueryEntrustClientId = {{G("全部"), "c1 A", "c2 B"}, 0};
-    if (chosen == "c2") model.CboQueryEntrustClientId.ItemIndex = 2;
-    model.CboQueryBusinClientId = model.CboQueryEntrustClientId;
+    model.bank.CboQueryEntrustClientId = {{G("全部"), "c1 A", "c2 B"}, 0};
+    if (chosen == "c2") model.bank.CboQueryEntrustClientId.ItemIndex = 2;
+    model.bank.CboQueryBusinClientId = model.bank.CboQueryEntrustClientId;
   }
   // An order answer row (fields 0-27) with the fields given.
   static std::string OrderRow(std::string date, std::string no, std::string filled, std::string source,
@@ -168,7 +168,7 @@ TEST_F(QueryPagesTest, AgentSessionAllClientsCarryNoPassword) {
   ASSERT_TRUE(pages.QueryEntrust());
   EXPECT_EQ(Last(), "0||10001|123456||20261218|20261218|99999999|2|1234567ABCEF||c2|p2|");
   Reply(5301, "");
-  model.CboQueryHoldClientId = {{"c1 A", "c9 X"}, 1};
+  model.bank.CboQueryHoldClientId = {{"c1 A", "c9 X"}, 1};
   ASSERT_TRUE(pages.QueryFund());
   EXPECT_EQ(Last(), "0||10001|123456|c9||");   // a client not in the list goes without password
 }

@@ -243,7 +243,7 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
     EXPECT_EQ(w.PageShown("TabsCombineEntrust"), c.agent) << c.rights;
     EXPECT_EQ(w.Model().Ctl("TabsCombineEntrust").Visible, c.agent) << c.rights;
     // The holdings page's client combo starts with the logged-in client; the agent picks another.
-    ComboItems& holdClient = w.Model().CboQueryHoldClientId;
+    ComboItems& holdClient = w.Model().bank.CboQueryHoldClientId;
     ASSERT_EQ(holdClient.Items.size(), 2u) << c.rights;
     EXPECT_EQ(holdClient.Items[0], "10001 " + G("张三"));
     holdClient.ItemIndex = 1;

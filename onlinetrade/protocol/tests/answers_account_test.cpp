@@ -74,8 +74,8 @@ TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5303, "0||10001|123456||||||1|10001|123456||1|"}));
   // An agent asks for the client chosen on the holdings page, with that client's password.
   model.TabsCombineEntrustVisible = true;
-  model.CboQueryHoldClientId.Items = {"10002 B"};
-  model.CboQueryHoldClientId.ItemIndex = 0;
+  model.bank.CboQueryHoldClientId.Items = {"10002 B"};
+  model.bank.CboQueryHoldClientId.ItemIndex = 0;
   model.AgentClients = {"10001|A|123456|", "10002|B|222222|"};
   op.ServerVersion = "2006";
   op.ReadyToSend = true;
