@@ -9,7 +9,7 @@
 namespace deltrex {
 
 struct BankModel {
-  // The transfer page: its inputs in tab order, the keyboards, the buttons and the bank's limits.
+  // The transfer page: its inputs with their labels and keyboards, its buttons, the bank's limits.
   ControlState ComboBoxBankId, ComboBoxBusinFlag, EdtClientMovePass, edtClientBankPass, EdtZzBalance, EdtZzBalance2,
       EdtTotalLimitedChN, LabelMovePass, LabelBankPass, spbtnZzZjpass, spbtnZzBankpass, btnBankReq, btnBankCancel,
       sbtnModiDrawPass, btnQueryBankCurrents, stxtBankPersonalId, StxtSingleDrawLimit, StxtTotalDrawLimit, PnlZz,
