@@ -200,8 +200,8 @@ void AgentTicket::DropClient(const std::string& item) {
   const std::string client = FirstWord(item);
   std::erase_if(m.AgentClients, [&](const std::string& r) { return TrimText(GetField(r, 0)) == client; });
   std::erase_if(m.GroupMembers, [&](const std::string& r) { return GetField(r, 1) == client; });
-  for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.CboQueryEntrustClientId, &m.CboQueryBusinClientId,
-                         &m.CboQueryHoldClientId}) {
+  for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId,
+                         &m.bank.CboQueryHoldClientId}) {
     std::erase(cb->Items, item);
     if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
   }
@@ -212,7 +212,8 @@ void AgentTicket::DropClient(const std::string& item) {
       return std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), FirstWord(i)) ==
              m.CheckedAgentClients.end();
     };
-    for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.CboQueryEntrustClientId, &m.CboQueryBusinClientId}) {
+    for (ComboItems* cb :
+         {&m.CboCombineEntrustClientId, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId}) {
       std::erase_if(cb->Items, unchecked);
       if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
     }

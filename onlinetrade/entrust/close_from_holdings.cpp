@@ -117,7 +117,7 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
     return false;
   }
   SessionModel& m = c_.model;
-  if (m.CboQueryHoldClientId.ItemIndex <= 0) {
+  if (m.bank.CboQueryHoldClientId.ItemIndex <= 0) {
     FillNormalTicket(code, side, G(close.Word), false, close.Hands);
     return true;
   }
@@ -128,7 +128,7 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
   SessionModel::Control &group = m.Ctl("CboGroupId"), &client = m.Ctl("CboCombineEntrustClientId");
   group.Visible = group.Enabled = false;
   client.Visible = client.Enabled = true;
-  m.CboCombineEntrustClientId.ItemIndex = m.CboQueryHoldClientId.ItemIndex;
+  m.CboCombineEntrustClientId.ItemIndex = m.bank.CboQueryHoldClientId.ItemIndex;
   host_.ShowAgentTicket();
   m.Ctl("EdtCombineEntrustCode").Text = code;
   SelectBy(m.Ctl("ComboBoxCombineEntrustBs"), side, false);
@@ -138,7 +138,7 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
 }
 
 const std::string* CloseFromHoldings::SelectedHolding() {
-  const SessionModel::List& list = c_.model.Lst("dxTreeListHoldsInfo");
+  const SessionModel::List& list = c_.model.bank.dxTreeListHoldsInfo;
   if (list.Rows.empty()) {
     c_.host.CenteredMessageBox("没有持仓记录！", BoxType::Information, kButtonsOk);
     return nullptr;

@@ -96,7 +96,6 @@ class OrderList {
   OrderList(AnswerContext& context, OrderListHost& host);
 
   static constexpr std::string_view kList = "dxTreeListEntrust";
-  static constexpr std::string_view kQueryList = "dxTreeListQueryEntrust";
   static constexpr std::string_view kShowCancellable = "CheckBoxEntrustEnter";
   static constexpr double kKeyQueryInterval = 1.0 / 86400;   // one second, as a fraction of a day
 

@@ -1,6 +1,6 @@
-// The main window's transfer, scheduled-withdrawal and password pages: thin widgets bound by
-// name to the controls of `SessionModel` that BankTransfer, ScheduledWithdrawal, PasswordPages
-// and the answers write.
+// The main window's transfer, scheduled-withdrawal and password pages: thin widgets bound to
+// the fields of `BankModel` that BankTransfer, ScheduledWithdrawal, PasswordPages and the
+// answers write.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,20 +76,23 @@ class EnterMovesOn : public QObject {
   std::function<void(QWidget*)> next_;
 };
 
-// Widgets of one page, registered by name for the model binding.
+// Widgets of one page, registered by name for the focus and bound to the fields they show.
 struct PageWidgets {
   TfrmMain& window;
   std::map<std::string, QWidget*, std::less<>>& widgets;
+  std::vector<std::pair<QWidget*, const SessionModel::Control*>>& bindings;
   QWidget* page;
-  QWidget* Reg(QWidget* w, const char* name) const {
+  QWidget* Reg(QWidget* w, const char* name, const SessionModel::Control* state = nullptr) const {
     w->setObjectName(name);
     widgets[name] = w;
+    if (state) bindings.emplace_back(w, state);
     return w;
   }
   // A button whose click runs the handler and repaints the window from the model.
   template <class F>
-  QPushButton* Button(QBoxLayout* into, const char* name, const char* caption, F onClick) const {
-    auto* b = static_cast<QPushButton*>(Reg(new QPushButton(QString::fromUtf8(caption), page), name));
+  QPushButton* Button(QBoxLayout* into, const char* name, const SessionModel::Control* state, const char* caption,
+                      F onClick) const {
+    auto* b = static_cast<QPushButton*>(Reg(new QPushButton(QString::fromUtf8(caption), page), name, state));
     into->addWidget(b);
     TfrmMain* w = &window;
     QObject::connect(b, &QPushButton::clicked, w, [w, onClick] {
@@ -119,16 +122,17 @@ void TfrmMain::ConnectBankPages() {
   bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = today;
   withdrawal_->State().QueryStart = withdrawal_->State().QueryEnd = withdrawal_->State().PreDate = today;
 
-  SessionModel::Control& direction = model_.Ctl("ComboBoxBusinFlag");
+  BankModel& b = model_.bank;
+  SessionModel::Control& direction = b.ComboBoxBusinFlag;
   direction.Items = {plat::Utf8ToGbk("01 银转期"), plat::Utf8ToGbk("02 期转银"), plat::Utf8ToGbk("04 查银行余额")};
   direction.ItemIndex = 0;
-  SessionModel::Control& kind = model_.Ctl("cbbFundPretype");
+  SessionModel::Control& kind = b.cbbFundPretype;
   kind.Items = {plat::Utf8ToGbk("手工转帐"), plat::Utf8ToGbk("银期转帐"), plat::Utf8ToGbk("电子入金")};
   kind.ItemIndex = program_.BespeakBankFirst ? 1 : 0;
-  model_.Ctl("RbePassword").Checked = true;
+  b.RbePassword.Checked = true;
   bankTransfer_->Lock();
   // Unlocked by the fund-password proof only.
-  model_.Ctl("sbtnModiDrawPass").Enabled = false;
+  b.sbtnModiDrawPass.Enabled = false;
   BuildBankPage();
   BuildWithdrawalPage();
   BuildPasswordPage();
@@ -150,58 +154,59 @@ void TfrmMain::BuildBankPage() {
   v->addLayout(top);
   auto* grid = new QGridLayout;
   top->addLayout(grid);
-  PageWidgets pw{*this, bankWidgets_, page};
-  auto reg = [&pw](QWidget* w, const char* name) { return pw.Reg(w, name); };
+  BankModel& b = model_.bank;
+  PageWidgets pw{*this, bankWidgets_, bankBindings_, page};
+  auto reg = [&pw](QWidget* w, const char* name, const SessionModel::Control* state) { return pw.Reg(w, name, state); };
   auto sync = [this] { SyncFromModel(); };
-  auto edit = [&](const char* name, int maxLength, bool masked) {
-    auto* e = static_cast<QLineEdit*>(reg(new QLineEdit(page), name));
+  auto edit = [&](const char* name, SessionModel::Control& state, int maxLength, bool masked) {
+    auto* e = static_cast<QLineEdit*>(reg(new QLineEdit(page), name, &state));
     e->setMaxLength(maxLength);
     if (masked) e->setEchoMode(QLineEdit::Password);
-    connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+    connect(e, &QLineEdit::textEdited, this, [e, field = &state] { field->Text = ToGbk(e->text()); });
     return e;
   };
-  auto combo = [&](const char* name) {
-    auto* c = static_cast<QComboBox*>(reg(new QComboBox(page), name));
+  auto combo = [&](const char* name, const SessionModel::Control& state) {
+    auto* c = static_cast<QComboBox*>(reg(new QComboBox(page), name, &state));
     return c;
   };
   int row = 0;
   // A row that hides with its field has its label named.
-  auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr, const char* labelName = nullptr) {
+  auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr, const char* labelName = nullptr,
+                  const SessionModel::Control* labelState = nullptr) {
     auto* label = new QLabel(Q(caption), page);
-    if (labelName) reg(label, labelName);
+    if (labelName) reg(label, labelName, labelState);
     grid->addWidget(label, row, 0);
     grid->addWidget(w, row, 1);
     if (extra) grid->addWidget(extra, row, 2);
     ++row;
   };
-  QComboBox* bank = combo("ComboBoxBankId");
-  QComboBox* dir = combo("ComboBoxBusinFlag");
-  QLineEdit* fund = edit("EdtClientMovePass", 8, true);
-  QLineEdit* bankPass = edit("edtClientBankPass", 12, true);
+  QComboBox* bank = combo("ComboBoxBankId", b.ComboBoxBankId);
+  QComboBox* dir = combo("ComboBoxBusinFlag", b.ComboBoxBusinFlag);
+  QLineEdit* fund = edit("EdtClientMovePass", b.EdtClientMovePass, 8, true);
+  QLineEdit* bankPass = edit("edtClientBankPass", b.edtClientBankPass, 12, true);
   bankKeyboard_ = std::make_unique<BankKeyboardTargets>(*this, *fund, *bankPass);
-  auto* fundKey = static_cast<QPushButton*>(reg(new QPushButton(Q("键盘"), page), "spbtnZzZjpass"));
-  auto* bankKey = static_cast<QPushButton*>(reg(new QPushButton(Q("键盘"), page), "spbtnZzBankpass"));
+  auto* fundKey = static_cast<QPushButton*>(reg(new QPushButton(Q("键盘"), page), "spbtnZzZjpass", &b.spbtnZzZjpass));
+  auto* bankKey = static_cast<QPushButton*>(reg(new QPushButton(Q("键盘"), page), "spbtnZzBankpass", &b.spbtnZzBankpass));
   connect(fundKey, &QPushButton::clicked, this, [this] { bankKeyboard_->spbtnZzZjpassClick(); });
   connect(bankKey, &QPushButton::clicked, this, [this] { bankKeyboard_->spbtnZzBankpassClick(); });
-  QLineEdit* amount = edit("EdtZzBalance", 12, false);
-  QLineEdit* amount2 = edit("EdtZzBalance2", 12, false);
-  QLineEdit* capital = edit("EdtTotalLimitedChN", 200, false);
+  QLineEdit* amount = edit("EdtZzBalance", b.EdtZzBalance, 12, false);
+  QLineEdit* amount2 = edit("EdtZzBalance2", b.EdtZzBalance2, 12, false);
+  QLineEdit* capital = edit("EdtTotalLimitedChN", b.EdtTotalLimitedChN, 200, false);
   capital->setReadOnly(true);
-  line("资金密码：", fund, fundKey, "LabelMovePass");
+  line("资金密码：", fund, fundKey, "LabelMovePass", &b.LabelMovePass);
   line("银行：", bank);
   line("转帐类型：", dir);
-  line("银行密码：", bankPass, bankKey, "LabelBankPass");
+  line("银行密码：", bankPass, bankKey, "LabelBankPass", &b.LabelBankPass);
   line("转帐金额：", amount);
   line("金额确认：", amount2);
   line("金额大写：", capital);
   auto* buttons = new QHBoxLayout;
   grid->addLayout(buttons, row++, 1);
-  auto button = [&](QBoxLayout* into, const char* name, const char* caption, auto onClick) {
-    return pw.Button(into, name, caption, onClick);
-  };
-  button(buttons, "btnBankReq", "确认", [this] { bankTransfer_->btnBankReqClick(); });
-  button(buttons, "btnBankCancel", "取消", [this] { bankTransfer_->btnBankCancelClick(); });
-  button(buttons, "sbtnModiDrawPass", "修改", [this] { btnModiDrawPassClick(); });
+  auto button = [&](QBoxLayout* into, const char* name, const SessionModel::Control* state, const char* caption,
+                    auto onClick) { return pw.Button(into, name, state, caption, onClick); };
+  button(buttons, "btnBankReq", &b.btnBankReq, "确认", [this] { bankTransfer_->btnBankReqClick(); });
+  button(buttons, "btnBankCancel", &b.btnBankCancel, "取消", [this] { bankTransfer_->btnBankCancelClick(); });
+  button(buttons, "sbtnModiDrawPass", &b.sbtnModiDrawPass, "修改", [this] { btnModiDrawPassClick(); });
 
   connect(fund, &QLineEdit::returnPressed, this, [this, sync] {
     if (!bankTransfer_->FundPasswordKey(plat::VK_RETURN)) bankTransfer_->ProveFundPassword();
@@ -213,12 +218,12 @@ void TfrmMain::BuildBankPage() {
     return handled;
   }));
   connect(bank, qOverload<int>(&QComboBox::activated), this, [this, sync](int i) {
-    model_.Ctl("ComboBoxBankId").ItemIndex = i;
+    model_.bank.ComboBoxBankId.ItemIndex = i;
     if (bankTransfer_->BankComboCheck()) bankTransfer_->ComboBoxBankIdExit();
     sync();
   });
   connect(dir, qOverload<int>(&QComboBox::activated), this, [this, sync](int i) {
-    model_.Ctl("ComboBoxBusinFlag").ItemIndex = i;
+    model_.bank.ComboBoxBusinFlag.ItemIndex = i;
     bankTransfer_->ComboBoxZzTypeChange();
     bankTransfer_->ComboBoxBusinFlagExit();
     sync();
@@ -236,14 +241,21 @@ void TfrmMain::BuildBankPage() {
   auto* info = new QGridLayout;
   top->addLayout(info);
   int r = 0;
-  for (auto [caption, name] : {std::pair{"身份证号：", "stxtBankPersonalId"}, std::pair{"单次可转：", "StxtSingleDrawLimit"},
-                               std::pair{"累计已转：", "StxtTotalDrawLimit"}, std::pair{"期货可取：", "StxtCanDrawBala"}}) {
+  struct Figure {
+    const char* caption;
+    const char* name;
+    const SessionModel::Control* state;
+  };
+  for (auto [caption, name, state] : {Figure{"身份证号：", "stxtBankPersonalId", &b.stxtBankPersonalId},
+                                      Figure{"单次可转：", "StxtSingleDrawLimit", &b.StxtSingleDrawLimit},
+                                      Figure{"累计已转：", "StxtTotalDrawLimit", &b.StxtTotalDrawLimit},
+                                      Figure{"期货可取：", "StxtCanDrawBala", &b.StxtCanDrawBala}}) {
     auto* label = new QLabel(Q(caption), page);
     info->addWidget(label, r, 0);
-    info->addWidget(reg(new QLabel(page), name), r++, 1);
+    info->addWidget(reg(new QLabel(page), name, state), r++, 1);
     bankWidgets_[std::string(name) + "Label"] = label;
   }
-  model_.Ctl("stxtBankPersonalId").Visible = false;
+  b.stxtBankPersonalId.Visible = false;
   auto* note = new QLabel(QString::fromStdString(program_.TransferHint), page);
   note->setObjectName("Label136");
   note->setWordWrap(true);
@@ -260,11 +272,11 @@ void TfrmMain::BuildBankPage() {
   connect(end, &QDateEdit::dateChanged, this, [this](const QDate& d) { bankTransfer_->State().CurrentsEnd = FromDate(d); });
   bar->addWidget(start);
   bar->addWidget(end);
-  button(bar, "btnQueryBankCurrents", "查询", [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
+  button(bar, "btnQueryBankCurrents", &b.btnQueryBankCurrents, "查询", [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
   bar->addStretch();
   TCustomNewList* list = List("dxTreeListBankCurrents");
   list->onKeyDown = [this, list](int vk, bool, bool, bool) {
-    model_.Lst("dxTreeListBankCurrents").Selected = list->GetSelectedIndex();
+    model_.bank.dxTreeListBankCurrents.Selected = list->GetSelectedIndex();
     bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
     SyncFromModel();
     return false;
@@ -285,57 +297,59 @@ void TfrmMain::BuildWithdrawalPage() {
   QWidget* page = ScrolledPanel(AddPage(tabs, "TabBespeakFund", "预约服务"), "pnlBespeakFund");
   model_.ActiveServersPage = "TabBespeakFund";
   auto* v = new QVBoxLayout(page);
-  PageWidgets pw{*this, bankWidgets_, page};
-  auto reg = [&pw](QWidget* w, const char* name) { return pw.Reg(w, name); };
-  auto button = [&](QBoxLayout* into, const char* name, const char* caption, auto onClick) {
-    return pw.Button(into, name, caption, onClick);
-  };
+  BankModel& b = model_.bank;
+  PageWidgets pw{*this, bankWidgets_, bankBindings_, page};
+  auto reg = [&pw](QWidget* w, const char* name, const SessionModel::Control* state) { return pw.Reg(w, name, state); };
+  auto button = [&](QBoxLayout* into, const char* name, const SessionModel::Control* state, const char* caption,
+                    auto onClick) { return pw.Button(into, name, state, caption, onClick); };
   auto* group = new QGroupBox(Q("预约登记"), page);
   v->addWidget(group);
   auto* grid = new QGridLayout(group);
-  auto* kind = static_cast<QComboBox*>(reg(new QComboBox(group), "cbbFundPretype"));
-  auto* bank = static_cast<QComboBox*>(reg(new QComboBox(group), "cbbFundPreBankList"));
-  auto* account = static_cast<QLineEdit*>(reg(new QLineEdit(group), "edtFund_account"));
+  auto* kind = static_cast<QComboBox*>(reg(new QComboBox(group), "cbbFundPretype", &b.cbbFundPretype));
+  auto* bank = static_cast<QComboBox*>(reg(new QComboBox(group), "cbbFundPreBankList", &b.cbbFundPreBankList));
+  auto* account = static_cast<QLineEdit*>(reg(new QLineEdit(group), "edtFund_account", &b.edtFund_account));
   account->setReadOnly(true);
-  auto* amount = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundBalance"));
+  auto* amount = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundBalance", &b.EdtBaspeakFundBalance));
   amount->setMaxLength(12);
   auto* date = plat::NewDatePicker(ToDate(withdrawal_->State().PreDate), group);
-  date->setObjectName("DtpBaspeakFundPreDate");
-  bankWidgets_["DtpBaspeakFundPreDate"] = date;
-  auto* remark = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundRemark"));
+  reg(date, "DtpBaspeakFundPreDate", &b.DtpBaspeakFundPreDate);
+  auto* remark = static_cast<QLineEdit*>(reg(new QLineEdit(group), "EdtBaspeakFundRemark", &b.EdtBaspeakFundRemark));
   int row = 0;
   for (auto [caption, w] : {std::pair<const char*, QWidget*>{"预约类型：", kind}, {"银行名称：", bank}, {"银行帐号：", account},
                             {"预约金额：", amount}, {"预约日期：", date}, {"备注：", remark}}) {
     grid->addWidget(new QLabel(Q(caption), group), row, 0);
     grid->addWidget(w, row++, 1);
   }
-  for (auto [e, name] : {std::pair{amount, "EdtBaspeakFundBalance"}, std::pair{remark, "EdtBaspeakFundRemark"}})
-    connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+  for (auto [e, state] : {std::pair{amount, &b.EdtBaspeakFundBalance}, std::pair{remark, &b.EdtBaspeakFundRemark}})
+    connect(e, &QLineEdit::textEdited, this, [e, state] { state->Text = ToGbk(e->text()); });
   // Enter moves on through the inputs to 确认.
-  for (QLineEdit* e : {amount, remark})
-    connect(e, &QLineEdit::returnPressed, this, [this, e] {
-      if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(e->objectName().toStdString()))) next->setFocus();
-    });
+  auto moveOn = [this](QWidget* from) {
+    const SessionModel::Control* field = nullptr;
+    for (const auto& [w, state] : bankBindings_)
+      if (w == from) field = state;
+    const SessionModel::Control* next = ScheduledWithdrawal::NextOnEnter(model_.bank, field);
+    for (const auto& [w, state] : bankBindings_)
+      if (next && state == next) w->setFocus();
+  };
+  for (QLineEdit* e : {amount, remark}) connect(e, &QLineEdit::returnPressed, this, [moveOn, e] { moveOn(e); });
   // The lists and the date take Enter through a filter: they have no Enter signal of their own.
-  auto* enterKeys = new EnterMovesOn(group, [this](QWidget* from) {
-    if (QWidget* next = BankWidget(ScheduledWithdrawal::NextOnEnter(from->objectName().toStdString()))) next->setFocus();
-  });
+  auto* enterKeys = new EnterMovesOn(group, moveOn);
   for (QWidget* w : std::initializer_list<QWidget*>{bank, kind, date}) w->installEventFilter(enterKeys);
   connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
   connect(kind, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    model_.Ctl("cbbFundPretype").ItemIndex = i;
+    model_.bank.cbbFundPretype.ItemIndex = i;
     withdrawal_->cbbFundPretypeChange();
     SyncFromModel();
   });
   connect(bank, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    model_.Ctl("cbbFundPreBankList").ItemIndex = i;
+    model_.bank.cbbFundPreBankList.ItemIndex = i;
     withdrawal_->cbbFundPreBankListChange();
     SyncFromModel();
   });
   auto* okRow = new QHBoxLayout;
   grid->addLayout(okRow, row, 1);
-  button(okRow, "BtnBaspeakFundOk", "确认", [this] { withdrawal_->BtnBaspeakFundOkClick(); });
-  button(okRow, "BtnBaspeakFundCancel", "取消", [this, date] {
+  button(okRow, "BtnBaspeakFundOk", &b.BtnBaspeakFundOk, "确认", [this] { withdrawal_->BtnBaspeakFundOkClick(); });
+  button(okRow, "BtnBaspeakFundCancel", &b.BtnBaspeakFundCancel, "取消", [this, date] {
     withdrawal_->BtnBaspeakFundCancelClick();
     date->setDate(ToDate(withdrawal_->State().PreDate));
   });
@@ -357,9 +371,9 @@ void TfrmMain::BuildWithdrawalPage() {
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
   TCustomNewList* list = List("dxTreeListBaspeakFund");
-  auto selected = [this, list] { model_.Lst("dxTreeListBaspeakFund").Selected = list->GetSelectedIndex(); };
-  button(bar, "BtnQueryBaspeakFund", "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
-  button(bar, "BtnBaspeakFund", "预约取款", [this, selected] {
+  auto selected = [this, list] { model_.bank.dxTreeListBaspeakFund.Selected = list->GetSelectedIndex(); };
+  button(bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
+  button(bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {
     selected();
     withdrawal_->BtnBaspeakFundClick();
   });
@@ -369,22 +383,28 @@ void TfrmMain::BuildWithdrawalPage() {
     withdrawal_->BtnBaspeakFundClick();
     SyncFromModel();
   });
-  button(bar, "btnBaspeakfundDrop", "预约取消", [this, selected] {
+  button(bar, "btnBaspeakfundDrop", nullptr, "预约取消", [this, selected] {
     selected();
     withdrawal_->btnBaspeakfundDropClick();
   });
-  for (auto [name, caption] : {std::pair{"chkBaspeakFundHideOK", "隐藏成功"}, std::pair{"chkBaspeakFundHideCancel", "隐藏取消"},
-                               std::pair{"chkShowHint", "显示提示信息"}}) {
-    auto* box = static_cast<QCheckBox*>(reg(new QCheckBox(Q(caption), page), name));
+  struct Box {
+    const char* name;
+    SessionModel::Control* state;
+    const char* caption;
+  };
+  for (auto [name, state, caption] : {Box{"chkBaspeakFundHideOK", &b.chkBaspeakFundHideOK, "隐藏成功"},
+                                      Box{"chkBaspeakFundHideCancel", &b.chkBaspeakFundHideCancel, "隐藏取消"},
+                                      Box{"chkShowHint", &b.chkShowHint, "显示提示信息"}}) {
+    auto* box = static_cast<QCheckBox*>(reg(new QCheckBox(Q(caption), page), name, state));
     bar->addWidget(box);
-    connect(box, &QCheckBox::clicked, this, [this, help, n = std::string(name)](bool on) {
-      model_.Ctl(n).Checked = on;
-      if (n == "chkShowHint") help->setVisible(on);
+    connect(box, &QCheckBox::clicked, this, [this, help, state](bool on) {
+      state->Checked = on;
+      if (state == &model_.bank.chkShowHint) help->setVisible(on);
       else withdrawal_->BtnQueryBaspeakFundClick();
       SyncFromModel();
     });
   }
-  model_.Ctl("chkShowHint").Checked = true;
+  b.chkShowHint.Checked = true;
   v->addWidget(list, 1);
 }
 
@@ -395,30 +415,37 @@ void TfrmMain::BuildPasswordPage() {
   auto* group = new QGroupBox(Q("密码修改"), page);
   v->addWidget(group);
   auto* grid = new QGridLayout(group);
-  PageWidgets pw{*this, bankWidgets_, page};
-  auto reg = [&pw](QWidget* w, const char* name) { return pw.Reg(w, name); };
-  auto* trade = static_cast<QRadioButton*>(reg(new QRadioButton(Q("交易密码"), group), "RbePassword"));
-  auto* fund = static_cast<QRadioButton*>(reg(new QRadioButton(Q("资金密码"), group), "RbfPassword"));
+  BankModel& bank = model_.bank;
+  PageWidgets pw{*this, bankWidgets_, bankBindings_, page};
+  auto reg = [&pw](QWidget* w, const char* name, const SessionModel::Control* state) { return pw.Reg(w, name, state); };
+  auto* trade = static_cast<QRadioButton*>(reg(new QRadioButton(Q("交易密码"), group), "RbePassword", &bank.RbePassword));
+  auto* fund = static_cast<QRadioButton*>(reg(new QRadioButton(Q("资金密码"), group), "RbfPassword", &bank.RbfPassword));
   grid->addWidget(trade, 0, 0);
   grid->addWidget(fund, 0, 1);
   connect(fund, &QRadioButton::toggled, this, [this](bool on) {
-    model_.Ctl("RbfPassword").Checked = on;
-    model_.Ctl("RbePassword").Checked = !on;
+    model_.bank.RbfPassword.Checked = on;
+    model_.bank.RbePassword.Checked = !on;
   });
   int row = 1;
-  for (auto [caption, name] : {std::pair{"旧密码：", "EdtOldPass"}, std::pair{"新密码：", "EdtNewPass"},
-                               std::pair{"再输一遍：", "EdtNewPass2"}}) {
-    auto* e = static_cast<QLineEdit*>(reg(new QLineEdit(group), name));
+  struct Field {
+    const char* caption;
+    const char* name;
+    SessionModel::Control* state;
+  };
+  for (auto [caption, name, state] : {Field{"旧密码：", "EdtOldPass", &bank.EdtOldPass},
+                                      Field{"新密码：", "EdtNewPass", &bank.EdtNewPass},
+                                      Field{"再输一遍：", "EdtNewPass2", &bank.EdtNewPass2}}) {
+    auto* e = static_cast<QLineEdit*>(reg(new QLineEdit(group), name, state));
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(8);
-    connect(e, &QLineEdit::textEdited, this, [this, e, n = std::string(name)] { model_.Ctl(n).Text = ToGbk(e->text()); });
+    connect(e, &QLineEdit::textEdited, this, [e, state] { state->Text = ToGbk(e->text()); });
     grid->addWidget(new QLabel(Q(caption), group), row, 0);
     grid->addWidget(e, row++, 1);
   }
   auto* buttons = new QHBoxLayout;
   grid->addLayout(buttons, row, 1);
   for (auto [name, caption] : {std::pair{"btnOk", "确认"}, std::pair{"btnCancel", "取消"}}) {
-    auto* b = static_cast<QPushButton*>(reg(new QPushButton(Q(caption), group), name));
+    auto* b = static_cast<QPushButton*>(reg(new QPushButton(Q(caption), group), name, nullptr));
     buttons->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, ok = std::string(name) == "btnOk"] {
       if (ok) passwordPages_->btnOkClick();
@@ -434,10 +461,8 @@ void TfrmMain::BuildPasswordPage() {
 
 void TfrmMain::SyncBankPages() {
   if (!bankTransfer_) return;
-  for (const auto& [name, w] : bankWidgets_) {
-    auto it = model_.Controls.find(name);
-    if (it == model_.Controls.end()) continue;
-    const SessionModel::Control& c = it->second;
+  for (const auto& [w, state] : bankBindings_) {
+    const SessionModel::Control& c = *state;
     w->setEnabled(c.Enabled);
     if (!c.Visible) w->setVisible(false);
     else if (w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible()) w->setVisible(true);
@@ -489,7 +514,7 @@ void TfrmMain::QueryFund() {
 void TfrmMain::QueryBankCurrents() {
   // The records are open once the page is: after the fund password proved itself, or at once
   // with the layout that never asks for it.
-  if (bankTransfer_ && model_.Ctl("ComboBoxBankId").Enabled) bankTransfer_->QueryBankCurrents();
+  if (bankTransfer_ && model_.bank.ComboBoxBankId.Enabled) bankTransfer_->QueryBankCurrents();
 }
 
 void TfrmMain::QueryGuaranteeFund() {

@@ -11,8 +11,6 @@ namespace deltrex {
 
 namespace {
 
-constexpr const char* kBankList = "NewListBankAccounts";
-constexpr const char* kRecords = "dxTreeListBankCurrents";
 constexpr double kQueryInterval = 1.0;
 // More integer digits than any edit of the page takes; keeps the sum inside 64 bits.
 constexpr int kMaxIntegerDigits = 14;
@@ -85,21 +83,16 @@ BankTransfer::BankTransfer(AnswerContext& c, std::function<double()> now, std::f
 bool BankTransfer::Newer() const { return c_.op.ServerVersion == "2006"; }
 
 std::string BankTransfer::BankId() const {
-  auto it = m_.Controls.find("ComboBoxBankId");
-  if (it == m_.Controls.end()) return {};
-  std::string text = ComboShownText(it->second);
+  std::string text = ComboShownText(m_.bank.ComboBoxBankId);
   return text.substr(0, text.find(' '));
 }
 
 std::string BankTransfer::Direction() const {
-  auto it = m_.Controls.find("ComboBoxBusinFlag");
-  return it == m_.Controls.end() ? std::string() : SelectedWord(it->second);
+  return SelectedWord(m_.bank.ComboBoxBusinFlag);
 }
 
 const std::string* BankTransfer::BankRow(std::string_view id) const {
-  auto it = m_.Lists.find(kBankList);
-  if (it == m_.Lists.end()) return nullptr;
-  for (const std::string& row : it->second.Rows)
+  for (const std::string& row : m_.bank.NewListBankAccounts.Rows)
     if (GetField(row, 0) == id) return &row;
   return nullptr;
 }
@@ -122,27 +115,23 @@ void BankTransfer::StatusError(std::string_view text) {
   c_.host.PlaySoundEvent(6);
 }
 
-void BankTransfer::Input(std::string_view name, bool enabled) {
-  SessionModel::Control& ctl = m_.Ctl(name);
-  ctl.Enabled = enabled;
-  ctl.ButtonFace = !enabled;
+void BankTransfer::Input(SessionModel::Control& input, bool enabled) {
+  input.Enabled = enabled;
+  input.ButtonFace = !enabled;
 }
 
-void BankTransfer::Layout(std::initializer_list<const char*> order) {
+void BankTransfer::Layout(std::initializer_list<SessionModel::Control*> order) {
   int n = 0;
-  for (const char* name : order) m_.Ctl(name).TabOrder = n++;
+  for (SessionModel::Control* control : order) control->TabOrder = n++;
 }
 
 std::string BankTransfer::FundPasswordBody() const {
-  return RequestPrefix(c_.op) + m_.Controls.at("EdtClientMovePass").Text;
+  return RequestPrefix(c_.op) + m_.bank.EdtClientMovePass.Text;
 }
 
 std::string BankTransfer::TransferBody() const {
-  auto text = [&](const char* name) {
-    auto it = m_.Controls.find(name);
-    return it == m_.Controls.end() ? std::string() : it->second.Text;
-  };
-  std::string typed = TrimText(text("EdtZzBalance2"));
+  const BankModel& b = m_.bank;
+  std::string typed = TrimText(b.EdtZzBalance2.Text);
   std::string amount = "0";
   if (!typed.empty()) {
     std::optional<std::int64_t> v = ParseAmount(typed);
@@ -152,7 +141,7 @@ std::string BankTransfer::TransferBody() const {
   std::string id = BankId();
   const std::string* row = BankRow(id);
   std::string account = row ? GetField(*row, 2) : std::string(), personal = row ? GetField(*row, 3) : std::string();
-  return RequestPrefix(c_.op) + text("EdtClientMovePass") + '|' + text("edtClientBankPass") + '|' + Direction() + '|' +
+  return RequestPrefix(c_.op) + b.EdtClientMovePass.Text + '|' + b.edtClientBankPass.Text + '|' + Direction() + '|' +
          amount + '|' + id + '|' + account + '|' + personal + '|' + (c_.op.CertificateRequired ? "True" : "False") + '|';
 }
 
@@ -162,8 +151,7 @@ std::string BankTransfer::CurrentsBody(std::string_view start, std::string_view 
 }
 
 std::string BankTransfer::LimitsBody() const {
-  auto it = m_.Controls.find("ComboBoxBankId");
-  return RequestPrefix(c_.op) + (it == m_.Controls.end() ? std::string() : ComboShownText(it->second));
+  return RequestPrefix(c_.op) + ComboShownText(m_.bank.ComboBoxBankId);
 }
 
 std::string BankTransfer::GuaranteeBody() const {
@@ -173,7 +161,7 @@ std::string BankTransfer::GuaranteeBody() const {
 bool BankTransfer::QueryBankAccounts() { return Send(5401, RequestPrefix(c_.op)); }
 
 bool BankTransfer::QueryBankCurrents(std::string_view position) {
-  m_.Lst(kRecords).Tag = 0;
+  m_.bank.dxTreeListBankCurrents.Tag = 0;
   return Send(5403, CurrentsBody(std::to_string(s_.CurrentsStart), std::to_string(s_.CurrentsEnd), position));
 }
 
@@ -182,16 +170,18 @@ bool BankTransfer::QueryGuaranteeFund() { return Send(5405, GuaranteeBody()); }
 bool BankTransfer::QueryLimits() { return Send(5404, LimitsBody()); }
 
 void BankTransfer::Lock() {
-  for (const char* e : {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"})
-    Input(e, false);
-  for (const char* b : {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"}) m_.Ctl(b).Enabled = false;
-  m_.Ctl("sbtnModiDrawPass").Enabled = true;
+  BankModel& b = m_.bank;
+  for (SessionModel::Control* e : {&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance,
+                                   &b.EdtZzBalance2})
+    Input(*e, false);
+  for (SessionModel::Control* button : {&b.btnBankReq, &b.btnBankCancel, &b.btnQueryBankCurrents}) button->Enabled = false;
+  b.sbtnModiDrawPass.Enabled = true;
   // A password the locked page no longer needs is not kept in its field.
-  WipeControl("edtClientBankPass");
+  WipeControl(b.edtClientBankPass);
 }
 
-void BankTransfer::WipeControl(std::string_view name) {
-  std::string& text = m_.Ctl(name).Text;
+void BankTransfer::WipeControl(SessionModel::Control& control) {
+  std::string& text = control.Text;
   for (char& ch : text) ch = '\0';
   text.clear();
 }
@@ -199,18 +189,17 @@ void BankTransfer::WipeControl(std::string_view name) {
 void BankTransfer::Open(const std::function<bool()>& queryFund) {
   if (queryFund) queryFund();
   QueryBankAccounts();
-  if (m_.Ctl("ComboBoxBankId").Enabled) QueryBankCurrents();
+  if (m_.bank.ComboBoxBankId.Enabled) QueryBankCurrents();
 }
 
 bool BankTransfer::ProveFundPassword() {
-  auto it = m_.Lists.find(kBankList);
-  if (it == m_.Lists.end() || it->second.Rows.empty()) {
+  if (m_.bank.NewListBankAccounts.Rows.empty()) {
     StatusError("没有开通转帐！");
     return false;
   }
-  if (m_.Ctl("EdtClientMovePass").Text.empty()) {
+  if (m_.bank.EdtClientMovePass.Text.empty()) {
     StatusError("输入非法不能为空！");
-    if (Newer()) m_.FocusIfEnabled("edtClientBankPass");
+    if (Newer()) m_.FocusIfEnabled(m_.bank.edtClientBankPass, "edtClientBankPass");
     return false;
   }
   return Send(5102, FundPasswordBody());
@@ -219,11 +208,11 @@ bool BankTransfer::ProveFundPassword() {
 bool BankTransfer::FundPasswordKey(int key) {
   if (!UsesNewerBankLayout(c_.op)) return false;
   if (key == plat::VK_UP) {
-    m_.FocusIfEnabled("ComboBoxBusinFlag");
+    m_.FocusIfEnabled(m_.bank.ComboBoxBusinFlag, "ComboBoxBusinFlag");
     return true;
   }
   if (key == plat::VK_DOWN) {
-    m_.FocusIfEnabled("EdtZzBalance");
+    m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
     return true;
   }
   if (key == plat::VK_RETURN) {
@@ -237,84 +226,86 @@ bool BankTransfer::FundPasswordKey(int key) {
 void BankTransfer::BankPasswordCheck() {
   const std::string* row = BankRow(BankId());
   if (!row) return;
-  Input("edtClientBankPass", GetField(*row, 5) == "1");
-  m_.Ctl("stxtBankPersonalId").Text = GetField(*row, 3);
+  Input(m_.bank.edtClientBankPass, GetField(*row, 5) == "1");
+  m_.bank.stxtBankPersonalId.Text = GetField(*row, 3);
 }
 
 bool BankTransfer::ComboBoxBankIdExit() {
   std::string id = BankId();
   if (!HasBank(id)) {
     Refuse("没有开通转帐！");
-    m_.FocusIfEnabled("EdtClientMovePass");
+    m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
     return false;
   }
   if (Direction() == "01") BankPasswordCheck();
-  else if (const std::string* row = BankRow(id)) m_.Ctl("stxtBankPersonalId").Text = GetField(*row, 3);
+  else if (const std::string* row = BankRow(id)) m_.bank.stxtBankPersonalId.Text = GetField(*row, 3);
   return true;
 }
 
 bool BankTransfer::ComboBoxBusinFlagExit() {
   if (Direction() != "02") return ComboBoxBankIdExit();
   if (!Newer()) {
-    WipeControl("edtClientBankPass");
-    Input("edtClientBankPass", false);
-    m_.FocusIfEnabled("EdtZzBalance");
+    WipeControl(m_.bank.edtClientBankPass);
+    Input(m_.bank.edtClientBankPass, false);
+    m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
   }
   return true;
 }
 
 void BankTransfer::ComboBoxZzTypeChange() {
   std::string dir = Direction();
+  BankModel& b = m_.bank;
   if (!UsesNewerBankLayout(c_.op)) {
     if (dir == "04") {
-      WipeControl("edtClientBankPass");
-      Input("edtClientBankPass", true);
-      Input("EdtZzBalance", false);
-      Input("EdtZzBalance2", false);
+      WipeControl(b.edtClientBankPass);
+      Input(b.edtClientBankPass, true);
+      Input(b.EdtZzBalance, false);
+      Input(b.EdtZzBalance2, false);
       return;
     }
     if (dir == "01") ComboBoxBankIdExit();
     else if (dir == "02") {
-      WipeControl("edtClientBankPass");
-      Input("edtClientBankPass", false);
+      WipeControl(b.edtClientBankPass);
+      Input(b.edtClientBankPass, false);
     }
-    Input("EdtZzBalance", true);
-    Input("EdtZzBalance2", true);
+    Input(b.EdtZzBalance, true);
+    Input(b.EdtZzBalance2, true);
     return;
   }
-  auto show = [&](const char* name, bool on) {
-    SessionModel::Control& ctl = m_.Ctl(name);
+  auto show = [&](SessionModel::Control& ctl, bool on) {
     ctl.Visible = on;
     ctl.Enabled = on;
   };
   if (dir == "04" || dir == "01") {
     if (dir == "01") ComboBoxBankIdExit();
-    WipeControl("EdtClientMovePass");
-    WipeControl("edtClientBankPass");
-    show("edtClientBankPass", true);
-    show("LabelBankPass", true);
-    show("EdtClientMovePass", false);
-    show("LabelMovePass", false);
-    m_.Ctl("spbtnZzBankpass").Visible = dir == "01";
-    m_.Ctl("spbtnZzZjpass").Visible = false;
-    Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
+    WipeControl(b.EdtClientMovePass);
+    WipeControl(b.edtClientBankPass);
+    show(b.edtClientBankPass, true);
+    show(b.LabelBankPass, true);
+    show(b.EdtClientMovePass, false);
+    show(b.LabelMovePass, false);
+    b.spbtnZzBankpass.Visible = dir == "01";
+    b.spbtnZzZjpass.Visible = false;
+    Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance, &b.EdtZzBalance2,
+            &b.btnBankReq});
   } else if (dir == "02") {
-    WipeControl("EdtClientMovePass");
-    show("edtClientBankPass", false);
-    show("LabelBankPass", false);
-    m_.Ctl("spbtnZzBankpass").Visible = false;
-    show("EdtClientMovePass", true);
-    show("LabelMovePass", true);
-    m_.Ctl("spbtnZzZjpass").Visible = true;
-    Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "EdtClientMovePass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
+    WipeControl(b.EdtClientMovePass);
+    show(b.edtClientBankPass, false);
+    show(b.LabelBankPass, false);
+    b.spbtnZzBankpass.Visible = false;
+    show(b.EdtClientMovePass, true);
+    show(b.LabelMovePass, true);
+    b.spbtnZzZjpass.Visible = true;
+    Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.EdtClientMovePass, &b.EdtZzBalance, &b.EdtZzBalance2,
+            &b.btnBankReq});
   }
   bool amounts = dir != "04";
-  Input("EdtZzBalance", amounts);
-  Input("EdtZzBalance2", amounts);
+  Input(b.EdtZzBalance, amounts);
+  Input(b.EdtZzBalance2, amounts);
 }
 
 bool BankTransfer::BankComboCheck() {
-  if (m_.Ctl("ComboBoxBankId").Items.empty()) {
+  if (m_.bank.ComboBoxBankId.Items.empty()) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("该客户转帐还没开通！", BoxType::Information, kButtonsOk);
     m_.MarkChanged(kBankRegistryKey, "ComboBoxBankId");
@@ -325,31 +316,31 @@ bool BankTransfer::BankComboCheck() {
 }
 
 bool BankTransfer::DirectionComboCheck() {
-  if (!m_.Ctl("ComboBoxBusinFlag").Items.empty()) return true;
+  if (!m_.bank.ComboBoxBusinFlag.Items.empty()) return true;
   Refuse("该转帐系统业务还没开通！");
   m_.MarkChanged(kBankRegistryKey, "ComboBoxBusinFlag");
   return false;
 }
 
 bool BankTransfer::AmountExit() {
-  std::optional<std::int64_t> v = ParseAmount(m_.Ctl("EdtZzBalance").Text);
+  std::optional<std::int64_t> v = ParseAmount(m_.bank.EdtZzBalance.Text);
   if (!v) {
     Refuse("金额输入非法！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance");
     return false;
   }
-  m_.Ctl("EdtTotalLimitedChN").Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
+  m_.bank.EdtTotalLimitedChN.Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
   return true;
 }
 
 bool BankTransfer::ConfirmationExit() {
-  std::optional<std::int64_t> v = ParseAmount(m_.Ctl("EdtZzBalance2").Text);
+  std::optional<std::int64_t> v = ParseAmount(m_.bank.EdtZzBalance2.Text);
   if (!v) {
     Refuse("金额输入非法！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
     return false;
   }
-  std::optional<std::int64_t> first = ParseAmount(m_.Ctl("EdtZzBalance").Text);
+  std::optional<std::int64_t> first = ParseAmount(m_.bank.EdtZzBalance.Text);
   if (!first || !AmountsAgree(*first, *v)) {
     Refuse("两次输入金额不一致！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
@@ -361,7 +352,7 @@ bool BankTransfer::ConfirmationExit() {
 void BankTransfer::btnBankReqClick() {
   if (!HasBank(BankId())) {
     Refuse("没有开通转帐！");
-    m_.FocusIfEnabled("EdtClientMovePass");
+    m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
     return;
   }
   if (c_.op.CertificateRequired) {
@@ -373,7 +364,7 @@ void BankTransfer::btnBankReqClick() {
       return;
     }
   }
-  std::string typed = TrimText(m_.Ctl("EdtZzBalance2").Text);
+  std::string typed = TrimText(m_.bank.EdtZzBalance2.Text);
   std::optional<std::int64_t> amount = typed.empty() ? std::optional<std::int64_t>(0) : ParseAmount(typed);
   bool enquiry = Direction() == "04";
   if (amount && (enquiry || *amount >= 50)) {
@@ -381,21 +372,21 @@ void BankTransfer::btnBankReqClick() {
     return;
   }
   Refuse("转账金额不能小于等于0");
-  m_.FocusIfEnabled("EdtZzBalance");
+  m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
 }
 
 void BankTransfer::btnBankCancelClick() {
-  SessionModel::Control &first = m_.Ctl("EdtZzBalance"), &second = m_.Ctl("EdtZzBalance2");
+  SessionModel::Control &first = m_.bank.EdtZzBalance, &second = m_.bank.EdtZzBalance2;
   if (!first.Text.empty() || !second.Text.empty()) {
     first.Text.clear();
     second.Text.clear();
     return;
   }
   if (Newer()) return;
-  WipeControl("EdtClientMovePass");
+  WipeControl(m_.bank.EdtClientMovePass);
   Lock();
-  m_.Lst(kRecords).Rows.clear();
-  m_.Ctl("StxtCanDrawBala").Text.clear();
+  m_.bank.dxTreeListBankCurrents.Rows.clear();
+  m_.bank.StxtCanDrawBala.Text.clear();
 }
 
 bool BankTransfer::Throttle() {
@@ -420,7 +411,7 @@ void BankTransfer::btnQueryBankCurrentsClick() {
 
 bool BankTransfer::dxTreeListBankCurrentsKeyDown(int key) {
   if (key != plat::VK_DOWN && key != plat::VK_NEXT) return false;
-  SessionModel::List& list = m_.Lst(kRecords);
+  SessionModel::List& list = m_.bank.dxTreeListBankCurrents;
   int rows = static_cast<int>(list.Rows.size());
   if (list.Tag != 0 || (rows > 0 && list.Selected != rows - 1)) return false;
   if (!Throttle()) return false;
@@ -436,11 +427,14 @@ bool BankTransfer::dxTreeListBankCurrentsKeyDown(int key) {
 
 void BankTransfer::ResetTabsBankInput() {
   if (!UsesNewerBankLayout(c_.op)) return;
-  for (const char* e : {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"})
-    Input(e, true);
+  BankModel& b = m_.bank;
+  for (SessionModel::Control* e : {&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance,
+                                   &b.EdtZzBalance2})
+    Input(*e, true);
   // This layout never proves a fund password first, so the records are open as well.
-  for (const char* b : {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"}) m_.Ctl(b).Enabled = true;
-  Layout({"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2", "btnBankReq"});
+  for (SessionModel::Control* button : {&b.btnBankReq, &b.btnBankCancel, &b.btnQueryBankCurrents}) button->Enabled = true;
+  Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance, &b.EdtZzBalance2,
+          &b.btnBankReq});
 }
 
 }  // namespace deltrex

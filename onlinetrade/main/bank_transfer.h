@@ -115,11 +115,11 @@ class BankTransfer {
   const std::string* BankRow(std::string_view id) const;
   std::string BankId() const;
   std::string Direction() const;
-  void Input(std::string_view name, bool enabled);
-  void Layout(std::initializer_list<const char*> order);
+  void Input(SessionModel::Control& input, bool enabled);
+  void Layout(std::initializer_list<SessionModel::Control*> order);
   void BankPasswordCheck();
   // Overwrites a password field's bytes before emptying it.
-  void WipeControl(std::string_view name);
+  void WipeControl(SessionModel::Control& control);
   bool Throttle();
 
   AnswerContext& c_;

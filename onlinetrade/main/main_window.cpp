@@ -175,6 +175,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   timerState_.ProgramDir = programDir_;
   WriteForcedColumns(layoutStore_, {op_.BillParam2 == "1", op_.BillParam6 != "0"});
   CreateLists();
+  BindBankPageModels();
 
   clientDir_ = PrepareClientFolder(programDir_, op_.ClientNo);
   clientIni_ = clientDir_ + "HalvixNormal.ini";
@@ -207,7 +208,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   moveLabel_->Interval = 500;
   moveLabel_->StartScroll();
   SetPageVisible("TabsServers", op_.ServerVersion == "2006" && op_.LoginField23 == "1");
-  model_.Ctl("txtexchrisk").Visible = op_.BillParam1 == "1";
+  model_.bank.txtexchrisk.Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   ConnectQueryPages();   // query pages
@@ -371,9 +372,11 @@ void TfrmMain::CreateLists() {
   for (const ListRowLayout& layout : MainWindowLists()) {
     if (kShownByTheirPage.count(layout.List)) continue;
     QWidget* page = Page(layout.Page);
-    QWidget* parent = std::string_view(layout.List) == "dxTreeListRealBack" ? pnlEntrustBottom
-                      : std::string_view(layout.List) == "dxTreeListHoldsInfo" ? pnlHold
-                                                                                : page;
+    // The holdings panel moves to the split holdings page with both its lists.
+    const std::string_view name = layout.List;
+    QWidget* parent = name == "dxTreeListRealBack"                                ? pnlEntrustBottom
+                      : name == "dxTreeListHoldsInfo" || name == "lstCombinehold" ? pnlHold
+                                                                                  : page;
     auto* list = new TNewList(parent);
     list->setObjectName(layout.List);
     // A list fills its page; a builder that lays out the page itself starts with ClearPageLayout.
@@ -384,8 +387,25 @@ void TfrmMain::CreateLists() {
   }
 }
 
-void TfrmMain::SetPageVisible(const char* page, bool visible) {
-  model_.Ctl(page).Visible = visible;
+void TfrmMain::BindBankPageModels() {
+  BankModel& b = model_.bank;
+  if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.tsQueryHold;
+  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},
+                             std::pair{"dxTreeListBankCurrents", &b.dxTreeListBankCurrents},
+                             std::pair{"dxTreeListBaspeakFund", &b.dxTreeListBaspeakFund},
+                             std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
+                             std::pair{"dxTreeListQueryBusin", &b.dxTreeListQueryBusin},
+                             std::pair{"dxTreeListHoldsInfo", &b.dxTreeListHoldsInfo},
+                             std::pair{"lstCombinehold", &b.lstCombinehold},
+                             std::pair{"lstCombineNewListHoldInfo", &b.lstCombineNewListHoldInfo},
+                             std::pair{"dxTreeListQueryCurrent", &b.dxTreeListQueryCurrent}})
+    if (TCustomNewList* list = List(name)) listStates_[list] = state;
+}
+
+void TfrmMain::SetPageVisible(const char* page, bool visible) { SetPageVisible(page, model_.Ctl(page), visible); }
+
+void TfrmMain::SetPageVisible(const char* page, SessionModel::Control& state, bool visible) {
+  state.Visible = visible;
   QWidget* w = Page(page);
   if (!w) return;
   auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
@@ -430,7 +450,7 @@ void TfrmMain::LoadSettings() {
   connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
     settings_.sQueryMode = fund ? "1" : "0";
     WriteClientIniString(clientIni_, "configs", "sQuerymode", settings_.sQueryMode);
-    model_.Lst("dxTreeListQueryCurrent").Rows.clear();
+    model_.bank.dxTreeListQueryCurrent.Rows.clear();
   });
   edtSoundTime->setText(QString::fromStdString(settings_.PlaySoundTime));
   receiver_.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
@@ -454,8 +474,8 @@ void TfrmMain::LoadSettings() {
   CreateQuoteBoard();
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
-  for (ComboItems* c : {&model_.CboQueryEntrustClientId, &model_.CboQueryBusinClientId, &model_.CboQueryHoldClientId,
-                        &model_.CboCombineEntrustClientId}) {
+  for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,
+                        &model_.bank.CboQueryHoldClientId, &model_.CboCombineEntrustClientId}) {
     c->Items = {clientItem};
     c->ItemIndex = c == &model_.CboCombineEntrustClientId ? -1 : 0;
   }
@@ -517,7 +537,7 @@ void TfrmMain::FillFixedCombos() {
     SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Bs"), {"1 买入", "2 卖出"}, 0);
     SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Hd"), {"1 开仓", "2 平仓", "4 平今仓"}, 0);
   }
-  SetItems(model_.Ctl("ComboBoxBusinFlag"), {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
+  SetItems(model_.bank.ComboBoxBusinFlag, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
 }
 
 void TfrmMain::OpenUdpListeners() {
@@ -607,16 +627,16 @@ void TfrmMain::ApplyProgramSettings() {
   // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
   applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
   model_.Ctl("chkLoginConfirmButton").Checked = program_.LoginConfirmButton;
-  model_.Ctl("MemoBankHint").Text = plat::Utf8ToGbk(program_.TransferHint);
-  model_.Ctl("MemoBespeakHint").Text = plat::Utf8ToGbk(program_.BespeakHint);
-  model_.Ctl("MemoPasswordHint").Text = plat::Utf8ToGbk(program_.PasswordHint);
+  model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
+  model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
+  model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
   model_.Ctl("chkShdlshijia").Visible = program_.ShowShDlZeroOption;
   model_.Ctl("chkTransSHDLPrice").Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
-  model_.Ctl("rbAllJour").Visible = program_.JournalAllowAll;
+  model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);
   if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
   op_.ShowExchangeTimes = program_.ShowExchangeTime;
-  SetPageVisible("tsQueryHold", program_.SplitFundsHolds);
+  SetPageVisible("tsQueryHold", model_.bank.tsQueryHold, program_.SplitFundsHolds);
   if (program_.SplitFundsHolds) {
     PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
     Page("tsQueryHold")->setLayout(new QVBoxLayout);
@@ -633,14 +653,14 @@ void TfrmMain::ApplyFundPasswordLogin() {
 
 void TfrmMain::ApplyBackEndVersion() {
   bool v2006 = op_.ServerVersion == "2006";
-  model_.Ctl("rbFundJour").Visible = v2006;
+  model_.bank.rbFundJour.Visible = v2006;
   if (!v2006) {
     rbFundJour->setVisible(false);
     rbAllJour->setVisible(false);
   }
-  model_.Ctl("chkCombinehold").Visible = !v2006;
-  model_.Ctl("StxtSingleDrawLimit").Visible = !v2006;
-  model_.Ctl("StxtTotalDrawLimit").Visible = !v2006;
+  model_.bank.chkCombinehold.Visible = !v2006;
+  model_.bank.StxtSingleDrawLimit.Visible = !v2006;
+  model_.bank.StxtTotalDrawLimit.Visible = !v2006;
 }
 
 QWidget* TfrmMain::Page(std::string_view page) const {
@@ -688,16 +708,24 @@ void TfrmMain::SyncFromModel() {
   PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
   model_.Ctl("TabsCombineEntrust").Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
+    auto bound = pageStates_.find(page);
     auto c = model_.Controls.find(name);
+    const SessionModel::Control* state = bound != pageStates_.end()   ? bound->second
+                                         : c != model_.Controls.end() ? &c->second
+                                                                      : nullptr;
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
-    if (c != model_.Controls.end() && tabs) tabs->setTabVisible(tabs->indexOf(page), c->second.Visible);
+    if (state && tabs) tabs->setTabVisible(tabs->indexOf(page), state->Visible);
   }
   SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
+    auto bound = listStates_.find(list);
     auto l = model_.Lists.find(name);
-    if (l == model_.Lists.end() || l->second.Rows == list->Lines()) continue;
+    const SessionModel::List* state = bound != listStates_.end() ? bound->second
+                                      : l != model_.Lists.end()  ? &l->second
+                                                                 : nullptr;
+    if (!state || state->Rows == list->Lines()) continue;
     list->ClearLines();
-    list->AddLines(l->second.Rows);
+    list->AddLines(state->Rows);
   }
   // The contract page's rows live beside the other lists in the model.
   if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
@@ -801,7 +829,7 @@ void TfrmMain::SaveSettings() {
     settings_.SetListOption("委托查询隐藏已成", queryPages_->State().HideFilled);
   }
   SaveClientSettings(clientIni_, settings_, true);
-  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.Ctl("MemoBespeakHint").Text), ShowNewCombineBtn);
+  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
 }
 
 void TfrmMain::RestoreDefaultLayouts() {
@@ -866,7 +894,7 @@ void TfrmMain::Wait(int ms) {
 
 std::vector<std::string> TfrmMain::QueryClients() {
   std::vector<std::string> clients;
-  for (const std::string& item : model_.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
+  for (const std::string& item : model_.bank.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
   return clients;
 }
 
@@ -939,29 +967,34 @@ void TfrmMain::ConnectQueryPages() {
       fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
     }
     lists_["dxTreeListQueryFund"] = fund;
+    listStates_[fund] = &model_.bank.dxTreeListQueryFund;
   }
-  for (const char* name : {"dxTreeListQueryEntrust", "dxTreeListQueryBusin", "dxTreeListQueryCurrent",
-                           "dxTreeListHoldsInfo", "lstCombinehold", "dxTreeListQueryFund"}) {
+  for (auto [name, member] : {std::pair{"dxTreeListQueryEntrust", &BankModel::dxTreeListQueryEntrust},
+                             std::pair{"dxTreeListQueryBusin", &BankModel::dxTreeListQueryBusin},
+                             std::pair{"dxTreeListQueryCurrent", &BankModel::dxTreeListQueryCurrent},
+                             std::pair{"dxTreeListHoldsInfo", &BankModel::dxTreeListHoldsInfo},
+                             std::pair{"lstCombinehold", &BankModel::lstCombinehold},
+                             std::pair{"dxTreeListQueryFund", &BankModel::dxTreeListQueryFund}}) {
     TCustomNewList* list = List(name);
     if (!list) continue;
     // The list's own handlers (sideways scrolling, row tint) run first.
     auto keys = list->onKeyDown;
-    list->onKeyDown = [this, list, keys, name = std::string(name)](int vk, bool shift, bool ctrl, bool alt) {
+    list->onKeyDown = [this, list, keys, member](int vk, bool shift, bool ctrl, bool alt) {
       if (keys && keys(vk, shift, ctrl, alt)) return true;
-      model_.Lst(name).Selected = list->GetSelectedIndex();
-      queryPages_->ListKeyDown(name, vk);
+      (model_.bank.*member).Selected = list->GetSelectedIndex();
+      queryPages_->ListKeyDown(member, vk);
       SyncFromModel();
       return false;   // the key still moves the selection
     };
     auto draw = list->onCustomDrawCell;
-    list->onCustomDrawCell = [list, draw, name = std::string(name)](plat::TreeListCellDraw& d) {
+    list->onCustomDrawCell = [list, draw, member](plat::TreeListCellDraw& d) {
       if (draw) draw(d);
       if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
       int field = list->Column(d.column).tag - 1;
       static constexpr plat::COLORREF kColors[] = {0, plat::RGB(0, 0, 0), plat::RGB(255, 0, 0), plat::RGB(0, 128, 0),
                                                    plat::RGB(0, 0, 255), plat::RGB(128, 128, 0), plat::RGB(0, 0, 128),
                                                    plat::RGB(128, 0, 0)};
-      CellColor c = QueryCellColor(name, field, GetField(list->Lines()[d.row], field, list->MaskChar));
+      CellColor c = QueryCellColor(member, field, GetField(list->Lines()[d.row], field, list->MaskChar));
       if (c != CellColor::None && !d.selected) d.text = kColors[static_cast<int>(c)];
     };
   }
@@ -1145,6 +1178,10 @@ void TfrmMain::BuildQueryBars() {
 
 void TfrmMain::SyncQueryPages() {
   if (!queryPages_) return;
+  // The holdings panel shows the merged holdings in place of the holdings while 持仓合并 is on.
+  const bool merged = model_.CombinedHoldingsOption;
+  if (TCustomNewList* l = List("lstCombinehold")) l->setVisible(merged);
+  if (TCustomNewList* l = List("dxTreeListHoldsInfo")) l->setVisible(!merged);
   for (auto& [label, orders] : queryFooters_) {
     std::string t;
     if (orders)
@@ -1155,10 +1192,9 @@ void TfrmMain::SyncQueryPages() {
     label->setVisible(queryPages_->State().ShowTotal);
     label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
   }
-  for (const char* name : {"dxTreeListQueryBusin", "dxTreeListQueryEntrust"}) {
-    auto l = model_.Lists.find(name);
-    if (TCustomNewList* list = List(name); list && l != model_.Lists.end()) list->setEnabled(l->second.Enabled);
-  }
+  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &model_.bank.dxTreeListQueryBusin},
+                             std::pair{"dxTreeListQueryEntrust", &model_.bank.dxTreeListQueryEntrust}})
+    if (TCustomNewList* list = List(name)) list->setEnabled(state->Enabled);
 }
 
 void TfrmMain::tmrRecvMessageTimer() {
@@ -1576,7 +1612,7 @@ void TfrmMain::ConnectNormalTicket() {
       // Rows replaced by an answer leave no selection; the last detail stays.
       const std::vector<int> rows = orders->SelectedRows();
       if (rows.empty()) return;
-      model_.Lst("dxTreeListQueryEntrust").Selected = rows.front();
+      model_.bank.dxTreeListQueryEntrust.Selected = rows.front();
       QueryEntrustListClick();
     };
     connect(orders, &QAbstractItemView::clicked, this, selected);
@@ -1611,7 +1647,7 @@ void TfrmMain::CheckNormalEntrustPrice() {
 }
 
 void TfrmMain::QueryEntrustListClick() {
-  const SessionModel::List& orders = model_.Lst("dxTreeListQueryEntrust");
+  const SessionModel::List& orders = model_.bank.dxTreeListQueryEntrust;
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
   const OrderDetail d = queryPages_->SelectedOrderDetail();
   model_.Ctl("StxtEntrustFrozen").Text = d.ForceCloseReason;
@@ -1641,7 +1677,9 @@ void TfrmMain::ConnectOrderList() {
   OnOrderListItem = [this](std::string_view item) {
     OrderList& list = orderList_->List;
     const bool query = model_.ActivePage == "TabsQueryEntrust";
-    const std::vector<int> rows = TakeOrderListSelection(query ? OrderList::kQueryList : OrderList::kList);
+    const std::vector<int> rows =
+        query ? TakeOrderListSelection("dxTreeListQueryEntrust", model_.bank.dxTreeListQueryEntrust)
+              : TakeOrderListSelection(OrderList::kList, model_.Lst(OrderList::kList));
     if (item == "mnuEntrustDelAll") {
       if (query) list.btnWidthdrwAllClick();
       else list.mnuEntrustDelAllClick();
@@ -1654,22 +1692,23 @@ void TfrmMain::ConnectOrderList() {
     }
     SyncFromModel();
   };
-  for (std::string_view name : {OrderList::kList, OrderList::kQueryList})
+  for (auto [name, state] : {std::pair{OrderList::kList, &model_.Lst(OrderList::kList)},
+                             std::pair{std::string_view("dxTreeListQueryEntrust"), &model_.bank.dxTreeListQueryEntrust}})
     if (TCustomNewList* orders = List(name))
-      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name] {
-        TakeOrderListSelection(name);
+      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name, state] {
+        TakeOrderListSelection(name, *state);
         if (name == OrderList::kList) orderList_->List.dxTreeListEntrustDblClick();
         else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
         SyncFromModel();
       });
 }
 
-std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name) {
+std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name, SessionModel::List& state) {
   TCustomNewList* orders = List(name);
   if (!orders) return {};
   std::vector<int> rows = orders->SelectedRows();
   const int focused = orders->FocusedRow();
-  model_.Lst(name).Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
+  state.Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
   return rows;
 }
 

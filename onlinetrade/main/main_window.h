@@ -210,6 +210,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void BuildWidgets();
   QWidget* AddPage(QTabWidget* control, const char* name, const char* caption);
   void CreateLists();
+  // The bank and query pages' lists and the holdings page take their state from their fields.
+  void BindBankPageModels();
   void ApplyRights();
   void LoadSettings();
   void ApplyGeometry();
@@ -226,6 +228,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ApplyFundPasswordLogin();
   void ApplyBackEndVersion();
   void SetPageVisible(const char* page, bool visible);
+  void SetPageVisible(const char* page, SessionModel::Control& state, bool visible);
   void WriteLayouts();
   void SaveSettings();
 
@@ -321,6 +324,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QRadioButton *rbFundJour = nullptr, *rbAllJour = nullptr;
   std::map<std::string, QWidget*, std::less<>> pages_;
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
+  // Pages and lists bound to their own field of the model; the others go by name.
+  std::map<const QWidget*, SessionModel::Control*> pageStates_;
+  std::map<const TCustomNewList*, SessionModel::List*> listStates_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
@@ -531,6 +537,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<PasswordPages> passwordPages_;
   std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
   std::map<std::string, QWidget*, std::less<>> bankWidgets_;
+  // Each widget of the pages with the field it shows.
+  std::vector<std::pair<QWidget*, const SessionModel::Control*>> bankBindings_;
 
   // --- normal ticket ---
  public:
@@ -579,7 +587,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
   void ConnectOrderList();
   // The order list's selection as the user left it, into the model; the selected rows in order.
-  std::vector<int> TakeOrderListSelection(std::string_view name);
+  std::vector<int> TakeOrderListSelection(std::string_view name, SessionModel::List& state);
   OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
 

@@ -14,23 +14,22 @@ bool IsIntegerText(std::string_view text) {
 PasswordPages::PasswordPages(AnswerContext& c) : c_(c), m_(c.model) {}
 
 bool PasswordPages::FundPasswordChosen() const {
-  auto it = m_.Controls.find("RbfPassword");
-  return it != m_.Controls.end() && it->second.Checked;
+  return m_.bank.RbfPassword.Checked;
 }
 
 std::string PasswordPages::TradePasswordBody() const {
   const TROperator& op = c_.op;
   return std::to_string(op.OperatorNo) + '|' + op.OperatorPassword + '|' + std::to_string(op.ClientNo) + "|0|" +
-         m_.Controls.at("EdtOldPass").Text + '|' + m_.Controls.at("EdtNewPass").Text + '|' + op.PasswordChangeTail + '|';
+         m_.bank.EdtOldPass.Text + '|' + m_.bank.EdtNewPass.Text + '|' + op.PasswordChangeTail + '|';
 }
 
 std::string PasswordPages::FundPasswordBody(std::string_view oldPassword, std::string_view newPassword) const {
   return RequestPrefix(c_.op) + std::string(oldPassword) + '|' + std::string(newPassword) + '|';
 }
 
-bool PasswordPages::Refuse(std::string_view text, const char* focus) {
+bool PasswordPages::Refuse(std::string_view text, SessionModel::Control& focus, const char* focusName) {
   c_.host.CenteredMessageBox(text, BoxType::Warning, kButtonsOk);
-  if (focus) m_.FocusIfEnabled(focus);
+  m_.FocusIfEnabled(focus, focusName);
   return false;
 }
 
@@ -41,24 +40,25 @@ bool PasswordPages::Send(TFunctionNumber fn, std::string body) {
 }
 
 bool PasswordPages::btnOkClick() {
-  const std::string& oldPass = m_.Ctl("EdtOldPass").Text;
-  const std::string& newPass = m_.Ctl("EdtNewPass").Text;
-  const std::string& newPass2 = m_.Ctl("EdtNewPass2").Text;
+  BankModel& b = m_.bank;
+  const std::string& oldPass = b.EdtOldPass.Text;
+  const std::string& newPass = b.EdtNewPass.Text;
+  const std::string& newPass2 = b.EdtNewPass2.Text;
   bool fund = FundPasswordChosen();
-  if (TrimText(oldPass).empty()) return Refuse("请输入旧密码！", "EdtOldPass");
-  if (newPass.empty()) return Refuse("请输入新密码！", "EdtNewPass");
-  if (newPass2.empty()) return Refuse("请输入确认密码！", "EdtNewPass2");
-  if (!fund && oldPass != c_.op.TradePassword) return Refuse("旧密码输入错误！", "EdtOldPass");
-  if (fund && !IsIntegerText(newPass)) return Refuse("资金密码只能使用数字", "EdtNewPass");
-  if (newPass != newPass2) return Refuse("新密码两次输入不一致！", "EdtNewPass");
-  if (newPass == oldPass) return Refuse("新密码和旧密码相同！", "EdtNewPass");
+  if (TrimText(oldPass).empty()) return Refuse("请输入旧密码！", b.EdtOldPass, "EdtOldPass");
+  if (newPass.empty()) return Refuse("请输入新密码！", b.EdtNewPass, "EdtNewPass");
+  if (newPass2.empty()) return Refuse("请输入确认密码！", b.EdtNewPass2, "EdtNewPass2");
+  if (!fund && oldPass != c_.op.TradePassword) return Refuse("旧密码输入错误！", b.EdtOldPass, "EdtOldPass");
+  if (fund && !IsIntegerText(newPass)) return Refuse("资金密码只能使用数字", b.EdtNewPass, "EdtNewPass");
+  if (newPass != newPass2) return Refuse("新密码两次输入不一致！", b.EdtNewPass, "EdtNewPass");
+  if (newPass == oldPass) return Refuse("新密码和旧密码相同！", b.EdtNewPass, "EdtNewPass");
   if (!fund) return Send(5101, TradePasswordBody());
   m_.PendingFundPassword = newPass;
   return Send(5103, FundPasswordBody(oldPass, newPass));
 }
 
 void PasswordPages::btnCancelClick() {
-  for (const char* e : {"EdtOldPass", "EdtNewPass", "EdtNewPass2"}) m_.Ctl(e).Text.clear();
+  for (SessionModel::Control* e : {&m_.bank.EdtOldPass, &m_.bank.EdtNewPass, &m_.bank.EdtNewPass2}) e->Text.clear();
 }
 
 bool PasswordPages::MovePassFieldCheck(int field, const MovePassFields& f) {

@@ -39,7 +39,7 @@ class PasswordPages {
   bool MovePassConfirm(const MovePassFields& f, int* focus = nullptr);
 
  private:
-  bool Refuse(std::string_view text, const char* focus);
+  bool Refuse(std::string_view text, SessionModel::Control& focus, const char* focusName);
   bool Send(TFunctionNumber fn, std::string body);
 
   AnswerContext& c_;

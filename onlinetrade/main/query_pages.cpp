@@ -12,11 +12,11 @@ namespace deltrex {
 
 namespace {
 
-constexpr const char* kOrderList = "dxTreeListQueryEntrust";
-constexpr const char* kFillList = "dxTreeListQueryBusin";
-constexpr const char* kHoldList = "dxTreeListHoldsInfo";
-constexpr const char* kCombinedList = "lstCombinehold";
-constexpr const char* kJournalList = "dxTreeListQueryCurrent";
+constexpr QueryList kOrderList = &BankModel::dxTreeListQueryEntrust;
+constexpr QueryList kFillList = &BankModel::dxTreeListQueryBusin;
+constexpr QueryList kHoldList = &BankModel::dxTreeListHoldsInfo;
+constexpr QueryList kCombinedList = &BankModel::lstCombinehold;
+constexpr QueryList kJournalList = &BankModel::dxTreeListQueryCurrent;
 constexpr double kQueryInterval = 1.0;            // seconds between query keys
 constexpr double kPageInterval = kQueryInterval / 4;
 constexpr int kRequeryTicks = 8;
@@ -70,7 +70,7 @@ std::string ComboWord(const ComboItems& combo) {
   return FirstWord(combo.Items[combo.ItemIndex]);
 }
 
-CellColor QueryCellColor(std::string_view list, int field, std::string_view value) {
+CellColor QueryCellColor(QueryList list, int field, std::string_view value) {
   std::string text = TrimText(value);
   auto profit = [&](std::string_view number) {
     return TextToFloat(RemoveCommas(TrimText(number)), 0) + 0.0001 > 0 ? CellColor::Red : CellColor::Green;
@@ -85,7 +85,7 @@ CellColor QueryCellColor(std::string_view list, int field, std::string_view valu
   }
   if (list == kHoldList) return field == 8 || field == 9 || field == 11 ? profit(text) : CellColor::None;
   if (list == kCombinedList) return field == 7 ? profit(text) : CellColor::None;
-  if (list == "dxTreeListQueryFund") {
+  if (list == &BankModel::dxTreeListQueryFund) {
     if (field == 1) {
       if (text.find('%') == std::string::npos) return CellColor::Maroon;
       return TextToFloat(text.substr(0, text.find('%')), 0) > 100 ? CellColor::Red : CellColor::Blue;
@@ -139,10 +139,10 @@ std::string QueryPages::PasswordField(const ComboItems& combo) const {
   return (at >= 0 ? GetField(m_.AgentClients[at], 2) : std::string()) + '|';
 }
 
-std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.CboQueryHoldClientId); }
+std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.bank.CboQueryHoldClientId); }
 
 std::string QueryPages::OrdersBody(bool nextPage) const {
-  const SessionModel::List& list = m_.Lists.count(kOrderList) ? m_.Lists.at(kOrderList) : SessionModel::List{};
+  const SessionModel::List& list = m_.bank.*kOrderList;
   int today = Today();
   std::string start = std::to_string(s_.EntrustHistory ? s_.EntrustStart : today);
   std::string end = std::to_string(s_.EntrustHistory ? s_.EntrustEnd : today);
@@ -155,11 +155,11 @@ std::string QueryPages::OrdersBody(bool nextPage) const {
   // their selection between pages.
   std::string filter = OrderStatusFilter(s_.HideCancelled, s_.HideFilled);
   return Prefix() + Lower(s_.EntrustCode) + '|' + start + '|' + end + '|' + position + "|2|" + filter + "||" +
-         ClientsField(m_.CboQueryEntrustClientId) + '|' + PasswordField(m_.CboQueryEntrustClientId);
+         ClientsField(m_.bank.CboQueryEntrustClientId) + '|' + PasswordField(m_.bank.CboQueryEntrustClientId);
 }
 
 std::string QueryPages::FillsBody(bool nextPage) const {
-  const SessionModel::List& list = m_.Lists.count(kFillList) ? m_.Lists.at(kFillList) : SessionModel::List{};
+  const SessionModel::List& list = m_.bank.*kFillList;
   int today = Today();
   std::string start = std::to_string(s_.BusinHistory ? s_.BusinStart : today);
   std::string end = std::to_string(s_.BusinHistory ? s_.BusinEnd : today);
@@ -169,20 +169,21 @@ std::string QueryPages::FillsBody(bool nextPage) const {
     if (s_.BusinHistory) end = LastRowField(list, 1);
   }
   return Prefix() + Lower(s_.BusinCode) + '|' + start + '|' + end + '|' + position + "|2|" +
-         ClientsField(m_.CboQueryBusinClientId) + '|' + std::to_string(static_cast<int>(s_.Mode)) + '|' +
-         PasswordField(m_.CboQueryBusinClientId);
+         ClientsField(m_.bank.CboQueryBusinClientId) + '|' + std::to_string(static_cast<int>(s_.Mode)) + '|' +
+         PasswordField(m_.bank.CboQueryBusinClientId);
 }
 
 std::string QueryPages::HoldingsBody(bool splitPage, bool nextPage) const {
   bool v2006 = c_.op.ServerVersion == "2006";
-  std::string body = Prefix() + "|||||1|" + ClientPart(splitPage ? m_.cbbQueryHoldClientId1 : m_.CboQueryHoldClientId);
+  std::string body =
+      Prefix() + "|||||1|" + ClientPart(splitPage ? m_.bank.cbbQueryHoldClientId1 : m_.bank.CboQueryHoldClientId);
   if (!v2006 && m_.CombinedHoldingsOption) body += "|1|";
   if (nextPage && v2006) body += m_.HoldPosition + '|';
   return body;
 }
 
 std::string QueryPages::JournalBody(bool nextPage) const {
-  const SessionModel::List& list = m_.Lists.count(kJournalList) ? m_.Lists.at(kJournalList) : SessionModel::List{};
+  const SessionModel::List& list = m_.bank.*kJournalList;
   std::string start = std::to_string(s_.CurrentStart), position = "0";
   if (nextPage && !list.Rows.empty()) {
     start = LastRowField(list, 1);
@@ -207,22 +208,22 @@ bool QueryPages::QueryEntrust() {
   s_.LastSendTab.clear();
   m_.RequestPage = "TabsQueryEntrust";
   m_.RequestSubPage.clear();
-  m_.Lst(kOrderList).Tag = 0;
+  (m_.bank.*kOrderList).Tag = 0;
   return Send(5301, OrdersBody(false));
 }
 
 bool QueryPages::QueryBusin() {
-  m_.Lst(kFillList).Tag = 0;
+  (m_.bank.*kFillList).Tag = 0;
   return Send(5302, FillsBody(false));
 }
 
 bool QueryPages::QueryHold() {
-  m_.Lst(m_.CombinedHoldingsOption ? kCombinedList : kHoldList).Tag = 0;
+  (m_.bank.*(m_.CombinedHoldingsOption ? kCombinedList : kHoldList)).Tag = 0;
   return Send(5303, HoldingsBody(false, false));
 }
 
 bool QueryPages::QuerySplitHold() {
-  m_.Lst(m_.CombinedHoldingsOption ? kCombinedList : kHoldList).Tag = 0;
+  (m_.bank.*(m_.CombinedHoldingsOption ? kCombinedList : kHoldList)).Tag = 0;
   return Send(5303, HoldingsBody(true, false));
 }
 
@@ -260,7 +261,7 @@ void QueryPages::BtnQueryBusinClick() {
 }
 
 void QueryPages::BtnQueryCurrentClick() {
-  SessionModel::List& list = m_.Lst(kJournalList);
+  SessionModel::List& list = m_.bank.*kJournalList;
   list.Rows.clear();
   list.Tag = 0;
   if (RangeAccepted(s_.CurrentStart, s_.CurrentEnd, false) && Throttle(kQueryInterval)) QueryCurrent();
@@ -324,14 +325,12 @@ void QueryPages::cbbQueryHoldClientId1Change() { QuerySplitHold(); }
 
 void QueryPages::chkCombineholdClick(bool checked) {
   m_.CombinedHoldingsOption = checked;
-  m_.Ctl(kCombinedList).Visible = m_.Ctl("lstCombineNewListHoldInfo").Visible = checked;
-  m_.Ctl(kHoldList).Visible = !checked;
-  m_.Ctl("btnDropOpen").Visible = !checked;
+  m_.bank.btnDropOpen.Visible = !checked;
   if (m_.ActivePage == "tsQueryHold") QuerySplitHold();
   else QueryHold();
 }
 
-bool QueryPages::ListKeyDown(std::string_view name, int key) {
+bool QueryPages::ListKeyDown(QueryList name, int key) {
   if (key == plat::VK_DELETE && name == kOrderList) {
     DeleteOnOrderList();
     return false;
@@ -340,15 +339,15 @@ bool QueryPages::ListKeyDown(std::string_view name, int key) {
   bool journal = name == kJournalList, holdings = name == kHoldList || name == kCombinedList;
   if (name != kOrderList && name != kFillList && !journal && !holdings) return false;
   if (holdings && c_.op.ServerVersion != "2006") return false;
-  const SessionModel::List& list = m_.Lst(name);
+  const SessionModel::List& list = m_.bank.*name;
   if (list.Selected != static_cast<int>(list.Rows.size()) - 1) return false;
   if (!journal && list.Tag != 0) return false;
   if (!Throttle(kQueryInterval)) return false;
   return NextPage(name);
 }
 
-bool QueryPages::NextPage(std::string_view name) {
-  SessionModel::List& list = m_.Lst(name);
+bool QueryPages::NextPage(QueryList name) {
+  SessionModel::List& list = m_.bank.*name;
   std::string body;
   TFunctionNumber fn = 0;
   if (name == kOrderList) {
@@ -374,7 +373,7 @@ bool QueryPages::NextPage(std::string_view name) {
 
 void QueryPages::DeleteOnOrderList() {
   if (c_.op.PasswordKind != 1) return;
-  SessionModel::List& list = m_.Lst(kOrderList);
+  SessionModel::List& list = m_.bank.*kOrderList;
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return;
   if (s_.EntrustHistory) {
     c_.host.CenteredMessageBox("正在查询历史委托纪录，不能撤单！", BoxType::Warning, kButtonsOk);
@@ -404,7 +403,7 @@ void QueryPages::DeleteOnOrderList() {
 void QueryPages::PageChange() {
   if (!Throttle(kPageInterval)) return;
   if (m_.ActivePage == "TabsEntrust") {
-    m_.Lst(kOrderList).Enabled = m_.Lst(kFillList).Enabled = true;
+    (m_.bank.*kOrderList).Enabled = (m_.bank.*kFillList).Enabled = true;
     if (!m_.DefaultSideOption) m_.Ctl("ComboBoxNormalEntrustBs").ItemIndex = -1;   // the side is chosen anew
     if (c_.state.AgentInfoPending && c_.op.ClientKindText.find('1') != std::string::npos) {
       c_.state.AgentInfoPending = false;
@@ -456,7 +455,7 @@ void QueryPages::TmrRecvMessageTimer() {
       c_.host.QueryTodayEntrust();
     else if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsCombineEntrust" && s_.QueryAgentEntrust)
       s_.QueryAgentEntrust();
-    else if (m_.ActivePage == "TabsBankZz" && s_.TransferSucceeded && m_.Ctl("CboBankId").Enabled)
+    else if (m_.ActivePage == "TabsBankZz" && s_.TransferSucceeded && m_.bank.CboBankId.Enabled)
       c_.host.QueryBankCurrents();
     s_.RecvTimerTag = 0;
   }
@@ -466,8 +465,7 @@ void QueryPages::TmrRecvMessageTimer() {
 
 std::string QueryPages::OrderFooter(int column) const {
   if (!s_.ShowTotal) return {};
-  auto it = m_.Lists.find(kOrderList);
-  std::size_t rows = it == m_.Lists.end() ? 0 : it->second.Rows.size();
+  std::size_t rows = (m_.bank.*kOrderList).Rows.size();
   if (column == 0) return G("累计[") + std::to_string(rows) + "]";
   if (column == 7) return FormatGroupedInt(m_.QueryEntrustAmountTotal);
   if (column == 8) return FormatGroupedInt(m_.QueryEntrustFilledTotal);
@@ -476,17 +474,14 @@ std::string QueryPages::OrderFooter(int column) const {
 
 std::string QueryPages::FillFooter(int column) const {
   if (!s_.ShowTotal) return {};
-  auto it = m_.Lists.find(kFillList);
-  std::size_t rows = it == m_.Lists.end() ? 0 : it->second.Rows.size();
+  std::size_t rows = (m_.bank.*kFillList).Rows.size();
   if (column == 0) return G("累计[") + std::to_string(rows) + "]";
   if (column == 8) return FormatGroupedInt(m_.QueryBusinAmountTotal);
   return {};
 }
 
 OrderDetail QueryPages::SelectedOrderDetail() const {
-  auto it = m_.Lists.find(kOrderList);
-  if (it == m_.Lists.end()) return {};
-  const SessionModel::List& list = it->second;
+  const SessionModel::List& list = m_.bank.*kOrderList;
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return {};
   const std::string& row = list.Rows[list.Selected];
   auto f = [&](int n) { return GetField(row, n); };

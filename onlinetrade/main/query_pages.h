@@ -31,7 +31,9 @@ std::string ComboWord(const ComboItems& combo);
 
 // Text colour of a query list's cell by its field and trimmed value (GBK); None keeps the list's.
 enum class CellColor { None, Black, Red, Green, Blue, Olive, Navy, Maroon };
-CellColor QueryCellColor(std::string_view list, int field, std::string_view value);
+// The query pages' lists as fields of the bank model.
+using QueryList = SessionModel::List BankModel::*;
+CellColor QueryCellColor(QueryList list, int field, std::string_view value);
 
 enum class FillMode { Detail = 0, ByOrder = 1, ByPrice = 2, ByCode = 3 };
 
@@ -102,7 +104,7 @@ class QueryPages {
   void cbbQueryHoldClientId1Change();
   void chkCombineholdClick(bool checked);
   // Keys on a query list; true when a further page was asked.
-  bool ListKeyDown(std::string_view list, int key);
+  bool ListKeyDown(QueryList list, int key);
   // Delete on the order query list.
   void DeleteOnOrderList();
   // The refresh command ("刷新", F5) through the throttle; false when refused or not sent.
@@ -132,7 +134,7 @@ class QueryPages {
   std::string Prefix() const;
   std::string ClientsField(const ComboItems& combo) const;
   std::string PasswordField(const ComboItems& combo) const;
-  bool NextPage(std::string_view list);
+  bool NextPage(QueryList list);
   int Today() const;
 
   AnswerContext& c_;

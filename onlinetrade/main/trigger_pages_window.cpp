@@ -108,7 +108,7 @@ void TfrmMain::BuildTriggerPages() {
         bar->insertWidget(1, b);
         connect(b, &QPushButton::clicked, triggerSignals_.get(), [this, handler] {
           if (TCustomNewList* list = List("dxTreeListHoldsInfo"))
-            model_.Lst("dxTreeListHoldsInfo").Selected = list->FocusedRow();
+            model_.bank.dxTreeListHoldsInfo.Selected = list->FocusedRow();
           handler();
           SyncFromModel();
         });
@@ -161,7 +161,7 @@ void TfrmMain::BuildTriggerPage(ConditionalKind kind, const char* addName, const
 void TfrmMain::SyncTriggerPages() {
   if (btnPriceSpring) btnPriceSpring->setVisible(model_.Ctl("btnPriceSpring").Visible);
   // Only with the reverse-open option, and not over the merged holdings.
-  if (btnDropOpen) btnDropOpen->setVisible(settings_.ShowDropOpen && model_.Ctl("btnDropOpen").Visible);
+  if (btnDropOpen) btnDropOpen->setVisible(settings_.ShowDropOpen && model_.bank.btnDropOpen.Visible);
   if (triggerDialogRefresh_) triggerDialogRefresh_();
 }
 

@@ -11,7 +11,6 @@ namespace deltrex {
 
 namespace {
 
-constexpr const char* kList = "dxTreeListBaspeakFund";
 constexpr double kQueryInterval = 1.0;
 
 std::string WipedCopy(std::string& secret) {
@@ -39,8 +38,7 @@ ScheduledWithdrawal::ScheduledWithdrawal(AnswerContext& c, std::function<double(
     : c_(c), m_(c.model), now_(std::move(now)), dialog_(std::move(dialog)) {}
 
 bool ScheduledWithdrawal::TransferKind() const {
-  auto it = m_.Controls.find("cbbFundPretype");
-  return it != m_.Controls.end() && it->second.ItemIndex == 1;
+  return m_.bank.cbbFundPretype.ItemIndex == 1;
 }
 
 bool ScheduledWithdrawal::Send(TFunctionNumber fn, std::string body) {
@@ -58,31 +56,24 @@ std::string ScheduledWithdrawal::BankText(std::string_view bankNo) const {
 }
 
 const std::string* ScheduledWithdrawal::SelectedRow() const {
-  auto it = m_.Lists.find(kList);
-  if (it == m_.Lists.end()) return nullptr;
-  const SessionModel::List& list = it->second;
+  const SessionModel::List& list = m_.bank.dxTreeListBaspeakFund;
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return nullptr;
   return &list.Rows[static_cast<std::size_t>(list.Selected)];
 }
 
 std::string ScheduledWithdrawal::RegisterBody() const {
-  auto text = [&](const char* name) {
-    auto it = m_.Controls.find(name);
-    return it == m_.Controls.end() ? std::string() : it->second.Text;
-  };
-  std::optional<std::int64_t> amount = ParseAmount(text("EdtBaspeakFundBalance"));
+  const BankModel& b = m_.bank;
+  std::optional<std::int64_t> amount = ParseAmount(b.EdtBaspeakFundBalance.Text);
   if (!amount) return {};
   std::string bank = "0";
-  auto combo = m_.Controls.find("cbbFundPreBankList");
-  if (combo != m_.Controls.end() && !combo->second.Items.empty()) {
-    std::string item = ComboShownText(combo->second);
+  if (!b.cbbFundPreBankList.Items.empty()) {
+    std::string item = ComboShownText(b.cbbFundPreBankList);
     bank = item.substr(0, item.find(' '));
   }
-  auto kindCombo = m_.Controls.find("cbbFundPretype");
-  int kindIndex = kindCombo == m_.Controls.end() ? 0 : kindCombo->second.ItemIndex;
+  int kindIndex = b.cbbFundPretype.ItemIndex;
   const char* kind = kindIndex == 1 ? "3" : kindIndex == 2 ? "4" : "0";
   return RequestPrefix(c_.op) + "|0|" + bank + '|' + kind + '|' + std::to_string(s_.PreDate) + '|' +
-         AmountText(*amount) + "|29991231|" + text("EdtBaspeakFundRemark") + '|' + c_.op.PasswordChangeTail + '|';
+         AmountText(*amount) + "|29991231|" + b.EdtBaspeakFundRemark.Text + '|' + c_.op.PasswordChangeTail + '|';
 }
 
 std::string ScheduledWithdrawal::QueryBody() const {
@@ -123,7 +114,7 @@ bool ScheduledWithdrawal::BtnQueryBaspeakFundClick() {
     Refuse("查询结束日期不能小于起始日期！");
     return false;
   }
-  m_.Lst(kList).Rows.clear();
+  m_.bank.dxTreeListBaspeakFund.Rows.clear();
   double now = now_();
   if (queried_ && now >= lastQuery_ && now - lastQuery_ < kQueryInterval) {
     Refuse("你查询的频率太快了，请减慢按键速度！");
@@ -136,24 +127,24 @@ bool ScheduledWithdrawal::BtnQueryBaspeakFundClick() {
 
 bool ScheduledWithdrawal::Requery() {
   if (s_.QueryStart > c_.host.Today() || s_.QueryEnd < s_.QueryStart) return false;
-  m_.Lst(kList).Rows.clear();
+  m_.bank.dxTreeListBaspeakFund.Rows.clear();
   return Send(5502, QueryBody());
 }
 
 void ScheduledWithdrawal::Refresh() {
   BtnQueryBaspeakFundClick();
-  if (m_.Ctl("cbbFundPreBankList").Items.empty()) QueryBanks();
+  if (m_.bank.cbbFundPreBankList.Items.empty()) QueryBanks();
 }
 
 void ScheduledWithdrawal::BtnBaspeakFundOkClick() {
-  std::optional<std::int64_t> amount = ParseAmount(m_.Ctl("EdtBaspeakFundBalance").Text);
+  std::optional<std::int64_t> amount = ParseAmount(m_.bank.EdtBaspeakFundBalance.Text);
   // Less than a cent would be sent as nothing.
   if (!amount || *amount < 50) {
     Refuse("预约金额不能为空并且要大于零！");
-    m_.FocusIfEnabled("EdtBaspeakFundBalance");
+    m_.FocusIfEnabled(m_.bank.EdtBaspeakFundBalance, "EdtBaspeakFundBalance");
     return;
   }
-  if (TrimText(m_.Ctl("edtFund_account").Text).empty()) {
+  if (TrimText(m_.bank.edtFund_account.Text).empty()) {
     Refuse("银行帐号不存在！");
     return;
   }
@@ -162,21 +153,21 @@ void ScheduledWithdrawal::BtnBaspeakFundOkClick() {
 }
 
 void ScheduledWithdrawal::BtnBaspeakFundCancelClick() {
-  m_.Ctl("EdtBaspeakFundBalance").Text.clear();
-  m_.Ctl("EdtBaspeakFundRemark").Text.clear();
+  m_.bank.EdtBaspeakFundBalance.Text.clear();
+  m_.bank.EdtBaspeakFundRemark.Text.clear();
   s_.PreDate = c_.host.Today();
 }
 
 void ScheduledWithdrawal::cbbFundPretypeChange() {
-  m_.Ctl("edtFund_account").Text.clear();
+  m_.bank.edtFund_account.Text.clear();
   QueryBanks();
 }
 
 void ScheduledWithdrawal::cbbFundPreBankListChange() {
-  std::string item = ComboShownText(m_.Ctl("cbbFundPreBankList"));
+  std::string item = ComboShownText(m_.bank.cbbFundPreBankList);
   std::string found = BankText(item.substr(0, item.find(' ')));
   std::size_t comma = found.find(',');
-  m_.Ctl("edtFund_account").Text = comma == std::string::npos ? std::string() : found.substr(comma + 1);
+  m_.bank.edtFund_account.Text = comma == std::string::npos ? std::string() : found.substr(comma + 1);
 }
 
 void ScheduledWithdrawal::BtnBaspeakFundClick() {
@@ -244,17 +235,16 @@ void ScheduledWithdrawal::btnBaspeakfundDropClick() {
   Send(5505, DropBody());
 }
 
-std::string ScheduledWithdrawal::NextOnEnter(std::string_view from) {
-  static constexpr const char* kOrder[] = {"cbbFundPreBankList", "cbbFundPretype", "EdtBaspeakFundBalance",
-                                           "DtpBaspeakFundPreDate", "EdtBaspeakFundRemark", "BtnBaspeakFundOk"};
-  for (std::size_t i = 0; i + 1 < std::size(kOrder); ++i)
-    if (from == kOrder[i]) return kOrder[i + 1];
-  return {};
+const SessionModel::Control* ScheduledWithdrawal::NextOnEnter(const BankModel& b, const SessionModel::Control* from) {
+  const SessionModel::Control* order[] = {&b.cbbFundPreBankList,    &b.cbbFundPretype,       &b.EdtBaspeakFundBalance,
+                                          &b.DtpBaspeakFundPreDate, &b.EdtBaspeakFundRemark, &b.BtnBaspeakFundOk};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    if (from == order[i]) return order[i + 1];
+  return nullptr;
 }
 
 std::string ScheduledWithdrawal::Footer() const {
-  auto it = m_.Lists.find(kList);
-  std::size_t rows = it == m_.Lists.end() ? 0 : it->second.Rows.size();
+  std::size_t rows = m_.bank.dxTreeListBaspeakFund.Rows.size();
   return plat::Utf8ToGbk("累计[") + std::to_string(rows) + "]";
 }
 

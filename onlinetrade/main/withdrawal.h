@@ -69,8 +69,8 @@ class ScheduledWithdrawal {
   void cbbFundPreBankListChange();
   void BtnBaspeakFundClick();
   void btnBaspeakfundDropClick();
-  // Enter in one of the inputs: the name of the control that takes the focus next.
-  static std::string NextOnEnter(std::string_view from);
+  // Enter in one of the inputs: the control that takes the focus next (none after the last).
+  static const SessionModel::Control* NextOnEnter(const BankModel& b, const SessionModel::Control* from);
   // "累计[n]" (GBK) under the list's first column.
   std::string Footer() const;
 

@@ -150,11 +150,11 @@ void AgentAnswers::AgentInfo(const StringList& rows) {
       const std::string item = client + ' ' + name;
       m.CboCombineEntrustCheckClientId.AddUnique(item);
       m.CboCombineEntrustCheckClientId.ItemIndex = 0;
-      for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.CboQueryHoldClientId, &m.CboQueryBusinClientId,
-                             &m.CboQueryEntrustClientId})
+      for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.bank.CboQueryHoldClientId, &m.bank.CboQueryBusinClientId,
+                             &m.bank.CboQueryEntrustClientId})
         cb->AddUnique(item);
-      m.cbbQueryHoldClientId1.Items = m.CboCombineEntrustClientId.Items;
-      m.cbbQueryHoldClientId1.ItemIndex = 0;
+      m.bank.cbbQueryHoldClientId1.Items = m.CboCombineEntrustClientId.Items;
+      m.bank.cbbQueryHoldClientId1.ItemIndex = 0;
     } else if (kind == "3") {
       const std::string g = GetField(r, 2), name = GetField(r, 3), mode = GetField(r, 4);
       m.AgentGroups.push_back(FieldsRow({g, name, mode}));
@@ -173,7 +173,7 @@ void AgentAnswers::AgentInfo(const StringList& rows) {
   }
   if (c_.op.ServerVersion != "2006") {
     const std::string all = GbkText("全部");
-    for (ComboItems* cb : {&m.CboQueryEntrustClientId, &m.CboQueryBusinClientId}) {
+    for (ComboItems* cb : {&m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId}) {
       if (cb->Items.empty() || cb->Contains(all)) continue;
       cb->Items.insert(cb->Items.begin(), all);
       cb->ItemIndex = 0;

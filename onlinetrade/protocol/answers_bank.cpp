@@ -38,7 +38,7 @@ const SessionModel::BankRow* FindBank(const std::vector<SessionModel::BankRow>& 
 
 class BankAnswers {
  public:
-  explicit BankAnswers(AnswerContext& c) : c_(c), m_(c.model) {}
+  explicit BankAnswers(AnswerContext& c) : c_(c), m_(c.model), b_(c.model.bank) {}
 
   void Handle(TFunctionNumber fn) {
     bool ok = AnswerOk(c_.op);
@@ -67,28 +67,25 @@ class BankAnswers {
   }
 
  private:
-  SessionModel::Control& Ctl(std::string_view name) { return m_.Ctl(name); }
-
   // Selects the first item of the combo and shows the account of its bank.
-  void FirstBankAccount(std::string_view combo, const std::vector<SessionModel::BankRow>& banks) {
-    SessionModel::Control& ctl = Ctl(combo);
+  void FirstBankAccount(SessionModel::Control& ctl, const std::vector<SessionModel::BankRow>& banks) {
     if (ctl.Items.empty()) return;
     ctl.ItemIndex = 0;
     const SessionModel::BankRow* bank = FindBank(banks, FirstWord(ctl.Items[0]));
-    Ctl("edtFund_account").Text = bank ? bank->Account : std::string();
+    b_.edtFund_account.Text = bank ? bank->Account : std::string();
   }
 
   void Banks() {
-    SessionModel::List& list = m_.Lst("NewListBankAccounts");
-    SessionModel::Control& bankCombo = Ctl("ComboBoxBankId");
-    SessionModel::Control& reserveCombo = Ctl("cbbFundPreBankList");
+    SessionModel::List& list = b_.NewListBankAccounts;
+    SessionModel::Control& bankCombo = b_.ComboBoxBankId;
+    SessionModel::Control& reserveCombo = b_.cbbFundPreBankList;
     list.Rows.clear();
     bankCombo.Items.clear();
     bankCombo.ItemIndex = -1;
     reserveCombo.Items.clear();
     reserveCombo.ItemIndex = -1;
     m_.TransferBanks.clear();
-    bool reservationByTransferBanks = Ctl("cbbFundPretype").ItemIndex == 1;
+    bool reservationByTransferBanks = b_.cbbFundPretype.ItemIndex == 1;
     for (const std::string& r : AnswerRows(c_.op.AnswerBody)) {
       auto f = [&](int n) { return GetField(r, n); };
       std::string item = f(0) + ' ' + f(3);
@@ -106,9 +103,9 @@ class BankAnswers {
       bankCombo.ItemIndex = 0;
       if (c_.op.ServerVersion == "2006") c_.host.QueryGuaranteeFund();
     } else {
-      Ctl("PnlZz").Enabled = false;
+      b_.PnlZz.Enabled = false;
     }
-    FirstBankAccount("cbbFundPreBankList", m_.TransferBanks);
+    FirstBankAccount(b_.cbbFundPreBankList, m_.TransferBanks);
   }
 
   void Transfer(bool ok) {
@@ -118,20 +115,20 @@ class BankAnswers {
       return;
     }
     std::string serial = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
-    SendNow(c_, 5404, RequestPrefix(c_.op) + Ctl("EdtClientMovePass").Text);
+    SendNow(c_, 5404, RequestPrefix(c_.op) + b_.EdtClientMovePass.Text);
     m_.MarkChanged("frmMainBank", "ComboBoxBankId");
     TRDisplay status{'2', "转帐请求发送成功！"};
-    if (SelectedWord(Ctl("ComboBoxBusinFlag")) == "04") {
+    if (SelectedWord(b_.ComboBoxBusinFlag) == "04") {
       char time[32];
       std::snprintf(time, sizeof time, "%.10g", c_.host.TimeOfDay());
       std::string sequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
       c_.state.PendingList.push_back(Row({"4", time, sequence, serial}));
     }
     ShowStatus(m_, status);
-    Ctl("EdtZzBalance").Text.clear();
-    Ctl("EdtZzBalance2").Text.clear();
+    b_.EdtZzBalance.Text.clear();
+    b_.EdtZzBalance2.Text.clear();
     c_.host.BankComboChanged();
-    if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled("ComboBoxBankId");
+    if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.ComboBoxBankId, "ComboBoxBankId");
     c_.host.PlaySoundEvent(5);
     m_.BankResultText = status.Text;
     c_.host.QueryBankCurrents();
@@ -141,7 +138,7 @@ class BankAnswers {
 
   void TransferJournal(bool ok) {
     if (ok) {
-      SessionModel::List& list = m_.Lst("dxTreeListBankCurrents");
+      SessionModel::List& list = b_.dxTreeListBankCurrents;
       std::vector<std::string> rows = AnswerRows(c_.op.AnswerBody);
       PagedRefresh(list, [&] {
         for (const std::string& r : rows) {
@@ -157,8 +154,8 @@ class BankAnswers {
         }
       });
     } else if (m_.ActivePage == "TabsBankZz") {
-      Ctl("EdtZzBalance").TextSelected = true;
-      m_.FocusIfEnabled("EdtZzBalance");
+      b_.EdtZzBalance.TextSelected = true;
+      m_.FocusIfEnabled(b_.EdtZzBalance, "EdtZzBalance");
     }
     if (!m_.BankResultText.empty()) {
       ShowStatusText(m_, '2', m_.BankResultText);
@@ -168,9 +165,9 @@ class BankAnswers {
 
   void AccountInformation() {
     std::string r = FirstAnswerRow(c_.op.AnswerBody);
-    Ctl("stxtBankPersonalId").Text = GetField(r, 0);
-    Ctl("StxtSingleDrawLimit").Text = GetField(r, 1);
-    Ctl("StxtTotalDrawLimit").Text = GetField(r, 4);
+    b_.stxtBankPersonalId.Text = GetField(r, 0);
+    b_.StxtSingleDrawLimit.Text = GetField(r, 1);
+    b_.StxtTotalDrawLimit.Text = GetField(r, 4);
     c_.host.QueryFund();
   }
 
@@ -187,8 +184,8 @@ class BankAnswers {
   }
 
   void Reservations() {
-    SessionModel::List& list = m_.Lst("dxTreeListBaspeakFund");
-    bool hideCancelled = Ctl("chkBaspeakFundHideCancel").Checked, hideDone = Ctl("chkBaspeakFundHideOK").Checked;
+    SessionModel::List& list = b_.dxTreeListBaspeakFund;
+    bool hideCancelled = b_.chkBaspeakFundHideCancel.Checked, hideDone = b_.chkBaspeakFundHideOK.Checked;
     int selected = list.Selected;
     for (const std::string& r : AnswerRows(c_.op.AnswerBody)) {
       auto f = [&](int n) { return GetField(r, n); };
@@ -204,7 +201,7 @@ class BankAnswers {
   }
 
   void ReservationBanks(bool ok) {
-    SessionModel::Control& combo = Ctl("cbbFundPreBankList");
+    SessionModel::Control& combo = b_.cbbFundPreBankList;
     if (ok) {
       m_.BespeakBanks.clear();
       combo.Items.clear();
@@ -214,11 +211,12 @@ class BankAnswers {
         m_.BespeakBanks.push_back({GetField(r, 0), GetField(r, 1), GetField(r, 2)});
       }
     }
-    FirstBankAccount("cbbFundPreBankList", m_.BespeakBanks);
+    FirstBankAccount(b_.cbbFundPreBankList, m_.BespeakBanks);
   }
 
   AnswerContext& c_;
   SessionModel& m_;
+  BankModel& b_;
 };
 
 }  // namespace

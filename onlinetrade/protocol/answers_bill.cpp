@@ -172,7 +172,7 @@ void BillAnswers::Bill(const StringList&) {
       m.btnClientReportMonthPrintEnabled = m.btnClientReportMonthSaveAsEnabled = monthly;
       m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = daily;
       if (daily) m.btnClientReportConfirmEnabled = true;
-      if (!m.CboQueryHoldClientId.Items.empty()) m.btnbatchconfirmVisible = m.btnbatchconfirmEnabled = daily;
+      if (!m.bank.CboQueryHoldClientId.Items.empty()) m.btnbatchconfirmVisible = m.btnbatchconfirmEnabled = daily;
     }
   }
   m.btnQueryClientReportEnabled = m.BitBtn2Enabled = true;

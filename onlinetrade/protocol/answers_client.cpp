@@ -37,9 +37,11 @@ void ShowStatusText(SessionModel& m, char kind, std::string text) { ShowStatus(m
 
 namespace {
 
-const char* const kBankInputs[] = {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance",
-                                   "EdtZzBalance2"};
-const char* const kBankButtons[] = {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"};
+constexpr ControlState BankModel::* kBankInputs[] = {&BankModel::ComboBoxBankId, &BankModel::ComboBoxBusinFlag,
+                                                     &BankModel::edtClientBankPass, &BankModel::EdtZzBalance,
+                                                     &BankModel::EdtZzBalance2};
+constexpr ControlState BankModel::* kBankButtons[] = {&BankModel::btnBankReq, &BankModel::btnBankCancel,
+                                                      &BankModel::btnQueryBankCurrents};
 
 void AgentClientCheck(AnswerContext& c) {
   SessionModel& m = c.model;
@@ -101,10 +103,10 @@ void TradePasswordChanged(AnswerContext& c) {
   SessionModel& m = c.model;
   m.ActivePage = "TabSModiPass";
   if (!AnswerOk(c.op)) {
-    m.FocusIfEnabled("EdtOldPass");
+    m.FocusIfEnabled(m.bank.EdtOldPass, "EdtOldPass");
     return;
   }
-  c.op.TradePassword = m.Ctl("EdtNewPass").Text;
+  c.op.TradePassword = m.bank.EdtNewPass.Text;
   for (std::string& row : m.AgentClients) {
     double no = 0;
     if (TryTextToFloat(GetField(row, 0), no) && no == c.op.ClientNo) {
@@ -112,13 +114,12 @@ void TradePasswordChanged(AnswerContext& c) {
       break;
     }
   }
-  for (const char* e : {"EdtOldPass", "EdtNewPass", "EdtNewPass2"}) m.Ctl(e).Text.clear();
-  m.FocusIfEnabled("EdtOldPass");
+  for (ControlState* e : {&m.bank.EdtOldPass, &m.bank.EdtNewPass, &m.bank.EdtNewPass2}) e->Text.clear();
+  m.FocusIfEnabled(m.bank.EdtOldPass, "EdtOldPass");
   c.state.PasswordChangedFlag = true;
 }
 
-void LockInput(SessionModel& m, std::string_view name, bool enabled) {
-  SessionModel::Control& ctl = m.Ctl(name);
+void LockInput(SessionModel::Control& ctl, bool enabled) {
   ctl.Enabled = enabled;
   ctl.ButtonFace = !enabled;
 }
@@ -127,21 +128,22 @@ void FundPasswordChecked(AnswerContext& c) {
   SessionModel& m = c.model;
   bool reservation = AskedFrom(m, "TabsServers", "TabBespeakFund");
   bool ok = AnswerOk(c.op);
-  if (ok) c.op.FundPassword = m.Ctl("EdtClientMovePass").Text;
+  if (ok) c.op.FundPassword = m.bank.EdtClientMovePass.Text;
   else c.host.CenteredMessageBox(m.LastStatusText, BoxType::Error, kButtonsOk);
   if (reservation) {
-    for (const char* e : {"EdtBaspeakFundBalance", "DtpBaspeakFundPreDate", "EdtBaspeakFundRemark"}) {
-      m.Ctl(e).Enabled = ok;
-      m.Ctl(e).ButtonFace = !ok && std::string_view(e) == "EdtBaspeakFundBalance";
+    for (ControlState* e : {&m.bank.EdtBaspeakFundBalance, &m.bank.DtpBaspeakFundPreDate, &m.bank.EdtBaspeakFundRemark}) {
+      e->Enabled = ok;
+      e->ButtonFace = !ok && e == &m.bank.EdtBaspeakFundBalance;
     }
-    m.Ctl("BtnBaspeakFundOk").Enabled = true;
-    m.Ctl("BtnBaspeakFundCancel").Enabled = true;
+    m.bank.BtnBaspeakFundOk.Enabled = true;
+    m.bank.BtnBaspeakFundCancel.Enabled = true;
     return;
   }
-  for (const char* e : kBankInputs) LockInput(m, e, ok);
-  for (const char* b : kBankButtons) m.Ctl(b).Enabled = ok;
-  m.Ctl("sbtnModiDrawPass").Enabled = true;
-  m.FocusIfEnabled(ok ? "ComboBoxBankId" : "EdtClientMovePass");
+  for (ControlState BankModel::* e : kBankInputs) LockInput(m.bank.*e, ok);
+  for (ControlState BankModel::* b : kBankButtons) (m.bank.*b).Enabled = ok;
+  m.bank.sbtnModiDrawPass.Enabled = true;
+  if (ok) m.FocusIfEnabled(m.bank.ComboBoxBankId, "ComboBoxBankId");
+  else m.FocusIfEnabled(m.bank.EdtClientMovePass, "EdtClientMovePass");
 }
 
 void FundPasswordChanged(AnswerContext& c) {
@@ -151,8 +153,8 @@ void FundPasswordChanged(AnswerContext& c) {
     return;
   }
   c.op.FundPassword = m.PendingFundPassword;
-  m.Ctl("EdtClientMovePass").Text = m.PendingFundPassword;
-  for (const char* e : {"EdtOldPass", "EdtNewPass", "EdtNewPass2"}) m.Ctl(e).Text.clear();
+  m.bank.EdtClientMovePass.Text = m.PendingFundPassword;
+  for (ControlState* e : {&m.bank.EdtOldPass, &m.bank.EdtNewPass, &m.bank.EdtNewPass2}) e->Text.clear();
   c.host.CenteredMessageBox("资金密码修改成功！", BoxType::Information, kButtonsOk);
 }
 

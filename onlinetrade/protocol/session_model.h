@@ -12,12 +12,11 @@
 
 #include "onlinetrade/protocol/answers_system_base.h"
 #include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/page_models.h"
 #include "onlinetrade/protocol/trade_defs.h"
 #include "platform/wintypes.h"
 
 namespace deltrex {
-
-enum class TextColor { Black, Red, Green, Blue };
 
 struct StatusPanel {
   std::string Text;
@@ -50,32 +49,17 @@ struct SessionModel {
   std::function<void(const TRDisplay&)> OnStatus;
 
   // --- check, order, account and bank answers ---
-  // One control of the main window or of an open dialog ("Dialog.Control"), as the answers leave
-  // it; the pages copy it to their widgets. Texts are GBK.
-  struct Control {
-    std::string Text;
-    bool Enabled = true, Visible = true, Checked = false;
-    bool ButtonFace = false;   // a locked input shows the button-face colour instead of the window's
-    bool TextSelected = false;
-    TextColor Color = TextColor::Black;
-    std::string Hint;
-    bool ShowHint = false;
-    int Tag = 0;
-    int TabOrder = 0;
-    std::vector<std::string> Items;   // combo items
-    int ItemIndex = -1;
-  };
-  // A list: rows as the list control takes them, the paging Tag, the selection.
-  struct List {
-    std::vector<std::string> Rows;
-    int Tag = 0;
-    int Selected = -1, TopRow = 0;
-    bool ScrolledToEnd = false;
-    bool Enabled = true;
-  };
+  using Control = ControlState;
+  using List = ListState;
   struct BankRow {
     std::string Id, Name, Account;
   };
+  // The pages' controls and lists, each a named field of its page family.
+  TicketModel ticket;
+  BankModel bank;
+  AgentModel agent;
+  DialogModel dialogs;
+  SystemModel system;
   std::map<std::string, Control, std::less<>> Controls;
   std::map<std::string, List, std::less<>> Lists;
   Control& Ctl(std::string_view name) { return Controls[std::string(name)]; }
@@ -118,6 +102,9 @@ struct SessionModel {
   void FocusIfEnabled(std::string_view name) {
     if (Ctl(name).Enabled) Focused = std::string(name);
   }
+  void FocusIfEnabled(const Control& control, std::string_view name) {
+    if (control.Enabled) Focused = std::string(name);
+  }
   void MarkChanged(std::string_view key, std::string_view name) { ChangedMarks.emplace_back(key, name); }
 
   // --- agent, conditional, system and bill answers ---
@@ -129,8 +116,7 @@ struct SessionModel {
   StringList AgentGroups, GroupMembers, GroupMaxAmounts;
   StringList dxTreeListClients, dxTreeListGroupClients;
   ListRows dxTreeListGroup, dxTreeListCombineEntrust;
-  ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, cbbQueryHoldClientId1, CboQueryHoldClientId,
-      CboQueryBusinClientId, CboQueryEntrustClientId, CboGroupId;
+  ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, CboGroupId;
   bool TabsCombineEntrustVisible = false;
   bool CheckBoxCombineHideWithdrw = false, CheckBoxCombineHideBusiness = false;
   bool spdbtnLockDown = false, KeepAgentOrderData = false, MemberOrderSaving = false;
@@ -193,7 +179,6 @@ struct SessionModel {
   // --- default hands ---
   // Sequence number of the default-hands dialog's contract check; only that answer fills its tick.
   std::string DefaultAmountSequence;
-  // --- end of default hands ---
 };
 
 // Shows a status in pnlHint (kinds '0', '1', '2'); a failure kept once stays for one status.

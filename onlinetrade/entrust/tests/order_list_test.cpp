@@ -132,7 +132,7 @@ TEST_F(OrderListTest, CancelsSendOnlyForCancellableRowsAndOnlyWithTheTradingPass
   auto queryRow = [](std::string_view no, std::string_view statusUtf8) {
     return FieldsRow({"1", "", no, "cu2701", "", "", "", "", "", "", G(statusUtf8)});
   };
-  model.Lst("dxTreeListQueryEntrust").Rows = {queryRow("81", "已报"), queryRow("82", "已成"), queryRow("83", "撤废")};
+  model.bank.dxTreeListQueryEntrust.Rows = {queryRow("81", "已报"), queryRow("82", "已成"), queryRow("83", "撤废")};
   op.PasswordKind = 3;
   list.btnWidthdrwAllClick();
   EXPECT_TRUE(link.sent.empty());

@@ -386,7 +386,7 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 }
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
-  model.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
+  model.bank.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
   model.lblCombineType = "小组编码";
   model.Ctl("ComboBoxCombineEntrustBs").Items = {G("1 买入"), G("2 卖出")};
   model.Ctl("ComboBoxCombineEntrustHd").Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
@@ -408,7 +408,7 @@ TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse
 }
 
 TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {
-  SessionModel::List& list = model.Lst("dxTreeListHoldsInfo");
+  SessionModel::List& list = model.bank.dxTreeListHoldsInfo;
   EXPECT_FALSE(holdings.btnPriceSpringClick());
   EXPECT_EQ(host.boxes.back(), "没有持仓记录！");
   list.Rows = {Holding("买入", "2", "7", "9", "3")};

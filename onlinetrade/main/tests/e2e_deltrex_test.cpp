@@ -239,7 +239,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   ASSERT_TRUE(w.Queries().QueryHold());
   ASSERT_TRUE(Idle());
   bool held = false;
-  for (const std::string& row : w.Model().Lst("dxTreeListHoldsInfo").Rows)
+  for (const std::string& row : w.Model().bank.dxTreeListHoldsInfo.Rows)
     if (row.rfind(G(copper.code) + "|", 0) == 0) held = row.find("|1|2|3|") != std::string::npos;
   EXPECT_TRUE(held) << "today 1, older 2, closable 3";
   ASSERT_TRUE(w.Queries().QueryFund());
@@ -250,7 +250,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
     fee = sim_->GetBook().FindAccount(kClient)->fees;
   }
   EXPECT_GT(fee, 0);
-  EXPECT_DOUBLE_EQ(std::atof(w.Model().Ctl("StxtTodayFare").Text.c_str()), fee) << w.Model().Ctl("StxtTodayFare").Text;
+  EXPECT_DOUBLE_EQ(std::atof(w.Model().bank.StxtTodayFare.Text.c_str()), fee) << w.Model().bank.StxtTodayFare.Text;
 
   // A second order well under the market waits and is cancelled from the order list.
   w.Model().ActivePage = "TabsEntrust";

@@ -93,7 +93,7 @@ TEST_F(MainWindow, CreationPreparesTheClientFolder) {
   EXPECT_EQ(w->Model().Lst("dxTreeListPriceSelected").Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
   ASSERT_EQ(w->Model().AgentClients.size(), 1u);
   EXPECT_EQ(w->Model().AgentClients[0], "10001|" + G("张三") + "|123456|");
-  EXPECT_EQ(w->Model().CboQueryEntrustClientId.Items[0], "10001 " + G("张三"));
+  EXPECT_EQ(w->Model().bank.CboQueryEntrustClientId.Items[0], "10001 " + G("张三"));
   EXPECT_EQ(w->Model().CboCombineEntrustClientId.ItemIndex, -1);
   EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustBs").ItemIndex, 0);
   EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustHd").Items.size(), 2u);

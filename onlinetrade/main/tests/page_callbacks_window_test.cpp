@@ -54,7 +54,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
   book.FindAccount(10001)->fund_password = "";
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
-  w.Model().Ctl("EdtZzBalance").Text = w.Model().Ctl("EdtZzBalance2").Text = "100";
+  w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
   qobject_cast<QPushButton*>(w.BankWidget("btnBankReq"))->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {

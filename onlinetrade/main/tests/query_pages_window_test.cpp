@@ -42,7 +42,7 @@ TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
 }
 
 TEST_F(QueryPagesWindow, ListsKeepTheirOwnKeysAndColourTheirCells) {
-  window->Model().Lst("dxTreeListQueryEntrust").Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
+  window->Model().bank.dxTreeListQueryEntrust.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
   window->SyncFromModel();
   TCustomNewList* list = window->List("dxTreeListQueryEntrust");
   EXPECT_TRUE(list->onKeyDown(plat::VK_RIGHT, false, false, false));   // still scrolls sideways
@@ -76,7 +76,7 @@ TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
   EXPECT_EQ(boxes.last().text, "没有数据可以导出！");
   EXPECT_TRUE(offered.empty());   // no file asked for without rows
 
-  window->Model().Lst("dxTreeListQueryEntrust").Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|"};
+  window->Model().bank.dxTreeListQueryEntrust.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|"};
   window->SyncFromModel();
   EXPECT_EQ(window->ExportQueryList(), target);
   EXPECT_NE(offered.find("委托查询20261218.csv"), std::string::npos) << offered;
@@ -123,6 +123,35 @@ TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
   window->Queries().PageChange();
   EXPECT_EQ(LastFn(), 5301);
   EXPECT_EQ(m.RequestPage, "TabsQueryEntrust");
+}
+
+// Before the 2006 back end 持仓合并 is offered: the holdings panel then shows the merged holdings
+// in place of the holdings, on the funds page and on the split holdings page alike.
+class OlderBackEndQueryPages : public testing::OfflineWindowTest {
+ protected:
+  OlderBackEndQueryPages() : OfflineWindowTest("") {
+    op.ServerVersion = "20050101";
+    Open();
+  }
+};
+
+TEST_F(OlderBackEndQueryPages, CombiningHoldingsSwapsTheHoldingsPanelsList) {
+  QWidget* panel = window->findChild<QWidget*>("pnlHold");
+  TCustomNewList* holdings = window->List("dxTreeListHoldsInfo");
+  TCustomNewList* merged = window->List("lstCombinehold");
+  auto* box = window->findChild<QCheckBox*>("chkCombinehold");
+  ASSERT_TRUE(panel && holdings && merged && box);
+  EXPECT_TRUE(panel->isAncestorOf(merged));
+  ASSERT_FALSE(box->isChecked());
+  EXPECT_FALSE(holdings->isHidden());
+  EXPECT_TRUE(merged->isHidden());
+  box->click();
+  EXPECT_TRUE(window->Model().CombinedHoldingsOption);
+  EXPECT_TRUE(holdings->isHidden());
+  EXPECT_FALSE(merged->isHidden());
+  box->click();
+  EXPECT_FALSE(holdings->isHidden());
+  EXPECT_TRUE(merged->isHidden());
 }
 
 }  // namespace

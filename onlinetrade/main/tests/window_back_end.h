@@ -96,7 +96,7 @@ struct WindowBackEnd {
   // false when a part of that is not offered.
   bool ChooseBankToFutures() {
     if (!BringToFront(window->Page("TabsBankZz"))) return false;
-    window->Model().Ctl("ComboBoxBankId").ItemIndex = 0;
+    window->Model().bank.ComboBoxBankId.ItemIndex = 0;
     auto* direction = qobject_cast<QComboBox*>(window->BankWidget("ComboBoxBusinFlag"));
     if (!direction) return false;
     direction->setCurrentIndex(0);

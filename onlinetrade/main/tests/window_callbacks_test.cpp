@@ -127,7 +127,7 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   w.Queries().QueryEntrust();
   Pump();
   w.SyncFromModel();
-  SessionModel::List& orders = w.Model().Lst("dxTreeListQueryEntrust");
+  SessionModel::List& orders = w.Model().bank.dxTreeListQueryEntrust;
   for (std::size_t r = 0; r < orders.Rows.size(); ++r)
     if (TrimText(GetField(orders.Rows[r], 2)) == std::to_string(no)) orders.Selected = static_cast<int>(r);
   std::size_t from = link.sent.size();
@@ -186,7 +186,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   EXPECT_TRUE(w.BankWidget("LabelMovePass")->isHidden());
   EXPECT_FALSE(w.BankWidget("LabelBankPass")->isHidden());
 
-  w.Model().Ctl("EdtZzBalance").Text = w.Model().Ctl("EdtZzBalance2").Text = "100";
+  w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
   const std::size_t from = link.sent.size();
   qobject_cast<QPushButton*>(w.BankWidget("btnBankReq"))->click();
   Pump();

@@ -62,19 +62,19 @@ TEST_F(AgentAnswersTest, AgentInfoRebuildsTablesOnceAndShowsThePageByTheClientKi
   EXPECT_EQ(model.AgentClients[1], "10002|" + G("李四") + "|222222|");
   EXPECT_EQ(model.dxTreeListClients.size(), 2u);
   EXPECT_EQ(model.CboCombineEntrustClientId.Items.size(), 2u);
-  EXPECT_EQ(model.cbbQueryHoldClientId1.Items, model.CboCombineEntrustClientId.Items);
+  EXPECT_EQ(model.bank.cbbQueryHoldClientId1.Items, model.CboCombineEntrustClientId.Items);
   EXPECT_EQ(model.CboGroupId.Items, (StringList{"1 " + G("一组"), "2 " + G("二组")}));
   EXPECT_EQ(model.dxTreeListGroup.Lines[1], "2|" + G("二组") + "|" + G("按总数下单") + "|2|");
   // A member row of a client the agent may not trade for is left out.
   EXPECT_EQ(model.GroupMembers, (StringList{"1|10002|2|"}));
-  EXPECT_EQ(model.CboQueryEntrustClientId.Items[0], G("10001 王代理"));   // "2006": no "全部"
+  EXPECT_EQ(model.bank.CboQueryEntrustClientId.Items[0], G("10001 王代理"));   // "2006": no "全部"
   EXPECT_GT(pages.groupRedraws, 0);
 
   op.ServerVersion = "2005";
   Answer(5420, InfoBody());
   Answer(5420, InfoBody());
-  EXPECT_EQ(model.CboQueryBusinClientId.Items, (StringList{G("全部"), G("10001 王代理"), G("10002 李四")}));
-  EXPECT_EQ(model.CboQueryEntrustClientId.ItemIndex, 0);
+  EXPECT_EQ(model.bank.CboQueryBusinClientId.Items, (StringList{G("全部"), G("10001 王代理"), G("10002 李四")}));
+  EXPECT_EQ(model.bank.CboQueryEntrustClientId.ItemIndex, 0);
 }
 
 TEST_F(AgentAnswersTest, GroupAndMemberAnswersKeepTheTables) {

@@ -79,12 +79,12 @@ TEST_F(ClientCheckAnswers, AgentCheckOutcomes) {
 
 TEST_F(ClientCheckAnswers, TradePasswordAnswersShowThePasswordPage) {
   model.AgentClients = {"10001|A|123456|"};
-  Text("EdtNewPass") = "654321";
-  Text("EdtOldPass") = "123456";
+  model.bank.EdtNewPass.Text = "654321";
+  model.bank.EdtOldPass.Text = "123456";
   Answer(5101, "", '1', "旧密码错误");
   EXPECT_EQ(model.ActivePage, "TabSModiPass");
   EXPECT_EQ(op.TradePassword, "123456");
-  EXPECT_EQ(Text("EdtOldPass"), "123456");
+  EXPECT_EQ(model.bank.EdtOldPass.Text, "123456");
   EXPECT_FALSE(state.PasswordChangedFlag);
 
   model.ActivePage = "TabsEntrust";
@@ -92,40 +92,42 @@ TEST_F(ClientCheckAnswers, TradePasswordAnswersShowThePasswordPage) {
   EXPECT_EQ(model.ActivePage, "TabSModiPass");
   EXPECT_EQ(op.TradePassword, "654321");
   EXPECT_EQ(model.AgentClients[0], "10001|A|654321|");
-  EXPECT_TRUE(Text("EdtOldPass").empty() && Text("EdtNewPass").empty());
+  EXPECT_TRUE(model.bank.EdtOldPass.Text.empty() && model.bank.EdtNewPass.Text.empty());
   EXPECT_EQ(model.Focused, "EdtOldPass");
   EXPECT_TRUE(state.PasswordChangedFlag);
 }
 
 TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
-  const char* inputs[] = {"ComboBoxBankId", "ComboBoxBusinFlag", "edtClientBankPass", "EdtZzBalance", "EdtZzBalance2"};
-  const char* buttons[] = {"btnBankReq", "btnBankCancel", "btnQueryBankCurrents"};
+  BankModel& b = model.bank;
+  const std::vector<ControlState*> inputs = {&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass,
+                                             &b.EdtZzBalance, &b.EdtZzBalance2};
+  const std::vector<ControlState*> buttons = {&b.btnBankReq, &b.btnBankCancel, &b.btnQueryBankCurrents};
   Pages("TabsBankZz", "");
-  Text("EdtClientMovePass") = "654321";
+  model.bank.EdtClientMovePass.Text = "654321";
   Answer(5102, "", '1', "资金密码错误");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "客户资金密码校验失败：资金密码错误");
-  for (const char* i : inputs) EXPECT_TRUE(!model.Ctl(i).Enabled && model.Ctl(i).ButtonFace) << i;
-  for (const char* b : buttons) EXPECT_FALSE(model.Ctl(b).Enabled) << b;
-  EXPECT_TRUE(model.Ctl("sbtnModiDrawPass").Enabled);
+  for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_TRUE(!inputs[i]->Enabled && inputs[i]->ButtonFace) << i;
+  for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_FALSE(buttons[i]->Enabled) << i;
+  EXPECT_TRUE(model.bank.sbtnModiDrawPass.Enabled);
   EXPECT_EQ(model.Focused, "EdtClientMovePass");
   EXPECT_TRUE(op.FundPassword.empty());
 
   Answer(5102, "");
   EXPECT_EQ(op.FundPassword, "654321");
-  for (const char* i : inputs) EXPECT_TRUE(model.Ctl(i).Enabled && !model.Ctl(i).ButtonFace) << i;
-  for (const char* b : buttons) EXPECT_TRUE(model.Ctl(b).Enabled) << b;
+  for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_TRUE(inputs[i]->Enabled && !inputs[i]->ButtonFace) << i;
+  for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_TRUE(buttons[i]->Enabled) << i;
   EXPECT_EQ(model.Focused, "ComboBoxBankId");
 
   // From the reservation page only its inputs follow the answer.
   Pages("TabsServers", "TabBespeakFund");
-  model.Ctl("btnBankReq").Enabled = true;
+  model.bank.btnBankReq.Enabled = true;
   Answer(5102, "", '1', "x");
-  EXPECT_FALSE(model.Ctl("EdtBaspeakFundBalance").Enabled);
-  EXPECT_TRUE(model.Ctl("EdtBaspeakFundBalance").ButtonFace);
-  EXPECT_FALSE(model.Ctl("DtpBaspeakFundPreDate").Enabled);
-  EXPECT_TRUE(model.Ctl("BtnBaspeakFundOk").Enabled && model.Ctl("BtnBaspeakFundCancel").Enabled);
-  EXPECT_TRUE(model.Ctl("btnBankReq").Enabled);
+  EXPECT_FALSE(model.bank.EdtBaspeakFundBalance.Enabled);
+  EXPECT_TRUE(model.bank.EdtBaspeakFundBalance.ButtonFace);
+  EXPECT_FALSE(model.bank.DtpBaspeakFundPreDate.Enabled);
+  EXPECT_TRUE(model.bank.BtnBaspeakFundOk.Enabled && model.bank.BtnBaspeakFundCancel.Enabled);
+  EXPECT_TRUE(model.bank.btnBankReq.Enabled);
 }
 
 TEST_F(ClientCheckAnswers, FundPasswordChangeBoxes) {
@@ -137,7 +139,7 @@ TEST_F(ClientCheckAnswers, FundPasswordChangeBoxes) {
   Answer(5103, "");
   EXPECT_EQ(host.boxes.back(), "资金密码修改成功！");
   EXPECT_EQ(op.FundPassword, "111111");
-  EXPECT_EQ(Text("EdtClientMovePass"), "111111");
+  EXPECT_EQ(model.bank.EdtClientMovePass.Text, "111111");
 }
 
 }  // namespace

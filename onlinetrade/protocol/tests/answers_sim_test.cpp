@@ -121,8 +121,8 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   // The order shows on the query page.
   Pages("TabsQueryEntrust", "");
   Send(5301, Prefix() + "||||||||");
-  ASSERT_FALSE(model.Lst("dxTreeListQueryEntrust").Rows.empty()) << model.pnlHint.Text;
-  const std::string& row = model.Lst("dxTreeListQueryEntrust").Rows[0];
+  ASSERT_FALSE(model.bank.dxTreeListQueryEntrust.Rows.empty()) << model.pnlHint.Text;
+  const std::string& row = model.bank.dxTreeListQueryEntrust.Rows[0];
   EXPECT_EQ(GetField(row, 3), dalian.code);
   EXPECT_EQ(GetField(row, 4), G("买入"));
   EXPECT_EQ(GetField(row, 5), G("开仓"));
@@ -134,7 +134,7 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
   op.TradePassword = "123456";
   Pages("TabsBankZz", "");
   Send(5401, Prefix());
-  const auto& banks = model.Lst("NewListBankAccounts").Rows;
+  const auto& banks = model.bank.NewListBankAccounts.Rows;
   ASSERT_FALSE(banks.empty()) << model.pnlHint.Text;
   const std::string& bank = book.FindAccount(10001)->banks[0].id;
   EXPECT_EQ(GetField(banks[0], 0), bank);
@@ -143,21 +143,21 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
   EXPECT_EQ(GetField(banks[0], 4), "1");   // the password flag in its own column
   EXPECT_TRUE(host.Called("queryGuaranteeFund"));
 
-  Text("EdtClientMovePass") = "654321";
+  model.bank.EdtClientMovePass.Text = "654321";
   Send(5102, Prefix() + "654321|");
-  EXPECT_TRUE(model.Ctl("btnBankReq").Enabled);
+  EXPECT_TRUE(model.bank.btnBankReq.Enabled);
   EXPECT_EQ(op.FundPassword, "654321");
 
-  Text("ComboBoxBusinFlag") = "04 " + G("查询银行余额");
+  model.bank.ComboBoxBusinFlag.Text = "04 " + G("查询银行余额");
   Send(5402, Prefix() + "654321||04|0|" + bank + "|");
   ASSERT_EQ(state.PendingList.size(), 1u) << model.pnlHint.Text;
   EXPECT_EQ(GetField(state.PendingList[0], 0), "4");
-  EXPECT_EQ(Text("StxtTotalDrawLimit"), "200000.00");   // the account information asked at once
+  EXPECT_EQ(model.bank.StxtTotalDrawLimit.Text, "200000.00");   // the account information asked at once
   Send(5403, Prefix());
   EXPECT_TRUE(state.PendingList.empty());
   EXPECT_EQ(model.pnlHint.Text, "转帐请求发送成功！");
   EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
-  EXPECT_EQ(GetField(model.Lst("dxTreeListBankCurrents").Rows.back(), 3), G("查询银行余额"));
+  EXPECT_EQ(GetField(model.bank.dxTreeListBankCurrents.Rows.back(), 3), G("查询银行余额"));
 }
 
 }  // namespace
