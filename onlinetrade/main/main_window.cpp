@@ -194,7 +194,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   LoadSettings();
   ApplyProgramSettings();
   for (const std::string& line : ReadListFile(clientDir_ + "DefaultAmount.ini"))
-    model_.Lst("NewListDefaultAmount").Rows.push_back(line);
+    model_.ticket.NewListDefaultAmount.Rows.push_back(line);
   if (op_.PasswordKind == 3) ApplyFundPasswordLogin();
   model_.Ctl("edtClientReportDate").Text = op_.LastTradeDate;
   model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
@@ -381,6 +381,21 @@ void TfrmMain::CreateLists() {
     SetUpListColumns(*list, "frmMain", layout);
     lists_[layout.List] = list;
   }
+  TicketModel& t = model_.ticket;
+  for (auto [name, state] : {std::pair{"dxTreeListEntrust", &t.dxTreeListEntrust},
+                             {"dxTreeListEntrustOrder", &t.dxTreeListEntrustOrder},
+                             {"NewListHoldInfo", &t.NewListHoldInfo},
+                             {"dxTreeListPreEntrust", &t.dxTreeListPreEntrust},
+                             {"dxTreeListBatchEntrusts", &t.dxTreeListBatchEntrusts},
+                             {"NewListDefaultAmount", &t.NewListDefaultAmount}})
+    if (TCustomNewList* list = List(name)) boundLists_.emplace_back(list, state);
+}
+
+ListState* TfrmMain::ListModel(TCustomNewList* list) {
+  for (auto [bound, state] : boundLists_)
+    if (bound == list) return state;
+  auto l = model_.Lists.find(list->objectName().toStdString());
+  return l == model_.Lists.end() ? nullptr : &l->second;
 }
 
 void TfrmMain::SetPageVisible(const char* page, bool visible) {
@@ -394,7 +409,7 @@ void TfrmMain::SetPageVisible(const char* page, bool visible) {
 void TfrmMain::ApplyRights() {
   const std::string& rights = op_.ClientKindText;
   CheckBoxCombinePrice->setEnabled(op_.ShowQuotes);
-  model_.Ctl("NewListDefaultAmount").Enabled = op_.ShowQuotes;
+  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes;
   SetPageVisible("TabSPriceConfig", op_.ShowQuotes);
   SetPageVisible("TabsBankZz", op_.LoginFlag5);
   SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
@@ -410,11 +425,11 @@ void TfrmMain::ApplyRights() {
 
 void TfrmMain::LoadSettings() {
   settings_ = LoadClientSettings(clientIni_, {programDir_, op_.ServerVersion});
-  model_.Lst("dxTreeListEntrustOrder").Rows = {};
+  model_.ticket.dxTreeListEntrustOrder.Rows = {};
   for (const std::string& name : settings_.EntrustOrder)
-    model_.Lst("dxTreeListEntrustOrder").Rows.push_back(plat::Utf8ToGbk(name));
+    model_.ticket.dxTreeListEntrustOrder.Rows.push_back(plat::Utf8ToGbk(name));
   CheckBoxCombinePrice->setChecked(settings_.CombinePrice);
-  model_.Ctl("NewListDefaultAmount").Enabled = op_.ShowQuotes && settings_.CombinePrice;
+  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes && settings_.CombinePrice;
   timerState_.QuoteFlashOption = settings_.FlashPriceFlag;
   ShowQuoteBoard = op_.ShowQuotes && settings_.ShowQuoteBoard && op_.PasswordKind != 3;
   ShowReturnsPanel = settings_.ShowReturnsPanel && op_.PasswordKind != 3;
@@ -444,7 +459,7 @@ void TfrmMain::LoadSettings() {
   });
   connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) {
     settings_.CombinePrice = on;
-    model_.Ctl("NewListDefaultAmount").Enabled = on;
+    model_.ticket.NewListDefaultAmount.Enabled = on;
     WriteClientIniBool(clientIni_, "FormSize", "CombinePrice", on);
   });
 
@@ -507,11 +522,11 @@ void TfrmMain::ApplyGeometry() {
 }
 
 void TfrmMain::FillFixedCombos() {
-  SetItems(model_.Ctl("ComboBoxNormalEntrustBs"), {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
+  SetItems(model_.ticket.ComboBoxNormalEntrustBs, {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
   std::vector<const char*> openClose = {"1 开仓", "2 平仓"};
   if (settings_.ShowDropOpen) openClose.push_back("5 反向开仓");
   if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
-  SetItems(model_.Ctl("ComboBoxNormalEntrustHd"), openClose, 0);
+  SetItems(model_.ticket.ComboBoxNormalEntrustHd, openClose, 0);
   for (const char* ticket : {"PreEntrust", "CombineEntrust", "BatchEntrust"}) {
     SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Bs"), {"1 买入", "2 卖出"}, 0);
     SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Hd"), {"1 开仓", "2 平仓", "4 平今仓"}, 0);
@@ -609,7 +624,7 @@ void TfrmMain::ApplyProgramSettings() {
   model_.Ctl("MemoBankHint").Text = plat::Utf8ToGbk(program_.TransferHint);
   model_.Ctl("MemoBespeakHint").Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.Ctl("MemoPasswordHint").Text = plat::Utf8ToGbk(program_.PasswordHint);
-  model_.Ctl("chkShdlshijia").Visible = program_.ShowShDlZeroOption;
+  model_.ticket.chkShdlshijia.Visible = program_.ShowShDlZeroOption;
   model_.Ctl("chkTransSHDLPrice").Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
   model_.Ctl("rbAllJour").Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);
@@ -693,10 +708,10 @@ void TfrmMain::SyncFromModel() {
   }
   SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
-    auto l = model_.Lists.find(name);
-    if (l == model_.Lists.end() || l->second.Rows == list->Lines()) continue;
+    const ListState* l = ListModel(list);
+    if (!l || l->Rows == list->Lines()) continue;
     list->ClearLines();
-    list->AddLines(l->second.Rows);
+    list->AddLines(l->Rows);
   }
   // The contract page's rows live beside the other lists in the model.
   if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
@@ -733,7 +748,7 @@ void TfrmMain::FormActivate() {
     tabs->setCurrentIndex(0);
   model_.ActivePage = "TabsEntrust";
   model_.ActiveEntrustPage = "TabsNormalEntrust";
-  model_.FocusIfEnabled("ComboBoxNormalEntrustCode");
+  model_.FocusIfEnabled(ticket::Code);
   udp_.SendToBackEnd(RegistrationDatagram(op_.ClientNo, "LoginIn"));
   // The ticket arrangement follows once the tickets exist.
 }
@@ -1454,32 +1469,32 @@ class TfrmMain::NormalQuoteTicket : public QuoteTicket {
  public:
   explicit NormalQuoteTicket(TfrmMain& w) : w_(w) {}
   std::string TicketCode() override {
-    return w_.NormalTicketShown() ? TrimText(Ctl(ticket::Code).Text) : std::string();
+    return w_.NormalTicketShown() ? TrimText(w_.model_.ticket.ComboBoxNormalEntrustCode.Text) : std::string();
   }
   void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
                       const std::string& saleAmount, const std::string& lastPrice) override {
-    Ctl("lblNormalBuyPrice").Text = buyPrice;
-    Ctl("lblNormalBuyAmounmt").Text = buyAmount;
-    Ctl("lblNormalSalePrice").Text = salePrice;
-    Ctl("lblNormalSaleAmount").Text = saleAmount;
-    Ctl("lblLastPrice").Text = lastPrice;
+    w_.model_.ticket.lblNormalBuyPrice.Text = buyPrice;
+    w_.model_.ticket.lblNormalBuyAmounmt.Text = buyAmount;
+    w_.model_.ticket.lblNormalSalePrice.Text = salePrice;
+    w_.model_.ticket.lblNormalSaleAmount.Text = saleAmount;
+    w_.model_.ticket.lblLastPrice.Text = lastPrice;
   }
   bool PriceWhollySelected() override {
-    const SessionModel::Control& price = Ctl(ticket::Price);
+    const SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
     if (price.Text.empty() || price.TextSelected) return true;
     // The user's own selection lives in the edit.
     QLineEdit* edit = w_.ticketView_ ? w_.ticketView_->EdtNormalEntrustPrice : nullptr;
     return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
   }
-  std::string PriceText() override { return Ctl(ticket::Price).Text; }
-  std::string SideText() override { return SelectedWord(Ctl(ticket::Side)); }
+  std::string PriceText() override { return w_.model_.ticket.EdtNormalEntrustPrice.Text; }
+  std::string SideText() override { return SelectedWord(w_.model_.ticket.ComboBoxNormalEntrustBs); }
   void SetPrice(const std::string& text) override {
-    SessionModel::Control& price = Ctl(ticket::Price);
+    SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
     price.Text = text;
     price.TextSelected = true;
   }
   std::optional<std::string> OverPrice(const std::string& code) override {
-    for (const std::string& row : w_.model_.Lst("NewListDefaultAmount").Rows) {
+    for (const std::string& row : w_.model_.ticket.NewListDefaultAmount.Rows) {
       if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
       std::string over = TrimText(GetField(row, 3));
       if (over.empty() || over == "0") return std::nullopt;
@@ -1488,23 +1503,29 @@ class TfrmMain::NormalQuoteTicket : public QuoteTicket {
     return std::nullopt;
   }
   void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
-    if (!down.empty()) Ctl("lblDownLimited").Text = down;
-    if (!up.empty()) Ctl("lblUpLimited").Text = up;
-    if (!range.empty()) Ctl("StatUpDownLimited").Text = range;
+    if (!down.empty()) w_.model_.ticket.lblDownLimited.Text = down;
+    if (!up.empty()) w_.model_.ticket.lblUpLimited.Text = up;
+    if (!range.empty()) w_.model_.ticket.StatUpDownLimited.Text = range;
   }
 
  private:
-  SessionModel::Control& Ctl(std::string_view name) { return w_.model_.Ctl(name); }
   TfrmMain& w_;
 };
 
 namespace {
 
-// The order detail fields below the order query list: control, caption.
-constexpr std::pair<const char*, const char*> kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因："},      {"StxtEntrustConfirmSerial", "主场单号："},
-    {"StxtEntrustHedge", "套期保值："},       {"StxtEntrustType", "委托类型："},
-    {"StxtEntrustAccount", "交易编码："},     {"StaticText1", ""}};
+// The order detail fields below the order query list: control, caption, the ticket's field.
+struct OrderDetailLabel {
+  const char *name, *caption;
+  ControlState TicketModel::*field;
+};
+constexpr OrderDetailLabel kOrderDetailLabels[] = {
+    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
+    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
+    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
+    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
+    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
+    {"StaticText1", "", nullptr}};
 
 }  // namespace
 
@@ -1564,11 +1585,12 @@ void TfrmMain::ConnectNormalTicket() {
     panel->setObjectName("pnlEntrustDetail");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    for (auto [name, caption] : kOrderDetailLabels) {
+    for (auto [name, caption, field] : kOrderDetailLabels) {
       if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
       auto* label = new QLabel(panel);
       label->setObjectName(name);
-      row->addWidget(label, std::string_view(name) == "StaticText1" ? 1 : 0);
+      row->addWidget(label, field ? 0 : 1);
+      orderDetailLabels_.emplace_back(label, field ? &(model_.ticket.*field) : &model_.Ctl(name));
     }
     place(orders->parentWidget(), panel);
     auto selected = [this, orders] {
@@ -1590,11 +1612,9 @@ void TfrmMain::RefreshNormalTicket() {
   QWidget* panel =
       orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
   if (!panel) return;
-  for (auto [name, caption] : kOrderDetailLabels) {
-    auto* label = panel->findChild<QLabel*>(name);
-    const SessionModel::Control& c = model_.Ctl(name);
-    if (label && label->text() != Gbk(c.Text)) label->setText(Gbk(c.Text));
-    if (label) label->setToolTip(Gbk(c.Hint));
+  for (auto [label, state] : orderDetailLabels_) {
+    if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
+    label->setToolTip(Gbk(state->Hint));
   }
   orders->setToolTip(Gbk(model_.Ctl("StaticText1").Hint));
 }
@@ -1613,11 +1633,11 @@ void TfrmMain::QueryEntrustListClick() {
   const SessionModel::List& orders = model_.Lst("dxTreeListQueryEntrust");
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
   const OrderDetail d = queryPages_->SelectedOrderDetail();
-  model_.Ctl("StxtEntrustFrozen").Text = d.ForceCloseReason;
-  model_.Ctl("StxtEntrustConfirmSerial").Text = d.ConfirmSerial;
-  model_.Ctl("StxtEntrustHedge").Text = d.Hedge;
-  model_.Ctl("StxtEntrustType").Text = d.Kind;
-  model_.Ctl("StxtEntrustAccount").Text = d.Account;
+  model_.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
+  model_.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
+  model_.ticket.StxtEntrustHedge.Text = d.Hedge;
+  model_.ticket.StxtEntrustType.Text = d.Kind;
+  model_.ticket.StxtEntrustAccount.Text = d.Account;
   SessionModel::Control& error = model_.Ctl("StaticText1");
   error.Text = error.Hint = d.ErrorMessage;
   RefreshNormalTicket();
@@ -1640,7 +1660,8 @@ void TfrmMain::ConnectOrderList() {
   OnOrderListItem = [this](std::string_view item) {
     OrderList& list = orderList_->List;
     const bool query = model_.ActivePage == "TabsQueryEntrust";
-    const std::vector<int> rows = TakeOrderListSelection(query ? OrderList::kQueryList : OrderList::kList);
+    const std::vector<int> rows = query ? TakeOrderListSelection(OrderList::kQueryList, model_.Lst(OrderList::kQueryList))
+                                        : TakeOrderListSelection("dxTreeListEntrust", model_.ticket.dxTreeListEntrust);
     if (item == "mnuEntrustDelAll") {
       if (query) list.btnWidthdrwAllClick();
       else list.mnuEntrustDelAllClick();
@@ -1653,22 +1674,23 @@ void TfrmMain::ConnectOrderList() {
     }
     SyncFromModel();
   };
-  for (std::string_view name : {OrderList::kList, OrderList::kQueryList})
+  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &model_.ticket.dxTreeListEntrust},
+                             {OrderList::kQueryList, &model_.Lst(OrderList::kQueryList)}})
     if (TCustomNewList* orders = List(name))
-      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name] {
-        TakeOrderListSelection(name);
-        if (name == OrderList::kList) orderList_->List.dxTreeListEntrustDblClick();
+      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name, state] {
+        TakeOrderListSelection(name, *state);
+        if (state == &model_.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
         else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
         SyncFromModel();
       });
 }
 
-std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name) {
+std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name, ListState& state) {
   TCustomNewList* orders = List(name);
   if (!orders) return {};
   std::vector<int> rows = orders->SelectedRows();
   const int focused = orders->FocusedRow();
-  model_.Lst(name).Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
+  state.Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
   return rows;
 }
 

@@ -319,6 +319,11 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   QRadioButton *rbFundJour = nullptr, *rbAllJour = nullptr;
   std::map<std::string, QWidget*, std::less<>> pages_;
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
+  // The lists bound to their state in the model; the others follow the model's lists by name.
+  std::vector<std::pair<TCustomNewList*, ListState*>> boundLists_;
+  ListState* ListModel(TCustomNewList* list);
+  // The order detail's labels below the order query list and the controls they show.
+  std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
@@ -577,7 +582,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
   void ConnectOrderList();
   // The order list's selection as the user left it, into the model; the selected rows in order.
-  std::vector<int> TakeOrderListSelection(std::string_view name);
+  std::vector<int> TakeOrderListSelection(std::string_view name, ListState& state);
   OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
 
