@@ -234,7 +234,8 @@ void BatchTicket::Lock(bool sending) {
 }
 
 void BatchTicket::ClearTicket() {
-  for (ControlState* f : {&T().EdtBatchEntrustCode, &T().EdtBatchEntrustAmount, &T().EdtBatchEntrustPrice}) f->Text.clear();
+  for (ControlState* f : {&T().EdtBatchEntrustCode, &T().EdtBatchEntrustAmount, &T().EdtBatchEntrustPrice})
+    f->Text.clear();
   T().SpinEdtBatchCount.Text = "1";
   T().SpinEdtBatchPriceStep.Text = "0";
   T().SpinEdtBatchInternal.Text = "0";
@@ -322,8 +323,8 @@ void BatchTicket::TmrBatchTimer() {
   if (c_.model.BatchNo < 0 || awaiting_) return;
   if (!orders_.empty()) {
     const std::string& line = orders_.front();
-    std::string body = BatchOrderBody(c_.op, TrimText(T().EdtBatchEntrustCode.Text), Word(T().ComboBoxBatchEntrustHd, 0),
-                                      Word(T().ComboBoxBatchEntrustBs, 0), GetField(line, 1), GetField(line, 0),
+    std::string body = BatchOrderBody(c_.op, TrimText(T().EdtBatchEntrustCode.Text),
+                                      Word(T().ComboBoxBatchEntrustHd, 0), Word(T().ComboBoxBatchEntrustBs, 0), GetField(line, 1), GetField(line, 0),
                                       c_.model.BatchNo);
     AskFromTicket();
     // A refused send keeps its order for the next tick: no order of the batch is lost.

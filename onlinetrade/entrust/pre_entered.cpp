@@ -223,9 +223,9 @@ bool PreEnteredOrders::CheckPreEntrustPrice() {
   }
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();
-  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(c_.model.ticket.EdtPreEntrustCode.Text),
-                                                       Word(c_.model.ticket.ComboBoxPreEntrustHd), Word(c_.model.ticket.ComboBoxPreEntrustBs),
-                                                       text, c_.model.ticket.chkEntrustHedgePre.Checked ? "0" : "1"});
+  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(t.EdtPreEntrustCode.Text),
+                                                       Word(t.ComboBoxPreEntrustHd), Word(t.ComboBoxPreEntrustBs),
+                                                       text, t.chkEntrustHedgePre.Checked ? "0" : "1"});
   if (!Send(5201, std::move(body))) {
     Refuse(pre_ticket::Price, true);
     return false;
@@ -251,16 +251,16 @@ void PreEnteredOrders::BtnPreEntrustClick() {
     return;
   }
   std::vector<std::string> lines = ReadPreEntrustLines(path_);
-  lines.push_back(Join({G("☆"), std::to_string(lines.size() + 1), c_.model.ticket.EdtPreEntrustCode.Text, Word(c_.model.ticket.ComboBoxPreEntrustBs),
-                        openClose, c_.model.ticket.EdtPreEntrustPrice.Text, FormatGroupedInt(static_cast<double>(hands)), "1",
-                        c_.model.ticket.chkEntrustHedgePre.Checked ? "0" : "1", TimeOfDayText(c_.host.TimeOfDay()),
-                        c_.op.CurrentExchType, c_.model.ticket.lblAccountPre.Text, "0"}));
+  TicketModel& t = c_.model.ticket;
+  lines.push_back(Join({G("☆"), std::to_string(lines.size() + 1), t.EdtPreEntrustCode.Text, Word(t.ComboBoxPreEntrustBs),
+                        openClose, t.EdtPreEntrustPrice.Text, FormatGroupedInt(static_cast<double>(hands)), "1",
+                        t.chkEntrustHedgePre.Checked ? "0" : "1", TimeOfDayText(c_.host.TimeOfDay()),
+                        c_.op.CurrentExchType, t.lblAccountPre.Text, "0"}));
   if (!WritePreEntrustLines(path_, lines)) {
     c_.host.Log("pre-entered orders: the file could not be written");
     return;
   }
   LoadPreEntrustList();
-  TicketModel& t = c_.model.ticket;
   for (ControlState* f : {&t.lblMaxAmountPre, &t.StatMaxAmountPre, &t.EdtPreEntrustCode, &t.EdtPreEntrustAmount,
                           &t.EdtPreEntrustPrice})
     f->Text.clear();
@@ -280,7 +280,8 @@ void PreEnteredOrders::LoadPreEntrustList() {
   int remembered = list.Selected < 0 ? 0 : list.Selected;
   int top = list.TopRow;
   list.Rows.clear();
-  const bool showSent = c_.model.ticket.CheckBoxAlreadySend.Checked, showRevoked = c_.model.ticket.CheckBoxRevoke.Checked;
+  const TicketModel& t = c_.model.ticket;
+  const bool showSent = t.CheckBoxAlreadySend.Checked, showRevoked = t.CheckBoxRevoke.Checked;
   for (const std::string& line : ReadPreEntrustLines(path_)) {
     const std::string status = GetField(line, pre_field::Status);
     if (status == "2" && !showSent) continue;

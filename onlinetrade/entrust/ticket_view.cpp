@@ -141,7 +141,8 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
                                                        {"lblNormalSaleAmount", "卖量", t.lblNormalSaleAmount, 7, 2},
                                                        {"lblLastPrice", "最新价", t.lblLastPrice, 8, 0}}) {
     hintGrid->addWidget(new QLabel(QString::fromUtf8(f.caption), hint), f.row, f.column);
-    hintGrid->addWidget(AddLabel(f.name, f.state), f.row, f.column + 1, 1, f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
+    hintGrid->addWidget(AddLabel(f.name, f.state), f.row, f.column + 1, 1,
+                        f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
   }
   hintGrid->setRowStretch(9, 1);   // the rows stay together at the top
   // The horizontal style's hint panel: one row of the same figures above the order tabs.
@@ -173,7 +174,8 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     c_.model.ticket.EdtNormalEntrustPrice.Text = G(t);
     c_.state.NormalPriceTyped = true;
   });
-  for (auto [box, field] : {std::pair{ComboBoxNormalEntrustBs, ticket::Side}, {ComboBoxNormalEntrustHd, ticket::OpenClose}})
+  for (auto [box, field] :
+       {std::pair{ComboBoxNormalEntrustBs, ticket::Side}, {ComboBoxNormalEntrustHd, ticket::OpenClose}})
     connect(box, &QComboBox::currentIndexChanged, this, [this, field = field](int i) {
       if (refreshing_) return;
       c_.model.ticket[field].ItemIndex = i;
@@ -281,7 +283,8 @@ void NormalTicketView::Refresh() {
   text(ComboBoxNormalEntrustBs, ticket::Side);
   SetCombo(ComboBoxNormalEntrustHd, m.ticket.ComboBoxNormalEntrustHd);
   text(ComboBoxNormalEntrustHd, ticket::OpenClose);
-  for (auto [edit, field] : {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
+  for (auto [edit, field] :
+       {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
     SessionModel::Control& c = m.ticket[field];
     if (edit->text() != Q(c.Text)) edit->setText(Q(c.Text));
     selectOnce(edit, c);

@@ -422,7 +422,8 @@ void TfrmMain::BuildPreEnteredPage() {
   v.Register(price, [&p] { return p.CheckPreEntrustPrice(); });
   // The filter boxes keep their state in the client's settings.
   for (auto [box, state] : {std::pair{"CheckBoxAlreadySend", &m.CheckBoxAlreadySend},
-                            std::pair{"CheckBoxRevoke", &m.CheckBoxRevoke}, std::pair{"ChkAllowReSend", &m.ChkAllowReSend}}) {
+                            std::pair{"CheckBoxRevoke", &m.CheckBoxRevoke},
+                            std::pair{"ChkAllowReSend", &m.ChkAllowReSend}}) {
     state->Checked = plat::IniGetString(clientIni_, "FormSize", box, "0") == "1";
     if (auto* b = page->findChild<QCheckBox*>(box)) {
       b->setChecked(state->Checked);
@@ -553,7 +554,8 @@ bool TfrmMain::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
 }
 
 void TfrmMain::TakePreSelection() {
-  if (TCustomNewList* rows = List("dxTreeListPreEntrust")) model_.ticket.dxTreeListPreEntrust.Selected = rows->FocusedRow();
+  if (TCustomNewList* rows = List("dxTreeListPreEntrust"))
+    model_.ticket.dxTreeListPreEntrust.Selected = rows->FocusedRow();
 }
 
 void TfrmMain::SyncBatchPages() {

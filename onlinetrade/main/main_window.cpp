@@ -1660,8 +1660,9 @@ void TfrmMain::ConnectOrderList() {
   OnOrderListItem = [this](std::string_view item) {
     OrderList& list = orderList_->List;
     const bool query = model_.ActivePage == "TabsQueryEntrust";
-    const std::vector<int> rows = query ? TakeOrderListSelection(OrderList::kQueryList, model_.Lst(OrderList::kQueryList))
-                                        : TakeOrderListSelection("dxTreeListEntrust", model_.ticket.dxTreeListEntrust);
+    const std::vector<int> rows =
+        query ? TakeOrderListSelection(OrderList::kQueryList, model_.Lst(OrderList::kQueryList))
+              : TakeOrderListSelection("dxTreeListEntrust", model_.ticket.dxTreeListEntrust);
     if (item == "mnuEntrustDelAll") {
       if (query) list.btnWidthdrwAllClick();
       else list.mnuEntrustDelAllClick();

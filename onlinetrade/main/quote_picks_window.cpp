@@ -77,7 +77,8 @@ class TfrmMain::QuotePickWindowHost : public QuotePickHost {
 
 void TfrmMain::ConnectDepthAndPicks() {
   pickHost_ = std::make_shared<QuotePickWindowHost>(*this);
-  defaultHands_ = std::make_unique<DefaultHandsTable>(model_.ticket.NewListDefaultAmount.Rows, clientDir_ + kDefaultAmountFile);
+  defaultHands_ =
+      std::make_unique<DefaultHandsTable>(model_.ticket.NewListDefaultAmount.Rows, clientDir_ + kDefaultAmountFile);
   OnDepthWindow = [this] { mnuPriceListClick(); };
 
   plat::LOGFONT font;

@@ -56,8 +56,8 @@ struct TicketModel {
   ModiPreEntrustDialogModel frmModiPreEntrust;
   // Batch orders.
   ControlState EdtBatchEntrustCode, EdtBatchEntrustPrice, EdtBatchEntrustAmount, ComboBoxBatchEntrustBs,
-      ComboBoxBatchEntrustHd, SpinEdtBatchCount, SpinEdtBatchPriceStep, SpinEdtBatchInternal, BtnBatchOk, BtnBatchCancel, TmrBatch, CheckBoxBathHideWithdrw,
-      lblBatchMaxAmount, lblDownLimitedBatch, lblUpLimitedBatch, lblEnableBalaBatch, lblBatchStatus;
+      ComboBoxBatchEntrustHd, SpinEdtBatchCount, SpinEdtBatchPriceStep, SpinEdtBatchInternal, BtnBatchOk,
+      BtnBatchCancel, TmrBatch, CheckBoxBathHideWithdrw, lblBatchMaxAmount, lblDownLimitedBatch, lblUpLimitedBatch, lblEnableBalaBatch, lblBatchStatus;
   ControlState UpDownStopLossUp, UpDownStopLossDown, btnBatchEntrustWitdrw, btnBatchEntrustDetail;
   ListState dxTreeListBatchEntrusts;
   BatchLotsModel frmMain;

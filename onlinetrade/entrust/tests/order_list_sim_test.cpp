@@ -121,8 +121,9 @@ TEST_F(ReplaceAgainstTheBackEnd, TheBackEndsReturnsCountOnceAndConfirmTheClosing
   list.QueryTodayEntrust();
   Pump();
   EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, code);
-  EXPECT_EQ(FirstWord(model.ticket.ComboBoxNormalEntrustBs.Items.at(model.ticket.ComboBoxNormalEntrustBs.ItemIndex)), "2");
-  EXPECT_EQ(FirstWord(model.ticket.ComboBoxNormalEntrustHd.Items.at(model.ticket.ComboBoxNormalEntrustHd.ItemIndex)), "4");
+  const ControlState &side = model.ticket.ComboBoxNormalEntrustBs, &openClose = model.ticket.ComboBoxNormalEntrustHd;
+  EXPECT_EQ(FirstWord(side.Items.at(side.ItemIndex)), "2");
+  EXPECT_EQ(FirstWord(openClose.Items.at(openClose.ItemIndex)), "4");
   EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "3");
   std::int64_t shown = 0, expected = 0;
   ASSERT_TRUE(ParseFixedPrice(model.ticket.EdtNormalEntrustPrice.Text, shown));

@@ -167,8 +167,9 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
   const ControlState* normal[] = {&m.ticket.ComboBoxNormalEntrustCode, &m.ticket.ComboBoxNormalEntrustBs,
                                   &m.ticket.EdtNormalEntrustPrice, &m.ticket.ComboBoxNormalEntrustHd,
                                   &m.ticket.EdtNormalEntrustAmount};
-  const ControlState* pre[] = {&m.ticket.EdtPreEntrustCode, &m.ticket.ComboBoxPreEntrustBs, &m.ticket.EdtPreEntrustPrice,
-                               &m.ticket.ComboBoxPreEntrustHd, &m.ticket.EdtPreEntrustAmount};
+  const ControlState* pre[] = {&m.ticket.EdtPreEntrustCode, &m.ticket.ComboBoxPreEntrustBs,
+                               &m.ticket.EdtPreEntrustPrice, &m.ticket.ComboBoxPreEntrustHd,
+                               &m.ticket.EdtPreEntrustAmount};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(normal[i]->TabOrder, i) << i;
     EXPECT_EQ(pre[i]->TabOrder, i) << i;

@@ -41,7 +41,8 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
     Pages("TabsEntrust", "TabsNormalEntrust");
     model.ticket.chkEntrustHedge = {};
     model.ticket.chkEntrustHedge.Checked = true;
-    model.ticket.ComboBoxNormalEntrustCode.Text = k.exchange == std::string("2") ? "M2701" : k.exchange == std::string("4") ? "if2701" : "sr701";
+    model.ticket.ComboBoxNormalEntrustCode.Text =
+        k.exchange == std::string("2") ? "M2701" : k.exchange == std::string("4") ? "if2701" : "sr701";
     Answer(5200, ContractRow(k.exchange));
     EXPECT_EQ(model.ticket.chkEntrustHedge.Enabled, k.hedgeEnabled);
     if (!k.hedgeEnabled) {
@@ -123,7 +124,8 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 3, 2, "11", ""},
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "10", ""},
       {"TabsCombineEntrust", "", &model.Ctl("EdtCombineEntrustAmount"), 0, 0, "11", "超出最大可委托量10手。"},
-      {"TabsStopEntrust", "frmStopEntrust", &model.Ctl("frmStopEntrust.EdtStopEntrustAmount"), 0, 0, "11", "超出最大可委托量[10]"},
+      {"TabsStopEntrust", "frmStopEntrust", &model.Ctl("frmStopEntrust.EdtStopEntrustAmount"), 0, 0, "11",
+       "超出最大可委托量[10]"},
       {"TabsBatchEntrust", "", &model.ticket.EdtBatchEntrustAmount, 0, 0, "12", "超出最大可委托量[10]"},
   };
   for (const Case& k : cases) {

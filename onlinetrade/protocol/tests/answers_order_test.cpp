@@ -73,7 +73,8 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   Answer(5202, "77|\r\n");
   EXPECT_EQ(model.pnlHint.Text.substr(0, 6), "正在");
   EXPECT_EQ(model.LastStatusText, "正在等待『检查合约代码』应答...");
-  EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.Text.empty() && model.ticket.EdtNormalEntrustAmount.Text.empty() && Text("lblAccount").empty());
+  EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.Text.empty() && model.ticket.EdtNormalEntrustAmount.Text.empty() &&
+              Text("lblAccount").empty());
   EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, -1);
   EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
   EXPECT_EQ(model.CheckedCode, "cu2701");

@@ -93,11 +93,13 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   EXPECT_FALSE(model.ticket.chkEntrustHedge.Checked);
   EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.ShowHint);
   EXPECT_EQ(op.CurrentExchType, "4");
-  EXPECT_EQ(model.ticket.StatUpDownLimited.Text, TrimText(model.ticket.lblDownLimited.Text) + "~" + TrimText(model.ticket.lblUpLimited.Text));
+  const TicketModel& t = model.ticket;
+  EXPECT_EQ(t.StatUpDownLimited.Text, TrimText(t.lblDownLimited.Text) + "~" + TrimText(t.lblUpLimited.Text));
   EXPECT_FALSE(model.ticket.lblUpLimited.Text.empty());
 
   model.ticket.ComboBoxNormalEntrustCode.Text = dalian.code;
-  for (char& ch : model.ticket.ComboBoxNormalEntrustCode.Text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : model.ticket.ComboBoxNormalEntrustCode.Text)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   Send(5200, Prefix() + dalian.code + "|");
   EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, dalian.code);
   EXPECT_FALSE(model.ticket.EdtNormalEntrustPrice.ShowHint);
