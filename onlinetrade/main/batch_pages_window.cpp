@@ -72,7 +72,10 @@ class TfrmMain::BatchPagesView : public QObject {
     QObject::connect(e, &QLineEdit::textEdited, this, [this, e, name, s = &state](const QString& text) {
       s->Text = Gbk(text);
       w_.inputFields_.InputFieldChanged(key_, e);
-      if (std::string_view(name).find("Code") != std::string_view::npos) w_.ExpandQuickCode(e, name);
+      if (std::string_view(name).find("Code") == std::string_view::npos) return;
+      // The expanded code is the ticket's, or the next copy from the model would put the digit back.
+      w_.ExpandQuickCode(e, name);
+      s->Text = Gbk(e->text());
     });
     return e;
   }

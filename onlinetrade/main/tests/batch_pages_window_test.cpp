@@ -3,6 +3,8 @@
 // day are gone at the next start.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,6 +52,25 @@ TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
   EXPECT_NE(batch->findChild<QLineEdit*>("SpinEdtBatchPriceStep"), nullptr);
   EXPECT_NE(pre->findChild<QLineEdit*>("EdtPreEntrustCode"), nullptr);
   EXPECT_NE(pre->findChild<QObject*>("dxTreeListPreEntrust"), nullptr);
+}
+
+// A quick-code digit typed into either code box becomes the saved contract, and the ticket keeps
+// it: the window's next copy from the model leaves the expanded code in the box.
+TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
+  TfrmMain* w = &Open();
+  w->QuickCodeEdit(false, 1)->setText("cu0509");
+  TicketModel& t = w->Model().ticket;
+  for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.EdtBatchEntrustCode},
+                                   std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.EdtPreEntrustCode}}) {
+    auto* code = w->Page(page)->findChild<QLineEdit*>(name);
+    ASSERT_NE(code, nullptr) << name;
+    code->setText("1");
+    emit code->textEdited("1");
+    EXPECT_EQ(code->text(), "cu0509") << name;
+    w->SyncFromModel();
+    EXPECT_EQ(code->text(), "cu0509") << name;
+    EXPECT_EQ(state->Text, "cu0509") << name;
+  }
 }
 
 TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
