@@ -391,10 +391,10 @@ void TfrmMain::CreateLists() {
     if (TCustomNewList* list = List(name)) boundLists_.emplace_back(list, state);
 }
 
-ListState* TfrmMain::ListModel(TCustomNewList* list) {
+ListState* TfrmMain::ListModel(std::string_view name, TCustomNewList* list) {
   for (auto [bound, state] : boundLists_)
     if (bound == list) return state;
-  auto l = model_.Lists.find(list->objectName().toStdString());
+  auto l = model_.Lists.find(name);
   return l == model_.Lists.end() ? nullptr : &l->second;
 }
 
@@ -708,7 +708,7 @@ void TfrmMain::SyncFromModel() {
   }
   SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
-    const ListState* l = ListModel(list);
+    const ListState* l = ListModel(name, list);
     if (!l || l->Rows == list->Lines()) continue;
     list->ClearLines();
     list->AddLines(l->Rows);

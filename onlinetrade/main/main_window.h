@@ -321,7 +321,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
   // The lists bound to their state in the model; the others follow the model's lists by name.
   std::vector<std::pair<TCustomNewList*, ListState*>> boundLists_;
-  ListState* ListModel(TCustomNewList* list);
+  ListState* ListModel(std::string_view name, TCustomNewList* list);
   // The order detail's labels below the order query list and the controls they show.
   std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
