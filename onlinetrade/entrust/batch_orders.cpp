@@ -15,9 +15,12 @@ namespace {
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 
-constexpr const char* kFields[] = {"EdtBatchEntrustCode",  "ComboBoxBatchEntrustBs", "ComboBoxBatchEntrustHd",
-                                   "EdtBatchEntrustAmount", "EdtBatchEntrustPrice",  "SpinEdtBatchCount",
-                                   "SpinEdtBatchPriceStep", "SpinEdtBatchInternal"};
+// The ticket's inputs, locked while a batch sends.
+constexpr ControlState TicketModel::*kFields[] = {
+    &TicketModel::EdtBatchEntrustCode,   &TicketModel::ComboBoxBatchEntrustBs, &TicketModel::ComboBoxBatchEntrustHd,
+    &TicketModel::EdtBatchEntrustAmount, &TicketModel::EdtBatchEntrustPrice,   &TicketModel::SpinEdtBatchCount,
+    &TicketModel::SpinEdtBatchPriceStep, &TicketModel::SpinEdtBatchInternal};
+
 
 // Four-decimal fixed point, as prices and limits are compared.
 long long Fixed4(double x) { return std::llround(x * 10000); }
@@ -77,16 +80,16 @@ std::string BatchOrderBody(const TROperator& op, std::string_view code, std::str
 // --- the ticket ----------------------------------------------------------------------------
 
 BatchTicket::BatchTicket(AnswerContext& context) : c_(context) {
-  SessionModel::Control& bs = Ctl("ComboBoxBatchEntrustBs");
+  SessionModel::Control& bs = c_.model.ticket.ComboBoxBatchEntrustBs;
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
-  SessionModel::Control& hd = Ctl("ComboBoxBatchEntrustHd");
+  SessionModel::Control& hd = c_.model.ticket.ComboBoxBatchEntrustHd;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  if (Text("SpinEdtBatchCount").empty()) Text("SpinEdtBatchCount") = "1";
-  if (Text("SpinEdtBatchInternal").empty()) Text("SpinEdtBatchInternal") = "0";
-  if (Text("SpinEdtBatchPriceStep").empty()) Text("SpinEdtBatchPriceStep") = "0";
-  Ctl("TmrBatch").Enabled = false;
-  Text("BtnBatchOk") = G("确认");
-  Text("BtnBatchCancel") = G("取消");
+  if (T().SpinEdtBatchCount.Text.empty()) T().SpinEdtBatchCount.Text = "1";
+  if (T().SpinEdtBatchInternal.Text.empty()) T().SpinEdtBatchInternal.Text = "0";
+  if (T().SpinEdtBatchPriceStep.Text.empty()) T().SpinEdtBatchPriceStep.Text = "0";
+  c_.model.ticket.TmrBatch.Enabled = false;
+  T().BtnBatchOk.Text = G("确认");
+  T().BtnBatchCancel.Text = G("取消");
 }
 
 bool BatchTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
@@ -96,8 +99,8 @@ void BatchTicket::Warn(std::string_view utf8, bool sound) {
   c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
 }
 
-void BatchTicket::Refuse(std::string_view control) {
-  c_.model.MarkChanged(kBatchTicketKey, control);
+void BatchTicket::Refuse(const TicketField& control) {
+  c_.model.MarkChanged(kBatchTicketKey, control.Name);
   c_.model.FocusIfEnabled(control);
 }
 
@@ -106,8 +109,7 @@ void BatchTicket::AskFromTicket() {
   c_.model.RequestSubPage = "TabsBatchEntrust";
 }
 
-std::string BatchTicket::Word(std::string_view combo, int word) {
-  const SessionModel::Control& c = Ctl(combo);
+std::string BatchTicket::Word(const SessionModel::Control& c, int word) {
   if (c.ItemIndex < 0 || c.ItemIndex >= static_cast<int>(c.Items.size())) return {};
   return TrimText(GetField(TrimText(c.Items[c.ItemIndex]), word, ' '));
 }
@@ -115,16 +117,16 @@ std::string BatchTicket::Word(std::string_view combo, int word) {
 // The minimum hands of an order. The contract check gives the opening minimum; its next field
 // is the largest opening order, so closing orders need one hand at least.
 int BatchTicket::Minimum() {
-  if (Word("ComboBoxBatchEntrustHd", 0) != "1") return 1;
-  return static_cast<int>(IntOr(Text("frmMain.BatchMinAmount"), 0));
+  if (Word(T().ComboBoxBatchEntrustHd, 0) != "1") return 1;
+  return static_cast<int>(IntOr(T().frmMain.BatchMinAmount.Text, 0));
 }
 
-double BatchTicket::Tick() { return TextToFloat(Text("frmMain.BatchPriceStep"), 0); }
+double BatchTicket::Tick() { return TextToFloat(T().frmMain.BatchPriceStep.Text, 0); }
 
-bool BatchTicket::PriceWithinLimits(double price, std::string_view control, std::string_view prefixDown,
+bool BatchTicket::PriceWithinLimits(double price, const TicketField& control, std::string_view prefixDown,
                                     std::string_view prefixUp) {
-  const std::string& down = Text("lblDownLimitedBatch");
-  const std::string& up = Text("lblUpLimitedBatch");
+  const std::string& down = T().lblDownLimitedBatch.Text;
+  const std::string& up = T().lblUpLimitedBatch.Text;
   if (down.empty()) return true;
   std::string complaint;
   if (Fixed4(price) < Fixed4(TextToFloat(down, 0))) complaint = std::string(prefixDown) + U(down);
@@ -138,104 +140,105 @@ bool BatchTicket::PriceWithinLimits(double price, std::string_view control, std:
 // --- field checks --------------------------------------------------------------------------
 
 bool BatchTicket::CheckBatchContract() {
-  const std::string code = TrimText(Text("EdtBatchEntrustCode"));
+  const std::string code = TrimText(T().EdtBatchEntrustCode.Text);
   if (code.empty()) {
     Warn("输入非法不能为空！", true);
-    Refuse("EdtBatchEntrustCode");
+    Refuse(batch_ticket::Code);
     return false;
   }
   c_.model.CheckedCode = code;
   AskFromTicket();
-  if (!Send(5200, RequestPrefix(c_.op) + Text("EdtBatchEntrustCode") + '|')) {
+  if (!Send(5200, RequestPrefix(c_.op) + T().EdtBatchEntrustCode.Text + '|')) {
     c_.host.PlaySoundEvent(6);
-    Refuse("EdtBatchEntrustCode");
+    Refuse(batch_ticket::Code);
     return false;
   }
   return true;
 }
 
 bool BatchTicket::CheckBatchPrice() {
-  const std::string text = TrimText(Text("EdtBatchEntrustPrice"));
+  const std::string text = TrimText(T().EdtBatchEntrustPrice.Text);
   double price = TextToFloat(text, 0);
   if (price < 0) {
     Warn("委托价不能小于0！", true);
-    Refuse("EdtBatchEntrustPrice");
+    Refuse(batch_ticket::Price);
     return false;
   }
-  if (price != 0 && !PriceWithinLimits(price, "EdtBatchEntrustPrice", "委托价小于跌停价:", "委托价高于涨停价:"))
+  if (price != 0 && !PriceWithinLimits(price, batch_ticket::Price, "委托价小于跌停价:", "委托价高于涨停价:"))
     return false;
   AskFromTicket();
-  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(Text("EdtBatchEntrustCode")),
-                                                       Word("ComboBoxBatchEntrustHd", 0),
-                                                       Word("ComboBoxBatchEntrustBs", 0), text, "1"});
+  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(T().EdtBatchEntrustCode.Text),
+                                                       Word(T().ComboBoxBatchEntrustHd, 0),
+                                                       Word(T().ComboBoxBatchEntrustBs, 0), text, "1"});
   if (!Send(5201, std::move(body))) {
     c_.host.PlaySoundEvent(6);
-    Refuse("EdtBatchEntrustPrice");
+    Refuse(batch_ticket::Price);
     return false;
   }
   return true;
 }
 
 bool BatchTicket::CheckBatchAmount() {
-  long long hands = static_cast<long long>(TextToFloat(Text("EdtBatchEntrustAmount"), 0));
+  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
   int minimum = Minimum();
   std::string complaint;
   if (hands < minimum) {
     complaint = "委托手数小于最小开仓量[" + std::to_string(minimum) + "]！";
   } else {
-    const std::string max = TrimText(Text("lblBatchMaxAmount"));
+    const std::string max = TrimText(T().lblBatchMaxAmount.Text);
     if (!max.empty() && hands > TextToFloat(max, 0)) complaint = "委托手数大于最大开仓量[" + U(max) + "]！";
   }
   if (complaint.empty()) return true;
   Warn(complaint, true);
-  Refuse("EdtBatchEntrustAmount");
+  Refuse(batch_ticket::Amount);
   return false;
 }
 
 bool BatchTicket::CheckBatchSplit() {
-  long long hands = static_cast<long long>(TextToFloat(Text("EdtBatchEntrustAmount"), 0));
-  int count = static_cast<int>(IntOr(Text("SpinEdtBatchCount"), 1));
+  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
+  int count = static_cast<int>(IntOr(T().SpinEdtBatchCount.Text, 1));
   std::string complaint = BatchSplitComplaint(hands, count, Minimum());
   if (complaint.empty()) return true;
   Warn(complaint, true);
-  Refuse("SpinEdtBatchCount");
+  Refuse(batch_ticket::Count);
   return false;
 }
 
 bool BatchTicket::CheckBatchStepPrice() {
-  double price = TextToFloat(Text("EdtBatchEntrustPrice"), 0);
+  double price = TextToFloat(T().EdtBatchEntrustPrice.Text, 0);
   if (price == 0) return true;
-  return PriceWithinLimits(price, "EdtBatchEntrustPrice", "委托价小于跌停价:", "委托价高于涨停价:");
+  return PriceWithinLimits(price, batch_ticket::Price, "委托价小于跌停价:", "委托价高于涨停价:");
 }
 
 void BatchTicket::UpDownStopLossClick(bool up) {
   double step = 0;
-  if (!TryTextToFloat(Text("SpinEdtBatchPriceStep"), step)) {
+  if (!TryTextToFloat(T().SpinEdtBatchPriceStep.Text, step)) {
     Warn("每笔价差输入不合法！", true);
-    c_.model.FocusIfEnabled("SpinEdtBatchPriceStep");
+    c_.model.FocusIfEnabled(batch_ticket::PriceStep);
     return;
   }
   step += up ? Tick() : -Tick();
   if (step != 0 && std::fabs(step) < 0.0001) step = 0;
-  Text("SpinEdtBatchPriceStep") = ShortFloatText(step);
-  c_.model.FocusIfEnabled("SpinEdtBatchPriceStep");
+  T().SpinEdtBatchPriceStep.Text = ShortFloatText(step);
+  c_.model.FocusIfEnabled(batch_ticket::PriceStep);
 }
 
 // --- sending -------------------------------------------------------------------------------
 
 void BatchTicket::Lock(bool sending) {
-  for (const char* f : kFields) Ctl(f).Enabled = !sending;
-  Ctl("BtnBatchOk").Enabled = !sending;
-  Text("BtnBatchOk") = G(sending ? "委托中..." : "确认");
-  Text("BtnBatchCancel") = G(sending ? "停止" : "取消");
-  Ctl("TmrBatch").Enabled = sending;
+  for (ControlState TicketModel::*f : kFields) (T().*f).Enabled = !sending;
+  c_.model.ticket.BtnBatchOk.Enabled = !sending;
+  T().BtnBatchOk.Text = G(sending ? "委托中..." : "确认");
+  T().BtnBatchCancel.Text = G(sending ? "停止" : "取消");
+  c_.model.ticket.TmrBatch.Enabled = sending;
 }
 
 void BatchTicket::ClearTicket() {
-  for (const char* f : {"EdtBatchEntrustCode", "EdtBatchEntrustAmount", "EdtBatchEntrustPrice"}) Text(f).clear();
-  Text("SpinEdtBatchCount") = "1";
-  Text("SpinEdtBatchPriceStep") = "0";
-  Text("SpinEdtBatchInternal") = "0";
+  for (ControlState* f : {&T().EdtBatchEntrustCode, &T().EdtBatchEntrustAmount, &T().EdtBatchEntrustPrice})
+    f->Text.clear();
+  T().SpinEdtBatchCount.Text = "1";
+  T().SpinEdtBatchPriceStep.Text = "0";
+  T().SpinEdtBatchInternal.Text = "0";
 }
 
 void BatchTicket::Stop(bool keepOption) {
@@ -243,12 +246,11 @@ void BatchTicket::Stop(bool keepOption) {
   awaiting_ = false;
   if (!(keepOption && KeepLastOrder)) ClearTicket();
   if (c_.model.ActivePage == "TabsEntrust" && c_.model.ActiveEntrustPage == "TabsBatchEntrust")
-    c_.model.FocusIfEnabled("EdtBatchEntrustCode");
+    c_.model.FocusIfEnabled(batch_ticket::Code);
 }
 
 bool BatchTicket::Sending() const {
-  auto it = c_.model.Controls.find("TmrBatch");
-  return it != c_.model.Controls.end() && it->second.Enabled;
+  return c_.model.ticket.TmrBatch.Enabled;
 }
 
 void BatchTicket::WriteLog(const std::string& record) {
@@ -258,34 +260,34 @@ void BatchTicket::WriteLog(const std::string& record) {
 
 void BatchTicket::BtnBatchOkClick() {
   if (Sending()) return;
-  const std::string stepText = TrimText(Text("SpinEdtBatchPriceStep"));
+  const std::string stepText = TrimText(T().SpinEdtBatchPriceStep.Text);
   double step = 0;
   if (!TryTextToFloat(stepText, step)) {
     Warn("每笔价差输入不合法！", true);
-    Refuse("SpinEdtBatchPriceStep");
+    Refuse(batch_ticket::PriceStep);
     return;
   }
   if (!StepFitsTick(stepText, Tick())) {
     Warn("每笔价差输入不合法！", false);
     return;
   }
-  long long hands = static_cast<long long>(TextToFloat(Text("EdtBatchEntrustAmount"), 0));
-  int count = static_cast<int>(IntOr(Text("SpinEdtBatchCount"), 1));
+  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
+  int count = static_cast<int>(IntOr(T().SpinEdtBatchCount.Text, 1));
   count = std::clamp(count, 1, kMaxBatchCount);   // the spin edit's range
   if (std::string why = BatchSplitComplaint(hands, count, Minimum()); !why.empty()) {
     Warn(why, true);
-    Refuse("SpinEdtBatchCount");
+    Refuse(batch_ticket::Count);
     return;
   }
-  double price = TextToFloat(Text("EdtBatchEntrustPrice"), 0);
+  double price = TextToFloat(T().EdtBatchEntrustPrice.Text, 0);
   BatchPlan plan = PlanBatch(price, step, hands, count, Minimum());
   orders_ = plan.Orders;
   count_ = count;
   c_.model.BatchNo = 0;
   awaiting_ = false;
-  if (Text("lblDownLimitedBatch").empty()) return;
+  if (T().lblDownLimitedBatch.Text.empty()) return;
   const std::string last = "最后一笔委托价『" + plan.LastPrice + "』";
-  if (!PriceWithinLimits(TextToFloat(plan.LastPrice, 0), "SpinEdtBatchPriceStep", last + "小于跌停价:",
+  if (!PriceWithinLimits(TextToFloat(plan.LastPrice, 0), batch_ticket::PriceStep, last + "小于跌停价:",
                          last + "高于涨停价:"))
     return;
   if (c_.host.CenteredMessageBox(plan.Confirmation + "\r\n是否确认此批量委托？", BoxType::Information,
@@ -296,11 +298,11 @@ void BatchTicket::BtnBatchOkClick() {
                                 std::to_string(c_.op.ClientNo),
                                 G("批量委托"),
                                 QuoteExchangeName(c_.op.CurrentExchType),
-                                TrimText(Text("EdtBatchEntrustCode")),
-                                Word("ComboBoxBatchEntrustHd", 1),
-                                Word("ComboBoxBatchEntrustBs", 1),
+                                TrimText(T().EdtBatchEntrustCode.Text),
+                                Word(T().ComboBoxBatchEntrustHd, 1),
+                                Word(T().ComboBoxBatchEntrustBs, 1),
                                 G("投机"),
-                                TrimText(Text("EdtBatchEntrustPrice")),
+                                TrimText(T().EdtBatchEntrustPrice.Text),
                                 std::to_string(hands),
                                 G("拆分笔数：") + std::to_string(count),
                                 G("每笔价差：") + stepText};
@@ -309,8 +311,8 @@ void BatchTicket::BtnBatchOkClick() {
   WriteLog(record);
 
   Lock(true);
-  int seconds = static_cast<int>(IntOr(Text("SpinEdtBatchInternal"), 0));
-  Ctl("TmrBatch").Tag = seconds < 1 ? 100 : seconds * 1000;
+  int seconds = static_cast<int>(IntOr(T().SpinEdtBatchInternal.Text, 0));
+  c_.model.ticket.TmrBatch.Tag = seconds < 1 ? 100 : seconds * 1000;
   TmrBatchTimer();
 }
 
@@ -321,8 +323,8 @@ void BatchTicket::TmrBatchTimer() {
   if (c_.model.BatchNo < 0 || awaiting_) return;
   if (!orders_.empty()) {
     const std::string& line = orders_.front();
-    std::string body = BatchOrderBody(c_.op, TrimText(Text("EdtBatchEntrustCode")), Word("ComboBoxBatchEntrustHd", 0),
-                                      Word("ComboBoxBatchEntrustBs", 0), GetField(line, 1), GetField(line, 0),
+    std::string body = BatchOrderBody(c_.op, TrimText(T().EdtBatchEntrustCode.Text),
+                                      Word(T().ComboBoxBatchEntrustHd, 0), Word(T().ComboBoxBatchEntrustBs, 0), GetField(line, 1), GetField(line, 0),
                                       c_.model.BatchNo);
     AskFromTicket();
     // A refused send keeps its order for the next tick: no order of the batch is lost.
@@ -333,12 +335,12 @@ void BatchTicket::TmrBatchTimer() {
     }
   }
   if (!orders_.empty()) {
-    Text("lblBatchStatus") =
+    T().lblBatchStatus.Text =
         G("发送状态：已经发送") + std::to_string(count_ - static_cast<int>(orders_.size()));
     return;
   }
   Stop(true);
-  Text("lblBatchStatus") = G("发送状态：发送完成");
+  T().lblBatchStatus.Text = G("发送状态：发送完成");
 }
 
 void BatchTicket::OrderAnswered(TFunctionNumber fn) {
@@ -346,7 +348,7 @@ void BatchTicket::OrderAnswered(TFunctionNumber fn) {
   awaiting_ = false;
   if (AnswerOk(c_.op)) {
     // The list answer that follows shows the batch's result.
-    if (Ctl("BtnBatchOk").Tag == 1) {
+    if (c_.model.ticket.BtnBatchOk.Tag == 1) {
       c_.model.BtnBatchOkTag = 1;
       c_.model.SecondStatus = c_.model.BatchStatus;
     }
@@ -356,7 +358,7 @@ void BatchTicket::OrderAnswered(TFunctionNumber fn) {
 }
 
 void BatchTicket::BtnBatchCancelClick() {
-  if (Text("BtnBatchCancel") == G("停止")) {
+  if (T().BtnBatchCancel.Text == G("停止")) {
     orders_.clear();
     c_.model.BatchNo = 0;
     Stop(true);
@@ -364,7 +366,7 @@ void BatchTicket::BtnBatchCancelClick() {
   }
   ClearTicket();
   if (c_.model.ActivePage == "TabsEntrust" && c_.model.ActiveEntrustPage == "TabsBatchEntrust")
-    c_.model.FocusIfEnabled("EdtBatchEntrustCode");
+    c_.model.FocusIfEnabled(batch_ticket::Code);
 }
 
 bool BatchTicket::MayLeave(bool entrustPages) {
@@ -382,7 +384,7 @@ bool BatchTicket::MayLeave(bool entrustPages) {
 
 void BatchTicket::QueryBatchEntrust() {
   c_.model.dxTreeListBatchEntrusts.Tag = 0;
-  c_.model.CheckBoxBathHideWithdrw = Ctl("CheckBoxBathHideWithdrw").Checked;
+  c_.model.CheckBoxBathHideWithdrw = c_.model.ticket.CheckBoxBathHideWithdrw.Checked;
   AskFromTicket();
   Send(5458, RequestPrefix(c_.op) + "0|");
 }

@@ -75,16 +75,15 @@ class BatchTicket {
   bool MayLeave(bool entrustPages);
 
  private:
-  SessionModel::Control& Ctl(std::string_view name) { return c_.model.Ctl(name); }
-  std::string& Text(std::string_view name) { return c_.model.Ctl(name).Text; }
+  TicketModel& T() { return c_.model.ticket; }
   bool Send(TFunctionNumber fn, std::string body);
   void Warn(std::string_view utf8, bool sound);
-  void Refuse(std::string_view control);
+  void Refuse(const TicketField& control);
   void AskFromTicket();
-  std::string Word(std::string_view combo, int word);
+  std::string Word(const SessionModel::Control& combo, int word);
   int Minimum();
   double Tick();
-  bool PriceWithinLimits(double price, std::string_view control, std::string_view prefixDown,
+  bool PriceWithinLimits(double price, const TicketField& control, std::string_view prefixDown,
                          std::string_view prefixUp);
   void Lock(bool sending);
   void ClearTicket();

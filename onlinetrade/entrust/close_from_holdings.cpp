@@ -58,9 +58,10 @@ HoldingClose ChooseHoldingClose(std::string_view row, const HoldingFields& f, in
 
 void CloseFromHoldings::FocusPriceOrAmount() {
   SessionModel& m = c_.model;
-  const bool priceFirst = m.Ctl(ticket::Price).TabOrder < m.Ctl(ticket::Amount).TabOrder;
-  m.Focused = std::string(priceFirst ? ticket::Price : ticket::Amount);
-  m.Ctl(m.Focused).TextSelected = true;
+  const bool priceFirst = m.ticket.EdtNormalEntrustPrice.TabOrder < m.ticket.EdtNormalEntrustAmount.TabOrder;
+  const TicketField& field = priceFirst ? ticket::Price : ticket::Amount;
+  m.Focused = field.Name;
+  m.ticket[field].TextSelected = true;
 }
 
 void CloseFromHoldings::FillNormalTicket(std::string_view code, std::string_view side, std::string_view openCloseItem,
@@ -68,12 +69,12 @@ void CloseFromHoldings::FillNormalTicket(std::string_view code, std::string_view
   SessionModel& m = c_.model;
   host_.ShowNormalTicket();
   ticket_.ComboBoxNormalEntrustCodeEnter(ticket::Code);
-  m.Ctl(ticket::Code).Text = std::string(code);
-  SelectBy(m.Ctl(ticket::Side), side, false);
+  m.ticket.ComboBoxNormalEntrustCode.Text = std::string(code);
+  SelectBy(m.ticket.ComboBoxNormalEntrustBs, side, false);
   ticket_.ComboBoxNormalEntrustCodeChange(ticket::Side);
-  SelectBy(m.Ctl(ticket::OpenClose), openCloseItem, byFirstWord);
+  SelectBy(m.ticket.ComboBoxNormalEntrustHd, openCloseItem, byFirstWord);
   ticket_.ComboBoxNormalEntrustCodeChange(ticket::Code);
-  m.Ctl(ticket::Amount).Text = Capped(hands);
+  m.ticket.EdtNormalEntrustAmount.Text = Capped(hands);
   FocusPriceOrAmount();
 }
 

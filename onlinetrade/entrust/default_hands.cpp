@@ -26,8 +26,6 @@ QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_
 QString FromGbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 std::string ToGbk(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }
 
-std::string PriceStepName() { return std::string(kDefaultAmountDialog) + ".PriceStep"; }
-
 }  // namespace
 
 std::optional<long long> ToPriceUnits(std::string_view text) {
@@ -177,7 +175,7 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
 
   SessionModel& m = c_.model;
   m.OpenDialogs.push_back(std::string(kDefaultAmountDialog));
-  m.Ctl(PriceStepName()).Text.clear();
+  m.ticket.frmDefaultAmount.PriceStep.Text.clear();
   m.DefaultAmountSequence.clear();
   edtCode->setFocus();
 }
@@ -194,11 +192,11 @@ void TfrmDefaultAmount::ForModify(const DefaultHandsRow& row) {
   edtAmountBuy->setText(FromGbk(row.AmountBuy));
   edtAmountSell->setText(FromGbk(row.AmountSell));
   edtBSPrice->setText(FromGbk(row.OverPrice));
-  c_.model.Ctl(PriceStepName()).Text = row.PriceTick;
+  c_.model.ticket.frmDefaultAmount.PriceStep.Text = row.PriceTick;
   edtAmountBuy->setFocus();
 }
 
-std::string TfrmDefaultAmount::PriceTick() const { return c_.model.Ctl(PriceStepName()).Text; }
+std::string TfrmDefaultAmount::PriceTick() const { return c_.model.ticket.frmDefaultAmount.PriceStep.Text; }
 
 DefaultHandsRow TfrmDefaultAmount::Values() const {
   return {ToGbk(edtCode->text()), ToGbk(edtAmountBuy->text()), ToGbk(edtAmountSell->text()), ToGbk(edtBSPrice->text()),

@@ -20,7 +20,7 @@ class QPushButton;
 namespace deltrex {
 
 inline constexpr const char* kDefaultAmountFile = "DefaultAmount.ini";
-// The dialog's name in the model: the contract answer fills "frmDefaultAmount.PriceStep".
+// The dialog's name among the open dialogs; the contract answer fills its tick in the model.
 inline constexpr std::string_view kDefaultAmountDialog = "frmDefaultAmount";
 
 // A price text in units of 1/10,000 (rounded); nothing for text that is no number.
@@ -69,7 +69,7 @@ class DefaultHandsTable {
 bool SendDefaultHandsCheck(AnswerContext& c, std::string_view codeGbk);
 
 // "默认手数设置": code, buy and sell hands, over-price. The tick comes from the contract answer
-// (the model's "frmDefaultAmount.PriceStep"), or from the row being modified.
+// (the model's frmDefaultAmount tick), or from the row being modified.
 class TfrmDefaultAmount : public QDialog {
  public:
   TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool stayOnTop);

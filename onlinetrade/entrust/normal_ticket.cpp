@@ -36,9 +36,6 @@ std::string PriceText(double v) {
   return TrimDecimalZeros(buf);
 }
 
-constexpr const char* kFocusOrder[] = {"ComboBoxNormalEntrustCode", "ComboBoxNormalEntrustBs",
-                                       "ComboBoxNormalEntrustHd", "EdtNormalEntrustPrice", "EdtNormalEntrustAmount"};
-
 }  // namespace
 
 std::string CheckContractBody(const TROperator& op, std::string_view code) {
@@ -65,13 +62,13 @@ std::string EntrustConfirmBody(const TROperator& op, std::string_view code, std:
 }
 
 NormalTicket::NormalTicket(AnswerContext& context) : c_(context), m_(context.model) {
-  SessionModel::Control& side = Ctl(ticket::Side);
+  SessionModel::Control& side = m_.ticket.ComboBoxNormalEntrustBs;
   if (side.Items.empty()) side.Items = {G("1 买入"), G("2 卖出")};
   RebuildOpenCloseList();
 }
 
-std::string NormalTicket::SelectedItem(std::string_view combo) {
-  const SessionModel::Control& c = Ctl(combo);
+std::string NormalTicket::SelectedItem(const TicketField& combo) {
+  const SessionModel::Control& c = m_.ticket[combo];
   if (c.ItemIndex < 0 || c.ItemIndex >= static_cast<int>(c.Items.size())) return {};
   return c.Items[c.ItemIndex];
 }
@@ -87,19 +84,19 @@ bool NormalTicket::Send(TFunctionNumber fn, std::string body) {
   return true;
 }
 
-void NormalTicket::Refuse(std::string_view utf8Box, std::string_view markField) {
+void NormalTicket::Refuse(std::string_view utf8Box, const TicketField& markField) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8Box, BoxType::Warning, kButtonsOk);
-  if (!markField.empty()) m_.MarkChanged(ticket::FormKey, markField);
+  m_.MarkChanged(ticket::FormKey, markField.Name);
 }
 
-void NormalTicket::ErrorStatus(std::string_view focus, std::string utf8) {
-  if (!focus.empty()) m_.FocusIfEnabled(focus);
+void NormalTicket::ErrorStatus(const TicketField& focus, std::string utf8) {
+  m_.FocusIfEnabled(focus);
   ShowStatusText(m_, '1', std::move(utf8));
 }
 
 void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
-  const std::string code = Text(ticket::Code);
+  const std::string code = m_.ticket.ComboBoxNormalEntrustCode.Text;
   if (TrimText(code).empty()) {
     Refuse("合约代码输入非法不能为空！", ticket::Code);
     ok = false;
@@ -109,30 +106,30 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
   if (!Send(5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m_.MarkChanged(ticket::FormKey, ticket::Code);
+    m_.MarkChanged(ticket::FormKey, ticket::Code.Name);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
     c_.state.NormalCodeCheckSent();
   }
   MarkTicket();
   m_.lblMaxAmountCombine.clear();
-  Text("StatMaxAmount").clear();
+  m_.ticket.StatMaxAmount.Text.clear();
 }
 
 void NormalTicket::CheckNormalEntrustCode() {
-  if (TrimText(Text(ticket::Code)).empty()) return;
+  if (TrimText(m_.ticket.ComboBoxNormalEntrustCode.Text).empty()) return;
   bool ok = true;
   ValidateNormalEntrustCode(ok);
 }
 
 void NormalTicket::ValidateNormalEntrustSide(bool& ok) {
-  if (Ctl(ticket::Side).ItemIndex >= 0) return;
+  if (m_.ticket.ComboBoxNormalEntrustBs.ItemIndex >= 0) return;
   ok = false;
   ErrorStatus(ticket::Side, "请选择买卖方向！");
 }
 
 void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
-  std::string& price = Text(ticket::Price);
+  std::string& price = m_.ticket.EdtNormalEntrustPrice.Text;
   double value = 0;
   if (!ParseNumber(price, value)) {
     if (sender == PriceSender::None) {
@@ -147,27 +144,27 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
     }
     value = 0;
   }
-  if (Ctl(ticket::Price).TabOrder < Ctl(ticket::Code).TabOrder) return;
+  if (m_.ticket.EdtNormalEntrustPrice.TabOrder < m_.ticket.ComboBoxNormalEntrustCode.TabOrder) return;
   if (sender != PriceSender::PriceEdit && sender != PriceSender::QuoteList && value != 0) {
-    const std::string up = TrimText(Text("lblUpLimited")), down = TrimText(Text("lblDownLimited"));
+    const std::string up = TrimText(m_.ticket.lblUpLimited.Text), down = TrimText(m_.ticket.lblDownLimited.Text);
     double upValue = 0, downValue = 0;
     if (!up.empty() && up != "0") {
       bool refused = false;
       std::string box;
       if (ParseNumber(down, downValue) && value < downValue && downValue > 0.0001) {
         refused = true;
-        box = "委托价小于跌停价:" + plat::GbkToUtf8(Text("lblDownLimited"));
+        box = "委托价小于跌停价:" + plat::GbkToUtf8(m_.ticket.lblDownLimited.Text);
       } else if (ParseNumber(up, upValue) && value > upValue && upValue > 0.0001) {
         refused = true;
-        box = "委托价高于涨停价:" + plat::GbkToUtf8(Text("lblUpLimited"));
+        box = "委托价高于涨停价:" + plat::GbkToUtf8(m_.ticket.lblUpLimited.Text);
       }
       if (refused) {
         c_.host.PlaySoundEvent(6);
         c_.host.CenteredMessageBox(box, BoxType::Warning, kButtonsOk);
         price.clear();
-        Text(ticket::Amount).clear();
+        m_.ticket.EdtNormalEntrustAmount.Text.clear();
         ok = false;
-        m_.MarkChanged(ticket::FormKey, ticket::Price);
+        m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
         return;
       }
     }
@@ -175,10 +172,10 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
   const std::string openClose = FirstWord(SelectedItem(ticket::OpenClose));
   if (openClose == "5" || openClose == "6") return;
   const std::string side = FirstWord(SelectedItem(ticket::Side));
-  const std::string hedge = Ctl(ticket::Hedge).Checked ? "0" : "1";
-  if (!Send(5201, CheckPriceBody(c_.op, Text(ticket::Code), openClose, side, price, hedge))) {
+  const std::string hedge = m_.ticket.chkEntrustHedge.Checked ? "0" : "1";
+  if (!Send(5201, CheckPriceBody(c_.op, m_.ticket.ComboBoxNormalEntrustCode.Text, openClose, side, price, hedge))) {
     ok = false;
-    m_.MarkChanged(ticket::FormKey, ticket::Price);
+    m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
     c_.host.PlaySoundEvent(6);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
@@ -206,7 +203,7 @@ bool NormalTicket::SendOrder(const Waiting& w, const Order& o) {
 
 bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
   const std::string opposite = G(w.side == "1" ? "卖" : "买");
-  const SessionModel::List& holds = m_.Lst("NewListHoldInfo");
+  const SessionModel::List& holds = m_.ticket.NewListHoldInfo;
   const std::string* row = nullptr;
   for (const std::string& r : holds.Rows)
     if (GetField(r, Columns.Code) == w.code && GetField(r, Columns.Bs).find(opposite) != std::string::npos) {
@@ -258,14 +255,14 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
     return;
   }
-  const std::string amountText = TrimText(Text(ticket::Amount));
+  const std::string amountText = TrimText(m_.ticket.EdtNormalEntrustAmount.Text);
   if (amountText.empty()) return ErrorStatus(ticket::Amount, "请输入委托手数！");
   const std::string sideItem = SelectedItem(ticket::Side);
   if (sideItem.empty()) return ErrorStatus(ticket::Side, "请选择买卖方向！");
   long long amount = 0;
   if (!ParseInt(amountText, amount)) return ErrorStatus(ticket::Amount, "委托手数输入非法！");
   if (amount <= 0) return ErrorStatus(ticket::Amount, "委托手数不能小于等于零！");
-  std::string price = TrimText(Text(ticket::Price));
+  std::string price = TrimText(m_.ticket.EdtNormalEntrustPrice.Text);
   double value = 0;
   if (!price.empty() && !ParseNumber(price, value)) {
     m_.FocusIfEnabled(ticket::Price);
@@ -275,8 +272,8 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   if (value < 0) return ErrorStatus(ticket::Price, "委托价格不能小于零！");
   const std::string& exch = c_.op.CurrentExchType;
   if (value == 0) {
-    if (Ctl("chkShdlshijia").Visible && Options.ShdlShijiaOn && (exch == "2" || exch == "3")) {
-      price = TrimText(Text(Contains(sideItem, "买") ? "lblUpLimited" : "lblDownLimited"));
+    if (m_.ticket.chkShdlshijia.Visible && Options.ShdlShijiaOn && (exch == "2" || exch == "3")) {
+      price = TrimText(Contains(sideItem, "买") ? m_.ticket.lblUpLimited.Text : m_.ticket.lblDownLimited.Text);
       if (!ParseNumber(price, value)) value = 0;
     }
     if ((price.empty() || value == 0) && exch == "3") {
@@ -298,12 +295,12 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   c_.state.BtnNormalEntrustEnabled = false;
   m_.ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
   Waiting w;
-  w.code = Text(ticket::Code);
+  w.code = m_.ticket.ComboBoxNormalEntrustCode.Text;
   w.side = FirstWord(sideItem);
   w.sideWord = GetField(sideItem, 1, ' ');
   w.price = price;
   w.amount = std::to_string(amount);
-  bool hedge = Ctl(ticket::Hedge).Checked;
+  bool hedge = m_.ticket.chkEntrustHedge.Checked;
   w.hedgeFlag = hedge ? "0" : "1";
   w.hedgeWord = G(hedge ? "套保" : "投机");
   w.account = Text("lblAccount");
@@ -321,8 +318,8 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     return;
   }
   MarkTicket();
-  m_.Ctl("tmrRecvMessage").Enabled = true;
-  m_.Ctl("tmrRecvMessage").Tag = 0;
+  m_.ticket.tmrRecvMessage.Enabled = true;
+  m_.ticket.tmrRecvMessage.Tag = 0;
   m_.OrderJustSent = true;
 }
 
@@ -330,7 +327,7 @@ std::string NormalTicket::ConfirmText(std::string_view sideItem, long long amoun
   const std::string openClose = SelectedItem(ticket::OpenClose);
   double value = 0;
   const bool market = !ParseNumber(price, value) || value == 0;
-  return "确认下单？\n" + plat::GbkToUtf8(TrimText(Text(ticket::Code))) + " " +
+  return "确认下单？\n" + plat::GbkToUtf8(TrimText(m_.ticket.ComboBoxNormalEntrustCode.Text)) + " " +
          plat::GbkToUtf8(GetField(sideItem, 1, ' ')) + " " + plat::GbkToUtf8(GetField(openClose, 1, ' ')) + " " +
          std::to_string(amount) + "手 价格：" + (market ? std::string("市价") : std::string(price));
 }
@@ -356,39 +353,39 @@ void NormalTicket::OrderAnswered(TFunctionNumber fn) {
 }
 
 void NormalTicket::BrnNormalEntrustCancelClick() {
-  for (std::string_view f : {ticket::Code, ticket::Amount, ticket::Price}) Text(f).clear();
+  for (const TicketField& f : {ticket::Code, ticket::Amount, ticket::Price}) m_.ticket[f].Text.clear();
   ClearContractFigures();
-  for (const char* f : kFocusOrder)
-    if (Ctl(f).TabOrder == 0) {
+  for (const TicketField& f : kNormalTicketFields)
+    if (m_.ticket[f].TabOrder == 0) {
       m_.FocusIfEnabled(f);
       break;
     }
 }
 
-void NormalTicket::ComboBoxNormalEntrustCodeChange(std::string_view control) {
+void NormalTicket::ComboBoxNormalEntrustCodeChange(const TicketField& control) {
   if (control == ticket::Code) {
     ClearContractFigures();
   } else if (control == ticket::Side) {
     const std::string side = SelectedItem(ticket::Side);
     TextColor color = Contains(side, "买") ? TextColor::Red : Contains(side, "卖") ? TextColor::Green : TextColor::Black;
     if (color != TextColor::Black)
-      for (std::string_view f : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price})
-        Ctl(f).Color = color;
-    m_.Focused = std::string(ticket::Side);
+      for (const TicketField& f : kNormalTicketFields) m_.ticket[f].Color = color;
+    m_.Focused = ticket::Side.Name;
   }
-  m_.MarkChanged(ticket::FormKey, control);
+  m_.MarkChanged(ticket::FormKey, control.Name);
 }
 
 // What a code change leaves of the last contract: no price, no limits, no best prices. With no
 // code at all the hint panel's figures of that contract go as well, as no answer will replace them.
 void NormalTicket::ClearContractFigures() {
-  Text(ticket::Price).clear();
-  for (const char* l : {"lblDownLimited", "lblUpLimited", "lblNormalBuyPrice", "lblNormalSalePrice",
-                        "lblNormalBuyAmounmt", "lblNormalSaleAmount", "lblLastPrice", "lblMaxAmount",
-                        "lblenableMaxAmount"})
-    Text(l).clear();
-  if (TrimText(Text(ticket::Code)).empty())
-    for (const char* l : {"StatLastPrice", "StatUpDownLimited", "StatMaxAmount"}) Text(l).clear();
+  m_.ticket.EdtNormalEntrustPrice.Text.clear();
+  TicketModel& t = m_.ticket;
+  for (ControlState* l : {&t.lblDownLimited, &t.lblUpLimited, &t.lblNormalBuyPrice, &t.lblNormalSalePrice,
+                          &t.lblNormalBuyAmounmt, &t.lblNormalSaleAmount, &t.lblLastPrice, &t.lblenableMaxAmount})
+    l->Text.clear();
+  Text("lblMaxAmount").clear();
+  if (TrimText(t.ComboBoxNormalEntrustCode.Text).empty())
+    for (ControlState* l : {&t.StatLastPrice, &t.StatUpDownLimited, &t.StatMaxAmount}) l->Text.clear();
 }
 
 void NormalTicket::RebuildOpenCloseList() {
@@ -404,20 +401,20 @@ void NormalTicket::RebuildOpenCloseList() {
   } else {
     return;
   }
-  SessionModel::Control& box = Ctl(ticket::OpenClose);
+  SessionModel::Control& box = m_.ticket.ComboBoxNormalEntrustHd;
   int previous = box.ItemIndex;
   box.Items = std::move(items);
   if (previous >= static_cast<int>(box.Items.size())) box.ItemIndex = 0;
 }
 
-void NormalTicket::ComboBoxNormalEntrustCodeEnter(std::string_view control) {
+void NormalTicket::ComboBoxNormalEntrustCodeEnter(const TicketField& control) {
   RebuildOpenCloseList();
-  if (control == ticket::Price) m_.MarkChanged(ticket::FormKey, ticket::Price);
+  if (control == ticket::Price) m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
 }
 
 void NormalTicket::ComboBoxNormalEntrustBsKeyPress(char key) {
   if (key != '1' && key != '2') return;
-  Ctl(ticket::Side).ItemIndex = key - '1';
+  m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = key - '1';
   ComboBoxNormalEntrustCodeChange(ticket::Side);
 }
 
@@ -435,8 +432,8 @@ void NormalTicket::ComboBoxNormalEntrustHdExit() {
 }
 
 void NormalTicket::UpDownPriceClick(bool up) {
-  std::string& text = Text(ticket::Price);
-  const double tick = Ctl("UpDownPrice").Tag / 100.0;
+  std::string& text = m_.ticket.EdtNormalEntrustPrice.Text;
+  const double tick = m_.ticket.UpDownPrice.Tag / 100.0;
   if (TrimText(text).empty()) text = PriceText(tick);
   double v = 0;
   if (!ParseNumber(text, v)) {
@@ -454,7 +451,7 @@ void NormalTicket::UpDownPriceClick(bool up) {
 }
 
 void NormalTicket::UpDownAmountClick(bool up) {
-  std::string& text = Text(ticket::Amount);
+  std::string& text = m_.ticket.EdtNormalEntrustAmount.Text;
   if (TrimText(text).empty()) text = "0";
   long long v = 0;
   if (!ParseInt(text, v)) {
@@ -462,7 +459,7 @@ void NormalTicket::UpDownAmountClick(bool up) {
     m_.FocusIfEnabled(ticket::Amount);
     return;
   }
-  const long long step = Ctl("UpDownAmount").Tag;
+  const long long step = m_.ticket.UpDownAmount.Tag;
   if (v >= 0) {
     if (up) {
       text = std::to_string(v + step);
@@ -474,8 +471,8 @@ void NormalTicket::UpDownAmountClick(bool up) {
 }
 
 void NormalTicket::CheckBoxSHowHedgeClick(bool shown) {
-  Ctl(ticket::Hedge).Visible = shown;
-  Ctl("chkEntrustHedgePre").Visible = shown;
+  m_.ticket.chkEntrustHedge.Visible = shown;
+  m_.ticket.chkEntrustHedgePre.Visible = shown;
 }
 
 void NormalTicket::CheckBoxShowDropOpenClick(bool on) {
@@ -489,7 +486,7 @@ void NormalTicket::CheckBoxShowDropTodayDropClick(bool on) {
 }
 
 void NormalTicket::ComposedOpenCloseList() {
-  SessionModel::Control& box = Ctl(ticket::OpenClose);
+  SessionModel::Control& box = m_.ticket.ComboBoxNormalEntrustHd;
   box.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   if (Options.ShowDropOpen) box.Items.push_back(G("5 反向开仓"));
   if (Options.ShowDropTodayDrop) box.Items.push_back(G("6 平仓+平今"));

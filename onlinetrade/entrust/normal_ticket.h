@@ -30,14 +30,13 @@ struct HoldColumns {
   int Code = 0, Bs = 1, TodayOpenEnableAmount = 2, TotalEnableAmount = 4, ExchType = 11;
 };
 
-// Control names of the ticket in the model.
+// The ticket's inputs in the model.
 namespace ticket {
-inline constexpr std::string_view Code = "ComboBoxNormalEntrustCode";
-inline constexpr std::string_view Side = "ComboBoxNormalEntrustBs";
-inline constexpr std::string_view OpenClose = "ComboBoxNormalEntrustHd";
-inline constexpr std::string_view Amount = "EdtNormalEntrustAmount";
-inline constexpr std::string_view Price = "EdtNormalEntrustPrice";
-inline constexpr std::string_view Hedge = "chkEntrustHedge";
+inline constexpr const TicketField& Code = kNormalTicketFields[0];
+inline constexpr const TicketField& Side = kNormalTicketFields[1];
+inline constexpr const TicketField& OpenClose = kNormalTicketFields[2];
+inline constexpr const TicketField& Price = kNormalTicketFields[3];
+inline constexpr const TicketField& Amount = kNormalTicketFields[4];
 inline constexpr std::string_view FormKey = "frmMainNormalEntrust";
 }  // namespace ticket
 
@@ -71,9 +70,9 @@ class NormalTicket {
   void BrnNormalEntrustCancelClick();
 
   // Change of the code, side, open/close or amount field.
-  void ComboBoxNormalEntrustCodeChange(std::string_view control);
+  void ComboBoxNormalEntrustCodeChange(const TicketField& control);
   // Entering any ticket field: the open/close list by exchange, the price marked for re-check.
-  void ComboBoxNormalEntrustCodeEnter(std::string_view control);
+  void ComboBoxNormalEntrustCodeEnter(const TicketField& control);
   // '1' and '2' in the side box.
   void ComboBoxNormalEntrustBsKeyPress(char key);
   // Enter in the code box.
@@ -112,17 +111,16 @@ class NormalTicket {
     std::string code, side, sideWord, price, hedgeFlag, hedgeWord, amount, account, exchange;
   };
 
-  SessionModel::Control& Ctl(std::string_view name) { return m_.Ctl(name); }
   std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
-  void Refuse(std::string_view utf8Box, std::string_view markField);
-  void ErrorStatus(std::string_view focus, std::string utf8);
+  void Refuse(std::string_view utf8Box, const TicketField& markField);
+  void ErrorStatus(const TicketField& focus, std::string utf8);
   void MarkTicket();
   bool Send(TFunctionNumber fn, std::string body);
   // Sends one 5202 and writes its log record; false when the session refused it.
   bool SendOrder(const Waiting& w, const Order& o);
   void LogOrder(const Waiting& w, const Order& o);
   bool CompositeOrders(const Waiting& w, bool reverse);
-  std::string SelectedItem(std::string_view combo);
+  std::string SelectedItem(const TicketField& combo);
   // The question before an order when the option asks for it: the order as it will be sent.
   std::string ConfirmText(std::string_view sideItem, long long amount, std::string_view price);
   void WriteOption(std::string_view key, bool on);

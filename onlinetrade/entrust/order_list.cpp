@@ -131,8 +131,8 @@ std::string ModiPriceDialog::PriceArrow(bool up) {
 
 void ModiPriceDialog::ReadLimits(SessionModel& model) {
   std::int64_t v = 0;
-  if (ParseCount(model.Ctl("frmModiPrice.UpLimited").Text, v)) UpLimited = v;
-  if (ParseCount(model.Ctl("frmModiPrice.DownLimited").Text, v)) DownLimited = v;
+  if (ParseCount(model.ticket.frmModiPrice.UpLimited.Text, v)) UpLimited = v;
+  if (ParseCount(model.ticket.frmModiPrice.DownLimited.Text, v)) DownLimited = v;
 }
 
 // --- The list ------------------------------------------------------------------------------
@@ -151,7 +151,7 @@ void OrderList::QueryTodayEntrust() {
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = "TabsNormalEntrust";
   List().Tag = 0;
-  Send(5301, TodayEntrustBody(c_.op, c_.host.Today(), c_.model.Ctl(kShowCancellable).Checked, "", false));
+  Send(5301, TodayEntrustBody(c_.op, c_.host.Today(), c_.model.ticket.CheckBoxEntrustEnter.Checked, "", false));
 }
 
 void OrderList::Page() {
@@ -168,7 +168,7 @@ void OrderList::Page() {
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = "TabsNormalEntrust";
   List().Tag = 10;
-  Send(5301, TodayEntrustBody(c_.op, c_.host.Today(), c_.model.Ctl(kShowCancellable).Checked, position, true));
+  Send(5301, TodayEntrustBody(c_.op, c_.host.Today(), c_.model.ticket.CheckBoxEntrustEnter.Checked, position, true));
 }
 
 void OrderList::LogCancel(const std::string& row, bool doubleClick) {
@@ -244,15 +244,14 @@ void OrderList::DblClickCancel(std::string row) {
   LogCancel(row, true);
   if (!FillTicketAfterCancel) return;
   SessionModel& m = c_.model;
-  m.Ctl(ticket::Code).Text = f(entrust_row::Code);
-  auto pick = [&](std::string_view combo, const std::string& word) {
-    SessionModel::Control& box = m.Ctl(combo);
+  m.ticket.ComboBoxNormalEntrustCode.Text = f(entrust_row::Code);
+  auto pick = [&](SessionModel::Control& box, const std::string& word) {
     for (std::size_t i = 0; i < box.Items.size(); ++i)
       if (GetField(TrimText(box.Items[i]), 1, ' ') == word) box.ItemIndex = static_cast<int>(i);
   };
-  pick(ticket::Side, f(entrust_row::Bs));
-  pick(ticket::OpenClose, f(entrust_row::Hd));
-  m.Ctl(ticket::Amount).Text = Ungrouped(f(entrust_row::EntrustAmount));
+  pick(m.ticket.ComboBoxNormalEntrustBs, f(entrust_row::Bs));
+  pick(m.ticket.ComboBoxNormalEntrustHd, f(entrust_row::Hd));
+  m.ticket.EdtNormalEntrustAmount.Text = Ungrouped(f(entrust_row::EntrustAmount));
 }
 
 std::string OrderList::dxTreeListEntrustClick() {
@@ -336,8 +335,8 @@ bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& 
   }
   // The 5200 answer fills the dialog's limits while it is open.
   SessionModel& m = c.model;
-  m.Ctl("frmModiPrice.UpLimited").Text = "-10000";
-  m.Ctl("frmModiPrice.DownLimited").Text = "-10000";
+  m.ticket.frmModiPrice.UpLimited.Text = "-10000";
+  m.ticket.frmModiPrice.DownLimited.Text = "-10000";
   m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
   m.RequestPage = "TabsEntrust";
   m.RequestSubPage = "TabsNormalEntrust";

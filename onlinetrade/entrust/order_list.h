@@ -95,8 +95,6 @@ class OrderList {
  public:
   OrderList(AnswerContext& context, OrderListHost& host);
 
-  static constexpr std::string_view kList = "dxTreeListEntrust";
-  static constexpr std::string_view kShowCancellable = "CheckBoxEntrustEnter";
   static constexpr double kKeyQueryInterval = 1.0 / 86400;   // one second, as a fraction of a day
 
   // Settings-page options the main window copies in.
@@ -126,7 +124,7 @@ class OrderList {
   const ReplaceOrder& CurrentReplaceOrder() const { return replace_; }
 
  private:
-  SessionModel::List& List() { return c_.model.Lst(kList); }
+  SessionModel::List& List() { return c_.model.ticket.dxTreeListEntrust; }
   bool AgentPage() { return c_.model.Ctl("TabsCombineEntrust").Visible; }
   bool Send(TFunctionNumber fn, std::string body);
   bool Yes(std::string_view utf8);

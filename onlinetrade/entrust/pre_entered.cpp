@@ -70,9 +70,6 @@ std::string TimeOfDayText(double fraction) {
   return buf;
 }
 
-constexpr const char* kTicketFields[] = {"EdtPreEntrustCode", "ComboBoxPreEntrustBs", "ComboBoxPreEntrustHd",
-                                         "EdtPreEntrustPrice", "EdtPreEntrustAmount"};
-
 }  // namespace
 
 std::vector<std::string> ReadPreEntrustLines(const std::string& path) {
@@ -149,11 +146,12 @@ std::optional<unsigned> PreEntrustCellColor(std::string_view line, std::string_v
 
 PreEnteredOrders::PreEnteredOrders(AnswerContext& context, std::string filePath)
     : c_(context), path_(std::move(filePath)) {
-  SessionModel::Control& bs = Ctl("ComboBoxPreEntrustBs");
+  SessionModel::Control& bs = c_.model.ticket.ComboBoxPreEntrustBs;
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
-  SessionModel::Control& hd = Ctl("ComboBoxPreEntrustHd");
+  SessionModel::Control& hd = c_.model.ticket.ComboBoxPreEntrustHd;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  if (Text("btnSelectAll").empty()) Text("btnSelectAll") = G("全部选中");
+  std::string& selectAll = c_.model.ticket.btnSelectAll.Text;
+  if (selectAll.empty()) selectAll = G("全部选中");
 }
 
 bool PreEnteredOrders::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
@@ -162,20 +160,19 @@ void PreEnteredOrders::Box(std::string_view utf8, BoxType type) {
   c_.host.CenteredMessageBox(utf8, type, kButtonsOk);
 }
 
-void PreEnteredOrders::Refuse(std::string_view control, bool sound) {
+void PreEnteredOrders::Refuse(const TicketField& control, bool sound) {
   if (sound) c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kPreEntrustKey, control);
+  c_.model.MarkChanged(kPreEntrustKey, control.Name);
 }
 
-std::string PreEnteredOrders::Word(std::string_view combo) {
-  const SessionModel::Control& c = Ctl(combo);
+std::string PreEnteredOrders::Word(const SessionModel::Control& c) {
   if (c.ItemIndex < 0 || c.ItemIndex >= static_cast<int>(c.Items.size())) return {};
   return FirstWord(c.Items[c.ItemIndex]);
 }
 
 void PreEnteredOrders::FocusFirstField() {
-  for (const char* f : kTicketFields)
-    if (Ctl(f).TabOrder == 0) {
+  for (const TicketField& f : kPreEntrustFields)
+    if (c_.model.ticket[f].TabOrder == 0) {
       c_.model.FocusIfEnabled(f);
       return;
     }
@@ -184,34 +181,35 @@ void PreEnteredOrders::FocusFirstField() {
 // --- the ticket ----------------------------------------------------------------------------
 
 bool PreEnteredOrders::CheckPreEntrustCode() {
-  const std::string code = TrimText(Text("EdtPreEntrustCode"));
+  const std::string code = TrimText(c_.model.ticket.EdtPreEntrustCode.Text);
   if (code.empty()) {
     c_.host.PlaySoundEvent(6);
     Box("输入非法不能为空！");
-    Refuse("EdtPreEntrustCode", false);
+    Refuse(pre_ticket::Code, false);
     return false;
   }
   c_.model.CheckedCode = code;
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();
-  if (!Send(5200, RequestPrefix(c_.op) + Text("EdtPreEntrustCode") + '|')) {
-    Refuse("EdtPreEntrustCode", true);
+  if (!Send(5200, RequestPrefix(c_.op) + c_.model.ticket.EdtPreEntrustCode.Text + '|')) {
+    Refuse(pre_ticket::Code, true);
     return false;
   }
   return true;
 }
 
 bool PreEnteredOrders::CheckPreEntrustPrice() {
-  const std::string text = TrimText(Text("EdtPreEntrustPrice"));
+  const std::string text = TrimText(c_.model.ticket.EdtPreEntrustPrice.Text);
   double price = 0;
   if (!TryTextToFloat(text, price)) {
     c_.host.PlaySoundEvent(6);
     Box("委托价输入非法!");
-    Refuse("EdtPreEntrustPrice", false);
+    Refuse(pre_ticket::Price, false);
     return false;
   }
-  if (Ctl("EdtPreEntrustPrice").TabOrder < Ctl("EdtPreEntrustCode").TabOrder) return true;
-  const std::string up = TrimText(Text("lblUpLimitedPre")), down = TrimText(Text("lblDownLimitedPre"));
+  if (c_.model.ticket.EdtPreEntrustPrice.TabOrder < c_.model.ticket.EdtPreEntrustCode.TabOrder) return true;
+  const TicketModel& t = c_.model.ticket;
+  const std::string up = TrimText(t.lblUpLimitedPre.Text), down = TrimText(t.lblDownLimitedPre.Text);
   if (price != 0 && !up.empty() && up != "0") {
     std::string complaint;
     if (price < TextToFloat(down, 0)) complaint = "委托价小于跌停价:" + U(down);
@@ -219,29 +217,29 @@ bool PreEnteredOrders::CheckPreEntrustPrice() {
     if (!complaint.empty()) {
       c_.host.PlaySoundEvent(6);
       Box(complaint);
-      Refuse("EdtPreEntrustPrice", false);
+      Refuse(pre_ticket::Price, false);
       return false;
     }
   }
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();
-  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(Text("EdtPreEntrustCode")),
-                                                       Word("ComboBoxPreEntrustHd"), Word("ComboBoxPreEntrustBs"),
-                                                       text, Ctl("chkEntrustHedgePre").Checked ? "0" : "1"});
+  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(t.EdtPreEntrustCode.Text),
+                                                       Word(t.ComboBoxPreEntrustHd), Word(t.ComboBoxPreEntrustBs),
+                                                       text, t.chkEntrustHedgePre.Checked ? "0" : "1"});
   if (!Send(5201, std::move(body))) {
-    Refuse("EdtPreEntrustPrice", true);
+    Refuse(pre_ticket::Price, true);
     return false;
   }
   return true;
 }
 
 void PreEnteredOrders::BtnPreEntrustClick() {
-  const std::string openClose = Word("ComboBoxPreEntrustHd");
+  const std::string openClose = Word(c_.model.ticket.ComboBoxPreEntrustHd);
   if (c_.op.BillConfirmFlag == "1" && openClose == "1") {
     Box("您的最后一次帐单没有确认，只能平仓，不能开仓！");
     return;
   }
-  const std::string amount = TrimText(Text("EdtPreEntrustAmount"));
+  const std::string amount = TrimText(c_.model.ticket.EdtPreEntrustAmount.Text);
   const char* complaint = nullptr;
   long long hands = IntOr(amount, -1);
   if (amount.empty()) complaint = "请输入委托手数！";
@@ -249,27 +247,29 @@ void PreEnteredOrders::BtnPreEntrustClick() {
   else if (hands == 0) complaint = "委托手数必须大于0！";
   if (complaint) {
     Box(complaint);
-    c_.model.FocusIfEnabled("EdtPreEntrustAmount");
+    c_.model.FocusIfEnabled(pre_ticket::Amount);
     return;
   }
   std::vector<std::string> lines = ReadPreEntrustLines(path_);
-  lines.push_back(Join({G("☆"), std::to_string(lines.size() + 1), Text("EdtPreEntrustCode"), Word("ComboBoxPreEntrustBs"),
-                        openClose, Text("EdtPreEntrustPrice"), FormatGroupedInt(static_cast<double>(hands)), "1",
-                        Ctl("chkEntrustHedgePre").Checked ? "0" : "1", TimeOfDayText(c_.host.TimeOfDay()),
-                        c_.op.CurrentExchType, Text("lblAccountPre"), "0"}));
+  TicketModel& t = c_.model.ticket;
+  lines.push_back(Join({G("☆"), std::to_string(lines.size() + 1), t.EdtPreEntrustCode.Text, Word(t.ComboBoxPreEntrustBs),
+                        openClose, t.EdtPreEntrustPrice.Text, FormatGroupedInt(static_cast<double>(hands)), "1",
+                        t.chkEntrustHedgePre.Checked ? "0" : "1", TimeOfDayText(c_.host.TimeOfDay()),
+                        c_.op.CurrentExchType, t.lblAccountPre.Text, "0"}));
   if (!WritePreEntrustLines(path_, lines)) {
     c_.host.Log("pre-entered orders: the file could not be written");
     return;
   }
   LoadPreEntrustList();
-  for (const char* f : {"lblMaxAmountPre", "StatMaxAmountPre", "EdtPreEntrustCode", "EdtPreEntrustAmount",
-                        "EdtPreEntrustPrice"})
-    Text(f).clear();
+  for (ControlState* f : {&t.lblMaxAmountPre, &t.StatMaxAmountPre, &t.EdtPreEntrustCode, &t.EdtPreEntrustAmount,
+                          &t.EdtPreEntrustPrice})
+    f->Text.clear();
   FocusFirstField();
 }
 
 void PreEnteredOrders::BrnPreEntrustCancelClick() {
-  for (const char* f : {"EdtPreEntrustCode", "EdtPreEntrustAmount", "EdtPreEntrustPrice"}) Text(f).clear();
+  TicketModel& t = c_.model.ticket;
+  for (ControlState* f : {&t.EdtPreEntrustCode, &t.EdtPreEntrustAmount, &t.EdtPreEntrustPrice}) f->Text.clear();
   FocusFirstField();
 }
 
@@ -280,7 +280,8 @@ void PreEnteredOrders::LoadPreEntrustList() {
   int remembered = list.Selected < 0 ? 0 : list.Selected;
   int top = list.TopRow;
   list.Rows.clear();
-  const bool showSent = Ctl("CheckBoxAlreadySend").Checked, showRevoked = Ctl("CheckBoxRevoke").Checked;
+  const TicketModel& t = c_.model.ticket;
+  const bool showSent = t.CheckBoxAlreadySend.Checked, showRevoked = t.CheckBoxRevoke.Checked;
   for (const std::string& line : ReadPreEntrustLines(path_)) {
     const std::string status = GetField(line, pre_field::Status);
     if (status == "2" && !showSent) continue;
@@ -305,8 +306,7 @@ bool PreEnteredOrders::SetPreEntrustStatus(char status, int lineIndex) {
 bool PreEnteredOrders::Sendable(const std::string& row) const {
   const std::string status = TrimText(GetField(row, pre_field::Status));
   if (status == G("未发送")) return true;
-  auto it = c_.model.Controls.find("ChkAllowReSend");
-  return status == G("已发送") && it != c_.model.Controls.end() && it->second.Checked;
+  return status == G("已发送") && c_.model.ticket.ChkAllowReSend.Checked;
 }
 
 std::string PreEnteredOrders::AnswerSequence() const {
@@ -361,8 +361,8 @@ bool PreEnteredOrders::SendRun(const std::vector<int>& rows, std::string_view re
     }
     if (!SendRow(row)) return false;
     ++c_.model.PreEntrustSendTotal;
-    Ctl("tmrRecvMessage").Enabled = true;
-    Ctl("tmrRecvMessage").Tag = 0;
+    c_.model.ticket.tmrRecvMessage.Enabled = true;
+    c_.model.ticket.tmrRecvMessage.Tag = 0;
     SetPreEntrustStatus('3', static_cast<int>(IntOr(GetField(row, pre_field::No), 0)) - 1);
   }
   return true;
@@ -443,8 +443,9 @@ void PreEnteredOrders::dxTreeListPreEntrustClick(bool inChooseColumn) {
 }
 
 void PreEnteredOrders::btnSelectAllClick() {
-  const bool choose = Text("btnSelectAll") == G("全部选中");
-  Text("btnSelectAll") = G(choose ? "全部清除" : "全部选中");
+  std::string& selectAll = c_.model.ticket.btnSelectAll.Text;
+  const bool choose = selectAll == G("全部选中");
+  selectAll = G(choose ? "全部清除" : "全部选中");
   const std::string value = choose ? "1" : "0";
   if (SaveSelectAll) SaveSelectAll(value);
   std::vector<std::string> lines = ReadPreEntrustLines(path_);
@@ -491,7 +492,7 @@ PreEntrustModifyDialog::PreEntrustModifyDialog(AnswerContext& context, std::stri
   Price = f(pre_field::Price);
   Amount = f(pre_field::Amount);
   Hedge = f(pre_field::Hedge) != G("投机");
-  for (const char* n : {"PriceStep", "UpLimited", "DownLimited"}) Text(n).clear();
+  for (ControlState* c : {&Model().PriceStep, &Model().UpLimited, &Model().DownLimited}) c->Text.clear();
   c_.model.OpenDialogs.push_back("frmModiPreEntrust");
 }
 
@@ -518,13 +519,13 @@ void PreEntrustModifyDialog::PriceExit() {
 }
 
 void PreEntrustModifyDialog::PriceButton(bool up) {
-  if (Text("PriceStep").empty()) PriceExit();
+  if (Model().PriceStep.Text.empty()) PriceExit();
   double price = 0;
   if (!TryTextToFloat(TrimText(Price), price)) {
     c_.host.PlaySoundEvent(6);
     return Box("委托价输入非法！", BoxType::Warning);
   }
-  double tick = TextToFloat(Text("PriceStep"), 0);
+  double tick = TextToFloat(Model().PriceStep.Text, 0);
   Price = ShortFloatText(up ? price + tick : price - tick);
 }
 
@@ -551,7 +552,7 @@ bool PreEntrustModifyDialog::Confirm() {
   if (amount.empty() || amount.size() > 12 || IntOr(amount, -1) < 0)
     return Box("手数输入非法！", BoxType::Information, "edtAmount"), false;
   if (IntOr(amount, -1) == 0) return Box("手数不能为零！", BoxType::Information, "edtAmount"), false;
-  std::string& tick = Text("PriceStep");
+  std::string& tick = Model().PriceStep.Text;
   if (tick.empty()) tick = "0.0001";
   double p = 0;
   if (!price.empty() && price != "0") {
@@ -564,7 +565,7 @@ bool PreEntrustModifyDialog::Confirm() {
     if (t4 <= 0 || p4 % t4 != 0)
       return Box("委托价格应为该合约最小价差:" + U(tick) + "的整倍数！", BoxType::Warning, "edtPrice"), false;
   }
-  const std::string up = TrimText(Text("UpLimited")), down = TrimText(Text("DownLimited"));
+  const std::string up = TrimText(Model().UpLimited.Text), down = TrimText(Model().DownLimited.Text);
   // Without a price there is nothing to hold against the limits.
   if (!up.empty() && !down.empty() && !price.empty()) {
     if (p > TextToFloat(up, 0)) return Box("价格超过涨停价:" + U(up), BoxType::Warning, "edtPrice"), false;

@@ -38,8 +38,7 @@ std::string PreEntrustLineOf(std::string_view row);
 std::string PreEntrustOrderBody(const TROperator& op, std::string_view row, std::string* why = nullptr);
 
 // The modify dialog "修改预埋单参数" over one displayed row. Its tick and limits come from the
-// contract check answer, which fills "frmModiPreEntrust.PriceStep", ".UpLimited" and
-// ".DownLimited" while the dialog is open.
+// contract check answer, which fills the model's frmModiPreEntrust while the dialog is open.
 // The text colour (0x00BBGGRR) of a cell of the list, from its row's status and its own text;
 // none keeps the list's colour. A focused cell keeps the list's own colours.
 std::optional<unsigned> PreEntrustCellColor(std::string_view line, std::string_view cell, bool focused);
@@ -68,7 +67,7 @@ class PreEntrustModifyDialog {
   std::string ModifiedRow(double timeOfDay) const;
 
  private:
-  std::string& Text(std::string_view name) { return c_.model.Ctl(std::string("frmModiPreEntrust.") + std::string(name)).Text; }
+  ModiPreEntrustDialogModel& Model() const { return c_.model.ticket.frmModiPreEntrust; }
   void Box(std::string_view utf8, BoxType type, std::string_view focus = {});
 
   AnswerContext& c_;
@@ -89,7 +88,7 @@ class PreEnteredOrders {
   void BtnPreEntrustClick();
   void BrnPreEntrustCancelClick();
   // Entering "确认" paints its caption blue.
-  void BtnPreEntrustEnter() { Ctl("BtnPreEntrust").Color = TextColor::Blue; }
+  void BtnPreEntrustEnter() { c_.model.ticket.BtnPreEntrust.Color = TextColor::Blue; }
 
   // The list.
   void LoadPreEntrustList();
@@ -114,13 +113,11 @@ class PreEnteredOrders {
   void OrderAnswered(TFunctionNumber fn);
 
  private:
-  SessionModel::Control& Ctl(std::string_view name) { return c_.model.Ctl(name); }
-  std::string& Text(std::string_view name) { return c_.model.Ctl(name).Text; }
-  SessionModel::List& Rows() { return c_.model.Lst("dxTreeListPreEntrust"); }
+  SessionModel::List& Rows() { return c_.model.ticket.dxTreeListPreEntrust; }
   bool Send(TFunctionNumber fn, std::string body);
   void Box(std::string_view utf8, BoxType type = BoxType::Warning);
-  void Refuse(std::string_view control, bool sound);
-  std::string Word(std::string_view combo);
+  void Refuse(const TicketField& control, bool sound);
+  std::string Word(const SessionModel::Control& combo);
   void FocusFirstField();
   bool Sendable(const std::string& row) const;
   bool SendRow(const std::string& row);

@@ -123,7 +123,7 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
   std::string number = TrimText(entrustNo);
   std::string given = TrimText(handsText);
   if (page == kNormalPage) {
-    auto& rows = c_.model.Lst(OrderList::kList).Rows;
+    auto& rows = c_.model.ticket.dxTreeListEntrust.Rows;
     std::size_t at = 0;
     while (at < rows.size() && TrimText(GetField(rows[at], entrust_row::EntrustNo)) != number) ++at;
     if (at == rows.size()) {
@@ -199,28 +199,26 @@ void ReturnsApply::OrderListAnswered(const StringList& answerRows) {
 void ReturnsApply::ApplyPrefill(const Prefill& p, std::int64_t confirmedHands) {
   SessionModel& m = c_.model;
   bool sell = p.sideWord != G("卖出");   // a buy was filled: close it with a sell
-  m.Ctl(ticket::Code).Text = p.code;
+  m.ticket.ComboBoxNormalEntrustCode.Text = p.code;
   if (p.shanghai && ticket_) {
     // Close-today exists on Shanghai contracts only: the list must offer it.
     c_.op.CurrentExchType = "3";
     ticket_->RebuildOpenCloseList();
   }
-  auto pick = [&](std::string_view combo, std::string_view firstWord, int fallback) {
-    SessionModel::Control& box = m.Ctl(combo);
+  auto pick = [&](SessionModel::Control& box, std::string_view firstWord, int fallback) {
     if (box.Items.empty() || fallback < static_cast<int>(box.Items.size())) box.ItemIndex = fallback;
     for (std::size_t i = 0; i < box.Items.size(); ++i)
       if (FirstWord(box.Items[i]) == firstWord) box.ItemIndex = static_cast<int>(i);
   };
-  pick(ticket::Side, sell ? "2" : "1", sell ? 1 : 0);
-  pick(ticket::OpenClose, p.shanghai ? "4" : "2", p.shanghai ? 2 : 1);
+  pick(m.ticket.ComboBoxNormalEntrustBs, sell ? "2" : "1", sell ? 1 : 0);
+  pick(m.ticket.ComboBoxNormalEntrustHd, p.shanghai ? "4" : "2", p.shanghai ? 2 : 1);
   std::int64_t hands = 0;
   if (!WholeHands(p.amount, hands)) hands = confirmedHands;
-  m.Ctl(ticket::Amount).Text = std::to_string(std::min(hands, confirmedHands));
-  m.Ctl(ticket::Price).Text = p.price;
+  m.ticket.EdtNormalEntrustAmount.Text = std::to_string(std::min(hands, confirmedHands));
+  m.ticket.EdtNormalEntrustPrice.Text = p.price;
   TextColor colour = sell ? TextColor::Green : TextColor::Red;
-  for (std::string_view name : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price})
-    m.Ctl(name).Color = colour;
-  m.Ctl(ticket::Price).TextSelected = true;
+  for (const TicketField& f : kNormalTicketFields) m.ticket[f].Color = colour;
+  m.ticket.EdtNormalEntrustPrice.TextSelected = true;
   m.FocusIfEnabled(ticket::Price);
 }
 

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "onlinetrade/widgets/input_fields.h"
 #include "platform/text.h"
 #include "platform/date_picker.h"
@@ -52,10 +54,10 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     : QWidget(parent), ticket_(ticket), c_(context), registry_(registry) {
   setObjectName("TabsNormalEntrust");
   auto* grid = new QGridLayout(this);
-  // The field labels are kept by their control's name so that the window can place them.
-  auto row = [&](const char* caption, QWidget* w, int r, std::string_view control) {
+  // The field labels are kept by their field so that the window can place them.
+  auto row = [&](const char* caption, QWidget* w, QWidget* input, int r, const TicketField& field) {
     auto* label = new QLabel(QString::fromUtf8(caption), this);
-    fieldLabels_[std::string(control)] = label;
+    fieldRows_.push_back({field, input, label});
     grid->addWidget(label, r, 0);
     grid->addWidget(w, r, 1);
   };
@@ -99,14 +101,14 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     }
     return box;
   };
-  row("合约", ComboBoxNormalEntrustCode, 0, ticket::Code);
-  row("买卖", ComboBoxNormalEntrustBs, 1, ticket::Side);
-  row("开平", ComboBoxNormalEntrustHd, 2, ticket::OpenClose);
-  row("手数", stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }), 3,
-      ticket::Amount);
-  row("价格", stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }), 4,
-      ticket::Price);
-  fieldLabels_[std::string(ticket::Price)]->setObjectName("StaticTextPrice");   // shows the price mode
+  row("合约", ComboBoxNormalEntrustCode, ComboBoxNormalEntrustCode, 0, ticket::Code);
+  row("买卖", ComboBoxNormalEntrustBs, ComboBoxNormalEntrustBs, 1, ticket::Side);
+  row("开平", ComboBoxNormalEntrustHd, ComboBoxNormalEntrustHd, 2, ticket::OpenClose);
+  row("手数", stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }),
+      EdtNormalEntrustAmount, 3, ticket::Amount);
+  row("价格", stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }),
+      EdtNormalEntrustPrice, 4, ticket::Price);
+  FieldLabel(ticket::Price)->setObjectName("StaticTextPrice");   // shows the price mode
   grid->addWidget(chkEntrustHedge, 5, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(BtnNormalEntrust);
@@ -121,22 +123,26 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   hintGrid->setVerticalSpacing(1);   // every row fits beside the upright ticket's fixed height
   struct Figure {
     const char *name, *caption;
+    ControlState& state;
     int row, column;
   };
+  SessionModel& m = c_.model;
+  TicketModel& t = m.ticket;
   // Each best price shares its row with its amount.
-  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", 0, 0},
-                                                       {"lblDownLimited", "跌停价", 1, 0},
-                                                       {"lblUpLimited", "涨停价", 2, 0},
-                                                       {"lblEnableBala", "可用金", 3, 0},
-                                                       {"lblMaxAmount", "实际可下单量", 4, 0},
-                                                       {"lblenableMaxAmount", "最大可下单量", 5, 0},
-                                                       {"lblNormalBuyPrice", "买价", 6, 0},
-                                                       {"lblNormalBuyAmounmt", "买量", 6, 2},
-                                                       {"lblNormalSalePrice", "卖价", 7, 0},
-                                                       {"lblNormalSaleAmount", "卖量", 7, 2},
-                                                       {"lblLastPrice", "最新价", 8, 0}}) {
+  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.Ctl("lblAccount"), 0, 0},
+                                                       {"lblDownLimited", "跌停价", t.lblDownLimited, 1, 0},
+                                                       {"lblUpLimited", "涨停价", t.lblUpLimited, 2, 0},
+                                                       {"lblEnableBala", "可用金", m.Ctl("lblEnableBala"), 3, 0},
+                                                       {"lblMaxAmount", "实际可下单量", m.Ctl("lblMaxAmount"), 4, 0},
+                                                       {"lblenableMaxAmount", "最大可下单量", t.lblenableMaxAmount, 5, 0},
+                                                       {"lblNormalBuyPrice", "买价", t.lblNormalBuyPrice, 6, 0},
+                                                       {"lblNormalBuyAmounmt", "买量", t.lblNormalBuyAmounmt, 6, 2},
+                                                       {"lblNormalSalePrice", "卖价", t.lblNormalSalePrice, 7, 0},
+                                                       {"lblNormalSaleAmount", "卖量", t.lblNormalSaleAmount, 7, 2},
+                                                       {"lblLastPrice", "最新价", t.lblLastPrice, 8, 0}}) {
     hintGrid->addWidget(new QLabel(QString::fromUtf8(f.caption), hint), f.row, f.column);
-    hintGrid->addWidget(AddLabel(f.name, f.caption), f.row, f.column + 1, 1, f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
+    hintGrid->addWidget(AddLabel(f.name, f.state), f.row, f.column + 1, 1,
+                        f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
   }
   hintGrid->setRowStretch(9, 1);   // the rows stay together at the top
   // The horizontal style's hint panel: one row of the same figures above the order tabs.
@@ -144,11 +150,14 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   across->setObjectName("pnlHintV");
   auto* figures = new QHBoxLayout(across);
   figures->setContentsMargins(0, 0, 0, 0);
-  for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"StatAccount", "交易码"}, {"StatEnableBala", "可用金"}, {"StatLastPrice", "最新价"},
-           {"StatUpDownLimited", "停板价"}, {"StatMaxAmount", "最大量"}}) {
+  for (auto [name, caption, state] : std::initializer_list<std::tuple<const char*, const char*, ControlState*>>{
+           {"StatAccount", "交易码", &t.StatAccount},
+           {"StatEnableBala", "可用金", &t.StatEnableBala},
+           {"StatLastPrice", "最新价", &t.StatLastPrice},
+           {"StatUpDownLimited", "停板价", &t.StatUpDownLimited},
+           {"StatMaxAmount", "最大量", &t.StatMaxAmount}}) {
     figures->addWidget(new QLabel(QString::fromUtf8(caption), across));
-    QLabel* value = AddLabel(name, caption);
+    QLabel* value = AddLabel(name, *state);
     value->setMinimumWidth(60);
     figures->addWidget(value);
     figures->addSpacing(8);
@@ -162,18 +171,19 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   connect(EdtNormalEntrustAmount, &QLineEdit::textEdited, this, [this](const QString& t) { Edited(ticket::Amount, t); });
   connect(EdtNormalEntrustPrice, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (refreshing_) return;
-    c_.model.Ctl(ticket::Price).Text = G(t);
+    c_.model.ticket.EdtNormalEntrustPrice.Text = G(t);
     c_.state.NormalPriceTyped = true;
   });
-  for (auto [box, name] : {std::pair{ComboBoxNormalEntrustBs, ticket::Side}, {ComboBoxNormalEntrustHd, ticket::OpenClose}})
-    connect(box, &QComboBox::currentIndexChanged, this, [this, name = name](int i) {
+  for (auto [box, field] :
+       {std::pair{ComboBoxNormalEntrustBs, ticket::Side}, {ComboBoxNormalEntrustHd, ticket::OpenClose}})
+    connect(box, &QComboBox::currentIndexChanged, this, [this, field = field](int i) {
       if (refreshing_) return;
-      c_.model.Ctl(name).ItemIndex = i;
-      ticket_.ComboBoxNormalEntrustCodeChange(name);
+      c_.model.ticket[field].ItemIndex = i;
+      ticket_.ComboBoxNormalEntrustCodeChange(field);
       Refresh();
     });
   connect(chkEntrustHedge, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) c_.model.Ctl(ticket::Hedge).Checked = on;
+    if (!refreshing_) c_.model.ticket.chkEntrustHedge.Checked = on;
   });
   connect(BtnNormalEntrust, &QPushButton::clicked, this, [this] {
     ticket_.BtnNormalEntrustClick(true);
@@ -211,22 +221,23 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   Refresh();
 }
 
-QLabel* NormalTicketView::FieldLabel(std::string_view control) const {
-  auto it = fieldLabels_.find(std::string(control));
-  return it == fieldLabels_.end() ? nullptr : it->second;
+QLabel* NormalTicketView::FieldLabel(const TicketField& field) const {
+  for (const FieldRow& r : fieldRows_)
+    if (r.field == field) return r.label;
+  return nullptr;
 }
 
-QLabel* NormalTicketView::AddLabel(const char* name, const char*) {
+QLabel* NormalTicketView::AddLabel(const char* name, ControlState& state) {
   auto* l = new QLabel(this);
   l->setObjectName(name);
-  labels_[name] = l;
+  labels_.emplace_back(l, &state);
   return l;
 }
 
-void NormalTicketView::Edited(std::string_view name, const QString& text) {
+void NormalTicketView::Edited(const TicketField& field, const QString& text) {
   if (refreshing_) return;
-  c_.model.Ctl(name).Text = G(text);
-  ticket_.ComboBoxNormalEntrustCodeChange(name);
+  c_.model.ticket[field].Text = G(text);
+  ticket_.ComboBoxNormalEntrustCodeChange(field);
   Refresh();
 }
 
@@ -234,15 +245,15 @@ void NormalTicketView::Refresh() {
   if (refreshing_) return;
   refreshing_ = true;
   SessionModel& m = c_.model;
-  auto text = [&](QWidget* w, std::string_view name) {
-    const SessionModel::Control& c = m.Ctl(name);
+  auto text = [&](QWidget* w, const TicketField& field) {
+    const SessionModel::Control& c = m.ticket[field];
     w->setEnabled(c.Enabled);
     w->setVisible(c.Visible);
     QPalette p = w->palette();
     p.setColor(QPalette::Text, ColorOf(c.Color));
     w->setPalette(p);
     // The caption beside a field wears the field's colour (the side's colour after a side change).
-    if (QLabel* label = FieldLabel(name)) {
+    if (QLabel* label = FieldLabel(field)) {
       QPalette lp = label->palette();
       lp.setColor(QPalette::WindowText, ColorOf(c.Color));
       label->setPalette(lp);
@@ -254,7 +265,7 @@ void NormalTicketView::Refresh() {
     c.TextSelected = false;
     if (edit) edit->selectAll();
   };
-  SessionModel::Control& code = m.Ctl(ticket::Code);
+  SessionModel::Control& code = m.ticket.ComboBoxNormalEntrustCode;
   if (ComboBoxNormalEntrustCode->currentText() != Q(code.Text)) {
     if (code.Text.empty()) {
       // A ticket emptied by the program is no typed code to judge at once (that would only
@@ -268,26 +279,27 @@ void NormalTicketView::Refresh() {
   }
   selectOnce(ComboBoxNormalEntrustCode->lineEdit(), code);
   text(ComboBoxNormalEntrustCode, ticket::Code);
-  SetCombo(ComboBoxNormalEntrustBs, m.Ctl(ticket::Side));
+  SetCombo(ComboBoxNormalEntrustBs, m.ticket.ComboBoxNormalEntrustBs);
   text(ComboBoxNormalEntrustBs, ticket::Side);
-  SetCombo(ComboBoxNormalEntrustHd, m.Ctl(ticket::OpenClose));
+  SetCombo(ComboBoxNormalEntrustHd, m.ticket.ComboBoxNormalEntrustHd);
   text(ComboBoxNormalEntrustHd, ticket::OpenClose);
-  for (auto [edit, name] : {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
-    SessionModel::Control& c = m.Ctl(name);
+  for (auto [edit, field] :
+       {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
+    SessionModel::Control& c = m.ticket[field];
     if (edit->text() != Q(c.Text)) edit->setText(Q(c.Text));
     selectOnce(edit, c);
-    text(edit, name);
+    text(edit, field);
   }
-  const SessionModel::Control& price = m.Ctl(ticket::Price);
+  const SessionModel::Control& price = m.ticket.EdtNormalEntrustPrice;
   EdtNormalEntrustPrice->setToolTip(price.ShowHint ? Q(price.Hint) : QString());
-  if (const std::string& mode = m.Ctl("StaticTextPrice").Text; !mode.empty())
-    fieldLabels_[std::string(ticket::Price)]->setText(Q(mode));
-  const SessionModel::Control& hedge = m.Ctl(ticket::Hedge);
+  if (const std::string& mode = m.ticket.StaticTextPrice.Text; !mode.empty())
+    FieldLabel(ticket::Price)->setText(Q(mode));
+  const SessionModel::Control& hedge = m.ticket.chkEntrustHedge;
   chkEntrustHedge->setChecked(hedge.Checked);
   chkEntrustHedge->setEnabled(hedge.Enabled);
   chkEntrustHedge->setVisible(hedge.Visible);
   BtnNormalEntrust->setEnabled(c_.state.BtnNormalEntrustEnabled);
-  for (auto& [name, label] : labels_) label->setText(Q(m.Ctl(name).Text));
+  for (auto [label, state] : labels_) label->setText(Q(state->Text));
   if (registry_) {
     auto& marks = m.ChangedMarks;
     for (auto it = marks.begin(); it != marks.end();) {
@@ -313,13 +325,17 @@ void NormalTicketView::Refresh() {
 bool NormalTicketView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == EdtNormalEntrustPrice && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     c_.state.NormalPriceInField = event->type() == QEvent::FocusIn;
-  if (event->type() == QEvent::FocusIn && !refreshing_) Entered(watched->objectName().toStdString());
+  if (event->type() == QEvent::FocusIn && !refreshing_) Entered(watched);
   if (event->type() == QEvent::FocusOut && watched == ComboBoxNormalEntrustHd) ticket_.ComboBoxNormalEntrustHdExit();
   return QWidget::eventFilter(watched, event);
 }
 
-void NormalTicketView::Entered(std::string_view name) {
-  ticket_.ComboBoxNormalEntrustCodeEnter(name);
+void NormalTicketView::Entered(QObject* watched) {
+  for (const FieldRow& r : fieldRows_)
+    if (r.widget == watched) {
+      ticket_.ComboBoxNormalEntrustCodeEnter(r.field);
+      break;
+    }
   Refresh();
 }
 
@@ -348,7 +364,7 @@ void OrderLogPage::BitBtnQueryOrderLogClick() {
   int day = d.year() * 10000 + d.month() * 100 + d.day();
   deltrex::BitBtnQueryOrderLogClick(c_.model, c_.host, c_.state.ProgramDir, c_.op.ClientNo, day);
   mmoOrder->clear();
-  for (const std::string& line : c_.model.Ctl("mmoOrder").Items) mmoOrder->appendPlainText(Q(line));
+  for (const std::string& line : c_.model.ticket.mmoOrder.Items) mmoOrder->appendPlainText(Q(line));
 }
 
 }  // namespace deltrex

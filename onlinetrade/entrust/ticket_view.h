@@ -6,8 +6,9 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
+#include <utility>
 #include <string>
+#include <vector>
 
 #include "onlinetrade/entrust/normal_ticket.h"
 #include "onlinetrade/entrust/order_log_viewer.h"
@@ -32,8 +33,8 @@ class NormalTicketView : public QWidget {
 
   // Copies the model's controls to the widgets and hands pending re-check marks to the registry.
   void Refresh();
-  // The label of a field's control ("ComboBoxNormalEntrustCode", ...); null for others.
-  QLabel* FieldLabel(std::string_view control) const;
+  // The label of a ticket field; null for others.
+  QLabel* FieldLabel(const TicketField& field) const;
 
   QComboBox *ComboBoxNormalEntrustCode = nullptr, *ComboBoxNormalEntrustBs = nullptr,
             *ComboBoxNormalEntrustHd = nullptr;
@@ -46,15 +47,21 @@ class NormalTicketView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name, const char* caption);
-  void Edited(std::string_view name, const QString& text);
-  void Entered(std::string_view name);
+  QLabel* AddLabel(const char* name, ControlState& state);
+  void Edited(const TicketField& field, const QString& text);
+  void Entered(QObject* watched);
 
   NormalTicket& ticket_;
   AnswerContext& c_;
   InputFieldRegistry* registry_;
-  std::map<std::string, QLabel*> labels_;
-  std::map<std::string, QLabel*> fieldLabels_;
+  std::vector<std::pair<QLabel*, const ControlState*>> labels_;
+  // Each field's widget and the caption beside it.
+  struct FieldRow {
+    TicketField field;
+    QWidget* widget;
+    QLabel* label;
+  };
+  std::vector<FieldRow> fieldRows_;
   bool refreshing_ = false;
 };
 

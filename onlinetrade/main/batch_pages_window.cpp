@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/modal_form.h"
@@ -46,7 +48,8 @@ class TabClickGuard : public QObject {
 
 }  // namespace
 
-// The widgets of one ticket: fields by control name, copied both ways.
+// The widgets of one ticket, each bound to its control in the model, copied both ways; the
+// fields are also kept by name for the checks' marks and the focus.
 class TfrmMain::BatchPagesView : public QObject {
  public:
   BatchPagesView(TfrmMain& w, std::string key) : QObject(&w), w_(w), m_(w.model_), key_(std::move(key)) {}
@@ -62,57 +65,61 @@ class TfrmMain::BatchPagesView : public QObject {
     column->insertWidget(0, box);
     return new QGridLayout(box);
   }
-  QWidget* Edit(QGridLayout* g, const char* name, const char* caption, int row, int col = 0) {
+  QWidget* Edit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col = 0) {
     auto* e = new QLineEdit;
     e->setObjectName(name);
-    Place(g, e, caption, row, col);
-    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, name](const QString& text) {
-      m_.Ctl(name).Text = Gbk(text);
+    Place(g, e, state, caption, row, col);
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, name, s = &state](const QString& text) {
+      s->Text = Gbk(text);
       w_.inputFields_.InputFieldChanged(key_, e);
-      if (std::string_view(name).find("Code") != std::string_view::npos) w_.ExpandQuickCode(e, name);
+      if (std::string_view(name).find("Code") == std::string_view::npos) return;
+      // The expanded code is the ticket's, or the next copy from the model would put the digit back.
+      w_.ExpandQuickCode(e, name);
+      s->Text = Gbk(e->text());
     });
     return e;
   }
-  QWidget* Combo(QGridLayout* g, const char* name, const char* caption, int row, int col = 0) {
+  QWidget* Combo(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col = 0) {
     auto* c = new QComboBox;
     c->setObjectName(name);
-    for (const std::string& i : m_.Ctl(name).Items) c->addItem(Q(i));
-    c->setCurrentIndex(m_.Ctl(name).ItemIndex);
-    Place(g, c, caption, row, col);
-    QObject::connect(c, &QComboBox::currentIndexChanged, this, [this, c, name](int i) {
+    for (const std::string& i : state.Items) c->addItem(Q(i));
+    c->setCurrentIndex(state.ItemIndex);
+    Place(g, c, state, caption, row, col);
+    QObject::connect(c, &QComboBox::currentIndexChanged, this, [this, c, s = &state](int i) {
       if (syncing_) return;
-      m_.Ctl(name).ItemIndex = i;
+      s->ItemIndex = i;
       w_.inputFields_.InputFieldChanged(key_, c);
     });
     return c;
   }
-  QCheckBox* Check(QGridLayout* g, const char* name, const char* caption, int row, int col,
+  QCheckBox* Check(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col,
                    std::function<void()> clicked = {}) {
     auto* b = new QCheckBox(QString::fromUtf8(caption));
     b->setObjectName(name);
-    b->setChecked(m_.Ctl(name).Checked);
+    b->setChecked(state.Checked);
     g->addWidget(b, row, col);
-    QObject::connect(b, &QCheckBox::toggled, this, [this, name, clicked](bool on) {
+    QObject::connect(b, &QCheckBox::toggled, this, [this, s = &state, clicked](bool on) {
       if (syncing_) return;
-      m_.Ctl(name).Checked = on;
+      s->Checked = on;
       if (clicked) Run(clicked);
     });
-    checks_.emplace_back(name, b);
+    checks_.emplace_back(&state, b);
     return b;
   }
-  void Label(QGridLayout* g, const char* name, const char* caption, int row, int col) {
+  void Label(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col) {
     auto* l = new QLabel;
     l->setObjectName(name);
     g->addWidget(new QLabel(QString::fromUtf8(caption)), row, col);
     g->addWidget(l, row, col + 1);
-    labels_.emplace_back(name, l);
+    labels_.emplace_back(&state, l);
   }
-  QPushButton* Button(QHBoxLayout* into, const char* name, const char* caption, std::function<void()> run) {
+  QPushButton* Button(QHBoxLayout* into, const char* name, ControlState& state, const char* caption,
+                      std::function<void()> run) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
     b->setObjectName(name);
     into->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, this, [this, run] { Run(run); });
-    buttons_.emplace_back(name, b);
+    buttons_.emplace_back(&state, b);
     return b;
   }
   // Runs `step` each time the button takes the focus.
@@ -140,22 +147,22 @@ class TfrmMain::BatchPagesView : public QObject {
 
   void Sync() {
     syncing_ = true;
-    for (auto& [name, f] : fields_) {
-      const SessionModel::Control& c = m_.Ctl(name);
+    for (auto [state, f] : bound_) {
+      const SessionModel::Control& c = *state;
       f->setEnabled(c.Enabled);
       if (auto* e = qobject_cast<QLineEdit*>(f); e && Gbk(e->text()) != c.Text) e->setText(Q(c.Text));
       if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->currentIndex() != c.ItemIndex) cb->setCurrentIndex(c.ItemIndex);
     }
-    for (auto& [name, l] : labels_) l->setText(Q(m_.Ctl(name).Text));
-    for (auto& [name, b] : buttons_) {
-      const SessionModel::Control& c = m_.Ctl(name);
+    for (auto [state, l] : labels_) l->setText(Q(state->Text));
+    for (auto [state, b] : buttons_) {
+      const SessionModel::Control& c = *state;
       b->setEnabled(c.Enabled);
       if (!c.Text.empty()) b->setText(Q(c.Text));
       // A plain button keeps the style's own text colour, greyed when disabled.
       const QString caption = c.Color == TextColor::Black ? "" : StatusColor(c.Color);
       if (b->styleSheet() != caption) b->setStyleSheet(caption);
     }
-    for (auto& [name, b] : checks_) b->setChecked(m_.Ctl(name).Checked);
+    for (auto [state, b] : checks_) b->setChecked(state->Checked);
     for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
       auto f = it->first == key_ ? fields_.find(it->second) : fields_.end();
       if (f == fields_.end()) {
@@ -175,10 +182,11 @@ class TfrmMain::BatchPagesView : public QObject {
   std::map<std::string, QWidget*, std::less<>> fields_;
 
  private:
-  void Place(QGridLayout* g, QWidget* w, const char* caption, int row, int col) {
+  void Place(QGridLayout* g, QWidget* w, const ControlState& state, const char* caption, int row, int col) {
     g->addWidget(new QLabel(QString::fromUtf8(caption)), row, col);
     g->addWidget(w, row, col + 1);
     fields_[w->objectName().toStdString()] = w;
+    bound_.emplace_back(&state, w);
   }
 
   TfrmMain& w_;
@@ -186,9 +194,10 @@ class TfrmMain::BatchPagesView : public QObject {
   std::string key_;
   bool syncing_ = false;
   std::string lastFocus_;
-  std::vector<std::pair<std::string, QLabel*>> labels_;
-  std::vector<std::pair<std::string, QPushButton*>> buttons_;
-  std::vector<std::pair<std::string, QCheckBox*>> checks_;
+  std::vector<std::pair<const ControlState*, QWidget*>> bound_;
+  std::vector<std::pair<const ControlState*, QLabel*>> labels_;
+  std::vector<std::pair<const ControlState*, QPushButton*>> buttons_;
+  std::vector<std::pair<const ControlState*, QCheckBox*>> checks_;
   std::vector<std::pair<QObject*, std::function<void()>>> enter_;
 };
 
@@ -197,7 +206,7 @@ void TfrmMain::ConnectBatchPages() {
   batchTicket_->KeepLastOrder = settings_.bbatchOrderNotClearLastOrderData;
   batchTicket_->AllowPageChange = settings_.AllBatchChangePage;
   preEntered_ = std::make_unique<PreEnteredOrders>(context_, clientDir_ + kPreEntrustFileName);
-  model_.Ctl("btnSelectAll").Text = plat::Utf8ToGbk(settings_.PreAllSelectOrNot == "0" ? "全部选中" : "全部清除");
+  model_.ticket.btnSelectAll.Text = plat::Utf8ToGbk(settings_.PreAllSelectOrNot == "0" ? "全部选中" : "全部清除");
   preEntered_->SaveSelectAll = [this](const std::string& value) {
     settings_.PreAllSelectOrNot = value;
     plat::IniWriteString(clientIni_, "configs", "PreAllSelectOrNot", value);
@@ -276,34 +285,35 @@ void TfrmMain::BuildBatchTicket() {
   batchView_ = new BatchPagesView(*this, kBatchTicketKey);
   BatchPagesView& v = *batchView_;
   BatchTicket& t = *batchTicket_;
+  TicketModel& m = model_.ticket;
   QGridLayout* g = v.Grid(page);
   // Three groups of five rows and the buttons under them, beside the list: the whole ticket
   // fits the upright style's fixed page height.
   g->setContentsMargins(2, 2, 2, 2);
   g->setVerticalSpacing(2);
-  QWidget* code = v.Edit(g, "EdtBatchEntrustCode", "合约代码", 0);
-  v.Combo(g, "ComboBoxBatchEntrustBs", "买卖方向", 1);
-  v.Combo(g, "ComboBoxBatchEntrustHd", "开 平 仓", 2);
-  QWidget* price = v.Edit(g, "EdtBatchEntrustPrice", "委托价格", 3);
-  QWidget* amount = v.Edit(g, "EdtBatchEntrustAmount", "委托手数", 4);
-  QWidget* count = v.Edit(g, "SpinEdtBatchCount", "拆分笔数", 0, 2);
-  v.Edit(g, "SpinEdtBatchInternal", "每笔间隔(秒)", 1, 2);
-  QWidget* step = v.Edit(g, "SpinEdtBatchPriceStep", "每笔价差", 2, 2);
+  QWidget* code = v.Edit(g, "EdtBatchEntrustCode", m.EdtBatchEntrustCode, "合约代码", 0);
+  v.Combo(g, "ComboBoxBatchEntrustBs", m.ComboBoxBatchEntrustBs, "买卖方向", 1);
+  v.Combo(g, "ComboBoxBatchEntrustHd", m.ComboBoxBatchEntrustHd, "开 平 仓", 2);
+  QWidget* price = v.Edit(g, "EdtBatchEntrustPrice", m.EdtBatchEntrustPrice, "委托价格", 3);
+  QWidget* amount = v.Edit(g, "EdtBatchEntrustAmount", m.EdtBatchEntrustAmount, "委托手数", 4);
+  QWidget* count = v.Edit(g, "SpinEdtBatchCount", m.SpinEdtBatchCount, "拆分笔数", 0, 2);
+  v.Edit(g, "SpinEdtBatchInternal", m.SpinEdtBatchInternal, "每笔间隔(秒)", 1, 2);
+  QWidget* step = v.Edit(g, "SpinEdtBatchPriceStep", m.SpinEdtBatchPriceStep, "每笔价差", 2, 2);
   auto* steps = new QHBoxLayout;
-  v.Button(steps, "UpDownStopLossUp", "▲", [&t] { t.UpDownStopLossClick(true); });
-  v.Button(steps, "UpDownStopLossDown", "▼", [&t] { t.UpDownStopLossClick(false); });
+  v.Button(steps, "UpDownStopLossUp", m.UpDownStopLossUp, "▲", [&t] { t.UpDownStopLossClick(true); });
+  v.Button(steps, "UpDownStopLossDown", m.UpDownStopLossDown, "▼", [&t] { t.UpDownStopLossClick(false); });
   g->addLayout(steps, 3, 3);
-  v.Check(g, "CheckBoxBathHideWithdrw", "显示可撤委托", 4, 2, [&t] { t.QueryBatchEntrust(); });
-  v.Label(g, "lblDownLimitedBatch", "跌停价:", 0, 4);
-  v.Label(g, "lblUpLimitedBatch", "涨停价:", 1, 4);
-  v.Label(g, "lblEnableBalaBatch", "可用金:", 2, 4);
-  v.Label(g, "lblBatchMaxAmount", "最大量:", 3, 4);
-  v.Label(g, "lblBatchStatus", "", 4, 4);
+  v.Check(g, "CheckBoxBathHideWithdrw", m.CheckBoxBathHideWithdrw, "显示可撤委托", 4, 2, [&t] { t.QueryBatchEntrust(); });
+  v.Label(g, "lblDownLimitedBatch", m.lblDownLimitedBatch, "跌停价:", 0, 4);
+  v.Label(g, "lblUpLimitedBatch", m.lblUpLimitedBatch, "涨停价:", 1, 4);
+  v.Label(g, "lblEnableBalaBatch", m.lblEnableBalaBatch, "可用金:", 2, 4);
+  v.Label(g, "lblBatchMaxAmount", m.lblBatchMaxAmount, "最大量:", 3, 4);
+  v.Label(g, "lblBatchStatus", m.lblBatchStatus, "", 4, 4);
   auto* buttons = new QHBoxLayout;
-  v.Button(buttons, "BtnBatchOk", "确认", [&t] { t.BtnBatchOkClick(); });
-  v.Button(buttons, "BtnBatchCancel", "取消", [&t] { t.BtnBatchCancelClick(); });
-  v.Button(buttons, "btnBatchEntrustWitdrw", "撤消委托", [this] { BatchCancelSelected(); });
-  v.Button(buttons, "btnBatchEntrustDetail", "委托明细", [this] { BatchDetail(); });
+  v.Button(buttons, "BtnBatchOk", m.BtnBatchOk, "确认", [&t] { t.BtnBatchOkClick(); });
+  v.Button(buttons, "BtnBatchCancel", m.BtnBatchCancel, "取消", [&t] { t.BtnBatchCancelClick(); });
+  v.Button(buttons, "btnBatchEntrustWitdrw", m.btnBatchEntrustWitdrw, "撤消委托", [this] { BatchCancelSelected(); });
+  v.Button(buttons, "btnBatchEntrustDetail", m.btnBatchEntrustDetail, "委托明细", [this] { BatchDetail(); });
   g->addLayout(buttons, 5, 0, 1, 6);
   g->setRowStretch(6, 1);
   if (auto* column = qobject_cast<QVBoxLayout*>(page->layout())) {
@@ -350,70 +360,76 @@ void TfrmMain::BuildPreEnteredPage() {
   preView_ = new BatchPagesView(*this, kPreEntrustKey);
   BatchPagesView& v = *preView_;
   PreEnteredOrders& p = *preEntered_;
+  TicketModel& m = model_.ticket;
   QGridLayout* g = v.Grid(page);
-  QWidget* code = v.Edit(g, "EdtPreEntrustCode", "合约", 0);
-  v.Combo(g, "ComboBoxPreEntrustBs", "买卖", 1);
-  v.Combo(g, "ComboBoxPreEntrustHd", "开平", 2);
-  QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", "手数", 3);
-  QWidget* price = v.Edit(g, "EdtPreEntrustPrice", "价格", 4);
-  v.Check(g, "chkEntrustHedgePre", "套保", 5, 0);
+  QWidget* code = v.Edit(g, "EdtPreEntrustCode", m.EdtPreEntrustCode, "合约", 0);
+  v.Combo(g, "ComboBoxPreEntrustBs", m.ComboBoxPreEntrustBs, "买卖", 1);
+  v.Combo(g, "ComboBoxPreEntrustHd", m.ComboBoxPreEntrustHd, "开平", 2);
+  QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", m.EdtPreEntrustAmount, "手数", 3);
+  QWidget* price = v.Edit(g, "EdtPreEntrustPrice", m.EdtPreEntrustPrice, "价格", 4);
+  v.Check(g, "chkEntrustHedgePre", m.chkEntrustHedgePre, "套保", 5, 0);
   // The hint panel beside the fields (the vertical style's), with the best bid and ask of the code,
   // and the one under them (the horizontal style's), as the answers fill them.
   auto* side = new QWidget(page);
   side->setObjectName("pnlHintHPre");
   auto* sides = new QGridLayout(side);
   sides->setContentsMargins(0, 0, 0, 0);
-  v.Label(sides, "lblAccountPre", "交易码", 0, 0);
-  v.Label(sides, "lblEnableBalaPre", "可用金", 1, 0);
-  v.Label(sides, "lblDownLimitedPre", "跌停价", 2, 0);
-  v.Label(sides, "lblUpLimitedPre", "涨停价", 3, 0);
-  v.Label(sides, "lblMaxAmountPre", "最大量", 4, 0);
-  v.Label(sides, "lblprebuyprice", "买价", 0, 2);
-  v.Label(sides, "lblprebuyamount", "买量", 1, 2);
-  v.Label(sides, "lblpresaleprice", "卖价", 2, 2);
-  v.Label(sides, "lblpresaleamount", "卖量", 3, 2);
+  v.Label(sides, "lblAccountPre", m.lblAccountPre, "交易码", 0, 0);
+  v.Label(sides, "lblEnableBalaPre", m.lblEnableBalaPre, "可用金", 1, 0);
+  v.Label(sides, "lblDownLimitedPre", m.lblDownLimitedPre, "跌停价", 2, 0);
+  v.Label(sides, "lblUpLimitedPre", m.lblUpLimitedPre, "涨停价", 3, 0);
+  v.Label(sides, "lblMaxAmountPre", m.lblMaxAmountPre, "最大量", 4, 0);
+  v.Label(sides, "lblprebuyprice", m.lblprebuyprice, "买价", 0, 2);
+  v.Label(sides, "lblprebuyamount", m.lblprebuyamount, "买量", 1, 2);
+  v.Label(sides, "lblpresaleprice", m.lblpresaleprice, "卖价", 2, 2);
+  v.Label(sides, "lblpresaleamount", m.lblpresaleamount, "卖量", 3, 2);
   g->addWidget(side, 0, 2, 6, 4);
   auto* hint = new QWidget(page);
   hint->setObjectName("pnlHintVPre");
   auto* hints = new QGridLayout(hint);
   int at = 0;
-  for (auto [name, caption] : {std::pair{"StatAccountPre", "交易码"}, std::pair{"StatEnableBalaPre", "可用金"},
-                               std::pair{"StatLastPricePre", "最新价"}, std::pair{"StatUpDownLimitedPre", "停板价"},
-                               std::pair{"StatMaxAmountPre", "最大量"}}) {
-    v.Label(hints, name, caption, 0, at);
+  for (auto [name, state, caption] : std::initializer_list<std::tuple<const char*, ControlState*, const char*>>{
+           {"StatAccountPre", &m.StatAccountPre, "交易码"},
+           {"StatEnableBalaPre", &m.StatEnableBalaPre, "可用金"},
+           {"StatLastPricePre", &m.StatLastPricePre, "最新价"},
+           {"StatUpDownLimitedPre", &m.StatUpDownLimitedPre, "停板价"},
+           {"StatMaxAmountPre", &m.StatMaxAmountPre, "最大量"}}) {
+    v.Label(hints, name, *state, caption, 0, at);
     at += 2;
   }
   g->addWidget(hint, 10, 0, 1, 6);
   auto* ticket = new QHBoxLayout;
-  v.OnEnter(v.Button(ticket, "BtnPreEntrust", "确认", [&p] { p.BtnPreEntrustClick(); }),
+  v.OnEnter(v.Button(ticket, "BtnPreEntrust", m.BtnPreEntrust, "确认", [&p] { p.BtnPreEntrustClick(); }),
             [&p] { p.BtnPreEntrustEnter(); });
-  v.Button(ticket, "BrnPreEntrustCancel", "取消", [&p] { p.BrnPreEntrustCancelClick(); });
+  v.Button(ticket, "BrnPreEntrustCancel", m.BrnPreEntrustCancel, "取消", [&p] { p.BrnPreEntrustCancelClick(); });
   g->addLayout(ticket, 6, 0, 1, 4);
   g->addWidget(new QLabel(QString::fromUtf8("『未发送』送有效！")), 7, 0, 1, 2);
   auto* list = new QHBoxLayout;
-  v.Button(list, "btnSingelSend", "发送", [&p] { p.mnuPreEntrustSingelSendClick(); });
-  v.Button(list, "btnAllSend", "全部发送", [&p] { p.mnuPreEntrustAllSendClick(); })->hide();
-  v.Button(list, "btnSingleRevoke", "单笔作废", [this] {
+  v.Button(list, "btnSingelSend", m.btnSingelSend, "发送", [&p] { p.mnuPreEntrustSingelSendClick(); });
+  v.Button(list, "btnAllSend", m.btnAllSend, "全部发送", [&p] { p.mnuPreEntrustAllSendClick(); })->hide();
+  v.Button(list, "btnSingleRevoke", m.btnSingleRevoke, "单笔作废", [this] {
     TakePreSelection();
     preEntered_->mnuPreEntrustSingelRevokeClick();
   });
-  v.Button(list, "btnAllRevoke", "全部作废", [this] {
+  v.Button(list, "btnAllRevoke", m.btnAllRevoke, "全部作废", [this] {
     TakePreSelection();
     preEntered_->mnuPreEntrustAllRevokeClick();
   });
-  v.Button(list, "btnSelectAll", "全部选中", [&p] { p.btnSelectAllClick(); });
+  v.Button(list, "btnSelectAll", m.btnSelectAll, "全部选中", [&p] { p.btnSelectAllClick(); });
   g->addLayout(list, 8, 0, 1, 4);
-  v.Check(g, "CheckBoxAlreadySend", "显示已发送", 9, 0, [&p] { p.LoadPreEntrustList(); });
-  v.Check(g, "CheckBoxRevoke", "显示作废", 9, 1, [&p] { p.LoadPreEntrustList(); });
-  v.Check(g, "ChkAllowReSend", "允许再次发送", 9, 2);
+  v.Check(g, "CheckBoxAlreadySend", m.CheckBoxAlreadySend, "显示已发送", 9, 0, [&p] { p.LoadPreEntrustList(); });
+  v.Check(g, "CheckBoxRevoke", m.CheckBoxRevoke, "显示作废", 9, 1, [&p] { p.LoadPreEntrustList(); });
+  v.Check(g, "ChkAllowReSend", m.ChkAllowReSend, "允许再次发送", 9, 2);
   v.Register(code, [&p] { return p.CheckPreEntrustCode(); });
   v.Register(amount, [&p] { return p.CheckPreEntrustAmount(); });
   v.Register(price, [&p] { return p.CheckPreEntrustPrice(); });
   // The filter boxes keep their state in the client's settings.
-  for (const char* box : {"CheckBoxAlreadySend", "CheckBoxRevoke", "ChkAllowReSend"}) {
-    model_.Ctl(box).Checked = plat::IniGetString(clientIni_, "FormSize", box, "0") == "1";
+  for (auto [box, state] : {std::pair{"CheckBoxAlreadySend", &m.CheckBoxAlreadySend},
+                            std::pair{"CheckBoxRevoke", &m.CheckBoxRevoke},
+                            std::pair{"ChkAllowReSend", &m.ChkAllowReSend}}) {
+    state->Checked = plat::IniGetString(clientIni_, "FormSize", box, "0") == "1";
     if (auto* b = page->findChild<QCheckBox*>(box)) {
-      b->setChecked(model_.Ctl(box).Checked);
+      b->setChecked(state->Checked);
       connect(b, &QCheckBox::toggled, this,
               [this, box](bool on) { plat::IniWriteString(clientIni_, "FormSize", box, on ? "1" : "0"); });
     }
@@ -541,22 +557,23 @@ bool TfrmMain::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
 }
 
 void TfrmMain::TakePreSelection() {
-  if (TCustomNewList* rows = List("dxTreeListPreEntrust")) model_.Lst("dxTreeListPreEntrust").Selected = rows->FocusedRow();
+  if (TCustomNewList* rows = List("dxTreeListPreEntrust"))
+    model_.ticket.dxTreeListPreEntrust.Selected = rows->FocusedRow();
 }
 
 void TfrmMain::SyncBatchPages() {
   if (!batchTicket_) return;
-  const SessionModel::Control& timer = model_.Ctl("TmrBatch");
+  const SessionModel::Control& timer = model_.ticket.TmrBatch;
   if (!timer.Enabled) {
     TmrBatch.stop();
   } else if (!TmrBatch.isActive() || TmrBatch.interval() != timer.Tag) {
     TmrBatch.start(timer.Tag > 0 ? timer.Tag : 100);
   }
-  model_.Lst("dxTreeListBatchEntrusts").Rows = model_.dxTreeListBatchEntrusts.Lines;
+  model_.ticket.dxTreeListBatchEntrusts.Rows = model_.dxTreeListBatchEntrusts.Lines;
   if (batchView_) batchView_->Sync();
   if (preView_) preView_->Sync();
   if (TCustomNewList* rows = List("dxTreeListPreEntrust")) {
-    const SessionModel::List& l = model_.Lst("dxTreeListPreEntrust");
+    const SessionModel::List& l = model_.ticket.dxTreeListPreEntrust;
     if (l.Selected >= 0 && l.Selected < rows->RowCount() && rows->FocusedRow() != l.Selected) rows->SetFocusedRow(l.Selected);
   }
 }

@@ -24,16 +24,16 @@ std::string ActiveEntrustCode(SessionModel& m) {
   auto dialog = [&](std::string_view form, std::string_view edit) {
     return m.IsDialogOpen(form) ? text(std::string(form) + "." + std::string(edit)) : std::string();
   };
-  if (m.ActivePage == "TabsPreEntrust") return text("EdtPreEntrustCode");
+  if (m.ActivePage == "TabsPreEntrust") return m.ticket.EdtPreEntrustCode.Text;
   if (m.ActivePage != "TabsEntrust") return {};
   const std::string& sub = m.ActiveEntrustPage;
-  if (sub == "TabsNormalEntrust") return text("ComboBoxNormalEntrustCode");
+  if (sub == "TabsNormalEntrust") return m.ticket.ComboBoxNormalEntrustCode.Text;
   if (sub == "TabsCombineEntrust") return text("EdtCombineEntrustCode");
   if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", "EdtStopEntrustCode");
   if (sub == "TabsPriceSpringEntrust") return dialog("frmPriceSpringEntrust", "EdtPriceSpringEntrustCode");
   if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", "EdtCode");
   if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", "EdtCode");
-  if (sub == "TabsBatchEntrust") return text("EdtBatchEntrustCode");
+  if (sub == "TabsBatchEntrust") return m.ticket.EdtBatchEntrustCode.Text;
   return {};
 }
 

@@ -58,7 +58,7 @@ std::string TfrmMain::CalcAmountByMoney(std::string_view code, std::string_view 
 void TfrmMain::EnableCombineEntrustButton() { model_.Ctl("BtnCombineEntrust").Enabled = true; }
 
 void TfrmMain::SetNormalEntrustCode(const std::string& codeGbk) {
-  model_.Ctl("ComboBoxNormalEntrustCode").Text = TrimText(codeGbk);
+  model_.ticket.ComboBoxNormalEntrustCode.Text = TrimText(codeGbk);
   RefreshNormalTicket();
 }
 

@@ -196,7 +196,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   LoadSettings();
   ApplyProgramSettings();
   for (const std::string& line : ReadListFile(clientDir_ + "DefaultAmount.ini"))
-    model_.Lst("NewListDefaultAmount").Rows.push_back(line);
+    model_.ticket.NewListDefaultAmount.Rows.push_back(line);
   if (op_.PasswordKind == 3) ApplyFundPasswordLogin();
   model_.Ctl("edtClientReportDate").Text = op_.LastTradeDate;
   model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
@@ -385,6 +385,20 @@ void TfrmMain::CreateLists() {
     SetUpListColumns(*list, "frmMain", layout);
     lists_[layout.List] = list;
   }
+  TicketModel& t = model_.ticket;
+  for (auto [name, state] : {std::pair{"dxTreeListEntrust", &t.dxTreeListEntrust},
+                             {"dxTreeListEntrustOrder", &t.dxTreeListEntrustOrder},
+                             {"NewListHoldInfo", &t.NewListHoldInfo},
+                             {"dxTreeListPreEntrust", &t.dxTreeListPreEntrust},
+                             {"dxTreeListBatchEntrusts", &t.dxTreeListBatchEntrusts},
+                             {"NewListDefaultAmount", &t.NewListDefaultAmount}})
+    if (TCustomNewList* list = List(name)) listStates_[list] = state;
+}
+
+ListState* TfrmMain::ListModel(std::string_view name, TCustomNewList* list) {
+  if (auto bound = listStates_.find(list); bound != listStates_.end()) return bound->second;
+  auto l = model_.Lists.find(name);
+  return l == model_.Lists.end() ? nullptr : &l->second;
 }
 
 void TfrmMain::BindBankPageModels() {
@@ -415,7 +429,7 @@ void TfrmMain::SetPageVisible(const char* page, SessionModel::Control& state, bo
 void TfrmMain::ApplyRights() {
   const std::string& rights = op_.ClientKindText;
   CheckBoxCombinePrice->setEnabled(op_.ShowQuotes);
-  model_.Ctl("NewListDefaultAmount").Enabled = op_.ShowQuotes;
+  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes;
   SetPageVisible("TabSPriceConfig", op_.ShowQuotes);
   SetPageVisible("TabsBankZz", op_.LoginFlag5);
   SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
@@ -431,11 +445,11 @@ void TfrmMain::ApplyRights() {
 
 void TfrmMain::LoadSettings() {
   settings_ = LoadClientSettings(clientIni_, {programDir_, op_.ServerVersion});
-  model_.Lst("dxTreeListEntrustOrder").Rows = {};
+  model_.ticket.dxTreeListEntrustOrder.Rows = {};
   for (const std::string& name : settings_.EntrustOrder)
-    model_.Lst("dxTreeListEntrustOrder").Rows.push_back(plat::Utf8ToGbk(name));
+    model_.ticket.dxTreeListEntrustOrder.Rows.push_back(plat::Utf8ToGbk(name));
   CheckBoxCombinePrice->setChecked(settings_.CombinePrice);
-  model_.Ctl("NewListDefaultAmount").Enabled = op_.ShowQuotes && settings_.CombinePrice;
+  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes && settings_.CombinePrice;
   timerState_.QuoteFlashOption = settings_.FlashPriceFlag;
   ShowQuoteBoard = op_.ShowQuotes && settings_.ShowQuoteBoard && op_.PasswordKind != 3;
   ShowReturnsPanel = settings_.ShowReturnsPanel && op_.PasswordKind != 3;
@@ -465,7 +479,7 @@ void TfrmMain::LoadSettings() {
   });
   connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) {
     settings_.CombinePrice = on;
-    model_.Ctl("NewListDefaultAmount").Enabled = on;
+    model_.ticket.NewListDefaultAmount.Enabled = on;
     WriteClientIniBool(clientIni_, "FormSize", "CombinePrice", on);
   });
 
@@ -528,11 +542,11 @@ void TfrmMain::ApplyGeometry() {
 }
 
 void TfrmMain::FillFixedCombos() {
-  SetItems(model_.Ctl("ComboBoxNormalEntrustBs"), {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
+  SetItems(model_.ticket.ComboBoxNormalEntrustBs, {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
   std::vector<const char*> openClose = {"1 开仓", "2 平仓"};
   if (settings_.ShowDropOpen) openClose.push_back("5 反向开仓");
   if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
-  SetItems(model_.Ctl("ComboBoxNormalEntrustHd"), openClose, 0);
+  SetItems(model_.ticket.ComboBoxNormalEntrustHd, openClose, 0);
   for (const char* ticket : {"PreEntrust", "CombineEntrust", "BatchEntrust"}) {
     SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Bs"), {"1 买入", "2 卖出"}, 0);
     SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Hd"), {"1 开仓", "2 平仓", "4 平今仓"}, 0);
@@ -630,7 +644,7 @@ void TfrmMain::ApplyProgramSettings() {
   model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
   model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
-  model_.Ctl("chkShdlshijia").Visible = program_.ShowShDlZeroOption;
+  model_.ticket.chkShdlshijia.Visible = program_.ShowShDlZeroOption;
   model_.Ctl("chkTransSHDLPrice").Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
   model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);
@@ -718,14 +732,10 @@ void TfrmMain::SyncFromModel() {
   }
   SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
-    auto bound = listStates_.find(list);
-    auto l = model_.Lists.find(name);
-    const SessionModel::List* state = bound != listStates_.end() ? bound->second
-                                      : l != model_.Lists.end()  ? &l->second
-                                                                 : nullptr;
-    if (!state || state->Rows == list->Lines()) continue;
+    const ListState* l = ListModel(name, list);
+    if (!l || l->Rows == list->Lines()) continue;
     list->ClearLines();
-    list->AddLines(state->Rows);
+    list->AddLines(l->Rows);
   }
   // The contract page's rows live beside the other lists in the model.
   if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
@@ -762,7 +772,7 @@ void TfrmMain::FormActivate() {
     tabs->setCurrentIndex(0);
   model_.ActivePage = "TabsEntrust";
   model_.ActiveEntrustPage = "TabsNormalEntrust";
-  model_.FocusIfEnabled("ComboBoxNormalEntrustCode");
+  model_.FocusIfEnabled(ticket::Code);
   udp_.SendToBackEnd(RegistrationDatagram(op_.ClientNo, "LoginIn"));
   // The ticket arrangement follows once the tickets exist.
 }
@@ -1491,32 +1501,32 @@ class TfrmMain::NormalQuoteTicket : public QuoteTicket {
  public:
   explicit NormalQuoteTicket(TfrmMain& w) : w_(w) {}
   std::string TicketCode() override {
-    return w_.NormalTicketShown() ? TrimText(Ctl(ticket::Code).Text) : std::string();
+    return w_.NormalTicketShown() ? TrimText(w_.model_.ticket.ComboBoxNormalEntrustCode.Text) : std::string();
   }
   void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
                       const std::string& saleAmount, const std::string& lastPrice) override {
-    Ctl("lblNormalBuyPrice").Text = buyPrice;
-    Ctl("lblNormalBuyAmounmt").Text = buyAmount;
-    Ctl("lblNormalSalePrice").Text = salePrice;
-    Ctl("lblNormalSaleAmount").Text = saleAmount;
-    Ctl("lblLastPrice").Text = lastPrice;
+    w_.model_.ticket.lblNormalBuyPrice.Text = buyPrice;
+    w_.model_.ticket.lblNormalBuyAmounmt.Text = buyAmount;
+    w_.model_.ticket.lblNormalSalePrice.Text = salePrice;
+    w_.model_.ticket.lblNormalSaleAmount.Text = saleAmount;
+    w_.model_.ticket.lblLastPrice.Text = lastPrice;
   }
   bool PriceWhollySelected() override {
-    const SessionModel::Control& price = Ctl(ticket::Price);
+    const SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
     if (price.Text.empty() || price.TextSelected) return true;
     // The user's own selection lives in the edit.
     QLineEdit* edit = w_.ticketView_ ? w_.ticketView_->EdtNormalEntrustPrice : nullptr;
     return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
   }
-  std::string PriceText() override { return Ctl(ticket::Price).Text; }
-  std::string SideText() override { return SelectedWord(Ctl(ticket::Side)); }
+  std::string PriceText() override { return w_.model_.ticket.EdtNormalEntrustPrice.Text; }
+  std::string SideText() override { return SelectedWord(w_.model_.ticket.ComboBoxNormalEntrustBs); }
   void SetPrice(const std::string& text) override {
-    SessionModel::Control& price = Ctl(ticket::Price);
+    SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
     price.Text = text;
     price.TextSelected = true;
   }
   std::optional<std::string> OverPrice(const std::string& code) override {
-    for (const std::string& row : w_.model_.Lst("NewListDefaultAmount").Rows) {
+    for (const std::string& row : w_.model_.ticket.NewListDefaultAmount.Rows) {
       if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
       std::string over = TrimText(GetField(row, 3));
       if (over.empty() || over == "0") return std::nullopt;
@@ -1525,23 +1535,29 @@ class TfrmMain::NormalQuoteTicket : public QuoteTicket {
     return std::nullopt;
   }
   void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
-    if (!down.empty()) Ctl("lblDownLimited").Text = down;
-    if (!up.empty()) Ctl("lblUpLimited").Text = up;
-    if (!range.empty()) Ctl("StatUpDownLimited").Text = range;
+    if (!down.empty()) w_.model_.ticket.lblDownLimited.Text = down;
+    if (!up.empty()) w_.model_.ticket.lblUpLimited.Text = up;
+    if (!range.empty()) w_.model_.ticket.StatUpDownLimited.Text = range;
   }
 
  private:
-  SessionModel::Control& Ctl(std::string_view name) { return w_.model_.Ctl(name); }
   TfrmMain& w_;
 };
 
 namespace {
 
-// The order detail fields below the order query list: control, caption.
-constexpr std::pair<const char*, const char*> kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因："},      {"StxtEntrustConfirmSerial", "主场单号："},
-    {"StxtEntrustHedge", "套期保值："},       {"StxtEntrustType", "委托类型："},
-    {"StxtEntrustAccount", "交易编码："},     {"StaticText1", ""}};
+// The order detail fields below the order query list: control, caption, the ticket's field.
+struct OrderDetailLabel {
+  const char *name, *caption;
+  ControlState TicketModel::*field;
+};
+constexpr OrderDetailLabel kOrderDetailLabels[] = {
+    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
+    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
+    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
+    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
+    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
+    {"StaticText1", "", nullptr}};
 
 }  // namespace
 
@@ -1601,11 +1617,12 @@ void TfrmMain::ConnectNormalTicket() {
     panel->setObjectName("pnlEntrustDetail");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    for (auto [name, caption] : kOrderDetailLabels) {
+    for (auto [name, caption, field] : kOrderDetailLabels) {
       if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
       auto* label = new QLabel(panel);
       label->setObjectName(name);
-      row->addWidget(label, std::string_view(name) == "StaticText1" ? 1 : 0);
+      row->addWidget(label, field ? 0 : 1);
+      orderDetailLabels_.emplace_back(label, field ? &(model_.ticket.*field) : &model_.Ctl(name));
     }
     place(orders->parentWidget(), panel);
     auto selected = [this, orders] {
@@ -1627,11 +1644,9 @@ void TfrmMain::RefreshNormalTicket() {
   QWidget* panel =
       orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
   if (!panel) return;
-  for (auto [name, caption] : kOrderDetailLabels) {
-    auto* label = panel->findChild<QLabel*>(name);
-    const SessionModel::Control& c = model_.Ctl(name);
-    if (label && label->text() != Gbk(c.Text)) label->setText(Gbk(c.Text));
-    if (label) label->setToolTip(Gbk(c.Hint));
+  for (auto [label, state] : orderDetailLabels_) {
+    if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
+    label->setToolTip(Gbk(state->Hint));
   }
   orders->setToolTip(Gbk(model_.Ctl("StaticText1").Hint));
 }
@@ -1650,11 +1665,11 @@ void TfrmMain::QueryEntrustListClick() {
   const SessionModel::List& orders = model_.bank.dxTreeListQueryEntrust;
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
   const OrderDetail d = queryPages_->SelectedOrderDetail();
-  model_.Ctl("StxtEntrustFrozen").Text = d.ForceCloseReason;
-  model_.Ctl("StxtEntrustConfirmSerial").Text = d.ConfirmSerial;
-  model_.Ctl("StxtEntrustHedge").Text = d.Hedge;
-  model_.Ctl("StxtEntrustType").Text = d.Kind;
-  model_.Ctl("StxtEntrustAccount").Text = d.Account;
+  model_.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
+  model_.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
+  model_.ticket.StxtEntrustHedge.Text = d.Hedge;
+  model_.ticket.StxtEntrustType.Text = d.Kind;
+  model_.ticket.StxtEntrustAccount.Text = d.Account;
   SessionModel::Control& error = model_.Ctl("StaticText1");
   error.Text = error.Hint = d.ErrorMessage;
   RefreshNormalTicket();
@@ -1679,7 +1694,7 @@ void TfrmMain::ConnectOrderList() {
     const bool query = model_.ActivePage == "TabsQueryEntrust";
     const std::vector<int> rows =
         query ? TakeOrderListSelection("dxTreeListQueryEntrust", model_.bank.dxTreeListQueryEntrust)
-              : TakeOrderListSelection(OrderList::kList, model_.Lst(OrderList::kList));
+              : TakeOrderListSelection("dxTreeListEntrust", model_.ticket.dxTreeListEntrust);
     if (item == "mnuEntrustDelAll") {
       if (query) list.btnWidthdrwAllClick();
       else list.mnuEntrustDelAllClick();
@@ -1692,18 +1707,18 @@ void TfrmMain::ConnectOrderList() {
     }
     SyncFromModel();
   };
-  for (auto [name, state] : {std::pair{OrderList::kList, &model_.Lst(OrderList::kList)},
-                             std::pair{std::string_view("dxTreeListQueryEntrust"), &model_.bank.dxTreeListQueryEntrust}})
+  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &model_.ticket.dxTreeListEntrust},
+                             {std::string_view("dxTreeListQueryEntrust"), &model_.bank.dxTreeListQueryEntrust}})
     if (TCustomNewList* orders = List(name))
       connect(orders, &QAbstractItemView::doubleClicked, this, [this, name, state] {
         TakeOrderListSelection(name, *state);
-        if (name == OrderList::kList) orderList_->List.dxTreeListEntrustDblClick();
+        if (state == &model_.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
         else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
         SyncFromModel();
       });
 }
 
-std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name, SessionModel::List& state) {
+std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name, ListState& state) {
   TCustomNewList* orders = List(name);
   if (!orders) return {};
   std::vector<int> rows = orders->SelectedRows();

@@ -327,6 +327,9 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // Pages and lists bound to their own field of the model; the others go by name.
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
+  ListState* ListModel(std::string_view name, TCustomNewList* list);
+  // The order detail's labels below the order query list and the controls they show.
+  std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
@@ -587,7 +590,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
   void ConnectOrderList();
   // The order list's selection as the user left it, into the model; the selected rows in order.
-  std::vector<int> TakeOrderListSelection(std::string_view name, SessionModel::List& state);
+  std::vector<int> TakeOrderListSelection(std::string_view name, ListState& state);
   OrderListSteps orderListSteps_{*this};
   std::unique_ptr<OrderListPage> orderList_;
 

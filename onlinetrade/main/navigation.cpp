@@ -1,6 +1,7 @@
 #include "onlinetrade/main/navigation.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/clock.h"
 
@@ -180,11 +181,9 @@ int FieldTabOrder(const std::vector<std::string>& order, std::string_view field)
 }
 
 std::optional<TicketFieldControls> ControlsOfField(std::string_view field) {
-  if (field == kFieldCode) return TicketFieldControls{"ComboBoxNormalEntrustCode", "EdtPreEntrustCode"};
-  if (field == kFieldSide) return TicketFieldControls{"ComboBoxNormalEntrustBs", "ComboBoxPreEntrustBs"};
-  if (field == kFieldOpenClose) return TicketFieldControls{"ComboBoxNormalEntrustHd", "ComboBoxPreEntrustHd"};
-  if (field == kFieldPrice) return TicketFieldControls{"EdtNormalEntrustPrice", "EdtPreEntrustPrice"};
-  if (field == kFieldAmount) return TicketFieldControls{"EdtNormalEntrustAmount", "EdtPreEntrustAmount"};
+  const std::string_view fields[] = {kFieldCode, kFieldSide, kFieldOpenClose, kFieldPrice, kFieldAmount};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    if (field == fields[i]) return TicketFieldControls{kNormalTicketFields[i], kPreEntrustFields[i]};
   return std::nullopt;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/protocol/ticket_page_model.h"
+
 namespace deltrex {
 
 // The page items that share one handler; each is a hidden menu item with a key.
@@ -88,8 +90,8 @@ inline constexpr const char* kFieldAmount = "手数";
 int FieldTabOrder(const std::vector<std::string>& order, std::string_view field);
 // The controls a field name stands for on the normal and on the pre-entered ticket.
 struct TicketFieldControls {
-  const char* Normal;
-  const char* PreEntered;
+  TicketField Normal;
+  TicketField PreEntered;
 };
 std::optional<TicketFieldControls> ControlsOfField(std::string_view field);
 

@@ -277,10 +277,10 @@ void TfrmMain::ArrangeTicketPanels() {
   for (const FieldPlace& p : ticketPlaces_) {
     const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
     if (!c) continue;
-    const char* names[2] = {c->Normal, c->PreEntered};
+    const TicketField fields[2] = {c->Normal, c->PreEntered};
     for (int t = 0; t < 2; ++t) {
-      model_.Ctl(names[t]).TabOrder = p.TabOrder;
-      QWidget* widget = findChild<QWidget*>(names[t]);
+      model_.ticket[fields[t]].TabOrder = p.TabOrder;
+      QWidget* widget = findChild<QWidget*>(fields[t].Name);
       if (widget && previous[t]) QWidget::setTabOrder(previous[t], widget);
       if (widget) previous[t] = widget;
     }
@@ -350,19 +350,19 @@ void MoveFieldRows(SessionModel::List& model, TCustomNewList* list, bool up, QPu
 }  // namespace
 
 void TfrmMain::BtnUpClick() {
-  MoveFieldRows(model_.Lst("dxTreeListEntrustOrder"), List("dxTreeListEntrustOrder"), true, btnSaveEntrustOrder,
+  MoveFieldRows(model_.ticket.dxTreeListEntrustOrder, List("dxTreeListEntrustOrder"), true, btnSaveEntrustOrder,
                 [this] { SyncFromModel(); });
 }
 
 void TfrmMain::BtnDownClick() {
-  MoveFieldRows(model_.Lst("dxTreeListEntrustOrder"), List("dxTreeListEntrustOrder"), false, btnSaveEntrustOrder,
+  MoveFieldRows(model_.ticket.dxTreeListEntrustOrder, List("dxTreeListEntrustOrder"), false, btnSaveEntrustOrder,
                 [this] { SyncFromModel(); });
 }
 
 bool TfrmMain::SaveEntrustOrderEnabled() const { return btnSaveEntrustOrder->isEnabled(); }
 
 void TfrmMain::btnSaveEntrustOrderClick() {
-  OrderRows rows = RowsOf(model_.Lst("dxTreeListEntrustOrder"), nullptr);
+  OrderRows rows = RowsOf(model_.ticket.dxTreeListEntrustOrder, nullptr);
   SaveEntrustOrder(clientIni_, rows.Names, CheckBoxCombinePrice->isChecked());
   settings_.EntrustOrder = EntrustOrderFromText(EntrustOrderText(rows.Names));
   ArrangeTicketPanels();
@@ -612,7 +612,7 @@ void TfrmMain::RefreshQuickCodeHints() {
   if (!CheckBoxQiuckCode) return;
   bool contracts = CheckBoxQiuckCode->isChecked();
   quickHints_ = BuildQuickCodeHints(clientIni_, contracts, TextsOf(contracts ? edtQuickCode : edtQuickCodeType));
-  SessionModel::Control& box = model_.Ctl("ComboBoxNormalEntrustCode");
+  SessionModel::Control& box = model_.ticket.ComboBoxNormalEntrustCode;
   box.Items.clear();
   box.Text.clear();
   for (const std::string& item : quickHints_.Items) box.Items.push_back(plat::Utf8ToGbk(item));

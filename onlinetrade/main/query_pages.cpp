@@ -404,7 +404,7 @@ void QueryPages::PageChange() {
   if (!Throttle(kPageInterval)) return;
   if (m_.ActivePage == "TabsEntrust") {
     (m_.bank.*kOrderList).Enabled = (m_.bank.*kFillList).Enabled = true;
-    if (!m_.DefaultSideOption) m_.Ctl("ComboBoxNormalEntrustBs").ItemIndex = -1;   // the side is chosen anew
+    if (!m_.DefaultSideOption) m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = -1;   // the side is chosen anew
     if (c_.state.AgentInfoPending && c_.op.ClientKindText.find('1') != std::string::npos) {
       c_.state.AgentInfoPending = false;
       Send(5420, Prefix());
@@ -447,7 +447,7 @@ void QueryPages::StartRecvTimer() {
 void QueryPages::TmrRecvMessageTimer() {
   s_.RecvTimerEnabled = false;
   // An order answer may have moved the count on to shorten the cycle.
-  int& tag = m_.Ctl("tmrRecvMessage").Tag;
+  int& tag = m_.ticket.tmrRecvMessage.Tag;
   if (tag > s_.RecvTimerTag) s_.RecvTimerTag = tag;
   if (++s_.RecvTimerTag >= kRequeryTicks) {
     if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust" &&

@@ -16,20 +16,21 @@ void SetIndex(Control& c, int index) {
 }
 
 // The one of two fields that comes first in the tab order; the second on a tie.
-std::string_view FirstOf(SessionModel& m, std::string_view first, std::string_view second) {
-  return m.Ctl(first).TabOrder < m.Ctl(second).TabOrder ? first : second;
+const TicketField& FirstOf(SessionModel& m, const TicketField& first, const TicketField& second) {
+  return m.ticket[first].TabOrder < m.ticket[second].TabOrder ? first : second;
 }
 
 // The code field when it comes before both others, else whichever of price and amount comes first.
-std::string_view CodeOrFirst(SessionModel& m, std::string_view code, std::string_view price, std::string_view amount) {
-  const int at = m.Ctl(code).TabOrder;
-  if (at < m.Ctl(price).TabOrder && at < m.Ctl(amount).TabOrder) return code;
+const TicketField& CodeOrFirst(SessionModel& m, const TicketField& code, const TicketField& price,
+                               const TicketField& amount) {
+  const int at = m.ticket[code].TabOrder;
+  if (at < m.ticket[price].TabOrder && at < m.ticket[amount].TabOrder) return code;
   return FirstOf(m, amount, price);
 }
 
-void SelectAndFocus(SessionModel& m, std::string_view name) {
-  m.Ctl(name).TextSelected = true;
-  m.FocusIfEnabled(name);
+void SelectAndFocus(SessionModel& m, const TicketField& field) {
+  m.ticket[field].TextSelected = true;
+  m.FocusIfEnabled(field);
 }
 
 int ListExchangeIndex(int list) {
@@ -72,29 +73,29 @@ void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, 
     host.FillGeneralForm(ForGeneralForm(p));
     return;
   }
-  Control& code = m.Ctl(ticket::Code);
+  Control& code = m.ticket.ComboBoxNormalEntrustCode;
   if (p.kind == PickKind::Code) {
     code.Text = p.row.Code;
     code.TextSelected = true;
     host.NormalEntrustCodeChange(ticket::Code);
-    Control& openClose = m.Ctl(ticket::OpenClose);
+    Control& openClose = m.ticket.ComboBoxNormalEntrustHd;
     if (openClose.ItemIndex == 2) SetIndex(openClose, 1);   // "4 平今仓" becomes "2 平仓"
     m.FocusIfEnabled(ticket::Side);
-    m.Ctl(ticket::Price).Text.clear();
-    m.Ctl(ticket::Amount).Text.clear();
+    m.ticket.EdtNormalEntrustPrice.Text.clear();
+    m.ticket.EdtNormalEntrustAmount.Text.clear();
     m.FocusIfEnabled(CodeOrFirst(m, ticket::Code, ticket::Price, ticket::Amount));
     return;
   }
   code.Text = p.row.Code;
   host.CheckNormalEntrustCode();
-  SetIndex(m.Ctl(ticket::OpenClose), 0);
-  SetIndex(m.Ctl(ticket::Side), p.side());
+  SetIndex(m.ticket.ComboBoxNormalEntrustHd, 0);
+  SetIndex(m.ticket.ComboBoxNormalEntrustBs, p.side());
   host.NormalEntrustCodeChange(ticket::Side);
-  m.Ctl(ticket::Price).Text = p.price;
+  m.ticket.EdtNormalEntrustPrice.Text = p.price;
 
   const int at = FindRowByField(defaults, 0, '|', p.row.Code);
   if (at < 0) {
-    m.Ctl(ticket::Price).TextSelected = true;
+    m.ticket.EdtNormalEntrustPrice.TextSelected = true;
     m.FocusIfEnabled(FirstOf(m, ticket::Amount, ticket::Price));
     return;
   }
@@ -108,8 +109,8 @@ void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, 
     host.FillGeneralForm(g);
     return;
   }
-  m.Ctl(ticket::Amount).Text = amount;
-  m.Ctl(ticket::Price).Text = price;
+  m.ticket.EdtNormalEntrustAmount.Text = amount;
+  m.ticket.EdtNormalEntrustPrice.Text = price;
   SelectAndFocus(m, ticket::Price);
 }
 
@@ -129,41 +130,41 @@ void AgentTicketPick(SessionModel& m, const Pick& p) {
 }
 
 void BatchTicketPick(SessionModel& m, const Pick& p) {
-  Control& code = m.Ctl("EdtBatchEntrustCode");
+  Control& code = m.ticket.EdtBatchEntrustCode;
   code.Text = p.row.Code;
   if (p.kind == PickKind::Code) {
     code.TextSelected = true;
-    m.FocusIfEnabled(FirstOf(m, "EdtBatchEntrustAmount", "EdtBatchEntrustPrice"));
+    m.FocusIfEnabled(FirstOf(m, batch_ticket::Amount, batch_ticket::Price));
     return;
   }
-  SetIndex(m.Ctl("ComboBoxBatchEntrustHd"), 0);
-  SetIndex(m.Ctl("ComboBoxBatchEntrustBs"), p.side());
-  m.Ctl("EdtBatchEntrustPrice").Text = p.price;
-  m.FocusIfEnabled("EdtBatchEntrustCode");
+  SetIndex(m.ticket.ComboBoxBatchEntrustHd, 0);
+  SetIndex(m.ticket.ComboBoxBatchEntrustBs, p.side());
+  m.ticket.EdtBatchEntrustPrice.Text = p.price;
+  m.FocusIfEnabled(batch_ticket::Code);
 }
 
 void PreEnteredPick(SessionModel& m, const Pick& p, const StringList& defaults) {
-  constexpr std::string_view code = "EdtPreEntrustCode", price = "EdtPreEntrustPrice", amount = "EdtPreEntrustAmount";
-  m.Ctl(code).Text = p.row.Code;
+  const TicketField &code = pre_ticket::Code, &price = pre_ticket::Price, &amount = pre_ticket::Amount;
+  m.ticket[code].Text = p.row.Code;
   if (p.kind == PickKind::Code) {
-    m.Ctl(code).TextSelected = true;
-    m.Ctl(price).Text.clear();
-    m.Ctl(amount).Text.clear();
+    m.ticket[code].TextSelected = true;
+    m.ticket[price].Text.clear();
+    m.ticket[amount].Text.clear();
     m.FocusIfEnabled(CodeOrFirst(m, code, price, amount));
     return;
   }
-  SetIndex(m.Ctl("ComboBoxPreEntrustHd"), 0);
-  SetIndex(m.Ctl("ComboBoxPreEntrustBs"), p.side());
-  m.Ctl(price).Text = p.price;
+  SetIndex(m.ticket.ComboBoxPreEntrustHd, 0);
+  SetIndex(m.ticket.ComboBoxPreEntrustBs, p.side());
+  m.ticket[price].Text = p.price;
   const int at = FindRowByField(defaults, 0, '|', p.row.Code);
   if (at >= 0) {
     const DefaultHandsRow hands = ParseDefaultAmountLine(defaults[static_cast<std::size_t>(at)]);
-    m.Ctl(amount).Text = DashToZero(p.buy() ? hands.AmountBuy : hands.AmountSell);
+    m.ticket[amount].Text = DashToZero(p.buy() ? hands.AmountBuy : hands.AmountSell);
     SelectAndFocus(m, price);
     return;
   }
-  m.Ctl(amount).Text.clear();
-  if (m.Ctl(amount).TabOrder < m.Ctl(price).TabOrder)
+  m.ticket[amount].Text.clear();
+  if (m.ticket[amount].TabOrder < m.ticket[price].TabOrder)
     m.FocusIfEnabled(amount);
   else
     SelectAndFocus(m, price);
@@ -237,14 +238,14 @@ void QuotePicks::DoubleClick(QuotePickHost& host, const PickOptions& o, int list
     return;
   }
   SessionModel& m = host.Model();
-  auto focus = [&m](std::string_view code, std::string_view price, std::string_view amount) {
-    m.FocusIfEnabled(TrimText(m.Ctl(code).Text).empty() ? code : FirstOf(m, amount, price));
+  auto focus = [&m](const TicketField& code, const TicketField& price, const TicketField& amount) {
+    m.FocusIfEnabled(TrimText(m.ticket[code].Text).empty() ? code : FirstOf(m, amount, price));
   };
-  if (m.ActivePage == "TabsPreEntrust") return focus("EdtPreEntrustCode", "EdtPreEntrustPrice", "EdtPreEntrustAmount");
+  if (m.ActivePage == "TabsPreEntrust") return focus(pre_ticket::Code, pre_ticket::Price, pre_ticket::Amount);
   if (m.ActivePage != "TabsEntrust") return;
   if (m.ActiveEntrustPage == "TabsNormalEntrust") return focus(ticket::Code, ticket::Price, ticket::Amount);
   if (m.ActiveEntrustPage == "TabsBatchEntrust")
-    return focus("EdtBatchEntrustCode", "EdtBatchEntrustPrice", "EdtBatchEntrustAmount");
+    return focus(batch_ticket::Code, batch_ticket::Price, batch_ticket::Amount);
 }
 
 }  // namespace deltrex

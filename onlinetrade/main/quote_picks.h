@@ -42,7 +42,7 @@ class QuotePickHost {
   virtual void ShowEntrustPage(std::string_view page) = 0;
   virtual void ShowEntrustHoldPage(std::string_view page) = 0;
   // The normal ticket's change handling for a control, its contract check and the holdings query.
-  virtual void NormalEntrustCodeChange(std::string_view control) = 0;
+  virtual void NormalEntrustCodeChange(const TicketField& control) = 0;
   virtual void CheckNormalEntrustCode() = 0;
   virtual void QueryHold() = 0;
   // The general order form: whether it is open, and filling it from a pick.

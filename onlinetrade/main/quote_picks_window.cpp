@@ -60,7 +60,7 @@ class TfrmMain::QuotePickWindowHost : public QuotePickHost {
     w_.model_.ActiveEntrustHoldPage = std::string(page);
     w_.ShowEntrustHoldPage();
   }
-  void NormalEntrustCodeChange(std::string_view control) override {
+  void NormalEntrustCodeChange(const TicketField& control) override {
     if (w_.normalTicket_) w_.normalTicket_->ComboBoxNormalEntrustCodeChange(control);
   }
   void CheckNormalEntrustCode() override { w_.CheckNormalEntrustCode(); }
@@ -77,7 +77,8 @@ class TfrmMain::QuotePickWindowHost : public QuotePickHost {
 
 void TfrmMain::ConnectDepthAndPicks() {
   pickHost_ = std::make_shared<QuotePickWindowHost>(*this);
-  defaultHands_ = std::make_unique<DefaultHandsTable>(model_.Lst("NewListDefaultAmount").Rows, clientDir_ + kDefaultAmountFile);
+  defaultHands_ =
+      std::make_unique<DefaultHandsTable>(model_.ticket.NewListDefaultAmount.Rows, clientDir_ + kDefaultAmountFile);
   OnDepthWindow = [this] { mnuPriceListClick(); };
 
   plat::LOGFONT font;
@@ -192,7 +193,7 @@ PickOptions TfrmMain::CurrentPickOptions() {
 
 void TfrmMain::dxTreeListPriceSelectedClick(int list) {
   if (list < 0 || list >= 6) return;
-  picks_.Click(*pickHost_, CurrentPickOptions(), list, ClickedQuoteRow(list), model_.Lst("NewListDefaultAmount").Rows);
+  picks_.Click(*pickHost_, CurrentPickOptions(), list, ClickedQuoteRow(list), model_.ticket.NewListDefaultAmount.Rows);
   SyncFromModel();
   RefreshNormalTicket();
 }
@@ -200,7 +201,7 @@ void TfrmMain::dxTreeListPriceSelectedClick(int list) {
 void TfrmMain::dxTreeListPriceSelectedDblClick(int list) {
   if (list < 0 || list >= 6) return;
   picks_.DoubleClick(*pickHost_, CurrentPickOptions(), list, ClickedQuoteRow(list),
-                     model_.Lst("NewListDefaultAmount").Rows);
+                     model_.ticket.NewListDefaultAmount.Rows);
   SyncFromModel();
   RefreshNormalTicket();
 }
@@ -224,24 +225,24 @@ void TfrmMain::BuildQuoteOptionBoxes() {
   };
   box("chkEntrustPriceChange", "委托下单时价格是否随行情变动", settings_.EntrustPriceChangFlag, [this](bool on) {
     chkEntrustPriceChangeClick(on);
-    model_.Ctl("StaticTextPrice").Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
+    model_.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
   });
   box("chkFlashPrice", "行情闪动", settings_.FlashPriceFlag, [this](bool on) { chkFlashPriceClick(on); });
   box("chkPriceListCount", "限制行情代码显示个数", ShowPriceLimit, [this](bool on) { chkPriceListCountClick(on); });
   box("chkTransSHDLPrice", "代理委托时上海大连输入0转换为涨跌停", settings_.AgentZeroToLimit,
       [this](bool on) { chkTransSHDLPriceClick(on); });
-  model_.Ctl("StaticTextPrice").Text = plat::Utf8ToGbk(settings_.EntrustPriceChangFlag ? "跟随价" : "固定价");
-  model_.Ctl("txtLinkEntrustPrice").Text = plat::Utf8ToGbk(settings_.AgentPriceChangFlag ? "跟随价" : "固定价");
+  model_.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(settings_.EntrustPriceChangFlag ? "跟随价" : "固定价");
+  model_.ticket.txtLinkEntrustPrice.Text = plat::Utf8ToGbk(settings_.AgentPriceChangFlag ? "跟随价" : "固定价");
   for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
     OptionBox(name)->setEnabled(op_.ShowQuotes);
 }
 
 void TfrmMain::StaticTextPriceDblClick() {
-  const bool follow = model_.Ctl("StaticTextPrice").Text == plat::Utf8ToGbk("固定价");
+  const bool follow = model_.ticket.StaticTextPrice.Text == plat::Utf8ToGbk("固定价");
   OptionBox("chkEntrustPriceChange")->setChecked(follow);   // writes the key and the label
-  if (follow && !TrimText(model_.Ctl(ticket::Code).Text).empty()) {
+  if (follow && !TrimText(model_.ticket.ComboBoxNormalEntrustCode.Text).empty()) {
     if (normalTicket_) normalTicket_->ComboBoxNormalEntrustCodeChange(ticket::Side);
-    model_.Ctl(ticket::Price).TextSelected = true;
+    model_.ticket.EdtNormalEntrustPrice.TextSelected = true;
     model_.FocusIfEnabled(ticket::Price);
   }
   SyncFromModel();
@@ -249,7 +250,7 @@ void TfrmMain::StaticTextPriceDblClick() {
 }
 
 void TfrmMain::txtLinkEntrustPriceDblClick() {
-  SessionModel::Control& label = model_.Ctl("txtLinkEntrustPrice");
+  SessionModel::Control& label = model_.ticket.txtLinkEntrustPrice;
   const bool follow = label.Text == plat::Utf8ToGbk("固定价");
   label.Text = plat::Utf8ToGbk(follow ? "跟随价" : "固定价");
   settings_.AgentPriceChangFlag = follow;
@@ -272,8 +273,9 @@ void TfrmMain::chkTransSHDLPriceClick(bool on) {
 
 void TfrmMain::CheckBoxCombinePriceClick(bool on) {
   if (GroupBoxEntrustAmountLimited) GroupBoxEntrustAmountLimited->setEnabled(on);
-  model_.Ctl("NewListDefaultAmount").Enabled = on;
-  for (const char* b : {"btnDefaultAmountModi", "btnDefaultAmountAdd", "btnDefaultAmountDel"}) model_.Ctl(b).Enabled = on;
+  model_.ticket.NewListDefaultAmount.Enabled = on;
+  TicketModel& t = model_.ticket;
+  for (ControlState* b : {&t.btnDefaultAmountModi, &t.btnDefaultAmountAdd, &t.btnDefaultAmountDel}) b->Enabled = on;
 }
 
 // --- default hands ---
@@ -313,7 +315,7 @@ bool TfrmMain::RunDefaultAmountDialog(TfrmDefaultAmount& dialog) {
 int TfrmMain::SelectedDefaultRow() {
   TCustomNewList* list = List("NewListDefaultAmount");
   const std::vector<int> rows = list ? list->SelectedRows() : std::vector<int>{};
-  return rows.empty() ? model_.Lst("NewListDefaultAmount").Selected : rows.front();
+  return rows.empty() ? model_.ticket.NewListDefaultAmount.Selected : rows.front();
 }
 
 void TfrmMain::btnDefaultAmountAddClick() {
@@ -348,7 +350,7 @@ void TfrmMain::btnDefaultAmountDelClick() {
   if (CenteredMessageBox(kAskDeleteDefault, BoxType::Information, kButtonsYesNo) != kAnswerYes) return;
   const std::string refusal = defaultHands_->Delete(selected);
   if (!refusal.empty()) CenteredMessageBox(refusal, BoxType::Information, kButtonsOk);
-  model_.Lst("NewListDefaultAmount").Selected = -1;
+  model_.ticket.NewListDefaultAmount.Selected = -1;
   SyncFromModel();
 }
 

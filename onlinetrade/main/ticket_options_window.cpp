@@ -72,7 +72,7 @@ void TfrmMain::ConnectTicketOptionBoxes() {
     });
   }
   // Offered only where the program's settings file asks for it; hidden, the option does nothing.
-  OptionBox("chkShdlshijia")->setVisible(model_.Ctl("chkShdlshijia").Visible);
+  OptionBox("chkShdlshijia")->setVisible(model_.ticket.chkShdlshijia.Visible);
 
   QCheckBox* prefill = OptionBox("chkOpenAutoFitDropParmeter");
   prefill->setChecked(settings_.bOpenAutoFitDropParmeter);

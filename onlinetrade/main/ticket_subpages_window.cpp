@@ -67,9 +67,9 @@ void TfrmMain::BuildTicketSubPages() {
   CheckBoxEntrustEnter = new QCheckBox(QString::fromUtf8("显示可撤"), page);
   CheckBoxEntrustEnter->setObjectName("CheckBoxEntrustEnter");
   // Loading the option does not query; a click does.
-  model_.Ctl(OrderList::kShowCancellable).Checked = settings_.ListOption(kShowCancellableKey);
+  model_.ticket.CheckBoxEntrustEnter.Checked = settings_.ListOption(kShowCancellableKey);
   connect(CheckBoxEntrustEnter, &QCheckBox::clicked, this, [this](bool on) {
-    model_.Ctl(OrderList::kShowCancellable).Checked = on;
+    model_.ticket.CheckBoxEntrustEnter.Checked = on;
     settings_.SetListOption(kShowCancellableKey, on);
     if (orderList_) orderList_->List.CheckBoxEntrustEnterClick();
     SyncFromModel();
@@ -123,7 +123,7 @@ void TfrmMain::SyncTicketSubPages() {
   if (TCustomNewList* l = List(kMergedHoldings)) l->setVisible(merged);
   if (TCustomNewList* l = List(kHoldings)) l->setVisible(!merged);
   const QSignalBlocker quiet(CheckBoxEntrustEnter);
-  CheckBoxEntrustEnter->setChecked(model_.Ctl(OrderList::kShowCancellable).Checked);
+  CheckBoxEntrustEnter->setChecked(model_.ticket.CheckBoxEntrustEnter.Checked);
 }
 
 void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool horizontal) {
@@ -159,7 +159,7 @@ void TfrmMain::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool hor
 
   for (const FieldPlace& p : places) {
     const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
-    QWidget* control = c ? ticketView_->findChild<QWidget*>(c->Normal) : nullptr;
+    QWidget* control = c ? ticketView_->findChild<QWidget*>(c->Normal.Name) : nullptr;
     if (!control) continue;
     // The amount and price edits carry their up-down buttons at their right edge.
     QWidget* outer = control->parentWidget() != ticketView_ ? control->parentWidget() : control;

@@ -76,23 +76,23 @@ class TfrmMain::ExternalOrderHost : public CopyDataOrdersHost {
     w_.PageControlEntrust->setCurrentWidget(w_.Page("TabsNormalEntrust"));
     m.ActivePage = "TabsEntrust";
     m.ActiveEntrustPage = "TabsNormalEntrust";
-    m.Ctl(ticket::Code).Text = f.Code;
+    m.ticket.ComboBoxNormalEntrustCode.Text = f.Code;
     w_.CheckNormalEntrustCode();
-    m.Ctl(ticket::Price).Text = f.Price;
-    m.Ctl(ticket::Amount).Text = f.Amount;
+    m.ticket.EdtNormalEntrustPrice.Text = f.Price;
+    m.ticket.EdtNormalEntrustAmount.Text = f.Amount;
     w_.SyncFromModel();
   }
   void FinishOrderTicket(const CopyDataOrderFields& f) override {
     SessionModel& m = w_.model_;
-    SessionModel::Control& side = m.Ctl(ticket::Side);
+    SessionModel::Control& side = m.ticket.ComboBoxNormalEntrustBs;
     side.ItemIndex = f.Buy() ? 0 : 1;
     if (w_.normalTicket_) w_.normalTicket_->ComboBoxNormalEntrustCodeChange(ticket::Side);
     if (char code = f.OpenCloseCode(); code == '1' || code == '2' || code == '4') {
-      SessionModel::Control& box = m.Ctl(ticket::OpenClose);
+      SessionModel::Control& box = m.ticket.ComboBoxNormalEntrustHd;
       for (std::size_t i = 0; i < box.Items.size(); ++i)
         if (!box.Items[i].empty() && box.Items[i][0] == code) box.ItemIndex = static_cast<int>(i);
     }
-    if (f.Hedged()) m.Ctl(ticket::Hedge).Checked = true;
+    if (f.Hedged()) m.ticket.chkEntrustHedge.Checked = true;
     w_.SyncFromModel();
     w_.BringToFront();
   }

@@ -205,7 +205,7 @@ class AccountAnswers {
   }
 
   void TicketOrders(const std::vector<std::string>& rows) {
-    SessionModel::List& list = m_.Lst("dxTreeListEntrust");
+    SessionModel::List& list = m_.ticket.dxTreeListEntrust;
     PagedRefresh(list, [&] {
       for (const std::string& r : rows) {
         auto f = [&](int n) { return GetField(r, n); };
@@ -220,7 +220,7 @@ class AccountAnswers {
     bool reporting = TrimText(GetField(list.Rows[0], 1)) == G("正报");
     if (m_.OrderJustSent) {
       m_.OrderJustSent = false;
-      if (reporting && !m_.ReturnArrived) m_.Ctl("tmrRecvMessage").Tag = 6;
+      if (reporting && !m_.ReturnArrived) m_.ticket.tmrRecvMessage.Tag = 6;
     }
     if (m_.PendingRowUpdate) {
       m_.PendingRowUpdate = false;
@@ -290,7 +290,7 @@ class AccountAnswers {
     const SessionModel::List* filled = nullptr;
     if (m_.ActivePage == "TabsEntrust") {
       if (!combined) {
-        SessionModel::List& list = m_.Lst("NewListHoldInfo");
+        SessionModel::List& list = m_.ticket.NewListHoldInfo;
         list.Rows.clear();
         for (const std::string& r : rows) {
           list.Rows.push_back(HoldRow(r, false));
@@ -326,13 +326,13 @@ class AccountAnswers {
 
   // The closable amount of a holding against the ticket's contract, when the ticket closes it.
   void TicketMaximum(std::string_view r) {
-    auto word = [&](std::string_view combo) { return SelectedWord(m_.Ctl(combo)); };
+    TicketModel& t = m_.ticket;
     std::string side = GetField(r, 3) == "1" ? "2" : "1";
-    std::string hd = word("ComboBoxNormalEntrustHd");
-    if (TrimText(GetField(r, 2)) != TrimText(Text("ComboBoxNormalEntrustCode")) || word("ComboBoxNormalEntrustBs") != side ||
-        (hd != "5" && hd != "6"))
+    std::string hd = SelectedWord(t.ComboBoxNormalEntrustHd);
+    if (TrimText(GetField(r, 2)) != TrimText(t.ComboBoxNormalEntrustCode.Text) ||
+        SelectedWord(t.ComboBoxNormalEntrustBs) != side || (hd != "5" && hd != "6"))
       return;
-    Text("StatMaxAmount") = Text("lblMaxAmount") = Grouped(Num(GetField(r, 7)));
+    t.StatMaxAmount.Text = Text("lblMaxAmount") = Grouped(Num(GetField(r, 7)));
   }
 
   void Journal() {

@@ -83,15 +83,21 @@ class CodeAnswers {
     m_.MarkChanged(key, name);
     m_.FocusIfEnabled(name);
   }
+  void MarkAndFocus(std::string_view key, const ControlState& c, std::string_view name) {
+    m_.MarkChanged(key, name);
+    m_.FocusIfEnabled(c, name);
+  }
   std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
 
   // The exchange's account, letter case and hedge box.
-  void ExchangeAccount(const ContractRow& r, std::string_view label) {
-    if (r.exch.size() == 1 && r.exch[0] >= '1' && r.exch[0] <= '4') Text(label) = c_.op.ExchangeAccount[r.exch[0] - '1'];
+  void ExchangeAccount(const ContractRow& r, std::string_view label) { ExchangeAccount(r, m_.Ctl(label)); }
+  void ExchangeAccount(const ContractRow& r, ControlState& label) {
+    if (r.exch.size() == 1 && r.exch[0] >= '1' && r.exch[0] <= '4') label.Text = c_.op.ExchangeAccount[r.exch[0] - '1'];
   }
-  void CodeCase(const ContractRow& r, std::string_view edit) { Text(edit) = Cased(Text(edit), r.UpperCase()); }
-  void Hedge(const ContractRow& r, std::string_view box) {
-    SessionModel::Control& h = m_.Ctl(box);
+  void CodeCase(const ContractRow& r, std::string_view edit) { CodeCase(r, m_.Ctl(edit)); }
+  void CodeCase(const ContractRow& r, ControlState& edit) { edit.Text = Cased(edit.Text, r.UpperCase()); }
+  void Hedge(const ContractRow& r, std::string_view box) { Hedge(r, m_.Ctl(box)); }
+  void Hedge(const ContractRow& r, ControlState& h) {
     if (r.exch == "4") {
       h.Checked = false;
       h.Enabled = false;
@@ -131,15 +137,15 @@ class CodeAnswers {
     if (NormalAsked()) {
       if (Open("frmModiPrice")) {
         if (ok) {
-          Text("frmModiPrice.UpLimited") = std::to_string(std::llround(TextToFloat(r.up, 0) * 10000));
-          Text("frmModiPrice.DownLimited") = std::to_string(std::llround(TextToFloat(r.down, 0) * 10000));
+          m_.ticket.frmModiPrice.UpLimited.Text = std::to_string(std::llround(TextToFloat(r.up, 0) * 10000));
+          m_.ticket.frmModiPrice.DownLimited.Text = std::to_string(std::llround(TextToFloat(r.down, 0) * 10000));
         }
         return;
       }
       if (ok) return NormalTicket(r);
       if (NormalActive()) {
-        MarkAndFocus(Key("NormalEntrust"), "ComboBoxNormalEntrustCode");
-        m_.Ctl("EdtNormalEntrustPrice").ShowHint = false;
+        MarkAndFocus(Key("NormalEntrust"), m_.ticket.ComboBoxNormalEntrustCode, "ComboBoxNormalEntrustCode");
+        m_.ticket.EdtNormalEntrustPrice.ShowHint = false;
         m_.CheckedCode.clear();
       }
       return;
@@ -181,29 +187,31 @@ class CodeAnswers {
       return;
     }
     if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
-      if (!ok) return MarkAndFocus(Key("Batch"), "EdtBatchEntrustCode");
+      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustCode, "EdtBatchEntrustCode");
       c_.op.CurrentExchType = r.exch;
-      Text("lblEnableBalaBatch") = r.Funds();
-      Text("lblDownLimitedBatch") = r.down;
-      Text("lblUpLimitedBatch") = r.up;
-      KeepLots("frmMain", "Batch", r);
+      m_.ticket.lblEnableBalaBatch.Text = r.Funds();
+      m_.ticket.lblDownLimitedBatch.Text = r.down;
+      m_.ticket.lblUpLimitedBatch.Text = r.up;
+      BatchLotsModel& lots = m_.ticket.frmMain;
+      KeepLots(r, lots.BatchPriceStep, lots.BatchMinAmount, lots.BatchMaxAmount);
       return;
     }
     if (PreAsked()) {
       if (Open("frmModiPreEntrust")) {
         if (ok) {
-          Text("frmModiPreEntrust.PriceStep") = TrimText(r.step);
-          Text("frmModiPreEntrust.UpLimited") = r.up;
-          Text("frmModiPreEntrust.DownLimited") = r.down;
+          ModiPreEntrustDialogModel& d = m_.ticket.frmModiPreEntrust;
+          d.PriceStep.Text = TrimText(r.step);
+          d.UpLimited.Text = r.up;
+          d.DownLimited.Text = r.down;
         }
         return;
       }
       if (ok) return PreTicket(r);
-      return MarkAndFocus(Key("PreEntrust"), "EdtPreEntrustCode");
+      return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustCode, "EdtPreEntrustCode");
     }
     if (DefaultLotsAsked()) {
-      if (ok) Text("frmDefaultAmount.PriceStep") = TrimText(r.step);
-      else MarkAndFocus("frmDefaultAmount", "frmDefaultAmount.edtCode");
+      if (ok) m_.ticket.frmDefaultAmount.PriceStep.Text = TrimText(r.step);
+      else MarkAndFocus("frmDefaultAmount", m_.ticket.frmDefaultAmount.edtCode, "frmDefaultAmount.edtCode");
     }
   }
 
@@ -215,9 +223,13 @@ class CodeAnswers {
   }
   // Price step, and the minimum and maximum lots per opening order.
   void KeepLots(std::string_view owner, std::string_view leg, const ContractRow& r) {
-    Text(In(owner, std::string(leg) + "PriceStep")) = r.step;
-    Text(In(owner, std::string(leg) + "MinAmount")) = std::to_string(AsInt(r.minLots));
-    Text(In(owner, std::string(leg) + "MaxAmount")) = std::to_string(AsInt(r.maxLots));
+    KeepLots(r, m_.Ctl(In(owner, std::string(leg) + "PriceStep")), m_.Ctl(In(owner, std::string(leg) + "MinAmount")),
+             m_.Ctl(In(owner, std::string(leg) + "MaxAmount")));
+  }
+  void KeepLots(const ContractRow& r, ControlState& step, ControlState& minLots, ControlState& maxLots) {
+    step.Text = r.step;
+    minLots.Text = std::to_string(AsInt(r.minLots));
+    maxLots.Text = std::to_string(AsInt(r.maxLots));
   }
 
   void GeneralDialog(bool ok, const ContractRow& r) {
@@ -236,8 +248,8 @@ class CodeAnswers {
     Hedge(r, In(d, "chkHedge"));
     ExchangeAccount(r, "lblAccount");
     Text("lblEnableBala") = r.Funds();
-    Text("lblDownLimited") = r.down;
-    Text("lblUpLimited") = r.up;
+    m_.ticket.lblDownLimited.Text = r.down;
+    m_.ticket.lblUpLimited.Text = r.up;
     Text(In(d, "UpLimited")) = TrimText(r.up);
     Text(In(d, "DownLimited")) = TrimText(r.down);
     Text(In(d, "PriceStep")) = FormatMoney(TextToFloat(r.step, 0), false);
@@ -257,41 +269,42 @@ class CodeAnswers {
 
   void NormalTicket(const ContractRow& r) {
     bool v2006 = c_.op.ServerVersion == "2006";
+    TicketModel& t = m_.ticket;
     Text("lblMaxAmount").clear();
-    Text("StatMaxAmount").clear();
-    if (v2006) Text("lblenableMaxAmount").clear();
+    t.StatMaxAmount.Text.clear();
+    if (v2006) t.lblenableMaxAmount.Text.clear();
     c_.op.CurrentExchType = r.exch;
-    Hedge(r, "chkEntrustHedge");
-    Hedge(r, "chkEntrustHedgePre");
-    SessionModel::Control& price = m_.Ctl("EdtNormalEntrustPrice");
+    Hedge(r, t.chkEntrustHedge);
+    Hedge(r, t.chkEntrustHedgePre);
+    SessionModel::Control& price = m_.ticket.EdtNormalEntrustPrice;
     price.ShowHint = r.UpperCase();
     if (price.ShowHint) price.Hint = plat::Utf8ToGbk("价格输入0表示按市价委托");
     ExchangeAccount(r, "lblAccount");
     Text("lblEnableBala") = r.Funds();
-    Text("lblDownLimited") = r.down;
-    Text("lblUpLimited") = r.up;
-    CodeCase(r, "ComboBoxNormalEntrustCode");
+    t.lblDownLimited.Text = r.down;
+    t.lblUpLimited.Text = r.up;
+    CodeCase(r, t.ComboBoxNormalEntrustCode);
     c_.state.QuoteCodesChanged = true;
-    Text("StatAccount") = Text("lblAccount");
-    Text("StatEnableBala") = r.Funds();
-    Text("StatLastPrice") = TrimText(r.last);
-    Text("StatUpDownLimited") = TrimText(r.down) + "~" + TrimText(r.up);
-    m_.Ctl("UpDownPrice").Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
-    m_.Ctl("UpDownAmount").Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
-    if (!m_.Ctl("pnlPriceList").Visible) {
+    t.StatAccount.Text = Text("lblAccount");
+    t.StatEnableBala.Text = r.Funds();
+    t.StatLastPrice.Text = TrimText(r.last);
+    t.StatUpDownLimited.Text = TrimText(r.down) + "~" + TrimText(r.up);
+    m_.ticket.UpDownPrice.Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
+    m_.ticket.UpDownAmount.Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
+    if (!m_.ticket.pnlPriceList.Visible) {
       // A price typed since the check went out, or being typed, is the trader's own.
       if (!c_.state.NormalPriceTyped) {
         price.Text = TrimDecimalZeros(TrimText(r.last));
         price.TextSelected = true;
       }
-      Text("lblNormalBuyPrice") = TrimText(r.bid);
-      Text("lblNormalBuyAmounmt") = TrimText(r.bidVol);
-      Text("lblNormalSalePrice") = TrimText(r.ask);
-      Text("lblNormalSaleAmount") = TrimText(r.askVol);
-      Text("lblLastPrice") = TrimText(r.last);
+      t.lblNormalBuyPrice.Text = TrimText(r.bid);
+      t.lblNormalBuyAmounmt.Text = TrimText(r.bidVol);
+      t.lblNormalSalePrice.Text = TrimText(r.ask);
+      t.lblNormalSaleAmount.Text = TrimText(r.askVol);
+      t.lblLastPrice.Text = TrimText(r.last);
     }
     bool number = false;
-    if (AsInt(Text("EdtNormalEntrustAmount"), &number) > 0 && number) c_.host.CheckNormalEntrustPrice();
+    if (AsInt(t.EdtNormalEntrustAmount.Text, &number) > 0 && number) c_.host.CheckNormalEntrustPrice();
   }
 
   void AgentTicket(const ContractRow& r) {
@@ -312,31 +325,35 @@ class CodeAnswers {
   }
 
   void PreTicket(const ContractRow& r) {
-    Text("lblMaxAmountPre").clear();
-    Text("StatMaxAmountPre").clear();
+    m_.ticket.lblMaxAmountPre.Text.clear();
+    m_.ticket.StatMaxAmountPre.Text.clear();
     c_.op.CurrentExchType = r.exch;
-    ExchangeAccount(r, "lblAccountPre");
-    Text("lblEnableBalaPre") = r.Funds();
-    Text("lblDownLimitedPre") = r.down;
-    Text("lblUpLimitedPre") = r.up;
-    CodeCase(r, "EdtPreEntrustCode");
-    Text("StatAccountPre") = Text("lblAccount");
-    Text("StatEnableBalaPre") = r.funds;
-    Text("StatLastPricePre") = TrimText(r.last);
-    Text("StatUpDownLimitedPre") = TrimText(r.down) + "~" + TrimText(r.up);
-    Text("lblprebuyprice") = TrimText(r.bid);
-    Text("lblprebuyamount") = TrimText(r.bidVol);
-    Text("lblpresaleprice") = TrimText(r.ask);
-    Text("lblpresaleamount") = TrimText(r.askVol);
+    TicketModel& t = m_.ticket;
+    ExchangeAccount(r, t.lblAccountPre);
+    t.lblEnableBalaPre.Text = r.Funds();
+    t.lblDownLimitedPre.Text = r.down;
+    t.lblUpLimitedPre.Text = r.up;
+    CodeCase(r, t.EdtPreEntrustCode);
+    t.StatAccountPre.Text = Text("lblAccount");
+    t.StatEnableBalaPre.Text = r.funds;
+    t.StatLastPricePre.Text = TrimText(r.last);
+    t.StatUpDownLimitedPre.Text = TrimText(r.down) + "~" + TrimText(r.up);
+    t.lblprebuyprice.Text = TrimText(r.bid);
+    t.lblprebuyamount.Text = TrimText(r.bidVol);
+    t.lblpresaleprice.Text = TrimText(r.ask);
+    t.lblpresaleamount.Text = TrimText(r.askVol);
   }
 
   // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
   bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
+    return OverMaximum(m_.Ctl(amountEdit), maximum);
+  }
+  bool OverMaximum(const ControlState& amountEdit, const std::string& maximum) {
     bool known = false;
     long long max = AsInt(maximum, &known);
     if (!known) return false;
     bool entered = false;
-    long long amount = AsInt(Text(amountEdit), &entered);
+    long long amount = AsInt(amountEdit.Text, &entered);
     return entered && amount > max;
   }
   void Warn(std::string text) {
@@ -355,14 +372,14 @@ class CodeAnswers {
         return;
       }
       Text("lblMaxAmount") = maxTrim;
-      Text("StatMaxAmount") = maxTrim;
-      if (c_.op.ServerVersion == "2006") Text("lblenableMaxAmount") = TrimText(GetField(row, 2));
-      if (m_.Ctl("EdtNormalEntrustAmount").TabOrder < m_.Ctl("EdtNormalEntrustPrice").TabOrder &&
-          OverMaximum("EdtNormalEntrustAmount", maxTrim)) {
+      m_.ticket.StatMaxAmount.Text = maxTrim;
+      if (c_.op.ServerVersion == "2006") m_.ticket.lblenableMaxAmount.Text = TrimText(GetField(row, 2));
+      if (m_.ticket.EdtNormalEntrustAmount.TabOrder < m_.ticket.EdtNormalEntrustPrice.TabOrder &&
+          OverMaximum(m_.ticket.EdtNormalEntrustAmount, maxTrim)) {
         ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(maxTrim) + "手]");
         if (NormalActive()) {
           c_.host.PlaySoundEvent(6);
-          MarkAndFocus(Key("NormalEntrust"), "EdtNormalEntrustAmount");
+          MarkAndFocus(Key("NormalEntrust"), m_.ticket.EdtNormalEntrustAmount, "EdtNormalEntrustAmount");
         }
       }
       return;
@@ -371,7 +388,7 @@ class CodeAnswers {
     if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
       if (!ok) return MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustPrice");
       Text("lblMaxAmountCombine") = max;
-      Text("StatMaxAmount") = maxTrim;
+      m_.ticket.StatMaxAmount.Text = maxTrim;
       if (OverMaximum("EdtCombineEntrustAmount", maxTrim)) {
         Warn("超出最大可委托量" + Utf(max) + "手。");
         if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
@@ -419,22 +436,22 @@ class CodeAnswers {
       return;
     }
     if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
-      if (!ok) return MarkAndFocus(Key("Batch"), "EdtBatchEntrustPrice");
-      Text("lblBatchMaxAmount") = max;
-      if (!max.empty() && OverMaximum("EdtBatchEntrustAmount", maxTrim)) {
+      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustPrice, "EdtBatchEntrustPrice");
+      m_.ticket.lblBatchMaxAmount.Text = max;
+      if (!max.empty() && OverMaximum(m_.ticket.EdtBatchEntrustAmount, maxTrim)) {
         Warn("超出最大可委托量[" + Utf(max) + "]");
-        MarkAndFocus(Key("Batch"), "EdtBatchEntrustAmount");
+        MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustAmount, "EdtBatchEntrustAmount");
       }
       return;
     }
     if (PreAsked()) {
-      if (!ok) return MarkAndFocus(Key("PreEntrust"), "EdtPreEntrustPrice");
-      Text("lblMaxAmountPre") = max;
-      Text("StatMaxAmountPre") = maxTrim;
-      if (m_.Ctl("EdtPreEntrustAmount").TabOrder < m_.Ctl("EdtPreEntrustPrice").TabOrder &&
-          OverMaximum("EdtPreEntrustAmount", maxTrim)) {
+      if (!ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustPrice, "EdtPreEntrustPrice");
+      m_.ticket.lblMaxAmountPre.Text = max;
+      m_.ticket.StatMaxAmountPre.Text = maxTrim;
+      if (m_.ticket.EdtPreEntrustAmount.TabOrder < m_.ticket.EdtPreEntrustPrice.TabOrder &&
+          OverMaximum(m_.ticket.EdtPreEntrustAmount, maxTrim)) {
         Warn("超出最大可委托量[" + Utf(maxTrim) + "手]");
-        MarkAndFocus(Key("PreEntrust"), "EdtPreEntrustAmount");
+        MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustAmount, "EdtPreEntrustAmount");
       }
     }
   }

@@ -21,9 +21,6 @@ std::string OrderLogTime(int yyyymmdd, double timeOfDay) {
 
 namespace {
 
-const char* const kNormalFocusOrder[] = {"ComboBoxNormalEntrustCode", "ComboBoxNormalEntrustBs",
-                                         "ComboBoxNormalEntrustHd", "EdtNormalEntrustPrice", "EdtNormalEntrustAmount"};
-
 class OrderAnswers {
  public:
   explicit OrderAnswers(AnswerContext& c) : c_(c), m_(c.model) {}
@@ -61,7 +58,7 @@ class OrderAnswers {
 
   void OrderConfirmed() {
     c_.state.BtnNormalEntrustEnabled = true;
-    if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.Ctl("ComboBoxNormalEntrustBs").ItemIndex = -1;
+    if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = -1;
     bool ok = AnswerOk(c_.op);
     std::string orderNo = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     if (AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust")) return NormalTicket(ok, orderNo);
@@ -73,37 +70,42 @@ class OrderAnswers {
       if (NormalActive()) {
         std::string message = AnswerMessage(c_.op);
         Status('1', FunctionName(5202) + "失败：" + message);
-        std::string price = "EdtNormalEntrustPrice", amount = "EdtNormalEntrustAmount";
+        const ControlState &price = m_.ticket.EdtNormalEntrustPrice, &amount = m_.ticket.EdtNormalEntrustAmount;
+        bool toPrice;
         if (c_.op.ServerVersion == "2006") {
           std::size_t close = message.find(']');
           std::string code = message.size() > 1 ? message.substr(1, close == std::string::npos ? close : close - 1) : "";
-          m_.FocusIfEnabled(code == "251018" ? price : amount);
+          toPrice = code == "251018";
         } else {
-          m_.FocusIfEnabled(m_.Ctl(amount).TabOrder > m_.Ctl(price).TabOrder ? amount : price);
+          toPrice = amount.TabOrder <= price.TabOrder;
         }
+        if (toPrice) m_.FocusIfEnabled(price, "EdtNormalEntrustPrice");
+        else m_.FocusIfEnabled(amount, "EdtNormalEntrustAmount");
       }
     } else {
       c_.host.QueryTodayEntrust();
-      m_.Lst("dxTreeListEntrust").TopRow = 0;
+      m_.ticket.dxTreeListEntrust.TopRow = 0;
       std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(orderNo);
       Status('2', text);
       line_ += G(text);
       if (!m_.KeepLastOrderData) {
-        m_.Ctl("EdtNormalEntrustPrice").Text.clear();
-        m_.Ctl("EdtNormalEntrustAmount").Text.clear();
-        for (const char* l : {"lblAccount", "lblEnableBala", "lblDownLimited", "lblUpLimited", "lblMaxAmountCombine",
-                              "StatAccount", "StatEnableBala", "StatLastPrice", "StatUpDownLimited", "StatMaxAmount"})
-          m_.Ctl(l).Text.clear();
-        for (const char* f : kNormalFocusOrder)
-          if (m_.Ctl(f).TabOrder == 0) {
-            m_.FocusIfEnabled(f);
+        m_.ticket.EdtNormalEntrustPrice.Text.clear();
+        m_.ticket.EdtNormalEntrustAmount.Text.clear();
+        for (const char* l : {"lblAccount", "lblEnableBala", "lblMaxAmountCombine"}) m_.Ctl(l).Text.clear();
+        TicketModel& t = m_.ticket;
+        for (ControlState* l : {&t.lblDownLimited, &t.lblUpLimited, &t.StatAccount, &t.StatEnableBala, &t.StatLastPrice,
+                                &t.StatUpDownLimited, &t.StatMaxAmount})
+          l->Text.clear();
+        for (const TicketField& f : kNormalTicketFields)
+          if ((m_.ticket.*f.Field).TabOrder == 0) {
+            m_.FocusIfEnabled(m_.ticket.*f.Field, f.Name);
             break;
           }
       } else {
-        m_.FocusIfEnabled("EdtNormalEntrustPrice");
+        m_.FocusIfEnabled(m_.ticket.EdtNormalEntrustPrice, "EdtNormalEntrustPrice");
       }
       if (!c_.op.EntryModeFlag) {
-        std::string code = m_.Ctl("ComboBoxNormalEntrustCode").Text;
+        std::string code = m_.ticket.ComboBoxNormalEntrustCode.Text;
         bool sent = SendNow(c_, 5200, RequestPrefix(c_.op) + code + '|');
         m_.CheckedCode = TrimText(code);
         // --- normal ticket: the check answer is matched by this request's sequence number ---
@@ -112,7 +114,7 @@ class OrderAnswers {
           c_.state.NormalCodeCheckSent();
         }
         if (!sent) {
-          m_.FocusIfEnabled("ComboBoxNormalEntrustCode");
+          m_.FocusIfEnabled(m_.ticket.ComboBoxNormalEntrustCode, "ComboBoxNormalEntrustCode");
           m_.MarkChanged("frmMainNormalEntrust", "ComboBoxNormalEntrustCode");
         }
         m_.RequestPage = "TabsEntrust";
@@ -175,21 +177,22 @@ class OrderAnswers {
         m_.BatchStatus = {'2', "批量委托成功，批号：" + plat::GbkToUtf8(batch) + "，委托号：" + plat::GbkToUtf8(order)};
         double n = 0;
         m_.BatchNo = TryTextToFloat(TrimText(batch), n) ? ClampToInt(n) : 0;
-        m_.Ctl("BtnBatchOk").Tag = 1;
+        m_.ticket.BtnBatchOk.Tag = 1;
         c_.host.QueryBatchEntrust();
-        m_.Ctl("lblEnableBalaBatch").Text.clear();
-        m_.Ctl("lblBatchMaxAmount").Text.clear();
+        m_.ticket.lblEnableBalaBatch.Text.clear();
+        m_.ticket.lblBatchMaxAmount.Text.clear();
       }
     } else {
       m_.BatchStatus.Text.clear();
-      m_.Ctl("TmrBatch").Enabled = false;
-      m_.Ctl("BtnBatchOk").Enabled = true;
-      m_.Ctl("BtnBatchOk").Text = G("确认");
-      m_.Ctl("BtnBatchCancel").Text = G("取消");
-      for (const char* e : {"EdtBatchEntrustCode", "ComboBoxBatchEntrustBs", "ComboBoxBatchEntrustHd",
-                            "EdtBatchEntrustAmount", "EdtBatchEntrustPrice", "SpinEdtBatchCount",
-                            "SpinEdtBatchPriceStep", "SpinEdtBatchInternal"})
-        m_.Ctl(e).Enabled = true;
+      m_.ticket.TmrBatch.Enabled = false;
+      m_.ticket.BtnBatchOk.Enabled = true;
+      m_.ticket.BtnBatchOk.Text = G("确认");
+      m_.ticket.BtnBatchCancel.Text = G("取消");
+      TicketModel& t = m_.ticket;
+      for (ControlState* e : {&t.EdtBatchEntrustCode, &t.ComboBoxBatchEntrustBs, &t.ComboBoxBatchEntrustHd,
+                              &t.EdtBatchEntrustAmount, &t.EdtBatchEntrustPrice, &t.SpinEdtBatchCount,
+                              &t.SpinEdtBatchPriceStep, &t.SpinEdtBatchInternal})
+        e->Enabled = true;
     }
     line_ += G(m_.BatchStatus.Text);
   }

@@ -102,9 +102,10 @@ struct SessionModel {
   void FocusIfEnabled(std::string_view name) {
     if (Ctl(name).Enabled) Focused = std::string(name);
   }
-  void FocusIfEnabled(const Control& control, std::string_view name) {
-    if (control.Enabled) Focused = std::string(name);
+  void FocusIfEnabled(const ControlState& c, std::string_view name) {
+    if (c.Enabled) Focused = std::string(name);
   }
+  void FocusIfEnabled(const TicketField& f) { FocusIfEnabled(ticket[f], f.Name); }
   void MarkChanged(std::string_view key, std::string_view name) { ChangedMarks.emplace_back(key, name); }
 
   // --- agent, conditional, system and bill answers ---

@@ -62,14 +62,14 @@ class BatchTest : public testing::TicketTest {
     });
     Pages("TabsEntrust", "TabsBatchEntrust");
     op.CurrentExchType = "1";
-    Text("frmMain.BatchPriceStep") = "1";
-    Text("frmMain.BatchMinAmount") = "1";
-    Text("lblDownLimitedBatch") = "2900";
-    Text("lblUpLimitedBatch") = "3100";
-    Text("EdtBatchEntrustCode") = "SR701";
-    Text("EdtBatchEntrustPrice") = "3000";
-    Text("EdtBatchEntrustAmount") = "10";
-    Text("SpinEdtBatchCount") = "3";
+    model.ticket.frmMain.BatchPriceStep.Text = "1";
+    model.ticket.frmMain.BatchMinAmount.Text = "1";
+    model.ticket.lblDownLimitedBatch.Text = "2900";
+    model.ticket.lblUpLimitedBatch.Text = "3100";
+    model.ticket.EdtBatchEntrustCode.Text = "SR701";
+    model.ticket.EdtBatchEntrustPrice.Text = "3000";
+    model.ticket.EdtBatchEntrustAmount.Text = "10";
+    model.ticket.SpinEdtBatchCount.Text = "3";
     host.answer = kAnswerYes;
   }
   std::vector<std::string> Orders() const {
@@ -78,16 +78,16 @@ class BatchTest : public testing::TicketTest {
       if (fn == 5457) out.push_back(GetField(body, 10) + '@' + GetField(body, 9) + '#' + GetField(body, 14));
     return out;
   }
-  std::string Label(std::string_view name) { return plat::GbkToUtf8(Text(name)); }
+  static std::string Label(const ControlState& c) { return plat::GbkToUtf8(c.Text); }
 
   BatchTicket batch{ctx};
 };
 
 TEST_F(BatchTest, LastPriceIsCheckedAgainstTheLimits) {
-  Text("EdtBatchEntrustAmount") = "4";
-  Text("SpinEdtBatchCount") = "4";
-  Text("SpinEdtBatchPriceStep") = "-2";
-  Text("lblDownLimitedBatch") = "2995";
+  model.ticket.EdtBatchEntrustAmount.Text = "4";
+  model.ticket.SpinEdtBatchCount.Text = "4";
+  model.ticket.SpinEdtBatchPriceStep.Text = "-2";
+  model.ticket.lblDownLimitedBatch.Text = "2995";
   batch.BtnBatchOkClick();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "最后一笔委托价『2994』小于跌停价:2995");
@@ -98,7 +98,7 @@ TEST_F(BatchTest, LastPriceIsCheckedAgainstTheLimits) {
 }
 
 TEST_F(BatchTest, NothingHappensBeforeTheCodeCheckFilledTheLimits) {
-  Text("lblDownLimitedBatch").clear();
+  model.ticket.lblDownLimitedBatch.Text.clear();
   batch.BtnBatchOkClick();
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_FALSE(batch.Sending());
@@ -106,14 +106,14 @@ TEST_F(BatchTest, NothingHappensBeforeTheCodeCheckFilledTheLimits) {
 }
 
 TEST_F(BatchTest, RefusedStepsAndSplits) {
-  Text("frmMain.BatchPriceStep") = "0.2";
-  Text("SpinEdtBatchPriceStep") = "0.3";
+  model.ticket.frmMain.BatchPriceStep.Text = "0.2";
+  model.ticket.SpinEdtBatchPriceStep.Text = "0.3";
   batch.BtnBatchOkClick();
-  Text("SpinEdtBatchPriceStep") = "x";
+  model.ticket.SpinEdtBatchPriceStep.Text = "x";
   batch.BtnBatchOkClick();
-  Text("SpinEdtBatchPriceStep") = "0.4";
-  Text("frmMain.BatchMinAmount") = "2";
-  Text("EdtBatchEntrustAmount") = "11";
+  model.ticket.SpinEdtBatchPriceStep.Text = "0.4";
+  model.ticket.frmMain.BatchMinAmount.Text = "2";
+  model.ticket.EdtBatchEntrustAmount.Text = "11";
   batch.BtnBatchOkClick();
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"每笔价差输入不合法！", "每笔价差输入不合法！",
                                                   "委托手数分配后不符合最小下单手数『2』要求！"}));
@@ -125,10 +125,10 @@ TEST_F(BatchTest, RefusedStepsAndSplits) {
 TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
   batch.BtnBatchOkClick();
   ASSERT_TRUE(batch.Sending());
-  EXPECT_EQ(model.Ctl("TmrBatch").Tag, 100);
-  EXPECT_EQ(Label("BtnBatchOk"), "委托中...");
-  EXPECT_EQ(Label("BtnBatchCancel"), "停止");
-  EXPECT_FALSE(model.Ctl("EdtBatchEntrustAmount").Enabled);
+  EXPECT_EQ(model.ticket.TmrBatch.Tag, 100);
+  EXPECT_EQ(Label(model.ticket.BtnBatchOk), "委托中...");
+  EXPECT_EQ(Label(model.ticket.BtnBatchCancel), "停止");
+  EXPECT_FALSE(model.ticket.EdtBatchEntrustAmount.Enabled);
   EXPECT_EQ(Orders(), std::vector<std::string>{"3@3000#0"});
   EXPECT_EQ(model.BatchNo, -1);
   for (int i = 0; i < 5; ++i) batch.TmrBatchTimer();
@@ -139,15 +139,15 @@ TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
   batch.TmrBatchTimer();
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders(), (std::vector<std::string>{"3@3000#0", "3@3000#77"}));
-  EXPECT_EQ(Label("lblBatchStatus"), "发送状态：已经发送2");
+  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：已经发送2");
   Reply("0|77|1002|\r\n");
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders(), (std::vector<std::string>{"3@3000#0", "3@3000#77", "4@3000#77"}));
-  EXPECT_EQ(Label("lblBatchStatus"), "发送状态：发送完成");
+  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：发送完成");
   EXPECT_FALSE(batch.Sending());
-  EXPECT_EQ(Label("BtnBatchOk"), "确认");
-  EXPECT_TRUE(Text("EdtBatchEntrustCode").empty());
-  EXPECT_EQ(Text("SpinEdtBatchCount"), "1");
+  EXPECT_EQ(Label(model.ticket.BtnBatchOk), "确认");
+  EXPECT_TRUE(model.ticket.EdtBatchEntrustCode.Text.empty());
+  EXPECT_EQ(model.ticket.SpinEdtBatchCount.Text, "1");
   EXPECT_TRUE(host.Called("queryBatch"));
   // The batch start is in the order log.
   std::vector<std::string> lines = LogLines();
@@ -157,13 +157,13 @@ TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
 }
 
 TEST_F(BatchTest, IntervalInSecondsAndKeptTicket) {
-  Text("SpinEdtBatchInternal") = "3";
-  Text("SpinEdtBatchCount") = "1";
+  model.ticket.SpinEdtBatchInternal.Text = "3";
+  model.ticket.SpinEdtBatchCount.Text = "1";
   batch.KeepLastOrder = true;
   batch.BtnBatchOkClick();
-  EXPECT_EQ(model.Ctl("TmrBatch").Tag, 3000);
+  EXPECT_EQ(model.ticket.TmrBatch.Tag, 3000);
   EXPECT_FALSE(batch.Sending());   // one order: done at once
-  EXPECT_EQ(Text("EdtBatchEntrustCode"), "SR701");
+  EXPECT_EQ(model.ticket.EdtBatchEntrustCode.Text, "SR701");
 }
 
 TEST_F(BatchTest, RefusedSendKeepsItsOrder) {
@@ -172,7 +172,7 @@ TEST_F(BatchTest, RefusedSendKeepsItsOrder) {
   EXPECT_TRUE(Orders().empty());
   EXPECT_EQ(batch.BatchOrders().size(), 3u);
   EXPECT_EQ(model.BatchNo, 0);
-  EXPECT_EQ(Label("lblBatchStatus"), "发送状态：已经发送0");
+  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：已经发送0");
   link.connected = true;
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders(), std::vector<std::string>{"3@3000#0"});
@@ -183,8 +183,8 @@ TEST_F(BatchTest, FailedAnswerStopsTheBatch) {
   batch.BtnBatchOkClick();
   Reply("", '1', "资金不足");
   EXPECT_FALSE(batch.Sending());
-  EXPECT_EQ(Label("BtnBatchOk"), "确认");
-  EXPECT_TRUE(model.Ctl("EdtBatchEntrustAmount").Enabled);
+  EXPECT_EQ(Label(model.ticket.BtnBatchOk), "确认");
+  EXPECT_TRUE(model.ticket.EdtBatchEntrustAmount.Enabled);
   EXPECT_EQ(batch.BatchOrders().size(), 2u);
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders().size(), 1u);
@@ -204,21 +204,21 @@ TEST_F(BatchTest, StopAndLeavingThePage) {
   EXPECT_EQ(host.boxes.size(), asked);
   EXPECT_FALSE(batch.Sending());
   EXPECT_TRUE(batch.BatchOrders().empty());
-  EXPECT_TRUE(Text("EdtBatchEntrustCode").empty());
+  EXPECT_TRUE(model.ticket.EdtBatchEntrustCode.Text.empty());
   EXPECT_TRUE(batch.MayLeave(false));   // idle
 
   host.answer = kAnswerYes;
-  Text("EdtBatchEntrustCode") = "SR701";
-  Text("EdtBatchEntrustAmount") = "10";
-  Text("EdtBatchEntrustPrice") = "3000";
-  Text("SpinEdtBatchCount") = "3";
+  model.ticket.EdtBatchEntrustCode.Text = "SR701";
+  model.ticket.EdtBatchEntrustAmount.Text = "10";
+  model.ticket.EdtBatchEntrustPrice.Text = "3000";
+  model.ticket.SpinEdtBatchCount.Text = "3";
   batch.BtnBatchOkClick();
   ASSERT_TRUE(batch.Sending());
   batch.BtnBatchCancelClick();
   EXPECT_FALSE(batch.Sending());
   EXPECT_EQ(model.BatchNo, 0);
-  EXPECT_EQ(Text("EdtBatchEntrustCode"), "SR701");   // kept by the option
-  EXPECT_EQ(Label("lblBatchStatus"), "发送状态：已经发送1");
+  EXPECT_EQ(model.ticket.EdtBatchEntrustCode.Text, "SR701");   // kept by the option
+  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：已经发送1");
 }
 
 TEST_F(BatchTest, CancelFromTheList) {
@@ -248,13 +248,13 @@ TEST_F(BatchAgainstTheBackEnd, OneBatchCarriesTheFirstOrdersBatchNumber) {
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
   Pages("TabsEntrust", "TabsBatchEntrust");
-  Text("EdtBatchEntrustCode") = dalian->code;
+  model.ticket.EdtBatchEntrustCode.Text = dalian->code;
   ASSERT_TRUE(batch.CheckBatchContract());
   Pump();
-  ASSERT_FALSE(Text("lblDownLimitedBatch").empty()) << model.pnlHint.Text;
-  Text("EdtBatchEntrustPrice") = ShortFloatText(dalian->last);
-  Text("EdtBatchEntrustAmount") = "5";
-  Text("SpinEdtBatchCount") = "2";
+  ASSERT_FALSE(model.ticket.lblDownLimitedBatch.Text.empty()) << model.pnlHint.Text;
+  model.ticket.EdtBatchEntrustPrice.Text = ShortFloatText(dalian->last);
+  model.ticket.EdtBatchEntrustAmount.Text = "5";
+  model.ticket.SpinEdtBatchCount.Text = "2";
   host.answer = kAnswerYes;
   batch.BtnBatchOkClick();
   for (int tick = 0; tick < 5 && batch.Sending(); ++tick) {

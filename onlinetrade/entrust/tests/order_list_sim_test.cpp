@@ -55,12 +55,12 @@ TEST_F(ReplaceAgainstTheBackEnd, TheReplacementFollowsTheConfirmedCancel) {
 
   list.QueryTodayEntrust();
   Pump();
-  auto& rows = model.Lst(OrderList::kList).Rows;
+  auto& rows = model.ticket.dxTreeListEntrust.Rows;
   int at = -1;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (TrimText(GetField(rows[i], entrust_row::EntrustNo)) == std::to_string(oldNo)) at = static_cast<int>(i);
   ASSERT_GE(at, 0) << rows.size();
-  model.Lst(OrderList::kList).Selected = at;
+  model.ticket.dxTreeListEntrust.Selected = at;
 
   char price[32];
   std::snprintf(price, sizeof price, "%.4f", resting->last + 12 * resting->tick);
@@ -106,26 +106,27 @@ TEST_F(ReplaceAgainstTheBackEnd, TheBackEndsReturnsCountOnceAndConfirmTheClosing
   ASSERT_TRUE(placed.error.empty()) << placed.error;
   list.QueryTodayEntrust();
   Pump();
-  ASSERT_EQ(model.Lst(OrderList::kList).Rows.size(), 1u);
+  ASSERT_EQ(model.ticket.dxTreeListEntrust.Rows.size(), 1u);
 
   apply.PrefillCloseOption = true;
   book.SetLast(code, bid, "10:00:05");
   ASSERT_GE(records.size(), 2u);
   // The datagram arrives twice; the fill counts once and the ticket waits for the back end.
   for (int twice = 0; twice < 2; ++twice) apply.ProcessRealBackRecord(records.back(), true);
-  const std::string& row = model.Lst(OrderList::kList).Rows[0];
+  const std::string& row = model.ticket.dxTreeListEntrust.Rows[0];
   EXPECT_EQ(GetField(row, entrust_row::BusinAmount), "3");
   EXPECT_EQ(GetField(row, entrust_row::Status), OrderStatusText('8', "2006"));
-  EXPECT_EQ(Text(ticket::Amount), "");
+  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "");
 
   list.QueryTodayEntrust();
   Pump();
-  EXPECT_EQ(Text(ticket::Code), code);
-  EXPECT_EQ(FirstWord(model.Ctl(ticket::Side).Items.at(model.Ctl(ticket::Side).ItemIndex)), "2");
-  EXPECT_EQ(FirstWord(model.Ctl(ticket::OpenClose).Items.at(model.Ctl(ticket::OpenClose).ItemIndex)), "4");
-  EXPECT_EQ(Text(ticket::Amount), "3");
+  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, code);
+  const ControlState &side = model.ticket.ComboBoxNormalEntrustBs, &openClose = model.ticket.ComboBoxNormalEntrustHd;
+  EXPECT_EQ(FirstWord(side.Items.at(side.ItemIndex)), "2");
+  EXPECT_EQ(FirstWord(openClose.Items.at(openClose.ItemIndex)), "4");
+  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "3");
   std::int64_t shown = 0, expected = 0;
-  ASSERT_TRUE(ParseFixedPrice(Text(ticket::Price), shown));
+  ASSERT_TRUE(ParseFixedPrice(model.ticket.EdtNormalEntrustPrice.Text, shown));
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", bid);
   ASSERT_TRUE(ParseFixedPrice(text, expected));

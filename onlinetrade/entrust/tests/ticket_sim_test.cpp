@@ -15,16 +15,16 @@ TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
 
-  Text(ticket::Code) = dalian->code;
+  model.ticket.ComboBoxNormalEntrustCode.Text = dalian->code;
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   Pump();
   EXPECT_EQ(op.CurrentExchType, "2");
-  ASSERT_FALSE(Text("lblUpLimited").empty()) << model.pnlHint.Text;
-  ASSERT_FALSE(Text(ticket::Price).empty());
+  ASSERT_FALSE(model.ticket.lblUpLimited.Text.empty()) << model.pnlHint.Text;
+  ASSERT_FALSE(model.ticket.EdtNormalEntrustPrice.Text.empty());
 
   ticket.ComboBoxNormalEntrustCodeEnter(ticket::Amount);
-  Fill(dalian->code, 0, "1", "2", Text(ticket::Price));
+  Fill(dalian->code, 0, "1", "2", model.ticket.EdtNormalEntrustPrice.Text);
   ticket.CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
   Pump();
   EXPECT_TRUE(ok);
@@ -48,7 +48,7 @@ TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
   EXPECT_NE(lines[1].find(G(success)), std::string::npos);
   // The ticket checked its code again and took the answer.
   EXPECT_EQ(Sent().back().first, 5200);
-  EXPECT_FALSE(Text("lblUpLimited").empty());
+  EXPECT_FALSE(model.ticket.lblUpLimited.Text.empty());
 }
 
 }  // namespace

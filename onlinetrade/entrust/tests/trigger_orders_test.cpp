@@ -359,17 +359,17 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
   const std::string shanghai = Holding("买入", "0", "7", "7", "3");
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&shanghai, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(op.CurrentExchType, "3");
-  EXPECT_EQ(Text(ticket::Code), "cu2701");
-  const SessionModel::Control& hd = model.Ctl(ticket::OpenClose);
+  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, "cu2701");
+  const SessionModel::Control& hd = model.ticket.ComboBoxNormalEntrustHd;
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(hd.Items[hd.ItemIndex], G("2 平仓"));
-  const SessionModel::Control& side = model.Ctl(ticket::Side);
+  const SessionModel::Control& side = model.ticket.ComboBoxNormalEntrustBs;
   EXPECT_EQ(side.Items[side.ItemIndex], G("2 卖出"));
-  EXPECT_EQ(Text(ticket::Amount), "7");
+  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "7");
 
   const std::string many = Holding("卖出", "0", "1500", "1500", "2");
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&many, HoldingFields(), kTotalColumn));
-  EXPECT_EQ(Text(ticket::Amount), "1000");
+  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "1000");
   EXPECT_EQ(side.Items[side.ItemIndex], G("1 买入"));
 
   const std::string none = Holding("买入", "0", "0", "0", "2");
@@ -378,11 +378,11 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 
   // After a login with the fund password nothing happens.
   op.PasswordKind = 3;
-  Text(ticket::Amount).clear();
+  model.ticket.EdtNormalEntrustAmount.Text.clear();
   const int shown = boxes.ticketsShown;
   EXPECT_FALSE(holdings.dxTreeListHoldsInfoDblClick(&many, HoldingFields(), kTotalColumn));
   EXPECT_EQ(boxes.ticketsShown, shown);
-  EXPECT_TRUE(Text(ticket::Amount).empty());
+  EXPECT_TRUE(model.ticket.EdtNormalEntrustAmount.Text.empty());
 }
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
@@ -430,10 +430,10 @@ TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {
             std::make_pair(5442, std::string(kPrefix) + "cu2701|4|2|2|1|1|1|2990|1|1|2980|0|20261218|\r\n"));
 
   EXPECT_TRUE(holdings.btnDropOpenClick());
-  const SessionModel::Control& hd = model.Ctl(ticket::OpenClose);
+  const SessionModel::Control& hd = model.ticket.ComboBoxNormalEntrustHd;
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(FirstWord(hd.Items[hd.ItemIndex]), "5");
-  EXPECT_EQ(Text(ticket::Amount), "9");
+  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "9");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // day are gone at the next start.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -52,17 +54,40 @@ TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
   EXPECT_NE(pre->findChild<QObject*>("dxTreeListPreEntrust"), nullptr);
 }
 
+// A quick-code digit typed into either code box becomes the saved contract, and the ticket keeps
+// it: the window's next copy from the model leaves the expanded code in the box.
+TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
+  TfrmMain* w = &Open();
+  w->QuickCodeEdit(false, 1)->setText("cu0509");
+  TicketModel& t = w->Model().ticket;
+  for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.EdtBatchEntrustCode},
+                                   std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.EdtPreEntrustCode}}) {
+    auto* code = w->Page(page)->findChild<QLineEdit*>(name);
+    ASSERT_NE(code, nullptr) << name;
+    code->setText("1");
+    emit code->textEdited("1");
+    EXPECT_EQ(code->text(), "cu0509") << name;
+    w->SyncFromModel();
+    EXPECT_EQ(code->text(), "cu0509") << name;
+    EXPECT_EQ(state->Text, "cu0509") << name;
+  }
+}
+
 TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
   TfrmMain* w = &Open();
   QWidget* pre = w->Page("TabsPreEntrust");
   ASSERT_NE(pre, nullptr);
   ASSERT_NE(pre->findChild<QWidget*>("pnlHintVPre"), nullptr);
-  const char* names[] = {"lblprebuyprice", "lblprebuyamount", "lblpresaleprice", "lblpresaleamount",
-                         "StatAccountPre", "StatEnableBalaPre", "StatLastPricePre", "StatUpDownLimitedPre",
-                         "StatMaxAmountPre"};
-  for (const char* name : names) w->Model().Ctl(name).Text = std::string("v_") + name;
+  TicketModel& t = w->Model().ticket;
+  const std::pair<const char*, ControlState*> names[] = {
+      {"lblprebuyprice", &t.lblprebuyprice},       {"lblprebuyamount", &t.lblprebuyamount},
+      {"lblpresaleprice", &t.lblpresaleprice},     {"lblpresaleamount", &t.lblpresaleamount},
+      {"StatAccountPre", &t.StatAccountPre},       {"StatEnableBalaPre", &t.StatEnableBalaPre},
+      {"StatLastPricePre", &t.StatLastPricePre},   {"StatUpDownLimitedPre", &t.StatUpDownLimitedPre},
+      {"StatMaxAmountPre", &t.StatMaxAmountPre}};
+  for (auto [name, state] : names) state->Text = std::string("v_") + name;
   w->SyncFromModel();
-  for (const char* name : names) {
+  for (auto [name, state] : names) {
     auto* label = pre->findChild<QLabel*>(name);
     ASSERT_NE(label, nullptr) << name;
     EXPECT_EQ(label->text().toStdString(), std::string("v_") + name);
@@ -99,7 +124,7 @@ TEST_F(BatchPagesWindow, EnteringThePreEnteredConfirmButtonPaintsItsCaptionBlue)
   EXPECT_FALSE(confirm->styleSheet().contains("blue"));
   QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
   QCoreApplication::sendEvent(confirm, &in);
-  EXPECT_EQ(w->Model().Ctl("BtnPreEntrust").Color, TextColor::Blue);
+  EXPECT_EQ(w->Model().ticket.BtnPreEntrust.Color, TextColor::Blue);
   EXPECT_TRUE(confirm->styleSheet().contains("blue"));
   // The next refresh of the page keeps it.
   w->SyncFromModel();
@@ -112,9 +137,9 @@ TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {
   // Written yesterday.
   ASSERT_TRUE(plat::SetFileModifiedTime(PreFile(), *plat::FileModifiedTime(PreFile()) - 2 * 86400));
   TfrmMain* w = &Open();
-  EXPECT_TRUE(w->Model().Lst("dxTreeListPreEntrust").Rows.empty());
-  w->Model().Ctl("EdtPreEntrustCode").Text = "SR701";
-  w->Model().Ctl("EdtPreEntrustAmount").Text = "2";
+  EXPECT_TRUE(w->Model().ticket.dxTreeListPreEntrust.Rows.empty());
+  w->Model().ticket.EdtPreEntrustCode.Text = "SR701";
+  w->Model().ticket.EdtPreEntrustAmount.Text = "2";
   w->PreEnteredPage().BtnPreEntrustClick();
   std::vector<std::string> lines = ReadPreEntrustLines(PreFile());
   ASSERT_EQ(lines.size(), 1u);
@@ -132,14 +157,14 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   SessionModel& m = w->Model();
   m.ActivePage = "TabsEntrust";
   m.ActiveEntrustPage = "TabsBatchEntrust";
-  m.Ctl("frmMain.BatchPriceStep").Text = "1";
-  m.Ctl("frmMain.BatchMinAmount").Text = "1";
-  m.Ctl("lblDownLimitedBatch").Text = "2900";
-  m.Ctl("lblUpLimitedBatch").Text = "3100";
-  m.Ctl("EdtBatchEntrustCode").Text = "SR701";
-  m.Ctl("EdtBatchEntrustPrice").Text = "3000";
-  m.Ctl("EdtBatchEntrustAmount").Text = "4";
-  m.Ctl("SpinEdtBatchCount").Text = "2";
+  m.ticket.frmMain.BatchPriceStep.Text = "1";
+  m.ticket.frmMain.BatchMinAmount.Text = "1";
+  m.ticket.lblDownLimitedBatch.Text = "2900";
+  m.ticket.lblUpLimitedBatch.Text = "3100";
+  m.ticket.EdtBatchEntrustCode.Text = "SR701";
+  m.ticket.EdtBatchEntrustPrice.Text = "3000";
+  m.ticket.EdtBatchEntrustAmount.Text = "4";
+  m.ticket.SpinEdtBatchCount.Text = "2";
   boxes.Answer(plat::IDYES);   // the confirmation
   w->BatchPage().BtnBatchOkClick();
   w->SyncFromModel();
@@ -169,14 +194,14 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   EXPECT_EQ(boxes.shown()[before + 1].text, "正在进行批量委托，是否要停止？");
   EXPECT_EQ(entrust->currentIndex(), other);
   EXPECT_FALSE(w->BatchPage().Sending());
-  EXPECT_TRUE(m.Ctl("EdtBatchEntrustCode").Text.empty());
+  EXPECT_TRUE(m.ticket.EdtBatchEntrustCode.Text.empty());
 
   // A change made by code while a batch runs is undone on No.
   entrust->setCurrentIndex(batchTab);
-  m.Ctl("EdtBatchEntrustCode").Text = "SR701";
-  m.Ctl("EdtBatchEntrustPrice").Text = "3000";
-  m.Ctl("EdtBatchEntrustAmount").Text = "4";
-  m.Ctl("SpinEdtBatchCount").Text = "2";
+  m.ticket.EdtBatchEntrustCode.Text = "SR701";
+  m.ticket.EdtBatchEntrustPrice.Text = "3000";
+  m.ticket.EdtBatchEntrustAmount.Text = "4";
+  m.ticket.SpinEdtBatchCount.Text = "2";
   op.ReadyToSend = true;
   boxes.Answer(plat::IDYES);
   w->BatchPage().BtnBatchOkClick();

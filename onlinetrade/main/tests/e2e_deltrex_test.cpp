@@ -228,7 +228,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   ASSERT_TRUE(ReturnListed(w, copper.code)) << "the fill's return is listed";
   const std::string orderNo = std::to_string(filled->no);
   ASSERT_TRUE(Run([&] {
-    for (const std::string& row : w.Model().Lst(OrderList::kList).Rows)
+    for (const std::string& row : w.Model().ticket.dxTreeListEntrust.Rows)
       if (row.rfind(orderNo + "|", 0) == 0 && row.find(G(copper.code)) != std::string::npos) return true;
     return false;
   })) << "the order row";
@@ -258,7 +258,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   const std::optional<sim::deltrex::Order> waiting = LastOrder();
   ASSERT_TRUE(waiting && waiting->Working());
   const std::string waitingNo = std::to_string(waiting->no);
-  SessionModel::List* orders = &w.Model().Lst(OrderList::kList);
+  SessionModel::List* orders = &w.Model().ticket.dxTreeListEntrust;
   ASSERT_TRUE(Run([&] {
     for (const std::string& row : orders->Rows)
       if (row.rfind(waitingNo + "|", 0) == 0) return true;
@@ -267,7 +267,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   // The row is selected in the list, as a click does.
   w.SyncFromModel();
   for (std::size_t i = 0; i < orders->Rows.size(); ++i)
-    if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List(OrderList::kList)->SelectRow(static_cast<int>(i));
+    if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List("dxTreeListEntrust")->SelectRow(static_cast<int>(i));
   boxes.Answer(plat::IDYES);
   ASSERT_TRUE(w.OnOrderListItem);
   w.OnOrderListItem("mnuEntrustDel");

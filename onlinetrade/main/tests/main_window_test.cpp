@@ -89,14 +89,14 @@ TEST_F(MainWindow, CreationPreparesTheClientFolder) {
   auto w = Open();
   EXPECT_TRUE(plat::DirExists(dir / "10001/Log"));
   EXPECT_EQ(plat::FileSizeOf(dir / "10001/VQClientPreEntrust.ini").value_or(99), 0u);
-  EXPECT_EQ(w->Model().Lst("NewListDefaultAmount").Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
+  EXPECT_EQ(w->Model().ticket.NewListDefaultAmount.Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
   EXPECT_EQ(w->Model().Lst("dxTreeListPriceSelected").Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
   ASSERT_EQ(w->Model().AgentClients.size(), 1u);
   EXPECT_EQ(w->Model().AgentClients[0], "10001|" + G("张三") + "|123456|");
   EXPECT_EQ(w->Model().bank.CboQueryEntrustClientId.Items[0], "10001 " + G("张三"));
   EXPECT_EQ(w->Model().CboCombineEntrustClientId.ItemIndex, -1);
-  EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustBs").ItemIndex, 0);
-  EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustHd").Items.size(), 2u);
+  EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
+  EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustHd.Items.size(), 2u);
   EXPECT_EQ(plat::FindWindow(kMainWindowClassName, ""), w->ClassWindow());
   EXPECT_TRUE(w->TimerRunning());
   // A client folder that cannot be made stops creation with its path.
@@ -239,7 +239,7 @@ TEST_F(MainWindow, FirstLoginOnTheMachineOpensCentredWithDefaults) {
   EXPECT_EQ(plat::IniGetInt(clientIni, "Configs", "LockTime", 0), 59940);
   std::vector<std::string> order;
   for (const std::string& name : DefaultEntrustOrder()) order.push_back(G(name));
-  EXPECT_EQ(w->Model().Lst("dxTreeListEntrustOrder").Rows, order);
+  EXPECT_EQ(w->Model().ticket.dxTreeListEntrustOrder.Rows, order);
 }
 
 TEST_F(MainWindow, MachineWideGeneralOrderOptionNeedsTheRightToShowTheButton) {

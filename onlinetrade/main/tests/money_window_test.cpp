@@ -189,7 +189,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   TfrmMain& w = OpenLive();
   w.QueryTodayEntrust();
   Wait(300);
-  TCustomNewList* ticketList = w.List(OrderList::kList);
+  TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, ticketOrder, entrust_row::EntrustNo);
 
   ShowPage(w, "TabsQueryEntrust");
@@ -291,7 +291,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   Wait(300);
   w.QueryTodayEntrust();
   Wait(300);
-  TCustomNewList* ticketList = w.List(OrderList::kList);
+  TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, old, entrust_row::EntrustNo);
 
   std::string caption, newPrice = "5450";

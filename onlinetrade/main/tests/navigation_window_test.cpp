@@ -164,13 +164,15 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
   EXPECT_EQ(places[2].TabOrder, 2);
   // Both tickets' fields take their position as their tab order, which the picks follow.
   SessionModel& m = w->Model();
-  const char* normal[] = {"ComboBoxNormalEntrustCode", "ComboBoxNormalEntrustBs", "EdtNormalEntrustPrice",
-                          "ComboBoxNormalEntrustHd", "EdtNormalEntrustAmount"};
-  const char* pre[] = {"EdtPreEntrustCode", "ComboBoxPreEntrustBs", "EdtPreEntrustPrice", "ComboBoxPreEntrustHd",
-                       "EdtPreEntrustAmount"};
+  const ControlState* normal[] = {&m.ticket.ComboBoxNormalEntrustCode, &m.ticket.ComboBoxNormalEntrustBs,
+                                  &m.ticket.EdtNormalEntrustPrice, &m.ticket.ComboBoxNormalEntrustHd,
+                                  &m.ticket.EdtNormalEntrustAmount};
+  const ControlState* pre[] = {&m.ticket.EdtPreEntrustCode, &m.ticket.ComboBoxPreEntrustBs,
+                               &m.ticket.EdtPreEntrustPrice, &m.ticket.ComboBoxPreEntrustHd,
+                               &m.ticket.EdtPreEntrustAmount};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(m.Ctl(normal[i]).TabOrder, i) << normal[i];
-    EXPECT_EQ(m.Ctl(pre[i]).TabOrder, i) << pre[i];
+    EXPECT_EQ(normal[i]->TabOrder, i) << i;
+    EXPECT_EQ(pre[i]->TabOrder, i) << i;
   }
 }
 
@@ -296,7 +298,7 @@ TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {
   // Saving fills the ticket's code box.
   w->btnQucikCodeSaveClick(false);
   EXPECT_EQ(w->NormalCodeHints().Items, std::vector<std::string>{"cu0509"});
-  EXPECT_EQ(w->Model().Ctl("ComboBoxNormalEntrustCode").Items, std::vector<std::string>{"cu0509"});
+  EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustCode.Items, std::vector<std::string>{"cu0509"});
 }
 
 }  // namespace

@@ -305,11 +305,11 @@ TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the fill page: dropped
   EXPECT_TRUE(model.bank.dxTreeListHoldsInfo.Rows.empty());
-  EXPECT_TRUE(model.Lst("NewListHoldInfo").Rows.empty());
+  EXPECT_TRUE(model.ticket.NewListHoldInfo.Rows.empty());
   model.ActivePage = "TabsEntrust";
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the order page: the ticket's list
-  EXPECT_EQ(model.Lst("NewListHoldInfo").Rows.size(), 1u);
+  EXPECT_EQ(model.ticket.NewListHoldInfo.Rows.size(), 1u);
   EXPECT_TRUE(model.bank.dxTreeListHoldsInfo.Rows.empty());
 }
 
@@ -369,7 +369,7 @@ TEST_F(QueryPagesTest, RequeryEveryEightTicks) {
     EXPECT_EQ(queries, tick / 8) << tick;
   }
   // An order answer moves the count on to 6: two ticks to the next query.
-  model.Ctl("tmrRecvMessage").Tag = 6;
+  model.ticket.tmrRecvMessage.Tag = 6;
   pages.TmrRecvMessageTimer();
   pages.TmrRecvMessageTimer();
   int queries = 0;

@@ -24,7 +24,9 @@ struct FakePickHost : QuotePickHost {
   void ShowPage(std::string_view page) override { m.ActivePage = std::string(page); }
   void ShowEntrustPage(std::string_view page) override { m.ActiveEntrustPage = std::string(page); }
   void ShowEntrustHoldPage(std::string_view page) override { m.ActiveEntrustHoldPage = std::string(page); }
-  void NormalEntrustCodeChange(std::string_view control) override { calls.push_back("change:" + std::string(control)); }
+  void NormalEntrustCodeChange(const TicketField& control) override {
+    calls.push_back("change:" + std::string(control.Name));
+  }
   void CheckNormalEntrustCode() override { calls.push_back("check"); }
   void QueryHold() override { calls.push_back("hold"); }
   bool GeneralFormOpen() override { return generalOpen; }
@@ -43,18 +45,19 @@ class QuotePicksTest : public ::testing::Test {
       picks.CellRects.Record(tag, left, left + 49);
     host.m.ActivePage = "TabsEntrust";
     host.m.ActiveEntrustPage = "TabsNormalEntrust";
-    for (const char* t : {"Normal", "Pre", "Combine", "Batch"}) {
-      const std::string kind = t;
-      auto& bs = host.m.Ctl(kind == "Normal" ? "ComboBoxNormalEntrustBs" : "ComboBox" + kind + "EntrustBs");
-      bs.Items = {G("1 买入"), G("2 卖出")};
-      auto& hd = host.m.Ctl(kind == "Normal" ? "ComboBoxNormalEntrustHd" : "ComboBox" + kind + "EntrustHd");
-      hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
-      hd.ItemIndex = 2;
+    TicketModel& t = host.m.ticket;
+    for (auto [bs, hd] : {std::pair{&t.ComboBoxNormalEntrustBs, &t.ComboBoxNormalEntrustHd},
+                          {&t.ComboBoxPreEntrustBs, &t.ComboBoxPreEntrustHd},
+                          {&host.m.Ctl("ComboBoxCombineEntrustBs"), &host.m.Ctl("ComboBoxCombineEntrustHd")},
+                          {&t.ComboBoxBatchEntrustBs, &t.ComboBoxBatchEntrustHd}}) {
+      bs->Items = {G("1 买入"), G("2 卖出")};
+      hd->Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+      hd->ItemIndex = 2;
     }
     // Ticket field order: code, side, open/close, price, amount.
-    host.m.Ctl(ticket::Code).TabOrder = 0;
-    host.m.Ctl(ticket::Price).TabOrder = 3;
-    host.m.Ctl(ticket::Amount).TabOrder = 4;
+    host.m.ticket.ComboBoxNormalEntrustCode.TabOrder = 0;
+    host.m.ticket.EdtNormalEntrustPrice.TabOrder = 3;
+    host.m.ticket.EdtNormalEntrustAmount.TabOrder = 4;
   }
   void Click(int x, const std::string& row, int list = 1) {
     picks.MouseX = x;
@@ -89,10 +92,10 @@ TEST_F(QuotePicksTest, AClickOutsideThePickColumnsOnlySwitchesPages) {
   Click(120, Row("cu0901", "3000", "2999", "3001"));   // 最新价
   EXPECT_EQ(host.m.ActivePage, "TabsEntrust");
   EXPECT_EQ(host.m.ActiveEntrustPage, "TabsNormalEntrust");
-  EXPECT_EQ(Text(ticket::Code), "");
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
   options.QuoteLink = false;
   Click(210, Row("cu0901", "3000", "2999", "3001"));   // 买价 without the quote link
-  EXPECT_EQ(Text(ticket::Code), "");
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
   EXPECT_TRUE(host.calls.empty());
   // The pre-entered page stays in front.
   host.m.ActivePage = "TabsPreEntrust";
@@ -105,12 +108,12 @@ TEST_F(QuotePicksTest, WithDoubleClickPickingASingleClickDoesNothing) {
   host.m.ActivePage = "TabsQueryEntrust";
   Click(10, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ActivePage, "TabsQueryEntrust");
-  EXPECT_EQ(Text(ticket::Code), "");
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
   for (int list = 0; list < 5; ++list) {
-    Text(ticket::Code).clear();
+    host.m.ticket.ComboBoxNormalEntrustCode.Text.clear();
     picks.MouseX = 10;
     picks.DoubleClick(host, options, list, Row("cu0901", "3000", "2999", "3001"), defaults);
-    EXPECT_EQ(Text(ticket::Code), "cu0901") << list;
+    EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "cu0901") << list;
     EXPECT_FALSE(picks.DoubleClickPending);
   }
 }
@@ -118,19 +121,19 @@ TEST_F(QuotePicksTest, WithDoubleClickPickingASingleClickDoesNothing) {
 TEST_F(QuotePicksTest, AnAskPickFillsABuyWithTheDefaultBuyHands) {
   defaults = {"CU0901|7|3|0|1|"};
   Click(310, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text(ticket::Code), "cu0901");
-  EXPECT_EQ(Text(ticket::Side), G("1 买入"));
-  EXPECT_EQ(Text(ticket::OpenClose), G("1 开仓"));
-  EXPECT_EQ(Text(ticket::Price), "3001");
-  EXPECT_EQ(Text(ticket::Amount), "7");
-  EXPECT_EQ(host.m.Focused, ticket::Price);
-  EXPECT_TRUE(host.m.Ctl(ticket::Price).TextSelected);
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "cu0901");
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustBs.Text, G("1 买入"));
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustHd.Text, G("1 开仓"));
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "3001");
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustAmount.Text, "7");
+  EXPECT_EQ(host.m.Focused, ticket::Price.Name);
+  EXPECT_TRUE(host.m.ticket.EdtNormalEntrustPrice.TextSelected);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"check", "change:ComboBoxNormalEntrustBs"}));
   // A bid pick sells with the sell hands.
   Click(260, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text(ticket::Side), G("2 卖出"));
-  EXPECT_EQ(Text(ticket::Price), "2999");
-  EXPECT_EQ(Text(ticket::Amount), "3");
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustBs.Text, G("2 卖出"));
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "2999");
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustAmount.Text, "3");
 }
 
 TEST_F(QuotePicksTest, TheOverPriceStaysStrictlyInsideTheLimit) {
@@ -150,34 +153,34 @@ TEST_F(QuotePicksTest, TheOverPriceStaysStrictlyInsideTheLimit) {
   for (const Case& c : cases) {
     defaults = {std::string("cu0901|1|1|") + c.over + "|1|"};
     Click(c.x, Row("cu0901", "3000", c.bid, c.ask, c.up, c.down));
-    EXPECT_EQ(Text(ticket::Price), c.want) << c.ask << " + " << c.over << " < " << c.up;
+    EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, c.want) << c.ask << " + " << c.over << " < " << c.up;
   }
 }
 
 TEST_F(QuotePicksTest, ASellPickOnAMissingBidTakesTheLastPriceOrZero) {
   Click(210, Row("cu0901", "3000", "0", "3001"));
-  EXPECT_EQ(Text(ticket::Price), "3000");
-  EXPECT_EQ(host.m.Focused, ticket::Price);   // no default hands: price before amount
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "3000");
+  EXPECT_EQ(host.m.Focused, ticket::Price.Name);   // no default hands: price before amount
   Click(210, Row("cu0901", "0", "0", "3001"));
-  EXPECT_EQ(Text(ticket::Price), "0");
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "0");
 }
 
 TEST_F(QuotePicksTest, ACodePickOnTheNormalTicket) {
-  Text(ticket::Price) = "3000";
-  Text(ticket::Amount) = "5";
-  host.m.Ctl(ticket::OpenClose).ItemIndex = 2;
+  host.m.ticket.EdtNormalEntrustPrice.Text = "3000";
+  host.m.ticket.EdtNormalEntrustAmount.Text = "5";
+  host.m.ticket.ComboBoxNormalEntrustHd.ItemIndex = 2;
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text(ticket::Code), "cu0901");
-  EXPECT_EQ(host.m.Ctl(ticket::OpenClose).ItemIndex, 1);   // "4 平今仓" becomes "2 平仓"
-  EXPECT_EQ(Text(ticket::OpenClose), G("2 平仓"));
-  EXPECT_EQ(Text(ticket::Price), "");
-  EXPECT_EQ(Text(ticket::Amount), "");
-  EXPECT_EQ(host.m.Focused, ticket::Code);
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "cu0901");
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustHd.ItemIndex, 1);   // "4 平今仓" becomes "2 平仓"
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustHd.Text, G("2 平仓"));
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "");
+  EXPECT_EQ(host.m.ticket.EdtNormalEntrustAmount.Text, "");
+  EXPECT_EQ(host.m.Focused, ticket::Code.Name);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"change:ComboBoxNormalEntrustCode"}));
   // The code placed after the amount: the first of price and amount.
-  host.m.Ctl(ticket::Code).TabOrder = 5;
+  host.m.ticket.ComboBoxNormalEntrustCode.TabOrder = 5;
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.Focused, ticket::Price);
+  EXPECT_EQ(host.m.Focused, ticket::Price.Name);
 }
 
 TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
@@ -187,7 +190,7 @@ TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
   Click(310, Row("cu0901", "3000", "2999", "3001", "4000", "2000", "3"), 2);
   EXPECT_EQ(host.m.ActiveEntrustHoldPage, "TabsEntrustHoldHold");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"hold"}));
-  EXPECT_EQ(Text(ticket::Code), "");   // the general form took the pick alone
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");   // the general form took the pick alone
   ASSERT_EQ(host.general.size(), 1u);
   EXPECT_EQ(host.general[0].Code, "cu0901");
   EXPECT_EQ(host.general[0].ExchangeIndex, 2);
@@ -198,26 +201,26 @@ TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
 
 TEST_F(QuotePicksTest, PreEnteredPicks) {
   host.m.ActivePage = "TabsPreEntrust";
-  host.m.Ctl("EdtPreEntrustCode").TabOrder = 5;
-  host.m.Ctl("EdtPreEntrustPrice").TabOrder = 4;
-  host.m.Ctl("EdtPreEntrustAmount").TabOrder = 3;
-  Text("EdtPreEntrustPrice") = "1";
+  host.m.ticket.EdtPreEntrustCode.TabOrder = 5;
+  host.m.ticket.EdtPreEntrustPrice.TabOrder = 4;
+  host.m.ticket.EdtPreEntrustAmount.TabOrder = 3;
+  host.m.ticket.EdtPreEntrustPrice.Text = "1";
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text("EdtPreEntrustCode"), "cu0901");
-  EXPECT_EQ(Text("EdtPreEntrustPrice"), "");
+  EXPECT_EQ(host.m.ticket.EdtPreEntrustCode.Text, "cu0901");
+  EXPECT_EQ(host.m.ticket.EdtPreEntrustPrice.Text, "");
   EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
   // A buy without default hands: the amount comes first and is cleared.
-  Text("EdtPreEntrustAmount") = "9";
+  host.m.ticket.EdtPreEntrustAmount.Text = "9";
   Click(310, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text("ComboBoxPreEntrustBs"), G("1 买入"));
-  EXPECT_EQ(Text("ComboBoxPreEntrustHd"), G("1 开仓"));
-  EXPECT_EQ(Text("EdtPreEntrustPrice"), "3001");
-  EXPECT_EQ(Text("EdtPreEntrustAmount"), "");
+  EXPECT_EQ(host.m.ticket.ComboBoxPreEntrustBs.Text, G("1 买入"));
+  EXPECT_EQ(host.m.ticket.ComboBoxPreEntrustHd.Text, G("1 开仓"));
+  EXPECT_EQ(host.m.ticket.EdtPreEntrustPrice.Text, "3001");
+  EXPECT_EQ(host.m.ticket.EdtPreEntrustAmount.Text, "");
   EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
   defaults = {"cu0901|-|4|2|1|"};
   Click(210, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text("EdtPreEntrustAmount"), "4");
-  EXPECT_EQ(Text("EdtPreEntrustPrice"), "2999");   // the over-price is the normal ticket's only
+  EXPECT_EQ(host.m.ticket.EdtPreEntrustAmount.Text, "4");
+  EXPECT_EQ(host.m.ticket.EdtPreEntrustPrice.Text, "2999");   // the over-price is the normal ticket's only
   EXPECT_EQ(host.m.Focused, "EdtPreEntrustPrice");
 }
 
@@ -229,25 +232,25 @@ TEST_F(QuotePicksTest, AgentAndBatchPicks) {
   EXPECT_EQ(Text("EdtCombineEntrustPrice"), "2999");
   EXPECT_EQ(host.m.Focused, "EdtCombineEntrustCode");
   host.m.ActiveEntrustPage = "TabsBatchEntrust";
-  host.m.Ctl("EdtBatchEntrustAmount").TabOrder = 1;
-  host.m.Ctl("EdtBatchEntrustPrice").TabOrder = 2;
+  host.m.ticket.EdtBatchEntrustAmount.TabOrder = 1;
+  host.m.ticket.EdtBatchEntrustPrice.TabOrder = 2;
   Click(10, Row("if0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text("EdtBatchEntrustCode"), "if0901");
+  EXPECT_EQ(host.m.ticket.EdtBatchEntrustCode.Text, "if0901");
   EXPECT_EQ(host.m.Focused, "EdtBatchEntrustAmount");
   Click(360, Row("if0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text("ComboBoxBatchEntrustBs"), G("1 买入"));
-  EXPECT_EQ(Text("EdtBatchEntrustPrice"), "3001");
+  EXPECT_EQ(host.m.ticket.ComboBoxBatchEntrustBs.Text, G("1 买入"));
+  EXPECT_EQ(host.m.ticket.EdtBatchEntrustPrice.Text, "3001");
   EXPECT_EQ(host.m.Focused, "EdtBatchEntrustCode");
 }
 
 TEST_F(QuotePicksTest, ADoubleClickWithoutDoubleClickPickingOnlyMovesTheFocus) {
   picks.MouseX = 310;
   picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
-  EXPECT_EQ(host.m.Focused, ticket::Code);   // empty code box
-  EXPECT_EQ(Text(ticket::Code), "");
-  Text(ticket::Code) = "cu0901";
+  EXPECT_EQ(host.m.Focused, ticket::Code.Name);   // empty code box
+  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
+  host.m.ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
   picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
-  EXPECT_EQ(host.m.Focused, ticket::Price);
+  EXPECT_EQ(host.m.Focused, ticket::Price.Name);
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ class TicketWiringWindow : public ::testing::Test, protected testing::WindowBack
     for (const std::string& p : link.sent) fns.push_back(testing::FakeLink::FunctionOf(p));
     return fns;
   }
-  std::string& Text(std::string_view control) { return window->Model().Ctl(control).Text; }
   QString Label(std::string_view name) {
     auto* l = window->findChild<QLabel*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     return l ? l->text() : QString("<none>");
@@ -119,10 +118,10 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   // The order list under the ticket took the re-query; Delete on its row asks, then cancels a
   // working order or tells why a finished one cannot be.
   Pump();
-  const SessionModel::List& orders = w.Model().Lst(OrderList::kList);
+  const SessionModel::List& orders = w.Model().ticket.dxTreeListEntrust;
   ASSERT_FALSE(orders.Rows.empty());
   w.SyncFromModel();
-  w.List(OrderList::kList)->SelectRow(0);   // as a click does
+  w.List("dxTreeListEntrust")->SelectRow(0);   // as a click does
   boxes.Answer(plat::IDYES);
   const std::size_t beforeDelete = SentFunctions().size();
   ASSERT_TRUE(w.OnOrderListItem);
@@ -162,12 +161,12 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     TfrmMain& w = Open();
     w.chkEntrustPriceChangeClick(c.follow);
     w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
-    if (c.overPrice) w.Model().Lst("NewListDefaultAmount").Rows = {"m2701|3|4|2|1|"};
+    if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
     NormalTicketView& view = w.TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");
     view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
-    Text(ticket::Price) = "2990";
-    w.Model().Ctl(ticket::Price).TextSelected = c.selected;
+    w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
+    w.Model().ticket.EdtNormalEntrustPrice.TextSelected = c.selected;
     w.SyncFromModel();
     if (!c.shown) {
       auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
@@ -175,19 +174,19 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     }
     w.ApplyPriceRecord(TicketQuote("m2701"));
     w.SyncFromModel();
-    EXPECT_EQ(Text(ticket::Price), c.price) << c.what;
+    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, c.price) << c.what;
     EXPECT_EQ(view.EdtNormalEntrustPrice->text().toStdString(), c.price) << c.what;
     EXPECT_EQ(Label("lblNormalSalePrice"), c.shown ? "3003" : "") << c.what;
     EXPECT_EQ(Label("lblLastPrice"), c.shown ? "3002" : "") << c.what;
     if (c.shown && c.selected) {
       EXPECT_EQ(Label("lblUpLimited"), "3300.00") << c.what;
-      EXPECT_EQ(Text("StatUpDownLimited"), "2700~3300") << c.what;
+      EXPECT_EQ(w.Model().ticket.StatUpDownLimited.Text, "2700~3300") << c.what;
     }
     // Only the contract in the ticket counts.
-    Text(ticket::Price) = "2990";
-    w.Model().Ctl(ticket::Price).TextSelected = true;
+    w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
+    w.Model().ticket.EdtNormalEntrustPrice.TextSelected = true;
     w.ApplyPriceRecord(TicketQuote("m2705"));
-    EXPECT_EQ(Text(ticket::Price), "2990") << c.what;
+    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, "2990") << c.what;
     window->FormClose();
     window.reset();
   }
@@ -271,11 +270,12 @@ TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
   } cases[] = {{1, QColor(0, 128, 0)}, {0, QColor(128, 0, 0)}};
   for (const Case& c : cases) {
     view.ComboBoxNormalEntrustBs->setCurrentIndex(c.side);
-    for (std::string_view field : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price}) {
-      QLabel* caption = view.FieldLabel(field);
+    for (const TicketField& f : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price}) {
+      const std::string_view field = f.Name;
+      QLabel* caption = view.FieldLabel(f);
       ASSERT_NE(caption, nullptr) << field;
       EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.colour) << field << " " << c.side;
-      auto* edit = view.findChild<QWidget*>(QString::fromUtf8(field.data(), static_cast<int>(field.size())));
+      auto* edit = view.findChild<QWidget*>(f.Name);
       ASSERT_NE(edit, nullptr) << field;
       EXPECT_EQ(edit->palette().color(QPalette::Text), c.colour) << field << " " << c.side;
     }
@@ -319,8 +319,8 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
   d.Price = "3000";
   d.Amount = "2";
   d.PriceTickX100 = 100;   // a tick of 1
-  w.Model().Ctl("frmModiPrice.UpLimited").Text = "30100000";     // 3010 x 10,000
-  w.Model().Ctl("frmModiPrice.DownLimited").Text = "29000000";   // 2900
+  w.Model().ticket.frmModiPrice.UpLimited.Text = "30100000";     // 3010 x 10,000
+  w.Model().ticket.frmModiPrice.DownLimited.Text = "29000000";   // 2900
   int round = 0;
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto* price = form.findChild<QLineEdit*>("edtPrice");

@@ -169,15 +169,15 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   };
   ASSERT_GE(columnOf(3), 0);
   emit list->doubleClicked(list->model()->index(0, columnOf(3)));
-  EXPECT_EQ(w.Model().Ctl("ComboBoxNormalEntrustCode").Text, "cu2701");
-  const SessionModel::Control& hd = w.Model().Ctl("ComboBoxNormalEntrustHd");
+  EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustCode.Text, "cu2701");
+  const SessionModel::Control& hd = w.Model().ticket.ComboBoxNormalEntrustHd;
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(hd.Items[hd.ItemIndex], G("2 平仓"));
-  EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, "7");
+  EXPECT_EQ(w.Model().ticket.EdtNormalEntrustAmount.Text, "7");
   EXPECT_EQ(w.Model().ActiveEntrustPage, "TabsNormalEntrust");
 
   emit list->doubleClicked(list->model()->index(1, columnOf(5)));
-  EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, "1000");
+  EXPECT_EQ(w.Model().ticket.EdtNormalEntrustAmount.Text, "1000");
 }
 
 // A double click on a merged holding closes the side of the clicked column; on Shanghai today's
@@ -204,19 +204,18 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
       {0, 4, "cu2701", "2 卖出", "4 平今仓", "3"}, {0, 5, "cu2701", "1 买入", "4 平今仓", "1"},
       {1, 4, "m2705", "2 卖出", "2 平仓", "1000"},
   };
-  auto item = [&](const char* combo) {
-    const SessionModel::Control& c = w.Model().Ctl(combo);
+  auto item = [&](const SessionModel::Control& c) {
     return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? plat::GbkToUtf8(c.Items[c.ItemIndex])
                                                                               : std::string();
   };
   for (const Case& c : cases) {
     ASSERT_GE(columnOf(c.tag), 0) << c.tag;
-    w.Model().Ctl("EdtNormalEntrustAmount").Text.clear();
+    w.Model().ticket.EdtNormalEntrustAmount.Text.clear();
     emit list->doubleClicked(list->model()->index(c.row, columnOf(c.tag)));
-    EXPECT_EQ(w.Model().Ctl("ComboBoxNormalEntrustCode").Text, c.code) << c.tag;
-    EXPECT_EQ(item("ComboBoxNormalEntrustBs"), c.side) << c.row << " " << c.tag;
-    EXPECT_EQ(item("ComboBoxNormalEntrustHd"), c.hd) << c.row << " " << c.tag;
-    EXPECT_EQ(w.Model().Ctl("EdtNormalEntrustAmount").Text, c.hands) << c.row << " " << c.tag;
+    EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustCode.Text, c.code) << c.tag;
+    EXPECT_EQ(item(w.Model().ticket.ComboBoxNormalEntrustBs), c.side) << c.row << " " << c.tag;
+    EXPECT_EQ(item(w.Model().ticket.ComboBoxNormalEntrustHd), c.hd) << c.row << " " << c.tag;
+    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustAmount.Text, c.hands) << c.row << " " << c.tag;
   }
   EXPECT_EQ(boxes.count(), 0u);
   emit list->doubleClicked(list->model()->index(1, columnOf(2)));

@@ -93,13 +93,13 @@ class WindowCallbacks : public ::testing::Test, protected testing::WindowBackEnd
 TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
   const int no = Resting();
   TfrmMain& w = LoggedIn();
-  EXPECT_TRUE(Lists(w.List(OrderList::kList), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
+  EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
   for (bool cancellableOnly : {true, false}) {
-    w.Model().Ctl(OrderList::kShowCancellable).Checked = cancellableOnly;
+    w.Model().ticket.CheckBoxEntrustEnter.Checked = cancellableOnly;
     w.QueryTodayEntrust();
     Pump();
     w.SyncFromModel();
-    EXPECT_TRUE(Lists(w.List(OrderList::kList), no, entrust_row::EntrustNo)) << cancellableOnly;
+    EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
   }
   ShowPage("TabsQueryEntrust");
   w.Queries().QueryEntrust();

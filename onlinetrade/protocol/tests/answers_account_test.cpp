@@ -143,7 +143,7 @@ TEST_F(AccountAnswers, OrderAnswerWithoutPageUpdatesReplaceJobsOnly) {
     EXPECT_EQ(GetField(state.PendingList[1], 10), "0");
   }
   EXPECT_TRUE(model.bank.dxTreeListQueryEntrust.Rows.empty());
-  EXPECT_TRUE(model.Lst("dxTreeListEntrust").Rows.empty());
+  EXPECT_TRUE(model.ticket.dxTreeListEntrust.Rows.empty());
 }
 
 TEST_F(AccountAnswers, TicketHoldingsGiveTheClosableMaximum) {
@@ -154,16 +154,16 @@ TEST_F(AccountAnswers, TicketHoldingsGiveTheClosableMaximum) {
     bool shown;
   } cases[] = {{"1 买入", "5 平仓", true}, {"1 买入", "6 平今", true}, {"2 卖出", "5 平仓", false}, {"1 买入", "1 开仓", false}};
   model.ActivePage = "TabsEntrust";
-  Text("ComboBoxNormalEntrustCode") = "cu2701";
+  model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
   for (const Case& k : cases) {
-    Text("ComboBoxNormalEntrustBs") = G(k.bs);
-    Text("ComboBoxNormalEntrustHd") = G(k.hd);
+    model.ticket.ComboBoxNormalEntrustBs.Text = G(k.bs);
+    model.ticket.ComboBoxNormalEntrustHd.Text = G(k.hd);
     Text("lblMaxAmount").clear();
     Answer(5303, sellHolding);
     EXPECT_EQ(Text("lblMaxAmount"), k.shown ? "7" : "") << k.bs << k.hd;
   }
-  ASSERT_EQ(model.Lst("NewListHoldInfo").Rows.size(), 1u);
-  EXPECT_EQ(model.Lst("NewListHoldInfo").Rows[0].substr(0, 21), "cu2701|" + G(" 卖出") + "|2|5|7|9|");
+  ASSERT_EQ(model.ticket.NewListHoldInfo.Rows.size(), 1u);
+  EXPECT_EQ(model.ticket.NewListHoldInfo.Rows[0].substr(0, 21), "cu2701|" + G(" 卖出") + "|2|5|7|9|");
   EXPECT_EQ(model.CopyDataReply.Kind, 102);
   EXPECT_EQ(model.CopyDataReply.Text, "cu2701|" + G(" 卖出") + "|1|7|9|2|\r\n");
   Answer(5303, "", '1', "x");

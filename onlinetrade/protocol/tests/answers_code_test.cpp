@@ -35,34 +35,35 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
     const char* code;
     const char* account;
   } cases[] = {{"4", false, true, "IF2701", "A4"}, {"2", true, false, "m2701", "A2"}, {"1", true, true, "SR701", "A1"}};
-  model.Ctl("pnlPriceList").Visible = false;
+  model.ticket.pnlPriceList.Visible = false;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.exchange);
     Pages("TabsEntrust", "TabsNormalEntrust");
-    model.Ctl("chkEntrustHedge") = {};
-    model.Ctl("chkEntrustHedge").Checked = true;
-    Text("ComboBoxNormalEntrustCode") = k.exchange == std::string("2") ? "M2701" : k.exchange == std::string("4") ? "if2701" : "sr701";
+    model.ticket.chkEntrustHedge = {};
+    model.ticket.chkEntrustHedge.Checked = true;
+    model.ticket.ComboBoxNormalEntrustCode.Text =
+        k.exchange == std::string("2") ? "M2701" : k.exchange == std::string("4") ? "if2701" : "sr701";
     Answer(5200, ContractRow(k.exchange));
-    EXPECT_EQ(model.Ctl("chkEntrustHedge").Enabled, k.hedgeEnabled);
+    EXPECT_EQ(model.ticket.chkEntrustHedge.Enabled, k.hedgeEnabled);
     if (!k.hedgeEnabled) {
-      EXPECT_FALSE(model.Ctl("chkEntrustHedge").Checked);
+      EXPECT_FALSE(model.ticket.chkEntrustHedge.Checked);
     }
-    EXPECT_EQ(model.Ctl("EdtNormalEntrustPrice").ShowHint, k.hint);
+    EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.ShowHint, k.hint);
     if (k.hint) {
-      EXPECT_EQ(model.Ctl("EdtNormalEntrustPrice").Hint, G("价格输入0表示按市价委托"));
+      EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Hint, G("价格输入0表示按市价委托"));
     }
-    EXPECT_EQ(Text("ComboBoxNormalEntrustCode"), k.code);
+    EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, k.code);
     EXPECT_EQ(Text("lblAccount"), k.account);
     EXPECT_EQ(op.CurrentExchType, k.exchange);
   }
   EXPECT_EQ(Text("lblEnableBala"), "100,000.00");
-  EXPECT_EQ(Text("StatUpDownLimited"), "64800~79200");
-  EXPECT_EQ(Text("EdtNormalEntrustPrice"), "72000");
-  EXPECT_EQ(model.Ctl("UpDownPrice").Tag, 1000);
-  EXPECT_EQ(model.Ctl("UpDownAmount").Tag, 2);
+  EXPECT_EQ(model.ticket.StatUpDownLimited.Text, "64800~79200");
+  EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Text, "72000");
+  EXPECT_EQ(model.ticket.UpDownPrice.Tag, 1000);
+  EXPECT_EQ(model.ticket.UpDownAmount.Tag, 2);
   EXPECT_TRUE(state.QuoteCodesChanged);
   EXPECT_FALSE(host.Called("checkPrice"));
-  Text("EdtNormalEntrustAmount") = "3";
+  model.ticket.EdtNormalEntrustAmount.Text = "3";
   Answer(5200, ContractRow("3"));
   EXPECT_TRUE(host.Called("checkPrice"));
 }
@@ -82,7 +83,7 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   model.ActiveConfigPage = "TabsEntrustOrder";
   model.OpenDialogs = {"frmDefaultAmount"};
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(Text("frmDefaultAmount.PriceStep"), "10");
+  EXPECT_EQ(model.ticket.frmDefaultAmount.PriceStep.Text, "10");
   model.OpenDialogs.clear();
   // A refused code on the normal ticket is marked for a new check.
   Pages("TabsEntrust", "TabsNormalEntrust");
@@ -113,17 +114,19 @@ TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
 
 TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
   struct Case {
-    const char *sub, *dialog, *amountEdit;
+    const char *sub, *dialog;
+    ControlState* amountEdit;
     int amountTab, priceTab;
     const char* amount;
     const char* status;   // empty: no warning
   } cases[] = {
-      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 1, 2, "11", "超出最大可委托量[10手]"},
-      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 3, 2, "11", ""},
-      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 1, 2, "10", ""},
-      {"TabsCombineEntrust", "", "EdtCombineEntrustAmount", 0, 0, "11", "超出最大可委托量10手。"},
-      {"TabsStopEntrust", "frmStopEntrust", "frmStopEntrust.EdtStopEntrustAmount", 0, 0, "11", "超出最大可委托量[10]"},
-      {"TabsBatchEntrust", "", "EdtBatchEntrustAmount", 0, 0, "12", "超出最大可委托量[10]"},
+      {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "11", "超出最大可委托量[10手]"},
+      {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 3, 2, "11", ""},
+      {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "10", ""},
+      {"TabsCombineEntrust", "", &model.Ctl("EdtCombineEntrustAmount"), 0, 0, "11", "超出最大可委托量10手。"},
+      {"TabsStopEntrust", "frmStopEntrust", &model.Ctl("frmStopEntrust.EdtStopEntrustAmount"), 0, 0, "11",
+       "超出最大可委托量[10]"},
+      {"TabsBatchEntrust", "", &model.ticket.EdtBatchEntrustAmount, 0, 0, "12", "超出最大可委托量[10]"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.sub) + " " + k.amount);
@@ -131,9 +134,9 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
     model.OpenDialogs = {k.dialog};
     model.pnlHint = {};
     host.sounds.clear();
-    model.Ctl("EdtNormalEntrustAmount").TabOrder = k.amountTab;
-    model.Ctl("EdtNormalEntrustPrice").TabOrder = k.priceTab;
-    Text(k.amountEdit) = k.amount;
+    model.ticket.EdtNormalEntrustAmount.TabOrder = k.amountTab;
+    model.ticket.EdtNormalEntrustPrice.TabOrder = k.priceTab;
+    k.amountEdit->Text = k.amount;
     Answer(5201, "10||10|\r\n");
     if (*k.status) {
       EXPECT_EQ(model.pnlHint.Text, k.status);
@@ -143,7 +146,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
       EXPECT_EQ(model.pnlHint.Text, "『检查委托价格』返回成功！");
     }
   }
-  EXPECT_EQ(Text("lblBatchMaxAmount"), "10");
+  EXPECT_EQ(model.ticket.lblBatchMaxAmount.Text, "10");
   EXPECT_EQ(Text("frmStopEntrust.lblMaxAmountStop"), "10");
   // The normal ticket shows the maximum also when it does not test it.
   EXPECT_EQ(Text("lblMaxAmount"), "10");

@@ -9,7 +9,7 @@ class OrderAnswers : public testing::AnswersTest {
  protected:
   OrderAnswers() {
     host.now = (9 * 3600 + 30 * 60 + 5) / 86400.0;
-    Text("ComboBoxNormalEntrustCode") = "cu2701";
+    model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
   }
 };
 
@@ -55,36 +55,38 @@ TEST_F(OrderAnswers, ALostLogLineStopsNothing) {
   EXPECT_NE(host.logs.back().find("order log not written"), std::string::npos);
   Pages("TabsEntrust", "TabsBatchEntrust");
   Answer(5457, "", '1', "x");
-  EXPECT_FALSE(model.Ctl("TmrBatch").Enabled);
-  EXPECT_EQ(Text("BtnBatchOk"), G("确认"));
+  EXPECT_FALSE(model.ticket.TmrBatch.Enabled);
+  EXPECT_EQ(model.ticket.BtnBatchOk.Text, G("确认"));
 }
 
 TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   Pages("TabsEntrust", "TabsNormalEntrust");
   model.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
-  Text("EdtNormalEntrustPrice") = "72000";
-  Text("EdtNormalEntrustAmount") = "2";
+  model.ticket.EdtNormalEntrustPrice.Text = "72000";
+  model.ticket.EdtNormalEntrustAmount.Text = "2";
   Text("lblAccount") = "A3";
-  model.Ctl("ComboBoxNormalEntrustBs").ItemIndex = 1;
-  model.Ctl("ComboBoxNormalEntrustCode").TabOrder = 0;
-  for (const char* f : {"ComboBoxNormalEntrustBs", "ComboBoxNormalEntrustHd", "EdtNormalEntrustPrice", "EdtNormalEntrustAmount"})
-    model.Ctl(f).TabOrder = 1;
+  model.ticket.ComboBoxNormalEntrustBs.ItemIndex = 1;
+  model.ticket.ComboBoxNormalEntrustCode.TabOrder = 0;
+  for (ControlState* f : {&model.ticket.ComboBoxNormalEntrustBs, &model.ticket.ComboBoxNormalEntrustHd,
+                          &model.ticket.EdtNormalEntrustPrice, &model.ticket.EdtNormalEntrustAmount})
+    f->TabOrder = 1;
   Answer(5202, "77|\r\n");
   EXPECT_EQ(model.pnlHint.Text.substr(0, 6), "正在");
   EXPECT_EQ(model.LastStatusText, "正在等待『检查合约代码』应答...");
-  EXPECT_TRUE(Text("EdtNormalEntrustPrice").empty() && Text("EdtNormalEntrustAmount").empty() && Text("lblAccount").empty());
-  EXPECT_EQ(model.Ctl("ComboBoxNormalEntrustBs").ItemIndex, -1);
+  EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.Text.empty() && model.ticket.EdtNormalEntrustAmount.Text.empty() &&
+              Text("lblAccount").empty());
+  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, -1);
   EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
   EXPECT_EQ(model.CheckedCode, "cu2701");
   EXPECT_TRUE(host.Called("queryHold"));
 
   model.KeepLastOrderData = true;
-  Text("EdtNormalEntrustPrice") = "72000";
-  model.Ctl("ComboBoxNormalEntrustBs").ItemIndex = 1;
+  model.ticket.EdtNormalEntrustPrice.Text = "72000";
+  model.ticket.ComboBoxNormalEntrustBs.ItemIndex = 1;
   op.ReadyToSend = true;
   Answer(5202, "78|\r\n");
-  EXPECT_EQ(Text("EdtNormalEntrustPrice"), "72000");
-  EXPECT_EQ(model.Ctl("ComboBoxNormalEntrustBs").ItemIndex, 1);
+  EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Text, "72000");
+  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, 1);
   EXPECT_EQ(model.Focused, "EdtNormalEntrustPrice");
 }
 
@@ -104,8 +106,8 @@ TEST_F(OrderAnswers, RefusedOrderFocus) {
     SCOPED_TRACE(k.message);
     op.ServerVersion = k.version;
     Pages("TabsEntrust", "TabsNormalEntrust");
-    model.Ctl("EdtNormalEntrustAmount").TabOrder = k.amountTab;
-    model.Ctl("EdtNormalEntrustPrice").TabOrder = k.priceTab;
+    model.ticket.EdtNormalEntrustAmount.TabOrder = k.amountTab;
+    model.ticket.EdtNormalEntrustPrice.TabOrder = k.priceTab;
     model.Focused.clear();
     Answer(5202, "", '1', k.message);
     EXPECT_EQ(model.Focused, k.focus);
@@ -147,7 +149,7 @@ TEST_F(OrderAnswers, BatchAnswerKeepsItsResultForTheBatchList) {
   Answer(5457, "0|12|345|\r\n");
   EXPECT_EQ(model.BatchStatus.Text, "批量委托成功，批号：12，委托号：345");
   EXPECT_EQ(model.BatchNo, 12);
-  EXPECT_EQ(model.Ctl("BtnBatchOk").Tag, 1);
+  EXPECT_EQ(model.ticket.BtnBatchOk.Tag, 1);
   EXPECT_TRUE(host.Called("queryBatch"));
   // An empty success keeps the earlier record, which ends the log line.
   Answer(5457, "");

@@ -73,7 +73,7 @@ TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
 TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   const sim::deltrex::Contract& fin = ContractOf('4');
   const sim::deltrex::Contract& dalian = ContractOf('2');
-  model.Ctl("pnlPriceList").Visible = false;
+  model.ticket.pnlPriceList.Visible = false;
 
   // The agent ticket keeps the back end's lot limits; the opening maximum is no closing unit.
   Pages("TabsEntrust", "TabsCombineEntrust");
@@ -86,33 +86,35 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   EXPECT_EQ(Text("frmMain.CombineMinAmount"), std::to_string(fin.min_lots));
 
   Pages("TabsEntrust", "TabsNormalEntrust");
-  model.Ctl("chkEntrustHedge").Checked = true;
-  Text("ComboBoxNormalEntrustCode") = fin.code;
+  model.ticket.chkEntrustHedge.Checked = true;
+  model.ticket.ComboBoxNormalEntrustCode.Text = fin.code;
   Send(5200, Prefix() + fin.code + "|");
-  EXPECT_FALSE(model.Ctl("chkEntrustHedge").Enabled);
-  EXPECT_FALSE(model.Ctl("chkEntrustHedge").Checked);
-  EXPECT_TRUE(model.Ctl("EdtNormalEntrustPrice").ShowHint);
+  EXPECT_FALSE(model.ticket.chkEntrustHedge.Enabled);
+  EXPECT_FALSE(model.ticket.chkEntrustHedge.Checked);
+  EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.ShowHint);
   EXPECT_EQ(op.CurrentExchType, "4");
-  EXPECT_EQ(Text("StatUpDownLimited"), TrimText(Text("lblDownLimited")) + "~" + TrimText(Text("lblUpLimited")));
-  EXPECT_FALSE(Text("lblUpLimited").empty());
+  const TicketModel& t = model.ticket;
+  EXPECT_EQ(t.StatUpDownLimited.Text, TrimText(t.lblDownLimited.Text) + "~" + TrimText(t.lblUpLimited.Text));
+  EXPECT_FALSE(model.ticket.lblUpLimited.Text.empty());
 
-  Text("ComboBoxNormalEntrustCode") = dalian.code;
-  for (char& ch : Text("ComboBoxNormalEntrustCode")) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  model.ticket.ComboBoxNormalEntrustCode.Text = dalian.code;
+  for (char& ch : model.ticket.ComboBoxNormalEntrustCode.Text)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   Send(5200, Prefix() + dalian.code + "|");
-  EXPECT_EQ(Text("ComboBoxNormalEntrustCode"), dalian.code);
-  EXPECT_FALSE(model.Ctl("EdtNormalEntrustPrice").ShowHint);
+  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, dalian.code);
+  EXPECT_FALSE(model.ticket.EdtNormalEntrustPrice.ShowHint);
 
   // The price check's maximum against an amount past it.
-  model.Ctl("EdtNormalEntrustAmount").TabOrder = 1;
-  model.Ctl("EdtNormalEntrustPrice").TabOrder = 2;
-  Text("EdtNormalEntrustAmount") = "999999";
+  model.ticket.EdtNormalEntrustAmount.TabOrder = 1;
+  model.ticket.EdtNormalEntrustPrice.TabOrder = 2;
+  model.ticket.EdtNormalEntrustAmount.Text = "999999";
   Send(5201, Prefix() + "2|" + dalian.code + "|1|1|0|");
   std::string max = Text("lblMaxAmount");
   ASSERT_FALSE(max.empty());
   EXPECT_EQ(model.pnlHint.Text, "超出最大可委托量[" + max + "手]");
 
   // An order, its log line and the new code check.
-  Send(5202, Prefix() + "2||" + dalian.code + "|1|1|" + Text("EdtNormalEntrustPrice") + "|1||1|");
+  Send(5202, Prefix() + "2||" + dalian.code + "|1|1|" + model.ticket.EdtNormalEntrustPrice.Text + "|1||1|");
   ASSERT_EQ(LogLines().size(), 1u) << model.pnlHint.Text;
   EXPECT_NE(LogLines()[0].find(G("|委托发送成功,委托号：")), std::string::npos);
   EXPECT_EQ(model.CheckedCode, dalian.code);
