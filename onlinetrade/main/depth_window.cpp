@@ -29,7 +29,8 @@ std::string ActiveEntrustCode(SessionModel& m) {
   const std::string& sub = m.ActiveEntrustPage;
   if (sub == "TabsNormalEntrust") return text("ComboBoxNormalEntrustCode");
   if (sub == "TabsCombineEntrust") return text("EdtCombineEntrustCode");
-  if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", "EdtStopEntrustCode");
+  if (sub == "TabsStopEntrust")
+    return m.IsDialogOpen("frmStopEntrust") ? m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text : std::string();
   if (sub == "TabsPriceSpringEntrust") return dialog("frmPriceSpringEntrust", "EdtPriceSpringEntrustCode");
   if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", "EdtCode");
   if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", "EdtCode");

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "onlinetrade/protocol/page_controls.h"
+
 #include <QObject>
 
 class QLabel;
@@ -31,9 +33,12 @@ class DialogModelSync {
   DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key)
       : m_(model), registry_(registry), key_(std::move(key)) {}
 
-  // Line edits, combo boxes, spin boxes, date edits and check boxes, by model name.
-  void Add(const std::string& name, QWidget* widget) { widgets_[name] = widget; }
-  void AddLabel(const std::string& name, QLabel* label) { labels_[name] = label; }
+  // Line edits, combo boxes, spin boxes, date edits and check boxes, by model name; a dialog with
+  // a model of its own hands the field too, and the name stays the one focus and marks use.
+  void Add(const std::string& name, QWidget* widget) { widgets_[name] = {widget, nullptr}; }
+  void Add(const std::string& name, ControlState& field, QWidget* widget) { widgets_[name] = {widget, &field}; }
+  void AddLabel(const std::string& name, QLabel* label) { labels_[name] = {label, nullptr}; }
+  void AddLabel(const std::string& name, ControlState& field, QLabel* label) { labels_[name] = {label, &field}; }
   QWidget* Find(const std::string& name) const;
 
   void Refresh();
@@ -43,8 +48,18 @@ class DialogModelSync {
   SessionModel& m_;
   InputFieldRegistry& registry_;
   const std::string key_;
-  std::map<std::string, QWidget*> widgets_;
-  std::map<std::string, QLabel*> labels_;
+  template <class W>
+  struct Bound {
+    W* widget;
+    ControlState* field;   // null: the control of that name
+  };
+  template <class W>
+  ControlState& State(const std::string& name, const Bound<W>& b) {
+    return b.field ? *b.field : m_.Ctl(name);
+  }
+
+  std::map<std::string, Bound<QWidget>> widgets_;
+  std::map<std::string, Bound<QLabel>> labels_;
   bool refreshing_ = false;
   std::string lastFocus_;
 };

@@ -196,8 +196,6 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   for (const std::string& line : ReadListFile(clientDir_ + "DefaultAmount.ini"))
     model_.Lst("NewListDefaultAmount").Rows.push_back(line);
   if (op_.PasswordKind == 3) ApplyFundPasswordLogin();
-  model_.Ctl("edtClientReportDate").Text = op_.LastTradeDate;
-  model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
   model_.AgentClients.push_back(std::to_string(op_.ClientNo) + "|" + op_.ClientName + "|" + op_.TradePassword + "|");
   moveLabel_ = new TMoveLabel(Panel41);
   moveLabel_->setObjectName("MoveLabel");
@@ -421,8 +419,6 @@ void TfrmMain::LoadSettings() {
   ApplyGeometry();
   setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
   FillFixedCombos();
-  model_.Ctl("EdtCurVer").Text = options_.FileVersion;
-  model_.Ctl("EdtNewVer").Text = op_.ServerClientVersion;
   ConnectImmediateOptionBoxes();
   rbFundJour->setChecked(settings_.sQueryMode == "1");
   rbAllJour->setChecked(settings_.sQueryMode != "1");
@@ -605,7 +601,6 @@ void TfrmMain::ApplyProgramSettings() {
   setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
   // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
   applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
-  model_.Ctl("chkLoginConfirmButton").Checked = program_.LoginConfirmButton;
   model_.Ctl("MemoBankHint").Text = plat::Utf8ToGbk(program_.TransferHint);
   model_.Ctl("MemoBespeakHint").Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.Ctl("MemoPasswordHint").Text = plat::Utf8ToGbk(program_.PasswordHint);
@@ -875,7 +870,7 @@ bool TfrmMain::NormalTicketShown() {
   return OrderPageActive() && PageControlEntrust->currentWidget() == Page("TabsNormalEntrust");
 }
 
-void TfrmMain::ShowSystemNotice(const std::string& text) { model_.Ctl("MemoSystemInfo").Text += plat::Utf8ToGbk(text); }
+void TfrmMain::ShowSystemNotice(const std::string& text) { model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text); }
 
 int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options) {
   std::unique_ptr<TfrmMain> window;

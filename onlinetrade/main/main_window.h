@@ -652,7 +652,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<ConditionalLists> conditionalLists_;
   std::unique_ptr<StopDefaults> stopDefaults_;
   std::unique_ptr<StopOrders> stopOrders_;
-  std::map<std::string, QLabel*, std::less<>> conditionalLabels_;
+  std::vector<std::pair<QLabel*, const ControlState*>> conditionalLabels_;   // the stop page's parameters
   QLineEdit* EdtStopEntrustCodeConfig = nullptr;
   QComboBox* CboStopEntrustDefaultConfig = nullptr;
   QSpinBox *SpinEdtStopEntrustAmountConfig = nullptr, *SpinEdtStopLossCountConfig = nullptr,

@@ -10,6 +10,7 @@ namespace deltrex {
 namespace {
 
 constexpr std::string_view kMainKey = "frmMain";
+constexpr std::string_view kStopDialog = "frmStopEntrust";
 
 std::string Key(std::string_view suffix) { return std::string(kMainKey) + std::string(suffix); }
 std::string In(std::string_view dialog, std::string_view name) { return std::string(dialog) + '.' + std::string(name); }
@@ -83,6 +84,11 @@ class CodeAnswers {
     m_.MarkChanged(key, name);
     m_.FocusIfEnabled(name);
   }
+  // The stop dialog's controls, by field.
+  static std::string StopKey(StopEntrustField f) { return In(kStopDialog, ControlName(f)); }
+  void FocusStop(StopEntrustField f) {
+    if ((m_.dialogs.frmStopEntrust.*f).Enabled) m_.Focused = StopKey(f);
+  }
   std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
 
   // The exchange's account, letter case and hedge box.
@@ -149,12 +155,18 @@ class CodeAnswers {
       if (ok) AgentTicket(r);
       return;
     }
-    if (DialogAsked("TabsStopEntrust", "frmStopEntrust")) {
-      if (!ok) return MarkAndFocus("frmStopEntrust", In("frmStopEntrust", "EdtStopEntrustCode"));
+    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
+      if (!ok) {
+        m_.MarkChanged(kStopDialog, StopKey(&StopEntrustDialogModel::EdtStopEntrustCode));
+        return FocusStop(&StopEntrustDialogModel::EdtStopEntrustCode);
+      }
       c_.op.CurrentExchType = r.exch;
-      Limits("frmStopEntrust", "lblEnableBalaStop", "lblDownLimitedStop", "lblUpLimitedStop", r);
-      Text("frmStopEntrust.PriceStep") = r.step;
-      Text("frmStopEntrust.MinAmount") = std::to_string(AsInt(r.minLots));
+      StopEntrustDialogModel& stop = m_.dialogs.frmStopEntrust;
+      stop.lblEnableBalaStop.Text = r.Funds();
+      stop.lblDownLimitedStop.Text = r.down;
+      stop.lblUpLimitedStop.Text = r.up;
+      stop.PriceStep.Text = r.step;
+      stop.MinAmount.Text = std::to_string(AsInt(r.minLots));
       return;
     }
     if (DialogAsked("TabsPriceSpringEntrust", "frmPriceSpringEntrust")) {
@@ -332,11 +344,14 @@ class CodeAnswers {
 
   // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
   bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
+    return AmountOverMaximum(Text(amountEdit), maximum);
+  }
+  static bool AmountOverMaximum(const std::string& amountText, const std::string& maximum) {
     bool known = false;
     long long max = AsInt(maximum, &known);
     if (!known) return false;
     bool entered = false;
-    long long amount = AsInt(Text(amountEdit), &entered);
+    long long amount = AsInt(amountText, &entered);
     return entered && amount > max;
   }
   void Warn(std::string text) {
@@ -379,12 +394,25 @@ class CodeAnswers {
       }
       return;
     }
+    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
+      using M = StopEntrustDialogModel;
+      M& stop = m_.dialogs.frmStopEntrust;
+      if (!ok) {
+        m_.MarkChanged(kStopDialog, StopKey(&M::EdtStopEntrustPrice));
+        return FocusStop(&M::EdtStopEntrustPrice);
+      }
+      stop.lblMaxAmountStop.Text = max;
+      if (!max.empty() && AmountOverMaximum(stop.EdtStopEntrustAmount.Text, maxTrim)) {
+        Warn("超出最大可委托量[" + Utf(max) + "]");
+        m_.MarkChanged(kStopDialog, StopKey(&M::EdtStopEntrustPrice));
+        FocusStop(&M::EdtStopEntrustAmount);
+      }
+      return;
+    }
     struct DialogCase {
       const char *sub, *dialog, *label, *price, *amount, *failure;
     };
     static const DialogCase singles[] = {
-        {"TabsStopEntrust", "frmStopEntrust", "lblMaxAmountStop", "EdtStopEntrustPrice", "EdtStopEntrustAmount",
-         "EdtStopEntrustPrice"},
         {"TabsPriceSpringEntrust", "frmPriceSpringEntrust", "lblMaxAmount", "EdtPriceSpringLimitedPrice",
          "EdtPriceSpringEntrustAmount", "EdtComparePrice"},
     };

@@ -7,6 +7,12 @@
 namespace deltrex {
 
 struct SystemModel {
+  // The system page: the back end's system information and the notices after it (GBK).
+  ControlState MemoSystemInfo;
+  // The upgrade page: the client version the back end offers (GBK).
+  ControlState EdtNewVer;
+  // The statement pages: the day (YYYYMMDD) and the month (YYYYMM) last asked for.
+  ControlState edtClientReportDate, edtClientReportMomthDate;
 };
 
 }  // namespace deltrex

@@ -113,17 +113,19 @@ TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
 
 TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
   struct Case {
-    const char *sub, *dialog, *amountEdit;
+    const char *sub, *dialog;
+    std::string& amountEdit;
     int amountTab, priceTab;
     const char* amount;
     const char* status;   // empty: no warning
   } cases[] = {
-      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 1, 2, "11", "超出最大可委托量[10手]"},
-      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 3, 2, "11", ""},
-      {"TabsNormalEntrust", "", "EdtNormalEntrustAmount", 1, 2, "10", ""},
-      {"TabsCombineEntrust", "", "EdtCombineEntrustAmount", 0, 0, "11", "超出最大可委托量10手。"},
-      {"TabsStopEntrust", "frmStopEntrust", "frmStopEntrust.EdtStopEntrustAmount", 0, 0, "11", "超出最大可委托量[10]"},
-      {"TabsBatchEntrust", "", "EdtBatchEntrustAmount", 0, 0, "12", "超出最大可委托量[10]"},
+      {"TabsNormalEntrust", "", Text("EdtNormalEntrustAmount"), 1, 2, "11", "超出最大可委托量[10手]"},
+      {"TabsNormalEntrust", "", Text("EdtNormalEntrustAmount"), 3, 2, "11", ""},
+      {"TabsNormalEntrust", "", Text("EdtNormalEntrustAmount"), 1, 2, "10", ""},
+      {"TabsCombineEntrust", "", Text("EdtCombineEntrustAmount"), 0, 0, "11", "超出最大可委托量10手。"},
+      {"TabsStopEntrust", "frmStopEntrust", model.dialogs.frmStopEntrust.EdtStopEntrustAmount.Text, 0, 0, "11",
+       "超出最大可委托量[10]"},
+      {"TabsBatchEntrust", "", Text("EdtBatchEntrustAmount"), 0, 0, "12", "超出最大可委托量[10]"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.sub) + " " + k.amount);
@@ -133,7 +135,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
     host.sounds.clear();
     model.Ctl("EdtNormalEntrustAmount").TabOrder = k.amountTab;
     model.Ctl("EdtNormalEntrustPrice").TabOrder = k.priceTab;
-    Text(k.amountEdit) = k.amount;
+    k.amountEdit = k.amount;
     Answer(5201, "10||10|\r\n");
     if (*k.status) {
       EXPECT_EQ(model.pnlHint.Text, k.status);
@@ -144,7 +146,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
     }
   }
   EXPECT_EQ(Text("lblBatchMaxAmount"), "10");
-  EXPECT_EQ(Text("frmStopEntrust.lblMaxAmountStop"), "10");
+  EXPECT_EQ(model.dialogs.frmStopEntrust.lblMaxAmountStop.Text, "10");
   // The normal ticket shows the maximum also when it does not test it.
   EXPECT_EQ(Text("lblMaxAmount"), "10");
 }
