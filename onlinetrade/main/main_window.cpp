@@ -398,7 +398,7 @@ void TfrmMain::ApplyRights() {
   SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
   SetPageVisible("TabSStopEntrustConfig", HasDigit(rights, '2'));
   SetPageVisible("TabsPriceSpringEntrust", HasDigit(rights, '3'));
-  model_.Ctl("btnPriceSpring").Visible = HasDigit(rights, '3');
+  model_.dialogs.btnPriceSpring.Visible = HasDigit(rights, '3');
   SetPageVisible("TabsBusinSpringEntrust", HasDigit(rights, '4'));
   SetPageVisible("TabSNewCombine", HasDigit(rights, '5'));
   SetPageVisible("tsArbitrade", HasDigit(rights, '5'));
