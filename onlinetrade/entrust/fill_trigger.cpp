@@ -45,7 +45,8 @@ void BusinSpringEntrustDialog::CheckLegPrice(bool second, bool& ok) {
     if (outside > 0) return Fail("委托价高于涨停价:" + U(Text(up)), field, ok);
   }
   SendCheck(5201,
-            LegPriceBody(second ? &M::ExchType2 : &M::ExchType, Text(second ? d::Code2 : d::Code), Code(second ? d::OpenClose2 : d::OpenClose),
+            LegPriceBody(second ? &M::ExchType2 : &M::ExchType, Text(second ? d::Code2 : d::Code),
+                         Code(second ? d::OpenClose2 : d::OpenClose),
                          Code(second ? d::Side2 : d::Side), Text(field)),
             field, ok, second ? &Ctl(&M::SecondLegSequences) : nullptr);
 }

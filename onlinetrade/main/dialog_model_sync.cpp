@@ -37,6 +37,8 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
   return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
 }
 
+ControlState& DialogModelSync::Named(const std::string& name) { return m_.Ctl(name); }
+
 QWidget* DialogModelSync::Find(const std::string& name) const {
   auto it = widgets_.find(name);
   return it == widgets_.end() ? nullptr : it->second.widget;

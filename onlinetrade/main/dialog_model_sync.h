@@ -55,8 +55,9 @@ class DialogModelSync {
   };
   template <class W>
   ControlState& State(const std::string& name, const Bound<W>& b) {
-    return b.field ? *b.field : m_.Ctl(name);
+    return b.field ? *b.field : Named(name);
   }
+  ControlState& Named(const std::string& name);
 
   std::map<std::string, Bound<QWidget>> widgets_;
   std::map<std::string, Bound<QLabel>> labels_;

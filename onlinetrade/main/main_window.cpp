@@ -582,12 +582,12 @@ void TfrmMain::OpenUdpListeners() {
 
 void TfrmMain::LoadQuoteCodeFiles() {
   for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceCode.ini")) {
-    model_.Lst("dxTreeListSelectPriceCode").Rows.push_back(line);
-    model_.Lst("dxTreeListPriceSelected").Rows.push_back(SelectedQuoteRow(line));
+    model_.system.dxTreeListSelectPriceCode.Rows.push_back(line);
+    model_.system.dxTreeListPriceSelected.Rows.push_back(SelectedQuoteRow(line));
   }
   for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceArbiCode.ini")) {
-    model_.Lst("dxTreeListSelectPriceCodeCombine").Rows.push_back(line);
-    model_.Lst("lst_Arbit").Rows.push_back(CombinationQuoteRow(line));
+    model_.system.dxTreeListSelectPriceCodeCombine.Rows.push_back(line);
+    model_.system.lst_Arbit.Rows.push_back(CombinationQuoteRow(line));
   }
 }
 
@@ -693,6 +693,18 @@ void TfrmMain::SyncFromModel() {
     list->ClearLines();
     list->AddLines(l->second.Rows);
   }
+  // The quote and combination lists, each from its own field.
+  const std::pair<const char*, const ListState*> systemLists[] = {
+      {"dxTreeListPriceSelected", &model_.system.dxTreeListPriceSelected},
+      {"dxTreeListSelectPriceCode", &model_.system.dxTreeListSelectPriceCode},
+      {"dxTreeListUnSelectPriceCode", &model_.system.dxTreeListUnSelectPriceCode},
+      {"dxTreeListSelectPriceCodeCombine", &model_.system.dxTreeListSelectPriceCodeCombine},
+      {"lst_Arbit", &model_.system.lst_Arbit}};
+  for (const auto& [name, state] : systemLists)
+    if (TCustomNewList* list = List(name); list && list->Lines() != state->Rows) {
+      list->ClearLines();
+      list->AddLines(state->Rows);
+    }
   // The contract page's rows live beside the other lists in the model.
   if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
     contracts->ClearLines();
@@ -1201,7 +1213,7 @@ constexpr int kRecordsPerTick = 51;
 }  // namespace
 
 void TfrmMain::CreateQuoteBoard() {
-  StringList* rows[] = {&model_.Lst("dxTreeListPriceSelected").Rows, &model_.dxTreeListPriceSh.rows.Lines,
+  StringList* rows[] = {&model_.system.dxTreeListPriceSelected.Rows, &model_.dxTreeListPriceSh.rows.Lines,
                         &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
                         &model_.dxTreeListPriceSj.rows.Lines};
   for (int i = 0; i < 5; ++i) {
@@ -1228,7 +1240,7 @@ void TfrmMain::CreateQuoteBoard() {
         if (timerEnabled_) timerState_.QuoteCodesChanged = true;
       });
   }
-  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.Lst("dxTreeListSelectPriceCode").Rows;
+  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.system.dxTreeListSelectPriceCode.Rows;
   CreateQuoteCodePage();
   connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
 }
@@ -1307,8 +1319,8 @@ void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout
 }
 
 void TfrmMain::PutQuoteCodes() {
-  model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
-  model_.Lst("dxTreeListSelectPriceCode").Rows = quoteCodes_.Selected;
+  model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  model_.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
   if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
   SyncFromModel();
   TCustomNewList* to = List("dxTreeListSelectPriceCode");
@@ -1396,8 +1408,8 @@ std::vector<std::string> TfrmMain::TicketCodes() {
 }
 
 void TfrmMain::ShowQuoteLists() {
-  if (model_.Lst("dxTreeListUnSelectPriceCode").Rows != model_.dxTreeListUnSelectPriceCode.Lines)
-    model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines;
+  if (model_.system.dxTreeListUnSelectPriceCode.Rows != model_.dxTreeListUnSelectPriceCode.Lines)
+    model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = List(kQuoteListNames[i]);
     if (!list) continue;
@@ -1432,8 +1444,8 @@ bool TfrmMain::btnPriceSaveClick() {
     CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
     return false;
   }
-  model_.Lst("dxTreeListSelectPriceCode").Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
-  model_.Lst("dxTreeListPriceSelected").Rows = std::move(quoteRows);
+  model_.system.dxTreeListSelectPriceCode.Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
+  model_.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
   if (btnPriceSave) btnPriceSave->setEnabled(false);
   quoteLists_.at(0)->MakeFlashCells();
   timerState_.QuoteCodesChanged = true;

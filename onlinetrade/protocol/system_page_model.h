@@ -13,6 +13,10 @@ struct SystemModel {
   ControlState EdtNewVer;
   // The statement pages: the day (YYYYMMDD) and the month (YYYYMM) last asked for.
   ControlState edtClientReportDate, edtClientReportMomthDate;
+  // The quote board's selected contracts and the settings page's two code lists (GBK rows).
+  ListState dxTreeListPriceSelected, dxTreeListSelectPriceCode, dxTreeListUnSelectPriceCode;
+  // The combination board and the combinations its settings page chose (GBK rows).
+  ListState lst_Arbit, dxTreeListSelectPriceCodeCombine;
 };
 
 }  // namespace deltrex
