@@ -37,8 +37,6 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
   return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
 }
 
-ControlState& DialogModelSync::Named(const std::string& name) { return m_.Ctl(name); }
-
 QWidget* DialogModelSync::Find(const std::string& name) const {
   auto it = widgets_.find(name);
   return it == widgets_.end() ? nullptr : it->second.widget;
@@ -49,7 +47,7 @@ void DialogModelSync::Refresh() {
   refreshing_ = true;
   for (auto& [name, bound] : widgets_) {
     QWidget* w = bound.widget;
-    const SessionModel::Control& c = State(name, bound);
+    const ControlState& c = *bound.field;
     w->setEnabled(c.Enabled);
     ButtonFace(w, c.ButtonFace);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -75,7 +73,7 @@ void DialogModelSync::Refresh() {
       cb->setCurrentIndex(c.ItemIndex);
     }
   }
-  for (auto& [name, l] : labels_) l.widget->setText(Q(State(name, l).Text));
+  for (auto& [name, l] : labels_) l.widget->setText(Q(l.field->Text));
   // A field's caption greys with it.
   if (!widgets_.empty())
     for (QLabel* l : widgets_.begin()->second.widget->window()->findChildren<QLabel*>())
@@ -100,7 +98,7 @@ void DialogModelSync::Take() {
   if (refreshing_) return;
   for (auto& [name, bound] : widgets_) {
     QWidget* w = bound.widget;
-    SessionModel::Control& c = State(name, bound);
+    ControlState& c = *bound.field;
     if (auto* e = qobject_cast<QLineEdit*>(w)) c.Text = G(e->text());
     else if (auto* s = qobject_cast<QSpinBox*>(w)) c.Text = std::to_string(s->value());
     else if (auto* de = qobject_cast<QDateEdit*>(w)) c.Text = de->date().toString("yyyyMMdd").toStdString();

@@ -1,4 +1,4 @@
-// Keeps the widgets of a modal order dialog and the SessionModel controls they stand for in
+// Keeps the widgets of a modal order dialog and the model fields they stand for in
 // step: Refresh copies the model to the widgets (texts, lists, enabled state, the button-face
 // colour of a locked field), hands the fields the checks marked to the input-field registry and
 // moves the focus the checks asked for; Take copies what the user typed back into the model.
@@ -33,11 +33,9 @@ class DialogModelSync {
   DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key)
       : m_(model), registry_(registry), key_(std::move(key)) {}
 
-  // Line edits, combo boxes, spin boxes, date edits and check boxes, by model name; a dialog with
-  // a model of its own hands the field too, and the name stays the one focus and marks use.
-  void Add(const std::string& name, QWidget* widget) { widgets_[name] = {widget, nullptr}; }
+  // Line edits, combo boxes, spin boxes, date edits and check boxes, each with its model field;
+  // `name` is the one the focus and the field marks know the control by.
   void Add(const std::string& name, ControlState& field, QWidget* widget) { widgets_[name] = {widget, &field}; }
-  void AddLabel(const std::string& name, QLabel* label) { labels_[name] = {label, nullptr}; }
   void AddLabel(const std::string& name, ControlState& field, QLabel* label) { labels_[name] = {label, &field}; }
   QWidget* Find(const std::string& name) const;
 
@@ -51,13 +49,8 @@ class DialogModelSync {
   template <class W>
   struct Bound {
     W* widget;
-    ControlState* field;   // null: the control of that name
+    ControlState* field;
   };
-  template <class W>
-  ControlState& State(const std::string& name, const Bound<W>& b) {
-    return b.field ? *b.field : Named(name);
-  }
-  ControlState& Named(const std::string& name);
 
   std::map<std::string, Bound<QWidget>> widgets_;
   std::map<std::string, Bound<QLabel>> labels_;
