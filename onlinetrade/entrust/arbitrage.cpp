@@ -8,21 +8,23 @@
 namespace deltrex {
 namespace {
 namespace d = arbitrage;
+using M = ArbitrageEntrustDialogModel;
 }  // namespace
 
 ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modify)
-    : KeptOrderDialog(context, d::Name, "TabsArbitrageEntrust"), Modify(modify) {
+    : KeptOrderDialog(context, context.model.dialogs.frmArbitrageEntrust, d::Name, "TabsArbitrageEntrust"),
+      Modify(modify) {
   Fill(d::OpenClose, {"1 开仓", "2 平仓", "4 平今仓"});
   Fill(d::Kind, {"1 基差缩小套利", "2 基差扩大套利"});
-  for (std::string_view side : {d::Side, d::Side2}) Fill(side, {"1 买入", "2 卖出"});
-  for (std::string_view kind : {d::PriceKind, d::PriceKind2}) {
+  for (Field side : {d::Side, d::Side2}) Fill(side, {"1 买入", "2 卖出"});
+  for (Field kind : {d::PriceKind, d::PriceKind2}) {
     Fill(kind, {"1 限价", "2 最新价", "3 买入价", "4 卖出价"});
     Lock({kind});
   }
   Lock({d::Amount2});
-  for (std::string_view spin : {d::Spread, d::Distance, d::PriceDiff, d::PriceDiff2}) Text(spin) = "0";
+  for (Field spin : {d::Spread, d::Distance, d::PriceDiff, d::PriceDiff2}) Text(spin) = "0";
   Text(d::ValidDate) = std::to_string(c_.host.Today());
-  for (std::string_view state : {"MinAmount", "2MinAmount", "LastPriceInt", "LastPriceInt2"}) Text(state) = "0";
+  for (Field state : {&M::MinAmount, &M::MinAmount2, &M::LastPriceInt, &M::LastPriceInt2}) Text(state) = "0";
   CBoHdChange();
   // The side checks run when the focus passes the side lists.
   c_.model.MarkChanged(Name(), Key(d::Side));
@@ -31,13 +33,13 @@ ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modi
 
 void ArbitrageEntrustDialog::CheckValidDate(bool& ok) { CheckDate(d::ValidDate, "有效日期不能小于当天日期！", ok); }
 void ArbitrageEntrustDialog::CheckCode(bool& ok) { CheckContract(d::Code, ok); }
-void ArbitrageEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, true); }
+void ArbitrageEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, &Ctl(&M::SecondLegSequences)); }
 
 void ArbitrageEntrustDialog::SendSideCheck(bool second, bool& ok) {
   SendCheck(5201,
-            LegPriceBody(second ? "2" : "", Text(second ? d::Code2 : d::Code), Code(d::OpenClose),
-                         Code(second ? d::Side2 : d::Side), Text(second ? "LastPriceInt2" : "LastPriceInt")),
-            second ? d::Side2 : d::Side, ok, second);
+            LegPriceBody(second ? &M::ExchType2 : &M::ExchType, Text(second ? d::Code2 : d::Code), Code(d::OpenClose),
+                         Code(second ? d::Side2 : d::Side), Text(second ? &M::LastPriceInt2 : &M::LastPriceInt)),
+            second ? d::Side2 : d::Side, ok, second ? &Ctl(&M::SecondLegSequences) : nullptr);
 }
 
 void ArbitrageEntrustDialog::CheckSide(bool& ok) {
@@ -56,9 +58,9 @@ void ArbitrageEntrustDialog::CheckSide2(bool& ok) {
 
 void ArbitrageEntrustDialog::CheckAmount(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount, d::OpenClose, "", least))
+  if (HandsBelowMinimum(d::Amount, d::OpenClose, &M::MinAmount, least))
     return Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
-  const std::string most = TrimText(Text("lblMaxAmount"));
+  const std::string most = TrimText(Text(&M::lblMaxAmount));
   if (!most.empty() && IntOr(Text(d::Amount), 0) > IntOr(most, 0))
     return Fail("委托手数大于最大开仓量[" + plat::GbkToUtf8(most) + "]！", d::Amount, ok);
   Text(d::Amount2) = Text(d::Amount);
@@ -70,9 +72,9 @@ void ArbitrageEntrustDialog::CheckAmount2(bool& ok) {
   // refusal sends the user to the first hands.
   Text(d::Amount2) = Text(d::Amount);
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount2, d::OpenClose, "2", least))
+  if (HandsBelowMinimum(d::Amount2, d::OpenClose, &M::MinAmount2, least))
     Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
-  const std::string most = TrimText(Text("lblMaxAmount2"));
+  const std::string most = TrimText(Text(&M::lblMaxAmount2));
   if (ok && !most.empty() && IntOr(Text(d::Amount2), 0) > IntOr(most, 0))
     Fail("委托手数大于最大开仓量[" + plat::GbkToUtf8(most) + "]！", d::Amount, ok);
   if (!ok) c_.model.Focused = Key(d::Amount);
@@ -93,7 +95,7 @@ bool ArbitrageEntrustDialog::BtnStopEntrustClick() {
   if (!handsOk) return false;
   if (Code(d::OpenClose) != "1") return true;
   const bool firstSells = Code(d::Side) == "2";
-  const long long first = IntOr(Text("LastPriceInt"), 0), second = IntOr(Text("LastPriceInt2"), 0);
+  const long long first = IntOr(Text(&M::LastPriceInt), 0), second = IntOr(Text(&M::LastPriceInt2), 0);
   const long long sell = firstSells ? first : second, buy = firstSells ? second : first;
   const char* text = nullptr;
   if (Code(d::Kind) == "1" && sell < buy)

@@ -1,6 +1,6 @@
 // Arbitrage orders: the dialog "套利委托" (two opposite legs the back end sends when their
-// spread reaches the set value) as a model over the SessionModel controls
-// "frmArbitrageEntrust.<control>", its checks, the condition label, the price-order test of the
+// spread reaches the set value) as a model over the SessionModel's m.dialogs.frmArbitrageEntrust,
+// its checks, the condition label, the price-order test of the
 // confirm button, and the new (5450) and modify (5451) requests. GUI thread only.
 #pragma once
 
@@ -13,13 +13,14 @@ namespace deltrex {
 
 namespace arbitrage {
 inline constexpr std::string_view Name = "frmArbitrageEntrust";
-inline constexpr std::string_view OpenClose = "CBoHd", Kind = "CboArbitrage", Spread = "SpinEdtProfitPriceDiff",
-                                  Distance = "SpinEdtUpdownPriceDiff", ValidDate = "DateTimePickerValid",
-                                  ConditionLabel = "lblSpringPriceDiff";
-inline constexpr std::string_view Code = "EdtCode", Side = "CBoBs", Amount = "EdtAmount",
-                                  PriceKind = "CboSpringPriceType", PriceDiff = "SpinEdtPriceDiff";
-inline constexpr std::string_view Code2 = "EdtCode2", Side2 = "CBoBs2", Amount2 = "EdtAmount2",
-                                  PriceKind2 = "CboSpringPriceType2", PriceDiff2 = "SpinEdtPriceDiff2";
+using M = ArbitrageEntrustDialogModel;
+inline constexpr ArbitrageEntrustField OpenClose = &M::CBoHd, Kind = &M::CboArbitrage,
+                                       Spread = &M::SpinEdtProfitPriceDiff, Distance = &M::SpinEdtUpdownPriceDiff,
+                                       ValidDate = &M::DateTimePickerValid, ConditionLabel = &M::lblSpringPriceDiff;
+inline constexpr ArbitrageEntrustField Code = &M::EdtCode, Side = &M::CBoBs, Amount = &M::EdtAmount,
+                                       PriceKind = &M::CboSpringPriceType, PriceDiff = &M::SpinEdtPriceDiff;
+inline constexpr ArbitrageEntrustField Code2 = &M::EdtCode2, Side2 = &M::CBoBs2, Amount2 = &M::EdtAmount2,
+                                       PriceKind2 = &M::CboSpringPriceType2, PriceDiff2 = &M::SpinEdtPriceDiff2;
 }  // namespace arbitrage
 
 // Columns of a row of dxTreeListArbitrage.
@@ -28,7 +29,7 @@ inline constexpr int Direction = 4, Code = 6, Bs = 7, Amount = 8, PriceDiff = 9,
                      PriceDiff2 = 13, Spread = 14, Distance = 15, ValidDate = 22, PriceKind = 23, PriceKind2 = 24;
 }
 
-class ArbitrageEntrustDialog : public KeptOrderDialog {
+class ArbitrageEntrustDialog : public KeptOrderDialog<ArbitrageEntrustDialogModel> {
  public:
   ArbitrageEntrustDialog(AnswerContext& context, bool modify);
 

@@ -6,46 +6,49 @@
 namespace deltrex {
 namespace {
 namespace d = fill_trigger;
+using M = BusinSpringEntrustDialogModel;
 std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 }  // namespace
 
 BusinSpringEntrustDialog::BusinSpringEntrustDialog(AnswerContext& context)
-    : KeptOrderDialog(context, d::Name, "TabsBusinSpringEntrust") {
-  for (std::string_view side : {d::Side, d::Side2}) Fill(side, {"1 买入", "2 卖出"});
-  for (std::string_view hd : {d::OpenClose, d::OpenClose2}) Fill(hd, {"1 开仓", "2 平仓", "4 平今仓"});
-  Text("MinAmount") = Text("2MinAmount") = "0";
+    : KeptOrderDialog(context, context.model.dialogs.frmBusinSpringEntrust, d::Name, "TabsBusinSpringEntrust") {
+  for (Field side : {d::Side, d::Side2}) Fill(side, {"1 买入", "2 卖出"});
+  for (Field hd : {d::OpenClose, d::OpenClose2}) Fill(hd, {"1 开仓", "2 平仓", "4 平今仓"});
+  Text(&M::MinAmount) = Text(&M::MinAmount2) = "0";
 }
 
 void BusinSpringEntrustDialog::CheckCode(bool& ok) { CheckContract(d::Code, ok); }
-void BusinSpringEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, true); }
+void BusinSpringEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, &Ctl(&M::SecondLegSequences)); }
 
 void BusinSpringEntrustDialog::CheckAmount(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount, d::OpenClose, "", least))
+  if (HandsBelowMinimum(d::Amount, d::OpenClose, &M::MinAmount, least))
     Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
 }
 
 void BusinSpringEntrustDialog::CheckAmount2(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount2, d::OpenClose2, "2", least))
+  if (HandsBelowMinimum(d::Amount2, d::OpenClose2, &M::MinAmount2, least))
     Fail("委托手数小于最小委托量[" + std::to_string(least) + "]！", d::Amount2, ok);
 }
 
 void BusinSpringEntrustDialog::CheckLegPrice(bool second, bool& ok) {
-  const std::string_view field = second ? d::LimitPrice : d::Price;
-  const std::string leg = second ? "2" : "";
+  const Field field = second ? d::LimitPrice : d::Price;
+  const Field down = second ? &M::lblDownLimited2 : &M::lblDownLimited;
+  const Field up = second ? &M::lblUpLimited2 : &M::lblUpLimited;
   std::int64_t p = 0;
   if (!TriggerPriceUnits(Text(field), p)) p = 0;
   if (!second && p < 0) return Fail("委托价不能小于0！", field, ok);
   if (p != 0) {
-    const int outside = OutsideLimits(p, "lblDownLimited" + leg, "lblUpLimited" + leg);
-    if (outside < 0) return Fail("委托价小于跌停价:" + U(Text("lblDownLimited" + leg)), field, ok);
-    if (outside > 0) return Fail("委托价高于涨停价:" + U(Text("lblUpLimited" + leg)), field, ok);
+    const int outside = OutsideLimits(p, down, up);
+    if (outside < 0) return Fail("委托价小于跌停价:" + U(Text(down)), field, ok);
+    if (outside > 0) return Fail("委托价高于涨停价:" + U(Text(up)), field, ok);
   }
   SendCheck(5201,
-            LegPriceBody(leg, Text(second ? d::Code2 : d::Code), Code(second ? d::OpenClose2 : d::OpenClose),
+            LegPriceBody(second ? &M::ExchType2 : &M::ExchType, Text(second ? d::Code2 : d::Code),
+                         Code(second ? d::OpenClose2 : d::OpenClose),
                          Code(second ? d::Side2 : d::Side), Text(field)),
-            field, ok, second);
+            field, ok, second ? &Ctl(&M::SecondLegSequences) : nullptr);
 }
 
 void BusinSpringEntrustDialog::CheckPrice(bool& ok) { CheckLegPrice(false, ok); }

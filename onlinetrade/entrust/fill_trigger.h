@@ -1,6 +1,6 @@
 // Fill-triggered orders: the dialog "成交触发委托" (a first order placed at once and a second one
-// the back end places when the first is filled) as a model over the SessionModel controls
-// "frmBusinSpringEntrust.<control>", its field checks for both legs and the new-pair request
+// the back end places when the first is filled) as a model over the SessionModel's
+// m.dialogs.frmBusinSpringEntrust, its field checks for both legs and the new-pair request
 // (5446). The second leg's check answers are matched by their sequence numbers. GUI thread only.
 #pragma once
 
@@ -13,13 +13,14 @@ namespace deltrex {
 
 namespace fill_trigger {
 inline constexpr std::string_view Name = "frmBusinSpringEntrust";
-inline constexpr std::string_view Code = "EdtCode", Side = "CBoBs", OpenClose = "CBoHd", Amount = "EdtAmount",
-                                  Price = "EdtPrice";
-inline constexpr std::string_view Code2 = "EdtCode2", Side2 = "CBoBs2", OpenClose2 = "CBoHd2", Amount2 = "EdtAmount2",
-                                  LimitPrice = "EdtLimitedPrice";
+using M = BusinSpringEntrustDialogModel;
+inline constexpr BusinSpringEntrustField Code = &M::EdtCode, Side = &M::CBoBs, OpenClose = &M::CBoHd,
+                                         Amount = &M::EdtAmount, Price = &M::EdtPrice;
+inline constexpr BusinSpringEntrustField Code2 = &M::EdtCode2, Side2 = &M::CBoBs2, OpenClose2 = &M::CBoHd2,
+                                         Amount2 = &M::EdtAmount2, LimitPrice = &M::EdtLimitedPrice;
 }  // namespace fill_trigger
 
-class BusinSpringEntrustDialog : public KeptOrderDialog {
+class BusinSpringEntrustDialog : public KeptOrderDialog<BusinSpringEntrustDialogModel> {
  public:
   explicit BusinSpringEntrustDialog(AnswerContext& context);
 

@@ -14,7 +14,8 @@ std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 }  // namespace
 
 PriceSpringEntrustDialog::PriceSpringEntrustDialog(AnswerContext& context, bool modify)
-    : KeptOrderDialog(context, d::Name, "TabsPriceSpringEntrust"), Modify(modify) {
+    : KeptOrderDialog(context, context.model.dialogs.frmPriceSpringEntrust, d::Name, "TabsPriceSpringEntrust"),
+      Modify(modify) {
   Fill(d::PriceType, {"1 最新价", "2 买入价", "3 卖出价"});
   Ctl(d::PriceType).ButtonFace = true;
   Fill(d::Compare, {">=", "<=", ">", "<"});
@@ -22,7 +23,7 @@ PriceSpringEntrustDialog::PriceSpringEntrustDialog(AnswerContext& context, bool 
   Fill(d::OpenClose, {"1 开仓", "2 平仓", "4 平今仓"});
   Text(d::Count) = "1";
   Text(d::ValidDate) = std::to_string(c_.host.Today());
-  Text("MinAmount") = "0";
+  Text(d::MinAmount) = "0";
 }
 
 void PriceSpringEntrustDialog::CheckCode(bool& ok) { CheckContract(d::Code, ok); }
@@ -36,7 +37,7 @@ bool PriceSpringEntrustDialog::AcceptOutsideLimits(std::int64_t price) {
 }
 
 // No to a limit question: the price is checked again and keeps the focus.
-void PriceSpringEntrustDialog::Refused(std::string_view field, bool& ok) {
+void PriceSpringEntrustDialog::Refused(Field field, bool& ok) {
   c_.model.MarkChanged(Name(), Key(field));
   c_.model.Focused = Key(field);
   ok = false;
@@ -66,7 +67,7 @@ void PriceSpringEntrustDialog::CheckLimitPrice(bool& ok) {
 
 void PriceSpringEntrustDialog::CheckAmount(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount, d::OpenClose, "", least))
+  if (HandsBelowMinimum(d::Amount, d::OpenClose, d::MinAmount, least))
     Fail("委托手数小于最小委托量[" + std::to_string(least) + "]！", d::Amount, ok);
 }
 

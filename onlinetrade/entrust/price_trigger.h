@@ -1,5 +1,5 @@
-// Price-triggered orders: the dialog "行情触发委托" as a model over the SessionModel controls
-// "frmPriceSpringEntrust.<control>" (where the code check's answer puts the contract's limits
+// Price-triggered orders: the dialog "行情触发委托" as a model over the SessionModel's
+// m.dialogs.frmPriceSpringEntrust (where the code check's answer puts the contract's limits
 // and smallest opening hands), its field checks, and the new-order (5442) and modify (5443)
 // requests. GUI thread only.
 #pragma once
@@ -13,18 +13,15 @@ namespace deltrex {
 
 namespace price_trigger {
 inline constexpr std::string_view Name = "frmPriceSpringEntrust";
-inline constexpr std::string_view Code = "EdtPriceSpringEntrustCode";
-inline constexpr std::string_view PriceType = "CboPriceSpringType";
-inline constexpr std::string_view Compare = "CboCompare";
-inline constexpr std::string_view ComparePrice = "EdtComparePrice";
-inline constexpr std::string_view Count = "SpinEdtPriceSpringCount";
-inline constexpr std::string_view ValidDate = "DateTimePickerValid";   // "YYYYMMDD"
-inline constexpr std::string_view Side = "CBoPriceSpringEntrustBs";
-inline constexpr std::string_view OpenClose = "CBoPriceSpringEntrustHd";
-inline constexpr std::string_view Amount = "EdtPriceSpringEntrustAmount";
-inline constexpr std::string_view LimitPrice = "EdtPriceSpringLimitedPrice";
-inline constexpr std::string_view DownLimited = "lblDownLimited";
-inline constexpr std::string_view UpLimited = "lblUpLimited";
+using M = PriceSpringEntrustDialogModel;
+inline constexpr PriceSpringEntrustField Code = &M::EdtPriceSpringEntrustCode, PriceType = &M::CboPriceSpringType,
+                                         Compare = &M::CboCompare, ComparePrice = &M::EdtComparePrice,
+                                         Count = &M::SpinEdtPriceSpringCount, ValidDate = &M::DateTimePickerValid;
+inline constexpr PriceSpringEntrustField Side = &M::CBoPriceSpringEntrustBs, OpenClose = &M::CBoPriceSpringEntrustHd,
+                                         Amount = &M::EdtPriceSpringEntrustAmount,
+                                         LimitPrice = &M::EdtPriceSpringLimitedPrice;
+inline constexpr PriceSpringEntrustField DownLimited = &M::lblDownLimited, UpLimited = &M::lblUpLimited,
+                                         MinAmount = &M::MinAmount;
 }  // namespace price_trigger
 
 // Columns of a row of dxTreeListPriceSpringEntrust.
@@ -33,7 +30,7 @@ inline constexpr int Code = 4, Bs = 5, Direction = 6, Amount = 7, PriceType = 8,
                      Count = 11, SpringPrice = 13, ValidDate = 16;
 }
 
-class PriceSpringEntrustDialog : public KeptOrderDialog {
+class PriceSpringEntrustDialog : public KeptOrderDialog<PriceSpringEntrustDialogModel> {
  public:
   PriceSpringEntrustDialog(AnswerContext& context, bool modify);
 
@@ -52,7 +49,7 @@ class PriceSpringEntrustDialog : public KeptOrderDialog {
  private:
   // The Yes/No questions of a price outside the limits; false when the user said No.
   bool AcceptOutsideLimits(std::int64_t price);
-  void Refused(std::string_view field, bool& ok);
+  void Refused(Field field, bool& ok);
 };
 
 class TriggerOrderHost {

@@ -34,35 +34,42 @@ bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode) {
   return true;
 }
 
-KeptOrderDialog::KeptOrderDialog(AnswerContext& context, std::string_view name, std::string_view subPage)
-    : c_(context), name_(name), subPage_(subPage) {
+template <class Model>
+KeptOrderDialog<Model>::KeptOrderDialog(AnswerContext& context, Model& controls, std::string_view name,
+                                        std::string_view subPage)
+    : c_(context), controls_(controls), name_(name), subPage_(subPage) {
   c_.model.OpenDialogs.emplace_back(name_);
 }
 
-KeptOrderDialog::~KeptOrderDialog() {
+template <class Model>
+KeptOrderDialog<Model>::~KeptOrderDialog() {
   SessionModel& m = c_.model;
   std::erase(m.OpenDialogs, name_);
   const std::string prefix = name_ + '.';
-  std::erase_if(m.Controls, [&](const auto& c) { return c.first.starts_with(prefix); });
+  controls_ = {};
   std::erase_if(m.ChangedMarks, [&](const auto& mark) { return mark.first == name_; });
   if (m.Focused.starts_with(prefix)) m.Focused.clear();
 }
 
-std::string KeptOrderDialog::Selected(std::string_view combo) {
+template <class Model>
+std::string KeptOrderDialog<Model>::Selected(Field combo) {
   const SessionModel::Control& c = Ctl(combo);
   return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? c.Items[c.ItemIndex] : std::string();
 }
 
-std::string KeptOrderDialog::Code(std::string_view combo) { return FirstWord(Selected(combo)); }
+template <class Model>
+std::string KeptOrderDialog<Model>::Code(Field combo) { return FirstWord(Selected(combo)); }
 
-void KeptOrderDialog::Fill(std::string_view combo, std::initializer_list<const char*> itemsUtf8) {
+template <class Model>
+void KeptOrderDialog<Model>::Fill(Field combo, std::initializer_list<const char*> itemsUtf8) {
   SessionModel::Control& c = Ctl(combo);
   c.Items.clear();
   for (const char* item : itemsUtf8) c.Items.push_back(plat::Utf8ToGbk(item));
   c.ItemIndex = 0;
 }
 
-void KeptOrderDialog::SelectBySecondWord(std::string_view combo, std::string_view wordGbk) {
+template <class Model>
+void KeptOrderDialog<Model>::SelectBySecondWord(Field combo, std::string_view wordGbk) {
   SessionModel::Control& c = Ctl(combo);
   const std::string w = TrimText(wordGbk);
   for (std::size_t i = 0; i < c.Items.size(); ++i) {
@@ -72,57 +79,64 @@ void KeptOrderDialog::SelectBySecondWord(std::string_view combo, std::string_vie
   }
 }
 
-void KeptOrderDialog::SelectByFirstWord(std::string_view combo, std::string_view word) {
+template <class Model>
+void KeptOrderDialog<Model>::SelectByFirstWord(Field combo, std::string_view word) {
   SessionModel::Control& c = Ctl(combo);
   const std::string w = TrimText(word);
   for (std::size_t i = 0; i < c.Items.size(); ++i)
     if (FirstWord(c.Items[i]) == w) c.ItemIndex = static_cast<int>(i);
 }
 
-void KeptOrderDialog::Lock(std::initializer_list<std::string_view> controls) {
-  for (std::string_view name : controls) {
+template <class Model>
+void KeptOrderDialog<Model>::Lock(std::initializer_list<Field> controls) {
+  for (Field name : controls) {
     Ctl(name).Enabled = false;
     Ctl(name).ButtonFace = true;
   }
 }
 
-void KeptOrderDialog::Fail(std::string_view utf8, std::string_view control, bool& ok) {
+template <class Model>
+void KeptOrderDialog<Model>::Fail(std::string_view utf8, Field control, bool& ok) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
   c_.model.MarkChanged(name_, Key(control));
   ok = false;
 }
 
-void KeptOrderDialog::SendCheck(TFunctionNumber fn, std::string body, std::string_view markControl, bool& ok,
-                                bool secondLeg) {
+template <class Model>
+void KeptOrderDialog<Model>::SendCheck(TFunctionNumber fn, std::string body, Field markControl, bool& ok,
+                                       ControlState* secondLegSequences) {
   if (!SendFollowUp(c_, fn, std::move(body))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
     c_.model.MarkChanged(name_, Key(markControl));
-  } else if (secondLeg) {
+  } else if (secondLegSequences) {
     // The answer carries the request's sequence number; the code check answers look it up here.
-    Text("SecondLegSequences") += TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4)) + '|';
+    secondLegSequences->Text += TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4)) + '|';
   }
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = subPage_;
 }
 
-void KeptOrderDialog::CheckContract(std::string_view codeControl, bool& ok, bool secondLeg) {
+template <class Model>
+void KeptOrderDialog<Model>::CheckContract(Field codeControl, bool& ok, ControlState* secondLegSequences) {
   const std::string code = Text(codeControl);
   if (TrimText(code).empty()) return Fail("输入非法不能为空！", codeControl, ok);
   c_.model.CheckedCode = TrimText(code);
-  SendCheck(5200, CheckContractBody(c_.op, code), codeControl, ok, secondLeg);
+  SendCheck(5200, CheckContractBody(c_.op, code), codeControl, ok, secondLegSequences);
 }
 
-bool KeptOrderDialog::HandsBelowMinimum(std::string_view amountControl, std::string_view openCloseCombo,
-                                        std::string_view leg, long long& minimum) {
+template <class Model>
+bool KeptOrderDialog<Model>::HandsBelowMinimum(Field amountControl, Field openCloseCombo, Field legMinimum,
+                                               long long& minimum) {
   // The contract check gives the opening minimum only (its next field is the opening maximum),
   // so a close is never refused for its size.
-  minimum = Code(openCloseCombo) == "1" ? IntOr(Text(std::string(leg) + "MinAmount"), 0) : 0;
+  minimum = Code(openCloseCombo) == "1" ? IntOr(Text(legMinimum), 0) : 0;
   return IntOr(Text(amountControl), 0) < minimum;
 }
 
-int KeptOrderDialog::OutsideLimits(std::int64_t price, std::string_view downLabel, std::string_view upLabel) {
+template <class Model>
+int KeptOrderDialog<Model>::OutsideLimits(std::int64_t price, Field downLabel, Field upLabel) {
   std::int64_t limit = 0;
   if (TrimText(Text(downLabel)).empty()) return 0;
   if (TriggerPriceUnits(Text(downLabel), limit) && price < limit) return -1;
@@ -130,15 +144,21 @@ int KeptOrderDialog::OutsideLimits(std::int64_t price, std::string_view downLabe
   return 0;
 }
 
-std::string KeptOrderDialog::LegPriceBody(std::string_view leg, std::string_view code, std::string_view openClose,
-                                          std::string_view side, std::string_view price) {
-  std::string exch = TrimText(Text(std::string(leg) + "ExchType"));
+template <class Model>
+std::string KeptOrderDialog<Model>::LegPriceBody(Field legExchType, std::string_view code, std::string_view openClose,
+                                                 std::string_view side, std::string_view price) {
+  std::string exch = TrimText(Text(legExchType));
   if (exch.empty()) exch = c_.op.CurrentExchType;
   return RequestPrefix(c_.op) + FieldsRow({exch, code, openClose, side, price, "1"});
 }
 
-void KeptOrderDialog::CheckDate(std::string_view picker, std::string_view utf8, bool& ok) {
+template <class Model>
+void KeptOrderDialog<Model>::CheckDate(Field picker, std::string_view utf8, bool& ok) {
   if (IntOr(Text(picker), 0) < c_.host.Today()) Fail(utf8, picker, ok);
 }
+
+template class KeptOrderDialog<PriceSpringEntrustDialogModel>;
+template class KeptOrderDialog<BusinSpringEntrustDialogModel>;
+template class KeptOrderDialog<ArbitrageEntrustDialogModel>;
 
 }  // namespace deltrex

@@ -26,11 +26,11 @@ class StopDefaults {
  public:
   explicit StopDefaults(AnswerContext& context);
 
-  static constexpr std::string_view kCode = "EdtStopEntrustCodeConfig";   // its Enabled flag; text in the model field
-
   ListRows& List() { return c_.model.dxTreeListStopEntrustCodes; }
   // The code editor takes input only while adding.
-  bool CodeEnabled() const { return c_.model.StopEntrustConfigEditorsEnabled && c_.model.Ctl(kCode).Enabled; }
+  bool CodeEnabled() const {
+    return c_.model.StopEntrustConfigEditorsEnabled && c_.model.dialogs.EdtStopEntrustCodeConfig.Enabled;
+  }
 
   void btnStopEntrustConfigAddClick();
   void btnStopEntrustConfigModiClick();

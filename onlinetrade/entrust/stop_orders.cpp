@@ -13,6 +13,7 @@ namespace deltrex {
 namespace {
 
 namespace d = stop_dialog;
+using M = StopEntrustDialogModel;
 
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
@@ -48,13 +49,11 @@ void SelectBySecondWord(SessionModel::Control& c, std::string_view word) {
     if (SecondWord(c.Items[i]) == w) c.ItemIndex = static_cast<int>(i);
 }
 
-bool Enabled(SessionModel& m, std::string_view name) { return m.Ctl(name).Enabled; }
-
 }  // namespace
 
 // One of the two closing instructions: its fields and the texts of its checks.
 struct StopEntrustDialog::Instruction {
-  std::string_view box, trigger, diff, count, price;
+  StopEntrustField box, trigger, diff, count, price;
   bool below;   // a buy's trigger lies below the order price
   const char *triggerTick, *triggerBuy, *triggerSell, *triggerDown, *triggerUp, *triggerFault;
   const char *priceTick, *priceBuy, *priceSell, *priceDown, *priceUp, *priceFault;
@@ -68,94 +67,105 @@ const StopEntrustDialog::Instruction* ProfitInstruction();
 StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modify(modify), c_(context) {
   SessionModel& m = c_.model;
   m.OpenDialogs.emplace_back(d::Name);
-  SessionModel::Control& side = m.Ctl(d::Side);
+  SessionModel::Control& side = m.dialogs.frmStopEntrust.CBoStopEntrustBs;
   side.Items = {G("1 买入"), G("2 卖出")};
   side.ItemIndex = 0;
-  SessionModel::Control& openClose = m.Ctl(d::OpenClose);
+  SessionModel::Control& openClose = m.dialogs.frmStopEntrust.CBoStopEntrustHd;
   openClose.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   openClose.ItemIndex = 0;
   openClose.Enabled = false;
   openClose.ButtonFace = true;
-  m.Ctl(d::CheckBoxLoss).Checked = m.Ctl(d::CheckBoxProfit).Checked = true;
-  m.Ctl(d::CheckBoxLoss).Text = G("止损指令(卖平)");
-  m.Ctl(d::CheckBoxProfit).Text = G("止赢指令(卖平)");
-  Text(d::LossCount) = Text(d::ProfitCount) = "1";
-  m.Ctl(d::LossDiff).Enabled = m.Ctl(d::ProfitDiff).Enabled = false;
-  Text(d::PriceTick) = Text(d::MinOpenLots) = "0";
+  m.dialogs.frmStopEntrust.CheckBoxLoss.Checked = m.dialogs.frmStopEntrust.CheckBoxProfit.Checked = true;
+  m.dialogs.frmStopEntrust.CheckBoxLoss.Text = G("止损指令(卖平)");
+  m.dialogs.frmStopEntrust.CheckBoxProfit.Text = G("止赢指令(卖平)");
+  Text(&M::SpinEdtStopLossCount) = Text(&M::SpinEdtStopProfitCount) = "1";
+  m.dialogs.frmStopEntrust.SpinEdtStopLossDiff.Enabled = m.dialogs.frmStopEntrust.SpinEdtStopProfitDiff.Enabled = false;
+  Text(&M::PriceStep) = Text(&M::MinAmount) = "0";
 }
 
 StopEntrustDialog::~StopEntrustDialog() {
   SessionModel& m = c_.model;
   std::erase(m.OpenDialogs, std::string(d::Name));
   const std::string prefix = std::string(d::Name) + '.';
-  std::erase_if(m.Controls, [&](const auto& c) { return c.first.starts_with(prefix); });
+  m.dialogs.frmStopEntrust = {};
   std::erase_if(m.ChangedMarks, [](const auto& mark) { return mark.first == d::Name; });
   if (m.Focused.starts_with(prefix)) m.Focused.clear();
 }
 
-bool StopEntrustDialog::Buy() { return FirstWord(SelectedItem(c_.model.Ctl(d::Side))) == "1"; }
+std::string StopEntrustDialog::Key(StopEntrustField control) {
+  return std::string(d::Name) + '.' + std::string(ControlName(control));
+}
+
+bool StopEntrustDialog::Buy() {
+  return FirstWord(SelectedItem(c_.model.dialogs.frmStopEntrust.CBoStopEntrustBs)) == "1";
+}
 
 std::int64_t StopEntrustDialog::Tick() {
   std::int64_t tick = 0;
-  return ParseFixedPrice(Text(d::PriceTick), tick) && tick > 0 ? tick : 0;
+  return ParseFixedPrice(Text(&M::PriceStep), tick) && tick > 0 ? tick : 0;
 }
 
-void StopEntrustDialog::Fail(std::string_view utf8, std::string_view field, bool& ok) {
+void StopEntrustDialog::Fail(std::string_view utf8, StopEntrustField field, bool& ok) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
-  c_.model.MarkChanged(d::Name, field);
+  c_.model.MarkChanged(d::Name, Key(field));
   ok = false;
 }
 
 void StopEntrustDialog::CheckCode(bool& ok) {
   SessionModel& m = c_.model;
-  const std::string code = Text(d::Code);
-  if (TrimText(code).empty()) return Fail("输入非法不能为空！", d::Code, ok);
+  const std::string code = Text(&M::EdtStopEntrustCode);
+  if (TrimText(code).empty()) return Fail("输入非法不能为空！", &M::EdtStopEntrustCode, ok);
   if (auto def = ActiveStopDefault(m.dxTreeListStopEntrustCodes, code)) {
-    Text(d::Amount) = def->Hands;
-    Text(d::LossCount) = def->LossCount;
-    Text(d::ProfitCount) = def->ProfitCount;
+    Text(&M::EdtStopEntrustAmount) = def->Hands;
+    Text(&M::SpinEdtStopLossCount) = def->LossCount;
+    Text(&M::SpinEdtStopProfitCount) = def->ProfitCount;
   }
   m.CheckedCode = TrimText(code);
   if (!SendFollowUp(c_, 5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m.MarkChanged(d::Name, d::Code);
+    m.MarkChanged(d::Name, Key(&M::EdtStopEntrustCode));
   }
-  Text(d::PriceTick) = Text(d::MinOpenLots) = "0";
+  Text(&M::PriceStep) = Text(&M::MinAmount) = "0";
   m.RequestPage = "TabsEntrust";
   m.RequestSubPage = "TabsStopEntrust";
 }
 
 void StopEntrustDialog::CheckSide(bool&) {
   const bool buy = Buy();
-  Text(d::CheckBoxLoss) = G(buy ? "止损指令(卖平)" : "止损指令(买平)");
-  Text(d::CheckBoxProfit) = G(buy ? "止赢指令(卖平)" : "止赢指令(买平)");
+  Text(&M::CheckBoxLoss) = G(buy ? "止损指令(卖平)" : "止损指令(买平)");
+  Text(&M::CheckBoxProfit) = G(buy ? "止赢指令(卖平)" : "止赢指令(买平)");
 }
 
 void StopEntrustDialog::CheckAmount(bool& ok) {
-  const long long hands = IntOr(Text(d::Amount), 0);
-  const long long least = IntOr(Text(d::MinOpenLots), 0);
-  if (hands < least) Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
+  const long long hands = IntOr(Text(&M::EdtStopEntrustAmount), 0);
+  const long long least = IntOr(Text(&M::MinAmount), 0);
+  if (hands < least) Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", &M::EdtStopEntrustAmount, ok);
 }
 
 void StopEntrustDialog::CheckPrice(bool& ok) {
   std::int64_t p = 0;
-  if (ReadPrice(Text(d::Price), p) == Read::Fault) return Fail("委托价输入非法！", d::Price, ok);
-  if (p <= 0) return Fail("委托价必须大于0！", d::Price, ok);
+  if (ReadPrice(Text(&M::EdtStopEntrustPrice), p) == Read::Fault)
+    return Fail("委托价输入非法！", &M::EdtStopEntrustPrice, ok);
+  if (p <= 0) return Fail("委托价必须大于0！", &M::EdtStopEntrustPrice, ok);
   const std::int64_t tick = Tick();
-  if (tick > 10 && p % tick != 0) return Fail("委托价输入非法，最小价差为：" + FixedPriceText(tick) + "！", d::Price, ok);
+  if (tick > 10 && p % tick != 0)
+    return Fail("委托价输入非法，最小价差为：" + FixedPriceText(tick) + "！", &M::EdtStopEntrustPrice, ok);
   std::int64_t down = 0, up = 0;
-  if (ReadLimit(Text(d::DownLimited), down)) {
-    if (p < down) return Fail("委托价小于跌停价:" + U(Text(d::DownLimited)), d::Price, ok);
-    if (ReadLimit(Text(d::UpLimited), up) && p > up) return Fail("委托价高于涨停价:" + U(Text(d::UpLimited)), d::Price, ok);
+  if (ReadLimit(Text(&M::lblDownLimitedStop), down)) {
+    if (p < down) return Fail("委托价小于跌停价:" + U(Text(&M::lblDownLimitedStop)), &M::EdtStopEntrustPrice, ok);
+    if (ReadLimit(Text(&M::lblUpLimitedStop), up) && p > up)
+      return Fail("委托价高于涨停价:" + U(Text(&M::lblUpLimitedStop)), &M::EdtStopEntrustPrice, ok);
   }
   SessionModel& m = c_.model;
   if (!SendFollowUp(c_, 5201,
-                    CheckPriceBody(c_.op, Text(d::Code), FirstWord(SelectedItem(m.Ctl(d::OpenClose))),
-                                   FirstWord(SelectedItem(m.Ctl(d::Side))), Text(d::Price), "1"))) {
+                    CheckPriceBody(c_.op, Text(&M::EdtStopEntrustCode),
+                                   FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustHd)),
+                                   FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustBs)),
+                                   Text(&M::EdtStopEntrustPrice), "1"))) {
     ok = false;
-    m.MarkChanged(d::Name, d::Price);
+    m.MarkChanged(d::Name, Key(&M::EdtStopEntrustPrice));
     c_.host.PlaySoundEvent(6);
   }
   m.RequestPage = "TabsEntrust";
@@ -163,10 +173,10 @@ void StopEntrustDialog::CheckPrice(bool& ok) {
 }
 
 void StopEntrustDialog::CheckRelation(const Instruction& in, bool trigger, bool& ok) {
-  const std::string_view field = trigger ? in.trigger : in.price;
+  const StopEntrustField field = trigger ? in.trigger : in.price;
   const char* fault = trigger ? in.triggerFault : in.priceFault;
   std::int64_t t = 0, p = 0;
-  if (ReadPrice(Text(field), t) == Read::Fault || ReadPrice(Text(d::Price), p) == Read::Fault)
+  if (ReadPrice(Text(field), t) == Read::Fault || ReadPrice(Text(&M::EdtStopEntrustPrice), p) == Read::Fault)
     return Fail(fault, field, ok);
   const std::int64_t tick = Tick();
   if (tick > 10 && t % tick > 0)
@@ -180,10 +190,10 @@ void StopEntrustDialog::CheckRelation(const Instruction& in, bool trigger, bool&
   }
   if (trigger) Text(in.diff) = FixedPriceText(distance);
   std::int64_t down = 0, up = 0;
-  if (ReadLimit(Text(d::DownLimited), down)) {
-    if (t < down) return Fail((trigger ? in.triggerDown : in.priceDown) + U(Text(d::DownLimited)), field, ok);
-    if (ReadLimit(Text(d::UpLimited), up) && t > up)
-      return Fail((trigger ? in.triggerUp : in.priceUp) + U(Text(d::UpLimited)), field, ok);
+  if (ReadLimit(Text(&M::lblDownLimitedStop), down)) {
+    if (t < down) return Fail((trigger ? in.triggerDown : in.priceDown) + U(Text(&M::lblDownLimitedStop)), field, ok);
+    if (ReadLimit(Text(&M::lblUpLimitedStop), up) && t > up)
+      return Fail((trigger ? in.triggerUp : in.priceUp) + U(Text(&M::lblUpLimitedStop)), field, ok);
   }
 }
 
@@ -194,11 +204,12 @@ void StopEntrustDialog::CheckProfitPrice(bool& ok) { CheckRelation(*ProfitInstru
 
 void StopEntrustDialog::BoxClick(const Instruction& in) {
   SessionModel& m = c_.model;
-  const bool on = m.Ctl(in.box).Checked;
+  StopEntrustDialogModel& dlg = m.dialogs.frmStopEntrust;
+  const bool on = (dlg.*in.box).Checked;
   if (!on) Text(in.trigger) = Text(in.price) = "0";
-  for (std::string_view f : {in.trigger, in.count, in.price}) {
-    m.Ctl(f).Enabled = on;
-    m.Ctl(f).ButtonFace = !on;
+  for (StopEntrustField f : {in.trigger, in.count, in.price}) {
+    (dlg.*f).Enabled = on;
+    (dlg.*f).ButtonFace = !on;
   }
 }
 
@@ -207,7 +218,7 @@ void StopEntrustDialog::CheckBoxProfitClick() { BoxClick(*ProfitInstruction()); 
 
 bool StopEntrustDialog::BtnStopEntrustClick() {
   SessionModel& m = c_.model;
-  if (m.Ctl(d::CheckBoxLoss).Checked || m.Ctl(d::CheckBoxProfit).Checked) return true;
+  if (m.dialogs.frmStopEntrust.CheckBoxLoss.Checked || m.dialogs.frmStopEntrust.CheckBoxProfit.Checked) return true;
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox("止损止盈至少选择一项！", BoxType::Information, kButtonsOk);
   return false;
@@ -215,9 +226,9 @@ bool StopEntrustDialog::BtnStopEntrustClick() {
 
 void StopEntrustDialog::FormActivate() {
   SessionModel& m = c_.model;
-  for (std::string_view f : {d::Code, d::LossTrigger, d::ProfitTrigger})
-    if (Enabled(m, f)) {
-      m.Focused = std::string(f);
+  for (StopEntrustField f : {&M::EdtStopEntrustCode, &M::EdtLossSpringPrice, &M::EdtProfitSpringPrice})
+    if ((m.dialogs.frmStopEntrust.*f).Enabled) {
+      m.Focused = Key(f);
       return;
     }
 }
@@ -225,7 +236,7 @@ void StopEntrustDialog::FormActivate() {
 void StopEntrustDialog::ShowDiff(const Instruction& in) {
   std::int64_t t = 0, p = 0;
   ReadPrice(Text(in.trigger), t);
-  ReadPrice(Text(d::Price), p);
+  ReadPrice(Text(&M::EdtStopEntrustPrice), p);
   Text(in.diff) = FixedPriceText((Buy() == in.below) ? p - t : t - p);
 }
 
@@ -234,8 +245,8 @@ void StopEntrustDialog::Arrow(const Instruction& in, bool diff, bool up) {
   if (!ParseFixedPrice(Text(in.trigger), t)) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox(in.triggerFault, BoxType::Warning, kButtonsOk);
-    c_.model.MarkChanged(d::Name, in.trigger);
-    c_.model.Focused = std::string(in.trigger);
+    c_.model.MarkChanged(d::Name, Key(in.trigger));
+    c_.model.Focused = Key(in.trigger);
     return;
   }
   // The difference's arrows move the trigger the other way.
@@ -244,7 +255,7 @@ void StopEntrustDialog::Arrow(const Instruction& in, bool diff, bool up) {
   if (raise) t += tick;
   else if (t > 10) t -= tick;
   Text(in.trigger) = FixedPriceText(t);
-  c_.model.Focused = std::string(in.trigger);
+  c_.model.Focused = Key(in.trigger);
   ShowDiff(in);
 }
 
@@ -254,14 +265,16 @@ void StopEntrustDialog::UpDownProfitClick(bool diff, bool up) { Arrow(*ProfitIns
 void StopEntrustDialog::FillFrom(std::string_view row) {
   SessionModel& m = c_.model;
   auto f = [&](int n) { return GetField(row, n); };
-  Text(d::Code) = f(stop_row::Code);
-  SelectBySecondWord(m.Ctl(d::OpenClose), f(stop_row::Direction));
-  SelectBySecondWord(m.Ctl(d::Side), f(stop_row::Bs));
-  Text(d::Price) = f(stop_row::Price);
-  Text(d::Amount) = f(stop_row::Amount);
-  for (std::string_view c : {d::Code, d::OpenClose, d::Side, d::Price, d::Amount}) {
-    m.Ctl(c).Enabled = false;
-    m.Ctl(c).ButtonFace = true;
+  Text(&M::EdtStopEntrustCode) = f(stop_row::Code);
+  SelectBySecondWord(m.dialogs.frmStopEntrust.CBoStopEntrustHd, f(stop_row::Direction));
+  SelectBySecondWord(m.dialogs.frmStopEntrust.CBoStopEntrustBs, f(stop_row::Bs));
+  Text(&M::EdtStopEntrustPrice) = f(stop_row::Price);
+  Text(&M::EdtStopEntrustAmount) = f(stop_row::Amount);
+  StopEntrustDialogModel& dlg = m.dialogs.frmStopEntrust;
+  for (StopEntrustField c : {&M::EdtStopEntrustCode, &M::CBoStopEntrustHd, &M::CBoStopEntrustBs,
+                             &M::EdtStopEntrustPrice, &M::EdtStopEntrustAmount}) {
+    (dlg.*c).Enabled = false;
+    (dlg.*c).ButtonFace = true;
   }
   struct Fill {
     const Instruction* in;
@@ -272,7 +285,7 @@ void StopEntrustDialog::FillFrom(std::string_view row) {
     std::int64_t t = 0;
     ReadPrice(f(x.trigger), t);
     Text(x.in->trigger) = f(x.trigger);
-    m.Ctl(x.in->box).Checked = t > 10;
+    (dlg.*x.in->box).Checked = t > 10;
     if (t > 10) ShowDiff(*x.in);
     else Text(x.in->diff) = "0";
     Text(x.in->count) = f(x.count);
@@ -284,7 +297,8 @@ void StopEntrustDialog::FillFrom(std::string_view row) {
 namespace {
 const StopEntrustDialog::Instruction* LossInstruction() {
   static const StopEntrustDialog::Instruction loss{
-      d::CheckBoxLoss, d::LossTrigger, d::LossDiff, d::LossCount, d::LossPrice, true,
+      &M::CheckBoxLoss, &M::EdtLossSpringPrice, &M::SpinEdtStopLossDiff, &M::SpinEdtStopLossCount,
+      &M::EdtStopLossEntrustPrice, true,
       "止损触发价输入非法，最小价差为：", "止损触发价必须小于委托价！", "止损触发价必须大于委托价！",
       "止损触发价小于跌停价:", "止损触发价高于涨停价:", "止损触发价输入非法！",
       "止损价输入非法，最小价差为：", "止损价必须小于委托价！", "止损价必须大于委托价！",
@@ -293,7 +307,8 @@ const StopEntrustDialog::Instruction* LossInstruction() {
 }
 const StopEntrustDialog::Instruction* ProfitInstruction() {
   static const StopEntrustDialog::Instruction profit{
-      d::CheckBoxProfit, d::ProfitTrigger, d::ProfitDiff, d::ProfitCount, d::ProfitPrice, false,
+      &M::CheckBoxProfit, &M::EdtProfitSpringPrice, &M::SpinEdtStopProfitDiff, &M::SpinEdtStopProfitCount,
+      &M::EdtStopProfitEntrustPrice, false,
       "止盈触发价输入非法，最小价差为：", "止盈触发价必须大于委托价！", "止盈触发价必须小于委托价！",
       "止盈触发价小于跌停价:", "止盈触发价高于涨停价:", "止盈触发价输入非法！",
       "止盈价输入非法，最小价差为：", "止盈价必须大于委托价！", "止盈价必须小于委托价！",
@@ -307,16 +322,19 @@ const StopEntrustDialog::Instruction* ProfitInstruction() {
 namespace {
 // The two instructions as both requests carry them: trigger, count, price kind, price.
 std::string InstructionFields(SessionModel& m) {
-  auto t = [&](std::string_view c) -> const std::string& { return m.Ctl(c).Text; };
-  return FieldsRow({t(d::LossTrigger), t(d::LossCount), "1", t(d::LossPrice), t(d::ProfitTrigger), t(d::ProfitCount),
-                    "1", t(d::ProfitPrice)});
+  auto t = [&](StopEntrustField c) -> const std::string& { return (m.dialogs.frmStopEntrust.*c).Text; };
+  return FieldsRow({t(&M::EdtLossSpringPrice), t(&M::SpinEdtStopLossCount), "1", t(&M::EdtStopLossEntrustPrice),
+                    t(&M::EdtProfitSpringPrice), t(&M::SpinEdtStopProfitCount), "1", t(&M::EdtStopProfitEntrustPrice)});
 }
 }  // namespace
 
 std::string StopEntrustBody(const TROperator& op, SessionModel& m, int today) {
   return RequestPrefix(op) +
-         FieldsRow({m.Ctl(d::Code).Text, FirstWord(SelectedItem(m.Ctl(d::OpenClose))),
-                    FirstWord(SelectedItem(m.Ctl(d::Side))), m.Ctl(d::Price).Text, m.Ctl(d::Amount).Text, "1"}) +
+         FieldsRow({m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text,
+                    FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustHd)),
+                    FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustBs)),
+                    m.dialogs.frmStopEntrust.EdtStopEntrustPrice.Text,
+                    m.dialogs.frmStopEntrust.EdtStopEntrustAmount.Text, "1"}) +
          InstructionFields(m) + FieldsRow({std::to_string(today)}) + "\r\n";
 }
 
@@ -330,7 +348,8 @@ bool StopOrders::Send(TFunctionNumber fn, std::string body) { return SendFollowU
 bool StopOrders::btnStopEntrustAddClick() {
   StopEntrustDialog dialog(c_, false);
   if (!host_.ShowStopEntrust(dialog)) return false;
-  if (c_.op.BillConfirmFlag == "1" && FirstWord(SelectedItem(c_.model.Ctl(d::OpenClose))) == "1") {
+  if (c_.op.BillConfirmFlag == "1" &&
+      FirstWord(SelectedItem(c_.model.dialogs.frmStopEntrust.CBoStopEntrustHd)) == "1") {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
     return false;
   }
@@ -362,14 +381,14 @@ void StopOrders::ShowStopEntrustDetail() {
     if (t <= 10) return std::string("0");
     return std::to_string(((buy == below) ? p - t : t - p) / 10000);
   };
-  m.Ctl("StxtStopLossSpringPrice").Text = f(stop_row::LossTrigger);
-  m.Ctl("StxtStopLossSpringPriceDiff").Text = points(f(stop_row::LossTrigger), true);
-  m.Ctl("StxtStopLossSpringCount").Text = TrimText(f(stop_row::LossTrigger)) == "0" ? "0" : f(stop_row::LossCount);
-  m.Ctl("StxtStopLossEntrustPrice").Text = f(stop_row::LossPrice);
-  m.Ctl("StxtStopProfitSpringPrice").Text = f(stop_row::ProfitTrigger);
-  m.Ctl("StxtStopProfitSpringPriceDiff").Text = points(f(stop_row::ProfitTrigger), false);
-  m.Ctl("StxtStopProfitSpringCount").Text = f(stop_row::ProfitCount);
-  m.Ctl("StxtStopProfitEntrustPrice").Text = f(stop_row::ProfitPrice);
+  m.dialogs.StxtStopLossSpringPrice.Text = f(stop_row::LossTrigger);
+  m.dialogs.StxtStopLossSpringPriceDiff.Text = points(f(stop_row::LossTrigger), true);
+  m.dialogs.StxtStopLossSpringCount.Text = TrimText(f(stop_row::LossTrigger)) == "0" ? "0" : f(stop_row::LossCount);
+  m.dialogs.StxtStopLossEntrustPrice.Text = f(stop_row::LossPrice);
+  m.dialogs.StxtStopProfitSpringPrice.Text = f(stop_row::ProfitTrigger);
+  m.dialogs.StxtStopProfitSpringPriceDiff.Text = points(f(stop_row::ProfitTrigger), false);
+  m.dialogs.StxtStopProfitSpringCount.Text = f(stop_row::ProfitCount);
+  m.dialogs.StxtStopProfitEntrustPrice.Text = f(stop_row::ProfitPrice);
 }
 
 }  // namespace deltrex

@@ -1,6 +1,6 @@
-// Stop-loss and take-profit orders: the dialog "止损止盈委托" as a model over the SessionModel
-// controls "frmStopEntrust.<control>" (where the code and price check answers put the contract's
-// limits, tick and smallest hands), its field checks in exact decimal arithmetic, the new-order
+// Stop-loss and take-profit orders: the dialog "止损止盈委托" as a model over the SessionModel's
+// m.dialogs.frmStopEntrust (where the code and price check answers put the contract's limits, tick
+// and smallest hands), its field checks in exact decimal arithmetic, the new-order
 // (5438) and modify (5440) requests, and the parameter panel under the list. Control texts are
 // GBK. GUI thread only.
 #pragma once
@@ -15,25 +15,6 @@ namespace deltrex {
 
 namespace stop_dialog {
 inline constexpr std::string_view Name = "frmStopEntrust";
-inline constexpr std::string_view CheckBoxLoss = "frmStopEntrust.CheckBoxLoss";
-inline constexpr std::string_view CheckBoxProfit = "frmStopEntrust.CheckBoxProfit";
-inline constexpr std::string_view Code = "frmStopEntrust.EdtStopEntrustCode";
-inline constexpr std::string_view Side = "frmStopEntrust.CBoStopEntrustBs";
-inline constexpr std::string_view OpenClose = "frmStopEntrust.CBoStopEntrustHd";
-inline constexpr std::string_view Amount = "frmStopEntrust.EdtStopEntrustAmount";
-inline constexpr std::string_view Price = "frmStopEntrust.EdtStopEntrustPrice";
-inline constexpr std::string_view LossTrigger = "frmStopEntrust.EdtLossSpringPrice";
-inline constexpr std::string_view LossDiff = "frmStopEntrust.SpinEdtStopLossDiff";
-inline constexpr std::string_view LossCount = "frmStopEntrust.SpinEdtStopLossCount";
-inline constexpr std::string_view LossPrice = "frmStopEntrust.EdtStopLossEntrustPrice";
-inline constexpr std::string_view ProfitTrigger = "frmStopEntrust.EdtProfitSpringPrice";
-inline constexpr std::string_view ProfitDiff = "frmStopEntrust.SpinEdtStopProfitDiff";
-inline constexpr std::string_view ProfitCount = "frmStopEntrust.SpinEdtStopProfitCount";
-inline constexpr std::string_view ProfitPrice = "frmStopEntrust.EdtStopProfitEntrustPrice";
-inline constexpr std::string_view DownLimited = "frmStopEntrust.lblDownLimitedStop";
-inline constexpr std::string_view UpLimited = "frmStopEntrust.lblUpLimitedStop";
-inline constexpr std::string_view PriceTick = "frmStopEntrust.PriceStep";     // written by the 5200 answer
-inline constexpr std::string_view MinOpenLots = "frmStopEntrust.MinAmount";   // written by the 5200 answer
 }  // namespace stop_dialog
 
 // Columns of a row of dxTreeListStopEntrust.
@@ -75,14 +56,17 @@ class StopEntrustDialog {
   // Filled from a row of the list for a modify.
   void FillFrom(std::string_view row);
 
-  std::string& Text(std::string_view control) { return c_.model.Ctl(control).Text; }
+  StopEntrustDialogModel& Controls() { return c_.model.dialogs.frmStopEntrust; }
+  std::string& Text(StopEntrustField control) { return (Controls().*control).Text; }
+  // The name the focus and the field marks know a control by ("frmStopEntrust.EdtStopEntrustCode").
+  static std::string Key(StopEntrustField control);
   bool Buy();
 
   // One of the two closing instructions: its fields and the texts of its checks.
   struct Instruction;
 
  private:
-  void Fail(std::string_view utf8, std::string_view field, bool& ok);
+  void Fail(std::string_view utf8, StopEntrustField field, bool& ok);
   void CheckRelation(const Instruction& in, bool trigger, bool& ok);
   void BoxClick(const Instruction& in);
   void Arrow(const Instruction& in, bool diff, bool up);

@@ -51,7 +51,7 @@ void TfrmMain::ConnectGeneralFormAndCombinations() {
 }
 
 void TfrmMain::BuildCombinationPages() {
-  StringList& rows = model_.Lst("lst_Arbit").Rows;
+  StringList& rows = model_.system.lst_Arbit.Rows;
   combinationBoard_ = std::make_unique<CombinationBoard>(rows);
   combinationBoard_->Cells().FontSize = kArbitFontSize;
   combinationBoard_->Cells().FontColor = kQuoteYellow;
@@ -118,7 +118,7 @@ void TfrmMain::BuildCombinationPages() {
   };
   TCustomNewList* from = codeList("dxTreeListUnSelectPriceCodeCombine");
   TCustomNewList* to = codeList("dxTreeListSelectPriceCodeCombine");
-  to->AddLines(model_.Lst("dxTreeListSelectPriceCodeCombine").Rows);
+  to->AddLines(model_.system.dxTreeListSelectPriceCodeCombine.Rows);
   row->addWidget(from);
   auto* buttons = new QVBoxLayout;
   row->addLayout(buttons);
@@ -179,7 +179,7 @@ bool TfrmMain::CombinationListShown() const {
 void TfrmMain::ShowCombinationRows() {
   TCustomNewList* list = List("lst_Arbit");
   if (!list) return;
-  const StringList& rows = model_.Lst("lst_Arbit").Rows;
+  const StringList& rows = model_.system.lst_Arbit.Rows;
   if (list->Lines().size() != rows.size()) {
     list->ClearLines();
     list->AddLines(rows);
@@ -192,7 +192,7 @@ void TfrmMain::ShowCombinationRows() {
 
 void TfrmMain::ApplyArbiPriceRecord(const std::string& record) {
   TCustomNewList* list = List("lst_Arbit");
-  const StringList& rows = model_.Lst("lst_Arbit").Rows;
+  const StringList& rows = model_.system.lst_Arbit.Rows;
   int top = 0, bottom = static_cast<int>(rows.size()) - 1;
   if (list && list->isVisible()) {
     top = std::max(list->rowAt(0), 0);
@@ -212,7 +212,7 @@ void TfrmMain::AgeCombinationFlashes(double timeOfDay) {
 
 std::vector<std::string> TfrmMain::VisibleCombinationCodes() {
   TCustomNewList* list = List("lst_Arbit");
-  const StringList& rows = model_.Lst("lst_Arbit").Rows;
+  const StringList& rows = model_.system.lst_Arbit.Rows;
   if (!list || !list->isVisible()) return CombinationSubscriptionCodes(rows, 0, static_cast<int>(rows.size()) - 1);
   const int top = std::max(list->rowAt(0), 0);
   int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
@@ -279,7 +279,7 @@ void TfrmMain::MoveCombinationCodes(std::string (QuoteCodeLists::*move)()) {
     return;
   }
   model_.dxTreeListUnSelectPriceCodeCombine.Lines = c.Selectable;
-  model_.Lst("dxTreeListSelectPriceCodeCombine").Rows = c.Selected;   // the list the page shows until saved
+  model_.system.dxTreeListSelectPriceCodeCombine.Rows = c.Selected;   // the list the page shows until saved
   from->ClearLines();
   from->AddLines(c.Selectable);
   to->ClearLines();
@@ -296,7 +296,7 @@ void TfrmMain::MoveCombinationCodesUpDown(bool up) {
   if (b.empty()) return;
   c.SelectedMarks = std::set<int>(b.begin(), b.end());
   up ? c.MoveUp() : c.MoveDown();
-  model_.Lst("dxTreeListSelectPriceCodeCombine").Rows = c.Selected;
+  model_.system.dxTreeListSelectPriceCodeCombine.Rows = c.Selected;
   to->ClearLines();
   to->AddLines(c.Selected);
   for (int r : c.SelectedMarks) to->SelectRow(r);
@@ -305,9 +305,9 @@ void TfrmMain::MoveCombinationCodesUpDown(bool up) {
 
 bool TfrmMain::btnPriceSaveCombineClick() {
   TCustomNewList* to = List("dxTreeListSelectPriceCodeCombine");
-  const StringList chosen = to ? to->Lines() : model_.Lst("dxTreeListSelectPriceCodeCombine").Rows;
+  const StringList chosen = to ? to->Lines() : model_.system.dxTreeListSelectPriceCodeCombine.Rows;
   const std::string path = clientDir_ + kCombinationCodeFile;
-  if (!SaveCombinationCodes(path, chosen, model_.Lst("lst_Arbit").Rows)) {
+  if (!SaveCombinationCodes(path, chosen, model_.system.lst_Arbit.Rows)) {
     CenteredMessageBox("不能写入文件 " + path, BoxType::Error, kButtonsOk);
     return false;
   }

@@ -44,11 +44,6 @@ void ButtonFace(QWidget* w, bool face) {
 
 // The count fields' EnterMovesFocus is the shared one (dialog_model_sync.h).
 
-std::string Unprefixed(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
-}
-
 }  // namespace
 
 // What the conditional answers and the stop orders ask of the window.
@@ -181,19 +176,28 @@ void TfrmMain::BuildStopEntrustPage() {
   auto* panel = new QWidget(page);
   panel->setObjectName("Panel18");
   auto* grid = new QGridLayout(panel);
-  static const std::pair<const char*, const char*> kParams[] = {
-      {"StxtStopLossSpringPrice", "止损触发价"},     {"StxtStopLossSpringPriceDiff", "止损预估价差"},
-      {"StxtStopLossSpringCount", "止损点到次数"},   {"StxtStopLossEntrustPrice", "止损委托价"},
-      {"StxtStopProfitSpringPrice", "止盈触发价"},   {"StxtStopProfitSpringPriceDiff", "止盈预估价差"},
-      {"StxtStopProfitSpringCount", "止盈点到次数"}, {"StxtStopProfitEntrustPrice", "止盈委托价"},
+  DialogModel& d = model_.dialogs;
+  const struct {
+    const char* name;
+    ControlState& field;
+    const char* caption;
+  } kParams[] = {
+      {"StxtStopLossSpringPrice", d.StxtStopLossSpringPrice, "止损触发价"},
+      {"StxtStopLossSpringPriceDiff", d.StxtStopLossSpringPriceDiff, "止损预估价差"},
+      {"StxtStopLossSpringCount", d.StxtStopLossSpringCount, "止损点到次数"},
+      {"StxtStopLossEntrustPrice", d.StxtStopLossEntrustPrice, "止损委托价"},
+      {"StxtStopProfitSpringPrice", d.StxtStopProfitSpringPrice, "止盈触发价"},
+      {"StxtStopProfitSpringPriceDiff", d.StxtStopProfitSpringPriceDiff, "止盈预估价差"},
+      {"StxtStopProfitSpringCount", d.StxtStopProfitSpringCount, "止盈点到次数"},
+      {"StxtStopProfitEntrustPrice", d.StxtStopProfitEntrustPrice, "止盈委托价"},
   };
   int at = 0;
-  for (const auto& [name, caption] : kParams) {
-    grid->addWidget(new QLabel(T(caption), panel), at / 4, (at % 4) * 2);
+  for (const auto& p : kParams) {
+    grid->addWidget(new QLabel(T(p.caption), panel), at / 4, (at % 4) * 2);
     auto* value = new QLabel(panel);
-    value->setObjectName(name);
+    value->setObjectName(p.name);
     grid->addWidget(value, at / 4, (at % 4) * 2 + 1);
-    conditionalLabels_[name] = value;
+    conditionalLabels_.emplace_back(value, &p.field);
     ++at;
   }
   layout->addWidget(panel);
@@ -276,7 +280,7 @@ void TfrmMain::BuildStopDefaultsPage() {
   connect(EdtStopEntrustCodeConfig, &QLineEdit::textEdited, conditionalSignals_.get(), [this] {
     inputFields_.InputFieldChanged("frmMainStopEntrust", EdtStopEntrustCodeConfig);
     ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
-    model_.EdtStopEntrustCodeConfig = G(EdtStopEntrustCodeConfig->text());
+    model_.dialogs.EdtStopEntrustCodeConfig.Text = G(EdtStopEntrustCodeConfig->text());
   });
   MoveFocusOnKeys(conditionalSignals_.get(), {EdtStopEntrustCodeConfig});
   connect(CboStopEntrustDefaultConfig, &QComboBox::activated, conditionalSignals_.get(),
@@ -315,11 +319,11 @@ void TfrmMain::SyncConditionalPages() {
   };
   for (ConditionalKind kind : kKinds) rows(KindInfo(kind).list, conditionalLists_->Rows(kind));
   rows("dxTreeListStopEntrustCodes", stopDefaults_->List());
-  for (auto& [name, label] : conditionalLabels_) label->setText(Q(model_.Ctl(name).Text));
+  for (auto& [label, field] : conditionalLabels_) label->setText(Q(field->Text));
   if (EdtStopEntrustCodeConfig) {
     const bool editing = model_.StopEntrustConfigEditorsEnabled;
-    if (EdtStopEntrustCodeConfig->text() != Q(model_.EdtStopEntrustCodeConfig))
-      EdtStopEntrustCodeConfig->setText(Q(model_.EdtStopEntrustCodeConfig));
+    if (EdtStopEntrustCodeConfig->text() != Q(model_.dialogs.EdtStopEntrustCodeConfig.Text))
+      EdtStopEntrustCodeConfig->setText(Q(model_.dialogs.EdtStopEntrustCodeConfig.Text));
     EdtStopEntrustCodeConfig->setEnabled(stopDefaults_->CodeEnabled());
     ButtonFace(EdtStopEntrustCodeConfig, !stopDefaults_->CodeEnabled());
     CboStopEntrustDefaultConfig->setCurrentIndex(model_.CboStopEntrustDefaultConfig.ItemIndex);
@@ -344,26 +348,28 @@ void TfrmMain::SyncConditionalPages() {
 
 bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   namespace d = stop_dialog;
+  using M = StopEntrustDialogModel;
   const std::string key(d::Name);
+  StopEntrustDialogModel& controls = dialog.Controls();
   QDialog form(this);
   form.setObjectName(QString::fromStdString(key));
   form.setWindowTitle(T("止损止盈委托"));
   auto* grid = new QGridLayout(&form);
-  std::map<std::string, QWidget*> fields;   // by model name
-  auto add = [&](QWidget* w, std::string_view name, int row, int column) {
-    w->setObjectName(QString::fromStdString(Unprefixed(name)));
-    fields[std::string(name)] = w;
+  std::vector<std::pair<StopEntrustField, QWidget*>> fields;
+  auto add = [&](QWidget* w, StopEntrustField field, int row, int column) {
+    w->setObjectName(QString::fromUtf8(ControlName(field)));
+    fields.emplace_back(field, w);
     grid->addWidget(w, row, column);
     return w;
   };
-  auto edit = [&](std::string_view name, int row, int column) {
-    return static_cast<QLineEdit*>(add(new QLineEdit(&form), name, row, column));
+  auto edit = [&](StopEntrustField field, int row, int column) {
+    return static_cast<QLineEdit*>(add(new QLineEdit(&form), field, row, column));
   };
-  auto combo = [&](std::string_view name, int row, int column) {
-    return static_cast<QComboBox*>(add(new QComboBox(&form), name, row, column));
+  auto combo = [&](StopEntrustField field, int row, int column) {
+    return static_cast<QComboBox*>(add(new QComboBox(&form), field, row, column));
   };
-  auto spin = [&](std::string_view name, int row, int column) {
-    auto* s = static_cast<QSpinBox*>(add(new QSpinBox(&form), name, row, column));
+  auto spin = [&](StopEntrustField field, int row, int column) {
+    auto* s = static_cast<QSpinBox*>(add(new QSpinBox(&form), field, row, column));
     s->setRange(1, 20);
     return s;
   };
@@ -391,25 +397,25 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
     return std::make_pair(up, down);
   };
 
-  auto* loss = static_cast<QCheckBox*>(add(new QCheckBox(&form), d::CheckBoxLoss, 0, 0));
-  auto* profit = static_cast<QCheckBox*>(add(new QCheckBox(&form), d::CheckBoxProfit, 0, 2));
+  auto* loss = static_cast<QCheckBox*>(add(new QCheckBox(&form), &M::CheckBoxLoss, 0, 0));
+  auto* profit = static_cast<QCheckBox*>(add(new QCheckBox(&form), &M::CheckBoxProfit, 0, 2));
   label("合约代码", 1, 0);
-  QLineEdit* code = edit(d::Code, 1, 1);
+  QLineEdit* code = edit(&M::EdtStopEntrustCode, 1, 1);
   label("买卖方向", 2, 0);
-  QComboBox* side = combo(d::Side, 2, 1);
+  QComboBox* side = combo(&M::CBoStopEntrustBs, 2, 1);
   label("开 平 仓", 3, 0);
-  QComboBox* openClose = combo(d::OpenClose, 3, 1);
+  QComboBox* openClose = combo(&M::CBoStopEntrustHd, 3, 1);
   label("委托手数", 4, 0);
-  QLineEdit* amount = edit(d::Amount, 4, 1);
+  QLineEdit* amount = edit(&M::EdtStopEntrustAmount, 4, 1);
   label("委托价格", 5, 0);
-  QLineEdit* price = edit(d::Price, 5, 1);
+  QLineEdit* price = edit(&M::EdtStopEntrustPrice, 5, 1);
   struct InstructionWidgets {
     QLineEdit *trigger, *diff, *price;
     QSpinBox* count;
     std::pair<QToolButton*, QToolButton*> arrows, diffArrows;
   };
-  auto instruction = [&](int row, std::string_view trigger, std::string_view diff, std::string_view count,
-                         std::string_view price, const char* arrowsName, const char* diffArrowsName,
+  auto instruction = [&](int row, StopEntrustField trigger, StopEntrustField diff, StopEntrustField count,
+                         StopEntrustField price, const char* arrowsName, const char* diffArrowsName,
                          const char* priceCaption) {
     InstructionWidgets w;
     label("触发价格：", row, 0);
@@ -424,10 +430,12 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
     w.price = edit(price, row + 3, 1);
     return w;
   };
-  const InstructionWidgets lossFields = instruction(6, d::LossTrigger, d::LossDiff, d::LossCount, d::LossPrice,
-                                                    "UpDownStopLoss", "UpDownDiffLoss", "止损价格：");
-  const InstructionWidgets profitFields = instruction(10, d::ProfitTrigger, d::ProfitDiff, d::ProfitCount,
-                                                      d::ProfitPrice, "UpDownStopProfit", "UpDownDiffProfit", "止盈价格：");
+  const InstructionWidgets lossFields =
+      instruction(6, &M::EdtLossSpringPrice, &M::SpinEdtStopLossDiff, &M::SpinEdtStopLossCount,
+                  &M::EdtStopLossEntrustPrice, "UpDownStopLoss", "UpDownDiffLoss", "止损价格：");
+  const InstructionWidgets profitFields =
+      instruction(10, &M::EdtProfitSpringPrice, &M::SpinEdtStopProfitDiff, &M::SpinEdtStopProfitCount,
+                  &M::EdtStopProfitEntrustPrice, "UpDownStopProfit", "UpDownDiffProfit", "止盈价格：");
   QLineEdit *lossTrigger = lossFields.trigger, *lossPrice = lossFields.price;
   QLineEdit *profitTrigger = profitFields.trigger, *profitPrice = profitFields.price;
   auto* ok = new QPushButton(T("确认"), &form);
@@ -436,16 +444,16 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   cancel->setObjectName("btnCancel");
   grid->addWidget(ok, 14, 1);
   grid->addWidget(cancel, 14, 2);
-  std::map<std::string, QLabel*> labels;
+  std::vector<std::pair<StopEntrustField, QLabel*>> labels;
   int at = 0;
-  for (const auto& [name, caption] : std::initializer_list<std::pair<std::string_view, const char*>>{
-           {"frmStopEntrust.lblEnableBalaStop", "可用金:"}, {d::DownLimited, "跌停价:"},
-           {d::UpLimited, "涨停价:"}, {"frmStopEntrust.lblMaxAmountStop", "最大量:"}}) {
+  for (const auto& [field, caption] : std::initializer_list<std::pair<StopEntrustField, const char*>>{
+           {&M::lblEnableBalaStop, "可用金:"}, {&M::lblDownLimitedStop, "跌停价:"},
+           {&M::lblUpLimitedStop, "涨停价:"}, {&M::lblMaxAmountStop, "最大量:"}}) {
     label(caption, 15 + at, 0);
     auto* l = new QLabel(&form);
-    l->setObjectName(QString::fromStdString(Unprefixed(name)));
+    l->setObjectName(QString::fromUtf8(ControlName(field)));
     grid->addWidget(l, 15 + at++, 1);
-    labels[std::string(name)] = l;
+    labels.emplace_back(field, l);
   }
   QWidget* order[] = {loss,        profit,           code,      side,          openClose,          amount,
                       price,       lossTrigger,      lossFields.count, lossPrice, profitTrigger,
@@ -460,8 +468,8 @@ bool TfrmMain::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
 
   // The dialog's widgets and model kept in step.
   DialogModelSync sync(model_, inputFields_, key);
-  for (auto& [name, w] : fields) sync.Add(name, w);
-  for (auto& [name, l] : labels) sync.AddLabel(name, l);
+  for (auto& [field, w] : fields) sync.Add(StopEntrustDialog::Key(field), controls.*field, w);
+  for (auto& [field, l] : labels) sync.AddLabel(StopEntrustDialog::Key(field), controls.*field, l);
   auto refresh = [&] { sync.Refresh(); };
   // Widgets into the model before a check reads it.
   auto take = [&] { sync.Take(); };

@@ -21,18 +21,19 @@ DepthPlacement PlaceDepthWindow(int screenWidth, const DepthRect& main, int dept
 
 std::string ActiveEntrustCode(SessionModel& m) {
   auto text = [&m](std::string_view name) { return m.Ctl(name).Text; };
-  auto dialog = [&](std::string_view form, std::string_view edit) {
-    return m.IsDialogOpen(form) ? text(std::string(form) + "." + std::string(edit)) : std::string();
+  auto dialog = [&](std::string_view form, const ControlState& code) {
+    return m.IsDialogOpen(form) ? code.Text : std::string();
   };
   if (m.ActivePage == "TabsPreEntrust") return m.ticket.EdtPreEntrustCode.Text;
   if (m.ActivePage != "TabsEntrust") return {};
   const std::string& sub = m.ActiveEntrustPage;
   if (sub == "TabsNormalEntrust") return m.ticket.ComboBoxNormalEntrustCode.Text;
   if (sub == "TabsCombineEntrust") return text("EdtCombineEntrustCode");
-  if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", "EdtStopEntrustCode");
-  if (sub == "TabsPriceSpringEntrust") return dialog("frmPriceSpringEntrust", "EdtPriceSpringEntrustCode");
-  if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", "EdtCode");
-  if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", "EdtCode");
+  if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", m.dialogs.frmStopEntrust.EdtStopEntrustCode);
+  if (sub == "TabsPriceSpringEntrust")
+    return dialog("frmPriceSpringEntrust", m.dialogs.frmPriceSpringEntrust.EdtPriceSpringEntrustCode);
+  if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", m.dialogs.frmBusinSpringEntrust.EdtCode);
+  if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", m.dialogs.frmArbitrageEntrust.EdtCode);
   if (sub == "TabsBatchEntrust") return m.ticket.EdtBatchEntrustCode.Text;
   return {};
 }

@@ -39,14 +39,15 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
 
 QWidget* DialogModelSync::Find(const std::string& name) const {
   auto it = widgets_.find(name);
-  return it == widgets_.end() ? nullptr : it->second;
+  return it == widgets_.end() ? nullptr : it->second.widget;
 }
 
 void DialogModelSync::Refresh() {
   if (refreshing_) return;
   refreshing_ = true;
-  for (auto& [name, w] : widgets_) {
-    const SessionModel::Control& c = m_.Ctl(name);
+  for (auto& [name, bound] : widgets_) {
+    QWidget* w = bound.widget;
+    const ControlState& c = *bound.field;
     w->setEnabled(c.Enabled);
     ButtonFace(w, c.ButtonFace);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -72,10 +73,10 @@ void DialogModelSync::Refresh() {
       cb->setCurrentIndex(c.ItemIndex);
     }
   }
-  for (auto& [name, l] : labels_) l->setText(Q(m_.Ctl(name).Text));
+  for (auto& [name, l] : labels_) l.widget->setText(Q(l.field->Text));
   // A field's caption greys with it.
   if (!widgets_.empty())
-    for (QLabel* l : widgets_.begin()->second->window()->findChildren<QLabel*>())
+    for (QLabel* l : widgets_.begin()->second.widget->window()->findChildren<QLabel*>())
       if (l->buddy()) l->setEnabled(l->buddy()->isEnabled());
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
     if (it->first != key_) {
@@ -95,8 +96,9 @@ void DialogModelSync::Refresh() {
 
 void DialogModelSync::Take() {
   if (refreshing_) return;
-  for (auto& [name, w] : widgets_) {
-    SessionModel::Control& c = m_.Ctl(name);
+  for (auto& [name, bound] : widgets_) {
+    QWidget* w = bound.widget;
+    ControlState& c = *bound.field;
     if (auto* e = qobject_cast<QLineEdit*>(w)) c.Text = G(e->text());
     else if (auto* s = qobject_cast<QSpinBox*>(w)) c.Text = std::to_string(s->value());
     else if (auto* de = qobject_cast<QDateEdit*>(w)) c.Text = de->date().toString("yyyyMMdd").toStdString();

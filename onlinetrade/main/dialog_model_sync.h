@@ -1,4 +1,4 @@
-// Keeps the widgets of a modal order dialog and the SessionModel controls they stand for in
+// Keeps the widgets of a modal order dialog and the model fields they stand for in
 // step: Refresh copies the model to the widgets (texts, lists, enabled state, the button-face
 // colour of a locked field), hands the fields the checks marked to the input-field registry and
 // moves the focus the checks asked for; Take copies what the user typed back into the model.
@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+
+#include "onlinetrade/protocol/page_controls.h"
 
 #include <QObject>
 
@@ -31,9 +33,10 @@ class DialogModelSync {
   DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key)
       : m_(model), registry_(registry), key_(std::move(key)) {}
 
-  // Line edits, combo boxes, spin boxes, date edits and check boxes, by model name.
-  void Add(const std::string& name, QWidget* widget) { widgets_[name] = widget; }
-  void AddLabel(const std::string& name, QLabel* label) { labels_[name] = label; }
+  // Line edits, combo boxes, spin boxes, date edits and check boxes, each with its model field;
+  // `name` is the one the focus and the field marks know the control by.
+  void Add(const std::string& name, ControlState& field, QWidget* widget) { widgets_[name] = {widget, &field}; }
+  void AddLabel(const std::string& name, ControlState& field, QLabel* label) { labels_[name] = {label, &field}; }
   QWidget* Find(const std::string& name) const;
 
   void Refresh();
@@ -43,8 +46,14 @@ class DialogModelSync {
   SessionModel& m_;
   InputFieldRegistry& registry_;
   const std::string key_;
-  std::map<std::string, QWidget*> widgets_;
-  std::map<std::string, QLabel*> labels_;
+  template <class W>
+  struct Bound {
+    W* widget;
+    ControlState* field;
+  };
+
+  std::map<std::string, Bound<QWidget>> widgets_;
+  std::map<std::string, Bound<QLabel>> labels_;
   bool refreshing_ = false;
   std::string lastFocus_;
 };

@@ -73,17 +73,14 @@ void TfrmMain::BuildInfoPages() {
   grid->addWidget(ChbLoginButton, row, 0, 1, 2);
   layout->addWidget(login);
   // Stored with the program's settings when the window closes.
-  connect(ChbLoginButton, &QCheckBox::toggled, this, [this](bool on) {
-    program_.LoginConfirmButton = on;
-    model_.Ctl("chkLoginConfirmButton").Checked = on;
-  });
+  connect(ChbLoginButton, &QCheckBox::toggled, this, [this](bool on) { program_.LoginConfirmButton = on; });
   pnlShowMode->installEventFilter(new PanelClick(pnlShowMode, [this] { pnlShowModeClick(); }));
   BuildFocusMenus();
 }
 
 void TfrmMain::SyncInfoPages() {
   if (!MemoSystemInfo) return;
-  QString memo = QString::fromStdString(plat::GbkToUtf8(model_.Ctl("MemoSystemInfo").Text));
+  QString memo = QString::fromStdString(plat::GbkToUtf8(model_.system.MemoSystemInfo.Text));
   if (MemoSystemInfo->toPlainText() != memo) MemoSystemInfo->setPlainText(memo);
   for (const LoginInfoText& t : kLoginInfo) {
     QString text = QString::fromStdString(timerState_.*t.Value);

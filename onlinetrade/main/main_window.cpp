@@ -198,8 +198,6 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   for (const std::string& line : ReadListFile(clientDir_ + "DefaultAmount.ini"))
     model_.ticket.NewListDefaultAmount.Rows.push_back(line);
   if (op_.PasswordKind == 3) ApplyFundPasswordLogin();
-  model_.Ctl("edtClientReportDate").Text = op_.LastTradeDate;
-  model_.Ctl("edtClientReportMomthDate").Text = op_.LastTradeDate.substr(0, 6);
   model_.AgentClients.push_back(std::to_string(op_.ClientNo) + "|" + op_.ClientName + "|" + op_.TradePassword + "|");
   moveLabel_ = new TMoveLabel(Panel41);
   moveLabel_->setObjectName("MoveLabel");
@@ -435,7 +433,7 @@ void TfrmMain::ApplyRights() {
   SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
   SetPageVisible("TabSStopEntrustConfig", HasDigit(rights, '2'));
   SetPageVisible("TabsPriceSpringEntrust", HasDigit(rights, '3'));
-  model_.Ctl("btnPriceSpring").Visible = HasDigit(rights, '3');
+  model_.dialogs.btnPriceSpring.Visible = HasDigit(rights, '3');
   SetPageVisible("TabsBusinSpringEntrust", HasDigit(rights, '4'));
   SetPageVisible("TabSNewCombine", HasDigit(rights, '5'));
   SetPageVisible("tsArbitrade", HasDigit(rights, '5'));
@@ -456,8 +454,6 @@ void TfrmMain::LoadSettings() {
   ApplyGeometry();
   setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
   FillFixedCombos();
-  model_.Ctl("EdtCurVer").Text = options_.FileVersion;
-  model_.Ctl("EdtNewVer").Text = op_.ServerClientVersion;
   ConnectImmediateOptionBoxes();
   rbFundJour->setChecked(settings_.sQueryMode == "1");
   rbAllJour->setChecked(settings_.sQueryMode != "1");
@@ -621,12 +617,12 @@ void TfrmMain::OpenUdpListeners() {
 
 void TfrmMain::LoadQuoteCodeFiles() {
   for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceCode.ini")) {
-    model_.Lst("dxTreeListSelectPriceCode").Rows.push_back(line);
-    model_.Lst("dxTreeListPriceSelected").Rows.push_back(SelectedQuoteRow(line));
+    model_.system.dxTreeListSelectPriceCode.Rows.push_back(line);
+    model_.system.dxTreeListPriceSelected.Rows.push_back(SelectedQuoteRow(line));
   }
   for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceArbiCode.ini")) {
-    model_.Lst("dxTreeListSelectPriceCodeCombine").Rows.push_back(line);
-    model_.Lst("lst_Arbit").Rows.push_back(CombinationQuoteRow(line));
+    model_.system.dxTreeListSelectPriceCodeCombine.Rows.push_back(line);
+    model_.system.lst_Arbit.Rows.push_back(CombinationQuoteRow(line));
   }
 }
 
@@ -640,7 +636,6 @@ void TfrmMain::ApplyProgramSettings() {
   setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
   // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
   applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
-  model_.Ctl("chkLoginConfirmButton").Checked = program_.LoginConfirmButton;
   model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
   model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
@@ -737,6 +732,18 @@ void TfrmMain::SyncFromModel() {
     list->ClearLines();
     list->AddLines(l->Rows);
   }
+  // The quote and combination lists, each from its own field.
+  const std::pair<const char*, const ListState*> systemLists[] = {
+      {"dxTreeListPriceSelected", &model_.system.dxTreeListPriceSelected},
+      {"dxTreeListSelectPriceCode", &model_.system.dxTreeListSelectPriceCode},
+      {"dxTreeListUnSelectPriceCode", &model_.system.dxTreeListUnSelectPriceCode},
+      {"dxTreeListSelectPriceCodeCombine", &model_.system.dxTreeListSelectPriceCodeCombine},
+      {"lst_Arbit", &model_.system.lst_Arbit}};
+  for (const auto& [name, state] : systemLists)
+    if (TCustomNewList* list = List(name); list && list->Lines() != state->Rows) {
+      list->ClearLines();
+      list->AddLines(state->Rows);
+    }
   // The contract page's rows live beside the other lists in the model.
   if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
     contracts->ClearLines();
@@ -914,7 +921,7 @@ bool TfrmMain::NormalTicketShown() {
   return OrderPageActive() && PageControlEntrust->currentWidget() == Page("TabsNormalEntrust");
 }
 
-void TfrmMain::ShowSystemNotice(const std::string& text) { model_.Ctl("MemoSystemInfo").Text += plat::Utf8ToGbk(text); }
+void TfrmMain::ShowSystemNotice(const std::string& text) { model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text); }
 
 int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options) {
   std::unique_ptr<TfrmMain> window;
@@ -1253,7 +1260,7 @@ constexpr int kRecordsPerTick = 51;
 }  // namespace
 
 void TfrmMain::CreateQuoteBoard() {
-  StringList* rows[] = {&model_.Lst("dxTreeListPriceSelected").Rows, &model_.dxTreeListPriceSh.rows.Lines,
+  StringList* rows[] = {&model_.system.dxTreeListPriceSelected.Rows, &model_.dxTreeListPriceSh.rows.Lines,
                         &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
                         &model_.dxTreeListPriceSj.rows.Lines};
   for (int i = 0; i < 5; ++i) {
@@ -1280,7 +1287,7 @@ void TfrmMain::CreateQuoteBoard() {
         if (timerEnabled_) timerState_.QuoteCodesChanged = true;
       });
   }
-  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.Lst("dxTreeListSelectPriceCode").Rows;
+  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.system.dxTreeListSelectPriceCode.Rows;
   CreateQuoteCodePage();
   connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
 }
@@ -1359,8 +1366,8 @@ void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout
 }
 
 void TfrmMain::PutQuoteCodes() {
-  model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
-  model_.Lst("dxTreeListSelectPriceCode").Rows = quoteCodes_.Selected;
+  model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  model_.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
   if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
   SyncFromModel();
   TCustomNewList* to = List("dxTreeListSelectPriceCode");
@@ -1448,8 +1455,8 @@ std::vector<std::string> TfrmMain::TicketCodes() {
 }
 
 void TfrmMain::ShowQuoteLists() {
-  if (model_.Lst("dxTreeListUnSelectPriceCode").Rows != model_.dxTreeListUnSelectPriceCode.Lines)
-    model_.Lst("dxTreeListUnSelectPriceCode").Rows = model_.dxTreeListUnSelectPriceCode.Lines;
+  if (model_.system.dxTreeListUnSelectPriceCode.Rows != model_.dxTreeListUnSelectPriceCode.Lines)
+    model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = List(kQuoteListNames[i]);
     if (!list) continue;
@@ -1484,8 +1491,8 @@ bool TfrmMain::btnPriceSaveClick() {
     CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
     return false;
   }
-  model_.Lst("dxTreeListSelectPriceCode").Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
-  model_.Lst("dxTreeListPriceSelected").Rows = std::move(quoteRows);
+  model_.system.dxTreeListSelectPriceCode.Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
+  model_.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
   if (btnPriceSave) btnPriceSave->setEnabled(false);
   quoteLists_.at(0)->MakeFlashCells();
   timerState_.QuoteCodesChanged = true;

@@ -665,7 +665,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   std::unique_ptr<ConditionalLists> conditionalLists_;
   std::unique_ptr<StopDefaults> stopDefaults_;
   std::unique_ptr<StopOrders> stopOrders_;
-  std::map<std::string, QLabel*, std::less<>> conditionalLabels_;
+  std::vector<std::pair<QLabel*, const ControlState*>> conditionalLabels_;   // the stop page's parameters
   QLineEdit* EdtStopEntrustCodeConfig = nullptr;
   QComboBox* CboStopEntrustDefaultConfig = nullptr;
   QSpinBox *SpinEdtStopEntrustAmountConfig = nullptr, *SpinEdtStopLossCountConfig = nullptr,
@@ -852,8 +852,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   bool ShowPriceSpringDialog(PriceSpringEntrustDialog& dialog);
   bool ShowBusinSpringDialog(BusinSpringEntrustDialog& dialog);
   bool ShowArbitrageDialog(ArbitrageEntrustDialog& dialog);
-  // Runs a dialog whose widgets follow the model controls "<dialog>.<field>".
-  bool RunTriggerDialog(KeptOrderDialog& dialog, const char* title, const std::vector<TriggerField>& fields,
+  // Runs the dialog `key` whose widgets follow the model controls of its fields.
+  bool RunTriggerDialog(const std::string& key, const char* title, const std::vector<TriggerField>& fields,
                         std::function<bool()> confirm);
   void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
   std::shared_ptr<TriggerHost> triggerHost_;   // shared: its type is complete only in its own file

@@ -282,7 +282,7 @@ void TfrmMain::SyncStatementPages() {
     auto text = [&](const char* name, const std::string& gbk) {
       if (auto* e = static_cast<QLineEdit*>(w(name))) e->setText(Q(plat::GbkToUtf8(gbk)));
     };
-    text("EdtNewVer", model_.EdtNewVer);
+    text("EdtNewVer", model_.system.EdtNewVer.Text);
     text("EdtFileName", model_.EdtFileName);
     text("EdtFileSize", model_.EdtFileSize);
     if (auto* speed = static_cast<QLabel*>(w("lblDownLoadFileSpeed"))) speed->setText(Q(model_.lblDownLoadFileSpeed));

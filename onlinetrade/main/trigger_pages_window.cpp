@@ -30,9 +30,12 @@ enum class Kind { Edit, Combo, Spin, Date, Label };
 
 }  // namespace
 
-// One field of a trigger dialog: the model control, its widget, caption and place; its check.
+// One field of a trigger dialog: its widget's name and model control, caption and place; its check.
 struct TfrmMain::TriggerField {
-  const char* name;
+  struct Control {
+    const char* name;
+    ControlState* field;
+  } control;
   Kind kind;
   const char* caption;
   int row, column;
@@ -159,7 +162,7 @@ void TfrmMain::BuildTriggerPage(ConditionalKind kind, const char* addName, const
 }
 
 void TfrmMain::SyncTriggerPages() {
-  if (btnPriceSpring) btnPriceSpring->setVisible(model_.Ctl("btnPriceSpring").Visible);
+  if (btnPriceSpring) btnPriceSpring->setVisible(model_.dialogs.btnPriceSpring.Visible);
   // Only with the reverse-open option, and not over the merged holdings.
   if (btnDropOpen) btnDropOpen->setVisible(settings_.ShowDropOpen && model_.bank.btnDropOpen.Visible);
   if (triggerDialogRefresh_) triggerDialogRefresh_();
@@ -176,9 +179,8 @@ void TfrmMain::HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& inde
   SyncFromModel();
 }
 
-bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, const std::vector<TriggerField>& fields,
+bool TfrmMain::RunTriggerDialog(const std::string& key, const char* title, const std::vector<TriggerField>& fields,
                                 std::function<bool()> confirm) {
-  const std::string key = dialog.Name();
   QDialog form(this);
   form.setObjectName(QString::fromStdString(key));
   form.setWindowTitle(T(title));
@@ -203,20 +205,20 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
 
   inputFields_.UnregisterInputFields(key);
   for (const TriggerField& f : fields) {
-    const std::string name = dialog.Key(f.name);
+    const std::string name = key + '.' + f.control.name;
     if (f.caption && *f.caption) grid->addWidget(new QLabel(T(f.caption), &form), f.row, f.column * 2);
     QWidget* w = nullptr;
     switch (f.kind) {
       case Kind::Label: {
         auto* l = new QLabel(&form);
-        sync.AddLabel(name, l);
+        sync.AddLabel(name, *f.control.field, l);
         w = l;
         break;
       }
       case Kind::Edit: {
         auto* e = new QLineEdit(&form);
         if (f.high > 0) e->setMaxLength(f.high);
-        connect(e, &QLineEdit::textEdited, &form, [&, e, field = std::string(f.name)] {
+        connect(e, &QLineEdit::textEdited, &form, [&, e, field = std::string(f.control.name)] {
           inputFields_.InputFieldChanged(key, e);
           if (field.find("Code") != std::string::npos) ExpandQuickCode(e, field);
         });
@@ -247,10 +249,10 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
         break;
       }
     }
-    w->setObjectName(f.name);
+    w->setObjectName(f.control.name);
     grid->addWidget(w, f.row, f.column * 2 + 1);
     if (f.kind == Kind::Label) continue;
-    sync.Add(name, w);
+    sync.Add(name, *f.control.field, w);
     order.push_back(w);
     if (f.check)
       inputFields_.RegisterInputField(key, w, [&, check = f.check](QWidget*, bool& accepted) {
@@ -293,87 +295,93 @@ bool TfrmMain::RunTriggerDialog(KeptOrderDialog& dialog, const char* title, cons
 bool TfrmMain::ShowPriceSpringDialog(PriceSpringEntrustDialog& d) {
   namespace p = price_trigger;
   using D = PriceSpringEntrustDialog;
+  using M = PriceSpringEntrustDialogModel;
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
+  auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
   const std::vector<TriggerField> fields = {
-      {p::Code.data(), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
-      {p::PriceType.data(), Kind::Combo, "触 发 价", 1, 0},
-      {p::Compare.data(), Kind::Combo, "", 1, 1},
-      {p::ComparePrice.data(), Kind::Edit, "", 1, 2, 0, 6, check(&D::CheckTriggerPrice)},
-      {p::Count.data(), Kind::Spin, "点到次数", 2, 0, 1, 20},
-      {p::ValidDate.data(), Kind::Date, "有效期至", 3, 0, 0, 0, check(&D::CheckValidDate)},
-      {p::Side.data(), Kind::Combo, "买卖方向", 4, 0},
-      {p::OpenClose.data(), Kind::Combo, "开 平 仓", 5, 0},
-      {p::Amount.data(), Kind::Edit, "委托手数", 6, 0, 0, 4, check(&D::CheckAmount)},
-      {p::LimitPrice.data(), Kind::Edit, "委托限价", 7, 0, 0, 6, check(&D::CheckLimitPrice)},
-      {"lblEnableBala", Kind::Label, "可用金:", 8, 0},
-      {p::DownLimited.data(), Kind::Label, "跌停价:", 8, 1},
-      {p::UpLimited.data(), Kind::Label, "涨停价:", 9, 0},
-      {"lblMaxAmount", Kind::Label, "最大量:", 9, 1},
+      {at(p::Code), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
+      {at(p::PriceType), Kind::Combo, "触 发 价", 1, 0},
+      {at(p::Compare), Kind::Combo, "", 1, 1},
+      {at(p::ComparePrice), Kind::Edit, "", 1, 2, 0, 6, check(&D::CheckTriggerPrice)},
+      {at(p::Count), Kind::Spin, "点到次数", 2, 0, 1, 20},
+      {at(p::ValidDate), Kind::Date, "有效期至", 3, 0, 0, 0, check(&D::CheckValidDate)},
+      {at(p::Side), Kind::Combo, "买卖方向", 4, 0},
+      {at(p::OpenClose), Kind::Combo, "开 平 仓", 5, 0},
+      {at(p::Amount), Kind::Edit, "委托手数", 6, 0, 0, 4, check(&D::CheckAmount)},
+      {at(p::LimitPrice), Kind::Edit, "委托限价", 7, 0, 0, 6, check(&D::CheckLimitPrice)},
+      {at(&M::lblEnableBala), Kind::Label, "可用金:", 8, 0},
+      {at(p::DownLimited), Kind::Label, "跌停价:", 8, 1},
+      {at(p::UpLimited), Kind::Label, "涨停价:", 9, 0},
+      {at(&M::lblMaxAmount), Kind::Label, "最大量:", 9, 1},
   };
-  return RunTriggerDialog(d, "行情触发委托", fields, nullptr);
+  return RunTriggerDialog(d.Name(), "行情触发委托", fields, nullptr);
 }
 
 bool TfrmMain::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
   namespace b = fill_trigger;
   using D = BusinSpringEntrustDialog;
+  using M = BusinSpringEntrustDialogModel;
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
+  auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
   const std::vector<TriggerField> fields = {
-      {b::Code.data(), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
-      {b::Side.data(), Kind::Combo, "买卖方向", 1, 0},
-      {b::OpenClose.data(), Kind::Combo, "开 平 仓", 2, 0},
-      {b::Amount.data(), Kind::Edit, "委托手数", 3, 0, 0, 4, check(&D::CheckAmount)},
-      {b::Price.data(), Kind::Edit, "委托价格", 4, 0, 0, 6, check(&D::CheckPrice)},
-      {b::Code2.data(), Kind::Edit, "合约代码", 0, 2, 0, 6, check(&D::CheckCode2)},
-      {b::Side2.data(), Kind::Combo, "买卖方向", 1, 2},
-      {b::OpenClose2.data(), Kind::Combo, "开 平 仓", 2, 2},
-      {b::Amount2.data(), Kind::Edit, "委托手数", 3, 2, 0, 4, check(&D::CheckAmount2)},
-      {b::LimitPrice.data(), Kind::Edit, "委托价格", 4, 2, 0, 6, check(&D::CheckPrice2)},
-      {"lblEnableBala", Kind::Label, "可用金:", 5, 0},
-      {"lblDownLimited", Kind::Label, "跌停价:", 6, 0},
-      {"lblUpLimited", Kind::Label, "涨停价:", 7, 0},
-      {"lblMaxAmount", Kind::Label, "最大量:", 8, 0},
-      {"lblEnableBala2", Kind::Label, "可用金:", 5, 2},
-      {"lblDownLimited2", Kind::Label, "跌停价:", 6, 2},
-      {"lblUpLimited2", Kind::Label, "涨停价:", 7, 2},
-      {"lblMaxAmount2", Kind::Label, "最大量:", 8, 2},
+      {at(b::Code), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
+      {at(b::Side), Kind::Combo, "买卖方向", 1, 0},
+      {at(b::OpenClose), Kind::Combo, "开 平 仓", 2, 0},
+      {at(b::Amount), Kind::Edit, "委托手数", 3, 0, 0, 4, check(&D::CheckAmount)},
+      {at(b::Price), Kind::Edit, "委托价格", 4, 0, 0, 6, check(&D::CheckPrice)},
+      {at(b::Code2), Kind::Edit, "合约代码", 0, 2, 0, 6, check(&D::CheckCode2)},
+      {at(b::Side2), Kind::Combo, "买卖方向", 1, 2},
+      {at(b::OpenClose2), Kind::Combo, "开 平 仓", 2, 2},
+      {at(b::Amount2), Kind::Edit, "委托手数", 3, 2, 0, 4, check(&D::CheckAmount2)},
+      {at(b::LimitPrice), Kind::Edit, "委托价格", 4, 2, 0, 6, check(&D::CheckPrice2)},
+      {at(&M::lblEnableBala), Kind::Label, "可用金:", 5, 0},
+      {at(&M::lblDownLimited), Kind::Label, "跌停价:", 6, 0},
+      {at(&M::lblUpLimited), Kind::Label, "涨停价:", 7, 0},
+      {at(&M::lblMaxAmount), Kind::Label, "最大量:", 8, 0},
+      {at(&M::lblEnableBala2), Kind::Label, "可用金:", 5, 2},
+      {at(&M::lblDownLimited2), Kind::Label, "跌停价:", 6, 2},
+      {at(&M::lblUpLimited2), Kind::Label, "涨停价:", 7, 2},
+      {at(&M::lblMaxAmount2), Kind::Label, "最大量:", 8, 2},
   };
-  return RunTriggerDialog(d, "成交触发委托", fields, nullptr);
+  return RunTriggerDialog(d.Name(), "成交触发委托", fields, nullptr);
 }
 
 bool TfrmMain::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
   namespace a = arbitrage;
   using D = ArbitrageEntrustDialog;
+  using M = ArbitrageEntrustDialogModel;
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
   auto accept = [](bool&) {};
-  d.Text("lblWarning") = plat::Utf8ToGbk(
+  auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
+  d.Text(&M::lblWarning) = plat::Utf8ToGbk(
       "警示： 请您注意，套利委托有单边成交的可能，请密切关注套利触发单的成交情况，如果出现单边成交的状况，请及时做出相应的处理！！！");
   const std::vector<TriggerField> fields = {
-      {"lblWarning", Kind::Label, "", 14, 0},
-      {a::OpenClose.data(), Kind::Combo, "开 平 仓", 0, 0, 0, 0, nullptr, [&d] { d.CBoHdChange(); }},
-      {a::Kind.data(), Kind::Combo, "套利类型", 1, 0, 0, 0, nullptr, [&d] { d.CboArbitrageChange(); }},
-      {a::ConditionLabel.data(), Kind::Label, "", 2, 0},
-      {a::Spread.data(), Kind::Spin, "", 2, 1, 0, 90000},
-      {a::Distance.data(), Kind::Spin, "偏离板价", 3, 0, 0, 10000},
-      {a::ValidDate.data(), Kind::Date, "有效期至", 4, 0, 0, 0, check(&D::CheckValidDate)},
-      {a::Code.data(), Kind::Edit, "合约代码1", 5, 0, 0, 6, check(&D::CheckCode)},
-      {a::Side.data(), Kind::Combo, "买卖方向", 6, 0, 0, 0, check(&D::CheckSide)},
-      {a::Amount.data(), Kind::Edit, "委托手数", 7, 0, 0, 4, check(&D::CheckAmount)},
-      {a::PriceKind.data(), Kind::Combo, "价格类别", 8, 0},
-      {a::PriceDiff.data(), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
-      {a::Code2.data(), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
-      {a::Side2.data(), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
-      {a::Amount2.data(), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
-      {a::PriceKind2.data(), Kind::Combo, "价格类别", 8, 2},
-      {a::PriceDiff2.data(), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
-      {"lblEnableBala", Kind::Label, "可用资金:", 10, 0},
-      {"lblDownLimited", Kind::Label, "跌停价:", 11, 0},
-      {"lblUpLimited", Kind::Label, "涨停价:", 12, 0},
-      {"lblMaxAmount", Kind::Label, "最大量:", 13, 0},
-      {"lblDownLimited2", Kind::Label, "跌停价:", 11, 2},
-      {"lblUpLimited2", Kind::Label, "涨停价:", 12, 2},
-      {"lblMaxAmount2", Kind::Label, "最大量:", 13, 2},
+      {at(&M::lblWarning), Kind::Label, "", 14, 0},
+      {at(a::OpenClose), Kind::Combo, "开 平 仓", 0, 0, 0, 0, nullptr, [&d] { d.CBoHdChange(); }},
+      {at(a::Kind), Kind::Combo, "套利类型", 1, 0, 0, 0, nullptr, [&d] { d.CboArbitrageChange(); }},
+      {at(a::ConditionLabel), Kind::Label, "", 2, 0},
+      {at(a::Spread), Kind::Spin, "", 2, 1, 0, 90000},
+      {at(a::Distance), Kind::Spin, "偏离板价", 3, 0, 0, 10000},
+      {at(a::ValidDate), Kind::Date, "有效期至", 4, 0, 0, 0, check(&D::CheckValidDate)},
+      {at(a::Code), Kind::Edit, "合约代码1", 5, 0, 0, 6, check(&D::CheckCode)},
+      {at(a::Side), Kind::Combo, "买卖方向", 6, 0, 0, 0, check(&D::CheckSide)},
+      {at(a::Amount), Kind::Edit, "委托手数", 7, 0, 0, 4, check(&D::CheckAmount)},
+      {at(a::PriceKind), Kind::Combo, "价格类别", 8, 0},
+      {at(a::PriceDiff), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
+      {at(a::Code2), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
+      {at(a::Side2), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
+      {at(a::Amount2), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
+      {at(a::PriceKind2), Kind::Combo, "价格类别", 8, 2},
+      {at(a::PriceDiff2), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
+      {at(&M::lblEnableBala), Kind::Label, "可用资金:", 10, 0},
+      {at(&M::lblDownLimited), Kind::Label, "跌停价:", 11, 0},
+      {at(&M::lblUpLimited), Kind::Label, "涨停价:", 12, 0},
+      {at(&M::lblMaxAmount), Kind::Label, "最大量:", 13, 0},
+      {at(&M::lblDownLimited2), Kind::Label, "跌停价:", 11, 2},
+      {at(&M::lblUpLimited2), Kind::Label, "涨停价:", 12, 2},
+      {at(&M::lblMaxAmount2), Kind::Label, "最大量:", 13, 2},
   };
-  return RunTriggerDialog(d, "套利委托", fields, [&d] { return d.BtnStopEntrustClick(); });
+  return RunTriggerDialog(d.Name(), "套利委托", fields, [&d] { return d.BtnStopEntrustClick(); });
 }
 
 }  // namespace deltrex

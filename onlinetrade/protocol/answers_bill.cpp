@@ -142,7 +142,7 @@ void BillAnswers::Bill(const StringList&) {
       return;
     }
     // The fetch starts again with the date text of its own kind's field.
-    const std::string& asked = kind == "0" ? m.edtClientReportDate : m.edtClientReportMomthDate;
+    const std::string& asked = kind == "0" ? m.system.edtClientReportDate.Text : m.system.edtClientReportMomthDate.Text;
     SendFollowUp(c_, 5306, RequestPrefix(op) + kind + "|0|" + kind + '|' + asked + '|' + clientPart);
     return;
   }

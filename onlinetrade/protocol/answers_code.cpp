@@ -10,6 +10,8 @@ namespace deltrex {
 namespace {
 
 constexpr std::string_view kMainKey = "frmMain";
+constexpr std::string_view kStopDialog = "frmStopEntrust", kPriceSpringDialog = "frmPriceSpringEntrust",
+                           kBusinSpringDialog = "frmBusinSpringEntrust", kArbitrageDialog = "frmArbitrageEntrust";
 
 std::string Key(std::string_view suffix) { return std::string(kMainKey) + std::string(suffix); }
 std::string In(std::string_view dialog, std::string_view name) { return std::string(dialog) + '.' + std::string(name); }
@@ -86,6 +88,19 @@ class CodeAnswers {
   void MarkAndFocus(std::string_view key, const ControlState& c, std::string_view name) {
     m_.MarkChanged(key, name);
     m_.FocusIfEnabled(c, name);
+  // A control of a dialog with a model of its own, by field.
+  template <class Dialog>
+  static std::string DialogKey(std::string_view dialog, ControlState Dialog::* f) {
+    return In(dialog, ControlName(f));
+  }
+  template <class Dialog>
+  void MarkAndFocus(std::string_view dialog, Dialog& d, ControlState Dialog::* f) {
+    m_.MarkChanged(dialog, DialogKey(dialog, f));
+    FocusIfEnabled(dialog, d, f);
+  }
+  template <class Dialog>
+  void FocusIfEnabled(std::string_view dialog, Dialog& d, ControlState Dialog::* f) {
+    if ((d.*f).Enabled) m_.Focused = DialogKey(dialog, f);
   }
   std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
 
@@ -106,14 +121,14 @@ class CodeAnswers {
     }
   }
   // Leg marker in the Tag of a dialog's first edit: read and reset.
-  bool SecondLeg(std::string_view dialog, std::string_view edit) {
-    int& tag = m_.Ctl(In(dialog, edit)).Tag;
+  bool SecondLeg(ControlState& edit, ControlState& sequences) {
+    int& tag = edit.Tag;
     bool second = tag != 0;
     tag = 0;
     // Second legs matched by sequence number.
     // The dialogs remember their second leg's checks by sequence number ("s1|s2|"), so that a
     // first leg's answer arriving after the second check went out still finds the first leg.
-    std::string& pending = Text(In(dialog, "SecondLegSequences"));
+    std::string& pending = sequences.Text;
     const std::string seq = TrimText(HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4));
     if (!seq.empty()) {
       StringList left;
@@ -155,37 +170,31 @@ class CodeAnswers {
       if (ok) AgentTicket(r);
       return;
     }
-    if (DialogAsked("TabsStopEntrust", "frmStopEntrust")) {
-      if (!ok) return MarkAndFocus("frmStopEntrust", In("frmStopEntrust", "EdtStopEntrustCode"));
+    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
+      StopEntrustDialogModel& stop = m_.dialogs.frmStopEntrust;
+      if (!ok) return MarkAndFocus(kStopDialog, stop, &StopEntrustDialogModel::EdtStopEntrustCode);
       c_.op.CurrentExchType = r.exch;
-      Limits("frmStopEntrust", "lblEnableBalaStop", "lblDownLimitedStop", "lblUpLimitedStop", r);
-      Text("frmStopEntrust.PriceStep") = r.step;
-      Text("frmStopEntrust.MinAmount") = std::to_string(AsInt(r.minLots));
+      stop.lblEnableBalaStop.Text = r.Funds();
+      stop.lblDownLimitedStop.Text = r.down;
+      stop.lblUpLimitedStop.Text = r.up;
+      stop.PriceStep.Text = r.step;
+      stop.MinAmount.Text = std::to_string(AsInt(r.minLots));
       return;
     }
-    if (DialogAsked("TabsPriceSpringEntrust", "frmPriceSpringEntrust")) {
-      if (!ok) return MarkAndFocus("frmPriceSpringEntrust", In("frmPriceSpringEntrust", "EdtPriceSpringEntrustCode"));
+    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) {
+      PriceSpringEntrustDialogModel& d = m_.dialogs.frmPriceSpringEntrust;
+      if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &PriceSpringEntrustDialogModel::EdtPriceSpringEntrustCode);
       c_.op.CurrentExchType = r.exch;
-      Limits("frmPriceSpringEntrust", "lblEnableBala", "lblDownLimited", "lblUpLimited", r);
-      KeepLots("frmPriceSpringEntrust", "", r);
+      d.lblEnableBala.Text = r.Funds();
+      d.lblDownLimited.Text = r.down;
+      d.lblUpLimited.Text = r.up;
+      KeepLots(d.PriceStep, d.MinAmount, d.MaxAmount, r);
       return;
     }
-    for (const char* dialog : {"frmBusinSpringEntrust", "frmArbitrageEntrust"}) {
-      std::string_view d(dialog);
-      if (!DialogAsked(d == "frmBusinSpringEntrust" ? "TabsBusinSpringEntrust" : "TabsArbitrageEntrust", d)) continue;
-      bool second = SecondLeg(d, "EdtCode");
-      std::string leg = second ? "2" : "";
-      if (!ok) return MarkAndFocus(d, In(d, "EdtCode" + leg));
-      // Each leg's exchange for its price check.
-      if (!second) c_.op.CurrentExchType = r.exch;
-      Text(In(d, leg + "ExchType")) = r.exch;
-      if (!(second && d == "frmArbitrageEntrust")) Text(In(d, "lblEnableBala" + leg)) = r.Funds();
-      Text(In(d, "lblDownLimited" + leg)) = r.down;
-      Text(In(d, "lblUpLimited" + leg)) = r.up;
-      KeepLots(d, leg, r);
-      if (d == "frmArbitrageEntrust") Text(In(d, "LastPriceInt" + leg)) = std::to_string(AsInt(r.last));
-      return;
-    }
+    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog))
+      return TwoLegContract(ok, r, kBusinSpringDialog, m_.dialogs.frmBusinSpringEntrust);
+    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog))
+      return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.frmArbitrageEntrust);
     if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
       if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustCode, "EdtBatchEntrustCode");
       c_.op.CurrentExchType = r.exch;
@@ -215,12 +224,26 @@ class CodeAnswers {
     }
   }
 
-  void Limits(std::string_view dialog, std::string_view bala, std::string_view down, std::string_view up,
-              const ContractRow& r) {
-    Text(In(dialog, bala)) = r.Funds();
-    Text(In(dialog, down)) = r.down;
-    Text(In(dialog, up)) = r.up;
+  // A leg of the fill-triggered or the arbitrage dialog (the arbitrage dialog shows the funds of
+  // its first leg only, and keeps each leg's last price).
+  template <class Dialog>
+  void TwoLegContract(bool ok, const ContractRow& r, std::string_view name, Dialog& d) {
+    using M = Dialog;
+    const bool second = SecondLeg(d.EdtCode, d.SecondLegSequences);
+    if (!ok) return MarkAndFocus(name, d, second ? &M::EdtCode2 : &M::EdtCode);
+    // Each leg's exchange for its price check.
+    if (!second) c_.op.CurrentExchType = r.exch;
+    (second ? d.ExchType2 : d.ExchType).Text = r.exch;
+    if constexpr (requires { d.lblEnableBala2; }) (second ? d.lblEnableBala2 : d.lblEnableBala).Text = r.Funds();
+    else if (!second) d.lblEnableBala.Text = r.Funds();
+    (second ? d.lblDownLimited2 : d.lblDownLimited).Text = r.down;
+    (second ? d.lblUpLimited2 : d.lblUpLimited).Text = r.up;
+    if (second) KeepLots(d.PriceStep2, d.MinAmount2, d.MaxAmount2, r);
+    else KeepLots(d.PriceStep, d.MinAmount, d.MaxAmount, r);
+    if constexpr (requires { d.LastPriceInt; })
+      (second ? d.LastPriceInt2 : d.LastPriceInt).Text = std::to_string(AsInt(r.last));
   }
+
   // Price step, and the minimum and maximum lots per opening order.
   void KeepLots(std::string_view owner, std::string_view leg, const ContractRow& r) {
     KeepLots(r, m_.Ctl(In(owner, std::string(leg) + "PriceStep")), m_.Ctl(In(owner, std::string(leg) + "MinAmount")),
@@ -230,6 +253,11 @@ class CodeAnswers {
     step.Text = r.step;
     minLots.Text = std::to_string(AsInt(r.minLots));
     maxLots.Text = std::to_string(AsInt(r.maxLots));
+  }
+  static void KeepLots(ControlState& step, ControlState& least, ControlState& most, const ContractRow& r) {
+    step.Text = r.step;
+    least.Text = std::to_string(AsInt(r.minLots));
+    most.Text = std::to_string(AsInt(r.maxLots));
   }
 
   void GeneralDialog(bool ok, const ContractRow& r) {
@@ -346,14 +374,17 @@ class CodeAnswers {
 
   // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
   bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
-    return OverMaximum(m_.Ctl(amountEdit), maximum);
+    return AmountOverMaximum(Text(amountEdit), maximum);
   }
   bool OverMaximum(const ControlState& amountEdit, const std::string& maximum) {
+    return AmountOverMaximum(amountEdit.Text, maximum);
+  }
+  static bool AmountOverMaximum(const std::string& amountText, const std::string& maximum) {
     bool known = false;
     long long max = AsInt(maximum, &known);
     if (!known) return false;
     bool entered = false;
-    long long amount = AsInt(amountEdit.Text, &entered);
+    long long amount = AsInt(amountText, &entered);
     return entered && amount > max;
   }
   void Warn(std::string text) {
@@ -396,43 +427,48 @@ class CodeAnswers {
       }
       return;
     }
-    struct DialogCase {
-      const char *sub, *dialog, *label, *price, *amount, *failure;
-    };
-    static const DialogCase singles[] = {
-        {"TabsStopEntrust", "frmStopEntrust", "lblMaxAmountStop", "EdtStopEntrustPrice", "EdtStopEntrustAmount",
-         "EdtStopEntrustPrice"},
-        {"TabsPriceSpringEntrust", "frmPriceSpringEntrust", "lblMaxAmount", "EdtPriceSpringLimitedPrice",
-         "EdtPriceSpringEntrustAmount", "EdtComparePrice"},
-    };
-    for (const DialogCase& d : singles) {
-      if (!DialogAsked(d.sub, d.dialog)) continue;
-      if (!ok) return MarkAndFocus(d.dialog, In(d.dialog, d.failure));
-      Text(In(d.dialog, d.label)) = max;
-      if (!max.empty() && OverMaximum(In(d.dialog, d.amount), maxTrim)) {
+    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
+      using M = StopEntrustDialogModel;
+      M& stop = m_.dialogs.frmStopEntrust;
+      if (!ok) return MarkAndFocus(kStopDialog, stop, &M::EdtStopEntrustPrice);
+      stop.lblMaxAmountStop.Text = max;
+      if (!max.empty() && AmountOverMaximum(stop.EdtStopEntrustAmount.Text, maxTrim)) {
         Warn("超出最大可委托量[" + Utf(max) + "]");
-        m_.MarkChanged(d.dialog, In(d.dialog, d.price));
-        m_.FocusIfEnabled(In(d.dialog, d.amount));
+        m_.MarkChanged(kStopDialog, DialogKey(kStopDialog, &M::EdtStopEntrustPrice));
+        FocusIfEnabled(kStopDialog, stop, &M::EdtStopEntrustAmount);
       }
       return;
     }
-    if (DialogAsked("TabsBusinSpringEntrust", "frmBusinSpringEntrust")) {
-      constexpr std::string_view d = "frmBusinSpringEntrust";
-      bool second = SecondLeg(d, "EdtPrice");
-      std::string leg = second ? "2" : "";
-      if (!ok) return MarkAndFocus(d, In(d, second ? "EdtLimitedPrice" : "EdtPrice"));
-      Text(In(d, "lblMaxAmount" + leg)) = max;
-      if (!max.empty() && OverMaximum(In(d, "EdtAmount" + leg), maxTrim)) {
+    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) {
+      using M = PriceSpringEntrustDialogModel;
+      M& d = m_.dialogs.frmPriceSpringEntrust;
+      if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &M::EdtComparePrice);
+      d.lblMaxAmount.Text = max;
+      if (!max.empty() && AmountOverMaximum(d.EdtPriceSpringEntrustAmount.Text, maxTrim)) {
         Warn("超出最大可委托量[" + Utf(max) + "]");
-        MarkAndFocus(d, In(d, "EdtAmount" + leg));
+        m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::EdtPriceSpringLimitedPrice));
+        FocusIfEnabled(kPriceSpringDialog, d, &M::EdtPriceSpringEntrustAmount);
       }
       return;
     }
-    if (DialogAsked("TabsArbitrageEntrust", "frmArbitrageEntrust")) {
-      constexpr std::string_view d = "frmArbitrageEntrust";
-      bool second = SecondLeg(d, "EdtPrice");
-      if (!ok) return MarkAndFocus(d, In(d, second ? "CBoBs2" : "CBoBs"));
-      Text(In(d, second ? "lblMaxAmount2" : "lblMaxAmount")) = max;
+    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog)) {
+      using M = BusinSpringEntrustDialogModel;
+      M& d = m_.dialogs.frmBusinSpringEntrust;
+      bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
+      if (!ok) return MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtLimitedPrice : &M::EdtPrice);
+      (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = max;
+      if (!max.empty() && AmountOverMaximum((second ? d.EdtAmount2 : d.EdtAmount).Text, maxTrim)) {
+        Warn("超出最大可委托量[" + Utf(max) + "]");
+        MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtAmount2 : &M::EdtAmount);
+      }
+      return;
+    }
+    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog)) {
+      using M = ArbitrageEntrustDialogModel;
+      M& d = m_.dialogs.frmArbitrageEntrust;
+      bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
+      if (!ok) return MarkAndFocus(kArbitrageDialog, d, second ? &M::CBoBs2 : &M::CBoBs);
+      (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = max;
       return;
     }
     if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
@@ -457,16 +493,19 @@ class CodeAnswers {
   }
 
   void ComparePriceChecked() {
-    constexpr std::string_view d = "frmPriceSpringEntrust";
-    if (!(m_.RequestPage == "TabsEntrust" && m_.RequestSubPage == "TabsPriceSpringEntrust" && Open(d))) return;
-    if (!AnswerOk(c_.op)) return MarkAndFocus(d, In(d, "EdtComparePrice"));
+    using M = PriceSpringEntrustDialogModel;
+    M& d = m_.dialogs.frmPriceSpringEntrust;
+    if (!(m_.RequestPage == "TabsEntrust" && m_.RequestSubPage == "TabsPriceSpringEntrust" &&
+          Open(kPriceSpringDialog)))
+      return;
+    if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d, &M::EdtComparePrice);
     std::string max = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
-    Text(In(d, "lblMaxAmount")) = max;
-    if (max.empty() || !OverMaximum(In(d, "EdtPriceSpringEntrustAmount"), TrimText(max))) return;
+    d.lblMaxAmount.Text = max;
+    if (max.empty() || !AmountOverMaximum(d.EdtPriceSpringEntrustAmount.Text, TrimText(max))) return;
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("委托手数大于最大开仓量[" + Utf(max) + "]！", BoxType::Warning, kButtonsOk);
-    m_.MarkChanged(d, In(d, "EdtPriceSpringLimitedPrice"));
-    m_.FocusIfEnabled(In(d, "EdtPriceSpringEntrustAmount"));
+    m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::EdtPriceSpringLimitedPrice));
+    FocusIfEnabled(kPriceSpringDialog, d, &M::EdtPriceSpringEntrustAmount);
   }
 
   AnswerContext& c_;

@@ -190,7 +190,7 @@ void ConditionalAnswers::ResetStopEditors() {
   m.StopEntrustConfigEditorsEnabled = false;
   m.btnStopEntrustConfigAddCaption = "增加";
   m.btnStopEntrustConfigModiCaption = "修改";
-  m.EdtStopEntrustCodeConfig.clear();
+  m.dialogs.EdtStopEntrustCodeConfig.Text.clear();
   m.SpinEdtStopEntrustAmountConfig = m.SpinEdtStopLossCountConfig = m.SpinEdtStopProfitCountConfig = 1;
   m.CboStopEntrustDefaultConfig.ItemIndex = m.CboStopEntrustDefaultConfig.Items.empty() ? -1 : 0;
 }
@@ -216,8 +216,9 @@ void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows
     const ComboItems& cb = m.CboStopEntrustDefaultConfig;
     const std::string def =
         cb.ItemIndex >= 0 && cb.ItemIndex < static_cast<int>(cb.Items.size()) ? FirstWord(cb.Items[cb.ItemIndex]) : "";
-    std::string row = FieldsRow({m.EdtStopEntrustCodeConfig, def, std::to_string(m.SpinEdtStopEntrustAmountConfig),
-                           std::to_string(m.SpinEdtStopLossCountConfig), std::to_string(m.SpinEdtStopProfitCountConfig)});
+    std::string row =
+        FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, def, std::to_string(m.SpinEdtStopEntrustAmountConfig),
+                   std::to_string(m.SpinEdtStopLossCountConfig), std::to_string(m.SpinEdtStopProfitCountConfig)});
     if (at >= 0) {
       list.Lines[at] = std::move(row);
       list.ItemIndex = at;

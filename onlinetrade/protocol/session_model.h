@@ -134,7 +134,6 @@ struct SessionModel {
       btnArbitrageEntrustAddTag = 0, BtnBatchOkTag = 0;
   bool CheckBoxBathHideWithdrw = false;
   // The stop-loss default editors of the settings page.
-  std::string EdtStopEntrustCodeConfig;   // GBK
   ComboItems CboStopEntrustDefaultConfig;
   int SpinEdtStopEntrustAmountConfig = 1, SpinEdtStopLossCountConfig = 1, SpinEdtStopProfitCountConfig = 1;
   bool StopEntrustConfigEditorsEnabled = true;
@@ -143,7 +142,6 @@ struct SessionModel {
   bool ArbitPriceCheckPending = false;
   std::array<StringList, 4> CombineCodeCache;   // F1, F2, F3, any other exchange
   ListRows dxTreeListUnSelectPriceCodeCombine, dxTreeListDownLoadFile;
-  std::string MemoSystemInfo, EdtNewVer;   // GBK
   int DownloadIndex = -1;
   int ProgressBarFileCountMax = 0, ProgressBarFileCountPos = 0;
   long long ProgressBarDownLoadMax = 0;
@@ -151,7 +149,7 @@ struct SessionModel {
   std::string BillBuffer;   // GBK pieces until the last page
   StringList MemoClientReport, MemoClientReportMonth;
   bool BillDailyPageShown = true;   // PageControl2 shows TabSheet1
-  std::string cbbClientNoForDaili, cbbClientNoForDailiMonth, edtClientReportDate, edtClientReportMomthDate;
+  std::string cbbClientNoForDaili, cbbClientNoForDailiMonth;
   bool btnClientReportPrintEnabled = false, btnClientReportSaveAsEnabled = false, btnClientReportConfirmEnabled = false,
        btnClientReportMonthPrintEnabled = false, btnClientReportMonthSaveAsEnabled = false;
   bool btnbatchconfirmVisible = false, btnbatchconfirmEnabled = false;

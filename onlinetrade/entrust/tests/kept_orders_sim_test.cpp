@@ -19,15 +19,15 @@ class KeptOrdersAgainstTheBackEnd : public testing::WithConditionalPages<testing
 };
 
 TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
-  namespace d = stop_dialog;
+  using M = StopEntrustDialogModel;
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    dlg.Text(d::Code) = "cu2701";
-    dlg.Text(d::Amount) = "2";
-    dlg.Text(d::Price) = "72000";
-    dlg.Text(d::LossTrigger) = "71000";
-    dlg.Text(d::LossPrice) = "70900";
-    dlg.Text(d::ProfitTrigger) = "73000";
-    dlg.Text(d::ProfitPrice) = "73100";
+    dlg.Text(&M::EdtStopEntrustCode) = "cu2701";
+    dlg.Text(&M::EdtStopEntrustAmount) = "2";
+    dlg.Text(&M::EdtStopEntrustPrice) = "72000";
+    dlg.Text(&M::EdtLossSpringPrice) = "71000";
+    dlg.Text(&M::EdtStopLossEntrustPrice) = "70900";
+    dlg.Text(&M::EdtProfitSpringPrice) = "73000";
+    dlg.Text(&M::EdtStopProfitEntrustPrice) = "73100";
     return true;
   };
   ASSERT_TRUE(orders.btnStopEntrustAddClick());
@@ -43,7 +43,7 @@ TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
 
   rows.ItemIndex = 0;
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    dlg.Text(d::ProfitTrigger) = "73500";
+    dlg.Text(&M::EdtProfitSpringPrice) = "73500";
     return true;
   };
   ASSERT_TRUE(orders.btnStopEntrustModiClick());

@@ -10,18 +10,19 @@ namespace {
 
 using testing::G;
 namespace d = stop_dialog;
+using M = StopEntrustDialogModel;
 
 class StopOrderAgainstTheBackEnd : public testing::WithConditionalPages<testing::TicketAgainstTheBackEnd> {};
 
 TEST_F(StopOrderAgainstTheBackEnd, AnAddedOrderIsListedAndItsSerialShown) {
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    dlg.Text(d::Code) = "cu2701";
-    dlg.Text(d::Amount) = "2";
-    dlg.Text(d::Price) = "72000";
-    dlg.Text(d::LossTrigger) = "71000";
-    dlg.Text(d::LossPrice) = "70900";
-    dlg.Text(d::ProfitTrigger) = "73000";
-    dlg.Text(d::ProfitPrice) = "73100";
+    dlg.Text(&M::EdtStopEntrustCode) = "cu2701";
+    dlg.Text(&M::EdtStopEntrustAmount) = "2";
+    dlg.Text(&M::EdtStopEntrustPrice) = "72000";
+    dlg.Text(&M::EdtLossSpringPrice) = "71000";
+    dlg.Text(&M::EdtStopLossEntrustPrice) = "70900";
+    dlg.Text(&M::EdtProfitSpringPrice) = "73000";
+    dlg.Text(&M::EdtStopProfitEntrustPrice) = "73100";
     bool ok = true;
     dlg.CheckLossTrigger(ok);
     dlg.CheckProfitTrigger(ok);

@@ -169,8 +169,8 @@ TEST_F(TriggerOrdersTest, FillTriggerLegsAreCheckedAgainstTheirOwnContract) {
   dlg.CheckCode2(ok);
   Reply(ContractRow("100000", "10", "2", "3000", "3300", "2700", "3"), '0', {}, 2);
   Reply(ContractRow("100000", "1", "5", "2000", "2200", "1800", "2"));
-  EXPECT_EQ(dlg.Text("lblUpLimited"), "3300");
-  EXPECT_EQ(dlg.Text("lblUpLimited2"), "2200");
+  EXPECT_EQ(dlg.Controls().lblUpLimited.Text, "3300");
+  EXPECT_EQ(dlg.Controls().lblUpLimited2.Text, "2200");
 
   dlg.Text(d::Amount) = dlg.Text(d::Amount2) = "3";
   EXPECT_TRUE(Run(dlg, &BusinSpringEntrustDialog::CheckAmount).first);
@@ -181,7 +181,7 @@ TEST_F(TriggerOrdersTest, FillTriggerLegsAreCheckedAgainstTheirOwnContract) {
             std::make_pair(false, std::string("委托手数小于最小开仓量[2]！")));
 
   struct Case {
-    std::string_view field;
+    BusinSpringEntrustField field;
     const char* price;
     bool ok;
     const char* box;
@@ -207,8 +207,8 @@ TEST_F(TriggerOrdersTest, FillTriggerLegsAreCheckedAgainstTheirOwnContract) {
   EXPECT_EQ(Sent().back(), std::make_pair(5201, std::string(kPrefix) + "2|m2705|1|1|2000|1|"));
   Reply("40|\r\n", '0', {}, 2);
   Reply("9|\r\n");
-  EXPECT_EQ(dlg.Text("lblMaxAmount"), "40");
-  EXPECT_EQ(dlg.Text("lblMaxAmount2"), "9");
+  EXPECT_EQ(dlg.Controls().lblMaxAmount.Text, "40");
+  EXPECT_EQ(dlg.Controls().lblMaxAmount2.Text, "9");
 }
 
 TEST_F(TriggerOrdersTest, FillTriggerStatementRefusesAnOpeningFirstOrderOnly) {
@@ -249,8 +249,8 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   dlg.CheckCode2(ok);
   Reply(ContractRow("100000", "10", "2", "3010", "3300", "2700", "3"), '0', {}, 2);
   Reply(ContractRow("100000", "10", "2", "3000", "3300", "2700", "3"));
-  EXPECT_EQ(dlg.Text("LastPriceInt"), "3010");
-  EXPECT_EQ(dlg.Text("LastPriceInt2"), "3000");
+  EXPECT_EQ(dlg.Controls().LastPriceInt.Text, "3010");
+  EXPECT_EQ(dlg.Controls().LastPriceInt2.Text, "3000");
 
   dlg.Select(d::Side, 1);
   EXPECT_TRUE(Run(dlg, &ArbitrageEntrustDialog::CheckSide).first);
@@ -265,8 +265,8 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   dlg.Text(d::Amount) = "2";   // the second contract's minimum, which the confirm tests
   dlg.Select(d::Side2, 0);
   EXPECT_TRUE(dlg.BtnStopEntrustClick());
-  dlg.Text("LastPriceInt") = "3000";
-  dlg.Text("LastPriceInt2") = "3010";
+  dlg.Controls().LastPriceInt.Text = "3000";
+  dlg.Controls().LastPriceInt2.Text = "3010";
   host.boxes.clear();
   EXPECT_FALSE(dlg.BtnStopEntrustClick());
   EXPECT_EQ(host.boxes, (std::vector<std::string>{
@@ -280,7 +280,7 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   dlg.CboArbitrageChange();
   EXPECT_EQ(dlg.Text(d::ConditionLabel), G("套利价差>="));
 
-  dlg.Text("lblMaxAmount") = "5";
+  dlg.Controls().lblMaxAmount.Text = "5";
   dlg.Text(d::Amount) = "6";
   EXPECT_EQ(Run(dlg, &ArbitrageEntrustDialog::CheckAmount),
             std::make_pair(false, std::string("委托手数大于最大开仓量[5]！")));

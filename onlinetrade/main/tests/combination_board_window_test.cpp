@@ -69,7 +69,7 @@ TEST_F(CombinationWindow, GeneralOrderButtonOpensOneForm) {
 
 TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   TfrmMain w(op, link, options);
-  const StringList& rows = w.Model().Lst("lst_Arbit").Rows;
+  const StringList& rows = w.Model().system.lst_Arbit.Rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(GetField(rows[2], 0), "");   // 中金 rows keep their own (empty) legs
   w.SetActiveQuotePage(5);
@@ -121,7 +121,7 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   w.MoveCombinationCodes(&QuoteCodeLists::MoveRight);
   ASSERT_EQ(to->Lines().size(), 4u);
   ASSERT_TRUE(w.btnPriceSaveCombineClick());
-  const StringList& rows = w.Model().Lst("lst_Arbit").Rows;
+  const StringList& rows = w.Model().system.lst_Arbit.Rows;
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(GetField(rows[2], 0), "");        // 中金 does not take the 郑州 row's legs
   EXPECT_EQ(GetField(rows[3], 0), "y2701");

@@ -48,7 +48,7 @@ TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   m.Ctl("EdtCombineEntrustCode").Text = "al0901";
   m.ticket.EdtBatchEntrustCode.Text = "m0901";
   m.ticket.EdtPreEntrustCode.Text = "a0901";
-  m.Ctl("frmStopEntrust.EdtStopEntrustCode").Text = "ru0901";
+  m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text = "ru0901";
   struct Case {
     const char *page, *sub, *want;
   } cases[] = {{"TabsEntrust", "TabsNormalEntrust", "cu0901"}, {"TabsEntrust", "TabsCombineEntrust", "al0901"},

@@ -292,17 +292,17 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
 TEST_F(DeltrexEndToEnd, AFreshFolderShowsQuotesOnItsSelfSelectedBoard) {
   LogIn();
   TfrmMain& w = OpenMain();
-  const std::vector<std::string>& rows = w.Model().Lst("dxTreeListPriceSelected").Rows;
+  const std::vector<std::string>& rows = w.Model().system.dxTreeListPriceSelected.Rows;
   ASSERT_GE(rows.size(), 4u);
   // Each row carries the contract's name beside its code, not a placeholder.
   EXPECT_EQ(rows[0].rfind(G(copper.code) + "|" + G(copper.name) + "|", 0), 0u) << plat::GbkToUtf8(rows[0]);
   // The row's third field is the last price, "-" until a quote came. (The test's timer runs far
   // faster than the program's one tick a second, so the six-second warning is not timed here.)
   ASSERT_TRUE(Run([&] {
-    const std::string& row = w.Model().Lst("dxTreeListPriceSelected").Rows[0];
+    const std::string& row = w.Model().system.dxTreeListPriceSelected.Rows[0];
     const std::size_t last = row.find('|', row.find('|') + 1) + 1;
     return row.compare(last, 2, "-|") != 0;
-  })) << w.Model().Lst("dxTreeListPriceSelected").Rows[0];
+  })) << w.Model().system.dxTreeListPriceSelected.Rows[0];
 }
 
 // The proxy the folder names, once ticked in the site dialog: the login goes through SOCKS5 and

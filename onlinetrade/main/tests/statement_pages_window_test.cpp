@@ -58,6 +58,17 @@ TEST_F(StatementWindow, TheOwnVersionStaysWhileTheOfferedOneFollowsTheAnswers) {
   EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
 }
 
+TEST_F(StatementWindow, TheSystemPageShowsTheBackEndsSystemInformationAndTheNoticesAfterIt) {
+  TfrmMain w(op, link, options);
+  auto* memo = Find<QPlainTextEdit>(w, "MemoSystemInfo");
+  ASSERT_TRUE(memo);
+  w.HandleAnswerData(testing::AnswerPacket(5998, "0|0|" + plat::Utf8ToGbk("周六系统维护") + "|\r\n"), 0);
+  EXPECT_EQ(memo->toPlainText().toStdString(), "周六系统维护");
+  w.ShowSystemNotice("，请勿下单");
+  w.SyncFromModel();
+  EXPECT_EQ(memo->toPlainText().toStdString(), "周六系统维护，请勿下单");
+}
+
 TEST_F(StatementWindow, ThePageShowsTheSavedStatementFiltered) {
   dir.Write("10001/" + std::string(kDailyStatementFile), plat::Utf8ToGbk("帐单\r\n\r\n\r\n\x0C\r\nend\r\n"));
   TfrmMain w(op, link, options);

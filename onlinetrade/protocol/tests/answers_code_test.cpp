@@ -124,7 +124,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 3, 2, "11", ""},
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "10", ""},
       {"TabsCombineEntrust", "", &model.Ctl("EdtCombineEntrustAmount"), 0, 0, "11", "超出最大可委托量10手。"},
-      {"TabsStopEntrust", "frmStopEntrust", &model.Ctl("frmStopEntrust.EdtStopEntrustAmount"), 0, 0, "11",
+      {"TabsStopEntrust", "frmStopEntrust", &model.dialogs.frmStopEntrust.EdtStopEntrustAmount, 0, 0, "11",
        "超出最大可委托量[10]"},
       {"TabsBatchEntrust", "", &model.ticket.EdtBatchEntrustAmount, 0, 0, "12", "超出最大可委托量[10]"},
   };
@@ -147,7 +147,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
     }
   }
   EXPECT_EQ(model.ticket.lblBatchMaxAmount.Text, "10");
-  EXPECT_EQ(Text("frmStopEntrust.lblMaxAmountStop"), "10");
+  EXPECT_EQ(model.dialogs.frmStopEntrust.lblMaxAmountStop.Text, "10");
   // The normal ticket shows the maximum also when it does not test it.
   EXPECT_EQ(Text("lblMaxAmount"), "10");
 }
@@ -155,19 +155,20 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
 TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
   Pages("TabsEntrust", "TabsBusinSpringEntrust");
   model.OpenDialogs = {"frmBusinSpringEntrust"};
-  model.Ctl("frmBusinSpringEntrust.EdtCode").Tag = 1;
+  BusinSpringEntrustDialogModel& d = model.dialogs.frmBusinSpringEntrust;
+  d.EdtCode.Tag = 1;
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(Text("frmBusinSpringEntrust.lblUpLimited2"), "79200");
-  EXPECT_TRUE(Text("frmBusinSpringEntrust.lblUpLimited").empty());
-  EXPECT_EQ(model.Ctl("frmBusinSpringEntrust.EdtCode").Tag, 0);
+  EXPECT_EQ(d.lblUpLimited2.Text, "79200");
+  EXPECT_TRUE(d.lblUpLimited.Text.empty());
+  EXPECT_EQ(d.EdtCode.Tag, 0);
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(Text("frmBusinSpringEntrust.lblUpLimited"), "79200");
-  EXPECT_EQ(Text("frmBusinSpringEntrust.MaxAmount"), "300");
+  EXPECT_EQ(d.lblUpLimited.Text, "79200");
+  EXPECT_EQ(d.MaxAmount.Text, "300");
 
-  model.Ctl("frmBusinSpringEntrust.EdtPrice").Tag = 1;
+  d.EdtPrice.Tag = 1;
   Answer(5201, "", '1', "x");
   EXPECT_EQ(model.Focused, "frmBusinSpringEntrust.EdtLimitedPrice");
-  EXPECT_EQ(model.Ctl("frmBusinSpringEntrust.EdtPrice").Tag, 0);
+  EXPECT_EQ(d.EdtPrice.Tag, 0);
 }
 
 TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
@@ -198,7 +199,7 @@ TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
 TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {
   Pages("TabsEntrust", "TabsPriceSpringEntrust");
   model.OpenDialogs = {"frmPriceSpringEntrust"};
-  Text("frmPriceSpringEntrust.EdtPriceSpringEntrustAmount") = "8";
+  model.dialogs.frmPriceSpringEntrust.EdtPriceSpringEntrustAmount.Text = "8";
   Answer(5455, "5|\r\n");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "委托手数大于最大开仓量[5]！");
