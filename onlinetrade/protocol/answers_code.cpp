@@ -88,6 +88,7 @@ class CodeAnswers {
   void MarkAndFocus(std::string_view key, const ControlState& c, std::string_view name) {
     m_.MarkChanged(key, name);
     m_.FocusIfEnabled(c, name);
+  }
   // A control of a dialog with a model of its own, by field.
   template <class Dialog>
   static std::string DialogKey(std::string_view dialog, ControlState Dialog::* f) {
