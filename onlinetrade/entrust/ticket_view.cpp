@@ -122,21 +122,23 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   struct Figure {
     const char *name, *caption;
     int row, column;
+    ControlState* state;
   };
+  SessionModel& m = c_.model;
   // Each best price shares its row with its amount.
-  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", 0, 0},
-                                                       {"lblDownLimited", "跌停价", 1, 0},
-                                                       {"lblUpLimited", "涨停价", 2, 0},
-                                                       {"lblEnableBala", "可用金", 3, 0},
-                                                       {"lblMaxAmount", "实际可下单量", 4, 0},
-                                                       {"lblenableMaxAmount", "最大可下单量", 5, 0},
-                                                       {"lblNormalBuyPrice", "买价", 6, 0},
-                                                       {"lblNormalBuyAmounmt", "买量", 6, 2},
-                                                       {"lblNormalSalePrice", "卖价", 7, 0},
-                                                       {"lblNormalSaleAmount", "卖量", 7, 2},
-                                                       {"lblLastPrice", "最新价", 8, 0}}) {
+  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", 0, 0, &m.agent.lblAccount},
+                                                       {"lblDownLimited", "跌停价", 1, 0, &m.Ctl("lblDownLimited")},
+                                                       {"lblUpLimited", "涨停价", 2, 0, &m.Ctl("lblUpLimited")},
+                                                       {"lblEnableBala", "可用金", 3, 0, &m.agent.lblEnableBala},
+                                                       {"lblMaxAmount", "实际可下单量", 4, 0, &m.Ctl("lblMaxAmount")},
+                                                       {"lblenableMaxAmount", "最大可下单量", 5, 0, &m.Ctl("lblenableMaxAmount")},
+                                                       {"lblNormalBuyPrice", "买价", 6, 0, &m.Ctl("lblNormalBuyPrice")},
+                                                       {"lblNormalBuyAmounmt", "买量", 6, 2, &m.Ctl("lblNormalBuyAmounmt")},
+                                                       {"lblNormalSalePrice", "卖价", 7, 0, &m.Ctl("lblNormalSalePrice")},
+                                                       {"lblNormalSaleAmount", "卖量", 7, 2, &m.Ctl("lblNormalSaleAmount")},
+                                                       {"lblLastPrice", "最新价", 8, 0, &m.Ctl("lblLastPrice")}}) {
     hintGrid->addWidget(new QLabel(QString::fromUtf8(f.caption), hint), f.row, f.column);
-    hintGrid->addWidget(AddLabel(f.name, f.caption), f.row, f.column + 1, 1, f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
+    hintGrid->addWidget(AddLabel(f.name, *f.state), f.row, f.column + 1, 1, f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
   }
   hintGrid->setRowStretch(9, 1);   // the rows stay together at the top
   // The horizontal style's hint panel: one row of the same figures above the order tabs.
@@ -148,7 +150,7 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
            {"StatAccount", "交易码"}, {"StatEnableBala", "可用金"}, {"StatLastPrice", "最新价"},
            {"StatUpDownLimited", "停板价"}, {"StatMaxAmount", "最大量"}}) {
     figures->addWidget(new QLabel(QString::fromUtf8(caption), across));
-    QLabel* value = AddLabel(name, caption);
+    QLabel* value = AddLabel(name, m.Ctl(name));
     value->setMinimumWidth(60);
     figures->addWidget(value);
     figures->addSpacing(8);
@@ -216,10 +218,10 @@ QLabel* NormalTicketView::FieldLabel(std::string_view control) const {
   return it == fieldLabels_.end() ? nullptr : it->second;
 }
 
-QLabel* NormalTicketView::AddLabel(const char* name, const char*) {
+QLabel* NormalTicketView::AddLabel(const char* name, const ControlState& state) {
   auto* l = new QLabel(this);
   l->setObjectName(name);
-  labels_[name] = l;
+  labels_.emplace_back(l, &state);
   return l;
 }
 
@@ -287,7 +289,7 @@ void NormalTicketView::Refresh() {
   chkEntrustHedge->setEnabled(hedge.Enabled);
   chkEntrustHedge->setVisible(hedge.Visible);
   BtnNormalEntrust->setEnabled(c_.state.BtnNormalEntrustEnabled);
-  for (auto& [name, label] : labels_) label->setText(Q(m.Ctl(name).Text));
+  for (auto& [label, state] : labels_) label->setText(Q(state->Text));
   if (registry_) {
     auto& marks = m.ChangedMarks;
     for (auto it = marks.begin(); it != marks.end();) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "onlinetrade/entrust/normal_ticket.h"
 #include "onlinetrade/entrust/order_log_viewer.h"
@@ -46,14 +48,14 @@ class NormalTicketView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name, const char* caption);
+  QLabel* AddLabel(const char* name, const ControlState& state);
   void Edited(std::string_view name, const QString& text);
   void Entered(std::string_view name);
 
   NormalTicket& ticket_;
   AnswerContext& c_;
   InputFieldRegistry* registry_;
-  std::map<std::string, QLabel*> labels_;
+  std::vector<std::pair<QLabel*, const ControlState*>> labels_;
   std::map<std::string, QLabel*> fieldLabels_;
   bool refreshing_ = false;
 };

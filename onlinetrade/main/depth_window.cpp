@@ -28,7 +28,7 @@ std::string ActiveEntrustCode(SessionModel& m) {
   if (m.ActivePage != "TabsEntrust") return {};
   const std::string& sub = m.ActiveEntrustPage;
   if (sub == "TabsNormalEntrust") return text("ComboBoxNormalEntrustCode");
-  if (sub == "TabsCombineEntrust") return text("EdtCombineEntrustCode");
+  if (sub == "TabsCombineEntrust") return m.agent.EdtCombineEntrustCode.Text;
   if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", "EdtStopEntrustCode");
   if (sub == "TabsPriceSpringEntrust") return dialog("frmPriceSpringEntrust", "EdtPriceSpringEntrustCode");
   if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", "EdtCode");

@@ -225,6 +225,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ApplyFundPasswordLogin();
   void ApplyBackEndVersion();
   void SetPageVisible(const char* page, bool visible);
+  void SetPageVisible(const char* page, ControlState& state, bool visible);
   void WriteLayouts();
   void SaveSettings();
 

@@ -6,7 +6,38 @@
 
 namespace deltrex {
 
+// The general order form "frmnewCombineEntrust" as the contract-check answers see it.
+struct GeneralFormDialogModel {
+  ControlState CheckField;   // "contractcode" or "secondcode": the code whose check is out
+  ControlState StatxHint, PendingHint1, PendingHint2;
+  ControlState Checked1, Checked2;
+  ControlState ComboBoxExchtype, chkHedge, ComboBoxNewCombineEntrustBs, ComboBoxNewCombineEntrustHd;
+  ControlState edtcontractcode, edtsecondcode, CombineCode;
+  ControlState UpLimited, DownLimited, PriceStep;
+};
+
 struct AgentModel {
+  // The agent ticket page and its client check.
+  ControlState TabsCombineEntrust;
+  ControlState GroupBoxCombineEntrustCheck, CboCombineEntrustCheckClientId, EdtCombineEntrustCheckPass,
+      btnCombineClientCheck;
+  ListState dxTreeListCombineEntrustCheckedClients;
+  // The ticket's fields, figures and buttons.
+  ControlState PnlCombineEntrustHint, lblCombineType, CboGroupId, CboCombineEntrustClientId, EdtCombineEntrustCode,
+      ComboBoxCombineEntrustBs, ComboBoxCombineEntrustHd, EdtCombineEntrustAmount, EdtCombineEntrustPrice;
+  ControlState lblDownLimitedCombine, lblUpLimitedCombine, lblEnableBalaCombine, lblMaxAmountCombine,
+      lblCombineEntrustUnit, lblCombineUnitHint;
+  ControlState chkCombineEntrustHedge, ChkbShowDetail, BtnCombineEntrust, spdbtnLock, chkTransSHDLPrice;
+  // The contract check's price step and opening lots of the agent ticket.
+  ControlState CombinePriceStep, CombineMinAmount, CombineMaxAmount;
+  // The agent order list's panel.
+  ControlState pnlCombineEntrust, CheckBoxCombineHideWithdrw, CheckBoxCombineHideBusiness;
+  ListState dxTreeListCombineEntrust;
+  // The contract figures of the order page that the normal ticket and the general form fill.
+  ControlState lblAccount, lblEnableBala;
+  // The agent settings page.
+  ControlState TabSCombineEntrustConfig, btnModiGroup, btnSaveOrder;
+  GeneralFormDialogModel frmnewCombineEntrust;
 };
 
 }  // namespace deltrex

@@ -247,7 +247,7 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
     m.lblMaxAmountCombine.clear();
     if (m.lblCombineType == "资产帐号") {
       pages_.MarkFieldChanged("CboCombineEntrustClientId");
-      if (!m.KeepAgentOrderData) pages_.Focus("CboCombineEntrustClientId");
+      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.CboCombineEntrustClientId, "CboCombineEntrustClientId");
     } else {
       pages_.MarkFieldChanged("CboGroupId");
     }
@@ -305,7 +305,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == "TabsBankZz") {
-    pages_.Focus("EdtZzBalance");
+    pages_.Focus(m.Ctl("EdtZzBalance"), "EdtZzBalance");
   }
   std::string bank = pages_.TakeBankResultText();
   if (!bank.empty()) ShowStatus(m, {'2', bank});

@@ -83,15 +83,21 @@ class CodeAnswers {
     m_.MarkChanged(key, name);
     m_.FocusIfEnabled(name);
   }
+  void MarkAndFocus(std::string_view key, const ControlState& control, std::string_view name) {
+    m_.MarkChanged(key, name);
+    m_.FocusIfEnabled(control, name);
+  }
   std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
 
   // The exchange's account, letter case and hedge box.
-  void ExchangeAccount(const ContractRow& r, std::string_view label) {
-    if (r.exch.size() == 1 && r.exch[0] >= '1' && r.exch[0] <= '4') Text(label) = c_.op.ExchangeAccount[r.exch[0] - '1'];
+  void ExchangeAccount(const ContractRow& r, ControlState& label) {
+    if (r.exch.size() == 1 && r.exch[0] >= '1' && r.exch[0] <= '4') label.Text = c_.op.ExchangeAccount[r.exch[0] - '1'];
   }
-  void CodeCase(const ContractRow& r, std::string_view edit) { Text(edit) = Cased(Text(edit), r.UpperCase()); }
-  void Hedge(const ContractRow& r, std::string_view box) {
-    SessionModel::Control& h = m_.Ctl(box);
+  void ExchangeAccount(const ContractRow& r, std::string_view label) { ExchangeAccount(r, m_.Ctl(label)); }
+  void CodeCase(const ContractRow& r, ControlState& edit) { edit.Text = Cased(edit.Text, r.UpperCase()); }
+  void CodeCase(const ContractRow& r, std::string_view edit) { CodeCase(r, m_.Ctl(edit)); }
+  void Hedge(const ContractRow& r, std::string_view box) { Hedge(r, m_.Ctl(box)); }
+  void Hedge(const ContractRow& r, ControlState& h) {
     if (r.exch == "4") {
       h.Checked = false;
       h.Enabled = false;
@@ -127,7 +133,8 @@ class CodeAnswers {
   void ContractChecked() {
     bool ok = AnswerOk(c_.op);
     ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
-    if (Open("frmnewCombineEntrust") && !Text("frmnewCombineEntrust.CheckField").empty()) return GeneralDialog(ok, r);
+    if (Open("frmnewCombineEntrust") && !m_.agent.frmnewCombineEntrust.CheckField.Text.empty())
+      return GeneralDialog(ok, r);
     if (NormalAsked()) {
       if (Open("frmModiPrice")) {
         if (ok) {
@@ -221,36 +228,34 @@ class CodeAnswers {
   }
 
   void GeneralDialog(bool ok, const ContractRow& r) {
-    constexpr std::string_view d = "frmnewCombineEntrust";
-    bool first = Text(In(d, "CheckField")) == "contractcode";
-    std::string leg = first ? "1" : "2";
-    Text(In(d, "StatxHint")).clear();
+    GeneralFormDialogModel& d = m_.agent.frmnewCombineEntrust;
+    bool first = d.CheckField.Text == "contractcode";
+    ControlState& checked = first ? d.Checked1 : d.Checked2;
+    d.StatxHint.Text.clear();
     if (!ok) {
-      m_.Ctl(In(d, "Checked" + leg)).Checked = false;
-      Text(In(d, "StatxHint")) = Text(In(d, "PendingHint" + leg));
+      checked.Checked = false;
+      d.StatxHint.Text = (first ? d.PendingHint1 : d.PendingHint2).Text;
       return;
     }
     c_.op.CurrentExchType = r.exch;
-    SessionModel::Control& exch = m_.Ctl(In(d, "ComboBoxExchtype"));
-    exch.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
-    Hedge(r, In(d, "chkHedge"));
-    ExchangeAccount(r, "lblAccount");
-    Text("lblEnableBala") = r.Funds();
+    d.ComboBoxExchtype.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
+    Hedge(r, d.chkHedge);
+    ExchangeAccount(r, m_.agent.lblAccount);
+    m_.agent.lblEnableBala.Text = r.Funds();
     Text("lblDownLimited") = r.down;
     Text("lblUpLimited") = r.up;
-    Text(In(d, "UpLimited")) = TrimText(r.up);
-    Text(In(d, "DownLimited")) = TrimText(r.down);
-    Text(In(d, "PriceStep")) = FormatMoney(TextToFloat(r.step, 0), false);
-    m_.Ctl(In(d, "Checked" + leg)).Checked = true;
-    CodeCase(r, In(d, first ? "edtcontractcode" : "edtsecondcode"));
-    const SessionModel::Control& second = m_.Ctl(In(d, "edtsecondcode"));
+    d.UpLimited.Text = TrimText(r.up);
+    d.DownLimited.Text = TrimText(r.down);
+    d.PriceStep.Text = FormatMoney(TextToFloat(r.step, 0), false);
+    checked.Checked = true;
+    CodeCase(r, first ? d.edtcontractcode : d.edtsecondcode);
+    const ControlState& second = d.edtsecondcode;
     if (second.Text.empty() || !second.Enabled) return;
-    Text(In(d, "CombineCode")).clear();
-    auto word = [&](std::string_view combo) { return SelectedWord(m_.Ctl(In(d, combo))); };
+    d.CombineCode.Text.clear();
     std::string body = RequestPrefix(c_.op);
-    for (const std::string& f : {word("ComboBoxExchtype"), Text("lblAccount"), Text(In(d, "edtcontractcode")),
-                                 second.Text, std::string(), word("ComboBoxNewCombineEntrustHd"),
-                                 word("ComboBoxNewCombineEntrustBs")})
+    for (const std::string& f : {SelectedWord(d.ComboBoxExchtype), m_.agent.lblAccount.Text, d.edtcontractcode.Text,
+                                 second.Text, std::string(), SelectedWord(d.ComboBoxNewCombineEntrustHd),
+                                 SelectedWord(d.ComboBoxNewCombineEntrustBs)})
       body += f + '|';
     SendNow(c_, 5508, std::move(body));
   }
@@ -266,13 +271,13 @@ class CodeAnswers {
     SessionModel::Control& price = m_.Ctl("EdtNormalEntrustPrice");
     price.ShowHint = r.UpperCase();
     if (price.ShowHint) price.Hint = plat::Utf8ToGbk("价格输入0表示按市价委托");
-    ExchangeAccount(r, "lblAccount");
-    Text("lblEnableBala") = r.Funds();
+    ExchangeAccount(r, m_.agent.lblAccount);
+    m_.agent.lblEnableBala.Text = r.Funds();
     Text("lblDownLimited") = r.down;
     Text("lblUpLimited") = r.up;
     CodeCase(r, "ComboBoxNormalEntrustCode");
     c_.state.QuoteCodesChanged = true;
-    Text("StatAccount") = Text("lblAccount");
+    Text("StatAccount") = m_.agent.lblAccount.Text;
     Text("StatEnableBala") = r.Funds();
     Text("StatLastPrice") = TrimText(r.last);
     Text("StatUpDownLimited") = TrimText(r.down) + "~" + TrimText(r.up);
@@ -295,19 +300,22 @@ class CodeAnswers {
   }
 
   void AgentTicket(const ContractRow& r) {
+    AgentModel& a = m_.agent;
     c_.op.CurrentExchType = r.exch;
-    Hedge(r, "chkCombineEntrustHedge");
-    bool asset = Text("lblCombineType") == plat::Utf8ToGbk("资产帐号");
-    Text("lblEnableBalaCombine") = asset ? r.Funds() : "-";
-    Text("lblDownLimitedCombine") = r.down;
-    Text("lblUpLimitedCombine") = r.up;
-    KeepLots("frmMain", "Combine", r);
-    CodeCase(r, "EdtCombineEntrustCode");
-    if (!asset && m_.Ctl("CboGroupId").Tag == 1) {
-      std::string code = SelectedWord(m_.Ctl("ComboBoxCombineEntrustHd"));
+    Hedge(r, a.chkCombineEntrustHedge);
+    bool asset = a.lblCombineType.Text == plat::Utf8ToGbk("资产帐号");
+    a.lblEnableBalaCombine.Text = asset ? r.Funds() : "-";
+    a.lblDownLimitedCombine.Text = r.down;
+    a.lblUpLimitedCombine.Text = r.up;
+    a.CombinePriceStep.Text = r.step;
+    a.CombineMinAmount.Text = std::to_string(AsInt(r.minLots));
+    a.CombineMaxAmount.Text = std::to_string(AsInt(r.maxLots));
+    CodeCase(r, a.EdtCombineEntrustCode);
+    if (!asset && a.CboGroupId.Tag == 1) {
+      std::string code = SelectedWord(a.ComboBoxCombineEntrustHd);
       // Field 7 is the most an opening order may carry, no closing unit: closing leaves
       // the unit empty, which tests nothing.
-      Text("lblCombineEntrustUnit") = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
+      a.lblCombineEntrustUnit.Text = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
     }
   }
 
@@ -320,7 +328,7 @@ class CodeAnswers {
     Text("lblDownLimitedPre") = r.down;
     Text("lblUpLimitedPre") = r.up;
     CodeCase(r, "EdtPreEntrustCode");
-    Text("StatAccountPre") = Text("lblAccount");
+    Text("StatAccountPre") = m_.agent.lblAccount.Text;
     Text("StatEnableBalaPre") = r.funds;
     Text("StatLastPricePre") = TrimText(r.last);
     Text("StatUpDownLimitedPre") = TrimText(r.down) + "~" + TrimText(r.up);
@@ -331,13 +339,16 @@ class CodeAnswers {
   }
 
   // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
-  bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
+  bool OverMaximum(const ControlState& amountEdit, const std::string& maximum) {
     bool known = false;
     long long max = AsInt(maximum, &known);
     if (!known) return false;
     bool entered = false;
-    long long amount = AsInt(Text(amountEdit), &entered);
+    long long amount = AsInt(amountEdit.Text, &entered);
     return entered && amount > max;
+  }
+  bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
+    return OverMaximum(m_.Ctl(amountEdit), maximum);
   }
   void Warn(std::string text) {
     c_.host.PlaySoundEvent(6);
@@ -369,13 +380,14 @@ class CodeAnswers {
     }
     if (!OtherPageMayTake()) return;
     if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
-      if (!ok) return MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustPrice");
-      Text("lblMaxAmountCombine") = max;
+      AgentModel& a = m_.agent;
+      if (!ok) return MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+      a.lblMaxAmountCombine.Text = max;
       Text("StatMaxAmount") = maxTrim;
-      if (OverMaximum("EdtCombineEntrustAmount", maxTrim)) {
+      if (OverMaximum(a.EdtCombineEntrustAmount, maxTrim)) {
         Warn("超出最大可委托量" + Utf(max) + "手。");
         if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
-          MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustAmount");
+          MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
       }
       return;
     }

@@ -91,9 +91,11 @@ class OrderAnswers {
       if (!m_.KeepLastOrderData) {
         m_.Ctl("EdtNormalEntrustPrice").Text.clear();
         m_.Ctl("EdtNormalEntrustAmount").Text.clear();
-        for (const char* l : {"lblAccount", "lblEnableBala", "lblDownLimited", "lblUpLimited", "lblMaxAmountCombine",
-                              "StatAccount", "StatEnableBala", "StatLastPrice", "StatUpDownLimited", "StatMaxAmount"})
-          m_.Ctl(l).Text.clear();
+        for (ControlState* l : {&m_.agent.lblAccount, &m_.agent.lblEnableBala, &m_.Ctl("lblDownLimited"),
+                                &m_.Ctl("lblUpLimited"), &m_.agent.lblMaxAmountCombine, &m_.Ctl("StatAccount"),
+                                &m_.Ctl("StatEnableBala"), &m_.Ctl("StatLastPrice"), &m_.Ctl("StatUpDownLimited"),
+                                &m_.Ctl("StatMaxAmount")})
+          l->Text.clear();
         for (const char* f : kNormalFocusOrder)
           if (m_.Ctl(f).TabOrder == 0) {
             m_.FocusIfEnabled(f);

@@ -102,6 +102,10 @@ struct SessionModel {
   void FocusIfEnabled(std::string_view name) {
     if (Ctl(name).Enabled) Focused = std::string(name);
   }
+  // The same for a control of a page model, named by its widget.
+  void FocusIfEnabled(const ControlState& control, std::string_view name) {
+    if (control.Enabled) Focused = std::string(name);
+  }
   void MarkChanged(std::string_view key, std::string_view name) { ChangedMarks.emplace_back(key, name); }
 
   // --- agent, conditional, system and bill answers ---

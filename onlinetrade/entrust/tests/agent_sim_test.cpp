@@ -45,11 +45,11 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
   const std::size_t before = book.Orders().size();
   model.lblCombineType = "小组编码";
   model.CboGroupId.ItemIndex = 0;
-  Text("EdtCombineEntrustCode") = c->code;
+  model.agent.EdtCombineEntrustCode.Text = c->code;
   char price[32];
   std::snprintf(price, sizeof price, "%.2f", c->last);
-  Text("EdtCombineEntrustPrice") = price;
-  Text("EdtCombineEntrustAmount") = "2";
+  model.agent.EdtCombineEntrustPrice.Text = price;
+  model.agent.EdtCombineEntrustAmount.Text = "2";
   // The list shows filled orders too.
   model.CheckBoxCombineHideBusiness = model.CheckBoxCombineHideWithdrw = false;
   agent.BtnCombineEntrustClick();

@@ -32,7 +32,7 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
     EXPECT_EQ(Sent()[0], std::make_pair(5200, "0||10001|123456|" + std::string(k.typed) + "|"));
     op.ReadyToSend = true;
     Reply(ContractRow("1234567.891", k.tick, "2", "3550.0", "3700", "3400", k.exch));
-    EXPECT_EQ(Text("lblEnableBala"), "1,234,567.89");
+    EXPECT_EQ(model.agent.lblEnableBala.Text, "1,234,567.89");
     EXPECT_EQ(Text("lblUpLimited"), "3700");
     EXPECT_EQ(Text("lblDownLimited"), "3400");
     EXPECT_EQ(Text("StatUpDownLimited"), "3400~3700");
@@ -79,7 +79,7 @@ TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
 TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   Exchange(op, ticket, "3");
   Fill("cu2701", 0, "1", "2", "16010");
-  Text("lblAccount") = "A3";
+  model.agent.lblAccount.Text = "A3";
   model.Ctl(ticket::Hedge).Checked = true;
   ticket.BtnNormalEntrustClick();
   ASSERT_EQ(Sent().size(), 1u);

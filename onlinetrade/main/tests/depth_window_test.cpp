@@ -45,7 +45,7 @@ TEST(DepthWindow, OpensRightOfTheMainWindowAndMovesItLeftAtTheEdge) {
 TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   SessionModel m;
   m.Ctl("ComboBoxNormalEntrustCode").Text = "cu0901";
-  m.Ctl("EdtCombineEntrustCode").Text = "al0901";
+  m.agent.EdtCombineEntrustCode.Text = "al0901";
   m.Ctl("EdtBatchEntrustCode").Text = "m0901";
   m.Ctl("EdtPreEntrustCode").Text = "a0901";
   m.Ctl("frmStopEntrust.EdtStopEntrustCode").Text = "ru0901";

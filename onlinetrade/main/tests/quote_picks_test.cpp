@@ -43,13 +43,14 @@ class QuotePicksTest : public ::testing::Test {
       picks.CellRects.Record(tag, left, left + 49);
     host.m.ActivePage = "TabsEntrust";
     host.m.ActiveEntrustPage = "TabsNormalEntrust";
-    for (const char* t : {"Normal", "Pre", "Combine", "Batch"}) {
-      const std::string kind = t;
-      auto& bs = host.m.Ctl(kind == "Normal" ? "ComboBoxNormalEntrustBs" : "ComboBox" + kind + "EntrustBs");
-      bs.Items = {G("1 买入"), G("2 卖出")};
-      auto& hd = host.m.Ctl(kind == "Normal" ? "ComboBoxNormalEntrustHd" : "ComboBox" + kind + "EntrustHd");
-      hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
-      hd.ItemIndex = 2;
+    SessionModel& m = host.m;
+    for (auto [bs, hd] : {std::pair{&m.Ctl("ComboBoxNormalEntrustBs"), &m.Ctl("ComboBoxNormalEntrustHd")},
+                          std::pair{&m.Ctl("ComboBoxPreEntrustBs"), &m.Ctl("ComboBoxPreEntrustHd")},
+                          std::pair{&m.agent.ComboBoxCombineEntrustBs, &m.agent.ComboBoxCombineEntrustHd},
+                          std::pair{&m.Ctl("ComboBoxBatchEntrustBs"), &m.Ctl("ComboBoxBatchEntrustHd")}}) {
+      bs->Items = {G("1 买入"), G("2 卖出")};
+      hd->Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+      hd->ItemIndex = 2;
     }
     // Ticket field order: code, side, open/close, price, amount.
     host.m.Ctl(ticket::Code).TabOrder = 0;
@@ -224,9 +225,9 @@ TEST_F(QuotePicksTest, PreEnteredPicks) {
 TEST_F(QuotePicksTest, AgentAndBatchPicks) {
   host.m.ActiveEntrustPage = "TabsCombineEntrust";
   Click(260, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(Text("EdtCombineEntrustCode"), "cu0901");
-  EXPECT_EQ(Text("ComboBoxCombineEntrustBs"), G("2 卖出"));
-  EXPECT_EQ(Text("EdtCombineEntrustPrice"), "2999");
+  EXPECT_EQ(host.m.agent.EdtCombineEntrustCode.Text, "cu0901");
+  EXPECT_EQ(host.m.agent.ComboBoxCombineEntrustBs.Text, G("2 卖出"));
+  EXPECT_EQ(host.m.agent.EdtCombineEntrustPrice.Text, "2999");
   EXPECT_EQ(host.m.Focused, "EdtCombineEntrustCode");
   host.m.ActiveEntrustPage = "TabsBatchEntrust";
   host.m.Ctl("EdtBatchEntrustAmount").TabOrder = 1;

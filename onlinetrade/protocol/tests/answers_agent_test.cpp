@@ -21,7 +21,7 @@ struct FakeAgentPages : AgentPages {
   void EdtCombineEntrustPriceChange() override { ++priceChanges; }
   void QueryBatchEntrust() override { ++batchQueries; }
   void MarkFieldChanged(std::string_view c) override { changed.emplace_back(c); }
-  void Focus(std::string_view c) override { focused.emplace_back(c); }
+  void Focus(const ControlState&, std::string_view c) override { focused.emplace_back(c); }
   std::string TakeBankResultText() override { return std::exchange(bankText, {}); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool) override {
     if (detailOpen) detailRows = rows;

@@ -64,7 +64,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   model.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
   Text("EdtNormalEntrustPrice") = "72000";
   Text("EdtNormalEntrustAmount") = "2";
-  Text("lblAccount") = "A3";
+  model.agent.lblAccount.Text = "A3";
   model.Ctl("ComboBoxNormalEntrustBs").ItemIndex = 1;
   model.Ctl("ComboBoxNormalEntrustCode").TabOrder = 0;
   for (const char* f : {"ComboBoxNormalEntrustBs", "ComboBoxNormalEntrustHd", "EdtNormalEntrustPrice", "EdtNormalEntrustAmount"})
@@ -72,7 +72,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   Answer(5202, "77|\r\n");
   EXPECT_EQ(model.pnlHint.Text.substr(0, 6), "正在");
   EXPECT_EQ(model.LastStatusText, "正在等待『检查合约代码』应答...");
-  EXPECT_TRUE(Text("EdtNormalEntrustPrice").empty() && Text("EdtNormalEntrustAmount").empty() && Text("lblAccount").empty());
+  EXPECT_TRUE(Text("EdtNormalEntrustPrice").empty() && Text("EdtNormalEntrustAmount").empty() && model.agent.lblAccount.Text.empty());
   EXPECT_EQ(model.Ctl("ComboBoxNormalEntrustBs").ItemIndex, -1);
   EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
   EXPECT_EQ(model.CheckedCode, "cu2701");
