@@ -24,10 +24,6 @@ std::string ItemWord(std::string_view item) {
   return blank == std::string::npos ? t : TrimText(t.substr(blank + 1));
 }
 
-// The ticket's edits and labels the agent answers work on through the model's copies.
-constexpr ControlState AgentModel::* kLabels[] = {&AgentModel::EdtCombineEntrustPrice, &AgentModel::EdtCombineEntrustAmount,
-                                                  &AgentModel::lblEnableBalaCombine,   &AgentModel::lblDownLimitedCombine,
-                                                  &AgentModel::lblUpLimitedCombine,    &AgentModel::lblMaxAmountCombine};
 
 }  // namespace
 
@@ -91,8 +87,8 @@ AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups)
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
   ControlState& hd = a_.ComboBoxCombineEntrustHd;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  a_.CheckBoxCombineHideWithdrw.Checked = c_.model.CheckBoxCombineHideWithdrw = true;
-  a_.CheckBoxCombineHideBusiness.Checked = c_.model.CheckBoxCombineHideBusiness = true;
+  a_.CheckBoxCombineHideWithdrw.Checked = true;
+  a_.CheckBoxCombineHideBusiness.Checked = true;
   a_.lblCombineType.Text = G(c_.model.lblCombineType);
   // Until every client is checked only the check box shows.
   a_.PnlCombineEntrustHint.Visible = a_.pnlCombineEntrust.Visible = false;
@@ -627,14 +623,8 @@ AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext
     : answers_(context, ticket) {
   reception.SetHandler(AnswerFamily::Agent, [this, &context, &ticket](TFunctionNumber fn) {
     SessionModel& m = context.model;
-    // The answers work on the model's copies of the ticket's edits and labels.
-    std::string* copies[] = {&m.EdtCombineEntrustPrice, &m.EdtCombineEntrustAmount, &m.lblEnableBalaCombine,
-                             &m.lblDownLimitedCombine,  &m.lblUpLimitedCombine,     &m.lblMaxAmountCombine};
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) *copies[i] = (m.agent.*kLabels[i]).Text;
-    m.spdbtnLockDown = m.agent.spdbtnLock.Checked;
     m.KeepAgentOrderData = ticket.KeepLastOrder;
     answers_.Handle(fn);
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) (m.agent.*kLabels[i]).Text = *copies[i];
     // The clients to check are the loaded clients.
     if (fn == 5420 && !AnswerFailed(context.op)) {
       ControlState& box = m.agent.CboCombineEntrustCheckClientId;

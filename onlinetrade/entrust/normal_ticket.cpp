@@ -115,7 +115,7 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
     c_.state.NormalCodeCheckSent();
   }
   MarkTicket();
-  m_.lblMaxAmountCombine.clear();
+  m_.agent.lblMaxAmountCombine.Text.clear();
   Text("StatMaxAmount").clear();
 }
 

@@ -393,8 +393,8 @@ class AgentPagesView : public QObject {
     });
     auto* listButtons = new QHBoxLayout;
     for (auto [name, caption, flag] :
-         {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &m_.CheckBoxCombineHideWithdrw},
-          std::tuple{"CheckBoxCombineHideBusiness", "隐藏已成", &m_.CheckBoxCombineHideBusiness}}) {
+         {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &a_.CheckBoxCombineHideWithdrw.Checked},
+          std::tuple{"CheckBoxCombineHideBusiness", "隐藏已成", &a_.CheckBoxCombineHideBusiness.Checked}}) {
       auto* box = new QCheckBox(QString::fromUtf8(caption), listPanel_);
       box->setObjectName(name);
       box->setChecked(*flag);
@@ -517,8 +517,8 @@ void TfrmMain::ConnectAgentPages() {
   agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
   // The detail buttons and Space key of the kept-order lists ask the same detail.
   if (conditionalLists_) ConnectOrderDetail(*conditionalLists_, *agentTicket_);
-  model_.CheckBoxCombineHideWithdrw = settings_.ListOption("代理委托隐藏已撤");
-  model_.CheckBoxCombineHideBusiness = settings_.ListOption("代理委托隐藏已成");
+  model_.agent.CheckBoxCombineHideWithdrw.Checked = settings_.ListOption("代理委托隐藏已撤");
+  model_.agent.CheckBoxCombineHideBusiness.Checked = settings_.ListOption("代理委托隐藏已成");
   model_.agent.spdbtnLock.Checked = settings_.ListOption("代理委托锁定价格数量");
   model_.agent.ChkbShowDetail.Checked = settings_.ListOption("代理委托确认显示明细");
   if (QWidget* page = Page("TabsCombineEntrust"))

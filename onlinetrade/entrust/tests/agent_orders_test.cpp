@@ -152,6 +152,31 @@ TEST_F(AgentTicketTest, RefusedOrderLeavesNoLogLine) {
   EXPECT_TRUE(model.agent.BtnCombineEntrust.Enabled);
 }
 
+TEST_F(AgentTicketTest, TheOrderAnswersPriceCheckSeesTheTicketAsTheAnswerLeftIt) {
+  agent.KeepLastOrder = true;   // the ticket itself keeps price and hands
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked);
+    UsualAgent();
+    model.CboCombineEntrustClientId.ItemIndex = 0;
+    model.agent.spdbtnLock.Checked = locked;
+    model.agent.EdtCombineEntrustCode.Text = "cu2701";
+    model.agent.EdtCombineEntrustPrice.Text = "71000";
+    model.agent.EdtCombineEntrustAmount.Text = "2";
+    model.agent.lblUpLimitedCombine.Text = "75000";
+    model.agent.lblDownLimitedCombine.Text = "65000";
+    agent.BtnCombineEntrustClick();
+    ASSERT_EQ(model.agent.EdtCombineEntrustPrice.Text, "71000");
+    link.sent.clear();
+    Answer(5426, "12|\r\n");
+    EXPECT_EQ(model.agent.EdtCombineEntrustPrice.Text.empty(), !locked);
+    EXPECT_EQ(model.agent.EdtCombineEntrustAmount.Text.empty(), !locked);
+    EXPECT_TRUE(model.agent.lblUpLimitedCombine.Text.empty());
+    // Emptied first, then checked: the check asks about the price the ticket now shows.
+    ASSERT_EQ(Count(5201), 1);
+    EXPECT_EQ(GetField(LastBody(5201), 8), locked ? "71000" : "");
+  }
+}
+
 TEST_F(AgentTicketTest, PagingTwiceWithinASecondIsRefused) {
   model.dxTreeListCombineEntrust.Lines = {ListRow(5, 0, 0, "40")};
   model.AgentEntrustPosition = "00000040";

@@ -51,7 +51,7 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
   model.agent.EdtCombineEntrustPrice.Text = price;
   model.agent.EdtCombineEntrustAmount.Text = "2";
   // The list shows filled orders too.
-  model.CheckBoxCombineHideBusiness = model.CheckBoxCombineHideWithdrw = false;
+  model.agent.CheckBoxCombineHideBusiness.Checked = model.agent.CheckBoxCombineHideWithdrw.Checked = false;
   agent.BtnCombineEntrustClick();
   Pump();
 

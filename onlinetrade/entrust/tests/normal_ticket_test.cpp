@@ -51,6 +51,17 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
   EXPECT_EQ(host.boxes.back(), "合约代码输入非法不能为空！");
 }
 
+TEST_F(TicketTest, ACodeCheckEmptiesTheMaximumsOfBothTickets) {
+  model.agent.lblMaxAmountCombine.Text = "9";
+  Text("StatMaxAmount") = "9";
+  Text(ticket::Code) = "cu2701";
+  bool ok = true;
+  ticket.ValidateNormalEntrustCode(ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(model.agent.lblMaxAmountCombine.Text.empty());
+  EXPECT_TRUE(Text("StatMaxAmount").empty());
+}
+
 TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
   Text(ticket::Code) = "cu2701";
   bool ok = true;
@@ -65,7 +76,7 @@ TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
   // The same answer for the agent page, after a fast page switch, does not fill that page either.
   Pages("TabsEntrust", "TabsCombineEntrust");
   Reply(ContractRow("100", "5", "1", "3550", "3700", "3400", "3"));
-  EXPECT_EQ(model.lblUpLimitedCombine, "");
+  EXPECT_EQ(model.agent.lblUpLimitedCombine.Text, "");
   Pages("TabsEntrust", "TabsNormalEntrust");
   Reply(ContractRow("100", "5", "1", "16000", "16500", "15500", "3"));
   EXPECT_EQ(Text("lblUpLimited"), "16500");
