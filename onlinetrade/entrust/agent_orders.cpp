@@ -89,10 +89,11 @@ AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups)
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
   a_.CheckBoxCombineHideWithdrw.Checked = true;
   a_.CheckBoxCombineHideBusiness.Checked = true;
-  a_.lblCombineType.Text = G(c_.model.lblCombineType);
   // Until every client is checked only the check box shows.
   a_.PnlCombineEntrustHint.Visible = a_.pnlCombineEntrust.Visible = false;
 }
+
+bool AgentTicket::GroupMode() const { return a_.lblCombineType.Text == G("小组编码"); }
 
 bool AgentTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
@@ -248,8 +249,7 @@ void AgentTicket::mnuSwitchClientOrGroupClick() {
   SessionModel& m = c_.model;
   if (a_.GroupBoxCombineEntrustCheck.Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
   const bool toClient = GroupMode();
-  m.lblCombineType = toClient ? "资产帐号" : "小组编码";
-  a_.lblCombineType.Text = G(m.lblCombineType);
+  a_.lblCombineType.Text = G(toClient ? "资产帐号" : "小组编码");
   ControlState &group = a_.CboGroupId, &client = a_.CboCombineEntrustClientId;
   group.Visible = group.Enabled = !toClient;
   client.Visible = client.Enabled = toClient;

@@ -54,7 +54,7 @@ class AgentTicket : public AgentPages {
   // Time of the last key-driven query, shared with the other lists; negative: none.
   double* LastKeyQuery = &ownLastKeyQuery_;
 
-  bool GroupMode() const { return c_.model.lblCombineType == "小组编码"; }
+  bool GroupMode() const;
 
   // The agent page became the active order page: the client or group box is marked for a new
   // check, and the first visit starts the client check.

@@ -123,8 +123,7 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
   }
   if (!host_.AgentPageInUse()) return false;
   // A single client of the agent ticket: the same client as the holdings shown.
-  m.lblCombineType = "资产帐号";
-  m.agent.lblCombineType.Text = G(m.lblCombineType);
+  m.agent.lblCombineType.Text = G("资产帐号");
   SessionModel::Control &group = m.agent.CboGroupId, &client = m.agent.CboCombineEntrustClientId;
   group.Visible = group.Enabled = false;
   client.Visible = client.Enabled = true;

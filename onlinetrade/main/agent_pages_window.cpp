@@ -106,7 +106,7 @@ class AgentPagesView : public QObject {
     checkButton_->setEnabled(a_.btnCombineClientCheck.Enabled);
     Rows(checked_, a_.dxTreeListCombineEntrustCheckedClients.Rows, 2);
     const bool group = t_.GroupMode();
-    type_->setText(QString::fromStdString(m_.lblCombineType));
+    type_->setText(Q(a_.lblCombineType.Text));
     groupBox_->setVisible(group);
     clientBox_->setVisible(!group);
     {

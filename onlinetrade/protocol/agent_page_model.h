@@ -2,9 +2,19 @@
 // Field names are the widgets' object names.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "onlinetrade/protocol/page_controls.h"
 
 namespace deltrex {
+
+// A control that starts out showing a text.
+inline ControlState WithText(std::string text) {
+  ControlState c;
+  c.Text = std::move(text);
+  return c;
+}
 
 // The general order form "frmnewCombineEntrust" as the contract-check answers see it.
 struct GeneralFormDialogModel {
@@ -23,8 +33,8 @@ struct AgentModel {
       btnCombineClientCheck;
   ListState dxTreeListCombineEntrustCheckedClients;
   // The ticket's fields, figures and buttons.
-  ControlState PnlCombineEntrustHint, lblCombineType, CboGroupId, CboCombineEntrustClientId, EdtCombineEntrustCode,
-      ComboBoxCombineEntrustBs, ComboBoxCombineEntrustHd, EdtCombineEntrustAmount, EdtCombineEntrustPrice;
+  ControlState lblCombineType = WithText("\xD7\xCA\xB2\xFA\xD5\xCA\xBA\xC5");   // "资产帐号" or "小组编码" (GBK)
+  ControlState PnlCombineEntrustHint, CboGroupId, CboCombineEntrustClientId, EdtCombineEntrustCode, ComboBoxCombineEntrustBs, ComboBoxCombineEntrustHd, EdtCombineEntrustAmount, EdtCombineEntrustPrice;
   ControlState lblDownLimitedCombine, lblUpLimitedCombine, lblEnableBalaCombine, lblMaxAmountCombine,
       lblCombineEntrustUnit, lblCombineUnitHint;
   ControlState chkCombineEntrustHedge, ChkbShowDetail, BtnCombineEntrust, spdbtnLock, chkTransSHDLPrice;

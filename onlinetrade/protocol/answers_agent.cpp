@@ -246,7 +246,7 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
     a.lblDownLimitedCombine.Text.clear();
     a.lblUpLimitedCombine.Text.clear();
     a.lblMaxAmountCombine.Text.clear();
-    if (m.lblCombineType == "资产帐号") {
+    if (m.agent.lblCombineType.Text == GbkText("资产帐号")) {
       pages_.MarkFieldChanged("CboCombineEntrustClientId");
       if (!m.KeepAgentOrderData) pages_.Focus(m.agent.CboCombineEntrustClientId, "CboCombineEntrustClientId");
     } else {

@@ -124,7 +124,6 @@ struct SessionModel {
   bool btnCombineMaxAmountDetailVisible = false;
   int pnlCombineEntrustTag = 0, btnSaveOrderTag = 0;
   std::string AgentEntrustPosition;
-  std::string lblCombineType = "资产帐号";
   // Conditional and batch order lists; their add buttons' Tag 1 marks a waiting result.
   ListRows dxTreeListStopEntrustCodes, dxTreeListStopEntrust, dxTreeListPriceSpringEntrust,
       dxTreeListBusinSpringEntrust, dxTreeListArbitrage, dxTreeListBatchEntrusts;

@@ -58,7 +58,7 @@ class AgentTicketTest : public AgentTest {
   }
   void GroupTicket(std::string mode, std::string first, std::string second) {
     UsualAgent(mode, first, second);
-    model.lblCombineType = "小组编码";
+    model.agent.lblCombineType.Text = G("小组编码");
     model.CboGroupId.ItemIndex = 0;
     model.agent.EdtCombineEntrustCode.Text = "cu2701";
   }

@@ -43,7 +43,7 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
     if (!c && x.exchange == '3' && x.last > 0) c = &x;
   ASSERT_NE(c, nullptr);
   const std::size_t before = book.Orders().size();
-  model.lblCombineType = "小组编码";
+  model.agent.lblCombineType.Text = G("小组编码");
   model.CboGroupId.ItemIndex = 0;
   model.agent.EdtCombineEntrustCode.Text = c->code;
   char price[32];

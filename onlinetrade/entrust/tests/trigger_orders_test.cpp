@@ -385,7 +385,7 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
   model.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
-  model.lblCombineType = "小组编码";
+  model.agent.lblCombineType.Text = G("小组编码");
   model.agent.ComboBoxCombineEntrustBs.Items = {G("1 买入"), G("2 卖出")};
   model.agent.ComboBoxCombineEntrustHd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   const std::string row = Holding("买入", "1200", "5", "1205", "3");
@@ -397,7 +397,7 @@ TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(boxes.agentShown, 1);
   EXPECT_EQ(boxes.ticketsShown, 0);
-  EXPECT_EQ(model.lblCombineType, "资产帐号");
+  EXPECT_EQ(model.agent.lblCombineType.Text, G("资产帐号"));
   EXPECT_EQ(model.CboCombineEntrustClientId.ItemIndex, 2);
   EXPECT_EQ(model.agent.EdtCombineEntrustCode.Text, "cu2701");
   EXPECT_EQ(model.agent.ComboBoxCombineEntrustBs.ItemIndex, 1);
