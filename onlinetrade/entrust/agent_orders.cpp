@@ -24,8 +24,6 @@ std::string ItemWord(std::string_view item) {
   return blank == std::string::npos ? t : TrimText(t.substr(blank + 1));
 }
 
-constexpr const char* kLabels[] = {"EdtCombineEntrustPrice", "EdtCombineEntrustAmount", "lblEnableBalaCombine",
-                                   "lblDownLimitedCombine",  "lblUpLimitedCombine",     "lblMaxAmountCombine"};
 
 }  // namespace
 
@@ -83,26 +81,28 @@ std::string OrderDetailBody(const TROperator& op, std::string_view date, std::st
 
 // --- the ticket ----------------------------------------------------------------------------
 
-AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups) : c_(context), groups_(groups) {
-  SessionModel::Control& bs = Ctl("ComboBoxCombineEntrustBs");
+AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups)
+    : c_(context), a_(context.model.agent), groups_(groups) {
+  ControlState& bs = a_.ComboBoxCombineEntrustBs;
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
-  SessionModel::Control& hd = Ctl("ComboBoxCombineEntrustHd");
+  ControlState& hd = a_.ComboBoxCombineEntrustHd;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  Ctl("CheckBoxCombineHideWithdrw").Checked = c_.model.CheckBoxCombineHideWithdrw = true;
-  Ctl("CheckBoxCombineHideBusiness").Checked = c_.model.CheckBoxCombineHideBusiness = true;
-  Text("lblCombineType") = G(c_.model.lblCombineType);
+  a_.CheckBoxCombineHideWithdrw.Checked = true;
+  a_.CheckBoxCombineHideBusiness.Checked = true;
   // Until every client is checked only the check box shows.
-  Ctl("PnlCombineEntrustHint").Visible = Ctl("pnlCombineEntrust").Visible = false;
+  a_.PnlCombineEntrustHint.Visible = a_.pnlCombineEntrust.Visible = false;
 }
+
+bool AgentTicket::GroupMode() const { return a_.lblCombineType.Text == G("小组编码"); }
 
 bool AgentTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
 void AgentTicket::Box(std::string_view utf8, BoxType type) { c_.host.CenteredMessageBox(utf8, type, kButtonsOk); }
 
-void AgentTicket::Refuse(std::string_view control) {
+void AgentTicket::Refuse(const ControlState& control, std::string_view name) {
   c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kAgentTicketKey, control);
-  c_.model.FocusIfEnabled(control);
+  c_.model.MarkChanged(kAgentTicketKey, name);
+  c_.model.FocusIfEnabled(control, name);
 }
 
 void AgentTicket::AskFromTicket() {
@@ -110,14 +110,13 @@ void AgentTicket::AskFromTicket() {
   c_.model.RequestSubPage = "TabsCombineEntrust";
 }
 
-std::string AgentTicket::SelectedWord(std::string_view combo) {
-  const SessionModel::Control& c = Ctl(combo);
+std::string AgentTicket::SelectedWord(const ControlState& c) {
   if (c.ItemIndex < 0 || c.ItemIndex >= static_cast<int>(c.Items.size())) return {};
   return FirstWord(c.Items[c.ItemIndex]);
 }
 
 std::string AgentTicket::GroupWord() {
-  const std::string& typed = Text("CboGroupId");
+  const std::string& typed = a_.CboGroupId.Text;
   if (!TrimText(typed).empty()) return FirstWord(typed);
   const ComboItems& box = c_.model.CboGroupId;
   return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
@@ -125,7 +124,7 @@ std::string AgentTicket::GroupWord() {
 }
 
 std::string AgentTicket::ClientWord() {
-  const std::string& typed = Text("CboCombineEntrustClientId");
+  const std::string& typed = a_.CboCombineEntrustClientId.Text;
   if (!TrimText(typed).empty()) return FirstWord(typed);
   const ComboItems& box = c_.model.CboCombineEntrustClientId;
   return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
@@ -163,36 +162,36 @@ void AgentTicket::TicketPageShown() {
 }
 
 void AgentTicket::StartClientCheck() {
-  SessionModel::Control& box = Ctl("GroupBoxCombineEntrustCheck");
+  ControlState& box = a_.GroupBoxCombineEntrustCheck;
   if (!box.Visible || box.Tag != 0) return;
   box.Tag = 1;
-  c_.model.AgentCheckCountdown = static_cast<int>(Ctl("CboCombineEntrustCheckClientId").Items.size()) - 1;
+  c_.model.AgentCheckCountdown = static_cast<int>(a_.CboCombineEntrustCheckClientId.Items.size()) - 1;
   CboCombineEntrustCheckClientIdChange();
   btnCombineClientCheckClick();
 }
 
 void AgentTicket::CboCombineEntrustCheckClientIdChange() {
-  std::string client = SelectedWord("CboCombineEntrustCheckClientId");
+  std::string client = SelectedWord(a_.CboCombineEntrustCheckClientId);
   int at = FindRowByField(c_.model.AgentClients, 0, '|', client);
-  if (at >= 0) Text("EdtCombineEntrustCheckPass") = GetField(c_.model.AgentClients[at], 2);
+  if (at >= 0) a_.EdtCombineEntrustCheckPass.Text = GetField(c_.model.AgentClients[at], 2);
 }
 
 std::string AgentTicket::CheckPasswordDisplay() const {
-  auto it = c_.model.Controls.find("EdtCombineEntrustCheckPass");
+  const std::string& password = a_.EdtCombineEntrustCheckPass.Text;
   // A stored password that could not be read is empty here.
-  if (it == c_.model.Controls.end() || it->second.Text.empty()) return "********";
-  return std::string(it->second.Text.size(), '*');
+  if (password.empty()) return "********";
+  return std::string(password.size(), '*');
 }
 
 void AgentTicket::btnCombineClientCheckClick() {
-  std::string client = SelectedWord("CboCombineEntrustCheckClientId");
+  std::string client = SelectedWord(a_.CboCombineEntrustCheckClientId);
   if (client.empty()) return;
   // The password goes in field 5, as in every client check.
   std::string body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, "", "",
-                                Text("EdtCombineEntrustCheckPass"), c_.host.FileVersion(),
+                                a_.EdtCombineEntrustCheckPass.Text, c_.host.FileVersion(),
                                 std::to_string(c_.op.PasswordKind), "2", std::to_string(c_.op.AgentInfoNo)});
   AskFromTicket();
-  if (Send(5100, std::move(body))) Ctl("btnCombineClientCheck").Enabled = false;
+  if (Send(5100, std::move(body))) a_.btnCombineClientCheck.Enabled = false;
 }
 
 void AgentTicket::DropClient(const std::string& item) {
@@ -221,15 +220,15 @@ void AgentTicket::DropClient(const std::string& item) {
 }
 
 void AgentTicket::EndClientCheck() {
-  Ctl("GroupBoxCombineEntrustCheck").Visible = false;
-  Ctl("PnlCombineEntrustHint").Visible = true;
-  Ctl("pnlCombineEntrust").Visible = true;
+  a_.GroupBoxCombineEntrustCheck.Visible = false;
+  a_.PnlCombineEntrustHint.Visible = true;
+  a_.pnlCombineEntrust.Visible = true;
   BrnCombineEntrustCancelClick();
-  Ctl("TabSCombineEntrustConfig").Visible = true;
+  a_.TabSCombineEntrustConfig.Visible = true;
 }
 
 void AgentTicket::btnCombineClientCheckSkipClick() {
-  SessionModel::Control& box = Ctl("CboCombineEntrustCheckClientId");
+  ControlState& box = a_.CboCombineEntrustCheckClientId;
   if (box.Items.empty()) return;
   int at = box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? box.ItemIndex : 0;
   std::string item = box.Items[at];
@@ -249,17 +248,16 @@ void AgentTicket::btnCombineClientCheckSkipClick() {
 
 void AgentTicket::mnuSwitchClientOrGroupClick() {
   SessionModel& m = c_.model;
-  if (Ctl("GroupBoxCombineEntrustCheck").Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
+  if (a_.GroupBoxCombineEntrustCheck.Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
   const bool toClient = GroupMode();
-  m.lblCombineType = toClient ? "资产帐号" : "小组编码";
-  Text("lblCombineType") = G(m.lblCombineType);
-  SessionModel::Control &group = Ctl("CboGroupId"), &client = Ctl("CboCombineEntrustClientId");
+  a_.lblCombineType.Text = G(toClient ? "资产帐号" : "小组编码");
+  ControlState &group = a_.CboGroupId, &client = a_.CboCombineEntrustClientId;
   group.Visible = group.Enabled = !toClient;
   client.Visible = client.Enabled = toClient;
-  Ctl("lblCombineUnitHint").Visible = Ctl("lblCombineEntrustUnit").Visible = !toClient;
+  a_.lblCombineUnitHint.Visible = a_.lblCombineEntrustUnit.Visible = !toClient;
   std::string_view focus = toClient ? "CboCombineEntrustClientId" : "CboGroupId";
   m.MarkChanged(kAgentTicketKey, focus);
-  m.FocusIfEnabled(focus);
+  m.FocusIfEnabled(toClient ? a_.CboCombineEntrustClientId : a_.CboGroupId, focus);
 }
 
 // --- field checks ---------------------------------------------------------------------------
@@ -271,8 +269,8 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
   for (const std::string& item : m.CboGroupId.Items) listed = listed || (!group.empty() && FirstWord(item) == group);
   if (!listed) {
     Box("分组编码输入非法！", BoxType::Information);
-    Ctl("CboGroupId").TextSelected = true;
-    Refuse("CboGroupId");
+    a_.CboGroupId.TextSelected = true;
+    Refuse(a_.CboGroupId, "CboGroupId");
     ok = false;
     return;
   }
@@ -281,8 +279,8 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
   if (count == 0) return Box("该小组未设置客户！", BoxType::Information);
   if (sum == 0) return Box("该小组下单基数/倍数未设置完整！", BoxType::Information);
   std::string mode = GroupMode(group);
-  Ctl("CboGroupId").Tag = static_cast<int>(IntOr(mode, 0));
-  if (mode == "2") Text("lblCombineEntrustUnit") = std::to_string(sum);
+  a_.CboGroupId.Tag = static_cast<int>(IntOr(mode, 0));
+  if (mode == "2") a_.lblCombineEntrustUnit.Text = std::to_string(sum);
 }
 
 void AgentTicket::CheckAgentClient(bool& ok) {
@@ -290,15 +288,15 @@ void AgentTicket::CheckAgentClient(bool& ok) {
   for (const std::string& item : c_.model.CboCombineEntrustClientId.Items)
     if (!client.empty() && FirstWord(item) == client) return;
   Box("资产帐号输入非法！", BoxType::Information);
-  Refuse("CboCombineEntrustClientId");
+  Refuse(a_.CboCombineEntrustClientId, "CboCombineEntrustClientId");
   ok = false;
 }
 
 void AgentTicket::CheckAgentContract(bool& ok) {
-  const std::string code = Text("EdtCombineEntrustCode");
+  const std::string code = a_.EdtCombineEntrustCode.Text;
   if (code.empty()) {
     Box("输入非法不能为空！", BoxType::Warning);
-    Refuse("EdtCombineEntrustCode");
+    Refuse(a_.EdtCombineEntrustCode, "EdtCombineEntrustCode");
     ok = false;
     return;
   }
@@ -312,27 +310,27 @@ void AgentTicket::CheckAgentContract(bool& ok) {
   c_.model.CheckedCode = TrimText(code);
   AskFromTicket();
   if (!Send(5200, std::move(body))) {
-    Refuse("EdtCombineEntrustCode");
+    Refuse(a_.EdtCombineEntrustCode, "EdtCombineEntrustCode");
     ok = false;
   }
 }
 
 void AgentTicket::CheckAgentAmount(bool& ok) {
-  std::string& amount = Text("EdtCombineEntrustAmount");
-  std::string complaint = AgentAmountComplaint(amount, GroupMode(), Text("lblCombineEntrustUnit"));
+  std::string& amount = a_.EdtCombineEntrustAmount.Text;
+  std::string complaint = AgentAmountComplaint(amount, GroupMode(), a_.lblCombineEntrustUnit.Text);
   if (complaint.empty()) return;
   Box(complaint, BoxType::Warning);
-  Refuse("EdtCombineEntrustAmount");
+  Refuse(a_.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
   ok = false;
 }
 
 void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
-  std::string& price = Text("EdtCombineEntrustPrice");
-  const std::string up = TrimText(Text("lblUpLimitedCombine")), down = TrimText(Text("lblDownLimitedCombine"));
-  const SessionModel::Control& side = Ctl("ComboBoxCombineEntrustBs");
+  std::string& price = a_.EdtCombineEntrustPrice.Text;
+  const std::string up = TrimText(a_.lblUpLimitedCombine.Text), down = TrimText(a_.lblDownLimitedCombine.Text);
+  const ControlState& side = a_.ComboBoxCombineEntrustBs;
   const std::string sideItem =
       side.ItemIndex >= 0 && side.ItemIndex < static_cast<int>(side.Items.size()) ? side.Items[side.ItemIndex] : "";
-  if (ZeroPriceToLimit && *ZeroPriceToLimit && Ctl("chkTransSHDLPrice").Visible && price == "0")
+  if (ZeroPriceToLimit && *ZeroPriceToLimit && a_.chkTransSHDLPrice.Visible && price == "0")
     price = sideItem.find(G("买")) != std::string::npos ? up : down;
   const double value = TextToFloat(TrimText(price), 0);
   if (value != 0 && !up.empty()) {
@@ -341,18 +339,18 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
     else if (TextToFloat(up, 0) < value) complaint = "委托价高于涨停价:" + U(up);
     if (!complaint.empty()) {
       Box(complaint, BoxType::Warning);
-      Refuse("EdtCombineEntrustPrice");
+      Refuse(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
       ok = false;
       return;
     }
   }
-  const std::string code = TrimText(Text("EdtCombineEntrustCode"));
+  const std::string code = TrimText(a_.EdtCombineEntrustCode.Text);
   if (code.empty()) return;
   std::string body;
   TFunctionNumber fn = 5429;
   if (GroupMode()) {
     body = AgentPrefix(c_.op) + FieldsRow({GroupWord(), c_.op.CurrentExchType, code,
-                                           SelectedWord("ComboBoxCombineEntrustHd"), SelectedWord("ComboBoxCombineEntrustBs"),
+                                           SelectedWord(a_.ComboBoxCombineEntrustHd), SelectedWord(a_.ComboBoxCombineEntrustBs),
                                            TrimText(price), HedgeFlag()});
     c_.model.btnCombineMaxAmountDetailVisible = false;
   } else {
@@ -360,27 +358,27 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
     if (client.empty()) return;
     fn = 5201;
     body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, PasswordOf(client),
-                      c_.op.CurrentExchType, code, SelectedWord("ComboBoxCombineEntrustHd"),
-                      SelectedWord("ComboBoxCombineEntrustBs"), TrimText(price), HedgeFlag()});
+                      c_.op.CurrentExchType, code, SelectedWord(a_.ComboBoxCombineEntrustHd),
+                      SelectedWord(a_.ComboBoxCombineEntrustBs), TrimText(price), HedgeFlag()});
   }
   AskFromTicket();
   if (!Send(fn, std::move(body))) {
-    Refuse("EdtCombineEntrustPrice");
+    Refuse(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
     ok = false;
   }
 }
 
 void AgentTicket::EdtCombineEntrustCodeExit() {
-  const std::string code = TrimText(Text("EdtCombineEntrustCode"));
+  const std::string code = TrimText(a_.EdtCombineEntrustCode.Text);
   if (code.empty()) return;
-  Send(5200, CheckContractBody(c_.op, Text("EdtCombineEntrustCode")));
+  Send(5200, CheckContractBody(c_.op, a_.EdtCombineEntrustCode.Text));
 }
 
 void AgentTicket::ComboBoxCombineEntrustHdChange() {
   c_.model.MarkChanged(kAgentTicketKey, "ComboBoxCombineEntrustHd");
   // Only the opening minimum is known from the contract check; closing takes any whole hand.
-  Text("lblCombineEntrustUnit") =
-      SelectedWord("ComboBoxCombineEntrustHd") == "1" ? Text("frmMain.CombineMinAmount") : std::string();
+  a_.lblCombineEntrustUnit.Text =
+      SelectedWord(a_.ComboBoxCombineEntrustHd) == "1" ? a_.CombineMinAmount.Text : std::string();
   CheckCombineEntrustPrice();
 }
 
@@ -399,10 +397,10 @@ std::string AgentTicket::GroupAmountDetail(bool confirmation) {
   for (const auto& [client, number] : members) numbers.push_back(number), sum += number;
   if (members.empty()) return Box("该小组未设置客户！", BoxType::Information), std::string();
   if (sum == 0) return Box("该小组下单基数未设置完整！", BoxType::Information), std::string();
-  const long long amount = std::max(0LL, PositiveHands(Text("EdtCombineEntrustAmount")));
+  const long long amount = std::max(0LL, PositiveHands(a_.EdtCombineEntrustAmount.Text));
   const auto shares = SplitGroupAmount(numbers, GroupMode(group), amount);
-  const bool opening = SelectedWord("ComboBoxCombineEntrustHd") == "1";
-  const long long minOpen = IntOr(Text("frmMain.CombineMinAmount"), 0);
+  const bool opening = SelectedWord(a_.ComboBoxCombineEntrustHd) == "1";
+  const long long minOpen = IntOr(a_.CombineMinAmount.Text, 0);
   auto cut = [](std::string s, std::size_t width, bool right) {
     if (s.size() > width) return s.substr(0, width);
     return right ? std::string(width - s.size(), ' ') + s : s;
@@ -434,31 +432,31 @@ void AgentTicket::btnCombineMaxAmountDetailClick() {
 
 void AgentTicket::BtnCombineEntrustClick() {
   SessionModel& m = c_.model;
-  const std::string price = TrimText(Text("EdtCombineEntrustPrice"));
-  const std::string openClose = SelectedWord("ComboBoxCombineEntrustHd");
+  const std::string price = TrimText(a_.EdtCombineEntrustPrice.Text);
+  const std::string openClose = SelectedWord(a_.ComboBoxCombineEntrustHd);
   if (price.empty()) {
     Box("请输人委托价格！", BoxType::Warning);
-    return m.FocusIfEnabled("EdtCombineEntrustPrice");
+    return m.FocusIfEnabled(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
   }
   if (c_.op.BillConfirmFlag == "1" && openClose == "1")
     return Box("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning);
-  const std::string amount = TrimText(Text("EdtCombineEntrustAmount"));
-  const std::string max = TrimText(Text("lblMaxAmountCombine"));
+  const std::string amount = TrimText(a_.EdtCombineEntrustAmount.Text);
+  const std::string max = TrimText(a_.lblMaxAmountCombine.Text);
   if (!max.empty() && IntOr(max, 0) < IntOr(amount, 0)) return Box("超出最大委托量[" + U(max) + "手]", BoxType::Warning);
   const bool group = GroupMode();
   const std::string groupId = GroupWord(), client = ClientWord();
-  if (group && Ctl("ChkbShowDetail").Checked) {
+  if (group && a_.ChkbShowDetail.Checked) {
     std::string text = GroupAmountDetail(true);
     if (text.empty()) return;
     if (c_.host.CenteredMessageBox(text, BoxType::Information, kButtonsYesNo) != kAnswerYes) return;
   }
 
   AgentOrderFields f;
-  f.Code = Text("EdtCombineEntrustCode");
+  f.Code = a_.EdtCombineEntrustCode.Text;
   f.OpenClose = openClose;
-  f.Side = SelectedWord("ComboBoxCombineEntrustBs");
-  f.Price = Text("EdtCombineEntrustPrice");
-  f.Amount = Text("EdtCombineEntrustAmount");
+  f.Side = SelectedWord(a_.ComboBoxCombineEntrustBs);
+  f.Price = a_.EdtCombineEntrustPrice.Text;
+  f.Amount = a_.EdtCombineEntrustAmount.Text;
   f.Hedge = HedgeFlag();
   std::string clientList;
   if (group) {
@@ -474,12 +472,11 @@ void AgentTicket::BtnCombineEntrustClick() {
     f.Passwords = client + '=' + PasswordOf(client) + ',';
     clientList = client;
   }
-  SessionModel::Control& button = Ctl("BtnCombineEntrust");
+  ControlState& button = a_.BtnCombineEntrust;
   button.Enabled = false;
   // A refused send was shown by the session and leaves no order-log line.
   if (Send(5426, AgentOrderBody(c_.op, f))) {
-    auto word = [&](std::string_view combo) {
-      const SessionModel::Control& c = Ctl(combo);
+    auto word = [&](const ControlState& c) {
       return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? ItemWord(c.Items[c.ItemIndex])
                                                                                 : std::string();
     };
@@ -487,7 +484,7 @@ void AgentTicket::BtnCombineEntrustClick() {
                          FieldsRow({std::to_string(c_.op.ClientNo), G("代理委托"),
                                     G("组合编码:") + std::to_string(c_.op.AgentInfoNo),
                                     G("组号：") + (group ? groupId : std::string("0")), f.Code,
-                                    word("ComboBoxCombineEntrustHd"), word("ComboBoxCombineEntrustBs"),
+                                    word(a_.ComboBoxCombineEntrustHd), word(a_.ComboBoxCombineEntrustBs),
                                     G(f.Hedge == "1" ? "投机" : "套保"), f.Price, f.Amount,
                                     G(f.Mode == "1" ? "基数" : "总数"), G("代理的客户:") + clientList});
     WriteLog(record);
@@ -495,19 +492,21 @@ void AgentTicket::BtnCombineEntrustClick() {
   AskFromTicket();
   button.Enabled = true;
   if (KeepLastOrder) {
-    m.FocusIfEnabled("EdtCombineEntrustPrice");
+    m.FocusIfEnabled(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
   } else {
-    Text("EdtCombineEntrustAmount").clear();
-    Text("EdtCombineEntrustPrice").clear();
+    a_.EdtCombineEntrustAmount.Text.clear();
+    a_.EdtCombineEntrustPrice.Text.clear();
   }
 }
 
 void AgentTicket::BrnCombineEntrustCancelClick() {
-  Text("EdtCombineEntrustCode").clear();
-  Text("EdtCombineEntrustAmount").clear();
-  Text("EdtCombineEntrustPrice").clear();
-  if (Ctl("CboCombineEntrustClientId").Enabled && !GroupMode()) c_.model.FocusIfEnabled("CboCombineEntrustClientId");
-  else c_.model.FocusIfEnabled("CboGroupId");
+  a_.EdtCombineEntrustCode.Text.clear();
+  a_.EdtCombineEntrustAmount.Text.clear();
+  a_.EdtCombineEntrustPrice.Text.clear();
+  if (a_.CboCombineEntrustClientId.Enabled && !GroupMode())
+    c_.model.FocusIfEnabled(a_.CboCombineEntrustClientId, "CboCombineEntrustClientId");
+  else
+    c_.model.FocusIfEnabled(a_.CboGroupId, "CboGroupId");
 }
 
 // --- the agent order list ------------------------------------------------------------------
@@ -625,17 +624,11 @@ AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext
     : answers_(context, ticket) {
   reception.SetHandler(AnswerFamily::Agent, [this, &context, &ticket](TFunctionNumber fn) {
     SessionModel& m = context.model;
-    // The answers work on the model's copies of the ticket's edits and labels.
-    std::string* copies[] = {&m.EdtCombineEntrustPrice, &m.EdtCombineEntrustAmount, &m.lblEnableBalaCombine,
-                             &m.lblDownLimitedCombine,  &m.lblUpLimitedCombine,     &m.lblMaxAmountCombine};
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) *copies[i] = m.Ctl(kLabels[i]).Text;
-    m.spdbtnLockDown = m.Ctl("spdbtnLock").Checked;
     m.KeepAgentOrderData = ticket.KeepLastOrder;
     answers_.Handle(fn);
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) m.Ctl(kLabels[i]).Text = *copies[i];
     // The clients to check are the loaded clients.
     if (fn == 5420 && !AnswerFailed(context.op)) {
-      SessionModel::Control& box = m.Ctl("CboCombineEntrustCheckClientId");
+      ControlState& box = m.agent.CboCombineEntrustCheckClientId;
       box.Items = m.CboCombineEntrustCheckClientId.Items;
       box.ItemIndex = box.Items.empty() ? -1 : 0;
     }

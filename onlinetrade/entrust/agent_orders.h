@@ -54,7 +54,7 @@ class AgentTicket : public AgentPages {
   // Time of the last key-driven query, shared with the other lists; negative: none.
   double* LastKeyQuery = &ownLastKeyQuery_;
 
-  bool GroupMode() const { return c_.model.lblCombineType == "小组编码"; }
+  bool GroupMode() const;
 
   // The agent page became the active order page: the client or group box is marked for a new
   // check, and the first visit starts the client check.
@@ -110,7 +110,9 @@ class AgentTicket : public AgentPages {
   }
   void EdtCombineEntrustPriceChange() override;
   void MarkFieldChanged(std::string_view component) override { c_.model.MarkChanged(kAgentTicketKey, component); }
-  void Focus(std::string_view component) override { c_.model.FocusIfEnabled(component); }
+  void Focus(const ControlState& control, std::string_view component) override {
+    c_.model.FocusIfEnabled(control, component);
+  }
   bool AddToOpenEntrustDetail(const StringList& rows, bool enableModiPrice) override {
     return OnDetailRows && OnDetailRows(rows, enableModiPrice);
   }
@@ -118,17 +120,15 @@ class AgentTicket : public AgentPages {
   std::function<bool(const StringList&, bool)> OnDetailRows;
 
  private:
-  SessionModel::Control& Ctl(std::string_view name) { return c_.model.Ctl(name); }
-  std::string& Text(std::string_view name) { return c_.model.Ctl(name).Text; }
   bool Send(TFunctionNumber fn, std::string body);
   void Box(std::string_view utf8, BoxType type);
-  void Refuse(std::string_view control);
+  void Refuse(const ControlState& control, std::string_view name);
   void AskFromTicket();
-  std::string SelectedWord(std::string_view combo);
+  std::string SelectedWord(const ControlState& combo);
   std::string GroupWord();
   std::string ClientWord();
   std::string PasswordOf(std::string_view client) const;
-  std::string HedgeFlag() { return Ctl("chkCombineEntrustHedge").Checked ? "2" : "1"; }
+  std::string HedgeFlag() { return a_.chkCombineEntrustHedge.Checked ? "2" : "1"; }
   // Members of a group with an agent client row: (client, number).
   std::vector<std::pair<std::string, long long>> Members(std::string_view group) const;
   std::string GroupMode(std::string_view group) const;
@@ -138,6 +138,7 @@ class AgentTicket : public AgentPages {
   bool CancelRow(const std::string& row);
 
   AnswerContext& c_;
+  AgentModel& a_;
   AgentGroups& groups_;
   double ownLastKeyQuery_ = -1;
 };

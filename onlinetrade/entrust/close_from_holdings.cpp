@@ -124,17 +124,16 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
   }
   if (!host_.AgentPageInUse()) return false;
   // A single client of the agent ticket: the same client as the holdings shown.
-  m.lblCombineType = "资产帐号";
-  m.Ctl("lblCombineType").Text = G(m.lblCombineType);
-  SessionModel::Control &group = m.Ctl("CboGroupId"), &client = m.Ctl("CboCombineEntrustClientId");
+  m.agent.lblCombineType.Text = G("资产帐号");
+  SessionModel::Control &group = m.agent.CboGroupId, &client = m.agent.CboCombineEntrustClientId;
   group.Visible = group.Enabled = false;
   client.Visible = client.Enabled = true;
   m.CboCombineEntrustClientId.ItemIndex = m.bank.CboQueryHoldClientId.ItemIndex;
   host_.ShowAgentTicket();
-  m.Ctl("EdtCombineEntrustCode").Text = code;
-  SelectBy(m.Ctl("ComboBoxCombineEntrustBs"), side, false);
-  SelectBy(m.Ctl("ComboBoxCombineEntrustHd"), G(close.Word), false);
-  m.Ctl("EdtCombineEntrustAmount").Text = Capped(close.Hands);
+  m.agent.EdtCombineEntrustCode.Text = code;
+  SelectBy(m.agent.ComboBoxCombineEntrustBs, side, false);
+  SelectBy(m.agent.ComboBoxCombineEntrustHd, G(close.Word), false);
+  m.agent.EdtCombineEntrustAmount.Text = Capped(close.Hands);
   return true;
 }
 

@@ -150,7 +150,7 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
   }
   if (page == kAgentPage) {
     // Columns: batch number, status, code, side, open/close, price, ordered, filled.
-    auto& rows = c_.model.Lst("dxTreeListCombineEntrust").Rows;
+    auto& rows = c_.model.agent.dxTreeListCombineEntrust.Rows;
     std::size_t at = 0;
     while (at < rows.size() && TrimText(GetField(rows[at], 0)) != number) ++at;
     if (at == rows.size()) return false;

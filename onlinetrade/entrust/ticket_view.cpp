@@ -129,10 +129,10 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   SessionModel& m = c_.model;
   TicketModel& t = m.ticket;
   // Each best price shares its row with its amount.
-  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.Ctl("lblAccount"), 0, 0},
+  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.agent.lblAccount, 0, 0},
                                                        {"lblDownLimited", "跌停价", t.lblDownLimited, 1, 0},
                                                        {"lblUpLimited", "涨停价", t.lblUpLimited, 2, 0},
-                                                       {"lblEnableBala", "可用金", m.Ctl("lblEnableBala"), 3, 0},
+                                                       {"lblEnableBala", "可用金", m.agent.lblEnableBala, 3, 0},
                                                        {"lblMaxAmount", "实际可下单量", m.Ctl("lblMaxAmount"), 4, 0},
                                                        {"lblenableMaxAmount", "最大可下单量", t.lblenableMaxAmount, 5, 0},
                                                        {"lblNormalBuyPrice", "买价", t.lblNormalBuyPrice, 6, 0},
@@ -227,7 +227,7 @@ QLabel* NormalTicketView::FieldLabel(const TicketField& field) const {
   return nullptr;
 }
 
-QLabel* NormalTicketView::AddLabel(const char* name, ControlState& state) {
+QLabel* NormalTicketView::AddLabel(const char* name, const ControlState& state) {
   auto* l = new QLabel(this);
   l->setObjectName(name);
   labels_.emplace_back(l, &state);

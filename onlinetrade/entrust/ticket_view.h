@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "onlinetrade/entrust/normal_ticket.h"
@@ -47,7 +48,7 @@ class NormalTicketView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name, ControlState& state);
+  QLabel* AddLabel(const char* name, const ControlState& state);
   void Edited(const TicketField& field, const QString& text);
   void Entered(QObject* watched);
 

@@ -78,7 +78,7 @@ class ListKeys : public QObject {
 class AgentPagesView : public QObject {
  public:
   AgentPagesView(TfrmMain& w, AgentTicket& ticket, AgentGroups& groups, QWidget* ticketPage, QWidget* configPage)
-      : QObject(ticketPage), w_(w), t_(ticket), g_(groups), m_(w.Model()) {
+      : QObject(ticketPage), w_(w), t_(ticket), g_(groups), m_(w.Model()), a_(w.Model().agent) {
     BuildTicket(ticketPage);
     BuildConfig(configPage);
   }
@@ -99,15 +99,14 @@ class AgentPagesView : public QObject {
 
   void Sync() {
     syncing_ = true;
-    auto shown = [&](const char* name) { return m_.Ctl(name).Visible; };
-    checkBox_->setVisible(shown("GroupBoxCombineEntrustCheck"));
-    hint_->setVisible(shown("PnlCombineEntrustHint"));
-    listPanel_->setVisible(shown("pnlCombineEntrust"));
-    Items(checkClient_, m_.Ctl("CboCombineEntrustCheckClientId").Items, m_.Ctl("CboCombineEntrustCheckClientId").ItemIndex);
-    checkButton_->setEnabled(m_.Ctl("btnCombineClientCheck").Enabled);
-    Rows(checked_, m_.Lst("dxTreeListCombineEntrustCheckedClients").Rows, 2);
+    checkBox_->setVisible(a_.GroupBoxCombineEntrustCheck.Visible);
+    hint_->setVisible(a_.PnlCombineEntrustHint.Visible);
+    listPanel_->setVisible(a_.pnlCombineEntrust.Visible);
+    Items(checkClient_, a_.CboCombineEntrustCheckClientId.Items, a_.CboCombineEntrustCheckClientId.ItemIndex);
+    checkButton_->setEnabled(a_.btnCombineClientCheck.Enabled);
+    Rows(checked_, a_.dxTreeListCombineEntrustCheckedClients.Rows, 2);
     const bool group = t_.GroupMode();
-    type_->setText(QString::fromStdString(m_.lblCombineType));
+    type_->setText(Q(a_.lblCombineType.Text));
     groupBox_->setVisible(group);
     clientBox_->setVisible(!group);
     {
@@ -116,9 +115,9 @@ class AgentPagesView : public QObject {
       Items(groupBox_, m_.CboGroupId.Items, m_.CboGroupId.ItemIndex);
       Items(clientBox_, m_.CboCombineEntrustClientId.Items, m_.CboCombineEntrustClientId.ItemIndex);
     }
-    for (auto& [name, edit] : edits_)
-      if (Gbk(edit->text()) != m_.Ctl(name).Text) edit->setText(Q(m_.Ctl(name).Text));
-    for (auto& [name, label] : labels_) label->setText(Q(m_.Ctl(name).Text));
+    for (auto& [edit, state] : edits_)
+      if (Gbk(edit->text()) != state->Text) edit->setText(Q(state->Text));
+    for (auto& [label, state] : labels_) label->setText(Q(state->Text));
     unit_->setVisible(group);
     maxDetail_->setVisible(m_.btnCombineMaxAmountDetailVisible);
     Rows(orders_, m_.dxTreeListCombineEntrust.Lines, 14);
@@ -134,8 +133,8 @@ class AgentPagesView : public QObject {
     // A new caption lays the header out again: only when it changed.
     if (members_->Column(1).caption != g_.RatioCaption) members_->SetColumnCaption(1, g_.RatioCaption);
     Rows(*clients_, m_.dxTreeListClients);
-    saveOrder_->setEnabled(m_.Ctl("btnSaveOrder").Enabled);
-    modiGroup_->setVisible(m_.Ctl("btnModiGroup").Visible);
+    saveOrder_->setEnabled(a_.btnSaveOrder.Enabled);
+    modiGroup_->setVisible(a_.btnModiGroup.Visible);
     PassMarks();
     syncing_ = false;
   }
@@ -216,7 +215,7 @@ class AgentPagesView : public QObject {
     pass->setObjectName("EdtCombineEntrustCheckPass");
     pass->setEchoMode(QLineEdit::Password);
     pass->setMaxLength(12);
-    edits_.emplace_back("EdtCombineEntrustCheckPass", pass);
+    edits_.emplace_back(pass, &a_.EdtCombineEntrustCheckPass);
     check->addWidget(new QLabel(QString::fromUtf8("客户编码：")), 0, 0);
     check->addWidget(checkClient_, 0, 1);
     check->addWidget(new QLabel(QString::fromUtf8("交易密码：")), 1, 0);
@@ -231,7 +230,7 @@ class AgentPagesView : public QObject {
     column->addWidget(checkBox_);
     QObject::connect(checkClient_, &QComboBox::currentIndexChanged, this, [this](int i) {
       if (syncing_) return;
-      m_.Ctl("CboCombineEntrustCheckClientId").ItemIndex = i;
+      a_.CboCombineEntrustCheckClientId.ItemIndex = i;
       t_.CboCombineEntrustCheckClientIdChange();
       w_.SyncFromModel();
     });
@@ -248,44 +247,46 @@ class AgentPagesView : public QObject {
     grid->addWidget(type_, 0, 0);
     grid->addWidget(groupBox_, 0, 1);
     grid->addWidget(clientBox_, 0, 1);
-    auto edit = [&](const char* name, const char* caption, int row) {
+    auto edit = [&](const char* name, ControlState& state, const char* caption, int row) {
       auto* e = new QLineEdit(hint_);
       e->setObjectName(name);
       grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
       grid->addWidget(e, row, 1);
-      edits_.emplace_back(name, e);
-      QObject::connect(e, &QLineEdit::textEdited, this, [this, name](const QString& text) {
-        m_.Ctl(name).Text = Gbk(text);
-        if (std::string_view(name) == "EdtCombineEntrustCode") m_.Ctl("EdtCombineEntrustPrice").Text.clear();
+      edits_.emplace_back(e, &state);
+      QObject::connect(e, &QLineEdit::textEdited, this, [this, &state](const QString& text) {
+        state.Text = Gbk(text);
+        if (&state == &a_.EdtCombineEntrustCode) a_.EdtCombineEntrustPrice.Text.clear();
       });
       return e;
     };
-    auto combo = [&](const char* name, const char* caption, int row) {
+    auto combo = [&](const char* name, const ControlState& state, const char* caption, int row) {
       auto* c = new QComboBox(hint_);
       c->setObjectName(name);
-      for (const std::string& i : m_.Ctl(name).Items) c->addItem(Q(i));
-      c->setCurrentIndex(m_.Ctl(name).ItemIndex);
+      for (const std::string& i : state.Items) c->addItem(Q(i));
+      c->setCurrentIndex(state.ItemIndex);
       grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
       grid->addWidget(c, row, 1);
       return c;
     };
-    QLineEdit* code = edit("EdtCombineEntrustCode", "合约代码", 1);
-    QComboBox* bs = combo("ComboBoxCombineEntrustBs", "买卖方向", 2);
-    QComboBox* hd = combo("ComboBoxCombineEntrustHd", "开 平 仓", 3);
-    QLineEdit* amount = edit("EdtCombineEntrustAmount", "委托手数", 4);
-    QLineEdit* price = edit("EdtCombineEntrustPrice", "委托价格", 5);
+    QLineEdit* code = edit("EdtCombineEntrustCode", a_.EdtCombineEntrustCode, "合约代码", 1);
+    QComboBox* bs = combo("ComboBoxCombineEntrustBs", a_.ComboBoxCombineEntrustBs, "买卖方向", 2);
+    QComboBox* hd = combo("ComboBoxCombineEntrustHd", a_.ComboBoxCombineEntrustHd, "开 平 仓", 3);
+    QLineEdit* amount = edit("EdtCombineEntrustAmount", a_.EdtCombineEntrustAmount, "委托手数", 4);
+    QLineEdit* price = edit("EdtCombineEntrustPrice", a_.EdtCombineEntrustPrice, "委托价格", 5);
     price->setToolTip(QString::fromUtf8("价格必须大于0"));
     int row = 6;
-    for (auto [name, caption] : {std::pair{"lblDownLimitedCombine", "跌停价:"}, std::pair{"lblUpLimitedCombine", "涨停价:"},
-                                 std::pair{"lblEnableBalaCombine", "可用金:"}, std::pair{"lblMaxAmountCombine", "最大量:"},
-                                 std::pair{"lblCombineEntrustUnit", "组委托单位量:"}}) {
+    for (auto [name, caption, state] : {std::tuple{"lblDownLimitedCombine", "跌停价:", &a_.lblDownLimitedCombine},
+                                        std::tuple{"lblUpLimitedCombine", "涨停价:", &a_.lblUpLimitedCombine},
+                                        std::tuple{"lblEnableBalaCombine", "可用金:", &a_.lblEnableBalaCombine},
+                                        std::tuple{"lblMaxAmountCombine", "最大量:", &a_.lblMaxAmountCombine},
+                                        std::tuple{"lblCombineEntrustUnit", "组委托单位量:", &a_.lblCombineEntrustUnit}}) {
       auto* l = new QLabel(hint_);
       l->setObjectName(name);
       auto* c = new QLabel(QString::fromUtf8(caption), hint_);
       grid->addWidget(c, row, 0);
       grid->addWidget(l, row++, 1);
-      labels_.emplace_back(name, l);
-      if (std::string_view(name) == "lblCombineEntrustUnit") unit_ = c;
+      labels_.emplace_back(l, state);
+      if (state == &a_.lblCombineEntrustUnit) unit_ = c;
     }
     auto* hedge = new QCheckBox(QString::fromUtf8("套期保值"), hint_);
     hedge->setObjectName("chkCombineEntrustHedge");
@@ -307,28 +308,28 @@ class AgentPagesView : public QObject {
     lock->setObjectName("spdbtnLock");
     lock->setToolTip(QString::fromUtf8("锁定价格手数"));
     lock->setCheckable(true);
-    lock->setChecked(m_.Ctl("spdbtnLock").Checked);
+    lock->setChecked(a_.spdbtnLock.Checked);
     buttons->addWidget(lock);
-    QObject::connect(lock, &QPushButton::toggled, this, [this](bool down) { m_.Ctl("spdbtnLock").Checked = down; });
+    QObject::connect(lock, &QPushButton::toggled, this, [this](bool down) { a_.spdbtnLock.Checked = down; });
     grid->addLayout(buttons, row, 0, 1, 2);
     column->addWidget(hint_);
 
-    auto checked = [this](QCheckBox* box, const char* name) {
-      box->setChecked(m_.Ctl(name).Checked);
-      QObject::connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_.Ctl(name).Checked = on; });
+    auto checked = [this](QCheckBox* box, ControlState& state) {
+      box->setChecked(state.Checked);
+      QObject::connect(box, &QCheckBox::toggled, this, [&state](bool on) { state.Checked = on; });
     };
-    checked(hedge, "chkCombineEntrustHedge");
-    checked(detail, "ChkbShowDetail");
-    auto index = [this](QComboBox* box, const char* name) {
-      QObject::connect(box, &QComboBox::currentIndexChanged, this, [this, name](int i) {
+    checked(hedge, a_.chkCombineEntrustHedge);
+    checked(detail, a_.ChkbShowDetail);
+    auto index = [this](QComboBox* box, ControlState& state) {
+      QObject::connect(box, &QComboBox::currentIndexChanged, this, [this, &state](int i) {
         if (syncing_) return;
-        m_.Ctl(name).ItemIndex = i;
-        if (std::string_view(name) == "ComboBoxCombineEntrustHd") t_.ComboBoxCombineEntrustHdChange();
+        state.ItemIndex = i;
+        if (&state == &a_.ComboBoxCombineEntrustHd) t_.ComboBoxCombineEntrustHdChange();
         w_.SyncFromModel();
       });
     };
-    index(bs, "ComboBoxCombineEntrustBs");
-    index(hd, "ComboBoxCombineEntrustHd");
+    index(bs, a_.ComboBoxCombineEntrustBs);
+    index(hd, a_.ComboBoxCombineEntrustHd);
     QObject::connect(groupBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
       if (syncing_) return;
       m_.CboGroupId.ItemIndex = i;
@@ -392,8 +393,8 @@ class AgentPagesView : public QObject {
     });
     auto* listButtons = new QHBoxLayout;
     for (auto [name, caption, flag] :
-         {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &m_.CheckBoxCombineHideWithdrw},
-          std::tuple{"CheckBoxCombineHideBusiness", "隐藏已成", &m_.CheckBoxCombineHideBusiness}}) {
+         {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &a_.CheckBoxCombineHideWithdrw.Checked},
+          std::tuple{"CheckBoxCombineHideBusiness", "隐藏已成", &a_.CheckBoxCombineHideBusiness.Checked}}) {
       auto* box = new QCheckBox(QString::fromUtf8(caption), listPanel_);
       box->setObjectName(name);
       box->setChecked(*flag);
@@ -487,6 +488,7 @@ class AgentPagesView : public QObject {
   AgentTicket& t_;
   AgentGroups& g_;
   SessionModel& m_;
+  AgentModel& a_;
   bool syncing_ = false;
   QGroupBox* checkBox_ = nullptr;
   QComboBox *checkClient_ = nullptr, *groupBox_ = nullptr, *clientBox_ = nullptr;
@@ -495,8 +497,8 @@ class AgentPagesView : public QObject {
   QLabel *type_ = nullptr, *unit_ = nullptr;
   QTableWidget *checked_ = nullptr, *orders_ = nullptr;
   TCustomNewList *groups_ = nullptr, *members_ = nullptr, *clients_ = nullptr;
-  std::vector<std::pair<const char*, QLineEdit*>> edits_;
-  std::vector<std::pair<const char*, QLabel*>> labels_;
+  std::vector<std::pair<QLineEdit*, ControlState*>> edits_;
+  std::vector<std::pair<QLabel*, const ControlState*>> labels_;
 };
 
 }  // namespace
@@ -515,10 +517,10 @@ void TfrmMain::ConnectAgentPages() {
   agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
   // The detail buttons and Space key of the kept-order lists ask the same detail.
   if (conditionalLists_) ConnectOrderDetail(*conditionalLists_, *agentTicket_);
-  model_.CheckBoxCombineHideWithdrw = settings_.ListOption("代理委托隐藏已撤");
-  model_.CheckBoxCombineHideBusiness = settings_.ListOption("代理委托隐藏已成");
-  model_.Ctl("spdbtnLock").Checked = settings_.ListOption("代理委托锁定价格数量");
-  model_.Ctl("ChkbShowDetail").Checked = settings_.ListOption("代理委托确认显示明细");
+  model_.agent.CheckBoxCombineHideWithdrw.Checked = settings_.ListOption("代理委托隐藏已撤");
+  model_.agent.CheckBoxCombineHideBusiness.Checked = settings_.ListOption("代理委托隐藏已成");
+  model_.agent.spdbtnLock.Checked = settings_.ListOption("代理委托锁定价格数量");
+  model_.agent.ChkbShowDetail.Checked = settings_.ListOption("代理委托确认显示明细");
   if (QWidget* page = Page("TabsCombineEntrust"))
     agentView_ = new AgentPagesView(*this, *agentTicket_, *agentGroups_, page, Page("TabSCombineEntrustConfig"));
   // The settings page's lists keep their layouts as the window's other lists do.

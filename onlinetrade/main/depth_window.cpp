@@ -28,7 +28,7 @@ std::string ActiveEntrustCode(SessionModel& m) {
   if (m.ActivePage != "TabsEntrust") return {};
   const std::string& sub = m.ActiveEntrustPage;
   if (sub == "TabsNormalEntrust") return m.ticket.ComboBoxNormalEntrustCode.Text;
-  if (sub == "TabsCombineEntrust") return text("EdtCombineEntrustCode");
+  if (sub == "TabsCombineEntrust") return m.agent.EdtCombineEntrustCode.Text;
   if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", m.dialogs.frmStopEntrust.EdtStopEntrustCode);
   if (sub == "TabsPriceSpringEntrust")
     return dialog("frmPriceSpringEntrust", m.dialogs.frmPriceSpringEntrust.EdtPriceSpringEntrustCode);

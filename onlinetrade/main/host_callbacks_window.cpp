@@ -55,7 +55,7 @@ std::string TfrmMain::CalcAmountByMoney(std::string_view code, std::string_view 
   return {};
 }
 
-void TfrmMain::EnableCombineEntrustButton() { model_.Ctl("BtnCombineEntrust").Enabled = true; }
+void TfrmMain::EnableCombineEntrustButton() { model_.agent.BtnCombineEntrust.Enabled = true; }
 
 void TfrmMain::SetNormalEntrustCode(const std::string& codeGbk) {
   model_.ticket.ComboBoxNormalEntrustCode.Text = TrimText(codeGbk);

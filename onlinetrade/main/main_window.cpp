@@ -165,8 +165,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildWidgets();
   // The agent pages wait for the agent information answer.
   model_.TabsCombineEntrustVisible = false;   // normal ticket
-  SetPageVisible("TabsCombineEntrust", false);
-  SetPageVisible("TabSCombineEntrustConfig", false);
+  SetPageVisible("TabsCombineEntrust", model_.agent.TabsCombineEntrust, false);
+  SetPageVisible("TabSCombineEntrustConfig", model_.agent.TabSCombineEntrustConfig, false);
   op_.AgentInfoNo = 0;
 
   programDir_ = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
@@ -416,7 +416,7 @@ void TfrmMain::BindBankPageModels() {
 
 void TfrmMain::SetPageVisible(const char* page, bool visible) { SetPageVisible(page, model_.Ctl(page), visible); }
 
-void TfrmMain::SetPageVisible(const char* page, SessionModel::Control& state, bool visible) {
+void TfrmMain::SetPageVisible(const char* page, ControlState& state, bool visible) {
   state.Visible = visible;
   QWidget* w = Page(page);
   if (!w) return;
@@ -543,9 +543,11 @@ void TfrmMain::FillFixedCombos() {
   if (settings_.ShowDropOpen) openClose.push_back("5 反向开仓");
   if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
   SetItems(model_.ticket.ComboBoxNormalEntrustHd, openClose, 0);
-  for (const char* ticket : {"PreEntrust", "CombineEntrust", "BatchEntrust"}) {
-    SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Bs"), {"1 买入", "2 卖出"}, 0);
-    SetItems(model_.Ctl(std::string("ComboBox") + ticket + "Hd"), {"1 开仓", "2 平仓", "4 平今仓"}, 0);
+  for (auto [bs, hd] : {std::pair{&model_.ticket.ComboBoxPreEntrustBs, &model_.ticket.ComboBoxPreEntrustHd},
+                        std::pair{&model_.agent.ComboBoxCombineEntrustBs, &model_.agent.ComboBoxCombineEntrustHd},
+                        std::pair{&model_.ticket.ComboBoxBatchEntrustBs, &model_.ticket.ComboBoxBatchEntrustHd}}) {
+    SetItems(*bs, {"1 买入", "2 卖出"}, 0);
+    SetItems(*hd, {"1 开仓", "2 平仓", "4 平今仓"}, 0);
   }
   SetItems(model_.bank.ComboBoxBusinFlag, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
 }
@@ -640,7 +642,7 @@ void TfrmMain::ApplyProgramSettings() {
   model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
   model_.ticket.chkShdlshijia.Visible = program_.ShowShDlZeroOption;
-  model_.Ctl("chkTransSHDLPrice").Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
+  model_.agent.chkTransSHDLPrice.Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
   model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);
   if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
@@ -715,7 +717,7 @@ void TfrmMain::SyncFromModel() {
                                                                                         : model_.pnlSocketStatus.Text));
   pnlSocketStatus->setStyleSheet(StatusColor(model_.pnlSocketStatus.Color));
   PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
-  model_.Ctl("TabsCombineEntrust").Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
+  model_.agent.TabsCombineEntrust.Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
     auto bound = pageStates_.find(page);
     auto c = model_.Controls.find(name);
@@ -725,6 +727,10 @@ void TfrmMain::SyncFromModel() {
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
     if (state && tabs) tabs->setTabVisible(tabs->indexOf(page), state->Visible);
   }
+  // The agent pages keep their visibility in the agent model.
+  for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},
+                             std::pair{"TabSCombineEntrustConfig", &model_.agent.TabSCombineEntrustConfig}})
+    SetPageVisible(name, *state, state->Visible);
   SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     const ListState* l = ListModel(name, list);

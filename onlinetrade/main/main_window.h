@@ -228,7 +228,7 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void ApplyFundPasswordLogin();
   void ApplyBackEndVersion();
   void SetPageVisible(const char* page, bool visible);
-  void SetPageVisible(const char* page, SessionModel::Control& state, bool visible);
+  void SetPageVisible(const char* page, ControlState& state, bool visible);
   void WriteLayouts();
   void SaveSettings();
 

@@ -115,18 +115,18 @@ void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, 
 }
 
 void AgentTicketPick(SessionModel& m, const Pick& p) {
-  Control& code = m.Ctl("EdtCombineEntrustCode");
+  Control& code = m.agent.EdtCombineEntrustCode;
   if (p.kind != PickKind::Code) {
-    SetIndex(m.Ctl("ComboBoxCombineEntrustHd"), 0);
-    SetIndex(m.Ctl("ComboBoxCombineEntrustBs"), p.side());
+    SetIndex(m.agent.ComboBoxCombineEntrustHd, 0);
+    SetIndex(m.agent.ComboBoxCombineEntrustBs, p.side());
     code.Text = p.row.Code;
-    m.Ctl("EdtCombineEntrustPrice").Text = p.price;
-    m.Ctl("EdtCombineEntrustPrice").TextSelected = true;
+    m.agent.EdtCombineEntrustPrice.Text = p.price;
+    m.agent.EdtCombineEntrustPrice.TextSelected = true;
   } else {
     code.Text = p.row.Code;
     code.TextSelected = true;
   }
-  m.FocusIfEnabled("EdtCombineEntrustCode");
+  m.FocusIfEnabled(code, "EdtCombineEntrustCode");
 }
 
 void BatchTicketPick(SessionModel& m, const Pick& p) {

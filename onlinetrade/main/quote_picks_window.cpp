@@ -213,24 +213,27 @@ void TfrmMain::BuildQuoteOptionBoxes() {
   auto* grid = page ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
   if (!grid) return;
   int row = grid->rowCount();
-  auto box = [&](const char* name, const char* caption, bool on, auto onClick) {
+  auto box = [&](const char* name, const ControlState& state, const char* caption, bool on, auto onClick) {
     auto* b = new QCheckBox(U(caption), page);
     b->setObjectName(name);
     b->setChecked(on);
-    b->setVisible(model_.Ctl(name).Visible);
+    b->setVisible(state.Visible);
     grid->addWidget(b, row, 0, 1, 2);
     ++row;
     optionBoxes_[name] = b;
     connect(b, &QCheckBox::toggled, this, onClick);
   };
-  box("chkEntrustPriceChange", "委托下单时价格是否随行情变动", settings_.EntrustPriceChangFlag, [this](bool on) {
+  box("chkEntrustPriceChange", model_.Ctl("chkEntrustPriceChange"), "委托下单时价格是否随行情变动",
+      settings_.EntrustPriceChangFlag, [this](bool on) {
     chkEntrustPriceChangeClick(on);
     model_.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
   });
-  box("chkFlashPrice", "行情闪动", settings_.FlashPriceFlag, [this](bool on) { chkFlashPriceClick(on); });
-  box("chkPriceListCount", "限制行情代码显示个数", ShowPriceLimit, [this](bool on) { chkPriceListCountClick(on); });
-  box("chkTransSHDLPrice", "代理委托时上海大连输入0转换为涨跌停", settings_.AgentZeroToLimit,
-      [this](bool on) { chkTransSHDLPriceClick(on); });
+  box("chkFlashPrice", model_.Ctl("chkFlashPrice"), "行情闪动", settings_.FlashPriceFlag,
+      [this](bool on) { chkFlashPriceClick(on); });
+  box("chkPriceListCount", model_.Ctl("chkPriceListCount"), "限制行情代码显示个数", ShowPriceLimit,
+      [this](bool on) { chkPriceListCountClick(on); });
+  box("chkTransSHDLPrice", model_.agent.chkTransSHDLPrice, "代理委托时上海大连输入0转换为涨跌停",
+      settings_.AgentZeroToLimit, [this](bool on) { chkTransSHDLPriceClick(on); });
   model_.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(settings_.EntrustPriceChangFlag ? "跟随价" : "固定价");
   model_.ticket.txtLinkEntrustPrice.Text = plat::Utf8ToGbk(settings_.AgentPriceChangFlag ? "跟随价" : "固定价");
   for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
@@ -254,8 +257,8 @@ void TfrmMain::txtLinkEntrustPriceDblClick() {
   const bool follow = label.Text == plat::Utf8ToGbk("固定价");
   label.Text = plat::Utf8ToGbk(follow ? "跟随价" : "固定价");
   settings_.AgentPriceChangFlag = follow;
-  if (follow && !TrimText(model_.Ctl("EdtCombineEntrustCode").Text).empty())
-    model_.Ctl("EdtCombineEntrustPrice").TextSelected = true;
+  if (follow && !TrimText(model_.agent.EdtCombineEntrustCode.Text).empty())
+    model_.agent.EdtCombineEntrustPrice.TextSelected = true;
   WriteClientIniBool(clientIni_, "EntrustFlag", "代理委托价格随行情变动", follow);
   SyncFromModel();
 }

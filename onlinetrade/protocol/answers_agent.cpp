@@ -237,17 +237,18 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
   if (ok && !rows.empty()) {
     m.pnlCombineEntrustTag = 1;
     m.SecondStatus = {'2', "委托发送成功！"};
-    if (!m.spdbtnLockDown) {
-      m.EdtCombineEntrustPrice.clear();
-      m.EdtCombineEntrustAmount.clear();
+    AgentModel& a = m.agent;
+    if (!a.spdbtnLock.Checked) {
+      a.EdtCombineEntrustPrice.Text.clear();
+      a.EdtCombineEntrustAmount.Text.clear();
     }
-    m.lblEnableBalaCombine.clear();
-    m.lblDownLimitedCombine.clear();
-    m.lblUpLimitedCombine.clear();
-    m.lblMaxAmountCombine.clear();
-    if (m.lblCombineType == "资产帐号") {
+    a.lblEnableBalaCombine.Text.clear();
+    a.lblDownLimitedCombine.Text.clear();
+    a.lblUpLimitedCombine.Text.clear();
+    a.lblMaxAmountCombine.Text.clear();
+    if (m.agent.lblCombineType.Text == GbkText("资产帐号")) {
       pages_.MarkFieldChanged("CboCombineEntrustClientId");
-      if (!m.KeepAgentOrderData) pages_.Focus("CboCombineEntrustClientId");
+      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.CboCombineEntrustClientId, "CboCombineEntrustClientId");
     } else {
       pages_.MarkFieldChanged("CboGroupId");
     }
@@ -289,8 +290,8 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       auto f = [&](int n) { return GetField(r, n); };
       const long long amount = IntOr(f(8), 0), filled = IntOr(f(11), 0), cancelled = IntOr(f(12), 0);
       m.AgentEntrustPosition = f(15);
-      if (m.CheckBoxCombineHideWithdrw && filled + cancelled == amount && cancelled > 0) continue;
-      if (m.CheckBoxCombineHideBusiness && !f(11).empty() && filled == amount) continue;
+      if (m.agent.CheckBoxCombineHideWithdrw.Checked && filled + cancelled == amount && cancelled > 0) continue;
+      if (m.agent.CheckBoxCombineHideBusiness.Checked && !f(11).empty() && filled == amount) continue;
       const std::string mode = f(2) == "0" ? GbkText("单客户下单") : AgentModeText(f(10));
       const std::string price = ShortFloatText(std::trunc(TextToFloat(f(7), 0) * 100) / 100);
       list.Lines.push_back(FieldsRow({f(0), f(2), f(3), mode, f(4), BuySellWide(f(6)), OpenCloseWide(f(5)), price,
@@ -305,7 +306,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == "TabsBankZz") {
-    pages_.Focus("EdtZzBalance");
+    pages_.Focus(m.Ctl("EdtZzBalance"), "EdtZzBalance");
   }
   std::string bank = pages_.TakeBankResultText();
   if (!bank.empty()) ShowStatus(m, {'2', bank});
@@ -324,7 +325,7 @@ void AgentAnswers::MaxAmounts(const StringList& rows) {
     m.GroupMaxAmounts.push_back(FieldsRow({GetField(r, 1), GetField(r, 2), GetField(r, 3)}));
     total += IntOr(GetField(r, 3), 0);
   }
-  m.lblMaxAmountCombine = std::to_string(total);
+  m.agent.lblMaxAmountCombine.Text = std::to_string(total);
 }
 
 void AgentAnswers::EntrustDetail(const StringList& rows) {

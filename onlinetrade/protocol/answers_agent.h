@@ -21,7 +21,7 @@ class AgentPages {
   virtual void QueryBatchEntrust() = 0;
   // The input-field registry's change mark, and the focus.
   virtual void MarkFieldChanged(std::string_view component) = 0;
-  virtual void Focus(std::string_view component) = 0;
+  virtual void Focus(const ControlState& control, std::string_view component) = 0;
   // The text of the last transfer, handed over once and then gone (shown after an agent order list).
   virtual std::string TakeBankResultText() = 0;
   // Adds the detail rows (prefixed) to the open detail window; false when it is not open.

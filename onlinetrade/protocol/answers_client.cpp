@@ -45,12 +45,13 @@ constexpr ControlState BankModel::* kBankButtons[] = {&BankModel::btnBankReq, &B
 
 void AgentClientCheck(AnswerContext& c) {
   SessionModel& m = c.model;
-  m.Ctl("btnCombineClientCheck").Enabled = true;
+  AgentModel& a = m.agent;
+  a.btnCombineClientCheck.Enabled = true;
   if (!AskedFrom(m, "TabsEntrust", "TabsCombineEntrust")) return;
-  SessionModel::Control& combo = m.Ctl("CboCombineEntrustCheckClientId");
+  ControlState& combo = a.CboCombineEntrustCheckClientId;
   if (!AnswerOk(c.op)) {
-    m.Ctl("EdtCombineEntrustCheckPass").TextSelected = true;
-    m.FocusIfEnabled("CboCombineEntrustCheckClientId");
+    a.EdtCombineEntrustCheckPass.TextSelected = true;
+    m.FocusIfEnabled(a.CboCombineEntrustCheckClientId, "CboCombineEntrustCheckClientId");
     return;
   }
   std::string row = FirstAnswerRow(c.op.AnswerBody);
@@ -62,10 +63,10 @@ void AgentClientCheck(AnswerContext& c) {
       std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), TrimText(client)) !=
           m.CheckedAgentClients.end())
     return;
-  const std::string& typed = m.Ctl("EdtCombineEntrustCheckPass").Text;
+  const std::string& typed = a.EdtCombineEntrustCheckPass.Text;
   int at = FindRowByField(m.AgentClients, 0, '|', client);
   if (at >= 0) SetFieldInPlace(m.AgentClients[at], typed, 2);
-  m.Lst("dxTreeListCombineEntrustCheckedClients").Rows.push_back(client + '|' + name);
+  a.dxTreeListCombineEntrustCheckedClients.Rows.push_back(client + '|' + name);
   m.CheckedAgentClients.push_back(TrimText(client));
   for (std::size_t i = 0; i < combo.Items.size(); ++i)
     if (FirstWord(combo.Items[i]) == client) {
@@ -74,15 +75,15 @@ void AgentClientCheck(AnswerContext& c) {
     }
   if (!combo.Items.empty()) {
     combo.ItemIndex = 0;
-    m.FocusIfEnabled("CboCombineEntrustCheckClientId");
-    m.Ctl("EdtCombineEntrustCheckPass").Text.clear();
+    m.FocusIfEnabled(a.CboCombineEntrustCheckClientId, "CboCombineEntrustCheckClientId");
+    a.EdtCombineEntrustCheckPass.Text.clear();
   } else {
     combo.ItemIndex = -1;
-    m.Ctl("GroupBoxCombineEntrustCheck").Visible = false;
-    m.Ctl("PnlCombineEntrustHint").Visible = true;
-    m.Ctl("pnlCombineEntrust").Visible = true;
+    a.GroupBoxCombineEntrustCheck.Visible = false;
+    a.PnlCombineEntrustHint.Visible = true;
+    a.pnlCombineEntrust.Visible = true;
     c.host.BrnCombineEntrustCancelClick();
-    m.Ctl("TabSCombineEntrustConfig").Visible = true;
+    a.TabSCombineEntrustConfig.Visible = true;
     ShowStatusText(m, '0', "恭喜，所有代理客户验证成功！");
   }
   if (combo.Items.empty()) --m.AgentCheckCountdown;
@@ -92,10 +93,10 @@ void AgentClientCheck(AnswerContext& c) {
     // The combo's change handler: the stored password of the selected client.
     std::string next = FirstWord(combo.Items[combo.ItemIndex]);
     int r = FindRowByField(m.AgentClients, 0, '|', next);
-    m.Ctl("EdtCombineEntrustCheckPass").Text = r >= 0 ? GetField(m.AgentClients[r], 2) : std::string();
+    a.EdtCombineEntrustCheckPass.Text = r >= 0 ? GetField(m.AgentClients[r], 2) : std::string();
     c.host.BtnCombineClientCheckClick();
   } else {
-    m.Ctl("GroupBoxCombineEntrustCheck").Tag = 0;
+    a.GroupBoxCombineEntrustCheck.Tag = 0;
   }
 }
 

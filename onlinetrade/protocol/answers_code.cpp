@@ -149,7 +149,8 @@ class CodeAnswers {
   void ContractChecked() {
     bool ok = AnswerOk(c_.op);
     ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
-    if (Open("frmnewCombineEntrust") && !Text("frmnewCombineEntrust.CheckField").empty()) return GeneralDialog(ok, r);
+    if (Open("frmnewCombineEntrust") && !m_.agent.frmnewCombineEntrust.CheckField.Text.empty())
+      return GeneralDialog(ok, r);
     if (NormalAsked()) {
       if (Open("frmModiPrice")) {
         if (ok) {
@@ -262,36 +263,34 @@ class CodeAnswers {
   }
 
   void GeneralDialog(bool ok, const ContractRow& r) {
-    constexpr std::string_view d = "frmnewCombineEntrust";
-    bool first = Text(In(d, "CheckField")) == "contractcode";
-    std::string leg = first ? "1" : "2";
-    Text(In(d, "StatxHint")).clear();
+    GeneralFormDialogModel& d = m_.agent.frmnewCombineEntrust;
+    bool first = d.CheckField.Text == "contractcode";
+    ControlState& checked = first ? d.Checked1 : d.Checked2;
+    d.StatxHint.Text.clear();
     if (!ok) {
-      m_.Ctl(In(d, "Checked" + leg)).Checked = false;
-      Text(In(d, "StatxHint")) = Text(In(d, "PendingHint" + leg));
+      checked.Checked = false;
+      d.StatxHint.Text = (first ? d.PendingHint1 : d.PendingHint2).Text;
       return;
     }
     c_.op.CurrentExchType = r.exch;
-    SessionModel::Control& exch = m_.Ctl(In(d, "ComboBoxExchtype"));
-    exch.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
-    Hedge(r, In(d, "chkHedge"));
-    ExchangeAccount(r, "lblAccount");
-    Text("lblEnableBala") = r.Funds();
+    d.ComboBoxExchtype.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
+    Hedge(r, d.chkHedge);
+    ExchangeAccount(r, m_.agent.lblAccount);
+    m_.agent.lblEnableBala.Text = r.Funds();
     m_.ticket.lblDownLimited.Text = r.down;
     m_.ticket.lblUpLimited.Text = r.up;
-    Text(In(d, "UpLimited")) = TrimText(r.up);
-    Text(In(d, "DownLimited")) = TrimText(r.down);
-    Text(In(d, "PriceStep")) = FormatMoney(TextToFloat(r.step, 0), false);
-    m_.Ctl(In(d, "Checked" + leg)).Checked = true;
-    CodeCase(r, In(d, first ? "edtcontractcode" : "edtsecondcode"));
-    const SessionModel::Control& second = m_.Ctl(In(d, "edtsecondcode"));
+    d.UpLimited.Text = TrimText(r.up);
+    d.DownLimited.Text = TrimText(r.down);
+    d.PriceStep.Text = FormatMoney(TextToFloat(r.step, 0), false);
+    checked.Checked = true;
+    CodeCase(r, first ? d.edtcontractcode : d.edtsecondcode);
+    const ControlState& second = d.edtsecondcode;
     if (second.Text.empty() || !second.Enabled) return;
-    Text(In(d, "CombineCode")).clear();
-    auto word = [&](std::string_view combo) { return SelectedWord(m_.Ctl(In(d, combo))); };
+    d.CombineCode.Text.clear();
     std::string body = RequestPrefix(c_.op);
-    for (const std::string& f : {word("ComboBoxExchtype"), Text("lblAccount"), Text(In(d, "edtcontractcode")),
-                                 second.Text, std::string(), word("ComboBoxNewCombineEntrustHd"),
-                                 word("ComboBoxNewCombineEntrustBs")})
+    for (const std::string& f : {SelectedWord(d.ComboBoxExchtype), m_.agent.lblAccount.Text, d.edtcontractcode.Text,
+                                 second.Text, std::string(), SelectedWord(d.ComboBoxNewCombineEntrustHd),
+                                 SelectedWord(d.ComboBoxNewCombineEntrustBs)})
       body += f + '|';
     SendNow(c_, 5508, std::move(body));
   }
@@ -308,13 +307,13 @@ class CodeAnswers {
     SessionModel::Control& price = m_.ticket.EdtNormalEntrustPrice;
     price.ShowHint = r.UpperCase();
     if (price.ShowHint) price.Hint = plat::Utf8ToGbk("价格输入0表示按市价委托");
-    ExchangeAccount(r, "lblAccount");
-    Text("lblEnableBala") = r.Funds();
+    ExchangeAccount(r, m_.agent.lblAccount);
+    m_.agent.lblEnableBala.Text = r.Funds();
     t.lblDownLimited.Text = r.down;
     t.lblUpLimited.Text = r.up;
     CodeCase(r, t.ComboBoxNormalEntrustCode);
     c_.state.QuoteCodesChanged = true;
-    t.StatAccount.Text = Text("lblAccount");
+    t.StatAccount.Text = m_.agent.lblAccount.Text;
     t.StatEnableBala.Text = r.Funds();
     t.StatLastPrice.Text = TrimText(r.last);
     t.StatUpDownLimited.Text = TrimText(r.down) + "~" + TrimText(r.up);
@@ -337,19 +336,22 @@ class CodeAnswers {
   }
 
   void AgentTicket(const ContractRow& r) {
+    AgentModel& a = m_.agent;
     c_.op.CurrentExchType = r.exch;
-    Hedge(r, "chkCombineEntrustHedge");
-    bool asset = Text("lblCombineType") == plat::Utf8ToGbk("资产帐号");
-    Text("lblEnableBalaCombine") = asset ? r.Funds() : "-";
-    Text("lblDownLimitedCombine") = r.down;
-    Text("lblUpLimitedCombine") = r.up;
-    KeepLots("frmMain", "Combine", r);
-    CodeCase(r, "EdtCombineEntrustCode");
-    if (!asset && m_.Ctl("CboGroupId").Tag == 1) {
-      std::string code = SelectedWord(m_.Ctl("ComboBoxCombineEntrustHd"));
+    Hedge(r, a.chkCombineEntrustHedge);
+    bool asset = a.lblCombineType.Text == plat::Utf8ToGbk("资产帐号");
+    a.lblEnableBalaCombine.Text = asset ? r.Funds() : "-";
+    a.lblDownLimitedCombine.Text = r.down;
+    a.lblUpLimitedCombine.Text = r.up;
+    a.CombinePriceStep.Text = r.step;
+    a.CombineMinAmount.Text = std::to_string(AsInt(r.minLots));
+    a.CombineMaxAmount.Text = std::to_string(AsInt(r.maxLots));
+    CodeCase(r, a.EdtCombineEntrustCode);
+    if (!asset && a.CboGroupId.Tag == 1) {
+      std::string code = SelectedWord(a.ComboBoxCombineEntrustHd);
       // Field 7 is the most an opening order may carry, no closing unit: closing leaves
       // the unit empty, which tests nothing.
-      Text("lblCombineEntrustUnit") = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
+      a.lblCombineEntrustUnit.Text = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
     }
   }
 
@@ -363,7 +365,7 @@ class CodeAnswers {
     t.lblDownLimitedPre.Text = r.down;
     t.lblUpLimitedPre.Text = r.up;
     CodeCase(r, t.EdtPreEntrustCode);
-    t.StatAccountPre.Text = Text("lblAccount");
+    t.StatAccountPre.Text = m_.agent.lblAccount.Text;
     t.StatEnableBalaPre.Text = r.funds;
     t.StatLastPricePre.Text = TrimText(r.last);
     t.StatUpDownLimitedPre.Text = TrimText(r.down) + "~" + TrimText(r.up);
@@ -387,6 +389,9 @@ class CodeAnswers {
     bool entered = false;
     long long amount = AsInt(amountText, &entered);
     return entered && amount > max;
+  }
+  bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
+    return OverMaximum(m_.Ctl(amountEdit), maximum);
   }
   void Warn(std::string text) {
     c_.host.PlaySoundEvent(6);
@@ -418,13 +423,14 @@ class CodeAnswers {
     }
     if (!OtherPageMayTake()) return;
     if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
-      if (!ok) return MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustPrice");
-      Text("lblMaxAmountCombine") = max;
+      AgentModel& a = m_.agent;
+      if (!ok) return MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+      a.lblMaxAmountCombine.Text = max;
       m_.ticket.StatMaxAmount.Text = maxTrim;
-      if (OverMaximum("EdtCombineEntrustAmount", maxTrim)) {
+      if (OverMaximum(a.EdtCombineEntrustAmount, maxTrim)) {
         Warn("超出最大可委托量" + Utf(max) + "手。");
         if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
-          MarkAndFocus(Key("CombineEntrust"), "EdtCombineEntrustAmount");
+          MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
       }
       return;
     }

@@ -91,9 +91,9 @@ class OrderAnswers {
       if (!m_.KeepLastOrderData) {
         m_.ticket.EdtNormalEntrustPrice.Text.clear();
         m_.ticket.EdtNormalEntrustAmount.Text.clear();
-        for (const char* l : {"lblAccount", "lblEnableBala", "lblMaxAmountCombine"}) m_.Ctl(l).Text.clear();
         TicketModel& t = m_.ticket;
-        for (ControlState* l : {&t.lblDownLimited, &t.lblUpLimited, &t.StatAccount, &t.StatEnableBala, &t.StatLastPrice,
+        for (ControlState* l : {&m_.agent.lblAccount, &m_.agent.lblEnableBala, &t.lblDownLimited, &t.lblUpLimited,
+                                &m_.agent.lblMaxAmountCombine, &t.StatAccount, &t.StatEnableBala, &t.StatLastPrice,
                                 &t.StatUpDownLimited, &t.StatMaxAmount})
           l->Text.clear();
         for (const TicketField& f : kNormalTicketFields)

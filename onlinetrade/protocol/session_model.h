@@ -119,14 +119,10 @@ struct SessionModel {
   ListRows dxTreeListGroup, dxTreeListCombineEntrust;
   ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, CboGroupId;
   bool TabsCombineEntrustVisible = false;
-  bool CheckBoxCombineHideWithdrw = false, CheckBoxCombineHideBusiness = false;
-  bool spdbtnLockDown = false, KeepAgentOrderData = false, MemberOrderSaving = false;
+  bool KeepAgentOrderData = false, MemberOrderSaving = false;
   bool btnCombineMaxAmountDetailVisible = false;
   int pnlCombineEntrustTag = 0, btnSaveOrderTag = 0;
   std::string AgentEntrustPosition;
-  std::string lblCombineType = "资产帐号";
-  std::string EdtCombineEntrustPrice, EdtCombineEntrustAmount, lblEnableBalaCombine, lblDownLimitedCombine,
-      lblUpLimitedCombine, lblMaxAmountCombine;
   // Conditional and batch order lists; their add buttons' Tag 1 marks a waiting result.
   ListRows dxTreeListStopEntrustCodes, dxTreeListStopEntrust, dxTreeListPriceSpringEntrust,
       dxTreeListBusinSpringEntrust, dxTreeListArbitrage, dxTreeListBatchEntrusts;

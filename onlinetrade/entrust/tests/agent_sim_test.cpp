@@ -43,15 +43,15 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
     if (!c && x.exchange == '3' && x.last > 0) c = &x;
   ASSERT_NE(c, nullptr);
   const std::size_t before = book.Orders().size();
-  model.lblCombineType = "小组编码";
+  model.agent.lblCombineType.Text = G("小组编码");
   model.CboGroupId.ItemIndex = 0;
-  Text("EdtCombineEntrustCode") = c->code;
+  model.agent.EdtCombineEntrustCode.Text = c->code;
   char price[32];
   std::snprintf(price, sizeof price, "%.2f", c->last);
-  Text("EdtCombineEntrustPrice") = price;
-  Text("EdtCombineEntrustAmount") = "2";
+  model.agent.EdtCombineEntrustPrice.Text = price;
+  model.agent.EdtCombineEntrustAmount.Text = "2";
   // The list shows filled orders too.
-  model.CheckBoxCombineHideBusiness = model.CheckBoxCombineHideWithdrw = false;
+  model.agent.CheckBoxCombineHideBusiness.Checked = model.agent.CheckBoxCombineHideWithdrw.Checked = false;
   agent.BtnCombineEntrustClick();
   Pump();
 

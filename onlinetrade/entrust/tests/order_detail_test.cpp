@@ -15,7 +15,7 @@ class OrderDetailTest : public AgentTest {
  protected:
   OrderDetailTest() {
     Pages("TabsEntrust", "TabsCombineEntrust");
-    model.Ctl("TabsCombineEntrust").Visible = true;
+    model.agent.TabsCombineEntrust.Visible = true;
     UsualAgent();
     link.sent.clear();
   }

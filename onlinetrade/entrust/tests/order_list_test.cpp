@@ -150,7 +150,7 @@ TEST_F(OrderListTest, DoubleClickCancelsOwnOrdersOrAnAgentsWithTheClientsPasswor
   Entrusts().Selected = 0;
   list.dxTreeListEntrustDblClick();   // another client's order without the agent page
   EXPECT_TRUE(link.sent.empty());
-  model.Ctl("TabsCombineEntrust").Visible = true;
+  model.agent.TabsCombineEntrust.Visible = true;
   list.FillTicketAfterCancel = true;
   list.dxTreeListEntrustDblClick();
   ASSERT_EQ(Sent().size(), 1u);
@@ -354,7 +354,7 @@ TEST_F(OrderListTest, AgentRowsTakeFilledHandsByStatus) {
   for (const Case& k : {Case{'7', "3", true, "5"}, Case{'8', "1", true, "3"}, Case{'2', "4", true, "0"},
                         Case{'5', "2", true, "2"}, Case{'9', "1", false, "2"}}) {
     SCOPED_TRACE(k.status);
-    auto& rows = model.Lst("dxTreeListCombineEntrust").Rows;
+    auto& rows = model.agent.dxTreeListCombineEntrust.Rows;
     rows = {FieldsRow({"B7", G("部成"), "cu2701", G("买入"), G("开仓"), "72000", "5", "2"})};
     EXPECT_EQ(apply.UpdateEntrustRow("B7", k.hands, ReturnsApply::kAgentPage, k.status), k.applied);
     EXPECT_EQ(GetField(rows[0], 7), k.filled);

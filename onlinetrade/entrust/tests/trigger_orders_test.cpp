@@ -387,24 +387,24 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
   model.bank.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
-  model.lblCombineType = "小组编码";
-  model.Ctl("ComboBoxCombineEntrustBs").Items = {G("1 买入"), G("2 卖出")};
-  model.Ctl("ComboBoxCombineEntrustHd").Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+  model.agent.lblCombineType.Text = G("小组编码");
+  model.agent.ComboBoxCombineEntrustBs.Items = {G("1 买入"), G("2 卖出")};
+  model.agent.ComboBoxCombineEntrustHd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   const std::string row = Holding("买入", "1200", "5", "1205", "3");
   EXPECT_FALSE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(boxes.agentShown, 0);
-  EXPECT_TRUE(Text("EdtCombineEntrustAmount").empty());
+  EXPECT_TRUE(model.agent.EdtCombineEntrustAmount.Text.empty());
 
   boxes.agentInUse = true;
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(boxes.agentShown, 1);
   EXPECT_EQ(boxes.ticketsShown, 0);
-  EXPECT_EQ(model.lblCombineType, "资产帐号");
+  EXPECT_EQ(model.agent.lblCombineType.Text, G("资产帐号"));
   EXPECT_EQ(model.CboCombineEntrustClientId.ItemIndex, 2);
-  EXPECT_EQ(Text("EdtCombineEntrustCode"), "cu2701");
-  EXPECT_EQ(model.Ctl("ComboBoxCombineEntrustBs").ItemIndex, 1);
-  EXPECT_EQ(model.Ctl("ComboBoxCombineEntrustHd").ItemIndex, 2);
-  EXPECT_EQ(Text("EdtCombineEntrustAmount"), "1000");
+  EXPECT_EQ(model.agent.EdtCombineEntrustCode.Text, "cu2701");
+  EXPECT_EQ(model.agent.ComboBoxCombineEntrustBs.ItemIndex, 1);
+  EXPECT_EQ(model.agent.ComboBoxCombineEntrustHd.ItemIndex, 2);
+  EXPECT_EQ(model.agent.EdtCombineEntrustAmount.Text, "1000");
 }
 
 TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {

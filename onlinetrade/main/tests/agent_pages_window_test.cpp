@@ -62,7 +62,7 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     ASSERT_NE(box, nullptr);
     const bool on = shown[0] == '1';
     EXPECT_EQ(box->isHidden(), !on);
-    EXPECT_EQ(w->Model().Ctl("chkTransSHDLPrice").Visible, on);
+    EXPECT_EQ(w->Model().agent.chkTransSHDLPrice.Visible, on);
     box->setChecked(true);
     ASSERT_NE(w->AgentTicketPage().ZeroPriceToLimit, nullptr);
     EXPECT_TRUE(*w->AgentTicketPage().ZeroPriceToLimit);

@@ -45,7 +45,7 @@ TEST(DepthWindow, OpensRightOfTheMainWindowAndMovesItLeftAtTheEdge) {
 TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   SessionModel m;
   m.ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
-  m.Ctl("EdtCombineEntrustCode").Text = "al0901";
+  m.agent.EdtCombineEntrustCode.Text = "al0901";
   m.ticket.EdtBatchEntrustCode.Text = "m0901";
   m.ticket.EdtPreEntrustCode.Text = "a0901";
   m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text = "ru0901";

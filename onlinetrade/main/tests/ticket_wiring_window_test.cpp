@@ -240,7 +240,7 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
                              ScrambleStoredText("222222", 234567) + "|\r\n";
     w.HandleAnswerData(testing::AnswerPacket(5420, info), 0);
     EXPECT_EQ(w.PageShown("TabsCombineEntrust"), c.agent) << c.rights;
-    EXPECT_EQ(w.Model().Ctl("TabsCombineEntrust").Visible, c.agent) << c.rights;
+    EXPECT_EQ(w.Model().agent.TabsCombineEntrust.Visible, c.agent) << c.rights;
     // The holdings page's client combo starts with the logged-in client; the agent picks another.
     ComboItems& holdClient = w.Model().bank.CboQueryHoldClientId;
     ASSERT_EQ(holdClient.Items.size(), 2u) << c.rights;

@@ -209,7 +209,7 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
   simSession = {};
   ASSERT_EQ(Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|").error, '0');
   TfrmMain& w = LoggedIn();
-  const std::size_t clients = w.Model().Ctl("CboCombineEntrustCheckClientId").Items.size();
+  const std::size_t clients = w.Model().agent.CboCombineEntrustCheckClientId.Items.size();
   ASSERT_GE(clients, 2u) << "the back end's agent has several clients";
   auto checks = [&](std::size_t from) {
     std::vector<int> sent = SentSince(from);

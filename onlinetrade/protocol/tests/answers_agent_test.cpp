@@ -21,7 +21,7 @@ struct FakeAgentPages : AgentPages {
   void EdtCombineEntrustPriceChange() override { ++priceChanges; }
   void QueryBatchEntrust() override { ++batchQueries; }
   void MarkFieldChanged(std::string_view c) override { changed.emplace_back(c); }
-  void Focus(std::string_view c) override { focused.emplace_back(c); }
+  void Focus(const ControlState&, std::string_view c) override { focused.emplace_back(c); }
   std::string TakeBankResultText() override { return std::exchange(bankText, {}); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool) override {
     if (detailOpen) detailRows = rows;
@@ -113,8 +113,8 @@ TEST_F(AgentAnswersTest, OrderListStatusesAndFilters) {
     std::string row = std::string("88|x|1|10002|cu2701|2|1|72140.129|") + c.amount + "|1|1|" + c.filled + "|" +
                       c.cancelled + "|a|b|pos9|\r\n";
     for (int filter = 0; filter < 3; ++filter) {
-      model.CheckBoxCombineHideWithdrw = filter == 1;
-      model.CheckBoxCombineHideBusiness = filter == 2;
+      model.agent.CheckBoxCombineHideWithdrw.Checked = filter == 1;
+      model.agent.CheckBoxCombineHideBusiness.Checked = filter == 2;
       Answer(5428, row);
       bool hidden = (filter == 1 && c.hiddenByWithdrawn) || (filter == 2 && c.hiddenByFilled);
       ASSERT_EQ(model.dxTreeListCombineEntrust.Lines.size(), hidden ? 0u : 1u) << c.status << filter;
@@ -136,12 +136,12 @@ TEST_F(AgentAnswersTest, AgentOrderResetsTheTicketShowsItsResultWithTheListAndLo
   std::filesystem::create_directories(dir + "/10001/Log");
   timer.ProgramDir = dir;
   for (bool locked : {false, true}) {
-    model.spdbtnLockDown = locked;
-    model.EdtCombineEntrustPrice = "72140";
-    model.EdtCombineEntrustAmount = "3";
+    model.agent.spdbtnLock.Checked = locked;
+    model.agent.EdtCombineEntrustPrice.Text = "72140";
+    model.agent.EdtCombineEntrustAmount.Text = "3";
     Answer(5426, "501|\r\n");
-    EXPECT_EQ(model.EdtCombineEntrustPrice.empty(), !locked);
-    EXPECT_EQ(model.EdtCombineEntrustAmount.empty(), !locked);
+    EXPECT_EQ(model.agent.EdtCombineEntrustPrice.Text.empty(), !locked);
+    EXPECT_EQ(model.agent.EdtCombineEntrustAmount.Text.empty(), !locked);
   }
   EXPECT_EQ(pages.orderQueries, 2);
   EXPECT_EQ(pages.priceChecks, 2);
@@ -171,7 +171,7 @@ TEST_F(AgentAnswersTest, CancellationTextsByTicket) {
 TEST_F(AgentAnswersTest, LargestAmountsAndTheirFailure) {
   Answer(5429, "0|10001|" + G("王代理") + "|3|\r\n0|10002|" + G("李四") + "|5|\r\n");
   EXPECT_EQ(model.GroupMaxAmounts, (StringList{"10001|" + G("王代理") + "|3|", "10002|" + G("李四") + "|5|"}));
-  EXPECT_EQ(model.lblMaxAmountCombine, "8");
+  EXPECT_EQ(model.agent.lblMaxAmountCombine.Text, "8");
   EXPECT_TRUE(model.btnCombineMaxAmountDetailVisible);
   Answer(5429, "", true, "代理小组不存在");
   EXPECT_EQ(pages.priceChanges, 1);

@@ -10,44 +10,44 @@ class ClientCheckAnswers : public testing::AnswersTest {
   void AgentPage(std::vector<std::string> combo, int countdown) {
     Pages("TabsEntrust", "TabsCombineEntrust");
     model.AgentClients = {"10001|" + G("甲") + "|123456|", "10002|" + G("乙") + "|old2|", "10003|" + G("丙") + "|p3|"};
-    model.Ctl("CboCombineEntrustCheckClientId").Items = std::move(combo);
-    model.Ctl("CboCombineEntrustCheckClientId").ItemIndex = 0;
+    model.agent.CboCombineEntrustCheckClientId.Items = std::move(combo);
+    model.agent.CboCombineEntrustCheckClientId.ItemIndex = 0;
     model.AgentCheckCountdown = countdown;
   }
 };
 
 TEST_F(ClientCheckAnswers, AgentCheckChainEndsWithTheTicketShown) {
   AgentPage({"10002 " + G("乙"), "10003 " + G("丙")}, 1);
-  Text("EdtCombineEntrustCheckPass") = "new2";
+  model.agent.EdtCombineEntrustCheckPass.Text = "new2";
   Answer(5100, "0|10002|" + G("乙") + "|\r\n");
   EXPECT_EQ(model.AgentClients[1], "10002|" + G("乙") + "|new2|");
-  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.back(), "10002|" + G("乙"));
+  EXPECT_EQ(model.agent.dxTreeListCombineEntrustCheckedClients.Rows.back(), "10002|" + G("乙"));
   EXPECT_EQ(model.CheckedAgentClients, std::vector<std::string>{"10002"});
   // The next client is checked at once with its stored password.
-  EXPECT_EQ(model.Ctl("CboCombineEntrustCheckClientId").Items, std::vector<std::string>{"10003 " + G("丙")});
-  EXPECT_EQ(Text("EdtCombineEntrustCheckPass"), "p3");
+  EXPECT_EQ(model.agent.CboCombineEntrustCheckClientId.Items, std::vector<std::string>{"10003 " + G("丙")});
+  EXPECT_EQ(model.agent.EdtCombineEntrustCheckPass.Text, "p3");
   EXPECT_EQ(host.calls, std::vector<std::string>{"check"});
-  EXPECT_TRUE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
+  EXPECT_TRUE(model.agent.GroupBoxCombineEntrustCheck.Visible);
 
   host.calls.clear();
-  model.Ctl("GroupBoxCombineEntrustCheck").Tag = 1;
-  Text("EdtCombineEntrustCheckPass") = "p3";
+  model.agent.GroupBoxCombineEntrustCheck.Tag = 1;
+  model.agent.EdtCombineEntrustCheckPass.Text = "p3";
   Answer(5100, "0|10003|" + G("丙") + "|\r\n");
-  EXPECT_FALSE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
-  EXPECT_EQ(model.Ctl("GroupBoxCombineEntrustCheck").Tag, 0);
-  EXPECT_TRUE(model.Ctl("PnlCombineEntrustHint").Visible && model.Ctl("pnlCombineEntrust").Visible);
-  EXPECT_TRUE(model.Ctl("TabSCombineEntrustConfig").Visible);
+  EXPECT_FALSE(model.agent.GroupBoxCombineEntrustCheck.Visible);
+  EXPECT_EQ(model.agent.GroupBoxCombineEntrustCheck.Tag, 0);
+  EXPECT_TRUE(model.agent.PnlCombineEntrustHint.Visible && model.agent.pnlCombineEntrust.Visible);
+  EXPECT_TRUE(model.agent.TabSCombineEntrustConfig.Visible);
   EXPECT_EQ(host.calls, std::vector<std::string>{"resetAgentTicket"});
   EXPECT_EQ(model.pnlHint.Text, "恭喜，所有代理客户验证成功！");
   EXPECT_EQ(model.pnlHint.Color, TextColor::Black);
   for (const std::string& line : host.logs) EXPECT_EQ(line.find("p3"), std::string::npos) << line;
 
   // A reconnect checks the user and both clients again while the agent page is open.
-  Text("EdtCombineEntrustCheckPass") = "typed";
+  model.agent.EdtCombineEntrustCheckPass.Text = "typed";
   host.calls.clear();
   for (const char* again : {"10001|A", "10002|B", "10003|C"}) Answer(5100, std::string("0|") + again + "|\r\n");
   EXPECT_EQ(model.CheckedAgentClients, (std::vector<std::string>{"10002", "10003"}));
-  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.size(), 2u);
+  EXPECT_EQ(model.agent.dxTreeListCombineEntrustCheckedClients.Rows.size(), 2u);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(model.AgentClients[2], "10003|" + G("丙") + "|p3|");
 }
@@ -56,25 +56,25 @@ TEST_F(ClientCheckAnswers, AgentCheckOutcomes) {
   // A client the list does not hold is still checked.
   AgentPage({"10009 X"}, -1);
   Answer(5100, "0|10009|X|\r\n");
-  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows, std::vector<std::string>{"10009|X"});
+  EXPECT_EQ(model.agent.dxTreeListCombineEntrustCheckedClients.Rows, std::vector<std::string>{"10009|X"});
   EXPECT_EQ(model.AgentClients.size(), 3u);
 
   // A refused check keeps the list and selects the password.
   host.calls.clear();
   AgentPage({"10002 " + G("乙")}, 0);
   Answer(5100, "", '1', "密码错误");
-  EXPECT_EQ(model.Lst("dxTreeListCombineEntrustCheckedClients").Rows.size(), 1u);
-  EXPECT_TRUE(model.Ctl("EdtCombineEntrustCheckPass").TextSelected);
+  EXPECT_EQ(model.agent.dxTreeListCombineEntrustCheckedClients.Rows.size(), 1u);
+  EXPECT_TRUE(model.agent.EdtCombineEntrustCheckPass.TextSelected);
   EXPECT_EQ(model.Focused, "CboCombineEntrustCheckClientId");
   EXPECT_TRUE(host.calls.empty());
 
   // An answer after the user left the agent page only enables the button again.
   AgentPage({"10002 " + G("乙")}, 0);
   model.ActiveEntrustPage = "TabsNormalEntrust";
-  model.Ctl("btnCombineClientCheck").Enabled = false;
+  model.agent.btnCombineClientCheck.Enabled = false;
   Answer(5100, "0|10002|" + G("乙") + "|\r\n");
-  EXPECT_TRUE(model.Ctl("btnCombineClientCheck").Enabled);
-  EXPECT_EQ(model.Ctl("CboCombineEntrustCheckClientId").Items.size(), 1u);
+  EXPECT_TRUE(model.agent.btnCombineClientCheck.Enabled);
+  EXPECT_EQ(model.agent.CboCombineEntrustCheckClientId.Items.size(), 1u);
 }
 
 TEST_F(ClientCheckAnswers, TradePasswordAnswersShowThePasswordPage) {

@@ -53,10 +53,10 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
       EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Hint, G("价格输入0表示按市价委托"));
     }
     EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, k.code);
-    EXPECT_EQ(Text("lblAccount"), k.account);
+    EXPECT_EQ(model.agent.lblAccount.Text, k.account);
     EXPECT_EQ(op.CurrentExchType, k.exchange);
   }
-  EXPECT_EQ(Text("lblEnableBala"), "100,000.00");
+  EXPECT_EQ(model.agent.lblEnableBala.Text, "100,000.00");
   EXPECT_EQ(model.ticket.StatUpDownLimited.Text, "64800~79200");
   EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Text, "72000");
   EXPECT_EQ(model.ticket.UpDownPrice.Tag, 1000);
@@ -72,12 +72,12 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   // The user left the normal ticket: nothing changes.
   Pages("TabsEntrust", "TabsCombineEntrust", "TabsEntrust", "TabsNormalEntrust");
   Answer(5200, ContractRow("3"));
-  EXPECT_TRUE(Text("lblEnableBala").empty());
-  EXPECT_TRUE(Text("lblEnableBalaCombine").empty());
+  EXPECT_TRUE(model.agent.lblEnableBala.Text.empty());
+  EXPECT_TRUE(model.agent.lblEnableBalaCombine.Text.empty());
   // The order query page takes it without asking for the request page.
   Pages("TabsQueryEntrust", "", "", "");
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(Text("lblEnableBala"), "100,000.00");
+  EXPECT_EQ(model.agent.lblEnableBala.Text, "100,000.00");
   // The default lots dialog of the settings page takes it without asking for the request page.
   Pages("TabSConfig", "", "TabsHold", "");
   model.ActiveConfigPage = "TabsEntrustOrder";
@@ -96,20 +96,20 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
 
 TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
   Pages("TabsEntrust", "TabsCombineEntrust");
-  Text("lblCombineType") = G("小组");
-  model.Ctl("CboGroupId").Tag = 1;
+  model.agent.lblCombineType.Text = G("小组");
+  model.agent.CboGroupId.Tag = 1;
   struct Case {
     const char* hd;
     const char* unit;
   } cases[] = {{"1 开仓", "2"}, {"2 平仓", ""}};   // field 7 is no closing unit
   for (const Case& k : cases) {
-    Text("ComboBoxCombineEntrustHd") = G(k.hd);
+    model.agent.ComboBoxCombineEntrustHd.Text = G(k.hd);
     Answer(5200, ContractRow("3", "2", "300"));
-    EXPECT_EQ(Text("lblCombineEntrustUnit"), k.unit) << k.hd;
+    EXPECT_EQ(model.agent.lblCombineEntrustUnit.Text, k.unit) << k.hd;
   }
-  EXPECT_EQ(Text("lblEnableBalaCombine"), "-");
-  EXPECT_EQ(Text("frmMain.CombineMaxAmount"), "300");
-  EXPECT_EQ(Text("frmMain.CombineMinAmount"), "2");
+  EXPECT_EQ(model.agent.lblEnableBalaCombine.Text, "-");
+  EXPECT_EQ(model.agent.CombineMaxAmount.Text, "300");
+  EXPECT_EQ(model.agent.CombineMinAmount.Text, "2");
 }
 
 TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
@@ -123,7 +123,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "11", "超出最大可委托量[10手]"},
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 3, 2, "11", ""},
       {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "10", ""},
-      {"TabsCombineEntrust", "", &model.Ctl("EdtCombineEntrustAmount"), 0, 0, "11", "超出最大可委托量10手。"},
+      {"TabsCombineEntrust", "", &model.agent.EdtCombineEntrustAmount, 0, 0, "11", "超出最大可委托量10手。"},
       {"TabsStopEntrust", "frmStopEntrust", &model.dialogs.frmStopEntrust.EdtStopEntrustAmount, 0, 0, "11",
        "超出最大可委托量[10]"},
       {"TabsBatchEntrust", "", &model.ticket.EdtBatchEntrustAmount, 0, 0, "12", "超出最大可委托量[10]"},
@@ -172,28 +172,28 @@ TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
 }
 
 TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
-  constexpr const char* d = "frmnewCombineEntrust";
-  model.OpenDialogs = {d};
+  GeneralFormDialogModel& d = model.agent.frmnewCombineEntrust;
+  model.OpenDialogs = {"frmnewCombineEntrust"};
   model.ActivePage = "TabsHold";
-  auto& exch = model.Ctl(std::string(d) + ".ComboBoxExchtype");
+  auto& exch = d.ComboBoxExchtype;
   exch.Items = {"1 " + G("郑州"), "2 " + G("大连"), "3 " + G("上海"), "4 " + G("中金")};
-  Text(std::string(d) + ".edtcontractcode") = "m2701";
-  Text(std::string(d) + ".edtsecondcode") = "M2705";
-  Text(std::string(d) + ".ComboBoxNewCombineEntrustHd") = G("1 开仓");
-  Text(std::string(d) + ".ComboBoxNewCombineEntrustBs") = G("2 卖出");
-  Text(std::string(d) + ".CheckField") = "secondcode";
+  d.edtcontractcode.Text = "m2701";
+  d.edtsecondcode.Text = "M2705";
+  d.ComboBoxNewCombineEntrustHd.Text = G("1 开仓");
+  d.ComboBoxNewCombineEntrustBs.Text = G("2 卖出");
+  d.CheckField.Text = "secondcode";
   Answer(5200, ContractRow("2"));
   EXPECT_EQ(exch.ItemIndex, 1);
-  EXPECT_EQ(Text(std::string(d) + ".edtsecondcode"), "m2705");
-  EXPECT_TRUE(model.Ctl(std::string(d) + ".Checked2").Checked);
-  EXPECT_EQ(Text("lblAccount"), "A2");
+  EXPECT_EQ(d.edtsecondcode.Text, "m2705");
+  EXPECT_TRUE(d.Checked2.Checked);
+  EXPECT_EQ(model.agent.lblAccount.Text, "A2");
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5508, "0||10001|123456|2|A2|m2701|m2705||1|2|"}));
 
-  Text(std::string(d) + ".PendingHint2") = "hint";
+  d.PendingHint2.Text = "hint";
   Answer(5200, "", '1', "x");
-  EXPECT_FALSE(model.Ctl(std::string(d) + ".Checked2").Checked);
-  EXPECT_EQ(Text(std::string(d) + ".StatxHint"), "hint");
+  EXPECT_FALSE(d.Checked2.Checked);
+  EXPECT_EQ(d.StatxHint.Text, "hint");
 }
 
 TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {

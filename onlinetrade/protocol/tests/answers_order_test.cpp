@@ -64,7 +64,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   model.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
   model.ticket.EdtNormalEntrustPrice.Text = "72000";
   model.ticket.EdtNormalEntrustAmount.Text = "2";
-  Text("lblAccount") = "A3";
+  model.agent.lblAccount.Text = "A3";
   model.ticket.ComboBoxNormalEntrustBs.ItemIndex = 1;
   model.ticket.ComboBoxNormalEntrustCode.TabOrder = 0;
   for (ControlState* f : {&model.ticket.ComboBoxNormalEntrustBs, &model.ticket.ComboBoxNormalEntrustHd,
@@ -74,7 +74,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   EXPECT_EQ(model.pnlHint.Text.substr(0, 6), "正在");
   EXPECT_EQ(model.LastStatusText, "正在等待『检查合约代码』应答...");
   EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.Text.empty() && model.ticket.EdtNormalEntrustAmount.Text.empty() &&
-              Text("lblAccount").empty());
+              model.agent.lblAccount.Text.empty());
   EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, -1);
   EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
   EXPECT_EQ(model.CheckedCode, "cu2701");

@@ -45,7 +45,7 @@ class AnswersAgainstTheBackEnd : public testing::AnswersTest, public testing::Si
 TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   Pages("TabsEntrust", "TabsCombineEntrust");
   model.AgentClients = {"20001|A|200001|", "10001|B|123456|", "10002|C|222222|"};
-  model.Ctl("CboCombineEntrustCheckClientId").Items = {"10001 B", "10002 C"};
+  model.agent.CboCombineEntrustCheckClientId.Items = {"10001 B", "10002 C"};
   model.AgentCheckCountdown = 1;
   auto check = [&](const std::string& client, const std::string& password) {
     return "0||" + client + "|||" + password + "|6.1.3.0042|1|1|0|";
@@ -53,12 +53,12 @@ TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   // The check button sends the selected client's check with the password in the edit.
   host.onCall = [&](const std::string& name) {
     if (name != "check") return;
-    const auto& combo = model.Ctl("CboCombineEntrustCheckClientId");
-    SendNow(ctx, 5100, check(FirstWord(combo.Items[combo.ItemIndex]), Text("EdtCombineEntrustCheckPass")));
+    const auto& combo = model.agent.CboCombineEntrustCheckClientId;
+    SendNow(ctx, 5100, check(FirstWord(combo.Items[combo.ItemIndex]), model.agent.EdtCombineEntrustCheckPass.Text));
   };
 
   // The other layout (password in field 4, kind "2") is refused by the back end.
-  Text("EdtCombineEntrustCheckPass") = "123456";
+  model.agent.EdtCombineEntrustCheckPass.Text = "123456";
   Send(5100, "0||10001||123456||6.1.3.0042|2|1|0|");
   EXPECT_EQ(model.pnlHint.Text, "『客户校验』失败：客户校验格式错误");
   EXPECT_TRUE(model.CheckedAgentClients.empty());
@@ -66,7 +66,7 @@ TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   Send(5100, check("10001", "123456"));
   Pump();
   EXPECT_EQ(model.CheckedAgentClients, (std::vector<std::string>{"10001", "10002"}));
-  EXPECT_FALSE(model.Ctl("GroupBoxCombineEntrustCheck").Visible);
+  EXPECT_FALSE(model.agent.GroupBoxCombineEntrustCheck.Visible);
   EXPECT_EQ(model.pnlHint.Text, "恭喜，所有代理客户验证成功！");
 }
 
@@ -77,13 +77,13 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
 
   // The agent ticket keeps the back end's lot limits; the opening maximum is no closing unit.
   Pages("TabsEntrust", "TabsCombineEntrust");
-  Text("lblCombineType") = G("小组");
-  model.Ctl("CboGroupId").Tag = 1;
-  Text("ComboBoxCombineEntrustHd") = G("2 平仓");
+  model.agent.lblCombineType.Text = G("小组");
+  model.agent.CboGroupId.Tag = 1;
+  model.agent.ComboBoxCombineEntrustHd.Text = G("2 平仓");
   Send(5200, Prefix() + fin.code + "|");
-  EXPECT_EQ(Text("lblCombineEntrustUnit"), "");
-  EXPECT_EQ(Text("frmMain.CombineMaxAmount"), std::to_string(fin.max_lots));
-  EXPECT_EQ(Text("frmMain.CombineMinAmount"), std::to_string(fin.min_lots));
+  EXPECT_EQ(model.agent.lblCombineEntrustUnit.Text, "");
+  EXPECT_EQ(model.agent.CombineMaxAmount.Text, std::to_string(fin.max_lots));
+  EXPECT_EQ(model.agent.CombineMinAmount.Text, std::to_string(fin.min_lots));
 
   Pages("TabsEntrust", "TabsNormalEntrust");
   model.ticket.chkEntrustHedge.Checked = true;
