@@ -390,9 +390,6 @@ class CodeAnswers {
     long long amount = AsInt(amountText, &entered);
     return entered && amount > max;
   }
-  bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
-    return OverMaximum(m_.Ctl(amountEdit), maximum);
-  }
   void Warn(std::string text) {
     c_.host.PlaySoundEvent(6);
     ShowStatusText(m_, '1', std::move(text));

@@ -53,13 +53,13 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
 
 TEST_F(TicketTest, ACodeCheckEmptiesTheMaximumsOfBothTickets) {
   model.agent.lblMaxAmountCombine.Text = "9";
-  Text("StatMaxAmount") = "9";
-  Text(ticket::Code) = "cu2701";
+  model.ticket.StatMaxAmount.Text = "9";
+  model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(model.agent.lblMaxAmountCombine.Text.empty());
-  EXPECT_TRUE(Text("StatMaxAmount").empty());
+  EXPECT_TRUE(model.ticket.StatMaxAmount.Text.empty());
 }
 
 TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
