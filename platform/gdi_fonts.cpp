@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
-#include <mutex>
 
 #include "platform/gdi_internal.h"
 
@@ -113,7 +113,7 @@ std::mutex& MadeFontsMutex() {
   static std::mutex m;
   return m;
 }
-// Never destroyed: a font must not go after the application's font cache has at the exit.
+// Never destroyed: its fonts would otherwise go after the application's font cache at the exit.
 std::map<FontKey, std::unique_ptr<FontObj>>& MadeFonts() {
   static auto* made = new std::map<FontKey, std::unique_ptr<FontObj>>;
   return *made;
