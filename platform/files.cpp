@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -257,8 +258,19 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t ma
   return out;
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
-  std::string target = MapPath(path);
+namespace {
+
+std::mutex& DeferredMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& DeferredFlushes() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// The temporary file beside the target, written (and flushed when asked) and renamed over it.
+bool ReplaceFile(const std::string& target, std::string_view bytes, bool flush) {
   auto slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   // Keeps the old file's permissions; new files get the usual 0644 less umask.
@@ -275,7 +287,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && flush && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -293,8 +305,41 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return false;
   }
-  FsyncDir(dir);
+  if (flush) FsyncDir(dir);
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(std::string_view path, std::string_view bytes) { return ReplaceFile(MapPath(path), bytes, true); }
+
+bool WriteFileAtomicDeferred(std::string_view path, std::string_view bytes) {
+  const std::string target = MapPath(path);
+  if (!ReplaceFile(target, bytes, false)) return false;
+  std::lock_guard lock(DeferredMutex());
+  DeferredFlushes().insert(target);
+  return true;
+}
+
+int FlushDeferredWrites() {
+  std::set<std::string> paths;
+  {
+    std::lock_guard lock(DeferredMutex());
+    paths.swap(DeferredFlushes());
+  }
+  int flushed = 0;
+  std::set<std::string> dirs;
+  for (const std::string& path : paths) {
+    // A file replaced again since is flushed as it is now; one removed since has nothing to keep.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::fsync(fd) == 0) ++flushed;
+    ::close(fd);
+    const auto slash = path.rfind('/');
+    dirs.insert(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+  }
+  for (const std::string& dir : dirs) FsyncDir(dir);
+  return flushed;
 }
 
 namespace {

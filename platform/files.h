@@ -59,6 +59,13 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::uint64_t ma
 // Replaces a file atomically: writes a temporary file beside it, flushes it and
 // renames it over the old one, so a crash leaves either the old or the new file.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
+// The same replacement without waiting for the disk: readers see the new file at once, and the
+// flush of the file and its folder waits for FlushDeferredWrites. A crash of the system before
+// that may leave the old file (or, on file systems that do not order the rename after the data,
+// an empty one); a crash of the program loses nothing.
+bool WriteFileAtomicDeferred(std::string_view path, std::string_view bytes);
+// Flushes to disk what WriteFileAtomicDeferred wrote since the last call; how many files.
+int FlushDeferredWrites();
 
 // Removes what a killed process left of WriteFileAtomic and FileHandleCreateTemp in the folder
 // (and in its subfolders down to depth levels): regular files of this user named ".NAME.tmpXXXXXX"

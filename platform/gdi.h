@@ -139,6 +139,10 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD quality, DWORD pitchAndFamily, std::string_view face);
 // The installed family the font is drawn with.
 std::string FontFamilyOf(HFONT font);
+namespace testhooks {
+// How many font descriptions have been mapped to an installed font and measured.
+std::uint64_t FontsMeasured();
+}  // namespace testhooks
 
 struct TEXTMETRIC {
   int tmHeight = 0;

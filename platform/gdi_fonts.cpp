@@ -3,8 +3,13 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 #include "platform/gdi_internal.h"
 
@@ -94,9 +99,44 @@ QString InstalledFamily(const QString& face, const FaceInfo& info) {
   return chosen;
 }
 
-}  // namespace
+// The fonts made so far by their description, for a font made again: what the description maps
+// to (family, metrics, measured widths) does not change while the program runs.
+using FontKey = std::tuple<int, int, int, int, int, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, std::string>;
 
-HFONT CreateFontIndirect(const LOGFONT& lf) {
+FontKey KeyOf(const LOGFONT& lf) {
+  return {lf.lfHeight,    lf.lfWidth,      lf.lfEscapement,     lf.lfOrientation,  lf.lfWeight,
+          lf.lfItalic,    lf.lfUnderline,  lf.lfStrikeOut,      lf.lfCharSet,      lf.lfOutPrecision,
+          lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily, lf.lfFaceName};
+}
+
+std::mutex& MadeFontsMutex() {
+  static std::mutex m;
+  return m;
+}
+// Never destroyed: its fonts would otherwise go after the application's font cache at the exit.
+std::map<FontKey, std::unique_ptr<FontObj>>& MadeFonts() {
+  static auto* made = new std::map<FontKey, std::unique_ptr<FontObj>>;
+  return *made;
+}
+
+void CopyFace(const FontObj& from, FontObj& to) {
+  to.lf = from.lf;
+  to.qfont = from.qfont;
+  to.family = from.family;
+  to.ascent = from.ascent;
+  to.descent = from.descent;
+  to.internalLeading = from.internalLeading;
+  to.externalLeading = from.externalLeading;
+  to.aveCharWidth = from.aveCharWidth;
+  to.maxCharWidth = from.maxCharWidth;
+  to.antialiased = from.antialiased;
+  to.widths = from.widths;
+}
+
+std::atomic<std::uint64_t> fontsMeasured{0};
+
+std::unique_ptr<FontObj> MakeFont(const LOGFONT& lf) {
+  fontsMeasured.fetch_add(1, std::memory_order_relaxed);
   auto font = std::make_unique<FontObj>();
   font->lf = lf;
   QString face = QString::fromUtf8(lf.lfFaceName.data(), static_cast<int>(lf.lfFaceName.size()));
@@ -149,6 +189,26 @@ HFONT CreateFontIndirect(const LOGFONT& lf) {
   font->aveCharWidth = fm.horizontalAdvance(QLatin1Char('x'));   // as GDI measures it
   font->maxCharWidth = fm.maxWidth();
   font->qfont = q;
+  return font;
+}
+
+}  // namespace
+
+HFONT CreateFontIndirect(const LOGFONT& lf) {
+  const FontKey key = KeyOf(lf);
+  auto font = std::make_unique<FontObj>();
+  {
+    std::lock_guard lock(MadeFontsMutex());
+    auto it = MadeFonts().find(key);
+    if (it != MadeFonts().end()) {
+      CopyFace(*it->second, *font);
+      return gdi::Add(std::move(font));
+    }
+  }
+  std::unique_ptr<FontObj> made = MakeFont(lf);
+  CopyFace(*made, *font);
+  std::lock_guard lock(MadeFontsMutex());
+  MadeFonts().emplace(key, std::move(made));
   return gdi::Add(std::move(font));
 }
 
@@ -172,6 +232,10 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
   lf.lfFaceName = std::string(face);
   return CreateFontIndirect(lf);
 }
+
+namespace testhooks {
+std::uint64_t FontsMeasured() { return fontsMeasured.load(std::memory_order_relaxed); }
+}  // namespace testhooks
 
 std::string FontFamilyOf(HFONT font) {
   const FontObj* f = gdi::Of(font);

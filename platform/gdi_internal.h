@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -92,8 +93,13 @@ class FontObj final : public GdiObj {
   int aveCharWidth = 0;
   int maxCharWidth = 0;
   bool antialiased = false;
-  // Widths of texts measured in this font: a chart measures the same labels on every frame.
-  mutable QHash<QString, int> widths;
+  // Widths of texts measured in this font, shared by every font made from the same description:
+  // a chart measures the same labels on every frame, and views make their fonts again and again.
+  struct Widths {
+    std::mutex mutex;
+    QHash<QString, int> byText;
+  };
+  std::shared_ptr<Widths> widths = std::make_shared<Widths>();
 };
 
 // An image a DC draws on. At most one painter is open on it at a time, held

@@ -264,11 +264,15 @@ namespace gdi {
 int TextWidth(const DeviceContext* dc, const QString& text) {
   if (!dc || !dc->font || text.isEmpty()) return 0;
   constexpr qsizetype kMaxWidths = 4096;
-  QHash<QString, int>& widths = dc->font->widths;
-  if (auto it = widths.constFind(text); it != widths.cend()) return it.value();
-  if (widths.size() >= kMaxWidths) widths.clear();
+  FontObj::Widths& cache = *dc->font->widths;
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto it = cache.byText.constFind(text); it != cache.byText.cend()) return it.value();
+  }
   const int width = QFontMetrics(dc->font->qfont).horizontalAdvance(text);
-  widths.insert(text, width);
+  std::lock_guard lock(cache.mutex);
+  if (cache.byText.size() >= kMaxWidths) cache.byText.clear();
+  cache.byText.insert(text, width);
   return width;
 }
 }  // namespace gdi

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -51,7 +52,10 @@ bool SameName(std::string_view a, std::string_view b) {
   return AsciiLower(a) == AsciiLower(b);
 }
 
+std::atomic<std::uint64_t> parses{0};
+
 IniFile::Doc Parse(const std::string& bytes) {
+  parses.fetch_add(1, std::memory_order_relaxed);
   IniFile::Doc doc;
   doc.sections.push_back({});
   std::size_t pos = 0;
@@ -149,13 +153,16 @@ int ParseInt(const std::string& v) {
 }
 
 // File systems with coarse timestamps (two seconds on FAT) stamp two writes in one tick
-// alike, so a file changed that recently is parsed again rather than cached.
+// alike, so the identity of a file changed that recently does not vouch for its contents: it is
+// read again then and parsed again only when its bytes differ from those cached.
 constexpr std::int64_t kCoarsestTimestampNs = 2000000000;
 
 // Parsed files keyed by path and stamped, so the many reads of a settings file do not parse
 // it again each time.
 struct CacheEntry {
   FileIdentity stamp;
+  bool settled = false;   // the stamp was older than the coarsest tick when the bytes were read
+  std::string bytes;
   std::shared_ptr<const IniFile::Doc> doc;
 };
 
@@ -176,21 +183,34 @@ std::shared_ptr<const IniFile::Doc> Load(const std::string& path) {
     return std::make_shared<IniFile::Doc>(Parse(std::string()));
   }
   const FileIdentity stamp = *found;
+  // Judged before the read: a write after it moves the stamp.
+  const bool settled = !ChangedWithin(stamp, kCoarsestTimestampNs);
+  std::shared_ptr<const IniFile::Doc> known;
+  std::string knownBytes;
   {
     std::lock_guard lock(CacheMutex());
     auto it = Cache().find(path);
-    if (it != Cache().end() && it->second.stamp == stamp) return it->second.doc;
+    if (it != Cache().end() && it->second.stamp == stamp) {
+      if (it->second.settled) return it->second.doc;
+      known = it->second.doc;
+      knownBytes = it->second.bytes;
+    }
   }
   auto bytes = ReadFileBytes(path, kMaxIniBytes);
-  auto parsed = std::make_shared<IniFile::Doc>(Parse(bytes ? *bytes : std::string()));
-  parsed->onDisk = true;
-  parsed->whole = bytes && bytes->size() < kMaxIniBytes;
-  std::shared_ptr<const IniFile::Doc> doc = std::move(parsed);
-  std::lock_guard lock(CacheMutex());
-  if (ChangedWithin(stamp, kCoarsestTimestampNs)) {
-    Cache().erase(path);
+  std::shared_ptr<const IniFile::Doc> doc;
+  if (known && bytes && *bytes == knownBytes) {
+    doc = std::move(known);
   } else {
-    Cache()[path] = CacheEntry{stamp, doc};
+    auto parsed = std::make_shared<IniFile::Doc>(Parse(bytes ? *bytes : std::string()));
+    parsed->onDisk = true;
+    parsed->whole = bytes && bytes->size() < kMaxIniBytes;
+    doc = std::move(parsed);
+  }
+  std::lock_guard lock(CacheMutex());
+  if (bytes) {
+    Cache()[path] = CacheEntry{stamp, settled, std::move(*bytes), doc};
+  } else {
+    Cache().erase(path);
   }
   return doc;
 }
@@ -420,6 +440,10 @@ bool IniWriteSection(std::string_view file, std::string_view section, const IniP
   f.WriteSection(section, pairs);
   return f.Save();
 }
+
+namespace testhooks {
+std::uint64_t IniParseCount() { return parses.load(std::memory_order_relaxed); }
+}  // namespace testhooks
 
 std::vector<std::string> IniSectionNames(std::string_view file) { return IniFile(file).SectionNames(); }
 

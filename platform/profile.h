@@ -9,6 +9,7 @@
 // write replaces the file atomically. Paths are Windows-style paths (see MapPath).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ bool IniWriteSection(std::string_view file, std::string_view section, const IniP
 
 std::vector<std::string> IniSectionNames(std::string_view file);
 std::vector<std::string> IniKeyNames(std::string_view file, std::string_view section);
+
+namespace testhooks {
+// How many times a file has been parsed, for tests of the parse cache.
+std::uint64_t IniParseCount();
+}  // namespace testhooks
 
 // Several changes to one file with a single rewrite.
 class IniFile {

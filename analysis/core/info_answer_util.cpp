@@ -37,8 +37,9 @@ void StoreNameTable(TMarketData& store) {
   const std::string file = store.MarketFile("nametbl");
   if (file.empty()) return;
   MakeDirs(store.MarketDir().c_str());
-  plat::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(store.nameTable),
-                                               static_cast<std::size_t>(store.instrumentCount) * sizeof(NameTableEntry)));
+  plat::WriteFileAtomicDeferred(file, std::string_view(reinterpret_cast<const char*>(store.nameTable),
+                                                       static_cast<std::size_t>(store.instrumentCount) *
+                                                           sizeof(NameTableEntry)));
 }
 
 std::uint16_t Progress(const FrameHeader& h) {

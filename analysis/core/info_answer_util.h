@@ -26,7 +26,8 @@ struct EchoTarget {
 };
 
 // Cuts the trailing blanks of every code and name of the store's name table and writes the
-// table to "%sdata\%s\nametbl.%s".
+// table to "%sdata\%s\nametbl.%s"; the flush to disk waits for plat::FlushDeferredWrites (the
+// main timer's tick or the close), since the login fetches the tables on the screen's thread.
 void StoreNameTable(TMarketData& store);
 
 // Percent of an answer received with this frame: (index * 100 + 100) / count.

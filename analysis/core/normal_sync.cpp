@@ -168,8 +168,9 @@ void TNormalClnt::ReadShortNames(int market) {
   });
   const std::string file = store->MarketFile("nametble");
   if (!file.empty()) {
-    plat::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(store->shortNames),
-                                                 static_cast<std::size_t>(store->instrumentCount) * sizeof(ShortNameEntry)));
+    plat::WriteFileAtomicDeferred(file, std::string_view(reinterpret_cast<const char*>(store->shortNames),
+                                                         static_cast<std::size_t>(store->instrumentCount) *
+                                                             sizeof(ShortNameEntry)));
   }
 }
 

@@ -18,6 +18,7 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_index.h"
+#include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -117,6 +118,7 @@ void TMFrame::FormClose() {
     quoteFilesDue_ = false;
     WriteQuoteFiles(MarketCount());
   }
+  plat::FlushDeferredWrites();
   if (companionWindow) {
     plat::PostMessageGlobal(companionWindow, WM_COMPANION, 3, 0);
     companionWindow = 0;

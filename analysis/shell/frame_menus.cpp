@@ -355,7 +355,27 @@ void TFrameMenus::LayoutClient() {
     right -= w->width();
     w->setGeometry(right, top, w->width(), std::max(0, bottom - top));
   }
-  if (TMultiViewMain* page = Page()) page->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
+  if (TMultiViewMain* page = Page()) page->setGeometry(PageRect());
+}
+
+QRect TFrameMenus::PageRect() const {
+  if (!frameWindow_) return {};
+  int top = 0, bottom = frameWindow_->height(), right = frameWindow_->width();
+  const auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
+  for (const QWidget* w : {static_cast<const QWidget*>(panel9_), static_cast<const QWidget*>(toolBar_)}) {
+    if (shown(w)) top += w->height();
+  }
+  for (const auto& [w, where] : docked_) {
+    if (!shown(w)) continue;
+    if (where == Dock::Top) {
+      top += w->height();
+    } else if (where == Dock::Bottom) {
+      bottom -= w->height();
+    } else {
+      right -= w->width();
+    }
+  }
+  return QRect(0, top, std::max(0, right), std::max(0, bottom - top));
 }
 
 void TFrameMenus::Panel9Resize() {

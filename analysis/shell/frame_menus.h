@@ -81,6 +81,8 @@ class TFrameMenus : public IShellCommands {
   void AddDockedBar(QWidget* bar, Dock where);
   void RemoveDockedBar(QWidget* bar);
   void LayoutClient();
+  // Where LayoutClient puts the page window: the client area less the bars and panels shown.
+  QRect PageRect() const;
   // Start-up after the block table exists: the menus built from data, the hidden tool groups, the
   // page menus, themes, time zones, check marks, caption, web items and the menu bar's window.
   void FormCreateMenus();

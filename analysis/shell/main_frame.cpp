@@ -226,7 +226,8 @@ void TMFrame::FormShow() {
   // The trading panel the settings ask for takes its place before the page is laid out (its
   // posted toggle follows and finds it so): the page is then laid out at its size only once more.
   if (hwnd_ && env_.commands) env_.commands->ToolButton17Click();
-  ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "");
+  // Made at its place, the page and its panes are laid out once.
+  ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "", menus_->PageRect());
   page_ = ownPage_.get();
   menus_->PageCreated();
   // Made after the frame is on screen, the page window shows only when told.

@@ -9,6 +9,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_panes.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace zenterm {
 namespace {
@@ -58,6 +59,8 @@ void StepLamp(ConnectionLamp& lamp, bool congested) {
 void TMFrame::Timer1Timer() {
   const std::uint32_t now = plat::TickCount();
   ++tickCounter;
+  // The market files the login wrote without waiting for the disk.
+  plat::FlushDeferredWrites();
   if (quoteFilesDue_) {
     quoteFilesDue_ = false;
     WriteQuoteFiles(MarketCount());

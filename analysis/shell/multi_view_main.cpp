@@ -37,13 +37,15 @@ void CollectLeaves(SplitNode* node, std::vector<SplitNode*>& out) {
 
 TMultiViewChild* PaneOf(const SplitNode* leaf) { return leaf ? static_cast<TMultiViewChild*>(leaf->pane) : nullptr; }
 
-TMultiViewMain::TMultiViewMain(QWidget* owner, std::uint32_t kind, std::string_view path)
+TMultiViewMain::TMultiViewMain(QWidget* owner, std::uint32_t kind, std::string_view path, const QRect& place)
     : plat::MsgWindow(owner, "MultiViewMain"), tree_(*this) {
   ResetPage(kind, path);
-  if (owner) setGeometry(owner->rect());
+  if (owner) setGeometry(place.isEmpty() ? owner->rect() : place);
   CreateHandle();
   overlay_ = std::make_unique<TTranspWnd>(owner ? owner : static_cast<QWidget*>(this));
   FormCreate();
+  // The panes came after the first size message; at its place the page hears of no other.
+  if (owner && !place.isEmpty()) LayoutPage();
 }
 
 TMultiViewMain::~TMultiViewMain() {

@@ -4,6 +4,7 @@
 // splits, zooms, closes and replaces the content of panes on their messages.
 #pragma once
 
+#include <QRect>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ enum : std::uint32_t { kPageFromFile = 0, kPageNew = 1, kPageDefault = 2 };
 class TMultiViewMain : public plat::MsgWindow, private SplitHost {
  public:
   // owner: the main frame's client area (null: a window of its own). path: the page file, or
-  // "Default" for the default page.
-  TMultiViewMain(QWidget* owner, std::uint32_t sourceKind, std::string_view path);
+  // "Default" for the default page. place: where in the owner the page goes (its whole area when
+  // empty); a page made there at once has its panes laid out once, before it shows.
+  TMultiViewMain(QWidget* owner, std::uint32_t sourceKind, std::string_view path, const QRect& place = QRect());
   ~TMultiViewMain() override;
 
   // Fills the empty tree: a new empty pane, or the page file.

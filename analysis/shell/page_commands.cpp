@@ -64,7 +64,7 @@ bool TFrameMenus::OfferSave() {
 
 void TFrameMenus::ReplacePage(std::uint32_t mode) {
   TMultiViewMain* old = Page();
-  auto fresh = std::make_unique<TMultiViewMain>(frame_.Widget(), mode, "");
+  auto fresh = std::make_unique<TMultiViewMain>(frame_.Widget(), mode, "", PageRect());
   TMultiViewMain* page = fresh.get();
   std::unique_ptr<TMultiViewMain> owned = frame_.AdoptPage(std::move(fresh));
   LayoutClient();

@@ -45,6 +45,29 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(plat::ListDir(t.path()).size(), 1u);
 }
 
+// A deferred replacement is on disk for every reader at once; its flush comes with the next
+// FlushDeferredWrites, once for each file however often it was written, and never again.
+TEST(Files, DeferredWriteReplacesAtOnceAndFlushesLater) {
+  TempDir t;
+  plat::FlushDeferredWrites();   // what an earlier test of this process left
+  const std::string a = t / "nametbl.shf", b = t / "sub/nametbl.dce", gone = t / "gone.dat";
+  ASSERT_TRUE(plat::WriteFileAtomic(a, "old contents"));
+  ASSERT_TRUE(plat::MakeDirs(t / "sub"));
+  ASSERT_TRUE(plat::WriteFileAtomicDeferred(a, "new"));
+  ASSERT_TRUE(plat::WriteFileAtomicDeferred(a, "newer"));
+  ASSERT_TRUE(plat::WriteFileAtomicDeferred(b, "dce"));
+  ASSERT_TRUE(plat::WriteFileAtomicDeferred(gone, "x"));
+  ASSERT_TRUE(plat::RemoveFile(gone));
+  EXPECT_EQ(plat::ReadFileBytes(a), "newer");
+  EXPECT_EQ(plat::ReadFileBytes(b), "dce");
+  EXPECT_EQ(plat::ListDir(t.path()).size(), 2u);   // no temporary file stays
+  EXPECT_EQ(plat::FlushDeferredWrites(), 2);
+  EXPECT_EQ(plat::FlushDeferredWrites(), 0);
+  // A folder that is missing fails as the flushed write does.
+  EXPECT_FALSE(plat::WriteFileAtomicDeferred(t / "none/x.dat", "x"));
+  EXPECT_EQ(plat::FlushDeferredWrites(), 0);
+}
+
 TEST(FilesDeathTest, CrashBeforeRenameLeavesTheOldFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir t;

@@ -387,6 +387,40 @@ class GdiText : public ::testing::Test {
   std::vector<HFONT> fonts_;
 };
 
+// Views make the same few fonts again for every paint: a description met before is not mapped
+// and measured again, and a font made alike measures as the first, after that one is gone too.
+TEST_F(GdiText, AFontMadeAgainIsNotMeasuredAgain) {
+  Canvas c(400, 60);
+  HFONT first = CreateFont(-29, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+  SelectObject(c.dc, first);
+  SIZE before;
+  ASSERT_TRUE(GetTextExtentPoint32(c.dc, "IF2703 3852.6", before));
+  TEXTMETRIC tmBefore;
+  ASSERT_TRUE(GetTextMetrics(c.dc, tmBefore));
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(first);
+
+  const std::uint64_t measured = testhooks::FontsMeasured();
+  HFONT again = Make("Tahoma", -29, FW_BOLD);
+  EXPECT_EQ(testhooks::FontsMeasured(), measured);
+  SelectObject(c.dc, again);
+  SIZE after;
+  ASSERT_TRUE(GetTextExtentPoint32(c.dc, "IF2703 3852.6", after));
+  TEXTMETRIC tmAfter;
+  ASSERT_TRUE(GetTextMetrics(c.dc, tmAfter));
+  EXPECT_EQ(after.cx, before.cx);
+  EXPECT_EQ(tmAfter.tmHeight, tmBefore.tmHeight);
+  EXPECT_EQ(tmAfter.tmAveCharWidth, tmBefore.tmAveCharWidth);
+  // Any other description is a font of its own.
+  HFONT other = Make("Tahoma", -29);
+  EXPECT_EQ(testhooks::FontsMeasured(), measured + 1);
+  SelectObject(c.dc, other);
+  SIZE regular;
+  ASSERT_TRUE(GetTextExtentPoint32(c.dc, "IF2703 3852.6", regular));
+  EXPECT_LT(regular.cx, after.cx);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+}
+
 TEST_F(GdiText, ChineseFacesUseACjkFamilyWithTheOriginalMetrics) {
   Canvas c(120, 40);
   HFONT song = Make("宋体", -12);

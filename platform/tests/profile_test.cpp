@@ -189,6 +189,44 @@ TEST(Profile, AFileChangedBehindTheCacheIsReadAgain) {
   }
 }
 
+// A settings file written a moment ago (the stamp of such a file does not vouch for its
+// contents) is parsed once while its bytes stay the same, and every change, through the program
+// or on disk, is read at the next call, again once.
+TEST(Profile, ARecentFileIsParsedOnceAndEveryChangeIsRead) {
+  struct Case {
+    const char* what;
+    void (*change)(const TempDir& t, const std::string& f);
+  };
+  const Case cases[] = {
+      {"written through the program", [](const TempDir&, const std::string& f) { plat::IniWriteInt(f, "A", "k", 2); }},
+      {"written on disk, same size", [](const TempDir& t, const std::string&) { t.Write("c.ini", "[A]\r\nk=2\r\n"); }},
+      {"rewritten in place",
+       [](const TempDir&, const std::string& f) {
+         std::fstream file(f, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(7);
+         file.put('2');
+       }},
+      {"replaced by another file",
+       [](const TempDir& t, const std::string& f) {
+         t.Write("copy.ini", "[A]\r\nk=2\r\nj=3\r\n");
+         ASSERT_TRUE(plat::RenameFile(t / "copy.ini", f));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    const std::string f = t / "c.ini";
+    t.Write("c.ini", "[A]\r\nk=1\r\n");
+    const std::uint64_t before = plat::testhooks::IniParseCount();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(plat::IniGetInt(f, "A", "k", 0), 1);
+    EXPECT_EQ(plat::testhooks::IniParseCount() - before, 1u);
+    c.change(t, f);
+    const std::uint64_t changed = plat::testhooks::IniParseCount();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(plat::IniGetInt(f, "A", "k", 0), 2);
+    EXPECT_EQ(plat::testhooks::IniParseCount() - changed, 1u);
+  }
+}
+
 TEST(Profile, AFileTooLargeToReadWholeIsNeverRewritten) {
   TempDir t;
   const std::string f = t / "big.ini";

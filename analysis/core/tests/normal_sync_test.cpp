@@ -118,6 +118,7 @@ TEST_F(NormalSyncTest, NameTablesDownloadIntoTheStore) {
   std::memcpy(list.data() + 39, &capacity, 2);
   ASSERT_TRUE(plat::WriteFileAtomic(Cfg("mkinfo.cfg"), list));
 
+  plat::FlushDeferredWrites();   // what an earlier test of this process left
   SetInfoClient(std::move(client));
   Start();
   ASSERT_EQ(io->status, 0);
@@ -133,6 +134,8 @@ TEST_F(NormalSyncTest, NameTablesDownloadIntoTheStore) {
   EXPECT_EQ(czce->shortNames[1].code[0], 0);
   EXPECT_EQ(std::string(czce->shortNames[2].code, 6), "TA1605");
   EXPECT_EQ(plat::FileSizeOf(DataFile("CZCE", "nametble.czc")).value_or(0), 21u);
+  // Fetched on the screen's thread at the login, the tables wait for the main timer to flush them.
+  EXPECT_EQ(plat::FlushDeferredWrites(), 5);
 }
 
 TEST_F(NormalSyncTest, PasswordChange) {

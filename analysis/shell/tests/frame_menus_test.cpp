@@ -13,6 +13,8 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/menu_bar.h"
+#include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/tests/command_fixture.h"
 #include "analysis/shell/tool_bar.h"
@@ -618,6 +620,25 @@ TEST_F(WidgetFrameMenusTest, TheBarsStackAboveThePageAndTheToolBarCanBeHidden) {
   EXPECT_TRUE(Button("LineBtn")->Visible);
   EXPECT_TRUE(Button("ToolButton22")->Visible);
   EXPECT_FALSE(Button("LineBtn")->Enabled) << "no drawing palette in this program yet";
+}
+
+// The start page is made where the frame puts it, so its panes are laid out once, before it
+// shows, and the frame's layout after it finds nothing to move.
+TEST_F(WidgetFrameMenusTest, APageMadeAtItsPlaceHasItsPanesLaidOutBeforeItShows) {
+  ASSERT_TRUE(frame->FormCreate());
+  const QRect place = menus->PageRect();
+  EXPECT_EQ(place, QRect(0, kMenuBarHeight + TToolBar::kBarHeight, 800, 600 - kMenuBarHeight - TToolBar::kBarHeight));
+  TMultiViewMain page(frame->Widget(), kPageNew, "", place);
+  EXPECT_FALSE(page.isVisible());
+  EXPECT_EQ(page.geometry(), place);
+  ASSERT_EQ(page.panes.GetCount(), 1);
+  EXPECT_EQ(page.panes.GetAt(0)->geometry(), QRect(2, 2, place.width() - 5, place.height() - 5));
+
+  frame->FormShow();
+  ASSERT_NE(frame->Page(), nullptr);
+  EXPECT_EQ(frame->Page()->geometry(), menus->PageRect());
+  ASSERT_GT(frame->Page()->panes.GetCount(), 0);
+  EXPECT_EQ(frame->Page()->panes.GetAt(0)->geometry().topLeft(), QPoint(2, 2));
 }
 
 TEST_F(WidgetFrameMenusTest, HotKeyTextsReachTheItemsAndHints) {

@@ -4,7 +4,9 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"
+#include "platform/testing/test_support.h"
 
 namespace zenterm::frametest {
 namespace {
@@ -209,6 +211,14 @@ TEST_F(MainTimerTest, NewTradingDayClearsTheGroupOnceAndArmsTheNameTables) {
   frame->Timer1Timer();   // 126: the next check finds nothing to do
   EXPECT_EQ(Logged("name table"), (std::vector<std::string>{"name table 0", "name table 1"}));
   EXPECT_FALSE(Has("list grid"));
+}
+
+TEST_F(MainTimerTest, EveryTickFlushesTheFilesWrittenWithoutWaitingForTheDisk) {
+  plat::testing::TempDir t;
+  ASSERT_TRUE(plat::WriteFileAtomicDeferred(t / "nametbl.shf", "names"));
+  frame->Timer1Timer();
+  EXPECT_EQ(plat::FlushDeferredWrites(), 0) << "the tick has flushed the table";
+  EXPECT_EQ(plat::ReadFileBytes(t / "nametbl.shf"), "names");
 }
 
 TEST_F(MainTimerTest, WeekendNeverStartsANewDay) {
