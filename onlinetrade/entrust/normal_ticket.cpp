@@ -383,7 +383,7 @@ void NormalTicket::ClearContractFigures() {
   for (ControlState* l : {&t.lblDownLimited, &t.lblUpLimited, &t.lblNormalBuyPrice, &t.lblNormalSalePrice,
                           &t.lblNormalBuyAmounmt, &t.lblNormalSaleAmount, &t.lblLastPrice, &t.lblenableMaxAmount})
     l->Text.clear();
-  Text("lblMaxAmount").clear();
+  m_.ticket.lblMaxAmount.Text.clear();
   if (TrimText(t.ComboBoxNormalEntrustCode.Text).empty())
     for (ControlState* l : {&t.StatLastPrice, &t.StatUpDownLimited, &t.StatMaxAmount}) l->Text.clear();
 }

@@ -111,7 +111,6 @@ class NormalTicket {
     std::string code, side, sideWord, price, hedgeFlag, hedgeWord, amount, account, exchange;
   };
 
-  std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
   void Refuse(std::string_view utf8Box, const TicketField& markField);
   void ErrorStatus(const TicketField& focus, std::string utf8);
   void MarkTicket();

@@ -20,7 +20,6 @@ DepthPlacement PlaceDepthWindow(int screenWidth, const DepthRect& main, int dept
 }
 
 std::string ActiveEntrustCode(SessionModel& m) {
-  auto text = [&m](std::string_view name) { return m.Ctl(name).Text; };
   auto dialog = [&](std::string_view form, const ControlState& code) {
     return m.IsDialogOpen(form) ? code.Text : std::string();
   };

@@ -393,10 +393,9 @@ void TfrmMain::CreateLists() {
     if (TCustomNewList* list = List(name)) listStates_[list] = state;
 }
 
-ListState* TfrmMain::ListModel(std::string_view name, TCustomNewList* list) {
-  if (auto bound = listStates_.find(list); bound != listStates_.end()) return bound->second;
-  auto l = model_.Lists.find(name);
-  return l == model_.Lists.end() ? nullptr : &l->second;
+ListState* TfrmMain::ListModel(TCustomNewList* list) {
+  auto bound = listStates_.find(list);
+  return bound == listStates_.end() ? nullptr : bound->second;
 }
 
 void TfrmMain::BindBankPageModels() {
@@ -414,7 +413,12 @@ void TfrmMain::BindBankPageModels() {
     if (TCustomNewList* list = List(name)) listStates_[list] = state;
 }
 
-void TfrmMain::SetPageVisible(const char* page, bool visible) { SetPageVisible(page, model_.Ctl(page), visible); }
+// A page no page model holds keeps its state here, under its name.
+void TfrmMain::SetPageVisible(const char* page, bool visible) {
+  ControlState& state = pageVisibility_[page];
+  if (QWidget* w = Page(page)) pageStates_.emplace(w, &state);
+  SetPageVisible(page, state, visible);
+}
 
 void TfrmMain::SetPageVisible(const char* page, ControlState& state, bool visible) {
   state.Visible = visible;
@@ -720,10 +724,7 @@ void TfrmMain::SyncFromModel() {
   model_.agent.TabsCombineEntrust.Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
     auto bound = pageStates_.find(page);
-    auto c = model_.Controls.find(name);
-    const SessionModel::Control* state = bound != pageStates_.end()   ? bound->second
-                                         : c != model_.Controls.end() ? &c->second
-                                                                      : nullptr;
+    const ControlState* state = bound != pageStates_.end() ? bound->second : nullptr;
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
     if (state && tabs) tabs->setTabVisible(tabs->indexOf(page), state->Visible);
   }
@@ -733,7 +734,7 @@ void TfrmMain::SyncFromModel() {
     SetPageVisible(name, *state, state->Visible);
   SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
-    const ListState* l = ListModel(name, list);
+    const ListState* l = ListModel(list);
     if (!l || l->Rows == list->Lines()) continue;
     list->ClearLines();
     list->AddLines(l->Rows);
@@ -1570,7 +1571,7 @@ constexpr OrderDetailLabel kOrderDetailLabels[] = {
     {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
     {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
     {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
-    {"StaticText1", "", nullptr}};
+    {"StaticText1", "", &TicketModel::StaticText1}};
 
 }  // namespace
 
@@ -1634,8 +1635,8 @@ void TfrmMain::ConnectNormalTicket() {
       if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
       auto* label = new QLabel(panel);
       label->setObjectName(name);
-      row->addWidget(label, field ? 0 : 1);
-      orderDetailLabels_.emplace_back(label, field ? &(model_.ticket.*field) : &model_.Ctl(name));
+      row->addWidget(label, *caption ? 0 : 1);   // the message takes the rest
+      orderDetailLabels_.emplace_back(label, &(model_.ticket.*field));
     }
     place(orders->parentWidget(), panel);
     auto selected = [this, orders] {
@@ -1661,7 +1662,7 @@ void TfrmMain::RefreshNormalTicket() {
     if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
     label->setToolTip(Gbk(state->Hint));
   }
-  orders->setToolTip(Gbk(model_.Ctl("StaticText1").Hint));
+  orders->setToolTip(Gbk(model_.ticket.StaticText1.Hint));
 }
 
 void TfrmMain::CheckNormalEntrustCode() {
@@ -1683,7 +1684,7 @@ void TfrmMain::QueryEntrustListClick() {
   model_.ticket.StxtEntrustHedge.Text = d.Hedge;
   model_.ticket.StxtEntrustType.Text = d.Kind;
   model_.ticket.StxtEntrustAccount.Text = d.Account;
-  SessionModel::Control& error = model_.Ctl("StaticText1");
+  ControlState& error = model_.ticket.StaticText1;
   error.Text = error.Hint = d.ErrorMessage;
   RefreshNormalTicket();
 }

@@ -327,7 +327,8 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // Pages and lists bound to their own field of the model; the others go by name.
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
-  ListState* ListModel(std::string_view name, TCustomNewList* list);
+  ListState* ListModel(TCustomNewList* list);
+  std::map<std::string, ControlState, std::less<>> pageVisibility_;
   // The order detail's labels below the order query list and the controls they show.
   std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;

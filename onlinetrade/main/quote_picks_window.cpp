@@ -223,14 +223,14 @@ void TfrmMain::BuildQuoteOptionBoxes() {
     optionBoxes_[name] = b;
     connect(b, &QCheckBox::toggled, this, onClick);
   };
-  box("chkEntrustPriceChange", model_.Ctl("chkEntrustPriceChange"), "委托下单时价格是否随行情变动",
+  box("chkEntrustPriceChange", model_.system.chkEntrustPriceChange, "委托下单时价格是否随行情变动",
       settings_.EntrustPriceChangFlag, [this](bool on) {
     chkEntrustPriceChangeClick(on);
     model_.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
   });
-  box("chkFlashPrice", model_.Ctl("chkFlashPrice"), "行情闪动", settings_.FlashPriceFlag,
+  box("chkFlashPrice", model_.system.chkFlashPrice, "行情闪动", settings_.FlashPriceFlag,
       [this](bool on) { chkFlashPriceClick(on); });
-  box("chkPriceListCount", model_.Ctl("chkPriceListCount"), "限制行情代码显示个数", ShowPriceLimit,
+  box("chkPriceListCount", model_.system.chkPriceListCount, "限制行情代码显示个数", ShowPriceLimit,
       [this](bool on) { chkPriceListCountClick(on); });
   box("chkTransSHDLPrice", model_.agent.chkTransSHDLPrice, "代理委托时上海大连输入0转换为涨跌停",
       settings_.AgentZeroToLimit, [this](bool on) { chkTransSHDLPriceClick(on); });

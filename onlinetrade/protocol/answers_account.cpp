@@ -90,7 +90,6 @@ class AccountAnswers {
   }
 
  private:
-  std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
   std::vector<std::string> Rows() const { return AnswerRows(c_.op.AnswerBody); }
   void Enable(SessionModel::List& l, std::string_view name) {
     l.Enabled = true;
@@ -332,7 +331,7 @@ class AccountAnswers {
     if (TrimText(GetField(r, 2)) != TrimText(t.ComboBoxNormalEntrustCode.Text) ||
         SelectedWord(t.ComboBoxNormalEntrustBs) != side || (hd != "5" && hd != "6"))
       return;
-    t.StatMaxAmount.Text = Text("lblMaxAmount") = Grouped(Num(GetField(r, 7)));
+    t.StatMaxAmount.Text = m_.ticket.lblMaxAmount.Text = Grouped(Num(GetField(r, 7)));
   }
 
   void Journal() {

@@ -306,7 +306,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == "TabsBankZz") {
-    pages_.Focus(m.Ctl("EdtZzBalance"), "EdtZzBalance");
+    pages_.Focus(m.bank.EdtZzBalance, "EdtZzBalance");
   }
   std::string bank = pages_.TakeBankResultText();
   if (!bank.empty()) ShowStatus(m, {'2', bank});

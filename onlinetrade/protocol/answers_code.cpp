@@ -81,10 +81,6 @@ class CodeAnswers {
             HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.DefaultAmountSequence);
   }
 
-  void MarkAndFocus(std::string_view key, std::string_view name) {
-    m_.MarkChanged(key, name);
-    m_.FocusIfEnabled(name);
-  }
   void MarkAndFocus(std::string_view key, const ControlState& c, std::string_view name) {
     m_.MarkChanged(key, name);
     m_.FocusIfEnabled(c, name);
@@ -103,16 +99,12 @@ class CodeAnswers {
   void FocusIfEnabled(std::string_view dialog, Dialog& d, ControlState Dialog::* f) {
     if ((d.*f).Enabled) m_.Focused = DialogKey(dialog, f);
   }
-  std::string& Text(std::string_view name) { return m_.Ctl(name).Text; }
 
   // The exchange's account, letter case and hedge box.
-  void ExchangeAccount(const ContractRow& r, std::string_view label) { ExchangeAccount(r, m_.Ctl(label)); }
   void ExchangeAccount(const ContractRow& r, ControlState& label) {
     if (r.exch.size() == 1 && r.exch[0] >= '1' && r.exch[0] <= '4') label.Text = c_.op.ExchangeAccount[r.exch[0] - '1'];
   }
-  void CodeCase(const ContractRow& r, std::string_view edit) { CodeCase(r, m_.Ctl(edit)); }
   void CodeCase(const ContractRow& r, ControlState& edit) { edit.Text = Cased(edit.Text, r.UpperCase()); }
-  void Hedge(const ContractRow& r, std::string_view box) { Hedge(r, m_.Ctl(box)); }
   void Hedge(const ContractRow& r, ControlState& h) {
     if (r.exch == "4") {
       h.Checked = false;
@@ -247,10 +239,6 @@ class CodeAnswers {
   }
 
   // Price step, and the minimum and maximum lots per opening order.
-  void KeepLots(std::string_view owner, std::string_view leg, const ContractRow& r) {
-    KeepLots(r, m_.Ctl(In(owner, std::string(leg) + "PriceStep")), m_.Ctl(In(owner, std::string(leg) + "MinAmount")),
-             m_.Ctl(In(owner, std::string(leg) + "MaxAmount")));
-  }
   void KeepLots(const ContractRow& r, ControlState& step, ControlState& minLots, ControlState& maxLots) {
     step.Text = r.step;
     minLots.Text = std::to_string(AsInt(r.minLots));
@@ -298,7 +286,7 @@ class CodeAnswers {
   void NormalTicket(const ContractRow& r) {
     bool v2006 = c_.op.ServerVersion == "2006";
     TicketModel& t = m_.ticket;
-    Text("lblMaxAmount").clear();
+    m_.ticket.lblMaxAmount.Text.clear();
     t.StatMaxAmount.Text.clear();
     if (v2006) t.lblenableMaxAmount.Text.clear();
     c_.op.CurrentExchType = r.exch;
@@ -376,9 +364,6 @@ class CodeAnswers {
   }
 
   // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
-  bool OverMaximum(std::string_view amountEdit, const std::string& maximum) {
-    return AmountOverMaximum(Text(amountEdit), maximum);
-  }
   bool OverMaximum(const ControlState& amountEdit, const std::string& maximum) {
     return AmountOverMaximum(amountEdit.Text, maximum);
   }
@@ -405,7 +390,7 @@ class CodeAnswers {
         if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), "EdtNormalEntrustPrice");
         return;
       }
-      Text("lblMaxAmount") = maxTrim;
+      m_.ticket.lblMaxAmount.Text = maxTrim;
       m_.ticket.StatMaxAmount.Text = maxTrim;
       if (c_.op.ServerVersion == "2006") m_.ticket.lblenableMaxAmount.Text = TrimText(GetField(row, 2));
       if (m_.ticket.EdtNormalEntrustAmount.TabOrder < m_.ticket.EdtNormalEntrustPrice.TabOrder &&

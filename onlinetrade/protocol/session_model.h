@@ -60,10 +60,6 @@ struct SessionModel {
   AgentModel agent;
   DialogModel dialogs;
   SystemModel system;
-  std::map<std::string, Control, std::less<>> Controls;
-  std::map<std::string, List, std::less<>> Lists;
-  Control& Ctl(std::string_view name) { return Controls[std::string(name)]; }
-  List& Lst(std::string_view name) { return Lists[std::string(name)]; }
   // Active pages: PageControlHalvix, PageControlEntrust, PageControlServers, PageControlEntrustHold
   // and the settings page's inner page; the page and sub-page the last request was sent from.
   std::string ActivePage, ActiveEntrustPage, ActiveServersPage, ActiveEntrustHoldPage, ActiveConfigPage;
@@ -98,10 +94,7 @@ struct SessionModel {
       if (d == name) return true;
     return false;
   }
-  // Focus goes only to an enabled control.
-  void FocusIfEnabled(std::string_view name) {
-    if (Ctl(name).Enabled) Focused = std::string(name);
-  }
+  // Focus goes only to an enabled control, named by its widget.
   void FocusIfEnabled(const ControlState& c, std::string_view name) {
     if (c.Enabled) Focused = std::string(name);
   }

@@ -17,6 +17,8 @@ struct SystemModel {
   ListState dxTreeListPriceSelected, dxTreeListSelectPriceCode, dxTreeListUnSelectPriceCode;
   // The combination board and the combinations its settings page chose (GBK rows).
   ListState lst_Arbit, dxTreeListSelectPriceCodeCombine;
+  // The quote options of the settings page.
+  ControlState chkEntrustPriceChange, chkFlashPrice, chkPriceListCount;
 };
 
 }  // namespace deltrex

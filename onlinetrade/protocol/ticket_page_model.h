@@ -37,7 +37,7 @@ struct TicketModel {
       EdtNormalEntrustAmount, chkEntrustHedge, chkShdlshijia, UpDownPrice, UpDownAmount, StaticTextPrice,
       txtLinkEntrustPrice, pnlPriceList;
   ControlState lblDownLimited, lblUpLimited, StatUpDownLimited, lblLastPrice, lblNormalBuyPrice, lblNormalBuyAmounmt,
-      lblNormalSalePrice, lblNormalSaleAmount, lblenableMaxAmount;
+      lblNormalSalePrice, lblNormalSaleAmount, lblMaxAmount, lblenableMaxAmount;
   // The normal ticket's status bar.
   ControlState StatAccount, StatEnableBala, StatLastPrice, StatMaxAmount;
   // Order list under the normal ticket, the order detail and the holdings beside it.
@@ -45,6 +45,7 @@ struct TicketModel {
   ModiPriceDialogModel frmModiPrice;
   ControlState CheckBoxEntrustEnter, mmoOrder, tmrRecvMessage;
   ControlState StxtEntrustFrozen, StxtEntrustConfirmSerial, StxtEntrustHedge, StxtEntrustType, StxtEntrustAccount;
+  ControlState StaticText1;   // the selected order's error message (text and hint)
   // Pre-entered orders.
   ControlState EdtPreEntrustCode, EdtPreEntrustPrice, EdtPreEntrustAmount, ComboBoxPreEntrustBs, ComboBoxPreEntrustHd,
       chkEntrustHedgePre, BtnPreEntrust, CheckBoxAlreadySend, CheckBoxRevoke, ChkAllowReSend, btnSelectAll,

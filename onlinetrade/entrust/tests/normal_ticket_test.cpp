@@ -84,7 +84,7 @@ TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
   std::string old = link.sent[0].substr(68, 4);
   testing::AnswersTest::Answer(5201, "9|\r\n");
   ReplyWith(5201, old, "9|\r\n");
-  EXPECT_EQ(Text("lblMaxAmount"), "");
+  EXPECT_EQ(model.ticket.lblMaxAmount.Text, "");
 }
 
 TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {

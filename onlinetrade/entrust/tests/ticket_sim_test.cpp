@@ -28,7 +28,7 @@ TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
   ticket.CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
   Pump();
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(Text("lblMaxAmount").empty()) << model.pnlHint.Text;
+  EXPECT_FALSE(model.ticket.lblMaxAmount.Text.empty()) << model.pnlHint.Text;
 
   std::vector<std::string> shown;
   model.OnStatus = [&](const TRDisplay& d) { shown.push_back(d.Text); };

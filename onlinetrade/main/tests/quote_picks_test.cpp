@@ -63,7 +63,6 @@ class QuotePicksTest : public ::testing::Test {
     picks.MouseX = x;
     picks.Click(host, options, list, row, defaults);
   }
-  std::string& Text(std::string_view name) { return host.m.Ctl(name).Text; }
 
   FakePickHost host;
   QuotePicks picks;

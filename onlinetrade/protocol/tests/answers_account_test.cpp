@@ -158,9 +158,9 @@ TEST_F(AccountAnswers, TicketHoldingsGiveTheClosableMaximum) {
   for (const Case& k : cases) {
     model.ticket.ComboBoxNormalEntrustBs.Text = G(k.bs);
     model.ticket.ComboBoxNormalEntrustHd.Text = G(k.hd);
-    Text("lblMaxAmount").clear();
+    model.ticket.lblMaxAmount.Text.clear();
     Answer(5303, sellHolding);
-    EXPECT_EQ(Text("lblMaxAmount"), k.shown ? "7" : "") << k.bs << k.hd;
+    EXPECT_EQ(model.ticket.lblMaxAmount.Text, k.shown ? "7" : "") << k.bs << k.hd;
   }
   ASSERT_EQ(model.ticket.NewListHoldInfo.Rows.size(), 1u);
   EXPECT_EQ(model.ticket.NewListHoldInfo.Rows[0].substr(0, 21), "cu2701|" + G(" 卖出") + "|2|5|7|9|");

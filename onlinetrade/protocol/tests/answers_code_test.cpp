@@ -149,7 +149,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
   EXPECT_EQ(model.ticket.lblBatchMaxAmount.Text, "10");
   EXPECT_EQ(model.dialogs.frmStopEntrust.lblMaxAmountStop.Text, "10");
   // The normal ticket shows the maximum also when it does not test it.
-  EXPECT_EQ(Text("lblMaxAmount"), "10");
+  EXPECT_EQ(model.ticket.lblMaxAmount.Text, "10");
 }
 
 TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {

@@ -83,7 +83,6 @@ class AnswersTest : public ::testing::Test {
     model.RequestPage = requestPage == "*" ? page : requestPage;
     model.RequestSubPage = requestSub == "*" ? sub : requestSub;
   }
-  std::string& Text(std::string_view name) { return model.Ctl(name).Text; }
   // The order log's records of the day, unscrambled.
   std::vector<std::string> LogLines() {
     std::ifstream in(OrderLogPath(dir.path(), op.ClientNo, 20261218), std::ios::binary);

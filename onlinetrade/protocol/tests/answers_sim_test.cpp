@@ -109,7 +109,7 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   model.ticket.EdtNormalEntrustPrice.TabOrder = 2;
   model.ticket.EdtNormalEntrustAmount.Text = "999999";
   Send(5201, Prefix() + "2|" + dalian.code + "|1|1|0|");
-  std::string max = Text("lblMaxAmount");
+  std::string max = model.ticket.lblMaxAmount.Text;
   ASSERT_FALSE(max.empty());
   EXPECT_EQ(model.pnlHint.Text, "超出最大可委托量[" + max + "手]");
 
