@@ -98,6 +98,11 @@ class PassMemo {
     entries_.push_back(Entry{std::move(key), std::move(block), count});
     return entries_.back().values.get();
   }
+  // The prices of the bars, whole numbers over the divisor: never a NaN.
+  void MarkPrices(const double* values) { prices_.push_back(values); }
+  bool Prices(const double* values) const {
+    return std::find(prices_.begin(), prices_.end(), values) != prices_.end();
+  }
   const double* Keep(std::string key, const double* values, std::uint32_t count) {
     double* block = Reserve(std::move(key), count);
     std::copy(values, values + count, block);
@@ -112,6 +117,7 @@ class PassMemo {
   };
   // The arrays go back to the spares (kept while they are all of one size).
   void Forget() {
+    prices_.clear();
     for (Entry& e : entries_) {
       if (e.count != spareCount_) {
         spare_.clear();
@@ -124,6 +130,7 @@ class PassMemo {
 
   int open_ = 0;
   std::vector<Entry> entries_;
+  std::vector<const double*> prices_;
   std::vector<std::unique_ptr<double[]>> spare_;
   std::uint32_t spareCount_ = 0;
 };
@@ -183,6 +190,85 @@ void RunRecursionPair(const Recursion& a, const Recursion& b, const double* x, s
   }
   if (b.ema) return RunRecursionPair<false, true, kChained>(a, b, x, count, y1, y2);
   RunRecursionPair<false, false, kChained>(a, b, x, count, y1, y2);
+}
+
+// The language's division over a divisor series, two bars to an instruction where the
+// processor has them: 0 for a zero divisor, a NaN divisor itself, else the quotient (each bar
+// the value OnValues gives, bit for bit). l is an array, or one number when l.p is null.
+void DivideSeries(const Operand& l, const double* r, double* o, std::uint32_t n) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), k = _mm_set1_pd(l.k);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d d = _mm_loadu_pd(r + i);
+    const __m128d isZero = _mm_cmpeq_pd(d, zero), isNaN = _mm_cmpunord_pd(d, d);
+    const __m128d safe = _mm_or_pd(_mm_andnot_pd(isZero, d), _mm_and_pd(isZero, one));
+    const __m128d q = _mm_div_pd(l.p ? _mm_loadu_pd(l.p + i) : k, safe);
+    const __m128d value = _mm_or_pd(_mm_andnot_pd(isNaN, q), _mm_and_pd(isNaN, d));
+    _mm_storeu_pd(o + i, _mm_andnot_pd(isZero, value));
+  }
+#endif
+  for (; i < n; ++i) o[i] = OnValues(IndexOpDivide, l.p ? l.p[i] : l.k, r[i]);
+}
+
+// Whether any value is a NaN, two to an instruction where the processor has them.
+bool HasNaN(const double* x, std::uint32_t n) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  __m128d any = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d v = _mm_loadu_pd(x + i);
+    any = _mm_or_pd(any, _mm_cmpunord_pd(v, v));
+  }
+  if (_mm_movemask_pd(any) != 0) return true;
+#endif
+  for (; i < n; ++i) {
+    if (x[i] != x[i]) return true;
+  }
+  return false;
+}
+
+// HHV/LLV over windows of at most this many bars take each window whole.
+constexpr std::int64_t kShortWindow = 24;
+
+// The extreme of each short window of a series without NaNs, eight bars at a time where the
+// processor has the instructions: the maximum (minimum) of the values, as the block method
+// finds it. Bars before the first whole window take every bar from the first.
+template <bool kHighest>
+void ShortWindowExtremes(const double* x, std::uint32_t n, std::uint32_t len, double* o) {
+  auto beyond = [](double a, double b) {
+    if constexpr (kHighest) return b > a ? b : a;
+    return b < a ? b : a;
+  };
+  double e = x[0];
+  o[0] = e;
+  for (std::uint32_t t = 1; t + 1 < len; ++t) o[t] = e = beyond(e, x[t]);
+  std::uint32_t t = len - 1;
+#if defined(__SSE2__)
+  auto pick = [](__m128d a, __m128d b) {
+    if constexpr (kHighest) return _mm_max_pd(a, b);
+    return _mm_min_pd(a, b);
+  };
+  for (; t + 8 <= n; t += 8) {
+    const double* w = x + t - len + 1;
+    __m128d m0 = _mm_loadu_pd(w), m1 = _mm_loadu_pd(w + 2), m2 = _mm_loadu_pd(w + 4), m3 = _mm_loadu_pd(w + 6);
+    for (std::uint32_t k = 1; k < len; ++k) {
+      m0 = pick(m0, _mm_loadu_pd(w + k));
+      m1 = pick(m1, _mm_loadu_pd(w + k + 2));
+      m2 = pick(m2, _mm_loadu_pd(w + k + 4));
+      m3 = pick(m3, _mm_loadu_pd(w + k + 6));
+    }
+    _mm_storeu_pd(o + t, m0);
+    _mm_storeu_pd(o + t + 2, m1);
+    _mm_storeu_pd(o + t + 4, m2);
+    _mm_storeu_pd(o + t + 6, m3);
+  }
+#endif
+  for (; t < n; ++t) {
+    e = x[t - len + 1];
+    for (std::uint32_t k = t - len + 2; k <= t; ++k) e = beyond(e, x[k]);
+    o[t] = e;
+  }
 }
 
 class Whole {
@@ -290,6 +376,13 @@ class Whole {
   // straight element-wise code.
   template <std::uint8_t kOp>
   Operand Op(const Operand& l, const Operand& r) {
+    if constexpr (kOp == IndexOpDivide) {
+      if (r.p) {
+        double* o = TakeOut();
+        DivideSeries(l, r.p, o, n_);
+        return Operand{o};
+      }
+    }
     return Map(l, r, [](double a, double b) { return OnValues(kOp, a, b); });
   }
 
@@ -398,6 +491,14 @@ class Whole {
     if (slot < 4) DividePrices(a, n_, static_cast<double>(c_.PriceDivisor));
   }
 
+  // An array of the bars' prices (of this pass or kept for it).
+  bool Prices(const double* x) const {
+    for (int slot = 0; slot < 4; ++slot) {
+      if (fields_[slot] == x) return true;
+    }
+    return TheMemo().Prices(x);
+  }
+
   const double* BarField(int slot) {
     if (!fields_[slot]) {
       double* a = Take();
@@ -490,6 +591,7 @@ class Whole {
     if (const int slot = BarFieldOf(f.Impl); slot >= 0) {
       double* a = memo.Reserve(std::move(key), n_);
       FillBarField(slot, a);
+      if (slot < 4) memo.MarkPrices(a);
       out = Operand{a};
       return true;
     }
@@ -629,6 +731,10 @@ class Whole {
 
   template <bool kHighest>
   void Extremes(const double* x, std::int64_t length, double* o) {
+    if (length > 1 && length <= kShortWindow && length <= n_ && (Prices(x) || !HasNaN(x, n_))) {
+      ShortWindowExtremes<kHighest>(x, n_, static_cast<std::uint32_t>(length), o);
+      return;
+    }
     // Without NaNs, a window of length L is the extreme of a block's suffix and the next
     // block's prefix (blocks of L bars): three comparisons a bar whatever L is. A NaN found on
     // the way sends the series to the queue below.
