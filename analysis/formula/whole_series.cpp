@@ -156,7 +156,6 @@ struct Recursion {
   double m = 0;         // SMA's weight
   CZkIndexFunctionParam* x = nullptr;
 
-  double Step(double in, double y) const { return ema ? Step<true>(in, y) : Step<false>(in, y); }
   template <bool kEma>
   double Step(double in, double y) const {
     if constexpr (kEma) return (2 * in + (n - 1) * y) / (n + 1);
@@ -282,24 +281,7 @@ class Whole {
   // The call when it is one such average with numbers for its lengths (an SMA whose lengths give
   // 0 is not, as nothing is to be gained).
   bool RecursionOfCall(const CZkIndexExpressionFunction* f, Recursion& r) {
-    if (!f || (f->Impl != BuiltinEma && f->Impl != BuiltinSma)) return false;
-    r.x = f->FirstParam.get();
-    CZkIndexFunctionParam* nArg = NextArg(r.x);
-    double n = 0;
-    if (!Constant(nArg, n)) return false;
-    if (f->Impl == BuiltinEma) {
-      r.ema = true;
-      r.n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(n)));
-      return true;
-    }
-    double m = 0;
-    if (!Constant(NextArg(nArg), m) || !(n > 0) || !(m > 0)) return false;
-    const std::int64_t span = TruncateNonNegativeCount(n);
-    if (span == 0 || m > static_cast<double>(span)) return false;
-    r.ema = false;
-    r.n = static_cast<double>(span);
-    r.m = m;
-    return true;
+    return AverageOf(f, r) == AverageCall::Recursion;
   }
   const double* Array(const Operand& o) { return Materialise(o); }
 
@@ -615,10 +597,8 @@ class Whole {
       return Windowed(Window::Lowest, a, out);
     } else if (impl == BuiltinVar || impl == BuiltinStd) {
       return Variance(a, impl == BuiltinStd, out);
-    } else if (impl == BuiltinEma) {
-      return Ema(a, out);
-    } else if (impl == BuiltinSma) {
-      return Sma(a, out);
+    } else if (impl == BuiltinEma || impl == BuiltinSma) {
+      return Average(f, out);
     } else if (impl == BuiltinRef) {
       return Ref(a, out);
     } else if (impl == BuiltinAbs) {
@@ -884,36 +864,48 @@ class Whole {
     return true;
   }
 
-  bool Ema(CZkIndexFunctionParam* a, Operand& out) {
-    Operand xo;
-    double nv = 0;
-    if (!Constant(NextArg(a), nv) || !Arg(a, xo)) return false;
-    const double n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(nv)));
-    const double* x = Materialise(xo);
-    double* o = TakeOut();
-    double y = x[0];
-    o[0] = y;
-    for (std::uint32_t i = 1; i < n_; ++i) o[i] = y = (2 * x[i] + (n - 1) * y) / (n + 1);
-    out = Operand{o};
-    return true;
+  // EMA(X,N) or SMA(X,N,M): a recursion with numbers for its lengths, an SMA whose lengths give
+  // 0 (its value is 0), or a call this evaluation leaves to the bar-by-bar one.
+  enum class AverageCall { Recursion, Zero, NotHere };
+  AverageCall AverageOf(const CZkIndexExpressionFunction* f, Recursion& r) {
+    if (!f || (f->Impl != BuiltinEma && f->Impl != BuiltinSma)) return AverageCall::NotHere;
+    r.x = f->FirstParam.get();
+    CZkIndexFunctionParam* nArg = NextArg(r.x);
+    double n = 0;
+    if (!Constant(nArg, n)) return AverageCall::NotHere;
+    if (f->Impl == BuiltinEma) {
+      r.ema = true;
+      r.n = static_cast<double>(std::max<std::int64_t>(0, TruncateCount(n)));
+      return AverageCall::Recursion;
+    }
+    double m = 0;
+    if (!Constant(NextArg(nArg), m)) return AverageCall::NotHere;
+    const std::int64_t span = n > 0 ? TruncateNonNegativeCount(n) : 0;
+    if (!(n > 0) || !(m > 0) || span == 0 || m > static_cast<double>(span)) return AverageCall::Zero;
+    r.ema = false;
+    r.n = static_cast<double>(span);
+    r.m = m;
+    return AverageCall::Recursion;
   }
 
-  bool Sma(CZkIndexFunctionParam* a, Operand& out) {
-    CZkIndexFunctionParam* nArg = NextArg(a);
+  bool Average(const CZkIndexExpressionFunction& f, Operand& out) {
+    Recursion r;
+    const AverageCall kind = AverageOf(&f, r);
     Operand xo;
-    double n = 0, m = 0;
-    if (!Constant(nArg, n) || !Constant(NextArg(nArg), m) || !Arg(a, xo)) return false;
-    const std::int64_t span = n > 0 ? TruncateNonNegativeCount(n) : 0;
-    if (!(n > 0) || !(m > 0) || span == 0 || m > static_cast<double>(span)) {
+    if (kind == AverageCall::NotHere || !Arg(r.x, xo)) return false;
+    if (kind == AverageCall::Zero) {
       out = Operand{};
       return true;
     }
-    const double divisor = static_cast<double>(span);
     const double* x = Materialise(xo);
     double* o = TakeOut();
     double y = x[0];
     o[0] = y;
-    for (std::uint32_t i = 1; i < n_; ++i) o[i] = y = (m * x[i] + (divisor - m) * y) / divisor;
+    if (r.ema) {
+      for (std::uint32_t i = 1; i < n_; ++i) o[i] = y = r.Step<true>(x[i], y);
+    } else {
+      for (std::uint32_t i = 1; i < n_; ++i) o[i] = y = r.Step<false>(x[i], y);
+    }
     out = Operand{o};
     return true;
   }
