@@ -683,6 +683,16 @@ QWidget* TfrmMain::Page(std::string_view page) const {
   return it == pages_.end() ? nullptr : it->second;
 }
 
+void TfrmMain::ShowPage(std::string_view page) {
+  QWidget* w = Page(page);
+  // From the outer pages in: each tab control brings its page forward.
+  std::vector<std::pair<QTabWidget*, QWidget*>> steps;
+  for (QWidget* inner = w; inner && inner != this; inner = inner->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(inner->parentWidget() ? inner->parentWidget()->parentWidget() : nullptr))
+      if (tabs->indexOf(inner) >= 0) steps.emplace_back(tabs, inner);
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) it->first->setCurrentWidget(it->second);
+}
+
 bool TfrmMain::PageShown(std::string_view page) const {
   QWidget* w = Page(page);
   if (!w) return false;

@@ -38,6 +38,7 @@
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -113,7 +114,11 @@ struct MainWindowOptions {
   std::string LoginCertificateText;
 };
 
-class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, public ReturnsHost {
+class TfrmMain : public QMainWindow,
+                 public PageFrame,
+                 public SessionHost,
+                 public MainTimerHost,
+                 public ReturnsHost {
  public:
   // Creation: throws std::runtime_error (message: the folder's path) when the client folder
   // cannot be made.
@@ -130,19 +135,32 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void HandleAnswerData(std::string_view bytes, int errorCode);
   bool SendRequest() { return session_.SendRequest(); }
   // The widgets again from the model (status panels, page visibility, list rows).
-  void SyncFromModel();
+  void SyncFromModel() override;
 
   // The restore-defaults action's part here: the layouts are forgotten and not written back.
   void RestoreDefaultLayouts();
 
-  SessionModel& Model() { return model_; }
+  // PageFrame
+  QWidget* Window() override { return this; }
+  SessionModel& Model() override { return model_; }
+  TradeSession& Session() override { return session_; }
+  AnswerContext& Context() override { return context_; }
+  TROperator& Operator() override { return op_; }
+  ClientSettings& Settings() override { return settings_; }
+  const ProgramSettings& Program() const override { return program_; }
+  const std::string& ProgramDir() const override { return programDir_; }
+  const std::string& ClientDir() const override { return clientDir_; }
+  const std::string& ClientIni() const override { return clientIni_; }
+  QWidget* Page(std::string_view page) const override;
+  TCustomNewList* List(std::string_view name) const override;
+  QCheckBox* OptionBox(std::string_view name) const override;
+  ListState* ListModel(TCustomNewList* list) override;
+  void ShowPage(std::string_view name) override;
+  InputFieldRegistry& InputFields() override { return inputFields_; }
+  bool StayOnTop() const override { return stayOnTop_; }
+
   MainTimerState& TimerState() { return timerState_; }
-  TradeSession& Session() { return session_; }
   AnswerReception& Reception() { return reception_; }
-  ClientSettings& Settings() { return settings_; }
-  const ProgramSettings& Program() const { return program_; }
-  const std::string& ClientDir() const { return clientDir_; }
-  const std::string& ClientIni() const { return clientIni_; }
   bool SaveListLayouts = true;
   bool ShowQuoteBoard = true, ShowReturnsPanel = true;
   bool PriceRelayReady = false;
@@ -151,9 +169,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
 
   // What tests and the binding look at.
   bool PageShown(std::string_view page) const;
-  QWidget* Page(std::string_view page) const;
-  TCustomNewList* List(std::string_view name) const;
-  QCheckBox* OptionBox(std::string_view name) const;
   bool GeneralOrderButtonShown() const;
   bool OptionBoxShown(std::string_view name) const;
   int TradePanelHeight() const { return tradePanelHeight_; }
@@ -327,7 +342,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   // Pages and lists bound to their own field of the model; the others go by name.
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
-  ListState* ListModel(TCustomNewList* list);
   std::map<std::string, ControlState, std::less<>> pageVisibility_;
   // The order detail's labels below the order query list and the controls they show.
   std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
@@ -413,7 +427,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   void SetAlphaBlend(bool on, int position);
   void SetHeaderDragging(bool dragging);
   void SetStayOnTop(bool on);
-  bool StayOnTop() const { return stayOnTop_; }
   // The links page: a selected row's address opens when it is http or https.
   bool OpenLink(int row);
   // Sounds: the page's controls as the rules read them; the play and stop buttons.
@@ -549,8 +562,6 @@ class TfrmMain : public QMainWindow, public SessionHost, public MainTimerHost, p
   NormalTicket& Ticket() { return *normalTicket_; }
   NormalTicketView& TicketView() { return *ticketView_; }
   OrderLogPage& OrderLog() { return *orderLogPage_; }
-  // The window's input fields: the ticket's code, amount and price checks as the fields are left.
-  InputFieldRegistry& InputFields() { return inputFields_; }
   // SessionHost
   void CheckNormalEntrustPrice() override;
   // The order query list's click or key-up: the selected order's detail below the list.
