@@ -196,98 +196,94 @@ bool TRCDoneForCA::Check(const TDoneForCAItem& item) {
 }
 
 bool TRCDoneForCA::RunSteps(CertLibrary& lib, const TDoneForCAItem& item) {
-  constexpr int kWarning = static_cast<int>(BoxType::Warning);
-  constexpr int kInformation = static_cast<int>(BoxType::Information);
   if (!lib.SE_InitialSession) {
     Box("GetProcAddress调用失败", static_cast<int>(BoxType::Error));
     return false;
   }
+  return OpenKeySession(lib, item) && ReadCertificate(lib, item) && CheckValidity(lib, item) &&
+         CheckUserName(lib, item) && CheckBlacklist(lib, item);
+}
+
+bool TRCDoneForCA::Refuse(const TDoneForCAItem& item, const std::string& text, std::string_view hint) {
+  Box(text, static_cast<int>(BoxType::Warning));
+  WriteLog(text);
+  if (!hint.empty()) Hint(item, hint);
+  return false;
+}
+
+bool TRCDoneForCA::OpenKeySession(CertLibrary& lib, const TDoneForCAItem& item) {
   Hint(item, "正在初始化...");
-  std::uint32_t rc = lib.SE_InitialSession(kKeyDeviceKind, kKeyDevice, item.PIN);
+  const std::uint32_t rc = lib.SE_InitialSession(kKeyDeviceKind, kKeyDevice, item.PIN);
   if (rc != 0) {
     std::string text = CertificateErrorText(LastTwo(rc));
     if (text.empty()) text = "初始化失败！请检查USB KEY是否正常";
-    Box(text, kWarning);
-    WriteLog(text);
-    Hint(item, "初始化失败！");
+    Refuse(item, text, "初始化失败！");
     if (LastTwo(rc) == "03") ++wrongPins_;
-    if (wrongPins_ >= kWrongPinLimit) Box("错误次数达到三次,即将退出系统！", kInformation);
+    if (wrongPins_ >= kWrongPinLimit) Box("错误次数达到三次,即将退出系统！", static_cast<int>(BoxType::Information));
     return false;
   }
   WriteLog("初始化OK");
   sessionOpen_ = true;
   wrongPins_ = 0;
+  return true;
+}
 
+bool TRCDoneForCA::ReadCertificate(CertLibrary& lib, const TDoneForCAItem& item) {
   if (!lib.SE_GetSelfCertificate) return false;
   Hint(item, "正在读取证书...");
   certLength_ = kCertificateSize;
-  rc = lib.SE_GetSelfCertificate(kKeyDeviceKind, kKeyDevice, item.PIN, cert_, &certLength_);
+  std::uint32_t rc = lib.SE_GetSelfCertificate(kKeyDeviceKind, kKeyDevice, item.PIN, cert_, &certLength_);
   if (rc == 0 && certLength_ > kCertificateSize) rc = plat::kTokenBufferTooShort;
-  if (rc != 0) {
-    const std::string text = StepErrorText(rc);
-    Box(text, kWarning);
-    WriteLog(text);
-    Hint(item, "读取证书失败！");
-    return false;
-  }
+  if (rc != 0) return Refuse(item, StepErrorText(rc), "读取证书失败！");
   WriteLog("取证书OK");
   certPointer_ = cert_;
+  return true;
+}
 
+bool TRCDoneForCA::CheckValidity(CertLibrary& lib, const TDoneForCAItem& item) {
   if (!lib.SE_GetCertValidDate) return false;
   Hint(item, "正在验证证书有效期...");
   std::int32_t days = 0;
-  rc = lib.SE_GetCertValidDate(cert_, certLength_, &days);
-  if (rc != 0) {
-    const std::string text = StepErrorText(rc);
-    Box(text, kWarning);
-    WriteLog(text);
-    Hint(item, "读取证书有效期失败！");
-    return false;
-  }
+  const std::uint32_t rc = lib.SE_GetCertValidDate(cert_, certLength_, &days);
+  if (rc != 0) return Refuse(item, StepErrorText(rc), "读取证书有效期失败！");
   daysLeft_ = days;
-  if (days <= 0) {
-    const std::string text = "您的数字证书已过期！\r\n" + CertificateRenewalReminder();
-    Box(text, kWarning);
-    WriteLog(text);
-    return false;
-  }
+  if (days <= 0) return Refuse(item, "您的数字证书已过期！\r\n" + CertificateRenewalReminder(), {});
   if (days <= 30)
-    Box("您的数字证书有效期还有:" + std::to_string(days) + "天！\r\n" + CertificateRenewalReminder(), kInformation);
+    Box("您的数字证书有效期还有:" + std::to_string(days) + "天！\r\n" + CertificateRenewalReminder(),
+        static_cast<int>(BoxType::Information));
   else
     WriteLog("数字证书剩余有效天数:" + std::to_string(days) + "天！");
+  return true;
+}
 
+bool TRCDoneForCA::CheckUserName(CertLibrary& lib, const TDoneForCAItem& item) {
   if (!lib.SE_GetCertDetail) return false;
   std::fill(std::begin(subject_), std::end(subject_), 0);
   subjectLength_ = kSubjectSize;
-  rc = lib.SE_GetCertDetail(cert_, certLength_, kSubjectDetailItem, reinterpret_cast<std::uint8_t*>(subject_),
-                            &subjectLength_);
+  const std::uint32_t rc = lib.SE_GetCertDetail(cert_, certLength_, kSubjectDetailItem,
+                                                reinterpret_cast<std::uint8_t*>(subject_), &subjectLength_);
   const std::string_view subject = plat::Trim(std::string_view(subject_, std::char_traits<char>::length(subject_)));
   const std::string name = ReplaceAllOccurrences(item.UserName, " ", "");
   const bool same = subject == plat::Trim(name);
-  if (rc == 0 && same) {
-    Hint(item, "用户名校验成功！");
-  } else {
-    const std::string text = !same ? "用户名校验失败！" : StepErrorText(rc);
-    Box(text, kWarning);
-    WriteLog(text);
-    Hint(item, "用户名校验失败！");
-    return false;
-  }
+  if (rc != 0 || !same) return Refuse(item, !same ? "用户名校验失败！" : StepErrorText(rc), "用户名校验失败！");
+  Hint(item, "用户名校验成功！");
+  return true;
+}
 
+bool TRCDoneForCA::CheckBlacklist(CertLibrary& lib, const TDoneForCAItem& item) {
   if (!lib.SE_SetConfiguration) return false;
-  rc = lib.SE_SetConfiguration(1);
+  std::uint32_t rc = lib.SE_SetConfiguration(1);
   if (rc != 0) {
-    Box(StepErrorText(rc), kWarning);
+    Box(StepErrorText(rc), static_cast<int>(BoxType::Warning));
     Hint(item, "配置参数设置失败！");
     return false;
   }
   Hint(item, "配置参数设置成功！");
   Hint(item, "正在验证黑名单,请稍候...");
-
   if (!lib.SE_VerifyCertificate) return false;
   rc = lib.SE_VerifyCertificate(cert_, certLength_);
   if (rc != 0) {
-    Box(StepErrorText(rc), kWarning);
+    Box(StepErrorText(rc), static_cast<int>(BoxType::Warning));
     Hint(item, "黑名单验证失败！");
     return false;
   }

@@ -101,6 +101,14 @@ class TRCDoneForCA {
 
  private:
   bool RunSteps(CertLibrary& lib, const TDoneForCAItem& item);
+  // The steps in their order; each shows and logs its own failure.
+  bool OpenKeySession(CertLibrary& lib, const TDoneForCAItem& item);
+  bool ReadCertificate(CertLibrary& lib, const TDoneForCAItem& item);
+  bool CheckValidity(CertLibrary& lib, const TDoneForCAItem& item);
+  bool CheckUserName(CertLibrary& lib, const TDoneForCAItem& item);
+  bool CheckBlacklist(CertLibrary& lib, const TDoneForCAItem& item);
+  // A failed step's box, log line and hint.
+  bool Refuse(const TDoneForCAItem& item, const std::string& text, std::string_view hint);
   void Hint(const TDoneForCAItem& item, std::string_view text);
   void Box(std::string_view text, int type);
   // The table's text, or for a code outside it the whole code, so that no box is empty.
