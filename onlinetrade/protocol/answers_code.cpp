@@ -381,103 +381,118 @@ class CodeAnswers {
   }
   std::string Utf(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 
+  // The price check's answer: its maximum hands as sent and trimmed.
+  struct PriceAnswer {
+    bool ok;
+    std::string row, max, maxTrim;
+  };
+
   void PriceChecked() {
-    bool ok = AnswerOk(c_.op);
-    std::string row = FirstAnswerRow(c_.op.AnswerBody);
-    std::string max = GetField(row, 0), maxTrim = TrimText(max);
-    if (NormalAsked()) {
-      if (!ok) {
-        if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), "EdtNormalEntrustPrice");
-        return;
-      }
-      m_.ticket.lblMaxAmount.Text = maxTrim;
-      m_.ticket.StatMaxAmount.Text = maxTrim;
-      if (c_.op.ServerVersion == "2006") m_.ticket.lblenableMaxAmount.Text = TrimText(GetField(row, 2));
-      if (m_.ticket.EdtNormalEntrustAmount.TabOrder < m_.ticket.EdtNormalEntrustPrice.TabOrder &&
-          OverMaximum(m_.ticket.EdtNormalEntrustAmount, maxTrim)) {
-        ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(maxTrim) + "手]");
-        if (NormalActive()) {
-          c_.host.PlaySoundEvent(6);
-          MarkAndFocus(Key("NormalEntrust"), m_.ticket.EdtNormalEntrustAmount, "EdtNormalEntrustAmount");
-        }
-      }
-      return;
-    }
+    PriceAnswer a{AnswerOk(c_.op), FirstAnswerRow(c_.op.AnswerBody), {}, {}};
+    a.max = GetField(a.row, 0);
+    a.maxTrim = TrimText(a.max);
+    if (NormalAsked()) return NormalPriceChecked(a);
     if (!OtherPageMayTake()) return;
-    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
-      AgentModel& a = m_.agent;
-      if (!ok) return MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
-      a.lblMaxAmountCombine.Text = max;
-      m_.ticket.StatMaxAmount.Text = maxTrim;
-      if (OverMaximum(a.EdtCombineEntrustAmount, maxTrim)) {
-        Warn("超出最大可委托量" + Utf(max) + "手。");
-        if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
-          MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
-      }
+    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) return AgentPriceChecked(a);
+    if (DialogAsked("TabsStopEntrust", kStopDialog)) return StopPriceChecked(a);
+    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) return PriceSpringPriceChecked(a);
+    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog)) return BusinSpringPriceChecked(a);
+    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog)) return ArbitragePriceChecked(a);
+    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) return BatchPriceChecked(a);
+    if (PreAsked()) PrePriceChecked(a);
+  }
+
+  void NormalPriceChecked(const PriceAnswer& a) {
+    if (!a.ok) {
+      if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), "EdtNormalEntrustPrice");
       return;
     }
-    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
-      using M = StopEntrustDialogModel;
-      M& stop = m_.dialogs.frmStopEntrust;
-      if (!ok) return MarkAndFocus(kStopDialog, stop, &M::EdtStopEntrustPrice);
-      stop.lblMaxAmountStop.Text = max;
-      if (!max.empty() && AmountOverMaximum(stop.EdtStopEntrustAmount.Text, maxTrim)) {
-        Warn("超出最大可委托量[" + Utf(max) + "]");
-        m_.MarkChanged(kStopDialog, DialogKey(kStopDialog, &M::EdtStopEntrustPrice));
-        FocusIfEnabled(kStopDialog, stop, &M::EdtStopEntrustAmount);
+    m_.ticket.lblMaxAmount.Text = a.maxTrim;
+    m_.ticket.StatMaxAmount.Text = a.maxTrim;
+    if (c_.op.ServerVersion == "2006") m_.ticket.lblenableMaxAmount.Text = TrimText(GetField(a.row, 2));
+    if (m_.ticket.EdtNormalEntrustAmount.TabOrder < m_.ticket.EdtNormalEntrustPrice.TabOrder &&
+        OverMaximum(m_.ticket.EdtNormalEntrustAmount, a.maxTrim)) {
+      ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(a.maxTrim) + "手]");
+      if (NormalActive()) {
+        c_.host.PlaySoundEvent(6);
+        MarkAndFocus(Key("NormalEntrust"), m_.ticket.EdtNormalEntrustAmount, "EdtNormalEntrustAmount");
       }
-      return;
     }
-    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) {
-      using M = PriceSpringEntrustDialogModel;
-      M& d = m_.dialogs.frmPriceSpringEntrust;
-      if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &M::EdtComparePrice);
-      d.lblMaxAmount.Text = max;
-      if (!max.empty() && AmountOverMaximum(d.EdtPriceSpringEntrustAmount.Text, maxTrim)) {
-        Warn("超出最大可委托量[" + Utf(max) + "]");
-        m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::EdtPriceSpringLimitedPrice));
-        FocusIfEnabled(kPriceSpringDialog, d, &M::EdtPriceSpringEntrustAmount);
-      }
-      return;
+  }
+
+  void AgentPriceChecked(const PriceAnswer& p) {
+    AgentModel& a = m_.agent;
+    if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+    a.lblMaxAmountCombine.Text = p.max;
+    m_.ticket.StatMaxAmount.Text = p.maxTrim;
+    if (OverMaximum(a.EdtCombineEntrustAmount, p.maxTrim)) {
+      Warn("超出最大可委托量" + Utf(p.max) + "手。");
+      if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
+        MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
     }
-    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog)) {
-      using M = BusinSpringEntrustDialogModel;
-      M& d = m_.dialogs.frmBusinSpringEntrust;
-      bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
-      if (!ok) return MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtLimitedPrice : &M::EdtPrice);
-      (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = max;
-      if (!max.empty() && AmountOverMaximum((second ? d.EdtAmount2 : d.EdtAmount).Text, maxTrim)) {
-        Warn("超出最大可委托量[" + Utf(max) + "]");
-        MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtAmount2 : &M::EdtAmount);
-      }
-      return;
+  }
+
+  void StopPriceChecked(const PriceAnswer& a) {
+    using M = StopEntrustDialogModel;
+    M& stop = m_.dialogs.frmStopEntrust;
+    if (!a.ok) return MarkAndFocus(kStopDialog, stop, &M::EdtStopEntrustPrice);
+    stop.lblMaxAmountStop.Text = a.max;
+    if (!a.max.empty() && AmountOverMaximum(stop.EdtStopEntrustAmount.Text, a.maxTrim)) {
+      Warn("超出最大可委托量[" + Utf(a.max) + "]");
+      m_.MarkChanged(kStopDialog, DialogKey(kStopDialog, &M::EdtStopEntrustPrice));
+      FocusIfEnabled(kStopDialog, stop, &M::EdtStopEntrustAmount);
     }
-    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog)) {
-      using M = ArbitrageEntrustDialogModel;
-      M& d = m_.dialogs.frmArbitrageEntrust;
-      bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
-      if (!ok) return MarkAndFocus(kArbitrageDialog, d, second ? &M::CBoBs2 : &M::CBoBs);
-      (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = max;
-      return;
+  }
+
+  void PriceSpringPriceChecked(const PriceAnswer& a) {
+    using M = PriceSpringEntrustDialogModel;
+    M& d = m_.dialogs.frmPriceSpringEntrust;
+    if (!a.ok) return MarkAndFocus(kPriceSpringDialog, d, &M::EdtComparePrice);
+    d.lblMaxAmount.Text = a.max;
+    if (!a.max.empty() && AmountOverMaximum(d.EdtPriceSpringEntrustAmount.Text, a.maxTrim)) {
+      Warn("超出最大可委托量[" + Utf(a.max) + "]");
+      m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::EdtPriceSpringLimitedPrice));
+      FocusIfEnabled(kPriceSpringDialog, d, &M::EdtPriceSpringEntrustAmount);
     }
-    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
-      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustPrice, "EdtBatchEntrustPrice");
-      m_.ticket.lblBatchMaxAmount.Text = max;
-      if (!max.empty() && OverMaximum(m_.ticket.EdtBatchEntrustAmount, maxTrim)) {
-        Warn("超出最大可委托量[" + Utf(max) + "]");
-        MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustAmount, "EdtBatchEntrustAmount");
-      }
-      return;
+  }
+
+  void BusinSpringPriceChecked(const PriceAnswer& a) {
+    using M = BusinSpringEntrustDialogModel;
+    M& d = m_.dialogs.frmBusinSpringEntrust;
+    bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
+    if (!a.ok) return MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtLimitedPrice : &M::EdtPrice);
+    (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = a.max;
+    if (!a.max.empty() && AmountOverMaximum((second ? d.EdtAmount2 : d.EdtAmount).Text, a.maxTrim)) {
+      Warn("超出最大可委托量[" + Utf(a.max) + "]");
+      MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtAmount2 : &M::EdtAmount);
     }
-    if (PreAsked()) {
-      if (!ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustPrice, "EdtPreEntrustPrice");
-      m_.ticket.lblMaxAmountPre.Text = max;
-      m_.ticket.StatMaxAmountPre.Text = maxTrim;
-      if (m_.ticket.EdtPreEntrustAmount.TabOrder < m_.ticket.EdtPreEntrustPrice.TabOrder &&
-          OverMaximum(m_.ticket.EdtPreEntrustAmount, maxTrim)) {
-        Warn("超出最大可委托量[" + Utf(maxTrim) + "手]");
-        MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustAmount, "EdtPreEntrustAmount");
-      }
+  }
+
+  void ArbitragePriceChecked(const PriceAnswer& a) {
+    using M = ArbitrageEntrustDialogModel;
+    M& d = m_.dialogs.frmArbitrageEntrust;
+    bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
+    if (!a.ok) return MarkAndFocus(kArbitrageDialog, d, second ? &M::CBoBs2 : &M::CBoBs);
+    (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = a.max;
+  }
+
+  void BatchPriceChecked(const PriceAnswer& a) {
+    if (!a.ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustPrice, "EdtBatchEntrustPrice");
+    m_.ticket.lblBatchMaxAmount.Text = a.max;
+    if (!a.max.empty() && OverMaximum(m_.ticket.EdtBatchEntrustAmount, a.maxTrim)) {
+      Warn("超出最大可委托量[" + Utf(a.max) + "]");
+      MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustAmount, "EdtBatchEntrustAmount");
+    }
+  }
+
+  void PrePriceChecked(const PriceAnswer& a) {
+    if (!a.ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustPrice, "EdtPreEntrustPrice");
+    m_.ticket.lblMaxAmountPre.Text = a.max;
+    m_.ticket.StatMaxAmountPre.Text = a.maxTrim;
+    if (m_.ticket.EdtPreEntrustAmount.TabOrder < m_.ticket.EdtPreEntrustPrice.TabOrder &&
+        OverMaximum(m_.ticket.EdtPreEntrustAmount, a.maxTrim)) {
+      Warn("超出最大可委托量[" + Utf(a.maxTrim) + "手]");
+      MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustAmount, "EdtPreEntrustAmount");
     }
   }
 
