@@ -5,8 +5,6 @@
 // ends the program. The exit code is the main window's: non-zero when its closing failed. The
 // trade link's replies go through the data module's receive path; the shell's wiring routes
 // what the windows must see.
-#include <QApplication>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/sound_settings.h"
+#include "orderclient/shell/app_exceptions.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
@@ -57,7 +56,7 @@ class ProgramHost : public DataModuleHost, public UpgradeHost {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  CatchingApplication app(argc, argv);
   std::vector<std::string> args;
   bool askedCheck = false;
   for (int i = 1; i < argc; ++i) {
@@ -71,6 +70,12 @@ int main(int argc, char** argv) {
   ProgramHost host;
   ShellUi ui;
   TDM dm(host, host, ui);
+  app.OnException = [&dm](const std::string& sender, const std::exception& e) { dm.OnAppException(sender, e); };
+  // The data module goes before the application, however the program ends.
+  struct SinkReset {
+    CatchingApplication& app;
+    ~SinkReset() { app.OnException = nullptr; }
+  } sinkReset{app};
   sounds.LoadSoundParams(dm.DataFolder() + "SoundParam.dat");
   host.sounds = &sounds;
   SetMsgBoxSoundPlayer([&sounds](int event) { sounds.PlayEventSound(event, true); });

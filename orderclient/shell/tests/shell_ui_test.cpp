@@ -2,10 +2,14 @@
 // box with the title Config.ini gives, the question's two answers, and the data module's
 // exception handler with a real window, whose picture lands in the log folder as a PNG.
 #include "orderclient/shell/shell_ui.h"
+#include "orderclient/shell/app_exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QEvent>
+#include <QPushButton>
 #include <QImage>
 
 #include <memory>
@@ -104,6 +108,31 @@ TEST_F(ShellUiTest, AnExceptionLeavesThePictureOfTheWindowAndTheErrorBox) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().kind, kMsgError);
   EXPECT_EQ(boxes.last().text, "TButton boom");
+}
+
+// A button whose click handler fails: the exception leaves through Qt's own delivery.
+class FailingButton : public QPushButton {
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) throw std::runtime_error("委托失败");
+    return QPushButton::event(e);
+  }
+};
+
+TEST_F(ShellUiTest, AnExceptionEscapingAWindowIsLoggedAndShownAndTheProgramGoesOn) {
+  FailingButton button;
+  const ExceptionSink sink = [this](const std::string& sender, const std::exception& e) { dm->OnAppException(sender, e); };
+  QEvent failing(QEvent::User), harmless(QEvent::Polish);
+  auto deliver = [&button](QEvent& e) { return [&] { return QApplication::instance()->notify(&button, &e); }; };
+  EXPECT_FALSE(DeliverReportingExceptions(&button, deliver(failing), sink));
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().kind, kMsgError);
+  EXPECT_EQ(boxes.last().text, "QPushButton 委托失败");
+  // Later events reach the window as before.
+  EXPECT_TRUE(DeliverReportingExceptions(&button, deliver(harmless), sink));
+  EXPECT_EQ(boxes.count(), 1u);
+  // Without a sink (before the data module exists) the exception goes on.
+  EXPECT_THROW(DeliverReportingExceptions(&button, deliver(failing), {}), std::runtime_error);
 }
 
 TEST_F(ShellUiTest, NoWindowNoPicture) { EXPECT_EQ(ui.WindowPicture(0), ""); }
