@@ -107,7 +107,8 @@ bool TfrmMain::MainSystemPages::StartUpgradeProgram(const std::string& programDi
 // The general order form reads its own code answers; the order answer's focus rule reads the form's
 // widgets and leaves its choice for the form's next refresh.
 CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() {
-  return w_.frmNewCombineEntrust_ ? &w_.frmNewCombineEntrust_->OrderAnswerState() : nullptr;
+  TfrmnewCombineEntrust* form = w_.CombinationPages().GeneralFormWindow();
+  return form ? &form->OrderAnswerState() : nullptr;
 }
 void TfrmMain::MainSystemPages::CombineEntrustPriceCheck() {}
 

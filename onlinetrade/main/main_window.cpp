@@ -1435,14 +1435,14 @@ void TfrmMain::ApplyPriceRecord(const std::string& record) {
     ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
   if (AgentTicketQuotes)
     ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
-  FillDepthFromRecord(f);
+  depth_->FillDepthFromRecord(f);
   const int page = ActiveQuotePage();
   if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
     quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);
 }
 
 void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
-  if (CombinationListShown()) return AgeCombinationFlashes(timeOfDay);   // combination quote board
+  if (combinations_->CombinationListShown()) return combinations_->AgeCombinationFlashes(timeOfDay);   // combination quote board
   const int page = ActiveQuotePage();
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
   quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
@@ -1450,7 +1450,7 @@ void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
 }
 
 std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
-  if (CombinationListShown()) return VisibleCombinationCodes();   // combination quote board
+  if (combinations_->CombinationListShown()) return combinations_->VisibleCombinationCodes();   // combination quote board
   const int page = ActiveQuotePage();
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
   ShowQuoteLists();

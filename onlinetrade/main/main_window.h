@@ -17,10 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/entrust/default_hands.h"
-#include "onlinetrade/entrust/depth_form.h"
 #include "onlinetrade/entrust/agent_orders.h"
-#include "onlinetrade/entrust/general_form_view.h"   // general order form
 #include "onlinetrade/entrust/batch_orders.h"   // batch and pre-entered orders
 #include "onlinetrade/entrust/pre_entered.h"    // batch and pre-entered orders
 #include "onlinetrade/entrust/order_list_page.h"
@@ -32,17 +29,17 @@
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
-#include "onlinetrade/main/combination_board.h"   // combination quote board
 #include "onlinetrade/main/copy_data_orders.h"
 #include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/pages/combination_controller.h"
+#include "onlinetrade/main/pages/depth_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
-#include "onlinetrade/main/quote_picks.h"
 #include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
@@ -608,54 +605,15 @@ class TfrmMain : public QMainWindow,
 
   // --- depth window, quote picks and default hands ---
  public:
-  // "行情盘口" (F2): opens the depth window right of the main window, or closes it.
-  void mnuPriceListClick();
-  TfrmPriceList* PriceListWindow() const { return frmPriceList_; }
-  // The code of the ticket on the active page.
-  std::string GetCurrentEntrustCode();
-  // Switches the depth window to a contract found in the quote lists; the code shown, or empty.
-  std::string ShowPriceDepth(const std::string& code);
-  // MainTimerHost
-  std::string ShowPriceDepth() override;
-  std::string DepthWindowCode() override;
-  // Clicks on quote list `list` (0-4 single contracts, 5 combinations) at the last mouse position.
-  QuotePicks& Picks() { return picks_; }
-  void dxTreeListPriceSelectedClick(int list);
-  void dxTreeListPriceSelectedDblClick(int list);
-  // The default-hands table and its buttons; the dialog runs modally unless a test answers it.
-  DefaultHandsTable& DefaultHands() { return *defaultHands_; }
-  std::function<bool(TfrmDefaultAmount&)> OnDefaultAmountDialog;
-  void btnDefaultAmountAddClick();
-  void btnDefaultAmountModiClick();
-  void btnDefaultAmountDelClick();
-  // The quote board's option boxes.
-  void chkPriceListCountClick(bool on);
-  void chkTransSHDLPriceClick(bool on);
-  void CheckBoxCombinePriceClick(bool on);
-  bool ShowPriceLimit = true;   // the main timer bounds the board's height
-  // Double clicks on the tickets' "跟随价"/"固定价" labels switch the follow price.
-  void StaticTextPriceDblClick();
-  void txtLinkEntrustPriceDblClick();
-  // The general order form: open or not, and filling it from a pick (connected when it exists).
-  std::function<bool()> GeneralFormOpen;
-  std::function<void(const GeneralFormPick&)> FillGeneralForm;
+  DepthController& Depth() { return *depth_; }
+  std::string ShowPriceDepth() override { return depth_->ShowPriceDepth(); }   // MainTimerHost
+  std::string DepthWindowCode() override { return depth_->DepthWindowCode(); }
 
  private:
-  class QuotePickWindowHost;
+  class DepthLinks;
   void ConnectDepthAndPicks();
-  void BuildQuoteOptionBoxes();
-  void BuildDefaultHandsPage();
-  bool RunDefaultAmountDialog(TfrmDefaultAmount& dialog);
-  int SelectedDefaultRow();
-  PickOptions CurrentPickOptions();
-  std::optional<std::string> ClickedQuoteRow(int list);
-  void FillDepthFromRecord(const std::vector<std::string>& fields);
-  QPointer<TfrmPriceList> frmPriceList_;
-  QuotePicks picks_;
-  std::shared_ptr<QuotePickWindowHost> pickHost_;   // shared: complete only in its own file
-  std::unique_ptr<DefaultHandsTable> defaultHands_;
-  QWidget* GroupBoxEntrustAmountLimited = nullptr;
-  // --- end of depth window, quote picks and default hands ---
+  std::shared_ptr<DepthLinks> depthLinks_;   // shared: complete only in its own file
+  std::unique_ptr<DepthController> depth_;
 
   // --- conditional orders ---
  public:
@@ -810,41 +768,14 @@ class TfrmMain : public QMainWindow,
 
   // --- general order form and combination quote board ---
  public:
-  // "通用委托": opens the general order form unless one is open.
-  void btnNewCombineEntrustClick();
-  TfrmnewCombineEntrust* GeneralFormWindow() const { return frmNewCombineEntrust_; }
-  CombinationBoard& Combinations() { return *combinationBoard_; }
-  // The exchange choice of "组合行情设置": false when refused as too fast.
-  bool CboCombineFutuExchTypeChange();
-  // The move buttons of the combination codes (selected rows of the two lists).
-  void MoveCombinationCodes(std::string (QuoteCodeLists::*move)());
-  void MoveCombinationCodesUpDown(bool up);
-  // "保存[&O]": false (message shown) when the file cannot be written.
-  bool btnPriceSaveCombineClick();
-  // A click on a row of lst_Arbit; the price and amount follow after a 100 ms wait.
-  void PickCombination(const std::string& row);
-  bool CombinationPickWaiting() const { return pickRest_.has_value(); }
-  void tmrCombinationPickTimer();
-  // MainTimerHost
-  void ApplyArbiPriceRecord(const std::string& record) override;
+  CombinationController& CombinationPages() { return *combinations_; }
+  void ApplyArbiPriceRecord(const std::string& r) override { combinations_->ApplyArbiPriceRecord(r); }   // MainTimerHost
 
  private:
+  class CombinationLinks;
   void ConnectGeneralFormAndCombinations();
-  void BuildCombinationPages();
-  TfrmnewCombineEntrust* OpenGeneralForm(bool clearAfterOrder);
-  bool CombinationListShown() const;
-  std::vector<std::string> VisibleCombinationCodes();
-  void AgeCombinationFlashes(double timeOfDay);
-  void ShowCombinationRows();
-  void ShowAvailableCombinationCodes();
-  QPointer<TfrmnewCombineEntrust> frmNewCombineEntrust_;
-  std::unique_ptr<CombinationBoard> combinationBoard_;
-  QuoteCodeLists combinationCodes_;
-  QComboBox* CboCombineFutuExchType = nullptr;
-  QPushButton* btnPriceSaveCombine = nullptr;
-  QTimer pickTimer_;
-  std::optional<CombinationPickRest> pickRest_;
-  // --- end of general order form and combination quote board ---
+  std::shared_ptr<CombinationLinks> combinationLinks_;   // shared: complete only in its own file
+  std::unique_ptr<CombinationController> combinations_;
 
   // --- trigger orders and orders from holdings ---
  public:

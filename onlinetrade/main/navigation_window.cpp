@@ -241,7 +241,7 @@ void TfrmMain::BuildTicketLayoutPage() {
     row->addWidget(list);
   }
   row->addWidget(buttons, 0, Qt::AlignTop);
-  if (GroupBoxEntrustAmountLimited) row->addWidget(GroupBoxEntrustAmountLimited, 1);
+  if (QWidget* group = Depth().GroupBoxEntrustAmountLimited()) row->addWidget(group, 1);
 
   QWidget* options = pnlExtraOptions;
   auto* grid = qobject_cast<QGridLayout*>(options->layout());
