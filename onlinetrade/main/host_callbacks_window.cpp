@@ -26,14 +26,14 @@ constexpr const char* kHoldingsTab = "TabsEntrustHoldHold";
 int TfrmMain::MessageDlg(std::string_view text, BoxType type) { return CenteredMessageBox(text, type, kButtonsOk); }
 
 void TfrmMain::BtnCombineClientCheckClick() {
-  if (!agentTicket_) return;
-  agentTicket_->btnCombineClientCheckClick();
+  if (!agents_) return;
+  agents_->AgentTicketPage().btnCombineClientCheckClick();
   SyncFromModel();
 }
 
 void TfrmMain::BrnCombineEntrustCancelClick() {
-  if (!agentTicket_) return;
-  agentTicket_->BrnCombineEntrustCancelClick();
+  if (!agents_) return;
+  agents_->AgentTicketPage().BrnCombineEntrustCancelClick();
   SyncFromModel();
 }
 
@@ -69,7 +69,7 @@ void TfrmMain::RefreshOrderListOnScreen() {
   } else if (OrderPageActive()) {
     QWidget* ticket = PageControlEntrust->currentWidget();
     if (ticket == Page("TabsNormalEntrust")) QueryTodayEntrust();
-    else if (ticket == Page("TabsCombineEntrust") && agentTicket_) agentTicket_->QueryCombineEntrust();
+    else if (ticket == Page("TabsCombineEntrust") && agents_) agents_->AgentTicketPage().QueryCombineEntrust();
   }
   SyncFromModel();
 }

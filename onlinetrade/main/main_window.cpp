@@ -742,7 +742,7 @@ void TfrmMain::SyncFromModel() {
   for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},
                              std::pair{"TabSCombineEntrustConfig", &model_.agent.TabSCombineEntrustConfig}})
     SetPageVisible(name, *state, state->Visible);
-  SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
+  if (batches_) batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     const ListState* l = ListModel(list);
     if (!l || l->Rows == list->Lines()) continue;
@@ -775,7 +775,7 @@ void TfrmMain::SyncFromModel() {
   SyncTicketSubPages();    // normal ticket sub-pages
   SyncConditionalPages();  // conditional orders
   SyncTriggerPages();      // trigger orders and orders from holdings
-  SyncAgentPages();        // agent pages and the order detail window
+  if (agents_) agents_->Sync();   // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
     returnsShown_ = returns_.Added();
     back->ClearLines();

@@ -17,9 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/entrust/agent_orders.h"
-#include "onlinetrade/entrust/batch_orders.h"   // batch and pre-entered orders
-#include "onlinetrade/entrust/pre_entered.h"    // batch and pre-entered orders
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
 #include "onlinetrade/entrust/stop_orders.h"     // conditional orders
@@ -34,6 +31,8 @@
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/pages/agent_controller.h"
+#include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/combination_controller.h"
 #include "onlinetrade/main/pages/depth_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
@@ -739,32 +738,13 @@ class TfrmMain : public QMainWindow,
   // --- end of window procedure, tray, hot keys, copy-data orders and idle lock ---
   // --- agent pages and the order detail window ---
  public:
-  AgentGroups& AgentGroupsPage() { return *agentGroups_; }
-  AgentTicket& AgentTicketPage() { return *agentTicket_; }
-  // The detail window "委托明细" over a 5430 answer, shown modally by the main timer.
-  void ShowEntrustDetail(const StringList& rows) override;
-
+  AgentController& Agents() { return *agents_; }
+  void ShowEntrustDetail(const StringList& rows) override { agents_->ShowEntrustDetail(rows); }
  private:
-  // The group and member dialogs of the agent settings page.
-  class AgentGroupDialogs : public AgentGroupsHost {
-   public:
-    explicit AgentGroupDialogs(TfrmMain& w) : w_(w) {}
-    bool ShowGroupDialog(GroupDialog& dialog) override;
-    bool ShowMemberDialog(MemberDialog& dialog) override;
-
-   private:
-    TfrmMain& w_;
-  };
-  // After the order list: the agent pages take the agent answers over.
-  void ConnectAgentPages();
-  // Copies the agent pages' model to their widgets.
-  void SyncAgentPages();
-  QObject* agentView_ = nullptr;   // the pages' widgets, owned by the agent ticket page
-  AgentGroupDialogs agentGroupDialogs_{*this};
-  std::unique_ptr<AgentGroups> agentGroups_;
-  std::unique_ptr<AgentTicket> agentTicket_;
-  std::unique_ptr<AgentAnswersOnPage> agentPageAnswers_;
-  // --- end of agent pages and the order detail window ---
+  class AgentLinks;
+  void ConnectAgentPages();   // after the order list
+  std::shared_ptr<AgentLinks> agentLinks_;   // shared: complete only in its own file
+  std::unique_ptr<AgentController> agents_;
 
   // --- general order form and combination quote board ---
  public:
@@ -811,31 +791,15 @@ class TfrmMain : public QMainWindow,
   // --- end of trigger orders and orders from holdings ---
   // --- batch and pre-entered orders ---
  public:
-  BatchTicket& BatchPage() { return *batchTicket_; }
-  PreEnteredOrders& PreEnteredPage() { return *preEntered_; }
-  void QueryBatchEntrust() override;
-  // An order answer names a pre-entered order; the page knows its own by sequence number.
-  void SetPreEntrustStatus(int number, char status) override;
-  void LoadPreEntrustList() override;
-
+  BatchController& Batches() { return *batches_; }
+  void QueryBatchEntrust() override { if (batches_) batches_->QueryBatchEntrust(); }
+  void SetPreEntrustStatus(int number, char status) override { if (batches_) batches_->SetPreEntrustStatus(number, status); }
+  void LoadPreEntrustList() override { if (batches_) batches_->LoadPreEntrustList(); }
  private:
-  class BatchPagesView;
-  // After the agent pages: the order and agent answers are handed on to these pages.
-  void ConnectBatchPages();
-  void BuildBatchTicket();
-  void BuildPreEnteredPage();
-  void BatchCancelSelected();
-  void BatchDetail();
-  void TakePreSelection();
-  bool ShowPreEntrustModify(PreEntrustModifyDialog& dialog);
-  void SyncBatchPages();
-  std::unique_ptr<BatchTicket> batchTicket_;
-  std::unique_ptr<PreEnteredOrders> preEntered_;
-  BatchPagesView* batchView_ = nullptr;
-  BatchPagesView* preView_ = nullptr;
-  bool vetoing_ = false;   // a refused page change is being undone
-  QTimer TmrBatch;
-  // --- end of batch and pre-entered orders ---
+  class BatchLinks;
+  void ConnectBatchPages();   // after the agent pages
+  std::shared_ptr<BatchLinks> batchLinks_;   // shared: complete only in its own file
+  std::unique_ptr<BatchController> batches_;
 
   // --- left-over connections: list appearance ---
  public:

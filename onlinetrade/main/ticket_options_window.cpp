@@ -106,7 +106,7 @@ void TfrmMain::ConnectTicketOptionBoxes() {
   stored("CheckBoxWithdrwEntrust", &ClientSettings::WithdrwEntrust,
          [this](bool on) { orderList_->List.FillTicketAfterCancel = on; });
   stored("CheckBoxAllBatchChangePage", &ClientSettings::AllBatchChangePage,
-         [this](bool on) { batchTicket_->AllowPageChange = on; });
+         [this](bool on) { batches_->BatchPage().AllowPageChange = on; });
   RefreshNormalTicket();
   ReflowOptionBoxes();
 }

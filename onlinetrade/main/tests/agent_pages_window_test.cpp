@@ -64,10 +64,10 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     EXPECT_EQ(box->isHidden(), !on);
     EXPECT_EQ(w->Model().agent.chkTransSHDLPrice.Visible, on);
     box->setChecked(true);
-    ASSERT_NE(w->AgentTicketPage().ZeroPriceToLimit, nullptr);
-    EXPECT_TRUE(*w->AgentTicketPage().ZeroPriceToLimit);
+    ASSERT_NE(w->Agents().AgentTicketPage().ZeroPriceToLimit, nullptr);
+    EXPECT_TRUE(*w->Agents().AgentTicketPage().ZeroPriceToLimit);
     box->setChecked(false);
-    EXPECT_FALSE(*w->AgentTicketPage().ZeroPriceToLimit);
+    EXPECT_FALSE(*w->Agents().AgentTicketPage().ZeroPriceToLimit);
     w->FormClose();
   }
 }
@@ -91,7 +91,7 @@ TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
     EXPECT_EQ(w->PageShown("TabsCombineEntrust"), agent) << rights;
     EXPECT_FALSE(w->PageShown("TabSCombineEntrustConfig")) << rights;
     ASSERT_NE(w->findChild<QTableWidget*>("dxTreeListCombineEntrust"), nullptr);
-    EXPECT_EQ(w->AgentTicketPage().GroupMode(), false);
+    EXPECT_EQ(w->Agents().AgentTicketPage().GroupMode(), false);
   }
 }
 

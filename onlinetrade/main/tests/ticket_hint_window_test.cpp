@@ -245,7 +245,7 @@ TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsSto
       {"CheckBoxWithdrwEntrust", "撤单后自动填单", "Quick", "WithdrwEntrust", false, false,
        [](TfrmMain& w) { return w.OrderListOfTicket().List.FillTicketAfterCancel; }},
       {"CheckBoxAllBatchChangePage", "批量委托完成前允许换页面", "Quick", "AllBatchChangePage", false, false,
-       [](TfrmMain& w) { return w.BatchPage().AllowPageChange; }},
+       [](TfrmMain& w) { return w.Batches().BatchPage().AllowPageChange; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
