@@ -511,7 +511,7 @@ void TfrmMain::ConnectAgentPages() {
   agentGroups_ = std::make_unique<AgentGroups>(context_, agentGroupDialogs_);
   agentTicket_ = std::make_unique<AgentTicket>(context_, *agentGroups_);
   agentPageAnswers_ = std::make_unique<AgentAnswersOnPage>(reception_, context_, *agentTicket_);
-  agentTicket_->LastKeyQuery = orderList_->List.LastKeyQuery;
+  agentTicket_->LastKeyQuery = orderLists_->OrderListOfTicket().List.LastKeyQuery;
   // The client's settings of the agent page.
   agentTicket_->ZeroPriceToLimit = &settings_.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
@@ -643,8 +643,8 @@ bool TfrmMain::AgentGroupDialogs::ShowMemberDialog(MemberDialog& dialog) {
 }
 
 void TfrmMain::ShowEntrustDetail(const StringList& rows) {
-  OrderDetailWindow w(context_, orderListSteps_, rows, model_.ActiveEntrustPage == "TabsCombineEntrust");
-  w.LastKeyQuery = orderList_->List.LastKeyQuery;
+  OrderDetailWindow w(context_, orderLists_->OrderListDialogs(), rows, model_.ActiveEntrustPage == "TabsCombineEntrust");
+  w.LastKeyQuery = orderLists_->OrderListOfTicket().List.LastKeyQuery;
   w.AskDetailAgain = [this] {
     if (agentTicket_) agentTicket_->mnuCombineEntrustDetailClick();
   };

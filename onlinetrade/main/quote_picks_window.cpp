@@ -61,7 +61,7 @@ class TfrmMain::QuotePickWindowHost : public QuotePickHost {
     w_.ShowEntrustHoldPage();
   }
   void NormalEntrustCodeChange(const TicketField& control) override {
-    if (w_.normalTicket_) w_.normalTicket_->ComboBoxNormalEntrustCodeChange(control);
+    if (w_.ticket_) w_.ticket_->Ticket().ComboBoxNormalEntrustCodeChange(control);
   }
   void CheckNormalEntrustCode() override { w_.CheckNormalEntrustCode(); }
   void QueryHold() override { w_.QueryHold(); }
@@ -186,7 +186,7 @@ PickOptions TfrmMain::CurrentPickOptions() {
   PickOptions o;
   o.DoubleClickPickPrice = settings_.bCheckDoubleClickPickPrice;
   o.QuoteLink = CheckBoxCombinePrice->isChecked();
-  o.AutoOrderToHold = normalTicket_ ? normalTicket_->Options.AutoOrderToHoldOn : settings_.bAutoOrderToHold;
+  o.AutoOrderToHold = ticket_ ? ticket_->Ticket().Options.AutoOrderToHoldOn : settings_.bAutoOrderToHold;
   o.PickToGeneral = settings_.bPickOrderToNewEntrust;
   return o;
 }
@@ -195,7 +195,7 @@ void TfrmMain::dxTreeListPriceSelectedClick(int list) {
   if (list < 0 || list >= 6) return;
   picks_.Click(*pickHost_, CurrentPickOptions(), list, ClickedQuoteRow(list), model_.ticket.NewListDefaultAmount.Rows);
   SyncFromModel();
-  RefreshNormalTicket();
+  ticket_->RefreshNormalTicket();
 }
 
 void TfrmMain::dxTreeListPriceSelectedDblClick(int list) {
@@ -203,7 +203,7 @@ void TfrmMain::dxTreeListPriceSelectedDblClick(int list) {
   picks_.DoubleClick(*pickHost_, CurrentPickOptions(), list, ClickedQuoteRow(list),
                      model_.ticket.NewListDefaultAmount.Rows);
   SyncFromModel();
-  RefreshNormalTicket();
+  ticket_->RefreshNormalTicket();
 }
 
 // --- option boxes ---
@@ -244,12 +244,12 @@ void TfrmMain::StaticTextPriceDblClick() {
   const bool follow = model_.ticket.StaticTextPrice.Text == plat::Utf8ToGbk("固定价");
   OptionBox("chkEntrustPriceChange")->setChecked(follow);   // writes the key and the label
   if (follow && !TrimText(model_.ticket.ComboBoxNormalEntrustCode.Text).empty()) {
-    if (normalTicket_) normalTicket_->ComboBoxNormalEntrustCodeChange(ticket::Side);
+    if (ticket_) ticket_->Ticket().ComboBoxNormalEntrustCodeChange(ticket::Side);
     model_.ticket.EdtNormalEntrustPrice.TextSelected = true;
     model_.FocusIfEnabled(ticket::Price);
   }
   SyncFromModel();
-  RefreshNormalTicket();
+  ticket_->RefreshNormalTicket();
 }
 
 void TfrmMain::txtLinkEntrustPriceDblClick() {
