@@ -12,8 +12,8 @@ class TfrmMain::AgentLinks : public AgentHost {
   AnswerReception& Reception() override { return w_.Reception(); }
   const std::string& LayoutStore() const override { return w_.layoutStore_; }
   void AddList(const std::string& name, TCustomNewList* list) override { w_.lists_[name] = list; }
-  double* OrderListLastKeyQuery() override { return w_.OrderListOfTicket().List.LastKeyQuery; }
-  OrderListHost& OrderListDialogs() override { return w_.OrderListDialogs(); }
+  double* OrderListLastKeyQuery() override { return w_.OrderLists().OrderListOfTicket().List.LastKeyQuery; }
+  OrderListHost& OrderListDialogs() override { return w_.OrderLists().OrderListDialogs(); }
   ConditionalLists& Conditionals() override { return w_.Conditionals(); }
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }

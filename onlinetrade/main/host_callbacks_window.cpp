@@ -59,7 +59,7 @@ void TfrmMain::EnableCombineEntrustButton() { model_.agent.BtnCombineEntrust.Ena
 
 void TfrmMain::SetNormalEntrustCode(const std::string& codeGbk) {
   model_.ticket.ComboBoxNormalEntrustCode.Text = TrimText(codeGbk);
-  RefreshNormalTicket();
+  ticket_->RefreshNormalTicket();
 }
 
 // Whichever order list is on screen asks again.
@@ -89,8 +89,8 @@ void TfrmMain::ShowFirstPage(bool systemPage) {
   if (QWidget* page = Page("TabsEntrust")) PageControlHalvix->setCurrentWidget(page);
   if (QWidget* ticket = Page("TabsNormalEntrust")) PageControlEntrust->setCurrentWidget(ticket);
   model_.ActiveEntrustHoldPage = kOrdersTab;
-  ShowEntrustHoldPage();
-  PageControlEntrustHoldChange();
+  ticket_->ShowEntrustHoldPage();
+  ticket_->PageControlEntrustHoldChange();
   SyncFromModel();
 }
 

@@ -234,7 +234,6 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 }
 
 TfrmMain::~TfrmMain() {
-  delete std::exchange(ticketView_, nullptr);   // normal ticket: the view goes before the ticket it presses
   // The relay sockets hand their last datagrams over while they stop: that must happen while the
   // quote board and the returns they feed still exist.
   PriceRelaySocket.reset();
@@ -771,8 +770,7 @@ void TfrmMain::SyncFromModel() {
 
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
 
-  RefreshNormalTicket();   // normal ticket
-  SyncTicketSubPages();    // normal ticket sub-pages
+  if (ticket_) ticket_->Sync();   // normal ticket and its sub-pages
   SyncConditionalPages();  // conditional orders
   SyncTriggerPages();      // trigger orders and orders from holdings
   if (agents_) agents_->Sync();   // agent pages and the order detail window
@@ -933,10 +931,6 @@ std::vector<std::string> TfrmMain::QueryClients() {
 }
 
 bool TfrmMain::OrderPageActive() { return PageControlHalvix->currentWidget() == Page("TabsEntrust"); }
-
-bool TfrmMain::NormalTicketShown() {
-  return OrderPageActive() && PageControlEntrust->currentWidget() == Page("TabsNormalEntrust");
-}
 
 void TfrmMain::ShowSystemNotice(const std::string& text) { model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text); }
 
@@ -1138,7 +1132,7 @@ void TfrmMain::BuildQueryBars() {
         SyncFromModel();
       });
     }
-    bar->addWidget(button(page, "btnWidthdrwAll", "全部撤单", [this] { orderList_->List.btnWidthdrwAllClick(); }));
+    bar->addWidget(button(page, "btnWidthdrwAll", "全部撤单", [this] { OrderLists().OrderListOfTicket().List.btnWidthdrwAllClick(); }));
     bar->addStretch(1);
     bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
     queryFooters_.emplace_back(footer, true);
@@ -1515,258 +1509,6 @@ bool TfrmMain::btnPriceSaveClick() {
   timerState_.QuoteCodesChanged = true;
   SyncFromModel();
   return true;
-}
-
-// --- normal ticket ---
-
-// The normal ticket as the quote board sees it: the model's ticket controls, the code only while
-// the ticket's page is in front.
-class TfrmMain::NormalQuoteTicket : public QuoteTicket {
- public:
-  explicit NormalQuoteTicket(TfrmMain& w) : w_(w) {}
-  std::string TicketCode() override {
-    return w_.NormalTicketShown() ? TrimText(w_.model_.ticket.ComboBoxNormalEntrustCode.Text) : std::string();
-  }
-  void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
-                      const std::string& saleAmount, const std::string& lastPrice) override {
-    w_.model_.ticket.lblNormalBuyPrice.Text = buyPrice;
-    w_.model_.ticket.lblNormalBuyAmounmt.Text = buyAmount;
-    w_.model_.ticket.lblNormalSalePrice.Text = salePrice;
-    w_.model_.ticket.lblNormalSaleAmount.Text = saleAmount;
-    w_.model_.ticket.lblLastPrice.Text = lastPrice;
-  }
-  bool PriceWhollySelected() override {
-    const SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
-    if (price.Text.empty() || price.TextSelected) return true;
-    // The user's own selection lives in the edit.
-    QLineEdit* edit = w_.ticketView_ ? w_.ticketView_->EdtNormalEntrustPrice : nullptr;
-    return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
-  }
-  std::string PriceText() override { return w_.model_.ticket.EdtNormalEntrustPrice.Text; }
-  std::string SideText() override { return SelectedWord(w_.model_.ticket.ComboBoxNormalEntrustBs); }
-  void SetPrice(const std::string& text) override {
-    SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
-    price.Text = text;
-    price.TextSelected = true;
-  }
-  std::optional<std::string> OverPrice(const std::string& code) override {
-    for (const std::string& row : w_.model_.ticket.NewListDefaultAmount.Rows) {
-      if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
-      std::string over = TrimText(GetField(row, 3));
-      if (over.empty() || over == "0") return std::nullopt;
-      return over;
-    }
-    return std::nullopt;
-  }
-  void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
-    if (!down.empty()) w_.model_.ticket.lblDownLimited.Text = down;
-    if (!up.empty()) w_.model_.ticket.lblUpLimited.Text = up;
-    if (!range.empty()) w_.model_.ticket.StatUpDownLimited.Text = range;
-  }
-
- private:
-  TfrmMain& w_;
-};
-
-namespace {
-
-// The order detail fields below the order query list: control, caption, the ticket's field.
-struct OrderDetailLabel {
-  const char *name, *caption;
-  ControlState TicketModel::*field;
-};
-constexpr OrderDetailLabel kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
-    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
-    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
-    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
-    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
-    {"StaticText1", "", &TicketModel::StaticText1}};
-
-}  // namespace
-
-void TfrmMain::ConnectNormalTicket() {
-  normalTicket_ = std::make_unique<NormalTicket>(context_);
-  NormalTicketOptions& o = normalTicket_->Options;
-  o.EntrustHintOn = settings_.bEntrustHint;
-  o.ShowDefaultBSOn = settings_.showDefaultBS;
-  o.ShdlShijiaOn = settings_.bShdlshijia;
-  o.AutoOrderToHoldOn = settings_.bAutoOrderToHold;
-  o.NotClearLastOrderDataOn = settings_.bNotClearLastOrderData;
-  // The order answer reads both from the model: the stored options hold from the start, not
-  // only after a click on their boxes.
-  model_.DefaultSideOption = settings_.showDefaultBS;
-  model_.KeepLastOrderData = settings_.bNotClearLastOrderData;
-  o.ShowDropOpen = settings_.ShowDropOpen;
-  o.ShowDropTodayDrop = settings_.ShowDropTodayDrop;
-  // The order answers are registered already; the ticket follows them.
-  RegisterNormalTicketAnswers(reception_, context_, *normalTicket_);
-  if (QCheckBox* hint = OptionBox("chkEntrustHint"))
-    connect(hint, &QCheckBox::toggled, this, [this](bool on) { normalTicket_->Options.EntrustHintOn = on; });
-  // The composite open/close kinds; the first also shows the holdings page's reverse-open button.
-  for (auto [name, flag, click] : {std::tuple{"CheckBoxShowDropOpen", &ClientSettings::ShowDropOpen,
-                                              &NormalTicket::CheckBoxShowDropOpenClick},
-                                   std::tuple{"CheckBoxShowDropTodayDrop", &ClientSettings::ShowDropTodayDrop,
-                                              &NormalTicket::CheckBoxShowDropTodayDropClick}})
-    if (QCheckBox* b = OptionBox(name)) {
-      b->setChecked(settings_.*flag);
-      connect(b, &QCheckBox::toggled, this, [this, flag = flag, click = click](bool on) {
-        settings_.*flag = on;
-        ((*normalTicket_).*click)(on);
-        SyncFromModel();
-      });
-    }
-
-  auto place = [](QWidget* page, QWidget* content) {
-    QLayout* layout = page->layout();
-    if (!layout) layout = new QVBoxLayout(page);
-    layout->addWidget(content);
-  };
-  ClearPageLayout(Page("TabsNormalEntrust"));   // the page is the ticket's; its lists go with it
-  ticketView_ = new NormalTicketView(*normalTicket_, context_, &inputFields_, Page("TabsNormalEntrust"));
-  place(Page("TabsNormalEntrust"), ticketView_);
-  orderLogPage_ = new OrderLogPage(context_, Page("tsSeeOperator"));
-  place(Page("tsSeeOperator"), orderLogPage_);
-  // A quick-code digit typed into the code box expands to its contract or product.
-  if (QLineEdit* code = ticketView_->ComboBoxNormalEntrustCode->lineEdit())
-    connect(code, &QLineEdit::textEdited, this, [this, code] { ExpandQuickCode(code, code->objectName().toStdString()); });
-
-  normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
-  NormalTicketQuotes = normalTicketQuotes_.get();
-
-  // The order detail: captions and texts below the order query list; a click or a new current
-  // row (keys) shows the selected order.
-  if (TCustomNewList* orders = List("dxTreeListQueryEntrust"); orders && orders->parentWidget()) {
-    auto* panel = new QWidget(orders->parentWidget());
-    panel->setObjectName("pnlEntrustDetail");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (auto [name, caption, field] : kOrderDetailLabels) {
-      if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
-      auto* label = new QLabel(panel);
-      label->setObjectName(name);
-      row->addWidget(label, *caption ? 0 : 1);   // the message takes the rest
-      orderDetailLabels_.emplace_back(label, &(model_.ticket.*field));
-    }
-    place(orders->parentWidget(), panel);
-    auto selected = [this, orders] {
-      // Rows replaced by an answer leave no selection; the last detail stays.
-      const std::vector<int> rows = orders->SelectedRows();
-      if (rows.empty()) return;
-      model_.bank.dxTreeListQueryEntrust.Selected = rows.front();
-      QueryEntrustListClick();
-    };
-    connect(orders, &QAbstractItemView::clicked, this, selected);
-    connect(orders->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
-  }
-  RefreshNormalTicket();
-}
-
-void TfrmMain::RefreshNormalTicket() {
-  if (ticketView_) ticketView_->Refresh();
-  TCustomNewList* orders = List("dxTreeListQueryEntrust");
-  QWidget* panel =
-      orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
-  if (!panel) return;
-  for (auto [label, state] : orderDetailLabels_) {
-    if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
-    label->setToolTip(Gbk(state->Hint));
-  }
-  orders->setToolTip(Gbk(model_.ticket.StaticText1.Hint));
-}
-
-void TfrmMain::CheckNormalEntrustCode() {
-  if (normalTicket_) normalTicket_->CheckNormalEntrustCode();
-}
-
-void TfrmMain::CheckNormalEntrustPrice() {
-  if (!normalTicket_) return;
-  bool ok = true;
-  normalTicket_->CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
-}
-
-void TfrmMain::QueryEntrustListClick() {
-  const SessionModel::List& orders = model_.bank.dxTreeListQueryEntrust;
-  if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
-  const OrderDetail d = queryPages_->SelectedOrderDetail();
-  model_.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
-  model_.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
-  model_.ticket.StxtEntrustHedge.Text = d.Hedge;
-  model_.ticket.StxtEntrustType.Text = d.Kind;
-  model_.ticket.StxtEntrustAccount.Text = d.Account;
-  ControlState& error = model_.ticket.StaticText1;
-  error.Text = error.Hint = d.ErrorMessage;
-  RefreshNormalTicket();
-}
-
-// --- order list under the normal ticket ---
-
-
-void TfrmMain::ConnectOrderList() {
-  orderList_ = std::make_unique<OrderListPage>(context_, reception_, *normalTicket_, *mainTimer_, orderListSteps_);
-  orderList_->List.DoubleClickConfirm = settings_.DoubleClickWithdrw;
-  orderList_->List.FillTicketAfterCancel = settings_.WithdrwEntrust;
-  orderList_->Returns.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
-  OnClearNormalTicket = [this] {
-    normalTicket_->BrnNormalEntrustCancelClick();
-    RefreshNormalTicket();
-  };
-  OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
-  // Each order list cancels its own rows: the order query page's, or the ticket's.
-  OnOrderListItem = [this](std::string_view item) {
-    OrderList& list = orderList_->List;
-    const bool query = model_.ActivePage == "TabsQueryEntrust";
-    const std::vector<int> rows =
-        query ? TakeOrderListSelection("dxTreeListQueryEntrust", model_.bank.dxTreeListQueryEntrust)
-              : TakeOrderListSelection("dxTreeListEntrust", model_.ticket.dxTreeListEntrust);
-    if (item == "mnuEntrustDelAll") {
-      if (query) list.btnWidthdrwAllClick();
-      else list.mnuEntrustDelAllClick();
-    } else if (item == "mnuEntrustModiPrice") {
-      if (query) list.QueryEntrustModiPriceClick();
-      else list.mnuEntrustModiPriceClick();
-    } else if (item == "mnuEntrustDel") {
-      if (query) queryPages_->DeleteOnOrderList();
-      else list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
-    }
-    SyncFromModel();
-  };
-  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &model_.ticket.dxTreeListEntrust},
-                             {std::string_view("dxTreeListQueryEntrust"), &model_.bank.dxTreeListQueryEntrust}})
-    if (TCustomNewList* orders = List(name))
-      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name, state] {
-        TakeOrderListSelection(name, *state);
-        if (state == &model_.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
-        else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
-        SyncFromModel();
-      });
-}
-
-std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name, ListState& state) {
-  TCustomNewList* orders = List(name);
-  if (!orders) return {};
-  std::vector<int> rows = orders->SelectedRows();
-  const int focused = orders->FocusedRow();
-  state.Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
-  return rows;
-}
-
-std::string TfrmMain::ProcessRealBackRecord(std::string_view recordGbk) {
-  if (!orderList_) return std::string(recordGbk);
-  return orderList_->Returns.ProcessRealBackRecord(recordGbk, NormalTicketShown());
-}
-
-void TfrmMain::UpdateEntrustRow(std::string_view page) {
-  if (orderList_) orderList_->Returns.UpdateEntrustRow(page);
-}
-
-void TfrmMain::QueryTodayEntrust() {
-  if (orderList_) orderList_->List.QueryTodayEntrust();
-}
-
-void TfrmMain::ClearRequestPage() {
-  model_.RequestPage.clear();
-  model_.RequestSubPage.clear();
 }
 
 }  // namespace deltrex

@@ -17,13 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
 #include "onlinetrade/entrust/stop_orders.h"     // conditional orders
 #include "onlinetrade/entrust/arbitrage.h"            // trigger orders and orders from holdings
 #include "onlinetrade/entrust/close_from_holdings.h"  // trigger orders and orders from holdings
 #include "onlinetrade/entrust/fill_trigger.h"         // trigger orders and orders from holdings
-#include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/copy_data_orders.h"
@@ -35,7 +33,9 @@
 #include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/combination_controller.h"
 #include "onlinetrade/main/pages/depth_controller.h"
+#include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/ticket_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -190,7 +190,6 @@ class TfrmMain : public QMainWindow,
   void RestartProgram() override;
   int Today() override;
   void Wait(int ms) override;
-  void CheckNormalEntrustCode() override;   // normal ticket
   // MainTimerHost
   std::vector<std::string> QueryClients() override;
   bool OrderPageActive() override;
@@ -209,7 +208,6 @@ class TfrmMain : public QMainWindow,
   void OpenMarginCentre(const std::string& url) override;
   // ReturnsHost
   void RefreshOrderList() override { RefreshOrderListOnScreen(); }
-  bool NormalTicketShown() override;
   void ClosePrefillCandidate(const ClosePrefill&) override {}
   void ShowSystemNotice(const std::string& text) override;
 
@@ -339,8 +337,6 @@ class TfrmMain : public QMainWindow,
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
   std::map<std::string, ControlState, std::less<>> pageVisibility_;
-  // The order detail's labels below the order query list and the controls they show.
-  std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
@@ -555,52 +551,44 @@ class TfrmMain : public QMainWindow,
 
   // --- normal ticket ---
  public:
-  NormalTicket& Ticket() { return *normalTicket_; }
-  NormalTicketView& TicketView() { return *ticketView_; }
-  OrderLogPage& OrderLog() { return *orderLogPage_; }
-  // SessionHost
-  void CheckNormalEntrustPrice() override;
-  // The order query list's click or key-up: the selected order's detail below the list.
-  void QueryEntrustListClick() override;
+  TicketController& NormalTicketPage() { return *ticket_; }
+  void CheckNormalEntrustCode() override { if (ticket_) ticket_->CheckNormalEntrustCode(); }
+  void CheckNormalEntrustPrice() override { if (ticket_) ticket_->CheckNormalEntrustPrice(); }
+  bool NormalTicketShown() override { return ticket_ && ticket_->NormalTicketShown(); }
+  void QueryEntrustListClick() override { ticket_->QueryEntrustListClick(); }
+  void QueryHold() override { if (ticket_) ticket_->QueryHold(); }
+  void ShowEntrustHoldPage() { if (ticket_) ticket_->ShowEntrustHoldPage(); }
 
  private:
-  class NormalQuoteTicket;
+  class TicketLinks;
   // Ticket, its view on the order page, the order log page; after the widgets and settings exist.
   void ConnectNormalTicket();
-  void RefreshNormalTicket();
-  std::unique_ptr<NormalTicket> normalTicket_;
-  std::unique_ptr<QuoteTicket> normalTicketQuotes_;
-  NormalTicketView* ticketView_ = nullptr;
-  OrderLogPage* orderLogPage_ = nullptr;
+  // The order and holdings tabs under the ticket; after the order list.
+  void BuildTicketSubPages();
+  // The ticket pages' height in the style: fixed when upright (over the returns panel or alone).
+  void PlaceTicketPages(bool horizontal);
+  static constexpr int kUprightTicketHeight = TicketController::kUprightTicketHeight,
+                       kUprightTicketHeightAlone = TicketController::kUprightTicketHeightAlone;
   InputFieldRegistry inputFields_;
+  std::shared_ptr<TicketLinks> ticketLinks_;   // shared: complete only in its own file
+  std::unique_ptr<TicketController> ticket_;
 
   // --- order list under the normal ticket ---
  public:
-  OrderListPage& OrderListOfTicket() { return *orderList_; }
-  // The re-pricing dialog and contract steps the order list asks for.
-  OrderListHost& OrderListDialogs() { return orderListSteps_; }
-  std::string ProcessRealBackRecord(std::string_view recordGbk) override;
-  void UpdateEntrustRow(std::string_view page) override;
-  void QueryTodayEntrust() override;
-  void ClearRequestPage() override;
+  OrderListController& OrderLists() { return *orderLists_; }
+  std::string ProcessRealBackRecord(std::string_view r) override {
+    return orderLists_ ? orderLists_->ProcessRealBackRecord(r) : std::string(r);
+  }
+  void UpdateEntrustRow(std::string_view page) override { if (orderLists_) orderLists_->UpdateEntrustRow(page); }
+  void QueryTodayEntrust() override { if (orderLists_) orderLists_->QueryTodayEntrust(); }
+  void ClearRequestPage() override { orderLists_->ClearRequestPage(); }
 
  private:
-  // The re-pricing dialog "撤单改价" over the list's dialog state, and the contract steps.
-  class OrderListSteps : public OrderListHost {
-   public:
-    explicit OrderListSteps(TfrmMain& w) : w_(w) {}
-    bool ContractSteps(std::string_view codeGbk, double& minOpenAmount, double& priceStep) override;
-    bool ShowModiPrice(ModiPriceDialog& dialog) override;
-
-   private:
-    TfrmMain& w_;
-  };
+  class OrderListLinks;
   // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
   void ConnectOrderList();
-  // The order list's selection as the user left it, into the model; the selected rows in order.
-  std::vector<int> TakeOrderListSelection(std::string_view name, ListState& state);
-  OrderListSteps orderListSteps_{*this};
-  std::unique_ptr<OrderListPage> orderList_;
+  std::shared_ptr<OrderListLinks> orderListLinks_;   // shared: complete only in its own file
+  std::unique_ptr<OrderListController> orderLists_;
 
   // --- depth window, quote picks and default hands ---
  public:
@@ -826,29 +814,6 @@ class TfrmMain : public QMainWindow,
   void ShowBoard(bool on);
   PanelDock panelDock_;
   // --- end of panel layout ---
-
-  // --- normal ticket sub-pages ---
- public:
-  // The ticket's holdings (and the holdings page's): 5303 for the chosen client.
-  void QueryHold() override;
-  // The user changed the tab under the normal ticket: highlights it, keeps it in the model and
-  // queries its list.
-  void PageControlEntrustHoldChange();
-  // Shows the tab the model names without querying (an order sent, a code entered, a pick).
-  void ShowEntrustHoldPage();
-  QTabWidget* PageControlEntrustHold = nullptr;
-  QWidget* pnlEntrustMiddle = nullptr;   // holds "显示可撤" in the horizontal style
-  QCheckBox* CheckBoxEntrustEnter = nullptr;
-
- private:
-  class TicketResizeFilter;
-  void BuildTicketSubPages();
-  void PlaceNormalTicket(const std::vector<FieldPlace>& places, bool horizontal);
-  // The ticket pages' height in the style: fixed when upright (over the returns panel or alone).
-  void PlaceTicketPages(bool horizontal);
-  static constexpr int kUprightTicketHeight = 178, kUprightTicketHeightAlone = 232;
-  void SyncTicketSubPages();
-  // --- end of normal ticket sub-pages ---
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -24,7 +24,9 @@ class TfrmMain::DepthLinks : public DepthHost {
     w_.Model().ActiveEntrustHoldPage = std::string(page);
     w_.ShowEntrustHoldPage();
   }
-  void NormalEntrustCodeChange(const TicketField& control) override { w_.Ticket().ComboBoxNormalEntrustCodeChange(control); }
+  void NormalEntrustCodeChange(const TicketField& control) override {
+    if (w_.ticket_) w_.ticket_->Ticket().ComboBoxNormalEntrustCodeChange(control);
+  }
   void CheckNormalEntrustCode() override { w_.CheckNormalEntrustCode(); }
   void QueryHold() override { w_.QueryHold(); }
   bool GeneralFormOpen() override { return w_.CombinationPages().GeneralFormWindow() != nullptr; }
@@ -46,8 +48,8 @@ class TfrmMain::DepthLinks : public DepthHost {
   void chkEntrustPriceChangeClick(bool on) override { w_.chkEntrustPriceChangeClick(on); }
   void chkFlashPriceClick(bool on) override { w_.chkFlashPriceClick(on); }
   void SetBoardBounds() override { w_.SetBoardBounds(); }
-  bool AutoOrderToHold() override { return w_.Ticket().Options.AutoOrderToHoldOn; }
-  void RefreshNormalTicket() override { w_.RefreshNormalTicket(); }
+  bool AutoOrderToHold() override { return w_.NormalTicketPage().Ticket().Options.AutoOrderToHoldOn; }
+  void RefreshNormalTicket() override { w_.NormalTicketPage().RefreshNormalTicket(); }
 
  private:
   TfrmMain& w_;

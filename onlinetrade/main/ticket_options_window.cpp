@@ -67,7 +67,7 @@ void TfrmMain::ConnectTicketOptionBoxes() {
     b->setChecked(settings_.*flag);
     connect(b, &QCheckBox::toggled, this, [this, flag = flag, click = click](bool on) {
       settings_.*flag = on;
-      ((*normalTicket_).*click)(on);
+      (ticket_->Ticket().*click)(on);
       SyncFromModel();
     });
   }
@@ -77,18 +77,18 @@ void TfrmMain::ConnectTicketOptionBoxes() {
   QCheckBox* prefill = OptionBox("chkOpenAutoFitDropParmeter");
   prefill->setChecked(settings_.bOpenAutoFitDropParmeter);
   connect(prefill, &QCheckBox::toggled, this, [this](bool on) {
-    settings_.bOpenAutoFitDropParmeter = receiver_.PrefillCloseOption = orderList_->Returns.PrefillCloseOption = on;
+    settings_.bOpenAutoFitDropParmeter = receiver_.PrefillCloseOption = orderLists_->OrderListOfTicket().Returns.PrefillCloseOption = on;
     WriteClientIniBool(clientIni_, "configs", "bOpenAutoFitDropParmeter", on);
   });
 
   QCheckBox* hedge = OptionBox("CheckBoxSHowHedge");
   hedge->setChecked(settings_.ShowHedge);
-  normalTicket_->CheckBoxSHowHedgeClick(settings_.ShowHedge);
+  ticket_->Ticket().CheckBoxSHowHedgeClick(settings_.ShowHedge);
   connect(hedge, &QCheckBox::toggled, this, [this](bool on) {
     settings_.ShowHedge = on;
-    normalTicket_->CheckBoxSHowHedgeClick(on);
+    ticket_->Ticket().CheckBoxSHowHedgeClick(on);
     SyncFromModel();
-    RefreshNormalTicket();
+    ticket_->RefreshNormalTicket();
     ArrangeTicketPanels();   // the buttons take the hedge box's place, or give it back
   });
 
@@ -102,12 +102,12 @@ void TfrmMain::ConnectTicketOptionBoxes() {
     });
   };
   stored("ChkBoxDoubleClickWithdrw", &ClientSettings::DoubleClickWithdrw,
-         [this](bool on) { orderList_->List.DoubleClickConfirm = on; });
+         [this](bool on) { orderLists_->OrderListOfTicket().List.DoubleClickConfirm = on; });
   stored("CheckBoxWithdrwEntrust", &ClientSettings::WithdrwEntrust,
-         [this](bool on) { orderList_->List.FillTicketAfterCancel = on; });
+         [this](bool on) { orderLists_->OrderListOfTicket().List.FillTicketAfterCancel = on; });
   stored("CheckBoxAllBatchChangePage", &ClientSettings::AllBatchChangePage,
          [this](bool on) { batches_->BatchPage().AllowPageChange = on; });
-  RefreshNormalTicket();
+  ticket_->RefreshNormalTicket();
   ReflowOptionBoxes();
 }
 

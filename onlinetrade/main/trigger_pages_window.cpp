@@ -74,7 +74,7 @@ void TfrmMain::BuildTriggerPages() {
   priceSpringOrders_ = std::make_unique<PriceSpringOrders>(context_, *conditionalLists_, *triggerHost_);
   businSpringOrders_ = std::make_unique<BusinSpringOrders>(context_, *triggerHost_);
   arbitrageOrders_ = std::make_unique<ArbitrageOrders>(context_, *conditionalLists_, *triggerHost_);
-  closeFromHoldings_ = std::make_unique<CloseFromHoldings>(context_, *normalTicket_, *triggerHost_);
+  closeFromHoldings_ = std::make_unique<CloseFromHoldings>(context_, ticket_->Ticket(), *triggerHost_);
 
   BuildTriggerPage(ConditionalKind::PriceSpring, "btnPriceSpringEntrustAdd", "btnPriceSpringEntrustModi",
                    "btnPriceSpringEntrustDetail", "btnPriceSpringEntrustWithdrw",

@@ -86,7 +86,7 @@ class TfrmMain::ExternalOrderHost : public CopyDataOrdersHost {
     SessionModel& m = w_.model_;
     SessionModel::Control& side = m.ticket.ComboBoxNormalEntrustBs;
     side.ItemIndex = f.Buy() ? 0 : 1;
-    if (w_.normalTicket_) w_.normalTicket_->ComboBoxNormalEntrustCodeChange(ticket::Side);
+    if (w_.ticket_) w_.ticket_->Ticket().ComboBoxNormalEntrustCodeChange(ticket::Side);
     if (char code = f.OpenCloseCode(); code == '1' || code == '2' || code == '4') {
       SessionModel::Control& box = m.ticket.ComboBoxNormalEntrustHd;
       for (std::size_t i = 0; i < box.Items.size(); ++i)
@@ -103,7 +103,7 @@ class TfrmMain::ExternalOrderHost : public CopyDataOrdersHost {
                                  kButtonsYesNo) == kAnswerYes;
   }
   void SubmitOrderTicket() override {
-    if (w_.normalTicket_) w_.normalTicket_->BtnNormalEntrustClick(false);
+    if (w_.ticket_) w_.ticket_->Ticket().BtnNormalEntrustClick(false);
     w_.SyncFromModel();
   }
   void QueryHoldings() override {
@@ -116,9 +116,9 @@ class TfrmMain::ExternalOrderHost : public CopyDataOrdersHost {
     return w_.model_.CopyDataReply.Text;
   }
   std::string TicketHandleLine() override {
-    if (!w_.ticketView_) return HandleLine(0, 0);
-    return HandleLine(plat::HandleOf(w_.ticketView_->EdtNormalEntrustAmount),
-                      plat::HandleOf(w_.ticketView_->EdtNormalEntrustPrice));
+    if (!w_.ticket_) return HandleLine(0, 0);
+    return HandleLine(plat::HandleOf(w_.ticket_->TicketView().EdtNormalEntrustAmount),
+                      plat::HandleOf(w_.ticket_->TicketView().EdtNormalEntrustPrice));
   }
   bool SendReply(int kind, const std::string& record, plat::DWORD senderPid) override {
     // Only the requesting program's own reply window gets the holdings.

@@ -170,7 +170,7 @@ class DeltrexEndToEnd : public ::testing::Test {
     return sim_->GetBook().Orders().back();
   }
   void PlaceBuy(TfrmMain& w, double price) {
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(copper.code));
     ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
     ASSERT_TRUE(Idle());
@@ -275,9 +275,9 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   EXPECT_EQ(LastOrder()->cancelled, 1);
 
   // The day's order log shows both orders.
-  w.OrderLog().DateTimePickerOrderLog->setDate(QDate::currentDate());
-  w.OrderLog().BitBtnQueryOrderLogClick();
-  const QString log = w.OrderLog().mmoOrder->toPlainText();
+  w.NormalTicketPage().OrderLog().DateTimePickerOrderLog->setDate(QDate::currentDate());
+  w.NormalTicketPage().OrderLog().BitBtnQueryOrderLogClick();
+  const QString log = w.NormalTicketPage().OrderLog().mmoOrder->toPlainText();
   for (const std::string& no : {orderNo, waitingNo})
     EXPECT_TRUE(log.contains(QString::fromStdString("委托发送成功,委托号：" + no))) << no << log.toStdString();
 

@@ -138,7 +138,7 @@ TEST_F(MoneyWindow, TypedLimitPriceGoesOutAsTypedWhileTheTimerRuns) {
   plat::testing::MessageBoxRecorder boxes;
   TfrmMain& w = OpenLive();
   w.OptionBox("chkEntrustHint")->setChecked(true);
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
 
   QTest::mouseClick(view.ComboBoxNormalEntrustCode->lineEdit(), Qt::LeftButton);
   TypeSlowly(code.c_str());
@@ -285,7 +285,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   plat::testing::MessageBoxRecorder boxes;
   const int old = Working(5400);
   TfrmMain& w = OpenLive();
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(code));
   ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
   Wait(300);
@@ -373,7 +373,7 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   option->click();
   Wait(200);
   EXPECT_FALSE(drop->isHidden());
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   EXPECT_EQ(view.ComboBoxNormalEntrustHd->findText("5 反向开仓"), 3);
 
   ShowPage(w, "TabsHold");

@@ -128,7 +128,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
   ASSERT_FALSE(code.empty());
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(testing::BringToFront(w.Page("TabsNormalEntrust")));
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   QLineEdit* price = view.EdtNormalEntrustPrice;
   auto focus = [&](QEvent::Type type) {
     QFocusEvent e(type, Qt::TabFocusReason);

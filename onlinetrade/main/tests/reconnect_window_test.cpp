@@ -114,7 +114,7 @@ class ReconnectWindow : public ::testing::Test {
   int SendFailures() const { return static_cast<int>(std::count(boxes.begin(), boxes.end(), "发送失败，请检查通讯线路！")); }
   // A buy of one lot at the last price from the normal ticket: it fills at once in the back end.
   void SendBuy(TfrmMain& w) {
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(copper.code));
     ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
     ASSERT_TRUE(Run([&] { return Idle(); }));

@@ -61,9 +61,9 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   ASSERT_TRUE(w.Page("TabsNormalEntrust")->isAncestorOf(&view));
-  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.OrderLog()));
+  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.NormalTicketPage().OrderLog()));
 
   // The code typed, then left: the window's input fields run the ticket's code check.
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(dalian->code));
@@ -109,10 +109,10 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   EXPECT_NE(std::find(after.begin(), after.end(), 5200), after.end());
   EXPECT_NE(std::find(after.begin(), after.end(), 5301), after.end());
   // The order log page shows the day's records.
-  w.OrderLog().DateTimePickerOrderLog->setDate(QDate(2026, 12, 18));
-  w.OrderLog().BitBtnQueryOrderLogClick();
-  EXPECT_TRUE(w.OrderLog().mmoOrder->toPlainText().contains(QString::fromStdString(success)))
-      << w.OrderLog().mmoOrder->toPlainText().toStdString();
+  w.NormalTicketPage().OrderLog().DateTimePickerOrderLog->setDate(QDate(2026, 12, 18));
+  w.NormalTicketPage().OrderLog().BitBtnQueryOrderLogClick();
+  EXPECT_TRUE(w.NormalTicketPage().OrderLog().mmoOrder->toPlainText().contains(QString::fromStdString(success)))
+      << w.NormalTicketPage().OrderLog().mmoOrder->toPlainText().toStdString();
   EXPECT_EQ(boxes.count(), 0u);
 
   // The order list under the ticket took the re-query; Delete on its row asks, then cancels a
@@ -162,7 +162,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     w.chkEntrustPriceChangeClick(c.follow);
     w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
     if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");
     view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
     w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
@@ -263,7 +263,7 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
 // a buy.
 TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
   TfrmMain& w = Open();
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   struct Case {
     int side;
     QColor colour;
@@ -286,7 +286,7 @@ TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   TfrmMain& w = Open();
   w.QuickCodeEdit(false, 1)->setText("cu0509");
-  QLineEdit* code = w.TicketView().ComboBoxNormalEntrustCode->lineEdit();
+  QLineEdit* code = w.NormalTicketPage().TicketView().ComboBoxNormalEntrustCode->lineEdit();
   ASSERT_NE(code, nullptr);
   code->setText("1");
   emit code->textEdited("1");
@@ -340,7 +340,7 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
     }
     return form.result() == QDialog::Accepted ? plat::mrOk : plat::mrCancel;
   });
-  const bool accepted = w.OrderListDialogs().ShowModiPrice(d);
+  const bool accepted = w.OrderLists().OrderListDialogs().ShowModiPrice(d);
   plat::SetModalFormResponder(std::move(previous));
   EXPECT_EQ(round, 1);
   EXPECT_TRUE(accepted);
@@ -357,11 +357,11 @@ TEST_F(TicketWiringWindow, RepricingStepsComeFromTheContractList) {
   w.Model().NewListCodeBail.Lines = {"上期所|cu2701|铜2701|5|10|2|500|8%|", "郑商所|SR701|白糖701|10|1|0|100|6%|"};
   for (auto& line : w.Model().NewListCodeBail.Lines) line = plat::Utf8ToGbk(line);
   double minOpen = 0, step = 0;
-  ASSERT_TRUE(w.OrderListDialogs().ContractSteps(" cu2701 ", minOpen, step));
+  ASSERT_TRUE(w.OrderLists().OrderListDialogs().ContractSteps(" cu2701 ", minOpen, step));
   EXPECT_EQ(minOpen, 2);
   EXPECT_EQ(step, 10);
-  EXPECT_FALSE(w.OrderListDialogs().ContractSteps("SR701", minOpen, step));
-  EXPECT_FALSE(w.OrderListDialogs().ContractSteps("cu2702", minOpen, step));
+  EXPECT_FALSE(w.OrderLists().OrderListDialogs().ContractSteps("SR701", minOpen, step));
+  EXPECT_FALSE(w.OrderLists().OrderListDialogs().ContractSteps("cu2702", minOpen, step));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(WindowProcWindow, OrderRequestSubmitsOnlyWithThePasswordAndTheUsersConsen
     EXPECT_EQ(Sent(5202), before);
     After(1);
     // Filled before any answer to the order clears it.
-    EXPECT_EQ(w.TicketView().ComboBoxNormalEntrustCode->currentText().toStdString(), code);
+    EXPECT_EQ(w.NormalTicketPage().TicketView().ComboBoxNormalEntrustCode->currentText().toStdString(), code);
     EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
     Pump();
     EXPECT_EQ(Sent(5202) - before, c.orders);
@@ -138,8 +138,8 @@ TEST_F(WindowProcWindow, HandlesAndHoldingsAnswerTheRequestersWindow) {
   EXPECT_EQ(r->Status, 110);
   EXPECT_EQ(r->RequestNo, 77);
   EXPECT_EQ(r->RowCount, 1);
-  EXPECT_EQ(r->Text, HandleLine(plat::HandleOf(w.TicketView().EdtNormalEntrustAmount),
-                                plat::HandleOf(w.TicketView().EdtNormalEntrustPrice)));
+  EXPECT_EQ(r->Text, HandleLine(plat::HandleOf(w.NormalTicketPage().TicketView().EdtNormalEntrustAmount),
+                                plat::HandleOf(w.NormalTicketPage().TicketView().EdtNormalEntrustPrice)));
 
   // No holdings: no reply, also not after the two seconds.
   account->holdings.clear();
