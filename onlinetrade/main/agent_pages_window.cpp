@@ -516,7 +516,7 @@ void TfrmMain::ConnectAgentPages() {
   agentTicket_->ZeroPriceToLimit = &settings_.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings_.bCombineOrderNotClearLastOrderData;
   // The detail buttons and Space key of the kept-order lists ask the same detail.
-  if (conditionalLists_) ConnectOrderDetail(*conditionalLists_, *agentTicket_);
+  if (conditional_) ConnectOrderDetail(conditional_->Lists(), *agentTicket_);
   model_.agent.CheckBoxCombineHideWithdrw.Checked = settings_.ListOption("代理委托隐藏已撤");
   model_.agent.CheckBoxCombineHideBusiness.Checked = settings_.ListOption("代理委托隐藏已成");
   model_.agent.spdbtnLock.Checked = settings_.ListOption("代理委托锁定价格数量");

@@ -773,7 +773,7 @@ void TfrmMain::SyncFromModel() {
 
   RefreshNormalTicket();   // normal ticket
   SyncTicketSubPages();    // normal ticket sub-pages
-  SyncConditionalPages();  // conditional orders
+  if (conditional_) conditional_->Sync();   // conditional orders
   SyncTriggerPages();      // trigger orders and orders from holdings
   SyncAgentPages();        // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {

@@ -24,8 +24,6 @@
 #include "onlinetrade/entrust/batch_orders.h"   // batch and pre-entered orders
 #include "onlinetrade/entrust/pre_entered.h"    // batch and pre-entered orders
 #include "onlinetrade/entrust/order_list_page.h"
-#include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
-#include "onlinetrade/entrust/stop_orders.h"     // conditional orders
 #include "onlinetrade/entrust/arbitrage.h"            // trigger orders and orders from holdings
 #include "onlinetrade/entrust/close_from_holdings.h"  // trigger orders and orders from holdings
 #include "onlinetrade/entrust/fill_trigger.h"         // trigger orders and orders from holdings
@@ -38,6 +36,7 @@
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/pages/conditional_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
@@ -56,7 +55,6 @@
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
 #include "onlinetrade/protocol/answers_client.h"
-#include "onlinetrade/protocol/answers_conditional.h"
 #include "onlinetrade/protocol/answers_system.h"
 #include "onlinetrade/widgets/input_fields.h"
 #include "onlinetrade/protocol/main_timer.h"
@@ -262,7 +260,7 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
-  // The conditional, system and bill answers (the conditional and agent ones are registered with
+  // The system and bill answers (the conditional and agent ones are registered with
   // their pages); the system and bill pages reach the window's own routines and day.
   class MainSystemPages : public SystemPages {
    public:
@@ -292,7 +290,6 @@ class TfrmMain : public QMainWindow,
     TfrmMain& w_;
   };
   MainBillPages billPages_{*this};
-  std::unique_ptr<ConditionalAnswers> conditionalAnswers_;
   std::unique_ptr<SystemAnswers> systemAnswers_;
   std::unique_ptr<BillAnswers> billAnswers_;
   QTimer TmrSystem, TimrReconnect;
@@ -659,35 +656,13 @@ class TfrmMain : public QMainWindow,
 
   // --- conditional orders ---
  public:
-  ConditionalLists& Conditionals() { return *conditionalLists_; }
-  StopDefaults& StopEntrustDefaults() { return *stopDefaults_; }
-  StopOrders& StopEntrustOrders() { return *stopOrders_; }
-  // The conditional lists, the defaults editors, the parameter panel and an open stop-loss
-  // dialog again from the model.
-  void SyncConditionalPages();
+  ConditionalController& Conditionals() { return *conditional_; }
 
  private:
-  class ConditionalHost;
-  // After the lists exist: the answers' pages, the stop-loss page, the defaults page.
-  void BuildConditionalPages();
-  void BuildStopEntrustPage();
-  void BuildStopDefaultsPage();
-  bool ShowStopEntrustDialog(StopEntrustDialog& dialog);
-  std::shared_ptr<ConditionalHost> conditionalHost_;   // shared: its type is complete only in its own file
-  std::unique_ptr<ConditionalLists> conditionalLists_;
-  std::unique_ptr<StopDefaults> stopDefaults_;
-  std::unique_ptr<StopOrders> stopOrders_;
-  std::vector<std::pair<QLabel*, const ControlState*>> conditionalLabels_;   // the stop page's parameters
-  QLineEdit* EdtStopEntrustCodeConfig = nullptr;
-  QComboBox* CboStopEntrustDefaultConfig = nullptr;
-  QSpinBox *SpinEdtStopEntrustAmountConfig = nullptr, *SpinEdtStopLossCountConfig = nullptr,
-           *SpinEdtStopProfitCountConfig = nullptr;
-  QPushButton *btnStopEntrustConfigAdd = nullptr, *btnStopEntrustConfigModi = nullptr;
-  std::function<void()> stopDialogRefresh_;   // set while the stop-loss dialog is shown
-  bool syncingConditional_ = false;
-  // The context of this block's connections: gone before the members they use.
-  std::unique_ptr<QObject> conditionalSignals_;
-  // --- end of conditional orders ---
+  class ConditionalLinks;
+  void BuildConditionalPages();   // after the lists exist
+  std::shared_ptr<ConditionalLinks> conditionalLinks_;   // shared: complete only in its own file
+  std::unique_ptr<ConditionalController> conditional_;
 
   // --- window procedure, tray, hot keys, copy-data orders and idle lock ---
  public:

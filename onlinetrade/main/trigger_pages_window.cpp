@@ -71,9 +71,9 @@ class TfrmMain::TriggerHost : public TriggerOrderHost, public FillTriggerHost, p
 void TfrmMain::BuildTriggerPages() {
   triggerSignals_ = std::make_unique<QObject>();
   triggerHost_ = std::make_shared<TriggerHost>(*this);
-  priceSpringOrders_ = std::make_unique<PriceSpringOrders>(context_, *conditionalLists_, *triggerHost_);
+  priceSpringOrders_ = std::make_unique<PriceSpringOrders>(context_, Conditionals().Lists(), *triggerHost_);
   businSpringOrders_ = std::make_unique<BusinSpringOrders>(context_, *triggerHost_);
-  arbitrageOrders_ = std::make_unique<ArbitrageOrders>(context_, *conditionalLists_, *triggerHost_);
+  arbitrageOrders_ = std::make_unique<ArbitrageOrders>(context_, Conditionals().Lists(), *triggerHost_);
   closeFromHoldings_ = std::make_unique<CloseFromHoldings>(context_, *normalTicket_, *triggerHost_);
 
   BuildTriggerPage(ConditionalKind::PriceSpring, "btnPriceSpringEntrustAdd", "btnPriceSpringEntrustModi",
@@ -145,9 +145,9 @@ void TfrmMain::BuildTriggerPage(ConditionalKind kind, const char* addName, const
   button(addName, "生成触发单", add);
   if (modiName) button(modiName, "修改触发单", modify);
   auto detail = [this, kind] {
-    if (conditionalLists_->OnOrderDetail) conditionalLists_->OnOrderDetail(kind);
+    if (Conditionals().Lists().OnOrderDetail) Conditionals().Lists().OnOrderDetail(kind);
   };
-  auto cancel = [this, kind] { conditionalLists_->Cancel(kind); };
+  auto cancel = [this, kind] { Conditionals().Lists().Cancel(kind); };
   // The arbitrage row has its cancel before its detail.
   if (kind == ConditionalKind::Arbitrage) button(cancelName, "撤消指令", cancel), button(detailName, "委托明细", detail);
   else button(detailName, "委托明细", detail), button(cancelName, "撤消指令", cancel);
