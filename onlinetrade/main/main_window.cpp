@@ -774,7 +774,7 @@ void TfrmMain::SyncFromModel() {
   RefreshNormalTicket();   // normal ticket
   SyncTicketSubPages();    // normal ticket sub-pages
   if (conditional_) conditional_->Sync();   // conditional orders
-  SyncTriggerPages();      // trigger orders and orders from holdings
+  if (triggers_) triggers_->Sync();   // trigger orders and orders from holdings
   SyncAgentPages();        // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
     returnsShown_ = returns_.Added();

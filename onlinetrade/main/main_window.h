@@ -24,9 +24,6 @@
 #include "onlinetrade/entrust/batch_orders.h"   // batch and pre-entered orders
 #include "onlinetrade/entrust/pre_entered.h"    // batch and pre-entered orders
 #include "onlinetrade/entrust/order_list_page.h"
-#include "onlinetrade/entrust/arbitrage.h"            // trigger orders and orders from holdings
-#include "onlinetrade/entrust/close_from_holdings.h"  // trigger orders and orders from holdings
-#include "onlinetrade/entrust/fill_trigger.h"         // trigger orders and orders from holdings
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
@@ -38,6 +35,7 @@
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/pages/conditional_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/trigger_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -75,7 +73,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
-class QModelIndex;   // trigger orders and orders from holdings
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -823,36 +820,13 @@ class TfrmMain : public QMainWindow,
 
   // --- trigger orders and orders from holdings ---
  public:
-  PriceSpringOrders& PriceSpringEntrustOrders() { return *priceSpringOrders_; }
-  BusinSpringOrders& BusinSpringEntrustOrders() { return *businSpringOrders_; }
-  ArbitrageOrders& ArbitrageEntrustOrders() { return *arbitrageOrders_; }
-  CloseFromHoldings& HoldingsOrders() { return *closeFromHoldings_; }
-  // The holdings buttons' visibility by the rights.
-  void SyncTriggerPages();
+  TriggerController& Triggers() { return *triggers_; }
 
  private:
-  class TriggerHost;
-  struct TriggerField;
-  void BuildTriggerPages();
-  void BuildTriggerPage(ConditionalKind kind, const char* addName, const char* modiName, const char* detailName,
-                        const char* cancelName, std::function<void()> add, std::function<void()> modify);
-  bool ShowPriceSpringDialog(PriceSpringEntrustDialog& dialog);
-  bool ShowBusinSpringDialog(BusinSpringEntrustDialog& dialog);
-  bool ShowArbitrageDialog(ArbitrageEntrustDialog& dialog);
-  // Runs the dialog `key` whose widgets follow the model controls of its fields.
-  bool RunTriggerDialog(const std::string& key, const char* title, const std::vector<TriggerField>& fields,
-                        std::function<bool()> confirm);
-  void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
-  std::shared_ptr<TriggerHost> triggerHost_;   // shared: its type is complete only in its own file
-  std::unique_ptr<PriceSpringOrders> priceSpringOrders_;
-  std::unique_ptr<BusinSpringOrders> businSpringOrders_;
-  std::unique_ptr<ArbitrageOrders> arbitrageOrders_;
-  std::unique_ptr<CloseFromHoldings> closeFromHoldings_;
-  std::function<void()> triggerDialogRefresh_;   // set while a trigger dialog is shown
-  QPushButton* btnPriceSpring = nullptr;
-  QPushButton* btnDropOpen = nullptr;
-  std::unique_ptr<QObject> triggerSignals_;
-  // --- end of trigger orders and orders from holdings ---
+  class TriggerLinks;
+  void BuildTriggerPages();   // after the conditional pages and the ticket
+  std::shared_ptr<TriggerLinks> triggerLinks_;   // shared: complete only in its own file
+  std::unique_ptr<TriggerController> triggers_;
   // --- batch and pre-entered orders ---
  public:
   BatchTicket& BatchPage() { return *batchTicket_; }
