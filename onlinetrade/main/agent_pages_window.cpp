@@ -14,7 +14,7 @@ class TfrmMain::AgentLinks : public AgentHost {
   void AddList(const std::string& name, TCustomNewList* list) override { w_.lists_[name] = list; }
   double* OrderListLastKeyQuery() override { return w_.OrderLists().OrderListOfTicket().List.LastKeyQuery; }
   OrderListHost& OrderListDialogs() override { return w_.OrderLists().OrderListDialogs(); }
-  ConditionalLists& Conditionals() override { return w_.Conditionals(); }
+  ConditionalLists& Conditionals() override { return w_.Conditionals().Lists(); }
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QTabWidget* EntrustPages() override { return w_.PageControlEntrust; }

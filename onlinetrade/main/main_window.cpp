@@ -771,8 +771,8 @@ void TfrmMain::SyncFromModel() {
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
 
   if (ticket_) ticket_->Sync();   // normal ticket and its sub-pages
-  SyncConditionalPages();  // conditional orders
-  SyncTriggerPages();      // trigger orders and orders from holdings
+  if (conditional_) conditional_->Sync();   // conditional orders
+  if (triggers_) triggers_->Sync();   // trigger orders and orders from holdings
   if (agents_) agents_->Sync();   // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
     returnsShown_ = returns_.Added();

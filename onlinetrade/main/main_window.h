@@ -17,11 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/entrust/stop_defaults.h"   // conditional orders
-#include "onlinetrade/entrust/stop_orders.h"     // conditional orders
-#include "onlinetrade/entrust/arbitrage.h"            // trigger orders and orders from holdings
-#include "onlinetrade/entrust/close_from_holdings.h"  // trigger orders and orders from holdings
-#include "onlinetrade/entrust/fill_trigger.h"         // trigger orders and orders from holdings
 #include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/copy_data_orders.h"
@@ -32,10 +27,12 @@
 #include "onlinetrade/main/pages/agent_controller.h"
 #include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/combination_controller.h"
+#include "onlinetrade/main/pages/conditional_controller.h"
 #include "onlinetrade/main/pages/depth_controller.h"
 #include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/pages/ticket_controller.h"
+#include "onlinetrade/main/pages/trigger_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -52,7 +49,6 @@
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
 #include "onlinetrade/protocol/answers_client.h"
-#include "onlinetrade/protocol/answers_conditional.h"
 #include "onlinetrade/protocol/answers_system.h"
 #include "onlinetrade/widgets/input_fields.h"
 #include "onlinetrade/protocol/main_timer.h"
@@ -73,7 +69,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
-class QModelIndex;   // trigger orders and orders from holdings
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -256,7 +251,7 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
-  // The conditional, system and bill answers (the conditional and agent ones are registered with
+  // The system and bill answers (the conditional and agent ones are registered with
   // their pages); the system and bill pages reach the window's own routines and day.
   class MainSystemPages : public SystemPages {
    public:
@@ -286,7 +281,6 @@ class TfrmMain : public QMainWindow,
     TfrmMain& w_;
   };
   MainBillPages billPages_{*this};
-  std::unique_ptr<ConditionalAnswers> conditionalAnswers_;
   std::unique_ptr<SystemAnswers> systemAnswers_;
   std::unique_ptr<BillAnswers> billAnswers_;
   QTimer TmrSystem, TimrReconnect;
@@ -604,35 +598,13 @@ class TfrmMain : public QMainWindow,
 
   // --- conditional orders ---
  public:
-  ConditionalLists& Conditionals() { return *conditionalLists_; }
-  StopDefaults& StopEntrustDefaults() { return *stopDefaults_; }
-  StopOrders& StopEntrustOrders() { return *stopOrders_; }
-  // The conditional lists, the defaults editors, the parameter panel and an open stop-loss
-  // dialog again from the model.
-  void SyncConditionalPages();
+  ConditionalController& Conditionals() { return *conditional_; }
 
  private:
-  class ConditionalHost;
-  // After the lists exist: the answers' pages, the stop-loss page, the defaults page.
-  void BuildConditionalPages();
-  void BuildStopEntrustPage();
-  void BuildStopDefaultsPage();
-  bool ShowStopEntrustDialog(StopEntrustDialog& dialog);
-  std::shared_ptr<ConditionalHost> conditionalHost_;   // shared: its type is complete only in its own file
-  std::unique_ptr<ConditionalLists> conditionalLists_;
-  std::unique_ptr<StopDefaults> stopDefaults_;
-  std::unique_ptr<StopOrders> stopOrders_;
-  std::vector<std::pair<QLabel*, const ControlState*>> conditionalLabels_;   // the stop page's parameters
-  QLineEdit* EdtStopEntrustCodeConfig = nullptr;
-  QComboBox* CboStopEntrustDefaultConfig = nullptr;
-  QSpinBox *SpinEdtStopEntrustAmountConfig = nullptr, *SpinEdtStopLossCountConfig = nullptr,
-           *SpinEdtStopProfitCountConfig = nullptr;
-  QPushButton *btnStopEntrustConfigAdd = nullptr, *btnStopEntrustConfigModi = nullptr;
-  std::function<void()> stopDialogRefresh_;   // set while the stop-loss dialog is shown
-  bool syncingConditional_ = false;
-  // The context of this block's connections: gone before the members they use.
-  std::unique_ptr<QObject> conditionalSignals_;
-  // --- end of conditional orders ---
+  class ConditionalLinks;
+  void BuildConditionalPages();   // after the lists exist
+  std::shared_ptr<ConditionalLinks> conditionalLinks_;   // shared: complete only in its own file
+  std::unique_ptr<ConditionalController> conditional_;
 
   // --- window procedure, tray, hot keys, copy-data orders and idle lock ---
  public:
@@ -747,36 +719,13 @@ class TfrmMain : public QMainWindow,
 
   // --- trigger orders and orders from holdings ---
  public:
-  PriceSpringOrders& PriceSpringEntrustOrders() { return *priceSpringOrders_; }
-  BusinSpringOrders& BusinSpringEntrustOrders() { return *businSpringOrders_; }
-  ArbitrageOrders& ArbitrageEntrustOrders() { return *arbitrageOrders_; }
-  CloseFromHoldings& HoldingsOrders() { return *closeFromHoldings_; }
-  // The holdings buttons' visibility by the rights.
-  void SyncTriggerPages();
+  TriggerController& Triggers() { return *triggers_; }
 
  private:
-  class TriggerHost;
-  struct TriggerField;
-  void BuildTriggerPages();
-  void BuildTriggerPage(ConditionalKind kind, const char* addName, const char* modiName, const char* detailName,
-                        const char* cancelName, std::function<void()> add, std::function<void()> modify);
-  bool ShowPriceSpringDialog(PriceSpringEntrustDialog& dialog);
-  bool ShowBusinSpringDialog(BusinSpringEntrustDialog& dialog);
-  bool ShowArbitrageDialog(ArbitrageEntrustDialog& dialog);
-  // Runs the dialog `key` whose widgets follow the model controls of its fields.
-  bool RunTriggerDialog(const std::string& key, const char* title, const std::vector<TriggerField>& fields,
-                        std::function<bool()> confirm);
-  void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
-  std::shared_ptr<TriggerHost> triggerHost_;   // shared: its type is complete only in its own file
-  std::unique_ptr<PriceSpringOrders> priceSpringOrders_;
-  std::unique_ptr<BusinSpringOrders> businSpringOrders_;
-  std::unique_ptr<ArbitrageOrders> arbitrageOrders_;
-  std::unique_ptr<CloseFromHoldings> closeFromHoldings_;
-  std::function<void()> triggerDialogRefresh_;   // set while a trigger dialog is shown
-  QPushButton* btnPriceSpring = nullptr;
-  QPushButton* btnDropOpen = nullptr;
-  std::unique_ptr<QObject> triggerSignals_;
-  // --- end of trigger orders and orders from holdings ---
+  class TriggerLinks;
+  void BuildTriggerPages();   // after the conditional pages and the ticket
+  std::shared_ptr<TriggerLinks> triggerLinks_;   // shared: complete only in its own file
+  std::unique_ptr<TriggerController> triggers_;
   // --- batch and pre-entered orders ---
  public:
   BatchController& Batches() { return *batches_; }
