@@ -158,7 +158,7 @@ TfrmnewCombineEntrust* TfrmMain::OpenGeneralForm(bool clearAfterOrder) {
   auto* form = new TfrmnewCombineEntrust(context_, LoadGeneralFormLists(programDir_ + "Deltrex.ini"), Today(), this);
   form->Form().ClearAfterOrder = clearAfterOrder;
   // After an order the order list is asked for again.
-  form->Form().OnOrderSent = [this] { queryPages_->StartRecvTimer(); };
+  form->Form().OnOrderSent = [this] { Queries().Pages().StartRecvTimer(); };
   frmNewCombineEntrust_ = form;
   form->show();
   return form;

@@ -241,7 +241,6 @@ TfrmMain::~TfrmMain() {
   ReturnsRelaySocket.reset();
   WSocketPrice.Close();
   WSocketRealBack.Close();
-  tmrRecvMessage.stop();
   TmrSystem.stop();
   TimrReconnect.stop();
 }
@@ -766,7 +765,7 @@ void TfrmMain::SyncFromModel() {
     contracts->ClearLines();
     contracts->AddLines(model_.NewListCodeBail.Lines);
   }
-  SyncQueryPages();   // query pages: footers and the lists' enabled state
+  if (queries_) queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
   SyncStatementPages();   // statements and online upgrade
 
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
@@ -858,9 +857,9 @@ void TfrmMain::SaveSettings() {
   if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
   if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
   settings_.bShowNewCombineBtn = ShowNewCombineBtn;
-  if (queryPages_) {   // query pages: the order query's hide boxes
-    settings_.SetListOption("委托查询隐藏已撤", queryPages_->State().HideCancelled);
-    settings_.SetListOption("委托查询隐藏已成", queryPages_->State().HideFilled);
+  if (queries_) {   // query pages: the order query's hide boxes
+    settings_.SetListOption("委托查询隐藏已撤", queries_->Pages().State().HideCancelled);
+    settings_.SetListOption("委托查询隐藏已成", queries_->Pages().State().HideFilled);
   }
   SaveClientSettings(clientIni_, settings_, true);
   SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
@@ -971,301 +970,6 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   socket.OnDataAvailable = nullptr;
   socket.OnSessionClosed = nullptr;
   return 0;
-}
-
-// --- query pages ---
-void TfrmMain::ConnectQueryPages() {
-  // Seconds of the tick count: the throttle must not follow changes of the wall clock.
-  queryPages_ = std::make_unique<QueryPages>(context_, [] { return plat::TickCount() / 1000.0; });
-  QueryPageState& s = queryPages_->State();
-  s.ShowTotal = settings_.ShowTotal;
-  s.HideCancelled = settings_.ListOption("委托查询隐藏已撤");
-  s.HideFilled = settings_.ListOption("委托查询隐藏已成");
-  s.SplitMode = program_.SplitFundsHolds;
-  s.QueryMode = op_.ServerVersion == "2006" ? settings_.sQueryMode : "0";
-  if (!program_.JournalAllowAll) s.QueryMode = "1";
-  if (op_.ServerVersion != "2006") model_.CombinedHoldingsOption = settings_.bshowCombinehold;
-  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
-    queryPages_->State().QueryMode = fund ? "1" : "0";
-  });
-  // The funds summary: six untitled columns of label/value pairs.
-  if (!List("dxTreeListQueryFund")) {
-    auto* fund = new TNewList(pnlFund);
-    fund->setObjectName("dxTreeListQueryFund");
-    if (!pnlFund->layout()) new QVBoxLayout(pnlFund);
-    pnlFund->layout()->addWidget(fund);
-    fund->Loaded("frmMain");
-    fund->SetHeaderShown(false);   // label and value pairs: nothing to head
-    for (int tag = 1; tag <= 6; ++tag) {
-      fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
-      fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
-    }
-    lists_["dxTreeListQueryFund"] = fund;
-    listStates_[fund] = &model_.bank.dxTreeListQueryFund;
-  }
-  for (auto [name, member] : {std::pair{"dxTreeListQueryEntrust", &BankModel::dxTreeListQueryEntrust},
-                             std::pair{"dxTreeListQueryBusin", &BankModel::dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryCurrent", &BankModel::dxTreeListQueryCurrent},
-                             std::pair{"dxTreeListHoldsInfo", &BankModel::dxTreeListHoldsInfo},
-                             std::pair{"lstCombinehold", &BankModel::lstCombinehold},
-                             std::pair{"dxTreeListQueryFund", &BankModel::dxTreeListQueryFund}}) {
-    TCustomNewList* list = List(name);
-    if (!list) continue;
-    // The list's own handlers (sideways scrolling, row tint) run first.
-    auto keys = list->onKeyDown;
-    list->onKeyDown = [this, list, keys, member](int vk, bool shift, bool ctrl, bool alt) {
-      if (keys && keys(vk, shift, ctrl, alt)) return true;
-      (model_.bank.*member).Selected = list->GetSelectedIndex();
-      queryPages_->ListKeyDown(member, vk);
-      SyncFromModel();
-      return false;   // the key still moves the selection
-    };
-    auto draw = list->onCustomDrawCell;
-    list->onCustomDrawCell = [list, draw, member](plat::TreeListCellDraw& d) {
-      if (draw) draw(d);
-      if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
-      int field = list->Column(d.column).tag - 1;
-      static constexpr plat::COLORREF kColors[] = {0, plat::RGB(0, 0, 0), plat::RGB(255, 0, 0), plat::RGB(0, 128, 0),
-                                                   plat::RGB(0, 0, 255), plat::RGB(128, 128, 0), plat::RGB(0, 0, 128),
-                                                   plat::RGB(128, 0, 0)};
-      CellColor c = QueryCellColor(member, field, GetField(list->Lines()[d.row], field, list->MaskChar));
-      if (c != CellColor::None && !d.selected) d.text = kColors[static_cast<int>(c)];
-    };
-  }
-  connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {
-    QWidget* page = PageControlHalvix->currentWidget();
-    if (!page) return;
-    model_.ActivePage = page->objectName().toStdString();
-    queryPages_->PageChange();
-    SyncFromModel();
-  });
-  tmrRecvMessage.setInterval(1000);
-  connect(&tmrRecvMessage, &QTimer::timeout, this, [this] { tmrRecvMessageTimer(); });
-  tmrRecvMessage.start();
-  BuildQueryBars();
-}
-
-// The filter bars over the query lists and the footers under them.
-void TfrmMain::BuildQueryBars() {
-  QueryPages& q = *queryPages_;
-  auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-  auto toDate = [](int d) { return QDate(d / 10000, d / 100 % 100, d % 100); };
-  auto fromDate = [](const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
-  auto dateEdit = [&](QWidget* parent, const char* name, int* value) {
-    auto* e = plat::NewDatePicker(toDate(*value), parent);
-    e->setObjectName(name);
-    connect(e, &QDateEdit::dateChanged, this, [value, fromDate](const QDate& d) { *value = fromDate(d); });
-    return e;
-  };
-  auto button = [&](QWidget* parent, const char* name, const char* caption, auto onClick) {
-    auto* b = new QPushButton(text(caption), parent);
-    b->setObjectName(name);
-    connect(b, &QPushButton::clicked, this, [this, onClick] {
-      onClick();
-      SyncFromModel();
-    });
-    return b;
-  };
-  auto exportLabel = [&](QWidget* parent, const char* name, const char* caption) {
-    auto* b = button(parent, name, caption, [this] { ExportQueryList(); });
-    b->setFlat(true);
-    return b;
-  };
-  // Page layout: bar, list, footer.
-  auto frame = [&](const char* page, const char* listName) -> std::pair<QHBoxLayout*, QLabel*> {
-    QWidget* w = Page(page);
-    TCustomNewList* list = List(listName);
-    if (!w || !list) return {nullptr, nullptr};
-    ClearPageLayout(w);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    v->addLayout(bar);
-    v->addWidget(list, 1);
-    auto* footer = new QLabel(w);
-    footer->setObjectName(std::string(listName).append("Footer").c_str());
-    v->addWidget(footer);
-    return {bar, footer};
-  };
-  auto history = [&](QWidget* parent, QHBoxLayout* bar, const char* box, const char* start, const char* end,
-                     const char* query, int* from, int* to, auto onToggle, auto onQuery) {
-    auto* his = new QCheckBox(text("查历史"), parent);
-    his->setObjectName(box);
-    QDateEdit* a = dateEdit(parent, start, from);
-    QDateEdit* b = dateEdit(parent, end, to);
-    QPushButton* go = button(parent, query, "查询", onQuery);
-    for (QWidget* x : std::initializer_list<QWidget*>{his, a, b, go}) bar->addWidget(x);
-    for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(false);
-    connect(his, &QCheckBox::toggled, this, [this, a, b, go, from, to, toDate, onToggle](bool on) {
-      onToggle(on);
-      for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(on);
-      a->setDate(toDate(*from));
-      b->setDate(toDate(*to));
-      SyncFromModel();
-    });
-    return his;
-  };
-  auto codeEdit = [&](QWidget* parent, QHBoxLayout* bar, const char* name, std::string* code, bool orders) {
-    bar->addWidget(new QLabel(text("合约"), parent));
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    bar->addWidget(e);
-    connect(e, &QLineEdit::textChanged, this, [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
-    connect(e, &QLineEdit::textEdited, this, [this, e, name] { ExpandQuickCode(e, name); });
-    connect(e, &QLineEdit::returnPressed, this, [this, orders] {
-      queryPages_->CodeEditEnter(orders);
-      SyncFromModel();
-    });
-  };
-
-  QueryPageState& s = q.State();
-  if (auto [bar, footer] = frame("TabsQueryEntrust", "dxTreeListQueryEntrust"); bar) {
-    QWidget* page = Page("TabsQueryEntrust");
-    codeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
-    history(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
-            &s.EntrustStart, &s.EntrustEnd, [this](bool on) { queryPages_->chkboxEntrustHisClick(on); },
-            [this] { queryPages_->btnQueryEntrustClick(); });
-    auto* hideCancelled = new QCheckBox(text("隐藏撤消"), page);
-    hideCancelled->setObjectName("CheckBoxHideWitdrw");
-    auto* hideFilled = new QCheckBox(text("隐藏已成"), page);
-    hideFilled->setObjectName("CheckBoxHideBusin");
-    hideCancelled->setChecked(s.HideCancelled);
-    hideFilled->setChecked(s.HideFilled);
-    for (QCheckBox* box : {hideCancelled, hideFilled}) {
-      bar->addWidget(box);
-      connect(box, &QCheckBox::clicked, this, [this, hideCancelled, hideFilled] {
-        queryPages_->HideBoxClick(hideCancelled->isChecked(), hideFilled->isChecked());
-        SyncFromModel();
-      });
-    }
-    bar->addWidget(button(page, "btnWidthdrwAll", "全部撤单", [this] { orderList_->List.btnWidthdrwAllClick(); }));
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
-    queryFooters_.emplace_back(footer, true);
-  }
-  if (auto [bar, footer] = frame("TabsQueryReal", "dxTreeListQueryBusin"); bar) {
-    QWidget* page = Page("TabsQueryReal");
-    codeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
-    QCheckBox* his = history(
-        page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
-        &s.BusinEnd,
-        [this](bool on) {
-          queryPages_->chkboxRealHisClick(on);
-          for (std::size_t i = 1; i < queryBusinModes_.size(); ++i) queryBusinModes_[i]->setEnabled(!on);
-          if (on && !queryBusinModes_.empty()) queryBusinModes_[0]->setChecked(true);
-        },
-        [this] { queryPages_->BtnQueryBusinClick(); });
-    const std::pair<const char*, const char*> kModes[] = {{"rbtnBusinDetail", "分笔成交明细"},
-                                                          {"rbtnBusinEntrust", "按委托汇总"},
-                                                          {"rbtnBusinPrice", "按成交价位汇总"},
-                                                          {"rbtncode", "按合约汇总"}};
-    for (int i = 0; i < 4; ++i) {
-      auto* r = new QRadioButton(text(kModes[i].second), page);
-      r->setObjectName(kModes[i].first);
-      r->setChecked(i == 0);
-      bar->addWidget(r);
-      queryBusinModes_.push_back(r);
-      connect(r, &QRadioButton::clicked, this, [this, i, his] {
-        if (i != 0 && his->isChecked()) {
-          QSignalBlocker quiet(his);
-          his->setChecked(false);
-        }
-        queryPages_->FillModeClick(static_cast<FillMode>(i));
-        his->setEnabled(i == 0);
-        SyncFromModel();
-      });
-    }
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(page, "lblExportQryBusin", "导出成交查询数据"));
-    queryFooters_.emplace_back(footer, false);
-  }
-  if (auto [bar, footer] = frame("TabsCurrent", "dxTreeListQueryCurrent"); bar) {
-    QWidget* page = Page("TabsCurrent");
-    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
-    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
-    bar->addWidget(button(page, "BtnQueryCurrent", "查询", [this] { queryPages_->BtnQueryCurrentClick(); }));
-    bar->addStretch(1);
-    footer->setVisible(false);
-  }
-  if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout())) {
-    auto* bar = new QHBoxLayout;
-    hold->insertLayout(0, bar);
-    bar->addWidget(button(pnlHold, "btnRefreshFundHold", s.SplitMode ? "刷新资金" : "刷新资金/持仓", [this] {
-      if (queryPages_->State().SplitMode && model_.ActivePage == "tsQueryHold") queryPages_->btnQueryHoldClick();
-      else queryPages_->btnRefreshFundHoldClick();
-    }));
-    auto* combine = new QCheckBox(text("持仓合并"), pnlHold);
-    combine->setObjectName("chkCombinehold");
-    combine->setChecked(model_.CombinedHoldingsOption);
-    combine->setVisible(op_.ServerVersion != "2006");
-    connect(combine, &QCheckBox::clicked, this, [this](bool on) {
-      queryPages_->chkCombineholdClick(on);
-      settings_.bshowCombinehold = on;
-      WriteClientIniBool(clientIni_, "configs", "bshowCombinehold", on);
-      SyncFromModel();
-    });
-    bar->addWidget(combine);
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(pnlHold, "lblExportQryHold", "导出持仓查询数据"));
-  }
-}
-
-void TfrmMain::SyncQueryPages() {
-  if (!queryPages_) return;
-  // The holdings panel shows the merged holdings in place of the holdings while 持仓合并 is on.
-  const bool merged = model_.CombinedHoldingsOption;
-  if (TCustomNewList* l = List("lstCombinehold")) l->setVisible(merged);
-  if (TCustomNewList* l = List("dxTreeListHoldsInfo")) l->setVisible(!merged);
-  for (auto& [label, orders] : queryFooters_) {
-    std::string t;
-    if (orders)
-      t = queryPages_->OrderFooter(0) + "  " + plat::Utf8ToGbk("委手 ") + queryPages_->OrderFooter(7) + "  " +
-          plat::Utf8ToGbk("成手 ") + queryPages_->OrderFooter(8);
-    else
-      t = queryPages_->FillFooter(0) + "  " + plat::Utf8ToGbk("手数 ") + queryPages_->FillFooter(8);
-    label->setVisible(queryPages_->State().ShowTotal);
-    label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
-  }
-  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &model_.bank.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryEntrust", &model_.bank.dxTreeListQueryEntrust}})
-    if (TCustomNewList* list = List(name)) list->setEnabled(state->Enabled);
-}
-
-void TfrmMain::tmrRecvMessageTimer() {
-  if (!queryPages_->State().RecvTimerEnabled) return;
-  queryPages_->TmrRecvMessageTimer();
-  SyncFromModel();
-}
-
-std::string TfrmMain::ExportListName() const {
-  const std::string& page = model_.ActivePage;
-  if (page == "TabsQueryEntrust") return "dxTreeListQueryEntrust";
-  if (page == "TabsQueryReal") return "dxTreeListQueryBusin";
-  if (page == "TabsHold" || page == "tsQueryHold")
-    return model_.CombinedHoldingsOption ? "lstCombinehold" : "dxTreeListHoldsInfo";
-  return {};
-}
-
-std::string TfrmMain::ExportQueryList() {
-  std::string name = ExportListName();
-  TCustomNewList* list = name.empty() ? nullptr : List(name);
-  if (!list) return {};
-  auto box = [this](std::string_view text, bool error) {
-    CenteredMessageBox(text, error ? BoxType::Error : BoxType::Information, kButtonsOk);
-  };
-  if (list->Lines().empty()) {
-    box("没有数据可以导出！", false);
-    return {};
-  }
-  plat::OPENFILENAME ofn;
-  ofn.hwndOwner = plat::HandleOf(this);
-  ofn.filters = {{"CSV文件(*.csv)", "*.csv"}};
-  ofn.initialDir = DocumentsFolder();
-  ofn.file = ofn.initialDir + ExportFileName(name, Today());
-  ofn.defExt = "csv";
-  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
-  if (!plat::GetSaveFileName(ofn)) return {};
-  return ExportListToCsvPath(*list, ofn.file, box);
 }
 
 // --- quote board ---
@@ -1568,23 +1272,6 @@ class TfrmMain::NormalQuoteTicket : public QuoteTicket {
   TfrmMain& w_;
 };
 
-namespace {
-
-// The order detail fields below the order query list: control, caption, the ticket's field.
-struct OrderDetailLabel {
-  const char *name, *caption;
-  ControlState TicketModel::*field;
-};
-constexpr OrderDetailLabel kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
-    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
-    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
-    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
-    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
-    {"StaticText1", "", &TicketModel::StaticText1}};
-
-}  // namespace
-
 void TfrmMain::ConnectNormalTicket() {
   normalTicket_ = std::make_unique<NormalTicket>(context_);
   NormalTicketOptions& o = normalTicket_->Options;
@@ -1634,45 +1321,11 @@ void TfrmMain::ConnectNormalTicket() {
   normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
   NormalTicketQuotes = normalTicketQuotes_.get();
 
-  // The order detail: captions and texts below the order query list; a click or a new current
-  // row (keys) shows the selected order.
-  if (TCustomNewList* orders = List("dxTreeListQueryEntrust"); orders && orders->parentWidget()) {
-    auto* panel = new QWidget(orders->parentWidget());
-    panel->setObjectName("pnlEntrustDetail");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (auto [name, caption, field] : kOrderDetailLabels) {
-      if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
-      auto* label = new QLabel(panel);
-      label->setObjectName(name);
-      row->addWidget(label, *caption ? 0 : 1);   // the message takes the rest
-      orderDetailLabels_.emplace_back(label, &(model_.ticket.*field));
-    }
-    place(orders->parentWidget(), panel);
-    auto selected = [this, orders] {
-      // Rows replaced by an answer leave no selection; the last detail stays.
-      const std::vector<int> rows = orders->SelectedRows();
-      if (rows.empty()) return;
-      model_.bank.dxTreeListQueryEntrust.Selected = rows.front();
-      QueryEntrustListClick();
-    };
-    connect(orders, &QAbstractItemView::clicked, this, selected);
-    connect(orders->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
-  }
   RefreshNormalTicket();
 }
 
 void TfrmMain::RefreshNormalTicket() {
   if (ticketView_) ticketView_->Refresh();
-  TCustomNewList* orders = List("dxTreeListQueryEntrust");
-  QWidget* panel =
-      orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
-  if (!panel) return;
-  for (auto [label, state] : orderDetailLabels_) {
-    if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
-    label->setToolTip(Gbk(state->Hint));
-  }
-  orders->setToolTip(Gbk(model_.ticket.StaticText1.Hint));
 }
 
 void TfrmMain::CheckNormalEntrustCode() {
@@ -1683,20 +1336,6 @@ void TfrmMain::CheckNormalEntrustPrice() {
   if (!normalTicket_) return;
   bool ok = true;
   normalTicket_->CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
-}
-
-void TfrmMain::QueryEntrustListClick() {
-  const SessionModel::List& orders = model_.bank.dxTreeListQueryEntrust;
-  if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
-  const OrderDetail d = queryPages_->SelectedOrderDetail();
-  model_.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
-  model_.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
-  model_.ticket.StxtEntrustHedge.Text = d.Hedge;
-  model_.ticket.StxtEntrustType.Text = d.Kind;
-  model_.ticket.StxtEntrustAccount.Text = d.Account;
-  ControlState& error = model_.ticket.StaticText1;
-  error.Text = error.Hint = d.ErrorMessage;
-  RefreshNormalTicket();
 }
 
 // --- order list under the normal ticket ---
@@ -1711,7 +1350,7 @@ void TfrmMain::ConnectOrderList() {
     normalTicket_->BrnNormalEntrustCancelClick();
     RefreshNormalTicket();
   };
-  OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
+  OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
   // Each order list cancels its own rows: the order query page's, or the ticket's.
   OnOrderListItem = [this](std::string_view item) {
     OrderList& list = orderList_->List;
@@ -1726,7 +1365,7 @@ void TfrmMain::ConnectOrderList() {
       if (query) list.QueryEntrustModiPriceClick();
       else list.mnuEntrustModiPriceClick();
     } else if (item == "mnuEntrustDel") {
-      if (query) queryPages_->DeleteOnOrderList();
+      if (query) queries_->Pages().DeleteOnOrderList();
       else list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
     }
     SyncFromModel();
@@ -1737,7 +1376,7 @@ void TfrmMain::ConnectOrderList() {
       connect(orders, &QAbstractItemView::doubleClicked, this, [this, name, state] {
         TakeOrderListSelection(name, *state);
         if (state == &model_.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
-        else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
+        else orderList_->List.QueryEntrustDblClick(queries_->Pages().State().EntrustHistory);
         SyncFromModel();
       });
 }

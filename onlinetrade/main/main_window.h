@@ -37,8 +37,8 @@
 #include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
-#include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/query_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -343,31 +343,20 @@ class TfrmMain : public QMainWindow,
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
   std::map<std::string, ControlState, std::less<>> pageVisibility_;
-  // The order detail's labels below the order query list and the controls they show.
-  std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
 
   // --- query pages ---
  public:
-  QueryPages& Queries() { return *queryPages_; }
-  // The list an export label of the current page writes: the order, fill or holdings list.
-  std::string ExportListName() const;
-  // "导出…查询数据": the list of the current page into a file the user picks (the documents folder
-  // offered); the path written, empty when nothing was.
-  std::string ExportQueryList();
-  // The 1 s re-query timer's tick (the QTimer calls it; tests call it directly).
-  void tmrRecvMessageTimer();
+  QueryController& Queries() { return *queries_; }
+  void QueryEntrustListClick() override { queries_->QueryEntrustListClick(); }
 
  private:
+  class QueryLinks;
   void ConnectQueryPages();
-  void BuildQueryBars();
-  void SyncQueryPages();
-  std::vector<std::pair<QLabel*, bool>> queryFooters_;   // footer, true for the order list
-  std::vector<QRadioButton*> queryBusinModes_;
-  std::unique_ptr<QueryPages> queryPages_;
-  QTimer tmrRecvMessage;
+  std::shared_ptr<QueryLinks> queryLinks_;   // shared: complete only in its own file
+  std::unique_ptr<QueryController> queries_;
 
   // --- quote board ---
  public:
@@ -564,8 +553,6 @@ class TfrmMain : public QMainWindow,
   OrderLogPage& OrderLog() { return *orderLogPage_; }
   // SessionHost
   void CheckNormalEntrustPrice() override;
-  // The order query list's click or key-up: the selected order's detail below the list.
-  void QueryEntrustListClick() override;
 
  private:
   class NormalQuoteTicket;

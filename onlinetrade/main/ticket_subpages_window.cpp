@@ -93,7 +93,7 @@ void TfrmMain::BuildTicketSubPages() {
 }
 
 void TfrmMain::QueryHold() {
-  if (queryPages_) queryPages_->QueryHold();
+  if (queries_) queries_->Pages().QueryHold();
 }
 
 void TfrmMain::PageControlEntrustHoldChange() {

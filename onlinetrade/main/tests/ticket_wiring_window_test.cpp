@@ -297,7 +297,7 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
   TfrmMain& w = Open();
   w.QuickCodeEdit(false, 1)->setText("cu0509");
-  const QueryPageState& s = w.Queries().State();
+  const QueryPageState& s = w.Queries().Pages().State();
   for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
                                     std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
     auto* code = w.Page(page)->findChild<QLineEdit*>(name);
