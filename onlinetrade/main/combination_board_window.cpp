@@ -200,7 +200,8 @@ void TfrmMain::ApplyArbiPriceRecord(const std::string& record) {
     if (last >= 0) bottom = last;
   }
   combinationBoard_->FlashOn = timerState_.QuoteFlashOption;
-  if (combinationBoard_->ApplyArbiPriceRecord(record, quoteIntake_.LegQuoteList, quoteIntake_.ArbiBestQuoteList,
+  QuoteIntake& intake = QuoteBoard().PriceIntake();
+  if (combinationBoard_->ApplyArbiPriceRecord(record, intake.LegQuoteList, intake.ArbiBestQuoteList,
                                               CombinationListShown(), top, bottom, TimeOfDay() * 86400))
     ShowCombinationRows();
 }

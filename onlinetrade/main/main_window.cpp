@@ -610,7 +610,8 @@ void TfrmMain::OpenUdpListeners() {
         std::string buffer(8192, '\0');
         plat::Datagram d;
         if (WSocketPrice.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), &d))
-          PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address, d.port);
+          QuoteBoard().PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address,
+                                     d.port);
       });
     } else {
       receiver_.WSocketPriceError();
@@ -722,7 +723,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 }
 
 void TfrmMain::SyncFromModel() {
-  ShowQuoteLists();
+  if (quoteBoard_) quoteBoard_->ShowQuoteLists();
   SyncInfoPages();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
@@ -872,7 +873,7 @@ void TfrmMain::RestoreDefaultLayouts() {
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
-  FeedQuoteTimer();
+  quoteBoard_->FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
   IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
@@ -973,137 +974,6 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
 }
 
 // --- quote board ---
-namespace {
-constexpr const char* kQuoteListNames[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
-                                           "dxTreeListPriceZz", "dxTreeListPriceSj"};
-constexpr int kQuoteListFontSize = 11;   // "宋体" of height -14
-constexpr int kRecordsPerTick = 51;
-}  // namespace
-
-void TfrmMain::CreateQuoteBoard() {
-  StringList* rows[] = {&model_.system.dxTreeListPriceSelected.Rows, &model_.dxTreeListPriceSh.rows.Lines,
-                        &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
-                        &model_.dxTreeListPriceSj.rows.Lines};
-  for (int i = 0; i < 5; ++i) {
-    auto state = std::make_unique<QuoteListState>(*rows[i], i == 4);
-    state->FontSize = kQuoteListFontSize;
-    state->MakeFlashCells();
-    if (TCustomNewList* list = List(kQuoteListNames[i])) {
-      // Prices and amounts, from the last price on, read right-aligned.
-      for (int c = 2; c < list->ColumnCount(); ++c) list->SetColumnAlign(c, plat::CellAlign::Right);
-      QuoteListState* st = state.get();
-      list->onCustomDrawCell = [st](plat::TreeListCellDraw& d) {
-        const CellStyle style = st->StyleOf(d.row, d.column);
-        d.text = style.Color;
-        plat::LOGFONT font;
-        font.lfHeight = -(style.FontSize * 96 + 36) / 72;
-        font.lfWeight = style.Bold ? plat::FW_BOLD : plat::FW_NORMAL;
-        d.font = font;
-      };
-    }
-    quoteLists_.push_back(std::move(state));
-    // Scrolling shows other rows: the next tick registers them while the timer runs.
-    if (TCustomNewList* list = List(kQuoteListNames[i]))
-      connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (timerEnabled_) timerState_.QuoteCodesChanged = true;
-      });
-  }
-  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.system.dxTreeListSelectPriceCode.Rows;
-  CreateQuoteCodePage();
-  connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
-}
-
-// The "自选行情" settings page: the two code lists with the move buttons between them.
-void TfrmMain::CreateQuoteCodePage() {
-  QWidget* page = Page("TabSPriceConfig");
-  TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
-  TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  if (!page || !from || !to) return;
-  ClearPageLayout(page);
-  from->SetMultiSelect(true);
-  to->SetMultiSelect(true);
-  auto* row = new QHBoxLayout(page);
-  auto group = [&](const char* title, QWidget* list) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), page);
-    (new QVBoxLayout(box))->addWidget(list);
-    row->addWidget(box, 1);
-  };
-  group("可选行情代码", from);
-  auto* moves = new QVBoxLayout;
-  row->addLayout(moves);
-  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
-  QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
-  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
-  QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
-  group("已选行情代码", to);
-  auto* order = new QVBoxLayout;
-  row->addLayout(order);
-  QuoteCodeButton("btnPriceUp", "", order, nullptr);
-  QuoteCodeButton("btnPriceDown", "", order, nullptr);
-  btnPriceSave = new QPushButton(QString::fromUtf8("保存[&O]"), page);
-  btnPriceSave->setObjectName("btnPriceSave");
-  btnPriceSave->setEnabled(false);
-  order->addWidget(btnPriceSave);
-  connect(btnPriceSave, &QPushButton::clicked, this, [this] { btnPriceSaveClick(); });
-  // A double click moves the selected rows across, as the single move buttons do.
-  connect(from, &QAbstractItemView::doubleClicked, this, [this] {
-    if (!List("dxTreeListUnSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceRight")->click();
-  });
-  connect(to, &QAbstractItemView::doubleClicked, this, [this] {
-    if (!List("dxTreeListSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceLeft")->click();
-  });
-}
-
-void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
-                               std::string (QuoteCodeLists::*move)()) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), Page("TabSPriceConfig"));
-  button->setObjectName(name);
-  if (!move)
-    button->setIcon(style()->standardIcon(std::string_view(name) == "btnPriceUp" ? QStyle::SP_ArrowUp
-                                                                                  : QStyle::SP_ArrowDown));
-  column->addWidget(button);
-  const bool up = std::string_view(name) == "btnPriceUp";
-  connect(button, &QPushButton::clicked, this, [this, move, up] {
-    TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
-    TCustomNewList* to = List("dxTreeListSelectPriceCode");
-    quoteCodes_.Selectable = from->Lines();
-    quoteCodes_.Selected = to->Lines();
-    const std::vector<int> a = from->SelectedRows(), b = to->SelectedRows();
-    quoteCodes_.SelectableMarks = std::set<int>(a.begin(), a.end());
-    quoteCodes_.SelectedMarks = std::set<int>(b.begin(), b.end());
-    if (move) {
-      const std::string message = (quoteCodes_.*move)();
-      if (!message.empty()) {
-        CenteredMessageBox(message, BoxType::Information, kButtonsOk);
-        return;
-      }
-    } else if (up) {
-      quoteCodes_.MoveUp();
-    } else {
-      quoteCodes_.MoveDown();
-    }
-    PutQuoteCodes();
-  });
-}
-
-void TfrmMain::PutQuoteCodes() {
-  model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
-  model_.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
-  if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
-  SyncFromModel();
-  TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  for (int r : quoteCodes_.SelectedMarks) to->SelectRow(r);
-}
-
-int TfrmMain::ActiveQuotePage() const { return PageControlPrice->currentIndex(); }
-void TfrmMain::SetActiveQuotePage(int page) { PageControlPrice->setCurrentIndex(page); }
-
-void TfrmMain::PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
-  // Only the configured price server feeds the board.
-  if (!IsFromPriceServer(op_, address, port)) return;
-  quoteIntake_.Feed(bytes);
-}
-
 void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
   char buffer[kRelayDatagramSize] = {};
   int length = 0;
@@ -1118,107 +988,9 @@ void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
     SyncFromModel();
     return;
   }
-  if (!read || !IsFromPriceServer(op_, host, port)) return;
-  quoteIntake_.FeedRelayed(std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))));
-}
-
-void TfrmMain::FeedQuoteTimer() {
-  if (!op_.ShowQuotes) return;
-  quoteIntake_.CombinationPageShown = ActiveQuotePage() == 5;
-  if (quoteIntake_.QuotesReceived) timerState_.QuotesArrived = true;
-  timerState_.SubscribeVisibleRows = ShowQuoteBoard;
-  const int room = kRecordsPerTick - static_cast<int>(timerState_.PriceRecordQueue.size());
-  if (room > 0) QuoteIntake::Take(quoteIntake_.QuoteQueue, timerState_.PriceRecordQueue, room);
-  const int arbiRoom = kRecordsPerTick - static_cast<int>(timerState_.ArbiPriceRecordQueue.size());
-  if (arbiRoom > 0) QuoteIntake::Take(quoteIntake_.ArbiQuoteQueue, timerState_.ArbiPriceRecordQueue, arbiRoom);
-}
-
-void TfrmMain::ApplyPriceRecord(const std::string& record) {
-  const std::vector<std::string> f = QuoteFields(record);
-  if (NormalTicketQuotes)
-    ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
-  if (AgentTicketQuotes)
-    ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
-  FillDepthFromRecord(f);
-  const int page = ActiveQuotePage();
-  if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
-    quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);
-}
-
-void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
-  if (CombinationListShown()) return AgeCombinationFlashes(timeOfDay);   // combination quote board
-  const int page = ActiveQuotePage();
-  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
-  quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
-  if (TCustomNewList* list = List(kQuoteListNames[page])) list->viewport()->update();
-}
-
-std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
-  if (CombinationListShown()) return VisibleCombinationCodes();   // combination quote board
-  const int page = ActiveQuotePage();
-  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
-  ShowQuoteLists();
-  TCustomNewList* list = List(kQuoteListNames[page]);
-  const StringList& rows = quoteLists_[static_cast<std::size_t>(page)]->Rows();
-  // A list not on screen (minimised window, no layout yet) has no visible band: all its rows count.
-  if (!list || !list->isVisible()) return VisibleRowCodes(rows, 0, static_cast<int>(rows.size()) - 1);
-  const int top = std::max(list->rowAt(0), 0);
-  int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
-  if (bottom < 0) bottom = static_cast<int>(rows.size()) - 1;
-  return VisibleRowCodes(rows, top, bottom);
-}
-
-std::vector<std::string> TfrmMain::TicketCodes() {
-  if (!NormalTicketQuotes) return {};
-  std::string code = NormalTicketQuotes->TicketCode();
-  if (code.empty()) return {};
-  return {code};
-}
-
-void TfrmMain::ShowQuoteLists() {
-  if (model_.system.dxTreeListUnSelectPriceCode.Rows != model_.dxTreeListUnSelectPriceCode.Lines)
-    model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines;
-  for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
-    TCustomNewList* list = List(kQuoteListNames[i]);
-    if (!list) continue;
-    const StringList& rows = quoteLists_[i]->Rows();
-    const StringList& shown = list->Lines();
-    if (rows.size() != shown.size()) {
-      list->ClearLines();
-      list->AddLines(rows);
-      continue;
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
-  }
-}
-
-void TfrmMain::chkEntrustPriceChangeClick(bool on) {
-  settings_.EntrustPriceChangFlag = on;
-  WriteClientIniBool(clientIni_, "EntrustFlag", "EntrustPriceChangFlag", on);
-}
-
-void TfrmMain::chkFlashPriceClick(bool on) {
-  settings_.FlashPriceFlag = timerState_.QuoteFlashOption = on;
-  WriteClientIniBool(clientIni_, "Configs", "FlashPriceFlag", on);
-  // The timer ages flashes only while the option is on: cells caught flashing settle now.
-  if (!on)
-    for (auto& list : quoteLists_) list->AgeFlashes(std::numeric_limits<double>::max());
-}
-
-bool TfrmMain::btnPriceSaveClick() {
-  StringList quoteRows;
-  if (!quoteCodes_.Save(clientDir_ + "SelectPriceCode.ini", quoteRows)) {
-    CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
-    return false;
-  }
-  model_.system.dxTreeListSelectPriceCode.Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
-  model_.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
-  if (btnPriceSave) btnPriceSave->setEnabled(false);
-  quoteLists_.at(0)->MakeFlashCells();
-  timerState_.QuoteCodesChanged = true;
-  SyncFromModel();
-  return true;
+  if (!read) return;
+  QuoteBoard().RelayedPriceDatagram(
+      std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))), host, port);
 }
 
 // --- normal ticket ---

@@ -146,7 +146,7 @@ std::string TfrmMain::GetCurrentEntrustCode() { return ActiveEntrustCode(model_)
 std::string TfrmMain::ShowPriceDepth(const std::string& code) {
   if (code.empty() || !op_.ShowQuotes || !frmPriceList_ || code == frmPriceList_->CurrentCode) return {};
   std::vector<const StringList*> lists;
-  for (const auto& list : quoteLists_) lists.push_back(&list->Rows());
+  for (int i = 0; i < QuoteBoard().QuoteListCount(); ++i) lists.push_back(&QuoteBoard().QuoteBoardList(i).Rows());
   const std::optional<std::string> row = FindQuoteRow(lists, code);
   if (!row) return {};
   frmPriceList_->ShowLabels(DepthFromRow(*row, ActiveQuotePage() >= 0 && ActiveQuotePage() <= 3));
