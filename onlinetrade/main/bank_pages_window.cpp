@@ -508,7 +508,7 @@ void TfrmMain::btnModiDrawPassClick() {
 }
 
 void TfrmMain::QueryFund() {
-  if (queryPages_) queryPages_->QueryFund();
+  if (queries_) queries_->Pages().QueryFund();
 }
 
 void TfrmMain::QueryBankCurrents() {

@@ -17,11 +17,11 @@ class TfrmMain::CombinationLinks : public CombinationHost {
   QPushButton* NewCombineEntrustButton() override { return w_.btnNewCombineEntrust; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QWidget* CurrentQuotePage() override { return w_.PageControlPrice->currentWidget(); }
-  QuoteIntake& PriceIntake() override { return w_.PriceIntake(); }
+  QuoteIntake& PriceIntake() override { return w_.QuoteBoard().PriceIntake(); }
   double TimeOfDay() override { return w_.TimeOfDay(); }
   int PickMouseX() override { return w_.Depth().Picks().MouseX; }
   PageNavigator& Navigator() override { return w_.Navigator(); }
-  void StartRecvTimer() override { w_.Queries().StartRecvTimer(); }
+  void StartRecvTimer() override { w_.Queries().Pages().StartRecvTimer(); }
 
  private:
   TfrmMain& w_;

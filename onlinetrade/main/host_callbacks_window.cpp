@@ -38,7 +38,7 @@ void TfrmMain::BrnCombineEntrustCancelClick() {
 }
 
 void TfrmMain::QueryEntrust() {
-  if (queryPages_) queryPages_->QueryEntrust();
+  if (queries_) queries_->Pages().QueryEntrust();
 }
 
 // Points of a holding: the floating profit over the holding's hands times the contract's hands

@@ -240,7 +240,6 @@ TfrmMain::~TfrmMain() {
   ReturnsRelaySocket.reset();
   WSocketPrice.Close();
   WSocketRealBack.Close();
-  tmrRecvMessage.stop();
   TmrSystem.stop();
   TimrReconnect.stop();
 }
@@ -610,7 +609,8 @@ void TfrmMain::OpenUdpListeners() {
         std::string buffer(8192, '\0');
         plat::Datagram d;
         if (WSocketPrice.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), &d))
-          PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address, d.port);
+          QuoteBoard().PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address,
+                                     d.port);
       });
     } else {
       receiver_.WSocketPriceError();
@@ -722,7 +722,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 }
 
 void TfrmMain::SyncFromModel() {
-  ShowQuoteLists();
+  if (quoteBoard_) quoteBoard_->ShowQuoteLists();
   SyncInfoPages();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
@@ -765,7 +765,7 @@ void TfrmMain::SyncFromModel() {
     contracts->ClearLines();
     contracts->AddLines(model_.NewListCodeBail.Lines);
   }
-  SyncQueryPages();   // query pages: footers and the lists' enabled state
+  if (queries_) queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
   SyncStatementPages();   // statements and online upgrade
 
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
@@ -856,9 +856,9 @@ void TfrmMain::SaveSettings() {
   if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
   if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
   settings_.bShowNewCombineBtn = ShowNewCombineBtn;
-  if (queryPages_) {   // query pages: the order query's hide boxes
-    settings_.SetListOption("委托查询隐藏已撤", queryPages_->State().HideCancelled);
-    settings_.SetListOption("委托查询隐藏已成", queryPages_->State().HideFilled);
+  if (queries_) {   // query pages: the order query's hide boxes
+    settings_.SetListOption("委托查询隐藏已撤", queries_->Pages().State().HideCancelled);
+    settings_.SetListOption("委托查询隐藏已成", queries_->Pages().State().HideFilled);
   }
   SaveClientSettings(clientIni_, settings_, true);
   SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
@@ -871,7 +871,7 @@ void TfrmMain::RestoreDefaultLayouts() {
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
-  FeedQuoteTimer();
+  quoteBoard_->FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
   IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
@@ -967,433 +967,7 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   return 0;
 }
 
-// --- query pages ---
-void TfrmMain::ConnectQueryPages() {
-  // Seconds of the tick count: the throttle must not follow changes of the wall clock.
-  queryPages_ = std::make_unique<QueryPages>(context_, [] { return plat::TickCount() / 1000.0; });
-  QueryPageState& s = queryPages_->State();
-  s.ShowTotal = settings_.ShowTotal;
-  s.HideCancelled = settings_.ListOption("委托查询隐藏已撤");
-  s.HideFilled = settings_.ListOption("委托查询隐藏已成");
-  s.SplitMode = program_.SplitFundsHolds;
-  s.QueryMode = op_.ServerVersion == "2006" ? settings_.sQueryMode : "0";
-  if (!program_.JournalAllowAll) s.QueryMode = "1";
-  if (op_.ServerVersion != "2006") model_.CombinedHoldingsOption = settings_.bshowCombinehold;
-  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
-    queryPages_->State().QueryMode = fund ? "1" : "0";
-  });
-  // The funds summary: six untitled columns of label/value pairs.
-  if (!List("dxTreeListQueryFund")) {
-    auto* fund = new TNewList(pnlFund);
-    fund->setObjectName("dxTreeListQueryFund");
-    if (!pnlFund->layout()) new QVBoxLayout(pnlFund);
-    pnlFund->layout()->addWidget(fund);
-    fund->Loaded("frmMain");
-    fund->SetHeaderShown(false);   // label and value pairs: nothing to head
-    for (int tag = 1; tag <= 6; ++tag) {
-      fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
-      fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
-    }
-    lists_["dxTreeListQueryFund"] = fund;
-    listStates_[fund] = &model_.bank.dxTreeListQueryFund;
-  }
-  for (auto [name, member] : {std::pair{"dxTreeListQueryEntrust", &BankModel::dxTreeListQueryEntrust},
-                             std::pair{"dxTreeListQueryBusin", &BankModel::dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryCurrent", &BankModel::dxTreeListQueryCurrent},
-                             std::pair{"dxTreeListHoldsInfo", &BankModel::dxTreeListHoldsInfo},
-                             std::pair{"lstCombinehold", &BankModel::lstCombinehold},
-                             std::pair{"dxTreeListQueryFund", &BankModel::dxTreeListQueryFund}}) {
-    TCustomNewList* list = List(name);
-    if (!list) continue;
-    // The list's own handlers (sideways scrolling, row tint) run first.
-    auto keys = list->onKeyDown;
-    list->onKeyDown = [this, list, keys, member](int vk, bool shift, bool ctrl, bool alt) {
-      if (keys && keys(vk, shift, ctrl, alt)) return true;
-      (model_.bank.*member).Selected = list->GetSelectedIndex();
-      queryPages_->ListKeyDown(member, vk);
-      SyncFromModel();
-      return false;   // the key still moves the selection
-    };
-    auto draw = list->onCustomDrawCell;
-    list->onCustomDrawCell = [list, draw, member](plat::TreeListCellDraw& d) {
-      if (draw) draw(d);
-      if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
-      int field = list->Column(d.column).tag - 1;
-      static constexpr plat::COLORREF kColors[] = {0, plat::RGB(0, 0, 0), plat::RGB(255, 0, 0), plat::RGB(0, 128, 0),
-                                                   plat::RGB(0, 0, 255), plat::RGB(128, 128, 0), plat::RGB(0, 0, 128),
-                                                   plat::RGB(128, 0, 0)};
-      CellColor c = QueryCellColor(member, field, GetField(list->Lines()[d.row], field, list->MaskChar));
-      if (c != CellColor::None && !d.selected) d.text = kColors[static_cast<int>(c)];
-    };
-  }
-  connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {
-    QWidget* page = PageControlHalvix->currentWidget();
-    if (!page) return;
-    model_.ActivePage = page->objectName().toStdString();
-    queryPages_->PageChange();
-    SyncFromModel();
-  });
-  tmrRecvMessage.setInterval(1000);
-  connect(&tmrRecvMessage, &QTimer::timeout, this, [this] { tmrRecvMessageTimer(); });
-  tmrRecvMessage.start();
-  BuildQueryBars();
-}
-
-// The filter bars over the query lists and the footers under them.
-void TfrmMain::BuildQueryBars() {
-  QueryPages& q = *queryPages_;
-  auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-  auto toDate = [](int d) { return QDate(d / 10000, d / 100 % 100, d % 100); };
-  auto fromDate = [](const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
-  auto dateEdit = [&](QWidget* parent, const char* name, int* value) {
-    auto* e = plat::NewDatePicker(toDate(*value), parent);
-    e->setObjectName(name);
-    connect(e, &QDateEdit::dateChanged, this, [value, fromDate](const QDate& d) { *value = fromDate(d); });
-    return e;
-  };
-  auto button = [&](QWidget* parent, const char* name, const char* caption, auto onClick) {
-    auto* b = new QPushButton(text(caption), parent);
-    b->setObjectName(name);
-    connect(b, &QPushButton::clicked, this, [this, onClick] {
-      onClick();
-      SyncFromModel();
-    });
-    return b;
-  };
-  auto exportLabel = [&](QWidget* parent, const char* name, const char* caption) {
-    auto* b = button(parent, name, caption, [this] { ExportQueryList(); });
-    b->setFlat(true);
-    return b;
-  };
-  // Page layout: bar, list, footer.
-  auto frame = [&](const char* page, const char* listName) -> std::pair<QHBoxLayout*, QLabel*> {
-    QWidget* w = Page(page);
-    TCustomNewList* list = List(listName);
-    if (!w || !list) return {nullptr, nullptr};
-    ClearPageLayout(w);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    v->addLayout(bar);
-    v->addWidget(list, 1);
-    auto* footer = new QLabel(w);
-    footer->setObjectName(std::string(listName).append("Footer").c_str());
-    v->addWidget(footer);
-    return {bar, footer};
-  };
-  auto history = [&](QWidget* parent, QHBoxLayout* bar, const char* box, const char* start, const char* end,
-                     const char* query, int* from, int* to, auto onToggle, auto onQuery) {
-    auto* his = new QCheckBox(text("查历史"), parent);
-    his->setObjectName(box);
-    QDateEdit* a = dateEdit(parent, start, from);
-    QDateEdit* b = dateEdit(parent, end, to);
-    QPushButton* go = button(parent, query, "查询", onQuery);
-    for (QWidget* x : std::initializer_list<QWidget*>{his, a, b, go}) bar->addWidget(x);
-    for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(false);
-    connect(his, &QCheckBox::toggled, this, [this, a, b, go, from, to, toDate, onToggle](bool on) {
-      onToggle(on);
-      for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(on);
-      a->setDate(toDate(*from));
-      b->setDate(toDate(*to));
-      SyncFromModel();
-    });
-    return his;
-  };
-  auto codeEdit = [&](QWidget* parent, QHBoxLayout* bar, const char* name, std::string* code, bool orders) {
-    bar->addWidget(new QLabel(text("合约"), parent));
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    bar->addWidget(e);
-    connect(e, &QLineEdit::textChanged, this, [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
-    connect(e, &QLineEdit::textEdited, this, [this, e, name] { ExpandQuickCode(e, name); });
-    connect(e, &QLineEdit::returnPressed, this, [this, orders] {
-      queryPages_->CodeEditEnter(orders);
-      SyncFromModel();
-    });
-  };
-
-  QueryPageState& s = q.State();
-  if (auto [bar, footer] = frame("TabsQueryEntrust", "dxTreeListQueryEntrust"); bar) {
-    QWidget* page = Page("TabsQueryEntrust");
-    codeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
-    history(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
-            &s.EntrustStart, &s.EntrustEnd, [this](bool on) { queryPages_->chkboxEntrustHisClick(on); },
-            [this] { queryPages_->btnQueryEntrustClick(); });
-    auto* hideCancelled = new QCheckBox(text("隐藏撤消"), page);
-    hideCancelled->setObjectName("CheckBoxHideWitdrw");
-    auto* hideFilled = new QCheckBox(text("隐藏已成"), page);
-    hideFilled->setObjectName("CheckBoxHideBusin");
-    hideCancelled->setChecked(s.HideCancelled);
-    hideFilled->setChecked(s.HideFilled);
-    for (QCheckBox* box : {hideCancelled, hideFilled}) {
-      bar->addWidget(box);
-      connect(box, &QCheckBox::clicked, this, [this, hideCancelled, hideFilled] {
-        queryPages_->HideBoxClick(hideCancelled->isChecked(), hideFilled->isChecked());
-        SyncFromModel();
-      });
-    }
-    bar->addWidget(button(page, "btnWidthdrwAll", "全部撤单", [this] { OrderLists().OrderListOfTicket().List.btnWidthdrwAllClick(); }));
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
-    queryFooters_.emplace_back(footer, true);
-  }
-  if (auto [bar, footer] = frame("TabsQueryReal", "dxTreeListQueryBusin"); bar) {
-    QWidget* page = Page("TabsQueryReal");
-    codeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
-    QCheckBox* his = history(
-        page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
-        &s.BusinEnd,
-        [this](bool on) {
-          queryPages_->chkboxRealHisClick(on);
-          for (std::size_t i = 1; i < queryBusinModes_.size(); ++i) queryBusinModes_[i]->setEnabled(!on);
-          if (on && !queryBusinModes_.empty()) queryBusinModes_[0]->setChecked(true);
-        },
-        [this] { queryPages_->BtnQueryBusinClick(); });
-    const std::pair<const char*, const char*> kModes[] = {{"rbtnBusinDetail", "分笔成交明细"},
-                                                          {"rbtnBusinEntrust", "按委托汇总"},
-                                                          {"rbtnBusinPrice", "按成交价位汇总"},
-                                                          {"rbtncode", "按合约汇总"}};
-    for (int i = 0; i < 4; ++i) {
-      auto* r = new QRadioButton(text(kModes[i].second), page);
-      r->setObjectName(kModes[i].first);
-      r->setChecked(i == 0);
-      bar->addWidget(r);
-      queryBusinModes_.push_back(r);
-      connect(r, &QRadioButton::clicked, this, [this, i, his] {
-        if (i != 0 && his->isChecked()) {
-          QSignalBlocker quiet(his);
-          his->setChecked(false);
-        }
-        queryPages_->FillModeClick(static_cast<FillMode>(i));
-        his->setEnabled(i == 0);
-        SyncFromModel();
-      });
-    }
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(page, "lblExportQryBusin", "导出成交查询数据"));
-    queryFooters_.emplace_back(footer, false);
-  }
-  if (auto [bar, footer] = frame("TabsCurrent", "dxTreeListQueryCurrent"); bar) {
-    QWidget* page = Page("TabsCurrent");
-    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
-    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
-    bar->addWidget(button(page, "BtnQueryCurrent", "查询", [this] { queryPages_->BtnQueryCurrentClick(); }));
-    bar->addStretch(1);
-    footer->setVisible(false);
-  }
-  if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout())) {
-    auto* bar = new QHBoxLayout;
-    hold->insertLayout(0, bar);
-    bar->addWidget(button(pnlHold, "btnRefreshFundHold", s.SplitMode ? "刷新资金" : "刷新资金/持仓", [this] {
-      if (queryPages_->State().SplitMode && model_.ActivePage == "tsQueryHold") queryPages_->btnQueryHoldClick();
-      else queryPages_->btnRefreshFundHoldClick();
-    }));
-    auto* combine = new QCheckBox(text("持仓合并"), pnlHold);
-    combine->setObjectName("chkCombinehold");
-    combine->setChecked(model_.CombinedHoldingsOption);
-    combine->setVisible(op_.ServerVersion != "2006");
-    connect(combine, &QCheckBox::clicked, this, [this](bool on) {
-      queryPages_->chkCombineholdClick(on);
-      settings_.bshowCombinehold = on;
-      WriteClientIniBool(clientIni_, "configs", "bshowCombinehold", on);
-      SyncFromModel();
-    });
-    bar->addWidget(combine);
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(pnlHold, "lblExportQryHold", "导出持仓查询数据"));
-  }
-}
-
-void TfrmMain::SyncQueryPages() {
-  if (!queryPages_) return;
-  // The holdings panel shows the merged holdings in place of the holdings while 持仓合并 is on.
-  const bool merged = model_.CombinedHoldingsOption;
-  if (TCustomNewList* l = List("lstCombinehold")) l->setVisible(merged);
-  if (TCustomNewList* l = List("dxTreeListHoldsInfo")) l->setVisible(!merged);
-  for (auto& [label, orders] : queryFooters_) {
-    std::string t;
-    if (orders)
-      t = queryPages_->OrderFooter(0) + "  " + plat::Utf8ToGbk("委手 ") + queryPages_->OrderFooter(7) + "  " +
-          plat::Utf8ToGbk("成手 ") + queryPages_->OrderFooter(8);
-    else
-      t = queryPages_->FillFooter(0) + "  " + plat::Utf8ToGbk("手数 ") + queryPages_->FillFooter(8);
-    label->setVisible(queryPages_->State().ShowTotal);
-    label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
-  }
-  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &model_.bank.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryEntrust", &model_.bank.dxTreeListQueryEntrust}})
-    if (TCustomNewList* list = List(name)) list->setEnabled(state->Enabled);
-}
-
-void TfrmMain::tmrRecvMessageTimer() {
-  if (!queryPages_->State().RecvTimerEnabled) return;
-  queryPages_->TmrRecvMessageTimer();
-  SyncFromModel();
-}
-
-std::string TfrmMain::ExportListName() const {
-  const std::string& page = model_.ActivePage;
-  if (page == "TabsQueryEntrust") return "dxTreeListQueryEntrust";
-  if (page == "TabsQueryReal") return "dxTreeListQueryBusin";
-  if (page == "TabsHold" || page == "tsQueryHold")
-    return model_.CombinedHoldingsOption ? "lstCombinehold" : "dxTreeListHoldsInfo";
-  return {};
-}
-
-std::string TfrmMain::ExportQueryList() {
-  std::string name = ExportListName();
-  TCustomNewList* list = name.empty() ? nullptr : List(name);
-  if (!list) return {};
-  auto box = [this](std::string_view text, bool error) {
-    CenteredMessageBox(text, error ? BoxType::Error : BoxType::Information, kButtonsOk);
-  };
-  if (list->Lines().empty()) {
-    box("没有数据可以导出！", false);
-    return {};
-  }
-  plat::OPENFILENAME ofn;
-  ofn.hwndOwner = plat::HandleOf(this);
-  ofn.filters = {{"CSV文件(*.csv)", "*.csv"}};
-  ofn.initialDir = DocumentsFolder();
-  ofn.file = ofn.initialDir + ExportFileName(name, Today());
-  ofn.defExt = "csv";
-  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
-  if (!plat::GetSaveFileName(ofn)) return {};
-  return ExportListToCsvPath(*list, ofn.file, box);
-}
-
 // --- quote board ---
-namespace {
-constexpr const char* kQuoteListNames[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
-                                           "dxTreeListPriceZz", "dxTreeListPriceSj"};
-constexpr int kQuoteListFontSize = 11;   // "宋体" of height -14
-constexpr int kRecordsPerTick = 51;
-}  // namespace
-
-void TfrmMain::CreateQuoteBoard() {
-  StringList* rows[] = {&model_.system.dxTreeListPriceSelected.Rows, &model_.dxTreeListPriceSh.rows.Lines,
-                        &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
-                        &model_.dxTreeListPriceSj.rows.Lines};
-  for (int i = 0; i < 5; ++i) {
-    auto state = std::make_unique<QuoteListState>(*rows[i], i == 4);
-    state->FontSize = kQuoteListFontSize;
-    state->MakeFlashCells();
-    if (TCustomNewList* list = List(kQuoteListNames[i])) {
-      // Prices and amounts, from the last price on, read right-aligned.
-      for (int c = 2; c < list->ColumnCount(); ++c) list->SetColumnAlign(c, plat::CellAlign::Right);
-      QuoteListState* st = state.get();
-      list->onCustomDrawCell = [st](plat::TreeListCellDraw& d) {
-        const CellStyle style = st->StyleOf(d.row, d.column);
-        d.text = style.Color;
-        plat::LOGFONT font;
-        font.lfHeight = -(style.FontSize * 96 + 36) / 72;
-        font.lfWeight = style.Bold ? plat::FW_BOLD : plat::FW_NORMAL;
-        d.font = font;
-      };
-    }
-    quoteLists_.push_back(std::move(state));
-    // Scrolling shows other rows: the next tick registers them while the timer runs.
-    if (TCustomNewList* list = List(kQuoteListNames[i]))
-      connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (timerEnabled_) timerState_.QuoteCodesChanged = true;
-      });
-  }
-  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.system.dxTreeListSelectPriceCode.Rows;
-  CreateQuoteCodePage();
-  connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
-}
-
-// The "自选行情" settings page: the two code lists with the move buttons between them.
-void TfrmMain::CreateQuoteCodePage() {
-  QWidget* page = Page("TabSPriceConfig");
-  TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
-  TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  if (!page || !from || !to) return;
-  ClearPageLayout(page);
-  from->SetMultiSelect(true);
-  to->SetMultiSelect(true);
-  auto* row = new QHBoxLayout(page);
-  auto group = [&](const char* title, QWidget* list) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), page);
-    (new QVBoxLayout(box))->addWidget(list);
-    row->addWidget(box, 1);
-  };
-  group("可选行情代码", from);
-  auto* moves = new QVBoxLayout;
-  row->addLayout(moves);
-  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
-  QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
-  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
-  QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
-  group("已选行情代码", to);
-  auto* order = new QVBoxLayout;
-  row->addLayout(order);
-  QuoteCodeButton("btnPriceUp", "", order, nullptr);
-  QuoteCodeButton("btnPriceDown", "", order, nullptr);
-  btnPriceSave = new QPushButton(QString::fromUtf8("保存[&O]"), page);
-  btnPriceSave->setObjectName("btnPriceSave");
-  btnPriceSave->setEnabled(false);
-  order->addWidget(btnPriceSave);
-  connect(btnPriceSave, &QPushButton::clicked, this, [this] { btnPriceSaveClick(); });
-  // A double click moves the selected rows across, as the single move buttons do.
-  connect(from, &QAbstractItemView::doubleClicked, this, [this] {
-    if (!List("dxTreeListUnSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceRight")->click();
-  });
-  connect(to, &QAbstractItemView::doubleClicked, this, [this] {
-    if (!List("dxTreeListSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceLeft")->click();
-  });
-}
-
-void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
-                               std::string (QuoteCodeLists::*move)()) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), Page("TabSPriceConfig"));
-  button->setObjectName(name);
-  if (!move)
-    button->setIcon(style()->standardIcon(std::string_view(name) == "btnPriceUp" ? QStyle::SP_ArrowUp
-                                                                                  : QStyle::SP_ArrowDown));
-  column->addWidget(button);
-  const bool up = std::string_view(name) == "btnPriceUp";
-  connect(button, &QPushButton::clicked, this, [this, move, up] {
-    TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
-    TCustomNewList* to = List("dxTreeListSelectPriceCode");
-    quoteCodes_.Selectable = from->Lines();
-    quoteCodes_.Selected = to->Lines();
-    const std::vector<int> a = from->SelectedRows(), b = to->SelectedRows();
-    quoteCodes_.SelectableMarks = std::set<int>(a.begin(), a.end());
-    quoteCodes_.SelectedMarks = std::set<int>(b.begin(), b.end());
-    if (move) {
-      const std::string message = (quoteCodes_.*move)();
-      if (!message.empty()) {
-        CenteredMessageBox(message, BoxType::Information, kButtonsOk);
-        return;
-      }
-    } else if (up) {
-      quoteCodes_.MoveUp();
-    } else {
-      quoteCodes_.MoveDown();
-    }
-    PutQuoteCodes();
-  });
-}
-
-void TfrmMain::PutQuoteCodes() {
-  model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
-  model_.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
-  if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
-  SyncFromModel();
-  TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  for (int r : quoteCodes_.SelectedMarks) to->SelectRow(r);
-}
-
-int TfrmMain::ActiveQuotePage() const { return PageControlPrice->currentIndex(); }
-void TfrmMain::SetActiveQuotePage(int page) { PageControlPrice->setCurrentIndex(page); }
-
-void TfrmMain::PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
-  // Only the configured price server feeds the board.
-  if (!IsFromPriceServer(op_, address, port)) return;
-  quoteIntake_.Feed(bytes);
-}
-
 void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
   char buffer[kRelayDatagramSize] = {};
   int length = 0;
@@ -1408,107 +982,9 @@ void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
     SyncFromModel();
     return;
   }
-  if (!read || !IsFromPriceServer(op_, host, port)) return;
-  quoteIntake_.FeedRelayed(std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))));
-}
-
-void TfrmMain::FeedQuoteTimer() {
-  if (!op_.ShowQuotes) return;
-  quoteIntake_.CombinationPageShown = ActiveQuotePage() == 5;
-  if (quoteIntake_.QuotesReceived) timerState_.QuotesArrived = true;
-  timerState_.SubscribeVisibleRows = ShowQuoteBoard;
-  const int room = kRecordsPerTick - static_cast<int>(timerState_.PriceRecordQueue.size());
-  if (room > 0) QuoteIntake::Take(quoteIntake_.QuoteQueue, timerState_.PriceRecordQueue, room);
-  const int arbiRoom = kRecordsPerTick - static_cast<int>(timerState_.ArbiPriceRecordQueue.size());
-  if (arbiRoom > 0) QuoteIntake::Take(quoteIntake_.ArbiQuoteQueue, timerState_.ArbiPriceRecordQueue, arbiRoom);
-}
-
-void TfrmMain::ApplyPriceRecord(const std::string& record) {
-  const std::vector<std::string> f = QuoteFields(record);
-  if (NormalTicketQuotes)
-    ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
-  if (AgentTicketQuotes)
-    ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
-  depth_->FillDepthFromRecord(f);
-  const int page = ActiveQuotePage();
-  if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
-    quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);
-}
-
-void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
-  if (combinations_->CombinationListShown()) return combinations_->AgeCombinationFlashes(timeOfDay);   // combination quote board
-  const int page = ActiveQuotePage();
-  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
-  quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
-  if (TCustomNewList* list = List(kQuoteListNames[page])) list->viewport()->update();
-}
-
-std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
-  if (combinations_->CombinationListShown()) return combinations_->VisibleCombinationCodes();   // combination quote board
-  const int page = ActiveQuotePage();
-  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
-  ShowQuoteLists();
-  TCustomNewList* list = List(kQuoteListNames[page]);
-  const StringList& rows = quoteLists_[static_cast<std::size_t>(page)]->Rows();
-  // A list not on screen (minimised window, no layout yet) has no visible band: all its rows count.
-  if (!list || !list->isVisible()) return VisibleRowCodes(rows, 0, static_cast<int>(rows.size()) - 1);
-  const int top = std::max(list->rowAt(0), 0);
-  int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
-  if (bottom < 0) bottom = static_cast<int>(rows.size()) - 1;
-  return VisibleRowCodes(rows, top, bottom);
-}
-
-std::vector<std::string> TfrmMain::TicketCodes() {
-  if (!NormalTicketQuotes) return {};
-  std::string code = NormalTicketQuotes->TicketCode();
-  if (code.empty()) return {};
-  return {code};
-}
-
-void TfrmMain::ShowQuoteLists() {
-  if (model_.system.dxTreeListUnSelectPriceCode.Rows != model_.dxTreeListUnSelectPriceCode.Lines)
-    model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines;
-  for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
-    TCustomNewList* list = List(kQuoteListNames[i]);
-    if (!list) continue;
-    const StringList& rows = quoteLists_[i]->Rows();
-    const StringList& shown = list->Lines();
-    if (rows.size() != shown.size()) {
-      list->ClearLines();
-      list->AddLines(rows);
-      continue;
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
-  }
-}
-
-void TfrmMain::chkEntrustPriceChangeClick(bool on) {
-  settings_.EntrustPriceChangFlag = on;
-  WriteClientIniBool(clientIni_, "EntrustFlag", "EntrustPriceChangFlag", on);
-}
-
-void TfrmMain::chkFlashPriceClick(bool on) {
-  settings_.FlashPriceFlag = timerState_.QuoteFlashOption = on;
-  WriteClientIniBool(clientIni_, "Configs", "FlashPriceFlag", on);
-  // The timer ages flashes only while the option is on: cells caught flashing settle now.
-  if (!on)
-    for (auto& list : quoteLists_) list->AgeFlashes(std::numeric_limits<double>::max());
-}
-
-bool TfrmMain::btnPriceSaveClick() {
-  StringList quoteRows;
-  if (!quoteCodes_.Save(clientDir_ + "SelectPriceCode.ini", quoteRows)) {
-    CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
-    return false;
-  }
-  model_.system.dxTreeListSelectPriceCode.Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
-  model_.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
-  if (btnPriceSave) btnPriceSave->setEnabled(false);
-  quoteLists_.at(0)->MakeFlashCells();
-  timerState_.QuoteCodesChanged = true;
-  SyncFromModel();
-  return true;
+  if (!read) return;
+  QuoteBoard().RelayedPriceDatagram(
+      std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))), host, port);
 }
 
 }  // namespace deltrex

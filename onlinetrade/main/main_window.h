@@ -23,7 +23,6 @@
 #include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
-#include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/pages/agent_controller.h"
 #include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/combination_controller.h"
@@ -31,11 +30,12 @@
 #include "onlinetrade/main/pages/depth_controller.h"
 #include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/query_controller.h"
+#include "onlinetrade/main/pages/quote_board_controller.h"
 #include "onlinetrade/main/pages/ticket_controller.h"
 #include "onlinetrade/main/pages/trigger_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
-#include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
@@ -337,60 +337,35 @@ class TfrmMain : public QMainWindow,
 
   // --- query pages ---
  public:
-  QueryPages& Queries() { return *queryPages_; }
-  // The list an export label of the current page writes: the order, fill or holdings list.
-  std::string ExportListName() const;
-  // "导出…查询数据": the list of the current page into a file the user picks (the documents folder
-  // offered); the path written, empty when nothing was.
-  std::string ExportQueryList();
-  // The 1 s re-query timer's tick (the QTimer calls it; tests call it directly).
-  void tmrRecvMessageTimer();
+  QueryController& Queries() { return *queries_; }
+  void QueryEntrustListClick() override { queries_->QueryEntrustListClick(); }
 
  private:
+  class QueryLinks;
   void ConnectQueryPages();
-  void BuildQueryBars();
-  void SyncQueryPages();
-  std::vector<std::pair<QLabel*, bool>> queryFooters_;   // footer, true for the order list
-  std::vector<QRadioButton*> queryBusinModes_;
-  std::unique_ptr<QueryPages> queryPages_;
-  QTimer tmrRecvMessage;
+  std::shared_ptr<QueryLinks> queryLinks_;   // shared: complete only in its own file
+  std::unique_ptr<QueryController> queries_;
 
   // --- quote board ---
  public:
   // The normal ticket's quote hints and follow price; connected by the ticket's owner.
   QuoteTicket* NormalTicketQuotes = nullptr;
-  QuoteTicket* AgentTicketQuotes = nullptr;
-  QuoteIntake& PriceIntake() { return quoteIntake_; }
-  // The single-contract quote lists: 0 自选行情, 1 上海, 2 大连, 3 郑州, 4 中金.
-  QuoteListState& QuoteBoardList(int page) { return *quoteLists_.at(static_cast<std::size_t>(page)); }
-  int ActiveQuotePage() const;
-  void SetActiveQuotePage(int page);
-  QuoteCodeLists& QuoteCodes() { return quoteCodes_; }
-  // btnPriceSaveClick: false (message shown, save left enabled) when the file cannot be written.
-  bool btnPriceSaveClick();
-  // The follow-price and flash options (stored in the client's file at once).
-  void chkEntrustPriceChangeClick(bool on);
-  void chkFlashPriceClick(bool on);
-  // A datagram read from the price socket, with its sender (host order).
-  void PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port);
-  void ProxyPriceDataAvailable(TqxUDPSocket& socket);
-  // MainTimerHost
-  void ApplyPriceRecord(const std::string& record) override;
-  void AgeQuoteFlashes(double timeOfDay) override;
-  std::vector<std::string> VisibleQuoteCodes() override;
-  std::vector<std::string> TicketCodes() override;
+  QuoteBoardController& QuoteBoard() { return *quoteBoard_; }
+  int ActiveQuotePage() const { return quoteBoard_->ActiveQuotePage(); }
+  void chkEntrustPriceChangeClick(bool on) { quoteBoard_->chkEntrustPriceChangeClick(on); }
+  void chkFlashPriceClick(bool on) { quoteBoard_->chkFlashPriceClick(on); }
+  void ApplyPriceRecord(const std::string& record) override { quoteBoard_->ApplyPriceRecord(record); }
+  void AgeQuoteFlashes(double timeOfDay) override { quoteBoard_->AgeQuoteFlashes(timeOfDay); }
+  std::vector<std::string> VisibleQuoteCodes() override { return quoteBoard_->VisibleQuoteCodes(); }
+  std::vector<std::string> TicketCodes() override { return quoteBoard_->TicketCodes(); }
 
  private:
+  class QuoteBoardLinks;
   void CreateQuoteBoard();
-  void CreateQuoteCodePage();
-  void QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column, std::string (QuoteCodeLists::*move)());
-  void PutQuoteCodes();
-  void FeedQuoteTimer();
-  void ShowQuoteLists();
-  QuoteIntake quoteIntake_;
-  std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
-  QuoteCodeLists quoteCodes_;
-  QPushButton* btnPriceSave = nullptr;
+  // The price relay's datagram, read off its socket for the board.
+  void ProxyPriceDataAvailable(TqxUDPSocket& socket);
+  std::shared_ptr<QuoteBoardLinks> quoteBoardLinks_;   // shared: complete only in its own file
+  std::unique_ptr<QuoteBoardController> quoteBoard_;
 
   // --- navigation, ticket arrangement, settings pages and quick codes ---
  public:
@@ -549,7 +524,6 @@ class TfrmMain : public QMainWindow,
   void CheckNormalEntrustCode() override { if (ticket_) ticket_->CheckNormalEntrustCode(); }
   void CheckNormalEntrustPrice() override { if (ticket_) ticket_->CheckNormalEntrustPrice(); }
   bool NormalTicketShown() override { return ticket_ && ticket_->NormalTicketShown(); }
-  void QueryEntrustListClick() override { ticket_->QueryEntrustListClick(); }
   void QueryHold() override { if (ticket_) ticket_->QueryHold(); }
   void ShowEntrustHoldPage() { if (ticket_) ticket_->ShowEntrustHoldPage(); }
 

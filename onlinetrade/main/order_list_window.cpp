@@ -11,8 +11,8 @@ class TfrmMain::OrderListLinks : public OrderListControllerHost {
   MainTimer& Timer() override { return *w_.mainTimer_; }
   NormalTicket& Ticket() override { return w_.NormalTicketPage().Ticket(); }
   bool NormalTicketShown() override { return w_.NormalTicketShown(); }
-  void DeleteOnQueryOrderList() override { w_.Queries().DeleteOnOrderList(); }
-  bool QueryEntrustHistory() override { return w_.Queries().State().EntrustHistory; }
+  void DeleteOnQueryOrderList() override { w_.Queries().Pages().DeleteOnOrderList(); }
+  bool QueryEntrustHistory() override { return w_.Queries().Pages().State().EntrustHistory; }
 
  private:
   TfrmMain& w_;
@@ -25,7 +25,7 @@ void TfrmMain::ConnectOrderList() {
     NormalTicketPage().Ticket().BrnNormalEntrustCancelClick();
     NormalTicketPage().RefreshNormalTicket();
   };
-  OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
+  OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
   OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
 }
 

@@ -38,7 +38,7 @@ class TfrmMain::DepthLinks : public DepthHost {
   }
   void PickCombination(const std::string& row) override { w_.CombinationPages().PickCombination(row); }
   // DepthHost
-  QuoteListState& QuoteBoardList(int page) override { return w_.QuoteBoardList(page); }
+  QuoteListState& QuoteBoardList(int page) override { return w_.QuoteBoard().QuoteBoardList(page); }
   int ActiveQuotePage() override { return w_.ActiveQuotePage(); }
   MainTimerState& TimerState() override { return w_.TimerState(); }
   ScreenSize Screen() override { return w_.options_.Screen; }

@@ -138,7 +138,7 @@ void TfrmMain::BuildStatementPages() {
     v->addWidget(memo, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{clientLabel, clients, date, query, print, save, memo}) keep(w);
     connect(query, &QPushButton::clicked, this, [this, date, month] {
-      if (!queryPages_->QueryThrottle()) return;
+      if (!Queries().Pages().QueryThrottle()) return;
       const std::string text = date->text().trimmed().toStdString();
       if (month)
         statementPages_->QueryMonth(text);

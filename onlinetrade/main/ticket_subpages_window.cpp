@@ -14,8 +14,7 @@ class TfrmMain::TicketLinks : public TicketHost {
     return w_.AddPage(control, name, caption);
   }
   void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.ExpandQuickCode(edit, name); }
-  OrderDetail SelectedOrderDetail() override { return w_.Queries().SelectedOrderDetail(); }
-  void QueryHoldings() override { w_.Queries().QueryHold(); }
+  void QueryHoldings() override { w_.Queries().Pages().QueryHold(); }
   void QueryTodayEntrust() override { w_.QueryTodayEntrust(); }
   void ArrangeTicketPanels() override {
     if (w_.navigator_) w_.ArrangeTicketPanels();

@@ -109,7 +109,7 @@ class TfrmMain::ExternalOrderHost : public CopyDataOrdersHost {
   void QueryHoldings() override {
     w_.model_.CopyDataReply.Kind = 0;
     w_.model_.CopyDataReply.Text.clear();
-    if (w_.queryPages_) w_.queryPages_->QueryHold();
+    if (w_.queries_) w_.queries_->Pages().QueryHold();
   }
   std::optional<std::string> HoldingsReply() override {
     if (w_.model_.CopyDataReply.Kind != kCopyDataHoldings) return std::nullopt;

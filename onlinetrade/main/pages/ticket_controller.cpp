@@ -29,19 +29,6 @@ namespace {
 
 QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 
-// The order detail fields below the order query list: control, caption, the ticket's field.
-struct OrderDetailLabel {
-  const char *name, *caption;
-  ControlState TicketModel::*field;
-};
-constexpr OrderDetailLabel kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
-    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
-    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
-    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
-    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
-    {"StaticText1", "", &TicketModel::StaticText1}};
-
 void Place(QWidget* page, QWidget* content) {
   QLayout* layout = page->layout();
   if (!layout) layout = new QVBoxLayout(page);
@@ -132,7 +119,6 @@ TicketController::TicketController(PageFrame& frame, TicketHost& host)
                      [this, code] { host_.ExpandQuickCode(code, code->objectName().toStdString()); });
 
   normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
-  BuildOrderDetail();
   RefreshNormalTicket();
 }
 
@@ -160,45 +146,8 @@ void TicketController::ConnectOptionBoxes() {
     }
 }
 
-// The order detail: captions and texts below the order query list; a click or a new current
-// row (keys) shows the selected order.
-void TicketController::BuildOrderDetail() {
-  TCustomNewList* orders = frame_.List("dxTreeListQueryEntrust");
-  if (!orders || !orders->parentWidget()) return;
-  auto* panel = new QWidget(orders->parentWidget());
-  panel->setObjectName("pnlEntrustDetail");
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(0, 0, 0, 0);
-  for (auto [name, caption, field] : kOrderDetailLabels) {
-    if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
-    auto* label = new QLabel(panel);
-    label->setObjectName(name);
-    row->addWidget(label, *caption ? 0 : 1);   // the message takes the rest
-    orderDetailLabels_.emplace_back(label, &(frame_.Model().ticket.*field));
-  }
-  Place(orders->parentWidget(), panel);
-  auto selected = [this, orders] {
-    // Rows replaced by an answer leave no selection; the last detail stays.
-    const std::vector<int> rows = orders->SelectedRows();
-    if (rows.empty()) return;
-    frame_.Model().bank.dxTreeListQueryEntrust.Selected = rows.front();
-    QueryEntrustListClick();
-  };
-  QObject::connect(orders, &QAbstractItemView::clicked, signals_.get(), selected);
-  QObject::connect(orders->selectionModel(), &QItemSelectionModel::selectionChanged, signals_.get(), selected);
-}
-
 void TicketController::RefreshNormalTicket() {
   if (ticketView_) ticketView_->Refresh();
-  TCustomNewList* orders = frame_.List("dxTreeListQueryEntrust");
-  QWidget* panel =
-      orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
-  if (!panel) return;
-  for (auto [label, state] : orderDetailLabels_) {
-    if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
-    label->setToolTip(Gbk(state->Hint));
-  }
-  orders->setToolTip(Gbk(frame_.Model().ticket.StaticText1.Hint));
 }
 
 void TicketController::Sync() {
@@ -215,21 +164,6 @@ void TicketController::CheckNormalEntrustPrice() {
 
 bool TicketController::NormalTicketShown() {
   return host_.OrderPageActive() && host_.TicketPages()->currentWidget() == frame_.Page("TabsNormalEntrust");
-}
-
-void TicketController::QueryEntrustListClick() {
-  SessionModel& m = frame_.Model();
-  const SessionModel::List& orders = m.bank.dxTreeListQueryEntrust;
-  if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
-  const OrderDetail d = host_.SelectedOrderDetail();
-  m.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
-  m.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
-  m.ticket.StxtEntrustHedge.Text = d.Hedge;
-  m.ticket.StxtEntrustType.Text = d.Kind;
-  m.ticket.StxtEntrustAccount.Text = d.Account;
-  ControlState& error = m.ticket.StaticText1;
-  error.Text = error.Hint = d.ErrorMessage;
-  RefreshNormalTicket();
 }
 
 }  // namespace deltrex

@@ -24,7 +24,6 @@ class PageFrame;
 class QuoteTicket;
 struct ControlState;
 struct FieldPlace;
-struct OrderDetail;
 
 // What the ticket needs of the window and of the other pages.
 class TicketHost {
@@ -36,7 +35,6 @@ class TicketHost {
   // A tab added to `control`, found by its name as the window's own pages are.
   virtual QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) = 0;
   virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
-  virtual OrderDetail SelectedOrderDetail() = 0;
   virtual void QueryHoldings() = 0;
   virtual void QueryTodayEntrust() = 0;
   // Lays the fields out again; nothing before the navigation is built.
@@ -62,8 +60,6 @@ class TicketController {
   void CheckNormalEntrustCode();
   void CheckNormalEntrustPrice();
   bool NormalTicketShown();
-  // The order query list's click or key-up: the selected order's detail below the list.
-  void QueryEntrustListClick();
   // The view and the order detail again from the model.
   void RefreshNormalTicket();
   // RefreshNormalTicket and the sub-pages again from the model.
@@ -91,7 +87,6 @@ class TicketController {
   class NormalQuoteTicket;
   class TicketResizeFilter;
   void ConnectOptionBoxes();
-  void BuildOrderDetail();
   void SyncTicketSubPages();
   // The tabs and "显示可撤"; the tabs' right edge, top and height.
   struct SubPagesBox {
@@ -107,8 +102,6 @@ class TicketController {
   std::unique_ptr<QuoteTicket> normalTicketQuotes_;
   NormalTicketView* ticketView_ = nullptr;
   OrderLogPage* orderLogPage_ = nullptr;
-  // The order detail's labels below the order query list and the controls they show.
-  std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   // The context of the page's connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;
 };

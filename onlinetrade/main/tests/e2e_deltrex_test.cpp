@@ -236,13 +236,13 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   // The query pages: the holdings (yesterday's two lots and today's one) and the day's fee.
   w.Model().ActivePage = "TabsHold";
   ASSERT_TRUE(Idle());
-  ASSERT_TRUE(w.Queries().QueryHold());
+  ASSERT_TRUE(w.Queries().Pages().QueryHold());
   ASSERT_TRUE(Idle());
   bool held = false;
   for (const std::string& row : w.Model().bank.dxTreeListHoldsInfo.Rows)
     if (row.rfind(G(copper.code) + "|", 0) == 0) held = row.find("|1|2|3|") != std::string::npos;
   EXPECT_TRUE(held) << "today 1, older 2, closable 3";
-  ASSERT_TRUE(w.Queries().QueryFund());
+  ASSERT_TRUE(w.Queries().Pages().QueryFund());
   ASSERT_TRUE(Idle());
   double fee = 0;
   {

@@ -193,7 +193,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   ClickRow(ticketList, ticketOrder, entrust_row::EntrustNo);
 
   ShowPage(w, "TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
   constexpr int kQueryNo = 2;
@@ -219,7 +219,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   EXPECT_FALSE(Cancelled(ticketOrder));
 
   // "-" cancels every cancellable order of the query list; so does the page's button.
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   queryList->setFocus();
   boxes.Answer(plat::IDYES);
@@ -228,7 +228,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   EXPECT_EQ(BoxesSaying(boxes, "当前无委托单可撤！"), 0u);
   EXPECT_TRUE(Cancelled(ticketOrder)) << "the query list holds it too";
   const int late = Working(5430);
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   auto* all = w.Page("TabsQueryEntrust")->findChild<QPushButton*>("btnWidthdrwAll");
   ASSERT_NE(all, nullptr);
@@ -335,7 +335,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   const int queried = Working(5410);
   ShowPage(w, "TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
   ClickRow(queryList, queried, 2);
@@ -377,7 +377,7 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   EXPECT_EQ(view.ComboBoxNormalEntrustHd->findText("5 反向开仓"), 3);
 
   ShowPage(w, "TabsHold");
-  ASSERT_TRUE(w.Queries().QueryHold());
+  ASSERT_TRUE(w.Queries().Pages().QueryHold());
   Wait(300);
   TCustomNewList* holds = w.List("dxTreeListHoldsInfo");
   int row = -1;

@@ -159,7 +159,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
   };
   for (const Case& c : cases) {
     TfrmMain& w = Open();
-    w.chkEntrustPriceChangeClick(c.follow);
+    w.QuoteBoard().chkEntrustPriceChangeClick(c.follow);
     w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
     if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
     NormalTicketView& view = w.NormalTicketPage().TicketView();
@@ -297,7 +297,7 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
   TfrmMain& w = Open();
   w.QuickCodeEdit(false, 1)->setText("cu0509");
-  const QueryPageState& s = w.Queries().State();
+  const QueryPageState& s = w.Queries().Pages().State();
   for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
                                     std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
     auto* code = w.Page(page)->findChild<QLineEdit*>(name);

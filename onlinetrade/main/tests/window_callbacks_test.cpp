@@ -102,7 +102,7 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
     EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
   }
   ShowPage("TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
   EXPECT_TRUE(Lists(w.List("dxTreeListQueryEntrust"), no, 2));
@@ -124,14 +124,14 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   const int no = Resting();
   TfrmMain& w = LoggedIn();
   ShowPage("TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
   SessionModel::List& orders = w.Model().bank.dxTreeListQueryEntrust;
   for (std::size_t r = 0; r < orders.Rows.size(); ++r)
     if (TrimText(GetField(orders.Rows[r], 2)) == std::to_string(no)) orders.Selected = static_cast<int>(r);
   std::size_t from = link.sent.size();
-  w.Queries().DeleteOnOrderList();
+  w.Queries().Pages().DeleteOnOrderList();
   Pump();
   std::vector<int> sent = SentSince(from);
   ASSERT_TRUE(Has(sent, 5203));
