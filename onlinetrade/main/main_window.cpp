@@ -401,10 +401,7 @@ ListState* TfrmMain::ListModel(TCustomNewList* list) {
 void TfrmMain::BindBankPageModels() {
   BankModel& b = model_.bank;
   if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.tsQueryHold;
-  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},
-                             std::pair{"dxTreeListBankCurrents", &b.dxTreeListBankCurrents},
-                             std::pair{"dxTreeListBaspeakFund", &b.dxTreeListBaspeakFund},
-                             std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
+  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
                              std::pair{"dxTreeListQueryBusin", &b.dxTreeListQueryBusin},
                              std::pair{"dxTreeListHoldsInfo", &b.dxTreeListHoldsInfo},
                              std::pair{"lstCombinehold", &b.lstCombinehold},
@@ -769,7 +766,7 @@ void TfrmMain::SyncFromModel() {
   SyncQueryPages();   // query pages: footers and the lists' enabled state
   SyncStatementPages();   // statements and online upgrade
 
-  SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
+  if (bank_) bank_->Sync();    // bank transfer, scheduled withdrawal and password pages
 
   RefreshNormalTicket();   // normal ticket
   SyncTicketSubPages();    // normal ticket sub-pages
@@ -945,7 +942,7 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
     window->StatementRecheck = options.StatementRecheck;
-    window->LoginCertificateText = options.LoginCertificateText;
+    window->Bank().LoginCertificateText = options.LoginCertificateText;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);
     socket.Close();

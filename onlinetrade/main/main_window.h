@@ -30,7 +30,6 @@
 #include "onlinetrade/entrust/close_from_holdings.h"  // trigger orders and orders from holdings
 #include "onlinetrade/entrust/fill_trigger.h"         // trigger orders and orders from holdings
 #include "onlinetrade/entrust/ticket_view.h"
-#include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/combination_board.h"   // combination quote board
 #include "onlinetrade/main/copy_data_orders.h"
@@ -38,20 +37,18 @@
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/pages/bank_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/main/quote_picks.h"
 #include "onlinetrade/main/quote_codes.h"
-#include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
 #include "onlinetrade/main/show_mode.h"
-#include "onlinetrade/main/soft_keyboard.h"
 #include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/main/upgrade_page.h"
-#include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -225,7 +222,7 @@ class TfrmMain : public QMainWindow,
   void BuildWidgets();
   QWidget* AddPage(QTabWidget* control, const char* name, const char* caption);
   void CreateLists();
-  // The bank and query pages' lists and the holdings page take their state from their fields.
+  // The query pages' lists and the holdings page take their state from their fields.
   void BindBankPageModels();
   void ApplyRights();
   void LoadSettings();
@@ -522,40 +519,18 @@ class TfrmMain : public QMainWindow,
 
   // --- bank transfer, scheduled withdrawal and password pages ---
  public:
-  BankTransfer& Transfer() { return *bankTransfer_; }
-  ScheduledWithdrawal& Withdrawal() { return *withdrawal_; }
-  PasswordPages& Passwords() { return *passwordPages_; }
-  // The certificate text the login's check left; each transfer on a certificate session
-  // compares the key's certificate with it.
-  std::string LoginCertificateText;
-  // The key check before a transfer (the PIN asked again); tests put a fake here.
-  std::function<CertificateRecheck()> CertificateCheck;
-  // The withdrawal's fund-password dialog; tests put a fake here.
-  FundPassDialog EnterFundPass;
-  QWidget* BankWidget(std::string_view name) const;
-  // 修改 on the transfer page: the fund-password change dialog.
-  void btnModiDrawPassClick();
-  // SessionHost
-  void QueryFund() override;
-  void QueryBankCurrents() override;
-  void QueryGuaranteeFund() override;
-  void BtnQueryBaspeakFundClick() override;
-  void BankComboChanged() override;
+  BankController& Bank() { return *bank_; }
+  void QueryFund() override;   // SessionHost: the query pages' fund list
+  void QueryBankCurrents() override { if (bank_) bank_->QueryBankCurrents(); }
+  void QueryGuaranteeFund() override { if (bank_) bank_->QueryGuaranteeFund(); }
+  void BtnQueryBaspeakFundClick() override { if (bank_) bank_->BtnQueryBaspeakFundClick(); }
+  void BankComboChanged() override { if (bank_) bank_->BankComboChanged(); }
 
  private:
+  class BankLinks;
   void ConnectBankPages();
-  void BuildBankPage();
-  void BuildWithdrawalPage();
-  void BuildPasswordPage();
-  void SyncBankPages();
-  CertificateRecheck RecheckCertificate();
-  std::unique_ptr<BankTransfer> bankTransfer_;
-  std::unique_ptr<ScheduledWithdrawal> withdrawal_;
-  std::unique_ptr<PasswordPages> passwordPages_;
-  std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
-  std::map<std::string, QWidget*, std::less<>> bankWidgets_;
-  // Each widget of the pages with the field it shows.
-  std::vector<std::pair<QWidget*, const SessionModel::Control*>> bankBindings_;
+  std::shared_ptr<BankLinks> bankLinks_;   // shared: complete only in its own file
+  std::unique_ptr<BankController> bank_;
 
   // --- normal ticket ---
  public:
