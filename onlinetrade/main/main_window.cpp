@@ -873,7 +873,7 @@ void TfrmMain::TmrSystemTimer() {
   FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
-  IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
+  services_->IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
 }
 
 void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {

@@ -32,13 +32,12 @@
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/combination_board.h"   // combination quote board
-#include "onlinetrade/main/copy_data_orders.h"
 #include "onlinetrade/main/focus_menu.h"
-#include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/pages/bank_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/window_services.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -59,7 +58,6 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/udp_returns.h"
-#include "platform/hot_key.h"
 #include "platform/messages.h"
 #include "platform/udp.h"
 
@@ -666,62 +664,16 @@ class TfrmMain : public QMainWindow,
 
   // --- window procedure, tray, hot keys, copy-data orders and idle lock ---
  public:
-  static constexpr plat::UINT WM_RESTORE_APP = 5120, WM_TRAY_NOTIFY = 2025;
-  static constexpr plat::UINT kTrayIconId = 1;
-  // The class window's handle as other programs use it (0 when sharing failed).
-  plat::HWND SharedHandle() const { return sharedHandle_; }
-  CopyDataOrders& ExternalOrders() { return *externalOrders_; }
-  // The user's choice: orders from other programs go out without asking.
-  bool ExternalOrdersDirect() const { return externalOrdersDirect_; }
-  void SetExternalOrdersDirect(bool on);
-  // The general order form, when one exists; the tray hides and shows it with the window.
-  std::function<QWidget*()> GeneralOrderForm;
-  // "PopupMenuMain" or "TrayPopMenu": the window's popup menu in the tray mode's state.
-  const std::string& PopupMenuName() const { return popupMenuName_; }
-  // The tray menu's items: "显示主窗口" and "退出程序".
-  void TrayShowMainWindow();
-  void TrayExitProgram();
-  // A click on the minimise button; true when the tray mode hid the window instead.
-  bool MinimiseToTray();
-  int HotKeyId = 0;
-  bool HotKeyRegistered() const { return hotKeyRegistered_; }
-  // Restores the window when minimised and brings it to the front.
-  void BringToFront();
-  // Idle lock.
-  void btnLockScreenClick();
-  void ud1Click(bool up);
-  void btnSaveLockScreenClick();
-  bool Locked() const { return locked_; }
-  // MainTimerHost: the lock opens after the tick, so a full tick runs while it is shown.
-  bool ShowLockWindow(const std::string& prompt, const std::string& storedPassword) override;
+  WindowServices& Services() { return *services_; }
+  bool ShowLockWindow(const std::string& prompt, const std::string& storedPassword) override {
+    return services_ && services_->ShowLockWindow(prompt, storedPassword);
+  }
 
  private:
-  class ClassWindowProc;
-  class ExternalOrderHost;
-  friend class ExternalOrderHost;
+  class ServicesLinks;
   void BuildWindowServices();
-  void ReleaseWindowServices();
-  plat::LRESULT ClassWndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
-  void TraySetUp();
-  void TrayNotify(plat::LPARAM mouse);
-  void BuildLockSettings();
-  void IdleLockTick();
-  void ShowLock();
-  std::shared_ptr<ExternalOrderHost> externalHost_;   // shared: complete only in its own file
-  std::unique_ptr<CopyDataOrders> externalOrders_;
-  std::unique_ptr<ActivityHook> activityHook_;
-  QMenu* TrayPopMenu = nullptr;
-  QObject* windowEvents_ = nullptr;
-  QTimer copyDataTimer_;
-  plat::HWND sharedHandle_ = 0;
-  plat::ATOM hotKeyAtom_ = 0;
-  bool hotKeyRegistered_ = false, trayShown_ = false, servicesReleased_ = false;
-  bool externalOrdersDirect_ = false;
-  bool locked_ = false, lockRequested_ = false;
-  std::string popupMenuName_ = "PopupMenuMain";
-  QWidget* ud1 = nullptr;
-  QPushButton *btnSaveLockScreen = nullptr, *btnLockScreen = nullptr;
-  QCheckBox* chkExternalOrders = nullptr;
+  void ReleaseWindowServices() { if (services_) services_->Release(); }
+  std::shared_ptr<ServicesLinks> servicesLinks_;   // shared: complete only in its own file
   // Show mode and the login information page.
  public:
   // The status bar's show-mode panel: the one "显示选项" window, created on first use.
@@ -751,9 +703,9 @@ class TfrmMain : public QMainWindow,
   QMenu* pmDel = nullptr;
   std::map<std::string, QAction*, std::less<>> focusActions_;
   QMetaObject::Connection focusConnection_;   // cut when the services are released
-  // Last, so that it goes first: its end releases the services above while they still exist.
-  std::shared_ptr<ClassWindowProc> classProc_;
-  // --- end of window procedure, tray, hot keys, copy-data orders and idle lock ---
+  // Last, so that it goes first: its end releases the services while the above still exist.
+  std::unique_ptr<WindowServices> services_;
+
   // --- agent pages and the order detail window ---
  public:
   AgentGroups& AgentGroupsPage() { return *agentGroups_; }
