@@ -399,10 +399,7 @@ ListState* TfrmMain::ListModel(TCustomNewList* list) {
 void TfrmMain::BindBankPageModels() {
   BankModel& b = model_.bank;
   if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.tsQueryHold;
-  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},
-                             std::pair{"dxTreeListBankCurrents", &b.dxTreeListBankCurrents},
-                             std::pair{"dxTreeListBaspeakFund", &b.dxTreeListBaspeakFund},
-                             std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
+  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
                              std::pair{"dxTreeListQueryBusin", &b.dxTreeListQueryBusin},
                              std::pair{"dxTreeListHoldsInfo", &b.dxTreeListHoldsInfo},
                              std::pair{"lstCombinehold", &b.lstCombinehold},
@@ -768,7 +765,7 @@ void TfrmMain::SyncFromModel() {
   if (queries_) queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
   SyncStatementPages();   // statements and online upgrade
 
-  SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
+  if (bank_) bank_->Sync();    // bank transfer, scheduled withdrawal and password pages
 
   if (ticket_) ticket_->Sync();   // normal ticket and its sub-pages
   if (conditional_) conditional_->Sync();   // conditional orders
@@ -874,7 +871,7 @@ void TfrmMain::TmrSystemTimer() {
   quoteBoard_->FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
-  IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
+  services_->IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
 }
 
 void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {
@@ -939,7 +936,7 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
     window->StatementRecheck = options.StatementRecheck;
-    window->LoginCertificateText = options.LoginCertificateText;
+    window->Bank().LoginCertificateText = options.LoginCertificateText;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);
     socket.Close();

@@ -17,13 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/main/bank_transfer.h"
 #include "onlinetrade/main/client_settings.h"
-#include "onlinetrade/main/copy_data_orders.h"
 #include "onlinetrade/main/focus_menu.h"
-#include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/pages/agent_controller.h"
+#include "onlinetrade/main/pages/bank_controller.h"
 #include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/combination_controller.h"
 #include "onlinetrade/main/pages/conditional_controller.h"
@@ -34,17 +32,15 @@
 #include "onlinetrade/main/pages/quote_board_controller.h"
 #include "onlinetrade/main/pages/ticket_controller.h"
 #include "onlinetrade/main/pages/trigger_controller.h"
+#include "onlinetrade/main/pages/window_services.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_codes.h"
-#include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
 #include "onlinetrade/main/show_mode.h"
-#include "onlinetrade/main/soft_keyboard.h"
 #include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/main/upgrade_page.h"
-#include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -54,7 +50,6 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/udp_returns.h"
-#include "platform/hot_key.h"
 #include "platform/messages.h"
 #include "platform/udp.h"
 
@@ -214,7 +209,7 @@ class TfrmMain : public QMainWindow,
   void BuildWidgets();
   QWidget* AddPage(QTabWidget* control, const char* name, const char* caption);
   void CreateLists();
-  // The bank and query pages' lists and the holdings page take their state from their fields.
+  // The query pages' lists and the holdings page take their state from their fields.
   void BindBankPageModels();
   void ApplyRights();
   void LoadSettings();
@@ -483,40 +478,18 @@ class TfrmMain : public QMainWindow,
 
   // --- bank transfer, scheduled withdrawal and password pages ---
  public:
-  BankTransfer& Transfer() { return *bankTransfer_; }
-  ScheduledWithdrawal& Withdrawal() { return *withdrawal_; }
-  PasswordPages& Passwords() { return *passwordPages_; }
-  // The certificate text the login's check left; each transfer on a certificate session
-  // compares the key's certificate with it.
-  std::string LoginCertificateText;
-  // The key check before a transfer (the PIN asked again); tests put a fake here.
-  std::function<CertificateRecheck()> CertificateCheck;
-  // The withdrawal's fund-password dialog; tests put a fake here.
-  FundPassDialog EnterFundPass;
-  QWidget* BankWidget(std::string_view name) const;
-  // 修改 on the transfer page: the fund-password change dialog.
-  void btnModiDrawPassClick();
-  // SessionHost
-  void QueryFund() override;
-  void QueryBankCurrents() override;
-  void QueryGuaranteeFund() override;
-  void BtnQueryBaspeakFundClick() override;
-  void BankComboChanged() override;
+  BankController& Bank() { return *bank_; }
+  void QueryFund() override;   // SessionHost: the query pages' fund list
+  void QueryBankCurrents() override { if (bank_) bank_->QueryBankCurrents(); }
+  void QueryGuaranteeFund() override { if (bank_) bank_->QueryGuaranteeFund(); }
+  void BtnQueryBaspeakFundClick() override { if (bank_) bank_->BtnQueryBaspeakFundClick(); }
+  void BankComboChanged() override { if (bank_) bank_->BankComboChanged(); }
 
  private:
+  class BankLinks;
   void ConnectBankPages();
-  void BuildBankPage();
-  void BuildWithdrawalPage();
-  void BuildPasswordPage();
-  void SyncBankPages();
-  CertificateRecheck RecheckCertificate();
-  std::unique_ptr<BankTransfer> bankTransfer_;
-  std::unique_ptr<ScheduledWithdrawal> withdrawal_;
-  std::unique_ptr<PasswordPages> passwordPages_;
-  std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
-  std::map<std::string, QWidget*, std::less<>> bankWidgets_;
-  // Each widget of the pages with the field it shows.
-  std::vector<std::pair<QWidget*, const SessionModel::Control*>> bankBindings_;
+  std::shared_ptr<BankLinks> bankLinks_;   // shared: complete only in its own file
+  std::unique_ptr<BankController> bank_;
 
   // --- normal ticket ---
  public:
@@ -582,62 +555,16 @@ class TfrmMain : public QMainWindow,
 
   // --- window procedure, tray, hot keys, copy-data orders and idle lock ---
  public:
-  static constexpr plat::UINT WM_RESTORE_APP = 5120, WM_TRAY_NOTIFY = 2025;
-  static constexpr plat::UINT kTrayIconId = 1;
-  // The class window's handle as other programs use it (0 when sharing failed).
-  plat::HWND SharedHandle() const { return sharedHandle_; }
-  CopyDataOrders& ExternalOrders() { return *externalOrders_; }
-  // The user's choice: orders from other programs go out without asking.
-  bool ExternalOrdersDirect() const { return externalOrdersDirect_; }
-  void SetExternalOrdersDirect(bool on);
-  // The general order form, when one exists; the tray hides and shows it with the window.
-  std::function<QWidget*()> GeneralOrderForm;
-  // "PopupMenuMain" or "TrayPopMenu": the window's popup menu in the tray mode's state.
-  const std::string& PopupMenuName() const { return popupMenuName_; }
-  // The tray menu's items: "显示主窗口" and "退出程序".
-  void TrayShowMainWindow();
-  void TrayExitProgram();
-  // A click on the minimise button; true when the tray mode hid the window instead.
-  bool MinimiseToTray();
-  int HotKeyId = 0;
-  bool HotKeyRegistered() const { return hotKeyRegistered_; }
-  // Restores the window when minimised and brings it to the front.
-  void BringToFront();
-  // Idle lock.
-  void btnLockScreenClick();
-  void ud1Click(bool up);
-  void btnSaveLockScreenClick();
-  bool Locked() const { return locked_; }
-  // MainTimerHost: the lock opens after the tick, so a full tick runs while it is shown.
-  bool ShowLockWindow(const std::string& prompt, const std::string& storedPassword) override;
+  WindowServices& Services() { return *services_; }
+  bool ShowLockWindow(const std::string& prompt, const std::string& storedPassword) override {
+    return services_ && services_->ShowLockWindow(prompt, storedPassword);
+  }
 
  private:
-  class ClassWindowProc;
-  class ExternalOrderHost;
-  friend class ExternalOrderHost;
+  class ServicesLinks;
   void BuildWindowServices();
-  void ReleaseWindowServices();
-  plat::LRESULT ClassWndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
-  void TraySetUp();
-  void TrayNotify(plat::LPARAM mouse);
-  void BuildLockSettings();
-  void IdleLockTick();
-  void ShowLock();
-  std::shared_ptr<ExternalOrderHost> externalHost_;   // shared: complete only in its own file
-  std::unique_ptr<CopyDataOrders> externalOrders_;
-  std::unique_ptr<ActivityHook> activityHook_;
-  QMenu* TrayPopMenu = nullptr;
-  QObject* windowEvents_ = nullptr;
-  QTimer copyDataTimer_;
-  plat::HWND sharedHandle_ = 0;
-  plat::ATOM hotKeyAtom_ = 0;
-  bool hotKeyRegistered_ = false, trayShown_ = false, servicesReleased_ = false;
-  bool externalOrdersDirect_ = false;
-  bool locked_ = false, lockRequested_ = false;
-  std::string popupMenuName_ = "PopupMenuMain";
-  QWidget* ud1 = nullptr;
-  QPushButton *btnSaveLockScreen = nullptr, *btnLockScreen = nullptr;
-  QCheckBox* chkExternalOrders = nullptr;
+  void ReleaseWindowServices() { if (services_) services_->Release(); }
+  std::shared_ptr<ServicesLinks> servicesLinks_;   // shared: complete only in its own file
   // Show mode and the login information page.
  public:
   // The status bar's show-mode panel: the one "显示选项" window, created on first use.
@@ -667,9 +594,9 @@ class TfrmMain : public QMainWindow,
   QMenu* pmDel = nullptr;
   std::map<std::string, QAction*, std::less<>> focusActions_;
   QMetaObject::Connection focusConnection_;   // cut when the services are released
-  // Last, so that it goes first: its end releases the services above while they still exist.
-  std::shared_ptr<ClassWindowProc> classProc_;
-  // --- end of window procedure, tray, hot keys, copy-data orders and idle lock ---
+  // Last, so that it goes first: its end releases the services while the above still exist.
+  std::unique_ptr<WindowServices> services_;
+
   // --- agent pages and the order detail window ---
  public:
   AgentController& Agents() { return *agents_; }

@@ -55,7 +55,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
   w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
-  qobject_cast<QPushButton*>(w.BankWidget("btnBankReq"))->click();
+  qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {
   }

@@ -201,7 +201,7 @@ TEST_F(ReconnectWindow, ABreakDuringATicksBoxShowsWhileTheBoxIsOpen) {
     shownInBox = PumpUntil([&] { return SocketStatus() == "通讯断开"; }, 15000);
     EXPECT_FALSE(w.Session().ReconnectTimerEnabled()) << "the countdown waits for the tick";
   };
-  ASSERT_TRUE(w.Passwords().btnOkClick());
+  ASSERT_TRUE(w.Bank().Passwords().btnOkClick());
   ASSERT_TRUE(Run([&] { return std::find(boxes.begin(), boxes.end(), "密码修改成功，请牢记！") != boxes.end(); }));
   EXPECT_TRUE(shownInBox) << w.StatusText();
   EXPECT_TRUE(w.Session().ReconnectTimerEnabled());

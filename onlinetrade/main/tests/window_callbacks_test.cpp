@@ -182,13 +182,13 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   book.FindAccount(kClient)->fund_password = "";
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
-  EXPECT_TRUE(w.BankWidget("EdtClientMovePass")->isHidden());
-  EXPECT_TRUE(w.BankWidget("LabelMovePass")->isHidden());
-  EXPECT_FALSE(w.BankWidget("LabelBankPass")->isHidden());
+  EXPECT_TRUE(w.Bank().BankWidget("EdtClientMovePass")->isHidden());
+  EXPECT_TRUE(w.Bank().BankWidget("LabelMovePass")->isHidden());
+  EXPECT_FALSE(w.Bank().BankWidget("LabelBankPass")->isHidden());
 
   w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
   const std::size_t from = link.sent.size();
-  qobject_cast<QPushButton*>(w.BankWidget("btnBankReq"))->click();
+  qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   Pump();
   Pump();
   w.SyncFromModel();
@@ -197,7 +197,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   EXPECT_TRUE(Has(sent, 5403));
   EXPECT_TRUE(Has(sent, 5300));
   EXPECT_FALSE(w.List("dxTreeListBankCurrents")->Lines().empty());
-  EXPECT_TRUE(w.BankWidget("btnQueryBankCurrents")->isEnabled());
+  EXPECT_TRUE(w.Bank().BankWidget("btnQueryBankCurrents")->isEnabled());
 }
 
 // The agent page's client check starts when the page comes to the front, goes on client by

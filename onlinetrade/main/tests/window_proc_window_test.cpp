@@ -71,7 +71,7 @@ class WindowProcWindow : public ::testing::Test, protected testing::WindowBackEn
   }
   void After(std::uint32_t ms) {
     now += ms;
-    window->ExternalOrders().Poll();
+    window->Services().ExternalOrders().Poll();
   }
   std::string Code() {
     for (const sim::deltrex::Contract& c : book.Contracts())
@@ -97,7 +97,7 @@ TEST_F(WindowProcWindow, OrderRequestSubmitsOnlyWithThePasswordAndTheUsersConsen
                {"654321", true, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.password) + (c.direct ? " direct" : " asks"));
-    w.SetExternalOrdersDirect(c.direct);
+    w.Services().SetExternalOrdersDirect(c.direct);
     const std::size_t shown = boxes.count();
     if (c.answer) boxes.Answer(c.answer);
     const int before = Sent(5202);
@@ -114,13 +114,13 @@ TEST_F(WindowProcWindow, OrderRequestSubmitsOnlyWithThePasswordAndTheUsersConsen
     Pump();
     EXPECT_EQ(Sent(5202) - before, c.orders);
     EXPECT_EQ(boxes.count() - shown, c.direct ? 0u : 1u);
-    EXPECT_FALSE(w.ExternalOrders().Busy());
+    EXPECT_FALSE(w.Services().ExternalOrders().Busy());
   }
   // A block of another length is refused unread.
   const std::size_t sent = link.sent.size();
   EXPECT_EQ(Request(kCopyDataOrder, code + "|||1|1||1||123456|1", 1000), 0);
   EXPECT_EQ(link.sent.size(), sent);
-  EXPECT_FALSE(w.ExternalOrders().Busy());
+  EXPECT_FALSE(w.Services().ExternalOrders().Busy());
   EXPECT_EQ(plat::IniGetString(w.ClientIni(), "configs", "bExternalOrderDirect", ""), "1");
 }
 
@@ -146,7 +146,7 @@ TEST_F(WindowProcWindow, HandlesAndHoldingsAnswerTheRequestersWindow) {
   EXPECT_EQ(Request(kCopyDataHoldings, ""), 1);
   Pump();
   After(2000);
-  EXPECT_FALSE(w.ExternalOrders().Busy());
+  EXPECT_FALSE(w.Services().ExternalOrders().Busy());
   EXPECT_EQ(replies.blocks.size(), 1u);
 
   int i = 0;
@@ -168,24 +168,24 @@ TEST_F(WindowProcWindow, HandlesAndHoldingsAnswerTheRequestersWindow) {
 
 TEST_F(WindowProcWindow, RestoreAndCloseFromAnotherProgram) {
   TfrmMain& w = Open();
-  ASSERT_NE(w.SharedHandle(), 0u);
+  ASSERT_NE(w.Services().SharedHandle(), 0u);
   // The restore message brings a minimised terminal back.
   w.showMinimized();
-  EXPECT_TRUE(plat::PostMessageGlobal(w.SharedHandle(), TfrmMain::WM_RESTORE_APP, 0, 0));
+  EXPECT_TRUE(plat::PostMessageGlobal(w.Services().SharedHandle(), WindowServices::WM_RESTORE_APP, 0, 0));
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return !w.isMinimized(); }));
-  EXPECT_TRUE(plat::PostMessageGlobal(w.SharedHandle(), plat::WM_COMMAND, 66, 0));
+  EXPECT_TRUE(plat::PostMessageGlobal(w.Services().SharedHandle(), plat::WM_COMMAND, 66, 0));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !link.connected; }));
-  EXPECT_EQ(w.SharedHandle(), 0u);   // no longer reachable
+  EXPECT_EQ(w.Services().SharedHandle(), 0u);   // no longer reachable
 }
 
 TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGeneralForm) {
   TfrmMain& w = Open();
   QWidget general;
-  w.GeneralOrderForm = [&] { return &general; };
+  w.Services().GeneralOrderForm = [&] { return &general; };
   w.OptionBox("chkTray")->setChecked(true);
   w.show();
   general.show();
-  std::optional<plat::NOTIFYICONDATA> icon = plat::TrayIconState(w.ClassWindow(), TfrmMain::kTrayIconId);
+  std::optional<plat::NOTIFYICONDATA> icon = plat::TrayIconState(w.ClassWindow(), WindowServices::kTrayIconId);
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->uCallbackMessage, 2025u);
   EXPECT_EQ(icon->szTip, w.ApplicationTitle());
@@ -194,11 +194,11 @@ TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGen
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.isHidden(); }));
   EXPECT_FALSE(w.isMinimized());
   EXPECT_TRUE(general.isHidden());
-  EXPECT_EQ(w.PopupMenuName(), "TrayPopMenu");
-  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_LBUTTONDBLCLK));
+  EXPECT_EQ(w.Services().PopupMenuName(), "TrayPopMenu");
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), WindowServices::kTrayIconId, plat::WM_LBUTTONDBLCLK));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !w.isHidden(); }));
   EXPECT_FALSE(general.isHidden());
-  EXPECT_EQ(w.PopupMenuName(), "PopupMenuMain");
+  EXPECT_EQ(w.Services().PopupMenuName(), "PopupMenuMain");
 
   // The right button offers the tray menu; "显示主窗口" shows both again, "退出程序" closes.
   std::vector<std::vector<std::string>> offered;
@@ -210,29 +210,29 @@ TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGen
   });
   w.setWindowState(Qt::WindowMinimized);
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.isHidden() && general.isHidden(); }));
-  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_RBUTTONUP));
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), WindowServices::kTrayIconId, plat::WM_RBUTTONUP));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !w.isHidden(); }));
   EXPECT_FALSE(general.isHidden());
   ASSERT_EQ(offered.size(), 1u);
   EXPECT_EQ(offered[0], (std::vector<std::string>{"显示主窗口", "退出程序"}));
   choice = "退出程序";
-  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_RBUTTONUP));
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), WindowServices::kTrayIconId, plat::WM_RBUTTONUP));
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return !link.connected; }));
   plat::SetPopupMenuResponder(previous);
 
   w.FormClose();
-  EXPECT_FALSE(plat::TrayIconState(w.ClassWindow(), TfrmMain::kTrayIconId));
+  EXPECT_FALSE(plat::TrayIconState(w.ClassWindow(), WindowServices::kTrayIconId));
 }
 
 TEST_F(WindowProcWindow, HotKeyBringsTheWindowForwardWhereTheDesktopOffersOne) {
   {
     TfrmMain& w = Open();
-    EXPECT_FALSE(w.HotKeyRegistered());
+    EXPECT_FALSE(w.Services().HotKeyRegistered());
     w.FormClose();
   }
   plat::SetGlobalHotKeysAvailable(true);
   TfrmMain& w = Open();
-  ASSERT_TRUE(w.HotKeyRegistered());
+  ASSERT_TRUE(w.Services().HotKeyRegistered());
   w.show();
   w.setWindowState(Qt::WindowMinimized);
   EXPECT_FALSE(plat::HotKeyPressed(plat::MOD_CONTROL | plat::MOD_ALT | plat::MOD_SHIFT, 'A'));
@@ -251,7 +251,7 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
   ASSERT_TRUE(flag && minutes);
   flag->setChecked(true);
   minutes->setText("0");
-  w.btnSaveLockScreenClick();
+  w.Services().btnSaveLockScreenClick();
   EXPECT_EQ(boxes.last().text, "保存成功！");
   EXPECT_EQ(minutes->text(), "1");
   EXPECT_EQ(plat::IniGetInt(w.ClientIni(), "Configs", "LockTime", 0), 60);
@@ -259,7 +259,7 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
   int locks = 0, keepAlivesWhileLocked = 0;
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     ++locks;
-    EXPECT_TRUE(w.Locked());
+    EXPECT_TRUE(w.Services().Locked());
     const int before = w.TimerState().KeepConnectTicks;
     for (int i = 0; i < 3; ++i) w.TmrSystemTimer();
     keepAlivesWhileLocked = w.TimerState().KeepConnectTicks - before;
@@ -283,7 +283,7 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
   tick(1);
   EXPECT_EQ(locks, 1);
   EXPECT_EQ(keepAlivesWhileLocked, 3);
-  EXPECT_FALSE(w.Locked());
+  EXPECT_FALSE(w.Services().Locked());
   tick(10);   // never again at once
   EXPECT_EQ(locks, 1);
   plat::SetModalFormResponder(previous);
