@@ -210,8 +210,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   ConnectQueryPages();   // query pages
-  BuildStatementPages();   // statements and online upgrade
-  BuildUpgradePage();      // statements and online upgrade
+  BuildStatements();       // statements and online upgrade
 
   ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
 
@@ -767,7 +766,7 @@ void TfrmMain::SyncFromModel() {
     contracts->AddLines(model_.NewListCodeBail.Lines);
   }
   SyncQueryPages();   // query pages: footers and the lists' enabled state
-  SyncStatementPages();   // statements and online upgrade
+  if (statements_) statements_->Sync();   // statements and online upgrade
 
   SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
 
@@ -944,7 +943,7 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   std::unique_ptr<TfrmMain> window;
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
-    window->StatementRecheck = options.StatementRecheck;
+    window->Statements().StatementRecheck = options.StatementRecheck;
     window->LoginCertificateText = options.LoginCertificateText;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);

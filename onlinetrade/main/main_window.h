@@ -39,6 +39,7 @@
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/statement_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_board.h"
@@ -50,7 +51,6 @@
 #include "onlinetrade/main/soft_keyboard.h"
 #include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
-#include "onlinetrade/main/upgrade_page.h"
 #include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
@@ -495,30 +495,16 @@ class TfrmMain : public QMainWindow,
 
   // --- statements and online upgrade ---
  public:
-  StatementPages& Statements() { return *statementPages_; }
-  UpgradePage& Upgrade() { return *upgradePage_; }
-  // The USB-key re-check before a statement confirmation on a certificate session; connected by
-  // the program (unset: a certificate session confirms nothing).
-  CertRechecker StatementRecheck;
-  // The statement and upgrade widgets again from the model.
-  void SyncStatementPages();
-  // The print buttons: the printer choice, then the statement file printed; false when nothing was.
-  bool PrintStatementFile(const std::string& prnFile);
-  // "另存为" of the day or month page through the save dialog; the path written or empty.
-  std::string SaveStatementAs(bool daily);
-  // MainTimerHost
-  bool BillWindowOpen() override { return billWindow_ != nullptr; }
-  void ShowBillWindow(const StringList& memo) override;
-  void StartAutoUpgrade() override;
+  StatementController& Statements() { return *statements_; }
+  bool BillWindowOpen() override { return statements_ && statements_->BillWindowOpen(); }   // MainTimerHost
+  void ShowBillWindow(const StringList& memo) override { if (statements_) statements_->ShowBillWindow(memo); }
+  void StartAutoUpgrade() override { if (statements_) statements_->StartAutoUpgrade(); }
 
  private:
-  void BuildStatementPages();
-  void BuildUpgradePage();
-  std::unique_ptr<StatementPages> statementPages_;
-  std::unique_ptr<UpgradePage> upgradePage_;
-  QWidget* billWindow_ = nullptr;
-  QTimer batchConfirmTimer_;
-  std::map<std::string, QWidget*, std::less<>> statementWidgets_;
+  class StatementLinks;
+  void BuildStatements();
+  std::shared_ptr<StatementLinks> statementLinks_;   // shared: complete only in its own file
+  std::unique_ptr<StatementController> statements_;
 
   // --- bank transfer, scheduled withdrawal and password pages ---
  public:
