@@ -723,7 +723,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 
 void TfrmMain::SyncFromModel() {
   ShowQuoteLists();
-  SyncInfoPages();   // login information page
+  if (loginInfo_) loginInfo_->Sync();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"

@@ -34,10 +34,11 @@
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/combination_board.h"   // combination quote board
 #include "onlinetrade/main/copy_data_orders.h"
-#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/idle_lock.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/query_pages.h"
+#include "onlinetrade/main/pages/focus_menu_controller.h"
+#include "onlinetrade/main/pages/login_info_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/pages/statement_controller.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
@@ -47,7 +48,6 @@
 #include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/settings_pages.h"
-#include "onlinetrade/main/show_mode.h"
 #include "onlinetrade/main/soft_keyboard.h"
 #include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
@@ -735,33 +735,26 @@ class TfrmMain : public QMainWindow,
   QCheckBox* chkExternalOrders = nullptr;
   // Show mode and the login information page.
  public:
-  // The status bar's show-mode panel: the one "显示选项" window, created on first use.
-  void pnlShowModeClick();
-  TfrmShowMode* ShowModeWindow() const { return showMode_; }
-  void SyncInfoPages();
+  LoginInfoController& LoginInfo() { return *loginInfo_; }
 
  private:
+  class LoginInfoLinks;
   void BuildInfoPages();
-  QPointer<TfrmShowMode> showMode_;
-  QPlainTextEdit* MemoSystemInfo = nullptr;
-  std::map<std::string, QLabel*, std::less<>> loginInfo_;
-  QCheckBox* ChbLoginButton = nullptr;
-  // Popup items that follow the focus; pmDel is the order lists' popup menu.
+  std::shared_ptr<LoginInfoLinks> loginInfoLinks_;   // shared: complete only in its own file
+  std::unique_ptr<LoginInfoController> loginInfo_;
+  // Popup items that follow the focus; they stop following it when the services are released.
  public:
-  const FocusMenuItems& FocusMenu() const { return focusMenu_; }
-  QAction* FocusMenuAction(std::string_view name) const;
-  // The application's focus change (tests call it directly).
-  void FocusMoved(QWidget* old, QWidget* now);
-  // The order lists' popup menu at a point of `list`.
-  void PopUpOrderListMenu(QWidget* list, const QPoint& at);
+  FocusMenuController& FocusMenus() { return *focusMenus_; }
+  QAction* FocusMenuAction(std::string_view name) const {
+    return focusMenus_ ? focusMenus_->FocusMenuAction(name) : nullptr;
+  }
+  void PopUpOrderListMenu(QWidget* list, const QPoint& at) { focusMenus_->PopUpOrderListMenu(list, at); }
 
  private:
+  class FocusMenuLinks;
   void BuildFocusMenus();
-  FocusedListKind ListKindOf(QWidget* w) const;
-  FocusMenuItems focusMenu_;
-  QMenu* pmDel = nullptr;
-  std::map<std::string, QAction*, std::less<>> focusActions_;
-  QMetaObject::Connection focusConnection_;   // cut when the services are released
+  std::shared_ptr<FocusMenuLinks> focusMenuLinks_;   // shared: complete only in its own file
+  std::unique_ptr<FocusMenuController> focusMenus_;
   // Last, so that it goes first: its end releases the services above while they still exist.
   std::shared_ptr<ClassWindowProc> classProc_;
   // --- end of window procedure, tray, hot keys, copy-data orders and idle lock ---

@@ -181,7 +181,7 @@ void TfrmMain::ReleaseWindowServices() {
   if (servicesReleased_) return;
   servicesReleased_ = true;
   // The window's own end hides it and so moves the focus: nothing of it may answer that.
-  disconnect(focusConnection_);
+  if (focusMenus_) focusMenus_->Release();
   copyDataTimer_.stop();
   activityHook_.reset();
   if (trayShown_) {
