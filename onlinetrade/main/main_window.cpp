@@ -210,8 +210,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   ConnectQueryPages();   // query pages
-  BuildStatementPages();   // statements and online upgrade
-  BuildUpgradePage();      // statements and online upgrade
+  BuildStatements();       // statements and online upgrade
 
   ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
 
@@ -720,7 +719,7 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 
 void TfrmMain::SyncFromModel() {
   if (quoteBoard_) quoteBoard_->ShowQuoteLists();
-  SyncInfoPages();   // login information page
+  if (loginInfo_) loginInfo_->Sync();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
@@ -763,7 +762,7 @@ void TfrmMain::SyncFromModel() {
     contracts->AddLines(model_.NewListCodeBail.Lines);
   }
   if (queries_) queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
-  SyncStatementPages();   // statements and online upgrade
+  if (statements_) statements_->Sync();   // statements and online upgrade
 
   if (bank_) bank_->Sync();    // bank transfer, scheduled withdrawal and password pages
 
@@ -935,7 +934,7 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   std::unique_ptr<TfrmMain> window;
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
-    window->StatementRecheck = options.StatementRecheck;
+    window->Statements().StatementRecheck = options.StatementRecheck;
     window->Bank().LoginCertificateText = options.LoginCertificateText;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);

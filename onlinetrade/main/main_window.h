@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "onlinetrade/main/client_settings.h"
-#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/pages/agent_controller.h"
 #include "onlinetrade/main/pages/bank_controller.h"
@@ -26,10 +25,13 @@
 #include "onlinetrade/main/pages/combination_controller.h"
 #include "onlinetrade/main/pages/conditional_controller.h"
 #include "onlinetrade/main/pages/depth_controller.h"
+#include "onlinetrade/main/pages/focus_menu_controller.h"
+#include "onlinetrade/main/pages/login_info_controller.h"
 #include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/pages/query_controller.h"
 #include "onlinetrade/main/pages/quote_board_controller.h"
+#include "onlinetrade/main/pages/statement_controller.h"
 #include "onlinetrade/main/pages/ticket_controller.h"
 #include "onlinetrade/main/pages/trigger_controller.h"
 #include "onlinetrade/main/pages/window_services.h"
@@ -37,10 +39,8 @@
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_codes.h"
 #include "onlinetrade/main/settings_pages.h"
-#include "onlinetrade/main/show_mode.h"
 #include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
-#include "onlinetrade/main/upgrade_page.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -451,30 +451,16 @@ class TfrmMain : public QMainWindow,
 
   // --- statements and online upgrade ---
  public:
-  StatementPages& Statements() { return *statementPages_; }
-  UpgradePage& Upgrade() { return *upgradePage_; }
-  // The USB-key re-check before a statement confirmation on a certificate session; connected by
-  // the program (unset: a certificate session confirms nothing).
-  CertRechecker StatementRecheck;
-  // The statement and upgrade widgets again from the model.
-  void SyncStatementPages();
-  // The print buttons: the printer choice, then the statement file printed; false when nothing was.
-  bool PrintStatementFile(const std::string& prnFile);
-  // "另存为" of the day or month page through the save dialog; the path written or empty.
-  std::string SaveStatementAs(bool daily);
-  // MainTimerHost
-  bool BillWindowOpen() override { return billWindow_ != nullptr; }
-  void ShowBillWindow(const StringList& memo) override;
-  void StartAutoUpgrade() override;
+  StatementController& Statements() { return *statements_; }
+  bool BillWindowOpen() override { return statements_ && statements_->BillWindowOpen(); }   // MainTimerHost
+  void ShowBillWindow(const StringList& memo) override { if (statements_) statements_->ShowBillWindow(memo); }
+  void StartAutoUpgrade() override { if (statements_) statements_->StartAutoUpgrade(); }
 
  private:
-  void BuildStatementPages();
-  void BuildUpgradePage();
-  std::unique_ptr<StatementPages> statementPages_;
-  std::unique_ptr<UpgradePage> upgradePage_;
-  QWidget* billWindow_ = nullptr;
-  QTimer batchConfirmTimer_;
-  std::map<std::string, QWidget*, std::less<>> statementWidgets_;
+  class StatementLinks;
+  void BuildStatements();
+  std::shared_ptr<StatementLinks> statementLinks_;   // shared: complete only in its own file
+  std::unique_ptr<StatementController> statements_;
 
   // --- bank transfer, scheduled withdrawal and password pages ---
  public:
@@ -567,33 +553,26 @@ class TfrmMain : public QMainWindow,
   std::shared_ptr<ServicesLinks> servicesLinks_;   // shared: complete only in its own file
   // Show mode and the login information page.
  public:
-  // The status bar's show-mode panel: the one "显示选项" window, created on first use.
-  void pnlShowModeClick();
-  TfrmShowMode* ShowModeWindow() const { return showMode_; }
-  void SyncInfoPages();
+  LoginInfoController& LoginInfo() { return *loginInfo_; }
 
  private:
+  class LoginInfoLinks;
   void BuildInfoPages();
-  QPointer<TfrmShowMode> showMode_;
-  QPlainTextEdit* MemoSystemInfo = nullptr;
-  std::map<std::string, QLabel*, std::less<>> loginInfo_;
-  QCheckBox* ChbLoginButton = nullptr;
-  // Popup items that follow the focus; pmDel is the order lists' popup menu.
+  std::shared_ptr<LoginInfoLinks> loginInfoLinks_;   // shared: complete only in its own file
+  std::unique_ptr<LoginInfoController> loginInfo_;
+  // Popup items that follow the focus; they stop following it when the services are released.
  public:
-  const FocusMenuItems& FocusMenu() const { return focusMenu_; }
-  QAction* FocusMenuAction(std::string_view name) const;
-  // The application's focus change (tests call it directly).
-  void FocusMoved(QWidget* old, QWidget* now);
-  // The order lists' popup menu at a point of `list`.
-  void PopUpOrderListMenu(QWidget* list, const QPoint& at);
+  FocusMenuController& FocusMenus() { return *focusMenus_; }
+  QAction* FocusMenuAction(std::string_view name) const {
+    return focusMenus_ ? focusMenus_->FocusMenuAction(name) : nullptr;
+  }
+  void PopUpOrderListMenu(QWidget* list, const QPoint& at) { focusMenus_->PopUpOrderListMenu(list, at); }
 
  private:
+  class FocusMenuLinks;
   void BuildFocusMenus();
-  FocusedListKind ListKindOf(QWidget* w) const;
-  FocusMenuItems focusMenu_;
-  QMenu* pmDel = nullptr;
-  std::map<std::string, QAction*, std::less<>> focusActions_;
-  QMetaObject::Connection focusConnection_;   // cut when the services are released
+  std::shared_ptr<FocusMenuLinks> focusMenuLinks_;   // shared: complete only in its own file
+  std::unique_ptr<FocusMenuController> focusMenus_;
   // Last, so that it goes first: its end releases the services while the above still exist.
   std::unique_ptr<WindowServices> services_;
 

@@ -14,7 +14,9 @@ class TfrmMain::ServicesLinks : public WindowServicesHost {
   const std::string& ApplicationTitle() override { return w_.ApplicationTitle(); }
   bool ManualTimer() override { return w_.options_.ManualTimer; }
   bool Closed() override { return w_.closed_; }
-  void CutFocusConnection() override { QObject::disconnect(w_.focusConnection_); }
+  void CutFocusConnection() override {
+    if (w_.focusMenus_) w_.focusMenus_->Release();
+  }
   QCheckBox* LockScreenBox() override { return w_.chkLockScreen; }
   QLineEdit* LockTimeEdit() override { return w_.edtLockTime; }
   void PlaySoundEvent(int event) override { w_.PlaySoundEvent(event); }

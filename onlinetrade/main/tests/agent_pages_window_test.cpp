@@ -106,10 +106,10 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
     std::vector<std::string> names;
     for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
                              "mnuCombineEntrustDetail"})
-      if (QAction* a = w->FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
+      if (QAction* a = w->FocusMenus().FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
     return names;
   };
-  w->FocusMoved(nullptr, orders);
+  w->FocusMenus().FocusMoved(nullptr, orders);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤单", "全部撤单", "查看委托明细"}));
 
   w->Model().ActivePage = "TabsEntrust";
@@ -124,7 +124,7 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
   plat::SetPopupMenuResponder(previous);
   EXPECT_EQ(Sent(5430), 1);
 
-  w->FocusMoved(orders, nullptr);
+  w->FocusMenus().FocusMoved(orders, nullptr);
   EXPECT_TRUE(offered().empty());
 }
 

@@ -249,7 +249,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   plat::testing::Scoped<plat::PopupMenuResponder> popup(
       plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) -> plat::UINT {
         for (const char* item : {"mnuEntrustDel", "mnuEntrustModiPrice", "mnuEntrustDelAll"})
-          if (QAction* a = w.FocusMenuAction(item); a && a->isVisible()) offered.push_back(a->text().toStdString());
+          if (QAction* a = w.FocusMenus().FocusMenuAction(item); a && a->isVisible()) offered.push_back(a->text().toStdString());
         return r.IdOf("撤单");
       });
   ClickRow(ticketList, mine, entrust_row::EntrustNo);

@@ -52,7 +52,7 @@ TEST_F(StatementWindow, TheOwnVersionStaysWhileTheOfferedOneFollowsTheAnswers) {
   ASSERT_TRUE(own && offered);
   EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
   EXPECT_EQ(offered->text().toStdString(), "6.1.2.0");
-  ASSERT_TRUE(w.Upgrade().btnQueryVerClick());
+  ASSERT_TRUE(w.Statements().Upgrade().btnQueryVerClick());
   w.HandleAnswerData(testing::AnswerPacket(9001, "6.1.9.0|\r\n"), 0);
   EXPECT_EQ(offered->text().toStdString(), "6.1.9.0");
   EXPECT_EQ(own->text().toStdString(), "6.1.3.42");

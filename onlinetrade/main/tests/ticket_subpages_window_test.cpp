@@ -150,9 +150,9 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
   }
   // Without the returns panel the upright pages are taller; across they take what is left.
   vertical->setChecked(true);
-  w.pnlShowModeClick();
-  ASSERT_NE(w.ShowModeWindow(), nullptr);
-  w.ShowModeWindow()->CheckBoxShowReal->click();
+  w.LoginInfo().pnlShowModeClick();
+  ASSERT_NE(w.LoginInfo().ShowModeWindow(), nullptr);
+  w.LoginInfo().ShowModeWindow()->CheckBoxShowReal->click();
   QApplication::processEvents();
   EXPECT_FALSE(w.findChild<QWidget*>("pnlEntrustBottom")->isVisible());
   EXPECT_EQ(entrust->height(), 232);

@@ -292,18 +292,18 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
 TEST_F(WindowProcWindow, ShowModeWindowIsOneAndWithoutQuoteRightsOffersOnlyTheReturns) {
   op.ShowQuotes = false;
   TfrmMain& w = Open();
-  w.pnlShowModeClick();
-  TfrmShowMode* mode = w.ShowModeWindow();
+  w.LoginInfo().pnlShowModeClick();
+  TfrmShowMode* mode = w.LoginInfo().ShowModeWindow();
   ASSERT_NE(mode, nullptr);
-  w.pnlShowModeClick();
-  EXPECT_EQ(w.ShowModeWindow(), mode);
+  w.LoginInfo().pnlShowModeClick();
+  EXPECT_EQ(w.LoginInfo().ShowModeWindow(), mode);
   EXPECT_FALSE(mode->CheckBoxShowPrice->isEnabled());
   EXPECT_TRUE(mode->CheckBoxShowReal->isEnabled());
   const bool returns = w.ShowReturnsPanel;
   mode->CheckBoxShowReal->click();
   EXPECT_EQ(w.ShowReturnsPanel, !returns);
   mode->close();
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.ShowModeWindow() == nullptr; }));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.LoginInfo().ShowModeWindow() == nullptr; }));
 }
 
 TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
@@ -332,19 +332,19 @@ TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
   QWidget* orders = w.List("dxTreeListEntrust");
   QWidget* quotes = w.List("dxTreeListPriceSh");
   ASSERT_TRUE(orders && quotes);
-  EXPECT_FALSE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
-  w.FocusMoved(nullptr, orders);
-  EXPECT_TRUE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
-  EXPECT_FALSE(w.FocusMenuAction("mnuPriceConfig")->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  w.FocusMenus().FocusMoved(nullptr, orders);
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuPriceConfig")->isVisible());
   // A right click on the list pops pmDel up; its item runs the list's handler.
   auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("撤单"); });
   emit orders->customContextMenuRequested(QPoint(5, 5));
   plat::SetPopupMenuResponder(previous);
   EXPECT_EQ(items, std::vector<std::string>{"mnuEntrustDel"});
-  w.FocusMoved(orders, quotes);
-  EXPECT_FALSE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
-  EXPECT_TRUE(w.FocusMenuAction("mnuEntrustDelAll")->isVisible());
-  EXPECT_TRUE(w.FocusMenuAction("mnuPriceConfig")->isVisible());
+  w.FocusMenus().FocusMoved(orders, quotes);
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuEntrustDelAll")->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuPriceConfig")->isVisible());
 }
 
 }  // namespace
