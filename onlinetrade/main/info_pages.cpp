@@ -145,7 +145,7 @@ void TfrmMain::BuildFocusMenus() {
       connect(list, &QWidget::customContextMenuRequested, this,
               [this, list](const QPoint& at) { plat::ExecPopupMenu(pmDel, list->mapToGlobal(at)); });
     }
-  ConnectListStyleItem();
+  settingsPages_->ConnectListStyleItem();
   focusConnection_ =
       connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
 }

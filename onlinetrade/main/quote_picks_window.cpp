@@ -124,7 +124,7 @@ void TfrmMain::mnuPriceListClick() {
     frmPriceList_->close();
     return;
   }
-  auto* window = new TfrmPriceList(this, stayOnTop_);
+  auto* window = new TfrmPriceList(this, StayOnTop());
   window->OnClosed = [this] { timerState_.QuoteCodesChanged = true; };
   frmPriceList_ = window;
   window->adjustSize();
@@ -220,7 +220,7 @@ void TfrmMain::BuildQuoteOptionBoxes() {
     b->setVisible(state.Visible);
     grid->addWidget(b, row, 0, 1, 2);
     ++row;
-    optionBoxes_[name] = b;
+    settingsPages_->AddOptionBox(name, b);
     connect(b, &QCheckBox::toggled, this, onClick);
   };
   box("chkEntrustPriceChange", model_.system.chkEntrustPriceChange, "委托下单时价格是否随行情变动",
@@ -322,7 +322,7 @@ int TfrmMain::SelectedDefaultRow() {
 }
 
 void TfrmMain::btnDefaultAmountAddClick() {
-  TfrmDefaultAmount dialog(context_, this, stayOnTop_);
+  TfrmDefaultAmount dialog(context_, this, StayOnTop());
   if (!RunDefaultAmountDialog(dialog)) return;
   const std::string refusal = defaultHands_->Add(dialog.Values());
   if (!refusal.empty()) CenteredMessageBox(refusal, BoxType::Information, kButtonsOk);
@@ -335,7 +335,7 @@ void TfrmMain::btnDefaultAmountModiClick() {
     CenteredMessageBox(refusal, BoxType::Information, kButtonsOk);
     return;
   }
-  TfrmDefaultAmount dialog(context_, this, stayOnTop_);
+  TfrmDefaultAmount dialog(context_, this, StayOnTop());
   dialog.ForModify(ParseDefaultAmountLine(defaultHands_->Rows()[static_cast<std::size_t>(selected)]));
   if (!RunDefaultAmountDialog(dialog)) return;
   const std::string refusal = defaultHands_->Modify(selected, dialog.Values());

@@ -360,7 +360,7 @@ void TfrmMain::ShowBillWindow(const StringList& memo) {
   dialog->OnClosed = [this] { billWindow_ = nullptr; };
   billWindow_ = dialog;
   // It follows the main window's stay-on-top setting and sits over it, inside the screen.
-  dialog->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
+  dialog->setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTop());
   // Its own size, grown where the contents need more; shrunk to the hint the statement wraps.
   dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
   QRect place(QPoint(0, 0), dialog->size());

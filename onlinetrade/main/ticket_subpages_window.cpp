@@ -39,7 +39,7 @@ class TfrmMain::TicketResizeFilter : public QObject {
  public:
   explicit TicketResizeFilter(TfrmMain& w) : QObject(&w), w_(w) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize && w_.navigator_) w_.ArrangeTicketPanels();
+    if (event->type() == QEvent::Resize && w_.navigation_->Built()) w_.ArrangeTicketPanels();
     return false;
   }
 
