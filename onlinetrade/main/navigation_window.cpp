@@ -13,7 +13,6 @@ class TfrmMain::NavigationLinks : public NavigationPagesHost {
   QTabWidget* TicketPages() override { return w_.PageControlEntrust; }
   QWidget* ReturnsPanel() override { return w_.pnlEntrustBottom; }
   bool ReturnsPanelShown() override { return w_.ShowReturnsPanel; }
-  QWidget* DefaultHandsBox() override { return w_.GroupBoxEntrustAmountLimited; }
   bool NormalTicketShown() override { return w_.NormalTicketShown(); }
   void SetStayOnTop(bool on) override { w_.SettingsPages().SetStayOnTop(on); }
   void mnuQuickCodeClick(bool products) override { w_.SettingsPages().mnuQuickCodeClick(products); }

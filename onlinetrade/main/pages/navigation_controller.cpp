@@ -230,7 +230,9 @@ void NavigationController::BuildTicketLayoutPage() {
     row->addWidget(list);
   }
   row->addWidget(buttons, 0, Qt::AlignTop);
-  if (QWidget* hands = host_.DefaultHandsBox()) row->addWidget(hands, 1);
+  // The default hands' group, which that page's owner put here first.
+  if (auto* hands = page->findChild<QWidget*>("GroupBoxEntrustAmountLimited", Qt::FindDirectChildrenOnly))
+    row->addWidget(hands, 1);
 }
 
 void NavigationController::ArrangeTicketPanels() {

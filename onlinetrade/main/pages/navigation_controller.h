@@ -30,7 +30,6 @@ class NavigationPagesHost {
   virtual QTabWidget* TicketPages() = 0;   // the tickets over the returns panel
   virtual QWidget* ReturnsPanel() = 0;
   virtual bool ReturnsPanelShown() = 0;
-  virtual QWidget* DefaultHandsBox() = 0;  // beside the field order; null when not made
   virtual bool NormalTicketShown() = 0;
   virtual void SetStayOnTop(bool on) = 0;
   virtual void mnuQuickCodeClick(bool products) = 0;
