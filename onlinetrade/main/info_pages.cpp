@@ -49,7 +49,7 @@ void TfrmMain::BuildFocusMenus() {
   focusMenuLinks_ = std::make_shared<FocusMenuLinks>(*this);
   focusMenus_ = std::make_unique<FocusMenuController>(*this, *focusMenuLinks_);
   focusMenus_->Build();
-  ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
+  settingsPages_->ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
 }
 
 }  // namespace deltrex

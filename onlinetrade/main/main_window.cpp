@@ -223,12 +223,14 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   ConnectBatchPages();     // batch and pre-entered orders
-  ConnectTicketOptionBoxes();
+  settingsPages_->ConnectTicketOptionBoxes();
   SetBoardBounds();        // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
-  BuildNavigation();
+  navigation_->Build();
+  settingsPages_->Build();
+  navigation_->ArrangeTicketPanels();
   SyncFromModel();
 }
 
@@ -309,7 +311,14 @@ void TfrmMain::BuildWidgets() {
   for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Name, p.Caption);
   pnlGeneralOptions = ScrolledPanel(Page("tsCommonOptions"), "pnlGeneralOptions");
   pnlExtraOptions = ScrolledPanel(Page("tsExtraOptions"), "pnlExtraOptions");
-  BuildOptionBoxes();
+  const FrameOptionWidgets boxes = settingsPages_->BuildOptionBoxes();
+  chkshownewCombinBtn = boxes.ShowNewCombineBtn;
+  CheckBoxCombinePrice = boxes.CombinePrice;
+  chkLockScreen = boxes.LockScreen;
+  edtLockTime = boxes.LockTime;
+  edtSoundTime = boxes.SoundTime;
+  rbFundJour = boxes.FundJour;
+  rbAllJour = boxes.AllJour;
 
   QWidget* hold = Page("TabsHold");
   auto* holdLayout = new QVBoxLayout(hold);
@@ -452,7 +461,7 @@ void TfrmMain::LoadSettings() {
   ApplyGeometry();
   setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
   FillFixedCombos();
-  ConnectImmediateOptionBoxes();
+  settingsPages_->ConnectImmediateOptionBoxes();
   rbFundJour->setChecked(settings_.sQueryMode == "1");
   rbAllJour->setChecked(settings_.sQueryMode != "1");
   connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
@@ -530,7 +539,7 @@ void TfrmMain::ApplyGeometry() {
   }
   pnlEntrustBottom->setFixedHeight(returnsHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
-  PlaceTicketPages(settings_.EntrustStyle);
+  navigation_->PlaceTicketPages(settings_.EntrustStyle);
   pnlFund->setFixedHeight(g.FundPanelHeight);
   if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
 }
@@ -702,11 +711,6 @@ bool TfrmMain::PageShown(std::string_view page) const {
 TCustomNewList* TfrmMain::List(std::string_view name) const {
   auto it = lists_.find(name);
   return it == lists_.end() ? nullptr : it->second;
-}
-
-QCheckBox* TfrmMain::OptionBox(std::string_view name) const {
-  auto it = optionBoxes_.find(name);
-  return it == optionBoxes_.end() ? nullptr : it->second;
 }
 
 std::string TfrmMain::StatusText() const { return pnlHint->text().toStdString(); }
@@ -882,7 +886,6 @@ int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned b
   return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
 }
 
-void TfrmMain::PlaySoundEvent(int event) { soundEvents_.PlayEvent(event, SoundState()); }
 void TfrmMain::Beep(int hz, int ms) { plat::Beep(hz, ms); }
 
 void TfrmMain::Log(std::string_view line) {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "onlinetrade/main/client_settings.h"
-#include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/pages/agent_controller.h"
 #include "onlinetrade/main/pages/bank_controller.h"
 #include "onlinetrade/main/pages/batch_controller.h"
@@ -27,19 +26,18 @@
 #include "onlinetrade/main/pages/depth_controller.h"
 #include "onlinetrade/main/pages/focus_menu_controller.h"
 #include "onlinetrade/main/pages/login_info_controller.h"
+#include "onlinetrade/main/pages/navigation_controller.h"
 #include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/pages/query_controller.h"
 #include "onlinetrade/main/pages/quote_board_controller.h"
+#include "onlinetrade/main/pages/settings_controller.h"
 #include "onlinetrade/main/pages/statement_controller.h"
 #include "onlinetrade/main/pages/ticket_controller.h"
 #include "onlinetrade/main/pages/trigger_controller.h"
 #include "onlinetrade/main/pages/window_services.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
-#include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/quote_codes.h"
-#include "onlinetrade/main/settings_pages.h"
-#include "onlinetrade/main/sounds.h"
 #include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_agent.h"
@@ -55,11 +53,9 @@
 
 class QAction;
 class QBoxLayout;
-class QGridLayout;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
-class QSlider;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -139,11 +135,11 @@ class TfrmMain : public QMainWindow,
   const std::string& ClientIni() const override { return clientIni_; }
   QWidget* Page(std::string_view page) const override;
   TCustomNewList* List(std::string_view name) const override;
-  QCheckBox* OptionBox(std::string_view name) const override;
+  QCheckBox* OptionBox(std::string_view name) const override { return settingsPages_->OptionBox(name); }
   ListState* ListModel(TCustomNewList* list) override;
   void ShowPage(std::string_view name) override;
   InputFieldRegistry& InputFields() override { return inputFields_; }
-  bool StayOnTop() const override { return stayOnTop_; }
+  bool StayOnTop() const override { return settingsPages_->StayOnTop(); }
 
   MainTimerState& TimerState() { return timerState_; }
   AnswerReception& Reception() { return reception_; }
@@ -171,7 +167,7 @@ class TfrmMain : public QMainWindow,
 
   // SessionHost
   int CenteredMessageBox(std::string_view text, BoxType type, unsigned buttons) override;
-  void PlaySoundEvent(int event) override;
+  void PlaySoundEvent(int event) override { settingsPages_->PlaySoundEvent(event); }
   void Beep(int hz, int ms) override;
   void Log(std::string_view line) override;
   double TimeOfDay() override;
@@ -214,12 +210,6 @@ class TfrmMain : public QMainWindow,
   void ApplyRights();
   void LoadSettings();
   void ApplyGeometry();
-  void BuildOptionBoxes();
-  void ConnectImmediateOptionBoxes();
-  // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
-  void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
-  void ConnectTicketOptionBoxes();
-  void ReflowOptionBoxes();
   void FillFixedCombos();
   void OpenUdpListeners();
   void LoadQuoteCodeFiles();
@@ -326,9 +316,6 @@ class TfrmMain : public QMainWindow,
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
   std::map<std::string, ControlState, std::less<>> pageVisibility_;
-  std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
-  // The general page's boxes two to a row, in their order; the shown ones close up.
-  std::vector<QCheckBox*> pairedOptionBoxes_;
 
   // --- query pages ---
  public:
@@ -364,90 +351,36 @@ class TfrmMain : public QMainWindow,
 
   // --- navigation, ticket arrangement, settings pages and quick codes ---
  public:
-  // The page items' handler (F1, Esc, F3-F10, F12 and the menu-only pages).
-  bool RunNavItem(NavItem item);
-  // The hidden menu items by name ("mnuEntrust", "N4", "mnuEntrustDel", ...).
-  QAction* NavAction(std::string_view name) const;
-  void PageControlEntrustChange();
-  // Lays out the normal ticket's fields (through OnArrangeNormalTicket) in the saved field order.
-  void ArrangeTicketPanels();
-  const std::vector<FieldPlace>& TicketPlaces() const { return ticketPlaces_; }
-  // The field-order list's arrow buttons and save button.
-  void BtnUpClick();
-  void BtnDownClick();
-  void btnSaveEntrustOrderClick();
-  bool SaveEntrustOrderEnabled() const;
-  // "恢复系统默认值": true when the user agreed and the program restarts.
-  bool mnuDefaultClick();
-  // Transparency and stay on top.
-  void SetAlphaBlend(bool on, int position);
-  void SetHeaderDragging(bool dragging);
-  void SetStayOnTop(bool on);
-  // The links page: a selected row's address opens when it is http or https.
-  bool OpenLink(int row);
-  // Sounds: the page's controls as the rules read them; the play and stop buttons.
-  SoundSettingsState SoundState() const;
-  void SetSoundState(const SoundSettingsState& s);   // as the user would set the controls
-  std::string BtnSoundPlayClick(int row);              // rows 1-7; empty or the error shown
-  SoundEvents& Sounds() { return soundEvents_; }
-  void SetSoundDevice(SoundDevice& device);          // tests record what plays
-  // Quick codes.
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name);
-  void RefreshQuickCodeHints();
-  QLineEdit* QuickCodeEdit(bool products, int digit) const;
-  void btnQucikCodeSaveClick(bool products);
-  void mnuQuickCodeClick(bool products);
-  void CheckBoxQiuckCodeClick(bool products, bool checked);
-  const QuickCodeChoice& QuickChoice() const { return quickChoice_; }
-  const QuickCodeHints& NormalCodeHints() const { return quickHints_; }
-  // The show-mode window's boxes for this login.
-  ShowModeBoxes ShowModeOptions() const;
-  PageNavigator& Navigator() { return *navigator_; }
-
-  // What the tickets and pages built elsewhere connect.
-  std::function<void()> OnClearNormalTicket;                       // Esc on the shown normal ticket
-  std::function<void()> OnRefreshActivePage;                       // F5 and every page item
-  std::function<void(const std::vector<FieldPlace>&, bool horizontal)> OnArrangeNormalTicket;
-  std::function<void(int subPage)> OnNormalSubPage;                // Alt+1 orders, Alt+2 holdings
-  std::function<void(std::string_view item)> OnOrderListItem;      // "=", Del, "-" on the order lists
-  std::function<void()> OnDepthWindow, OnSwitchAgentMode;          // F2, F11
-  std::function<void(const std::string& textUtf8)> OnShowHelp;     // replaces the modal help window
-  std::function<void()> OnRestartProgram;                          // replaces starting the program again
+  NavigationController& NavigationPages() { return *navigation_; }
+  SettingsController& SettingsPages() { return *settingsPages_; }
+  void ArrangeTicketPanels() { navigation_->ArrangeTicketPanels(); }
+  PageNavigator& Navigator() { return navigation_->Navigator(); }
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name) { settingsPages_->ExpandQuickCode(edit, name); }
+  ShowModeBoxes ShowModeOptions() const { return settingsPages_->ShowModeOptions(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  class NavHost;
-  void BuildNavigation();
-  void BuildSoundPage();
-  void BuildQuickCodePages();
-  void BuildTicketLayoutPage();
-  void ShowHelpWindow(const std::string& textUtf8);
-  void ApplyOpacity();
-  void SaveSoundSettingsNow();
-  void ShowQuickChoice();
-  std::shared_ptr<NavHost> navHost_;   // shared: its type is complete only in its own file
-  std::unique_ptr<PageNavigator> navigator_;
-  std::map<std::string, QAction*, std::less<>> navActions_;
-  std::vector<FieldPlace> ticketPlaces_;
-  QPushButton* btnSaveEntrustOrder = nullptr;
-  QRadioButton *rbStyleVertical = nullptr, *rbStyleHorizontal = nullptr;
-  QCheckBox* ChkAlphaBlend = nullptr;
-  QSlider* TrackBar = nullptr;
-  bool headerDragging_ = false, stayOnTop_ = false;
-  PlatformSoundDevice platformSound_;
-  SoundEvents soundEvents_{platformSound_};
-  QRadioButton *rbSoundFiles = nullptr, *rbSoundSpeaker = nullptr, *rbSoundOn = nullptr, *rbSoundOff = nullptr;
-  QWidget* GroupBoxSoundFile = nullptr;
-  std::array<QLineEdit*, kSoundEventCount> soundEdits_{};
-  bool loadingSounds_ = false;
-  QuickCodeChoice quickChoice_;
-  std::array<QLineEdit*, kQuickCodeCount> edtQuickCode{}, edtQuickCodeType{};
-  QPushButton *btnQucikCodeSave = nullptr, *btnQucikCodeTypeSave = nullptr;
-  QCheckBox *CheckBoxQiuckCode = nullptr, *CheckBoxQiuckCodeType = nullptr;
-  QuickCodeHints quickHints_;
-  // --- end of navigation, ticket arrangement, settings pages and quick codes ---
+  class NavigationLinks;
+  class SettingsLinks;
+  std::unique_ptr<NavigationController> MakeNavigation();
+  std::unique_ptr<SettingsController> MakeSettingsPages();
+  std::shared_ptr<NavigationLinks> navigationLinks_;   // shared: complete only in its own file
+  std::shared_ptr<SettingsLinks> settingsLinks_;       // shared: complete only in its own file
+  // Made with the window (their widgets come where they always did), so the hooks below exist
+  // before any page connects them.
+  std::unique_ptr<NavigationController> navigation_ = MakeNavigation();
+  std::unique_ptr<SettingsController> settingsPages_ = MakeSettingsPages();
+
+ public:
+  // The navigation's hooks under the names the tickets and pages connect.
+  std::function<void()>& OnClearNormalTicket = navigation_->OnClearNormalTicket;
+  std::function<void()>& OnRefreshActivePage = navigation_->OnRefreshActivePage;
+  std::function<void(const std::vector<FieldPlace>&, bool)>& OnArrangeNormalTicket = navigation_->OnArrangeNormalTicket;
+  std::function<void(int)>& OnNormalSubPage = navigation_->OnNormalSubPage;
+  std::function<void(std::string_view)>& OnOrderListItem = navigation_->OnOrderListItem;
+  std::function<void()>& OnDepthWindow = navigation_->OnDepthWindow;
 
   // --- statements and online upgrade ---
  public:
@@ -617,17 +550,6 @@ class TfrmMain : public QMainWindow,
   void ConnectBatchPages();   // after the agent pages
   std::shared_ptr<BatchLinks> batchLinks_;   // shared: complete only in its own file
   std::unique_ptr<BatchController> batches_;
-
-  // --- left-over connections: list appearance ---
- public:
-  // "抬头、字体等格式": the appearance dialog for the list, whose layout is then stored at once;
-  // false when the window has no such list.
-  bool ShowListStyle(std::string_view listName);
-
- private:
-  // Enables the popup item: it opens the dialog for the list that has the focus.
-  void ConnectListStyleItem();
-  // --- end of left-over connections ---
 
   // --- panel layout ---
  public:

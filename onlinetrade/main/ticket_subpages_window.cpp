@@ -17,7 +17,7 @@ class TfrmMain::TicketLinks : public TicketHost {
   void QueryHoldings() override { w_.Queries().Pages().QueryHold(); }
   void QueryTodayEntrust() override { w_.QueryTodayEntrust(); }
   void ArrangeTicketPanels() override {
-    if (w_.navigator_) w_.ArrangeTicketPanels();
+    if (w_.navigation_->Built()) w_.ArrangeTicketPanels();
   }
 
  private:

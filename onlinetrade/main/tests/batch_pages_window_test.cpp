@@ -58,7 +58,7 @@ TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
 // it: the window's next copy from the model leaves the expanded code in the box.
 TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
   TfrmMain* w = &Open();
-  w->QuickCodeEdit(false, 1)->setText("cu0509");
+  w->SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   TicketModel& t = w->Model().ticket;
   for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.EdtBatchEntrustCode},
                                    std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.EdtPreEntrustCode}}) {

@@ -269,8 +269,8 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   for (std::size_t i = 0; i < orders->Rows.size(); ++i)
     if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List("dxTreeListEntrust")->SelectRow(static_cast<int>(i));
   boxes.Answer(plat::IDYES);
-  ASSERT_TRUE(w.OnOrderListItem);
-  w.OnOrderListItem("mnuEntrustDel");
+  ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
+  w.NavigationPages().OnOrderListItem("mnuEntrustDel");
   ASSERT_TRUE(Run([&] { return !LastOrder()->Working(); })) << w.StatusText() << " / " << boxes.last().text;
   EXPECT_EQ(LastOrder()->cancelled, 1);
 

@@ -124,8 +124,8 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   w.List("dxTreeListEntrust")->SelectRow(0);   // as a click does
   boxes.Answer(plat::IDYES);
   const std::size_t beforeDelete = SentFunctions().size();
-  ASSERT_TRUE(w.OnOrderListItem);
-  w.OnOrderListItem("mnuEntrustDel");
+  ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
+  w.NavigationPages().OnOrderListItem("mnuEntrustDel");
   ASSERT_GE(boxes.count(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "真的要撤消所选的委托单吗？");
   const bool working = book.Orders().back().Working();
@@ -285,7 +285,7 @@ TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
 // A quick-code digit typed into the ticket's code box becomes the saved contract.
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   TfrmMain& w = Open();
-  w.QuickCodeEdit(false, 1)->setText("cu0509");
+  w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   QLineEdit* code = w.NormalTicketPage().TicketView().ComboBoxNormalEntrustCode->lineEdit();
   ASSERT_NE(code, nullptr);
   code->setText("1");
@@ -296,7 +296,7 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
 // The query pages' code boxes expand a quick-code digit too, and filter by the expanded code.
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
   TfrmMain& w = Open();
-  w.QuickCodeEdit(false, 1)->setText("cu0509");
+  w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   const QueryPageState& s = w.Queries().Pages().State();
   for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
                                     std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {

@@ -328,7 +328,7 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
 TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
   TfrmMain& w = Open();
   std::vector<std::string> items;
-  w.OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
+  w.NavigationPages().OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
   QWidget* orders = w.List("dxTreeListEntrust");
   QWidget* quotes = w.List("dxTreeListPriceSh");
   ASSERT_TRUE(orders && quotes);
