@@ -18,8 +18,8 @@ class TfrmMain::AgentLinks : public AgentHost {
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QTabWidget* EntrustPages() override { return w_.PageControlEntrust; }
-  std::function<void(std::string_view item)>& OrderListItem() override { return w_.OnOrderListItem; }
-  void PopUpOrderListMenu(QWidget* list, const QPoint& at) override { w_.PopUpOrderListMenu(list, at); }
+  std::function<void(std::string_view item)>& OrderListItem() override { return w_.navigation_->OnOrderListItem; }
+  void PopUpOrderListMenu(QWidget* list, const QPoint& at) override { w_.FocusMenus().PopUpOrderListMenu(list, at); }
 
  private:
   TfrmMain& w_;

@@ -25,8 +25,5 @@ void TfrmMain::ConnectBankPages() {
   bank_->Build();
 }
 
-void TfrmMain::QueryFund() {
-  if (queries_) queries_->Pages().QueryFund();
-}
 
 }  // namespace deltrex

@@ -9,7 +9,7 @@ class TfrmMain::BatchLinks : public BatchHost {
   explicit BatchLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
   AgentTicket& AgentTicketPage() override { return w_.Agents().AgentTicketPage(); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* EntrustPages() override { return w_.PageControlEntrust; }
 

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
 
@@ -18,9 +19,9 @@ class TfrmMain::CombinationLinks : public CombinationHost {
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QWidget* CurrentQuotePage() override { return w_.PageControlPrice->currentWidget(); }
   QuoteIntake& PriceIntake() override { return w_.QuoteBoard().PriceIntake(); }
-  double TimeOfDay() override { return w_.TimeOfDay(); }
+  double TimeOfDay() override { return w_.hosts_->TimeOfDay(); }
   int PickMouseX() override { return w_.Depth().Picks().MouseX; }
-  PageNavigator& Navigator() override { return w_.Navigator(); }
+  PageNavigator& Navigator() override { return w_.NavigationPages().Navigator(); }
   void StartRecvTimer() override { w_.Queries().Pages().StartRecvTimer(); }
 
  private:

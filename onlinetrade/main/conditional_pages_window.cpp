@@ -11,7 +11,7 @@ class TfrmMain::ConditionalLinks : public ConditionalHost {
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   bool PageShown(std::string_view page) override { return w_.PageShown(page); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
 
  private:
   TfrmMain& w_;
@@ -22,12 +22,12 @@ void TfrmMain::BuildConditionalPages() {
   conditional_ = std::make_unique<ConditionalController>(*this, *conditionalLinks_);
   conditional_->Build();
   // A shown conditional list takes the refresh command and the order lists' cancel and detail.
-  auto refresh = OnRefreshActivePage;
-  OnRefreshActivePage = [this, refresh] {
+  auto refresh = navigation_->OnRefreshActivePage;
+  navigation_->OnRefreshActivePage = [this, refresh] {
     if (!conditional_->RefreshShownList() && refresh) refresh();
   };
-  auto item = OnOrderListItem;
-  OnOrderListItem = [this, item](std::string_view name) {
+  auto item = navigation_->OnOrderListItem;
+  navigation_->OnOrderListItem = [this, item](std::string_view name) {
     if (!conditional_->OrderListItem(name) && item) item(name);
   };
 }

@@ -13,13 +13,13 @@ class TfrmMain::LoginInfoLinks : public LoginInfoHost {
   explicit LoginInfoLinks(TfrmMain& w) : w_(w) {}
   const MainTimerState& TimerState() override { return w_.TimerState(); }
   QWidget* ShowModePanel() override { return w_.pnlShowMode; }
-  ShowModeBoxes ShowModeOptions() override { return w_.ShowModeOptions(); }
+  ShowModeBoxes ShowModeOptions() override { return w_.SettingsPages().ShowModeOptions(); }
   void ApplyShowMode(bool showQuoteBoard, bool showReturnsPanel) override {
     w_.ShowQuoteBoard = showQuoteBoard;
     w_.ShowReturnsPanel = showReturnsPanel;
     w_.ShowBoard(showQuoteBoard);
     w_.pnlEntrustBottom->setVisible(showReturnsPanel);
-    w_.ArrangeTicketPanels();   // the upright ticket pages' height follows the returns panel
+    w_.NavigationPages().ArrangeTicketPanels();   // the upright ticket pages' height follows the returns panel
   }
   void SetLoginConfirmButton(bool on) override { w_.program_.LoginConfirmButton = on; }
 
@@ -31,7 +31,7 @@ class TfrmMain::FocusMenuLinks : public FocusMenuHost {
  public:
   explicit FocusMenuLinks(TfrmMain& w) : w_(w) {}
   void RunOrderListItem(const std::string& item) override {
-    if (w_.OnOrderListItem) w_.OnOrderListItem(item);
+    if (w_.navigation_->OnOrderListItem) w_.navigation_->OnOrderListItem(item);
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "onlinetrade/main/main_window.h"
 
+#include "onlinetrade/main/main_hosts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -137,15 +139,18 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
     : op_(op),
       link_(link),
       options_(std::move(options)),
-      session_(op, model_, *this, link),
-      reception_(op, model_, *this),
-      context_{op, model_, *this, timerState_, session_},
-      receiver_(op, returns_, *this),
-      udp_(op, &WSocketRealBack, &WSocketPrice) {
+      hosts_(std::make_unique<Hosts>(*this)),
+      session_(op, model_, *hosts_, link),
+      reception_(op, model_, *hosts_),
+      context_{op, model_, *hosts_, timerState_, session_},
+      receiver_(op, returns_, *hosts_),
+      udp_(op, &WSocketRealBack, &WSocketPrice),
+      systemPages_(std::make_unique<MainSystemPages>(*this)),
+      billPages_(std::make_unique<MainBillPages>(*this)) {
   // Working state: link breaks wait until the window is complete.
   session_.SetSystemTimerEnabled(false);
   timerState_.AgentInfoPending = true;
-  mainTimer_ = std::make_unique<MainTimer>(op_, model_, *this, session_, link_, timerState_, *this, udp_, returns_);
+  mainTimer_ = std::make_unique<MainTimer>(op_, model_, *hosts_, session_, link_, timerState_, *hosts_, udp_, returns_);
   RegisterClientCheckAnswers(reception_, context_);
   RegisterCodeCheckAnswers(reception_, context_);
   RegisterOrderAnswers(reception_, context_);
@@ -154,11 +159,11 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   {
     std::string dir = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    systemAnswers_ = std::make_unique<SystemAnswers>(context_, systemPages_,
+    systemAnswers_ = std::make_unique<SystemAnswers>(context_, *systemPages_,
                                                      LoadUpgradePublicKey(dir + "Deltrex.ini").value_or(""));
   }
   systemAnswers_->Register(reception_);
-  billAnswers_ = std::make_unique<BillAnswers>(context_, billPages_);
+  billAnswers_ = std::make_unique<BillAnswers>(context_, *billPages_);
   billAnswers_->Register(reception_);
   model_.OnStatus = [this](const TRDisplay&) { SyncFromModel(); };
 
@@ -566,16 +571,16 @@ void TfrmMain::OpenUdpListeners() {
     socket->Proxy = {true, op_.ProxyHost, std::atoi(op_.ProxyPort.c_str()), op_.ProxyAuth ? op_.ProxyUser : "",
                      op_.ProxyAuth ? op_.ProxyPassword : ""};
     socket->OnDataAvailable = std::move(onData);
-    socket->OnMessage = [this](const std::string& text) { Log(text); };
+    socket->OnMessage = [this](const std::string& text) { hosts_->Log(text); };
     socket->OnError = [this](TqxUDPSocket&, int kind, int& code) {
-      Log("UDP relay error " + std::to_string(kind) + ": " + WinsockErrorText(code));
+      hosts_->Log("UDP relay error " + std::to_string(kind) + ": " + WinsockErrorText(code));
       code = 0;   // reported in the returns list; a receive thread must not die of it
     };
     try {
       socket->SetActive(true);
       return true;
     } catch (const TUDPException& e) {
-      Log(e.what());
+      hosts_->Log(e.what());
       return false;
     }
   };
@@ -837,7 +842,7 @@ void TfrmMain::FormClose() {
     DeletePrintFiles(clientDir_);
     model_.AgentClients.clear();
   } catch (const std::exception& e) {
-    Log(std::string("close: ") + e.what());
+    hosts_->Log(std::string("close: ") + e.what());
   }
 }
 
@@ -886,52 +891,13 @@ int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned b
   return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
 }
 
-void TfrmMain::Beep(int hz, int ms) { plat::Beep(hz, ms); }
-
-void TfrmMain::Log(std::string_view line) {
-  if (logs_.size() >= 200) logs_.erase(logs_.begin());
-  logs_.emplace_back(line);
-}
-
-double TfrmMain::TimeOfDay() {
-  plat::DateTime t = plat::LocalNow();
-  return (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
-}
-
-void TfrmMain::SetReconnectTimer(bool enabled) {
-  if (enabled)
-    TimrReconnect.start();
-  else
-    TimrReconnect.stop();
-}
-
-void TfrmMain::RestartProgram() {
-  close();
-  plat::RestartSelf({});
-}
+SessionHost& TfrmMain::AsSessionHost() { return *hosts_; }
+MainTimerHost& TfrmMain::AsTimerHost() { return *hosts_; }
+ReturnsHost& TfrmMain::AsReturnsHost() { return *hosts_; }
 
 int TfrmMain::Today() { return options_.Today ? options_.Today : TodayAsInt(); }
 
-// normal ticket: the caller goes on only afterwards, so the message loop runs until a
-// single-shot timer ends it; the thread never sleeps.
-void TfrmMain::Wait(int ms) {
-  plat::ModalLoop loop;
-  QTimer done;
-  done.setSingleShot(true);
-  QObject::connect(&done, &QTimer::timeout, [&loop] { loop.End(0); });
-  done.start(std::max(ms, 0));
-  loop.Run();
-}
-
-std::vector<std::string> TfrmMain::QueryClients() {
-  std::vector<std::string> clients;
-  for (const std::string& item : model_.bank.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
-  return clients;
-}
-
 bool TfrmMain::OrderPageActive() { return PageControlHalvix->currentWidget() == Page("TabsEntrust"); }
-
-void TfrmMain::ShowSystemNotice(const std::string& text) { model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text); }
 
 int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options) {
   std::unique_ptr<TfrmMain> window;

@@ -96,11 +96,7 @@ struct MainWindowOptions {
   std::string LoginCertificateText;
 };
 
-class TfrmMain : public QMainWindow,
-                 public PageFrame,
-                 public SessionHost,
-                 public MainTimerHost,
-                 public ReturnsHost {
+class TfrmMain : public QMainWindow, public PageFrame {
  public:
   // Creation: throws std::runtime_error (message: the folder's path) when the client folder
   // cannot be made.
@@ -165,37 +161,12 @@ class TfrmMain : public QMainWindow,
   const std::vector<std::string>& LogLines() const { return logs_; }
   plat::HWND ClassWindow() const { return classWindow_.Handle(); }
 
-  // SessionHost
   int CenteredMessageBox(std::string_view text, BoxType type, unsigned buttons) override;
-  void PlaySoundEvent(int event) override { settingsPages_->PlaySoundEvent(event); }
-  void Beep(int hz, int ms) override;
-  void Log(std::string_view line) override;
-  double TimeOfDay() override;
-  std::string FileVersion() override { return options_.FileVersion; }
-  void SetReconnectTimer(bool enabled) override;
-  void RestartProgram() override;
   int Today() override;
-  void Wait(int ms) override;
-  // MainTimerHost
-  std::vector<std::string> QueryClients() override;
-  bool OrderPageActive() override;
-  void CloseMainWindow() override { close(); }
-  int MessageDlg(std::string_view text, BoxType type) override;
-  void BtnCombineClientCheckClick() override;
-  void BrnCombineEntrustCancelClick() override;
-  void QueryEntrust() override;
-  std::string CalcAmountByMoney(std::string_view code, std::string_view amount, std::string_view profit) override;
-  // MainTimerHost (host_callbacks_window.cpp)
-  void EnableCombineEntrustButton() override;
-  void SetNormalEntrustCode(const std::string& codeGbk) override;
-  void RefreshOrderListOnScreen() override;
-  bool BankPageActive() override;
-  void ShowFirstPage(bool systemPage) override;
-  void OpenMarginCentre(const std::string& url) override;
-  // ReturnsHost
-  void RefreshOrderList() override { RefreshOrderListOnScreen(); }
-  void ClosePrefillCandidate(const ClosePrefill&) override {}
-  void ShowSystemNotice(const std::string& text) override;
+  // What the session, the main timer and the back end's returns call.
+  SessionHost& AsSessionHost();
+  MainTimerHost& AsTimerHost();
+  ReturnsHost& AsReturnsHost();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -221,9 +192,11 @@ class TfrmMain : public QMainWindow,
   void WriteLayouts();
   void SaveSettings();
 
+  class Hosts;
   TROperator& op_;
   TradeLink& link_;
   MainWindowOptions options_;
+  std::unique_ptr<Hosts> hosts_;
   SessionModel model_;
   MainTimerState timerState_;
   TradeSession session_;
@@ -236,36 +209,11 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
-  // The system and bill answers (the conditional and agent ones are registered with
-  // their pages); the system and bill pages reach the window's own routines and day.
-  class MainSystemPages : public SystemPages {
-   public:
-    explicit MainSystemPages(TfrmMain& w) : w_(w) {}
-    int Today() override { return w_.Today(); }
-    CombineEntrustDialogState* CombineEntrustDialog() override;
-    void CombineEntrustPriceCheck() override;
-    void QueryEntrust() override { w_.QueryEntrust(); }
-    void QueryTodayEntrust() override { w_.QueryTodayEntrust(); }
-    void QueryHold() override { w_.QueryHold(); }
-    bool HoldTabShown() override;
-    void ScrollEntrustListToTop() override;
-    void PageControlConfigChange() override;
-    bool StartUpgradeProgram(const std::string& programDir, std::string& error) override;
-    void CloseMainWindow() override { w_.close(); }
-
-   private:
-    TfrmMain& w_;
-  };
-  MainSystemPages systemPages_{*this};
-  class MainBillPages : public BillPages {
-   public:
-    explicit MainBillPages(TfrmMain& w) : w_(w) {}
-    int Today() override { return w_.Today(); }
-
-   private:
-    TfrmMain& w_;
-  };
-  MainBillPages billPages_{*this};
+  // The system and bill answers' routines of the window.
+  class MainSystemPages;
+  class MainBillPages;
+  std::unique_ptr<MainSystemPages> systemPages_;
+  std::unique_ptr<MainBillPages> billPages_;
   std::unique_ptr<SystemAnswers> systemAnswers_;
   std::unique_ptr<BillAnswers> billAnswers_;
   QTimer TmrSystem, TimrReconnect;
@@ -317,254 +265,110 @@ class TfrmMain : public QMainWindow,
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
   std::map<std::string, ControlState, std::less<>> pageVisibility_;
 
-  // --- query pages ---
+  // The page families, each a controller over its pages with what it reaches of the window
+  // (the family's `...Links`, in the family's own `*_window.cpp`).
  public:
   QueryController& Queries() { return *queries_; }
-  void QueryEntrustListClick() override { queries_->QueryEntrustListClick(); }
-
- private:
-  class QueryLinks;
-  void ConnectQueryPages();
-  std::shared_ptr<QueryLinks> queryLinks_;   // shared: complete only in its own file
-  std::unique_ptr<QueryController> queries_;
-
-  // --- quote board ---
- public:
-  // The normal ticket's quote hints and follow price; connected by the ticket's owner.
-  QuoteTicket* NormalTicketQuotes = nullptr;
   QuoteBoardController& QuoteBoard() { return *quoteBoard_; }
-  int ActiveQuotePage() const { return quoteBoard_->ActiveQuotePage(); }
-  void chkEntrustPriceChangeClick(bool on) { quoteBoard_->chkEntrustPriceChangeClick(on); }
-  void chkFlashPriceClick(bool on) { quoteBoard_->chkFlashPriceClick(on); }
-  void ApplyPriceRecord(const std::string& record) override { quoteBoard_->ApplyPriceRecord(record); }
-  void AgeQuoteFlashes(double timeOfDay) override { quoteBoard_->AgeQuoteFlashes(timeOfDay); }
-  std::vector<std::string> VisibleQuoteCodes() override { return quoteBoard_->VisibleQuoteCodes(); }
-  std::vector<std::string> TicketCodes() override { return quoteBoard_->TicketCodes(); }
-
- private:
-  class QuoteBoardLinks;
-  void CreateQuoteBoard();
-  // The price relay's datagram, read off its socket for the board.
-  void ProxyPriceDataAvailable(TqxUDPSocket& socket);
-  std::shared_ptr<QuoteBoardLinks> quoteBoardLinks_;   // shared: complete only in its own file
-  std::unique_ptr<QuoteBoardController> quoteBoard_;
-
-  // --- navigation, ticket arrangement, settings pages and quick codes ---
- public:
   NavigationController& NavigationPages() { return *navigation_; }
   SettingsController& SettingsPages() { return *settingsPages_; }
-  void ArrangeTicketPanels() { navigation_->ArrangeTicketPanels(); }
-  PageNavigator& Navigator() { return navigation_->Navigator(); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) { settingsPages_->ExpandQuickCode(edit, name); }
-  ShowModeBoxes ShowModeOptions() const { return settingsPages_->ShowModeOptions(); }
+  StatementController& Statements() { return *statements_; }
+  BankController& Bank() { return *bank_; }
+  TicketController& NormalTicketPage() { return *ticket_; }
+  OrderListController& OrderLists() { return *orderLists_; }
+  DepthController& Depth() { return *depth_; }
+  ConditionalController& Conditionals() { return *conditional_; }
+  TriggerController& Triggers() { return *triggers_; }
+  AgentController& Agents() { return *agents_; }
+  BatchController& Batches() { return *batches_; }
+  CombinationController& CombinationPages() { return *combinations_; }
+  LoginInfoController& LoginInfo() { return *loginInfo_; }
+  FocusMenuController& FocusMenus() { return *focusMenus_; }
+  WindowServices& Services() { return *services_; }
+  // The normal ticket's quote hints and follow price, for the board; set by the ticket's family.
+  QuoteTicket* NormalTicketQuotes = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  class NavigationLinks;
-  class SettingsLinks;
+  class QueryLinks; class QuoteBoardLinks; class NavigationLinks; class SettingsLinks; class StatementLinks;
+  class BankLinks; class TicketLinks; class OrderListLinks; class DepthLinks; class ConditionalLinks;
+  class TriggerLinks; class AgentLinks; class BatchLinks; class CombinationLinks; class LoginInfoLinks;
+  class FocusMenuLinks; class ServicesLinks;
+  // Made where the window's start-up always made the family, in this order.
+  void ConnectQueryPages();
+  void CreateQuoteBoard();
   std::unique_ptr<NavigationController> MakeNavigation();
   std::unique_ptr<SettingsController> MakeSettingsPages();
-  std::shared_ptr<NavigationLinks> navigationLinks_;   // shared: complete only in its own file
-  std::shared_ptr<SettingsLinks> settingsLinks_;       // shared: complete only in its own file
-  // Made with the window (their widgets come where they always did), so the hooks below exist
-  // before any page connects them.
-  std::unique_ptr<NavigationController> navigation_ = MakeNavigation();
-  std::unique_ptr<SettingsController> settingsPages_ = MakeSettingsPages();
-
- public:
-  // The navigation's hooks under the names the tickets and pages connect.
-  std::function<void()>& OnClearNormalTicket = navigation_->OnClearNormalTicket;
-  std::function<void()>& OnRefreshActivePage = navigation_->OnRefreshActivePage;
-  std::function<void(const std::vector<FieldPlace>&, bool)>& OnArrangeNormalTicket = navigation_->OnArrangeNormalTicket;
-  std::function<void(int)>& OnNormalSubPage = navigation_->OnNormalSubPage;
-  std::function<void(std::string_view)>& OnOrderListItem = navigation_->OnOrderListItem;
-  std::function<void()>& OnDepthWindow = navigation_->OnDepthWindow;
-
-  // --- statements and online upgrade ---
- public:
-  StatementController& Statements() { return *statements_; }
-  bool BillWindowOpen() override { return statements_ && statements_->BillWindowOpen(); }   // MainTimerHost
-  void ShowBillWindow(const StringList& memo) override { if (statements_) statements_->ShowBillWindow(memo); }
-  void StartAutoUpgrade() override { if (statements_) statements_->StartAutoUpgrade(); }
-
- private:
-  class StatementLinks;
   void BuildStatements();
-  std::shared_ptr<StatementLinks> statementLinks_;   // shared: complete only in its own file
-  std::unique_ptr<StatementController> statements_;
-
-  // --- bank transfer, scheduled withdrawal and password pages ---
- public:
-  BankController& Bank() { return *bank_; }
-  void QueryFund() override;   // SessionHost: the query pages' fund list
-  void QueryBankCurrents() override { if (bank_) bank_->QueryBankCurrents(); }
-  void QueryGuaranteeFund() override { if (bank_) bank_->QueryGuaranteeFund(); }
-  void BtnQueryBaspeakFundClick() override { if (bank_) bank_->BtnQueryBaspeakFundClick(); }
-  void BankComboChanged() override { if (bank_) bank_->BankComboChanged(); }
-
- private:
-  class BankLinks;
   void ConnectBankPages();
-  std::shared_ptr<BankLinks> bankLinks_;   // shared: complete only in its own file
-  std::unique_ptr<BankController> bank_;
-
-  // --- normal ticket ---
- public:
-  TicketController& NormalTicketPage() { return *ticket_; }
-  void CheckNormalEntrustCode() override { if (ticket_) ticket_->CheckNormalEntrustCode(); }
-  void CheckNormalEntrustPrice() override { if (ticket_) ticket_->CheckNormalEntrustPrice(); }
-  bool NormalTicketShown() override { return ticket_ && ticket_->NormalTicketShown(); }
-  void QueryHold() override { if (ticket_) ticket_->QueryHold(); }
-  void ShowEntrustHoldPage() { if (ticket_) ticket_->ShowEntrustHoldPage(); }
-
- private:
-  class TicketLinks;
-  // Ticket, its view on the order page, the order log page; after the widgets and settings exist.
   void ConnectNormalTicket();
-  // The order and holdings tabs under the ticket; after the order list.
-  void BuildTicketSubPages();
+  void ConnectOrderList();       // after the ticket
+  void BuildTicketSubPages();    // after the order list
+  void ConnectDepthAndPicks();
+  void BuildConditionalPages();  // after the lists exist
+  void BuildTriggerPages();      // after the conditional pages and the ticket
+  void ConnectAgentPages();      // after the order list
+  void ConnectBatchPages();      // after the agent pages
+  void ConnectGeneralFormAndCombinations();
+  void BuildWindowServices();
+  void BuildInfoPages();
+  void BuildFocusMenus();
+  // The price relay's datagram, read off its socket for the board.
+  void ProxyPriceDataAvailable(TqxUDPSocket& socket);
   // The ticket pages' height in the style: fixed when upright (over the returns panel or alone).
   void PlaceTicketPages(bool horizontal);
-  static constexpr int kUprightTicketHeight = TicketController::kUprightTicketHeight,
-                       kUprightTicketHeightAlone = TicketController::kUprightTicketHeightAlone;
-  InputFieldRegistry inputFields_;
-  std::shared_ptr<TicketLinks> ticketLinks_;   // shared: complete only in its own file
-  std::unique_ptr<TicketController> ticket_;
-
-  // --- order list under the normal ticket ---
- public:
-  OrderListController& OrderLists() { return *orderLists_; }
-  std::string ProcessRealBackRecord(std::string_view r) override {
-    return orderLists_ ? orderLists_->ProcessRealBackRecord(r) : std::string(r);
-  }
-  void UpdateEntrustRow(std::string_view page) override { if (orderLists_) orderLists_->UpdateEntrustRow(page); }
-  void QueryTodayEntrust() override { if (orderLists_) orderLists_->QueryTodayEntrust(); }
-  void ClearRequestPage() override { orderLists_->ClearRequestPage(); }
-
- private:
-  class OrderListLinks;
-  // After the ticket: the list, the returns applied to it and the navigation's order-list keys.
-  void ConnectOrderList();
-  std::shared_ptr<OrderListLinks> orderListLinks_;   // shared: complete only in its own file
-  std::unique_ptr<OrderListController> orderLists_;
-
-  // --- depth window, quote picks and default hands ---
- public:
-  DepthController& Depth() { return *depth_; }
-  std::string ShowPriceDepth() override { return depth_->ShowPriceDepth(); }   // MainTimerHost
-  std::string DepthWindowCode() override { return depth_->DepthWindowCode(); }
-
- private:
-  class DepthLinks;
-  void ConnectDepthAndPicks();
-  std::shared_ptr<DepthLinks> depthLinks_;   // shared: complete only in its own file
-  std::unique_ptr<DepthController> depth_;
-
-  // --- conditional orders ---
- public:
-  ConditionalController& Conditionals() { return *conditional_; }
-
- private:
-  class ConditionalLinks;
-  void BuildConditionalPages();   // after the lists exist
-  std::shared_ptr<ConditionalLinks> conditionalLinks_;   // shared: complete only in its own file
-  std::unique_ptr<ConditionalController> conditional_;
-
-  // --- window procedure, tray, hot keys, copy-data orders and idle lock ---
- public:
-  WindowServices& Services() { return *services_; }
-  bool ShowLockWindow(const std::string& prompt, const std::string& storedPassword) override {
-    return services_ && services_->ShowLockWindow(prompt, storedPassword);
-  }
-
- private:
-  class ServicesLinks;
-  void BuildWindowServices();
   void ReleaseWindowServices() { if (services_) services_->Release(); }
-  std::shared_ptr<ServicesLinks> servicesLinks_;   // shared: complete only in its own file
-  // Show mode and the login information page.
- public:
-  LoginInfoController& LoginInfo() { return *loginInfo_; }
-
- private:
-  class LoginInfoLinks;
-  void BuildInfoPages();
-  std::shared_ptr<LoginInfoLinks> loginInfoLinks_;   // shared: complete only in its own file
-  std::unique_ptr<LoginInfoController> loginInfo_;
-  // Popup items that follow the focus; they stop following it when the services are released.
- public:
-  FocusMenuController& FocusMenus() { return *focusMenus_; }
-  QAction* FocusMenuAction(std::string_view name) const {
-    return focusMenus_ ? focusMenus_->FocusMenuAction(name) : nullptr;
-  }
-  void PopUpOrderListMenu(QWidget* list, const QPoint& at) { focusMenus_->PopUpOrderListMenu(list, at); }
-
- private:
-  class FocusMenuLinks;
-  void BuildFocusMenus();
-  std::shared_ptr<FocusMenuLinks> focusMenuLinks_;   // shared: complete only in its own file
-  std::unique_ptr<FocusMenuController> focusMenus_;
-  // Last, so that it goes first: its end releases the services while the above still exist.
-  std::unique_ptr<WindowServices> services_;
-
-  // --- agent pages and the order detail window ---
- public:
-  AgentController& Agents() { return *agents_; }
-  void ShowEntrustDetail(const StringList& rows) override { agents_->ShowEntrustDetail(rows); }
- private:
-  class AgentLinks;
-  void ConnectAgentPages();   // after the order list
-  std::shared_ptr<AgentLinks> agentLinks_;   // shared: complete only in its own file
-  std::unique_ptr<AgentController> agents_;
-
-  // --- general order form and combination quote board ---
- public:
-  CombinationController& CombinationPages() { return *combinations_; }
-  void ApplyArbiPriceRecord(const std::string& r) override { combinations_->ApplyArbiPriceRecord(r); }   // MainTimerHost
-
- private:
-  class CombinationLinks;
-  void ConnectGeneralFormAndCombinations();
-  std::shared_ptr<CombinationLinks> combinationLinks_;   // shared: complete only in its own file
-  std::unique_ptr<CombinationController> combinations_;
-
-  // --- trigger orders and orders from holdings ---
- public:
-  TriggerController& Triggers() { return *triggers_; }
-
- private:
-  class TriggerLinks;
-  void BuildTriggerPages();   // after the conditional pages and the ticket
-  std::shared_ptr<TriggerLinks> triggerLinks_;   // shared: complete only in its own file
-  std::unique_ptr<TriggerController> triggers_;
-  // --- batch and pre-entered orders ---
- public:
-  BatchController& Batches() { return *batches_; }
-  void QueryBatchEntrust() override { if (batches_) batches_->QueryBatchEntrust(); }
-  void SetPreEntrustStatus(int number, char status) override { if (batches_) batches_->SetPreEntrustStatus(number, status); }
-  void LoadPreEntrustList() override { if (batches_) batches_->LoadPreEntrustList(); }
- private:
-  class BatchLinks;
-  void ConnectBatchPages();   // after the agent pages
-  std::shared_ptr<BatchLinks> batchLinks_;   // shared: complete only in its own file
-  std::unique_ptr<BatchController> batches_;
-
-  // --- panel layout ---
- public:
-  // MainTimerHost: the order pages keep their minimum height beside the board; with
-  // "限制行情代码显示个数" on the board stays between its bounds, and which panel keeps its height
-  // follows the board's height and the order pages' minimum.
-  void KeepPanelLayout() override;
-
- private:
+  // The order pages keep their minimum height beside the board; with "限制行情代码显示个数" on
+  // the board stays between its bounds, and which panel keeps its height follows the board's
+  // height and the order pages' minimum.
+  void KeepPanelLayout();
   // The board's height bounds follow "限制行情代码显示个数".
   void SetBoardBounds();
   // Shows or hides the board; the order pages keep their minimum height only beside it.
   void ShowBoard(bool on);
+  bool OrderPageActive();
+
   PanelDock panelDock_;
-  // --- end of panel layout ---
+  InputFieldRegistry inputFields_;
+  std::shared_ptr<QueryLinks> queryLinks_;   // shared: each is complete only in its own file
+  std::shared_ptr<QuoteBoardLinks> quoteBoardLinks_;
+  std::shared_ptr<NavigationLinks> navigationLinks_;
+  std::shared_ptr<SettingsLinks> settingsLinks_;
+  std::shared_ptr<StatementLinks> statementLinks_;
+  std::shared_ptr<BankLinks> bankLinks_;
+  std::shared_ptr<TicketLinks> ticketLinks_;
+  std::shared_ptr<OrderListLinks> orderListLinks_;
+  std::shared_ptr<DepthLinks> depthLinks_;
+  std::shared_ptr<ConditionalLinks> conditionalLinks_;
+  std::shared_ptr<TriggerLinks> triggerLinks_;
+  std::shared_ptr<AgentLinks> agentLinks_;
+  std::shared_ptr<BatchLinks> batchLinks_;
+  std::shared_ptr<CombinationLinks> combinationLinks_;
+  std::shared_ptr<LoginInfoLinks> loginInfoLinks_;
+  std::shared_ptr<FocusMenuLinks> focusMenuLinks_;
+  std::shared_ptr<ServicesLinks> servicesLinks_;
+  std::unique_ptr<QueryController> queries_;
+  std::unique_ptr<QuoteBoardController> quoteBoard_;
+  // Made with the window (their widgets come where they always did), so their hooks exist
+  // before any page connects them.
+  std::unique_ptr<NavigationController> navigation_ = MakeNavigation();
+  std::unique_ptr<SettingsController> settingsPages_ = MakeSettingsPages();
+  std::unique_ptr<StatementController> statements_;
+  std::unique_ptr<BankController> bank_;
+  std::unique_ptr<TicketController> ticket_;
+  std::unique_ptr<OrderListController> orderLists_;
+  std::unique_ptr<DepthController> depth_;
+  std::unique_ptr<ConditionalController> conditional_;
+  std::unique_ptr<TriggerController> triggers_;
+  std::unique_ptr<AgentController> agents_;
+  std::unique_ptr<BatchController> batches_;
+  std::unique_ptr<CombinationController> combinations_;
+  std::unique_ptr<LoginInfoController> loginInfo_;
+  std::unique_ptr<FocusMenuController> focusMenus_;
+  // Last, so that it goes first: its end releases the services while the above still exist.
+  std::unique_ptr<WindowServices> services_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
 
@@ -13,7 +14,7 @@ class TfrmMain::NavigationLinks : public NavigationPagesHost {
   QTabWidget* TicketPages() override { return w_.PageControlEntrust; }
   QWidget* ReturnsPanel() override { return w_.pnlEntrustBottom; }
   bool ReturnsPanelShown() override { return w_.ShowReturnsPanel; }
-  bool NormalTicketShown() override { return w_.NormalTicketShown(); }
+  bool NormalTicketShown() override { return w_.hosts_->NormalTicketShown(); }
   void SetStayOnTop(bool on) override { w_.SettingsPages().SetStayOnTop(on); }
   void mnuQuickCodeClick(bool products) override { w_.SettingsPages().mnuQuickCodeClick(products); }
   bool mnuDefaultClick() override { return w_.SettingsPages().mnuDefaultClick(); }
@@ -26,7 +27,9 @@ class TfrmMain::SettingsLinks : public SettingsHost {
  public:
   explicit SettingsLinks(TfrmMain& w) : w_(w) {}
   QAction* NavAction(std::string_view name) override { return w_.NavigationPages().NavAction(name); }
-  QAction* FocusMenuAction(std::string_view name) override { return w_.FocusMenuAction(name); }
+  QAction* FocusMenuAction(std::string_view name) override {
+    return w_.focusMenus_ ? w_.focusMenus_->FocusMenuAction(name) : nullptr;
+  }
   QWidget* CommonOptionsPanel() override { return w_.pnlGeneralOptions; }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }
   QListWidget* LinkList() override { return w_.lvCharacterLink; }
@@ -44,7 +47,7 @@ class TfrmMain::SettingsLinks : public SettingsHost {
   }
   OrderListPage& OrderList() override { return w_.OrderLists().OrderListOfTicket(); }
   BatchTicket& Batches() override { return w_.Batches().BatchPage(); }
-  void ArrangeTicketPanels() override { w_.ArrangeTicketPanels(); }
+  void ArrangeTicketPanels() override { w_.NavigationPages().ArrangeTicketPanels(); }
 
  private:
   TfrmMain& w_;

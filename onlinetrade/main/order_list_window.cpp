@@ -1,6 +1,7 @@
 // The order list's side of the window: what the list reaches of the window and of the other
 // pages, the list made after the ticket, and the navigation's keys on the order lists.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
 
@@ -10,7 +11,7 @@ class TfrmMain::OrderListLinks : public OrderListControllerHost {
   AnswerReception& Reception() override { return w_.Reception(); }
   MainTimer& Timer() override { return *w_.mainTimer_; }
   NormalTicket& Ticket() override { return w_.NormalTicketPage().Ticket(); }
-  bool NormalTicketShown() override { return w_.NormalTicketShown(); }
+  bool NormalTicketShown() override { return w_.hosts_->NormalTicketShown(); }
   void DeleteOnQueryOrderList() override { w_.Queries().Pages().DeleteOnOrderList(); }
   bool QueryEntrustHistory() override { return w_.Queries().Pages().State().EntrustHistory; }
 
@@ -21,12 +22,12 @@ class TfrmMain::OrderListLinks : public OrderListControllerHost {
 void TfrmMain::ConnectOrderList() {
   orderListLinks_ = std::make_shared<OrderListLinks>(*this);
   orderLists_ = std::make_unique<OrderListController>(*this, *orderListLinks_);
-  OnClearNormalTicket = [this] {
+  navigation_->OnClearNormalTicket = [this] {
     NormalTicketPage().Ticket().BrnNormalEntrustCancelClick();
     NormalTicketPage().RefreshNormalTicket();
   };
-  OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
-  OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
+  navigation_->OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
+  navigation_->OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
 }
 
 }  // namespace deltrex

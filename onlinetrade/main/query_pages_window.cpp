@@ -15,7 +15,7 @@ class TfrmMain::QueryLinks : public QueryHost {
     w_.lists_[name] = list;
     w_.listStates_[list] = state;
   }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
   void WithdrawAllOrders() override { w_.OrderLists().OrderListOfTicket().List.btnWidthdrwAllClick(); }
 
  private:

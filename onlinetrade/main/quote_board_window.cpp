@@ -1,4 +1,5 @@
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 #include <QCheckBox>
 
@@ -13,7 +14,7 @@ class TfrmMain::QuoteBoardLinks : public QuoteBoardHost {
   MainTimerState& TimerState() override { return w_.TimerState(); }
   bool TimerRunning() override { return w_.TimerRunning(); }
   bool BoardShown() override { return w_.ShowQuoteBoard; }
-  double TimeOfDay() override { return w_.TimeOfDay(); }
+  double TimeOfDay() override { return w_.hosts_->TimeOfDay(); }
   QuoteTicket* NormalTicketQuotes() override { return w_.NormalTicketQuotes; }
   bool CombinePriceChecked() override { return w_.CheckBoxCombinePrice->isChecked(); }
   void FillDepthFromRecord(const std::vector<std::string>& fields) override { w_.Depth().FillDepthFromRecord(fields); }

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
 
@@ -22,13 +23,13 @@ class TfrmMain::DepthLinks : public DepthHost {
   }
   void ShowEntrustHoldPage(std::string_view page) override {
     w_.Model().ActiveEntrustHoldPage = std::string(page);
-    w_.ShowEntrustHoldPage();
+    w_.NormalTicketPage().ShowEntrustHoldPage();
   }
   void NormalEntrustCodeChange(const TicketField& control) override {
     if (w_.ticket_) w_.ticket_->Ticket().ComboBoxNormalEntrustCodeChange(control);
   }
-  void CheckNormalEntrustCode() override { w_.CheckNormalEntrustCode(); }
-  void QueryHold() override { w_.QueryHold(); }
+  void CheckNormalEntrustCode() override { w_.hosts_->CheckNormalEntrustCode(); }
+  void QueryHold() override { w_.hosts_->QueryHold(); }
   bool GeneralFormOpen() override { return w_.CombinationPages().GeneralFormWindow() != nullptr; }
   void FillGeneralForm(const GeneralFormPick& p) override {
     TfrmnewCombineEntrust* form = w_.CombinationPages().GeneralFormWindow();
@@ -39,14 +40,14 @@ class TfrmMain::DepthLinks : public DepthHost {
   void PickCombination(const std::string& row) override { w_.CombinationPages().PickCombination(row); }
   // DepthHost
   QuoteListState& QuoteBoardList(int page) override { return w_.QuoteBoard().QuoteBoardList(page); }
-  int ActiveQuotePage() override { return w_.ActiveQuotePage(); }
+  int ActiveQuotePage() override { return w_.QuoteBoard().ActiveQuotePage(); }
   MainTimerState& TimerState() override { return w_.TimerState(); }
   ScreenSize Screen() override { return w_.options_.Screen; }
   int TradePanelTop() override { return w_.pnlTrade->mapTo(&w_, QPoint(0, 0)).y(); }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }
   void AddOptionBox(const char* name, QCheckBox* box) override { w_.SettingsPages().AddOptionBox(name, box); }
-  void chkEntrustPriceChangeClick(bool on) override { w_.chkEntrustPriceChangeClick(on); }
-  void chkFlashPriceClick(bool on) override { w_.chkFlashPriceClick(on); }
+  void chkEntrustPriceChangeClick(bool on) override { w_.QuoteBoard().chkEntrustPriceChangeClick(on); }
+  void chkFlashPriceClick(bool on) override { w_.QuoteBoard().chkFlashPriceClick(on); }
   void SetBoardBounds() override { w_.SetBoardBounds(); }
   bool AutoOrderToHold() override { return w_.NormalTicketPage().Ticket().Options.AutoOrderToHoldOn; }
   void RefreshNormalTicket() override { w_.NormalTicketPage().RefreshNormalTicket(); }
@@ -58,7 +59,7 @@ class TfrmMain::DepthLinks : public DepthHost {
 void TfrmMain::ConnectDepthAndPicks() {
   depthLinks_ = std::make_shared<DepthLinks>(*this);
   depth_ = std::make_unique<DepthController>(*this, *depthLinks_);
-  OnDepthWindow = [this] { depth_->mnuPriceListClick(); };
+  navigation_->OnDepthWindow = [this] { depth_->mnuPriceListClick(); };
   depth_->Build();
 }
 

@@ -1,5 +1,6 @@
 // The main window's side of the statement and upgrade pages: what they reach of the other pages.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 #include "onlinetrade/main/pages/statement_controller.h"
 
 namespace deltrex {
@@ -8,7 +9,7 @@ class TfrmMain::StatementLinks : public StatementHost {
  public:
   explicit StatementLinks(TfrmMain& w) : w_(w) {}
   bool QueryThrottle() override { return w_.Queries().Pages().QueryThrottle(); }
-  std::string FileVersion() override { return w_.FileVersion(); }
+  std::string FileVersion() override { return w_.hosts_->FileVersion(); }
 
  private:
   TfrmMain& w_;

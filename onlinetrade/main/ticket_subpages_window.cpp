@@ -1,6 +1,7 @@
 // The normal ticket page's side of the window: what the ticket reaches of the window and of the
 // other pages, the ticket made after the widgets, and its sub-pages after the order list.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
 
@@ -13,11 +14,11 @@ class TfrmMain::TicketLinks : public TicketHost {
   QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) override {
     return w_.AddPage(control, name, caption);
   }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
   void QueryHoldings() override { w_.Queries().Pages().QueryHold(); }
-  void QueryTodayEntrust() override { w_.QueryTodayEntrust(); }
+  void QueryTodayEntrust() override { w_.hosts_->QueryTodayEntrust(); }
   void ArrangeTicketPanels() override {
-    if (w_.navigation_->Built()) w_.ArrangeTicketPanels();
+    if (w_.navigation_->Built()) w_.NavigationPages().ArrangeTicketPanels();
   }
 
  private:
@@ -32,8 +33,8 @@ void TfrmMain::ConnectNormalTicket() {
 
 void TfrmMain::BuildTicketSubPages() {
   ticket_->BuildSubPages();
-  OnNormalSubPage = [this](int sub) { ticket_->NormalSubPage(sub); };
-  OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {
+  navigation_->OnNormalSubPage = [this](int sub) { ticket_->NormalSubPage(sub); };
+  navigation_->OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {
     ticket_->PlaceNormalTicket(places, horizontal);
   };
 }

@@ -1,6 +1,7 @@
 // The main window's side of the trigger order pages and the orders from the holdings: what their
 // controller reaches of the window.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
 
@@ -11,8 +12,8 @@ class TfrmMain::TriggerLinks : public TriggerHost {
   NormalTicket& Ticket() override { return w_.NormalTicketPage().Ticket(); }
   QWidget* HoldingsPanel() override { return w_.pnlHold; }
   bool PageShown(std::string_view page) override { return w_.PageShown(page); }
-  void QueryHold() override { w_.QueryHold(); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.ExpandQuickCode(edit, name); }
+  void QueryHold() override { w_.hosts_->QueryHold(); }
+  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
 
  private:
   TfrmMain& w_;

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_hosts.h"
 #include "platform/msgwindow.h"
 
 namespace deltrex {
@@ -19,20 +20,20 @@ class TfrmMain::ServicesLinks : public WindowServicesHost {
   }
   QCheckBox* LockScreenBox() override { return w_.chkLockScreen; }
   QLineEdit* LockTimeEdit() override { return w_.edtLockTime; }
-  void PlaySoundEvent(int event) override { w_.PlaySoundEvent(event); }
+  void PlaySoundEvent(int event) override { w_.hosts_->PlaySoundEvent(event); }
   MainTimerState& TimerState() override { return w_.TimerState(); }
   void ShowNormalTicketPage() override {
     w_.PageControlHalvix->setCurrentWidget(w_.Page("TabsEntrust"));
     w_.PageControlEntrust->setCurrentWidget(w_.Page("TabsNormalEntrust"));
   }
-  void CheckNormalEntrustCode() override { w_.CheckNormalEntrustCode(); }
+  void CheckNormalEntrustCode() override { w_.hosts_->CheckNormalEntrustCode(); }
   void NormalTicketSideChanged() override { w_.NormalTicketPage().Ticket().ComboBoxNormalEntrustCodeChange(ticket::Side); }
   void SendNormalTicket() override { w_.NormalTicketPage().Ticket().BtnNormalEntrustClick(false); }
   std::string TicketHandleLine() override {
     NormalTicketView& view = w_.NormalTicketPage().TicketView();
     return HandleLine(plat::HandleOf(view.EdtNormalEntrustAmount), plat::HandleOf(view.EdtNormalEntrustPrice));
   }
-  void QueryHold() override { w_.QueryHold(); }
+  void QueryHold() override { w_.hosts_->QueryHold(); }
 
  private:
   TfrmMain& w_;

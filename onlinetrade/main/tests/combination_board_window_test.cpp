@@ -73,7 +73,7 @@ TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(GetField(rows[2], 0), "");   // 中金 rows keep their own (empty) legs
   w.QuoteBoard().SetActiveQuotePage(5);
-  w.ApplyArbiPriceRecord(
+  w.AsTimerHost().ApplyArbiPriceRecord(
       "SR701&SR705,1,x,x,SPD,12,3,30,14,2,20,15,10,99,-99,");
   EXPECT_EQ(rows[1], G("SR701|SR705|跨期|12|3|30|14|2|20|15|10|99|-99|SR701&SR705|郑州|"));
   EXPECT_EQ(w.List("lst_Arbit")->Lines()[1], rows[1]);

@@ -134,25 +134,25 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   w.Model().ActivePage = "TabsEntrust";
   w.Model().ActiveEntrustPage = "TabsNormalEntrust";
   w.Model().ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
-  EXPECT_EQ(w.ShowPriceDepth(), "cu0901");
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "cu0901");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
   EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "-");
-  EXPECT_EQ(w.ShowPriceDepth(), "");   // unchanged code
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");   // unchanged code
   // A code no list holds keeps the contract on show and registers nothing.
   w.Model().ticket.ComboBoxNormalEntrustCode.Text = "zz9999";
-  EXPECT_EQ(w.ShowPriceDepth(), "");
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");
   EXPECT_EQ(depth->CurrentCode, "cu0901");
-  EXPECT_EQ(w.DepthWindowCode(), "cu0901");
+  EXPECT_EQ(w.AsTimerHost().DepthWindowCode(), "cu0901");
 
   std::string record;
   for (const std::string& f : Record("cu0901", "3000")) record += f + ",";
-  w.ApplyPriceRecord(record);
+  w.AsTimerHost().ApplyPriceRecord(record);
   EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "0");
   EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
   record.clear();
   for (const std::string& f : Record("al0901", "17000")) record += f + ",";
-  w.ApplyPriceRecord(record);   // another contract's record leaves the window alone
+  w.AsTimerHost().ApplyPriceRecord(record);   // another contract's record leaves the window alone
   EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
 
   w.TimerState().QuoteCodesChanged = false;
@@ -161,7 +161,7 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   plat::testing::PumpUntil([&] { return w.Depth().PriceListWindow() == nullptr; }, 2000);
   EXPECT_EQ(w.Depth().PriceListWindow(), nullptr);
   EXPECT_TRUE(w.TimerState().QuoteCodesChanged);
-  EXPECT_EQ(w.ShowPriceDepth(), "");
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");
 }
 
 TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {

@@ -142,13 +142,13 @@ class DeltrexEndToEnd : public ::testing::Test {
   bool Idle() { return Run([&] { return op.ReadyToSend; }); }
   // The unconfirmed statement comes up after the login and is confirmed.
   void ConfirmStatement(TfrmMain& w) {
-    ASSERT_TRUE(Run([&] { return w.BillWindowOpen(); })) << w.StatusText();
+    ASSERT_TRUE(Run([&] { return w.AsTimerHost().BillWindowOpen(); })) << w.StatusText();
     auto* bill = w.findChild<QDialog*>("frmClientReport");
     ASSERT_NE(bill, nullptr);
     auto* ok = bill->findChild<QPushButton*>("btnOK");
     ASSERT_TRUE(ok && ok->isEnabled());
     ok->click();
-    ASSERT_TRUE(Run([&] { return !w.BillWindowOpen(); }));
+    ASSERT_TRUE(Run([&] { return !w.AsTimerHost().BillWindowOpen(); }));
     {
       std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());
       EXPECT_TRUE(sim_->GetBook().FindAccount(kClient)->bill_confirmed);
@@ -182,7 +182,7 @@ class DeltrexEndToEnd : public ::testing::Test {
     view.EdtNormalEntrustAmount->setText("1");
     emit view.EdtNormalEntrustAmount->textEdited("1");
     // The back end's answers ask the window to check the price again.
-    w.CheckNormalEntrustPrice();
+    w.AsSessionHost().CheckNormalEntrustPrice();
     ASSERT_TRUE(Idle());
     const std::size_t before = [&] {
       std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());

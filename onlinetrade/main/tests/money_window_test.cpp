@@ -187,7 +187,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   plat::testing::MessageBoxRecorder boxes;
   const int ticketOrder = Working(5400), queryOrder = Working(5410), clicked = Working(5420);
   TfrmMain& w = OpenLive();
-  w.QueryTodayEntrust();
+  w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, ticketOrder, entrust_row::EntrustNo);
@@ -243,7 +243,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   // Delete and a double click cancel theirs.
   const int mine = Working(5440), other = Working(5450), deleted = Working(5460);
   ShowPage(w, "TabsEntrust");
-  w.QueryTodayEntrust();
+  w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   std::vector<std::string> offered;
   plat::testing::Scoped<plat::PopupMenuResponder> popup(
@@ -289,7 +289,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(code));
   ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
   Wait(300);
-  w.QueryTodayEntrust();
+  w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, old, entrust_row::EntrustNo);

@@ -132,7 +132,7 @@ TEST_F(WindowNavigation, EscClearsTheNormalTicketAndF1ShowsItsHelp) {
   ticks += 400;
   w->NavigationPages().NavAction("mnuNormalEntrust")->trigger();
   EXPECT_EQ(cleared, 1);
-  EXPECT_TRUE(w->NormalTicketShown());
+  EXPECT_TRUE(w->AsReturnsHost().NormalTicketShown());
 }
 
 TEST_F(WindowNavigation, HeaderDragsLeaveTheWindowAsTransparencySaysAfterwards) {
@@ -256,16 +256,16 @@ TEST_F(WindowNavigation, EventSoundsKeepTheGapAndTheSwitchSparesThePlayButtons) 
   s.GapText = "x";
   s.Files[4] = "/s/fill.WAV";
   w->SettingsPages().SetSoundState(s);
-  w->PlaySoundEvent(4);
+  w->AsSessionHost().PlaySoundEvent(4);
   ticks += 500;
-  w->PlaySoundEvent(4);
+  w->AsSessionHost().PlaySoundEvent(4);
   EXPECT_EQ(sound.played, std::vector<std::string>{"/s/fill.WAV"});
   EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "成交回报", ""), "/s/fill.WAV");
   s.Switch = 1;
   w->SettingsPages().SetSoundState(s);
   EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "声音开关", ""), "1");
   ticks += 5000;
-  w->PlaySoundEvent(4);
+  w->AsSessionHost().PlaySoundEvent(4);
   EXPECT_EQ(w->SettingsPages().BtnSoundPlayClick(5), "");
   EXPECT_EQ(sound.played, (std::vector<std::string>{"/s/fill.WAV", "/s/fill.WAV"}));
 }

@@ -76,7 +76,7 @@ TEST_F(PageCallbacksWindow, BatchCancelAsksForTheBatchListAgain) {
   op.ClientKindText = "16";   // the batch right
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(testing::BringToFront(w.Page("TabsBatchEntrust")));
-  w.QueryBatchEntrust();
+  w.AsSessionHost().QueryBatchEntrust();
   Pump();
   ASSERT_EQ(w.Model().RequestSubPage, "TabsBatchEntrust");
   struct Case {
@@ -151,7 +151,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
       if (c.when == When::BeforeAndLeft) focus(QEvent::FocusOut);
     }
     const std::size_t from = link.sent.size();
-    w.CheckNormalEntrustCode();
+    w.AsSessionHost().CheckNormalEntrustCode();
     ASSERT_EQ(SentSince(from, 5200), 1);
     if (c.when == When::AfterTheCheck) {
       focus(QEvent::FocusIn);

@@ -125,7 +125,7 @@ class ReconnectWindow : public ::testing::Test {
     emit view.EdtNormalEntrustPrice->textEdited(price);
     view.EdtNormalEntrustAmount->setText("1");
     emit view.EdtNormalEntrustAmount->textEdited("1");
-    w.CheckNormalEntrustPrice();
+    w.AsSessionHost().CheckNormalEntrustPrice();
     ASSERT_TRUE(Run([&] { return Idle(); }));
     view.BtnNormalEntrust->click();
   }

@@ -62,7 +62,7 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
     view.ComboBoxNormalEntrustHd->setCurrentIndex(0);
     view.EdtNormalEntrustAmount->setText("2");
     emit view.EdtNormalEntrustAmount->textEdited("2");
-    window->CheckNormalEntrustPrice();
+    window->AsSessionHost().CheckNormalEntrustPrice();
     Pump();
   }
   // The order button, and the back end's answers up to the order's own (the code check it sends

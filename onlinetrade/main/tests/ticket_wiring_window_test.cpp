@@ -78,7 +78,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   view.EdtNormalEntrustAmount->setText("2");
   emit view.EdtNormalEntrustAmount->textEdited("2");
   // The back end's answers ask the window to check the price again.
-  w.CheckNormalEntrustPrice();
+  w.AsSessionHost().CheckNormalEntrustPrice();
   ASSERT_EQ(SentFunctions().back(), 5201);
   Pump();
 
@@ -172,7 +172,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
       auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
       tabs->setCurrentWidget(w.Page("TabsQueryEntrust"));
     }
-    w.ApplyPriceRecord(TicketQuote("m2701"));
+    w.AsTimerHost().ApplyPriceRecord(TicketQuote("m2701"));
     w.SyncFromModel();
     EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, c.price) << c.what;
     EXPECT_EQ(view.EdtNormalEntrustPrice->text().toStdString(), c.price) << c.what;
@@ -185,7 +185,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     // Only the contract in the ticket counts.
     w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
     w.Model().ticket.EdtNormalEntrustPrice.TextSelected = true;
-    w.ApplyPriceRecord(TicketQuote("m2705"));
+    w.AsTimerHost().ApplyPriceRecord(TicketQuote("m2705"));
     EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, "2990") << c.what;
     window->FormClose();
     window.reset();
@@ -218,7 +218,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   // Without a selection (an emptied list) the last detail stays.
   w.Model().bank.dxTreeListQueryEntrust.Rows.clear();
   w.SyncFromModel();
-  w.QueryEntrustListClick();
+  w.AsSessionHost().QueryEntrustListClick();
   EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
 }
 

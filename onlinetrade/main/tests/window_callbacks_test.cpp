@@ -96,7 +96,7 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
   EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
   for (bool cancellableOnly : {true, false}) {
     w.Model().ticket.CheckBoxEntrustEnter.Checked = cancellableOnly;
-    w.QueryTodayEntrust();
+    w.AsSessionHost().QueryTodayEntrust();
     Pump();
     w.SyncFromModel();
     EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
@@ -164,7 +164,7 @@ TEST_F(WindowCallbacks, HoldingsShowTheirProfitPoints) {
   book.FindAccount(kClient)->holdings.push_back(held);
   TfrmMain& w = LoggedIn();
   ShowPage("TabsHold");
-  w.QueryHold();
+  w.AsSessionHost().QueryHold();
   Pump();
   w.SyncFromModel();
   TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
