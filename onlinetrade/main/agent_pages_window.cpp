@@ -26,8 +26,7 @@ class TfrmMain::AgentLinks : public AgentHost {
 };
 
 void TfrmMain::ConnectAgentPages() {
-  agentLinks_ = std::make_shared<AgentLinks>(*this);
-  agents_ = std::make_unique<AgentController>(*this, *agentLinks_);
+  agents_ = std::make_unique<AgentController>(*this, Keep(std::make_shared<AgentLinks>(*this)));
   agents_->Connect();
 }
 

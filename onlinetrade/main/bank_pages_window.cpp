@@ -20,8 +20,7 @@ class TfrmMain::BankLinks : public BankHost {
 };
 
 void TfrmMain::ConnectBankPages() {
-  bankLinks_ = std::make_shared<BankLinks>(*this);
-  bank_ = std::make_unique<BankController>(*this, *bankLinks_);
+  bank_ = std::make_unique<BankController>(*this, Keep(std::make_shared<BankLinks>(*this)));
   bank_->Build();
 }
 

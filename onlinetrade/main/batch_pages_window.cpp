@@ -18,8 +18,7 @@ class TfrmMain::BatchLinks : public BatchHost {
 };
 
 void TfrmMain::ConnectBatchPages() {
-  batchLinks_ = std::make_shared<BatchLinks>(*this);
-  batches_ = std::make_unique<BatchController>(*this, *batchLinks_);
+  batches_ = std::make_unique<BatchController>(*this, Keep(std::make_shared<BatchLinks>(*this)));
   batches_->Connect();
 }
 

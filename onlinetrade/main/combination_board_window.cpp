@@ -29,8 +29,7 @@ class TfrmMain::CombinationLinks : public CombinationHost {
 };
 
 void TfrmMain::ConnectGeneralFormAndCombinations() {
-  combinationLinks_ = std::make_shared<CombinationLinks>(*this);
-  combinations_ = std::make_unique<CombinationController>(*this, *combinationLinks_);
+  combinations_ = std::make_unique<CombinationController>(*this, Keep(std::make_shared<CombinationLinks>(*this)));
   combinations_->Build();
 }
 

@@ -18,8 +18,7 @@ class TfrmMain::ConditionalLinks : public ConditionalHost {
 };
 
 void TfrmMain::BuildConditionalPages() {
-  conditionalLinks_ = std::make_shared<ConditionalLinks>(*this);
-  conditional_ = std::make_unique<ConditionalController>(*this, *conditionalLinks_);
+  conditional_ = std::make_unique<ConditionalController>(*this, Keep(std::make_shared<ConditionalLinks>(*this)));
   conditional_->Build();
   // A shown conditional list takes the refresh command and the order lists' cancel and detail.
   auto refresh = navigation_->OnRefreshActivePage;

@@ -39,15 +39,13 @@ class TfrmMain::FocusMenuLinks : public FocusMenuHost {
 };
 
 void TfrmMain::BuildInfoPages() {
-  loginInfoLinks_ = std::make_shared<LoginInfoLinks>(*this);
-  loginInfo_ = std::make_unique<LoginInfoController>(*this, *loginInfoLinks_);
+  loginInfo_ = std::make_unique<LoginInfoController>(*this, Keep(std::make_shared<LoginInfoLinks>(*this)));
   loginInfo_->Build();
   BuildFocusMenus();
 }
 
 void TfrmMain::BuildFocusMenus() {
-  focusMenuLinks_ = std::make_shared<FocusMenuLinks>(*this);
-  focusMenus_ = std::make_unique<FocusMenuController>(*this, *focusMenuLinks_);
+  focusMenus_ = std::make_unique<FocusMenuController>(*this, Keep(std::make_shared<FocusMenuLinks>(*this)));
   focusMenus_->Build();
   settingsPages_->ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
 }

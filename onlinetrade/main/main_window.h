@@ -6,11 +6,8 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 
-#include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/main_window_options.h"
 #include "onlinetrade/main/pages/agent_controller.h"
 #include "onlinetrade/main/pages/bank_controller.h"
 #include "onlinetrade/main/pages/batch_controller.h"
@@ -29,6 +27,7 @@
 #include "onlinetrade/main/pages/navigation_controller.h"
 #include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/main/pages/query_controller.h"
 #include "onlinetrade/main/pages/quote_board_controller.h"
 #include "onlinetrade/main/pages/settings_controller.h"
@@ -37,12 +36,8 @@
 #include "onlinetrade/main/pages/trigger_controller.h"
 #include "onlinetrade/main/pages/window_services.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
-#include "onlinetrade/main/quote_codes.h"
-#include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/protocol/answer_reception.h"
-#include "onlinetrade/protocol/answers_agent.h"
 #include "onlinetrade/protocol/answers_bill.h"
-#include "onlinetrade/protocol/answers_client.h"
 #include "onlinetrade/protocol/answers_system.h"
 #include "onlinetrade/widgets/input_fields.h"
 #include "onlinetrade/protocol/main_timer.h"
@@ -51,16 +46,10 @@
 #include "platform/messages.h"
 #include "platform/udp.h"
 
-class QAction;
-class QBoxLayout;
 class QCheckBox;
-class QComboBox;
-class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -74,27 +63,6 @@ class TMoveLabel;
 // The registered class name other programs find the window by.
 inline constexpr const char* kMainWindowClassName = "Deltrex";
 
-// For a builder that lays out a page itself: drops the plain column the page's lists were put in
-// when they were made; the lists stay on the page for the builder to place.
-void ClearPageLayout(QWidget* page);
-// A panel filling the page inside a scroll area: the page lays out its fields on the panel, and
-// a page shorter than they need scrolls instead of squeezing them.
-QWidget* ScrolledPanel(QWidget* page, const char* name);
-// The stylesheet of a text colour of the model.
-const char* StatusColor(TextColor c);
-
-struct MainWindowOptions {
-  std::string ProgramDir;    // with a trailing '/'; empty: the executable's folder
-  std::string LayoutStore;   // empty: LayoutStoreFile()
-  std::string FileVersion = "1.0.0.1";
-  ScreenSize Screen{0, 0};   // zero: the primary screen's work area
-  bool ManualTimer = false;  // the main timer is not started; the caller ticks TmrSystemTimer
-  int Today = 0;             // YYYYMMDD; 0: the local date
-  // The certificate check again before a statement is confirmed; unset: no certificate session.
-  CertRechecker StatementRecheck;
-  // The certificate of the login, which a transfer's check must find again.
-  std::string LoginCertificateText;
-};
 
 class TfrmMain : public QMainWindow, public PageFrame {
  public:
@@ -230,33 +198,20 @@ class TfrmMain : public QMainWindow, public PageFrame {
   std::string applicationTitle_;
   std::vector<std::string> logs_;
 
-  // Widgets (names as other pages address them).
-  QWidget* pnlPriceList = nullptr;
+  // Widgets (names as other pages address them). The general settings page's sub-pages: the
+  // common and the further options are scrolled when the page is shorter than they need.
+  QWidget *pnlPriceList = nullptr, *pnlTrade = nullptr, *pnlEntrustBottom = nullptr, *pnlFund = nullptr,
+          *pnlGeneralOptions = nullptr, *pnlExtraOptions = nullptr, *pnlHold = nullptr, *PnlStatus = nullptr;
   QSplitter* SplitterPrice = nullptr;
-  QWidget* pnlTrade = nullptr;
-  QTabWidget* PageControlHalvix = nullptr;
-  QTabWidget* PageControlEntrust = nullptr;
-  QTabWidget* PageControlConfig = nullptr;
-  QTabWidget* PageControlPrice = nullptr;
-  QWidget* pnlEntrustBottom = nullptr;
-  QWidget* pnlFund = nullptr;
-  // The general settings page's sub-pages; the common and the further options are scrolled when
-  // the page is shorter than they need.
-  QTabWidget* PageControlGeneral = nullptr;
-  QWidget* pnlGeneralOptions = nullptr;
-  QWidget* pnlExtraOptions = nullptr;
-  QWidget* pnlHold = nullptr;
-  QWidget* PnlStatus = nullptr;
+  QTabWidget *PageControlHalvix = nullptr, *PageControlEntrust = nullptr, *PageControlConfig = nullptr,
+             *PageControlPrice = nullptr, *PageControlGeneral = nullptr;
   QLabel *pnlTradeIp = nullptr, *Panel41 = nullptr, *pnlSocketStatus = nullptr, *pnlHint = nullptr,
          *pnlShowMode = nullptr, *pnlTime = nullptr;
   TMoveLabel* moveLabel_ = nullptr;
   QListWidget* lvCharacterLink = nullptr;
   QPushButton* btnNewCombineEntrust = nullptr;
-  QCheckBox* chkshownewCombinBtn = nullptr;
-  QCheckBox* CheckBoxCombinePrice = nullptr;
-  QCheckBox* chkLockScreen = nullptr;
-  QLineEdit* edtLockTime = nullptr;
-  QLineEdit* edtSoundTime = nullptr;
+  QCheckBox *chkshownewCombinBtn = nullptr, *CheckBoxCombinePrice = nullptr, *chkLockScreen = nullptr;
+  QLineEdit *edtLockTime = nullptr, *edtSoundTime = nullptr;
   QRadioButton *rbFundJour = nullptr, *rbAllJour = nullptr;
   std::map<std::string, QWidget*, std::less<>> pages_;
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
@@ -332,23 +287,13 @@ class TfrmMain : public QMainWindow, public PageFrame {
 
   PanelDock panelDock_;
   InputFieldRegistry inputFields_;
-  std::shared_ptr<QueryLinks> queryLinks_;   // shared: each is complete only in its own file
-  std::shared_ptr<QuoteBoardLinks> quoteBoardLinks_;
-  std::shared_ptr<NavigationLinks> navigationLinks_;
-  std::shared_ptr<SettingsLinks> settingsLinks_;
-  std::shared_ptr<StatementLinks> statementLinks_;
-  std::shared_ptr<BankLinks> bankLinks_;
-  std::shared_ptr<TicketLinks> ticketLinks_;
-  std::shared_ptr<OrderListLinks> orderListLinks_;
-  std::shared_ptr<DepthLinks> depthLinks_;
-  std::shared_ptr<ConditionalLinks> conditionalLinks_;
-  std::shared_ptr<TriggerLinks> triggerLinks_;
-  std::shared_ptr<AgentLinks> agentLinks_;
-  std::shared_ptr<BatchLinks> batchLinks_;
-  std::shared_ptr<CombinationLinks> combinationLinks_;
-  std::shared_ptr<LoginInfoLinks> loginInfoLinks_;
-  std::shared_ptr<FocusMenuLinks> focusMenuLinks_;
-  std::shared_ptr<ServicesLinks> servicesLinks_;
+  // Each family's links (complete only in its own file); they outlive the controllers.
+  std::vector<std::shared_ptr<void>> links_;
+  template <class Links>
+  Links& Keep(std::shared_ptr<Links> links) {
+    links_.push_back(links);
+    return *links;
+  }
   std::unique_ptr<QueryController> queries_;
   std::unique_ptr<QuoteBoardController> quoteBoard_;
   // Made with the window (their widgets come where they always did), so their hooks exist

@@ -54,13 +54,11 @@ class TfrmMain::SettingsLinks : public SettingsHost {
 };
 
 std::unique_ptr<NavigationController> TfrmMain::MakeNavigation() {
-  navigationLinks_ = std::make_shared<NavigationLinks>(*this);
-  return std::make_unique<NavigationController>(*this, *navigationLinks_);
+  return std::make_unique<NavigationController>(*this, Keep(std::make_shared<NavigationLinks>(*this)));
 }
 
 std::unique_ptr<SettingsController> TfrmMain::MakeSettingsPages() {
-  settingsLinks_ = std::make_shared<SettingsLinks>(*this);
-  return std::make_unique<SettingsController>(*this, *settingsLinks_);
+  return std::make_unique<SettingsController>(*this, Keep(std::make_shared<SettingsLinks>(*this)));
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

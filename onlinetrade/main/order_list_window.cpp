@@ -20,8 +20,7 @@ class TfrmMain::OrderListLinks : public OrderListControllerHost {
 };
 
 void TfrmMain::ConnectOrderList() {
-  orderListLinks_ = std::make_shared<OrderListLinks>(*this);
-  orderLists_ = std::make_unique<OrderListController>(*this, *orderListLinks_);
+  orderLists_ = std::make_unique<OrderListController>(*this, Keep(std::make_shared<OrderListLinks>(*this)));
   navigation_->OnClearNormalTicket = [this] {
     NormalTicketPage().Ticket().BrnNormalEntrustCancelClick();
     NormalTicketPage().RefreshNormalTicket();

@@ -23,8 +23,7 @@ class TfrmMain::QueryLinks : public QueryHost {
 };
 
 void TfrmMain::ConnectQueryPages() {
-  queryLinks_ = std::make_shared<QueryLinks>(*this);
-  queries_ = std::make_unique<QueryController>(*this, *queryLinks_);
+  queries_ = std::make_unique<QueryController>(*this, Keep(std::make_shared<QueryLinks>(*this)));
   queries_->Build();
 }
 

@@ -27,8 +27,7 @@ class TfrmMain::QuoteBoardLinks : public QuoteBoardHost {
 };
 
 void TfrmMain::CreateQuoteBoard() {
-  quoteBoardLinks_ = std::make_shared<QuoteBoardLinks>(*this);
-  quoteBoard_ = std::make_unique<QuoteBoardController>(*this, *quoteBoardLinks_);
+  quoteBoard_ = std::make_unique<QuoteBoardController>(*this, Keep(std::make_shared<QuoteBoardLinks>(*this)));
   quoteBoard_->Build();
 }
 

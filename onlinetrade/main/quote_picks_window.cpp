@@ -57,8 +57,7 @@ class TfrmMain::DepthLinks : public DepthHost {
 };
 
 void TfrmMain::ConnectDepthAndPicks() {
-  depthLinks_ = std::make_shared<DepthLinks>(*this);
-  depth_ = std::make_unique<DepthController>(*this, *depthLinks_);
+  depth_ = std::make_unique<DepthController>(*this, Keep(std::make_shared<DepthLinks>(*this)));
   navigation_->OnDepthWindow = [this] { depth_->mnuPriceListClick(); };
   depth_->Build();
 }

@@ -16,8 +16,7 @@ class TfrmMain::StatementLinks : public StatementHost {
 };
 
 void TfrmMain::BuildStatements() {
-  statementLinks_ = std::make_shared<StatementLinks>(*this);
-  statements_ = std::make_unique<StatementController>(*this, *statementLinks_);
+  statements_ = std::make_unique<StatementController>(*this, Keep(std::make_shared<StatementLinks>(*this)));
   statements_->Build();
 }
 

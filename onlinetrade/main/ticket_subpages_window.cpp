@@ -26,8 +26,7 @@ class TfrmMain::TicketLinks : public TicketHost {
 };
 
 void TfrmMain::ConnectNormalTicket() {
-  ticketLinks_ = std::make_shared<TicketLinks>(*this);
-  ticket_ = std::make_unique<TicketController>(*this, *ticketLinks_);
+  ticket_ = std::make_unique<TicketController>(*this, Keep(std::make_shared<TicketLinks>(*this)));
   NormalTicketQuotes = &ticket_->Quotes();
 }
 

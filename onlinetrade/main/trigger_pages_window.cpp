@@ -20,8 +20,7 @@ class TfrmMain::TriggerLinks : public TriggerHost {
 };
 
 void TfrmMain::BuildTriggerPages() {
-  triggerLinks_ = std::make_shared<TriggerLinks>(*this);
-  triggers_ = std::make_unique<TriggerController>(*this, *triggerLinks_);
+  triggers_ = std::make_unique<TriggerController>(*this, Keep(std::make_shared<TriggerLinks>(*this)));
   triggers_->Build();
 }
 

@@ -40,8 +40,7 @@ class TfrmMain::ServicesLinks : public WindowServicesHost {
 };
 
 void TfrmMain::BuildWindowServices() {
-  servicesLinks_ = std::make_shared<ServicesLinks>(*this);
-  services_ = std::make_unique<WindowServices>(*this, *servicesLinks_);
+  services_ = std::make_unique<WindowServices>(*this, Keep(std::make_shared<ServicesLinks>(*this)));
   BuildInfoPages();
 }
 

@@ -21,7 +21,7 @@
 #include <tuple>
 
 #include "onlinetrade/main/list_layouts.h"
-#include "onlinetrade/main/main_window.h"   // ClearPageLayout
+#include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/main/pages/agent_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/widgets/input_fields.h"

@@ -1,4 +1,5 @@
 #include "onlinetrade/main/pages/bank_controller.h"
+#include "onlinetrade/main/pages/page_layout.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -31,8 +32,6 @@
 namespace deltrex {
 
 // The window's page layout helpers (main_window.cpp).
-void ClearPageLayout(QWidget* page);
-QWidget* ScrolledPanel(QWidget* page, const char* name);
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "onlinetrade/main/main_window.h"   // ClearPageLayout, StatusColor
+#include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/protocol/session_model.h"

@@ -1,4 +1,5 @@
 #include "onlinetrade/main/pages/depth_controller.h"
+#include "onlinetrade/main/pages/page_layout.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -23,9 +24,6 @@
 #include "platform/text.h"
 
 namespace deltrex {
-
-// The window's page helper (main_window.h), which a controller does not include.
-void ClearPageLayout(QWidget* page);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "onlinetrade/main/pages/navigation_controller.h"
+#include "onlinetrade/main/pages/page_layout.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -22,8 +23,6 @@
 #include "platform/text.h"
 
 namespace deltrex {
-
-void ClearPageLayout(QWidget* page);   // the window's page builder
 
 namespace {
 

@@ -13,12 +13,11 @@
 
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/pages/settings_controller.h"
+#include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "platform/text.h"
 
 namespace deltrex {
-
-QWidget* ScrolledPanel(QWidget* page, const char* name);   // the window's page builder
 
 namespace {
 
