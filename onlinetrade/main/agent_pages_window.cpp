@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 
 namespace deltrex {
 
@@ -18,7 +19,7 @@ class TfrmMain::AgentLinks : public AgentHost {
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QTabWidget* EntrustPages() override { return w_.PageControlEntrust; }
-  std::function<void(std::string_view item)>& OrderListItem() override { return w_.navigation_->OnOrderListItem; }
+  std::function<void(std::string_view item)>& OrderListItem() override { return w_.f_->navigation_->OnOrderListItem; }
   void PopUpOrderListMenu(QWidget* list, const QPoint& at) override { w_.FocusMenus().PopUpOrderListMenu(list, at); }
 
  private:
@@ -26,8 +27,8 @@ class TfrmMain::AgentLinks : public AgentHost {
 };
 
 void TfrmMain::ConnectAgentPages() {
-  agents_ = std::make_unique<AgentController>(*this, Keep(std::make_shared<AgentLinks>(*this)));
-  agents_->Connect();
+  f_->agents_ = std::make_unique<AgentController>(*this, f_->Keep(std::make_shared<AgentLinks>(*this)));
+  f_->agents_->Connect();
 }
 
 }  // namespace deltrex

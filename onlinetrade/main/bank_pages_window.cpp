@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 
 namespace deltrex {
 
@@ -20,8 +21,8 @@ class TfrmMain::BankLinks : public BankHost {
 };
 
 void TfrmMain::ConnectBankPages() {
-  bank_ = std::make_unique<BankController>(*this, Keep(std::make_shared<BankLinks>(*this)));
-  bank_->Build();
+  f_->bank_ = std::make_unique<BankController>(*this, f_->Keep(std::make_shared<BankLinks>(*this)));
+  f_->bank_->Build();
 }
 
 

@@ -1,6 +1,7 @@
 // The main window's side of the batch ticket and of the pre-entered orders page: what the pages
 // reach of the window and of the agent ticket, and the pages made after the agent pages.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 
 namespace deltrex {
 
@@ -18,8 +19,8 @@ class TfrmMain::BatchLinks : public BatchHost {
 };
 
 void TfrmMain::ConnectBatchPages() {
-  batches_ = std::make_unique<BatchController>(*this, Keep(std::make_shared<BatchLinks>(*this)));
-  batches_->Connect();
+  f_->batches_ = std::make_unique<BatchController>(*this, f_->Keep(std::make_shared<BatchLinks>(*this)));
+  f_->batches_->Connect();
 }
 
 }  // namespace deltrex

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
@@ -29,8 +30,8 @@ class TfrmMain::CombinationLinks : public CombinationHost {
 };
 
 void TfrmMain::ConnectGeneralFormAndCombinations() {
-  combinations_ = std::make_unique<CombinationController>(*this, Keep(std::make_shared<CombinationLinks>(*this)));
-  combinations_->Build();
+  f_->combinations_ = std::make_unique<CombinationController>(*this, f_->Keep(std::make_shared<CombinationLinks>(*this)));
+  f_->combinations_->Build();
 }
 
 }  // namespace deltrex

@@ -1,6 +1,7 @@
 // The main window's side of the conditional order pages: what their controller reaches of the
 // window, and the refresh command and order-list items handed to it first.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 
 namespace deltrex {
 
@@ -18,16 +19,16 @@ class TfrmMain::ConditionalLinks : public ConditionalHost {
 };
 
 void TfrmMain::BuildConditionalPages() {
-  conditional_ = std::make_unique<ConditionalController>(*this, Keep(std::make_shared<ConditionalLinks>(*this)));
-  conditional_->Build();
+  f_->conditional_ = std::make_unique<ConditionalController>(*this, f_->Keep(std::make_shared<ConditionalLinks>(*this)));
+  f_->conditional_->Build();
   // A shown conditional list takes the refresh command and the order lists' cancel and detail.
-  auto refresh = navigation_->OnRefreshActivePage;
-  navigation_->OnRefreshActivePage = [this, refresh] {
-    if (!conditional_->RefreshShownList() && refresh) refresh();
+  auto refresh = f_->navigation_->OnRefreshActivePage;
+  f_->navigation_->OnRefreshActivePage = [this, refresh] {
+    if (!f_->conditional_->RefreshShownList() && refresh) refresh();
   };
-  auto item = navigation_->OnOrderListItem;
-  navigation_->OnOrderListItem = [this, item](std::string_view name) {
-    if (!conditional_->OrderListItem(name) && item) item(name);
+  auto item = f_->navigation_->OnOrderListItem;
+  f_->navigation_->OnOrderListItem = [this, item](std::string_view name) {
+    if (!f_->conditional_->OrderListItem(name) && item) item(name);
   };
 }
 

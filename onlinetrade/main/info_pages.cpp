@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/pages/focus_menu_controller.h"
 #include "onlinetrade/main/pages/login_info_controller.h"
 
@@ -31,7 +32,7 @@ class TfrmMain::FocusMenuLinks : public FocusMenuHost {
  public:
   explicit FocusMenuLinks(TfrmMain& w) : w_(w) {}
   void RunOrderListItem(const std::string& item) override {
-    if (w_.navigation_->OnOrderListItem) w_.navigation_->OnOrderListItem(item);
+    if (w_.f_->navigation_->OnOrderListItem) w_.f_->navigation_->OnOrderListItem(item);
   }
 
  private:
@@ -39,15 +40,15 @@ class TfrmMain::FocusMenuLinks : public FocusMenuHost {
 };
 
 void TfrmMain::BuildInfoPages() {
-  loginInfo_ = std::make_unique<LoginInfoController>(*this, Keep(std::make_shared<LoginInfoLinks>(*this)));
-  loginInfo_->Build();
+  f_->loginInfo_ = std::make_unique<LoginInfoController>(*this, f_->Keep(std::make_shared<LoginInfoLinks>(*this)));
+  f_->loginInfo_->Build();
   BuildFocusMenus();
 }
 
 void TfrmMain::BuildFocusMenus() {
-  focusMenus_ = std::make_unique<FocusMenuController>(*this, Keep(std::make_shared<FocusMenuLinks>(*this)));
-  focusMenus_->Build();
-  settingsPages_->ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
+  f_->focusMenus_ = std::make_unique<FocusMenuController>(*this, f_->Keep(std::make_shared<FocusMenuLinks>(*this)));
+  f_->focusMenus_->Build();
+  f_->settingsPages_->ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
 }
 
 }  // namespace deltrex

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "onlinetrade/entrust/agent_orders.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/widgets/centered_box.h"
 #include "onlinetrade/widgets/new_list.h"
@@ -117,7 +118,7 @@ void TfrmMain::Hosts::RefreshOrderListOnScreen() {
   } else if (OrderPageActive()) {
     QWidget* ticket = w_.PageControlEntrust->currentWidget();
     if (ticket == w_.Page("TabsNormalEntrust")) QueryTodayEntrust();
-    else if (ticket == w_.Page("TabsCombineEntrust") && w_.agents_) w_.agents_->AgentTicketPage().QueryCombineEntrust();
+    else if (ticket == w_.Page("TabsCombineEntrust") && w_.f_->agents_) w_.f_->agents_->AgentTicketPage().QueryCombineEntrust();
   }
   w_.SyncFromModel();
 }
@@ -135,101 +136,101 @@ void TfrmMain::Hosts::ShowFirstPage(bool systemPage) {
   m.ActiveEntrustPage = "TabsNormalEntrust";
   w_.ShowPage("TabsNormalEntrust");
   m.ActiveEntrustHoldPage = kOrdersTab;
-  w_.ticket_->ShowEntrustHoldPage();
-  w_.ticket_->PageControlEntrustHoldChange();
+  w_.f_->ticket_->ShowEntrustHoldPage();
+  w_.f_->ticket_->PageControlEntrustHoldChange();
   w_.SyncFromModel();
 }
 
 // --- the page families' ---
 
 void TfrmMain::Hosts::CheckNormalEntrustCode() {
-  if (w_.ticket_) w_.ticket_->CheckNormalEntrustCode();
+  if (w_.f_->ticket_) w_.f_->ticket_->CheckNormalEntrustCode();
 }
 void TfrmMain::Hosts::CheckNormalEntrustPrice() {
-  if (w_.ticket_) w_.ticket_->CheckNormalEntrustPrice();
+  if (w_.f_->ticket_) w_.f_->ticket_->CheckNormalEntrustPrice();
 }
-bool TfrmMain::Hosts::NormalTicketShown() { return w_.ticket_ && w_.ticket_->NormalTicketShown(); }
+bool TfrmMain::Hosts::NormalTicketShown() { return w_.f_->ticket_ && w_.f_->ticket_->NormalTicketShown(); }
 void TfrmMain::Hosts::QueryHold() {
-  if (w_.ticket_) w_.ticket_->QueryHold();
+  if (w_.f_->ticket_) w_.f_->ticket_->QueryHold();
 }
 void TfrmMain::Hosts::SetNormalEntrustCode(const std::string& codeGbk) {
   w_.model_.ticket.ComboBoxNormalEntrustCode.Text = TrimText(codeGbk);
-  w_.ticket_->RefreshNormalTicket();
+  w_.f_->ticket_->RefreshNormalTicket();
 }
 
-void TfrmMain::Hosts::QueryEntrustListClick() { w_.queries_->QueryEntrustListClick(); }
+void TfrmMain::Hosts::QueryEntrustListClick() { w_.f_->queries_->QueryEntrustListClick(); }
 void TfrmMain::Hosts::QueryEntrust() {
-  if (w_.queries_) w_.queries_->Pages().QueryEntrust();
+  if (w_.f_->queries_) w_.f_->queries_->Pages().QueryEntrust();
 }
 void TfrmMain::Hosts::QueryFund() {
-  if (w_.queries_) w_.queries_->Pages().QueryFund();
+  if (w_.f_->queries_) w_.f_->queries_->Pages().QueryFund();
 }
 
 void TfrmMain::Hosts::QueryBankCurrents() {
-  if (w_.bank_) w_.bank_->QueryBankCurrents();
+  if (w_.f_->bank_) w_.f_->bank_->QueryBankCurrents();
 }
 void TfrmMain::Hosts::QueryGuaranteeFund() {
-  if (w_.bank_) w_.bank_->QueryGuaranteeFund();
+  if (w_.f_->bank_) w_.f_->bank_->QueryGuaranteeFund();
 }
 void TfrmMain::Hosts::BtnQueryBaspeakFundClick() {
-  if (w_.bank_) w_.bank_->BtnQueryBaspeakFundClick();
+  if (w_.f_->bank_) w_.f_->bank_->BtnQueryBaspeakFundClick();
 }
 void TfrmMain::Hosts::BankComboChanged() {
-  if (w_.bank_) w_.bank_->BankComboChanged();
+  if (w_.f_->bank_) w_.f_->bank_->BankComboChanged();
 }
 
 std::string TfrmMain::Hosts::ProcessRealBackRecord(std::string_view r) {
-  return w_.orderLists_ ? w_.orderLists_->ProcessRealBackRecord(r) : std::string(r);
+  return w_.f_->orderLists_ ? w_.f_->orderLists_->ProcessRealBackRecord(r) : std::string(r);
 }
 void TfrmMain::Hosts::UpdateEntrustRow(std::string_view page) {
-  if (w_.orderLists_) w_.orderLists_->UpdateEntrustRow(page);
+  if (w_.f_->orderLists_) w_.f_->orderLists_->UpdateEntrustRow(page);
 }
 void TfrmMain::Hosts::QueryTodayEntrust() {
-  if (w_.orderLists_) w_.orderLists_->QueryTodayEntrust();
+  if (w_.f_->orderLists_) w_.f_->orderLists_->QueryTodayEntrust();
 }
-void TfrmMain::Hosts::ClearRequestPage() { w_.orderLists_->ClearRequestPage(); }
+void TfrmMain::Hosts::ClearRequestPage() { w_.f_->orderLists_->ClearRequestPage(); }
 
 void TfrmMain::Hosts::QueryBatchEntrust() {
-  if (w_.batches_) w_.batches_->QueryBatchEntrust();
+  if (w_.f_->batches_) w_.f_->batches_->QueryBatchEntrust();
 }
 void TfrmMain::Hosts::SetPreEntrustStatus(int number, char status) {
-  if (w_.batches_) w_.batches_->SetPreEntrustStatus(number, status);
+  if (w_.f_->batches_) w_.f_->batches_->SetPreEntrustStatus(number, status);
 }
 void TfrmMain::Hosts::LoadPreEntrustList() {
-  if (w_.batches_) w_.batches_->LoadPreEntrustList();
+  if (w_.f_->batches_) w_.f_->batches_->LoadPreEntrustList();
 }
 
 void TfrmMain::Hosts::BtnCombineClientCheckClick() {
-  if (!w_.agents_) return;
-  w_.agents_->AgentTicketPage().btnCombineClientCheckClick();
+  if (!w_.f_->agents_) return;
+  w_.f_->agents_->AgentTicketPage().btnCombineClientCheckClick();
   w_.SyncFromModel();
 }
 void TfrmMain::Hosts::BrnCombineEntrustCancelClick() {
-  if (!w_.agents_) return;
-  w_.agents_->AgentTicketPage().BrnCombineEntrustCancelClick();
+  if (!w_.f_->agents_) return;
+  w_.f_->agents_->AgentTicketPage().BrnCombineEntrustCancelClick();
   w_.SyncFromModel();
 }
 void TfrmMain::Hosts::EnableCombineEntrustButton() { w_.model_.agent.BtnCombineEntrust.Enabled = true; }
-void TfrmMain::Hosts::ShowEntrustDetail(const StringList& rows) { w_.agents_->ShowEntrustDetail(rows); }
+void TfrmMain::Hosts::ShowEntrustDetail(const StringList& rows) { w_.f_->agents_->ShowEntrustDetail(rows); }
 
-void TfrmMain::Hosts::ApplyPriceRecord(const std::string& record) { w_.quoteBoard_->ApplyPriceRecord(record); }
-void TfrmMain::Hosts::AgeQuoteFlashes(double timeOfDay) { w_.quoteBoard_->AgeQuoteFlashes(timeOfDay); }
-std::vector<std::string> TfrmMain::Hosts::VisibleQuoteCodes() { return w_.quoteBoard_->VisibleQuoteCodes(); }
-std::vector<std::string> TfrmMain::Hosts::TicketCodes() { return w_.quoteBoard_->TicketCodes(); }
-void TfrmMain::Hosts::ApplyArbiPriceRecord(const std::string& r) { w_.combinations_->ApplyArbiPriceRecord(r); }
-std::string TfrmMain::Hosts::ShowPriceDepth() { return w_.depth_->ShowPriceDepth(); }
-std::string TfrmMain::Hosts::DepthWindowCode() { return w_.depth_->DepthWindowCode(); }
+void TfrmMain::Hosts::ApplyPriceRecord(const std::string& record) { w_.f_->quoteBoard_->ApplyPriceRecord(record); }
+void TfrmMain::Hosts::AgeQuoteFlashes(double timeOfDay) { w_.f_->quoteBoard_->AgeQuoteFlashes(timeOfDay); }
+std::vector<std::string> TfrmMain::Hosts::VisibleQuoteCodes() { return w_.f_->quoteBoard_->VisibleQuoteCodes(); }
+std::vector<std::string> TfrmMain::Hosts::TicketCodes() { return w_.f_->quoteBoard_->TicketCodes(); }
+void TfrmMain::Hosts::ApplyArbiPriceRecord(const std::string& r) { w_.f_->combinations_->ApplyArbiPriceRecord(r); }
+std::string TfrmMain::Hosts::ShowPriceDepth() { return w_.f_->depth_->ShowPriceDepth(); }
+std::string TfrmMain::Hosts::DepthWindowCode() { return w_.f_->depth_->DepthWindowCode(); }
 
-bool TfrmMain::Hosts::BillWindowOpen() { return w_.statements_ && w_.statements_->BillWindowOpen(); }
+bool TfrmMain::Hosts::BillWindowOpen() { return w_.f_->statements_ && w_.f_->statements_->BillWindowOpen(); }
 void TfrmMain::Hosts::ShowBillWindow(const StringList& memo) {
-  if (w_.statements_) w_.statements_->ShowBillWindow(memo);
+  if (w_.f_->statements_) w_.f_->statements_->ShowBillWindow(memo);
 }
 void TfrmMain::Hosts::StartAutoUpgrade() {
-  if (w_.statements_) w_.statements_->StartAutoUpgrade();
+  if (w_.f_->statements_) w_.f_->statements_->StartAutoUpgrade();
 }
 
 bool TfrmMain::Hosts::ShowLockWindow(const std::string& prompt, const std::string& storedPassword) {
-  return w_.services_ && w_.services_->ShowLockWindow(prompt, storedPassword);
+  return w_.f_->services_ && w_.f_->services_->ShowLockWindow(prompt, storedPassword);
 }
 
 // --- system answers ---

@@ -1,4 +1,5 @@
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 
 #include "onlinetrade/main/main_hosts.h"
 
@@ -146,7 +147,11 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
       receiver_(op, returns_, *hosts_),
       udp_(op, &WSocketRealBack, &WSocketPrice),
       systemPages_(std::make_unique<MainSystemPages>(*this)),
-      billPages_(std::make_unique<MainBillPages>(*this)) {
+      billPages_(std::make_unique<MainBillPages>(*this)),
+      f_(std::make_unique<Families>()) {
+  // The navigation's hooks and the settings' option boxes exist before any page connects them.
+  f_->navigation_ = MakeNavigation();
+  f_->settingsPages_ = MakeSettingsPages();
   // Working state: link breaks wait until the window is complete.
   session_.SetSystemTimerEnabled(false);
   timerState_.AgentInfoPending = true;
@@ -228,14 +233,14 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildTriggerPages();       // trigger orders and orders from holdings
   ConnectAgentPages();     // agent pages and the order detail window
   ConnectBatchPages();     // batch and pre-entered orders
-  settingsPages_->ConnectTicketOptionBoxes();
+  f_->settingsPages_->ConnectTicketOptionBoxes();
   SetBoardBounds();        // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
   BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
-  navigation_->Build();
-  settingsPages_->Build();
-  navigation_->ArrangeTicketPanels();
+  f_->navigation_->Build();
+  f_->settingsPages_->Build();
+  f_->navigation_->ArrangeTicketPanels();
   SyncFromModel();
 }
 
@@ -316,7 +321,7 @@ void TfrmMain::BuildWidgets() {
   for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Name, p.Caption);
   pnlGeneralOptions = ScrolledPanel(Page("tsCommonOptions"), "pnlGeneralOptions");
   pnlExtraOptions = ScrolledPanel(Page("tsExtraOptions"), "pnlExtraOptions");
-  const FrameOptionWidgets boxes = settingsPages_->BuildOptionBoxes();
+  const FrameOptionWidgets boxes = f_->settingsPages_->BuildOptionBoxes();
   chkshownewCombinBtn = boxes.ShowNewCombineBtn;
   CheckBoxCombinePrice = boxes.CombinePrice;
   chkLockScreen = boxes.LockScreen;
@@ -466,7 +471,7 @@ void TfrmMain::LoadSettings() {
   ApplyGeometry();
   setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
   FillFixedCombos();
-  settingsPages_->ConnectImmediateOptionBoxes();
+  f_->settingsPages_->ConnectImmediateOptionBoxes();
   rbFundJour->setChecked(settings_.sQueryMode == "1");
   rbAllJour->setChecked(settings_.sQueryMode != "1");
   connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
@@ -544,7 +549,7 @@ void TfrmMain::ApplyGeometry() {
   }
   pnlEntrustBottom->setFixedHeight(returnsHeight);
   pnlEntrustBottom->setVisible(ShowReturnsPanel);
-  navigation_->PlaceTicketPages(settings_.EntrustStyle);
+  f_->navigation_->PlaceTicketPages(settings_.EntrustStyle);
   pnlFund->setFixedHeight(g.FundPanelHeight);
   if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
 }
@@ -727,8 +732,8 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 }
 
 void TfrmMain::SyncFromModel() {
-  if (quoteBoard_) quoteBoard_->ShowQuoteLists();
-  if (loginInfo_) loginInfo_->Sync();   // login information page
+  if (f_->quoteBoard_) f_->quoteBoard_->ShowQuoteLists();
+  if (f_->loginInfo_) f_->loginInfo_->Sync();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
@@ -746,7 +751,7 @@ void TfrmMain::SyncFromModel() {
   for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},
                              std::pair{"TabSCombineEntrustConfig", &model_.agent.TabSCombineEntrustConfig}})
     SetPageVisible(name, *state, state->Visible);
-  if (batches_) batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
+  if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     const ListState* l = ListModel(list);
     if (!l || l->Rows == list->Lines()) continue;
@@ -770,15 +775,15 @@ void TfrmMain::SyncFromModel() {
     contracts->ClearLines();
     contracts->AddLines(model_.NewListCodeBail.Lines);
   }
-  if (queries_) queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
-  if (statements_) statements_->Sync();   // statements and online upgrade
+  if (f_->queries_) f_->queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
+  if (f_->statements_) f_->statements_->Sync();   // statements and online upgrade
 
-  if (bank_) bank_->Sync();    // bank transfer, scheduled withdrawal and password pages
+  if (f_->bank_) f_->bank_->Sync();    // bank transfer, scheduled withdrawal and password pages
 
-  if (ticket_) ticket_->Sync();   // normal ticket and its sub-pages
-  if (conditional_) conditional_->Sync();   // conditional orders
-  if (triggers_) triggers_->Sync();   // trigger orders and orders from holdings
-  if (agents_) agents_->Sync();   // agent pages and the order detail window
+  if (f_->ticket_) f_->ticket_->Sync();   // normal ticket and its sub-pages
+  if (f_->conditional_) f_->conditional_->Sync();   // conditional orders
+  if (f_->triggers_) f_->triggers_->Sync();   // trigger orders and orders from holdings
+  if (f_->agents_) f_->agents_->Sync();   // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
     returnsShown_ = returns_.Added();
     back->ClearLines();
@@ -861,9 +866,9 @@ void TfrmMain::SaveSettings() {
   if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
   if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
   settings_.bShowNewCombineBtn = ShowNewCombineBtn;
-  if (queries_) {   // query pages: the order query's hide boxes
-    settings_.SetListOption("委托查询隐藏已撤", queries_->Pages().State().HideCancelled);
-    settings_.SetListOption("委托查询隐藏已成", queries_->Pages().State().HideFilled);
+  if (f_->queries_) {   // query pages: the order query's hide boxes
+    settings_.SetListOption("委托查询隐藏已撤", f_->queries_->Pages().State().HideCancelled);
+    settings_.SetListOption("委托查询隐藏已成", f_->queries_->Pages().State().HideFilled);
   }
   SaveClientSettings(clientIni_, settings_, true);
   SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
@@ -876,10 +881,10 @@ void TfrmMain::RestoreDefaultLayouts() {
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
-  quoteBoard_->FeedQuoteTimer();
+  f_->quoteBoard_->FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
-  services_->IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
+  f_->services_->IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
 }
 
 void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {
@@ -890,6 +895,29 @@ void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {
 int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned buttons) {
   return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
 }
+
+QueryController& TfrmMain::Queries() { return *f_->queries_; }
+QuoteBoardController& TfrmMain::QuoteBoard() { return *f_->quoteBoard_; }
+NavigationController& TfrmMain::NavigationPages() { return *f_->navigation_; }
+SettingsController& TfrmMain::SettingsPages() { return *f_->settingsPages_; }
+StatementController& TfrmMain::Statements() { return *f_->statements_; }
+BankController& TfrmMain::Bank() { return *f_->bank_; }
+TicketController& TfrmMain::NormalTicketPage() { return *f_->ticket_; }
+OrderListController& TfrmMain::OrderLists() { return *f_->orderLists_; }
+DepthController& TfrmMain::Depth() { return *f_->depth_; }
+ConditionalController& TfrmMain::Conditionals() { return *f_->conditional_; }
+TriggerController& TfrmMain::Triggers() { return *f_->triggers_; }
+AgentController& TfrmMain::Agents() { return *f_->agents_; }
+BatchController& TfrmMain::Batches() { return *f_->batches_; }
+CombinationController& TfrmMain::CombinationPages() { return *f_->combinations_; }
+LoginInfoController& TfrmMain::LoginInfo() { return *f_->loginInfo_; }
+FocusMenuController& TfrmMain::FocusMenus() { return *f_->focusMenus_; }
+WindowServices& TfrmMain::Services() { return *f_->services_; }
+void TfrmMain::ReleaseWindowServices() {
+  if (f_->services_) f_->services_->Release();
+}
+QCheckBox* TfrmMain::OptionBox(std::string_view name) const { return f_->settingsPages_->OptionBox(name); }
+bool TfrmMain::StayOnTop() const { return f_->settingsPages_->StayOnTop(); }
 
 SessionHost& TfrmMain::AsSessionHost() { return *hosts_; }
 MainTimerHost& TfrmMain::AsTimerHost() { return *hosts_; }

@@ -99,11 +99,11 @@ class TfrmMain : public QMainWindow, public PageFrame {
   const std::string& ClientIni() const override { return clientIni_; }
   QWidget* Page(std::string_view page) const override;
   TCustomNewList* List(std::string_view name) const override;
-  QCheckBox* OptionBox(std::string_view name) const override { return settingsPages_->OptionBox(name); }
+  QCheckBox* OptionBox(std::string_view name) const override;
   ListState* ListModel(TCustomNewList* list) override;
   void ShowPage(std::string_view name) override;
   InputFieldRegistry& InputFields() override { return inputFields_; }
-  bool StayOnTop() const override { return settingsPages_->StayOnTop(); }
+  bool StayOnTop() const override;
 
   MainTimerState& TimerState() { return timerState_; }
   AnswerReception& Reception() { return reception_; }
@@ -223,23 +223,23 @@ class TfrmMain : public QMainWindow, public PageFrame {
   // The page families, each a controller over its pages with what it reaches of the window
   // (the family's `...Links`, in the family's own `*_window.cpp`).
  public:
-  QueryController& Queries() { return *queries_; }
-  QuoteBoardController& QuoteBoard() { return *quoteBoard_; }
-  NavigationController& NavigationPages() { return *navigation_; }
-  SettingsController& SettingsPages() { return *settingsPages_; }
-  StatementController& Statements() { return *statements_; }
-  BankController& Bank() { return *bank_; }
-  TicketController& NormalTicketPage() { return *ticket_; }
-  OrderListController& OrderLists() { return *orderLists_; }
-  DepthController& Depth() { return *depth_; }
-  ConditionalController& Conditionals() { return *conditional_; }
-  TriggerController& Triggers() { return *triggers_; }
-  AgentController& Agents() { return *agents_; }
-  BatchController& Batches() { return *batches_; }
-  CombinationController& CombinationPages() { return *combinations_; }
-  LoginInfoController& LoginInfo() { return *loginInfo_; }
-  FocusMenuController& FocusMenus() { return *focusMenus_; }
-  WindowServices& Services() { return *services_; }
+  QueryController& Queries();
+  QuoteBoardController& QuoteBoard();
+  NavigationController& NavigationPages();
+  SettingsController& SettingsPages();
+  StatementController& Statements();
+  BankController& Bank();
+  TicketController& NormalTicketPage();
+  OrderListController& OrderLists();
+  DepthController& Depth();
+  ConditionalController& Conditionals();
+  TriggerController& Triggers();
+  AgentController& Agents();
+  BatchController& Batches();
+  CombinationController& CombinationPages();
+  LoginInfoController& LoginInfo();
+  FocusMenuController& FocusMenus();
+  WindowServices& Services();
   // The normal ticket's quote hints and follow price, for the board; set by the ticket's family.
   QuoteTicket* NormalTicketQuotes = nullptr;
 
@@ -274,7 +274,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   void ProxyPriceDataAvailable(TqxUDPSocket& socket);
   // The ticket pages' height in the style: fixed when upright (over the returns panel or alone).
   void PlaceTicketPages(bool horizontal);
-  void ReleaseWindowServices() { if (services_) services_->Release(); }
+  void ReleaseWindowServices();
   // The order pages keep their minimum height beside the board; with "限制行情代码显示个数" on
   // the board stays between its bounds, and which panel keeps its height follows the board's
   // height and the order pages' minimum.
@@ -287,33 +287,9 @@ class TfrmMain : public QMainWindow, public PageFrame {
 
   PanelDock panelDock_;
   InputFieldRegistry inputFields_;
-  // Each family's links (complete only in its own file); they outlive the controllers.
-  std::vector<std::shared_ptr<void>> links_;
-  template <class Links>
-  Links& Keep(std::shared_ptr<Links> links) {
-    links_.push_back(links);
-    return *links;
-  }
-  std::unique_ptr<QueryController> queries_;
-  std::unique_ptr<QuoteBoardController> quoteBoard_;
-  // Made with the window (their widgets come where they always did), so their hooks exist
-  // before any page connects them.
-  std::unique_ptr<NavigationController> navigation_ = MakeNavigation();
-  std::unique_ptr<SettingsController> settingsPages_ = MakeSettingsPages();
-  std::unique_ptr<StatementController> statements_;
-  std::unique_ptr<BankController> bank_;
-  std::unique_ptr<TicketController> ticket_;
-  std::unique_ptr<OrderListController> orderLists_;
-  std::unique_ptr<DepthController> depth_;
-  std::unique_ptr<ConditionalController> conditional_;
-  std::unique_ptr<TriggerController> triggers_;
-  std::unique_ptr<AgentController> agents_;
-  std::unique_ptr<BatchController> batches_;
-  std::unique_ptr<CombinationController> combinations_;
-  std::unique_ptr<LoginInfoController> loginInfo_;
-  std::unique_ptr<FocusMenuController> focusMenus_;
-  // Last, so that it goes first: its end releases the services while the above still exist.
-  std::unique_ptr<WindowServices> services_;
+  // The families' controllers and links (main_families.h); last, so that they go first.
+  struct Families;
+  std::unique_ptr<Families> f_;
 };
 
 // Runs the main window after a successful login until it closes: the window takes over the

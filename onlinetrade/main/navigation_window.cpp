@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
@@ -28,7 +29,7 @@ class TfrmMain::SettingsLinks : public SettingsHost {
   explicit SettingsLinks(TfrmMain& w) : w_(w) {}
   QAction* NavAction(std::string_view name) override { return w_.NavigationPages().NavAction(name); }
   QAction* FocusMenuAction(std::string_view name) override {
-    return w_.focusMenus_ ? w_.focusMenus_->FocusMenuAction(name) : nullptr;
+    return w_.f_->focusMenus_ ? w_.f_->focusMenus_->FocusMenuAction(name) : nullptr;
   }
   QWidget* CommonOptionsPanel() override { return w_.pnlGeneralOptions; }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }
@@ -54,16 +55,16 @@ class TfrmMain::SettingsLinks : public SettingsHost {
 };
 
 std::unique_ptr<NavigationController> TfrmMain::MakeNavigation() {
-  return std::make_unique<NavigationController>(*this, Keep(std::make_shared<NavigationLinks>(*this)));
+  return std::make_unique<NavigationController>(*this, f_->Keep(std::make_shared<NavigationLinks>(*this)));
 }
 
 std::unique_ptr<SettingsController> TfrmMain::MakeSettingsPages() {
-  return std::make_unique<SettingsController>(*this, Keep(std::make_shared<SettingsLinks>(*this)));
+  return std::make_unique<SettingsController>(*this, f_->Keep(std::make_shared<SettingsLinks>(*this)));
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  navigation_->WindowResized();
+  f_->navigation_->WindowResized();
 }
 
 }  // namespace deltrex

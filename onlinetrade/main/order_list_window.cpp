@@ -1,6 +1,7 @@
 // The order list's side of the window: what the list reaches of the window and of the other
 // pages, the list made after the ticket, and the navigation's keys on the order lists.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
@@ -20,13 +21,13 @@ class TfrmMain::OrderListLinks : public OrderListControllerHost {
 };
 
 void TfrmMain::ConnectOrderList() {
-  orderLists_ = std::make_unique<OrderListController>(*this, Keep(std::make_shared<OrderListLinks>(*this)));
-  navigation_->OnClearNormalTicket = [this] {
+  f_->orderLists_ = std::make_unique<OrderListController>(*this, f_->Keep(std::make_shared<OrderListLinks>(*this)));
+  f_->navigation_->OnClearNormalTicket = [this] {
     NormalTicketPage().Ticket().BrnNormalEntrustCancelClick();
     NormalTicketPage().RefreshNormalTicket();
   };
-  navigation_->OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
-  navigation_->OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
+  f_->navigation_->OnRefreshActivePage = [this] { f_->queries_->Pages().mnuFlashClick(); };
+  f_->navigation_->OnOrderListItem = [this](std::string_view item) { f_->orderLists_->OrderListItem(item); };
 }
 
 }  // namespace deltrex

@@ -1,4 +1,5 @@
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 
 namespace deltrex {
 
@@ -23,8 +24,8 @@ class TfrmMain::QueryLinks : public QueryHost {
 };
 
 void TfrmMain::ConnectQueryPages() {
-  queries_ = std::make_unique<QueryController>(*this, Keep(std::make_shared<QueryLinks>(*this)));
-  queries_->Build();
+  f_->queries_ = std::make_unique<QueryController>(*this, f_->Keep(std::make_shared<QueryLinks>(*this)));
+  f_->queries_->Build();
 }
 
 }  // namespace deltrex

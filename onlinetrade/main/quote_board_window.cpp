@@ -1,4 +1,5 @@
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 #include <QCheckBox>
@@ -27,8 +28,8 @@ class TfrmMain::QuoteBoardLinks : public QuoteBoardHost {
 };
 
 void TfrmMain::CreateQuoteBoard() {
-  quoteBoard_ = std::make_unique<QuoteBoardController>(*this, Keep(std::make_shared<QuoteBoardLinks>(*this)));
-  quoteBoard_->Build();
+  f_->quoteBoard_ = std::make_unique<QuoteBoardController>(*this, f_->Keep(std::make_shared<QuoteBoardLinks>(*this)));
+  f_->quoteBoard_->Build();
 }
 
 }  // namespace deltrex

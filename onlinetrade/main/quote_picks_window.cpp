@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
@@ -26,7 +27,7 @@ class TfrmMain::DepthLinks : public DepthHost {
     w_.NormalTicketPage().ShowEntrustHoldPage();
   }
   void NormalEntrustCodeChange(const TicketField& control) override {
-    if (w_.ticket_) w_.ticket_->Ticket().ComboBoxNormalEntrustCodeChange(control);
+    if (w_.f_->ticket_) w_.f_->ticket_->Ticket().ComboBoxNormalEntrustCodeChange(control);
   }
   void CheckNormalEntrustCode() override { w_.hosts_->CheckNormalEntrustCode(); }
   void QueryHold() override { w_.hosts_->QueryHold(); }
@@ -57,9 +58,9 @@ class TfrmMain::DepthLinks : public DepthHost {
 };
 
 void TfrmMain::ConnectDepthAndPicks() {
-  depth_ = std::make_unique<DepthController>(*this, Keep(std::make_shared<DepthLinks>(*this)));
-  navigation_->OnDepthWindow = [this] { depth_->mnuPriceListClick(); };
-  depth_->Build();
+  f_->depth_ = std::make_unique<DepthController>(*this, f_->Keep(std::make_shared<DepthLinks>(*this)));
+  f_->navigation_->OnDepthWindow = [this] { f_->depth_->mnuPriceListClick(); };
+  f_->depth_->Build();
 }
 
 }  // namespace deltrex

@@ -1,5 +1,6 @@
 // The main window's side of the statement and upgrade pages: what they reach of the other pages.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 #include "onlinetrade/main/pages/statement_controller.h"
 
@@ -16,8 +17,8 @@ class TfrmMain::StatementLinks : public StatementHost {
 };
 
 void TfrmMain::BuildStatements() {
-  statements_ = std::make_unique<StatementController>(*this, Keep(std::make_shared<StatementLinks>(*this)));
-  statements_->Build();
+  f_->statements_ = std::make_unique<StatementController>(*this, f_->Keep(std::make_shared<StatementLinks>(*this)));
+  f_->statements_->Build();
 }
 
 }  // namespace deltrex

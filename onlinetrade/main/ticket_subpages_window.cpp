@@ -1,6 +1,7 @@
 // The normal ticket page's side of the window: what the ticket reaches of the window and of the
 // other pages, the ticket made after the widgets, and its sub-pages after the order list.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
@@ -18,7 +19,7 @@ class TfrmMain::TicketLinks : public TicketHost {
   void QueryHoldings() override { w_.Queries().Pages().QueryHold(); }
   void QueryTodayEntrust() override { w_.hosts_->QueryTodayEntrust(); }
   void ArrangeTicketPanels() override {
-    if (w_.navigation_->Built()) w_.NavigationPages().ArrangeTicketPanels();
+    if (w_.f_->navigation_->Built()) w_.NavigationPages().ArrangeTicketPanels();
   }
 
  private:
@@ -26,15 +27,15 @@ class TfrmMain::TicketLinks : public TicketHost {
 };
 
 void TfrmMain::ConnectNormalTicket() {
-  ticket_ = std::make_unique<TicketController>(*this, Keep(std::make_shared<TicketLinks>(*this)));
-  NormalTicketQuotes = &ticket_->Quotes();
+  f_->ticket_ = std::make_unique<TicketController>(*this, f_->Keep(std::make_shared<TicketLinks>(*this)));
+  NormalTicketQuotes = &f_->ticket_->Quotes();
 }
 
 void TfrmMain::BuildTicketSubPages() {
-  ticket_->BuildSubPages();
-  navigation_->OnNormalSubPage = [this](int sub) { ticket_->NormalSubPage(sub); };
-  navigation_->OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {
-    ticket_->PlaceNormalTicket(places, horizontal);
+  f_->ticket_->BuildSubPages();
+  f_->navigation_->OnNormalSubPage = [this](int sub) { f_->ticket_->NormalSubPage(sub); };
+  f_->navigation_->OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {
+    f_->ticket_->PlaceNormalTicket(places, horizontal);
   };
 }
 

@@ -1,6 +1,7 @@
 // The main window's side of the trigger order pages and the orders from the holdings: what their
 // controller reaches of the window.
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 
 namespace deltrex {
@@ -20,8 +21,8 @@ class TfrmMain::TriggerLinks : public TriggerHost {
 };
 
 void TfrmMain::BuildTriggerPages() {
-  triggers_ = std::make_unique<TriggerController>(*this, Keep(std::make_shared<TriggerLinks>(*this)));
-  triggers_->Build();
+  f_->triggers_ = std::make_unique<TriggerController>(*this, f_->Keep(std::make_shared<TriggerLinks>(*this)));
+  f_->triggers_->Build();
 }
 
 }  // namespace deltrex

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
 #include "onlinetrade/main/main_hosts.h"
 #include "platform/msgwindow.h"
 
@@ -16,7 +17,7 @@ class TfrmMain::ServicesLinks : public WindowServicesHost {
   bool ManualTimer() override { return w_.options_.ManualTimer; }
   bool Closed() override { return w_.closed_; }
   void CutFocusConnection() override {
-    if (w_.focusMenus_) w_.focusMenus_->Release();
+    if (w_.f_->focusMenus_) w_.f_->focusMenus_->Release();
   }
   QCheckBox* LockScreenBox() override { return w_.chkLockScreen; }
   QLineEdit* LockTimeEdit() override { return w_.edtLockTime; }
@@ -40,7 +41,7 @@ class TfrmMain::ServicesLinks : public WindowServicesHost {
 };
 
 void TfrmMain::BuildWindowServices() {
-  services_ = std::make_unique<WindowServices>(*this, Keep(std::make_shared<ServicesLinks>(*this)));
+  f_->services_ = std::make_unique<WindowServices>(*this, f_->Keep(std::make_shared<ServicesLinks>(*this)));
   BuildInfoPages();
 }
 
