@@ -7,7 +7,7 @@
 
 namespace deltrex {
 
-class TfrmMain::AgentLinks : public AgentHost {
+class TfrmMain::Families::AgentLinks : public AgentHost {
  public:
   explicit AgentLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
@@ -26,9 +26,9 @@ class TfrmMain::AgentLinks : public AgentHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectAgentPages() {
-  f_->agents_ = std::make_unique<AgentController>(*this, f_->Keep(std::make_shared<AgentLinks>(*this)));
-  f_->agents_->Connect();
+void TfrmMain::Families::ConnectAgentPages(TfrmMain& w) {
+  agents_ = std::make_unique<AgentController>(w, Keep(std::make_shared<Families::AgentLinks>(w)));
+  agents_->Connect();
 }
 
 }  // namespace deltrex

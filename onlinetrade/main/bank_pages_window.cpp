@@ -7,7 +7,7 @@
 
 namespace deltrex {
 
-class TfrmMain::BankLinks : public BankHost {
+class TfrmMain::Families::BankLinks : public BankHost {
  public:
   explicit BankLinks(TfrmMain& w) : w_(w) {}
   QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) override {
@@ -20,9 +20,9 @@ class TfrmMain::BankLinks : public BankHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectBankPages() {
-  f_->bank_ = std::make_unique<BankController>(*this, f_->Keep(std::make_shared<BankLinks>(*this)));
-  f_->bank_->Build();
+void TfrmMain::Families::ConnectBankPages(TfrmMain& w) {
+  bank_ = std::make_unique<BankController>(w, Keep(std::make_shared<Families::BankLinks>(w)));
+  bank_->Build();
 }
 
 

@@ -5,7 +5,7 @@
 
 namespace deltrex {
 
-class TfrmMain::BatchLinks : public BatchHost {
+class TfrmMain::Families::BatchLinks : public BatchHost {
  public:
   explicit BatchLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
@@ -18,9 +18,9 @@ class TfrmMain::BatchLinks : public BatchHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectBatchPages() {
-  f_->batches_ = std::make_unique<BatchController>(*this, f_->Keep(std::make_shared<BatchLinks>(*this)));
-  f_->batches_->Connect();
+void TfrmMain::Families::ConnectBatchPages(TfrmMain& w) {
+  batches_ = std::make_unique<BatchController>(w, Keep(std::make_shared<Families::BatchLinks>(w)));
+  batches_->Connect();
 }
 
 }  // namespace deltrex

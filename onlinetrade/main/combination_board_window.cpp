@@ -8,7 +8,7 @@
 
 namespace deltrex {
 
-class TfrmMain::CombinationLinks : public CombinationHost {
+class TfrmMain::Families::CombinationLinks : public CombinationHost {
  public:
   explicit CombinationLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
@@ -29,9 +29,9 @@ class TfrmMain::CombinationLinks : public CombinationHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectGeneralFormAndCombinations() {
-  f_->combinations_ = std::make_unique<CombinationController>(*this, f_->Keep(std::make_shared<CombinationLinks>(*this)));
-  f_->combinations_->Build();
+void TfrmMain::Families::ConnectGeneralFormAndCombinations(TfrmMain& w) {
+  combinations_ = std::make_unique<CombinationController>(w, Keep(std::make_shared<Families::CombinationLinks>(w)));
+  combinations_->Build();
 }
 
 }  // namespace deltrex

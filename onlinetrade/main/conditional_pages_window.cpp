@@ -5,7 +5,7 @@
 
 namespace deltrex {
 
-class TfrmMain::ConditionalLinks : public ConditionalHost {
+class TfrmMain::Families::ConditionalLinks : public ConditionalHost {
  public:
   explicit ConditionalLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
@@ -18,17 +18,17 @@ class TfrmMain::ConditionalLinks : public ConditionalHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::BuildConditionalPages() {
-  f_->conditional_ = std::make_unique<ConditionalController>(*this, f_->Keep(std::make_shared<ConditionalLinks>(*this)));
-  f_->conditional_->Build();
+void TfrmMain::Families::BuildConditionalPages(TfrmMain& w) {
+  conditional_ = std::make_unique<ConditionalController>(w, Keep(std::make_shared<Families::ConditionalLinks>(w)));
+  conditional_->Build();
   // A shown conditional list takes the refresh command and the order lists' cancel and detail.
-  auto refresh = f_->navigation_->OnRefreshActivePage;
-  f_->navigation_->OnRefreshActivePage = [this, refresh] {
-    if (!f_->conditional_->RefreshShownList() && refresh) refresh();
+  auto refresh = navigation_->OnRefreshActivePage;
+  navigation_->OnRefreshActivePage = [this, refresh] {
+    if (!conditional_->RefreshShownList() && refresh) refresh();
   };
-  auto item = f_->navigation_->OnOrderListItem;
-  f_->navigation_->OnOrderListItem = [this, item](std::string_view name) {
-    if (!f_->conditional_->OrderListItem(name) && item) item(name);
+  auto item = navigation_->OnOrderListItem;
+  navigation_->OnOrderListItem = [this, item](std::string_view name) {
+    if (!conditional_->OrderListItem(name) && item) item(name);
   };
 }
 

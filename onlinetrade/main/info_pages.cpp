@@ -9,7 +9,7 @@
 
 namespace deltrex {
 
-class TfrmMain::LoginInfoLinks : public LoginInfoHost {
+class TfrmMain::Families::LoginInfoLinks : public LoginInfoHost {
  public:
   explicit LoginInfoLinks(TfrmMain& w) : w_(w) {}
   const MainTimerState& TimerState() override { return w_.TimerState(); }
@@ -28,7 +28,7 @@ class TfrmMain::LoginInfoLinks : public LoginInfoHost {
   TfrmMain& w_;
 };
 
-class TfrmMain::FocusMenuLinks : public FocusMenuHost {
+class TfrmMain::Families::FocusMenuLinks : public FocusMenuHost {
  public:
   explicit FocusMenuLinks(TfrmMain& w) : w_(w) {}
   void RunOrderListItem(const std::string& item) override {
@@ -39,16 +39,16 @@ class TfrmMain::FocusMenuLinks : public FocusMenuHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::BuildInfoPages() {
-  f_->loginInfo_ = std::make_unique<LoginInfoController>(*this, f_->Keep(std::make_shared<LoginInfoLinks>(*this)));
-  f_->loginInfo_->Build();
-  BuildFocusMenus();
+void TfrmMain::Families::BuildInfoPages(TfrmMain& w) {
+  loginInfo_ = std::make_unique<LoginInfoController>(w, Keep(std::make_shared<Families::LoginInfoLinks>(w)));
+  loginInfo_->Build();
+  BuildFocusMenus(w);
 }
 
-void TfrmMain::BuildFocusMenus() {
-  f_->focusMenus_ = std::make_unique<FocusMenuController>(*this, f_->Keep(std::make_shared<FocusMenuLinks>(*this)));
-  f_->focusMenus_->Build();
-  f_->settingsPages_->ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
+void TfrmMain::Families::BuildFocusMenus(TfrmMain& w) {
+  focusMenus_ = std::make_unique<FocusMenuController>(w, Keep(std::make_shared<Families::FocusMenuLinks>(w)));
+  focusMenus_->Build();
+  settingsPages_->ConnectListStyleItem();   // "抬头、字体等格式" opens the dialog of the focused list
 }
 
 }  // namespace deltrex

@@ -11,6 +11,29 @@
 namespace deltrex {
 
 struct TfrmMain::Families {
+  class QueryLinks; class QuoteBoardLinks; class NavigationLinks; class SettingsLinks; class StatementLinks;
+  class BankLinks; class TicketLinks; class OrderListLinks; class DepthLinks; class ConditionalLinks;
+  class TriggerLinks; class AgentLinks; class BatchLinks; class CombinationLinks; class LoginInfoLinks;
+  class FocusMenuLinks; class ServicesLinks;
+  // Made where the window's start-up always made the family, in this order.
+  void ConnectQueryPages(TfrmMain& w);
+  void CreateQuoteBoard(TfrmMain& w);
+  std::unique_ptr<NavigationController> MakeNavigation(TfrmMain& w);
+  std::unique_ptr<SettingsController> MakeSettingsPages(TfrmMain& w);
+  void BuildStatements(TfrmMain& w);
+  void ConnectBankPages(TfrmMain& w);
+  void ConnectNormalTicket(TfrmMain& w);
+  void ConnectOrderList(TfrmMain& w);       // after the ticket
+  void BuildTicketSubPages(TfrmMain& w);    // after the order list
+  void ConnectDepthAndPicks(TfrmMain& w);
+  void BuildConditionalPages(TfrmMain& w);  // after the lists exist
+  void BuildTriggerPages(TfrmMain& w);      // after the conditional pages and the ticket
+  void ConnectAgentPages(TfrmMain& w);      // after the order list
+  void ConnectBatchPages(TfrmMain& w);      // after the agent pages
+  void ConnectGeneralFormAndCombinations(TfrmMain& w);
+  void BuildWindowServices(TfrmMain& w);
+  void BuildInfoPages(TfrmMain& w);
+  void BuildFocusMenus(TfrmMain& w);
   // Each family's links (complete only in its own file); they outlive the controllers.
   std::vector<std::shared_ptr<void>> links_;
   template <class Links>

@@ -37,6 +37,7 @@
 #include <tuple>
 
 #include "onlinetrade/main/list_layouts.h"
+#include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/protocol/answers_account.h"
 #include "onlinetrade/protocol/answers_bank.h"
 #include "onlinetrade/protocol/answers_code.h"
@@ -150,8 +151,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
       billPages_(std::make_unique<MainBillPages>(*this)),
       f_(std::make_unique<Families>()) {
   // The navigation's hooks and the settings' option boxes exist before any page connects them.
-  f_->navigation_ = MakeNavigation();
-  f_->settingsPages_ = MakeSettingsPages();
+  f_->navigation_ = f_->MakeNavigation(*this);
+  f_->settingsPages_ = f_->MakeSettingsPages(*this);
   // Working state: link breaks wait until the window is complete.
   session_.SetSystemTimerEnabled(false);
   timerState_.AgentInfoPending = true;
@@ -219,24 +220,24 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.bank.txtexchrisk.Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
-  ConnectQueryPages();   // query pages
-  BuildStatements();       // statements and online upgrade
+  f_->ConnectQueryPages(*this);   // query pages
+  f_->BuildStatements(*this);       // statements and online upgrade
 
-  ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
+  f_->ConnectBankPages(*this);    // bank transfer, scheduled withdrawal and password pages
 
-  ConnectNormalTicket();   // normal ticket
-  ConnectOrderList();      // order list under the normal ticket
-  BuildTicketSubPages();   // normal ticket sub-pages
-  ConnectGeneralFormAndCombinations();  // general order form and combination quote board (lists first)
-  ConnectDepthAndPicks();  // depth window, quote picks and default hands
-  BuildConditionalPages();   // conditional orders
-  BuildTriggerPages();       // trigger orders and orders from holdings
-  ConnectAgentPages();     // agent pages and the order detail window
-  ConnectBatchPages();     // batch and pre-entered orders
+  f_->ConnectNormalTicket(*this);   // normal ticket
+  f_->ConnectOrderList(*this);      // order list under the normal ticket
+  f_->BuildTicketSubPages(*this);   // normal ticket sub-pages
+  f_->ConnectGeneralFormAndCombinations(*this);  // general order form and combination quote board (lists first)
+  f_->ConnectDepthAndPicks(*this);  // depth window, quote picks and default hands
+  f_->BuildConditionalPages(*this);   // conditional orders
+  f_->BuildTriggerPages(*this);       // trigger orders and orders from holdings
+  f_->ConnectAgentPages(*this);     // agent pages and the order detail window
+  f_->ConnectBatchPages(*this);     // batch and pre-entered orders
   f_->settingsPages_->ConnectTicketOptionBoxes();
   SetBoardBounds();        // panel layout
   classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
-  BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
+  f_->BuildWindowServices(*this);   // window procedure, tray, hot keys, copy-data orders and idle lock
   // --- navigation, ticket arrangement, settings pages and quick codes ---
   f_->navigation_->Build();
   f_->settingsPages_->Build();
@@ -498,7 +499,7 @@ void TfrmMain::LoadSettings() {
 
   OpenUdpListeners();
   LoadQuoteCodeFiles();
-  CreateQuoteBoard();
+  f_->CreateQuoteBoard(*this);
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
   for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,

@@ -14,27 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/main_window_options.h"
-#include "onlinetrade/main/pages/agent_controller.h"
-#include "onlinetrade/main/pages/bank_controller.h"
-#include "onlinetrade/main/pages/batch_controller.h"
-#include "onlinetrade/main/pages/combination_controller.h"
-#include "onlinetrade/main/pages/conditional_controller.h"
-#include "onlinetrade/main/pages/depth_controller.h"
-#include "onlinetrade/main/pages/focus_menu_controller.h"
-#include "onlinetrade/main/pages/login_info_controller.h"
-#include "onlinetrade/main/pages/navigation_controller.h"
-#include "onlinetrade/main/pages/order_list_controller.h"
+#include "onlinetrade/main/pages/controllers.h"
 #include "onlinetrade/main/pages/page_frame.h"
-#include "onlinetrade/main/pages/page_layout.h"
-#include "onlinetrade/main/pages/query_controller.h"
-#include "onlinetrade/main/pages/quote_board_controller.h"
-#include "onlinetrade/main/pages/settings_controller.h"
-#include "onlinetrade/main/pages/statement_controller.h"
-#include "onlinetrade/main/pages/ticket_controller.h"
-#include "onlinetrade/main/pages/trigger_controller.h"
-#include "onlinetrade/main/pages/window_services.h"
 #include "onlinetrade/main/panel_layout.h"   // panel layout
 #include "onlinetrade/protocol/answer_reception.h"
 #include "onlinetrade/protocol/answers_bill.h"
@@ -62,7 +44,6 @@ class TMoveLabel;
 
 // The registered class name other programs find the window by.
 inline constexpr const char* kMainWindowClassName = "Deltrex";
-
 
 class TfrmMain : public QMainWindow, public PageFrame {
  public:
@@ -107,11 +88,9 @@ class TfrmMain : public QMainWindow, public PageFrame {
 
   MainTimerState& TimerState() { return timerState_; }
   AnswerReception& Reception() { return reception_; }
-  bool SaveListLayouts = true;
-  bool ShowQuoteBoard = true, ShowReturnsPanel = true;
-  bool PriceRelayReady = false;
+  bool SaveListLayouts = true, ShowQuoteBoard = true, ShowReturnsPanel = true;
+  bool PriceRelayReady = false, ShowNewCombineBtn = false;
   bool ReturnsRelayReady() const { return receiver_.ReturnsProxyReady; }
-  bool ShowNewCombineBtn = false;
 
   // What tests and the binding look at.
   bool PageShown(std::string_view page) const;
@@ -177,8 +156,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   std::unique_ptr<TqxUDPSocket> ReturnsRelaySocket, PriceRelaySocket;
   UdpPushSender udp_;
   std::unique_ptr<MainTimer> mainTimer_;
-  // The system and bill answers' routines of the window.
-  class MainSystemPages;
+  class MainSystemPages;   // the system and bill answers' routines of the window (main_hosts.h)
   class MainBillPages;
   std::unique_ptr<MainSystemPages> systemPages_;
   std::unique_ptr<MainBillPages> billPages_;
@@ -191,11 +169,9 @@ class TfrmMain : public QMainWindow, public PageFrame {
   ClientSettings settings_;
   ProgramSettings program_;
   int tag_ = 0;   // 10 once the first activation has run
-  bool timerEnabled_ = false;
-  bool closed_ = false;
+  bool timerEnabled_ = false, closed_ = false;
   int tradePanelHeight_ = 280;
-  std::string lockMinutesText_;
-  std::string applicationTitle_;
+  std::string lockMinutesText_, applicationTitle_;
   std::vector<std::string> logs_;
 
   // Widgets (names as other pages address them). The general settings page's sub-pages: the
@@ -220,8 +196,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
   std::map<std::string, ControlState, std::less<>> pageVisibility_;
 
-  // The page families, each a controller over its pages with what it reaches of the window
-  // (the family's `...Links`, in the family's own `*_window.cpp`).
+  // The page families: each a controller with its links to the window (its own `*_window.cpp`).
  public:
   QueryController& Queries();
   QuoteBoardController& QuoteBoard();
@@ -247,41 +222,15 @@ class TfrmMain : public QMainWindow, public PageFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  class QueryLinks; class QuoteBoardLinks; class NavigationLinks; class SettingsLinks; class StatementLinks;
-  class BankLinks; class TicketLinks; class OrderListLinks; class DepthLinks; class ConditionalLinks;
-  class TriggerLinks; class AgentLinks; class BatchLinks; class CombinationLinks; class LoginInfoLinks;
-  class FocusMenuLinks; class ServicesLinks;
-  // Made where the window's start-up always made the family, in this order.
-  void ConnectQueryPages();
-  void CreateQuoteBoard();
-  std::unique_ptr<NavigationController> MakeNavigation();
-  std::unique_ptr<SettingsController> MakeSettingsPages();
-  void BuildStatements();
-  void ConnectBankPages();
-  void ConnectNormalTicket();
-  void ConnectOrderList();       // after the ticket
-  void BuildTicketSubPages();    // after the order list
-  void ConnectDepthAndPicks();
-  void BuildConditionalPages();  // after the lists exist
-  void BuildTriggerPages();      // after the conditional pages and the ticket
-  void ConnectAgentPages();      // after the order list
-  void ConnectBatchPages();      // after the agent pages
-  void ConnectGeneralFormAndCombinations();
-  void BuildWindowServices();
-  void BuildInfoPages();
-  void BuildFocusMenus();
   // The price relay's datagram, read off its socket for the board.
   void ProxyPriceDataAvailable(TqxUDPSocket& socket);
   // The ticket pages' height in the style: fixed when upright (over the returns panel or alone).
   void PlaceTicketPages(bool horizontal);
   void ReleaseWindowServices();
-  // The order pages keep their minimum height beside the board; with "限制行情代码显示个数" on
-  // the board stays between its bounds, and which panel keeps its height follows the board's
-  // height and the order pages' minimum.
+  // The board between its bounds ("限制行情代码显示个数") and the order pages' minimum height
+  // beside it; which panel keeps its height follows both (panel_layout_window.cpp).
   void KeepPanelLayout();
-  // The board's height bounds follow "限制行情代码显示个数".
   void SetBoardBounds();
-  // Shows or hides the board; the order pages keep their minimum height only beside it.
   void ShowBoard(bool on);
   bool OrderPageActive();
 

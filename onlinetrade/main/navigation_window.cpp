@@ -8,7 +8,7 @@
 
 namespace deltrex {
 
-class TfrmMain::NavigationLinks : public NavigationPagesHost {
+class TfrmMain::Families::NavigationLinks : public NavigationPagesHost {
  public:
   explicit NavigationLinks(TfrmMain& w) : w_(w) {}
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
@@ -24,7 +24,7 @@ class TfrmMain::NavigationLinks : public NavigationPagesHost {
   TfrmMain& w_;
 };
 
-class TfrmMain::SettingsLinks : public SettingsHost {
+class TfrmMain::Families::SettingsLinks : public SettingsHost {
  public:
   explicit SettingsLinks(TfrmMain& w) : w_(w) {}
   QAction* NavAction(std::string_view name) override { return w_.NavigationPages().NavAction(name); }
@@ -54,12 +54,12 @@ class TfrmMain::SettingsLinks : public SettingsHost {
   TfrmMain& w_;
 };
 
-std::unique_ptr<NavigationController> TfrmMain::MakeNavigation() {
-  return std::make_unique<NavigationController>(*this, f_->Keep(std::make_shared<NavigationLinks>(*this)));
+std::unique_ptr<NavigationController> TfrmMain::Families::MakeNavigation(TfrmMain& w) {
+  return std::make_unique<NavigationController>(w, Keep(std::make_shared<Families::NavigationLinks>(w)));
 }
 
-std::unique_ptr<SettingsController> TfrmMain::MakeSettingsPages() {
-  return std::make_unique<SettingsController>(*this, f_->Keep(std::make_shared<SettingsLinks>(*this)));
+std::unique_ptr<SettingsController> TfrmMain::Families::MakeSettingsPages(TfrmMain& w) {
+  return std::make_unique<SettingsController>(w, Keep(std::make_shared<Families::SettingsLinks>(w)));
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

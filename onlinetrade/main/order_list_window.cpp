@@ -6,7 +6,7 @@
 
 namespace deltrex {
 
-class TfrmMain::OrderListLinks : public OrderListControllerHost {
+class TfrmMain::Families::OrderListLinks : public OrderListControllerHost {
  public:
   explicit OrderListLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
@@ -20,14 +20,14 @@ class TfrmMain::OrderListLinks : public OrderListControllerHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectOrderList() {
-  f_->orderLists_ = std::make_unique<OrderListController>(*this, f_->Keep(std::make_shared<OrderListLinks>(*this)));
-  f_->navigation_->OnClearNormalTicket = [this] {
-    NormalTicketPage().Ticket().BrnNormalEntrustCancelClick();
-    NormalTicketPage().RefreshNormalTicket();
+void TfrmMain::Families::ConnectOrderList(TfrmMain& w) {
+  orderLists_ = std::make_unique<OrderListController>(w, Keep(std::make_shared<Families::OrderListLinks>(w)));
+  navigation_->OnClearNormalTicket = [this] {
+    ticket_->Ticket().BrnNormalEntrustCancelClick();
+    ticket_->RefreshNormalTicket();
   };
-  f_->navigation_->OnRefreshActivePage = [this] { f_->queries_->Pages().mnuFlashClick(); };
-  f_->navigation_->OnOrderListItem = [this](std::string_view item) { f_->orderLists_->OrderListItem(item); };
+  navigation_->OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
+  navigation_->OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
 }
 
 }  // namespace deltrex

@@ -5,7 +5,7 @@ namespace deltrex {
 
 // The query pages' side of the window: its panels and page control, the window's lists, and the
 // quick codes and the order list of the other pages.
-class TfrmMain::QueryLinks : public QueryHost {
+class TfrmMain::Families::QueryLinks : public QueryHost {
  public:
   explicit QueryLinks(TfrmMain& w) : w_(w) {}
   QWidget* FundPanel() override { return w_.pnlFund; }
@@ -23,9 +23,9 @@ class TfrmMain::QueryLinks : public QueryHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectQueryPages() {
-  f_->queries_ = std::make_unique<QueryController>(*this, f_->Keep(std::make_shared<QueryLinks>(*this)));
-  f_->queries_->Build();
+void TfrmMain::Families::ConnectQueryPages(TfrmMain& w) {
+  queries_ = std::make_unique<QueryController>(w, Keep(std::make_shared<Families::QueryLinks>(w)));
+  queries_->Build();
 }
 
 }  // namespace deltrex

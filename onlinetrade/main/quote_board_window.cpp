@@ -8,7 +8,7 @@ namespace deltrex {
 
 // The quote board's side of the window: the quote panel, the main timer, and the tickets, the
 // depth window and the combination board it feeds.
-class TfrmMain::QuoteBoardLinks : public QuoteBoardHost {
+class TfrmMain::Families::QuoteBoardLinks : public QuoteBoardHost {
  public:
   explicit QuoteBoardLinks(TfrmMain& w) : w_(w) {}
   QTabWidget* QuotePageControl() override { return w_.PageControlPrice; }
@@ -27,9 +27,9 @@ class TfrmMain::QuoteBoardLinks : public QuoteBoardHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::CreateQuoteBoard() {
-  f_->quoteBoard_ = std::make_unique<QuoteBoardController>(*this, f_->Keep(std::make_shared<QuoteBoardLinks>(*this)));
-  f_->quoteBoard_->Build();
+void TfrmMain::Families::CreateQuoteBoard(TfrmMain& w) {
+  quoteBoard_ = std::make_unique<QuoteBoardController>(w, Keep(std::make_shared<Families::QuoteBoardLinks>(w)));
+  quoteBoard_->Build();
 }
 
 }  // namespace deltrex

@@ -9,7 +9,7 @@
 
 namespace deltrex {
 
-class TfrmMain::DepthLinks : public DepthHost {
+class TfrmMain::Families::DepthLinks : public DepthHost {
  public:
   explicit DepthLinks(TfrmMain& w) : w_(w) {}
   // QuotePickHost
@@ -57,10 +57,10 @@ class TfrmMain::DepthLinks : public DepthHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectDepthAndPicks() {
-  f_->depth_ = std::make_unique<DepthController>(*this, f_->Keep(std::make_shared<DepthLinks>(*this)));
-  f_->navigation_->OnDepthWindow = [this] { f_->depth_->mnuPriceListClick(); };
-  f_->depth_->Build();
+void TfrmMain::Families::ConnectDepthAndPicks(TfrmMain& w) {
+  depth_ = std::make_unique<DepthController>(w, Keep(std::make_shared<Families::DepthLinks>(w)));
+  navigation_->OnDepthWindow = [this] { depth_->mnuPriceListClick(); };
+  depth_->Build();
 }
 
 }  // namespace deltrex

@@ -6,7 +6,7 @@
 
 namespace deltrex {
 
-class TfrmMain::StatementLinks : public StatementHost {
+class TfrmMain::Families::StatementLinks : public StatementHost {
  public:
   explicit StatementLinks(TfrmMain& w) : w_(w) {}
   bool QueryThrottle() override { return w_.Queries().Pages().QueryThrottle(); }
@@ -16,9 +16,9 @@ class TfrmMain::StatementLinks : public StatementHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::BuildStatements() {
-  f_->statements_ = std::make_unique<StatementController>(*this, f_->Keep(std::make_shared<StatementLinks>(*this)));
-  f_->statements_->Build();
+void TfrmMain::Families::BuildStatements(TfrmMain& w) {
+  statements_ = std::make_unique<StatementController>(w, Keep(std::make_shared<Families::StatementLinks>(w)));
+  statements_->Build();
 }
 
 }  // namespace deltrex

@@ -6,7 +6,7 @@
 
 namespace deltrex {
 
-class TfrmMain::TicketLinks : public TicketHost {
+class TfrmMain::Families::TicketLinks : public TicketHost {
  public:
   explicit TicketLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
@@ -26,16 +26,16 @@ class TfrmMain::TicketLinks : public TicketHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::ConnectNormalTicket() {
-  f_->ticket_ = std::make_unique<TicketController>(*this, f_->Keep(std::make_shared<TicketLinks>(*this)));
-  NormalTicketQuotes = &f_->ticket_->Quotes();
+void TfrmMain::Families::ConnectNormalTicket(TfrmMain& w) {
+  ticket_ = std::make_unique<TicketController>(w, Keep(std::make_shared<Families::TicketLinks>(w)));
+  w.NormalTicketQuotes = &ticket_->Quotes();
 }
 
-void TfrmMain::BuildTicketSubPages() {
-  f_->ticket_->BuildSubPages();
-  f_->navigation_->OnNormalSubPage = [this](int sub) { f_->ticket_->NormalSubPage(sub); };
-  f_->navigation_->OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {
-    f_->ticket_->PlaceNormalTicket(places, horizontal);
+void TfrmMain::Families::BuildTicketSubPages(TfrmMain& w) {
+  ticket_->BuildSubPages();
+  navigation_->OnNormalSubPage = [this](int sub) { ticket_->NormalSubPage(sub); };
+  navigation_->OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {
+    ticket_->PlaceNormalTicket(places, horizontal);
   };
 }
 

@@ -6,7 +6,7 @@
 
 namespace deltrex {
 
-class TfrmMain::TriggerLinks : public TriggerHost {
+class TfrmMain::Families::TriggerLinks : public TriggerHost {
  public:
   explicit TriggerLinks(TfrmMain& w) : w_(w) {}
   ConditionalLists& ConditionalOrders() override { return w_.Conditionals().Lists(); }
@@ -20,9 +20,9 @@ class TfrmMain::TriggerLinks : public TriggerHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::BuildTriggerPages() {
-  f_->triggers_ = std::make_unique<TriggerController>(*this, f_->Keep(std::make_shared<TriggerLinks>(*this)));
-  f_->triggers_->Build();
+void TfrmMain::Families::BuildTriggerPages(TfrmMain& w) {
+  triggers_ = std::make_unique<TriggerController>(w, Keep(std::make_shared<Families::TriggerLinks>(w)));
+  triggers_->Build();
 }
 
 }  // namespace deltrex

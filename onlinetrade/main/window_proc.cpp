@@ -9,7 +9,7 @@
 
 namespace deltrex {
 
-class TfrmMain::ServicesLinks : public WindowServicesHost {
+class TfrmMain::Families::ServicesLinks : public WindowServicesHost {
  public:
   explicit ServicesLinks(TfrmMain& w) : w_(w) {}
   plat::HWND ClassWindow() override { return w_.ClassWindow(); }
@@ -40,9 +40,9 @@ class TfrmMain::ServicesLinks : public WindowServicesHost {
   TfrmMain& w_;
 };
 
-void TfrmMain::BuildWindowServices() {
-  f_->services_ = std::make_unique<WindowServices>(*this, f_->Keep(std::make_shared<ServicesLinks>(*this)));
-  BuildInfoPages();
+void TfrmMain::Families::BuildWindowServices(TfrmMain& w) {
+  services_ = std::make_unique<WindowServices>(w, Keep(std::make_shared<Families::ServicesLinks>(w)));
+  BuildInfoPages(w);
 }
 
 }  // namespace deltrex
