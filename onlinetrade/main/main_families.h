@@ -15,7 +15,8 @@ struct TfrmMain::Families {
   class BankLinks; class TicketLinks; class OrderListLinks; class DepthLinks; class ConditionalLinks;
   class TriggerLinks; class AgentLinks; class BatchLinks; class CombinationLinks; class LoginInfoLinks;
   class FocusMenuLinks; class ServicesLinks;
-  // Made where the window's start-up always made the family, in this order.
+  // Every family, in the start-up's order (main_families.cpp); each maker in its family's file.
+  void MakeAll(TfrmMain& w);
   void ConnectQueryPages(TfrmMain& w);
   void CreateQuoteBoard(TfrmMain& w);
   std::unique_ptr<NavigationController> MakeNavigation(TfrmMain& w);

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -65,7 +66,6 @@ struct PageDef {
   const char* Name;
   const char* Caption;
 };
-constexpr int kReturnsRowsShown = 3;   // rows the returns panel shows at least
 constexpr int kReturnsCellPadding = 12;   // the cell's margins around a return's text
 
 constexpr PageDef kMainPages[] = {
@@ -94,10 +94,6 @@ constexpr PageDef kQuotePages[] = {
     {"TabSSelectedPrice", "自选行情"}, {"TabSShPrice", "上海"}, {"TabSDlPrice", "大连"},
     {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
 };
-// Pages a fund-password login does not offer.
-constexpr const char* kTradingPasswordPages[] = {"TabsEntrust",    "TabsQueryEntrust", "TabsQueryReal",
-                                                 "TabsPreEntrust", "TabSModiPass",     "TabSConfig",
-                                                 "TabSClientReport"};
 
 QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
@@ -107,6 +103,48 @@ void SetItems(SessionModel::Control& c, std::vector<const char*> items, int inde
   for (const char* item : items) c.Items.push_back(plat::Utf8ToGbk(item));
   c.ItemIndex = index;
   c.Text = index >= 0 ? c.Items[index] : std::string();
+}
+
+// The status bar, left to right: the trade address, the ticker, the link, the hint (the rest of
+// the bar), the show mode and the clock.
+QWidget* BuildStatusBar(QWidget* parent, std::array<QLabel**, 6> panels) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName("PnlStatus");
+  bar->setFixedHeight(21);
+  auto* status = new QHBoxLayout(bar);
+  status->setContentsMargins(0, 0, 0, 0);
+  status->setSpacing(1);
+  static constexpr std::tuple<const char*, int, const char*> kPanels[] = {
+      {"pnlTradeIp", 76, ""}, {"Panel41", 81, ""},      {"pnlSocketStatus", 60, "通讯正常"},
+      {"pnlHint", 0, ""},     {"pnlShowMode", 60, "显示模式"}, {"pnlTime", 130, ""}};
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const auto& [name, width, text] = kPanels[i];
+    QLabel* label = *panels[i] = new QLabel(QString::fromUtf8(text), bar);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    if (width > 0) label->setFixedWidth(width);
+    status->addWidget(label, width > 0 ? 0 : 1);
+  }
+  return bar;
+}
+
+// A tab control filling the page, without margins.
+QTabWidget* PageTabs(QWidget* page, int stretch = 0) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* tabs = new QTabWidget(page);
+  layout->addWidget(tabs, stretch);
+  return tabs;
+}
+
+// The answers the window's own pages and tickets follow; the families register theirs.
+void RegisterWindowAnswers(AnswerReception& reception, AnswerContext& context) {
+  RegisterClientCheckAnswers(reception, context);
+  RegisterCodeCheckAnswers(reception, context);
+  RegisterOrderAnswers(reception, context);
+  RegisterAccountAnswers(reception, context);
+  RegisterBankAnswers(reception, context);
 }
 
 }  // namespace
@@ -157,11 +195,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   session_.SetSystemTimerEnabled(false);
   timerState_.AgentInfoPending = true;
   mainTimer_ = std::make_unique<MainTimer>(op_, model_, *hosts_, session_, link_, timerState_, *hosts_, udp_, returns_);
-  RegisterClientCheckAnswers(reception_, context_);
-  RegisterCodeCheckAnswers(reception_, context_);
-  RegisterOrderAnswers(reception_, context_);
-  RegisterAccountAnswers(reception_, context_);
-  RegisterBankAnswers(reception_, context_);
+  RegisterWindowAnswers(reception_, context_);
   {
     std::string dir = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -220,27 +254,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.bank.txtexchrisk.Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
-  f_->ConnectQueryPages(*this);   // query pages
-  f_->BuildStatements(*this);       // statements and online upgrade
-
-  f_->ConnectBankPages(*this);    // bank transfer, scheduled withdrawal and password pages
-
-  f_->ConnectNormalTicket(*this);   // normal ticket
-  f_->ConnectOrderList(*this);      // order list under the normal ticket
-  f_->BuildTicketSubPages(*this);   // normal ticket sub-pages
-  f_->ConnectGeneralFormAndCombinations(*this);  // general order form and combination quote board (lists first)
-  f_->ConnectDepthAndPicks(*this);  // depth window, quote picks and default hands
-  f_->BuildConditionalPages(*this);   // conditional orders
-  f_->BuildTriggerPages(*this);       // trigger orders and orders from holdings
-  f_->ConnectAgentPages(*this);     // agent pages and the order detail window
-  f_->ConnectBatchPages(*this);     // batch and pre-entered orders
-  f_->settingsPages_->ConnectTicketOptionBoxes();
-  SetBoardBounds();        // panel layout
-  classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
-  f_->BuildWindowServices(*this);   // window procedure, tray, hot keys, copy-data orders and idle lock
-  // --- navigation, ticket arrangement, settings pages and quick codes ---
-  f_->navigation_->Build();
-  f_->settingsPages_->Build();
+  f_->MakeAll(*this);
   f_->navigation_->ArrangeTicketPanels();
   SyncFromModel();
 }
@@ -275,10 +289,7 @@ void TfrmMain::BuildWidgets() {
 
   pnlPriceList = new QWidget(SplitterPrice);
   pnlPriceList->setObjectName("pnlPriceList");
-  auto* priceLayout = new QVBoxLayout(pnlPriceList);
-  priceLayout->setContentsMargins(0, 0, 0, 0);
-  PageControlPrice = new QTabWidget(pnlPriceList);
-  priceLayout->addWidget(PageControlPrice);
+  PageControlPrice = PageTabs(pnlPriceList);
   for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Name, p.Caption);
 
   pnlTrade = new QWidget(SplitterPrice);
@@ -296,25 +307,18 @@ void TfrmMain::BuildWidgets() {
 
   // Tickets over the returns panel.
   QWidget* entrust = Page("TabsEntrust");
-  auto* entrustLayout = new QVBoxLayout(entrust);
-  entrustLayout->setContentsMargins(0, 0, 0, 0);
-  PageControlEntrust = new QTabWidget(entrust);
-  entrustLayout->addWidget(PageControlEntrust, 1);
+  PageControlEntrust = PageTabs(entrust, 1);
   for (const PageDef& p : kTicketPages) AddPage(PageControlEntrust, p.Name, p.Caption);
   pnlEntrustBottom = new QWidget(entrust);
   pnlEntrustBottom->setObjectName("pnlEntrustBottom");
   pnlEntrustBottom->setFixedHeight(50);
   new QHBoxLayout(pnlEntrustBottom);
   pnlEntrustBottom->layout()->setContentsMargins(0, 0, 0, 0);
-  entrustLayout->addWidget(pnlEntrustBottom);
+  entrust->layout()->addWidget(pnlEntrustBottom);
   btnNewCombineEntrust = new QPushButton(QString::fromUtf8("通用委托"), Page("TabsNormalEntrust"));
   btnNewCombineEntrust->setObjectName("btnNewCombineEntrust");
 
-  QWidget* config = Page("TabSConfig");
-  auto* configLayout = new QVBoxLayout(config);
-  configLayout->setContentsMargins(0, 0, 0, 0);
-  PageControlConfig = new QTabWidget(config);
-  configLayout->addWidget(PageControlConfig);
+  PageControlConfig = PageTabs(Page("TabSConfig"));
   for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
   PageControlGeneral = new QTabWidget(Page("TabSheet3"));
   PageControlGeneral->setObjectName("PageControlGeneral");
@@ -346,27 +350,7 @@ void TfrmMain::BuildWidgets() {
   lvCharacterLink->setObjectName("lvCharacterLink");
   (new QVBoxLayout(Page("tsBankLink")))->addWidget(lvCharacterLink);
 
-  // Status bar, left to right.
-  PnlStatus = new QWidget(pnlTrade);
-  PnlStatus->setObjectName("PnlStatus");
-  PnlStatus->setFixedHeight(21);
-  auto* status = new QHBoxLayout(PnlStatus);
-  status->setContentsMargins(0, 0, 0, 0);
-  status->setSpacing(1);
-  auto panel = [&](QLabel*& label, const char* name, int width, const char* text) {
-    label = new QLabel(QString::fromUtf8(text), PnlStatus);
-    label->setObjectName(name);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    if (width > 0) label->setFixedWidth(width);
-    status->addWidget(label, width > 0 ? 0 : 1);
-  };
-  panel(pnlTradeIp, "pnlTradeIp", 76, "");
-  panel(Panel41, "Panel41", 81, "");
-  panel(pnlSocketStatus, "pnlSocketStatus", 60, "通讯正常");
-  panel(pnlHint, "pnlHint", 0, "");
-  panel(pnlShowMode, "pnlShowMode", 60, "显示模式");
-  panel(pnlTime, "pnlTime", 130, "");
+  PnlStatus = BuildStatusBar(pnlTrade, {&pnlTradeIp, &Panel41, &pnlSocketStatus, &pnlHint, &pnlShowMode, &pnlTime});
   tradeLayout->addWidget(PnlStatus);
 
   TmrSystem.setInterval(200);
@@ -459,101 +443,7 @@ void TfrmMain::ApplyRights() {
   SetPageVisible("TabsArbitrageEntrust", false);
 }
 
-void TfrmMain::LoadSettings() {
-  settings_ = LoadClientSettings(clientIni_, {programDir_, op_.ServerVersion});
-  model_.ticket.dxTreeListEntrustOrder.Rows = {};
-  for (const std::string& name : settings_.EntrustOrder)
-    model_.ticket.dxTreeListEntrustOrder.Rows.push_back(plat::Utf8ToGbk(name));
-  CheckBoxCombinePrice->setChecked(settings_.CombinePrice);
-  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes && settings_.CombinePrice;
-  timerState_.QuoteFlashOption = settings_.FlashPriceFlag;
-  ShowQuoteBoard = op_.ShowQuotes && settings_.ShowQuoteBoard && op_.PasswordKind != 3;
-  ShowReturnsPanel = settings_.ShowReturnsPanel && op_.PasswordKind != 3;
-  ApplyGeometry();
-  setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
-  FillFixedCombos();
-  f_->settingsPages_->ConnectImmediateOptionBoxes();
-  rbFundJour->setChecked(settings_.sQueryMode == "1");
-  rbAllJour->setChecked(settings_.sQueryMode != "1");
-  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
-    settings_.sQueryMode = fund ? "1" : "0";
-    WriteClientIniString(clientIni_, "configs", "sQuerymode", settings_.sQueryMode);
-    model_.bank.dxTreeListQueryCurrent.Rows.clear();
-  });
-  edtSoundTime->setText(QString::fromStdString(settings_.PlaySoundTime));
-  receiver_.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
-  ShowNewCombineBtn = settings_.bShowNewCombineBtn;
-  chkshownewCombinBtn->setChecked(ShowNewCombineBtn);
-  btnNewCombineEntrust->setVisible(ShowNewCombineBtn && HasDigit(op_.ClientKindText, '5'));
-  connect(chkshownewCombinBtn, &QCheckBox::toggled, this, [this](bool on) {
-    ShowNewCombineBtn = settings_.bShowNewCombineBtn = on;
-    btnNewCombineEntrust->setVisible(on && HasDigit(op_.ClientKindText, '5'));
-    WriteClientIniBool(clientIni_, "configs", "bShowNewCombineBtn", on);
-    plat::IniWriteString(programDir_ + "Deltrex.ini", "Param", "bShowNewCombineBtn", on ? "1" : "0");
-  });
-  connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) {
-    settings_.CombinePrice = on;
-    model_.ticket.NewListDefaultAmount.Enabled = on;
-    WriteClientIniBool(clientIni_, "FormSize", "CombinePrice", on);
-  });
 
-  OpenUdpListeners();
-  LoadQuoteCodeFiles();
-  f_->CreateQuoteBoard(*this);
-  std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
-  // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
-  for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,
-                        &model_.bank.CboQueryHoldClientId, &model_.CboCombineEntrustClientId}) {
-    c->Items = {clientItem};
-    c->ItemIndex = c == &model_.CboCombineEntrustClientId ? -1 : 0;
-  }
-  pnlTradeIp->setText(Gbk(op_.ServerIpText));
-
-  chkLockScreen->setChecked(settings_.LockScreenFlag);
-  edtLockTime->setEnabled(settings_.LockScreenFlag);
-  timerState_.IdleLockOption = settings_.LockScreenFlag;
-  if (settings_.LockScreenFlag) timerState_.IdleTicks = 0;
-  timerState_.LockSeconds = settings_.LockTime;
-  lockMinutesText_ = std::to_string(settings_.LockTime / 60);
-  edtLockTime->setText(QString::fromStdString(lockMinutesText_));
-  connect(chkLockScreen, &QCheckBox::toggled, this, [this](bool on) {
-    settings_.LockScreenFlag = timerState_.IdleLockOption = on;
-    edtLockTime->setEnabled(on);
-    if (on) timerState_.IdleTicks = 0;
-    WriteClientIniBool(clientIni_, "Configs", "LockScreenFlag", on);
-  });
-
-  session_.SetSystemTimerEnabled(true);
-  timerEnabled_ = true;
-  if (!options_.ManualTimer) TmrSystem.start();
-}
-
-void TfrmMain::ApplyGeometry() {
-  ScreenSize screen = options_.Screen;
-  if (screen.Width <= 0 || screen.Height <= 0) {
-    QScreen* s = QGuiApplication::primaryScreen();
-    QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    screen = {area.width(), area.height()};
-  }
-  WindowGeometry g = ComputeWindowGeometry(settings_, ShowQuoteBoard, op_.BillParam1 == "1", screen);
-  setGeometry(g.Left, g.Top, g.Width, g.Height);
-  tradePanelHeight_ = g.TradePanelHeight;
-  ShowBoard(ShowQuoteBoard);
-  SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
-  // The returns panel shows several returns, each whole: its one column spans the panel.
-  int returnsHeight = g.BottomPanelHeight;
-  if (TCustomNewList* back = List("dxTreeListRealBack")) {
-    back->horizontalHeader()->setStretchLastSection(true);
-    returnsHeight = std::max(returnsHeight, back->horizontalHeader()->sizeHint().height() +
-                                                kReturnsRowsShown * back->verticalHeader()->defaultSectionSize() +
-                                                2 * back->frameWidth());
-  }
-  pnlEntrustBottom->setFixedHeight(returnsHeight);
-  pnlEntrustBottom->setVisible(ShowReturnsPanel);
-  f_->navigation_->PlaceTicketPages(settings_.EntrustStyle);
-  pnlFund->setFixedHeight(g.FundPanelHeight);
-  if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
-}
 
 void TfrmMain::FillFixedCombos() {
   SetItems(model_.ticket.ComboBoxNormalEntrustBs, {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
@@ -570,128 +460,10 @@ void TfrmMain::FillFixedCombos() {
   SetItems(model_.bank.ComboBoxBusinFlag, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
 }
 
-void TfrmMain::OpenUdpListeners() {
-  auto relay = [this](std::unique_ptr<TqxUDPSocket>& socket, std::function<void(TqxUDPSocket&)> onData) {
-    socket = std::make_unique<TqxUDPSocket>();
-    socket->Broadcast = false;
-    socket->Proxy = {true, op_.ProxyHost, std::atoi(op_.ProxyPort.c_str()), op_.ProxyAuth ? op_.ProxyUser : "",
-                     op_.ProxyAuth ? op_.ProxyPassword : ""};
-    socket->OnDataAvailable = std::move(onData);
-    socket->OnMessage = [this](const std::string& text) { hosts_->Log(text); };
-    socket->OnError = [this](TqxUDPSocket&, int kind, int& code) {
-      hosts_->Log("UDP relay error " + std::to_string(kind) + ": " + WinsockErrorText(code));
-      code = 0;   // reported in the returns list; a receive thread must not die of it
-    };
-    try {
-      socket->SetActive(true);
-      return true;
-    } catch (const TUDPException& e) {
-      hosts_->Log(e.what());
-      return false;
-    }
-  };
-  if (op_.UseProxy) {
-    receiver_.ReturnsProxyReady = relay(ReturnsRelaySocket, [this](TqxUDPSocket& s) {
-      receiver_.ProxyRealBackDataAvailable(s);
-      SyncFromModel();
-    });
-    if (!receiver_.ReturnsProxyReady) receiver_.ProxyRealBackError();
-  } else {
-    int port = op_.LocalReturnPort;
-    if (OpenPushSocket(WSocketRealBack, op_.ServerAddress, port)) {
-      op_.LocalReturnPort = port;
-      WSocketRealBack.SetReadHandler([this] {
-        receiver_.WSocketRealBackDataAvailable(WSocketRealBack, 0);
-        SyncFromModel();
-      });
-    } else {
-      receiver_.WSocketRealBackError();
-    }
-  }
-  udp_.ReturnsProxy = ReturnsRelaySocket.get();
-  udp_.ReturnsProxyReady = &receiver_.ReturnsProxyReady;
-  if (!op_.ShowQuotes) return;
-  if (op_.UseProxy) {
-    PriceRelayReady = relay(PriceRelaySocket, [this](TqxUDPSocket& s) { ProxyPriceDataAvailable(s); });
-    PriceRelaySocket->OnError = [this](TqxUDPSocket&, int, int& code) {
-      receiver_.WSocketPriceError();
-      code = 0;
-    };
-  } else {
-    int port = op_.LocalPricePort;
-    if (OpenPushSocket(WSocketPrice, op_.PriceServerAddress, port)) {
-      op_.LocalPricePort = port;
-      WSocketPrice.SetReadHandler([this] {
-        std::string buffer(8192, '\0');
-        plat::Datagram d;
-        if (WSocketPrice.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), &d))
-          QuoteBoard().PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address,
-                                     d.port);
-      });
-    } else {
-      receiver_.WSocketPriceError();
-    }
-  }
-  udp_.PriceProxy = PriceRelaySocket.get();
-  udp_.PriceProxyReady = &PriceRelayReady;
-}
 
-void TfrmMain::LoadQuoteCodeFiles() {
-  for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceCode.ini")) {
-    model_.system.dxTreeListSelectPriceCode.Rows.push_back(line);
-    model_.system.dxTreeListPriceSelected.Rows.push_back(SelectedQuoteRow(line));
-  }
-  for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceArbiCode.ini")) {
-    model_.system.dxTreeListSelectPriceCodeCombine.Rows.push_back(line);
-    model_.system.lst_Arbit.Rows.push_back(CombinationQuoteRow(line));
-  }
-}
 
-void TfrmMain::ApplyProgramSettings() {
-  program_ = LoadProgramSettings(programDir_);
-  for (const ProgramSettings::Link& link : program_.Links) {
-    auto* item = new QListWidgetItem(QString::fromStdString(link.Caption), lvCharacterLink);
-    item->setToolTip(QString::fromStdString(link.Readme));
-    item->setData(Qt::UserRole, QString::fromStdString(link.Address));
-  }
-  setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
-  // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
-  applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
-  model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
-  model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
-  model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
-  model_.ticket.chkShdlshijia.Visible = program_.ShowShDlZeroOption;
-  model_.agent.chkTransSHDLPrice.Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
-  model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
-  rbAllJour->setVisible(program_.JournalAllowAll);
-  if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
-  op_.ShowExchangeTimes = program_.ShowExchangeTime;
-  SetPageVisible("tsQueryHold", model_.bank.tsQueryHold, program_.SplitFundsHolds);
-  if (program_.SplitFundsHolds) {
-    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
-    Page("tsQueryHold")->setLayout(new QVBoxLayout);
-    Page("tsQueryHold")->layout()->addWidget(pnlHold);
-  }
-}
 
-void TfrmMain::ApplyFundPasswordLogin() {
-  for (const char* page : kTradingPasswordPages) SetPageVisible(page, false);
-  pnlHold->setVisible(false);
-  pnlFund->setMinimumHeight(0);
-  pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
-}
 
-void TfrmMain::ApplyBackEndVersion() {
-  bool v2006 = op_.ServerVersion == "2006";
-  model_.bank.rbFundJour.Visible = v2006;
-  if (!v2006) {
-    rbFundJour->setVisible(false);
-    rbAllJour->setVisible(false);
-  }
-  model_.bank.chkCombinehold.Visible = !v2006;
-  model_.bank.StxtSingleDrawLimit.Visible = !v2006;
-  model_.bank.StxtTotalDrawLimit.Visible = !v2006;
-}
 
 QWidget* TfrmMain::Page(std::string_view page) const {
   auto it = pages_.find(page);
@@ -852,33 +624,8 @@ void TfrmMain::FormClose() {
   }
 }
 
-void TfrmMain::WriteLayouts() {
-  for (const auto& [name, list] : lists_) SaveTreeListLayout(*list, name, layoutStore_);
-}
 
-void TfrmMain::SaveSettings() {
-  QRect g = geometry();
-  settings_.Heigth = g.height();
-  settings_.Width = g.width();
-  settings_.Top = g.top();
-  settings_.Left = g.left();
-  settings_.EntrustHeight = tradePanelHeight_;
-  // A login that forces the panels off (fund password, no quote service) keeps the client's choice.
-  if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
-  if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
-  settings_.bShowNewCombineBtn = ShowNewCombineBtn;
-  if (f_->queries_) {   // query pages: the order query's hide boxes
-    settings_.SetListOption("委托查询隐藏已撤", f_->queries_->Pages().State().HideCancelled);
-    settings_.SetListOption("委托查询隐藏已成", f_->queries_->Pages().State().HideFilled);
-  }
-  SaveClientSettings(clientIni_, settings_, true);
-  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
-}
 
-void TfrmMain::RestoreDefaultLayouts() {
-  SaveListLayouts = false;
-  DeleteFormLayouts(layoutStore_, "frmMain");
-}
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
@@ -897,28 +644,6 @@ int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned b
   return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
 }
 
-QueryController& TfrmMain::Queries() { return *f_->queries_; }
-QuoteBoardController& TfrmMain::QuoteBoard() { return *f_->quoteBoard_; }
-NavigationController& TfrmMain::NavigationPages() { return *f_->navigation_; }
-SettingsController& TfrmMain::SettingsPages() { return *f_->settingsPages_; }
-StatementController& TfrmMain::Statements() { return *f_->statements_; }
-BankController& TfrmMain::Bank() { return *f_->bank_; }
-TicketController& TfrmMain::NormalTicketPage() { return *f_->ticket_; }
-OrderListController& TfrmMain::OrderLists() { return *f_->orderLists_; }
-DepthController& TfrmMain::Depth() { return *f_->depth_; }
-ConditionalController& TfrmMain::Conditionals() { return *f_->conditional_; }
-TriggerController& TfrmMain::Triggers() { return *f_->triggers_; }
-AgentController& TfrmMain::Agents() { return *f_->agents_; }
-BatchController& TfrmMain::Batches() { return *f_->batches_; }
-CombinationController& TfrmMain::CombinationPages() { return *f_->combinations_; }
-LoginInfoController& TfrmMain::LoginInfo() { return *f_->loginInfo_; }
-FocusMenuController& TfrmMain::FocusMenus() { return *f_->focusMenus_; }
-WindowServices& TfrmMain::Services() { return *f_->services_; }
-void TfrmMain::ReleaseWindowServices() {
-  if (f_->services_) f_->services_->Release();
-}
-QCheckBox* TfrmMain::OptionBox(std::string_view name) const { return f_->settingsPages_->OptionBox(name); }
-bool TfrmMain::StayOnTop() const { return f_->settingsPages_->StayOnTop(); }
 
 SessionHost& TfrmMain::AsSessionHost() { return *hosts_; }
 MainTimerHost& TfrmMain::AsTimerHost() { return *hosts_; }
@@ -961,24 +686,5 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   return 0;
 }
 
-// --- quote board ---
-void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
-  char buffer[kRelayDatagramSize] = {};
-  int length = 0;
-  std::uint32_t host = 0;
-  std::uint16_t port = 0;
-  bool read = false;
-  try {
-    read = socket.ReceiveBuf(buffer, kRelayDatagramSize, length, host, port);
-  } catch (const TUDPException&) {
-    PriceRelayReady = false;
-    receiver_.AddLine("错误：接收行情侦听失败，请检查代理网络是否正常！！");
-    SyncFromModel();
-    return;
-  }
-  if (!read) return;
-  QuoteBoard().RelayedPriceDatagram(
-      std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))), host, port);
-}
 
 }  // namespace deltrex

@@ -35,6 +35,7 @@ class TfrmMain::Families::ServicesLinks : public WindowServicesHost {
     return HandleLine(plat::HandleOf(view.EdtNormalEntrustAmount), plat::HandleOf(view.EdtNormalEntrustPrice));
   }
   void QueryHold() override { w_.hosts_->QueryHold(); }
+  QWidget* GeneralOrderForm() override { return w_.CombinationPages().GeneralFormWindow(); }
 
  private:
   TfrmMain& w_;

@@ -292,15 +292,14 @@ bool WindowServices::MinimiseToTray() {
     QWidget* w = frame_.Window();
     w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->hide();
-    if (GeneralOrderForm)
-      if (QWidget* form = GeneralOrderForm()) form->hide();
+    if (QWidget* form = host_.GeneralOrderForm()) form->hide();
   });
   return true;
 }
 
 void WindowServices::TrayNotify(plat::LPARAM mouse) {
   if (mouse == plat::WM_LBUTTONDBLCLK) {
-    QWidget* form = GeneralOrderForm ? GeneralOrderForm() : nullptr;
+    QWidget* form = host_.GeneralOrderForm();
     if (form) form->setVisible(!form->isVisible());
     bool visible = frame_.Window()->isHidden();
     if (visible) BringToFront();
@@ -312,8 +311,7 @@ void WindowServices::TrayNotify(plat::LPARAM mouse) {
 }
 
 void WindowServices::TrayShowMainWindow() {
-  if (GeneralOrderForm)
-    if (QWidget* form = GeneralOrderForm()) form->show();
+  if (QWidget* form = host_.GeneralOrderForm()) form->show();
   popupMenuName_ = "PopupMenuMain";
   BringToFront();
 }

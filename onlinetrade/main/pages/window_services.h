@@ -54,6 +54,8 @@ class WindowServicesHost {
   // The line with the handles of the normal ticket's amount and price fields.
   virtual std::string TicketHandleLine() = 0;
   virtual void QueryHold() = 0;
+  // The general order form when one is open; the tray hides and shows it with the window.
+  virtual QWidget* GeneralOrderForm() = 0;
 
  protected:
   ~WindowServicesHost() = default;
@@ -75,8 +77,6 @@ class WindowServices {
   // The user's choice: orders from other programs go out without asking.
   bool ExternalOrdersDirect() const { return externalOrdersDirect_; }
   void SetExternalOrdersDirect(bool on);
-  // The general order form, when one exists; the tray hides and shows it with the window.
-  std::function<QWidget*()> GeneralOrderForm;
   // "PopupMenuMain" or "TrayPopMenu": the window's popup menu in the tray mode's state.
   const std::string& PopupMenuName() const { return popupMenuName_; }
   // The tray menu's items: "显示主窗口" and "退出程序".

@@ -180,11 +180,12 @@ TEST_F(WindowProcWindow, RestoreAndCloseFromAnotherProgram) {
 
 TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGeneralForm) {
   TfrmMain& w = Open();
-  QWidget general;
-  w.Services().GeneralOrderForm = [&] { return &general; };
   w.OptionBox("chkTray")->setChecked(true);
   w.show();
-  general.show();
+  w.CombinationPages().btnNewCombineEntrustClick();   // the general order form, as its button opens it
+  ASSERT_NE(w.CombinationPages().GeneralFormWindow(), nullptr);
+  QWidget& general = *w.CombinationPages().GeneralFormWindow();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return general.isVisible(); }));
   std::optional<plat::NOTIFYICONDATA> icon = plat::TrayIconState(w.ClassWindow(), WindowServices::kTrayIconId);
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->uCallbackMessage, 2025u);
