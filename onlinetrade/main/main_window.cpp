@@ -1,4 +1,7 @@
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/main_families.h"
+
+#include "onlinetrade/main/main_hosts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,12 +31,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
 #include <stdexcept>
 #include <tuple>
 
 #include "onlinetrade/main/list_layouts.h"
+#include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/protocol/answers_account.h"
 #include "onlinetrade/protocol/answers_bank.h"
 #include "onlinetrade/protocol/answers_code.h"
@@ -61,7 +66,6 @@ struct PageDef {
   const char* Name;
   const char* Caption;
 };
-constexpr int kReturnsRowsShown = 3;   // rows the returns panel shows at least
 constexpr int kReturnsCellPadding = 12;   // the cell's margins around a return's text
 
 constexpr PageDef kMainPages[] = {
@@ -90,10 +94,6 @@ constexpr PageDef kQuotePages[] = {
     {"TabSSelectedPrice", "自选行情"}, {"TabSShPrice", "上海"}, {"TabSDlPrice", "大连"},
     {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
 };
-// Pages a fund-password login does not offer.
-constexpr const char* kTradingPasswordPages[] = {"TabsEntrust",    "TabsQueryEntrust", "TabsQueryReal",
-                                                 "TabsPreEntrust", "TabSModiPass",     "TabSConfig",
-                                                 "TabSClientReport"};
 
 QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
@@ -103,6 +103,48 @@ void SetItems(SessionModel::Control& c, std::vector<const char*> items, int inde
   for (const char* item : items) c.Items.push_back(plat::Utf8ToGbk(item));
   c.ItemIndex = index;
   c.Text = index >= 0 ? c.Items[index] : std::string();
+}
+
+// The status bar, left to right: the trade address, the ticker, the link, the hint (the rest of
+// the bar), the show mode and the clock.
+QWidget* BuildStatusBar(QWidget* parent, std::array<QLabel**, 6> panels) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName("PnlStatus");
+  bar->setFixedHeight(21);
+  auto* status = new QHBoxLayout(bar);
+  status->setContentsMargins(0, 0, 0, 0);
+  status->setSpacing(1);
+  static constexpr std::tuple<const char*, int, const char*> kPanels[] = {
+      {"pnlTradeIp", 76, ""}, {"Panel41", 81, ""},      {"pnlSocketStatus", 60, "通讯正常"},
+      {"pnlHint", 0, ""},     {"pnlShowMode", 60, "显示模式"}, {"pnlTime", 130, ""}};
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const auto& [name, width, text] = kPanels[i];
+    QLabel* label = *panels[i] = new QLabel(QString::fromUtf8(text), bar);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    if (width > 0) label->setFixedWidth(width);
+    status->addWidget(label, width > 0 ? 0 : 1);
+  }
+  return bar;
+}
+
+// A tab control filling the page, without margins.
+QTabWidget* PageTabs(QWidget* page, int stretch = 0) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* tabs = new QTabWidget(page);
+  layout->addWidget(tabs, stretch);
+  return tabs;
+}
+
+// The answers the window's own pages and tickets follow; the families register theirs.
+void RegisterWindowAnswers(AnswerReception& reception, AnswerContext& context) {
+  RegisterClientCheckAnswers(reception, context);
+  RegisterCodeCheckAnswers(reception, context);
+  RegisterOrderAnswers(reception, context);
+  RegisterAccountAnswers(reception, context);
+  RegisterBankAnswers(reception, context);
 }
 
 }  // namespace
@@ -137,28 +179,31 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
     : op_(op),
       link_(link),
       options_(std::move(options)),
-      session_(op, model_, *this, link),
-      reception_(op, model_, *this),
-      context_{op, model_, *this, timerState_, session_},
-      receiver_(op, returns_, *this),
-      udp_(op, &WSocketRealBack, &WSocketPrice) {
+      hosts_(std::make_unique<Hosts>(*this)),
+      session_(op, model_, *hosts_, link),
+      reception_(op, model_, *hosts_),
+      context_{op, model_, *hosts_, timerState_, session_},
+      receiver_(op, returns_, *hosts_),
+      udp_(op, &WSocketRealBack, &WSocketPrice),
+      systemPages_(std::make_unique<MainSystemPages>(*this)),
+      billPages_(std::make_unique<MainBillPages>(*this)),
+      f_(std::make_unique<Families>()) {
+  // The navigation's hooks and the settings' option boxes exist before any page connects them.
+  f_->navigation_ = f_->MakeNavigation(*this);
+  f_->settingsPages_ = f_->MakeSettingsPages(*this);
   // Working state: link breaks wait until the window is complete.
   session_.SetSystemTimerEnabled(false);
   timerState_.AgentInfoPending = true;
-  mainTimer_ = std::make_unique<MainTimer>(op_, model_, *this, session_, link_, timerState_, *this, udp_, returns_);
-  RegisterClientCheckAnswers(reception_, context_);
-  RegisterCodeCheckAnswers(reception_, context_);
-  RegisterOrderAnswers(reception_, context_);
-  RegisterAccountAnswers(reception_, context_);
-  RegisterBankAnswers(reception_, context_);
+  mainTimer_ = std::make_unique<MainTimer>(op_, model_, *hosts_, session_, link_, timerState_, *hosts_, udp_, returns_);
+  RegisterWindowAnswers(reception_, context_);
   {
     std::string dir = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    systemAnswers_ = std::make_unique<SystemAnswers>(context_, systemPages_,
+    systemAnswers_ = std::make_unique<SystemAnswers>(context_, *systemPages_,
                                                      LoadUpgradePublicKey(dir + "Deltrex.ini").value_or(""));
   }
   systemAnswers_->Register(reception_);
-  billAnswers_ = std::make_unique<BillAnswers>(context_, billPages_);
+  billAnswers_ = std::make_unique<BillAnswers>(context_, *billPages_);
   billAnswers_->Register(reception_);
   model_.OnStatus = [this](const TRDisplay&) { SyncFromModel(); };
 
@@ -209,39 +254,18 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   model_.bank.txtexchrisk.Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
-  ConnectQueryPages();   // query pages
-  BuildStatementPages();   // statements and online upgrade
-  BuildUpgradePage();      // statements and online upgrade
-
-  ConnectBankPages();    // bank transfer, scheduled withdrawal and password pages
-
-  ConnectNormalTicket();   // normal ticket
-  ConnectOrderList();      // order list under the normal ticket
-  BuildTicketSubPages();   // normal ticket sub-pages
-  ConnectGeneralFormAndCombinations();  // general order form and combination quote board (lists first)
-  ConnectDepthAndPicks();  // depth window, quote picks and default hands
-  BuildConditionalPages();   // conditional orders
-  BuildTriggerPages();       // trigger orders and orders from holdings
-  ConnectAgentPages();     // agent pages and the order detail window
-  ConnectBatchPages();     // batch and pre-entered orders
-  ConnectTicketOptionBoxes();
-  SetBoardBounds();        // panel layout
-  classWindow_.Create(kMainWindowClassName, windowTitle().toStdString());
-  BuildWindowServices();   // window procedure, tray, hot keys, copy-data orders and idle lock
-  // --- navigation, ticket arrangement, settings pages and quick codes ---
-  BuildNavigation();
+  f_->MakeAll(*this);
+  f_->navigation_->ArrangeTicketPanels();
   SyncFromModel();
 }
 
 TfrmMain::~TfrmMain() {
-  delete std::exchange(ticketView_, nullptr);   // normal ticket: the view goes before the ticket it presses
   // The relay sockets hand their last datagrams over while they stop: that must happen while the
   // quote board and the returns they feed still exist.
   PriceRelaySocket.reset();
   ReturnsRelaySocket.reset();
   WSocketPrice.Close();
   WSocketRealBack.Close();
-  tmrRecvMessage.stop();
   TmrSystem.stop();
   TimrReconnect.stop();
 }
@@ -265,10 +289,7 @@ void TfrmMain::BuildWidgets() {
 
   pnlPriceList = new QWidget(SplitterPrice);
   pnlPriceList->setObjectName("pnlPriceList");
-  auto* priceLayout = new QVBoxLayout(pnlPriceList);
-  priceLayout->setContentsMargins(0, 0, 0, 0);
-  PageControlPrice = new QTabWidget(pnlPriceList);
-  priceLayout->addWidget(PageControlPrice);
+  PageControlPrice = PageTabs(pnlPriceList);
   for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Name, p.Caption);
 
   pnlTrade = new QWidget(SplitterPrice);
@@ -286,25 +307,18 @@ void TfrmMain::BuildWidgets() {
 
   // Tickets over the returns panel.
   QWidget* entrust = Page("TabsEntrust");
-  auto* entrustLayout = new QVBoxLayout(entrust);
-  entrustLayout->setContentsMargins(0, 0, 0, 0);
-  PageControlEntrust = new QTabWidget(entrust);
-  entrustLayout->addWidget(PageControlEntrust, 1);
+  PageControlEntrust = PageTabs(entrust, 1);
   for (const PageDef& p : kTicketPages) AddPage(PageControlEntrust, p.Name, p.Caption);
   pnlEntrustBottom = new QWidget(entrust);
   pnlEntrustBottom->setObjectName("pnlEntrustBottom");
   pnlEntrustBottom->setFixedHeight(50);
   new QHBoxLayout(pnlEntrustBottom);
   pnlEntrustBottom->layout()->setContentsMargins(0, 0, 0, 0);
-  entrustLayout->addWidget(pnlEntrustBottom);
+  entrust->layout()->addWidget(pnlEntrustBottom);
   btnNewCombineEntrust = new QPushButton(QString::fromUtf8("通用委托"), Page("TabsNormalEntrust"));
   btnNewCombineEntrust->setObjectName("btnNewCombineEntrust");
 
-  QWidget* config = Page("TabSConfig");
-  auto* configLayout = new QVBoxLayout(config);
-  configLayout->setContentsMargins(0, 0, 0, 0);
-  PageControlConfig = new QTabWidget(config);
-  configLayout->addWidget(PageControlConfig);
+  PageControlConfig = PageTabs(Page("TabSConfig"));
   for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
   PageControlGeneral = new QTabWidget(Page("TabSheet3"));
   PageControlGeneral->setObjectName("PageControlGeneral");
@@ -312,7 +326,14 @@ void TfrmMain::BuildWidgets() {
   for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Name, p.Caption);
   pnlGeneralOptions = ScrolledPanel(Page("tsCommonOptions"), "pnlGeneralOptions");
   pnlExtraOptions = ScrolledPanel(Page("tsExtraOptions"), "pnlExtraOptions");
-  BuildOptionBoxes();
+  const FrameOptionWidgets boxes = f_->settingsPages_->BuildOptionBoxes();
+  chkshownewCombinBtn = boxes.ShowNewCombineBtn;
+  CheckBoxCombinePrice = boxes.CombinePrice;
+  chkLockScreen = boxes.LockScreen;
+  edtLockTime = boxes.LockTime;
+  edtSoundTime = boxes.SoundTime;
+  rbFundJour = boxes.FundJour;
+  rbAllJour = boxes.AllJour;
 
   QWidget* hold = Page("TabsHold");
   auto* holdLayout = new QVBoxLayout(hold);
@@ -329,27 +350,7 @@ void TfrmMain::BuildWidgets() {
   lvCharacterLink->setObjectName("lvCharacterLink");
   (new QVBoxLayout(Page("tsBankLink")))->addWidget(lvCharacterLink);
 
-  // Status bar, left to right.
-  PnlStatus = new QWidget(pnlTrade);
-  PnlStatus->setObjectName("PnlStatus");
-  PnlStatus->setFixedHeight(21);
-  auto* status = new QHBoxLayout(PnlStatus);
-  status->setContentsMargins(0, 0, 0, 0);
-  status->setSpacing(1);
-  auto panel = [&](QLabel*& label, const char* name, int width, const char* text) {
-    label = new QLabel(QString::fromUtf8(text), PnlStatus);
-    label->setObjectName(name);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    if (width > 0) label->setFixedWidth(width);
-    status->addWidget(label, width > 0 ? 0 : 1);
-  };
-  panel(pnlTradeIp, "pnlTradeIp", 76, "");
-  panel(Panel41, "Panel41", 81, "");
-  panel(pnlSocketStatus, "pnlSocketStatus", 60, "通讯正常");
-  panel(pnlHint, "pnlHint", 0, "");
-  panel(pnlShowMode, "pnlShowMode", 60, "显示模式");
-  panel(pnlTime, "pnlTime", 130, "");
+  PnlStatus = BuildStatusBar(pnlTrade, {&pnlTradeIp, &Panel41, &pnlSocketStatus, &pnlHint, &pnlShowMode, &pnlTime});
   tradeLayout->addWidget(PnlStatus);
 
   TmrSystem.setInterval(200);
@@ -401,10 +402,7 @@ ListState* TfrmMain::ListModel(TCustomNewList* list) {
 void TfrmMain::BindBankPageModels() {
   BankModel& b = model_.bank;
   if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.tsQueryHold;
-  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},
-                             std::pair{"dxTreeListBankCurrents", &b.dxTreeListBankCurrents},
-                             std::pair{"dxTreeListBaspeakFund", &b.dxTreeListBaspeakFund},
-                             std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
+  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
                              std::pair{"dxTreeListQueryBusin", &b.dxTreeListQueryBusin},
                              std::pair{"dxTreeListHoldsInfo", &b.dxTreeListHoldsInfo},
                              std::pair{"lstCombinehold", &b.lstCombinehold},
@@ -445,101 +443,7 @@ void TfrmMain::ApplyRights() {
   SetPageVisible("TabsArbitrageEntrust", false);
 }
 
-void TfrmMain::LoadSettings() {
-  settings_ = LoadClientSettings(clientIni_, {programDir_, op_.ServerVersion});
-  model_.ticket.dxTreeListEntrustOrder.Rows = {};
-  for (const std::string& name : settings_.EntrustOrder)
-    model_.ticket.dxTreeListEntrustOrder.Rows.push_back(plat::Utf8ToGbk(name));
-  CheckBoxCombinePrice->setChecked(settings_.CombinePrice);
-  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes && settings_.CombinePrice;
-  timerState_.QuoteFlashOption = settings_.FlashPriceFlag;
-  ShowQuoteBoard = op_.ShowQuotes && settings_.ShowQuoteBoard && op_.PasswordKind != 3;
-  ShowReturnsPanel = settings_.ShowReturnsPanel && op_.PasswordKind != 3;
-  ApplyGeometry();
-  setWindowOpacity(settings_.AlphaBlend ? (255 + 50 - std::clamp(settings_.AlphaBlendValue, 50, 255)) / 255.0 : 1.0);
-  FillFixedCombos();
-  ConnectImmediateOptionBoxes();
-  rbFundJour->setChecked(settings_.sQueryMode == "1");
-  rbAllJour->setChecked(settings_.sQueryMode != "1");
-  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
-    settings_.sQueryMode = fund ? "1" : "0";
-    WriteClientIniString(clientIni_, "configs", "sQuerymode", settings_.sQueryMode);
-    model_.bank.dxTreeListQueryCurrent.Rows.clear();
-  });
-  edtSoundTime->setText(QString::fromStdString(settings_.PlaySoundTime));
-  receiver_.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
-  ShowNewCombineBtn = settings_.bShowNewCombineBtn;
-  chkshownewCombinBtn->setChecked(ShowNewCombineBtn);
-  btnNewCombineEntrust->setVisible(ShowNewCombineBtn && HasDigit(op_.ClientKindText, '5'));
-  connect(chkshownewCombinBtn, &QCheckBox::toggled, this, [this](bool on) {
-    ShowNewCombineBtn = settings_.bShowNewCombineBtn = on;
-    btnNewCombineEntrust->setVisible(on && HasDigit(op_.ClientKindText, '5'));
-    WriteClientIniBool(clientIni_, "configs", "bShowNewCombineBtn", on);
-    plat::IniWriteString(programDir_ + "Deltrex.ini", "Param", "bShowNewCombineBtn", on ? "1" : "0");
-  });
-  connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) {
-    settings_.CombinePrice = on;
-    model_.ticket.NewListDefaultAmount.Enabled = on;
-    WriteClientIniBool(clientIni_, "FormSize", "CombinePrice", on);
-  });
 
-  OpenUdpListeners();
-  LoadQuoteCodeFiles();
-  CreateQuoteBoard();
-  std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
-  // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
-  for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,
-                        &model_.bank.CboQueryHoldClientId, &model_.CboCombineEntrustClientId}) {
-    c->Items = {clientItem};
-    c->ItemIndex = c == &model_.CboCombineEntrustClientId ? -1 : 0;
-  }
-  pnlTradeIp->setText(Gbk(op_.ServerIpText));
-
-  chkLockScreen->setChecked(settings_.LockScreenFlag);
-  edtLockTime->setEnabled(settings_.LockScreenFlag);
-  timerState_.IdleLockOption = settings_.LockScreenFlag;
-  if (settings_.LockScreenFlag) timerState_.IdleTicks = 0;
-  timerState_.LockSeconds = settings_.LockTime;
-  lockMinutesText_ = std::to_string(settings_.LockTime / 60);
-  edtLockTime->setText(QString::fromStdString(lockMinutesText_));
-  connect(chkLockScreen, &QCheckBox::toggled, this, [this](bool on) {
-    settings_.LockScreenFlag = timerState_.IdleLockOption = on;
-    edtLockTime->setEnabled(on);
-    if (on) timerState_.IdleTicks = 0;
-    WriteClientIniBool(clientIni_, "Configs", "LockScreenFlag", on);
-  });
-
-  session_.SetSystemTimerEnabled(true);
-  timerEnabled_ = true;
-  if (!options_.ManualTimer) TmrSystem.start();
-}
-
-void TfrmMain::ApplyGeometry() {
-  ScreenSize screen = options_.Screen;
-  if (screen.Width <= 0 || screen.Height <= 0) {
-    QScreen* s = QGuiApplication::primaryScreen();
-    QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    screen = {area.width(), area.height()};
-  }
-  WindowGeometry g = ComputeWindowGeometry(settings_, ShowQuoteBoard, op_.BillParam1 == "1", screen);
-  setGeometry(g.Left, g.Top, g.Width, g.Height);
-  tradePanelHeight_ = g.TradePanelHeight;
-  ShowBoard(ShowQuoteBoard);
-  SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
-  // The returns panel shows several returns, each whole: its one column spans the panel.
-  int returnsHeight = g.BottomPanelHeight;
-  if (TCustomNewList* back = List("dxTreeListRealBack")) {
-    back->horizontalHeader()->setStretchLastSection(true);
-    returnsHeight = std::max(returnsHeight, back->horizontalHeader()->sizeHint().height() +
-                                                kReturnsRowsShown * back->verticalHeader()->defaultSectionSize() +
-                                                2 * back->frameWidth());
-  }
-  pnlEntrustBottom->setFixedHeight(returnsHeight);
-  pnlEntrustBottom->setVisible(ShowReturnsPanel);
-  PlaceTicketPages(settings_.EntrustStyle);
-  pnlFund->setFixedHeight(g.FundPanelHeight);
-  if (ShowQuoteBoard || ShowReturnsPanel) setMinimumHeight(LimitWindowHeight(0, ShowQuoteBoard, ShowReturnsPanel));
-}
 
 void TfrmMain::FillFixedCombos() {
   SetItems(model_.ticket.ComboBoxNormalEntrustBs, {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
@@ -556,127 +460,10 @@ void TfrmMain::FillFixedCombos() {
   SetItems(model_.bank.ComboBoxBusinFlag, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
 }
 
-void TfrmMain::OpenUdpListeners() {
-  auto relay = [this](std::unique_ptr<TqxUDPSocket>& socket, std::function<void(TqxUDPSocket&)> onData) {
-    socket = std::make_unique<TqxUDPSocket>();
-    socket->Broadcast = false;
-    socket->Proxy = {true, op_.ProxyHost, std::atoi(op_.ProxyPort.c_str()), op_.ProxyAuth ? op_.ProxyUser : "",
-                     op_.ProxyAuth ? op_.ProxyPassword : ""};
-    socket->OnDataAvailable = std::move(onData);
-    socket->OnMessage = [this](const std::string& text) { Log(text); };
-    socket->OnError = [this](TqxUDPSocket&, int kind, int& code) {
-      Log("UDP relay error " + std::to_string(kind) + ": " + WinsockErrorText(code));
-      code = 0;   // reported in the returns list; a receive thread must not die of it
-    };
-    try {
-      socket->SetActive(true);
-      return true;
-    } catch (const TUDPException& e) {
-      Log(e.what());
-      return false;
-    }
-  };
-  if (op_.UseProxy) {
-    receiver_.ReturnsProxyReady = relay(ReturnsRelaySocket, [this](TqxUDPSocket& s) {
-      receiver_.ProxyRealBackDataAvailable(s);
-      SyncFromModel();
-    });
-    if (!receiver_.ReturnsProxyReady) receiver_.ProxyRealBackError();
-  } else {
-    int port = op_.LocalReturnPort;
-    if (OpenPushSocket(WSocketRealBack, op_.ServerAddress, port)) {
-      op_.LocalReturnPort = port;
-      WSocketRealBack.SetReadHandler([this] {
-        receiver_.WSocketRealBackDataAvailable(WSocketRealBack, 0);
-        SyncFromModel();
-      });
-    } else {
-      receiver_.WSocketRealBackError();
-    }
-  }
-  udp_.ReturnsProxy = ReturnsRelaySocket.get();
-  udp_.ReturnsProxyReady = &receiver_.ReturnsProxyReady;
-  if (!op_.ShowQuotes) return;
-  if (op_.UseProxy) {
-    PriceRelayReady = relay(PriceRelaySocket, [this](TqxUDPSocket& s) { ProxyPriceDataAvailable(s); });
-    PriceRelaySocket->OnError = [this](TqxUDPSocket&, int, int& code) {
-      receiver_.WSocketPriceError();
-      code = 0;
-    };
-  } else {
-    int port = op_.LocalPricePort;
-    if (OpenPushSocket(WSocketPrice, op_.PriceServerAddress, port)) {
-      op_.LocalPricePort = port;
-      WSocketPrice.SetReadHandler([this] {
-        std::string buffer(8192, '\0');
-        plat::Datagram d;
-        if (WSocketPrice.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), &d))
-          PriceDatagram(std::string_view(buffer.data(), static_cast<std::size_t>(d.length)), d.address, d.port);
-      });
-    } else {
-      receiver_.WSocketPriceError();
-    }
-  }
-  udp_.PriceProxy = PriceRelaySocket.get();
-  udp_.PriceProxyReady = &PriceRelayReady;
-}
 
-void TfrmMain::LoadQuoteCodeFiles() {
-  for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceCode.ini")) {
-    model_.system.dxTreeListSelectPriceCode.Rows.push_back(line);
-    model_.system.dxTreeListPriceSelected.Rows.push_back(SelectedQuoteRow(line));
-  }
-  for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceArbiCode.ini")) {
-    model_.system.dxTreeListSelectPriceCodeCombine.Rows.push_back(line);
-    model_.system.lst_Arbit.Rows.push_back(CombinationQuoteRow(line));
-  }
-}
 
-void TfrmMain::ApplyProgramSettings() {
-  program_ = LoadProgramSettings(programDir_);
-  for (const ProgramSettings::Link& link : program_.Links) {
-    auto* item = new QListWidgetItem(QString::fromStdString(link.Caption), lvCharacterLink);
-    item->setToolTip(QString::fromStdString(link.Readme));
-    item->setData(Qt::UserRole, QString::fromStdString(link.Address));
-  }
-  setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
-  // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
-  applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
-  model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
-  model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
-  model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
-  model_.ticket.chkShdlshijia.Visible = program_.ShowShDlZeroOption;
-  model_.agent.chkTransSHDLPrice.Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
-  model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
-  rbAllJour->setVisible(program_.JournalAllowAll);
-  if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
-  op_.ShowExchangeTimes = program_.ShowExchangeTime;
-  SetPageVisible("tsQueryHold", model_.bank.tsQueryHold, program_.SplitFundsHolds);
-  if (program_.SplitFundsHolds) {
-    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
-    Page("tsQueryHold")->setLayout(new QVBoxLayout);
-    Page("tsQueryHold")->layout()->addWidget(pnlHold);
-  }
-}
 
-void TfrmMain::ApplyFundPasswordLogin() {
-  for (const char* page : kTradingPasswordPages) SetPageVisible(page, false);
-  pnlHold->setVisible(false);
-  pnlFund->setMinimumHeight(0);
-  pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
-}
 
-void TfrmMain::ApplyBackEndVersion() {
-  bool v2006 = op_.ServerVersion == "2006";
-  model_.bank.rbFundJour.Visible = v2006;
-  if (!v2006) {
-    rbFundJour->setVisible(false);
-    rbAllJour->setVisible(false);
-  }
-  model_.bank.chkCombinehold.Visible = !v2006;
-  model_.bank.StxtSingleDrawLimit.Visible = !v2006;
-  model_.bank.StxtTotalDrawLimit.Visible = !v2006;
-}
 
 QWidget* TfrmMain::Page(std::string_view page) const {
   auto it = pages_.find(page);
@@ -709,11 +496,6 @@ TCustomNewList* TfrmMain::List(std::string_view name) const {
   return it == lists_.end() ? nullptr : it->second;
 }
 
-QCheckBox* TfrmMain::OptionBox(std::string_view name) const {
-  auto it = optionBoxes_.find(name);
-  return it == optionBoxes_.end() ? nullptr : it->second;
-}
-
 std::string TfrmMain::StatusText() const { return pnlHint->text().toStdString(); }
 
 bool TfrmMain::GeneralOrderButtonShown() const { return !btnNewCombineEntrust->isHidden(); }
@@ -723,8 +505,8 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 }
 
 void TfrmMain::SyncFromModel() {
-  ShowQuoteLists();
-  SyncInfoPages();   // login information page
+  if (f_->quoteBoard_) f_->quoteBoard_->ShowQuoteLists();
+  if (f_->loginInfo_) f_->loginInfo_->Sync();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
   pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
@@ -742,7 +524,7 @@ void TfrmMain::SyncFromModel() {
   for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},
                              std::pair{"TabSCombineEntrustConfig", &model_.agent.TabSCombineEntrustConfig}})
     SetPageVisible(name, *state, state->Visible);
-  SyncBatchPages();   // batch and pre-entered orders: before the lists copy their rows
+  if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     const ListState* l = ListModel(list);
     if (!l || l->Rows == list->Lines()) continue;
@@ -766,16 +548,15 @@ void TfrmMain::SyncFromModel() {
     contracts->ClearLines();
     contracts->AddLines(model_.NewListCodeBail.Lines);
   }
-  SyncQueryPages();   // query pages: footers and the lists' enabled state
-  SyncStatementPages();   // statements and online upgrade
+  if (f_->queries_) f_->queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
+  if (f_->statements_) f_->statements_->Sync();   // statements and online upgrade
 
-  SyncBankPages();    // bank transfer, scheduled withdrawal and password pages
+  if (f_->bank_) f_->bank_->Sync();    // bank transfer, scheduled withdrawal and password pages
 
-  RefreshNormalTicket();   // normal ticket
-  SyncTicketSubPages();    // normal ticket sub-pages
-  SyncConditionalPages();  // conditional orders
-  SyncTriggerPages();      // trigger orders and orders from holdings
-  SyncAgentPages();        // agent pages and the order detail window
+  if (f_->ticket_) f_->ticket_->Sync();   // normal ticket and its sub-pages
+  if (f_->conditional_) f_->conditional_->Sync();   // conditional orders
+  if (f_->triggers_) f_->triggers_->Sync();   // trigger orders and orders from holdings
+  if (f_->agents_) f_->agents_->Sync();   // agent pages and the order detail window
   if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
     returnsShown_ = returns_.Added();
     back->ClearLines();
@@ -839,44 +620,19 @@ void TfrmMain::FormClose() {
     DeletePrintFiles(clientDir_);
     model_.AgentClients.clear();
   } catch (const std::exception& e) {
-    Log(std::string("close: ") + e.what());
+    hosts_->Log(std::string("close: ") + e.what());
   }
 }
 
-void TfrmMain::WriteLayouts() {
-  for (const auto& [name, list] : lists_) SaveTreeListLayout(*list, name, layoutStore_);
-}
 
-void TfrmMain::SaveSettings() {
-  QRect g = geometry();
-  settings_.Heigth = g.height();
-  settings_.Width = g.width();
-  settings_.Top = g.top();
-  settings_.Left = g.left();
-  settings_.EntrustHeight = tradePanelHeight_;
-  // A login that forces the panels off (fund password, no quote service) keeps the client's choice.
-  if (op_.PasswordKind != 3 && op_.ShowQuotes) settings_.ShowQuoteBoard = ShowQuoteBoard;
-  if (op_.PasswordKind != 3) settings_.ShowReturnsPanel = ShowReturnsPanel;
-  settings_.bShowNewCombineBtn = ShowNewCombineBtn;
-  if (queryPages_) {   // query pages: the order query's hide boxes
-    settings_.SetListOption("委托查询隐藏已撤", queryPages_->State().HideCancelled);
-    settings_.SetListOption("委托查询隐藏已成", queryPages_->State().HideFilled);
-  }
-  SaveClientSettings(clientIni_, settings_, true);
-  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
-}
 
-void TfrmMain::RestoreDefaultLayouts() {
-  SaveListLayouts = false;
-  DeleteFormLayouts(layoutStore_, "frmMain");
-}
 
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
-  FeedQuoteTimer();
+  f_->quoteBoard_->FeedQuoteTimer();
   mainTimer_->TmrSystemTimer();
   SyncFromModel();
-  IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
+  f_->services_->IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
 }
 
 void TfrmMain::HandleAnswerData(std::string_view bytes, int errorCode) {
@@ -888,64 +644,21 @@ int TfrmMain::CenteredMessageBox(std::string_view text, BoxType type, unsigned b
   return deltrex::CenteredMessageBox(plat::HandleOf(this), text, type, buttons);
 }
 
-void TfrmMain::PlaySoundEvent(int event) { soundEvents_.PlayEvent(event, SoundState()); }
-void TfrmMain::Beep(int hz, int ms) { plat::Beep(hz, ms); }
 
-void TfrmMain::Log(std::string_view line) {
-  if (logs_.size() >= 200) logs_.erase(logs_.begin());
-  logs_.emplace_back(line);
-}
-
-double TfrmMain::TimeOfDay() {
-  plat::DateTime t = plat::LocalNow();
-  return (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
-}
-
-void TfrmMain::SetReconnectTimer(bool enabled) {
-  if (enabled)
-    TimrReconnect.start();
-  else
-    TimrReconnect.stop();
-}
-
-void TfrmMain::RestartProgram() {
-  close();
-  plat::RestartSelf({});
-}
+SessionHost& TfrmMain::AsSessionHost() { return *hosts_; }
+MainTimerHost& TfrmMain::AsTimerHost() { return *hosts_; }
+ReturnsHost& TfrmMain::AsReturnsHost() { return *hosts_; }
 
 int TfrmMain::Today() { return options_.Today ? options_.Today : TodayAsInt(); }
 
-// normal ticket: the caller goes on only afterwards, so the message loop runs until a
-// single-shot timer ends it; the thread never sleeps.
-void TfrmMain::Wait(int ms) {
-  plat::ModalLoop loop;
-  QTimer done;
-  done.setSingleShot(true);
-  QObject::connect(&done, &QTimer::timeout, [&loop] { loop.End(0); });
-  done.start(std::max(ms, 0));
-  loop.Run();
-}
-
-std::vector<std::string> TfrmMain::QueryClients() {
-  std::vector<std::string> clients;
-  for (const std::string& item : model_.bank.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));   // normal ticket
-  return clients;
-}
-
 bool TfrmMain::OrderPageActive() { return PageControlHalvix->currentWidget() == Page("TabsEntrust"); }
-
-bool TfrmMain::NormalTicketShown() {
-  return OrderPageActive() && PageControlEntrust->currentWidget() == Page("TabsNormalEntrust");
-}
-
-void TfrmMain::ShowSystemNotice(const std::string& text) { model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text); }
 
 int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options) {
   std::unique_ptr<TfrmMain> window;
   try {
     window = std::make_unique<TfrmMain>(op, socket, options);
-    window->StatementRecheck = options.StatementRecheck;
-    window->LoginCertificateText = options.LoginCertificateText;
+    window->Statements().StatementRecheck = options.StatementRecheck;
+    window->Bank().LoginCertificateText = options.LoginCertificateText;
   } catch (const std::runtime_error& e) {
     CenteredMessageBox(0, e.what(), BoxType::Error, kButtonsOk);
     socket.Close();
@@ -973,800 +686,5 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
   return 0;
 }
 
-// --- query pages ---
-void TfrmMain::ConnectQueryPages() {
-  // Seconds of the tick count: the throttle must not follow changes of the wall clock.
-  queryPages_ = std::make_unique<QueryPages>(context_, [] { return plat::TickCount() / 1000.0; });
-  QueryPageState& s = queryPages_->State();
-  s.ShowTotal = settings_.ShowTotal;
-  s.HideCancelled = settings_.ListOption("委托查询隐藏已撤");
-  s.HideFilled = settings_.ListOption("委托查询隐藏已成");
-  s.SplitMode = program_.SplitFundsHolds;
-  s.QueryMode = op_.ServerVersion == "2006" ? settings_.sQueryMode : "0";
-  if (!program_.JournalAllowAll) s.QueryMode = "1";
-  if (op_.ServerVersion != "2006") model_.CombinedHoldingsOption = settings_.bshowCombinehold;
-  connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
-    queryPages_->State().QueryMode = fund ? "1" : "0";
-  });
-  // The funds summary: six untitled columns of label/value pairs.
-  if (!List("dxTreeListQueryFund")) {
-    auto* fund = new TNewList(pnlFund);
-    fund->setObjectName("dxTreeListQueryFund");
-    if (!pnlFund->layout()) new QVBoxLayout(pnlFund);
-    pnlFund->layout()->addWidget(fund);
-    fund->Loaded("frmMain");
-    fund->SetHeaderShown(false);   // label and value pairs: nothing to head
-    for (int tag = 1; tag <= 6; ++tag) {
-      fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
-      fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
-    }
-    lists_["dxTreeListQueryFund"] = fund;
-    listStates_[fund] = &model_.bank.dxTreeListQueryFund;
-  }
-  for (auto [name, member] : {std::pair{"dxTreeListQueryEntrust", &BankModel::dxTreeListQueryEntrust},
-                             std::pair{"dxTreeListQueryBusin", &BankModel::dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryCurrent", &BankModel::dxTreeListQueryCurrent},
-                             std::pair{"dxTreeListHoldsInfo", &BankModel::dxTreeListHoldsInfo},
-                             std::pair{"lstCombinehold", &BankModel::lstCombinehold},
-                             std::pair{"dxTreeListQueryFund", &BankModel::dxTreeListQueryFund}}) {
-    TCustomNewList* list = List(name);
-    if (!list) continue;
-    // The list's own handlers (sideways scrolling, row tint) run first.
-    auto keys = list->onKeyDown;
-    list->onKeyDown = [this, list, keys, member](int vk, bool shift, bool ctrl, bool alt) {
-      if (keys && keys(vk, shift, ctrl, alt)) return true;
-      (model_.bank.*member).Selected = list->GetSelectedIndex();
-      queryPages_->ListKeyDown(member, vk);
-      SyncFromModel();
-      return false;   // the key still moves the selection
-    };
-    auto draw = list->onCustomDrawCell;
-    list->onCustomDrawCell = [list, draw, member](plat::TreeListCellDraw& d) {
-      if (draw) draw(d);
-      if (d.row < 0 || d.row >= static_cast<int>(list->Lines().size()) || d.column >= list->ColumnCount()) return;
-      int field = list->Column(d.column).tag - 1;
-      static constexpr plat::COLORREF kColors[] = {0, plat::RGB(0, 0, 0), plat::RGB(255, 0, 0), plat::RGB(0, 128, 0),
-                                                   plat::RGB(0, 0, 255), plat::RGB(128, 128, 0), plat::RGB(0, 0, 128),
-                                                   plat::RGB(128, 0, 0)};
-      CellColor c = QueryCellColor(member, field, GetField(list->Lines()[d.row], field, list->MaskChar));
-      if (c != CellColor::None && !d.selected) d.text = kColors[static_cast<int>(c)];
-    };
-  }
-  connect(PageControlHalvix, &QTabWidget::currentChanged, this, [this](int) {
-    QWidget* page = PageControlHalvix->currentWidget();
-    if (!page) return;
-    model_.ActivePage = page->objectName().toStdString();
-    queryPages_->PageChange();
-    SyncFromModel();
-  });
-  tmrRecvMessage.setInterval(1000);
-  connect(&tmrRecvMessage, &QTimer::timeout, this, [this] { tmrRecvMessageTimer(); });
-  tmrRecvMessage.start();
-  BuildQueryBars();
-}
-
-// The filter bars over the query lists and the footers under them.
-void TfrmMain::BuildQueryBars() {
-  QueryPages& q = *queryPages_;
-  auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-  auto toDate = [](int d) { return QDate(d / 10000, d / 100 % 100, d % 100); };
-  auto fromDate = [](const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); };
-  auto dateEdit = [&](QWidget* parent, const char* name, int* value) {
-    auto* e = plat::NewDatePicker(toDate(*value), parent);
-    e->setObjectName(name);
-    connect(e, &QDateEdit::dateChanged, this, [value, fromDate](const QDate& d) { *value = fromDate(d); });
-    return e;
-  };
-  auto button = [&](QWidget* parent, const char* name, const char* caption, auto onClick) {
-    auto* b = new QPushButton(text(caption), parent);
-    b->setObjectName(name);
-    connect(b, &QPushButton::clicked, this, [this, onClick] {
-      onClick();
-      SyncFromModel();
-    });
-    return b;
-  };
-  auto exportLabel = [&](QWidget* parent, const char* name, const char* caption) {
-    auto* b = button(parent, name, caption, [this] { ExportQueryList(); });
-    b->setFlat(true);
-    return b;
-  };
-  // Page layout: bar, list, footer.
-  auto frame = [&](const char* page, const char* listName) -> std::pair<QHBoxLayout*, QLabel*> {
-    QWidget* w = Page(page);
-    TCustomNewList* list = List(listName);
-    if (!w || !list) return {nullptr, nullptr};
-    ClearPageLayout(w);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    v->addLayout(bar);
-    v->addWidget(list, 1);
-    auto* footer = new QLabel(w);
-    footer->setObjectName(std::string(listName).append("Footer").c_str());
-    v->addWidget(footer);
-    return {bar, footer};
-  };
-  auto history = [&](QWidget* parent, QHBoxLayout* bar, const char* box, const char* start, const char* end,
-                     const char* query, int* from, int* to, auto onToggle, auto onQuery) {
-    auto* his = new QCheckBox(text("查历史"), parent);
-    his->setObjectName(box);
-    QDateEdit* a = dateEdit(parent, start, from);
-    QDateEdit* b = dateEdit(parent, end, to);
-    QPushButton* go = button(parent, query, "查询", onQuery);
-    for (QWidget* x : std::initializer_list<QWidget*>{his, a, b, go}) bar->addWidget(x);
-    for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(false);
-    connect(his, &QCheckBox::toggled, this, [this, a, b, go, from, to, toDate, onToggle](bool on) {
-      onToggle(on);
-      for (QWidget* x : std::initializer_list<QWidget*>{a, b, go}) x->setVisible(on);
-      a->setDate(toDate(*from));
-      b->setDate(toDate(*to));
-      SyncFromModel();
-    });
-    return his;
-  };
-  auto codeEdit = [&](QWidget* parent, QHBoxLayout* bar, const char* name, std::string* code, bool orders) {
-    bar->addWidget(new QLabel(text("合约"), parent));
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    bar->addWidget(e);
-    connect(e, &QLineEdit::textChanged, this, [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
-    connect(e, &QLineEdit::textEdited, this, [this, e, name] { ExpandQuickCode(e, name); });
-    connect(e, &QLineEdit::returnPressed, this, [this, orders] {
-      queryPages_->CodeEditEnter(orders);
-      SyncFromModel();
-    });
-  };
-
-  QueryPageState& s = q.State();
-  if (auto [bar, footer] = frame("TabsQueryEntrust", "dxTreeListQueryEntrust"); bar) {
-    QWidget* page = Page("TabsQueryEntrust");
-    codeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
-    history(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
-            &s.EntrustStart, &s.EntrustEnd, [this](bool on) { queryPages_->chkboxEntrustHisClick(on); },
-            [this] { queryPages_->btnQueryEntrustClick(); });
-    auto* hideCancelled = new QCheckBox(text("隐藏撤消"), page);
-    hideCancelled->setObjectName("CheckBoxHideWitdrw");
-    auto* hideFilled = new QCheckBox(text("隐藏已成"), page);
-    hideFilled->setObjectName("CheckBoxHideBusin");
-    hideCancelled->setChecked(s.HideCancelled);
-    hideFilled->setChecked(s.HideFilled);
-    for (QCheckBox* box : {hideCancelled, hideFilled}) {
-      bar->addWidget(box);
-      connect(box, &QCheckBox::clicked, this, [this, hideCancelled, hideFilled] {
-        queryPages_->HideBoxClick(hideCancelled->isChecked(), hideFilled->isChecked());
-        SyncFromModel();
-      });
-    }
-    bar->addWidget(button(page, "btnWidthdrwAll", "全部撤单", [this] { orderList_->List.btnWidthdrwAllClick(); }));
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(page, "lblExportQryEntrust", "导出委托查询数据"));
-    queryFooters_.emplace_back(footer, true);
-  }
-  if (auto [bar, footer] = frame("TabsQueryReal", "dxTreeListQueryBusin"); bar) {
-    QWidget* page = Page("TabsQueryReal");
-    codeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
-    QCheckBox* his = history(
-        page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
-        &s.BusinEnd,
-        [this](bool on) {
-          queryPages_->chkboxRealHisClick(on);
-          for (std::size_t i = 1; i < queryBusinModes_.size(); ++i) queryBusinModes_[i]->setEnabled(!on);
-          if (on && !queryBusinModes_.empty()) queryBusinModes_[0]->setChecked(true);
-        },
-        [this] { queryPages_->BtnQueryBusinClick(); });
-    const std::pair<const char*, const char*> kModes[] = {{"rbtnBusinDetail", "分笔成交明细"},
-                                                          {"rbtnBusinEntrust", "按委托汇总"},
-                                                          {"rbtnBusinPrice", "按成交价位汇总"},
-                                                          {"rbtncode", "按合约汇总"}};
-    for (int i = 0; i < 4; ++i) {
-      auto* r = new QRadioButton(text(kModes[i].second), page);
-      r->setObjectName(kModes[i].first);
-      r->setChecked(i == 0);
-      bar->addWidget(r);
-      queryBusinModes_.push_back(r);
-      connect(r, &QRadioButton::clicked, this, [this, i, his] {
-        if (i != 0 && his->isChecked()) {
-          QSignalBlocker quiet(his);
-          his->setChecked(false);
-        }
-        queryPages_->FillModeClick(static_cast<FillMode>(i));
-        his->setEnabled(i == 0);
-        SyncFromModel();
-      });
-    }
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(page, "lblExportQryBusin", "导出成交查询数据"));
-    queryFooters_.emplace_back(footer, false);
-  }
-  if (auto [bar, footer] = frame("TabsCurrent", "dxTreeListQueryCurrent"); bar) {
-    QWidget* page = Page("TabsCurrent");
-    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
-    bar->addWidget(dateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
-    bar->addWidget(button(page, "BtnQueryCurrent", "查询", [this] { queryPages_->BtnQueryCurrentClick(); }));
-    bar->addStretch(1);
-    footer->setVisible(false);
-  }
-  if (auto* hold = qobject_cast<QVBoxLayout*>(pnlHold->layout())) {
-    auto* bar = new QHBoxLayout;
-    hold->insertLayout(0, bar);
-    bar->addWidget(button(pnlHold, "btnRefreshFundHold", s.SplitMode ? "刷新资金" : "刷新资金/持仓", [this] {
-      if (queryPages_->State().SplitMode && model_.ActivePage == "tsQueryHold") queryPages_->btnQueryHoldClick();
-      else queryPages_->btnRefreshFundHoldClick();
-    }));
-    auto* combine = new QCheckBox(text("持仓合并"), pnlHold);
-    combine->setObjectName("chkCombinehold");
-    combine->setChecked(model_.CombinedHoldingsOption);
-    combine->setVisible(op_.ServerVersion != "2006");
-    connect(combine, &QCheckBox::clicked, this, [this](bool on) {
-      queryPages_->chkCombineholdClick(on);
-      settings_.bshowCombinehold = on;
-      WriteClientIniBool(clientIni_, "configs", "bshowCombinehold", on);
-      SyncFromModel();
-    });
-    bar->addWidget(combine);
-    bar->addStretch(1);
-    bar->addWidget(exportLabel(pnlHold, "lblExportQryHold", "导出持仓查询数据"));
-  }
-}
-
-void TfrmMain::SyncQueryPages() {
-  if (!queryPages_) return;
-  // The holdings panel shows the merged holdings in place of the holdings while 持仓合并 is on.
-  const bool merged = model_.CombinedHoldingsOption;
-  if (TCustomNewList* l = List("lstCombinehold")) l->setVisible(merged);
-  if (TCustomNewList* l = List("dxTreeListHoldsInfo")) l->setVisible(!merged);
-  for (auto& [label, orders] : queryFooters_) {
-    std::string t;
-    if (orders)
-      t = queryPages_->OrderFooter(0) + "  " + plat::Utf8ToGbk("委手 ") + queryPages_->OrderFooter(7) + "  " +
-          plat::Utf8ToGbk("成手 ") + queryPages_->OrderFooter(8);
-    else
-      t = queryPages_->FillFooter(0) + "  " + plat::Utf8ToGbk("手数 ") + queryPages_->FillFooter(8);
-    label->setVisible(queryPages_->State().ShowTotal);
-    label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
-  }
-  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &model_.bank.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryEntrust", &model_.bank.dxTreeListQueryEntrust}})
-    if (TCustomNewList* list = List(name)) list->setEnabled(state->Enabled);
-}
-
-void TfrmMain::tmrRecvMessageTimer() {
-  if (!queryPages_->State().RecvTimerEnabled) return;
-  queryPages_->TmrRecvMessageTimer();
-  SyncFromModel();
-}
-
-std::string TfrmMain::ExportListName() const {
-  const std::string& page = model_.ActivePage;
-  if (page == "TabsQueryEntrust") return "dxTreeListQueryEntrust";
-  if (page == "TabsQueryReal") return "dxTreeListQueryBusin";
-  if (page == "TabsHold" || page == "tsQueryHold")
-    return model_.CombinedHoldingsOption ? "lstCombinehold" : "dxTreeListHoldsInfo";
-  return {};
-}
-
-std::string TfrmMain::ExportQueryList() {
-  std::string name = ExportListName();
-  TCustomNewList* list = name.empty() ? nullptr : List(name);
-  if (!list) return {};
-  auto box = [this](std::string_view text, bool error) {
-    CenteredMessageBox(text, error ? BoxType::Error : BoxType::Information, kButtonsOk);
-  };
-  if (list->Lines().empty()) {
-    box("没有数据可以导出！", false);
-    return {};
-  }
-  plat::OPENFILENAME ofn;
-  ofn.hwndOwner = plat::HandleOf(this);
-  ofn.filters = {{"CSV文件(*.csv)", "*.csv"}};
-  ofn.initialDir = DocumentsFolder();
-  ofn.file = ofn.initialDir + ExportFileName(name, Today());
-  ofn.defExt = "csv";
-  ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
-  if (!plat::GetSaveFileName(ofn)) return {};
-  return ExportListToCsvPath(*list, ofn.file, box);
-}
-
-// --- quote board ---
-namespace {
-constexpr const char* kQuoteListNames[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
-                                           "dxTreeListPriceZz", "dxTreeListPriceSj"};
-constexpr int kQuoteListFontSize = 11;   // "宋体" of height -14
-constexpr int kRecordsPerTick = 51;
-}  // namespace
-
-void TfrmMain::CreateQuoteBoard() {
-  StringList* rows[] = {&model_.system.dxTreeListPriceSelected.Rows, &model_.dxTreeListPriceSh.rows.Lines,
-                        &model_.dxTreeListPriceDl.rows.Lines, &model_.dxTreeListPriceZz.rows.Lines,
-                        &model_.dxTreeListPriceSj.rows.Lines};
-  for (int i = 0; i < 5; ++i) {
-    auto state = std::make_unique<QuoteListState>(*rows[i], i == 4);
-    state->FontSize = kQuoteListFontSize;
-    state->MakeFlashCells();
-    if (TCustomNewList* list = List(kQuoteListNames[i])) {
-      // Prices and amounts, from the last price on, read right-aligned.
-      for (int c = 2; c < list->ColumnCount(); ++c) list->SetColumnAlign(c, plat::CellAlign::Right);
-      QuoteListState* st = state.get();
-      list->onCustomDrawCell = [st](plat::TreeListCellDraw& d) {
-        const CellStyle style = st->StyleOf(d.row, d.column);
-        d.text = style.Color;
-        plat::LOGFONT font;
-        font.lfHeight = -(style.FontSize * 96 + 36) / 72;
-        font.lfWeight = style.Bold ? plat::FW_BOLD : plat::FW_NORMAL;
-        d.font = font;
-      };
-    }
-    quoteLists_.push_back(std::move(state));
-    // Scrolling shows other rows: the next tick registers them while the timer runs.
-    if (TCustomNewList* list = List(kQuoteListNames[i]))
-      connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (timerEnabled_) timerState_.QuoteCodesChanged = true;
-      });
-  }
-  quoteCodes_.Selected = model_.dxTreeListSelectPriceCode.Lines = model_.system.dxTreeListSelectPriceCode.Rows;
-  CreateQuoteCodePage();
-  connect(PageControlPrice, &QTabWidget::currentChanged, this, [this] { timerState_.QuoteCodesChanged = true; });
-}
-
-// The "自选行情" settings page: the two code lists with the move buttons between them.
-void TfrmMain::CreateQuoteCodePage() {
-  QWidget* page = Page("TabSPriceConfig");
-  TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
-  TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  if (!page || !from || !to) return;
-  ClearPageLayout(page);
-  from->SetMultiSelect(true);
-  to->SetMultiSelect(true);
-  auto* row = new QHBoxLayout(page);
-  auto group = [&](const char* title, QWidget* list) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), page);
-    (new QVBoxLayout(box))->addWidget(list);
-    row->addWidget(box, 1);
-  };
-  group("可选行情代码", from);
-  auto* moves = new QVBoxLayout;
-  row->addLayout(moves);
-  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
-  QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
-  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
-  QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
-  group("已选行情代码", to);
-  auto* order = new QVBoxLayout;
-  row->addLayout(order);
-  QuoteCodeButton("btnPriceUp", "", order, nullptr);
-  QuoteCodeButton("btnPriceDown", "", order, nullptr);
-  btnPriceSave = new QPushButton(QString::fromUtf8("保存[&O]"), page);
-  btnPriceSave->setObjectName("btnPriceSave");
-  btnPriceSave->setEnabled(false);
-  order->addWidget(btnPriceSave);
-  connect(btnPriceSave, &QPushButton::clicked, this, [this] { btnPriceSaveClick(); });
-  // A double click moves the selected rows across, as the single move buttons do.
-  connect(from, &QAbstractItemView::doubleClicked, this, [this] {
-    if (!List("dxTreeListUnSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceRight")->click();
-  });
-  connect(to, &QAbstractItemView::doubleClicked, this, [this] {
-    if (!List("dxTreeListSelectPriceCode")->Lines().empty()) findChild<QPushButton*>("btnPriceLeft")->click();
-  });
-}
-
-void TfrmMain::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
-                               std::string (QuoteCodeLists::*move)()) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), Page("TabSPriceConfig"));
-  button->setObjectName(name);
-  if (!move)
-    button->setIcon(style()->standardIcon(std::string_view(name) == "btnPriceUp" ? QStyle::SP_ArrowUp
-                                                                                  : QStyle::SP_ArrowDown));
-  column->addWidget(button);
-  const bool up = std::string_view(name) == "btnPriceUp";
-  connect(button, &QPushButton::clicked, this, [this, move, up] {
-    TCustomNewList* from = List("dxTreeListUnSelectPriceCode");
-    TCustomNewList* to = List("dxTreeListSelectPriceCode");
-    quoteCodes_.Selectable = from->Lines();
-    quoteCodes_.Selected = to->Lines();
-    const std::vector<int> a = from->SelectedRows(), b = to->SelectedRows();
-    quoteCodes_.SelectableMarks = std::set<int>(a.begin(), a.end());
-    quoteCodes_.SelectedMarks = std::set<int>(b.begin(), b.end());
-    if (move) {
-      const std::string message = (quoteCodes_.*move)();
-      if (!message.empty()) {
-        CenteredMessageBox(message, BoxType::Information, kButtonsOk);
-        return;
-      }
-    } else if (up) {
-      quoteCodes_.MoveUp();
-    } else {
-      quoteCodes_.MoveDown();
-    }
-    PutQuoteCodes();
-  });
-}
-
-void TfrmMain::PutQuoteCodes() {
-  model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
-  model_.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
-  if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
-  SyncFromModel();
-  TCustomNewList* to = List("dxTreeListSelectPriceCode");
-  for (int r : quoteCodes_.SelectedMarks) to->SelectRow(r);
-}
-
-int TfrmMain::ActiveQuotePage() const { return PageControlPrice->currentIndex(); }
-void TfrmMain::SetActiveQuotePage(int page) { PageControlPrice->setCurrentIndex(page); }
-
-void TfrmMain::PriceDatagram(std::string_view bytes, std::uint32_t address, std::uint16_t port) {
-  // Only the configured price server feeds the board.
-  if (!IsFromPriceServer(op_, address, port)) return;
-  quoteIntake_.Feed(bytes);
-}
-
-void TfrmMain::ProxyPriceDataAvailable(TqxUDPSocket& socket) {
-  char buffer[kRelayDatagramSize] = {};
-  int length = 0;
-  std::uint32_t host = 0;
-  std::uint16_t port = 0;
-  bool read = false;
-  try {
-    read = socket.ReceiveBuf(buffer, kRelayDatagramSize, length, host, port);
-  } catch (const TUDPException&) {
-    PriceRelayReady = false;
-    receiver_.AddLine("错误：接收行情侦听失败，请检查代理网络是否正常！！");
-    SyncFromModel();
-    return;
-  }
-  if (!read || !IsFromPriceServer(op_, host, port)) return;
-  quoteIntake_.FeedRelayed(std::string_view(buffer, static_cast<std::size_t>(std::clamp(length, 0, kRelayDatagramSize))));
-}
-
-void TfrmMain::FeedQuoteTimer() {
-  if (!op_.ShowQuotes) return;
-  quoteIntake_.CombinationPageShown = ActiveQuotePage() == 5;
-  if (quoteIntake_.QuotesReceived) timerState_.QuotesArrived = true;
-  timerState_.SubscribeVisibleRows = ShowQuoteBoard;
-  const int room = kRecordsPerTick - static_cast<int>(timerState_.PriceRecordQueue.size());
-  if (room > 0) QuoteIntake::Take(quoteIntake_.QuoteQueue, timerState_.PriceRecordQueue, room);
-  const int arbiRoom = kRecordsPerTick - static_cast<int>(timerState_.ArbiPriceRecordQueue.size());
-  if (arbiRoom > 0) QuoteIntake::Take(quoteIntake_.ArbiQuoteQueue, timerState_.ArbiPriceRecordQueue, arbiRoom);
-}
-
-void TfrmMain::ApplyPriceRecord(const std::string& record) {
-  const std::vector<std::string> f = QuoteFields(record);
-  if (NormalTicketQuotes)
-    ApplyTicketQuote(*NormalTicketQuotes, f, settings_.EntrustPriceChangFlag, CheckBoxCombinePrice->isChecked());
-  if (AgentTicketQuotes)
-    ApplyTicketQuote(*AgentTicketQuotes, f, settings_.AgentPriceChangFlag, CheckBoxCombinePrice->isChecked(), false);
-  FillDepthFromRecord(f);
-  const int page = ActiveQuotePage();
-  if (page >= 0 && page < static_cast<int>(quoteLists_.size()))
-    quoteLists_[static_cast<std::size_t>(page)]->ApplyRecord(f, timerState_.QuoteFlashOption, TimeOfDay() * 86400);
-}
-
-void TfrmMain::AgeQuoteFlashes(double timeOfDay) {
-  if (CombinationListShown()) return AgeCombinationFlashes(timeOfDay);   // combination quote board
-  const int page = ActiveQuotePage();
-  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
-  quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
-  if (TCustomNewList* list = List(kQuoteListNames[page])) list->viewport()->update();
-}
-
-std::vector<std::string> TfrmMain::VisibleQuoteCodes() {
-  if (CombinationListShown()) return VisibleCombinationCodes();   // combination quote board
-  const int page = ActiveQuotePage();
-  if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
-  ShowQuoteLists();
-  TCustomNewList* list = List(kQuoteListNames[page]);
-  const StringList& rows = quoteLists_[static_cast<std::size_t>(page)]->Rows();
-  // A list not on screen (minimised window, no layout yet) has no visible band: all its rows count.
-  if (!list || !list->isVisible()) return VisibleRowCodes(rows, 0, static_cast<int>(rows.size()) - 1);
-  const int top = std::max(list->rowAt(0), 0);
-  int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
-  if (bottom < 0) bottom = static_cast<int>(rows.size()) - 1;
-  return VisibleRowCodes(rows, top, bottom);
-}
-
-std::vector<std::string> TfrmMain::TicketCodes() {
-  if (!NormalTicketQuotes) return {};
-  std::string code = NormalTicketQuotes->TicketCode();
-  if (code.empty()) return {};
-  return {code};
-}
-
-void TfrmMain::ShowQuoteLists() {
-  if (model_.system.dxTreeListUnSelectPriceCode.Rows != model_.dxTreeListUnSelectPriceCode.Lines)
-    model_.system.dxTreeListUnSelectPriceCode.Rows = model_.dxTreeListUnSelectPriceCode.Lines;
-  for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
-    TCustomNewList* list = List(kQuoteListNames[i]);
-    if (!list) continue;
-    const StringList& rows = quoteLists_[i]->Rows();
-    const StringList& shown = list->Lines();
-    if (rows.size() != shown.size()) {
-      list->ClearLines();
-      list->AddLines(rows);
-      continue;
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
-  }
-}
-
-void TfrmMain::chkEntrustPriceChangeClick(bool on) {
-  settings_.EntrustPriceChangFlag = on;
-  WriteClientIniBool(clientIni_, "EntrustFlag", "EntrustPriceChangFlag", on);
-}
-
-void TfrmMain::chkFlashPriceClick(bool on) {
-  settings_.FlashPriceFlag = timerState_.QuoteFlashOption = on;
-  WriteClientIniBool(clientIni_, "Configs", "FlashPriceFlag", on);
-  // The timer ages flashes only while the option is on: cells caught flashing settle now.
-  if (!on)
-    for (auto& list : quoteLists_) list->AgeFlashes(std::numeric_limits<double>::max());
-}
-
-bool TfrmMain::btnPriceSaveClick() {
-  StringList quoteRows;
-  if (!quoteCodes_.Save(clientDir_ + "SelectPriceCode.ini", quoteRows)) {
-    CenteredMessageBox("不能写入文件 " + clientDir_ + "SelectPriceCode.ini", BoxType::Error, kButtonsOk);
-    return false;
-  }
-  model_.system.dxTreeListSelectPriceCode.Rows = model_.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
-  model_.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
-  if (btnPriceSave) btnPriceSave->setEnabled(false);
-  quoteLists_.at(0)->MakeFlashCells();
-  timerState_.QuoteCodesChanged = true;
-  SyncFromModel();
-  return true;
-}
-
-// --- normal ticket ---
-
-// The normal ticket as the quote board sees it: the model's ticket controls, the code only while
-// the ticket's page is in front.
-class TfrmMain::NormalQuoteTicket : public QuoteTicket {
- public:
-  explicit NormalQuoteTicket(TfrmMain& w) : w_(w) {}
-  std::string TicketCode() override {
-    return w_.NormalTicketShown() ? TrimText(w_.model_.ticket.ComboBoxNormalEntrustCode.Text) : std::string();
-  }
-  void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
-                      const std::string& saleAmount, const std::string& lastPrice) override {
-    w_.model_.ticket.lblNormalBuyPrice.Text = buyPrice;
-    w_.model_.ticket.lblNormalBuyAmounmt.Text = buyAmount;
-    w_.model_.ticket.lblNormalSalePrice.Text = salePrice;
-    w_.model_.ticket.lblNormalSaleAmount.Text = saleAmount;
-    w_.model_.ticket.lblLastPrice.Text = lastPrice;
-  }
-  bool PriceWhollySelected() override {
-    const SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
-    if (price.Text.empty() || price.TextSelected) return true;
-    // The user's own selection lives in the edit.
-    QLineEdit* edit = w_.ticketView_ ? w_.ticketView_->EdtNormalEntrustPrice : nullptr;
-    return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
-  }
-  std::string PriceText() override { return w_.model_.ticket.EdtNormalEntrustPrice.Text; }
-  std::string SideText() override { return SelectedWord(w_.model_.ticket.ComboBoxNormalEntrustBs); }
-  void SetPrice(const std::string& text) override {
-    SessionModel::Control& price = w_.model_.ticket.EdtNormalEntrustPrice;
-    price.Text = text;
-    price.TextSelected = true;
-  }
-  std::optional<std::string> OverPrice(const std::string& code) override {
-    for (const std::string& row : w_.model_.ticket.NewListDefaultAmount.Rows) {
-      if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
-      std::string over = TrimText(GetField(row, 3));
-      if (over.empty() || over == "0") return std::nullopt;
-      return over;
-    }
-    return std::nullopt;
-  }
-  void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
-    if (!down.empty()) w_.model_.ticket.lblDownLimited.Text = down;
-    if (!up.empty()) w_.model_.ticket.lblUpLimited.Text = up;
-    if (!range.empty()) w_.model_.ticket.StatUpDownLimited.Text = range;
-  }
-
- private:
-  TfrmMain& w_;
-};
-
-namespace {
-
-// The order detail fields below the order query list: control, caption, the ticket's field.
-struct OrderDetailLabel {
-  const char *name, *caption;
-  ControlState TicketModel::*field;
-};
-constexpr OrderDetailLabel kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
-    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
-    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
-    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
-    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
-    {"StaticText1", "", &TicketModel::StaticText1}};
-
-}  // namespace
-
-void TfrmMain::ConnectNormalTicket() {
-  normalTicket_ = std::make_unique<NormalTicket>(context_);
-  NormalTicketOptions& o = normalTicket_->Options;
-  o.EntrustHintOn = settings_.bEntrustHint;
-  o.ShowDefaultBSOn = settings_.showDefaultBS;
-  o.ShdlShijiaOn = settings_.bShdlshijia;
-  o.AutoOrderToHoldOn = settings_.bAutoOrderToHold;
-  o.NotClearLastOrderDataOn = settings_.bNotClearLastOrderData;
-  // The order answer reads both from the model: the stored options hold from the start, not
-  // only after a click on their boxes.
-  model_.DefaultSideOption = settings_.showDefaultBS;
-  model_.KeepLastOrderData = settings_.bNotClearLastOrderData;
-  o.ShowDropOpen = settings_.ShowDropOpen;
-  o.ShowDropTodayDrop = settings_.ShowDropTodayDrop;
-  // The order answers are registered already; the ticket follows them.
-  RegisterNormalTicketAnswers(reception_, context_, *normalTicket_);
-  if (QCheckBox* hint = OptionBox("chkEntrustHint"))
-    connect(hint, &QCheckBox::toggled, this, [this](bool on) { normalTicket_->Options.EntrustHintOn = on; });
-  // The composite open/close kinds; the first also shows the holdings page's reverse-open button.
-  for (auto [name, flag, click] : {std::tuple{"CheckBoxShowDropOpen", &ClientSettings::ShowDropOpen,
-                                              &NormalTicket::CheckBoxShowDropOpenClick},
-                                   std::tuple{"CheckBoxShowDropTodayDrop", &ClientSettings::ShowDropTodayDrop,
-                                              &NormalTicket::CheckBoxShowDropTodayDropClick}})
-    if (QCheckBox* b = OptionBox(name)) {
-      b->setChecked(settings_.*flag);
-      connect(b, &QCheckBox::toggled, this, [this, flag = flag, click = click](bool on) {
-        settings_.*flag = on;
-        ((*normalTicket_).*click)(on);
-        SyncFromModel();
-      });
-    }
-
-  auto place = [](QWidget* page, QWidget* content) {
-    QLayout* layout = page->layout();
-    if (!layout) layout = new QVBoxLayout(page);
-    layout->addWidget(content);
-  };
-  ClearPageLayout(Page("TabsNormalEntrust"));   // the page is the ticket's; its lists go with it
-  ticketView_ = new NormalTicketView(*normalTicket_, context_, &inputFields_, Page("TabsNormalEntrust"));
-  place(Page("TabsNormalEntrust"), ticketView_);
-  orderLogPage_ = new OrderLogPage(context_, Page("tsSeeOperator"));
-  place(Page("tsSeeOperator"), orderLogPage_);
-  // A quick-code digit typed into the code box expands to its contract or product.
-  if (QLineEdit* code = ticketView_->ComboBoxNormalEntrustCode->lineEdit())
-    connect(code, &QLineEdit::textEdited, this, [this, code] { ExpandQuickCode(code, code->objectName().toStdString()); });
-
-  normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
-  NormalTicketQuotes = normalTicketQuotes_.get();
-
-  // The order detail: captions and texts below the order query list; a click or a new current
-  // row (keys) shows the selected order.
-  if (TCustomNewList* orders = List("dxTreeListQueryEntrust"); orders && orders->parentWidget()) {
-    auto* panel = new QWidget(orders->parentWidget());
-    panel->setObjectName("pnlEntrustDetail");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (auto [name, caption, field] : kOrderDetailLabels) {
-      if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
-      auto* label = new QLabel(panel);
-      label->setObjectName(name);
-      row->addWidget(label, *caption ? 0 : 1);   // the message takes the rest
-      orderDetailLabels_.emplace_back(label, &(model_.ticket.*field));
-    }
-    place(orders->parentWidget(), panel);
-    auto selected = [this, orders] {
-      // Rows replaced by an answer leave no selection; the last detail stays.
-      const std::vector<int> rows = orders->SelectedRows();
-      if (rows.empty()) return;
-      model_.bank.dxTreeListQueryEntrust.Selected = rows.front();
-      QueryEntrustListClick();
-    };
-    connect(orders, &QAbstractItemView::clicked, this, selected);
-    connect(orders->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
-  }
-  RefreshNormalTicket();
-}
-
-void TfrmMain::RefreshNormalTicket() {
-  if (ticketView_) ticketView_->Refresh();
-  TCustomNewList* orders = List("dxTreeListQueryEntrust");
-  QWidget* panel =
-      orders && orders->parentWidget() ? orders->parentWidget()->findChild<QWidget*>("pnlEntrustDetail") : nullptr;
-  if (!panel) return;
-  for (auto [label, state] : orderDetailLabels_) {
-    if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
-    label->setToolTip(Gbk(state->Hint));
-  }
-  orders->setToolTip(Gbk(model_.ticket.StaticText1.Hint));
-}
-
-void TfrmMain::CheckNormalEntrustCode() {
-  if (normalTicket_) normalTicket_->CheckNormalEntrustCode();
-}
-
-void TfrmMain::CheckNormalEntrustPrice() {
-  if (!normalTicket_) return;
-  bool ok = true;
-  normalTicket_->CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
-}
-
-void TfrmMain::QueryEntrustListClick() {
-  const SessionModel::List& orders = model_.bank.dxTreeListQueryEntrust;
-  if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
-  const OrderDetail d = queryPages_->SelectedOrderDetail();
-  model_.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
-  model_.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
-  model_.ticket.StxtEntrustHedge.Text = d.Hedge;
-  model_.ticket.StxtEntrustType.Text = d.Kind;
-  model_.ticket.StxtEntrustAccount.Text = d.Account;
-  ControlState& error = model_.ticket.StaticText1;
-  error.Text = error.Hint = d.ErrorMessage;
-  RefreshNormalTicket();
-}
-
-// --- order list under the normal ticket ---
-
-
-void TfrmMain::ConnectOrderList() {
-  orderList_ = std::make_unique<OrderListPage>(context_, reception_, *normalTicket_, *mainTimer_, orderListSteps_);
-  orderList_->List.DoubleClickConfirm = settings_.DoubleClickWithdrw;
-  orderList_->List.FillTicketAfterCancel = settings_.WithdrwEntrust;
-  orderList_->Returns.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
-  OnClearNormalTicket = [this] {
-    normalTicket_->BrnNormalEntrustCancelClick();
-    RefreshNormalTicket();
-  };
-  OnRefreshActivePage = [this] { queryPages_->mnuFlashClick(); };
-  // Each order list cancels its own rows: the order query page's, or the ticket's.
-  OnOrderListItem = [this](std::string_view item) {
-    OrderList& list = orderList_->List;
-    const bool query = model_.ActivePage == "TabsQueryEntrust";
-    const std::vector<int> rows =
-        query ? TakeOrderListSelection("dxTreeListQueryEntrust", model_.bank.dxTreeListQueryEntrust)
-              : TakeOrderListSelection("dxTreeListEntrust", model_.ticket.dxTreeListEntrust);
-    if (item == "mnuEntrustDelAll") {
-      if (query) list.btnWidthdrwAllClick();
-      else list.mnuEntrustDelAllClick();
-    } else if (item == "mnuEntrustModiPrice") {
-      if (query) list.QueryEntrustModiPriceClick();
-      else list.mnuEntrustModiPriceClick();
-    } else if (item == "mnuEntrustDel") {
-      if (query) queryPages_->DeleteOnOrderList();
-      else list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
-    }
-    SyncFromModel();
-  };
-  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &model_.ticket.dxTreeListEntrust},
-                             {std::string_view("dxTreeListQueryEntrust"), &model_.bank.dxTreeListQueryEntrust}})
-    if (TCustomNewList* orders = List(name))
-      connect(orders, &QAbstractItemView::doubleClicked, this, [this, name, state] {
-        TakeOrderListSelection(name, *state);
-        if (state == &model_.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
-        else orderList_->List.QueryEntrustDblClick(queryPages_->State().EntrustHistory);
-        SyncFromModel();
-      });
-}
-
-std::vector<int> TfrmMain::TakeOrderListSelection(std::string_view name, ListState& state) {
-  TCustomNewList* orders = List(name);
-  if (!orders) return {};
-  std::vector<int> rows = orders->SelectedRows();
-  const int focused = orders->FocusedRow();
-  state.Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
-  return rows;
-}
-
-std::string TfrmMain::ProcessRealBackRecord(std::string_view recordGbk) {
-  if (!orderList_) return std::string(recordGbk);
-  return orderList_->Returns.ProcessRealBackRecord(recordGbk, NormalTicketShown());
-}
-
-void TfrmMain::UpdateEntrustRow(std::string_view page) {
-  if (orderList_) orderList_->Returns.UpdateEntrustRow(page);
-}
-
-void TfrmMain::QueryTodayEntrust() {
-  if (orderList_) orderList_->List.QueryTodayEntrust();
-}
-
-void TfrmMain::ClearRequestPage() {
-  model_.RequestPage.clear();
-  model_.RequestSubPage.clear();
-}
 
 }  // namespace deltrex

@@ -12,7 +12,7 @@ namespace deltrex {
 void TfrmMain::SetBoardBounds() {
   // Without the limit the board loses only its maximum.
   pnlPriceList->setMinimumHeight(kBoardMinHeight);
-  pnlPriceList->setMaximumHeight(ShowPriceLimit ? kBoardMaxHeight : QWIDGETSIZE_MAX);
+  pnlPriceList->setMaximumHeight(Depth().ShowPriceLimit ? kBoardMaxHeight : QWIDGETSIZE_MAX);
 }
 
 void TfrmMain::ShowBoard(bool on) {
@@ -25,7 +25,7 @@ void TfrmMain::ShowBoard(bool on) {
 void TfrmMain::KeepPanelLayout() {
   if (!pnlPriceList || !SplitterPrice || SplitterPrice->count() < 2) return;
   const bool boardVisible = !pnlPriceList->isHidden();
-  NextPanelDock(panelDock_, ShowPriceLimit, boardVisible, PageControlPrice->height(), PageControlHalvix->height());
+  NextPanelDock(panelDock_, Depth().ShowPriceLimit, boardVisible, PageControlPrice->height(), PageControlHalvix->height());
   if (!boardVisible) return;
   SplitterPrice->setStretchFactor(0, panelDock_.TradeDocked ? 1 : 0);
   SplitterPrice->setStretchFactor(1, panelDock_.TradeDocked ? 0 : 1);

@@ -64,10 +64,10 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     EXPECT_EQ(box->isHidden(), !on);
     EXPECT_EQ(w->Model().agent.chkTransSHDLPrice.Visible, on);
     box->setChecked(true);
-    ASSERT_NE(w->AgentTicketPage().ZeroPriceToLimit, nullptr);
-    EXPECT_TRUE(*w->AgentTicketPage().ZeroPriceToLimit);
+    ASSERT_NE(w->Agents().AgentTicketPage().ZeroPriceToLimit, nullptr);
+    EXPECT_TRUE(*w->Agents().AgentTicketPage().ZeroPriceToLimit);
     box->setChecked(false);
-    EXPECT_FALSE(*w->AgentTicketPage().ZeroPriceToLimit);
+    EXPECT_FALSE(*w->Agents().AgentTicketPage().ZeroPriceToLimit);
     w->FormClose();
   }
 }
@@ -91,7 +91,7 @@ TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
     EXPECT_EQ(w->PageShown("TabsCombineEntrust"), agent) << rights;
     EXPECT_FALSE(w->PageShown("TabSCombineEntrustConfig")) << rights;
     ASSERT_NE(w->findChild<QTableWidget*>("dxTreeListCombineEntrust"), nullptr);
-    EXPECT_EQ(w->AgentTicketPage().GroupMode(), false);
+    EXPECT_EQ(w->Agents().AgentTicketPage().GroupMode(), false);
   }
 }
 
@@ -106,10 +106,10 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
     std::vector<std::string> names;
     for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
                              "mnuCombineEntrustDetail"})
-      if (QAction* a = w->FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
+      if (QAction* a = w->FocusMenus().FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
     return names;
   };
-  w->FocusMoved(nullptr, orders);
+  w->FocusMenus().FocusMoved(nullptr, orders);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤单", "全部撤单", "查看委托明细"}));
 
   w->Model().ActivePage = "TabsEntrust";
@@ -124,7 +124,7 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
   plat::SetPopupMenuResponder(previous);
   EXPECT_EQ(Sent(5430), 1);
 
-  w->FocusMoved(orders, nullptr);
+  w->FocusMenus().FocusMoved(orders, nullptr);
   EXPECT_TRUE(offered().empty());
 }
 

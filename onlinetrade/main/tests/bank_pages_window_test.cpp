@@ -35,15 +35,15 @@ class BankPagesWindow : public testing::OfflineWindowTest {
   }
   template <class W>
   W* Widget(const char* name) {
-    return qobject_cast<W*>(window->BankWidget(name));
+    return qobject_cast<W*>(window->Bank().BankWidget(name));
   }
 };
 
 TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {
   for (auto [widget, page] : {std::pair{"EdtClientMovePass", "TabsBankZz"}, std::pair{"btnBankReq", "TabsBankZz"},
                               std::pair{"EdtBaspeakFundBalance", "TabsServers"}, std::pair{"EdtOldPass", "TabSModiPass"}}) {
-    ASSERT_NE(window->BankWidget(widget), nullptr) << widget;
-    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->BankWidget(widget))) << widget;
+    ASSERT_NE(window->Bank().BankWidget(widget), nullptr) << widget;
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->Bank().BankWidget(widget))) << widget;
   }
   for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", "TabsBankZz"}, std::pair{"dxTreeListBaspeakFund", "TabsServers"}}) {
     ASSERT_NE(window->List(list), nullptr) << list;
@@ -72,15 +72,15 @@ TEST_F(BankPagesWindow, ProofUnlocksThePageAndTheCertificateIsCheckedAgain) {
 
   // A key that names another owner stops the transfer.
   op.CertificateRequired = true;
-  window->LoginCertificateText = "AB01";
-  window->CertificateCheck = [] { return CertificateRecheck{true, "CD02"}; };
+  window->Bank().LoginCertificateText = "AB01";
+  window->Bank().CertificateCheck = [] { return CertificateRecheck{true, "CD02"}; };
   window->Model().bank.EdtZzBalance.Text = window->Model().bank.EdtZzBalance2.Text = "10";
   std::size_t sent = link.sent.size();
   Widget<QPushButton>("btnBankReq")->click();
   EXPECT_EQ(link.sent.size(), sent);
   ASSERT_GE(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "证书错误,请退出重新登录！");
-  window->CertificateCheck = [] { return CertificateRecheck{true, "AB01"}; };
+  window->Bank().CertificateCheck = [] { return CertificateRecheck{true, "AB01"}; };
   Widget<QPushButton>("btnBankReq")->click();
   EXPECT_EQ(LastFn(), 5402);
 }
@@ -91,12 +91,12 @@ TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
   SessionModel::List& list = window->Model().bank.dxTreeListBaspeakFund;
   list.Rows = {"20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|"};
   list.Selected = 0;
-  window->EnterFundPass = [](FundPassEntry& e) {
+  window->Bank().EnterFundPass = [](FundPassEntry& e) {
     e.Password = "654321";
     return false;
   };
   std::size_t sent = link.sent.size();
-  window->Withdrawal().BtnBaspeakFundClick();
+  window->Bank().Withdrawal().BtnBaspeakFundClick();
   EXPECT_EQ(link.sent.size(), sent);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "请输入资金密码！");
@@ -107,7 +107,7 @@ TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
 TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
   for (auto [from, to] : {std::pair{"cbbFundPreBankList", "cbbFundPretype"}, std::pair{"cbbFundPretype", "EdtBaspeakFundBalance"},
                           std::pair{"DtpBaspeakFundPreDate", "EdtBaspeakFundRemark"}}) {
-    QWidget* field = window->BankWidget(from);
+    QWidget* field = window->Bank().BankWidget(from);
     ASSERT_NE(field, nullptr) << from;
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
@@ -124,7 +124,7 @@ TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
   list->AddLines({row});
   list->SelectRow(0);
   int asked = 0;
-  window->EnterFundPass = [&](FundPassEntry&) {
+  window->Bank().EnterFundPass = [&](FundPassEntry&) {
     ++asked;
     return false;
   };

@@ -58,7 +58,7 @@ TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
 // it: the window's next copy from the model leaves the expanded code in the box.
 TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
   TfrmMain* w = &Open();
-  w->QuickCodeEdit(false, 1)->setText("cu0509");
+  w->SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   TicketModel& t = w->Model().ticket;
   for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.EdtBatchEntrustCode},
                                    std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.EdtPreEntrustCode}}) {
@@ -140,7 +140,7 @@ TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {
   EXPECT_TRUE(w->Model().ticket.dxTreeListPreEntrust.Rows.empty());
   w->Model().ticket.EdtPreEntrustCode.Text = "SR701";
   w->Model().ticket.EdtPreEntrustAmount.Text = "2";
-  w->PreEnteredPage().BtnPreEntrustClick();
+  w->Batches().PreEnteredPage().BtnPreEntrustClick();
   std::vector<std::string> lines = ReadPreEntrustLines(PreFile());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(GetField(lines[0], pre_field::No), "1");
@@ -166,9 +166,9 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   m.ticket.EdtBatchEntrustAmount.Text = "4";
   m.ticket.SpinEdtBatchCount.Text = "2";
   boxes.Answer(plat::IDYES);   // the confirmation
-  w->BatchPage().BtnBatchOkClick();
+  w->Batches().BatchPage().BtnBatchOkClick();
   w->SyncFromModel();
-  ASSERT_TRUE(w->BatchPage().Sending());
+  ASSERT_TRUE(w->Batches().BatchPage().Sending());
 
   // A click on another tab: No keeps the batch page and nothing else is asked.
   w->show();
@@ -186,14 +186,14 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   EXPECT_EQ(entrust->currentIndex(), batchTab);
   ASSERT_EQ(boxes.count(), before + 1);
   EXPECT_EQ(boxes.last().text, "正在进行批量委托，是否要停止？");
-  EXPECT_TRUE(w->BatchPage().Sending());
+  EXPECT_TRUE(w->Batches().BatchPage().Sending());
 
   // Yes stops and empties the batch, and the page changes.
   boxes.Answer(plat::IDYES);
   click();
   EXPECT_EQ(boxes.shown()[before + 1].text, "正在进行批量委托，是否要停止？");
   EXPECT_EQ(entrust->currentIndex(), other);
-  EXPECT_FALSE(w->BatchPage().Sending());
+  EXPECT_FALSE(w->Batches().BatchPage().Sending());
   EXPECT_TRUE(m.ticket.EdtBatchEntrustCode.Text.empty());
 
   // A change made by code while a batch runs is undone on No.
@@ -204,18 +204,18 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   m.ticket.SpinEdtBatchCount.Text = "2";
   op.ReadyToSend = true;
   boxes.Answer(plat::IDYES);
-  w->BatchPage().BtnBatchOkClick();
-  ASSERT_TRUE(w->BatchPage().Sending());
+  w->Batches().BatchPage().BtnBatchOkClick();
+  ASSERT_TRUE(w->Batches().BatchPage().Sending());
   AnswerEveryBox(plat::IDNO);
   entrust->setCurrentIndex(other);
   EXPECT_EQ(entrust->currentIndex(), batchTab);
-  EXPECT_TRUE(w->BatchPage().Sending());
+  EXPECT_TRUE(w->Batches().BatchPage().Sending());
 }
 
 TEST_F(BatchPagesWindow, DoubleClickModifiesARowInItsDialog) {
   TfrmMain* w = &Open();
   dir.Write("10001/VQClientPreEntrust.ini", plat::Utf8ToGbk("☆|1|SR701|1|1|3000|1|1|1|09:30:00|1|A1|0|\r\n"));
-  w->PreEnteredPage().LoadPreEntrustList();
+  w->Batches().PreEnteredPage().LoadPreEntrustList();
   w->SyncFromModel();
   TCustomNewList* rows = w->List("dxTreeListPreEntrust");
   ASSERT_NE(rows, nullptr);

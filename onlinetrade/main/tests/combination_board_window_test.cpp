@@ -53,18 +53,18 @@ class CombinationWindow : public ::testing::Test {
 
 TEST_F(CombinationWindow, GeneralOrderButtonOpensOneForm) {
   TfrmMain w(op, link, options);
-  ASSERT_EQ(w.GeneralFormWindow(), nullptr);
-  w.btnNewCombineEntrustClick();
-  TfrmnewCombineEntrust* form = w.GeneralFormWindow();
+  ASSERT_EQ(w.CombinationPages().GeneralFormWindow(), nullptr);
+  w.CombinationPages().btnNewCombineEntrustClick();
+  TfrmnewCombineEntrust* form = w.CombinationPages().GeneralFormWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "通用下单");
   EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form->Form().ClearAfterOrder);
-  w.btnNewCombineEntrustClick();
-  EXPECT_EQ(w.GeneralFormWindow(), form);
+  w.CombinationPages().btnNewCombineEntrustClick();
+  EXPECT_EQ(w.CombinationPages().GeneralFormWindow(), form);
   form->close();
-  plat::testing::PumpUntil([&] { return w.GeneralFormWindow() == nullptr; }, 2000);
-  EXPECT_EQ(w.GeneralFormWindow(), nullptr);
+  plat::testing::PumpUntil([&] { return w.CombinationPages().GeneralFormWindow() == nullptr; }, 2000);
+  EXPECT_EQ(w.CombinationPages().GeneralFormWindow(), nullptr);
 }
 
 TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
@@ -72,17 +72,17 @@ TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   const StringList& rows = w.Model().system.lst_Arbit.Rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(GetField(rows[2], 0), "");   // 中金 rows keep their own (empty) legs
-  w.SetActiveQuotePage(5);
-  w.ApplyArbiPriceRecord(
+  w.QuoteBoard().SetActiveQuotePage(5);
+  w.AsTimerHost().ApplyArbiPriceRecord(
       "SR701&SR705,1,x,x,SPD,12,3,30,14,2,20,15,10,99,-99,");
   EXPECT_EQ(rows[1], G("SR701|SR705|跨期|12|3|30|14|2|20|15|10|99|-99|SR701&SR705|郑州|"));
   EXPECT_EQ(w.List("lst_Arbit")->Lines()[1], rows[1]);
 
   w.Model().ActivePage = "TabsQueryEntrust";
   w.List("lst_Arbit")->SelectRow(1);
-  w.Picks().MouseX = -5;   // over no bid cell: a buy
-  w.dxTreeListPriceSelectedClick(5);
-  TfrmnewCombineEntrust* form = w.GeneralFormWindow();
+  w.Depth().Picks().MouseX = -5;   // over no bid cell: a buy
+  w.Depth().dxTreeListPriceSelectedClick(5);
+  TfrmnewCombineEntrust* form = w.CombinationPages().GeneralFormWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
   EXPECT_EQ(LastFunction(), 5508);
@@ -90,8 +90,8 @@ TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   EXPECT_EQ(form->comboxfutuentrustprop->currentText().toStdString(), "7 组合定单");
   EXPECT_EQ(form->edtsecondcode->text().toStdString(), "SR705");
   EXPECT_TRUE(form->Form().PickCheckPending);
-  ASSERT_TRUE(w.CombinationPickWaiting());
-  w.tmrCombinationPickTimer();
+  ASSERT_TRUE(w.CombinationPages().CombinationPickWaiting());
+  w.CombinationPages().tmrCombinationPickTimer();
   EXPECT_EQ(form->edtnewCombineEntrustPrice->text().toStdString(), "14");
   EXPECT_EQ(form->edtnewCombineEntrustAmount->text().toStdString(), "2");
   EXPECT_EQ(form->Form().ComboCode, "SR701&SR705");
@@ -103,12 +103,12 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   QComboBox* exchange = w.findChild<QComboBox*>("CboCombineFutuExchType");
   ASSERT_NE(exchange, nullptr);
   exchange->setCurrentIndex(1);
-  ASSERT_TRUE(w.CboCombineFutuExchTypeChange());
+  ASSERT_TRUE(w.CombinationPages().CboCombineFutuExchTypeChange());
   EXPECT_EQ(LastFunction(), 5510);
   EXPECT_EQ(testing::FakeLink::BodyOf(link.sent.back()), "0||10001||F2");
   ticks += 300;
   const std::size_t sent = link.sent.size();
-  EXPECT_FALSE(w.CboCombineFutuExchTypeChange());
+  EXPECT_FALSE(w.CombinationPages().CboCombineFutuExchTypeChange());
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "你查询的频率太快了，请减慢按键速度！");
   EXPECT_EQ(link.sent.size(), sent);
@@ -118,9 +118,9 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   TCustomNewList* to = w.List("dxTreeListSelectPriceCodeCombine");
   ASSERT_EQ(from->Lines().size(), 2u);
   from->SelectRow(1);
-  w.MoveCombinationCodes(&QuoteCodeLists::MoveRight);
+  w.CombinationPages().MoveCombinationCodes(&QuoteCodeLists::MoveRight);
   ASSERT_EQ(to->Lines().size(), 4u);
-  ASSERT_TRUE(w.btnPriceSaveCombineClick());
+  ASSERT_TRUE(w.CombinationPages().btnPriceSaveCombineClick());
   const StringList& rows = w.Model().system.lst_Arbit.Rows;
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(GetField(rows[2], 0), "");        // 中金 does not take the 郑州 row's legs
@@ -129,12 +129,12 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
 
   // Cached codes come back without a request, once the throttle allows.
   ticks += 400;
-  ASSERT_TRUE(w.CboCombineFutuExchTypeChange());
+  ASSERT_TRUE(w.CombinationPages().CboCombineFutuExchTypeChange());
   EXPECT_EQ(link.sent.size(), sent);
   EXPECT_EQ(from->Lines().size(), 2u);
 
-  w.MoveCombinationCodes(&QuoteCodeLists::MoveLeftAll);
-  ASSERT_TRUE(w.btnPriceSaveCombineClick());
+  w.CombinationPages().MoveCombinationCodes(&QuoteCodeLists::MoveLeftAll);
+  ASSERT_TRUE(w.CombinationPages().btnPriceSaveCombineClick());
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(plat::ReadFileBytes(dir / "10001/SelectPriceArbiCode.ini").value_or("x"), "");
 }

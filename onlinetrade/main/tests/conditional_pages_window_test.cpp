@@ -112,7 +112,7 @@ TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAft
 
 TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsByState) {
   TfrmMain& w = Open();
-  w.Conditionals().Query(ConditionalKind::Stop);
+  w.Conditionals().Lists().Query(ConditionalKind::Stop);
   const std::string row = "|20261218|%s|%s|1|cu2701|1|1|3000|2|1|0|0|2990|1|1|2980|3010|1|1|3020|20261218||\r\n";
   std::string body;
   for (auto [serial, status] : {std::pair{"41", "1"}, std::pair{"40", "6"}}) {
@@ -127,7 +127,7 @@ TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsBySt
 
   // A row whose state reads "取消" is red in every column; a buy is otherwise green.
   w.Model().dxTreeListStopEntrust.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});
-  w.SyncConditionalPages();
+  w.Conditionals().Sync();
   int side = -1;
   for (int c = 0; c < list->ColumnCount(); ++c)
     if (list->Column(c).tag == 6) side = c;

@@ -123,8 +123,8 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   TfrmMain w(op, link, options);
   w.show();
   w.move(1280 - 100 - w.width(), 10);
-  w.mnuPriceListClick();
-  TfrmPriceList* depth = w.PriceListWindow();
+  w.Depth().mnuPriceListClick();
+  TfrmPriceList* depth = w.Depth().PriceListWindow();
   ASSERT_NE(depth, nullptr);
   EXPECT_EQ(depth->windowTitle().toStdString(), "行情");
   EXPECT_EQ(depth->CurrentCode, kNoDepthCode);
@@ -134,46 +134,46 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   w.Model().ActivePage = "TabsEntrust";
   w.Model().ActiveEntrustPage = "TabsNormalEntrust";
   w.Model().ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
-  EXPECT_EQ(w.ShowPriceDepth(), "cu0901");
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "cu0901");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
   EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "-");
-  EXPECT_EQ(w.ShowPriceDepth(), "");   // unchanged code
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");   // unchanged code
   // A code no list holds keeps the contract on show and registers nothing.
   w.Model().ticket.ComboBoxNormalEntrustCode.Text = "zz9999";
-  EXPECT_EQ(w.ShowPriceDepth(), "");
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");
   EXPECT_EQ(depth->CurrentCode, "cu0901");
-  EXPECT_EQ(w.DepthWindowCode(), "cu0901");
+  EXPECT_EQ(w.AsTimerHost().DepthWindowCode(), "cu0901");
 
   std::string record;
   for (const std::string& f : Record("cu0901", "3000")) record += f + ",";
-  w.ApplyPriceRecord(record);
+  w.AsTimerHost().ApplyPriceRecord(record);
   EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "0");
   EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
   record.clear();
   for (const std::string& f : Record("al0901", "17000")) record += f + ",";
-  w.ApplyPriceRecord(record);   // another contract's record leaves the window alone
+  w.AsTimerHost().ApplyPriceRecord(record);   // another contract's record leaves the window alone
   EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
 
   w.TimerState().QuoteCodesChanged = false;
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(depth, &esc);
-  plat::testing::PumpUntil([&] { return w.PriceListWindow() == nullptr; }, 2000);
-  EXPECT_EQ(w.PriceListWindow(), nullptr);
+  plat::testing::PumpUntil([&] { return w.Depth().PriceListWindow() == nullptr; }, 2000);
+  EXPECT_EQ(w.Depth().PriceListWindow(), nullptr);
   EXPECT_TRUE(w.TimerState().QuoteCodesChanged);
-  EXPECT_EQ(w.ShowPriceDepth(), "");
+  EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");
 }
 
 TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   TfrmMain w(op, link, options);
   w.Model().ActivePage = "TabsQueryEntrust";
-  QuotePicks& picks = w.Picks();
+  QuotePicks& picks = w.Depth().Picks();
   picks.CellRects.Record(1, 0, 60);
   picks.MouseX = 5;
   TCustomNewList* list = w.List("dxTreeListPriceSelected");
   ASSERT_NE(list, nullptr);
   list->SelectRow(1);
-  w.dxTreeListPriceSelectedClick(0);
+  w.Depth().dxTreeListPriceSelectedClick(0);
   EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
   EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustCode.Text, "al0901");
 
@@ -186,25 +186,25 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
 
   // The follow price from the ticket's label, stored at once.
   ASSERT_EQ(w.Model().ticket.StaticTextPrice.Text, G("固定价"));
-  w.StaticTextPriceDblClick();
+  w.Depth().StaticTextPriceDblClick();
   EXPECT_EQ(w.Model().ticket.StaticTextPrice.Text, G("跟随价"));
   EXPECT_TRUE(w.OptionBox("chkEntrustPriceChange")->isChecked());
   EXPECT_TRUE(w.Settings().EntrustPriceChangFlag);
-  w.StaticTextPriceDblClick();
+  w.Depth().StaticTextPriceDblClick();
   EXPECT_FALSE(w.Settings().EntrustPriceChangFlag);
 
-  w.OnDefaultAmountDialog = [](TfrmDefaultAmount& d) {
+  w.Depth().OnDefaultAmountDialog = [](TfrmDefaultAmount& d) {
     d.edtCode->setText("cu0901");
     d.edtAmountBuy->setText("2");
     return true;
   };
   plat::testing::MessageBoxRecorder boxes;
-  w.btnDefaultAmountAddClick();
+  w.Depth().btnDefaultAmountAddClick();
   EXPECT_EQ(boxes.count(), 0u);
-  w.btnDefaultAmountAddClick();   // the same code again: refused
+  w.Depth().btnDefaultAmountAddClick();   // the same code again: refused
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "该代码配置已经存在！");
-  EXPECT_EQ(w.DefaultHands().Rows(), (StringList{"cu0901|2||||"}));
+  EXPECT_EQ(w.Depth().DefaultHands().Rows(), (StringList{"cu0901|2||||"}));
   EXPECT_EQ(plat::ReadFileBytes(dir / "10001/DefaultAmount.ini").value_or(""), "cu0901|2||||\r\n");
 }
 

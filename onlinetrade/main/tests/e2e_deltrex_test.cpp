@@ -142,13 +142,13 @@ class DeltrexEndToEnd : public ::testing::Test {
   bool Idle() { return Run([&] { return op.ReadyToSend; }); }
   // The unconfirmed statement comes up after the login and is confirmed.
   void ConfirmStatement(TfrmMain& w) {
-    ASSERT_TRUE(Run([&] { return w.BillWindowOpen(); })) << w.StatusText();
+    ASSERT_TRUE(Run([&] { return w.AsTimerHost().BillWindowOpen(); })) << w.StatusText();
     auto* bill = w.findChild<QDialog*>("frmClientReport");
     ASSERT_NE(bill, nullptr);
     auto* ok = bill->findChild<QPushButton*>("btnOK");
     ASSERT_TRUE(ok && ok->isEnabled());
     ok->click();
-    ASSERT_TRUE(Run([&] { return !w.BillWindowOpen(); }));
+    ASSERT_TRUE(Run([&] { return !w.AsTimerHost().BillWindowOpen(); }));
     {
       std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());
       EXPECT_TRUE(sim_->GetBook().FindAccount(kClient)->bill_confirmed);
@@ -170,7 +170,7 @@ class DeltrexEndToEnd : public ::testing::Test {
     return sim_->GetBook().Orders().back();
   }
   void PlaceBuy(TfrmMain& w, double price) {
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(copper.code));
     ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
     ASSERT_TRUE(Idle());
@@ -182,7 +182,7 @@ class DeltrexEndToEnd : public ::testing::Test {
     view.EdtNormalEntrustAmount->setText("1");
     emit view.EdtNormalEntrustAmount->textEdited("1");
     // The back end's answers ask the window to check the price again.
-    w.CheckNormalEntrustPrice();
+    w.AsSessionHost().CheckNormalEntrustPrice();
     ASSERT_TRUE(Idle());
     const std::size_t before = [&] {
       std::lock_guard<std::mutex> lock(sim_->GetBook().Mutex());
@@ -236,13 +236,13 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   // The query pages: the holdings (yesterday's two lots and today's one) and the day's fee.
   w.Model().ActivePage = "TabsHold";
   ASSERT_TRUE(Idle());
-  ASSERT_TRUE(w.Queries().QueryHold());
+  ASSERT_TRUE(w.Queries().Pages().QueryHold());
   ASSERT_TRUE(Idle());
   bool held = false;
   for (const std::string& row : w.Model().bank.dxTreeListHoldsInfo.Rows)
     if (row.rfind(G(copper.code) + "|", 0) == 0) held = row.find("|1|2|3|") != std::string::npos;
   EXPECT_TRUE(held) << "today 1, older 2, closable 3";
-  ASSERT_TRUE(w.Queries().QueryFund());
+  ASSERT_TRUE(w.Queries().Pages().QueryFund());
   ASSERT_TRUE(Idle());
   double fee = 0;
   {
@@ -269,15 +269,15 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   for (std::size_t i = 0; i < orders->Rows.size(); ++i)
     if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List("dxTreeListEntrust")->SelectRow(static_cast<int>(i));
   boxes.Answer(plat::IDYES);
-  ASSERT_TRUE(w.OnOrderListItem);
-  w.OnOrderListItem("mnuEntrustDel");
+  ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
+  w.NavigationPages().OnOrderListItem("mnuEntrustDel");
   ASSERT_TRUE(Run([&] { return !LastOrder()->Working(); })) << w.StatusText() << " / " << boxes.last().text;
   EXPECT_EQ(LastOrder()->cancelled, 1);
 
   // The day's order log shows both orders.
-  w.OrderLog().DateTimePickerOrderLog->setDate(QDate::currentDate());
-  w.OrderLog().BitBtnQueryOrderLogClick();
-  const QString log = w.OrderLog().mmoOrder->toPlainText();
+  w.NormalTicketPage().OrderLog().DateTimePickerOrderLog->setDate(QDate::currentDate());
+  w.NormalTicketPage().OrderLog().BitBtnQueryOrderLogClick();
+  const QString log = w.NormalTicketPage().OrderLog().mmoOrder->toPlainText();
   for (const std::string& no : {orderNo, waitingNo})
     EXPECT_TRUE(log.contains(QString::fromStdString("委托发送成功,委托号：" + no))) << no << log.toStdString();
 

@@ -138,7 +138,7 @@ TEST_F(MoneyWindow, TypedLimitPriceGoesOutAsTypedWhileTheTimerRuns) {
   plat::testing::MessageBoxRecorder boxes;
   TfrmMain& w = OpenLive();
   w.OptionBox("chkEntrustHint")->setChecked(true);
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
 
   QTest::mouseClick(view.ComboBoxNormalEntrustCode->lineEdit(), Qt::LeftButton);
   TypeSlowly(code.c_str());
@@ -187,13 +187,13 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   plat::testing::MessageBoxRecorder boxes;
   const int ticketOrder = Working(5400), queryOrder = Working(5410), clicked = Working(5420);
   TfrmMain& w = OpenLive();
-  w.QueryTodayEntrust();
+  w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, ticketOrder, entrust_row::EntrustNo);
 
   ShowPage(w, "TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
   constexpr int kQueryNo = 2;
@@ -219,7 +219,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   EXPECT_FALSE(Cancelled(ticketOrder));
 
   // "-" cancels every cancellable order of the query list; so does the page's button.
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   queryList->setFocus();
   boxes.Answer(plat::IDYES);
@@ -228,7 +228,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   EXPECT_EQ(BoxesSaying(boxes, "当前无委托单可撤！"), 0u);
   EXPECT_TRUE(Cancelled(ticketOrder)) << "the query list holds it too";
   const int late = Working(5430);
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   auto* all = w.Page("TabsQueryEntrust")->findChild<QPushButton*>("btnWidthdrwAll");
   ASSERT_NE(all, nullptr);
@@ -243,13 +243,13 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   // Delete and a double click cancel theirs.
   const int mine = Working(5440), other = Working(5450), deleted = Working(5460);
   ShowPage(w, "TabsEntrust");
-  w.QueryTodayEntrust();
+  w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   std::vector<std::string> offered;
   plat::testing::Scoped<plat::PopupMenuResponder> popup(
       plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) -> plat::UINT {
         for (const char* item : {"mnuEntrustDel", "mnuEntrustModiPrice", "mnuEntrustDelAll"})
-          if (QAction* a = w.FocusMenuAction(item); a && a->isVisible()) offered.push_back(a->text().toStdString());
+          if (QAction* a = w.FocusMenus().FocusMenuAction(item); a && a->isVisible()) offered.push_back(a->text().toStdString());
         return r.IdOf("撤单");
       });
   ClickRow(ticketList, mine, entrust_row::EntrustNo);
@@ -285,11 +285,11 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   plat::testing::MessageBoxRecorder boxes;
   const int old = Working(5400);
   TfrmMain& w = OpenLive();
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(code));
   ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
   Wait(300);
-  w.QueryTodayEntrust();
+  w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, old, entrust_row::EntrustNo);
@@ -335,7 +335,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   const int queried = Working(5410);
   ShowPage(w, "TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Wait(300);
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
   ClickRow(queryList, queried, 2);
@@ -373,11 +373,11 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   option->click();
   Wait(200);
   EXPECT_FALSE(drop->isHidden());
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   EXPECT_EQ(view.ComboBoxNormalEntrustHd->findText("5 反向开仓"), 3);
 
   ShowPage(w, "TabsHold");
-  ASSERT_TRUE(w.Queries().QueryHold());
+  ASSERT_TRUE(w.Queries().Pages().QueryHold());
   Wait(300);
   TCustomNewList* holds = w.List("dxTreeListHoldsInfo");
   int row = -1;

@@ -63,8 +63,8 @@ class WindowNavigation : public ::testing::Test {
   std::unique_ptr<TfrmMain> Open() {
     auto w = std::make_unique<TfrmMain>(op, link, options);
     w->FormActivate();
-    w->OnRefreshActivePage = [this] { ++refreshes; };
-    w->SetSoundDevice(sound);
+    w->NavigationPages().OnRefreshActivePage = [this] { ++refreshes; };
+    w->SettingsPages().SetSoundDevice(sound);
     return w;
   }
 
@@ -92,22 +92,22 @@ TEST_F(WindowNavigation, KeysSwitchPagesAndAQuickSecondPressIsRefused) {
                {"mnuModiPass", "F12", "TabSModiPass"},       {"mnuEntrust", "F3", "TabsEntrust"}};
   QTabWidget* main = TabsOf(w->Page("TabsEntrust"));
   for (const Case& c : cases) {
-    QAction* a = w->NavAction(c.action);
+    QAction* a = w->NavigationPages().NavAction(c.action);
     ASSERT_NE(a, nullptr) << c.action;
     EXPECT_EQ(a->shortcut(), QKeySequence(c.key));
     ticks += 400;
     a->trigger();
     EXPECT_EQ(main->currentWidget(), w->Page(c.page)) << c.action;
   }
-  EXPECT_EQ(w->NavAction("mnuNormalEntrust")->shortcut(), QKeySequence(Qt::Key_Escape));
-  EXPECT_EQ(w->NavAction("N4")->shortcut(), QKeySequence("Alt+1"));
+  EXPECT_EQ(w->NavigationPages().NavAction("mnuNormalEntrust")->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(w->NavigationPages().NavAction("N4")->shortcut(), QKeySequence("Alt+1"));
 
   plat::testing::MessageBoxRecorder boxes;
   refreshes = 0;
   ticks += 1000;
-  w->NavAction("mnuFlash")->trigger();
+  w->NavigationPages().NavAction("mnuFlash")->trigger();
   ticks += 300;
-  w->NavAction("mnuFlash")->trigger();
+  w->NavigationPages().NavAction("mnuFlash")->trigger();
   EXPECT_EQ(refreshes, 1);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "你查询的频率太快了，请减慢按键速度！");
@@ -117,34 +117,34 @@ TEST_F(WindowNavigation, EscClearsTheNormalTicketAndF1ShowsItsHelp) {
   auto w = Open();
   int cleared = 0;
   std::string help;
-  w->OnClearNormalTicket = [&] { ++cleared; };
-  w->OnShowHelp = [&](const std::string& text) { help = text; };
-  w->NavAction("mnuEntrust")->trigger();
+  w->NavigationPages().OnClearNormalTicket = [&] { ++cleared; };
+  w->NavigationPages().OnShowHelp = [&](const std::string& text) { help = text; };
+  w->NavigationPages().NavAction("mnuEntrust")->trigger();
   ticks += 400;
-  w->NavAction("mnuNormalEntrust")->trigger();
+  w->NavigationPages().NavAction("mnuNormalEntrust")->trigger();
   EXPECT_EQ(cleared, 1);
   ticks += 400;
-  w->NavAction("mnuHelp")->trigger();
+  w->NavigationPages().NavAction("mnuHelp")->trigger();
   EXPECT_EQ(help.rfind("普通委托：", 0), 0u);
   // Away from the order page Esc brings the ticket back instead.
   ticks += 400;
-  w->NavAction("mnuAssetHold")->trigger();
+  w->NavigationPages().NavAction("mnuAssetHold")->trigger();
   ticks += 400;
-  w->NavAction("mnuNormalEntrust")->trigger();
+  w->NavigationPages().NavAction("mnuNormalEntrust")->trigger();
   EXPECT_EQ(cleared, 1);
-  EXPECT_TRUE(w->NormalTicketShown());
+  EXPECT_TRUE(w->AsReturnsHost().NormalTicketShown());
 }
 
 TEST_F(WindowNavigation, HeaderDragsLeaveTheWindowAsTransparencySaysAfterwards) {
   auto w = Open();
-  w->SetHeaderDragging(true);
-  w->SetHeaderDragging(false);
+  w->SettingsPages().SetHeaderDragging(true);
+  w->SettingsPages().SetHeaderDragging(false);
   EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
-  w->SetAlphaBlend(true, 100);
+  w->SettingsPages().SetAlphaBlend(true, 100);
   EXPECT_NEAR(w->windowOpacity(), 205 / 255.0, 0.01);
-  w->SetHeaderDragging(true);
+  w->SettingsPages().SetHeaderDragging(true);
   EXPECT_DOUBLE_EQ(w->windowOpacity(), 1.0);
-  w->SetHeaderDragging(false);
+  w->SettingsPages().SetHeaderDragging(false);
   EXPECT_NEAR(w->windowOpacity(), 205 / 255.0, 0.01);
 }
 
@@ -153,12 +153,12 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
   TCustomNewList* list = w->List("dxTreeListEntrustOrder");
   ASSERT_NE(list, nullptr);
   list->SelectRow(3);   // 价格 above 开平仓
-  w->BtnUpClick();
-  EXPECT_TRUE(w->SaveEntrustOrderEnabled());
-  w->btnSaveEntrustOrderClick();
-  EXPECT_FALSE(w->SaveEntrustOrderEnabled());
+  w->NavigationPages().BtnUpClick();
+  EXPECT_TRUE(w->NavigationPages().SaveEntrustOrderEnabled());
+  w->NavigationPages().btnSaveEntrustOrderClick();
+  EXPECT_FALSE(w->NavigationPages().SaveEntrustOrderEnabled());
   EXPECT_EQ(plat::IniGetString(clientIni, "EntrustOrder", "Order", ""), "合约|买卖|价格|开平仓|手数|");
-  const std::vector<FieldPlace>& places = w->TicketPlaces();
+  const std::vector<FieldPlace>& places = w->NavigationPages().TicketPlaces();
   ASSERT_EQ(places.size(), 5u);
   EXPECT_EQ(places[2].Field, "价格");
   EXPECT_EQ(places[2].TabOrder, 2);
@@ -178,7 +178,7 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
 
 TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSets) {
   auto w = Open();
-  QAction* item = w->FocusMenuAction("mnuShowStyle1");
+  QAction* item = w->FocusMenus().FocusMenuAction("mnuShowStyle1");
   ASSERT_NE(item, nullptr);
   item->setVisible(true);   // as entering a list shows it
   EXPECT_TRUE(item->isEnabled());
@@ -192,8 +192,8 @@ TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSet
     dialog->CheckListBoxColumn->item(1)->setCheckState(Qt::Unchecked);
     return plat::mrCancel;
   });
-  EXPECT_TRUE(w->ShowListStyle("dxTreeListQueryEntrust"));
-  EXPECT_FALSE(w->ShowListStyle("noSuchList"));
+  EXPECT_TRUE(w->SettingsPages().ShowListStyle("dxTreeListQueryEntrust"));
+  EXPECT_FALSE(w->SettingsPages().ShowListStyle("noSuchList"));
   plat::SetModalFormResponder(previous);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(list->Column(1).visible);
@@ -206,15 +206,15 @@ TEST_F(WindowNavigation, RestoreDefaultsAsksThenKeepsOtherKeysAndRestarts) {
   int restarts = 0;
   {
     auto w = Open();
-    w->OnRestartProgram = [&] { ++restarts; };
+    w->NavigationPages().OnRestartProgram = [&] { ++restarts; };
     plat::IniWriteString(clientIni, "EntrustOrder", "Order", "价格|合约|手数|买卖|开平仓|");
     plat::IniWriteString(clientIni, "QuickCode", "1", "cu0509");
     plat::testing::MessageBoxRecorder boxes;
     boxes.Answer(plat::IDNO);
-    EXPECT_FALSE(w->mnuDefaultClick());
+    EXPECT_FALSE(w->SettingsPages().mnuDefaultClick());
     EXPECT_EQ(plat::IniGetString(clientIni, "EntrustOrder", "Order", ""), "价格|合约|手数|买卖|开平仓|");
     boxes.Answer(plat::IDYES);
-    EXPECT_TRUE(w->mnuDefaultClick());
+    EXPECT_TRUE(w->SettingsPages().mnuDefaultClick());
     EXPECT_EQ(boxes.shown()[1].text, "恢复系统默认设置程序必须重新登录，是否继续？");
   }
   EXPECT_EQ(restarts, 1);
@@ -238,7 +238,7 @@ TEST_F(WindowNavigation, LinksOpenOnlyWebAddresses) {
   });
   auto w = Open();
   std::vector<bool> results;
-  for (int row = 0; row < 5; ++row) results.push_back(w->OpenLink(row));
+  for (int row = 0; row < 5; ++row) results.push_back(w->SettingsPages().OpenLink(row));
   plat::testhooks::SetDesktopOpener(nullptr);
   EXPECT_EQ(results, (std::vector<bool>{true, false, true, false, false}));
   EXPECT_EQ(opened, (std::vector<std::string>{"http://a.example/x", "https://b.example"}));
@@ -247,57 +247,57 @@ TEST_F(WindowNavigation, LinksOpenOnlyWebAddresses) {
 TEST_F(WindowNavigation, ShowModeOffersOnlyReturnsWithoutQuoteRights) {
   op.ShowQuotes = false;
   auto w = Open();
-  EXPECT_FALSE(w->ShowModeOptions().ShowPriceEnabled);
+  EXPECT_FALSE(w->SettingsPages().ShowModeOptions().ShowPriceEnabled);
 }
 
 TEST_F(WindowNavigation, EventSoundsKeepTheGapAndTheSwitchSparesThePlayButtons) {
   auto w = Open();
-  SoundSettingsState s = w->SoundState();
+  SoundSettingsState s = w->SettingsPages().SoundState();
   s.GapText = "x";
   s.Files[4] = "/s/fill.WAV";
-  w->SetSoundState(s);
-  w->PlaySoundEvent(4);
+  w->SettingsPages().SetSoundState(s);
+  w->AsSessionHost().PlaySoundEvent(4);
   ticks += 500;
-  w->PlaySoundEvent(4);
+  w->AsSessionHost().PlaySoundEvent(4);
   EXPECT_EQ(sound.played, std::vector<std::string>{"/s/fill.WAV"});
   EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "成交回报", ""), "/s/fill.WAV");
   s.Switch = 1;
-  w->SetSoundState(s);
+  w->SettingsPages().SetSoundState(s);
   EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "声音开关", ""), "1");
   ticks += 5000;
-  w->PlaySoundEvent(4);
-  EXPECT_EQ(w->BtnSoundPlayClick(5), "");
+  w->AsSessionHost().PlaySoundEvent(4);
+  EXPECT_EQ(w->SettingsPages().BtnSoundPlayClick(5), "");
   EXPECT_EQ(sound.played, (std::vector<std::string>{"/s/fill.WAV", "/s/fill.WAV"}));
 }
 
 TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {
   auto w = Open();
-  w->QuickCodeEdit(false, 1)->setText("cu0509");
-  w->QuickCodeEdit(true, 3)->setText("ru");
+  w->SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
+  w->SettingsPages().QuickCodeEdit(true, 3)->setText("ru");
   QLineEdit code;
   code.setObjectName("edtCode");
   code.setText("1");
-  w->ExpandQuickCode(&code, "edtCode");
+  w->SettingsPages().ExpandQuickCode(&code, "edtCode");
   EXPECT_EQ(code.text().toStdString(), "cu0509");
   EXPECT_EQ(code.selectedText().toStdString(), "cu0509");
   code.setText("1");
-  w->ExpandQuickCode(&code, "edtOther");   // another edit's change handler
+  w->SettingsPages().ExpandQuickCode(&code, "edtOther");   // another edit's change handler
   EXPECT_EQ(code.text().toStdString(), "1");
 
-  w->NavAction("mnuQuickCodeType")->trigger();
-  EXPECT_FALSE(w->NavAction("mnuQuickCode")->isChecked());
+  w->NavigationPages().NavAction("mnuQuickCodeType")->trigger();
+  EXPECT_FALSE(w->NavigationPages().NavAction("mnuQuickCode")->isChecked());
   code.setText("3");
-  w->ExpandQuickCode(&code, "edtCode");
+  w->SettingsPages().ExpandQuickCode(&code, "edtCode");
   EXPECT_EQ(code.text().toStdString(), "ru");
   EXPECT_EQ(code.cursorPosition(), 2);
   EXPECT_FALSE(code.hasSelectedText());
-  w->NavAction("mnuQuickCodeType")->trigger();   // the checked item checks the other
-  EXPECT_TRUE(w->QuickChoice().MenuCode);
-  EXPECT_TRUE(w->NavAction("mnuQuickCode")->isChecked());
+  w->NavigationPages().NavAction("mnuQuickCodeType")->trigger();   // the checked item checks the other
+  EXPECT_TRUE(w->SettingsPages().QuickChoice().MenuCode);
+  EXPECT_TRUE(w->NavigationPages().NavAction("mnuQuickCode")->isChecked());
 
   // Saving fills the ticket's code box.
-  w->btnQucikCodeSaveClick(false);
-  EXPECT_EQ(w->NormalCodeHints().Items, std::vector<std::string>{"cu0509"});
+  w->SettingsPages().btnQucikCodeSaveClick(false);
+  EXPECT_EQ(w->SettingsPages().NormalCodeHints().Items, std::vector<std::string>{"cu0509"});
   EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustCode.Items, std::vector<std::string>{"cu0509"});
 }
 

@@ -47,8 +47,8 @@ TEST_F(OrderEntryWindow, TheGeneralFormsOrderAnswerMovesTheFocus) {
       {zhengzhou.code, "ComboBoxExchtype"},        // placed: the next order starts at the exchange
   };
   TfrmMain& w = Open();
-  w.btnNewCombineEntrustClick();
-  TfrmnewCombineEntrust* form = w.GeneralFormWindow();
+  w.CombinationPages().btnNewCombineEntrustClick();
+  TfrmnewCombineEntrust* form = w.CombinationPages().GeneralFormWindow();
   ASSERT_NE(form, nullptr);
   for (const Case& c : cases) {
     Type(form->edtcontractcode, QString::fromStdString(c.code));

@@ -55,7 +55,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
   w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
-  qobject_cast<QPushButton*>(w.BankWidget("btnBankReq"))->click();
+  qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {
   }
@@ -76,7 +76,7 @@ TEST_F(PageCallbacksWindow, BatchCancelAsksForTheBatchListAgain) {
   op.ClientKindText = "16";   // the batch right
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(testing::BringToFront(w.Page("TabsBatchEntrust")));
-  w.QueryBatchEntrust();
+  w.AsSessionHost().QueryBatchEntrust();
   Pump();
   ASSERT_EQ(w.Model().RequestSubPage, "TabsBatchEntrust");
   struct Case {
@@ -128,7 +128,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
   ASSERT_FALSE(code.empty());
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(testing::BringToFront(w.Page("TabsNormalEntrust")));
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   QLineEdit* price = view.EdtNormalEntrustPrice;
   auto focus = [&](QEvent::Type type) {
     QFocusEvent e(type, Qt::TabFocusReason);
@@ -151,7 +151,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
       if (c.when == When::BeforeAndLeft) focus(QEvent::FocusOut);
     }
     const std::size_t from = link.sent.size();
-    w.CheckNormalEntrustCode();
+    w.AsSessionHost().CheckNormalEntrustCode();
     ASSERT_EQ(SentSince(from, 5200), 1);
     if (c.when == When::AfterTheCheck) {
       focus(QEvent::FocusIn);

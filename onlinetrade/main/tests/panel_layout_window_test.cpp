@@ -73,7 +73,7 @@ TEST_F(PanelLayoutWindow, TheLimitKeepsTheBoardBetweenItsBoundsAndItsListFillsIt
   EXPECT_EQ(Trade(), 800 - kBoardMaxHeight);
 
   // Without the limit the trading panel keeps its height and the board takes the rest.
-  w.chkPriceListCountClick(false);
+  w.Depth().chkPriceListCountClick(false);
   TickAt(800);
   TickAt(1000);
   EXPECT_EQ(Trade(), 800 - kBoardMaxHeight);
@@ -88,10 +88,10 @@ TEST_F(PanelLayoutWindow, TheBoundsFollowTheBoxWithoutWaitingForATick) {
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(orderPages->minimumHeight(), kOrderPagesMinHeight);
   EXPECT_EQ(board->maximumHeight(), kBoardMaxHeight);
-  w.chkPriceListCountClick(false);
+  w.Depth().chkPriceListCountClick(false);
   EXPECT_EQ(board->maximumHeight(), QWIDGETSIZE_MAX);
   EXPECT_EQ(board->minimumHeight(), kBoardMinHeight);   // only the maximum goes
-  w.chkPriceListCountClick(true);
+  w.Depth().chkPriceListCountClick(true);
   EXPECT_EQ(board->maximumHeight(), kBoardMaxHeight);
 }
 

@@ -71,14 +71,14 @@ TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
     return true;
   });
   window->Model().ActivePage = "TabsQueryEntrust";
-  EXPECT_EQ(window->ExportQueryList(), "");
+  EXPECT_EQ(window->Queries().ExportQueryList(), "");
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "没有数据可以导出！");
   EXPECT_TRUE(offered.empty());   // no file asked for without rows
 
   window->Model().bank.dxTreeListQueryEntrust.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|"};
   window->SyncFromModel();
-  EXPECT_EQ(window->ExportQueryList(), target);
+  EXPECT_EQ(window->Queries().ExportQueryList(), target);
   EXPECT_NE(offered.find("委托查询20261218.csv"), std::string::npos) << offered;
   EXPECT_NE(offered.rfind(DocumentsFolder(), 0), std::string::npos) << offered;
   std::string text = plat::ReadFileBytes(target).value_or("");
@@ -112,15 +112,15 @@ TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
   SessionModel& m = window->Model();
   m.ActivePage = "TabsEntrust";
   m.ActiveEntrustPage = "TabsNormalEntrust";
-  window->tmrRecvMessageTimer();   // not started: nothing
-  window->Queries().StartRecvTimer();
-  for (int i = 0; i < 7; ++i) window->tmrRecvMessageTimer();
-  EXPECT_EQ(window->Queries().State().RecvTimerTag, 7);
-  window->tmrRecvMessageTimer();
-  EXPECT_EQ(window->Queries().State().RecvTimerTag, 0);
+  window->Queries().tmrRecvMessageTimer();   // not started: nothing
+  window->Queries().Pages().StartRecvTimer();
+  for (int i = 0; i < 7; ++i) window->Queries().tmrRecvMessageTimer();
+  EXPECT_EQ(window->Queries().Pages().State().RecvTimerTag, 7);
+  window->Queries().tmrRecvMessageTimer();
+  EXPECT_EQ(window->Queries().Pages().State().RecvTimerTag, 0);
 
   m.ActivePage = "TabsQueryEntrust";
-  window->Queries().PageChange();
+  window->Queries().Pages().PageChange();
   EXPECT_EQ(LastFn(), 5301);
   EXPECT_EQ(m.RequestPage, "TabsQueryEntrust");
 }

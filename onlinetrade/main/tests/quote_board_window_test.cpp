@@ -83,9 +83,9 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   const std::string good = QuoteDatagram("cu0901", "3010");
   priceServer.SendTo(good.data(), static_cast<int>(good.size()), plat::kLoopbackAddress,
                      static_cast<std::uint16_t>(op.LocalPricePort));
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->PriceIntake().QuoteQueue.Size() == 1; }));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->QuoteBoard().PriceIntake().QuoteQueue.Size() == 1; }));
   QApplication::processEvents();
-  EXPECT_EQ(w->PriceIntake().QuoteQueue.Lines()[0].substr(0, 20), "cu0901,3000,2990,301");
+  EXPECT_EQ(w->QuoteBoard().PriceIntake().QuoteQueue.Lines()[0].substr(0, 20), "cu0901,3000,2990,301");
   w->TmrSystemTimer();
   EXPECT_EQ(GetField(w->Model().system.dxTreeListPriceSelected.Rows[0], 2), "3010");
   EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines(), w->Model().system.dxTreeListPriceSelected.Rows);
@@ -123,7 +123,7 @@ TEST_F(QuoteBoardWindow, TheNoQuoteWarningWaitsForTheAskedQuotes) {
       const std::string quote = QuoteDatagram("cu0901", "3010");
       priceServer.SendTo(quote.data(), static_cast<int>(quote.size()), plat::kLoopbackAddress,
                          static_cast<std::uint16_t>(op.LocalPricePort));
-      ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->PriceIntake().QuotesReceived; }, 10000));
+      ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->QuoteBoard().PriceIntake().QuotesReceived; }, 10000));
     }
     for (int i = 0; i < 28; ++i) w->TmrSystemTimer();
     EXPECT_FALSE(warned()) << "the asked quotes still have time";
@@ -170,25 +170,25 @@ TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
 
 TEST_F(QuoteBoardWindow, FlashingFollowsTheOption) {
   auto w = Open();
-  w->chkFlashPriceClick(true);
-  w->PriceIntake().Feed(QuoteDatagram("al0901", "3010"));
+  w->QuoteBoard().chkFlashPriceClick(true);
+  w->QuoteBoard().PriceIntake().Feed(QuoteDatagram("al0901", "3010"));
   w->TmrSystemTimer();
-  EXPECT_TRUE(w->QuoteBoardList(0).StyleOf(1, 2).Bold);
-  EXPECT_FALSE(w->QuoteBoardList(0).StyleOf(0, 2).Bold);
+  EXPECT_TRUE(w->QuoteBoard().QuoteBoardList(0).StyleOf(1, 2).Bold);
+  EXPECT_FALSE(w->QuoteBoard().QuoteBoardList(0).StyleOf(0, 2).Bold);
   // Turned off, the cells caught flashing settle at once and the choice is kept.
-  w->chkFlashPriceClick(false);
-  EXPECT_FALSE(w->QuoteBoardList(0).StyleOf(1, 2).Bold);
-  EXPECT_EQ(w->QuoteBoardList(0).StyleOf(1, 2).Color, kQuoteRed);
+  w->QuoteBoard().chkFlashPriceClick(false);
+  EXPECT_FALSE(w->QuoteBoard().QuoteBoardList(0).StyleOf(1, 2).Bold);
+  EXPECT_EQ(w->QuoteBoard().QuoteBoardList(0).StyleOf(1, 2).Color, kQuoteRed);
   EXPECT_NE(plat::ReadFileBytes(dir / "10001/HalvixNormal.ini").value_or("").find("FlashPriceFlag=0"), std::string::npos);
 }
 
 TEST_F(QuoteBoardWindow, SavedCodesShowDashesUntilTheirQuotesCome) {
   auto w = Open();
-  QuoteCodeLists& codes = w->QuoteCodes();
+  QuoteCodeLists& codes = w->QuoteBoard().QuoteCodes();
   codes.Selectable = {"zn0901|" + G("锌")};
   codes.SelectableMarks = {0};
   EXPECT_EQ(codes.MoveRight(), "");
-  ASSERT_TRUE(w->btnPriceSaveClick());
+  ASSERT_TRUE(w->QuoteBoard().btnPriceSaveClick());
   const auto& rows = w->Model().system.dxTreeListPriceSelected.Rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2], "zn0901|" + G("锌") + "|-|-|-|-|-|-|-|-|-|-|-|-|");
@@ -227,7 +227,7 @@ TEST_F(QuoteBoardWindow, ThroughTheRelayTheSimulatedPriceServerFeedsTheBoard) {
   for (int i = 0; i < 65; ++i) w->TmrSystemTimer();
   ASSERT_TRUE(sim.Prices().WaitSubscribers(1, 5000));
   sim.Prices().PushAll();
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->PriceIntake().QuoteQueue.Size() == 1; }));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->QuoteBoard().PriceIntake().QuoteQueue.Size() == 1; }));
   w->TmrSystemTimer();
   const std::string row = w->Model().system.dxTreeListPriceSelected.Rows.at(0);
   EXPECT_EQ(GetField(row, 0), code);

@@ -114,7 +114,7 @@ class ReconnectWindow : public ::testing::Test {
   int SendFailures() const { return static_cast<int>(std::count(boxes.begin(), boxes.end(), "发送失败，请检查通讯线路！")); }
   // A buy of one lot at the last price from the normal ticket: it fills at once in the back end.
   void SendBuy(TfrmMain& w) {
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(copper.code));
     ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
     ASSERT_TRUE(Run([&] { return Idle(); }));
@@ -125,7 +125,7 @@ class ReconnectWindow : public ::testing::Test {
     emit view.EdtNormalEntrustPrice->textEdited(price);
     view.EdtNormalEntrustAmount->setText("1");
     emit view.EdtNormalEntrustAmount->textEdited("1");
-    w.CheckNormalEntrustPrice();
+    w.AsSessionHost().CheckNormalEntrustPrice();
     ASSERT_TRUE(Run([&] { return Idle(); }));
     view.BtnNormalEntrust->click();
   }
@@ -201,7 +201,7 @@ TEST_F(ReconnectWindow, ABreakDuringATicksBoxShowsWhileTheBoxIsOpen) {
     shownInBox = PumpUntil([&] { return SocketStatus() == "通讯断开"; }, 15000);
     EXPECT_FALSE(w.Session().ReconnectTimerEnabled()) << "the countdown waits for the tick";
   };
-  ASSERT_TRUE(w.Passwords().btnOkClick());
+  ASSERT_TRUE(w.Bank().Passwords().btnOkClick());
   ASSERT_TRUE(Run([&] { return std::find(boxes.begin(), boxes.end(), "密码修改成功，请牢记！") != boxes.end(); }));
   EXPECT_TRUE(shownInBox) << w.StatusText();
   EXPECT_TRUE(w.Session().ReconnectTimerEnabled());

@@ -52,7 +52,7 @@ TEST_F(StatementWindow, TheOwnVersionStaysWhileTheOfferedOneFollowsTheAnswers) {
   ASSERT_TRUE(own && offered);
   EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
   EXPECT_EQ(offered->text().toStdString(), "6.1.2.0");
-  ASSERT_TRUE(w.Upgrade().btnQueryVerClick());
+  ASSERT_TRUE(w.Statements().Upgrade().btnQueryVerClick());
   w.HandleAnswerData(testing::AnswerPacket(9001, "6.1.9.0|\r\n"), 0);
   EXPECT_EQ(offered->text().toStdString(), "6.1.9.0");
   EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
@@ -64,7 +64,7 @@ TEST_F(StatementWindow, TheSystemPageShowsTheBackEndsSystemInformationAndTheNoti
   ASSERT_TRUE(memo);
   w.HandleAnswerData(testing::AnswerPacket(5998, "0|0|" + plat::Utf8ToGbk("周六系统维护") + "|\r\n"), 0);
   EXPECT_EQ(memo->toPlainText().toStdString(), "周六系统维护");
-  w.ShowSystemNotice("，请勿下单");
+  w.AsReturnsHost().ShowSystemNotice("，请勿下单");
   w.SyncFromModel();
   EXPECT_EQ(memo->toPlainText().toStdString(), "周六系统维护，请勿下单");
 }
@@ -84,19 +84,19 @@ TEST_F(StatementWindow, AnUnconfirmedStatementWindowAsksBeforeClosing) {
   op.BillConfirmFlag = "1";
   TfrmMain w(op, link, options);
   plat::testing::MessageBoxRecorder boxes;
-  w.ShowBillWindow({});
-  ASSERT_TRUE(w.BillWindowOpen());
+  w.AsTimerHost().ShowBillWindow({});
+  ASSERT_TRUE(w.AsTimerHost().BillWindowOpen());
   auto* dialog = w.findChild<QDialog*>("frmClientReport");
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(dialog->findChild<QPushButton*>("btnOK")->isEnabled());
   boxes.Answer(kAnswerNo);
   dialog->close();
-  EXPECT_TRUE(w.BillWindowOpen());
+  EXPECT_TRUE(w.AsTimerHost().BillWindowOpen());
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_NE(boxes.last().text.find("帐单还没确认"), std::string::npos);
   boxes.Answer(kAnswerYes);
   dialog->close();
-  EXPECT_FALSE(w.BillWindowOpen());
+  EXPECT_FALSE(w.AsTimerHost().BillWindowOpen());
 }
 
 // The statement window opens at its full size: a heading line of the statement stays on one line.
@@ -104,7 +104,7 @@ TEST_F(StatementWindow, TheStatementWindowShowsAStatementLineWhole) {
   TfrmMain w(op, link, options);
   w.show();
   const std::string line = "客户号：10001       客户名称：张三       日期：20261219";
-  w.ShowBillWindow({plat::Utf8ToGbk(line)});
+  w.AsTimerHost().ShowBillWindow({plat::Utf8ToGbk(line)});
   auto* dialog = w.findChild<QDialog*>("frmClientReport");
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return dialog->isVisible(); }, 10000));
@@ -140,7 +140,7 @@ TEST_F(StatementWindow, TheAutomaticUpgradeBringsItsTabForwardWaitsAndDownloads)
     return plat::mrOk;
   });
   const std::size_t before = link.sent.size();
-  w.StartAutoUpgrade();
+  w.AsTimerHost().StartAutoUpgrade();
   plat::SetModalFormResponder(std::move(previous));
   EXPECT_EQ(waitBoxes, 1);
   // Each page is the current one of the page control that holds it.

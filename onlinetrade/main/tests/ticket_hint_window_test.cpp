@@ -62,7 +62,7 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
     view.ComboBoxNormalEntrustHd->setCurrentIndex(0);
     view.EdtNormalEntrustAmount->setText("2");
     emit view.EdtNormalEntrustAmount->textEdited("2");
-    window->CheckNormalEntrustPrice();
+    window->AsSessionHost().CheckNormalEntrustPrice();
     Pump();
   }
   // The order button, and the back end's answers up to the order's own (the code check it sends
@@ -107,7 +107,7 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
     Shown(ini);
     ClickOption(box);
     EXPECT_TRUE(testing::BringToFront(window->Page("TabsNormalEntrust")));
-    return window->TicketView();
+    return window->NormalTicketPage().TicketView();
   }
   std::string Ini(const char* section, const char* key) {
     return plat::IniGetString(dir / "10001/HalvixNormal.ini", section, key, "<none>");
@@ -126,7 +126,7 @@ TEST_F(TicketHintWindow, TheHorizontalHintPanelShowsTheContractsFiguresUntilAnOr
     SCOPED_TRACE(keep ? "the last order's data is kept" : "an order empties the ticket");
     TfrmMain& w = Shown(std::string("[FormSize]\r\nEntrustStyle=1\r\n[configs]\r\nbNotClearLastOrderData=") +
                         (keep ? "1" : "0") + "\r\n");
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     auto* across = view.findChild<QWidget*>("pnlHintV");
     ASSERT_NE(across, nullptr);
     EXPECT_TRUE(across->isVisible());
@@ -183,7 +183,7 @@ TEST_F(TicketHintWindow, AnOrdersAnswerClearsTheSideOnlyWhenNeitherOptionKeepsIt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
     TfrmMain& w = Shown(c.ini);
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     TypeCode(view);
     FillOrder(view);
     Order(view);
@@ -200,7 +200,7 @@ TEST_F(TicketHintWindow, ComingBackToTheOrderPageClearsTheSideUnlessItIsShownByD
   for (auto [ini, side] : {std::pair{"", 1}, std::pair{"[configs]\r\nshowDefaultBS=0\r\n", -1}}) {
     SCOPED_TRACE(ini);
     TfrmMain& w = Shown(ini);
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustBs->setCurrentIndex(1);
     auto* pages = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
     ASSERT_NE(pages, nullptr);
@@ -227,25 +227,25 @@ TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsSto
     std::function<bool(TfrmMain&)> effect;
   } cases[] = {
       {"chkShowDefauBuySal", "下单默认显示买卖方向", "configs", "showDefaultBS", true, true,
-       [](TfrmMain& w) { return w.Ticket().Options.ShowDefaultBSOn && w.Model().DefaultSideOption; }},
+       [](TfrmMain& w) { return w.NormalTicketPage().Ticket().Options.ShowDefaultBSOn && w.Model().DefaultSideOption; }},
       {"chkShdlshijia", "上海大连输入0转换涨跌停价格", "configs", "bShdlshijia", false, true,
-       [](TfrmMain& w) { return w.Ticket().Options.ShdlShijiaOn; }},
+       [](TfrmMain& w) { return w.NormalTicketPage().Ticket().Options.ShdlShijiaOn; }},
       {"chkAutoorderToHold", "下单时切换到持仓页面", "configs", "bAutoOrderToHold", false, true,
-       [](TfrmMain& w) { return w.Ticket().Options.AutoOrderToHoldOn; }},
+       [](TfrmMain& w) { return w.NormalTicketPage().Ticket().Options.AutoOrderToHoldOn; }},
       {"chkNotClearlastOrderData", "下单不清空上次委托数据", "configs", "bNotClearLastOrderData", false, true,
-       [](TfrmMain& w) { return w.Ticket().Options.NotClearLastOrderDataOn && w.Model().KeepLastOrderData; }},
+       [](TfrmMain& w) { return w.NormalTicketPage().Ticket().Options.NotClearLastOrderDataOn && w.Model().KeepLastOrderData; }},
       {"chkOpenAutoFitDropParmeter", "开仓成交后自动填平仓单", "configs", "bOpenAutoFitDropParmeter", false, true,
        [](TfrmMain& w) {
-         return w.ReturnsOfBackEnd().PrefillCloseOption && w.OrderListOfTicket().Returns.PrefillCloseOption;
+         return w.ReturnsOfBackEnd().PrefillCloseOption && w.OrderLists().OrderListOfTicket().Returns.PrefillCloseOption;
        }},
       {"CheckBoxSHowHedge", "显示套期保值委托", "Quick", "ShowHedge", true, false,
-       [](TfrmMain& w) { return !w.TicketView().chkEntrustHedge->isHidden(); }},
+       [](TfrmMain& w) { return !w.NormalTicketPage().TicketView().chkEntrustHedge->isHidden(); }},
       {"ChkBoxDoubleClickWithdrw", "双击委托撤单提示", "Quick", "DoubleClickWithdrw", true, false,
-       [](TfrmMain& w) { return w.OrderListOfTicket().List.DoubleClickConfirm; }},
+       [](TfrmMain& w) { return w.OrderLists().OrderListOfTicket().List.DoubleClickConfirm; }},
       {"CheckBoxWithdrwEntrust", "撤单后自动填单", "Quick", "WithdrwEntrust", false, false,
-       [](TfrmMain& w) { return w.OrderListOfTicket().List.FillTicketAfterCancel; }},
+       [](TfrmMain& w) { return w.OrderLists().OrderListOfTicket().List.FillTicketAfterCancel; }},
       {"CheckBoxAllBatchChangePage", "批量委托完成前允许换页面", "Quick", "AllBatchChangePage", false, false,
-       [](TfrmMain& w) { return w.BatchPage().AllowPageChange; }},
+       [](TfrmMain& w) { return w.Batches().BatchPage().AllowPageChange; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -417,7 +417,7 @@ TEST_F(TicketHintWindow, AnEmptiedCodeClearsWhatACodeChangeClears) {
     for (bool horizontal : {false, true}) {
       const std::size_t seen = boxes.count();
       TfrmMain& w = Shown(horizontal ? "[FormSize]\r\nEntrustStyle=1\r\n" : "");
-      NormalTicketView& view = w.TicketView();
+      NormalTicketView& view = w.NormalTicketPage().TicketView();
       TypeCode(view);
       FillOrder(view);
       const char* figures[] = {"lblDownLimited", "lblUpLimited", "lblNormalBuyPrice", "lblNormalSalePrice",

@@ -63,7 +63,7 @@ TEST_F(TicketSubPagesWindow, TheTabsHoldTheListsAndTheKeysSwitchAndQueryThem) {
                {"N4", 0, "TabsEntrustHoldEntrust", 5301, orders}};   // again: the orders are read again
   for (const Step& s : steps) {
     const std::size_t before = Bodies(s.query).size();
-    w.NavAction(s.item)->trigger();
+    w.NavigationPages().NavAction(s.item)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(tabs->currentIndex(), s.tab) << s.item;
     EXPECT_EQ(w.Model().ActiveEntrustHoldPage, s.modelPage) << s.item;
@@ -116,7 +116,7 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
     EXPECT_EQ(sub, QRect(2, c.top, page->width() - c.widthLess, height)) << c.horizontal << c.exchange;
     EXPECT_GT(sub.height(), 40);
 
-    const std::vector<FieldPlace>& places = w.TicketPlaces();
+    const std::vector<FieldPlace>& places = w.NavigationPages().TicketPlaces();
     auto first = std::find_if(places.begin(), places.end(), [](const FieldPlace& p) { return p.Field == "合约"; });
     ASSERT_NE(first, places.end());
     EXPECT_EQ(OnPage(code).topLeft(), QPoint(first->Control.Left, first->Control.Top)) << c.horizontal << c.exchange;
@@ -150,9 +150,9 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
   }
   // Without the returns panel the upright pages are taller; across they take what is left.
   vertical->setChecked(true);
-  w.pnlShowModeClick();
-  ASSERT_NE(w.ShowModeWindow(), nullptr);
-  w.ShowModeWindow()->CheckBoxShowReal->click();
+  w.LoginInfo().pnlShowModeClick();
+  ASSERT_NE(w.LoginInfo().ShowModeWindow(), nullptr);
+  w.LoginInfo().ShowModeWindow()->CheckBoxShowReal->click();
   QApplication::processEvents();
   EXPECT_FALSE(w.findChild<QWidget*>("pnlEntrustBottom")->isVisible());
   EXPECT_EQ(entrust->height(), 232);

@@ -61,9 +61,9 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   ASSERT_TRUE(w.Page("TabsNormalEntrust")->isAncestorOf(&view));
-  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.OrderLog()));
+  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.NormalTicketPage().OrderLog()));
 
   // The code typed, then left: the window's input fields run the ticket's code check.
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(dalian->code));
@@ -78,7 +78,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   view.EdtNormalEntrustAmount->setText("2");
   emit view.EdtNormalEntrustAmount->textEdited("2");
   // The back end's answers ask the window to check the price again.
-  w.CheckNormalEntrustPrice();
+  w.AsSessionHost().CheckNormalEntrustPrice();
   ASSERT_EQ(SentFunctions().back(), 5201);
   Pump();
 
@@ -109,10 +109,10 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   EXPECT_NE(std::find(after.begin(), after.end(), 5200), after.end());
   EXPECT_NE(std::find(after.begin(), after.end(), 5301), after.end());
   // The order log page shows the day's records.
-  w.OrderLog().DateTimePickerOrderLog->setDate(QDate(2026, 12, 18));
-  w.OrderLog().BitBtnQueryOrderLogClick();
-  EXPECT_TRUE(w.OrderLog().mmoOrder->toPlainText().contains(QString::fromStdString(success)))
-      << w.OrderLog().mmoOrder->toPlainText().toStdString();
+  w.NormalTicketPage().OrderLog().DateTimePickerOrderLog->setDate(QDate(2026, 12, 18));
+  w.NormalTicketPage().OrderLog().BitBtnQueryOrderLogClick();
+  EXPECT_TRUE(w.NormalTicketPage().OrderLog().mmoOrder->toPlainText().contains(QString::fromStdString(success)))
+      << w.NormalTicketPage().OrderLog().mmoOrder->toPlainText().toStdString();
   EXPECT_EQ(boxes.count(), 0u);
 
   // The order list under the ticket took the re-query; Delete on its row asks, then cancels a
@@ -124,8 +124,8 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   w.List("dxTreeListEntrust")->SelectRow(0);   // as a click does
   boxes.Answer(plat::IDYES);
   const std::size_t beforeDelete = SentFunctions().size();
-  ASSERT_TRUE(w.OnOrderListItem);
-  w.OnOrderListItem("mnuEntrustDel");
+  ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
+  w.NavigationPages().OnOrderListItem("mnuEntrustDel");
   ASSERT_GE(boxes.count(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "真的要撤消所选的委托单吗？");
   const bool working = book.Orders().back().Working();
@@ -159,10 +159,10 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
   };
   for (const Case& c : cases) {
     TfrmMain& w = Open();
-    w.chkEntrustPriceChangeClick(c.follow);
+    w.QuoteBoard().chkEntrustPriceChangeClick(c.follow);
     w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
     if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
-    NormalTicketView& view = w.TicketView();
+    NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");
     view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
     w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
@@ -172,7 +172,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
       auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
       tabs->setCurrentWidget(w.Page("TabsQueryEntrust"));
     }
-    w.ApplyPriceRecord(TicketQuote("m2701"));
+    w.AsTimerHost().ApplyPriceRecord(TicketQuote("m2701"));
     w.SyncFromModel();
     EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, c.price) << c.what;
     EXPECT_EQ(view.EdtNormalEntrustPrice->text().toStdString(), c.price) << c.what;
@@ -185,7 +185,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     // Only the contract in the ticket counts.
     w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
     w.Model().ticket.EdtNormalEntrustPrice.TextSelected = true;
-    w.ApplyPriceRecord(TicketQuote("m2705"));
+    w.AsTimerHost().ApplyPriceRecord(TicketQuote("m2705"));
     EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, "2990") << c.what;
     window->FormClose();
     window.reset();
@@ -218,7 +218,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   // Without a selection (an emptied list) the last detail stays.
   w.Model().bank.dxTreeListQueryEntrust.Rows.clear();
   w.SyncFromModel();
-  w.QueryEntrustListClick();
+  w.AsSessionHost().QueryEntrustListClick();
   EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
 }
 
@@ -263,7 +263,7 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
 // a buy.
 TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
   TfrmMain& w = Open();
-  NormalTicketView& view = w.TicketView();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
   struct Case {
     int side;
     QColor colour;
@@ -285,8 +285,8 @@ TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
 // A quick-code digit typed into the ticket's code box becomes the saved contract.
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
   TfrmMain& w = Open();
-  w.QuickCodeEdit(false, 1)->setText("cu0509");
-  QLineEdit* code = w.TicketView().ComboBoxNormalEntrustCode->lineEdit();
+  w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
+  QLineEdit* code = w.NormalTicketPage().TicketView().ComboBoxNormalEntrustCode->lineEdit();
   ASSERT_NE(code, nullptr);
   code->setText("1");
   emit code->textEdited("1");
@@ -296,8 +296,8 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheCodeBoxExpands) {
 // The query pages' code boxes expand a quick-code digit too, and filter by the expanded code.
 TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
   TfrmMain& w = Open();
-  w.QuickCodeEdit(false, 1)->setText("cu0509");
-  const QueryPageState& s = w.Queries().State();
+  w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
+  const QueryPageState& s = w.Queries().Pages().State();
   for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
                                     std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
     auto* code = w.Page(page)->findChild<QLineEdit*>(name);
@@ -340,7 +340,7 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
     }
     return form.result() == QDialog::Accepted ? plat::mrOk : plat::mrCancel;
   });
-  const bool accepted = w.OrderListDialogs().ShowModiPrice(d);
+  const bool accepted = w.OrderLists().OrderListDialogs().ShowModiPrice(d);
   plat::SetModalFormResponder(std::move(previous));
   EXPECT_EQ(round, 1);
   EXPECT_TRUE(accepted);
@@ -357,11 +357,11 @@ TEST_F(TicketWiringWindow, RepricingStepsComeFromTheContractList) {
   w.Model().NewListCodeBail.Lines = {"上期所|cu2701|铜2701|5|10|2|500|8%|", "郑商所|SR701|白糖701|10|1|0|100|6%|"};
   for (auto& line : w.Model().NewListCodeBail.Lines) line = plat::Utf8ToGbk(line);
   double minOpen = 0, step = 0;
-  ASSERT_TRUE(w.OrderListDialogs().ContractSteps(" cu2701 ", minOpen, step));
+  ASSERT_TRUE(w.OrderLists().OrderListDialogs().ContractSteps(" cu2701 ", minOpen, step));
   EXPECT_EQ(minOpen, 2);
   EXPECT_EQ(step, 10);
-  EXPECT_FALSE(w.OrderListDialogs().ContractSteps("SR701", minOpen, step));
-  EXPECT_FALSE(w.OrderListDialogs().ContractSteps("cu2702", minOpen, step));
+  EXPECT_FALSE(w.OrderLists().OrderListDialogs().ContractSteps("SR701", minOpen, step));
+  EXPECT_FALSE(w.OrderLists().OrderListDialogs().ContractSteps("cu2702", minOpen, step));
 }
 
 }  // namespace

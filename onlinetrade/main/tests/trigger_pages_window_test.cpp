@@ -131,10 +131,10 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
     std::vector<std::string> names;
     for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
                              "mnuCombineEntrustDetail"})
-      if (QAction* a = w.FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
+      if (QAction* a = w.FocusMenus().FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
     return names;
   };
-  w.FocusMoved(nullptr, list);
+  w.FocusMenus().FocusMoved(nullptr, list);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤消指令", "全部撤单", "查看委托明细"}));
 
   w.Model().ActivePage = "TabsEntrust";
@@ -149,9 +149,9 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
   ASSERT_EQ(Bodies(5430).size(), 1u) << (boxes.count() ? boxes.last().text : "");
   EXPECT_NE(Bodies(5430)[0].find("20261218|7|3|"), std::string::npos) << Bodies(5430)[0];
 
-  w.FocusMoved(list, quotes);
+  w.FocusMenus().FocusMoved(list, quotes);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式"}));   // the quote list's own
-  EXPECT_EQ(w.FocusMenuAction("mnuEntrustDel")->text().toStdString(), "撤单");
+  EXPECT_EQ(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->text().toStdString(), "撤单");
 }
 
 TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {

@@ -25,7 +25,7 @@ TEST_F(UpgradeWindow, ACheckedSetStartsTheUpgradeProgramOfTheProgramFolder) {
   TfrmMain& w = Open();
   w.show();
   Pump();
-  ASSERT_TRUE(w.Upgrade().btnDownloadClick());
+  ASSERT_TRUE(w.Statements().Upgrade().btnDownloadClick());
   Pump();
   EXPECT_TRUE(w.Model().PageControlHalvixEnabled);
   EXPECT_TRUE(plat::FileExists(dir / "DownLoad/Deltrex.exe"));

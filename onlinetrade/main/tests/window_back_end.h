@@ -97,7 +97,7 @@ struct WindowBackEnd {
   bool ChooseBankToFutures() {
     if (!BringToFront(window->Page("TabsBankZz"))) return false;
     window->Model().bank.ComboBoxBankId.ItemIndex = 0;
-    auto* direction = qobject_cast<QComboBox*>(window->BankWidget("ComboBoxBusinFlag"));
+    auto* direction = qobject_cast<QComboBox*>(window->Bank().BankWidget("ComboBoxBusinFlag"));
     if (!direction) return false;
     direction->setCurrentIndex(0);
     Q_EMIT direction->activated(0);

@@ -96,13 +96,13 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
   EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
   for (bool cancellableOnly : {true, false}) {
     w.Model().ticket.CheckBoxEntrustEnter.Checked = cancellableOnly;
-    w.QueryTodayEntrust();
+    w.AsSessionHost().QueryTodayEntrust();
     Pump();
     w.SyncFromModel();
     EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
   }
   ShowPage("TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
   EXPECT_TRUE(Lists(w.List("dxTreeListQueryEntrust"), no, 2));
@@ -124,14 +124,14 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   const int no = Resting();
   TfrmMain& w = LoggedIn();
   ShowPage("TabsQueryEntrust");
-  w.Queries().QueryEntrust();
+  w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
   SessionModel::List& orders = w.Model().bank.dxTreeListQueryEntrust;
   for (std::size_t r = 0; r < orders.Rows.size(); ++r)
     if (TrimText(GetField(orders.Rows[r], 2)) == std::to_string(no)) orders.Selected = static_cast<int>(r);
   std::size_t from = link.sent.size();
-  w.Queries().DeleteOnOrderList();
+  w.Queries().Pages().DeleteOnOrderList();
   Pump();
   std::vector<int> sent = SentSince(from);
   ASSERT_TRUE(Has(sent, 5203));
@@ -164,7 +164,7 @@ TEST_F(WindowCallbacks, HoldingsShowTheirProfitPoints) {
   book.FindAccount(kClient)->holdings.push_back(held);
   TfrmMain& w = LoggedIn();
   ShowPage("TabsHold");
-  w.QueryHold();
+  w.AsSessionHost().QueryHold();
   Pump();
   w.SyncFromModel();
   TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
@@ -182,13 +182,13 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   book.FindAccount(kClient)->fund_password = "";
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
-  EXPECT_TRUE(w.BankWidget("EdtClientMovePass")->isHidden());
-  EXPECT_TRUE(w.BankWidget("LabelMovePass")->isHidden());
-  EXPECT_FALSE(w.BankWidget("LabelBankPass")->isHidden());
+  EXPECT_TRUE(w.Bank().BankWidget("EdtClientMovePass")->isHidden());
+  EXPECT_TRUE(w.Bank().BankWidget("LabelMovePass")->isHidden());
+  EXPECT_FALSE(w.Bank().BankWidget("LabelBankPass")->isHidden());
 
   w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
   const std::size_t from = link.sent.size();
-  qobject_cast<QPushButton*>(w.BankWidget("btnBankReq"))->click();
+  qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   Pump();
   Pump();
   w.SyncFromModel();
@@ -197,7 +197,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   EXPECT_TRUE(Has(sent, 5403));
   EXPECT_TRUE(Has(sent, 5300));
   EXPECT_FALSE(w.List("dxTreeListBankCurrents")->Lines().empty());
-  EXPECT_TRUE(w.BankWidget("btnQueryBankCurrents")->isEnabled());
+  EXPECT_TRUE(w.Bank().BankWidget("btnQueryBankCurrents")->isEnabled());
 }
 
 // The agent page's client check starts when the page comes to the front, goes on client by

@@ -71,7 +71,7 @@ class WindowProcWindow : public ::testing::Test, protected testing::WindowBackEn
   }
   void After(std::uint32_t ms) {
     now += ms;
-    window->ExternalOrders().Poll();
+    window->Services().ExternalOrders().Poll();
   }
   std::string Code() {
     for (const sim::deltrex::Contract& c : book.Contracts())
@@ -97,7 +97,7 @@ TEST_F(WindowProcWindow, OrderRequestSubmitsOnlyWithThePasswordAndTheUsersConsen
                {"654321", true, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.password) + (c.direct ? " direct" : " asks"));
-    w.SetExternalOrdersDirect(c.direct);
+    w.Services().SetExternalOrdersDirect(c.direct);
     const std::size_t shown = boxes.count();
     if (c.answer) boxes.Answer(c.answer);
     const int before = Sent(5202);
@@ -109,18 +109,18 @@ TEST_F(WindowProcWindow, OrderRequestSubmitsOnlyWithThePasswordAndTheUsersConsen
     EXPECT_EQ(Sent(5202), before);
     After(1);
     // Filled before any answer to the order clears it.
-    EXPECT_EQ(w.TicketView().ComboBoxNormalEntrustCode->currentText().toStdString(), code);
+    EXPECT_EQ(w.NormalTicketPage().TicketView().ComboBoxNormalEntrustCode->currentText().toStdString(), code);
     EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
     Pump();
     EXPECT_EQ(Sent(5202) - before, c.orders);
     EXPECT_EQ(boxes.count() - shown, c.direct ? 0u : 1u);
-    EXPECT_FALSE(w.ExternalOrders().Busy());
+    EXPECT_FALSE(w.Services().ExternalOrders().Busy());
   }
   // A block of another length is refused unread.
   const std::size_t sent = link.sent.size();
   EXPECT_EQ(Request(kCopyDataOrder, code + "|||1|1||1||123456|1", 1000), 0);
   EXPECT_EQ(link.sent.size(), sent);
-  EXPECT_FALSE(w.ExternalOrders().Busy());
+  EXPECT_FALSE(w.Services().ExternalOrders().Busy());
   EXPECT_EQ(plat::IniGetString(w.ClientIni(), "configs", "bExternalOrderDirect", ""), "1");
 }
 
@@ -138,15 +138,15 @@ TEST_F(WindowProcWindow, HandlesAndHoldingsAnswerTheRequestersWindow) {
   EXPECT_EQ(r->Status, 110);
   EXPECT_EQ(r->RequestNo, 77);
   EXPECT_EQ(r->RowCount, 1);
-  EXPECT_EQ(r->Text, HandleLine(plat::HandleOf(w.TicketView().EdtNormalEntrustAmount),
-                                plat::HandleOf(w.TicketView().EdtNormalEntrustPrice)));
+  EXPECT_EQ(r->Text, HandleLine(plat::HandleOf(w.NormalTicketPage().TicketView().EdtNormalEntrustAmount),
+                                plat::HandleOf(w.NormalTicketPage().TicketView().EdtNormalEntrustPrice)));
 
   // No holdings: no reply, also not after the two seconds.
   account->holdings.clear();
   EXPECT_EQ(Request(kCopyDataHoldings, ""), 1);
   Pump();
   After(2000);
-  EXPECT_FALSE(w.ExternalOrders().Busy());
+  EXPECT_FALSE(w.Services().ExternalOrders().Busy());
   EXPECT_EQ(replies.blocks.size(), 1u);
 
   int i = 0;
@@ -168,24 +168,25 @@ TEST_F(WindowProcWindow, HandlesAndHoldingsAnswerTheRequestersWindow) {
 
 TEST_F(WindowProcWindow, RestoreAndCloseFromAnotherProgram) {
   TfrmMain& w = Open();
-  ASSERT_NE(w.SharedHandle(), 0u);
+  ASSERT_NE(w.Services().SharedHandle(), 0u);
   // The restore message brings a minimised terminal back.
   w.showMinimized();
-  EXPECT_TRUE(plat::PostMessageGlobal(w.SharedHandle(), TfrmMain::WM_RESTORE_APP, 0, 0));
+  EXPECT_TRUE(plat::PostMessageGlobal(w.Services().SharedHandle(), WindowServices::WM_RESTORE_APP, 0, 0));
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return !w.isMinimized(); }));
-  EXPECT_TRUE(plat::PostMessageGlobal(w.SharedHandle(), plat::WM_COMMAND, 66, 0));
+  EXPECT_TRUE(plat::PostMessageGlobal(w.Services().SharedHandle(), plat::WM_COMMAND, 66, 0));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !link.connected; }));
-  EXPECT_EQ(w.SharedHandle(), 0u);   // no longer reachable
+  EXPECT_EQ(w.Services().SharedHandle(), 0u);   // no longer reachable
 }
 
 TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGeneralForm) {
   TfrmMain& w = Open();
-  QWidget general;
-  w.GeneralOrderForm = [&] { return &general; };
   w.OptionBox("chkTray")->setChecked(true);
   w.show();
-  general.show();
-  std::optional<plat::NOTIFYICONDATA> icon = plat::TrayIconState(w.ClassWindow(), TfrmMain::kTrayIconId);
+  w.CombinationPages().btnNewCombineEntrustClick();   // the general order form, as its button opens it
+  ASSERT_NE(w.CombinationPages().GeneralFormWindow(), nullptr);
+  QWidget& general = *w.CombinationPages().GeneralFormWindow();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return general.isVisible(); }));
+  std::optional<plat::NOTIFYICONDATA> icon = plat::TrayIconState(w.ClassWindow(), WindowServices::kTrayIconId);
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->uCallbackMessage, 2025u);
   EXPECT_EQ(icon->szTip, w.ApplicationTitle());
@@ -194,11 +195,11 @@ TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGen
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.isHidden(); }));
   EXPECT_FALSE(w.isMinimized());
   EXPECT_TRUE(general.isHidden());
-  EXPECT_EQ(w.PopupMenuName(), "TrayPopMenu");
-  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_LBUTTONDBLCLK));
+  EXPECT_EQ(w.Services().PopupMenuName(), "TrayPopMenu");
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), WindowServices::kTrayIconId, plat::WM_LBUTTONDBLCLK));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !w.isHidden(); }));
   EXPECT_FALSE(general.isHidden());
-  EXPECT_EQ(w.PopupMenuName(), "PopupMenuMain");
+  EXPECT_EQ(w.Services().PopupMenuName(), "PopupMenuMain");
 
   // The right button offers the tray menu; "显示主窗口" shows both again, "退出程序" closes.
   std::vector<std::vector<std::string>> offered;
@@ -210,29 +211,29 @@ TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGen
   });
   w.setWindowState(Qt::WindowMinimized);
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.isHidden() && general.isHidden(); }));
-  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_RBUTTONUP));
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), WindowServices::kTrayIconId, plat::WM_RBUTTONUP));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !w.isHidden(); }));
   EXPECT_FALSE(general.isHidden());
   ASSERT_EQ(offered.size(), 1u);
   EXPECT_EQ(offered[0], (std::vector<std::string>{"显示主窗口", "退出程序"}));
   choice = "退出程序";
-  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), TfrmMain::kTrayIconId, plat::WM_RBUTTONUP));
+  ASSERT_TRUE(plat::TrayIconClicked(w.ClassWindow(), WindowServices::kTrayIconId, plat::WM_RBUTTONUP));
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return !link.connected; }));
   plat::SetPopupMenuResponder(previous);
 
   w.FormClose();
-  EXPECT_FALSE(plat::TrayIconState(w.ClassWindow(), TfrmMain::kTrayIconId));
+  EXPECT_FALSE(plat::TrayIconState(w.ClassWindow(), WindowServices::kTrayIconId));
 }
 
 TEST_F(WindowProcWindow, HotKeyBringsTheWindowForwardWhereTheDesktopOffersOne) {
   {
     TfrmMain& w = Open();
-    EXPECT_FALSE(w.HotKeyRegistered());
+    EXPECT_FALSE(w.Services().HotKeyRegistered());
     w.FormClose();
   }
   plat::SetGlobalHotKeysAvailable(true);
   TfrmMain& w = Open();
-  ASSERT_TRUE(w.HotKeyRegistered());
+  ASSERT_TRUE(w.Services().HotKeyRegistered());
   w.show();
   w.setWindowState(Qt::WindowMinimized);
   EXPECT_FALSE(plat::HotKeyPressed(plat::MOD_CONTROL | plat::MOD_ALT | plat::MOD_SHIFT, 'A'));
@@ -251,7 +252,7 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
   ASSERT_TRUE(flag && minutes);
   flag->setChecked(true);
   minutes->setText("0");
-  w.btnSaveLockScreenClick();
+  w.Services().btnSaveLockScreenClick();
   EXPECT_EQ(boxes.last().text, "保存成功！");
   EXPECT_EQ(minutes->text(), "1");
   EXPECT_EQ(plat::IniGetInt(w.ClientIni(), "Configs", "LockTime", 0), 60);
@@ -259,7 +260,7 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
   int locks = 0, keepAlivesWhileLocked = 0;
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     ++locks;
-    EXPECT_TRUE(w.Locked());
+    EXPECT_TRUE(w.Services().Locked());
     const int before = w.TimerState().KeepConnectTicks;
     for (int i = 0; i < 3; ++i) w.TmrSystemTimer();
     keepAlivesWhileLocked = w.TimerState().KeepConnectTicks - before;
@@ -283,7 +284,7 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
   tick(1);
   EXPECT_EQ(locks, 1);
   EXPECT_EQ(keepAlivesWhileLocked, 3);
-  EXPECT_FALSE(w.Locked());
+  EXPECT_FALSE(w.Services().Locked());
   tick(10);   // never again at once
   EXPECT_EQ(locks, 1);
   plat::SetModalFormResponder(previous);
@@ -292,18 +293,18 @@ TEST_F(WindowProcWindow, IdleLockOpensAfterTheIdleSpellAndTicksGoOnWhileItIsShow
 TEST_F(WindowProcWindow, ShowModeWindowIsOneAndWithoutQuoteRightsOffersOnlyTheReturns) {
   op.ShowQuotes = false;
   TfrmMain& w = Open();
-  w.pnlShowModeClick();
-  TfrmShowMode* mode = w.ShowModeWindow();
+  w.LoginInfo().pnlShowModeClick();
+  TfrmShowMode* mode = w.LoginInfo().ShowModeWindow();
   ASSERT_NE(mode, nullptr);
-  w.pnlShowModeClick();
-  EXPECT_EQ(w.ShowModeWindow(), mode);
+  w.LoginInfo().pnlShowModeClick();
+  EXPECT_EQ(w.LoginInfo().ShowModeWindow(), mode);
   EXPECT_FALSE(mode->CheckBoxShowPrice->isEnabled());
   EXPECT_TRUE(mode->CheckBoxShowReal->isEnabled());
   const bool returns = w.ShowReturnsPanel;
   mode->CheckBoxShowReal->click();
   EXPECT_EQ(w.ShowReturnsPanel, !returns);
   mode->close();
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.ShowModeWindow() == nullptr; }));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w.LoginInfo().ShowModeWindow() == nullptr; }));
 }
 
 TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
@@ -328,23 +329,23 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
 TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
   TfrmMain& w = Open();
   std::vector<std::string> items;
-  w.OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
+  w.NavigationPages().OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
   QWidget* orders = w.List("dxTreeListEntrust");
   QWidget* quotes = w.List("dxTreeListPriceSh");
   ASSERT_TRUE(orders && quotes);
-  EXPECT_FALSE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
-  w.FocusMoved(nullptr, orders);
-  EXPECT_TRUE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
-  EXPECT_FALSE(w.FocusMenuAction("mnuPriceConfig")->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  w.FocusMenus().FocusMoved(nullptr, orders);
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuPriceConfig")->isVisible());
   // A right click on the list pops pmDel up; its item runs the list's handler.
   auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("撤单"); });
   emit orders->customContextMenuRequested(QPoint(5, 5));
   plat::SetPopupMenuResponder(previous);
   EXPECT_EQ(items, std::vector<std::string>{"mnuEntrustDel"});
-  w.FocusMoved(orders, quotes);
-  EXPECT_FALSE(w.FocusMenuAction("mnuEntrustDel")->isVisible());
-  EXPECT_TRUE(w.FocusMenuAction("mnuEntrustDelAll")->isVisible());
-  EXPECT_TRUE(w.FocusMenuAction("mnuPriceConfig")->isVisible());
+  w.FocusMenus().FocusMoved(orders, quotes);
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuEntrustDelAll")->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuPriceConfig")->isVisible());
 }
 
 }  // namespace

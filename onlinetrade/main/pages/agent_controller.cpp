@@ -1,0 +1,110 @@
+// The agent pages taken over from the window: the agent answers handed to the agent ticket and
+// its settings page, the pages' widgets, the page changes that start their queries, and the
+// popup items of the order lists on the agent page.
+#include "onlinetrade/main/pages/agent_controller.h"
+
+#include <QObject>
+#include <QTabWidget>
+
+#include "onlinetrade/entrust/conditional_lists.h"
+#include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/list_layouts.h"
+#include "onlinetrade/main/pages/agent_pages_view.h"
+#include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/widgets/new_list.h"
+
+namespace deltrex {
+
+AgentController::AgentController(PageFrame& frame, AgentHost& host) : frame_(frame), host_(host) {}
+
+AgentController::~AgentController() = default;
+
+void AgentController::Sync() {
+  if (agentView_) agentView_->Sync();
+}
+
+void AgentController::Connect() {
+  signals_ = std::make_unique<QObject>();
+  AnswerContext& context = frame_.Context();
+  agentGroups_ = std::make_unique<AgentGroups>(context, static_cast<AgentGroupsHost&>(*this));
+  agentTicket_ = std::make_unique<AgentTicket>(context, *agentGroups_);
+  agentPageAnswers_ = std::make_unique<AgentAnswersOnPage>(host_.Reception(), context, *agentTicket_);
+  agentTicket_->LastKeyQuery = host_.OrderListLastKeyQuery();
+  ReadClientOptions();
+  // The detail buttons and Space key of the kept-order lists ask the same detail.
+  ConnectOrderDetail(host_.Conditionals(), *agentTicket_);
+  if (QWidget* page = frame_.Page("TabsCombineEntrust"))
+    agentView_ = new AgentPagesView(frame_, host_, *agentTicket_, *agentGroups_, page,
+                                    frame_.Page("TabSCombineEntrustConfig"));
+  AdoptSettingsLists();
+  ConnectPageChanges();
+  ConnectOrderListItems();
+}
+
+// The client's settings of the agent page.
+void AgentController::ReadClientOptions() {
+  ClientSettings& settings = frame_.Settings();
+  AgentModel& agent = frame_.Model().agent;
+  agentTicket_->ZeroPriceToLimit = &settings.AgentZeroToLimit;
+  agentTicket_->KeepLastOrder = settings.bCombineOrderNotClearLastOrderData;
+  agent.CheckBoxCombineHideWithdrw.Checked = settings.ListOption("代理委托隐藏已撤");
+  agent.CheckBoxCombineHideBusiness.Checked = settings.ListOption("代理委托隐藏已成");
+  agent.spdbtnLock.Checked = settings.ListOption("代理委托锁定价格数量");
+  agent.ChkbShowDetail.Checked = settings.ListOption("代理委托确认显示明细");
+}
+
+// The settings page's lists keep their layouts as the window's other lists do.
+void AgentController::AdoptSettingsLists() {
+  if (!agentView_) return;
+  for (const auto& [name, list] : agentView_->SettingsLists()) {
+    if (!list) continue;
+    host_.AddList(name, list);
+    LoadTreeListLayout(*list, name, host_.LayoutStore());
+    HideUnheadedColumns(*list, *FindListRowLayout(name));
+  }
+}
+
+void AgentController::ConnectPageChanges() {
+  // A change of the main page or of the settings page also asks for the agent information
+  // when the start-up has not; the agent settings page hides the group change on older back ends.
+  QTabWidget* config = host_.ConfigPages();
+  for (QTabWidget* tabs : {host_.MainPages(), config})
+    QObject::connect(tabs, &QTabWidget::currentChanged, signals_.get(), [this, tabs, config] {
+      agentGroups_->RequestAgentInfo();
+      if (tabs == config && tabs->currentWidget() == frame_.Page("TabSCombineEntrustConfig"))
+        agentGroups_->ConfigPageShown();
+      frame_.SyncFromModel();
+    });
+  // The check starts when the agent page comes to the front, never when it is left: the tab
+  // control itself says which page that is, whoever noted the change first.
+  QTabWidget* entrust = host_.EntrustPages();
+  QObject::connect(entrust, &QTabWidget::currentChanged, signals_.get(), [this, entrust] {
+    if (entrust->currentWidget() != frame_.Page("TabsCombineEntrust")) return;
+    agentTicket_->TicketPageShown();
+    frame_.SyncFromModel();
+  });
+}
+
+// On the agent page the list popup's cancels work on the agent order list.
+void AgentController::ConnectOrderListItems() {
+  std::function<void(std::string_view)>& handler = host_.OrderListItem();
+  auto others = handler;
+  handler = [this, others](std::string_view item) {
+    SessionModel& m = frame_.Model();
+    if (m.ActivePage != "TabsEntrust" || m.ActiveEntrustPage != "TabsCombineEntrust") {
+      if (others) others(item);
+      return;
+    }
+    const int selected = m.dxTreeListCombineEntrust.ItemIndex;
+    if (item == "mnuEntrustDelAll") {
+      agentTicket_->CancelAll();
+    } else if (item == "mnuEntrustDel" && selected >= 0) {
+      agentTicket_->dxTreeListCombineEntrustKeyDown(AgentTicket::Key::Delete, false, {selected});
+    } else if (item == "mnuCombineEntrustDetail") {
+      agentTicket_->mnuCombineEntrustDetailClick();
+    }
+    frame_.SyncFromModel();
+  };
+}
+
+}  // namespace deltrex

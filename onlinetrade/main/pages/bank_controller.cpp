@@ -1,0 +1,563 @@
+#include "onlinetrade/main/pages/bank_controller.h"
+#include "onlinetrade/main/pages/page_layout.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "onlinetrade/main/bank_dialogs.h"
+#include "onlinetrade/main/cert_login.h"
+#include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/main/soft_keyboard.h"
+#include "onlinetrade/protocol/session.h"
+#include "onlinetrade/widgets/new_list.h"
+#include "platform/clock.h"
+#include "platform/date_picker.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace deltrex {
+
+// The window's page layout helpers (main_window.cpp).
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromGbk(const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
+std::string ToGbk(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }
+QDate ToDate(int d) { return QDate(d / 10000, d / 100 % 100, d % 100); }
+int FromDate(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
+
+// Up and Down of a field handed to the page's key handling before the field sees them.
+class ArrowKeys : public QObject {
+ public:
+  ArrowKeys(QObject* parent, std::function<bool(int vk)> handler) : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up && handler_(plat::VK_UP)) return true;
+      if (key == Qt::Key_Down && handler_(plat::VK_DOWN)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(int vk)> handler_;
+};
+
+// Enter on a field hands the field to `next`, which moves the focus on.
+class EnterMovesOn : public QObject {
+ public:
+  EnterMovesOn(QObject* parent, std::function<void(QWidget*)> next) : QObject(parent), next_(std::move(next)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        next_(static_cast<QWidget*>(watched));
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QWidget*)> next_;
+};
+
+}  // namespace
+
+// The transfer page's inputs, which its handlers connect.
+struct BankController::TransferFields {
+  QComboBox *bank, *direction;
+  QLineEdit *fund, *amount, *amount2;
+};
+
+BankController::BankController(PageFrame& frame, BankHost& host)
+    : frame_(frame), host_(host), signals_(std::make_unique<QObject>()) {
+  // Seconds of the tick count: the throttles must not follow changes of the wall clock.
+  auto now = [] { return plat::TickCount() / 1000.0; };
+  AnswerContext& context = frame_.Context();
+  bankTransfer_ = std::make_unique<BankTransfer>(context, now, [this] { return RecheckCertificate(); });
+  withdrawal_ = std::make_unique<ScheduledWithdrawal>(context, now, [this](FundPassEntry& e) {
+    return EnterFundPass ? EnterFundPass(e) : ShowEnterFundPass(frame_.Window(), e);
+  });
+  passwordPages_ = std::make_unique<PasswordPages>(context);
+  int today = frame_.Today();
+  bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = today;
+  withdrawal_->State().QueryStart = withdrawal_->State().QueryEnd = withdrawal_->State().PreDate = today;
+  BankModel& b = frame_.Model().bank;
+  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},
+                             std::pair{"dxTreeListBankCurrents", &b.dxTreeListBankCurrents},
+                             std::pair{"dxTreeListBaspeakFund", &b.dxTreeListBaspeakFund}})
+    if (TCustomNewList* list = frame_.List(name)) host_.BindListModel(list, state);
+}
+
+BankController::~BankController() = default;
+
+void BankController::Build() {
+  BankModel& b = frame_.Model().bank;
+  SessionModel::Control& direction = b.ComboBoxBusinFlag;
+  direction.Items = {plat::Utf8ToGbk("01 银转期"), plat::Utf8ToGbk("02 期转银"), plat::Utf8ToGbk("04 查银行余额")};
+  direction.ItemIndex = 0;
+  SessionModel::Control& kind = b.cbbFundPretype;
+  kind.Items = {plat::Utf8ToGbk("手工转帐"), plat::Utf8ToGbk("银期转帐"), plat::Utf8ToGbk("电子入金")};
+  kind.ItemIndex = frame_.Program().BespeakBankFirst ? 1 : 0;
+  b.RbePassword.Checked = true;
+  bankTransfer_->Lock();
+  // Unlocked by the fund-password proof only.
+  b.sbtnModiDrawPass.Enabled = false;
+  BuildBankPage();
+  BuildWithdrawalPage();
+  BuildPasswordPage();
+  bankTransfer_->ResetTabsBankInput();
+
+  QObject::connect(host_.MainPageControl(), &QTabWidget::currentChanged, signals_.get(), [this](int) {
+    const std::string& active = frame_.Model().ActivePage;
+    if (active == "TabsBankZz") bankTransfer_->QueryBankAccounts();
+    else if (active == "TabsServers") withdrawal_->Refresh();
+    frame_.SyncFromModel();
+  });
+}
+
+QWidget* BankController::Reg(QWidget* w, const char* name, const ControlState* state) {
+  w->setObjectName(name);
+  bankWidgets_[name] = w;
+  if (state) bankBindings_.emplace_back(w, state);
+  return w;
+}
+
+QPushButton* BankController::Button(QWidget* page, QBoxLayout* into, const char* name, const ControlState* state,
+                                    const char* caption, std::function<void()> onClick) {
+  auto* b = static_cast<QPushButton*>(Reg(new QPushButton(Q(caption), page), name, state));
+  into->addWidget(b);
+  QObject::connect(b, &QPushButton::clicked, signals_.get(), [this, onClick = std::move(onClick)] {
+    onClick();
+    frame_.SyncFromModel();
+  });
+  return b;
+}
+
+std::pair<QDateEdit*, QDateEdit*> BankController::DateRange(QWidget* page, DateField from, DateField to) {
+  QDateEdit* pickers[2] = {};
+  int i = 0;
+  for (auto [name, date] : {from, to}) {
+    QDateEdit* picker = plat::NewDatePicker(ToDate(*date), page);
+    picker->setObjectName(name);
+    QObject::connect(picker, &QDateEdit::dateChanged, signals_.get(), [date](const QDate& d) { *date = FromDate(d); });
+    pickers[i++] = picker;
+  }
+  return {pickers[0], pickers[1]};
+}
+
+QWidget* BankController::BankWidget(std::string_view name) const {
+  auto it = bankWidgets_.find(name);
+  return it == bankWidgets_.end() ? nullptr : it->second;
+}
+
+void BankController::BuildBankPage() {
+  QWidget* page = frame_.Page("TabsBankZz");
+  if (!page) return;
+  ClearPageLayout(page);
+  auto* v = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  v->addLayout(top);
+  auto* grid = new QGridLayout;
+  top->addLayout(grid);
+  ConnectTransferFields(BuildTransferFields(page, grid));
+  // Limits, withdrawable funds and the note.
+  auto* info = new QGridLayout;
+  top->addLayout(info);
+  BuildTransferFigures(page, info);
+  BuildBankRecords(page, v);
+}
+
+BankController::TransferFields BankController::BuildTransferFields(QWidget* page, QGridLayout* grid) {
+  BankModel& b = frame_.Model().bank;
+  auto edit = [&](const char* name, SessionModel::Control& state, int maxLength, bool masked) {
+    auto* e = static_cast<QLineEdit*>(Reg(new QLineEdit(page), name, &state));
+    e->setMaxLength(maxLength);
+    if (masked) e->setEchoMode(QLineEdit::Password);
+    QObject::connect(e, &QLineEdit::textEdited, signals_.get(), [e, field = &state] { field->Text = ToGbk(e->text()); });
+    return e;
+  };
+  int row = 0;
+  // A row that hides with its field has its label named.
+  auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr, const char* labelName = nullptr,
+                  const SessionModel::Control* labelState = nullptr) {
+    auto* label = new QLabel(Q(caption), page);
+    if (labelName) Reg(label, labelName, labelState);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(w, row, 1);
+    if (extra) grid->addWidget(extra, row, 2);
+    ++row;
+  };
+  TransferFields f{};
+  f.bank = static_cast<QComboBox*>(Reg(new QComboBox(page), "ComboBoxBankId", &b.ComboBoxBankId));
+  f.direction = static_cast<QComboBox*>(Reg(new QComboBox(page), "ComboBoxBusinFlag", &b.ComboBoxBusinFlag));
+  f.fund = edit("EdtClientMovePass", b.EdtClientMovePass, 8, true);
+  QLineEdit* bankPass = edit("edtClientBankPass", b.edtClientBankPass, 12, true);
+  bankKeyboard_ = std::make_unique<BankKeyboardTargets>(*frame_.Window(), *f.fund, *bankPass);
+  auto* fundKey = static_cast<QPushButton*>(Reg(new QPushButton(Q("键盘"), page), "spbtnZzZjpass", &b.spbtnZzZjpass));
+  auto* bankKey = static_cast<QPushButton*>(Reg(new QPushButton(Q("键盘"), page), "spbtnZzBankpass", &b.spbtnZzBankpass));
+  QObject::connect(fundKey, &QPushButton::clicked, signals_.get(), [this] { bankKeyboard_->spbtnZzZjpassClick(); });
+  QObject::connect(bankKey, &QPushButton::clicked, signals_.get(), [this] { bankKeyboard_->spbtnZzBankpassClick(); });
+  f.amount = edit("EdtZzBalance", b.EdtZzBalance, 12, false);
+  f.amount2 = edit("EdtZzBalance2", b.EdtZzBalance2, 12, false);
+  QLineEdit* capital = edit("EdtTotalLimitedChN", b.EdtTotalLimitedChN, 200, false);
+  capital->setReadOnly(true);
+  line("资金密码：", f.fund, fundKey, "LabelMovePass", &b.LabelMovePass);
+  line("银行：", f.bank);
+  line("转帐类型：", f.direction);
+  line("银行密码：", bankPass, bankKey, "LabelBankPass", &b.LabelBankPass);
+  line("转帐金额：", f.amount);
+  line("金额确认：", f.amount2);
+  line("金额大写：", capital);
+  auto* buttons = new QHBoxLayout;
+  grid->addLayout(buttons, row++, 1);
+  Button(page, buttons, "btnBankReq", &b.btnBankReq, "确认", [this] { bankTransfer_->btnBankReqClick(); });
+  Button(page, buttons, "btnBankCancel", &b.btnBankCancel, "取消", [this] { bankTransfer_->btnBankCancelClick(); });
+  Button(page, buttons, "sbtnModiDrawPass", &b.sbtnModiDrawPass, "修改", [this] { btnModiDrawPassClick(); });
+  return f;
+}
+
+void BankController::ConnectTransferFields(const TransferFields& f) {
+  QObject* context = signals_.get();
+  auto sync = [this] { frame_.SyncFromModel(); };
+  QObject::connect(f.fund, &QLineEdit::returnPressed, context, [this, sync] {
+    if (!bankTransfer_->FundPasswordKey(plat::VK_RETURN)) bankTransfer_->ProveFundPassword();
+    sync();
+  });
+  f.fund->installEventFilter(new ArrowKeys(f.fund, [this](int vk) {
+    bool handled = bankTransfer_->FundPasswordKey(vk);
+    if (handled) frame_.SyncFromModel();
+    return handled;
+  }));
+  QObject::connect(f.bank, qOverload<int>(&QComboBox::activated), context, [this, sync](int i) {
+    frame_.Model().bank.ComboBoxBankId.ItemIndex = i;
+    if (bankTransfer_->BankComboCheck()) bankTransfer_->ComboBoxBankIdExit();
+    sync();
+  });
+  QObject::connect(f.direction, qOverload<int>(&QComboBox::activated), context, [this, sync](int i) {
+    frame_.Model().bank.ComboBoxBusinFlag.ItemIndex = i;
+    bankTransfer_->ComboBoxZzTypeChange();
+    bankTransfer_->ComboBoxBusinFlagExit();
+    sync();
+  });
+  QObject::connect(f.amount, &QLineEdit::editingFinished, context, [this, sync] {
+    bankTransfer_->AmountExit();
+    sync();
+  });
+  QObject::connect(f.amount2, &QLineEdit::editingFinished, context, [this, sync] {
+    bankTransfer_->ConfirmationExit();
+    sync();
+  });
+}
+
+void BankController::BuildTransferFigures(QWidget* page, QGridLayout* info) {
+  BankModel& b = frame_.Model().bank;
+  int r = 0;
+  struct Figure {
+    const char* caption;
+    const char* name;
+    const SessionModel::Control* state;
+  };
+  for (auto [caption, name, state] : {Figure{"身份证号：", "stxtBankPersonalId", &b.stxtBankPersonalId},
+                                      Figure{"单次可转：", "StxtSingleDrawLimit", &b.StxtSingleDrawLimit},
+                                      Figure{"累计已转：", "StxtTotalDrawLimit", &b.StxtTotalDrawLimit},
+                                      Figure{"期货可取：", "StxtCanDrawBala", &b.StxtCanDrawBala}}) {
+    auto* label = new QLabel(Q(caption), page);
+    info->addWidget(label, r, 0);
+    info->addWidget(Reg(new QLabel(page), name, state), r++, 1);
+    bankWidgets_[std::string(name) + "Label"] = label;
+  }
+  b.stxtBankPersonalId.Visible = false;
+  auto* note = new QLabel(QString::fromStdString(frame_.Program().TransferHint), page);
+  note->setObjectName("Label136");
+  note->setWordWrap(true);
+  info->addWidget(note, r, 0, 1, 2);
+}
+
+void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
+  auto* bar = new QHBoxLayout;
+  v->addLayout(bar);
+  BankPageState& state = bankTransfer_->State();
+  auto [start, end] = DateRange(page, {"DateTimeQueryBankSerialStart", &state.CurrentsStart},
+                                {"DateTimeQueryBankSerialEnd", &state.CurrentsEnd});
+  bar->addWidget(start);
+  bar->addWidget(end);
+  Button(page, bar, "btnQueryBankCurrents", &frame_.Model().bank.btnQueryBankCurrents, "查询",
+         [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
+  bar->addStretch();
+  TCustomNewList* list = frame_.List("dxTreeListBankCurrents");
+  list->onKeyDown = [this, list](int vk, bool, bool, bool) {
+    frame_.Model().bank.dxTreeListBankCurrents.Selected = list->GetSelectedIndex();
+    bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
+    frame_.SyncFromModel();
+    return false;
+  };
+  v->addWidget(list, 1);
+  // The accounts only feed the bank box.
+  if (TCustomNewList* accounts = frame_.List("NewListBankAccounts")) accounts->hide();
+}
+
+void BankController::BuildWithdrawalPage() {
+  QWidget* servers = frame_.Page("TabsServers");
+  if (!servers) return;
+  ClearPageLayout(servers);
+  auto* outer = new QVBoxLayout(servers);
+  auto* tabs = new QTabWidget(servers);
+  tabs->setObjectName("PageControlServers");
+  outer->addWidget(tabs);
+  QWidget* page = ScrolledPanel(host_.AddPage(tabs, "TabBespeakFund", "预约服务"), "pnlBespeakFund");
+  frame_.Model().ActiveServersPage = "TabBespeakFund";
+  auto* v = new QVBoxLayout(page);
+  BuildReservationForm(page, v);
+  auto* help = new QLabel(QString::fromStdString(frame_.Program().BespeakHint), page);
+  help->setObjectName("pnlBespeakHint");
+  help->setWordWrap(true);
+  v->addWidget(help);
+  BuildReservationList(page, v, help);
+}
+
+void BankController::BuildReservationForm(QWidget* page, QVBoxLayout* v) {
+  BankModel& b = frame_.Model().bank;
+  QObject* context = signals_.get();
+  auto* group = new QGroupBox(Q("预约登记"), page);
+  v->addWidget(group);
+  auto* grid = new QGridLayout(group);
+  auto* kind = static_cast<QComboBox*>(Reg(new QComboBox(group), "cbbFundPretype", &b.cbbFundPretype));
+  auto* bank = static_cast<QComboBox*>(Reg(new QComboBox(group), "cbbFundPreBankList", &b.cbbFundPreBankList));
+  auto* account = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "edtFund_account", &b.edtFund_account));
+  account->setReadOnly(true);
+  auto* amount = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "EdtBaspeakFundBalance", &b.EdtBaspeakFundBalance));
+  amount->setMaxLength(12);
+  auto* date = plat::NewDatePicker(ToDate(withdrawal_->State().PreDate), group);
+  Reg(date, "DtpBaspeakFundPreDate", &b.DtpBaspeakFundPreDate);
+  auto* remark = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "EdtBaspeakFundRemark", &b.EdtBaspeakFundRemark));
+  int row = 0;
+  for (auto [caption, w] : {std::pair<const char*, QWidget*>{"预约类型：", kind}, {"银行名称：", bank}, {"银行帐号：", account},
+                            {"预约金额：", amount}, {"预约日期：", date}, {"备注：", remark}}) {
+    grid->addWidget(new QLabel(Q(caption), group), row, 0);
+    grid->addWidget(w, row++, 1);
+  }
+  for (auto [e, state] : {std::pair{amount, &b.EdtBaspeakFundBalance}, std::pair{remark, &b.EdtBaspeakFundRemark}})
+    QObject::connect(e, &QLineEdit::textEdited, context, [e, state] { state->Text = ToGbk(e->text()); });
+  ConnectReservationEnter(group, {bank, kind, date}, {amount, remark});
+  QObject::connect(date, &QDateEdit::dateChanged, context,
+                   [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
+  QObject::connect(kind, qOverload<int>(&QComboBox::activated), context, [this](int i) {
+    frame_.Model().bank.cbbFundPretype.ItemIndex = i;
+    withdrawal_->cbbFundPretypeChange();
+    frame_.SyncFromModel();
+  });
+  QObject::connect(bank, qOverload<int>(&QComboBox::activated), context, [this](int i) {
+    frame_.Model().bank.cbbFundPreBankList.ItemIndex = i;
+    withdrawal_->cbbFundPreBankListChange();
+    frame_.SyncFromModel();
+  });
+  auto* okRow = new QHBoxLayout;
+  grid->addLayout(okRow, row, 1);
+  Button(page, okRow, "BtnBaspeakFundOk", &b.BtnBaspeakFundOk, "确认", [this] { withdrawal_->BtnBaspeakFundOkClick(); });
+  Button(page, okRow, "BtnBaspeakFundCancel", &b.BtnBaspeakFundCancel, "取消", [this, date] {
+    withdrawal_->BtnBaspeakFundCancelClick();
+    date->setDate(ToDate(withdrawal_->State().PreDate));
+  });
+}
+
+// Enter moves on through the inputs to 确认.
+void BankController::ConnectReservationEnter(QWidget* group, const std::vector<QWidget*>& lists,
+                                             const std::vector<QLineEdit*>& edits) {
+  auto moveOn = [this](QWidget* from) {
+    const SessionModel::Control* field = nullptr;
+    for (const auto& [w, state] : bankBindings_)
+      if (w == from) field = state;
+    const SessionModel::Control* next = ScheduledWithdrawal::NextOnEnter(frame_.Model().bank, field);
+    for (const auto& [w, state] : bankBindings_)
+      if (next && state == next) w->setFocus();
+  };
+  for (QLineEdit* e : edits) QObject::connect(e, &QLineEdit::returnPressed, signals_.get(), [moveOn, e] { moveOn(e); });
+  // The lists and the date take Enter through a filter: they have no Enter signal of their own.
+  auto* enterKeys = new EnterMovesOn(group, moveOn);
+  for (QWidget* w : lists) w->installEventFilter(enterKeys);
+}
+
+void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel* help) {
+  BankModel& b = frame_.Model().bank;
+  QObject* context = signals_.get();
+  auto* bar = new QHBoxLayout;
+  v->addLayout(bar);
+  WithdrawalState& state = withdrawal_->State();
+  auto [start, end] = DateRange(page, {"DateTimeQueryBaspeakFundStart", &state.QueryStart},
+                                {"DateTimeQueryBaspeakFundEnd", &state.QueryEnd});
+  bar->addWidget(new QLabel(Q("起始日"), page));
+  bar->addWidget(start);
+  bar->addWidget(new QLabel(Q("终止日"), page));
+  bar->addWidget(end);
+  TCustomNewList* list = frame_.List("dxTreeListBaspeakFund");
+  auto selected = [this, list] { frame_.Model().bank.dxTreeListBaspeakFund.Selected = list->GetSelectedIndex(); };
+  Button(page, bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
+  Button(page, bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {
+    selected();
+    withdrawal_->BtnBaspeakFundClick();
+  });
+  // A double click on a reservation draws against it, as 预约取款 does.
+  QObject::connect(list, &QAbstractItemView::doubleClicked, context, [this, selected] {
+    selected();
+    withdrawal_->BtnBaspeakFundClick();
+    frame_.SyncFromModel();
+  });
+  Button(page, bar, "btnBaspeakfundDrop", nullptr, "预约取消", [this, selected] {
+    selected();
+    withdrawal_->btnBaspeakfundDropClick();
+  });
+  struct Box {
+    const char* name;
+    SessionModel::Control* state;
+    const char* caption;
+  };
+  for (auto [name, state, caption] : {Box{"chkBaspeakFundHideOK", &b.chkBaspeakFundHideOK, "隐藏成功"},
+                                      Box{"chkBaspeakFundHideCancel", &b.chkBaspeakFundHideCancel, "隐藏取消"},
+                                      Box{"chkShowHint", &b.chkShowHint, "显示提示信息"}}) {
+    auto* box = static_cast<QCheckBox*>(Reg(new QCheckBox(Q(caption), page), name, state));
+    bar->addWidget(box);
+    QObject::connect(box, &QCheckBox::clicked, context, [this, help, state](bool on) {
+      state->Checked = on;
+      if (state == &frame_.Model().bank.chkShowHint) help->setVisible(on);
+      else withdrawal_->BtnQueryBaspeakFundClick();
+      frame_.SyncFromModel();
+    });
+  }
+  b.chkShowHint.Checked = true;
+  v->addWidget(list, 1);
+}
+
+void BankController::BuildPasswordPage() {
+  QWidget* page = frame_.Page("TabSModiPass");
+  if (!page || page->layout()) return;
+  QObject* context = signals_.get();
+  auto* v = new QVBoxLayout(page);
+  auto* group = new QGroupBox(Q("密码修改"), page);
+  v->addWidget(group);
+  auto* grid = new QGridLayout(group);
+  BankModel& bank = frame_.Model().bank;
+  auto* trade = static_cast<QRadioButton*>(Reg(new QRadioButton(Q("交易密码"), group), "RbePassword", &bank.RbePassword));
+  auto* fund = static_cast<QRadioButton*>(Reg(new QRadioButton(Q("资金密码"), group), "RbfPassword", &bank.RbfPassword));
+  grid->addWidget(trade, 0, 0);
+  grid->addWidget(fund, 0, 1);
+  QObject::connect(fund, &QRadioButton::toggled, context, [&bank](bool on) {
+    bank.RbfPassword.Checked = on;
+    bank.RbePassword.Checked = !on;
+  });
+  int row = 1;
+  struct Field {
+    const char* caption;
+    const char* name;
+    SessionModel::Control* state;
+  };
+  for (auto [caption, name, state] : {Field{"旧密码：", "EdtOldPass", &bank.EdtOldPass},
+                                      Field{"新密码：", "EdtNewPass", &bank.EdtNewPass},
+                                      Field{"再输一遍：", "EdtNewPass2", &bank.EdtNewPass2}}) {
+    auto* e = static_cast<QLineEdit*>(Reg(new QLineEdit(group), name, state));
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(8);
+    QObject::connect(e, &QLineEdit::textEdited, context, [e, state] { state->Text = ToGbk(e->text()); });
+    grid->addWidget(new QLabel(Q(caption), group), row, 0);
+    grid->addWidget(e, row++, 1);
+  }
+  auto* buttons = new QHBoxLayout;
+  grid->addLayout(buttons, row, 1);
+  for (auto [name, caption] : {std::pair{"btnOk", "确认"}, std::pair{"btnCancel", "取消"}}) {
+    auto* b = static_cast<QPushButton*>(Reg(new QPushButton(Q(caption), group), name, nullptr));
+    buttons->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, context, [this, ok = std::string(name) == "btnOk"] {
+      if (ok) passwordPages_->btnOkClick();
+      else passwordPages_->btnCancelClick();
+      frame_.SyncFromModel();
+    });
+  }
+  auto* note = new QLabel(QString::fromStdString(frame_.Program().PasswordHint), page);
+  note->setWordWrap(true);
+  v->addWidget(note);
+  v->addStretch();
+}
+
+void BankController::Sync() {
+  for (const auto& [w, state] : bankBindings_) {
+    const SessionModel::Control& c = *state;
+    w->setEnabled(c.Enabled);
+    if (!c.Visible) w->setVisible(false);
+    else if (w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible()) w->setVisible(true);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      QString text = FromGbk(c.Text);
+      if (e->text() != text) e->setText(text);
+      e->setStyleSheet(c.ButtonFace ? "background-color: palette(button);" : QString());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStringList items;
+      for (const std::string& item : c.Items) items << FromGbk(item);
+      QStringList shown;
+      for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+      if (items != shown) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      if (combo->currentIndex() != c.ItemIndex) combo->setCurrentIndex(c.ItemIndex);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+      box->setChecked(c.Checked);
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+      if (c.Checked) radio->setChecked(true);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      label->setText(FromGbk(c.Text));
+      label->setToolTip(FromGbk(c.Hint));
+    }
+  }
+  if (QWidget* w = BankWidget(frame_.Model().Focused); w && w->isVisible() && w->isEnabled()) w->setFocus();
+}
+
+CertificateRecheck BankController::RecheckCertificate() {
+  bankTransfer_->SetLoginCertificate(LoginCertificateText);
+  if (CertificateCheck) return CertificateCheck();
+  CertificateLogin again;
+  CertificateRecheck r;
+  r.Passed = ExecuteCALogin(frame_.Operator(), again, SoftTokenLibrary(DefaultTokenFolder()), frame_.ProgramDir());
+  r.CertificateText = again.CertificateText;
+  return r;
+}
+
+void BankController::btnModiDrawPassClick() {
+  QWidget* window = frame_.Window();
+  ShowModiMovePass(*passwordPages_, window, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  frame_.SyncFromModel();
+}
+
+void BankController::QueryBankCurrents() {
+  // The records are open once the page is: after the fund password proved itself, or at once
+  // with the layout that never asks for it.
+  if (frame_.Model().bank.ComboBoxBankId.Enabled) bankTransfer_->QueryBankCurrents();
+}
+
+void BankController::QueryGuaranteeFund() { bankTransfer_->QueryGuaranteeFund(); }
+
+void BankController::BtnQueryBaspeakFundClick() { withdrawal_->Requery(); }
+
+void BankController::BankComboChanged() {
+  if (frame_.Operator().ServerVersion == "2006") bankTransfer_->QueryGuaranteeFund();
+}
+
+}  // namespace deltrex

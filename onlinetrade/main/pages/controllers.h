@@ -1,0 +1,20 @@
+// Every page controller of the main window.
+#pragma once
+
+#include "onlinetrade/main/pages/agent_controller.h"
+#include "onlinetrade/main/pages/bank_controller.h"
+#include "onlinetrade/main/pages/batch_controller.h"
+#include "onlinetrade/main/pages/combination_controller.h"
+#include "onlinetrade/main/pages/conditional_controller.h"
+#include "onlinetrade/main/pages/depth_controller.h"
+#include "onlinetrade/main/pages/focus_menu_controller.h"
+#include "onlinetrade/main/pages/login_info_controller.h"
+#include "onlinetrade/main/pages/navigation_controller.h"
+#include "onlinetrade/main/pages/order_list_controller.h"
+#include "onlinetrade/main/pages/query_controller.h"
+#include "onlinetrade/main/pages/quote_board_controller.h"
+#include "onlinetrade/main/pages/settings_controller.h"
+#include "onlinetrade/main/pages/statement_controller.h"
+#include "onlinetrade/main/pages/ticket_controller.h"
+#include "onlinetrade/main/pages/trigger_controller.h"
+#include "onlinetrade/main/pages/window_services.h"

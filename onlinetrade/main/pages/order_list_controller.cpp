@@ -1,0 +1,84 @@
+#include "onlinetrade/main/pages/order_list_controller.h"
+
+#include <QAbstractItemView>
+#include <QObject>
+
+#include <utility>
+
+#include "onlinetrade/entrust/order_list_page.h"
+#include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/pages/page_frame.h"
+#include "onlinetrade/protocol/session_model.h"
+#include "onlinetrade/widgets/new_list.h"
+
+namespace deltrex {
+
+OrderListController::OrderListController(PageFrame& frame, OrderListControllerHost& host)
+    : frame_(frame), host_(host), orderListSteps_(frame), signals_(std::make_unique<QObject>()) {
+  orderList_ = std::make_unique<OrderListPage>(frame_.Context(), host_.Reception(), host_.Ticket(), host_.Timer(),
+                                               orderListSteps_);
+  const ClientSettings& settings = frame_.Settings();
+  orderList_->List.DoubleClickConfirm = settings.DoubleClickWithdrw;
+  orderList_->List.FillTicketAfterCancel = settings.WithdrwEntrust;
+  orderList_->Returns.PrefillCloseOption = settings.bOpenAutoFitDropParmeter;
+  ConnectDoubleClicks();
+}
+
+OrderListController::~OrderListController() { signals_.reset(); }
+
+void OrderListController::OrderListItem(std::string_view item) {
+  SessionModel& m = frame_.Model();
+  OrderList& list = orderList_->List;
+  const bool query = m.ActivePage == "TabsQueryEntrust";
+  const std::vector<int> rows = query ? TakeOrderListSelection("dxTreeListQueryEntrust", m.bank.dxTreeListQueryEntrust)
+                                      : TakeOrderListSelection("dxTreeListEntrust", m.ticket.dxTreeListEntrust);
+  if (item == "mnuEntrustDelAll") {
+    if (query) list.btnWidthdrwAllClick();
+    else list.mnuEntrustDelAllClick();
+  } else if (item == "mnuEntrustModiPrice") {
+    if (query) list.QueryEntrustModiPriceClick();
+    else list.mnuEntrustModiPriceClick();
+  } else if (item == "mnuEntrustDel") {
+    if (query) host_.DeleteOnQueryOrderList();
+    else list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
+  }
+  frame_.SyncFromModel();
+}
+
+void OrderListController::ConnectDoubleClicks() {
+  SessionModel& m = frame_.Model();
+  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &m.ticket.dxTreeListEntrust},
+                             {std::string_view("dxTreeListQueryEntrust"), &m.bank.dxTreeListQueryEntrust}})
+    if (TCustomNewList* orders = frame_.List(name))
+      QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, name, state] {
+        TakeOrderListSelection(name, *state);
+        if (state == &m.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
+        else orderList_->List.QueryEntrustDblClick(host_.QueryEntrustHistory());
+        frame_.SyncFromModel();
+      });
+}
+
+std::vector<int> OrderListController::TakeOrderListSelection(std::string_view name, ListState& state) {
+  TCustomNewList* orders = frame_.List(name);
+  if (!orders) return {};
+  std::vector<int> rows = orders->SelectedRows();
+  const int focused = orders->FocusedRow();
+  state.Selected = orders->IsRowSelected(focused) ? focused : rows.empty() ? -1 : rows.front();
+  return rows;
+}
+
+std::string OrderListController::ProcessRealBackRecord(std::string_view recordGbk) {
+  return orderList_->Returns.ProcessRealBackRecord(recordGbk, host_.NormalTicketShown());
+}
+
+void OrderListController::UpdateEntrustRow(std::string_view page) { orderList_->Returns.UpdateEntrustRow(page); }
+
+void OrderListController::QueryTodayEntrust() { orderList_->List.QueryTodayEntrust(); }
+
+void OrderListController::ClearRequestPage() {
+  SessionModel& m = frame_.Model();
+  m.RequestPage.clear();
+  m.RequestSubPage.clear();
+}
+
+}  // namespace deltrex
