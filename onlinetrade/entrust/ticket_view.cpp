@@ -54,6 +54,15 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
     : QWidget(parent), ticket_(ticket), c_(context), registry_(registry) {
   setObjectName("TabsNormalEntrust");
   auto* grid = new QGridLayout(this);
+  BuildFields(grid);
+  BuildHintPanel(grid);
+  BuildAcrossPanel(grid);
+  ConnectFields();
+  if (registry_) RegisterChecks();
+  Refresh();
+}
+
+void NormalTicketView::BuildFields(QGridLayout* grid) {
   // The field labels are kept by their field so that the window can place them.
   auto row = [&](const char* caption, QWidget* w, QWidget* input, int r, const TicketField& field) {
     auto* label = new QLabel(QString::fromUtf8(caption), this);
@@ -79,34 +88,12 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   BtnNormalEntrust->setObjectName("BtnNormalEntrust");
   BrnNormalEntrustCancel->setObjectName("BrnNormalEntrustCancel");
 
-  auto stepper = [&](const char* name, QLineEdit* edit, std::function<void(bool)> click) {
-    auto* box = new QWidget(this);
-    box->setObjectName(name);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    h->addWidget(edit);
-    auto* arrows = new QVBoxLayout;   // stacked at the edit's right edge, one button wide
-    arrows->setSpacing(0);
-    h->addLayout(arrows);
-    for (bool up : {true, false}) {
-      auto* b = new QToolButton(box);
-      b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
-      connect(b, &QToolButton::clicked, this, [this, click, up] {
-        click(up);
-        Refresh();
-      });
-      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-      arrows->addWidget(b);
-    }
-    return box;
-  };
   row("合约", ComboBoxNormalEntrustCode, ComboBoxNormalEntrustCode, 0, ticket::Code);
   row("买卖", ComboBoxNormalEntrustBs, ComboBoxNormalEntrustBs, 1, ticket::Side);
   row("开平", ComboBoxNormalEntrustHd, ComboBoxNormalEntrustHd, 2, ticket::OpenClose);
-  row("手数", stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }),
+  row("手数", Stepper("UpDownAmount", EdtNormalEntrustAmount, [this](bool up) { ticket_.UpDownAmountClick(up); }),
       EdtNormalEntrustAmount, 3, ticket::Amount);
-  row("价格", stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }),
+  row("价格", Stepper("UpDownPrice", EdtNormalEntrustPrice, [this](bool up) { ticket_.UpDownPriceClick(up); }),
       EdtNormalEntrustPrice, 4, ticket::Price);
   FieldLabel(ticket::Price)->setObjectName("StaticTextPrice");   // shows the price mode
   grid->addWidget(chkEntrustHedge, 5, 1);
@@ -114,6 +101,33 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   buttons->addWidget(BtnNormalEntrust);
   buttons->addWidget(BrnNormalEntrustCancel);
   grid->addLayout(buttons, 6, 0, 1, 2);
+}
+
+// The edit with its up and down arrows stacked at its right edge.
+QWidget* NormalTicketView::Stepper(const char* name, QLineEdit* edit, std::function<void(bool)> click) {
+  auto* box = new QWidget(this);
+  box->setObjectName(name);
+  auto* h = new QHBoxLayout(box);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  h->addWidget(edit);
+  auto* arrows = new QVBoxLayout;   // stacked at the edit's right edge, one button wide
+  arrows->setSpacing(0);
+  h->addLayout(arrows);
+  for (bool up : {true, false}) {
+    auto* b = new QToolButton(box);
+    b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+    connect(b, &QToolButton::clicked, this, [this, click, up] {
+      click(up);
+      Refresh();
+    });
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    arrows->addWidget(b);
+  }
+  return box;
+}
+
+void NormalTicketView::BuildHintPanel(QGridLayout* grid) {
   // The contract's figures sit in their own hint panel, placed with the fields.
   auto* hint = new QWidget(this);
   hint->setObjectName("pnlHintH");
@@ -145,6 +159,10 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
                         f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
   }
   hintGrid->setRowStretch(9, 1);   // the rows stay together at the top
+}
+
+void NormalTicketView::BuildAcrossPanel(QGridLayout* grid) {
+  TicketModel& t = c_.model.ticket;
   // The horizontal style's hint panel: one row of the same figures above the order tabs.
   auto* across = new QWidget(this);
   across->setObjectName("pnlHintV");
@@ -166,6 +184,9 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
   grid->addWidget(across, 8, 0, 1, 2);
   across->hide();   // the arrangement shows it in the horizontal style
 
+}
+
+void NormalTicketView::ConnectFields() {
   connect(ComboBoxNormalEntrustCode, &QComboBox::editTextChanged, this,
           [this](const QString& t) { Edited(ticket::Code, t); });
   connect(EdtNormalEntrustAmount, &QLineEdit::textEdited, this, [this](const QString& t) { Edited(ticket::Amount, t); });
@@ -202,23 +223,23 @@ NormalTicketView::NormalTicketView(NormalTicket& ticket, AnswerContext& context,
                      static_cast<QWidget*>(EdtNormalEntrustPrice)})
     w->installEventFilter(this);
 
-  if (registry_) {
-    registry_->RegisterInputField(ticket::FormKey, ComboBoxNormalEntrustCode, [this](QWidget*, bool& ok) {
-      ticket_.ValidateNormalEntrustCode(ok);
-      Refresh();
-    });
-    registry_->RegisterInputField(ticket::FormKey, EdtNormalEntrustAmount, [this](QWidget*, bool& ok) {
-      ticket_.ValidateNormalEntrustSide(ok);
-      Refresh();
-    });
-    registry_->RegisterInputField(ticket::FormKey, EdtNormalEntrustPrice, [this](QWidget* sender, bool& ok) {
-      ticket_.CheckNormalEntrustPrice(sender == EdtNormalEntrustPrice ? NormalTicket::PriceSender::PriceEdit
-                                                                      : NormalTicket::PriceSender::OtherField,
-                                       ok);
-      Refresh();
-    });
-  }
-  Refresh();
+}
+
+void NormalTicketView::RegisterChecks() {
+  registry_->RegisterInputField(ticket::FormKey, ComboBoxNormalEntrustCode, [this](QWidget*, bool& ok) {
+    ticket_.ValidateNormalEntrustCode(ok);
+    Refresh();
+  });
+  registry_->RegisterInputField(ticket::FormKey, EdtNormalEntrustAmount, [this](QWidget*, bool& ok) {
+    ticket_.ValidateNormalEntrustSide(ok);
+    Refresh();
+  });
+  registry_->RegisterInputField(ticket::FormKey, EdtNormalEntrustPrice, [this](QWidget* sender, bool& ok) {
+    ticket_.CheckNormalEntrustPrice(sender == EdtNormalEntrustPrice ? NormalTicket::PriceSender::PriceEdit
+                                                                    : NormalTicket::PriceSender::OtherField,
+                                     ok);
+    Refresh();
+  });
 }
 
 QLabel* NormalTicketView::FieldLabel(const TicketField& field) const {

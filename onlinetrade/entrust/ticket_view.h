@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -48,6 +49,14 @@ class NormalTicketView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's steps: the fields in their grid, the two hint panels, the fields' signals,
+  // the checks as the fields are left.
+  void BuildFields(QGridLayout* grid);
+  QWidget* Stepper(const char* name, QLineEdit* edit, std::function<void(bool)> click);
+  void BuildHintPanel(QGridLayout* grid);
+  void BuildAcrossPanel(QGridLayout* grid);
+  void ConnectFields();
+  void RegisterChecks();
   QLabel* AddLabel(const char* name, const ControlState& state);
   void Edited(const TicketField& field, const QString& text);
   void Entered(QObject* watched);

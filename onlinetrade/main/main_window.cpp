@@ -95,7 +95,6 @@ constexpr PageDef kQuotePages[] = {
     {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
 };
 
-QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
 
 void SetItems(SessionModel::Control& c, std::vector<const char*> items, int index) {

@@ -31,7 +31,7 @@ void TfrmMain::Families::ConnectNormalTicket(TfrmMain& w) {
   w.NormalTicketQuotes = &ticket_->Quotes();
 }
 
-void TfrmMain::Families::BuildTicketSubPages(TfrmMain& w) {
+void TfrmMain::Families::BuildTicketSubPages(TfrmMain&) {
   ticket_->BuildSubPages();
   navigation_->OnNormalSubPage = [this](int sub) { ticket_->NormalSubPage(sub); };
   navigation_->OnArrangeNormalTicket = [this](const std::vector<FieldPlace>& places, bool horizontal) {

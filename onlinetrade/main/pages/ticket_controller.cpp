@@ -27,8 +27,6 @@
 namespace deltrex {
 namespace {
 
-QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
-
 void Place(QWidget* page, QWidget* content) {
   QLayout* layout = page->layout();
   if (!layout) layout = new QVBoxLayout(page);

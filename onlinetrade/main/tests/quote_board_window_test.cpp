@@ -116,7 +116,9 @@ TEST_F(QuoteBoardWindow, TheNoQuoteWarningWaitsForTheAskedQuotes) {
     while (w->TimerState().SubscribedCodes.empty() && ticks < 100) {
       ++ticks;
       w->TmrSystemTimer();
-      if (w->TimerState().SubscribedCodes.empty()) ASSERT_FALSE(warned()) << "no quotes were asked for yet";
+      if (w->TimerState().SubscribedCodes.empty()) {
+        ASSERT_FALSE(warned()) << "no quotes were asked for yet";
+      }
     }
     ASSERT_FALSE(Registrations().empty());
     if (answered) {

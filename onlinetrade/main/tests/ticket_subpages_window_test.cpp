@@ -110,7 +110,9 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
     (c.horizontal ? horizontal : vertical)->setChecked(true);
     QApplication::processEvents();
     // Upright, the ticket pages keep their fixed height over the returns panel.
-    if (!c.horizontal) EXPECT_EQ(entrust->height(), 178);
+    if (!c.horizontal) {
+      EXPECT_EQ(entrust->height(), 178);
+    }
     const QRect sub = OnPage(tabs);
     const int height = std::min(entrust->height() - c.heightLess, page->height() - c.top);
     EXPECT_EQ(sub, QRect(2, c.top, page->width() - c.widthLess, height)) << c.horizontal << c.exchange;
