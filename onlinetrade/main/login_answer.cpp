@@ -101,83 +101,76 @@ std::string DayNumberToDate(std::string_view dayNumber) {
   return text;
 }
 
-LoginAnswerResult ApplyLoginAnswer(TROperator& op, std::string_view body, std::string_view programVersion,
-                                   std::string_view iniVersionDate) {
-  LoginAnswerResult r;
-  const std::size_t lineEnd = body.find("\r\n");
-  const std::string_view line = body.substr(0, lineEnd);
-  // Every field is read from the first line: a short line never lends a field of the exchange
-  // rows below it. The notice and the flags at its end are read without its last character.
-  const std::string_view cut = line.empty() ? line : line.substr(0, line.size() - 1);
-  auto f = [&](int n) { return GetField(line, n); };
-  auto c = [&](int n) { return GetField(cut, n); };
+namespace {
 
-  r.clientNo = static_cast<int>(TextToFloat(f(1), 0));
-  const bool newer = f(18) == "2006";
+// The login answer's first line: its fields whole, and without its last character for the
+// notice and the flags at its end. Every field is read from the first line: a short line never
+// lends a field of the exchange rows below it.
+struct LoginLine {
+  std::string_view line, cut;
+  std::string f(int n) const { return GetField(line, n); }
+  std::string c(int n) const { return GetField(cut, n); }
+};
 
-  // Version check.
+void CheckVersion(TROperator& op, const LoginLine& l, bool newer, std::string_view programVersion,
+                  LoginAnswerResult& r) {
   op.UpgradeNeeded = false;
-  const std::string serverVersion = f(0);
-  const std::string notice = c(newer ? 29 : 22);
-  if (!serverVersion.empty()) {
-    const int s = VersionToNumber(serverVersion), own = VersionToNumber(programVersion);
-    const std::string fixed = "客户端版本同服务端版本不一致，请在非交易时间到『系统设置->在线升级』下载！";
-    if (s < own) {
-      op.UpgradeNeeded = true;
-      r.versionNotice = notice.empty() ? fixed : plat::GbkToUtf8(notice);
-    } else if (own < s) {
-      op.UpgradeNeeded = true;
-      r.versionNotice = fixed;
-    }
+  const std::string serverVersion = l.f(0);
+  const std::string notice = l.c(newer ? 29 : 22);
+  if (serverVersion.empty()) return;
+  const int s = VersionToNumber(serverVersion), own = VersionToNumber(programVersion);
+  const std::string fixed = "客户端版本同服务端版本不一致，请在非交易时间到『系统设置->在线升级』下载！";
+  if (s < own) {
+    op.UpgradeNeeded = true;
+    r.versionNotice = notice.empty() ? fixed : plat::GbkToUtf8(notice);
+  } else if (own < s) {
+    op.UpgradeNeeded = true;
+    r.versionNotice = fixed;
   }
+}
 
-  // Fields whose place depends on the back end's layout. The older layout puts the margin
-  // centre's address in field 21 and the fund-fare flag in field 23; the back-end name and the
-  // service page exist on "2006" back ends only.
-  op.PasswordChangeTail = newer ? f(19) : "0";
-  op.CertificateRequired = newer && f(20) == "1";
-  r.certificateLoginRequired = op.CertificateRequired;
-  op.BillParam2 = newer ? f(26) : f(19);
+// Fields whose place depends on the back end's layout. The older layout puts the margin centre's
+// address in field 21 and the fund-fare flag in field 23; the back-end name and the service page
+// exist on "2006" back ends only.
+void ReadLayoutFields(TROperator& op, const LoginLine& l, bool newer) {
+  op.PasswordChangeTail = newer ? l.f(19) : "0";
+  op.CertificateRequired = newer && l.f(20) == "1";
+  op.BillParam2 = newer ? l.f(26) : l.f(19);
   if (!newer && op.BillParam2.empty()) op.BillParam2 = "1";
-  op.BillParam1 = newer ? f(24) : "0";
-  op.BillMode = newer ? f(25) : f(20);
-  op.MarginCentreAddress = newer ? f(27) : f(21);
-  if (newer) op.BillParam6 = f(28);
-  op.BillParam5 = c(newer ? 30 : 24);
-  op.BillParam3 = newer ? c(31) : f(23);
+  op.BillParam1 = newer ? l.f(24) : "0";
+  op.BillMode = newer ? l.f(25) : l.f(20);
+  op.MarginCentreAddress = newer ? l.f(27) : l.f(21);
+  if (newer) op.BillParam6 = l.f(28);
+  op.BillParam5 = l.c(newer ? 30 : 24);
+  op.BillParam3 = newer ? l.c(31) : l.f(23);
   if (newer && op.BillParam3.empty()) op.BillParam3 = "1";
-  if (newer) op.BillParam4 = c(32);
-  if (newer && !f(21).empty()) op.ProductKind = f(21);
-  if (newer) op.LoginField23 = f(23);
+  if (newer) op.BillParam4 = l.c(32);
+  if (newer && !l.f(21).empty()) op.ProductKind = l.f(21);
+  if (newer) op.LoginField23 = l.f(23);
   op.BackEndLevel = op.ProductKind == plat::Utf8ToGbk("期货25") ? "2.5" : "2006";
+}
 
-  // Configuration check: only when the versions agree or the back end names none.
-  if (serverVersion.empty() || serverVersion == programVersion) {
-    const std::string configDate = newer ? f(22) : f(18);
-    r.configNotice = TextToFloat(configDate, 0) > TextToFloat(iniVersionDate, 0);
-  }
-
-  // Session fields.
-  op.ClientName = f(2);
-  op.ClientKindText = WithoutDigits234(f(3));
-  op.ShowQuotes = f(4) == "1";
-  op.LoginFlag5 = f(5) == "1";
-  op.BillConfirmFlag = f(7);
-  op.ServerClientVersion = serverVersion;
-  op.SystemInfoFlag = f(10) == "1";
+void ReadSessionFields(TROperator& op, const LoginLine& l) {
+  op.ClientName = l.f(2);
+  op.ClientKindText = WithoutDigits234(l.f(3));
+  op.ShowQuotes = l.f(4) == "1";
+  op.LoginFlag5 = l.f(5) == "1";
+  op.BillConfirmFlag = l.f(7);
+  op.ServerClientVersion = l.f(0);
+  op.SystemInfoFlag = l.f(10) == "1";
   if (op.SystemInfoFlag) op.UpgradeAllowed = false;
-  op.LastTradeDate = f(11);
-  op.CurrentTradeDate = f(12);
-  op.LastLoginIp = f(13);
-  op.LoginField14 = f(14);
-  op.LoginField15 = f(15);
-  op.LastLoginDate = f(16);
-  op.LastLoginTime = f(17);
-  op.ServerVersion = f(18);
-  r.serverDate = DayNumberToDate(f(9));
+  op.LastTradeDate = l.f(11);
+  op.CurrentTradeDate = l.f(12);
+  op.LastLoginIp = l.f(13);
+  op.LoginField14 = l.f(14);
+  op.LoginField15 = l.f(15);
+  op.LastLoginDate = l.f(16);
+  op.LastLoginTime = l.f(17);
+  op.ServerVersion = l.f(18);
+}
 
-  // Exchange rows: "n||trading code|" for n = 1..4; a last line without CR LF is not whole.
-  std::size_t pos = lineEnd == std::string_view::npos ? body.size() : lineEnd + 2;
+// Exchange rows: "n||trading code|" for n = 1..4; a last line without CR LF is not whole.
+void ReadExchangeRows(TROperator& op, std::string_view body, std::size_t pos) {
   while (pos < body.size()) {
     const std::size_t end = body.find("\r\n", pos);
     if (end == std::string_view::npos) break;
@@ -187,6 +180,30 @@ LoginAnswerResult ApplyLoginAnswer(TROperator& op, std::string_view body, std::s
       op.ExchangeAccount[exchange[0] - '1'] = GetField(row, 2);
     pos = end + 2;
   }
+}
+
+}  // namespace
+
+LoginAnswerResult ApplyLoginAnswer(TROperator& op, std::string_view body, std::string_view programVersion,
+                                   std::string_view iniVersionDate) {
+  LoginAnswerResult r;
+  const std::size_t lineEnd = body.find("\r\n");
+  const std::string_view line = body.substr(0, lineEnd);
+  const LoginLine l{line, line.empty() ? line : line.substr(0, line.size() - 1)};
+  r.clientNo = static_cast<int>(TextToFloat(l.f(1), 0));
+  const bool newer = l.f(18) == "2006";
+  CheckVersion(op, l, newer, programVersion, r);
+  ReadLayoutFields(op, l, newer);
+  r.certificateLoginRequired = op.CertificateRequired;
+  // Configuration check: only when the versions agree or the back end names none.
+  const std::string serverVersion = l.f(0);
+  if (serverVersion.empty() || serverVersion == programVersion) {
+    const std::string configDate = newer ? l.f(22) : l.f(18);
+    r.configNotice = TextToFloat(configDate, 0) > TextToFloat(iniVersionDate, 0);
+  }
+  ReadSessionFields(op, l);
+  r.serverDate = DayNumberToDate(l.f(9));
+  ReadExchangeRows(op, body, lineEnd == std::string_view::npos ? body.size() : lineEnd + 2);
   return r;
 }
 

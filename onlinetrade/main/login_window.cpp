@@ -60,6 +60,15 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   setObjectName("Deltrex");   // the window's class name
   setWindowTitle("登录...");
   setFixedSize(399, 270);
+  BuildFields();
+  BuildTimers();
+  BuildMenu();
+  setTabOrder(CboServerIp, EdtClientId);
+  setTabOrder(EdtClientId, EdtClientPass);
+  FormCreate();
+}
+
+void TfrmLogin::BuildFields() {
   CboServerIp = new QComboBox(this);
   CboServerIp->setGeometry(120, 70, 180, 22);
   EdtClientId = new QLineEdit(this);
@@ -100,6 +109,19 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   Label2->hide();
   imgBottom = new QLabel(this);
   imgBottom->setGeometry(0, 240, 399, 30);
+  connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::ConnectToSite);
+  connect(btnQuit, &QPushButton::clicked, this, [this] { done(plat::mrNone); });
+  connect(SpeedButton, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonClick);
+  connect(SpeedButtonTest, &QToolButton::clicked, this, [this] {
+    if (env_.hooks.OpenSpeedTest) env_.hooks.OpenSpeedTest(*this);
+  });
+  // Both open the keyboard; it types into the field entered last.
+  connect(SpeedButton1, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
+  connect(SpeedButton2, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
+  connect(CboServerIp, &QComboBox::activated, this, &TfrmLogin::CboServerIpChange);
+}
+
+void TfrmLogin::BuildTimers() {
   auto timer = [this](int ms) {
     auto* t = new QTimer(this);
     t->setInterval(ms);
@@ -116,16 +138,9 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   connect(tmrChooseBestServer, &QTimer::timeout, this, [this] {
     if (env_.hooks.ChooseBestServerTick) env_.hooks.ChooseBestServerTick(*this);
   });
-  connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::ConnectToSite);
-  connect(btnQuit, &QPushButton::clicked, this, [this] { done(plat::mrNone); });
-  connect(SpeedButton, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonClick);
-  connect(SpeedButtonTest, &QToolButton::clicked, this, [this] {
-    if (env_.hooks.OpenSpeedTest) env_.hooks.OpenSpeedTest(*this);
-  });
-  // Both open the keyboard; it types into the field entered last.
-  connect(SpeedButton1, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
-  connect(SpeedButton2, &QToolButton::clicked, this, &TfrmLogin::SpeedButtonKeyboardClick);
-  connect(CboServerIp, &QComboBox::activated, this, &TfrmLogin::CboServerIpChange);
+}
+
+void TfrmLogin::BuildMenu() {
   // The window's menu. Its keys work with the menu closed too: the menu's own shortcuts only
   // show there, and the hidden exit could never be reached through its item.
   PopupMenu1 = new QMenu(this);
@@ -146,9 +161,6 @@ TfrmLogin::TfrmLogin(TROperator& op, TradeSocket& socket, LoginOutcome& outcome,
   for (QWidget* w : {static_cast<QWidget*>(CboServerIp), static_cast<QWidget*>(EdtClientId),
                      static_cast<QWidget*>(EdtClientPass)})
     w->installEventFilter(this);
-  setTabOrder(CboServerIp, EdtClientId);
-  setTabOrder(EdtClientId, EdtClientPass);
-  FormCreate();
 }
 
 TfrmLogin::~TfrmLogin() {

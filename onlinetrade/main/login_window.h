@@ -129,6 +129,11 @@ class TfrmLogin : public QDialog, public SoftKeyboardHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // The constructor's steps: the fields and buttons at their places, the timers, the menu and
+  // its keys.
+  void BuildFields();
+  void BuildTimers();
+  void BuildMenu();
   void FormCreate();
   void OpenProbe(bool returns);
   void ProbeTimer(bool returns);

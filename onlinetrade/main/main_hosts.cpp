@@ -15,6 +15,7 @@
 #include "onlinetrade/widgets/centered_box.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/process.h"
 #include "platform/shell_open.h"
@@ -234,6 +235,16 @@ bool TfrmMain::Hosts::ShowLockWindow(const std::string& prompt, const std::strin
 }
 
 // --- system answers ---
+
+void TfrmMain::Hosts::MakeSystemAndBillAnswers() {
+  std::string dir = w_.options_.ProgramDir.empty() ? plat::ProgramDir() : w_.options_.ProgramDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  w_.systemAnswers_ = std::make_unique<SystemAnswers>(w_.context_, *w_.systemPages_,
+                                                      LoadUpgradePublicKey(dir + "Deltrex.ini").value_or(""));
+  w_.systemAnswers_->Register(w_.reception_);
+  w_.billAnswers_ = std::make_unique<BillAnswers>(w_.context_, *w_.billPages_);
+  w_.billAnswers_->Register(w_.reception_);
+}
 
 bool TfrmMain::MainSystemPages::StartUpgradeProgram(const std::string& programDir, std::string& error) {
   return plat::StartProcess("Upgrade.exe", {}, programDir, true, &error) != 0;

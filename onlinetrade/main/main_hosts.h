@@ -9,6 +9,8 @@ namespace deltrex {
 class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public ReturnsHost {
  public:
   explicit Hosts(TfrmMain& w) : w_(w) {}
+  // The system and bill answers, registered with the window's reception.
+  void MakeSystemAndBillAnswers();
 
   // SessionHost
   int CenteredMessageBox(std::string_view text, BoxType type, unsigned buttons) override;

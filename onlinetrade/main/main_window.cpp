@@ -128,6 +128,20 @@ QWidget* BuildStatusBar(QWidget* parent, std::array<QLabel**, 6> panels) {
   return bar;
 }
 
+// The funds and holdings page: the funds summary over the holdings panel.
+std::pair<QWidget*, QWidget*> BuildFundsAndHoldings(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* fund = new QWidget(page);
+  fund->setObjectName("pnlFund");
+  auto* hold = new QWidget(page);
+  hold->setObjectName("pnlHold");
+  new QVBoxLayout(hold);
+  layout->addWidget(fund);
+  layout->addWidget(hold, 1);
+  return {fund, hold};
+}
+
 // A tab control filling the page, without margins.
 QTabWidget* PageTabs(QWidget* page, int stretch = 0) {
   auto* layout = new QVBoxLayout(page);
@@ -195,15 +209,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   timerState_.AgentInfoPending = true;
   mainTimer_ = std::make_unique<MainTimer>(op_, model_, *hosts_, session_, link_, timerState_, *hosts_, udp_, returns_);
   RegisterWindowAnswers(reception_, context_);
-  {
-    std::string dir = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    systemAnswers_ = std::make_unique<SystemAnswers>(context_, *systemPages_,
-                                                     LoadUpgradePublicKey(dir + "Deltrex.ini").value_or(""));
-  }
-  systemAnswers_->Register(reception_);
-  billAnswers_ = std::make_unique<BillAnswers>(context_, *billPages_);
-  billAnswers_->Register(reception_);
+  hosts_->MakeSystemAndBillAnswers();
   model_.OnStatus = [this](const TRDisplay&) { SyncFromModel(); };
 
   BuildWidgets();
@@ -334,17 +340,7 @@ void TfrmMain::BuildWidgets() {
   rbFundJour = boxes.FundJour;
   rbAllJour = boxes.AllJour;
 
-  QWidget* hold = Page("TabsHold");
-  auto* holdLayout = new QVBoxLayout(hold);
-  holdLayout->setContentsMargins(0, 0, 0, 0);
-  pnlFund = new QWidget(hold);
-  pnlFund->setObjectName("pnlFund");
-  pnlHold = new QWidget(hold);
-  pnlHold->setObjectName("pnlHold");
-  new QVBoxLayout(pnlHold);
-  holdLayout->addWidget(pnlFund);
-  holdLayout->addWidget(pnlHold, 1);
-
+  std::tie(pnlFund, pnlHold) = BuildFundsAndHoldings(Page("TabsHold"));
   lvCharacterLink = new QListWidget(Page("tsBankLink"));
   lvCharacterLink->setObjectName("lvCharacterLink");
   (new QVBoxLayout(Page("tsBankLink")))->addWidget(lvCharacterLink);
