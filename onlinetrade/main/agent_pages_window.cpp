@@ -29,6 +29,7 @@ class TfrmMain::Families::AgentLinks : public AgentHost {
 void TfrmMain::Families::ConnectAgentPages(TfrmMain& w) {
   agents_ = std::make_unique<AgentController>(w, Keep(std::make_shared<Families::AgentLinks>(w)));
   agents_->Connect();
+  w.QuoteBoard().AgentTicketQuotes = &agents_->Quotes();
 }
 
 }  // namespace deltrex

@@ -303,6 +303,16 @@ CellStyle QuoteListState::StyleOf(int row, int column) const {
   return {FontColor, FontSize, false};
 }
 
+std::optional<std::string> DefaultHandsOverPrice(const StringList& rows, const std::string& code) {
+  for (const std::string& row : rows) {
+    if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
+    std::string over = TrimText(GetField(row, 3));
+    if (over.empty() || over == "0") return std::nullopt;
+    return over;
+  }
+  return std::nullopt;
+}
+
 void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& record, bool follow, bool quoteLink,
                       bool formatLimits) {
   std::vector<std::string> f = record;

@@ -145,6 +145,8 @@ class QuoteTicket {
 
 // Hints, follow price and limits of the ticket for one record. The price never passes the limits.
 // The normal ticket shows its limits with two decimals, the agent ticket as they come.
+// The over-price of a contract's row in the default-hands list, when it has one ("0" is none).
+std::optional<std::string> DefaultHandsOverPrice(const StringList& rows, const std::string& code);
 void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& f, bool follow, bool quoteLink,
                       bool formatLimits = true);
 

@@ -3,19 +3,65 @@
 // popup items of the order lists on the agent page.
 #include "onlinetrade/main/pages/agent_controller.h"
 
+#include <QLineEdit>
 #include <QObject>
 #include <QTabWidget>
 
 #include "onlinetrade/entrust/conditional_lists.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/list_layouts.h"
+#include "onlinetrade/main/quote_board.h"
+#include "onlinetrade/protocol/answers_client.h"
 #include "onlinetrade/main/pages/agent_pages_view.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 
-AgentController::AgentController(PageFrame& frame, AgentHost& host) : frame_(frame), host_(host) {}
+// The agent ticket's side of a quote record: no hints of its own; its price follows the opposite
+// best price when "代理委托价格随行情变动" is on and the user is not typing one, and its limits
+// take the record's figures as they come.
+class AgentController::AgentQuoteTicket : public QuoteTicket {
+ public:
+  explicit AgentQuoteTicket(AgentController& a) : a_(a), m_(a.frame_.Model().agent) {}
+  std::string TicketCode() override {
+    QTabWidget* main = a_.host_.MainPages();
+    QTabWidget* orders = a_.host_.EntrustPages();
+    const bool shown = main && orders && main->currentWidget() == a_.frame_.Page("TabsEntrust") &&
+                       orders->currentWidget() == a_.frame_.Page("TabsCombineEntrust");
+    return shown ? TrimText(m_.EdtCombineEntrustCode.Text) : std::string();
+  }
+  void ShowQuoteHints(const std::string&, const std::string&, const std::string&, const std::string&,
+                      const std::string&) override {}
+  bool PriceWhollySelected() override {
+    const ControlState& price = m_.EdtCombineEntrustPrice;
+    if (price.Text.empty() || price.TextSelected) return true;
+    // The user's own selection lives in the edit.
+    auto* edit = a_.frame_.Window()->findChild<QLineEdit*>("EdtCombineEntrustPrice");
+    return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
+  }
+  std::string PriceText() override { return m_.EdtCombineEntrustPrice.Text; }
+  std::string SideText() override { return SelectedWord(m_.ComboBoxCombineEntrustBs); }
+  void SetPrice(const std::string& text) override {
+    m_.EdtCombineEntrustPrice.Text = text;
+    m_.EdtCombineEntrustPrice.TextSelected = true;
+  }
+  std::optional<std::string> OverPrice(const std::string& code) override {
+    return DefaultHandsOverPrice(a_.frame_.Model().ticket.NewListDefaultAmount.Rows, code);
+  }
+  void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
+    if (!down.empty()) m_.lblDownLimitedCombine.Text = down;
+    if (!up.empty()) m_.lblUpLimitedCombine.Text = up;
+    if (!range.empty()) a_.frame_.Model().ticket.StatUpDownLimited.Text = range;
+  }
+
+ private:
+  AgentController& a_;
+  AgentModel& m_;
+};
+
+AgentController::AgentController(PageFrame& frame, AgentHost& host)
+    : frame_(frame), host_(host), quotes_(std::make_unique<AgentQuoteTicket>(*this)) {}
 
 AgentController::~AgentController() = default;
 

@@ -19,6 +19,7 @@ class QWidget;
 namespace deltrex {
 
 class AgentPagesView;
+class QuoteTicket;
 class AnswerReception;
 class ConditionalLists;
 class OrderListHost;
@@ -57,6 +58,8 @@ class AgentController : private AgentGroupsHost {
 
   AgentGroups& AgentGroupsPage() { return *agentGroups_; }
   AgentTicket& AgentTicketPage() { return *agentTicket_; }
+  // The agent ticket as the quote board sees it: its code while its page is in front, its follow price.
+  QuoteTicket& Quotes() { return *quotes_; }
   // The detail window "委托明细" over a 5430 answer, shown modally.
   void ShowEntrustDetail(const StringList& rows);
 
@@ -79,6 +82,8 @@ class AgentController : private AgentGroupsHost {
   std::unique_ptr<AgentTicket> agentTicket_;
   std::unique_ptr<AgentAnswersOnPage> agentPageAnswers_;
   AgentPagesView* agentView_ = nullptr;   // the pages' widgets, owned by the agent ticket page
+  class AgentQuoteTicket;
+  std::unique_ptr<QuoteTicket> quotes_;
   // The context of the page-change connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;
 };

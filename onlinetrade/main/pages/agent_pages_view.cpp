@@ -92,8 +92,15 @@ void AgentPagesView::Sync() {
     Items(groupBox_, m_.CboGroupId.Items, m_.CboGroupId.ItemIndex);
     Items(clientBox_, m_.CboCombineEntrustClientId.Items, m_.CboCombineEntrustClientId.ItemIndex);
   }
-  for (auto& [edit, state] : edits_)
+  for (auto& [edit, state] : edits_) {
     if (Gbk(edit->text()) != state->Text) edit->setText(Q(state->Text));
+    // A selection asked for by a handler (a pick, a followed price) is made once; the later
+    // refreshes leave the user's own.
+    if (state->TextSelected) {
+      state->TextSelected = false;
+      edit->selectAll();
+    }
+  }
   for (auto& [label, state] : labels_) label->setText(Q(state->Text));
   unit_->setVisible(group);
   maxDetail_->setVisible(m_.btnCombineMaxAmountDetailVisible);

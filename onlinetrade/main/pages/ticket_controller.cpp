@@ -66,13 +66,7 @@ class TicketController::NormalQuoteTicket : public QuoteTicket {
     price.TextSelected = true;
   }
   std::optional<std::string> OverPrice(const std::string& code) override {
-    for (const std::string& row : m_.NewListDefaultAmount.Rows) {
-      if (TrimText(GetField(row, 0)) != TrimText(code)) continue;
-      std::string over = TrimText(GetField(row, 3));
-      if (over.empty() || over == "0") return std::nullopt;
-      return over;
-    }
-    return std::nullopt;
+    return DefaultHandsOverPrice(m_.NewListDefaultAmount.Rows, code);
   }
   void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
     if (!down.empty()) m_.lblDownLimited.Text = down;

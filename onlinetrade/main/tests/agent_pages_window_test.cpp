@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -144,6 +145,61 @@ TEST_F(AgentPagesWindow, TheTicketsFieldsAreCheckedThroughTheRegistryInTabOrder)
   EXPECT_FALSE(w->InputFields().CheckInputField(kAgentTicketKey, code));
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "输入非法不能为空！");
+}
+
+// A quote of the agent ticket's contract moves its price to the opposite best price while
+// "代理委托价格随行情变动" is on and the user is not typing a price, and gives its limits as they
+// come; another contract, another page in front or a typed price leave the ticket alone.
+TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
+  op.ClientKindText = "1";
+  auto quote = [](const std::string& code) {
+    std::vector<std::string> f(47, "1");
+    f[0] = code, f[3] = "3002", f[4] = "3001", f[5] = "11", f[7] = "3003", f[8] = "12", f[17] = "3300", f[18] = "2700";
+    std::string r;
+    for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "," : "") + f[i];
+    return r;
+  };
+  struct Case {
+    const char* what;
+    bool follow, selected, shown;
+    const char* code;
+    std::string price;
+  };
+  const Case cases[] = {
+      {"follow: the buyer gets the sell price", true, true, true, "m2701", "3003"},
+      {"no follow keeps the price", false, true, true, "m2701", "2990"},
+      {"the user is typing a price", true, false, true, "m2701", "2990"},
+      {"the agent ticket is not in front", true, true, false, "m2701", "2990"},
+      {"another contract's quote", true, true, true, "m2705", "2990"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = std::make_unique<TfrmMain>(op, link, options);
+    w->HandleAnswerData(testing::AnswerPacket(5420, "1|7|" + plat::Utf8ToGbk("王代理") + "|\r\n"), 0);
+    ASSERT_TRUE(w->PageShown("TabsCombineEntrust"));
+    w->ShowPage(c.shown ? "TabsCombineEntrust" : "TabsNormalEntrust");
+    w->Settings().AgentPriceChangFlag = c.follow;
+    AgentModel& a = w->Model().agent;
+    a.EdtCombineEntrustCode.Text = "m2701";
+    a.ComboBoxCombineEntrustBs.ItemIndex = 0;
+    a.EdtCombineEntrustPrice.Text = "2990";
+    w->SyncFromModel();
+    auto* price = w->findChild<QLineEdit*>("EdtCombineEntrustPrice");
+    ASSERT_NE(price, nullptr);
+    if (c.selected) price->selectAll();
+    else price->deselect();
+    w->AsTimerHost().ApplyPriceRecord(quote(c.code));
+    w->SyncFromModel();
+    EXPECT_EQ(a.EdtCombineEntrustPrice.Text, c.price);
+    EXPECT_EQ(price->text().toStdString(), c.price);
+    const bool applied = c.shown && c.selected && std::string(c.code) == "m2701";
+    EXPECT_EQ(a.lblUpLimitedCombine.Text, applied ? "3300" : "");
+    EXPECT_EQ(a.lblDownLimitedCombine.Text, applied ? "2700" : "");
+    if (applied && c.follow) {
+      EXPECT_TRUE(price->hasSelectedText());   // the followed price stays selected
+    }
+    w->FormClose();
+  }
 }
 
 TEST_F(AgentPagesWindow, DetailWindowOverTheDetailAnswer) {
