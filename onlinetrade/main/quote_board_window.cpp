@@ -18,6 +18,12 @@ class TfrmMain::Families::QuoteBoardLinks : public QuoteBoardHost {
   double TimeOfDay() override { return w_.hosts_->TimeOfDay(); }
   QuoteTicket* NormalTicketQuotes() override { return w_.NormalTicketQuotes; }
   bool CombinePriceChecked() override { return w_.CheckBoxCombinePrice->isChecked(); }
+  void ApplyPreEnteredQuote(const std::vector<std::string>& fields) override {
+    if (w_.f_->batches_) w_.f_->batches_->ApplyPreEnteredQuote(fields);
+  }
+  void ApplyBatchQuote(const std::vector<std::string>& fields) override {
+    if (w_.f_->batches_) w_.f_->batches_->ApplyBatchQuote(fields);
+  }
   void FillDepthFromRecord(const std::vector<std::string>& fields) override { w_.Depth().FillDepthFromRecord(fields); }
   bool CombinationListShown() override { return w_.CombinationPages().CombinationListShown(); }
   std::vector<std::string> VisibleCombinationCodes() override { return w_.CombinationPages().VisibleCombinationCodes(); }

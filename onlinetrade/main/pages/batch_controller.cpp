@@ -7,12 +7,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <cmath>
 #include <utility>
 
 #include "onlinetrade/entrust/agent_orders.h"
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/pages/batch_pages_view.h"
 #include "onlinetrade/protocol/answer_reception.h"
+#include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/profile.h"
 
@@ -231,5 +233,43 @@ void BatchController::QueryBatchEntrust() { batchTicket_->QueryBatchEntrust(); }
 void BatchController::SetPreEntrustStatus(int number, char status) { preEntered_->StatusNamedByAnswer(number, status); }
 
 void BatchController::LoadPreEntrustList() { preEntered_->LoadPreEntrustList(); }
+
+namespace {
+
+bool AboveZero(const std::string& text) { return TextToFloat(TrimText(text), 0) > 0; }
+
+// A limit label takes the record's figure unless both read as numbers within 0.001 of each other.
+void TakeLimit(ControlState& label, const std::string& figure) {
+  double shown = 0, given = 0;
+  if (TryTextToFloat(TrimText(label.Text), shown) && TryTextToFloat(TrimText(figure), given) &&
+      std::fabs(shown - given) <= 0.001)
+    return;
+  label.Text = figure;
+}
+
+}  // namespace
+
+void BatchController::ApplyPreEnteredQuote(const std::vector<std::string>& f) {
+  TicketModel& t = frame_.Model().ticket;
+  if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page("TabsPreEntrust")) return;
+  if (f[0].empty() || t.EdtPreEntrustCode.Text != f[0]) return;
+  t.lblprebuyprice.Text = f[4];
+  t.lblprebuyamount.Text = f[5];
+  t.lblpresaleprice.Text = f[7];
+  t.lblpresaleamount.Text = f[8];
+  TakeLimit(t.lblUpLimitedPre, f[17]);
+  TakeLimit(t.lblDownLimitedPre, f[18]);
+}
+
+void BatchController::ApplyBatchQuote(const std::vector<std::string>& f) {
+  TicketModel& t = frame_.Model().ticket;
+  if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page("TabsEntrust") ||
+      host_.EntrustPages()->currentWidget() != frame_.Page("TabsBatchEntrust"))
+    return;
+  if (f[0].empty() || t.EdtBatchEntrustCode.Text != f[0]) return;
+  if (AboveZero(f[18])) t.lblDownLimitedBatch.Text = f[18];
+  if (AboveZero(f[17])) t.lblUpLimitedBatch.Text = f[17];
+  if (AboveZero(f[18]) && AboveZero(f[17])) t.StatUpDownLimited.Text = TrimText(f[18]) + "~" + TrimText(f[17]);
+}
 
 }  // namespace deltrex

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 #include <string_view>
 
 #include "onlinetrade/entrust/batch_orders.h"
@@ -52,6 +53,11 @@ class BatchController {
   // An order answer names a pre-entered order; the page knows its own by sequence number.
   void SetPreEntrustStatus(int number, char status);
   void LoadPreEntrustList();
+
+  // A quote record's fields on the pre-entered ticket (its best prices and limits) and on the
+  // batch ticket (its limits), each only while its page is in front with that contract.
+  void ApplyPreEnteredQuote(const std::vector<std::string>& fields);
+  void ApplyBatchQuote(const std::vector<std::string>& fields);
 
   // After the agent pages: the order and agent answers are handed on to these pages.
   void Connect();

@@ -37,6 +37,9 @@ class QuoteBoardHost {
   virtual QuoteTicket* NormalTicketQuotes() = 0;
   // "行情关联": a quote link passes clicked prices and amounts to the tickets.
   virtual bool CombinePriceChecked() = 0;
+  // The pre-entered and the batch tickets take the records of their contracts.
+  virtual void ApplyPreEnteredQuote(const std::vector<std::string>& fields) = 0;
+  virtual void ApplyBatchQuote(const std::vector<std::string>& fields) = 0;
   // The depth window follows the records of its contract.
   virtual void FillDepthFromRecord(const std::vector<std::string>& fields) = 0;
   // The combination board, when its page is in front.

@@ -94,6 +94,42 @@ TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
   }
 }
 
+// A quote of the contract in the pre-entered ticket fills its best prices and limits; one of the
+// batch ticket's contract fills the batch limits; only while the ticket's page is in front.
+TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTickets) {
+  TfrmMain* w = &Open();
+  TicketModel& t = w->Model().ticket;
+  auto quote = [](const std::string& code) {
+    std::vector<std::string> f(47, "1");
+    f[0] = code, f[3] = "3002", f[4] = "3001", f[5] = "11", f[7] = "3003", f[8] = "12", f[17] = "3300", f[18] = "2700";
+    std::string r;
+    for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "," : "") + f[i];
+    return r;
+  };
+  t.EdtPreEntrustCode.Text = t.EdtBatchEntrustCode.Text = "m2701";
+  w->ShowPage("TabsBatchEntrust");   // neither the pre-entered page nor another contract counts
+  w->AsTimerHost().ApplyPriceRecord(quote("m2705"));
+  w->AsTimerHost().ApplyPriceRecord(quote("m2701"));
+  EXPECT_EQ(t.lblprebuyprice.Text, "");
+  EXPECT_EQ(t.lblUpLimitedBatch.Text, "3300");
+  EXPECT_EQ(t.lblDownLimitedBatch.Text, "2700");
+  EXPECT_EQ(t.StatUpDownLimited.Text, "2700~3300");
+
+  w->ShowPage("TabsPreEntrust");
+  t.lblUpLimitedPre.Text = "3300.0004";   // within 0.001: the shown figure stays
+  w->AsTimerHost().ApplyPriceRecord(quote("m2701"));
+  w->SyncFromModel();
+  EXPECT_EQ(t.lblprebuyprice.Text, "3001");
+  EXPECT_EQ(t.lblprebuyamount.Text, "11");
+  EXPECT_EQ(t.lblpresaleprice.Text, "3003");
+  EXPECT_EQ(t.lblpresaleamount.Text, "12");
+  EXPECT_EQ(t.lblUpLimitedPre.Text, "3300.0004");
+  EXPECT_EQ(t.lblDownLimitedPre.Text, "2700");
+  auto* sale = w->Page("TabsPreEntrust")->findChild<QLabel*>("lblpresaleprice");
+  ASSERT_NE(sale, nullptr);
+  EXPECT_EQ(sale->text().toStdString(), "3003");
+}
+
 TEST_F(BatchPagesWindow, TheTicketStyleChoosesThePreEnteredHintPanel) {
   TfrmMain* w = &Open();
   QWidget* pre = w->Page("TabsPreEntrust");
