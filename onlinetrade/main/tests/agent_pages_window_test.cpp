@@ -12,6 +12,7 @@
 #include "onlinetrade/entrust/agent_groups.h"
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/tests/ticket_quote.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "onlinetrade/widgets/new_list.h"
@@ -152,13 +153,6 @@ TEST_F(AgentPagesWindow, TheTicketsFieldsAreCheckedThroughTheRegistryInTabOrder)
 // come; another contract, another page in front or a typed price leave the ticket alone.
 TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
   op.ClientKindText = "1";
-  auto quote = [](const std::string& code) {
-    std::vector<std::string> f(47, "1");
-    f[0] = code, f[3] = "3002", f[4] = "3001", f[5] = "11", f[7] = "3003", f[8] = "12", f[17] = "3300", f[18] = "2700";
-    std::string r;
-    for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "," : "") + f[i];
-    return r;
-  };
   struct Case {
     const char* what;
     bool follow, selected, shown;
@@ -188,7 +182,7 @@ TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
     ASSERT_NE(price, nullptr);
     if (c.selected) price->selectAll();
     else price->deselect();
-    w->AsTimerHost().ApplyPriceRecord(quote(c.code));
+    w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote(c.code));
     w->SyncFromModel();
     EXPECT_EQ(a.EdtCombineEntrustPrice.Text, c.price);
     EXPECT_EQ(price->text().toStdString(), c.price);

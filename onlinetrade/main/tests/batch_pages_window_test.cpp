@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "onlinetrade/main/tests/ticket_quote.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/widgets/new_list.h"
@@ -99,17 +100,10 @@ TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
 TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTickets) {
   TfrmMain* w = &Open();
   TicketModel& t = w->Model().ticket;
-  auto quote = [](const std::string& code) {
-    std::vector<std::string> f(47, "1");
-    f[0] = code, f[3] = "3002", f[4] = "3001", f[5] = "11", f[7] = "3003", f[8] = "12", f[17] = "3300", f[18] = "2700";
-    std::string r;
-    for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "," : "") + f[i];
-    return r;
-  };
   t.EdtPreEntrustCode.Text = t.EdtBatchEntrustCode.Text = "m2701";
   w->ShowPage("TabsBatchEntrust");   // neither the pre-entered page nor another contract counts
-  w->AsTimerHost().ApplyPriceRecord(quote("m2705"));
-  w->AsTimerHost().ApplyPriceRecord(quote("m2701"));
+  w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2705"));
+  w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
   EXPECT_EQ(t.lblprebuyprice.Text, "");
   EXPECT_EQ(t.lblUpLimitedBatch.Text, "3300");
   EXPECT_EQ(t.lblDownLimitedBatch.Text, "2700");
@@ -117,7 +111,7 @@ TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTi
 
   w->ShowPage("TabsPreEntrust");
   t.lblUpLimitedPre.Text = "3300.0004";   // within 0.001: the shown figure stays
-  w->AsTimerHost().ApplyPriceRecord(quote("m2701"));
+  w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
   w->SyncFromModel();
   EXPECT_EQ(t.lblprebuyprice.Text, "3001");
   EXPECT_EQ(t.lblprebuyamount.Text, "11");

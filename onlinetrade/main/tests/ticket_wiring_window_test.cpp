@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/tests/ticket_quote.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "onlinetrade/protocol/stored_text.h"
@@ -134,16 +135,6 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   else EXPECT_NE(boxes.last().text.find("时不可撤单"), std::string::npos) << boxes.last().text;
 }
 
-// A quote of the ticket's contract: buy price 3001, sell price 3003, last 3002, limits 3300/2700.
-std::string TicketQuote(const std::string& code) {
-  std::vector<std::string> f(47, "1");
-  f[0] = code, f[3] = "3002", f[4] = "3001", f[5] = "11", f[7] = "3003", f[8] = "12", f[17] = "3300",
-  f[18] = "2700";
-  std::string r;
-  for (std::size_t i = 0; i < f.size(); ++i) r += (i ? "," : "") + f[i];
-  return r;
-}
-
 TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
   struct Case {
     const char* what;
@@ -172,7 +163,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
       auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
       tabs->setCurrentWidget(w.Page("TabsQueryEntrust"));
     }
-    w.AsTimerHost().ApplyPriceRecord(TicketQuote("m2701"));
+    w.AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
     w.SyncFromModel();
     EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, c.price) << c.what;
     EXPECT_EQ(view.EdtNormalEntrustPrice->text().toStdString(), c.price) << c.what;
@@ -185,7 +176,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     // Only the contract in the ticket counts.
     w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
     w.Model().ticket.EdtNormalEntrustPrice.TextSelected = true;
-    w.AsTimerHost().ApplyPriceRecord(TicketQuote("m2705"));
+    w.AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2705"));
     EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, "2990") << c.what;
     window->FormClose();
     window.reset();
