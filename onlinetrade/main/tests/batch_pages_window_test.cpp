@@ -124,6 +124,31 @@ TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTi
   EXPECT_EQ(sale->text().toStdString(), "3003");
 }
 
+// Leaving the pre-entered code field checks the contract with the back end; its answer shows the
+// account and the money on the pre-entered ticket.
+TEST_F(BatchPagesWindow, ThePreEnteredCodeCheckShowsTheAccountAndTheMoney) {
+  testing::UnhurriedClock clock;
+  for (int i = 0; i < 4; ++i) op.ExchangeAccount[i] = "A" + std::to_string(i + 1);   // as the login gives them
+  TfrmMain* w = &OpenWithEveryPage();
+  w->show();
+  w->FormActivate();
+  QWidget* pre = w->Page("TabsPreEntrust");
+  ASSERT_TRUE(w->NavigationPages().RunNavItem(NavItem::PreEntrust));   // F9
+  Pump();
+  auto* code = pre->findChild<QLineEdit*>("EdtPreEntrustCode");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  code->setText("cu2701");
+  emit code->textEdited("cu2701");
+  pre->findChild<QWidget*>("EdtPreEntrustAmount")->setFocus();
+  QCoreApplication::processEvents();
+  Pump();
+  TicketModel& t = w->Model().ticket;
+  EXPECT_FALSE(t.lblAccountPre.Text.empty());
+  EXPECT_FALSE(t.lblEnableBalaPre.Text.empty());
+  EXPECT_FALSE(t.lblUpLimitedPre.Text.empty());
+}
+
 TEST_F(BatchPagesWindow, TheTicketStyleChoosesThePreEnteredHintPanel) {
   TfrmMain* w = &Open();
   QWidget* pre = w->Page("TabsPreEntrust");
