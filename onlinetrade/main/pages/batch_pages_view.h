@@ -74,6 +74,9 @@ class BatchPagesView : public QObject {
       s->ItemIndex = i;
       frame_.InputFields().InputFieldChanged(key_, c);
     });
+    // Entering it runs the checks of the fields before it, as entering a registered field does.
+    c->installEventFilter(this);
+    unregistered_.push_back(c);
     return c;
   }
   QCheckBox* Check(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col,
@@ -112,9 +115,12 @@ class BatchPagesView : public QObject {
     enter_.emplace_back(button, std::move(step));
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn)
+    if (e->type() == QEvent::FocusIn) {
+      for (QWidget* w : unregistered_)
+        if (w == watched) frame_.InputFields().CheckPriorInputFields(key_, w);
       for (auto& [w, step] : enter_)
         if (w == watched) Run(step);
+    }
     return QObject::eventFilter(watched, e);
   }
   void Run(const std::function<void()>& step) {
@@ -184,6 +190,7 @@ class BatchPagesView : public QObject {
   std::vector<std::pair<const ControlState*, QPushButton*>> buttons_;
   std::vector<std::pair<const ControlState*, QCheckBox*>> checks_;
   std::vector<std::pair<QObject*, std::function<void()>>> enter_;
+  std::vector<QWidget*> unregistered_;   // ticket fields the registry does not hook
 };
 
 }  // namespace deltrex

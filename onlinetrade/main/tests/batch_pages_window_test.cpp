@@ -124,8 +124,8 @@ TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTi
   EXPECT_EQ(sale->text().toStdString(), "3003");
 }
 
-// Leaving the pre-entered code field checks the contract with the back end; its answer shows the
-// account and the money on the pre-entered ticket.
+// Leaving the pre-entered code field for the next field (the side, which has no check of its own)
+// checks the contract with the back end; its answer shows the account and the money.
 TEST_F(BatchPagesWindow, ThePreEnteredCodeCheckShowsTheAccountAndTheMoney) {
   testing::UnhurriedClock clock;
   for (int i = 0; i < 4; ++i) op.ExchangeAccount[i] = "A" + std::to_string(i + 1);   // as the login gives them
@@ -140,7 +140,7 @@ TEST_F(BatchPagesWindow, ThePreEnteredCodeCheckShowsTheAccountAndTheMoney) {
   code->setFocus();
   code->setText("cu2701");
   emit code->textEdited("cu2701");
-  pre->findChild<QWidget*>("EdtPreEntrustAmount")->setFocus();
+  pre->findChild<QWidget*>("ComboBoxPreEntrustBs")->setFocus();   // Tab from the code to the side
   QCoreApplication::processEvents();
   Pump();
   TicketModel& t = w->Model().ticket;
