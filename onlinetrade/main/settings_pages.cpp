@@ -57,13 +57,14 @@ bool SaveEntrustOrder(const std::string& clientIni, const std::vector<std::strin
   return ini.Save();
 }
 
-bool RestoreDefaultFiles(const std::string& clientIni, const std::string& layoutStore) {
+std::string RestoreDefaultFiles(const std::string& clientIni, const std::string& layoutStore) {
   plat::IniFile store(layoutStore);
   for (const std::string& section : store.SectionNames()) store.DeleteSection(section);
-  bool ok = store.Save();
+  const bool stored = store.Save();
   plat::IniFile ini(clientIni);
   ini.SetString("EntrustOrder", "Order", "");
-  return ini.Save() && ok;
+  if (!ini.Save()) return clientIni;
+  return stored ? std::string() : layoutStore;
 }
 
 ShowModeBoxes ShowModeFor(bool showQuoteBoard, bool showReturnsPanel, bool quotesAllowed) {

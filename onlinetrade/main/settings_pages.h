@@ -26,8 +26,9 @@ bool SaveEntrustOrder(const std::string& clientIni, const std::vector<std::strin
 
 inline constexpr const char* kRestoreDefaultsQuestion = "恢复系统默认设置程序必须重新登录，是否继续？";
 // The files' part of restore-defaults: every stored list layout is dropped and the field order
-// emptied; no other key of HalvixNormal.ini changes.
-bool RestoreDefaultFiles(const std::string& clientIni, const std::string& layoutStore);
+// emptied; no other key of HalvixNormal.ini changes. The file that could not be written, or
+// empty when both were.
+std::string RestoreDefaultFiles(const std::string& clientIni, const std::string& layoutStore);
 
 // The show-mode window's two boxes.
 struct ShowModeBoxes {

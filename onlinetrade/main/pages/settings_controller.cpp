@@ -67,7 +67,12 @@ void SettingsController::Build() {
 bool SettingsController::mnuDefaultClick() {
   if (frame_.CenteredMessageBox(kRestoreDefaultsQuestion, BoxType::Information, kButtonsYesNo) != kAnswerYes)
     return false;
-  RestoreDefaultFiles(frame_.ClientIni(), host_.LayoutStore());
+  // The defaults are restored only when both files took them: a restart over the old files
+  // would report a restore that did not happen.
+  if (const std::string failed = RestoreDefaultFiles(frame_.ClientIni(), host_.LayoutStore()); !failed.empty()) {
+    frame_.CenteredMessageBox("恢复系统默认值失败，不能写入文件 " + failed, BoxType::Error, kButtonsOk);
+    return false;
+  }
   host_.ForgetListLayouts();
   // Closing writes the window's files first, so the new instance reads them released.
   host_.CloseWindow();

@@ -2,6 +2,8 @@
 // temporary program folder with a fake trade link and a fake tick clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QKeySequence>
@@ -221,6 +223,26 @@ TEST_F(WindowNavigation, RestoreDefaultsAsksThenKeepsOtherKeysAndRestarts) {
   EXPECT_EQ(plat::IniGetString(clientIni, "EntrustOrder", "Order", "?"), "");
   EXPECT_EQ(plat::IniGetString(clientIni, "QuickCode", "1", ""), "cu0509");
   EXPECT_TRUE(plat::IniFile(options.LayoutStore).SectionNames().empty());
+}
+
+// A settings file that cannot be written: the user is told, and the program neither closes nor
+// restarts over its old files.
+TEST_F(WindowNavigation, RestoreDefaultsThatCannotWriteTellsAndDoesNotRestart) {
+  link.connected = true;
+  int restarts = 0;
+  auto w = Open();
+  w->NavigationPages().OnRestartProgram = [&] { ++restarts; };
+  std::filesystem::remove(clientIni);
+  std::filesystem::create_directory(clientIni);   // in the file's place: nothing can be written there
+  plat::testing::MessageBoxRecorder boxes;
+  boxes.Answer(plat::IDYES);
+  boxes.Answer(plat::IDOK);
+  EXPECT_FALSE(w->SettingsPages().mnuDefaultClick());
+  ASSERT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(boxes.last().text, "恢复系统默认值失败，不能写入文件 " + clientIni);
+  EXPECT_EQ(restarts, 0);
+  EXPECT_TRUE(link.connected);   // the window stays open on its link
+  std::filesystem::remove(clientIni);
 }
 
 TEST_F(WindowNavigation, LinksOpenOnlyWebAddresses) {

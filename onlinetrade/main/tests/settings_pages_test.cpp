@@ -73,7 +73,7 @@ TEST(RestoreDefaults, OnlyTheFieldOrderAndTheLayoutsGo) {
     s.SetString("_frmOther_list", "Width", "4");
     ASSERT_TRUE(s.Save());
   }
-  ASSERT_TRUE(RestoreDefaultFiles(ini, store));
+  ASSERT_EQ(RestoreDefaultFiles(ini, store), "");
   plat::IniFile f(ini);
   EXPECT_EQ(f.GetString("EntrustOrder", "Order", "?"), "");
   EXPECT_EQ(f.GetString("Sound", "委托成功", ""), "/x/a.WAV");
