@@ -348,7 +348,9 @@ void BatchTicket::OrderAnswered(TFunctionNumber fn) {
   awaiting_ = false;
   if (AnswerOk(c_.op)) {
     // The list answer that follows shows the batch's result.
+    // Handed over once: an answer without a row sets no new status to show.
     if (c_.model.ticket.BtnBatchOk.Tag == 1) {
+      c_.model.ticket.BtnBatchOk.Tag = 0;
       c_.model.BtnBatchOkTag = 1;
       c_.model.SecondStatus = c_.model.BatchStatus;
     }

@@ -156,6 +156,22 @@ TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
             std::string::npos);
 }
 
+// Each batch order's answer with its row hands the list answer that follows the pending status
+// once; a later answer without a row hands it nothing, so the last batch's status does not come
+// back with the next list answer.
+TEST_F(BatchTest, AnAnswerWithoutARowHandsTheListNoStaleStatus) {
+  batch.BtnBatchOkClick();
+  Reply("0|77|1001|\r\n");
+  EXPECT_EQ(model.BtnBatchOkTag, 1);
+  EXPECT_NE(model.SecondStatus.Text.find("批量委托成功，批号：77"), std::string::npos);
+  model.BtnBatchOkTag = 0;   // the list answer showed it
+  model.SecondStatus.Text.clear();
+  batch.TmrBatchTimer();
+  Reply("");
+  EXPECT_EQ(model.BtnBatchOkTag, 0);
+  EXPECT_TRUE(model.SecondStatus.Text.empty());
+}
+
 TEST_F(BatchTest, IntervalInSecondsAndKeptTicket) {
   model.ticket.SpinEdtBatchInternal.Text = "3";
   model.ticket.SpinEdtBatchCount.Text = "1";
