@@ -178,9 +178,12 @@ void BankController::BuildBankPage() {
   auto* v = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   v->addLayout(top);
-  auto* grid = new QGridLayout;
-  top->addLayout(grid);
-  ConnectTransferFields(BuildTransferFields(page, grid));
+  // The transfer panel: without a bank account the back end knows, none of it can be used.
+  QWidget* transfer = Reg(new QWidget(page), "PnlZz", &frame_.Model().bank.PnlZz);
+  auto* grid = new QGridLayout(transfer);
+  grid->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(transfer);
+  ConnectTransferFields(BuildTransferFields(transfer, grid));
   // Limits, withdrawable funds and the note.
   auto* info = new QGridLayout;
   top->addLayout(info);

@@ -134,6 +134,25 @@ class MoneyWindow : public ::testing::Test, protected testing::WindowBackEnd {
 // Key by key, with the timer refreshing the ticket between the keys: the code, the hands and
 // the price stay where they were typed, the focus stays where the user put it, and the order
 // goes out with the typed limit price, which the confirmation shows.
+// A client with no bank account at the back end: the transfer panel cannot be used at all, while
+// one with banks gets it enabled with its first bank chosen.
+TEST_F(MoneyWindow, WithoutABankTheTransferPanelIsDisabled) {
+  for (bool banks : {true, false}) {
+    SCOPED_TRACE(banks);
+    TfrmMain& w = Open();
+    const std::string body = banks ? "1|" + plat::Utf8ToGbk("工商银行") + "|6222000011112222|110101|\r\n" : "";
+    w.HandleAnswerData(testing::AnswerPacket(5401, body), 0);
+    auto* panel = w.findChild<QWidget*>("PnlZz");
+    ASSERT_NE(panel, nullptr);
+    auto* confirm = panel->findChild<QWidget*>("btnBankReq");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(panel->isEnabled(), banks);
+    EXPECT_EQ(confirm->isEnabled(), banks);
+    window->FormClose();
+    window.reset();
+  }
+}
+
 TEST_F(MoneyWindow, TypedLimitPriceGoesOutAsTypedWhileTheTimerRuns) {
   plat::testing::MessageBoxRecorder boxes;
   TfrmMain& w = OpenLive();
