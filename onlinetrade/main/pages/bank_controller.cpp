@@ -203,8 +203,10 @@ BankController::TransferFields BankController::BuildTransferFields(QWidget* page
   int row = 0;
   // A row that hides with its field has its label named.
   auto line = [&](const char* caption, QWidget* w, QWidget* extra = nullptr, const char* labelName = nullptr,
-                  const SessionModel::Control* labelState = nullptr) {
+                  SessionModel::Control* labelState = nullptr) {
     auto* label = new QLabel(Q(caption), page);
+    // A caption that hides with its field keeps its text in the field's state, which the label shows.
+    if (labelState && labelState->Text.empty()) labelState->Text = plat::Utf8ToGbk(caption);
     if (labelName) Reg(label, labelName, labelState);
     grid->addWidget(label, row, 0);
     grid->addWidget(w, row, 1);

@@ -135,7 +135,7 @@ class MoneyWindow : public ::testing::Test, protected testing::WindowBackEnd {
 // the price stay where they were typed, the focus stays where the user put it, and the order
 // goes out with the typed limit price, which the confirmation shows.
 // A client with no bank account at the back end: the transfer panel cannot be used at all, while
-// one with banks gets it enabled with its first bank chosen.
+// one with banks gets it enabled; the password fields' captions stay beside them either way.
 TEST_F(MoneyWindow, WithoutABankTheTransferPanelIsDisabled) {
   for (bool banks : {true, false}) {
     SCOPED_TRACE(banks);
@@ -148,6 +148,13 @@ TEST_F(MoneyWindow, WithoutABankTheTransferPanelIsDisabled) {
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(panel->isEnabled(), banks);
     EXPECT_EQ(confirm->isEnabled(), banks);
+    // The password fields keep their captions when the page follows the model.
+    w.SyncFromModel();
+    for (auto [name, caption] : {std::pair{"LabelMovePass", "资金密码："}, std::pair{"LabelBankPass", "银行密码："}}) {
+      auto* label = panel->findChild<QLabel*>(name);
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_EQ(label->text().toStdString(), caption) << name;
+    }
     window->FormClose();
     window.reset();
   }
