@@ -175,11 +175,23 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
   return false;
 }
 
+void ReturnsApply::KeepClosePrefill(const ClosePrefill& p) {
+  if (!PrefillCloseOption) return;
+  prefills_.push_back({std::string(), TrimText(p.Code), p.Buy ? G("卖出") : G("买入"), TrimText(p.Amount),
+                       TrimText(p.Price), false});
+  if (prefills_.size() > kMaxWaitingPrefills) prefills_.pop_front();
+}
+
 void ReturnsApply::OrderListAnswered(const StringList& answerRows) {
   for (auto it = prefills_.begin(); it != prefills_.end();) {
     const std::string* row = nullptr;
+    std::int64_t hands = 0;
     for (const std::string& r : answerRows)
-      if (TrimText(GetField(r, 1)) == it->entrustNo) row = &r;
+      if (it->entrustNo.empty() ? TrimText(GetField(r, 4)) == it->code && TrimText(GetField(r, 5)) == "1" &&
+                                      TrimText(GetField(r, 6)) == BuySellCode(it->sideWord) &&
+                                      WholeHands(GetField(r, 10), hands) && hands >= 1
+                                : TrimText(GetField(r, 1)) == it->entrustNo)
+        row = &r;
     if (!row) {
       ++it;   // not on this page: wait for a later answer
       continue;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/protocol/udp_returns.h"
 
 namespace deltrex {
 
@@ -37,6 +38,9 @@ class ReturnsApply {
   // TfrmMain.UpdateEntrustRow; false when the row is missing or its numbers do not read.
   bool UpdateEntrustRow(std::string_view entrustNo, std::string_view hands, std::string_view page, char status);
 
+  // An older back end's type '1' fill of an opening order, which names no order: kept like a type
+  // '3' fill until the ticket's order query shows an opening order of that contract and side filled.
+  void KeepClosePrefill(const ClosePrefill& p);
   // The back end's rows (GBK, order answer layout) of a ticket order query: confirms the waiting
   // closing prefills whose fill the rows show.
   void OrderListAnswered(const StringList& answerRows);

@@ -183,6 +183,9 @@ void TfrmMain::Hosts::BankComboChanged() {
 std::string TfrmMain::Hosts::ProcessRealBackRecord(std::string_view r) {
   return w_.f_->orderLists_ ? w_.f_->orderLists_->ProcessRealBackRecord(r) : std::string(r);
 }
+void TfrmMain::Hosts::ClosePrefillCandidate(const ClosePrefill& p) {
+  if (w_.f_->orderLists_) w_.f_->orderLists_->OrderListOfTicket().Returns.KeepClosePrefill(p);
+}
 void TfrmMain::Hosts::UpdateEntrustRow(std::string_view page) {
   if (w_.f_->orderLists_) w_.f_->orderLists_->UpdateEntrustRow(page);
 }

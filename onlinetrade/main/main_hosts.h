@@ -72,7 +72,7 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   void UpdateEntrustRow(std::string_view page) override;
   void RefreshOrderList() override { RefreshOrderListOnScreen(); }
   bool NormalTicketShown() override;
-  void ClosePrefillCandidate(const ClosePrefill&) override {}
+  void ClosePrefillCandidate(const ClosePrefill& p) override;
   void ShowSystemNotice(const std::string& text) override;
 
  private:

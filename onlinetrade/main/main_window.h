@@ -216,7 +216,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   FocusMenuController& FocusMenus();
   WindowServices& Services();
   // The normal ticket's quote hints and follow price, for the board; set by the ticket's family.
-  QuoteTicket* NormalTicketQuotes = nullptr;
+  QuoteHintTicket* NormalTicketQuotes = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -313,13 +313,20 @@ std::optional<std::string> DefaultHandsOverPrice(const StringList& rows, const s
   return std::nullopt;
 }
 
+void ApplyTicketQuote(QuoteHintTicket& ticket, const std::vector<std::string>& record, bool follow, bool quoteLink,
+                      bool formatLimits) {
+  std::vector<std::string> f = record;
+  if (f.size() < 20) f.resize(20);
+  if (!Trimmed(f[0]).empty() && ticket.TicketCode() == f[0]) ticket.ShowQuoteHints(f[4], f[5], f[7], f[8], f[3]);
+  ApplyTicketQuote(static_cast<QuoteTicket&>(ticket), record, follow, quoteLink, formatLimits);
+}
+
 void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& record, bool follow, bool quoteLink,
                       bool formatLimits) {
   std::vector<std::string> f = record;
   if (f.size() < 20) f.resize(20);
   const std::string code = Trimmed(f[0]);
   if (code.empty() || ticket.TicketCode() != f[0]) return;
-  ticket.ShowQuoteHints(f[4], f[5], f[7], f[8], f[3]);
   if (!ticket.PriceWhollySelected()) return;   // the user is typing a price
 
   const std::optional<long long> up = FixedPoint(f[17]), down = FixedPoint(f[18]);

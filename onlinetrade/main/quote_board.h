@@ -129,8 +129,6 @@ class QuoteTicket {
  public:
   virtual ~QuoteTicket() = default;
   virtual std::string TicketCode() = 0;   // trimmed, GBK; empty when the ticket is not shown
-  virtual void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
-                              const std::string& saleAmount, const std::string& lastPrice) = 0;
   // The price edit's whole text is selected (an empty edit counts as selected).
   virtual bool PriceWhollySelected() = 0;
   virtual std::string PriceText() = 0;
@@ -143,11 +141,22 @@ class QuoteTicket {
   virtual void ShowLimits(const std::string& down, const std::string& up, const std::string& range) = 0;
 };
 
-// Hints, follow price and limits of the ticket for one record. The price never passes the limits.
-// The normal ticket shows its limits with two decimals, the agent ticket as they come.
+// A ticket that also shows the record's best prices and amounts and its last price beside its
+// fields (the normal ticket; the agent ticket has no such hints).
+class QuoteHintTicket : public QuoteTicket {
+ public:
+  virtual void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
+                              const std::string& saleAmount, const std::string& lastPrice) = 0;
+};
+
 // The over-price of a contract's row in the default-hands list, when it has one ("0" is none).
 std::optional<std::string> DefaultHandsOverPrice(const StringList& rows, const std::string& code);
+// Follow price and limits of the ticket for one record (with the hints, for a ticket that shows
+// them). The price never passes the limits. The normal ticket shows its limits with two
+// decimals, the agent ticket as they come.
 void ApplyTicketQuote(QuoteTicket& ticket, const std::vector<std::string>& f, bool follow, bool quoteLink,
+                      bool formatLimits = true);
+void ApplyTicketQuote(QuoteHintTicket& ticket, const std::vector<std::string>& f, bool follow, bool quoteLink,
                       bool formatLimits = true);
 
 // The left and right edges of the last drawn cell of each column a click can pick from

@@ -16,7 +16,7 @@ class TfrmMain::Families::QuoteBoardLinks : public QuoteBoardHost {
   bool TimerRunning() override { return w_.TimerRunning(); }
   bool BoardShown() override { return w_.ShowQuoteBoard; }
   double TimeOfDay() override { return w_.hosts_->TimeOfDay(); }
-  QuoteTicket* NormalTicketQuotes() override { return w_.NormalTicketQuotes; }
+  QuoteHintTicket* NormalTicketQuotes() override { return w_.NormalTicketQuotes; }
   bool CombinePriceChecked() override { return w_.CheckBoxCombinePrice->isChecked(); }
   void ApplyPreEnteredQuote(const std::vector<std::string>& fields) override {
     if (w_.f_->batches_) w_.f_->batches_->ApplyPreEnteredQuote(fields);

@@ -18,7 +18,7 @@
 
 namespace deltrex {
 
-// The agent ticket's side of a quote record: no hints of its own; its price follows the opposite
+// The agent ticket's side of a quote record: its price follows the opposite
 // best price when "代理委托价格随行情变动" is on and the user is not typing one, and its limits
 // take the record's figures as they come.
 class AgentController::AgentQuoteTicket : public QuoteTicket {
@@ -31,8 +31,6 @@ class AgentController::AgentQuoteTicket : public QuoteTicket {
                        orders->currentWidget() == a_.frame_.Page("TabsCombineEntrust");
     return shown ? TrimText(m_.EdtCombineEntrustCode.Text) : std::string();
   }
-  void ShowQuoteHints(const std::string&, const std::string&, const std::string&, const std::string&,
-                      const std::string&) override {}
   bool PriceWhollySelected() override {
     const ControlState& price = m_.EdtCombineEntrustPrice;
     if (price.Text.empty() || price.TextSelected) return true;

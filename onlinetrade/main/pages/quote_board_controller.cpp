@@ -184,7 +184,7 @@ void QuoteBoardController::ApplyPriceRecord(const std::string& record) {
   const std::vector<std::string> f = QuoteFields(record);
   const ClientSettings& settings = f_.Settings();
   host_.ApplyPreEnteredQuote(f);
-  if (QuoteTicket* ticket = host_.NormalTicketQuotes())
+  if (QuoteHintTicket* ticket = host_.NormalTicketQuotes())
     ApplyTicketQuote(*ticket, f, settings.EntrustPriceChangFlag, host_.CombinePriceChecked());
   host_.ApplyBatchQuote(f);
   if (AgentTicketQuotes)

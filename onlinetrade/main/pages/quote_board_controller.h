@@ -34,7 +34,7 @@ class QuoteBoardHost {
   virtual bool BoardShown() = 0;
   virtual double TimeOfDay() = 0;
   // The normal ticket as the board feeds it; null before the ticket exists.
-  virtual QuoteTicket* NormalTicketQuotes() = 0;
+  virtual QuoteHintTicket* NormalTicketQuotes() = 0;
   // "行情关联": a quote link passes clicked prices and amounts to the tickets.
   virtual bool CombinePriceChecked() = 0;
   // The pre-entered and the batch tickets take the records of their contracts.

@@ -37,7 +37,7 @@ void Place(QWidget* page, QWidget* content) {
 
 // The normal ticket as the quote board sees it: the model's ticket controls, the code only while
 // the ticket's page is in front.
-class TicketController::NormalQuoteTicket : public QuoteTicket {
+class TicketController::NormalQuoteTicket : public QuoteHintTicket {
  public:
   explicit NormalQuoteTicket(TicketController& t) : t_(t), m_(t.frame_.Model().ticket) {}
   std::string TicketCode() override {

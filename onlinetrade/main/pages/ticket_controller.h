@@ -21,7 +21,7 @@ namespace deltrex {
 
 class AnswerReception;
 class PageFrame;
-class QuoteTicket;
+class QuoteHintTicket;
 struct ControlState;
 struct FieldPlace;
 
@@ -56,7 +56,7 @@ class TicketController {
   NormalTicketView& TicketView() { return *ticketView_; }
   OrderLogPage& OrderLog() { return *orderLogPage_; }
   // The normal ticket as the quote board sees it.
-  QuoteTicket& Quotes() { return *normalTicketQuotes_; }
+  QuoteHintTicket& Quotes() { return *normalTicketQuotes_; }
   void CheckNormalEntrustCode();
   void CheckNormalEntrustPrice();
   bool NormalTicketShown();
@@ -99,7 +99,7 @@ class TicketController {
   PageFrame& frame_;
   TicketHost& host_;
   std::unique_ptr<NormalTicket> normalTicket_;
-  std::unique_ptr<QuoteTicket> normalTicketQuotes_;
+  std::unique_ptr<QuoteHintTicket> normalTicketQuotes_;
   NormalTicketView* ticketView_ = nullptr;
   OrderLogPage* orderLogPage_ = nullptr;
   // The context of the page's connections: gone before the members they use.

@@ -371,5 +371,28 @@ TEST_F(MainWindow, RunsUntilClosedOrEndsWhenTheFolderCannotBeMade) {
   EXPECT_EQ(boxes.last().text, dir / "10002");
 }
 
+// An older back end's return of a fill of an opening order (a type '1' return names no order):
+// with "开仓成交后自动填平仓单" on, the ticket is filled with the closing order once the ticket's
+// order query shows that opening order filled, not on the datagram alone.
+TEST_F(MainWindow, AnOlderBackEndsOpeningFillPrefillsTheClosingOrderOnceTheOrdersShowIt) {
+  op.ServerVersion = "2005";
+  auto w = Open();
+  w->OptionBox("chkOpenAutoFitDropParmeter")->setChecked(true);
+  const std::string display = G("成交回报,cu2701,卖出,开仓,成价:72140数量:2主场单号:00000001") + "|1|10001|&";
+  char length[8];
+  std::snprintf(length, sizeof length, "%5zu", display.size());
+  w->ReturnsOfBackEnd().DirectDatagram("1" + std::string(length) + display, plat::kLoopbackAddress, backEnd.Port());
+  TicketModel& t = w->Model().ticket;
+  EXPECT_EQ(t.ComboBoxNormalEntrustCode.Text, "");
+  // The ticket's order query answers with the order filled: sold 2 to open at 72140.
+  w->AsSessionHost().QueryTodayEntrust();
+  const std::string row = FieldsRow({"x", "7", "", "", "cu2701", "1", "2", "72140", "2", "", "2"});
+  w->HandleAnswerData(testing::AnswerPacket(5301, row + "\r\n"), 0);
+  EXPECT_EQ(t.ComboBoxNormalEntrustCode.Text, "cu2701");
+  EXPECT_EQ(t.ComboBoxNormalEntrustBs.ItemIndex, 0);   // the sale is closed with a buy
+  EXPECT_EQ(t.EdtNormalEntrustAmount.Text, "2");
+  EXPECT_EQ(t.EdtNormalEntrustPrice.Text, "72140");
+}
+
 }  // namespace
 }  // namespace deltrex

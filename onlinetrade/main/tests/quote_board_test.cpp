@@ -194,7 +194,7 @@ TEST_F(QuoteList, RowsAddedLaterGetTheirCells) {
   EXPECT_EQ(index, -1);
 }
 
-class FakeTicket : public QuoteTicket {
+class FakeTicket : public QuoteHintTicket {
  public:
   std::string code = "cu0901", side = "1", price, over;
   bool whole = true, hasOver = false;
