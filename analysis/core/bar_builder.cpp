@@ -44,13 +44,23 @@ int GroupBars(const BarRecord* in, int count, BarRecord* out, int outCapacity, i
   return written;
 }
 
+// A grouping key that offers no quicker test than working the key out.
+template <typename F>
+struct PlainKey {
+  F key;
+  auto operator()(PackedTime t) const { return key(t); }
+  static bool Holds(PackedTime) { return false; }
+};
+template <typename F>
+PlainKey(F) -> PlainKey<F>;
+
 // GroupBars for a test of the form key(a) == key(b), in one pass: each bar's key is worked
 // out once and each bar is merged into its group as it is met (the same sums in the same
-// order as MergeBars).
-template <typename Key>
-int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key&& key) {
+// order as MergeBars). key.Holds(t) is true only when t's key is certainly the one key(...)
+// returned last, so that the key need not be worked out.
+template <bool sumAmount, typename Key>
+int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, Key& key) {
   if (count <= 0 || outCapacity <= 0) return 0;
-  const bool sumAmount = IsStockLikeType(marketType);
   int written = 0;
   int start = 0;
   auto group = key(in[0].time);
@@ -63,10 +73,10 @@ int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapaci
     b.high = high;
     b.low = low;
     b.volume = volume;
-    if (sumAmount) b.amount = amount;
+    if constexpr (sumAmount) b.amount = amount;
   };
   for (int i = 0; i < count; ++i) {
-    if (i > start) {
+    if (i > start && !key.Holds(in[i].time)) {
       const auto k = key(in[i].time);
       if (!(k == group)) {
         close(i);
@@ -82,10 +92,16 @@ int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapaci
     high = std::max(high, in[i].high);
     low = std::min(low, in[i].low);
     volume += in[i].volume;
-    if (sumAmount) amount += in[i].amount;
+    if constexpr (sumAmount) amount += in[i].amount;
   }
   close(count);
   return written;
+}
+
+template <typename Key>
+int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapacity, int marketType, Key&& key) {
+  return IsStockLikeType(marketType) ? GroupBarsByKey<true>(in, count, out, outCapacity, key)
+                                     : GroupBarsByKey<false>(in, count, out, outCapacity, key);
 }
 
 #if defined(__GNUC__)
@@ -94,42 +110,58 @@ int GroupBarsByKey(const BarRecord* in, int count, BarRecord* out, int outCapaci
 #define ZEN_INLINE inline
 #endif
 
-// The date of WeekEndOf(t) (SameWeek compares those), from a table of the month of the bar
-// before: Zeller's congruence moves by one weekday per day of the month, and WeekEndOf moves
-// one day at a time with NextDay, so from a day of the month the week ends on a later day of
-// it or on one of the first days of the next month.
+// The date of WeekEndOf(t) (SameWeek compares those), worked out from the month's length and
+// the weekday of its first day, kept while the bars stay in one month: Zeller's congruence
+// moves by one weekday per day of the month, and WeekEndOf moves one day at a time with
+// NextDay, so from a day of the month the week ends on a later day of it or on one of the
+// first days of the next month. Days the month does not have go through WeekEndOf itself.
 class WeekEnds {
  public:
   ZEN_INLINE PackedTime operator()(PackedTime t) {
     if ((t >> 16) != month_) NewMonth(t);
-    const PackedTime end = ends_[PackedDay(t)];
-    return end != kNotInMonth ? end : PackedDateOf(WeekEndOf(t));
+    const unsigned day = PackedDay(t);
+    if (day - 1 >= length_) {
+      first_ = second_ = kNone;
+      return PackedDateOf(WeekEndOf(t));
+    }
+    const unsigned end = day + 6 - (shift_ + day) % 7;
+    // The days from t to the week's end, in this month and the next, have the same end.
+    first_ = {PackedDateOf(t), (std::min(end, length_) - day) << 11};
+    if (end <= length_) {
+      second_ = kNone;
+      return thisMonth_ | (end << 11);
+    }
+    // Past December 4095 the packed year wraps, and so would the days of the next month.
+    second_ = nextMonth_ > thisMonth_ ? Days{nextMonth_ | (1u << 11), (end - length_ - 1) << 11} : kNone;
+    return nextMonth_ | ((end - length_) << 11);
   }
 
- private:
-  static constexpr PackedTime kNotInMonth = 0xFFFFFFFF;   // never a date: dates have no hour or minute
+  // True when t is a day from the one of the last call to the end of its week.
+  ZEN_INLINE bool Holds(PackedTime t) const { return first_.Holds(t) || second_.Holds(t); }
 
+ private:
   void NewMonth(PackedTime t) {
     month_ = t >> 16;
     const unsigned year = PackedYear(t), month = PackedMonth(t);
-    const int firstWeekday = WeekdayOfDate(WithPackedDay(t, 1));
-    const unsigned length = DaysInMonth(year, month);
-    const PackedTime thisMonth = t & 0xFFFF0000u;
-    const PackedTime nextMonth = month == 12 ? MakePackedTime(year + 1, 1, 0) : MakePackedTime(year, month + 1, 0);
-    for (unsigned day = 0; day < 32; ++day) {
-      const unsigned end = day + 6 - static_cast<unsigned>((firstWeekday + static_cast<int>(day) + 6) % 7);
-      if (end <= length) {
-        ends_[day] = thisMonth | (end << 11);
-      } else if (day <= length) {
-        ends_[day] = nextMonth | ((end - length) << 11);
-      } else {
-        ends_[day] = kNotInMonth;   // a day the month does not have: as WeekEndOf goes
-      }
-    }
+    // The month after the last one begins the weekday after the last one's last day.
+    const bool next = length_ > 0 && nextMonth_ > thisMonth_ && (t & 0xFFFF0000u) == nextMonth_;
+    shift_ = next ? (shift_ + length_) % 7 : static_cast<unsigned>(WeekdayOfDate(WithPackedDay(t, 1)) + 6);
+    length_ = DaysInMonth(year, month);
+    thisMonth_ = t & 0xFFFF0000u;
+    nextMonth_ = month == 12 ? MakePackedTime(year + 1, 1, 0) : MakePackedTime(year, month + 1, 0);
   }
 
+  // Dates from, to from + span.
+  struct Days {
+    PackedTime from, span;
+    ZEN_INLINE bool Holds(PackedTime t) const { return PackedDateOf(t) - from <= span; }
+  };
+  static constexpr Days kNone{0xFFFFFFFFu, 0};   // no date: a date's bits 0-10 are clear
+
   std::uint32_t month_ = ~0u;
-  PackedTime ends_[32] = {};
+  unsigned length_ = 0, shift_ = 0;
+  PackedTime thisMonth_ = 0, nextMonth_ = 0;
+  Days first_ = kNone, second_ = kNone;
 };
 
 // End time of the one-minute bar that starts at minute m of date's trading day: the next
@@ -272,10 +304,12 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
       outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, weekEnd);
       return;
     }
-    case 10: outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, [](PackedTime t) { return t >> 16; }); return;
+    case 10:
+      outCount = GroupBarsByKey(in, count, out, outCapacity, marketType, PlainKey{[](PackedTime t) { return t >> 16; }});
+      return;
     case 11:
       outCount = GroupBarsByKey(in, count, out, outCapacity, marketType,
-                                [](PackedTime t) { return PackedYear(t) * 8 + (PackedMonth(t) + 2) / 3; });
+                                PlainKey{[](PackedTime t) { return PackedYear(t) * 8 + (PackedMonth(t) + 2) / 3; }});
       return;
     case 2: case 5: case 6: case 3: case 13: case 14: {
       std::uint32_t size = 3;
@@ -320,18 +354,21 @@ int LoadBars(BarRecord*& records, int market, std::string_view code, int& count,
     kind = 7;
     want = wanted - longest / 60 - 1;
   }
-  int read = 0;
-  int result = store->ReadBarFile(scratch, code, read, kind, want);
   const int index = store->FindCodeIndex(code);
-  if (result && read > 0) {
+  bool converted = true;
+  int result = store->UseBarFile(scratch, code, kind, want, [&](const BarRecord* bars, int read) {
     const std::uint32_t maxData = Settings().maxDataRecords;
     if (!records) records = static_cast<BarRecord*>(MemAlloc((static_cast<std::size_t>(maxData) + 16) * sizeof(BarRecord)));
-    if (!records) return 0;
+    if (!records) {
+      converted = false;
+      return;
+    }
     // Bars after midnight of a night session stay with the trading day they belong to.
     const MarketGroupRecord* group = index >= 0 ? &store->info.groups[store->GetGroupOf(index)] : nullptr;
-    ConvertBars(period, n, scratch, read, records, static_cast<int>(MemSize(records) / sizeof(BarRecord)), count,
+    ConvertBars(period, n, bars, read, records, static_cast<int>(MemSize(records) / sizeof(BarRecord)), count,
                 store->info.marketType, complete, group);
-  }
+  });
+  if (!converted) return 0;
   if (requesterId != 0) {
     if (IInfoRequests* client = InfoClient()) {
       client->RequestHistory(market, index, period, static_cast<int>(n), wantOlder, requesterId);

@@ -138,6 +138,12 @@ class TMarketData {
   // for the current day after them. A null buffer is allocated with MemAlloc (the caller owns
   // it); a given buffer must come from MemAlloc too, and never receives more than it holds.
   int ReadBarFile(BarRecord*& buffer, std::string_view code, int& read, int kind, int wanted);
+  // The bars ReadBarFile would read, handed to use(bars, count) (not called when there are
+  // none). A day file, which a contract's day, week, month and quarter charts all read, is
+  // kept in memory while it stays the same on disk and its bars are handed over from there;
+  // other files are read into buffer first. Returns ReadBarFile's result.
+  int UseBarFile(BarRecord*& buffer, std::string_view code, int kind, int wanted,
+                 const std::function<void(const BarRecord*, int)>& use);
   // The day bar of date and the one before it (pair[0]); before the first bar only pair[0]'s
   // close changes, to the day's open.
   bool ReadDayBarPair(std::string_view code, PackedTime date, BarRecord pair[2]);

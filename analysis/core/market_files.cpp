@@ -1,6 +1,7 @@
 // TMarketData's readers of an instrument's data files: ticks, recent ticks and minutes of the
 // day with their freshness rule, trend days, and bar files.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -270,6 +271,24 @@ bool TMarketData::MergeTrendDayFile(int index, PackedTime date) {
   return plat::WriteFileAtomic(trendPath, out);
 }
 
+namespace {
+
+// A contract's day file, read again for each of its day-based charts and on each refresh.
+plat::FileCache& DayFiles() {
+  static plat::FileCache cache;
+  return cache;
+}
+
+// How many of a bar file's last bars a read takes: the wanted bars less the room left for
+// the current day (all of them for 0), at most what a given buffer holds.
+std::int64_t BarsToTake(std::int64_t count, int wanted, std::int64_t room, const BarRecord* buffer) {
+  std::int64_t take = wanted == 0 ? count : std::clamp<std::int64_t>(wanted - room, 0, count);
+  if (buffer) take = std::min<std::int64_t>(take, static_cast<std::int64_t>(MemSize(buffer) / sizeof(BarRecord)));
+  return take;
+}
+
+}  // namespace
+
 int TMarketData::ReadBarFile(BarRecord*& buffer, std::string_view code, int& read, int kind, int wanted) {
   read = 0;
   BarFileKind file;
@@ -282,16 +301,35 @@ int TMarketData::ReadBarFile(BarRecord*& buffer, std::string_view code, int& rea
   }
   FileCloser closer(h);
   const std::int64_t count = FileGetSize(h) / static_cast<std::int64_t>(sizeof(BarRecord));
-  std::int64_t take = wanted == 0 ? count : std::clamp<std::int64_t>(wanted - room, 0, count);
+  const std::int64_t take = BarsToTake(count, wanted, room, buffer);
   if (!buffer) {
     buffer = static_cast<BarRecord*>(MemAlloc(static_cast<std::size_t>(take + room) * sizeof(BarRecord)));
     if (!buffer) return 0;
-  } else {
-    take = std::min<std::int64_t>(take, static_cast<std::int64_t>(MemSize(buffer) / sizeof(BarRecord)));
   }
   if (take > 0 && FileSeek(h, (count - take) * static_cast<std::int64_t>(sizeof(BarRecord)), FILE_BEGIN) < 0) return 0;
   read = static_cast<int>(FileRead(h, buffer, sizeof(BarRecord), static_cast<std::size_t>(take)) / sizeof(BarRecord));
   return 1;
+}
+
+int TMarketData::UseBarFile(BarRecord*& buffer, std::string_view code, int kind, int wanted,
+                            const std::function<void(const BarRecord*, int)>& use) {
+  BarFileKind file;
+  if (kind == 8 && buffer && BarFileOf(kind, file)) {
+    const std::int64_t room = static_cast<std::int64_t>(longestDay) + 16;
+    bool used = false;
+    const bool held = DayFiles().With(CodeFile(file.sub, code, file.suffix), [&](const char* bytes, std::size_t size) {
+      if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(BarRecord) != 0) return;
+      const std::int64_t count = static_cast<std::int64_t>(size / sizeof(BarRecord));
+      const std::int64_t take = BarsToTake(count, wanted, room, buffer);
+      if (take > 0) use(reinterpret_cast<const BarRecord*>(bytes) + (count - take), static_cast<int>(take));
+      used = true;
+    });
+    if (held && used) return 1;
+  }
+  int read = 0;
+  const int result = ReadBarFile(buffer, code, read, kind, wanted);
+  if (result && read > 0) use(buffer, read);
+  return result;
 }
 
 bool TMarketData::ReadDayBarPair(std::string_view code, PackedTime date, BarRecord pair[2]) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "agent_fixture.h"
 #include "analysis/core/date_util.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 
 namespace zenterm {
@@ -194,6 +198,51 @@ TEST_F(BarSeries, WeeksMonthsAndQuartersMergeTheLiveDay) {
                                                    MakePackedTime(2012, 2, 29), MakePackedTime(2012, 3, 7)}));
   const int quarter = AttachDataAgent(ru, kSeriesQuarterBars, 1, 3, kSubscriberWindow);
   EXPECT_EQ(Times(quarter), (std::vector<PackedTime>{MakePackedTime(2011, 12, 30), MakePackedTime(2012, 3, 7)}));
+}
+
+// The day file is kept in memory once it has been read twice; every change on disk, written
+// in place or renamed over it, still reaches the next build.
+TEST_F(BarSeries, EveryChangeOfTheDayFileReachesTheNextBuild) {
+  MoveTo(MakePackedTime(2012, 3, 7, 10, 0));
+  WriteDayBars("ru0601", MakePackedTime(2012, 3, 6), 60);
+  const STKPTR ru(1, 0, 2);
+  const int week = AttachDataAgent(ru, kSeriesWeekBars, 1, 1, kSubscriberWindow);
+  const int day = AttachDataAgent(ru, kSeriesDayBars, 1, 2, kSubscriberWindow);
+  auto lastWeekVolume = [&] {
+    int n = 0;
+    const BarRecord* bars = Items<BarRecord>(week, n);
+    return n >= 2 ? bars[n - 2].volume : -1.0f;
+  };
+  CDataAgent::Refresh(week);
+  CDataAgent::Refresh(week);
+  EXPECT_EQ(lastWeekVolume(), 5.0f);   // five days of 10 lots, in hands of 10
+
+  const std::string path = DataFile("SHFE", "day/ru0601.day");
+  const std::string before = *plat::ReadFileBytes(path);
+  std::vector<BarRecord> bars(before.size() / sizeof(BarRecord));
+  std::memcpy(bars.data(), before.data(), before.size());
+  for (BarRecord& b : bars) b.volume = 20;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");   // in place: same file, same size
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bars.data(), sizeof(BarRecord), bars.size(), f), bars.size());
+    std::fclose(f);
+  }
+  CDataAgent::Refresh(week);
+  EXPECT_EQ(lastWeekVolume(), 10.0f);
+
+  WriteDayBars("ru0601", MakePackedTime(2012, 3, 6), 60, 30);
+  CDataAgent::Refresh(week);
+  EXPECT_EQ(lastWeekVolume(), 15.0f);
+  CDataAgent::Refresh(day);
+  int n = 0;
+  const BarRecord* days = Items<BarRecord>(day, n);
+  ASSERT_EQ(n, 60);
+  EXPECT_EQ(days[59].volume, 3.0f);
+
+  std::remove(path.c_str());
+  CDataAgent::Refresh(week);
+  EXPECT_EQ(Times(week).size(), 0u);
 }
 
 TEST(BarConversion, FileBarsBecomeLongerPeriods) {
