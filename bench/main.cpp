@@ -2,27 +2,11 @@
 // as JSON (Google Benchmark's --benchmark_format=json); "--ratios" adds a table of each hot
 // path's figure next to its anchor in the same run (on stdout after the table, on stderr with
 // --json); every other option is Google Benchmark's.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <string>
-#include <vector>
+#include "bench/bench_json.h"
 
 namespace {
 
-// A hot path and what it is measured against in the same run.
-struct Pair {
-  const char* path;
-  const char* anchor;     // null: no anchor, the goal is absolute
-  const char* counter;    // "items_per_second" or "bytes_per_second"
-  double goalRatio;       // 0: none
-  double goalRate;        // 0: none (in the counter's unit per second)
-  const char* note;
-};
-
-constexpr Pair kPairs[] = {
+constexpr zen::bench::Pair kPairs[] = {
     {"BM_FeedDataAgents/1000", nullptr, "items_per_second", 0, 1e6, "quotes/s, 1k-tick series"},
     {"BM_FeedDataAgents/10000", "BM_FeedDataAgents/1000", "items_per_second", 0.9, 1e6, "10k vs 1k ticks: flat"},
     {"BM_FeedDataAgents/100000", "BM_FeedDataAgents/1000", "items_per_second", 0.9, 1e6, "100k vs 1k ticks: flat"},
@@ -49,127 +33,6 @@ constexpr Pair kPairs[] = {
     {"BM_FormulaBoll", "BM_LoopBoll", "items_per_second", 0, 0, "bars/s vs a plain loop"},
 };
 
-std::string Rate(double v, const char* counter) {
-  const bool bytes = std::strcmp(counter, "bytes_per_second") == 0;
-  char buf[64];
-  if (bytes) {
-    std::snprintf(buf, sizeof buf, v >= 1024.0 * 1024 * 1024 ? "%.2f GiB/s" : "%.1f MiB/s",
-                  v >= 1024.0 * 1024 * 1024 ? v / (1024.0 * 1024 * 1024) : v / (1024.0 * 1024));
-  } else if (v >= 1e6) {
-    std::snprintf(buf, sizeof buf, "%.1f M/s", v / 1e6);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.1f k/s", v / 1e3);
-  }
-  return buf;
-}
-
-// Passes everything to the display reporter and keeps each benchmark's rates (the median of
-// repetitions when there are several, else the run itself).
-class RatioReporter : public benchmark::BenchmarkReporter {
- public:
-  explicit RatioReporter(benchmark::BenchmarkReporter* display, bool toStderr)
-      : display_(display), out_(toStderr ? stderr : stdout) {}
-
-  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.str();
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      Kept& k = kept_[name];
-      if (k.fromMedian && !median) continue;
-      k.fromMedian = median;
-      for (const auto& [counter, value] : run.counters) k.rates[counter] = value.value;
-    }
-    display_->ReportRuns(runs);
-  }
-  void Finalize() override {
-    display_->Finalize();
-    Print();
-  }
-
- private:
-  struct Kept {
-    bool fromMedian = false;
-    std::map<std::string, double> rates;
-  };
-  const double* RateOf(const char* name, const char* counter) const {
-    auto it = kept_.find(name);
-    if (it == kept_.end()) return nullptr;
-    auto c = it->second.rates.find(counter);
-    return c == it->second.rates.end() ? nullptr : &c->second;
-  }
-
-  void Print() const {
-    std::fprintf(out_, "\n%-26s %13s  %-22s %13s %6s  %-21s %-3s  %s\n", "path", "figure", "anchor", "anchor figure",
-                 "ratio", "goal", "met", "what");
-    for (const Pair& p : kPairs) {
-      const double* v = RateOf(p.path, p.counter);
-      if (!v) continue;
-      const double* a = p.anchor ? RateOf(p.anchor, p.counter) : nullptr;
-      std::string goal;
-      bool met = true;
-      char buf[64];
-      if (p.goalRatio > 0) {
-        std::snprintf(buf, sizeof buf, ">= %.1fx", p.goalRatio);
-        goal = buf;
-        met = a && *v >= p.goalRatio * *a;
-      }
-      if (p.goalRate > 0) {
-        if (!goal.empty()) goal += ", ";
-        goal += ">= " + Rate(p.goalRate, p.counter);
-        met = met && *v >= p.goalRate;
-      }
-      std::string ratio = "-";
-      if (a && *a > 0) {
-        std::snprintf(buf, sizeof buf, "%.2f", *v / *a);
-        ratio = buf;
-      }
-      // An anchor that was not run, or skipped itself (TA-Lib not built in), is named as missing.
-      const std::string anchorFigure = a ? Rate(*a, p.counter) : (p.anchor ? "missing" : "-");
-      std::fprintf(out_, "%-26s %13s  %-22s %13s %6s  %-21s %-3s  %s\n", p.path, Rate(*v, p.counter).c_str(),
-                   p.anchor ? p.anchor : "-", anchorFigure.c_str(), ratio.c_str(),
-                   goal.empty() ? "-" : goal.c_str(), goal.empty() ? "-" : (met ? "yes" : "NO"), p.note);
-    }
-    std::fflush(out_);
-  }
-
-  benchmark::BenchmarkReporter* display_;   // Google Benchmark's own, never freed
-  std::FILE* out_;
-  std::map<std::string, Kept> kept_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  static char json[] = "--benchmark_format=json";
-  std::vector<char*> args;
-  bool ratios = false;
-  bool toJson = false;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && std::strcmp(argv[i], "--ratios") == 0) {
-      ratios = true;
-      continue;
-    }
-    if (i > 0 && std::strcmp(argv[i], "--json") == 0) {
-      toJson = true;
-      args.push_back(json);
-      continue;
-    }
-    if (i > 0 && std::strcmp(argv[i], json) == 0) toJson = true;
-    args.push_back(argv[i]);
-  }
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  if (ratios) {
-    RatioReporter reporter(benchmark::CreateDefaultDisplayReporter(), toJson);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-  } else {
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zen::bench::RunBenchmarks(argc, argv, kPairs); }

@@ -33,8 +33,16 @@ void Roots(double* v, std::uint32_t n) {
 
 // Apart from the gathering, so that the divisions go several at a time; where the processor has
 // them, four to an instruction (a division rounds the same way in every width).
-[[gnu::target_clones("avx2", "default")]] void DividePrices(double* a, std::uint32_t n, double divisor) {
-  for (std::uint32_t i = 0; i < n; ++i) a[i] /= divisor;
+// One price field of every bar (slot 0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) in the instrument's
+// units, in one pass.
+[[gnu::target_clones("avx2", "default")]] void PricesOf(const BarRecord* bars, std::uint32_t n, int slot,
+                                                      double divisor, double* a) {
+  switch (slot) {
+    case 0: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].close / divisor; break;
+    case 1: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].open / divisor; break;
+    case 2: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].high / divisor; break;
+    default: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].low / divisor; break;
+  }
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -463,14 +471,10 @@ class Whole {
   void FillBarField(int slot, double* a) {
     const BarRecord* bars = c_.Bars;
     switch (slot) {
-      case 0: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].close; break;
-      case 1: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].open; break;
-      case 2: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].high; break;
-      case 3: for (std::uint32_t i = 0; i < n_; ++i) a[i] = bars[i].low; break;
       case 4: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].volume); break;
-      default: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].amount); break;
+      case 5: for (std::uint32_t i = 0; i < n_; ++i) a[i] = static_cast<double>(bars[i].amount); break;
+      default: PricesOf(bars, n_, slot, static_cast<double>(c_.PriceDivisor), a); break;
     }
-    if (slot < 4) DividePrices(a, n_, static_cast<double>(c_.PriceDivisor));
   }
 
   // An array of the bars' prices (of this pass or kept for it).

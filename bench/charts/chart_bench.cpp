@@ -19,6 +19,7 @@
 #include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/core/theme_colors.h"
 #include "analysis/core/user_settings.h"
+#include "bench/bench_json.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ bool SaveFrames(const std::string& folder) {
   return true;
 }
 
+// The widest view's frame against copies of the back buffer in the same run.
+constexpr zen::bench::Pair kPairs[] = {
+    {"BM_KLineLayoutPaint/0", "BM_CopyBackBuffer/0", nullptr, 36, 0, "widest frame in back-buffer copies"},
+    {"BM_KLineLayoutPaint/16", "BM_CopyBackBuffer/16", nullptr, 0, 0, "default zoom in back-buffer copies"},
+    {"BM_KLineLayoutPaint/0", "BM_PlainBarLoop/0", nullptr, 0, 0, "widest frame vs one loop over its bars"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,9 +156,5 @@ int main(int argc, char** argv) {
     --argc;
     --i;
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zen::bench::RunBenchmarks(argc, argv, kPairs);
 }

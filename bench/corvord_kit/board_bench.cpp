@@ -159,7 +159,7 @@ void BM_PlainTextAnchor(benchmark::State& state) {
                                                                                : Qt::AlignLeft);
       cells.push_back({rect.adjusted(margin, 0, -margin - 1, -1),
                        QColor(plat::GetRValue(ink), plat::GetGValue(ink), plat::GetBValue(ink)), flags,
-                       QString::fromStdString(text)});
+                       QString::fromStdString(text), QStaticText(), QPointF()});
     }
   }
   const QColor base = grid.viewport()->palette().color(grid.viewport()->backgroundRole());
@@ -196,11 +196,19 @@ void BM_PlainTextAnchor(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainTextAnchor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The full repaint against a bare painter drawing the same texts in the same run.
+constexpr zen::bench::Pair kPairs[] = {
+    {"BM_FullRepaint300x28/1", "BM_PlainTextAnchor/1", nullptr, 2.0, 0, "repaint vs the texts' glyphs alone"},
+    {"BM_FullRepaint300x28/0", "BM_PlainTextAnchor/1", nullptr, 0, 0, "the grid alone vs the glyphs alone"},
+    {"BM_FullRepaint300x28/1", "BM_PlainTextAnchor/0", nullptr, 0, 0, "repaint vs drawText of each text"},
+    {"BM_FullRepaint300x28/1", "BM_FrameFillAnchor", nullptr, 0, 0, "repaint vs one fill of the frame"},
+};
+
 }  // namespace
 }  // namespace corvord
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  return zen::bench::RunBenchmarks(argc, argv);
+  return zen::bench::RunBenchmarks(argc, argv, corvord::kPairs);
 }
