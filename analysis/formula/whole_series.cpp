@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <vector>
 
@@ -21,20 +21,30 @@
 namespace zenterm {
 namespace {
 
-// The square roots of variances (none negative), two to an instruction where the processor
-// has them: each root is the one std::sqrt gives.
+// The square roots of variances (none negative), four or two to an instruction where the
+// processor has them: each root is the one std::sqrt gives.
+#if defined(__SSE2__) && defined(__GNUC__)
+[[gnu::target("avx")]] void WideRoots(double* v, std::uint32_t n) {
+  std::uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(v + i, _mm256_sqrt_pd(_mm256_loadu_pd(v + i)));
+  for (; i < n; ++i) v[i] = std::sqrt(v[i]);
+}
+#endif
+
 void Roots(double* v, std::uint32_t n) {
   std::uint32_t i = 0;
 #if defined(__SSE2__)
+#if defined(__GNUC__)
+  if (__builtin_cpu_supports("avx")) return WideRoots(v, n);
+#endif
   for (; i + 2 <= n; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
 #endif
   for (; i < n; ++i) v[i] = std::sqrt(v[i]);
 }
 
-// Apart from the gathering, so that the divisions go several at a time; where the processor has
-// them, four to an instruction (a division rounds the same way in every width).
 // One price field of every bar (slot 0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) in the instrument's
-// units, in one pass.
+// units, in one pass; where the processor has them, four divisions to an instruction (a
+// division rounds the same way in every width).
 [[gnu::target_clones("avx2", "default")]] void PricesOf(const BarRecord* bars, std::uint32_t n, int slot,
                                                       double divisor, double* a) {
   switch (slot) {
