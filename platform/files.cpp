@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -309,9 +310,19 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, bool flush) 
   return true;
 }
 
+std::atomic<bool>& FlushWritesLater() {
+  static std::atomic<bool> later{false};
+  return later;
+}
+
 }  // namespace
 
-bool WriteFileAtomic(std::string_view path, std::string_view bytes) { return ReplaceFile(MapPath(path), bytes, true); }
+bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
+  if (FlushWritesLater().load(std::memory_order_relaxed)) return WriteFileAtomicDeferred(path, bytes);
+  return ReplaceFile(MapPath(path), bytes, true);
+}
+
+void SetFlushWritesLater(bool later) { FlushWritesLater().store(later, std::memory_order_relaxed); }
 
 bool WriteFileAtomicDeferred(std::string_view path, std::string_view bytes) {
   const std::string target = MapPath(path);

@@ -66,6 +66,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 bool WriteFileAtomicDeferred(std::string_view path, std::string_view bytes);
 // Flushes to disk what WriteFileAtomicDeferred wrote since the last call; how many files.
 int FlushDeferredWrites();
+// With true, WriteFileAtomic replaces files as WriteFileAtomicDeferred does, for a program
+// that calls FlushDeferredWrites itself (on a timer and when it ends), so that no write waits
+// for the disk on the thread that makes it. Off unless a program turns it on.
+void SetFlushWritesLater(bool later);
 
 // Removes what a killed process left of WriteFileAtomic and FileHandleCreateTemp in the folder
 // (and in its subfolders down to depth levels): regular files of this user named ".NAME.tmpXXXXXX"

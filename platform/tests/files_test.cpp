@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/private_temp.h"
+#include "platform/profile.h"
 #include "platform/process.h"
 #include "platform/testing/test_support.h"
 
@@ -65,6 +66,25 @@ TEST(Files, DeferredWriteReplacesAtOnceAndFlushesLater) {
   EXPECT_EQ(plat::FlushDeferredWrites(), 0);
   // A folder that is missing fails as the flushed write does.
   EXPECT_FALSE(plat::WriteFileAtomicDeferred(t / "none/x.dat", "x"));
+  EXPECT_EQ(plat::FlushDeferredWrites(), 0);
+}
+
+// A program that flushes its writes itself: every replacement, a settings file's included,
+// is whole at once and waits for the next FlushDeferredWrites; switched off, the writes flush
+// at once again.
+TEST(Files, WritesFlushedLaterWaitForTheProgramsFlush) {
+  TempDir t;
+  plat::FlushDeferredWrites();
+  const std::string ini = t / "SETTING.INI", data = t / "real.shf";
+  plat::SetFlushWritesLater(true);
+  ASSERT_TRUE(plat::WriteFileAtomic(data, "quotes"));
+  ASSERT_TRUE(plat::IniWriteString(ini, "Parameter", "LastTheme", "2"));
+  EXPECT_EQ(plat::ReadFileBytes(data), "quotes");
+  EXPECT_EQ(plat::IniGetString(ini, "Parameter", "LastTheme", ""), "2");
+  EXPECT_EQ(plat::ListDir(t.path()).size(), 2u);
+  EXPECT_EQ(plat::FlushDeferredWrites(), 2);
+  plat::SetFlushWritesLater(false);
+  ASSERT_TRUE(plat::WriteFileAtomic(data, "more quotes"));
   EXPECT_EQ(plat::FlushDeferredWrites(), 0);
 }
 

@@ -6,9 +6,16 @@
 #include "analysis/charts/register_charts.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/start_log.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
   zenterm::MarkStartLogMain();
+  // No write waits for the disk on the screen's thread: the main timer's tick (every second)
+  // and the close flush what was written, and the end of the program what came after.
+  plat::SetFlushWritesLater(true);
+  struct FlushAtEnd {
+    ~FlushAtEnd() { plat::FlushDeferredWrites(); }
+  } flushAtEnd;
   QApplication app(argc, argv);
   // The start's timing log's baseline: the program up on its display and gone again at once.
   if (zenterm::StartLogEnabled() && std::getenv("ZENTERM_START_QUIT")) return 0;
