@@ -59,7 +59,7 @@ void StepLamp(ConnectionLamp& lamp, bool congested) {
 void TMFrame::Timer1Timer() {
   const std::uint32_t now = plat::TickCount();
   ++tickCounter;
-  // The market files the login wrote without waiting for the disk.
+  // What the program wrote without waiting for the disk.
   plat::FlushDeferredWrites();
   if (quoteFilesDue_) {
     quoteFilesDue_ = false;
