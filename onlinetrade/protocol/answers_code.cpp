@@ -432,28 +432,31 @@ class CodeAnswers {
     }
   }
 
+  // A dialog's price check: the refused price field marked and focused; else the maximum shown,
+  // and an amount over it warned about (the price field `marked` marked, the amount focused).
+  template <typename Dialog>
+  void DialogPriceChecked(const PriceAnswer& a, std::string_view dialog, Dialog& d, ControlState Dialog::* refused,
+                          ControlState Dialog::* maximum, ControlState Dialog::* amount,
+                          ControlState Dialog::* marked) {
+    if (!a.ok) return MarkAndFocus(dialog, d, refused);
+    (d.*maximum).Text = a.max;
+    if (!a.max.empty() && AmountOverMaximum((d.*amount).Text, a.maxTrim)) {
+      Warn("超出最大可委托量[" + Utf(a.max) + "]");
+      m_.MarkChanged(dialog, DialogKey(dialog, marked));
+      FocusIfEnabled(dialog, d, amount);
+    }
+  }
+
   void StopPriceChecked(const PriceAnswer& a) {
     using M = StopEntrustDialogModel;
-    M& stop = m_.dialogs.frmStopEntrust;
-    if (!a.ok) return MarkAndFocus(kStopDialog, stop, &M::EdtStopEntrustPrice);
-    stop.lblMaxAmountStop.Text = a.max;
-    if (!a.max.empty() && AmountOverMaximum(stop.EdtStopEntrustAmount.Text, a.maxTrim)) {
-      Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      m_.MarkChanged(kStopDialog, DialogKey(kStopDialog, &M::EdtStopEntrustPrice));
-      FocusIfEnabled(kStopDialog, stop, &M::EdtStopEntrustAmount);
-    }
+    DialogPriceChecked(a, kStopDialog, m_.dialogs.frmStopEntrust, &M::EdtStopEntrustPrice, &M::lblMaxAmountStop,
+                       &M::EdtStopEntrustAmount, &M::EdtStopEntrustPrice);
   }
 
   void PriceSpringPriceChecked(const PriceAnswer& a) {
     using M = PriceSpringEntrustDialogModel;
-    M& d = m_.dialogs.frmPriceSpringEntrust;
-    if (!a.ok) return MarkAndFocus(kPriceSpringDialog, d, &M::EdtComparePrice);
-    d.lblMaxAmount.Text = a.max;
-    if (!a.max.empty() && AmountOverMaximum(d.EdtPriceSpringEntrustAmount.Text, a.maxTrim)) {
-      Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::EdtPriceSpringLimitedPrice));
-      FocusIfEnabled(kPriceSpringDialog, d, &M::EdtPriceSpringEntrustAmount);
-    }
+    DialogPriceChecked(a, kPriceSpringDialog, m_.dialogs.frmPriceSpringEntrust, &M::EdtComparePrice,
+                       &M::lblMaxAmount, &M::EdtPriceSpringEntrustAmount, &M::EdtPriceSpringLimitedPrice);
   }
 
   void BusinSpringPriceChecked(const PriceAnswer& a) {
