@@ -259,7 +259,6 @@ CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() {
   TfrmnewCombineEntrust* form = w_.CombinationPages().GeneralFormWindow();
   return form ? &form->OrderAnswerState() : nullptr;
 }
-void TfrmMain::MainSystemPages::CombineEntrustPriceCheck() {}
 
 bool TfrmMain::MainSystemPages::HoldTabShown() { return w_.model_.ActiveEntrustHoldPage == kHoldingsTab; }
 

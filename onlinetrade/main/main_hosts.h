@@ -85,7 +85,6 @@ class TfrmMain::MainSystemPages : public SystemPages {
   explicit MainSystemPages(TfrmMain& w) : w_(w) {}
   int Today() override { return w_.Today(); }
   CombineEntrustDialogState* CombineEntrustDialog() override;
-  void CombineEntrustPriceCheck() override;
   void QueryEntrust() override { w_.hosts_->QueryEntrust(); }
   void QueryTodayEntrust() override { w_.hosts_->QueryTodayEntrust(); }
   void QueryHold() override { w_.hosts_->QueryHold(); }

@@ -201,10 +201,6 @@ void SystemAnswers::CodeCheck(const StringList& rows) {
     d->StatxHint = "检查组合合约代码:" + plat::GbkToUtf8(d->CombineContractId) + "失败！";
     d->CodeCheckText = d->StatxHint;
   }
-  if (c_.model.ArbitPriceCheckPending) {
-    pages_.CombineEntrustPriceCheck();
-    c_.model.ArbitPriceCheckPending = false;
-  }
 }
 
 void SystemAnswers::CombineOrder(const StringList& rows) {

@@ -35,7 +35,6 @@ class SystemPages {
   virtual int Today() = 0;
   // The open general order dialog, or null.
   virtual CombineEntrustDialogState* CombineEntrustDialog() = 0;
-  virtual void CombineEntrustPriceCheck() = 0;
   virtual void QueryEntrust() = 0;
   virtual void QueryTodayEntrust() = 0;
   virtual void QueryHold() = 0;

@@ -128,7 +128,6 @@ struct SessionModel {
   bool StopEntrustConfigEditorsEnabled = true;
   std::string btnStopEntrustConfigAddCaption = "增加", btnStopEntrustConfigModiCaption = "修改";
   // System page, combination codes and the upgrade download.
-  bool ArbitPriceCheckPending = false;
   std::array<StringList, 4> CombineCodeCache;   // F1, F2, F3, any other exchange
   ListRows dxTreeListUnSelectPriceCodeCombine, dxTreeListDownLoadFile;
   int DownloadIndex = -1;

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 struct FakeSystemPages : testing::QuietSystemPages {
   int Today() override { return 20261218; }
   CombineEntrustDialogState* CombineEntrustDialog() override { return dialogOpen ? &dialog : nullptr; }
-  void CombineEntrustPriceCheck() override { ++priceChecks; }
   void QueryTodayEntrust() override { ++orderQueries; }
   void PageControlConfigChange() override { ++configChanges; }
   bool StartUpgradeProgram(const std::string& dir, std::string&) override {
@@ -24,7 +23,7 @@ struct FakeSystemPages : testing::QuietSystemPages {
   void CloseMainWindow() override { ++closes; }
   bool dialogOpen = true;
   CombineEntrustDialogState dialog;
-  int priceChecks = 0, orderQueries = 0, configChanges = 0, closes = 0;
+  int orderQueries = 0, configChanges = 0, closes = 0;
   std::vector<std::string> started;
 };
 
@@ -84,15 +83,12 @@ TEST_F(SystemAnswersTest, MarginCentreCombinationCodesAndSystemInformation) {
 
 TEST_F(SystemAnswersTest, CombinationCodeCheckAndOrderFocus) {
   pages.dialog.CombineContractId = "SP m2701&m2705";
-  model.ArbitPriceCheckPending = true;
   Answer(5508, "", true, "合约不存在");
   EXPECT_FALSE(pages.dialog.CodeCheckPassed);
   EXPECT_EQ(pages.dialog.CodeCheckText, "检查组合合约代码:SP m2701&m2705失败！");
-  EXPECT_EQ(pages.priceChecks, 1);
   Answer(5508, "SP1 | a|b|c|d|0.5|\r\n");
   EXPECT_TRUE(pages.dialog.CodeCheckPassed);
   EXPECT_EQ(pages.dialog.ArbitCodeFields[0], "SP1");
-  EXPECT_EQ(pages.priceChecks, 1);
 
   struct Case {
     const char *version, *message, *focus;

@@ -66,7 +66,6 @@ struct FakeHost : SessionHost {
 struct QuietSystemPages : SystemPages {
   int Today() override { return TodayAsInt(); }
   CombineEntrustDialogState* CombineEntrustDialog() override { return nullptr; }
-  void CombineEntrustPriceCheck() override {}
   void QueryEntrust() override {}
   void QueryTodayEntrust() override {}
   void QueryHold() override {}
