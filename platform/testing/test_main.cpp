@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/app_exceptions.h"
 #include "platform/dialogs.h"
 #include "platform/dragdrop.h"
 #include "platform/menu.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   const char* display = std::getenv("ZEN_TEST_DISPLAY");
   if (!(display && display[0] == '1')) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  // The programs' own application: an exception escaping a handler is counted and shown, not fatal.
+  plat::Application app(argc, argv);
   // Programs end through PostQuitMessage, never because a window closed.
   QApplication::setQuitOnLastWindowClosed(false);
   plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) {
