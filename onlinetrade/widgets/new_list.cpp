@@ -134,6 +134,12 @@ int TCustomNewList::GetSelectedIndex() const {
   return rows.front();
 }
 
+int TCustomNewList::SelectedIndexOrNone() const {
+  if (RowCount() == 0) return -1;
+  std::vector<int> rows = SelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
 std::string TCustomNewList::GetSelectedLine() const { return lines_[GetSelectedIndex()]; }
 
 std::string TCustomNewList::GetFieldName(int index) const {

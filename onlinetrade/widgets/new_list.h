@@ -74,6 +74,9 @@ class TCustomNewList : public plat::TreeList {
   void SetLine(int index, std::string_view text);
   std::string GetSelectedLine() const;
   int GetSelectedIndex() const;
+  // The first selected row, -1 when the list is empty or none is selected: what key, click and
+  // timer handlers ask, since an empty list is no error the trader should see.
+  int SelectedIndexOrNone() const;
   std::string GetFieldName(int index) const;
   std::string GetFieldValue(std::string_view line, std::string_view fieldName) const;
   // The list owns the result until the next call.

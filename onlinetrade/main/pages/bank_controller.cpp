@@ -312,7 +312,7 @@ void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
   bar->addStretch();
   TCustomNewList* list = frame_.List("dxTreeListBankCurrents");
   list->onKeyDown = [this, list](int vk, bool, bool, bool) {
-    frame_.Model().bank.dxTreeListBankCurrents.Selected = list->GetSelectedIndex();
+    frame_.Model().bank.dxTreeListBankCurrents.Selected = list->SelectedIndexOrNone();
     bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
     frame_.SyncFromModel();
     return false;
@@ -416,7 +416,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
   TCustomNewList* list = frame_.List("dxTreeListBaspeakFund");
-  auto selected = [this, list] { frame_.Model().bank.dxTreeListBaspeakFund.Selected = list->GetSelectedIndex(); };
+  auto selected = [this, list] { frame_.Model().bank.dxTreeListBaspeakFund.Selected = list->SelectedIndexOrNone(); };
   Button(page, bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
   Button(page, bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {
     selected();

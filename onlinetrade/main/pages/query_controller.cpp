@@ -125,7 +125,7 @@ void QueryController::ConnectListEvents() {
     auto keys = list->onKeyDown;
     list->onKeyDown = [this, list, keys, member = member](int vk, bool shift, bool ctrl, bool alt) {
       if (keys && keys(vk, shift, ctrl, alt)) return true;
-      (f_.Model().bank.*member).Selected = list->GetSelectedIndex();
+      (f_.Model().bank.*member).Selected = list->SelectedIndexOrNone();
       pages_->ListKeyDown(member, vk);
       f_.SyncFromModel();
       return false;   // the key still moves the selection
