@@ -1,6 +1,6 @@
 // The main window's lists under the trader's keys and clicks while they are empty or show rows
 // with none selected, logged in to the simulated back end: nothing escapes a handler, no box
-// comes up, and the window goes on.
+// comes up, and the window goes on. What does escape a handler reaches the program's handler.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,10 +8,14 @@
 #include <QTest>
 
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/program_exceptions.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/app_exceptions.h"
+#include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace deltrex {
 namespace {
@@ -141,6 +145,38 @@ TEST_F(ListKeysWindow, TheReservationButtonsAndDoubleClickNeedARow) {
     PressEveryKey(reservations);
     ExpectQuiet(filled ? "reservations with none selected" : "no reservations");
   }
+}
+
+// The program's handler: the day's error log in the client's log folder names the window and the
+// class, the stop box shows the text as it stands, and the window still takes the next key.
+TEST_F(ListKeysWindow, AnExceptionEscapingTheWindowIsLoggedAndShownAndTheWindowGoesOn) {
+  ProgramExceptions exceptions(ClientLogFolder(dir.path(), 10001));
+  TfrmMain& w = LoggedIn(true);
+  QTest::keyClick(&w, Qt::Key_F7);
+  Pump();
+  TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
+  auto keys = holdings->onKeyDown;
+  holdings->onKeyDown = [keys](int vk, bool shift, bool ctrl, bool alt) {
+    if (vk == 'X') throw ENewListError("列表中没有内容！");   // a handler that fails as a getter does
+    return keys(vk, shift, ctrl, alt);
+  };
+  holdings->setFocus();
+  QTest::keyClick(holdings, Qt::Key_X);
+  EXPECT_EQ(plat::EscapedExceptionCount(), escapedBefore + 1);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "列表中没有内容！");
+  EXPECT_TRUE(boxes.last().flags & plat::MB_ICONSTOP);
+  const std::optional<std::string> log = plat::ReadFileBytes(exceptions.LogPath());
+  ASSERT_TRUE(log) << exceptions.LogPath();
+  const std::string line = plat::GbkToUtf8(*log);
+  EXPECT_NE(line.find(w.windowTitle().toStdString() + " ("), std::string::npos) << line;
+  EXPECT_NE(line.find("): 列表中没有内容！\r\n"), std::string::npos) << line;
+  EXPECT_EQ(exceptions.LogPath().rfind(ClientLogFolder(dir.path(), 10001), 0), 0u);
+
+  QTest::keyClick(&w, Qt::Key_F3);   // the window goes on: F3 still brings the order page
+  Pump();
+  EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
+  EXPECT_EQ(plat::EscapedExceptionCount(), escapedBefore + 1);
 }
 
 }  // namespace
