@@ -1,27 +1,18 @@
 #include "orderclient/shell/app_exceptions.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 #include <stdexcept>
+#include <utility>
+
+#include "orderclient/engine/data_module.h"
 
 namespace corvord {
 
-bool DeliverReportingExceptions(QObject* receiver, const std::function<bool()>& deliver, const ExceptionSink& sink) {
-  if (!sink) return deliver();
-  const std::string sender = receiver ? receiver->metaObject()->className() : "QObject";
-  try {
-    return deliver();
-  } catch (const std::exception& e) {
-    sink(sender, e);
-  } catch (...) {
-    sink(sender, std::runtime_error("未知异常"));
-  }
-  return false;
+DataModuleExceptions::DataModuleExceptions(TDM& dm) {
+  previous_ = plat::SetExceptionHandler([&dm](const plat::EscapedException& e) {
+    dm.OnAppException(e.receiverClass, std::runtime_error(e.text));
+  });
 }
 
-bool CatchingApplication::notify(QObject* receiver, QEvent* event) {
-  return DeliverReportingExceptions(receiver, [&] { return QApplication::notify(receiver, event); }, OnException);
-}
+DataModuleExceptions::~DataModuleExceptions() { plat::SetExceptionHandler(std::move(previous_)); }
 
 }  // namespace corvord

@@ -1,30 +1,25 @@
-// An exception that escapes a window's handler reaches the data module's exception log (a line
-// in AppExcept.log, the window's picture, the error box) instead of ending the program inside
-// Qt's event loop, which cannot carry exceptions.
+// Corvord's handler of an exception that escapes a window's handler: the data module's exception
+// log (a line in AppExcept.log, the window's picture, the error box) takes it, and the program
+// goes on. Before the data module exists the application's own box shows it.
 #pragma once
 
-#include <QApplication>
-
-#include <exception>
-#include <functional>
-#include <string>
-
-class QObject;
+#include "platform/app_exceptions.h"
 
 namespace corvord {
 
-using ExceptionSink = std::function<void(const std::string& senderClass, const std::exception& e)>;
+class TDM;
 
-// One delivery: what `deliver` returns, or false once `sink` took what it threw. An empty sink
-// lets the exception go on.
-bool DeliverReportingExceptions(QObject* receiver, const std::function<bool()>& deliver, const ExceptionSink& sink);
-
-class CatchingApplication : public QApplication {
+// The data module's handler is the program's while this object lives; the previous one comes
+// back after it.
+class DataModuleExceptions {
  public:
-  CatchingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-  // Set once the data module exists.
-  ExceptionSink OnException;
-  bool notify(QObject* receiver, QEvent* event) override;
+  explicit DataModuleExceptions(TDM& dm);
+  ~DataModuleExceptions();
+  DataModuleExceptions(const DataModuleExceptions&) = delete;
+  DataModuleExceptions& operator=(const DataModuleExceptions&) = delete;
+
+ private:
+  plat::ExceptionHandler previous_;
 };
 
 }  // namespace corvord

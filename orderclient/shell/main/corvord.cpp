@@ -20,6 +20,7 @@
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_session.h"
 #include "orderclient/shell/shell_ui.h"
+#include "platform/app_exceptions.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -56,7 +57,7 @@ class ProgramHost : public DataModuleHost, public UpgradeHost {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CatchingApplication app(argc, argv);
+  plat::Application app(argc, argv);
   std::vector<std::string> args;
   bool askedCheck = false;
   for (int i = 1; i < argc; ++i) {
@@ -70,12 +71,8 @@ int main(int argc, char** argv) {
   ProgramHost host;
   ShellUi ui;
   TDM dm(host, host, ui);
-  app.OnException = [&dm](const std::string& sender, const std::exception& e) { dm.OnAppException(sender, e); };
-  // The data module goes before the application, however the program ends.
-  struct SinkReset {
-    CatchingApplication& app;
-    ~SinkReset() { app.OnException = nullptr; }
-  } sinkReset{app};
+  // The data module's handler goes before the data module does, however the program ends.
+  DataModuleExceptions exceptions(dm);
   sounds.LoadSoundParams(dm.DataFolder() + "SoundParam.dat");
   host.sounds = &sounds;
   SetMsgBoxSoundPlayer([&sounds](int event) { sounds.PlayEventSound(event, true); });

@@ -23,7 +23,9 @@
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
+#include "platform/testing/msgbox_recorder.h"
 #include "platform/testing/test_support.h"
+#include "platform/text.h"
 
 namespace corvord {
 namespace {
@@ -121,18 +123,27 @@ class FailingButton : public QPushButton {
 
 TEST_F(ShellUiTest, AnExceptionEscapingAWindowIsLoggedAndShownAndTheProgramGoesOn) {
   FailingButton button;
-  const ExceptionSink sink = [this](const std::string& sender, const std::exception& e) { dm->OnAppException(sender, e); };
   QEvent failing(QEvent::User), harmless(QEvent::Polish);
-  auto deliver = [&button](QEvent& e) { return [&] { return QApplication::instance()->notify(&button, &e); }; };
-  EXPECT_FALSE(DeliverReportingExceptions(&button, deliver(failing), sink));
-  ASSERT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(boxes.last().kind, kMsgError);
-  EXPECT_EQ(boxes.last().text, "QPushButton 委托失败");
-  // Later events reach the window as before.
-  EXPECT_TRUE(DeliverReportingExceptions(&button, deliver(harmless), sink));
+  {
+    DataModuleExceptions handler(*dm);
+    EXPECT_FALSE(QApplication::sendEvent(&button, &failing));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().kind, kMsgError);
+    EXPECT_EQ(boxes.last().text, "QPushButton 委托失败");
+    const std::optional<std::string> log = plat::ReadFileBytes(dir / "Log/AppExcept.log");
+    ASSERT_TRUE(log);
+    EXPECT_NE(plat::GbkToUtf8(*log).find("  QPushButton  委托失败"), std::string::npos) << *log;
+    // Later events reach the window as before.
+    EXPECT_TRUE(QApplication::sendEvent(&button, &harmless));
+    EXPECT_EQ(boxes.count(), 1u);
+  }
+  // Without the data module's handler (before it exists) the application's own stop box shows it.
+  plat::testing::MessageBoxRecorder plain;
+  EXPECT_FALSE(QApplication::sendEvent(&button, &failing));
   EXPECT_EQ(boxes.count(), 1u);
-  // Without a sink (before the data module exists) the exception goes on.
-  EXPECT_THROW(DeliverReportingExceptions(&button, deliver(failing), {}), std::runtime_error);
+  ASSERT_EQ(plain.count(), 1u);
+  EXPECT_EQ(plain.last().text, "委托失败");
+  EXPECT_TRUE(plain.last().flags & plat::MB_ICONSTOP);
 }
 
 TEST_F(ShellUiTest, NoWindowNoPicture) { EXPECT_EQ(ui.WindowPicture(0), ""); }
