@@ -1,11 +1,14 @@
-// zenterm: the market-analysis client.
+// zenterm: the market-analysis client. An exception that escapes a window's handler is logged and
+// shown, and the program goes on.
 #include <QApplication>
 #include <cstdlib>
 
 #include "analysis/app/program.h"
+#include "analysis/app/program_exceptions.h"
 #include "analysis/charts/register_charts.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/start_log.h"
+#include "platform/app_exceptions.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +19,8 @@ int main(int argc, char** argv) {
   struct FlushAtEnd {
     ~FlushAtEnd() { plat::FlushDeferredWrites(); }
   } flushAtEnd;
-  QApplication app(argc, argv);
+  plat::Application app(argc, argv);
+  zenterm::ProgramExceptions exceptions;
   // The start's timing log's baseline: the program up on its display and gone again at once.
   if (zenterm::StartLogEnabled() && std::getenv("ZENTERM_START_QUIT")) return 0;
   // The frame ends the program through its quit message, not when a dialog or the last window closes.
