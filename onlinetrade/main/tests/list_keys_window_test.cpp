@@ -15,7 +15,6 @@
 #include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
-#include "platform/vkeys.h"
 
 namespace deltrex {
 namespace {
