@@ -318,6 +318,17 @@ class CheckLayering(unittest.TestCase):
         self.assertIn("zen_formula: zen_formula links plat_gui through zen_core (plat_gui): "
                       "cores use no widgets: they link plat_base only", lines)
 
+    def test_the_benchmarks_outside_anchor_has_its_layer(self):
+        # TA-Lib's sources lie outside the tree; the library built of them sits in bench/.
+        self.tree.target("talib_anchor", "STATIC_LIBRARY", "bench", ["m"], ["/opt/ta-lib/src/ta_func/ta_MA.c"])
+        self.tree.link("zen_bench", ["zen_core", "talib_anchor"])
+        self.assertEqual(self.tree.check(), (0, []))
+        self.planted_links([
+            ("talib_anchor", ["plat_gui"], "talib_anchor: bench_talib links plat_gui (plat_gui)"),
+            ("talib_anchor", ["Qt6::Gui"], "talib_anchor: bench_talib links Qt6::Gui"),
+            ("talib_anchor", ["zen_shell"], "talib_anchor: bench_talib links zen_shell (zen_shell)"),
+        ])
+
     def test_deltrex_protocol_and_its_tests_reach_no_widgets(self):
         # The protocol's boxes and widgets moved out: nothing of the folder is excepted any more.
         cases = [
