@@ -378,8 +378,8 @@ BUILT_FILES = {
                                "target_link_libraries(plat_gui PUBLIC plat_base Qt6::Widgets)\n",
     "platform/text.h": "#include <QString>\n",
     "platform/text.cpp": '#include "platform/text.h"\n',
-    "platform/gdi.h": "",
-    "platform/gdi.cpp": '#include "platform/gdi.h"\n#include <QWidget>\n',
+    "platform/gdi.h": "#include <QtWidgets/QWidget>\n",
+    "platform/gdi.cpp": '#include "platform/gdi.h"\n',
     "adapter/CMakeLists.txt": "add_library(zen_adapter STATIC session.cpp)\n"
                               "target_link_libraries(zen_adapter PUBLIC plat_base)\n",
     "adapter/session.cpp": '#include "platform/text.h"\n',
@@ -489,12 +489,23 @@ class CheckReadsTheBuild(unittest.TestCase):
                                                 "${PROJECT_SOURCE_DIR}/platform)\n",
               "onlinetrade/protocol/packet.cpp": "#include <gdi.h>\n"},
              "onlinetrade/protocol/packet.cpp:1: delt_protocol includes <gdi.h> = platform/gdi.h (plat_gui)"),
+            ("the same through a macro",
+             {protocol: BUILT_FILES[protocol] + "target_include_directories(delt_protocol SYSTEM PRIVATE "
+                                                "${PROJECT_SOURCE_DIR}/platform)\n",
+              "onlinetrade/protocol/packet.cpp": "#define G <gdi.h>\n#include G\n"},
+             "onlinetrade/protocol/packet.cpp: delt_protocol reads platform/gdi.h (plat_gui) when compiled: "
+             "cores use no widgets"),
         ]
         for what, files, expected in cases:
             with self.subTest(what):
                 code, lines, _ = self.planted(files)
                 self.assertEqual(code, 1, lines)
                 self.assertTrue(any(line.startswith(expected) for line in lines), lines)
+
+    def test_a_header_through_a_macro_is_named_once_with_what_it_brings(self):
+        code, lines, _ = self.planted({"orderclient/comm/package.cpp": '#define P "platform/gdi.h"\n#include P\n'})
+        self.assertEqual((code, lines), (1, ["orderclient/comm/package.cpp: corv_comm reads platform/gdi.h (plat_gui) "
+                                             "when compiled: cores use no widgets: they link plat_base only"]))
 
     def test_an_object_not_built_is_judged_by_its_lines_and_said_so(self):
         self.assertEqual(self.check()[0], 0)
