@@ -3,6 +3,7 @@
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -317,6 +318,17 @@ class CheckLayering(unittest.TestCase):
         self.assertIn("zen_formula: zen_formula links plat_gui through zen_core (plat_gui): "
                       "cores use no widgets: they link plat_base only", lines)
 
+    def test_the_benchmarks_outside_anchor_has_its_layer(self):
+        # TA-Lib's sources lie outside the tree; the library built of them sits in bench/.
+        self.tree.target("talib_anchor", "STATIC_LIBRARY", "bench", ["m"], ["/opt/ta-lib/src/ta_func/ta_MA.c"])
+        self.tree.link("zen_bench", ["zen_core", "talib_anchor"])
+        self.assertEqual(self.tree.check(), (0, []))
+        self.planted_links([
+            ("talib_anchor", ["plat_gui"], "talib_anchor: bench_talib links plat_gui (plat_gui)"),
+            ("talib_anchor", ["Qt6::Gui"], "talib_anchor: bench_talib links Qt6::Gui"),
+            ("talib_anchor", ["zen_shell"], "talib_anchor: bench_talib links zen_shell (zen_shell)"),
+        ])
+
     def test_deltrex_protocol_and_its_tests_reach_no_widgets(self):
         # The protocol's boxes and widgets moved out: nothing of the folder is excepted any more.
         cases = [
@@ -338,6 +350,171 @@ class CheckLayering(unittest.TestCase):
         self.assertTrue(any(line.startswith("delt_protocol_tests: delt_protocol links plat_gui through plat_test_main")
                             for line in lines), lines)
 
+
+# A tree CMake configures and Ninja builds for real, so that the check reads what the compiler
+# read: its manifest comes from the build's own manifest code, its records from Ninja's log.
+BUILT_TOP = """cmake_minimum_required(VERSION 3.25)
+project(tiny CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+foreach(m Core Gui Widgets)
+  add_library(Qt6::${m} INTERFACE IMPORTED)
+  set_target_properties(Qt6::${m} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${SYS}/Qt${m};${SYS}")
+endforeach()
+set_target_properties(Qt6::Widgets PROPERTIES INTERFACE_LINK_LIBRARIES Qt6::Gui)
+set_target_properties(Qt6::Gui PROPERTIES INTERFACE_LINK_LIBRARIES Qt6::Core)
+foreach(dir platform adapter orderclient/comm orderclient/engine onlinetrade/protocol)
+  add_subdirectory(${dir})
+endforeach()
+include(${CHECK_DIR}/layering_manifest.cmake)
+zen_write_layering_manifest(${PROJECT_BINARY_DIR}/layering_manifest.tsv)
+"""
+
+BUILT_FILES = {
+    "CMakeLists.txt": BUILT_TOP,
+    "platform/CMakeLists.txt": "add_library(plat_base STATIC text.cpp)\n"
+                               "target_include_directories(plat_base PUBLIC ${PROJECT_SOURCE_DIR})\n"
+                               "target_link_libraries(plat_base PUBLIC Qt6::Core)\n"
+                               "add_library(plat_gui STATIC gdi.cpp gdi.h)\n"
+                               "target_link_libraries(plat_gui PUBLIC plat_base Qt6::Widgets)\n",
+    "platform/text.h": "#include <QString>\n",
+    "platform/text.cpp": '#include "platform/text.h"\n',
+    "platform/gdi.h": "#include <QtWidgets/QWidget>\n",
+    "platform/gdi.cpp": '#include "platform/gdi.h"\n',
+    "adapter/CMakeLists.txt": "add_library(zen_adapter STATIC session.cpp)\n"
+                              "target_link_libraries(zen_adapter PUBLIC plat_base)\n",
+    "adapter/session.cpp": '#include "platform/text.h"\n',
+    "orderclient/comm/CMakeLists.txt": "add_library(corv_comm STATIC package.cpp)\n"
+                                       "target_link_libraries(corv_comm PUBLIC plat_base)\n",
+    "orderclient/comm/package.h": "",
+    "orderclient/comm/package.cpp": '#include "orderclient/comm/package.h"\n',
+    "orderclient/engine/CMakeLists.txt": "add_library(corv_engine STATIC engine.cpp)\n"
+                                         "target_link_libraries(corv_engine PUBLIC corv_comm)\n",
+    "orderclient/engine/engine.cpp": '#include "orderclient/comm/package.h"\n',
+    "onlinetrade/protocol/CMakeLists.txt": "add_library(delt_protocol STATIC packet.cpp answer_reception.cpp)\n"
+                                           "target_link_libraries(delt_protocol PUBLIC plat_base)\n",
+    "onlinetrade/protocol/packet.cpp": '#include "platform/text.h"\n#include <QtCore/QString>\n',
+    "onlinetrade/protocol/answer_reception.cpp": "",
+}
+
+BUILT_QT = {"QtCore/QString": "", "QtGui/QImage": "", "QtWidgets/QWidget": "#include <QtGui/QImage>\n",
+            "QtWidgets/QMessageBox": "#include <QtWidgets/QWidget>\n"}
+
+
+@unittest.skipUnless(shutil.which("cmake") and shutil.which("ninja") and shutil.which("c++"), "needs cmake, ninja, c++")
+class CheckReadsTheBuild(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        top = os.path.realpath(cls.dir.name)
+        cls.root, cls.build = os.path.join(top, "src"), os.path.join(top, "build")
+        sys_dir = os.path.join(top, "sys")
+        for rel, text in BUILT_QT.items():
+            Tree.put(os.path.join(sys_dir, rel), text)
+        for rel, text in BUILT_FILES.items():
+            Tree.put(os.path.join(cls.root, rel), text)
+        subprocess.run(["cmake", "-S", cls.root, "-B", cls.build, "-G", "Ninja", f"-DSYS={sys_dir}",
+                        f"-DCHECK_DIR={os.path.dirname(CHECK)}"], check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def check(self, build=True):
+        if build:
+            run = subprocess.run(["cmake", "--build", self.build], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        run = subprocess.run([sys.executable, CHECK, self.root, os.path.join(self.build, "layering_manifest.tsv")],
+                             capture_output=True, text=True)
+        return run.returncode, run.stdout.splitlines(), run.stderr
+
+    def planted(self, files, build=True):
+        """The check's answer with files planted (text, or None to remove), the tree put back after."""
+        saved = {}
+        for rel, text in files.items():
+            path = os.path.join(self.root, rel)
+            with open(path) if os.path.exists(path) else open(os.devnull) as f:
+                saved[rel] = f.read() if os.path.exists(path) else None
+            if text is None:
+                os.remove(path)
+            else:
+                Tree.put(path, text)
+        try:
+            return self.check(build)
+        finally:
+            for rel, text in saved.items():
+                if text is None:
+                    os.remove(os.path.join(self.root, rel))
+                else:
+                    Tree.put(os.path.join(self.root, rel), text)
+
+    def test_clean_build_passes_with_every_object_read(self):
+        self.assertEqual(self.check(), (0, [], ""))
+
+    def test_faults_only_the_build_shows_are_named(self):
+        protocol = "onlinetrade/protocol/CMakeLists.txt"
+        cases = [
+            ("an include through a macro",
+             {"onlinetrade/protocol/packet.cpp": "#define H <QtWidgets/QWidget>\n#include H\n"},
+             "onlinetrade/protocol/packet.cpp: delt_protocol reads <QtWidgets/QWidget> (QtWidgets, QtGui) when "
+             "compiled: cores include no Qt widget header"),
+            ("a .inc file the adapter includes",
+             {"adapter/session.cpp": '#include "platform/text.h"\n#include "session_texts.inc"\n',
+              "adapter/session_texts.inc": "#include <QtWidgets/QMessageBox>\n"},
+             "adapter/session_texts.inc:1: zen_adapter includes <QtWidgets/QMessageBox> (QtWidgets): "
+             "this core is plain C++"),
+            ("an INTERFACE library carrying the widgets",
+             {protocol: BUILT_FILES[protocol] + "add_library(delt_gui_bits INTERFACE)\n"
+                        "target_link_libraries(delt_gui_bits INTERFACE Qt6::Widgets plat_gui)\n"
+                        "target_link_libraries(delt_protocol PUBLIC delt_gui_bits)\n"},
+             "delt_protocol: delt_protocol links plat_gui through delt_gui_bits (plat_gui): cores use no widgets"),
+            ("a source of another program",
+             {"orderclient/engine/CMakeLists.txt": BUILT_FILES["orderclient/engine/CMakeLists.txt"] +
+              "target_sources(corv_engine PRIVATE ${PROJECT_SOURCE_DIR}/onlinetrade/protocol/answer_reception.cpp)\n"},
+             "corv_engine: corv_engine compiles onlinetrade/protocol/answer_reception.cpp (delt_protocol): "
+             "the three trading deliverables reach none of each other"),
+            ("a library of another program in the link options",
+             {protocol: BUILT_FILES[protocol] + "target_link_options(delt_protocol PUBLIC $<TARGET_FILE:corv_comm>)\n"},
+             "delt_protocol: delt_protocol links corv_comm (corv_comm): the three trading deliverables"),
+            ("a path to a library of another program in the link options",
+             {protocol: BUILT_FILES[protocol] + "target_link_options(delt_protocol INTERFACE "
+                                                "${PROJECT_BINARY_DIR}/orderclient/comm/libcorv_comm.a)\n"},
+             "delt_protocol: delt_protocol links corv_comm (corv_comm): the three trading deliverables"),
+            ("objects of another program's library compiled in",
+             {"orderclient/comm/CMakeLists.txt": BUILT_FILES["orderclient/comm/CMakeLists.txt"] +
+              "add_library(corv_bits OBJECT package.cpp)\ntarget_link_libraries(corv_bits PRIVATE plat_base)\n",
+              protocol: BUILT_FILES[protocol] + "target_sources(delt_protocol PRIVATE $<TARGET_OBJECTS:corv_bits>)\n"},
+             "delt_protocol: delt_protocol links corv_bits (corv_comm): the three trading"),
+            ("a header of the widgets through an include path of the system",
+             {protocol: BUILT_FILES[protocol] + "target_include_directories(delt_protocol SYSTEM PRIVATE "
+                                                "${PROJECT_SOURCE_DIR}/platform)\n",
+              "onlinetrade/protocol/packet.cpp": "#include <gdi.h>\n"},
+             "onlinetrade/protocol/packet.cpp:1: delt_protocol includes <gdi.h> = platform/gdi.h (plat_gui)"),
+            ("the same through a macro",
+             {protocol: BUILT_FILES[protocol] + "target_include_directories(delt_protocol SYSTEM PRIVATE "
+                                                "${PROJECT_SOURCE_DIR}/platform)\n",
+              "onlinetrade/protocol/packet.cpp": "#define G <gdi.h>\n#include G\n"},
+             "onlinetrade/protocol/packet.cpp: delt_protocol reads platform/gdi.h (plat_gui) when compiled: "
+             "cores use no widgets"),
+        ]
+        for what, files, expected in cases:
+            with self.subTest(what):
+                code, lines, _ = self.planted(files)
+                self.assertEqual(code, 1, lines)
+                self.assertTrue(any(line.startswith(expected) for line in lines), lines)
+
+    def test_a_header_through_a_macro_is_named_once_with_what_it_brings(self):
+        code, lines, _ = self.planted({"orderclient/comm/package.cpp": '#define P "platform/gdi.h"\n#include P\n'})
+        self.assertEqual((code, lines), (1, ["orderclient/comm/package.cpp: corv_comm reads platform/gdi.h (plat_gui) "
+                                             "when compiled: cores use no widgets: they link plat_base only"]))
+
+    def test_an_object_not_built_is_judged_by_its_lines_and_said_so(self):
+        self.assertEqual(self.check()[0], 0)
+        code, lines, stderr = self.planted({"orderclient/comm/package.cpp": '#include "platform/gdi.h"\n'},
+                                           build=False)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, ['orderclient/comm/package.cpp:1: corv_comm includes "platform/gdi.h" (plat_gui): '
+                                 "cores use no widgets: they link plat_base only"])
+        self.assertIn("1 of 7 objects have no record of what the compiler read", stderr)
 
 if __name__ == "__main__":
     unittest.main()
