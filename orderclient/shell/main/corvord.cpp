@@ -19,6 +19,7 @@
 #include "orderclient/shell/login_form.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_session.h"
+#include "orderclient/shell/program_host.h"
 #include "orderclient/shell/shell_ui.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -29,13 +30,8 @@ namespace {
 
 using namespace corvord;
 
-class ProgramHost : public DataModuleHost, public UpgradeHost {
+class ProgramUpgrades : public UpgradeHost {
  public:
-  // The event sounds of the user's settings; set once the data folder is known.
-  TSoundBook* sounds = nullptr;
-  void PlayEventSound(int event, bool synchronous) override {
-    if (sounds) sounds->PlayEventSound(event, !synchronous);
-  }
   bool AskBeginUpgrade(const std::string& caption, const std::string& text) override {
     return plat::MessageBox(0, text, caption, plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) == plat::IDOK;
   }
@@ -68,8 +64,10 @@ int main(int argc, char** argv) {
   plat::CriticalSection soundLock;
   TSoundBook sounds(soundLock);
   ProgramHost host;
+  ProgramUpgrades upgrades;
   ShellUi ui;
-  TDM dm(host, host, ui);
+  TDM dm(host, upgrades, ui);
+  host.SetDataModule(&dm);
   app.OnException = [&dm](const std::string& sender, const std::exception& e) { dm.OnAppException(sender, e); };
   // The data module goes before the application, however the program ends.
   struct SinkReset {
@@ -77,7 +75,7 @@ int main(int argc, char** argv) {
     ~SinkReset() { app.OnException = nullptr; }
   } sinkReset{app};
   sounds.LoadSoundParams(dm.DataFolder() + "SoundParam.dat");
-  host.sounds = &sounds;
+  host.SetSounds(&sounds);
   SetMsgBoxSoundPlayer([&sounds](int event) { sounds.PlayEventSound(event, true); });
   QApplication::setApplicationName(QString::fromStdString(dm.Config().Title));
   // The UDP quote receiver, the hidden message window and the links' events, before the login.
