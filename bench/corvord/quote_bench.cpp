@@ -12,6 +12,7 @@
 #include "orderclient/comm/field_package.h"
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/quotes.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/udp_quotes.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using namespace corvord;
 
 // Contracts "C0000".. on exchange '1', each with a tick of 1.
-class Lookups : public QuoteLookups {
+class Lookups : public corvord::testing::QuietQuoteLookups {
  public:
   explicit Lookups(int n) {
     for (int i = 0; i < n; ++i) codes.push_back(Code(i));
@@ -37,7 +38,7 @@ class Lookups : public QuoteLookups {
 };
 
 // Both boards shown; a row update costs what a counter costs.
-class Boards : public QuoteBoards {
+class Boards : public corvord::testing::QuietQuoteBoards {
  public:
   int MarketTabIndex() const override { return 2; }
   bool FuturesBoardExists() const override { return true; }

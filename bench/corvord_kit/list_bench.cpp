@@ -13,13 +13,14 @@
 #include "bench/bench_json.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/share/global.h"
 #include "orderclient/windows/orders_window.h"
 
 namespace corvord {
 namespace {
 
-class QuietHost : public OrderWorkHost {
+class QuietHost : public corvord::testing::QuietOrderWorkHost {
  public:
   bool AskOk(const std::string&) override { return true; }
   void Inform(const std::string&) override {}

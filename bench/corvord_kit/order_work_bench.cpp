@@ -11,6 +11,7 @@
 #include "bench/bench_json.h"
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/share/global.h"
 #include "orderclient/windows/list_grids.h"
 #include "platform/tree_list.h"
@@ -71,7 +72,7 @@ void BM_SortedVectorAnchor(benchmark::State& state) {
 BENCHMARK(BM_SortedVectorAnchor)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // The calls measured ask and tell nothing.
-struct QuietHost : corvord::OrderWorkHost {
+struct QuietHost : corvord::testing::QuietOrderWorkHost {
   bool AskOk(const std::string&) override { return false; }
   void Inform(const std::string&) override {}
 };

@@ -23,9 +23,44 @@ RecSingleQuote ZeroedLike(const RecSingleQuote& rec) {
   return z;
 }
 
+// Before the data module hands its tables and boards: no contract is known and no board exists.
+class NoLookups final : public QuoteLookups {
+ public:
+  bool ContractExists(std::string_view) const override { return false; }
+  char GetExchangeOf(std::string_view) const override { return '1'; }
+  char GetContractType(std::string_view) const override { return ' '; }
+  double GetPriceTick(std::string_view) const override { return 0; }
+  bool GetSpreadRatios(std::string_view, std::string_view, int&, int&) const override { return false; }
+  void QuoteChanged(const RecSingleQuote&, const RecSingleQuote&) override {}
+};
+
+class NoBoards final : public QuoteBoards {
+ public:
+  int MarketTabIndex() const override { return 0; }
+  bool FuturesBoardExists() const override { return false; }
+  bool FuturesBoardVisible() const override { return false; }
+  void UpdateFuturesRow(RecSingleQuote&) override {}
+  void RepaintFuturesGrid() override {}
+  void SetFuturesGridUpdating(bool) override {}
+  bool CmbBoardExists() const override { return false; }
+  bool CmbBoardVisible() const override { return false; }
+  void UpdateCmbRow(RecCmbQuote&) override {}
+  void RepaintCmbGrid() override {}
+};
+
 }  // namespace
 
 bool NoCaseLess::operator()(std::string_view a, std::string_view b) const { return plat::Utf8CompareNoCase(a, b) < 0; }
+
+QuoteLookups& NoQuoteLookups() {
+  static NoLookups none;
+  return none;
+}
+
+QuoteBoards& NoQuoteBoards() {
+  static NoBoards none;
+  return none;
+}
 
 // The 160 ms board timer on a message-only window of the thread that starts it.
 class TQuoteFeed::TimerWindow : public plat::MessageWindow {

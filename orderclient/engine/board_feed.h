@@ -30,37 +30,39 @@ namespace corvord {
 class QuoteLookups {
  public:
   virtual ~QuoteLookups() = default;
-  virtual bool ContractExists(std::string_view /*code*/) const { return false; }
+  virtual bool ContractExists(std::string_view code) const = 0;
   // The contract's exchange code; '1' when the contract is unknown.
-  virtual char GetExchangeOf(std::string_view /*code*/) const { return '1'; }
+  virtual char GetExchangeOf(std::string_view code) const = 0;
   // The contract's type; a blank when unknown.
-  virtual char GetContractType(std::string_view /*code*/) const { return ' '; }
+  virtual char GetContractType(std::string_view code) const = 0;
   // The FuturesTick of the contract's commodity; 0 when unknown.
-  virtual double GetPriceTick(std::string_view /*code*/) const { return 0; }
+  virtual double GetPriceTick(std::string_view code) const = 0;
   // The automatic-spread engine's ratios of a pair (m1 for leg 1); false without a pair record.
-  virtual bool GetSpreadRatios(std::string_view /*leg1*/, std::string_view /*leg2*/, int& /*m1*/, int& /*m2*/) const {
-    return false;
-  }
+  virtual bool GetSpreadRatios(std::string_view leg1, std::string_view leg2, int& m1, int& m2) const = 0;
   // The re-pricing engine's quote hook, when that engine exists.
-  virtual void QuoteChanged(const RecSingleQuote& /*rec*/, const RecSingleQuote& /*before*/) {}
+  virtual void QuoteChanged(const RecSingleQuote& rec, const RecSingleQuote& before) = 0;
 };
 
 // The two boards and the main window's market tab (0 futures, 1 combinations, 2 both).
 class QuoteBoards {
  public:
   virtual ~QuoteBoards() = default;
-  virtual int MarketTabIndex() const { return 0; }
-  virtual bool FuturesBoardExists() const { return false; }
-  virtual bool FuturesBoardVisible() const { return false; }
-  virtual void UpdateFuturesRow(RecSingleQuote& /*rec*/) {}
-  virtual void RepaintFuturesGrid() {}
+  virtual int MarketTabIndex() const = 0;
+  virtual bool FuturesBoardExists() const = 0;
+  virtual bool FuturesBoardVisible() const = 0;
+  virtual void UpdateFuturesRow(RecSingleQuote& rec) = 0;
+  virtual void RepaintFuturesGrid() = 0;
   // Stops (true) or lets (false) the futures grid repaint.
-  virtual void SetFuturesGridUpdating(bool /*updating*/) {}
-  virtual bool CmbBoardExists() const { return false; }
-  virtual bool CmbBoardVisible() const { return false; }
-  virtual void UpdateCmbRow(RecCmbQuote& /*rec*/) {}
-  virtual void RepaintCmbGrid() {}
+  virtual void SetFuturesGridUpdating(bool updating) = 0;
+  virtual bool CmbBoardExists() const = 0;
+  virtual bool CmbBoardVisible() const = 0;
+  virtual void UpdateCmbRow(RecCmbQuote& rec) = 0;
+  virtual void RepaintCmbGrid() = 0;
 };
+
+// Before the data module hands its own: no contract tables, no boards.
+QuoteLookups& NoQuoteLookups();
+QuoteBoards& NoQuoteBoards();
 
 // The two settings the marks follow: 涨跌参照 ([系统设置], 0 against the previous value, other
 // values against PreSettle) and 买卖量高亮 ([下单设置], volumes are marked too).

@@ -48,10 +48,20 @@ class TDM::EngineGlue : public ReceiveServices, public QuoteLookups {
   void OnTradeLinkLost() override { dm_.OnLinkDisconnected(dm_.Link(kLinkTrade)); }
   bool QueryDepth(const std::string& code) override { return dm_.QueryDepth(code); }
   CancelCounts CancelCountsOf(const TOrderRec& order) override {
-    RecSingleQuote* q = dm_.QuoteModule().FindSingleQuote(order.Trade, order.Commodity.view());
+    RecSingleQuote* q = dm_.QuoteRecordOf(order.Trade, order.Commodity.view());
     if (!q) return {};
     return {&q->CancelCount, &q->LargeCancelCount};
   }
+  // --- quote side of the replies ---
+  // The board shows the contract's counts again.
+  void CancelCountsChanged(const TOrderRec& order) override {
+    if (RecSingleQuote* q = dm_.QuoteModule().FindSingleQuote(order.Trade, order.Commodity.view()))
+      dm_.OnSingleQuoteUpdate(*q, *q);
+  }
+  // Quotes were chosen at login and no quote link brings the contracts' entries (UDP quotes).
+  bool WantsContractQuotes() override { return dm_.quotesWanted_ && !dm_.Link(kLinkQuote); }
+  void ApplyQuotePackage(TISO8583Package& pkg) override { dm_.QuoteModule().DispatchQuotePackage(pkg); }
+  // --- end of quote side of the replies ---
   double GetPriceTick(const std::string& code) override { return Tick(code); }
   void PlaySound(int event) override { dm_.host_.PlayEventSound(event, false); }
   // --- package logs ---
@@ -270,7 +280,7 @@ void TDM::ShareLoginWithReceive() {
 void TDM::InitQuoteSide() {
   quoteModule_ = std::make_unique<TQuoteModule>();
   quoteModule_->SetQueryHeader([this](TISO8583Package& p) { SetQueryHeader(p); });
-  quoteFeed_ = std::make_unique<TQuoteFeed>(*quoteModule_, noQuoteLookups_, noQuoteBoards_, quoteDataLock_);
+  quoteFeed_ = std::make_unique<TQuoteFeed>(*quoteModule_, NoQuoteLookups(), NoQuoteBoards(), quoteDataLock_);
   quoteFeed_->SetSettings({plat::IniGetInt(configFile_, kSecSystem, "涨跌参照", 0), Global().Config.HighlightVolume});
   quoteFeed_->StartMarketTimer();
 }
@@ -292,6 +302,18 @@ void TDM::WireQuoteLink(TCommCorvane& link) {
   else
     quoteModule_->InitQuoteModule(&link);
   quoteLink_ = &link;
+}
+
+RecSingleQuote* TDM::QuoteRecordOf(char exchange, std::string_view code) {
+  if (code.empty() || exchange < '1' || exchange > '5') return nullptr;
+  if (RecSingleQuote* q = quoteModule_->FindSingleQuote(exchange, code)) return q;
+  PackagePtr p = AllocatePackageHeld();
+  SetQueryHeader(*p);
+  p->protocol = 0x1011;
+  p->PutChar(10, exchange);
+  p->PutStrGbk(20, code);
+  quoteModule_->DispatchQuotePackage(*p);
+  return quoteModule_->FindSingleQuote(exchange, code);
 }
 
 void TDM::UnwireQuoteLink() {

@@ -38,11 +38,11 @@ class DataModuleHost {
  public:
   virtual ~DataModuleHost() = default;
   // A new link of the kind (1 trade, 2 quote, 3 depth) to wire to its consumers.
-  virtual void WireLink(int /*kind*/, TCommClientE& /*link*/) {}
-  virtual void SaveLocalData() {}
-  virtual void AddReturnMsg(const std::string& /*text*/) {}
-  virtual void FreeAutoEngines() {}
-  virtual void PlayEventSound(int /*event*/, bool /*synchronous*/) {}
+  virtual void WireLink(int kind, TCommClientE& link) = 0;
+  virtual void SaveLocalData() = 0;
+  virtual void AddReturnMsg(const std::string& text) = 0;
+  virtual void FreeAutoEngines() = 0;
+  virtual void PlayEventSound(int event, bool synchronous) = 0;
 };
 
 // Link kinds as CreateLink takes them.
@@ -129,7 +129,7 @@ class TDM {
   LoginInputs& LoginInput() { return login_; }
   const LoginValues& LoginReply() const { return loginValues_; }
   // The windows and engine parts the links report to; nullptr: none.
-  void SetLinkEvents(LinkEvents* events) { events_ = events ? events : &noEvents_; }
+  void SetLinkEvents(LinkEvents* events) { events_ = events ? events : &NoLinkEvents(); }
   // From the login window's quote choice.
   void SetQuotesWanted(bool wanted, bool byUdp) { quotesWanted_ = wanted; quotesByUdp_ = byUdp; }
   bool TradeUp() const { return tradeUp_; }
@@ -241,8 +241,7 @@ class TDM {
   bool TakeQuoteLoginReply(TISO8583Package* pkg);
   void ShutDownLinks();
 
-  LinkEvents noEvents_;
-  LinkEvents* events_ = &noEvents_;
+  LinkEvents* events_ = &NoLinkEvents();
   LoginInputs login_;
   LoginValues loginValues_;
   PasswordDigest passwordDigest_;
@@ -302,14 +301,16 @@ class TDM {
   double GetQuickPrice(std::string_view code, char side, int ticks, int kind) {
     return quoteFeed_->GetQuickPrice(code, side, ticks, kind);
   }
+  // The quote record of a contract; one the containers do not know yet is made from an empty
+  // subscription reply, so that its cancel counts have a home without a quote link. Null for an
+  // empty code or an exchange outside '1'-'5'.
+  RecSingleQuote* QuoteRecordOf(char exchange, std::string_view code);
 
  private:
   void InitQuoteSide();
   void ShutQuoteSide();
   static bool QuoteBeforeReceive(void* data, TISO8583Package* pkg, TCommCorvane* link);
   plat::CriticalSection quoteDataLock_;   // guards the pending quotes (the data lock's job)
-  QuoteLookups noQuoteLookups_;
-  QuoteBoards noQuoteBoards_;
   std::unique_ptr<TQuoteModule> quoteModule_;
   std::unique_ptr<TQuoteFeed> quoteFeed_;
   std::unique_ptr<TUpdateQuoteThread> quoteThread_;
@@ -351,7 +352,7 @@ class TDM {
   void ContinueTradingData();
   // Everything again from the server; ask: the user confirms first.
   void RefreshData(bool ask);
-  void SetTradingDataViews(TradingDataViews* views) { dataViews_ = views ? views : &noDataViews_; }
+  void SetTradingDataViews(TradingDataViews* views) { dataViews_ = views ? views : &NoTradingDataViews(); }
   // Data folder + account + name; empty when the account cannot be part of a file name.
   std::string RecordFilePath(const std::string& name) const;
 
@@ -371,8 +372,7 @@ class TDM {
   void QueryTradingData(const std::string& account, bool fromCurrent);
   void WriteExceptLine(const std::string& line);
   ReceiveServices& Services();
-  TradingDataViews noDataViews_;
-  TradingDataViews* dataViews_ = &noDataViews_;
+  TradingDataViews* dataViews_ = &NoTradingDataViews();
   std::uint32_t runId_ = NewRunId();
   std::uint32_t lastRefreshTick_ = 0;
   std::unique_ptr<TPackageLogs> packageLogs_;
@@ -405,12 +405,10 @@ class TDM {
   class AutoEngineHooks {
    public:
     virtual ~AutoEngineHooks() = default;
-    virtual void OrderChanged(TOrderRec& /*order*/) {}
-    virtual void QuoteChanged(const RecSingleQuote& /*rec*/, const RecSingleQuote& /*before*/) {}
-    virtual void CmbQuoteChanged(RecCmbQuote& /*cmb*/, const RecSingleQuote& /*leg1*/, const RecSingleQuote& /*leg2*/) {}
-    virtual bool GetSpreadRatios(std::string_view /*leg1*/, std::string_view /*leg2*/, int& /*m1*/, int& /*m2*/) const {
-      return false;
-    }
+    virtual void OrderChanged(TOrderRec& order) = 0;
+    virtual void QuoteChanged(const RecSingleQuote& rec, const RecSingleQuote& before) = 0;
+    virtual void CmbQuoteChanged(RecCmbQuote& cmb, const RecSingleQuote& leg1, const RecSingleQuote& leg2) = 0;
+    virtual bool GetSpreadRatios(std::string_view leg1, std::string_view leg2, int& m1, int& m2) const = 0;
   };
   // The engines made after login, or nullptr at logout; they stay the caller's.
   void SetAutoEngines(AutoEngineHooks* hooks);
@@ -424,11 +422,11 @@ class TDM {
   // --- order work's windows: the tickets' hints, the modify window, the lists' marks ---
  public:
   // Where the order work's window calls go (they stay the caller's); nullptr: nowhere.
-  void SetOrderWorkWindows(OrderWorkHost* windows) { orderWindows_ = windows; }
-  OrderWorkHost* OrderWorkWindows() const { return orderWindows_; }
+  void SetOrderWorkWindows(OrderWorkViews* windows) { orderWindows_ = windows; }
+  OrderWorkViews* OrderWorkWindows() const { return orderWindows_; }
 
  private:
-  OrderWorkHost* orderWindows_ = nullptr;
+  OrderWorkViews* orderWindows_ = nullptr;
   // --- end of order work's windows ---
 };
 

@@ -29,9 +29,7 @@ class CmbDeriveHost {
   // The FuturesTick of the contract's commodity; 0 when unknown.
   virtual double GetPriceTick(std::string_view code) = 0;
   // The automatic-spread engine's ratios for the pair: m1 for leg 1, m2 for leg 2.
-  virtual bool GetSpreadRatios(std::string_view /*leg1*/, std::string_view /*leg2*/, int& /*m1*/, int& /*m2*/) {
-    return false;
-  }
+  virtual bool GetSpreadRatios(std::string_view leg1, std::string_view leg2, int& m1, int& m2) = 0;
 };
 
 // A listener: (data, combination, leg 1 quote, leg 2 quote).

@@ -60,7 +60,30 @@ bool PasswordDigest::Matches(std::string_view password) const {
 
 void PasswordDigest::Wipe() { WipeText(digest_); }
 
-void LinkEvents::EndProgram(const std::string& /*text*/) { plat::PostQuitMessage(0); }
+namespace {
+
+// No window and no engine part listens yet: no main window, nothing to show or start; a
+// disabled account still ends the program.
+class NoEvents final : public LinkEvents {
+ public:
+  bool MainWindowExists() override { return false; }
+  void ShowStateInfo(const std::string&) override {}
+  void RefreshData(bool) override {}
+  void ContinueTradingData() override {}
+  void SetPackageLog(bool) override {}
+  void LogSentPackage(const TISO8583Package&) override {}
+  void StartAutoEngines() override {}
+  void RefreshAllWatchedQuotes() override {}
+  bool ContractExchange(const std::string&, char&, char&) override { return false; }
+  void EndProgram(const std::string&) override { plat::PostQuitMessage(0); }
+};
+
+}  // namespace
+
+LinkEvents& NoLinkEvents() {
+  static NoEvents none;
+  return none;
+}
 
 namespace {
 

@@ -70,24 +70,27 @@ struct LoginValues {
 class LinkEvents {
  public:
   virtual ~LinkEvents() = default;
-  virtual bool MainWindowExists() { return false; }
+  virtual bool MainWindowExists() = 0;
   // The main window's state line.
-  virtual void ShowStateInfo(const std::string& /*text*/) {}
+  virtual void ShowStateInfo(const std::string& text) = 0;
   // After a re-login: everything again (new trading day), or on from the stream numbers.
-  virtual void RefreshData(bool /*all*/) {}
-  virtual void ContinueTradingData() {}
+  virtual void RefreshData(bool all) = 0;
+  virtual void ContinueTradingData() = 0;
   // The package logs on or off, with their header lines.
-  virtual void SetPackageLog(bool /*on*/) {}
+  virtual void SetPackageLog(bool on) = 0;
   // A package that went out on the trade link (the sent-package log).
-  virtual void LogSentPackage(const TISO8583Package& /*pkg*/) {}
-  virtual void StartAutoEngines() {}
+  virtual void LogSentPackage(const TISO8583Package& pkg) = 0;
+  virtual void StartAutoEngines() = 0;
   // The quote link is back: every watched contract and combination again.
-  virtual void RefreshAllWatchedQuotes() {}
+  virtual void RefreshAllWatchedQuotes() = 0;
   // The exchange of a contract and its type; false when the contract table does not know it.
-  virtual bool ContractExchange(const std::string& /*code*/, char& /*exchange*/, char& /*type*/) { return false; }
+  virtual bool ContractExchange(const std::string& code, char& exchange, char& type) = 0;
   // The account was disabled and the user told so: end the program.
-  virtual void EndProgram(const std::string& text);
+  virtual void EndProgram(const std::string& text) = 0;
 };
+
+// Before the program sets its events, and after it takes them back.
+LinkEvents& NoLinkEvents();
 
 // A salted digest of a password, kept for the lock and password checks instead of the text.
 class PasswordDigest {

@@ -24,17 +24,17 @@ std::string TakeRequestFailedText(plat::LPARAM lParam);
 class MsgDealTargets {
  public:
   virtual ~MsgDealTargets() = default;
-  virtual bool LoginStatusText(const std::string& /*text*/) { return false; }
-  virtual bool CodePriceResponse(const std::string& /*text*/) { return false; }
+  virtual bool LoginStatusText(const std::string& text) = 0;
+  virtual bool CodePriceResponse(const std::string& text) = 0;
   // The depth-quote login window: the result number of its login.
-  virtual bool DepthLoginDone(int /*result*/) { return false; }
+  virtual bool DepthLoginDone(int result) = 0;
   // The change-password window: an error text, or success when the text is empty.
-  virtual bool ChangePasswordResult(const std::string& /*text*/) { return false; }
-  virtual bool CheckNewMessages() { return false; }
+  virtual bool ChangePasswordResult(const std::string& text) = 0;
+  virtual bool CheckNewMessages() = 0;
   // The order ticket's hint line, with its clearing timer started.
-  virtual bool TicketHint(const std::string& /*text*/) { return false; }
+  virtual bool TicketHint(const std::string& text) = 0;
   // The exchange date of the current login ("yyyy-MM-dd").
-  virtual std::string ExchangeDate() { return {}; }
+  virtual std::string ExchangeDate() = 0;
 };
 
 class TfrmMsgDeal : public plat::MessageWindow {

@@ -60,11 +60,6 @@ char FirstChar(const std::string& s) { return s.empty() ? '\0' : s[0]; }
 
 }  // namespace
 
-void OrderWorkHost::SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) {
-  pkg.group = 2;
-  pkg.protocol = protocol;
-}
-
 TOrderWork::TOrderWork(TReceivePath& path, OrderWorkHost& host) : path_(path), host_(host) {}
 
 TOrderWork::~TOrderWork() { parkThread_.reset(); }

@@ -41,40 +41,48 @@ enum : std::uint16_t {
   kReqCancelHeld = 0x2029,
 };
 
-// What the order work needs from the links, the windows and the logs. The defaults send nothing
-// and show nothing; the questions and notices are the host's to show.
-class OrderWorkHost {
+// The windows the order work reaches: the lock mark of a row, the all-positions window, the
+// self-trade tab, the tickets' hint ("总持仓:%d 挂单:%d 可平:%d"), the modify window, the tickets
+// an order is reloaded into and the popup of a trading warning. The main window fills it while
+// it exists.
+class OrderWorkViews {
  public:
-  virtual ~OrderWorkHost() = default;
-  virtual void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol);
-  virtual bool SendTrade(const TISO8583Package& /*pkg*/) { return false; }
-  virtual std::uint32_t LinkID() { return 0; }
+  virtual ~OrderWorkViews() = default;
+  // The warning popup (title, text): tinted red, navy text, five seconds.
+  virtual void ShowSkinMessage(const std::string& title, const std::string& text) = 0;
+  virtual void ShowOrderLock(TOrderRec& order) = 0;
+  virtual void ShowPositionTotal(TSumHold& total) = 0;
+  virtual void ShowSelfMatch(TSelfMatch& match) = 0;
+  virtual void SetHintText(const std::string& text, bool combination) = 0;
+  virtual void ShowChangeOrders(std::vector<TOrderRec*>& orders) = 0;
+  virtual void LoadOrderIntoTicket(TOrderRec& order, double price, bool combination) = 0;
+};
+
+// What the order work needs from the links, the windows and the logs; the questions and notices
+// are the host's to show.
+class OrderWorkHost : public OrderWorkViews {
+ public:
+  virtual void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) = 0;
+  virtual bool SendTrade(const TISO8583Package& pkg) = 0;
+  virtual std::uint32_t LinkID() = 0;
   // Where the parked-order cycle keeps its exception log (ending in '/'); empty: the current folder.
-  virtual std::string LogFolder() { return {}; }
+  virtual std::string LogFolder() = 0;
   // The login reply's deposit mode (1: the seat margin is added).
-  virtual int DepositMode() { return 0; }
+  virtual int DepositMode() = 0;
   // OK and Cancel; true on OK.
   virtual bool AskOk(const std::string& text) = 0;
   virtual void Inform(const std::string& text) = 0;
-  // The new-message popup (title, text); the caller decides whether the user sees it.
-  virtual void ShowSkinMessage(const std::string& /*title*/, const std::string& /*text*/) {}
-  virtual void AddReturnMsg(const std::string& /*text*/) {}
-  virtual double QuickPrice(std::string_view /*code*/, char /*side*/, int /*ticks*/, int /*kind*/) { return 0; }
-  virtual RecSingleQuote* SingleQuote(std::string_view /*code*/) { return nullptr; }
-  virtual RecCmbQuote* CmbQuote(std::string_view /*leg1*/, std::string_view /*leg2*/) { return nullptr; }
-  virtual bool QueryDepositRent(const std::string& /*accountOrGroup*/) { return false; }
+  // A row of the returned messages (系统提示), from a trading warning among others.
+  virtual void AddReturnMsg(const std::string& text) = 0;
+  virtual double QuickPrice(std::string_view code, char side, int ticks, int kind) = 0;
+  virtual RecSingleQuote* SingleQuote(std::string_view code) = 0;
+  virtual RecCmbQuote* CmbQuote(std::string_view leg1, std::string_view leg2) = 0;
+  virtual bool QueryDepositRent(const std::string& accountOrGroup) = 0;
   // The cancel counts in the quote record of the order's contract.
-  virtual CancelCounts CancelCountsOf(const TOrderRec& /*order*/) { return {}; }
-  virtual void LogHold(const std::string& /*line*/) {}
-  virtual void LogMessage(const std::string& /*line*/) {}
-  // Windows: the lock mark of a row, the all-positions window, the self-trade tab, the tickets'
-  // hint ("总持仓:%d 挂单:%d 可平:%d"), the modify window and the tickets an order is reloaded into.
-  virtual void ShowOrderLock(TOrderRec& /*order*/) {}
-  virtual void ShowPositionTotal(TSumHold& /*total*/) {}
-  virtual void ShowSelfMatch(TSelfMatch& /*match*/) {}
-  virtual void SetHintText(const std::string& /*text*/, bool /*combination*/) {}
-  virtual void ShowChangeOrders(std::vector<TOrderRec*>& /*orders*/) {}
-  virtual void LoadOrderIntoTicket(TOrderRec& /*order*/, double /*price*/, bool /*combination*/) {}
+  virtual CancelCounts CancelCountsOf(const TOrderRec& order) = 0;
+  // Lines of the Hold log and the message log, when those logs are open.
+  virtual void LogHold(const std::string& line) = 0;
+  virtual void LogMessage(const std::string& line) = 0;
 };
 
 // The cells of a list window's grid as the order work reads them; the windows wrap their grid.

@@ -21,28 +21,36 @@ class TDM::OrderWorkLink : public OrderWorkHost {
   void Inform(const std::string& text) override { dm_.Ui().Inform(text); }
   bool QueryDepositRent(const std::string& accountOrGroup) override { return dm_.QueryDepositRent(accountOrGroup); }
   CancelCounts CancelCountsOf(const TOrderRec& order) override {
-    RecSingleQuote* q = dm_.QuoteModule().FindSingleQuote(order.Trade, order.Commodity.view());
+    RecSingleQuote* q = dm_.QuoteRecordOf(order.Trade, order.Commodity.view());
     if (!q) return {};
     return {&q->CancelCount, &q->LargeCancelCount};
   }
+  // --- returned messages and logs ---
+  void AddReturnMsg(const std::string& text) override { dm_.Receive().AddReturnMsg(text); }
+  void LogHold(const std::string& line) override { dm_.PackageLogs().Write(TPackageLogs::kHold, line); }
+  void LogMessage(const std::string& line) override { dm_.PackageLogs().Write(TPackageLogs::kMessage, line); }
+  // --- end of returned messages and logs ---
   // The windows' calls go to whoever the program set.
+  void ShowSkinMessage(const std::string& title, const std::string& text) override {
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->ShowSkinMessage(title, text);
+  }
   void ShowOrderLock(TOrderRec& order) override {
-    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowOrderLock(order);
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->ShowOrderLock(order);
   }
   void ShowPositionTotal(TSumHold& total) override {
-    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowPositionTotal(total);
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->ShowPositionTotal(total);
   }
   void ShowSelfMatch(TSelfMatch& match) override {
-    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowSelfMatch(match);
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->ShowSelfMatch(match);
   }
   void SetHintText(const std::string& text, bool combination) override {
-    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->SetHintText(text, combination);
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->SetHintText(text, combination);
   }
   void ShowChangeOrders(std::vector<TOrderRec*>& orders) override {
-    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->ShowChangeOrders(orders);
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->ShowChangeOrders(orders);
   }
   void LoadOrderIntoTicket(TOrderRec& order, double price, bool combination) override {
-    if (OrderWorkHost* w = dm_.OrderWorkWindows()) w->LoadOrderIntoTicket(order, price, combination);
+    if (OrderWorkViews* w = dm_.OrderWorkWindows()) w->LoadOrderIntoTicket(order, price, combination);
   }
 
  private:

@@ -64,21 +64,6 @@ constexpr struct {
 
 }  // namespace
 
-std::string BindMarketHost::FormatPrice(std::string_view /*code*/, double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", value);
-  return buf;
-}
-
-void BindMarketHost::SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) {
-  pkg.group = 2;
-  pkg.protocol = protocol;
-}
-
-void BindMarketHost::SetQueryHeader(TISO8583Package& pkg) { pkg.group = 3; }
-
-bool BindMarketHost::ConfirmOrders() { return Global().Config.ConfirmQuickOrder; }
-
 TBindMarket::TBindMarket(BindMarketHost& host) : host_(host) {}
 
 TBindMarket::~TBindMarket() = default;

@@ -33,27 +33,27 @@ class BindMarketHost {
  public:
   virtual ~BindMarketHost() = default;
   // The contract tables' own spelling of a code given in any letter case; empty when unknown.
-  virtual std::string ContractCode(std::string_view /*code*/) { return {}; }
+  virtual std::string ContractCode(std::string_view code) = 0;
   // '\0' when the contract is unknown.
-  virtual char ExchangeOf(std::string_view /*code*/) { return '\0'; }
-  virtual char ContractTypeOf(std::string_view /*code*/) { return '\0'; }
+  virtual char ExchangeOf(std::string_view code) = 0;
+  virtual char ContractTypeOf(std::string_view code) = 0;
   // The price as the contract's decimals show it.
-  virtual std::string FormatPrice(std::string_view code, double value);
-  virtual void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol);
-  virtual void SetQueryHeader(TISO8583Package& pkg);
-  virtual bool SendTrade(const TISO8583Package& /*pkg*/) { return false; }
-  virtual void DispatchQuote(const TISO8583Package& /*pkg*/) {}
+  virtual std::string FormatPrice(std::string_view code, double value) = 0;
+  virtual void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) = 0;
+  virtual void SetQueryHeader(TISO8583Package& pkg) = 0;
+  virtual bool SendTrade(const TISO8583Package& pkg) = 0;
+  virtual void DispatchQuote(const TISO8583Package& pkg) = 0;
   // The account an order from the other program is for (the order ticket's); empty: none chosen.
-  virtual std::string OrderAccount() { return {}; }
+  virtual std::string OrderAccount() = 0;
   // True when the logged-in user may place orders for the account.
-  virtual bool IsUserAccount(std::string_view /*account*/) { return false; }
+  virtual bool IsUserAccount(std::string_view account) = 0;
   // The user's order confirmation ("快速下单确认") and the questions and notices it leads to.
-  virtual bool ConfirmOrders();
+  virtual bool ConfirmOrders() = 0;
   // OK and Cancel, true on OK; a notice with one OK button.
   virtual bool AskOk(const std::string& text) = 0;
   virtual void Inform(const std::string& text) = 0;
   // Kind 1: the order ticket (the combination ticket when combination) filled from the package.
-  virtual void FillOrderTicket(const TISO8583Package& /*pkg*/, bool /*combination*/) {}
+  virtual void FillOrderTicket(const TISO8583Package& pkg, bool combination) = 0;
 };
 
 // The order tickets of the main window, as the binding needs them.
@@ -61,8 +61,8 @@ class BindTickets {
  public:
   virtual ~BindTickets() = default;
   // The account the single order ticket works for; empty: none chosen.
-  virtual std::string TicketAccount() { return {}; }
-  virtual void FillOrderTicket(const TISO8583Package& /*pkg*/, bool /*combination*/) {}
+  virtual std::string TicketAccount() = 0;
+  virtual void FillOrderTicket(const TISO8583Package& pkg, bool combination) = 0;
 };
 
 class TBindMarket {

@@ -44,6 +44,7 @@ class TDM::BindLink : public BindMarketHost {
   void FillOrderTicket(const TISO8583Package& pkg, bool combination) override {
     if (tickets) tickets->FillOrderTicket(pkg, combination);
   }
+  bool ConfirmOrders() override { return Global().Config.ConfirmQuickOrder; }
   bool AskOk(const std::string& text) override { return dm_.Ui().AskOk(text); }
   void Inform(const std::string& text) override { dm_.Ui().Inform(text); }
 

@@ -21,7 +21,59 @@ bool In(std::uint16_t v, std::initializer_list<std::uint16_t> set) {
   return false;
 }
 
+// No window exists yet, or any more: nothing to show, no bank window to take its package.
+class NoViews final : public TradeViews {
+ public:
+  void ShowOrder(TOrderRec&) override {}
+  void ShowOrderEcho(TOrderRec&) override {}
+  FillTab FillsTab() override { return FillTab::None; }
+  void ShowFill(TOrderRec&) override {}
+  void ShowClose(TOrderRec&) override {}
+  void ShowPosition(TOrderRec&) override {}
+  void RefreshHoldVol() override {}
+  void ShowFunds(TMoney&) override {}
+  void RefreshFundsBar() override {}
+  void RefreshExchangeStates() override {}
+  void ShowStatement(TBalance&) override {}
+  void ReloadReturnMsgs() override {}
+  bool ReceiveBankPackage(TISO8583Package&) override { return false; }
+};
+
+// A receive path not handed to a data module yet: the tables fill, and nothing outside them
+// hears of it (no link, log, sound, engine or quote container is there to).
+class NoServices final : public ReceiveServices {
+ public:
+  void OnLoginReply(TISO8583Package&) override {}
+  void OnDepthLoginReply(TISO8583Package&) override {}
+  void OnTradeLinkLost() override {}
+  void LogPackage(const TISO8583Package&) override {}
+  void LogReturnMsg(const std::string&) override {}
+  void PlaySound(int) override {}
+  void CountOrderStatistics(TOrderRec&) override {}
+  void CheckSelfTradeFill(TOrderRec&) override {}
+  void UpdatePositionTotals(TOrderRec&, std::int32_t, double) override {}
+  void HandOrderToAutoEngines(TOrderRec&) override {}
+  bool WantsContractQuotes() override { return false; }
+  void ApplyQuotePackage(TISO8583Package&) override {}
+  bool QueryDepth(const std::string&) override { return false; }
+  CancelCounts CancelCountsOf(const TOrderRec&) override { return {}; }
+  void CancelCountsChanged(const TOrderRec&) override {}
+  double GetPriceTick(const std::string&) override { return 0; }
+};
+
+ReceiveServices& NoReceiveServices() {
+  static NoServices none;
+  return none;
+}
+
 }  // namespace
+
+TradeViews& NoTradeViews() {
+  static NoViews none;
+  return none;
+}
+
+void TReceivePath::SetServices(ReceiveServices* services) { services_ = services ? services : &NoReceiveServices(); }
 
 bool IsOrderReplyProtocol(std::uint16_t p) {
   return In(p, {0x1011, 0x1016, 0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3008, 0x3009, 0x3010, 0x3019,
@@ -31,6 +83,7 @@ bool IsOrderReplyProtocol(std::uint16_t p) {
 TReceivePath::TReceivePath(EngineWindows& windows, TStreamNo& streams)
     : windows_(windows),
       streams_(streams),
+      services_(&NoReceiveServices()),
       depth_([this](const std::string& code) { return services_->QueryDepth(code); },
              [this](const std::string& code) { return services_->GetPriceTick(code); }),
       alive_(std::make_shared<TReceivePath*>(this)) {}

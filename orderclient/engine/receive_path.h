@@ -55,22 +55,25 @@ class TradeViews {
 
   virtual ~TradeViews() = default;
   // The orders, working-orders and local-orders windows.
-  virtual void ShowOrder(TOrderRec& /*order*/) {}
-  virtual void ShowOrderEcho(TOrderRec& /*order*/) {}
+  virtual void ShowOrder(TOrderRec& order) = 0;
+  virtual void ShowOrderEcho(TOrderRec& order) = 0;
   // The fills window's visible tab; None while the window does not exist.
-  virtual FillTab FillsTab() { return FillTab::None; }
-  virtual void ShowFill(TOrderRec& /*rec*/) {}
-  virtual void ShowClose(TOrderRec& /*rec*/) {}
-  virtual void ShowPosition(TOrderRec& /*rec*/) {}
-  virtual void RefreshHoldVol() {}
-  virtual void ShowFunds(TMoney& /*rec*/) {}
-  virtual void RefreshFundsBar() {}
-  virtual void RefreshExchangeStates() {}
-  virtual void ShowStatement(TBalance& /*statement*/) {}
-  virtual void ReloadReturnMsgs() {}
+  virtual FillTab FillsTab() = 0;
+  virtual void ShowFill(TOrderRec& rec) = 0;
+  virtual void ShowClose(TOrderRec& rec) = 0;
+  virtual void ShowPosition(TOrderRec& rec) = 0;
+  virtual void RefreshHoldVol() = 0;
+  virtual void ShowFunds(TMoney& rec) = 0;
+  virtual void RefreshFundsBar() = 0;
+  virtual void RefreshExchangeStates() = 0;
+  virtual void ShowStatement(TBalance& statement) = 0;
+  virtual void ReloadReturnMsgs() = 0;
   // The bank-transfer window's package; false while the window does not exist.
-  virtual bool ReceiveBankPackage(TISO8583Package& /*pkg*/) { return false; }
+  virtual bool ReceiveBankPackage(TISO8583Package& pkg) = 0;
 };
+
+// Before a window is set and after it goes: no window shows anything.
+TradeViews& NoTradeViews();
 
 // The cancel counts kept in a contract's quote record; null where there is no record.
 struct CancelCounts {
@@ -83,28 +86,28 @@ struct CancelCounts {
 class ReceiveServices {
  public:
   virtual ~ReceiveServices() = default;
-  virtual void OnLoginReply(TISO8583Package& /*pkg*/) {}        // the trade link's login reply
-  virtual void OnDepthLoginReply(TISO8583Package& /*pkg*/) {}   // the depth link's login reply
-  virtual void OnTradeLinkLost() {}                              // the trade link's disconnect handling
-  virtual void LogPackage(const TISO8583Package& /*pkg*/) {}
+  virtual void OnLoginReply(TISO8583Package& pkg) = 0;        // the trade link's login reply
+  virtual void OnDepthLoginReply(TISO8583Package& pkg) = 0;   // the depth link's login reply
+  virtual void OnTradeLinkLost() = 0;                         // the trade link's disconnect handling
+  virtual void LogPackage(const TISO8583Package& pkg) = 0;
   // A returned-message line for the message log, when that log is open.
-  virtual void LogReturnMsg(const std::string& /*line*/) {}
-  virtual void PlaySound(int /*event*/) {}
+  virtual void LogReturnMsg(const std::string& line) = 0;
+  virtual void PlaySound(int event) = 0;
   // After the working-orders table took the order: cancel counts and warnings.
-  virtual void CountOrderStatistics(TOrderRec& /*order*/) {}
-  virtual void CheckSelfTradeFill(TOrderRec& /*fill*/) {}
-  virtual void UpdatePositionTotals(TOrderRec& /*position*/, std::int32_t /*oldVol*/, double /*oldPrice*/) {}
-  virtual void HandOrderToAutoEngines(TOrderRec& /*order*/) {}
+  virtual void CountOrderStatistics(TOrderRec& order) = 0;
+  virtual void CheckSelfTradeFill(TOrderRec& fill) = 0;
+  virtual void UpdatePositionTotals(TOrderRec& position, std::int32_t oldVol, double oldPrice) = 0;
+  virtual void HandOrderToAutoEngines(TOrderRec& order) = 0;
   // A new contract while quotes are wanted at login and no quote link exists: the package,
   // relabelled as a subscription reply, for the quote containers.
-  virtual bool WantsContractQuotes() { return false; }
-  virtual void ApplyQuotePackage(TISO8583Package& /*pkg*/) {}
-  virtual bool QueryDepth(const std::string& /*code*/) { return false; }
+  virtual bool WantsContractQuotes() = 0;
+  virtual void ApplyQuotePackage(TISO8583Package& pkg) = 0;
+  virtual bool QueryDepth(const std::string& code) = 0;
   // The counts in the quote record of the order's contract, the record made when the contract
   // is unknown to the quote containers; and the board told that the record changed.
-  virtual CancelCounts CancelCountsOf(const TOrderRec& /*order*/) { return {}; }
-  virtual void CancelCountsChanged(const TOrderRec& /*order*/) {}
-  virtual double GetPriceTick(const std::string& /*code*/) { return 0; }
+  virtual CancelCounts CancelCountsOf(const TOrderRec& order) = 0;
+  virtual void CancelCountsChanged(const TOrderRec& order) = 0;
+  virtual double GetPriceTick(const std::string& code) = 0;
 };
 
 // The group 2 protocols of orders: replies and pushes.
@@ -129,8 +132,8 @@ class TReceivePath {
   TReceivePath(const TReceivePath&) = delete;
   TReceivePath& operator=(const TReceivePath&) = delete;
 
-  void SetViews(TradeViews* views) { views_ = views ? views : &noViews_; }
-  void SetServices(ReceiveServices* services) { services_ = services ? services : &noServices_; }
+  void SetViews(TradeViews* views) { views_ = views ? views : &NoTradeViews(); }
+  void SetServices(ReceiveServices* services);
   // Where OnTradePackage queues; without one the packages are dispatched at once.
   void SetRefreshThread(TRefreshThread* thread) { refresh_ = thread; }
   // The exception log "AppExcept.log" in the folder (ending in '/').
@@ -219,10 +222,8 @@ class TReceivePath {
 
   EngineWindows& windows_;
   TStreamNo& streams_;
-  TradeViews noViews_;
-  ReceiveServices noServices_;
-  TradeViews* views_ = &noViews_;
-  ReceiveServices* services_ = &noServices_;
+  TradeViews* views_ = &NoTradeViews();
+  ReceiveServices* services_;
   TRefreshThread* refresh_ = nullptr;
   std::unique_ptr<TLogFile> exceptLog_;
   ReceiveSession session_;

@@ -16,6 +16,13 @@
 namespace corvord {
 namespace {
 
+class NoDataViews final : public TradingDataViews {
+ public:
+  void RefreshCurrentList() override {}
+  bool CurrentIsWorkingOrders() override { return false; }
+  void RefreshSecondList(int) override {}
+};
+
 constexpr const char* kOrdersFile = "Orders.db";
 constexpr const char* kFillsFile = "Contracts.db";
 constexpr const char* kClosesFile = "Covers.db";
@@ -47,6 +54,11 @@ void AddToSum(TOrderRec& sum, const TOrderRec& fill) {
 constexpr const char* kRefreshQuestion = "【刷新数据】会清空本地数据，重新从服务器请求，您确定要进行此操作吗？";
 
 }  // namespace
+
+TradingDataViews& NoTradingDataViews() {
+  static NoDataViews none;
+  return none;
+}
 
 // ---- the link events
 

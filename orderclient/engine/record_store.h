@@ -16,11 +16,14 @@ class TradingDataViews {
  public:
   virtual ~TradingDataViews() = default;
   // The list window the main window shows now reloads its rows.
-  virtual void RefreshCurrentList() {}
-  virtual bool CurrentIsWorkingOrders() { return false; }
+  virtual void RefreshCurrentList() = 0;
+  virtual bool CurrentIsWorkingOrders() = 0;
   // The second list of the two-list display: 0 orders, 1 fills, 2 positions.
-  virtual void RefreshSecondList(int /*which*/) {}
+  virtual void RefreshSecondList(int which) = 0;
 };
+
+// While the main window does not exist: no list to reload.
+TradingDataViews& NoTradingDataViews();
 
 // The data module's part of the link events; the rest goes to the windows' events.
 class TradingDataLinkEvents : public LinkEvents {

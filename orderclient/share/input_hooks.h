@@ -32,7 +32,7 @@ class THook {
 
  protected:
   THook() = default;
-  virtual bool Install() { return false; }
+  virtual bool Install() = 0;
   bool installed_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "platform/messages.h"
 
 namespace corvord {
 
@@ -63,5 +64,7 @@ ShellWiring::ShellWiring(TDM& dm) : dm_(dm), linkEvents_(dm) {
 }
 
 ShellWiring::~ShellWiring() { dm_.SetLinkEvents(nullptr); }
+
+void ShellLinkEvents::EndProgram(const std::string& /*text*/) { plat::PostQuitMessage(0); }
 
 }  // namespace corvord

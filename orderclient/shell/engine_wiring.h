@@ -79,6 +79,14 @@ class ShellLinkEvents : public LinkEvents {
     if (!engines_) engines_ = TAutoEngines::Start(dm_);
   }
   TAutoEngines* AutoEngines() { return engines_.get(); }
+  // The data module's own events (TradingDataLinkEvents) take the refreshes and the package logs
+  // before they would reach the windows: nothing of them is left for the shell.
+  void RefreshData(bool) override {}
+  void ContinueTradingData() override {}
+  void SetPackageLog(bool) override {}
+  void LogSentPackage(const TISO8583Package&) override {}
+  // The disabled account's box was shown: the program ends.
+  void EndProgram(const std::string& text) override;
   // --- main window: the engine reconnects only while it exists, and shows its texts there ---
   void SetMainStateLine(std::function<void(const std::string&)> show) { stateLine_ = std::move(show); }
   bool MainWindowExists() override { return static_cast<bool>(stateLine_); }

@@ -467,8 +467,7 @@ void MainBoards::Attach(TfrmMain* main) {
     if (s.main) {
       s.CloseBoards();
       // The feed outlives the bridge: it goes back to writing nowhere.
-      static QuoteBoards none;
-      s.dm.SetQuoteBoards(none);
+      s.dm.SetQuoteBoards(NoQuoteBoards());
     }
     s.main = nullptr;
     return;

@@ -100,6 +100,8 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
 
   void RefreshCurrentList() override;
   bool CurrentIsWorkingOrders() override;
+  // The second list stands docked beside the working orders, which reload it with their own rows.
+  void RefreshSecondList(int) override {}
 
   // Bars and notifications.
   void ShowStateInfo(const std::string& text);
@@ -212,7 +214,7 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
 // and the exchange states; everything else goes on to the list windows' views when given.
 class MainTradeViews : public TradeViews {
  public:
-  MainTradeViews(TfrmMain& main, TradeViews* lists = nullptr) : main_(main), lists_(lists ? lists : &none_) {}
+  MainTradeViews(TfrmMain& main, TradeViews* lists = nullptr) : main_(main), lists_(lists ? lists : &NoTradeViews()) {}
   void ShowOrder(TOrderRec& order) override { lists_->ShowOrder(order); }
   void ShowOrderEcho(TOrderRec& order) override;
   FillTab FillsTab() override { return lists_->FillsTab(); }
@@ -229,7 +231,6 @@ class MainTradeViews : public TradeViews {
 
  private:
   TfrmMain& main_;
-  TradeViews none_;
   TradeViews* lists_;
 };
 

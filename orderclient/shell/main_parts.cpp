@@ -25,9 +25,11 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/list_head_setup.h"
 #include "orderclient/share/shared_ui.h"
+#include "orderclient/share/skin_popup.h"
 #include "orderclient/shell/bank_pane.h"
 #include "orderclient/shell/change_pass_form.h"
 #include "orderclient/shell/engine_wiring.h"
+#include "orderclient/shell/main_status.h"
 #include "orderclient/windows/bank_transfer_window.h"
 #include "orderclient/windows/cancel_by_number.h"
 #include "orderclient/windows/closes_window.h"
@@ -550,11 +552,14 @@ class MainWindowKit::GeneralPort : public GeneralTicketPort {
 };
 
 // The order work's calls that reach the windows.
-class MainWindowKit::WorkWindows : public OrderWorkHost {
+class MainWindowKit::WorkWindows : public OrderWorkViews {
  public:
   explicit WorkWindows(MainWindowKit& kit) : kit_(kit) {}
-  bool AskOk(const std::string& text) override { return kit_.dm_.Ui().AskOk(text); }
-  void Inform(const std::string& text) override { kit_.dm_.Ui().Inform(text); }
+  // --- trading warnings ---
+  void ShowSkinMessage(const std::string& title, const std::string& text) override {
+    ::corvord::ShowSkinMessage(title, text, 255, kNavy, kit_.main_, 5000);
+  }
+  // --- end of trading warnings ---
   void SetHintText(const std::string& text, bool combination) override { kit_.SetHint(text, combination); }
   void ShowChangeOrders(std::vector<TOrderRec*>& orders) override {
     ::corvord::ShowChangeOrders(kit_.generalEngine_, kit_.dm_.ConfigFile(), orders, kit_.main_);
@@ -627,6 +632,11 @@ class MainWindowKit::Lists : public TradeViews {
   }
   void ReloadReturnMsgs() override { Notifier().ReloadReturnMsgs(); }
   bool ReceiveBankPackage(TISO8583Package& pkg) override { return Notifier().ReceiveBankPackage(pkg); }
+  // --- the main window's own: MainTradeViews shows the echo, the funds bar and the states ---
+  void ShowOrderEcho(TOrderRec&) override {}
+  void RefreshFundsBar() override {}
+  void RefreshExchangeStates() override {}
+  // --- end of the main window's own ---
 
  private:
   ListNotifier Notifier() const {

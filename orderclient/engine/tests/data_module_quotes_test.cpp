@@ -5,14 +5,16 @@
 
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/quote_fakes.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/engine/tests/sim_quote_link.h"
+#include "platform/testing/test_support.h"
 
 namespace corvord {
 namespace {
 
-struct QuietHost : DataModuleHost, UpgradeHost {
+struct QuietHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}
@@ -53,6 +55,35 @@ TEST(DataModuleQuotes, TheQuoteLinkFeedsTheBoardThroughTheQuoteThread) {
       EXPECT_GT(r->LimitUp, 0);
     }
   }
+}
+
+// Quotes chosen at login without a quote link (datagrams only): a new contract of the contracts
+// reply gets its quote entry, which the datagrams then update; with a quote link the link's own
+// subscriptions make the entries.
+TEST(DataModuleQuotes, NewContractsGetQuoteEntriesOnlyWithoutAQuoteLink) {
+  plat::testing::TempDir dir;
+  QuietHost host;
+  testing::RecordingUi ui;
+  TDM dm(host, host, ui, {dir.path(), false, false});
+  auto contract = [](const char* code) {
+    PackagePtr p = AllocatePackageHeld();
+    p->group = 3;
+    p->protocol = 0x1003;
+    p->PutChar(10, '3');
+    p->PutStrGbk(20, code);
+    p->PutChar(22, '1');
+    return p;
+  };
+  dm.SetQuotesWanted(false, false);
+  dm.Receive().OnContractsReply(*contract("cu2701"));
+  EXPECT_EQ(dm.QuoteModule().FindSingleQuote('3', "cu2701"), nullptr) << "no quotes chosen";
+  dm.SetQuotesWanted(true, true);
+  dm.Receive().OnContractsReply(*contract("cu2702"));
+  EXPECT_NE(dm.QuoteModule().FindSingleQuote('3', "cu2702"), nullptr);
+  dm.Receive().OnContractsReply(*contract("cu2702"));   // known: nothing again
+  dm.CreateLink("127.0.0.1", 1, kLinkQuote, "", 0, 0, "", "");
+  dm.Receive().OnContractsReply(*contract("cu2703"));
+  EXPECT_EQ(dm.QuoteModule().FindSingleQuote('3', "cu2703"), nullptr) << "the quote link subscribes its own";
 }
 
 }  // namespace

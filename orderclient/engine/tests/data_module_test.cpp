@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -14,7 +15,7 @@ namespace {
 
 using plat::testing::TempDir;
 
-struct RecordingHost : DataModuleHost, UpgradeHost {
+struct RecordingHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   std::vector<std::string> steps;
   std::string configFile;
   void SaveLocalData() override { steps.push_back("save"); }

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "platform/messages.h"
 #include "platform/testing/test_support.h"
 
 namespace corvord::testing {
 
-struct LinkHost : DataModuleHost, UpgradeHost {
+struct LinkHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   std::mutex mu;
   std::vector<std::string> messages;
   std::vector<int> sounds;
@@ -42,7 +43,7 @@ struct LinkHost : DataModuleHost, UpgradeHost {
   void InstallUpdate(const std::string&) override {}
 };
 
-struct LinkSink : LinkEvents {
+struct LinkSink : corvord::testing::QuietLinkEvents {
   std::mutex mu;
   std::vector<std::string> states;
   std::vector<std::string> calls;

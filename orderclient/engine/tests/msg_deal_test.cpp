@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/share/shared_utils.h"
 #include "platform/clock.h"
@@ -13,7 +14,7 @@
 namespace corvord {
 namespace {
 
-struct Targets : MsgDealTargets {
+struct Targets : corvord::testing::QuietMsgDealTargets {
   bool login = false, codePrice = false, depthLogin = false, changePass = false, main = false, ticket = false;
   std::vector<std::string> got;
   bool LoginStatusText(const std::string& t) override { return Take(login, "login " + t); }

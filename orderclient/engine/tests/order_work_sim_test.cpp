@@ -6,6 +6,7 @@
 
 #include "orderclient/comm/refresh_threads.h"
 #include "orderclient/engine/order_work.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/tests/sim_trade_link.h"
 #include "platform/testing/test_support.h"
@@ -14,7 +15,7 @@ namespace corvord {
 namespace {
 
 // Sends on the trade link with the request header of a logged-in account.
-struct LinkHost : OrderWorkHost {
+struct LinkHost : corvord::testing::QuietOrderWorkHost {
   TCommClientE* link = nullptr;
   int sent = 0;
   void SetTradeHeader(TISO8583Package& pkg, std::uint16_t protocol) override {

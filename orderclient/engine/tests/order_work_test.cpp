@@ -11,6 +11,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/order_work.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/link_test_support.h"
 #include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/receive_path.h"
@@ -29,7 +30,7 @@ struct Sent {
   bool Has(int fid) const { return text.count(fid) > 0; }
 };
 
-struct CaptureHost : OrderWorkHost {
+struct CaptureHost : corvord::testing::QuietOrderWorkHost {
   std::vector<Sent> sent;
   std::vector<std::string> asked, informed, popups, returned, holdLog;
   bool answer = true;
@@ -66,7 +67,7 @@ struct CaptureHost : OrderWorkHost {
   void LogHold(const std::string& line) override { holdLog.push_back(line); }
 };
 
-struct CountingServices : ReceiveServices {
+struct CountingServices : corvord::testing::QuietReceiveServices {
   CaptureHost* host = nullptr;
   CancelCounts CancelCountsOf(const TOrderRec& o) override { return host->CancelCountsOf(o); }
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "orderclient/engine/quote_binding.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/tests/sim_trade_link.h"
 #include "platform/testing/test_support.h"
@@ -14,7 +15,7 @@ namespace corvord {
 namespace {
 
 // A trader logged in on the trade link, with the contract and customer tables of the receive path.
-struct TraderTerminal : BindMarketHost {
+struct TraderTerminal : corvord::testing::QuietBindMarketHost {
   TCommClientE* link = nullptr;
   TTradeTables* tables = nullptr;
   std::string account;

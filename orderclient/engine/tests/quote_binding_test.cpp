@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "platform/ipc.h"
 #include "platform/messages.h"
@@ -39,7 +40,7 @@ struct Contract {
 
 // The terminal around the binding: contract tables, the user's accounts, the order tickets,
 // the trade link and the message box.
-struct FakeTerminal : BindMarketHost {
+struct FakeTerminal : corvord::testing::QuietBindMarketHost {
   std::map<std::string, Contract> contracts = {
       {"cu2606", {'3', '1', 0}}, {"cu2609", {'3', '1', 0}}, {"al2606", {'3', '1', 0}}, {"IF2612", {'1', '1', 1}}};
   std::string account = "80001";
@@ -422,7 +423,7 @@ TEST_F(QuoteBinding, SentOrdersNameTheUsersAccountAndFollowTheConfirmation) {
   EXPECT_EQ(terminal.informed.size(), 1u);
 }
 
-struct QuietHost : DataModuleHost, UpgradeHost {
+struct QuietHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}

@@ -11,10 +11,11 @@
 #include "orderclient/comm/server_connection.h"
 #include "orderclient/engine/board_feed.h"
 #include "orderclient/engine/quotes.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 
 namespace corvord::testing {
 
-class FakeLookups : public QuoteLookups {
+class FakeLookups : public corvord::testing::QuietQuoteLookups {
  public:
   struct Contract {
     char trade = '1';
@@ -46,7 +47,7 @@ class FakeLookups : public QuoteLookups {
   }
 };
 
-class FakeBoards : public QuoteBoards {
+class FakeBoards : public corvord::testing::QuietQuoteBoards {
  public:
   int MarketTabIndex() const override { return tab; }
   bool FuturesBoardExists() const override { return futuresExists; }

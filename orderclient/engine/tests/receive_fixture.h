@@ -13,6 +13,7 @@
 #include "orderclient/comm/field_package.h"
 #include "orderclient/engine/msg_deal.h"
 #include "orderclient/engine/receive_path.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/share/global.h"
 #include "platform/messages.h"
 
@@ -79,7 +80,7 @@ class RecordingWindow : public plat::MessageWindow {
   }
 };
 
-struct FakeViews : TradeViews {
+struct FakeViews : corvord::testing::QuietTradeViews {
   std::vector<std::string> calls;
   FillTab tab = FillTab::None;
   std::vector<TOrderRec> fillsShown;
@@ -108,7 +109,7 @@ struct FakeViews : TradeViews {
   }
 };
 
-struct FakeServices : ReceiveServices {
+struct FakeServices : corvord::testing::QuietReceiveServices {
   std::vector<std::string> calls;
   std::vector<int> sounds;
   bool throwOnLogin = false;

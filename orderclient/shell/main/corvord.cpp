@@ -19,6 +19,7 @@
 #include "orderclient/shell/login_form.h"
 #include "orderclient/shell/main_form.h"
 #include "orderclient/shell/main_session.h"
+#include "orderclient/shell/program_host.h"
 #include "orderclient/shell/shell_ui.h"
 #include "platform/app_exceptions.h"
 #include "platform/files.h"
@@ -30,13 +31,8 @@ namespace {
 
 using namespace corvord;
 
-class ProgramHost : public DataModuleHost, public UpgradeHost {
+class ProgramUpgrades : public UpgradeHost {
  public:
-  // The event sounds of the user's settings; set once the data folder is known.
-  TSoundBook* sounds = nullptr;
-  void PlayEventSound(int event, bool synchronous) override {
-    if (sounds) sounds->PlayEventSound(event, !synchronous);
-  }
   bool AskBeginUpgrade(const std::string& caption, const std::string& text) override {
     return plat::MessageBox(0, text, caption, plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) == plat::IDOK;
   }
@@ -69,12 +65,14 @@ int main(int argc, char** argv) {
   plat::CriticalSection soundLock;
   TSoundBook sounds(soundLock);
   ProgramHost host;
+  ProgramUpgrades upgrades;
   ShellUi ui;
-  TDM dm(host, host, ui);
+  TDM dm(host, upgrades, ui);
+  host.SetDataModule(&dm);
   // The data module's handler goes before the data module does, however the program ends.
   DataModuleExceptions exceptions(dm);
   sounds.LoadSoundParams(dm.DataFolder() + "SoundParam.dat");
-  host.sounds = &sounds;
+  host.SetSounds(&sounds);
   SetMsgBoxSoundPlayer([&sounds](int event) { sounds.PlayEventSound(event, true); });
   QApplication::setApplicationName(QString::fromStdString(dm.Config().Title));
   // The UDP quote receiver, the hidden message window and the links' events, before the login.

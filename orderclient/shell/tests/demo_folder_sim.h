@@ -55,7 +55,6 @@ class DemoFolderSim : public OwnUser {
     std::fputs((std::string(kPassword) + "\n").c_str(), tool);
     ASSERT_EQ(pclose(tool), 0) << command;
     folder += '/';
-    host.commIni = folder + "Comm.ini";
   }
   // What a test adds to the back end's book before it starts.
   virtual void PrepareServer() {}
@@ -67,12 +66,14 @@ class DemoFolderSim : public OwnUser {
   }
   void StartSession() {
     dm = std::make_unique<TDM>(host, host, ui, TDMOptions{folder, false, false});
+    host.SetDataModule(dm.get());
     wiring = std::make_unique<ShellWiring>(*dm);
     engine = &wiring->Engine();
   }
   void EndSession() {
     wiring.reset();
     dm.reset();
+    host.SetDataModule(nullptr);
   }
   // The initialisation window after an accepted login, until the engine is initialised.
   void Initialise() {

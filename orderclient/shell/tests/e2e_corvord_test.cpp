@@ -44,16 +44,6 @@ namespace {
 
 using plat::testing::PumpUntil;
 
-
-struct Host : DataModuleHost, UpgradeHost {
-  std::string commIni;
-  void WireLink(int, TCommClientE& link) override { link.SetIniFile(commIni); }
-  bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
-  bool CloseOtherInstances(const std::string&) override { return false; }
-  void Message(const std::string&, int) override {}
-  void InstallUpdate(const std::string&) override {}
-};
-
 // The main window's side of the orders window while the window stands beside it.
 struct OrdersHost : ListHost {
   TFatherForm* current = nullptr;

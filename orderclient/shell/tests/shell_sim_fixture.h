@@ -12,6 +12,7 @@
 #include "orderclient/shell/engine_wiring.h"
 #include "orderclient/shell/init_data_form.h"
 #include "orderclient/shell/login_form.h"
+#include "orderclient/shell/program_host.h"
 #include "orderclient/shell/shell_ui.h"
 #include "orderclient/shell/tests/shell_test_support.h"
 #include "platform/files.h"
@@ -22,9 +23,8 @@ namespace corvord::testing {
 
 using plat::testing::PumpUntil;
 
-struct Host : DataModuleHost, UpgradeHost {
-  std::string commIni;
-  void WireLink(int, TCommClientE& link) override { link.SetIniFile(commIni); }
+// The program's own host of the data module; the upgrade questions are never asked here.
+struct Host : ProgramHost, UpgradeHost {
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}
@@ -61,8 +61,8 @@ class ShellSim : public testing::OwnUser {
     plat::IniWriteString(ini, "系统设置", "NewServer", "1");
     plat::IniWriteString(ini, "系统设置", "交易主机名称", "模拟");
     plat::IniWriteString(ini, "系统设置", "行情主机名称", "不接收行情");
-    host.commIni = dir / "Comm.ini";
     dm = std::make_unique<TDM>(host, host, ui, TDMOptions{dir.path(), false, false});
+    host.SetDataModule(dm.get());
     wiring = std::make_unique<ShellWiring>(*dm);
     engine = &wiring->Engine();
     plat::MakeDirs(engine->DataFolder());
@@ -72,6 +72,7 @@ class ShellSim : public testing::OwnUser {
   void TearDown() override {
     wiring.reset();
     dm.reset();
+    host.SetDataModule(nullptr);
     server->Stop();
     OwnUser::TearDown();
   }

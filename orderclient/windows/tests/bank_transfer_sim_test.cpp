@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orderclient/comm/refresh_threads.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/receive_fixture.h"
 #include "orderclient/engine/tests/sim_trade_link.h"
 #include "orderclient/windows/bank_transfer_window.h"
@@ -34,7 +35,7 @@ struct SimBankLink : BankTransferLink {
   void SetFailedSink(std::function<void(const std::string&)> s) override { sink = std::move(s); }
 };
 
-struct BankViews : TradeViews {
+struct BankViews : corvord::testing::QuietTradeViews {
   ListNotifier* notifier = nullptr;
   bool ReceiveBankPackage(TISO8583Package& pkg) override { return notifier->ReceiveBankPackage(pkg); }
 };

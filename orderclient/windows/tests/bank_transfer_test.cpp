@@ -6,6 +6,7 @@
 #include "orderclient/engine/data_module.h"
 #include "orderclient/engine/msg_deal.h"
 #include "orderclient/engine/package_logs.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/bank_transfer_window.h"
@@ -355,7 +356,7 @@ TEST(BankPackageLogs, PasswordsNeverReachTheLogs) {
   }
 }
 
-struct QuietHost : DataModuleHost, UpgradeHost {
+struct QuietHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}
@@ -369,7 +370,7 @@ TEST(DataModuleBankLinkTest, ReadsTheSessionSettingsAndRoutesFailures) {
   testing::RecordingUi ui;
   TDM dm(host, host, ui, TDMOptions{dir.path(), false, false});
   dm.SetLogin("80001", '8');
-  MsgDealTargets targets;
+  testing::QuietMsgDealTargets targets;
   TfrmMsgDeal deal(dm.Windows(), targets, ui);
   deal.SetBeep(nullptr);
   DataModuleBankLink link(dm, deal);

@@ -4,6 +4,7 @@
 
 #include "orderclient/comm/tests/log_capture.h"
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/quote_fakes.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/engine/tests/sim_quote_link.h"
@@ -14,7 +15,7 @@
 namespace corvord::board_test {
 namespace {
 
-struct QuietHost : DataModuleHost, UpgradeHost {
+struct QuietHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}

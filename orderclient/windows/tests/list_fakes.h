@@ -14,6 +14,7 @@
 
 #include "orderclient/engine/order_work.h"
 #include "orderclient/engine/receive_path.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/share/global.h"
 #include "orderclient/windows/list_host.h"
 #include "orderclient/windows/list_window.h"
@@ -22,7 +23,7 @@
 
 namespace corvord::list_test {
 
-struct RecordingWorkHost : OrderWorkHost {
+struct RecordingWorkHost : corvord::testing::QuietOrderWorkHost {
   std::vector<std::uint16_t> sent;   // protocols of the requests that went out
   bool answer = true;
   bool SendTrade(const TISO8583Package& pkg) override {

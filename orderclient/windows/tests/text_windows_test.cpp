@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "orderclient/engine/tests/receive_fixture.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/share/skin_popup.h"
 #include "orderclient/windows/list_window_kinds.h"
 #include "orderclient/windows/message_window.h"
@@ -30,7 +31,7 @@ struct FakeStatementPort : StatementPort {
 };
 
 // The engine's notifications reach the windows through the main window's notifier.
-struct NotifierViews : TradeViews {
+struct NotifierViews : corvord::testing::QuietTradeViews {
   ListNotifier* notifier = nullptr;
   void ShowStatement(TBalance& b) override { notifier->ShowStatement(b); }
   void ReloadReturnMsgs() override { notifier->ReloadReturnMsgs(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "orderclient/engine/data_module.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/windows/order_ticket_kit.h"
 #include "platform/files.h"
@@ -16,7 +17,7 @@
 namespace corvord::ticket_test {
 namespace {
 
-struct QuietHost : DataModuleHost, UpgradeHost {
+struct QuietHost : corvord::testing::QuietDataModuleHost, UpgradeHost {
   bool AskBeginUpgrade(const std::string&, const std::string&) override { return false; }
   bool CloseOtherInstances(const std::string&) override { return false; }
   void Message(const std::string&, int) override {}

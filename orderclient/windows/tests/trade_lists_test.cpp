@@ -7,6 +7,7 @@
 #include <map>
 
 #include "orderclient/engine/tests/receive_fixture.h"
+#include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/windows/closes_window.h"
 #include "orderclient/windows/combination_orders_window.h"
 #include "orderclient/windows/fills_window.h"
@@ -29,7 +30,7 @@ void Focus(plat::TreeList& g, int row) {
 }
 
 // The engine's views as the program wires them: through the list notifier.
-struct NotifierViews : TradeViews {
+struct NotifierViews : corvord::testing::QuietTradeViews {
   ListNotifier* n = nullptr;
   FillTab FillsTab() override { return n->FillsTab(); }
   void ShowFill(TOrderRec& r) override { n->ShowFill(&r); }
