@@ -2,7 +2,8 @@
 // simulated back end: Enter and the arrow keys move from field to field (the up-down arrows are
 // never a stop), with the arrows as choices they step the direction, offset and condition, and
 // leaving the contract field moves the futures board and its depth panel to that contract; the
-// boards' "设置列头显示" opens the column dialog for their grid.
+// boards' "设置列头显示" opens the column dialog for their grid; the general ticket keeps the '-' of a
+// negative spread price from the quick-cancel key.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include "orderclient/shell/tests/main_session_sim.h"
 #include "orderclient/windows/combination_board.h"
 #include "orderclient/windows/depth_window.h"
+#include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
@@ -54,7 +56,7 @@ class TicketKeysSim : public testing::MainSessionSim {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(to, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    if (QWidget* now = QApplication::focusWidget()) QApplication::sendEvent(now, &release);
   }
   void Type(const std::string& text) {
     for (char ch : text) {
@@ -240,6 +242,23 @@ TEST_F(TicketKeysSim, BoardsColumnHeadItemOpensTheColumnDialogForTheirGrid) {
       if (grid->Column(c).visible && grid->Column(c).tag != kFixedColumnTag) ++shownColumns;
     EXPECT_EQ(shownColumns, 0) << "确定 of the dialog hides the columns of this grid";
   }
+}
+
+TEST_F(TicketKeysSim, MinusAtTheStartOfTheGeneralTicketsSpreadPriceIsTypedNotACancel) {
+  // The quick-cancel key "-" works while the orders window exists.
+  ASSERT_TRUE(session->Window().Execute("actConsignIfor"));
+  session->Window().ShowCmbDownOrder();
+  TCmbDownOrder_Form* g = session->Kit().GeneralTicket();
+  ASSERT_NE(g, nullptr);
+  g->SetOrderType(7, 0);   // a combination: its price may be below 0
+  ASSERT_FALSE(g->IsPlainOrderType());
+  g->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return g->isActiveWindow(); }, 10000));
+  g->EPrice->clear();
+  Focus(g->EPrice);
+  Press(Qt::Key_Minus, "-");
+  Type("5");
+  EXPECT_EQ(g->EPrice->text().toStdString(), "-5");
 }
 
 }  // namespace
