@@ -2,7 +2,7 @@
 // simulated back end: Enter and the arrow keys move from field to field (the up-down arrows are
 // never a stop), with the arrows as choices they step the direction, offset and condition, and
 // leaving the contract field moves the futures board and its depth panel to that contract; the
-// boards' "设置列头显示" opens the column dialog for their grid; the general ticket keeps the '-' of a
+// boards' and the lists' "设置列头显示" opens the column dialog for their grid; the general ticket keeps the '-' of a
 // negative spread price from the quick-cancel key.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "orderclient/windows/depth_window.h"
 #include "orderclient/windows/general_ticket.h"
 #include "orderclient/windows/order_ticket.h"
+#include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
 #include "platform/modal_form.h"
@@ -214,17 +215,26 @@ TEST_F(TicketKeysSim, LeavingTheContractMovesTheBoardAndItsDepthPanel) {
   EXPECT_NE(std::find(watched.begin(), watched.end(), other), watched.end());
 }
 
-TEST_F(TicketKeysSim, BoardsColumnHeadItemOpensTheColumnDialogForTheirGrid) {
+TEST_F(TicketKeysSim, BoardsAndListsColumnHeadItemOpensTheColumnDialogForTheirGrid) {
   ASSERT_TRUE(session->Window().Execute("actGroupPrice"));
+  ASSERT_TRUE(session->Window().Execute("actConsignIfor"));
   TMarketPrice_Form* futures = session->Boards().FuturesBoard();
   TCmbMarketPrice_Form* cmb = session->Boards().CmbBoard();
+  auto* orders = static_cast<TDownList_Form*>(session->Kit().ListWindow(ListKind::Orders));
   ASSERT_NE(futures, nullptr);
   ASSERT_NE(cmb, nullptr);
-  for (auto [menu, grid] : {std::pair{futures->PopupMenu1, futures->dxTreeList}, std::pair{cmb->PopupMenu1, cmb->dxTreeList}}) {
-    QAction* item = nullptr;
+  ASSERT_NE(orders, nullptr);
+  auto boardItem = [](QMenu* menu) -> std::function<void()> {
     for (QAction* a : menu->actions())
-      if (a->text() == "设置列头显示") item = a;
-    ASSERT_NE(item, nullptr);
+      if (a->text() == "设置列头显示") return [a] { a->trigger(); };
+    return {};
+  };
+  const std::pair<std::function<void()>, plat::TreeList*> items[] = {
+      {boardItem(futures->PopupMenu1), futures->dxTreeList},
+      {boardItem(cmb->PopupMenu1), cmb->dxTreeList},
+      {[orders] { orders->ColumnHeadsClick(orders->dxTreeList()); }, &orders->dxTreeList()}};
+  for (auto [item, grid] : items) {
+    ASSERT_TRUE(item);
     int dialogs = 0;
     auto previous = plat::SetModalFormResponder([&](QDialog& d) {
       auto* heads = dynamic_cast<TListHeadSetup_Form*>(&d);
@@ -234,7 +244,7 @@ TEST_F(TicketKeysSim, BoardsColumnHeadItemOpensTheColumnDialogForTheirGrid) {
       heads->Button3Click();   // 确定
       return plat::mrOk;
     });
-    item->trigger();
+    item();
     plat::SetModalFormResponder(previous);
     EXPECT_EQ(dialogs, 1);
     int shownColumns = 0;
