@@ -1,9 +1,10 @@
 // The order ticket's keys and its contract in the main window as the program sets it up, over the
 // simulated back end: Enter and the arrow keys move from field to field (the up-down arrows are
 // never a stop), with the arrows as choices they step the direction, offset and condition, and
-// leaving the contract field moves the futures board and its depth panel to that contract; the
-// boards' and the lists' "设置列头显示" opens the column dialog for their grid; the general ticket keeps the '-' of a
-// negative spread price from the quick-cancel key.
+// leaving the contract field moves the futures board and its depth panel to that contract and
+// tells the bound quote program; the boards' and the lists' "设置列头显示" opens the column dialog
+// for their grid; the general ticket keeps the '-' of a negative spread price from the
+// quick-cancel key.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -30,12 +31,29 @@
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
+#include "platform/ipc.h"
+#include "platform/messages.h"
 #include "platform/modal_form.h"
 
 namespace corvord {
 namespace {
 
 using plat::testing::PumpUntil;
+
+// The outside quote program's window: the contract blocks the terminal sends it.
+class OutsideQuotes : public plat::MessageWindow {
+ public:
+  plat::LRESULT WndProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg == plat::WM_COPYDATA) {
+      auto* cds = reinterpret_cast<const plat::COPYDATASTRUCT*>(l);
+      const std::string bytes(static_cast<const char*>(cds->lpData), cds->cbData);
+      if (cds->dwData == kBindContract && bytes.size() > 4) contracts.push_back(bytes.c_str() + 4);
+      return 1;
+    }
+    return MessageWindow::WndProc(h, msg, w, l);
+  }
+  std::vector<std::string> contracts;
+};
 
 class TicketKeysSim : public testing::MainSessionSim {
  protected:
@@ -187,7 +205,7 @@ TEST_F(TicketKeysSim, ArrowsAsChoicesStepDirectionOffsetConditionAndContractInPl
   EXPECT_EQ(board->RowCode(board->Grid().FocusedRow()), second);
 }
 
-TEST_F(TicketKeysSim, LeavingTheContractMovesTheBoardAndItsDepthPanel) {
+TEST_F(TicketKeysSim, LeavingTheContractMovesTheBoardAndItsDepthPanelAndTellsTheBoundQuoteProgram) {
   TMarketPrice_Form* board = session->Boards().FuturesBoard();
   ASSERT_NE(board, nullptr);
   ASSERT_NE(board->DeepMarket(), nullptr);
@@ -199,6 +217,11 @@ TEST_F(TicketKeysSim, LeavingTheContractMovesTheBoardAndItsDepthPanel) {
   for (const sim::corvord::Contract& c : server->GetMarket().Contracts())
     if (std::find(shown.begin(), shown.end(), c.code) == shown.end() && other.empty()) other = c.code;
   ASSERT_FALSE(other.empty());
+  // The bound outside quote program is told each contract too.
+  OutsideQuotes outside;
+  ASSERT_TRUE(outside.Create(kBindClassName, "outside"));
+  ASSERT_NE(plat::ShareWindow(outside.Handle()), 0u);
+  dm->BindMarket().SetEnabled(true);
 
   for (const std::string& code : {other, copper.code}) {
     SCOPED_TRACE(code);
@@ -210,6 +233,8 @@ TEST_F(TicketKeysSim, LeavingTheContractMovesTheBoardAndItsDepthPanel) {
     EXPECT_TRUE(PumpUntil([&] { return board->DeepMarket()->Quote().Commodity == code; }, 10000))
         << board->DeepMarket()->Quote().Commodity;
   }
+  EXPECT_EQ(outside.contracts, (std::vector<std::string>{other, copper.code}));
+  dm->BindMarket().SetEnabled(false);
   // The contract the ticket brought stays on the board.
   const auto& watched = dm->QuoteFeed().SingleList();
   EXPECT_NE(std::find(watched.begin(), watched.end(), other), watched.end());
