@@ -448,7 +448,7 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   void ShowTicketContract(const std::string& code) {
     if (code.empty()) return;
     if (futures) futures->LocateContract(code);
-    if (dm.BindMarket().Enabled()) dm.BindMarket().SendContract(4, code, "");
+    if (dm.BindMarket().Enabled()) dm.BindMarket().SendContract(kBindContract, code, "");
   }
 };
 

@@ -4,7 +4,7 @@
 // leaving the contract field moves the futures board and its depth panel to that contract and
 // tells the bound quote program; the boards' and the lists' "设置列头显示" opens the column dialog
 // for their grid; the general ticket keeps the '-' of a negative spread price from the
-// quick-cancel key.
+// quick-cancel key and tabs past its arrows too.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -279,7 +279,7 @@ TEST_F(TicketKeysSim, BoardsAndListsColumnHeadItemOpensTheColumnDialogForTheirGr
   }
 }
 
-TEST_F(TicketKeysSim, MinusAtTheStartOfTheGeneralTicketsSpreadPriceIsTypedNotACancel) {
+TEST_F(TicketKeysSim, GeneralTicketTypesTheMinusOfASpreadPriceAndTabsPastItsArrows) {
   // The quick-cancel key "-" works while the orders window exists.
   ASSERT_TRUE(session->Window().Execute("actConsignIfor"));
   session->Window().ShowCmbDownOrder();
@@ -294,6 +294,13 @@ TEST_F(TicketKeysSim, MinusAtTheStartOfTheGeneralTicketsSpreadPriceIsTypedNotACa
   Press(Qt::Key_Minus, "-");
   Type("5");
   EXPECT_EQ(g->EPrice->text().toStdString(), "-5");
+  // Tab from the price and the volume goes on to an input, never to their up-down arrows.
+  for (QWidget* field : {static_cast<QWidget*>(g->EPrice), static_cast<QWidget*>(g->EVol)}) {
+    Focus(field);
+    Press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), field);
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget()), nullptr);
+  }
 }
 
 }  // namespace
