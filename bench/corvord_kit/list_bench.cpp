@@ -36,6 +36,7 @@ class BenchEngine : public ListEngine {
   RecCmbQuote* CmbQuote(std::string_view, std::string_view) override { return nullptr; }
   std::string StyleFolder() override { return "list_bench_style/"; }
   std::string ConfigFile() override { return {}; }
+  TAutoSpread* Spread() override { return nullptr; }
 
   void Fill(int count) {
     char no[16];
@@ -80,6 +81,13 @@ class BenchHost : public ListHost {
   void Inform(const std::string&) override {}
   bool ExportGrid(const plat::TreeList&, bool, const std::string&) override { return false; }
   bool CtrlDown() override { return false; }
+  bool MainVisible() override { return true; }
+  void ShowColumnHeads(plat::TreeList&) override {}
+  void SetDownPanelVisible(bool) override {}
+  TFatherForm* DoubleListWindow(int, bool) override { return nullptr; }
+  void DockBesideWorkingOrders(TFatherForm*, int) override {}
+  int MainClientWidth() override { return 0; }
+  void ListWindowClosed(TFatherForm*) override {}
   TFatherForm* current = nullptr;
 };
 

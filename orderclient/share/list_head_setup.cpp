@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gdi.h"
+#include "platform/modal_form.h"
 
 namespace corvord {
 
@@ -38,6 +39,11 @@ void CopyGridStyle(const plat::TreeList& from, plat::TreeList& to) {
   to.SetHeaderFont(from.HeaderFont(), from.HeaderFontColor());
   to.SetLook(from.Look());
   to.SetGridLines(from.GridLines());
+}
+
+void ShowListHeadSetup(plat::TreeList& grid, const plat::TreeList* styleSource) {
+  TListHeadSetup_Form dialog(grid, styleSource);
+  plat::ShowModalForm(dialog);
 }
 
 TListHeadSetup_Form::TListHeadSetup_Form(plat::TreeList& grid, const plat::TreeList* styleSource)

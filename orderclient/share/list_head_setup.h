@@ -27,6 +27,9 @@ plat::CellAlign AlignFromText(std::string_view text);
 // dialogs that show a grid).
 void CopyGridStyle(const plat::TreeList& from, plat::TreeList& to);
 
+// The dialog for the grid, modal; the grid's columns change on "确定".
+void ShowListHeadSetup(plat::TreeList& grid, const plat::TreeList* styleSource = nullptr);
+
 class TListHeadSetup_Form : public TXpFatherForm {
  public:
   // The grid is the dialog's owner; the dialog takes its look from styleSource when given.

@@ -12,6 +12,7 @@
 
 #include "orderclient/engine/data_module.h"
 #include "orderclient/share/global.h"
+#include "orderclient/share/list_head_setup.h"
 #include "orderclient/share/onscreen_keyboard.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/shared_ui.h"
@@ -32,6 +33,7 @@
 #include "platform/keystate.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
 
 namespace corvord {
 
@@ -181,6 +183,7 @@ class DataModuleDepthLogin : public DepthLoginEngine {
     dm_.CreateLink(address, port, kLinkDepth, "", 0, 0, "", "");
     dm_.StartConnect(kConnectDepth);
   }
+  void Beep() override { plat::MessageBeep(); }
 
  private:
   TDM& dm_;
@@ -408,6 +411,7 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
     if (t->ECode->isAncestorOf(f) || f == t->ECode) return QuickField::Contract;
     if (t->EBs->isAncestorOf(f) || f == t->EBs) return QuickField::Direction;
     if (t->EOl->isAncestorOf(f) || f == t->EOl) return QuickField::Offset;
+    if (f == t->ledTriggerCondition) return QuickField::TriggerCondition;
     if (f == t->btnEnter) return QuickField::EnterButton;
     if (f == t->GetFirstInput()) return QuickField::FirstInput;
     if (TCmbDownOrder_Form* g = kit.GeneralTicket(); g && f == g->btnEnter) return QuickField::GeneralEnter;
@@ -415,6 +419,36 @@ struct MainBoards::State : BoardHost, QuickOrderHost {
   }
   void SetTicketContract(const std::string& code) override {
     if (BoardOrderTicket* t = OrderTicket(); t && !code.empty()) t->SetCode(code);
+    if (futures && !code.empty()) futures->FocusContract(code);
+  }
+  // The general ticket takes '-' typed at the start of its price field (a negative spread price).
+  bool GeneralClaimsKey(char c) override {
+    TCmbDownOrder_Form* g = kit.GeneralTicket();
+    return g && !g->IsHotKeyChar(QChar(c));
+  }
+  // Up and Down step the ticket's direction, offset and trigger condition in place.
+  void StepField(QuickField field, bool forward) override {
+    TDownOrder_Form* t = kit.Ticket();
+    if (!t) return;
+    auto text = [](char c) { return c ? std::optional(std::string(1, c)) : std::nullopt; };
+    if (field == QuickField::Direction) t->SetDirect(text(TOrderWork::NextDirect(t->GetDirect())));
+    if (field == QuickField::Offset) t->SetOffset(text(TOrderWork::NextOffset(t->GetOffset(), forward)));
+    if (field == QuickField::TriggerCondition)
+      t->SetTriggerCondition(dm.OrderWork().NextTriggerCondition(t->GetTriggerCondition()));
+  }
+  void FocusLastInput() override {
+    TDownOrder_Form* t = kit.Ticket();
+    QWidget* last = t ? t->GetLastInput() : nullptr;
+    if (last && last != t && last->isVisible()) last->setFocus(Qt::TabFocusReason);
+  }
+  // "设置列头显示" of either board.
+  void ShowColumnHeads(plat::TreeList& grid) override { ShowListHeadSetup(grid); }
+  // The ticket's contract was left with ChgSelMarket on: the futures board focuses its row (a
+  // known contract not shown yet is added), and the bound quote window is told.
+  void ShowTicketContract(const std::string& code) {
+    if (code.empty()) return;
+    if (futures) futures->LocateContract(code);
+    if (dm.BindMarket().Enabled()) dm.BindMarket().SendContract(kBindContract, code, "");
   }
 };
 
@@ -464,6 +498,7 @@ void MainBoards::Attach(TfrmMain* main) {
   if (!main) {
     s.wiring.Targets().SetCodePriceResponse({});
     s.quick.reset();
+    s.kit.SetContractShower({});
     if (s.main) {
       s.CloseBoards();
       // The feed outlives the bridge: it goes back to writing nowhere.
@@ -482,6 +517,7 @@ void MainBoards::Attach(TfrmMain* main) {
   s.quick = std::make_unique<TQuickOrders>(
       s, ReadQuickKeyOptions(s.dm.ConfigFile(), ReadListLines(s.dm.DataFolder() + "VolMultiples.dat"), main->CodeList()));
   s.quick->Install();
+  s.kit.SetContractShower([&s](const std::string& code) { s.ShowTicketContract(code); });
 }
 
 }  // namespace corvord

@@ -1060,6 +1060,12 @@ void MainWindowKit::TicketEntered() {
   if (main_) main_->SetCurrentTicket(ticket_);
 }
 
+void MainWindowKit::ShowContract(const std::string& code) {
+  if (showContract_) showContract_(code);
+}
+
+void MainWindowKit::ShowColumnHeads(plat::TreeList& grid) { ShowListHeadSetup(grid); }
+
 // ---- BindTickets
 
 std::string MainWindowKit::TicketAccount() { return ticket_ ? TrimText(S(ticket_->ledCustomer->text())) : std::string(); }

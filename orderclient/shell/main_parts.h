@@ -160,6 +160,7 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   void DockBesideWorkingOrders(TFatherForm* form, int width) override;
   int MainClientWidth() override;
   void ListWindowClosed(TFatherForm* form) override;
+  void ShowColumnHeads(plat::TreeList& grid) override;
 
   // The transfer and statement windows while they exist; the splitter of the working-orders
   // list that holds a docked window.
@@ -173,6 +174,9 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   void SetHoldVolText(const std::string& text) override;
   void SetHoldVolVisible(bool visible) override;
   void TicketEntered() override;
+  // The quote boards show the ticket's contract (set by the boards; empty: nothing to show).
+  void ShowContract(const std::string& code) override;
+  void SetContractShower(std::function<void(const std::string& code)> show) { showContract_ = std::move(show); }
 
   // BindTickets
   std::string TicketAccount() override;
@@ -211,6 +215,7 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   QPointer<QSplitter> dockSplitter_;
   QPointer<QWidget> dockArea_;
   QPointer<TListPane> docked_;
+  std::function<void(const std::string&)> showContract_;
 };
 
 }  // namespace corvord

@@ -38,6 +38,7 @@ class TdmAutoHost : public AutoHost {
   std::string TradingDate() override { return dm_.LoginReply().exchangeDate; }
   TOrderRec* FindOrder(std::string_view key) override { return dm_.Tables().Orders.Get(key); }
   std::vector<TOrderRec*> Orders() override { return dm_.Tables().Orders.Values(); }
+  plat::DateTime Now() override { return plat::LocalNow(); }
 
  private:
   TDM& dm_;

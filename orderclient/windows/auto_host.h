@@ -22,7 +22,7 @@ class AutoHost {
  public:
   virtual ~AutoHost() = default;
   // The server speaks protocol 2.2 or later.
-  virtual bool Available() { return true; }
+  virtual bool Available() = 0;
   // Below 0 while the trade link is down.
   virtual std::int32_t LinkID() = 0;
   // True when the cancel request went out.
@@ -46,7 +46,7 @@ class AutoHost {
   virtual bool CloseTodayAdaptive() = 0;
   // The trading date of the login reply, "YYYY-MM-DD".
   virtual std::string TradingDate() = 0;
-  virtual plat::DateTime Now() { return plat::LocalNow(); }
+  virtual plat::DateTime Now() = 0;
   virtual TOrderRec* FindOrder(std::string_view key) = 0;
   virtual std::vector<TOrderRec*> Orders() = 0;
 };

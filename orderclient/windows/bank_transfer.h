@@ -39,7 +39,7 @@ class BankTransferLink {
   virtual std::string BankPasswordPlaceholder() = 0;
   // The failed-request window's handler of failed transfer replies and pushes; empty clears it.
   virtual void SetFailedSink(std::function<void(const std::string&)> sink) = 0;
-  virtual plat::DateTime Now() { return plat::LocalNow(); }
+  virtual plat::DateTime Now() = 0;
 };
 
 // The key, section and default of the placeholder in Config.ini.
@@ -61,6 +61,7 @@ class DataModuleBankLink final : public BankTransferLink {
   std::string ErrorCodeFile() override;
   std::string BankPasswordPlaceholder() override;
   void SetFailedSink(std::function<void(const std::string&)> sink) override;
+  plat::DateTime Now() override { return plat::LocalNow(); }
 
  private:
   TDM& dm_;

@@ -183,20 +183,20 @@ class BoardHost {
   virtual BoardGeneralTicket* ShowGeneralTicket() = 0;
   virtual CurrentTicketKind CurrentTicket() = 0;
   // The board was clicked: it is the main window's ActiveQuoteBoard (one of the two is null).
-  virtual void SetActiveQuoteBoard(TMarketPrice_Form* /*board*/, TCmbMarketPrice_Form* /*cmb*/) {}
+  virtual void SetActiveQuoteBoard(TMarketPrice_Form* board, TCmbMarketPrice_Form* cmb) = 0;
   // The contract price window, when open, queries the code.
-  virtual void SelectPriceContract(const std::string& /*code*/) {}
+  virtual void SelectPriceContract(const std::string& code) = 0;
   // The board's reference in the main window is cleared (the board closes).
-  virtual void BoardClosed(const void* /*board*/) {}
+  virtual void BoardClosed(const void* board) = 0;
   // "设置列头显示": the column header dialog for the grid, modal.
-  virtual void ShowColumnHeads(plat::TreeList& /*grid*/) {}
+  virtual void ShowColumnHeads(plat::TreeList& grid) = 0;
   // A main-window action by name ("actListStyle" the grid style dialog, "actCodePriceQry" the
   // contract price window).
-  virtual void RunAction(const std::string& /*name*/) {}
+  virtual void RunAction(const std::string& name) = 0;
   // The on-screen keyboard into a password box's drop-down ([Exterior] KeyRgnFile).
   virtual void AttachKeyboard(TEditBox& box) = 0;
   // Lets the dictionary columns of the grid draw their dictionary texts.
-  virtual void SetDictColumns(plat::TreeList& /*grid*/) {}
+  virtual void SetDictColumns(plat::TreeList& grid) = 0;
   // The account orders are placed for now (the order ticket's).
   virtual std::string CurrentAccount() = 0;
   // Where the grid layout files live (ending in '/') and the Config.ini file.

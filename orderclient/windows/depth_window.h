@@ -102,7 +102,7 @@ class DepthLoginEngine {
   // Creates the depth link without proxy and connects it; the engine logs in with the account.
   virtual void ConnectDepth(const std::string& address, int port, const std::string& account,
                             const std::string& password) = 0;
-  virtual void Beep() {}
+  virtual void Beep() = 0;
 };
 
 // The longest depth-login account and password that go out.

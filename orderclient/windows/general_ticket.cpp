@@ -96,8 +96,8 @@ QImage LockGlyph(bool locked) {
 TCmbDownOrder_Form::TCmbDownOrder_Form(GeneralEngine& engine, std::string configFile, GeneralTicketHost host,
                                        QWidget* owner, Prompter* prompter, SendScheduler* scheduler)
     : TXpFatherForm(owner), engine_(engine), configFile_(std::move(configFile)), host_(std::move(host)) {
-  if (!prompter) ownPrompter_ = std::make_unique<Prompter>();
-  if (!scheduler) ownScheduler_ = std::make_unique<SendScheduler>();
+  if (!prompter) ownPrompter_ = std::make_unique<MsgBoxPrompter>();
+  if (!scheduler) ownScheduler_ = std::make_unique<TimerSendScheduler>();
   sender_ = std::make_unique<TGeneralSender>(engine_, prompter ? *prompter : *ownPrompter_,
                                              scheduler ? *scheduler : *ownScheduler_,
                                              GeneralTicketOptions::Read(configFile_));
@@ -254,6 +254,9 @@ QWidget* TCmbDownOrder_Form::UpDown(const char* name, std::function<void(bool up
   auto* down = new QToolButton(box);
   down->setArrowType(Qt::DownArrow);
   down->setGeometry(0, 11, 16, 11);
+  // Arrows are clicked, never tabbed to: Tab goes from edit to edit.
+  up->setFocusPolicy(Qt::NoFocus);
+  down->setFocusPolicy(Qt::NoFocus);
   connect(up, &QToolButton::clicked, this, [step] { step(true); });
   connect(down, &QToolButton::clicked, this, [step] { step(false); });
   return box;

@@ -12,23 +12,11 @@
 
 namespace corvord {
 
-std::string GeneralEngine::FormatPrice(std::string_view, double price) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", price);
-  return buf;
-}
+bool MsgBoxPrompter::Confirm(const std::string& text) { return MsgBox(text, 1, kMsgQuestion) == 1; }
+void MsgBoxPrompter::Warn(const std::string& text) { MsgBox(text, 0, kMsgWarning); }
+void MsgBoxPrompter::Inform(const std::string& text) { MsgBox(text, 0, kMsgInfo); }
 
-std::string GeneralEngine::StepPrice(std::string_view, std::string_view text, bool allowNegative, bool up) {
-  double v = std::atof(std::string(text).c_str()) + (up ? 1 : -1);
-  if (v < 0 && !allowNegative) v = 0;
-  return FormatPrice({}, v);
-}
-
-bool Prompter::Confirm(const std::string& text) { return MsgBox(text, 1, kMsgQuestion) == 1; }
-void Prompter::Warn(const std::string& text) { MsgBox(text, 0, kMsgWarning); }
-void Prompter::Inform(const std::string& text) { MsgBox(text, 0, kMsgInfo); }
-
-void SendScheduler::After(int ms, std::function<void()> call) { QTimer::singleShot(ms, std::move(call)); }
+void TimerSendScheduler::After(int ms, std::function<void()> call) { QTimer::singleShot(ms, std::move(call)); }
 
 // ---- the data module
 

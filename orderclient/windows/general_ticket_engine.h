@@ -55,19 +55,19 @@ class GeneralEngine {
   // '1' when unknown.
   virtual char GetExchangeOf(std::string_view code) = 0;
   virtual char GetContractType(std::string_view code) = 0;
-  virtual bool TranslateShortCode(std::string& /*code*/) { return false; }
-  virtual RecSingleQuote* SingleQuote(std::string_view /*code*/) { return nullptr; }
-  virtual std::string FormatPrice(std::string_view code, double price);
-  virtual std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up);
+  virtual bool TranslateShortCode(std::string& code) = 0;
+  virtual RecSingleQuote* SingleQuote(std::string_view code) = 0;
+  virtual std::string FormatPrice(std::string_view code, double price) = 0;
+  virtual std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) = 0;
   // The contract's smallest price step; 0 when unknown.
   virtual double PriceTick(std::string_view code) = 0;
-  virtual std::int32_t GetDefaultOrderVol(std::string_view /*code*/, char /*offset*/) { return 0; }
+  virtual std::int32_t GetDefaultOrderVol(std::string_view code, char offset) = 0;
   // What a price edit of the contract takes: its maximum length and its integer digits.
   struct PriceFormat {
     int maxLength = 8;
     int intDigits = 0;
   };
-  virtual PriceFormat PriceEditFormat(std::string_view /*code*/) { return {}; }
+  virtual PriceFormat PriceEditFormat(std::string_view code) = 0;
 
   // ---- volumes (side: the position side the order closes or the order's own side)
   virtual std::int32_t GetCanCloseVolByOffset(char side, const std::string& account, const std::string& contract,
@@ -75,15 +75,11 @@ class GeneralEngine {
   virtual std::int32_t GetCmbCanCloseVol(char side, const std::string& account, const std::string& leg1,
                                          const std::string& leg2) = 0;
   // The closable volume of one contract: today's part only when today is set.
-  virtual std::int32_t GetCanCloseVol(char /*side*/, const std::string& /*account*/, const std::string& /*contract*/,
-                                      bool /*today*/) {
-    return 0;
-  }
+  virtual std::int32_t GetCanCloseVol(char side, const std::string& account, const std::string& contract,
+                                      bool today) = 0;
   // The working volume of the account's combination orders on the pair.
-  virtual std::int32_t GetCmbPendingVol(char /*side*/, const std::string& /*account*/, const std::string& /*leg1*/,
-                                        const std::string& /*leg2*/) {
-    return 0;
-  }
+  virtual std::int32_t GetCmbPendingVol(char side, const std::string& account, const std::string& leg1,
+                                        const std::string& leg2) = 0;
   // Lots the account's funds can open; below 0 when unknown (-1 no quote ... -4).
   virtual int CalcOrderMargin(const std::string& account, const std::string& contract, double price,
                               const std::string& leg2) = 0;
@@ -97,29 +93,43 @@ class GeneralEngine {
   virtual std::string CurrentAccount() = 0;
   virtual void SetCurrentAccount(const std::string& account) = 0;
   virtual char UserType() = 0;
-  virtual std::optional<GeneralBatchGroup> FindBrtchGroup(const std::string& /*number*/) { return std::nullopt; }
-  virtual std::vector<std::string> BrtchGroupNumbers() { return {}; }
+  virtual std::optional<GeneralBatchGroup> FindBrtchGroup(const std::string& number) = 0;
+  virtual std::vector<std::string> BrtchGroupNumbers() = 0;
 
   // ---- automatic engines (null while there are none)
-  virtual TAutoSpread* Spread() { return nullptr; }
-  virtual TAutoHit* Hit() { return nullptr; }
+  virtual TAutoSpread* Spread() = 0;
+  virtual TAutoHit* Hit() = 0;
 };
 
-// The questions and notices of the tickets; the default shows the program's message box.
+// The questions and notices of the tickets.
 class Prompter {
  public:
   virtual ~Prompter() = default;
   // 确定 and 取消; true on 确定.
-  virtual bool Confirm(const std::string& text);
-  virtual void Warn(const std::string& text);
-  virtual void Inform(const std::string& text);
+  virtual bool Confirm(const std::string& text) = 0;
+  virtual void Warn(const std::string& text) = 0;
+  virtual void Inform(const std::string& text) = 0;
+};
+
+// The program's message box.
+class MsgBoxPrompter : public Prompter {
+ public:
+  bool Confirm(const std::string& text) override;
+  void Warn(const std::string& text) override;
+  void Inform(const std::string& text) override;
 };
 
 // Runs a call once after a delay on the main thread.
 class SendScheduler {
  public:
   virtual ~SendScheduler() = default;
-  virtual void After(int ms, std::function<void()> call);
+  virtual void After(int ms, std::function<void()> call) = 0;
+};
+
+// A single-shot timer on the main thread's loop.
+class TimerSendScheduler : public SendScheduler {
+ public:
+  void After(int ms, std::function<void()> call) override;
 };
 
 // The data module as the general ticket sees it. The batch groups come from whoever keeps them:

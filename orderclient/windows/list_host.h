@@ -41,7 +41,7 @@ class ListEngine {
   virtual std::string ConfigFile() = 0;
   // --- spread engine of the combination orders list ---
   // The session's spread engine; nullptr below protocol 2.2 or before login.
-  virtual TAutoSpread* Spread() { return nullptr; }
+  virtual TAutoSpread* Spread() = 0;
   // --- end of spread engine of the combination orders list ---
 };
 
@@ -61,7 +61,7 @@ class OrderTicketPort {
   virtual void FocusItem(int index) = 0;
   virtual std::string PriceText() = 0;
   // The ticket's first input takes the focus.
-  virtual void FocusFirstInput() {}
+  virtual void FocusFirstInput() = 0;
   virtual std::int32_t Volume() = 0;
 };
 
@@ -103,7 +103,7 @@ class ListHost {
   virtual void SetDictColumns(plat::TreeList& grid) = 0;
   // The orders window's grid look onto another grid; nothing while that window does not exist.
   virtual void CopyGridStyle(plat::TreeList& grid) = 0;
-  virtual bool MainVisible() { return true; }
+  virtual bool MainVisible() = 0;
   // "委托信息" (the orders window to the front) and "所有挂单".
   virtual void ShowOrdersWindow() = 0;
   virtual void ShowWorkingOrdersWindow() = 0;
@@ -124,24 +124,24 @@ class ListHost {
   // Whether Ctrl is held now.
   virtual bool CtrlDown() = 0;
   // "设置列头显示": the column header dialog for the grid, modal (columns of Tag 1000 not offered).
-  virtual void ShowColumnHeads(plat::TreeList& grid);
+  virtual void ShowColumnHeads(plat::TreeList& grid) = 0;
   // --- transfer window ---
   // The order ticket's panel shown again (the transfer window closes it while it is shown).
-  virtual void SetDownPanelVisible(bool /*visible*/) {}
+  virtual void SetDownPanelVisible(bool visible) = 0;
   // --- end of transfer window ---
 
   // --- double-list docking of the working-orders window ---
   // The orders (0), fills (1) or positions (2) window that the main window owns; made on first
   // use when `make` is set, else nullptr while it does not exist.
-  virtual TFatherForm* DoubleListWindow(int /*kind*/, bool /*make*/) { return nullptr; }
+  virtual TFatherForm* DoubleListWindow(int kind, bool make) = 0;
   // Reparents the form's own widget (not a copy) into the splitter at the right of the
   // working-orders list, `width` pixels wide; nullptr takes the docked form out and hides the
   // splitter.
-  virtual void DockBesideWorkingOrders(TFatherForm* /*form*/, int /*width*/) {}
+  virtual void DockBesideWorkingOrders(TFatherForm* form, int width) = 0;
   // The width of the main window's client area (the default right width is half of it).
-  virtual int MainClientWidth() { return 0; }
+  virtual int MainClientWidth() = 0;
   // The main window's reference to the list window is cleared when that window closes.
-  virtual void ListWindowClosed(TFatherForm* /*form*/) {}
+  virtual void ListWindowClosed(TFatherForm* form) = 0;
   // --- end of double-list docking of the working-orders window ---
 };
 

@@ -186,11 +186,6 @@ void TFatherForm::FitColumnsClick(plat::TreeList& grid) {
     if (grid.Column(c).visible) grid.SetColumnWidth(c, grid.columnWidth(c));
 }
 
-void ListHost::ShowColumnHeads(plat::TreeList& grid) {
-  TListHeadSetup_Form dialog(grid);
-  dialog.exec();
-}
-
 void TFatherForm::SetOwnerFilter(const QueryChoice& choice) {
   if (!TakesQueryFilter()) return;
   ApplyQueryChoice(Filter, choice);

@@ -23,6 +23,7 @@
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/windows/field_order.h"
 #include "orderclient/share/global.h"
+#include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 
@@ -70,6 +71,9 @@ TicketUpDown::TicketUpDown(QWidget* parent) : QWidget(parent) {
   up->setArrowType(Qt::UpArrow);
   down = new QToolButton(this);
   down->setArrowType(Qt::DownArrow);
+  // Arrows are clicked, never tabbed to: Tab goes from edit to edit.
+  up->setFocusPolicy(Qt::NoFocus);
+  down->setFocusPolicy(Qt::NoFocus);
   box->addWidget(up);
   box->addWidget(down);
   QObject::connect(up, &QToolButton::clicked, this, [this] {
@@ -308,6 +312,8 @@ TDownOrder_Form::TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter,
   EBs->EditLabel->installEventFilter(this);
   EOl->EditLabel->installEventFilter(this);
   // Every message the application takes passes the ticket first: the idle minutes count there.
+  // Input into plain widgets reaches the hook through the platform's input filter.
+  plat::detail::EnsureInputFilter();
   previousHook_ = plat::SetPreDispatchHook([this](plat::MSG& m) {
     if (host_.MainVisible()) ServeIdleLock(IsUserInputMessage(m.message, m.lParam));
     return previousHook_ ? previousHook_(m) : false;
@@ -788,6 +794,24 @@ const char* TDownOrder_Form::NumberFieldRefusing(QObject* field, char key) const
   return nullptr;
 }
 
+bool TDownOrder_Form::MoveFocusByKey(QWidget* field, const QKeyEvent& k) {
+  if (k.modifiers() & Qt::AltModifier) return false;
+  const int key = k.key();
+  bool forward = true;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) forward = true;
+  else if (options_.UpDownIsTab && (key == Qt::Key_Down || key == Qt::Key_Up)) forward = key == Qt::Key_Down;
+  else if (options_.LeftRightIsTab && (key == Qt::Key_Right || key == Qt::Key_Left)) forward = key == Qt::Key_Right;
+  else return false;
+  // The panels see the keys their children left; the buttons take Enter themselves.
+  if (!field || field == panLeft || field == panClient || field == btnEnter || field == btnCover) return false;
+  // The field is left as a Tab would leave it, so its leaving steps (the contract's check, the
+  // hints) run as they do for Tab.
+  QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                forward ? Qt::NoModifier : Qt::ShiftModifier);
+  QApplication::sendEvent(field, &tab);
+  return true;
+}
+
 bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
@@ -803,6 +827,7 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
             return true;
           }
       }
+      if (MoveFocusByKey(qobject_cast<QWidget*>(watched), *k)) return true;
       if (t.isEmpty()) return false;   // keys without a character go on
       const char key = t.size() == 1 && t[0].unicode() < 128 ? static_cast<char>(t[0].toLatin1()) : '\0';
       const bool codeField = watched == EBs || watched == EOl || watched == ledTriggerCondition ||

@@ -24,6 +24,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -36,23 +37,23 @@ class TsComboBox;
 class TsEdit;
 class TShapeBtn;
 
-// What the main window does for the ticket; the defaults do nothing.
+// What the main window does for the ticket.
 class TicketHost {
  public:
   virtual ~TicketHost() = default;
   // The main window's action "显示下单栏" is checked.
-  virtual bool OrderBarShown() { return true; }
+  virtual bool OrderBarShown() = 0;
   // The main window is visible: the idle minutes count only then.
-  virtual bool MainVisible() { return true; }
+  virtual bool MainVisible() = 0;
   // Runs a main-window action by its caption ("所有挂单", "委托信息", "系统锁定").
-  virtual void RunAction(const std::string& /*caption*/) {}
-  virtual void SetHoldVolText(const std::string& /*text*/) {}
-  virtual void SetHoldVolVisible(bool /*visible*/) {}
+  virtual void RunAction(const std::string& caption) = 0;
+  virtual void SetHoldVolText(const std::string& text) = 0;
+  virtual void SetHoldVolVisible(bool visible) = 0;
   // With ChgSelMarket on: the quote board focuses (or adds) the contract, the bound quote window
   // shows it.
-  virtual void ShowContract(const std::string& /*code*/) {}
+  virtual void ShowContract(const std::string& code) = 0;
   // The ticket was entered: it is the current ticket.
-  virtual void TicketEntered() {}
+  virtual void TicketEntered() = 0;
 };
 
 // A labelled edit: the label stands above the edit and moves with it.
@@ -88,6 +89,7 @@ class TDownOrder_Form : public QWidget {
                    bool adaptToday = false);
   char GetOffset() const { return offset_; }
   char GetDirect() const { return direct_; }
+  char GetTriggerCondition() const { return triggerCondition_; }
   std::string GetCode() const;
   // The contract the price field was last filled for; with 仅合约改变时获取价格 the price is
   // filled again only for another contract.
@@ -162,6 +164,8 @@ class TDownOrder_Form : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Enter, and the arrow keys the options make Tab keys, move to the next or previous field.
+  bool MoveFocusByKey(QWidget* field, const QKeyEvent& key);
 
  private:
   QFrame* MakePanel(const QString& caption, QWidget* edit, QWidget* upDown);

@@ -10,6 +10,7 @@
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/share/trading_records.h"
 #include "orderclient/windows/list_filters.h"
+#include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
 
@@ -142,6 +143,9 @@ TQuickOrders::~TQuickOrders() {
 void TQuickOrders::Install() {
   if (installed_) return;
   installed_ = true;
+  // Keys typed into plain widgets reach the hook only through the platform's input filter,
+  // which no window of this program installs for it.
+  plat::detail::EnsureInputFilter();
   // The ticket's own hook (the idle lock) sees every message first, keys included.
   previousHook_ = plat::SetPreDispatchHook([this](plat::MSG& m) {
     if (previousHook_ && previousHook_(m)) return true;

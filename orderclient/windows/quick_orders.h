@@ -109,7 +109,7 @@ class QuickOrderHost : public QuickVolumes {
   virtual char UserType() = 0;
   virtual BoardOrderTicket* OrderTicket() = 0;
   virtual BoardGeneralTicket* GeneralTicket() = 0;
-  virtual bool GeneralClaimsKey(char /*c*/) { return false; }
+  virtual bool GeneralClaimsKey(char c) = 0;
   virtual bool OrdersWindowExists() = 0;
   virtual bool WorkingOrdersActive() = 0;
   virtual bool BankWindowActive() = 0;
@@ -145,9 +145,9 @@ class QuickOrderHost : public QuickVolumes {
   // The arrow keys.
   virtual QuickField FocusedField() = 0;
   // The ticket's contract was switched: the futures board, when it exists, focuses its row.
-  virtual void SetTicketContract(const std::string& /*code*/) {}
-  virtual void StepField(QuickField /*field*/, bool /*forward*/) {}
-  virtual void FocusLastInput() {}
+  virtual void SetTicketContract(const std::string& code) = 0;
+  virtual void StepField(QuickField field, bool forward) = 0;
+  virtual void FocusLastInput() = 0;
 };
 
 class TQuickOrders {

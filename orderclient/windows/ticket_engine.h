@@ -28,9 +28,9 @@ class TicketEngine {
   // The account is among the user's customers.
   virtual bool IsCustomer(const std::string& account) = 0;
   // Two texts of the customer's record for the hint; empty when the login may not see them.
-  virtual bool CustomerInfoAllowed() { return false; }
-  virtual std::string CustomerInfo(const std::string& /*account*/) { return {}; }
-  virtual bool Closing() { return false; }
+  virtual bool CustomerInfoAllowed() = 0;
+  virtual std::string CustomerInfo(const std::string& account) = 0;
+  virtual bool Closing() = 0;
   // "yyyy-mm-dd" of today.
   virtual std::string Today() = 0;
   // ---- contracts and quotes
@@ -40,22 +40,20 @@ class TicketEngine {
   virtual char GetContractType(std::string_view code) = 0;
   virtual double GetPriceTick(std::string_view code) = 0;
   virtual RecSingleQuote* SingleQuote(std::string_view code) = 0;
-  virtual bool TranslateShortCode(std::string& /*code*/) { return false; }
+  virtual bool TranslateShortCode(std::string& code) = 0;
   // The code as the exchange registered it (the same code when none differs only in case).
   virtual std::string RegisteredCode(std::string_view code) = 0;
   // The price as the contract's decimals write it; zeroText stands for 0 unless it is "UnUses".
   virtual std::string FormatPrice(std::string_view code, double value, std::string_view zeroText = "UnUses") = 0;
   // One tick of the contract up or down from the text.
   virtual std::string StepPrice(std::string_view code, std::string_view text, bool allowNegative, bool up) = 0;
-  virtual std::int32_t GetDefaultOrderVol(std::string_view /*code*/, char /*offset*/) { return 0; }
+  virtual std::int32_t GetDefaultOrderVol(std::string_view code, char offset) = 0;
   // What a price edit of the contract takes: its maximum length and integer digits; false when
   // the edit stays as it is.
-  virtual bool PriceEditFormat(std::string_view /*code*/, const RecSingleQuote* /*quote*/, int& /*maxLength*/,
-                               int& /*intDigits*/) {
-    return false;
-  }
+  virtual bool PriceEditFormat(std::string_view code, const RecSingleQuote* quote, int& maxLength,
+                               int& intDigits) = 0;
   // The trigger condition after a double click ('\0' none).
-  virtual char NextTriggerCondition(char c) { return c == '\0' ? '1' : c == '1' ? '2' : c == '2' ? '1' : '\0'; }
+  virtual char NextTriggerCondition(char c) = 0;
   // ---- pre-send checks
   virtual std::int32_t GetCanCloseVol(char side, const std::string& account, const std::string& contract, bool today,
                                       bool hint, bool closeCancel) = 0;
@@ -67,7 +65,7 @@ class TicketEngine {
   // record, -4 the quote's reference price is 0.
   virtual int CalcOrderMargin(const std::string& account, const std::string& contract, double price,
                               double ratio) = 0;
-  virtual void GetBuySellHold(std::int32_t& buy, std::int32_t& sell, const std::string& /*code*/) { buy = sell = 0; }
+  virtual void GetBuySellHold(std::int32_t& buy, std::int32_t& sell, const std::string& code) = 0;
   // ---- orders and sends
   virtual std::vector<TOrderRec*> Orders() = 0;
   // Cancels without asking; true when the request went out.

@@ -60,6 +60,7 @@ TicketOptions TicketOptionsFrom(const TConfig& c, const std::string& configFile)
   o.AutoLock = c.AutoLock;
   o.AutoLockSleep = c.AutoLockSleep;
   o.UpDownIsTab = c.UpDownIsTab;
+  o.LeftRightIsTab = c.LeftRightIsTab;
   o.HideBtn = c.HideBtn;
   if (configFile.empty()) return o;
   auto str = [&](const char* key, const std::string& def) {

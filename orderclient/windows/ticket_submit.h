@@ -62,6 +62,7 @@ struct TicketOptions {
   bool AutoLock = false;            // 系统设置
   int AutoLockSleep = 30;           // 系统设置
   bool UpDownIsTab = true;
+  bool LeftRightIsTab = false;
   bool HideBtn = false;
   bool NewBrtch = false;
 };

@@ -33,6 +33,7 @@
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/quote_board_window.h"
 #include "orderclient/windows/ticket_links.h"
+#include "orderclient/windows/testing/quiet_ticket_host.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/tree_list.h"
@@ -61,6 +62,13 @@ struct OrdersHost : ListHost {
   void Inform(const std::string&) override {}
   bool ExportGrid(const plat::TreeList&, bool, const std::string&) override { return false; }
   bool CtrlDown() override { return false; }
+  bool MainVisible() override { return true; }
+  void ShowColumnHeads(plat::TreeList&) override {}
+  void SetDownPanelVisible(bool) override {}
+  TFatherForm* DoubleListWindow(int, bool) override { return nullptr; }
+  void DockBesideWorkingOrders(TFatherForm*, int) override {}
+  int MainClientWidth() override { return 0; }
+  void ListWindowClosed(TFatherForm*) override {}
 };
 
 class CorvordEndToEnd : public testing::DemoFolderSim {
@@ -137,7 +145,7 @@ TEST_F(CorvordEndToEnd, TradesFromTheTicketCancelsFromTheOrdersListAndRestartsOv
     // A limit order at the counter price fills whole: the fill, the position and the funds
     // come from the back end.
     OrderTicketKit kit(*dm);
-    TicketHost ticketHost;
+    testing::QuietTicketHost ticketHost;
     std::unique_ptr<TDownOrder_Form> ticket(kit.CreateTicket(ticketHost, nullptr));
     const sim::corvord::Quote q = server->GetMarket().QuoteOf(copper.code);
     const double fee = [&] {

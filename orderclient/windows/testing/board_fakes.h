@@ -229,6 +229,11 @@ class FakeBoardHost : public BoardHost {
   std::string ConfigFile() override { return configFile; }
   void Inform(const std::string& t) override { told.push_back(t); }
   void Warn(const std::string& t) override { warned.push_back(t); }
+  void SetActiveQuoteBoard(TMarketPrice_Form*, TCmbMarketPrice_Form*) override {}
+  void BoardClosed(const void*) override {}
+  void ShowColumnHeads(plat::TreeList&) override {}
+  void RunAction(const std::string&) override {}
+  void SetDictColumns(plat::TreeList&) override {}
 };
 
 }  // namespace corvord::board_test

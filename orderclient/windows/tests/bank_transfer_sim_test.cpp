@@ -33,6 +33,7 @@ struct SimBankLink : BankTransferLink {
   std::string ErrorCodeFile() override { return "/nonexistent/ErrorCode.dat"; }
   std::string BankPasswordPlaceholder() override { return kBankPasswordPlaceholderDefault; }
   void SetFailedSink(std::function<void(const std::string&)> s) override { sink = std::move(s); }
+  plat::DateTime Now() override { return plat::LocalNow(); }
 };
 
 struct BankViews : corvord::testing::QuietTradeViews {

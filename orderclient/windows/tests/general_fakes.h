@@ -4,6 +4,8 @@
 // a scheduler whose pauses the test ends by hand.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -155,6 +157,21 @@ struct FakeGeneralEngine : GeneralEngine {
   }
   TAutoSpread* Spread() override { return spread; }
   TAutoHit* Hit() override { return hit; }
+  bool TranslateShortCode(std::string&) override { return false; }
+  RecSingleQuote* SingleQuote(std::string_view) override { return nullptr; }
+  std::int32_t GetDefaultOrderVol(std::string_view, char) override { return 0; }
+  PriceFormat PriceEditFormat(std::string_view) override { return {}; }
+  // Plain numbers and whole steps: the tests' contracts have a tick of 1.
+  std::string FormatPrice(std::string_view, double price) override {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", price);
+    return buf;
+  }
+  std::string StepPrice(std::string_view, std::string_view text, bool allowNegative, bool up) override {
+    double v = std::atof(std::string(text).c_str()) + (up ? 1 : -1);
+    if (v < 0 && !allowNegative) v = 0;
+    return FormatPrice({}, v);
+  }
 };
 
 // Answers questions from a script (确定 when it runs out) and records every text shown.

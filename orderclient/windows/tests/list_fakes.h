@@ -56,6 +56,7 @@ class FakeEngine : public ListEngine {
   }
   std::string StyleFolder() override { return style.path(); }
   std::string ConfigFile() override { return style / "Config.ini"; }
+  TAutoSpread* Spread() override { return nullptr; }
 
   // A single-contract order of account `account` on exchange '1' unless given.
   TOrderRec& AddOrder(const std::string& no, const std::string& status, char direct = '1', char offset = '1',
@@ -202,8 +203,17 @@ class FakeMainWindow : public ListHost {
     return true;
   }
   bool CtrlDown() override { return ctrl; }
+  bool MainVisible() override { return true; }
+  void ShowColumnHeads(plat::TreeList& grid) override { columnHeads.push_back(&grid); }
+  void SetDownPanelVisible(bool visible) override { downPanelShown = visible; }
+  TFatherForm* DoubleListWindow(int, bool) override { return nullptr; }
+  void DockBesideWorkingOrders(TFatherForm*, int) override {}
+  int MainClientWidth() override { return 0; }
+  void ListWindowClosed(TFatherForm*) override {}
 
   TFatherForm* current = nullptr;
+  std::vector<plat::TreeList*> columnHeads;
+  std::optional<bool> downPanelShown;
   std::vector<plat::TreeList*> dictGrids, styled;
   int ordersShown = 0, workingShown = 0, sysNoShown = 0;
   std::string stateInfo;

@@ -17,6 +17,7 @@
 #include "orderclient/share/tests/msg_box_answers.h"
 #include "orderclient/windows/field_order.h"
 #include "orderclient/windows/tests/ticket_fakes.h"
+#include "orderclient/windows/testing/quiet_ticket_host.h"
 #include "platform/messages.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -24,7 +25,7 @@
 namespace corvord::ticket_test {
 namespace {
 
-class RecordingHost : public TicketHost {
+class RecordingHost : public testing::QuietTicketHost {
  public:
   std::vector<std::string> actions;
   void RunAction(const std::string& caption) override { actions.push_back(caption); }

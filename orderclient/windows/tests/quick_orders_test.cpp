@@ -20,6 +20,7 @@
 #include "orderclient/windows/tests/general_fakes.h"
 #include "orderclient/windows/tests/ticket_fakes.h"
 #include "orderclient/windows/ticket_board_port.h"
+#include "orderclient/windows/testing/quiet_ticket_host.h"
 #include "platform/testing/test_support.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
@@ -235,6 +236,12 @@ class FakeQuickHost : public QuickOrderHost {
   void ShowQuickOrderMessage(const std::string& text, bool) override { messages.push_back(text); }
   QuickField FocusedField() override { return field; }
   void SetTicketContract(const std::string& code) override { ticket.code = code; }
+  bool GeneralClaimsKey(char c) override { return generalClaims == c; }
+  void StepField(QuickField f, bool forward) override { steps.push_back({f, forward}); }
+  void FocusLastInput() override { ++lastInputs; }
+  char generalClaims = '\0';
+  std::vector<std::pair<QuickField, bool>> steps;
+  int lastInputs = 0;
 };
 
 class QuickKeysTest : public ::testing::Test {
@@ -397,7 +404,7 @@ class QuickOrderTicket : public ::testing::Test {
   ticket_test::ManualTimer timer;
   TicketOptions ticketOptions;
   BrtchGroupList groups;
-  TicketHost ticketHost;
+  testing::QuietTicketHost ticketHost;
   std::unique_ptr<TDownOrder_Form> form_;
 };
 

@@ -119,6 +119,12 @@ class FakeTicketEngine : public TicketEngine {
     return it == closableByOffset.end() ? 0 : it->second;
   }
   TOrderRec* FindSelfMatchOrder(const std::string&, const std::string&, double, char, int) override { return selfMatch; }
+  bool CustomerInfoAllowed() override { return false; }
+  std::string CustomerInfo(const std::string&) override { return {}; }
+  bool Closing() override { return false; }
+  bool TranslateShortCode(std::string&) override { return false; }
+  bool PriceEditFormat(std::string_view, const RecSingleQuote*, int&, int&) override { return false; }
+  char NextTriggerCondition(char c) override { return c == '\0' ? '1' : c == '1' ? '2' : c == '2' ? '1' : '\0'; }
   int CalcOrderMargin(const std::string&, const std::string&, double, double) override { return openable; }
   void GetBuySellHold(std::int32_t& buy, std::int32_t& sell, const std::string&) override {
     buy = holdBuy;

@@ -8,6 +8,7 @@
 #include "orderclient/engine/testing/quiet_hosts.h"
 #include "orderclient/engine/tests/recording_ui.h"
 #include "orderclient/windows/order_ticket_kit.h"
+#include "orderclient/windows/testing/quiet_ticket_host.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -78,7 +79,7 @@ TEST_F(TicketLinks, TheKitReadsTheLoginAccountsGroupsAndMakesTheTicket) {
   OrderTicketKit kit(dm);
   ASSERT_EQ(kit.Groups().groups.size(), 1u);
   EXPECT_EQ(kit.Groups().groups[0]->GroupNo, "G1");
-  TicketHost ticketHost;
+  testing::QuietTicketHost ticketHost;
   std::unique_ptr<TDownOrder_Form> ticket(kit.CreateTicket(ticketHost, nullptr));
   EXPECT_TRUE(ticket->ckBrtch->isVisibleTo(ticket.get()));
 }
