@@ -524,6 +524,14 @@ class OrderEntryFrame : public PageFrame {
     bool buy;
   };
   std::vector<Order> orders;
+ public:
+  bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
+  const zenterm::CZkIndexManager* IndexManager() const override { return nullptr; }
+  void RunIndexManager() override {}
+  void ToggleDrawingPalette() override {}
+  zenterm::IInfoDialogs* InfoDialogs() const override { return nullptr; }
+  zenterm::InstrumentPicker* Picker() const override { return nullptr; }
+  zenterm::LinePalette* DrawingPalette() override { return nullptr; }
 };
 
 TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
