@@ -51,6 +51,11 @@ class TestChart : public TDrawView {
     return TDrawView::ViewCommand(code, stock, p1, p2);
   }
   void PanelToggled() override { ++toggles; }
+  void RefreshChart() override {}
+  void RequestData() override {}
+  void HandleViewKey(int) override {}
+  void SetZoomLevel(int) override {}
+  void RecalcAll() override {}
 
   std::vector<STKPTR> shown;
   int toggles = 0;
