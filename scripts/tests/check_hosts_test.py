@@ -71,12 +71,13 @@ HEADERS = {
           const char* last_ = nullptr;
         };
     """,
-    # A base in the exceptions table.
+    # A control base in the exceptions table: the steps a grid's subclasses may override.
     "analysis/controls/grid.h": """
-        class TGridHost {
+        class TGridSteps {
          public:
-          virtual ~TGridHost() = default;
+          virtual ~TGridSteps() = default;
           virtual void BeforeMove() {}
+          virtual void PaintCell(int column, int row) = 0;
         };
     """,
     # Tests' fakes are out of scope.
@@ -95,7 +96,7 @@ class CheckHostsTest(unittest.TestCase):
             with open(path, "w") as f:
                 f.write(text)
         self.check = load_check()
-        self.table = [("TGridHost", "BeforeMove", "a grid step its subclasses override")]
+        self.table = [("TGridSteps", "BeforeMove", "a grid step its subclasses override")]
 
     def tearDown(self):
         self.tmp.cleanup()
@@ -112,14 +113,14 @@ class CheckHostsTest(unittest.TestCase):
         self.assertTrue(any(f.startswith("onlinetrade/main/ticket.h:4:") for f in faults), faults)
 
     def test_exceptions_table_excuses_and_stale_rows_fail(self):
-        self.assertFalse(any("TGridHost" in f for f in self.faults()))
-        self.assertTrue(any("TGridHost::BeforeMove" in f for f in self.faults(table=[])))
-        stale = self.table + [("TGridHost", "Gone", "a function that went"), ("TRemoved", "*", "a class that went")]
+        self.assertFalse(any("TGridSteps" in f for f in self.faults()))
+        self.assertTrue(any("TGridSteps::BeforeMove" in f for f in self.faults(table=[])))
+        stale = self.table + [("TGridSteps", "Gone", "a function that went"), ("TRemoved", "*", "a class that went")]
         faults = [f for f in self.faults(table=stale) if f.startswith("exception")]
         self.assertEqual(len(faults), 2, faults)
         # Scanning some folders only: a row for a class outside them is not judged.
         faults = self.faults(table=stale, folders=["analysis"])
-        self.assertEqual(["TGridHost::Gone" in f for f in faults if f.startswith("exception")], [True], faults)
+        self.assertEqual(["TGridSteps::Gone" in f for f in faults if f.startswith("exception")], [True], faults)
 
     def test_command_line_exit_status(self):
         bad = subprocess.run([sys.executable, CHECK, self.root], capture_output=True, text=True)
