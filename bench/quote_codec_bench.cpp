@@ -78,6 +78,8 @@ class CountingSink : public zenterm::FrameSink {
   }
   zenterm::FrameAssembler framer;
   std::int64_t bytes = 0;
+ public:
+  void OnFrameTag(uint8_t) override {}
 };
 
 // Plain frames of range(0) body bytes, received in pieces of 1460 bytes (one TCP segment).

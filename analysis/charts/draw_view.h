@@ -77,17 +77,16 @@ class TDrawView : public TChildView,
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
   // The chart operations, in slot order.
+  // Each chart answers the frame's refresh, data request and keys itself.
   virtual void PopupContextMenu(int x, int y);   // a screen point
-  void RefreshChart() override {}
+  void RefreshChart() override = 0;
   virtual void DrawCrossHair(int x, int y, bool noErase);
   virtual void PanelToggled() {}
-  void RequestData() override {}
-  void HandleViewKey(int) override {}
+  void RequestData() override = 0;
+  void HandleViewKey(int) override = 0;
 
   // ChartFrameOps.
   void RepaintDetailGrid() override;
-  void SetZoomLevel(int) override {}
-  void RecalcAll() override {}
   // 信息窗口: flips N5, shows or hides the panel, re-places the strip, PanelToggled, invalidates.
   void N5Click() override;
 

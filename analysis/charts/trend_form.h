@@ -48,6 +48,9 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   void RefreshChart() override;
   void RequestData() override;
   void HandleViewKey(int code) override;
+  // The zoom and the indicators' recalculation belong to the K-line chart; a trend has neither.
+  void SetZoomLevel(int) override {}
+  void RecalcAll() override {}
   std::uint32_t FlagWord() const override { return attributes.viewFlags & (kTrendDetailPage | kTrendDistributionPage); }
 
   // TrendViewOps.

@@ -15,9 +15,7 @@ class ICoreNotices {
   // An error the user must acknowledge; owner is the window it belongs to (0: none).
   virtual void ShowError(plat::HWND owner, std::string_view text, std::string_view caption) = 0;
   // A warning the user should read; without a warning of its own, shown as an error.
-  virtual void ShowWarning(plat::HWND owner, std::string_view text, std::string_view caption) {
-    ShowError(owner, text, caption);
-  }
+  virtual void ShowWarning(plat::HWND owner, std::string_view text, std::string_view caption) = 0;
 };
 
 // Hands the notice to notices, or writes it to the error output when nobody listens.

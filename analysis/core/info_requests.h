@@ -43,14 +43,14 @@ class IInfoFileRequests {
   // Queues one section of the text file f10Kind: its key (GBK, at most 80 bytes) and byte range
   // as the index entry gives them.
   virtual void RequestF10Text(int /*market*/, int /*index*/, int /*f10Kind*/, std::string_view /*section*/,
-                              std::uint32_t /*offset*/, std::uint32_t /*length*/, std::uint32_t /*requesterId*/) {}
+                              std::uint32_t /*offset*/, std::uint32_t /*length*/, std::uint32_t /*requesterId*/) = 0;
   // News headlines of a category (0 all); older asks for those before the oldest held.
-  virtual void RequestNews(bool /*older*/, int /*category*/) {}
+  virtual void RequestNews(bool /*older*/, int /*category*/) = 0;
   // One news item's text; flags: the index entry's first word.
-  virtual void RequestNewsItem(std::uint32_t /*flags*/, std::uint32_t /*id*/) {}
+  virtual void RequestNewsItem(std::uint32_t /*flags*/, std::uint32_t /*id*/) = 0;
   // A notes list when the local file is missing or stale, and one note's text.
-  virtual void RequestNotes(int /*list*/) {}
-  virtual void RequestNoteText(int /*market*/, const char /*key*/[16], int /*parameter*/) {}
+  virtual void RequestNotes(int /*list*/) = 0;
+  virtual void RequestNoteText(int /*market*/, const char /*key*/[16], int /*parameter*/) = 0;
 };
 
 // The connected client's file requests, or null while offline or when it has none.

@@ -57,7 +57,7 @@ void QuoteTrace(std::string_view text);
 class FrameSink {
  public:
   // Every accepted header, before its body is handled (the real-time client's slow-network notice).
-  virtual void OnFrameTag(std::uint8_t tag) { (void)tag; }
+  virtual void OnFrameTag(std::uint8_t tag) = 0;
   // A decoded body; the assembler's Header() is the frame's header. Negative: bad stream.
   virtual int OnFrameBody(const std::uint8_t* body, int length) = 0;
 

@@ -34,9 +34,7 @@ class InstrumentPicker {
   virtual std::optional<STKPTR> PickInstrument(QWidget* owner) = 0;
   // layout 1 offers the overlay's scale, 2 the spread's data item and type; the choices land in
   // options. A picker without these panels leaves the options as they are.
-  virtual std::optional<STKPTR> PickWithOptions(QWidget* owner, int /*layout*/, PickOptions& /*options*/) {
-    return PickInstrument(owner);
-  }
+  virtual std::optional<STKPTR> PickWithOptions(QWidget* owner, int /*layout*/, PickOptions& /*options*/) = 0;
 };
 
 

@@ -76,9 +76,9 @@ class ReportViewOps {
   virtual void AddCurrentToBlock(int block) = 0;
   // Moves the list to the instrument: its row in the loaded block, else the first tab holding
   // it, else its market's tab (the trading panel's choice; the contract is not handed back).
-  virtual void LocateStock(const STKPTR&) {}
+  virtual void LocateStock(const STKPTR&) = 0;
   // 编辑栏目: the column chooser over this list.
-  virtual void EditColumns() {}
+  virtual void EditColumns() = 0;
 };
 
 // The ranking view (TInteSort).

@@ -35,7 +35,7 @@ class ReportFrameOps {
   // Visible rows whose statistics have not arrived, with the rights, duplicate and 256 tests.
   virtual void AddMissingStatCodes(EArray<STKMS>* list) = 0;
   // The grid draws its lines (the menu item 报价网格).
-  virtual void SetGridLines(bool) {}
+  virtual void SetGridLines(bool) = 0;
 };
 
 // A trend/tick or K-line chart (TDrawView and its two views).
@@ -49,9 +49,9 @@ class ChartFrameOps {
   virtual void SetZoomLevel(int level) = 0;
   virtual void RecalcAll() = 0;
   // Asks the information server for the view's data again.
-  virtual void RequestData() {}
+  virtual void RequestData() = 0;
   // Shows or hides the view's information panel.
-  virtual void N5Click() {}
+  virtual void N5Click() = 0;
 };
 
 // A news view (TMsgForm).
@@ -97,8 +97,8 @@ class IAlarmEngine {
   virtual void ShowTriggered() = 0;
   // The menu commands: the alarm list (预警设置) made once, shown and refreshed; the
   // triggered-alarms window (预警列表) refreshed or made, and shown.
-  virtual void ShowAlarmSettings() {}
-  virtual void ShowAlarmWindow() {}
+  virtual void ShowAlarmSettings() = 0;
+  virtual void ShowAlarmWindow() = 0;
 };
 
 // The integrated trading panel and the automatic-order engine.
@@ -120,18 +120,18 @@ class ITradingPanel {
   virtual STKPTR ConditionOrderStock(int i) const = 0;
   // Mode 0 resets the panel to its login page (the frame's creation); mode 1 loads the account's
   // settings after a trading login.
-  virtual void InitTradePanel(int /*mode*/) {}
+  virtual void InitTradePanel(int /*mode*/) = 0;
   // The 交易 button shows or hides the panel.
-  virtual void ShowPanel(bool /*shown*/) {}
+  virtual void ShowPanel(bool /*shown*/) = 0;
   // The investor of the last trading login (what the panel's layout is saved under); empty before one.
-  virtual std::string InvestorId() const { return {}; }
+  virtual std::string InvestorId() const = 0;
   // A view's instrument becomes the order panels' contract: true when it is tradable.
-  virtual bool SetTradeContract(const STKPTR& /*stock*/) { return false; }
+  virtual bool SetTradeContract(const STKPTR& /*stock*/) = 0;
   // A chart's depth row: the instrument with the row's price, the pointer on the buy or sell
   // button; false when the instrument is not tradable.
-  virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) { return false; }
+  virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) = 0;
   // The order panels' contract; market 255 when none.
-  virtual STKPTR TradeContract() const { return STKPTR(255, 255, STKPTR::kNone); }
+  virtual STKPTR TradeContract() const = 0;
 };
 
 // The quote row beside the tool bar.
@@ -143,7 +143,7 @@ class IQuoteRow {
   virtual void UpdateCell(const STKPTR& stock) = 0;
   virtual void Layout(bool keepColumns) = 0;
   // The cell size again from the current fonts (start-up, a new theme).
-  virtual void Measure() {}
+  virtual void Measure() = 0;
   virtual void SetBackground(std::uint32_t color) = 0;
   virtual void Invalidate(bool erase) = 0;
 };
@@ -157,9 +157,9 @@ class IStatusBar {
   virtual void InvalidateIndex() = 0;
   virtual void InvalidatePageName() = 0;
   // Shows or hides the bar (the menu item 状态栏).
-  virtual void SetVisible(bool) {}
+  virtual void SetVisible(bool) = 0;
   // The frame closes: the ticker stops and the hint tooltip goes.
-  virtual void FrameClosing() {}
+  virtual void FrameClosing() = 0;
 };
 
 // The message windows of the information views and the instrument picker.
@@ -172,7 +172,7 @@ class IInfoDialogs {
   virtual void ShowSystemMessages() = 0;
   // The system message window of a kind ('c' the disclaimer, 'd' the trading notice) with the
   // caption when one is given.
-  virtual void ShowMessageOfKind(char /*kind*/, std::string_view /*captionUtf8*/) {}
+  virtual void ShowMessageOfKind(char /*kind*/, std::string_view /*captionUtf8*/) = 0;
   // A new pop-up message window for .\rtmsg.txt in front (the previous one freed).
   virtual void ShowRealtimeMessage(int mode) = 0;
   // The information-link dialog, when it exists.
@@ -181,11 +181,11 @@ class IInfoDialogs {
   virtual void InfoLinkRefreshText(const STKPTR& stock, int kind) = 0;
   // Opens the information-link dialog of list kind for the instrument with the entry selected
   // (made on first use, re-targeted after): a chart's information-mine mark.
-  virtual void ShowInfoLink(const STKPTR&, int /*kind*/, int /*entry*/) {}
+  virtual void ShowInfoLink(const STKPTR&, int /*kind*/, int /*entry*/) = 0;
   // The instrument picker, when it is open.
   virtual void PickerFillMarketList() = 0;
   // Sets the open picker's instrument and runs its OK; false when no picker is open.
-  virtual bool PickerChoose(const STKPTR&) { return false; }
+  virtual bool PickerChoose(const STKPTR&) = 0;
   // Shared view fonts after a font theme change.
   virtual void RecreateViewFonts() = 0;
 };
@@ -197,23 +197,22 @@ class IShellCommands {
   // The 交易 tool button's click handler.
   virtual void ToolButton17Click() = 0;
 
-  // Handlers the numbered commands and the message hook run; the menus that own them override
-  // these, and until then the commands do nothing visible.
-  virtual void N37Click() {}            // Vexlo大师交易: toggles the 交易 button, then its handler
-  virtual void N55Click() {}            // 循环报价
-  virtual void MenuItem95Click() {}     // 全屏显示 (toggles)
-  virtual bool FullScreen() const { return false; }
-  virtual void ToolButton23Click() {}   // 页面循环; Shift held: backwards
-  virtual void ToolButton9Click() {}    // 数据刷新
-  virtual void ToolButton22Click() {}   // 信息窗口
-  virtual void MenuItem109Click() {}    // 退出系统
-  virtual void S1Click() {}             // 预警设置
-  virtual void OpenPageClick() {}       // the page SetPageNumber left
-  virtual void SetPageNumber(int /*page*/) {}
-  virtual void BuildUserBlockMenu() {}  // 自选板块, after the user blocks changed
+  // Handlers the numbered commands and the message hook run; the frame's menus own them.
+  virtual void N37Click() = 0;            // Vexlo大师交易: toggles the 交易 button, then its handler
+  virtual void N55Click() = 0;            // 循环报价
+  virtual void MenuItem95Click() = 0;     // 全屏显示 (toggles)
+  virtual bool FullScreen() const = 0;
+  virtual void ToolButton23Click() = 0;   // 页面循环; Shift held: backwards
+  virtual void ToolButton9Click() = 0;    // 数据刷新
+  virtual void ToolButton22Click() = 0;   // 信息窗口
+  virtual void MenuItem109Click() = 0;    // 退出系统
+  virtual void S1Click() = 0;             // 预警设置
+  virtual void OpenPageClick() = 0;       // the page SetPageNumber left
+  virtual void SetPageNumber(int /*page*/) = 0;
+  virtual void BuildUserBlockMenu() = 0;  // 自选板块, after the user blocks changed
   // Texts of the frame's menu items and tool-button hints, by their form names.
-  virtual void SetItemCaption(std::string_view /*item*/, std::string_view /*textUtf8*/) {}
-  virtual void SetHint(std::string_view /*control*/, std::string_view /*textUtf8*/) {}
+  virtual void SetItemCaption(std::string_view /*item*/, std::string_view /*textUtf8*/) = 0;
+  virtual void SetHint(std::string_view /*control*/, std::string_view /*textUtf8*/) = 0;
 };
 
 // The login and connect dialog. Runs modally; 1 connected, 2 cancelled, 3 offline browsing.

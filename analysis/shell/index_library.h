@@ -36,12 +36,12 @@ class IIndexLibrary {
   // whole run; a change is saved after it.
   virtual void RunManagerDialog(plat::HWND owner) = 0;
   // The library's groups in order, for the 选择指标 menu; none until the library offers them.
-  virtual std::vector<IndexMenuGroup> IndexMenu() const { return {}; }
+  virtual std::vector<IndexMenuGroup> IndexMenu() const = 0;
   // The compiled library the K-line panes copy their indicators from; null without one.
-  virtual const CZkIndexManager* Manager() const { return nullptr; }
+  virtual const CZkIndexManager* Manager() const = 0;
   // 修改公式 of a chart: edits the library indicator of that name (GBK) with owner as the
   // dialogs' window, announces a change to mainWindow and saves the library. True when changed.
-  virtual bool ModifyIndex(plat::HWND /*owner*/, plat::HWND /*mainWindow*/, std::string_view /*gbkName*/) { return false; }
+  virtual bool ModifyIndex(plat::HWND /*owner*/, plat::HWND /*mainWindow*/, std::string_view /*gbkName*/) = 0;
 };
 
 }  // namespace zenterm

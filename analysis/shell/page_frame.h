@@ -26,7 +26,7 @@ class PageFrame {
   // Selects the instrument as the order panels' contract when it is tradable.
   virtual bool SetTradeContract(const STKPTR& stock) = 0;
   // A chart's depth row double-clicked: its price goes to the order panel (buy: an ask row).
-  virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) { return false; }
+  virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) = 0;
   // The menu item "自动保存页面(&A)" is ticked.
   virtual bool AutoSavePage() const = 0;
   // ViewCommand to every pane of the current page, last pane first.
@@ -36,19 +36,19 @@ class PageFrame {
   // Makes the main frame the active window.
   virtual void ActivateFrame() = 0;
   // The drawing palette while it exists; null before the first use and without one.
-  virtual LinePalette* DrawingPalette() { return nullptr; }
+  virtual LinePalette* DrawingPalette() = 0;
   // The tool button 画线工具 toggled: the palette shown or hidden.
-  virtual void ToggleDrawingPalette() {}
+  virtual void ToggleDrawingPalette() = 0;
   // The indicator manager, run modally.
-  virtual void RunIndexManager() {}
+  virtual void RunIndexManager() = 0;
   // The information dialogs (the information-mine list among them); null without them.
-  virtual IInfoDialogs* InfoDialogs() const { return nullptr; }
+  virtual IInfoDialogs* InfoDialogs() const = 0;
   // The instrument picker the views choose an instrument with; null without one.
-  virtual InstrumentPicker* Picker() const { return nullptr; }
+  virtual InstrumentPicker* Picker() const = 0;
   // The indicator library new K-line panes take their indicators from; null without one.
-  virtual const CZkIndexManager* IndexManager() const { return nullptr; }
+  virtual const CZkIndexManager* IndexManager() const = 0;
   // Edits the library's indicator of that name (GBK) for a chart; true when it changed.
-  virtual bool ModifyIndexFormula(plat::HWND /*owner*/, std::string_view /*gbkName*/) { return false; }
+  virtual bool ModifyIndexFormula(plat::HWND /*owner*/, std::string_view /*gbkName*/) = 0;
 };
 
 PageFrame* GetPageFrame();

@@ -21,7 +21,7 @@ class IInfoLink {
  public:
   virtual ~IInfoLink() = default;
   // Becomes the process-wide client that the market store and the data series ask.
-  virtual void Install() {}
+  virtual void Install() = 0;
   // 0 logged in; 1 dispatcher unreachable or no saved account; 2 information server
   // unreachable; 3 network failure; 4 refused (NoticeText holds the server's text).
   virtual int Login(plat::HWND dialog, bool useSavedAccount) = 0;

@@ -51,6 +51,11 @@ class TestChart : public TDrawView {
     return TDrawView::ViewCommand(code, stock, p1, p2);
   }
   void PanelToggled() override { ++toggles; }
+  void RefreshChart() override {}
+  void RequestData() override {}
+  void HandleViewKey(int) override {}
+  void SetZoomLevel(int) override {}
+  void RecalcAll() override {}
 
   std::vector<STKPTR> shown;
   int toggles = 0;
@@ -524,6 +529,14 @@ class OrderEntryFrame : public PageFrame {
     bool buy;
   };
   std::vector<Order> orders;
+ public:
+  bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
+  const zenterm::CZkIndexManager* IndexManager() const override { return nullptr; }
+  void RunIndexManager() override {}
+  void ToggleDrawingPalette() override {}
+  zenterm::IInfoDialogs* InfoDialogs() const override { return nullptr; }
+  zenterm::InstrumentPicker* Picker() const override { return nullptr; }
+  zenterm::LinePalette* DrawingPalette() override { return nullptr; }
 };
 
 TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {

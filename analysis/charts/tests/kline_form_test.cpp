@@ -38,6 +38,12 @@ class FakeFileClient : public testing::FakeInfoClient, public IInfoFileRequests 
 
  private:
   testing::InfoLog& log_;
+ public:
+  void RequestF10Text(int, int, int, std::string_view, uint32_t, uint32_t, uint32_t) override {}
+  void RequestNews(bool, int) override {}
+  void RequestNewsItem(uint32_t, uint32_t) override {}
+  void RequestNoteText(int, const char*, int) override {}
+  void RequestNotes(int) override {}
 };
 
 std::unique_ptr<CZkIndex> Indicator(const char* name, const char* formula, std::uint32_t kind) {
@@ -244,6 +250,9 @@ TEST_F(KLineForm, InformationMineCommandOpensTheListOnTheNewestEntry) {
     void PickerFillMarketList() override {}
     void RecreateViewFonts() override {}
     std::vector<std::array<int, 3>> shown;
+   public:
+    bool PickerChoose(const zenterm::STKPTR&) override { return false; }
+    void ShowMessageOfKind(char, std::string_view) override {}
   } dialogs;
   struct Frame : testing::NullPageFrame {
     IInfoDialogs* InfoDialogs() const override { return dialogs; }

@@ -105,6 +105,8 @@ class ReentrantPicker : public InstrumentPicker {
   }
   int opened = 0;
   TTechForm* other = nullptr;
+ public:
+  std::optional<zenterm::STKPTR> PickWithOptions(QWidget* owner, int, zenterm::PickOptions&) override { return PickInstrument(owner); }
 };
 
 TEST_F(KLineMenu, OneInstrumentPickerAtATime) {

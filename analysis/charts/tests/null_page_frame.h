@@ -16,6 +16,14 @@ class NullPageFrame : public PageFrame {
   void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}
   void RebuildPageMenus(int) override {}
   void ActivateFrame() override {}
+  bool SetOrderPriceFromChart(const STKPTR&, double, bool) override { return false; }
+  LinePalette* DrawingPalette() override { return nullptr; }
+  void ToggleDrawingPalette() override {}
+  void RunIndexManager() override {}
+  IInfoDialogs* InfoDialogs() const override { return nullptr; }
+  InstrumentPicker* Picker() const override { return nullptr; }
+  const CZkIndexManager* IndexManager() const override { return nullptr; }
+  bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
 };
 
 }  // namespace zenterm::testing

@@ -243,6 +243,15 @@ class RecordingFrame : public PageFrame {
     return static_cast<int>(std::count_if(window.seen.begin(), window.seen.end(), [msg](const auto& s) { return s.msg == msg; }));
   }
   MessageLog window;
+ public:
+  bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
+  bool SetOrderPriceFromChart(const zenterm::STKPTR&, double, bool) override { return false; }
+  const zenterm::CZkIndexManager* IndexManager() const override { return nullptr; }
+  void RunIndexManager() override {}
+  void ToggleDrawingPalette() override {}
+  zenterm::IInfoDialogs* InfoDialogs() const override { return nullptr; }
+  zenterm::InstrumentPicker* Picker() const override { return nullptr; }
+  zenterm::LinePalette* DrawingPalette() override { return nullptr; }
 };
 
 TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) {

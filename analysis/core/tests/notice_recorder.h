@@ -22,6 +22,8 @@ class NoticeRecorder : public ICoreNotices {
   const Notice& last() const { return shown.back(); }
 
   std::vector<Notice> shown;
+ public:
+  void ShowWarning(plat::HWND owner, std::string_view text, std::string_view caption) override { ShowError(owner, text, caption); }
 };
 
 }  // namespace zenterm

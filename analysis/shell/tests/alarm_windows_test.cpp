@@ -36,6 +36,8 @@ class FakePicker : public InstrumentPicker {
   }
   std::optional<STKPTR> answer;
   int asked = 0;
+ public:
+  std::optional<zenterm::STKPTR> PickWithOptions(QWidget* owner, int, zenterm::PickOptions&) override { return PickInstrument(owner); }
 };
 
 class FakeLinks : public AlarmFrameLinks {

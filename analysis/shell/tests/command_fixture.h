@@ -57,6 +57,9 @@ struct PickerDialogs : FakeInfoDialogs {
     return true;
   }
   bool pickerOpen = false;
+ public:
+  void ShowInfoLink(const zenterm::STKPTR&, int, int) override {}
+  void ShowMessageOfKind(char, std::string_view) override {}
 };
 
 // A content view of any kind with every operation the commands and the hook call.
@@ -171,6 +174,9 @@ class CommandView : public FakeView,
       heldPos = attr.rowListPos;
     }
   }
+ public:
+  void EditColumns() override {}
+  void LocateStock(const zenterm::STKPTR&) override {}
 };
 
 inline void RegisterCommandViews() {

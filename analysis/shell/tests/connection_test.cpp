@@ -295,6 +295,8 @@ class SlowInfoLink : public FakeInfoLink {
  private:
   std::atomic<bool>& inLogin_;
   std::atomic<bool>& release_;
+ public:
+  void Install() override {}
 };
 
 class SlowLinks : public FakeLinks {

@@ -40,6 +40,10 @@ struct ClosingTrading : FakeTrading, TradingCloseOps {
   TradePanelLayout layout;
   int loginState = 0;
   bool floatUI = false;
+ public:
+  std::string InvestorId() const override { return {}; }
+  void InitTradePanel(int) override {}
+  void ShowPanel(bool) override {}
 };
 
 class FrameCloseTest : public FrameFixture {
@@ -112,6 +116,20 @@ TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
       plat::SendMessage(frame, plat::WM_CLOSE, 0, 0);
     }
     plat::HWND frame = 0;
+   public:
+    bool FullScreen() const override { return false; }
+    void BuildUserBlockMenu() override {}
+    void MenuItem95Click() override {}
+    void N37Click() override {}
+    void N55Click() override {}
+    void OpenPageClick() override {}
+    void S1Click() override {}
+    void SetHint(std::string_view, std::string_view) override {}
+    void SetItemCaption(std::string_view, std::string_view) override {}
+    void SetPageNumber(int) override {}
+    void ToolButton22Click() override {}
+    void ToolButton23Click() override {}
+    void ToolButton9Click() override {}
   } command{log};
   env.commands = &command;
   FreshFrame();

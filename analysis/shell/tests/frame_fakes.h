@@ -79,6 +79,8 @@ class FakeInfoLink : public IInfoLink {
   }
   CallLog& log_;
   LinkScript script_;
+ public:
+  void Install() override {}
 };
 
 class FakeRealtimeLink : public IRealtimeLink {
@@ -202,6 +204,8 @@ class FakeReport : public FakeView, public ReportFrameOps {
   }
   int sortColumn = 0;
   std::vector<STKMS> missing;
+ public:
+  void SetGridLines(bool) override {}
 };
 
 class FakeChart : public FakeView, public ChartFrameOps, public TrendViewOps {
@@ -217,6 +221,9 @@ class FakeChart : public FakeView, public ChartFrameOps, public TrendViewOps {
   }
   void ShowHistoryDay(std::uint32_t) override {}
   bool InfoPanelVisible() const override { return true; }
+ public:
+  void N5Click() override {}
+  void RequestData() override {}
 };
 
 class FakeNews : public FakeView, public NewsFrameOps {
@@ -358,6 +365,10 @@ struct FakeTrading : ITradingPanel {
   bool simple = false;
   std::string priceText;
   std::vector<STKPTR> positions, conditions;
+ public:
+  std::string InvestorId() const override { return {}; }
+  void InitTradePanel(int) override {}
+  void ShowPanel(bool) override {}
 };
 
 struct FakeQuoteRow : IQuoteRow {
@@ -400,12 +411,31 @@ struct FakeInfoDialogs : IInfoDialogs {
   void PickerFillMarketList() override { log.push_back("picker markets"); }
   void RecreateViewFonts() override { log.push_back("view fonts"); }
   CallLog& log;
+ public:
+  bool PickerChoose(const zenterm::STKPTR&) override { return false; }
+  void ShowInfoLink(const zenterm::STKPTR&, int, int) override {}
+  void ShowMessageOfKind(char, std::string_view) override {}
 };
 
 struct FakeCommands : IShellCommands {
   explicit FakeCommands(CallLog& log) : log(log) {}
   void ToolButton17Click() override { log.push_back("trade button"); }
   CallLog& log;
+ public:
+  bool FullScreen() const override { return false; }
+  void BuildUserBlockMenu() override {}
+  void MenuItem109Click() override {}
+  void MenuItem95Click() override {}
+  void N37Click() override {}
+  void N55Click() override {}
+  void OpenPageClick() override {}
+  void S1Click() override {}
+  void SetHint(std::string_view, std::string_view) override {}
+  void SetItemCaption(std::string_view, std::string_view) override {}
+  void SetPageNumber(int) override {}
+  void ToolButton22Click() override {}
+  void ToolButton23Click() override {}
+  void ToolButton9Click() override {}
 };
 
 // Answers the connect dialog with a result and, for 1, runs the frame's connect path.
@@ -443,6 +473,9 @@ struct FakeIndexLibrary : IIndexLibrary {
   std::vector<IndexMenuGroup> menu;
   int pageCountAtLoad = 0;
   plat::HWND boxOwner = 0;
+ public:
+  bool ModifyIndex(plat::HWND, plat::HWND, std::string_view) override { return false; }
+  const zenterm::CZkIndexManager* Manager() const override { return nullptr; }
 };
 
 }  // namespace zenterm::frametest

@@ -68,6 +68,9 @@ class MenuView : public CommandView,
   Overlay overlay;
   bool axisReversed = false;
   bool subReversed = false;
+ public:
+  void EditColumns() override {}
+  void LocateStock(const zenterm::STKPTR&) override {}
 };
 
 void RegisterMenuViews() {

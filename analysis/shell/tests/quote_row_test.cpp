@@ -266,6 +266,9 @@ class ListChart : public FakeChart {
       : FakeChart(p, a, d, h, n, kind), list(a ? RowListOf(a->rowList) : nullptr) {}
   ~ListChart() override { ReleaseRowList(list); }
   RowList* list;
+ public:
+  void N5Click() override {}
+  void RequestData() override {}
 };
 
 TEST_F(QuoteRowTest, DoubleClickOpensAChartOfTheCellWithTheWholeBlock) {

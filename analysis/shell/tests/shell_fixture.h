@@ -53,6 +53,15 @@ class FakeFrame : public PageFrame {
   MessageLog window;
   bool autoSave = false;
   int frameActivations = 0;
+ public:
+  bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
+  bool SetOrderPriceFromChart(const zenterm::STKPTR&, double, bool) override { return false; }
+  const zenterm::CZkIndexManager* IndexManager() const override { return nullptr; }
+  void RunIndexManager() override {}
+  void ToggleDrawingPalette() override {}
+  zenterm::IInfoDialogs* InfoDialogs() const override { return nullptr; }
+  zenterm::InstrumentPicker* Picker() const override { return nullptr; }
+  zenterm::LinePalette* DrawingPalette() override { return nullptr; }
 };
 
 // A content view of any kind that records its operations. It takes over a handed RowList the
