@@ -34,7 +34,6 @@
 #include "platform/menu.h"
 #include "platform/process.h"
 #include "platform/shell_open.h"
-#include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 #include "platform/testing/walk_menus.h"
 #include "platform/testing/window_walk.h"
@@ -167,26 +166,13 @@ class FrameWalker {
       if (main.Items(i)->Visible) ++shown;
     }
     if (position < 0 || position >= bar.ItemRects().GetCount()) return;
-    plat::testing::Scoped<plat::PopupMenuResponder> real(plat::SetPopupMenuResponder, nullptr);
-    holdPopup_ = true;
-    auto closeAll = [] {
-      while (QWidget* p = QApplication::activePopupWidget()) p->close();
-    };
-    QTimer keys, rescue;
-    keys.setSingleShot(true);
-    rescue.setSingleShot(true);
-    QObject::connect(&keys, &QTimer::timeout, [&] {
-      if (plat::testing::PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 3000))
-        whileOpen(*qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-      closeAll();
-    });
-    QObject::connect(&rescue, &QTimer::timeout, closeAll);   // a menu that ignores its keys
-    keys.start(0);
-    rescue.start(10000);
     const plat::RECT r = bar.ItemRects().GetAt(position);
     const int x = r.left + 4, y = (r.top + r.bottom) / 2;
-    plat::SendMouseInput(bar.Handle(), plat::WM_LBUTTONDOWN, x, y, plat::MK_LBUTTON);
-    plat::SendMouseInput(bar.Handle(), plat::WM_LBUTTONUP, x, y);
+    holdPopup_ = true;
+    plat::testing::ProgramMenu([&] {
+      plat::SendMouseInput(bar.Handle(), plat::WM_LBUTTONDOWN, x, y, plat::MK_LBUTTON);
+      plat::SendMouseInput(bar.Handle(), plat::WM_LBUTTONUP, x, y);
+    })(whileOpen);
     holdPopup_ = false;
   }
 

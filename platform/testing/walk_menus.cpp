@@ -5,10 +5,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/menu.h"
+#include "platform/testing/test_support.h"
 #include "platform/vkeys.h"
 
 namespace plat::testing {
@@ -129,6 +132,26 @@ std::set<QString> CheckMenuKeys(const MenuOpener& open, const MenuKeyWalk& walk)
     walk.fault(detail);
   }
   return ran;
+}
+
+MenuOpener ProgramMenu(std::function<void()> open) {
+  return [open = std::move(open)](const std::function<void(QMenu&)>& whileOpen) {
+    PopupMenuResponder previous = SetPopupMenuResponder(nullptr);
+    QTimer keys, rescue;
+    keys.setSingleShot(true);
+    rescue.setSingleShot(true);
+    // Runs in the menu's own loop.
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+      if (PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 3000))
+        whileOpen(*qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+      CloseAll();
+    });
+    QObject::connect(&rescue, &QTimer::timeout, [] { CloseAll(); });   // a menu that ignores its keys
+    keys.start(0);
+    rescue.start(10000);
+    open();
+    SetPopupMenuResponder(std::move(previous));
+  };
 }
 
 std::set<QString> CheckMenuKeys(QMenu& menu, const MenuKeyWalk& walk) {

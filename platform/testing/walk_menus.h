@@ -27,6 +27,10 @@ struct MenuKeyWalk {
 // closed (a program's own menu bar opens its menus in a loop of their own).
 using MenuOpener = std::function<void(const std::function<void(QMenu& open)>& whileOpen)>;
 
+// A menu the program opens and waits in (TrackPopupMenu, ExecPopupMenu): open is the user's
+// action that opens it; the menu is shown for real, whatever the test's popup responder says.
+MenuOpener ProgramMenu(std::function<void()> open);
+
 // Opens the menu once for each key. Returns the texts of the items the keys ran; an item its key
 // did not run is left to the walk to press.
 std::set<QString> CheckMenuKeys(const MenuOpener& open, const MenuKeyWalk& walk);
