@@ -61,7 +61,7 @@ bool SendMouseInput(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
 // down for the keys that follow, as on a keyboard.
 bool SendKeyInput(HWND hwnd, int vk, bool down);
 enum : DWORD { KEYEVENTF_EXTENDEDKEY = 0x1, KEYEVENTF_KEYUP = 0x2 };
-// Types a key into the focus window.
+// Types a key into the open popup, else the focus window.
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, std::uintptr_t extraInfo);
 // The Qt modifiers of the Shift, Ctrl and Alt keys the key state holds down, for the key and
 // mouse events the program makes itself.

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -242,19 +244,41 @@ TEST(MenuKeys, AnOpenMenuTakesEscEnterLettersAndClicksPastTheProgramsHook) {
   DestroyMenu(menu);
 }
 
-TEST(MenuKeys, ADropDownListTakesDownAndEnterPastTheProgramsHook) {
+TEST(MenuKeys, DropDownAndCompleterListsTakeDownAndEnterPastTheProgramsHook) {
+  const QStringList markets{"上证", "深证", "中金"};
   QComboBox combo;
-  combo.addItems({"上证", "深证", "中金"});
-  combo.show();
-  combo.setFocus();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &combo; }));
-  GreedyHook hook;
-  combo.showPopup();
-  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-  Type({VK_DOWN, VK_RETURN});
-  EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
-  EXPECT_EQ(combo.currentIndex(), 1);
-  EXPECT_TRUE(hook.seen.empty()) << "the hook was shown " << hook.seen.size() << " messages from the list";
+  combo.addItems(markets);
+  QLineEdit edit;
+  QCompleter completer(markets);
+  completer.setCompletionMode(QCompleter::PopupCompletion);
+  edit.setCompleter(&completer);
+  struct Case {
+    const char* what;
+    QWidget* widget;
+    std::function<void()> open;
+    std::function<QString()> chosen;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"a combo box's list", &combo, [&] { combo.showPopup(); }, [&] { return combo.currentText(); }, "深证"},
+      // The completer's list starts with no row: Down takes the first.
+      {"a completer's list", &edit, [&] { completer.complete(); }, [&] { return edit.text(); }, "上证"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.widget->show();
+    c.widget->activateWindow();
+    c.widget->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == c.widget; }));
+    GreedyHook hook;
+    c.open();
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    Type({VK_DOWN, VK_RETURN});
+    EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(c.chosen(), c.expected);
+    EXPECT_TRUE(hook.seen.empty()) << "the hook was shown " << hook.seen.size() << " messages from the list";
+    c.widget->hide();
+  }
 }
 
 TEST(Menus, AcceleratorsTurnKeysWithTheirModifiersIntoCommands) {
