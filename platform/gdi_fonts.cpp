@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/fixed_font.h"
 #include "platform/gdi_internal.h"
 
 namespace plat {
@@ -22,6 +23,7 @@ struct FaceInfo {
   // zero: the family's own metrics.
   double ascent = 0;
   double descent = 0;
+  bool fixedPitch = false;   // a stand-in family must be fixed pitch too
 };
 
 // The Chinese faces share one set of metrics (cell height = character height) and half-width
@@ -35,7 +37,7 @@ const FaceInfo& FaceFor(const QString& face) {
   static const FaceInfo kArial{{"Liberation Sans", "Arimo", "DejaVu Sans"}, 0.905, 0.212};
   static const FaceInfo kTahoma{{"DejaVu Sans", "Liberation Sans"}, 1.0, 0.207};
   static const FaceInfo kSans{{"DejaVu Sans", "Liberation Sans"}, 0, 0};
-  static const FaceInfo kMono{{"Liberation Mono", "DejaVu Sans Mono"}, 0.833, 0.300};
+  static const FaceInfo kMono{{"Liberation Mono", "DejaVu Sans Mono"}, 0.833, 0.300, true};
   static const FaceInfo kSerif{{"Liberation Serif", "DejaVu Serif"}, 0.891, 0.216};
   static const FaceInfo kOther{{}, 0, 0};
   static const std::map<QString, const FaceInfo*> kFaces = {
@@ -87,6 +89,7 @@ QString InstalledFamily(const QString& face, const FaceInfo& info) {
       break;
     }
   if (chosen.isEmpty() && installed.contains(face, Qt::CaseInsensitive)) chosen = face;
+  if (chosen.isEmpty() && info.fixedPitch) chosen = FixedPitchFont(0).family();
   if (chosen.isEmpty()) {
     // Chinese text must still come out in a CJK family.
     for (const char* f : {"Noto Sans CJK SC", "Noto Sans Mono CJK SC", "DejaVu Sans"})

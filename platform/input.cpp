@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -71,8 +72,20 @@ bool IsAncestor(QObject* maybeAncestor, QObject* o) {
   return false;
 }
 
+// A pop-up menu, the menu bar, a drop-down list or a completer's list runs its own keyboard and
+// mouse, as a menu's own loop does where the programs come from: Esc, Enter and the letters are
+// its own, and the program's hook sees none of them.
+bool InOwnInputLoop(QObject* o) {
+  if (!o->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(o);
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (qobject_cast<QMenuBar*>(p)) return true;
+  return w->window()->windowType() == Qt::Popup;
+}
+
 // Sees every input event of the application: keeps the key state and Num Lock, and gives the
-// pre-dispatch hook the input that reaches plain widgets (widget windows do that themselves).
+// pre-dispatch hook the input that reaches plain widgets (widget windows do that themselves),
+// except what a menu or a drop-down list handles itself.
 class InputFilter : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -106,7 +119,9 @@ class InputFilter : public QObject {
     return again;
   }
 
-  static bool PlainWidget(QObject* o) { return o->isWidgetType() && !dynamic_cast<MsgWindow*>(o); }
+  static bool PlainWidget(QObject* o) {
+    return o->isWidgetType() && !dynamic_cast<MsgWindow*>(o) && !InOwnInputLoop(o);
+  }
 
   bool OnKey(QObject* o, QKeyEvent* e) {
     if (Propagated(o, e)) return false;
@@ -401,7 +416,12 @@ bool SendMouseInput(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
 
 bool SendKeyInput(HWND hwnd, int vk, bool down) {
   detail::EnsureInputFilter();
-  QWidget* w = hwnd ? WidgetOf(hwnd) : QApplication::focusWidget();
+  // Without a target the key goes where the window system sends it: to an open popup first.
+  QWidget* w = hwnd ? WidgetOf(hwnd) : nullptr;
+  if (!hwnd) {
+    QWidget* popup = QApplication::activePopupWidget();
+    w = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
+  }
   if (!w && !hwnd) w = QApplication::activeWindow();
   if (!w) return false;
   Qt::KeyboardModifiers mods = KeyboardModifiers();

@@ -52,15 +52,16 @@ struct TRACKMOUSEEVENT {
 bool TrackMouseEvent(TRACKMOUSEEVENT& track);
 
 // Synthesised input into the program's own windows. It takes the way of real input: Qt events,
-// the application-wide pre-dispatch hook, the window procedure (or the Qt widget).
+// the application-wide pre-dispatch hook, the window procedure (or the Qt widget). An open menu,
+// the menu bar and a drop-down or completer list take their input themselves: the hook never sees it.
 // Mouse: message is WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP,DBLCLK} or WM_MOUSEWHEEL (wheel steps
 // in the high word of keys); x, y are client coordinates; keys the MK_ flags held.
 bool SendMouseInput(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
-// A key going down or up in the window (0: the focus window). Shift, Ctrl and Alt sent this way stay
+// A key going down or up in the window (0: the open popup, else the focus window). Shift, Ctrl and Alt sent this way stay
 // down for the keys that follow, as on a keyboard.
 bool SendKeyInput(HWND hwnd, int vk, bool down);
 enum : DWORD { KEYEVENTF_EXTENDEDKEY = 0x1, KEYEVENTF_KEYUP = 0x2 };
-// Types a key into the focus window.
+// Types a key into the open popup, else the focus window.
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, std::uintptr_t extraInfo);
 // The Qt modifiers of the Shift, Ctrl and Alt keys the key state holds down, for the key and
 // mouse events the program makes itself.

@@ -2,7 +2,6 @@
 // soft keypad, the login button with its result texts, the broker note, the notice, and the
 // settlement statement with its confirmation.
 #include <QApplication>
-#include <QFontDatabase>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/files.h"
+#include "platform/fixed_font.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -164,7 +164,7 @@ void TTradePanel::ShowMessageFile(const std::string& path, bool deleteAfter, int
   QTextBrowser* edit = w_->XPRichEdit1;
   edit->clear();
   // A statement's columns line up only in a fixed-pitch font; the other texts keep the panel's.
-  QFont font = fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : edit->parentWidget()->font();
+  QFont font = fixedPitch ? plat::FixedPitchFont(pointSize) : edit->parentWidget()->font();
   font.setPointSize(pointSize);
   edit->setFont(font);
   if (!path.empty()) {

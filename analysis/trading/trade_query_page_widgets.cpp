@@ -1,11 +1,12 @@
 #include "analysis/trading/trade_query_page_widgets.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <utility>
+
+#include "platform/fixed_font.h"
 
 namespace zenterm {
 
@@ -89,7 +90,7 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   XPMemo3 = Named<QPlainTextEdit>(Panel17, "XPMemo3");
   XPMemo3->setReadOnly(true);
   // The statements and lists are laid out in columns of characters.
-  XPMemo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  XPMemo3->setFont(plat::FixedPitchFont(0));
   results->addWidget(XPMemo3, 1);
   column->addWidget(Panel17, 1);
 

@@ -25,14 +25,17 @@
 #include "analysis/quotes/text_form.h"
 #include "analysis/charts/trend_form.h"
 #include "analysis/shell/frame_menus.h"
+#include "analysis/shell/menu_bar.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/shell/tool_bar.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/dialogs.h"
+#include "platform/input.h"
 #include "platform/menu.h"
 #include "platform/process.h"
 #include "platform/shell_open.h"
 #include "platform/testing/test_support.h"
+#include "platform/testing/walk_menus.h"
 #include "platform/testing/window_walk.h"
 
 namespace zenterm {
@@ -102,7 +105,14 @@ class FrameWalker {
     watchdog.start(100);
 
     TFrameMenus& menus = *frame_.Menus();
-    for (int i = 0; i < menus.MainMenu1.Count(); ++i) PressItems(*menus.MainMenu1.Items(i));
+    for (int i = 0; i < menus.MainMenu1.Count(); ++i) {
+      TMenuItem& top = *menus.MainMenu1.Items(i);
+      if (EMenuBar* bar = menus.MenuBar();
+          bar && top.Visible && top.Count() > 0 && Pressable(QString::fromStdString(top.Caption)))
+        ranByKeys_ = CheckKeys(*bar, menus.MainMenu1, top);
+      PressItems(top);
+      ranByKeys_.clear();
+    }
     if (TToolBar* bar = menus.ToolBar1()) {
       for (int i = 0; i < bar->ButtonCount(); ++i) {
         TToolButton& b = bar->Button(i);
@@ -124,17 +134,56 @@ class FrameWalker {
   }
 
  private:
-  void PressItems(TMenuItem& item) {
-    if (!item.Visible || item.IsLine() || SkippedText(QString::fromStdString(item.Caption))) return;
+  static bool Pressable(const QString& text) {
+    if (SkippedText(text)) return false;
     for (const QString& never : plat::testing::kNeverPressed) {
-      if (QString::fromStdString(item.Caption).contains(never)) return;
+      if (text.contains(never)) return false;
     }
+    return true;
+  }
+
+  // The frame's menu at that place of its bar, opened by a click as the user opens it: it must
+  // take Esc, Enter and its items' letters itself. The items the keys ran need no press again.
+  std::set<QString> CheckKeys(EMenuBar& bar, TMenuItem& main, const TMenuItem& top) {
+    plat::testing::MenuKeyWalk walk{
+        [](const QAction& a) { return Pressable(a.text()); },
+        [this](const QString&, const std::function<void()>& act) { Activate(act); },
+        [this, &top](const std::string& detail) {
+          WalkReport r;
+          r.faults.push_back({"TMFrame", top.Caption, rule::kMenuKeys, detail});
+          total_.Add(r);
+        }};
+    return plat::testing::CheckMenuKeys(
+        [&](const std::function<void(QMenu&)>& whileOpen) { OpenFrameMenu(bar, main, top, whileOpen); }, walk);
+  }
+
+  // An item the keys ran may change which menus the bar shows: the menu's place is found anew.
+  void OpenFrameMenu(EMenuBar& bar, TMenuItem& main, const TMenuItem& top,
+                     const std::function<void(QMenu&)>& whileOpen) {
+    int position = -1;
+    for (int i = 0, shown = 0; i < main.Count() && position < 0; ++i) {
+      if (main.Items(i) == &top) position = top.Visible ? shown : -1;
+      if (main.Items(i)->Visible) ++shown;
+    }
+    if (position < 0 || position >= bar.ItemRects().GetCount()) return;
+    const plat::RECT r = bar.ItemRects().GetAt(position);
+    const int x = r.left + 4, y = (r.top + r.bottom) / 2;
+    holdPopup_ = true;
+    plat::testing::ProgramMenu([&] {
+      plat::SendMouseInput(bar.Handle(), plat::WM_LBUTTONDOWN, x, y, plat::MK_LBUTTON);
+      plat::SendMouseInput(bar.Handle(), plat::WM_LBUTTONUP, x, y);
+    })(whileOpen);
+    holdPopup_ = false;
+  }
+
+  void PressItems(TMenuItem& item) {
+    if (!item.Visible || item.IsLine() || !Pressable(QString::fromStdString(item.Caption))) return;
     if (item.Count() > 0) {
       item.Click();   // a submenu fills or enables its items as it opens
       for (int i = 0; i < item.Count(); ++i) PressItems(*item.Items(i));
       return;
     }
-    if (!item.Enabled || !item.OnClick) return;
+    if (!item.Enabled || !item.OnClick || ranByKeys_.count(QString::fromStdString(item.Caption))) return;
     Activate([&item] { item.Click(); });
   }
 
@@ -184,7 +233,8 @@ class FrameWalker {
   }
 
   void CloseStray() {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && !holdPopup_) popup->close();
     if (QWidget* modal = QApplication::activeModalWidget(); modal && !handling_.count(modal)) {
       handling_.insert(modal);
       WalkReport r;
@@ -212,6 +262,8 @@ class FrameWalker {
   WalkOptions options_;
   WalkReport pressed_;
   std::set<QWidget*> handling_;
+  std::set<QString> ranByKeys_;   // items of the menu being pressed that its keys ran
+  bool holdPopup_ = false;        // a menu of the frame is open for its keys
 };
 
 // What the walk may report, each with the reason it stands.

@@ -2,6 +2,8 @@
 // the keyboard wizard, which lists the contract first, and Enter shows it in a pane of the page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/instrument_picker.h"
+#include "analysis/quotes/message_dialog.h"
 #include "analysis/quotes/smart_kb.h"
 #include "analysis/controls/xp_combo.h"
 #include "analysis/shell/alarm_engine.h"
@@ -22,11 +25,14 @@
 #include "analysis/shell/alarm_modify_dialog.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_bar.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_globals.h"
 #include "demo/tests/end_to_end_fixture.h"
+#include "platform/input.h"
+#include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/testing/test_support.h"
@@ -151,6 +157,83 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
   EXPECT_TRUE(chosen);
   EXPECT_TRUE(choice == *contract);
   EXPECT_TRUE(shown);
+}
+
+// 系统 opened from the frame's own menu bar takes its keys itself: Esc closes it, a letter that is
+// no item's neither opens the keyboard wizard nor closes the menu, Enter runs the highlighted item.
+TEST_F(EndToEndWizard, TheSystemMenuTakesEscLettersAndEnterItself) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  int wizards = 0;
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (dynamic_cast<TSmartKB*>(&form)) {
+      ++wizards;
+      return plat::mrCancel;
+    }
+    return previous ? previous(form) : plat::mrCancel;
+  });
+  plat::PopupMenuResponder previousPopup = plat::SetPopupMenuResponder(nullptr);   // the real menu
+  auto type = [](std::initializer_list<int> keys) {
+    for (int vk : keys) {
+      plat::SendKeyInput(0, vk, true);
+      plat::SendKeyInput(0, vk, false);
+    }
+  };
+  auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  bool busy = false, escClosed = false, letterKeptIt = false, enterClosed = false;
+  int panesBefore = 0, panesAfter = 0;
+  RunOnceLive([&](TMFrame& frame) {
+    if (busy) return;   // the menu's own loop runs the driver again
+    busy = true;
+    // The welcome notice after the login is a window of its own that would close the menu.
+    plat::testing::PumpUntil([] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<TSysMsgDlg*>(w) && w->isVisible()) return true;
+      return false;
+    }, 10000);
+    EMenuBar* bar = frame.Menus()->MenuBar();
+    const plat::RECT first = bar->ItemRects().GetAt(0);
+    // Opens 系统 with a click and gives it the keys; true when they closed it.
+    auto withMenu = [&](const std::function<void(QMenu&)>& keys) {
+      bool rescued = false;
+      QTimer rescue;
+      rescue.setSingleShot(true);
+      QObject::connect(&rescue, &QTimer::timeout, [&] {
+        rescued = true;
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
+      });
+      rescue.start(5000);
+      QTimer::singleShot(0, [&] {
+        if (plat::testing::PumpUntil([&] { return openMenu() != nullptr; }, 3000)) keys(*openMenu());
+      });
+      const int y = (first.top + first.bottom) / 2;
+      plat::SendMouseInput(bar->Handle(), plat::WM_LBUTTONDOWN, first.left + 4, y, plat::MK_LBUTTON);
+      plat::SendMouseInput(bar->Handle(), plat::WM_LBUTTONUP, first.left + 4, y);
+      return !rescued;
+    };
+    escClosed = withMenu([&](QMenu&) { type({plat::VK_ESCAPE}); });
+    withMenu([&](QMenu& menu) {
+      type({'K'});
+      plat::testing::PumpFor(100);
+      letterKeptIt = menu.isVisible() && openMenu() == &menu;
+      type({plat::VK_ESCAPE});
+    });
+    panesBefore = frame.Page()->panes.GetCount();
+    // 连接主站, 窗口放大, 横切.
+    enterClosed = withMenu([&](QMenu&) { type({plat::VK_DOWN, plat::VK_DOWN, plat::VK_DOWN, plat::VK_RETURN}); });
+    plat::testing::PumpUntil([&] { return frame.Page()->panes.GetCount() > panesBefore; }, 3000);
+    panesAfter = frame.Page()->panes.GetCount();
+  });
+  plat::SetPopupMenuResponder(std::move(previousPopup));
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(escClosed) << "Esc closes the menu";
+  EXPECT_TRUE(letterKeptIt) << "a letter that is no item's leaves the menu open";
+  EXPECT_EQ(wizards, 0) << "a letter typed in the menu is the menu's";
+  EXPECT_TRUE(enterClosed);
+  EXPECT_EQ(panesAfter, panesBefore + 1) << "Enter on 横切 splits the pane";
 }
 
 // 工具 → 板块设置 → 新建: a block of the copper contract, which the 板块 menu then lists.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include <iostream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
+#include "platform/testing/walk_menus.h"
 #include "platform/testing/window_walk.h"
 
 namespace zenterm {
@@ -296,6 +299,7 @@ const std::vector<WalkException> kAllowed = {
 // position and the condition editor's preset name. The help node opens the browser, not a window of ours, and is left out.
 TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
   WalkReport report;
+  std::set<QString> ranByKeys;
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
     QWidget& panel7 = *panel.Widget();
     plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
@@ -352,10 +356,27 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
                                              strnlen(TradableContracts().Data()[0].ContractCode, 8)));
     editor->XPPriceEdit1->SetText("1");
     editor->RunPresetCommand(1999);
+    // The order and position lists' right-click menus, opened as the user opens them.
+    panel.XPTreeView1Change(3);
+    for (TXPListView* list : {&panel.Lists().XPListView1(), &panel.Lists().XPListView3()}) {
+      QTreeWidget* tree = list->Tree();
+      plat::testing::MenuKeyWalk walk{
+          [tree](const QAction& a) { return !SendsSomething(*tree, a.text()); },
+          [](const QString&, const std::function<void()>& act) {
+            act();
+            plat::testing::PumpFor(30);
+          },
+          [&](const std::string& detail) {
+            report.faults.push_back({"Panel7", list->objectName().toStdString(), plat::testing::walk_rule::kMenuKeys, detail});
+          }};
+      ranByKeys.merge(plat::testing::CheckMenuKeys(
+          plat::testing::ProgramMenu([tree] { emit tree->customContextMenuRequested(QPoint(5, 5)); }), walk));
+    }
     plat::SetModalFormResponder(std::move(previous));
     return true;
   });
   EXPECT_EQ(failure, "");
+  EXPECT_TRUE(ranByKeys.count(QString::fromUtf8("刷新(&R)"))) << "the lists' menus took their keys";
   std::cout << plat::testing::Describe(report);
   for (const std::string& name : report.windowNames) std::cout << "  window: " << name << "\n";
   EXPECT_GE(report.windowNames.size(), 3u);

@@ -14,6 +14,7 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "platform/files.h"
+#include "platform/fixed_font.h"
 #include "platform/printer.h"
 #include "platform/shell_open.h"
 #include "platform/text.h"
@@ -94,9 +95,7 @@ bool PrintStatement(plat::Printer& printer, const StringList& linesGbk, std::str
   q->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
   QPainter painter;
   if (!painter.begin(q)) return false;
-  QFont font("Monospace");
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPointSizeF(9);
+  QFont font = plat::FixedPitchFont(9);
   painter.setFont(font);
   const QFontMetrics metrics(painter.font());
   const int pageHeight = painter.viewport().height();

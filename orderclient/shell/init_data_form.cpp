@@ -14,6 +14,7 @@
 #include "orderclient/share/shared_utils.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/fixed_font.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -71,7 +72,8 @@ TInitData_Form::TInitData_Form(ShellEngine& engine, QWidget* parent) : QDialog(p
   mView = new QPlainTextEdit;
   mView->setReadOnly(true);
   mView->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont courier(QStringLiteral("Courier New"));
+  // The centre's statement is laid out in columns.
+  QFont courier = plat::FixedPitchFont(0);
   courier.setPixelSize(13);
   mView->setFont(courier);
   lOnLine = new QLabel("<a href=\"#\">中国期货保证金监控中心</a>");

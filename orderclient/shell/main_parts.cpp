@@ -49,6 +49,7 @@
 #include "orderclient/windows/working_orders_window.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/fixed_font.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
@@ -463,7 +464,7 @@ TStatementPane::TStatementPane(ListEngine& engine, StatementPort& port, QWidget*
   moBalanceView->setReadOnly(true);
   moBalanceView->setLineWrapMode(QPlainTextEdit::NoWrap);
   moBalanceView->setFrameShape(QFrame::NoFrame);
-  QFont font("Courier New");
+  QFont font = plat::FixedPitchFont(0);
   font.setPixelSize(13);
   moBalanceView->setFont(font);
   v->addWidget(moBalanceView, 1);

@@ -52,6 +52,7 @@
 #include "platform/shell_open.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
+#include "platform/testing/walk_menus.h"
 
 namespace plat::testing {
 
@@ -743,8 +744,12 @@ void Walker::Activate(QWidget& window, QObject& control, const QString& text, in
 
 void Walker::PressMenu(QWidget& window, QMenu& menu, int level) {
   emit menu.aboutToShow();   // menus that fill or enable their items as they open
+  const std::set<QString> ranByKeys = CheckMenuKeys(
+      menu, {[this](const QAction& a) { return !Skipped(a, a.text()); },
+             [&](const QString& text, const std::function<void()>& act) { Activate(window, menu, text, level, act); },
+             [&](const std::string& detail) { Add(window, menu, walk_rule::kMenuKeys, detail); }});
   for (QAction* a : menu.actions()) {
-    if (!a->isVisible() || a->isSeparator() || !a->isEnabled()) continue;
+    if (!a->isVisible() || a->isSeparator() || !a->isEnabled() || ranByKeys.count(a->text())) continue;
     if (QMenu* sub = a->menu()) {
       if (!Skipped(*a, a->text())) PressMenu(window, *sub, level);
       continue;

@@ -39,6 +39,7 @@ inline constexpr char kTooLarge[] = "too-large";             // a window larger 
 inline constexpr char kDeadControl[] = "dead-control";       // an enabled button or item that reaches nothing
 inline constexpr char kBlankText[] = "blank-text";           // a text area painted in one colour
 inline constexpr char kBlankWindow[] = "blank-window";       // a whole window painted in one colour
+inline constexpr char kMenuKeys[] = "menu-keys";             // an open menu that ignores Esc, Enter or an item's letter
 }  // namespace walk_rule
 
 struct WalkFault {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "platform/fixed_font.h"
 #include "platform/gdi_handles.h"
 
 #include "platform/testing/gui_support.h"
@@ -419,6 +422,26 @@ TEST_F(GdiText, AFontMadeAgainIsNotMeasuredAgain) {
   ASSERT_TRUE(GetTextExtentPoint32(c.dc, "IF2703 3852.6", regular));
   EXPECT_LT(regular.cx, after.cx);
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+}
+
+// Whatever families the machine has: columns of text line up in the fixed-pitch font and in the
+// fixed faces the programs name.
+TEST_F(GdiText, FixedPitchFontsResolveFixedPitchWhateverIsInstalled) {
+  QFont fixed = FixedPitchFont(9);
+  EXPECT_TRUE(QFontInfo(fixed).fixedPitch()) << fixed.family().toStdString();
+  EXPECT_EQ(fixed.pointSize(), 9);
+  QFontMetrics m(fixed);
+  EXPECT_EQ(m.horizontalAdvance("iiii1111"), m.horizontalAdvance("MMMMWWWW"));
+  for (const char* face : {"Courier New", "Fixedsys"}) {
+    SCOPED_TRACE(face);
+    Canvas c(120, 40);
+    SelectObject(c.dc, Make(face, -13));
+    SIZE narrow, wide;
+    GetTextExtentPoint32(c.dc, "iiii1111", narrow);
+    GetTextExtentPoint32(c.dc, "MMMMWWWW", wide);
+    EXPECT_EQ(narrow.cx, wide.cx);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  }
 }
 
 TEST_F(GdiText, ChineseFacesUseACjkFamilyWithTheOriginalMetrics) {

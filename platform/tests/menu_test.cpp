@@ -4,12 +4,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
+#include "platform/input.h"
 #include "platform/keystate.h"
+#include "platform/messages.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 #include "platform/vkeys.h"
@@ -152,6 +157,128 @@ TEST(Menus, FormMenusAndMenuBarsTakeTheSamePaths) {
   ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_COMMAND) == 1; }));
   EXPECT_EQ(LOWORD(frame.Messages(WM_COMMAND)[0].wParam), 40);
   DestroyMenu(bar);
+}
+
+// Keys typed while a menu or a list is open, delivered as the window system does: to the popup.
+void Type(std::initializer_list<int> keys) {
+  for (int vk : keys) {
+    SendKeyInput(0, vk, true);
+    SendKeyInput(0, vk, false);
+  }
+}
+
+// A program's hook that takes every key and mouse message it is shown; it notes those given
+// while a popup is open.
+class GreedyHook {
+ public:
+  std::vector<UINT> seen;
+
+ private:
+  plat::testing::Scoped<PreDispatchHook> guard_{SetPreDispatchHook, [this](MSG& m) {
+    bool input = (m.message >= WM_KEYDOWN && m.message <= WM_SYSCHAR + 1) ||
+                 (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL);
+    if (input && QApplication::activePopupWidget()) seen.push_back(m.message);
+    return input;
+  }};
+};
+
+TEST(MenuKeys, AnOpenMenuTakesEscEnterLettersAndClicksPastTheProgramsHook) {
+  TestWindow owner;
+  owner.show();
+  HMENU markets = CreatePopupMenu();
+  AppendMenu(markets, MF_STRING, 11, "上证");
+  AppendMenu(markets, MF_STRING, 12, "深证");
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_POPUP, reinterpret_cast<std::uintptr_t>(markets), "沪深(&H)");
+  AppendMenu(menu, MF_STRING, 20, "自选(&Z)\tCtrl+Z");
+  AppendMenu(menu, MF_SEPARATOR, 0, "");
+  AppendMenu(menu, MF_STRING, 30, "刷新(&R)");
+  AppendMenu(menu, MF_STRING, 40, "网格");
+  PopupAnswer none(SetPopupMenuResponder, nullptr);
+  GreedyHook hook;
+  auto click = [](QMenu& m, const QString& text) {
+    for (QAction* a : m.actions()) {
+      if (a->text() != text) continue;
+      QPoint c = m.actionGeometry(a).center();
+      SendMouseInput(HandleOf(&m), WM_MOUSEMOVE, c.x(), c.y());
+      SendMouseInput(HandleOf(&m), WM_LBUTTONDOWN, c.x(), c.y(), MK_LBUTTON);
+      SendMouseInput(HandleOf(&m), WM_LBUTTONUP, c.x(), c.y());
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(QMenu&)> act;
+    UINT chosen;
+  };
+  const Case cases[] = {
+      {"Esc closes it", [](QMenu&) { Type({VK_ESCAPE}); }, 0},
+      {"Enter runs the highlighted item", [](QMenu&) { Type({VK_DOWN, VK_DOWN, VK_RETURN}); }, 20},
+      {"an item's letter runs it", [](QMenu&) { Type({'R'}); }, 30},
+      // A submenu opened from the keyboard starts on its first item.
+      {"a submenu's letter opens it", [](QMenu&) { Type({'H', VK_DOWN, VK_RETURN}); }, 12},
+      {"a click runs the item", [&](QMenu& m) { click(m, "网格"); }, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool rescued = false;
+    // A menu that ignores its keys would wait for ever.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      while (QWidget* p = QApplication::activePopupWidget()) {
+        rescued = true;
+        p->close();
+      }
+    });
+    rescue.start(3000);
+    QTimer::singleShot(0, [&] {
+      if (!PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; })) return;
+      c.act(*qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 20, 20, 0, owner.Handle()), c.chosen);
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(hook.seen.empty()) << "the hook was shown " << hook.seen.size() << " messages from the menu";
+    hook.seen.clear();
+  }
+  DestroyMenu(menu);
+}
+
+TEST(MenuKeys, DropDownAndCompleterListsTakeDownAndEnterPastTheProgramsHook) {
+  const QStringList markets{"上证", "深证", "中金"};
+  QComboBox combo;
+  combo.addItems(markets);
+  QLineEdit edit;
+  QCompleter completer(markets);
+  completer.setCompletionMode(QCompleter::PopupCompletion);
+  edit.setCompleter(&completer);
+  struct Case {
+    const char* what;
+    QWidget* widget;
+    std::function<void()> open;
+    std::function<QString()> chosen;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"a combo box's list", &combo, [&] { combo.showPopup(); }, [&] { return combo.currentText(); }, "深证"},
+      // The completer's list starts with no row: Down takes the first.
+      {"a completer's list", &edit, [&] { completer.complete(); }, [&] { return edit.text(); }, "上证"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.widget->show();
+    c.widget->activateWindow();
+    c.widget->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == c.widget; }));
+    GreedyHook hook;
+    c.open();
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    Type({VK_DOWN, VK_RETURN});
+    EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(c.chosen(), c.expected);
+    EXPECT_TRUE(hook.seen.empty()) << "the hook was shown " << hook.seen.size() << " messages from the list";
+    c.widget->hide();
+  }
 }
 
 TEST(Menus, AcceleratorsTurnKeysWithTheirModifiersIntoCommands) {

@@ -13,6 +13,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <map>
 #include <memory>
 
 #include "platform/modal_form.h"
@@ -216,6 +220,38 @@ TEST(WindowWalk, NeverPressesWhatEndsTheProgram) {
   WalkReport r = WalkWindow(main, options);
   EXPECT_EQ(pressed, 0);
   EXPECT_TRUE(NoFaultsBut(r, {})) << Describe(r);
+}
+
+// Eats the keys typed into menus, as a program's hook that sees them would.
+class MenuKeyEater : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override { return e->type() == QEvent::KeyPress && qobject_cast<QMenu*>(o); }
+};
+
+TEST(WindowWalk, MenusAnswerEscEnterAndLettersAndEachItemIsPressedOnce) {
+  for (bool eaten : {false, true}) {
+    SCOPED_TRACE(eaten ? "keys eaten" : "keys reach the menu");
+    QMainWindow main;
+    QMenu* m = main.menuBar()->addMenu(QStringLiteral("系统(&S)"));
+    std::map<QString, int> pressed;
+    for (const char* text : {"网格", "刷新(&R)", "退出(&X)"}) {
+      QString t = QString::fromUtf8(text);
+      QObject::connect(m->addAction(t), &QAction::triggered, [&pressed, t] { ++pressed[t]; });
+    }
+    main.show();
+    MenuKeyEater eater;
+    if (eaten) qApp->installEventFilter(&eater);
+    WalkReport r = WalkWindow(main);
+    qApp->removeEventFilter(&eater);
+    EXPECT_EQ(pressed, (std::map<QString, int>{{"网格", 1}, {"刷新(&R)", 1}})) << "never 退出";
+    std::string keyFaults;
+    for (const WalkFault& f : r.faults)
+      if (f.rule == walk_rule::kMenuKeys) keyFaults += f.detail + "\n";
+    if (!eaten) EXPECT_EQ(keyFaults, "");
+    for (const char* seen : {"Esc", "Enter", "网格", "letter", "刷新"})
+      if (eaten) EXPECT_NE(keyFaults.find(seen), std::string::npos) << seen << " in " << keyFaults;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/shell_open.h"
+#include "platform/testing/walk_menus.h"
 #include "platform/testing/window_walk.h"
 
 namespace deltrex {
@@ -132,6 +134,31 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
     plat::SetMessageBoxResponder(std::move(boxes));
     plat::SetModalFormResponder(std::move(forms));
   }
+  // The window's own popup menus (the order lists' and the tray's), opened as the user opens them:
+  // each closes on Esc and runs its items by Enter and by their letters.
+  // Returns the items their keys ran.
+  std::set<QString> CheckPopupMenus(TfrmMain& w, WalkReport& report) {
+    std::set<QString> ran;
+    for (QMenu* menu : w.findChildren<QMenu*>()) {
+      if (menu->parentWidget() != &w) continue;
+      plat::testing::MenuKeyWalk walk{
+          [](const QAction& a) {
+            for (const QString& never : plat::testing::kNeverPressed)
+              if (a.text().contains(never)) return false;
+            return !NeverPressed(a.text());
+          },
+          [this](const QString&, const std::function<void()>& act) {
+            act();
+            Pump();
+          },
+          [&](const std::string& detail) {
+            report.faults.push_back({w.windowTitle().toStdString(), menu->objectName().toStdString(), rule::kMenuKeys, detail});
+          }};
+      ran.merge(plat::testing::CheckMenuKeys(*menu, walk));
+      ++report.pressed;
+    }
+    return ran;
+  }
   static bool NeverPressed(const QString& text) {
     static const char* const kNever[] = {"确认", "下单", "撤单", "撤消", "撤销", "预约取款", "预约取消", "发送",
                                          "锁", "退出", "注销", "恢复", "切换", "转帐", "登录"};
@@ -167,6 +194,7 @@ TEST_F(DeltrexWalk, EveryPageAndDialogAsANewUserMeetsThem) {
   WalkReport report = plat::testing::WalkWindow(w, options);
   CheckEveryPage(w, report);
   PressPageButtons(w, report);
+  EXPECT_TRUE(CheckPopupMenus(w, report).count(QString::fromUtf8("显示主窗口"))) << "the tray's menu";
   std::cout << plat::testing::Describe(report);
   for (const std::string& name : report.windowNames) std::cout << "  window: " << name << "\n";
   EXPECT_TRUE(plat::testing::NoFaultsBut(report, kAllowed));
