@@ -41,9 +41,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "platform/app_exceptions.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -52,6 +54,7 @@
 #include "platform/shell_open.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
+#include "platform/testing/walk_keys.h"
 
 namespace plat::testing {
 
@@ -266,14 +269,32 @@ bool QtButtonClass(const QObject& o) {
   return m == &QPushButton::staticMetaObject || m == &QToolButton::staticMetaObject;
 }
 
-class Walker {
+class Walker : public KeyPassHost {
  public:
   Walker(const WalkOptions& options, WalkReport& report) : options_(options), report_(report) {}
 
   void Run(QWidget& top);
   void Check(QWidget& window, const QWidget* owner, const std::string& screen);
   int ModalForm(QDialog& form);
-  void CloseStray();
+  void CloseStray() override;
+  // The program's exception handler, with the walk looking on; previous is the program's own.
+  void Escaped(const EscapedException& e, const ExceptionHandler& previous);
+  // A message box: the exception handler's box is a fault of its own.
+  void Box(const MessageBoxRequest& r);
+
+  // What the key pass borrows.
+  bool Skipped(const QObject& control, const QString& text) const override;
+  bool MayPress(const QAbstractButton& button) const override;
+  std::set<QWidget*> ShownWindows() const override { return VisibleWindows(); }
+  void Opened(QWidget& window, QWidget& owner, int level) override { WalkOpened(window, owner, level); }
+  void Keying(QWidget* window, int level) override {
+    current_ = window;
+    level_ = level;
+  }
+  void Fault(const QWidget& window, const QWidget& w, const char* rule, std::string detail) override {
+    Add(window, w, rule, std::move(detail));
+  }
+  std::string LastEscaped() const override { return lastEscaped_; }
 
  private:
   void Add(const QWidget& window, const QWidget& w, const char* rule, std::string detail);
@@ -281,7 +302,8 @@ class Walker {
   void PressMenu(QWidget& window, QMenu& menu, int level);
   void Activate(QWidget& window, QObject& control, const QString& text, int level, const std::function<void()>& act);
   void VisitTabs(QWidget& window, const QWidget* owner);
-  bool Skipped(const QObject& control, const QString& text) const;
+  void WalkOpened(QWidget& w, QWidget& owner, int level);
+  void Keys(QWidget& window, int level);
   void Settle() const { PumpFor(30); }
   std::set<QWidget*> VisibleWindows() const;
 
@@ -305,6 +327,10 @@ class Walker {
   int level_ = 0;
   QWidget* current_ = nullptr;   // the window whose control is being pressed
   std::set<QWidget*> handling_;  // modal forms the responder is walking
+  std::set<std::string> keyed_;  // windows the key pass went over, by name
+  int keying_ = 0;               // inside the key pass: a stray modal window is a fault
+  bool inHandler_ = false;       // the exception handler is running
+  std::string lastEscaped_;
 };
 
 void Walker::Add(const QWidget& window, const QWidget& w, const char* rule, std::string detail) {
@@ -660,6 +686,10 @@ void Walker::CloseStray() {
   if (!modal || handling_.count(modal)) return;
   // A modal window shown past the platform's modal forms: check it and close it.
   handling_.insert(modal);
+  // The fault is the control that got the key; the box is named in the detail.
+  if (keying_ && current_)
+    Add(*current_, current_->focusWidget() ? *current_->focusWidget() : *current_, walk_rule::kStuckBox,
+        "\"" + WindowName(*modal) + "\" stayed open past the walk's answers");
   Check(*modal, current_, screen_);
   if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
   else modal->close();
@@ -676,6 +706,7 @@ int Walker::ModalForm(QDialog& form) {
     QWidget* saved = current_;
     ++level_;
     Press(form, level_);
+    Keys(form, level_);
     --level_;
     current_ = saved;
   }
@@ -719,26 +750,66 @@ void Walker::Activate(QWidget& window, QObject& control, const QString& text, in
   current_ = &window;
   level_ = level;
   ++report_.pressed;
+  const int escaped = EscapedExceptionCount();
   act();
   Settle();
   CloseStray();
   if (!guard) return;
+  if (EscapedExceptionCount() != escaped)
+    Add(window, window, walk_rule::kException, "pressing \"" + Utf8(PlainText(text)) + "\": " + lastEscaped_);
   for (QWidget* w : VisibleWindows()) {
     if (before.count(w) || handling_.count(w)) continue;
-    QPointer<QWidget> opened(w);
-    handling_.insert(w);   // a modal one is walked here, not closed by the watchdog
-    Check(*w, &window, screen_);
-    VisitTabs(*w, &window);
-    if (opened && level < options_.depth) Press(*w, level + 1);
-    handling_.erase(w);
-    if (opened) {
-      if (auto* d = qobject_cast<QDialog*>(opened.data())) d->reject();
-      if (opened) opened->close();
-    }
-    Settle();
+    WalkOpened(*w, window, level);
   }
   current_ = saved;
   if (guard && window.isVisible()) Check(window, nullptr, screen_);
+}
+
+// A window an item or key of owner opened: checked, walked one level deeper and closed.
+void Walker::WalkOpened(QWidget& w, QWidget& owner, int level) {
+  QPointer<QWidget> opened(&w);
+  handling_.insert(&w);   // a modal one is walked here, not closed by the watchdog
+  Check(w, &owner, screen_);
+  VisitTabs(w, &owner);
+  if (opened && level < options_.depth) Press(w, level + 1);
+  if (opened && level < options_.depth) Keys(w, level + 1);
+  handling_.erase(&w);
+  if (opened) {
+    if (auto* d = qobject_cast<QDialog*>(opened.data())) d->reject();
+    if (opened) opened->close();
+  }
+  Settle();
+}
+
+void Walker::Keys(QWidget& window, int level) {
+  if (!options_.keys || !window.isVisible() || !keyed_.insert(WindowName(window)).second) return;
+  QWidget* savedWindow = current_;
+  const int savedLevel = level_;
+  ++keying_;
+  RunKeyPass(window, level, options_, report_, *this);
+  --keying_;
+  current_ = savedWindow;
+  level_ = savedLevel;
+}
+
+bool Walker::MayPress(const QAbstractButton& button) const {
+  const QString text = button.text().isEmpty() ? button.toolTip() : button.text();
+  if (Skipped(button, text)) return false;
+  if (qobject_cast<const QToolButton*>(&button)) return true;   // the walk presses tool buttons
+  return options_.pressButton && options_.pressButton(button, PlainText(text));
+}
+
+void Walker::Escaped(const EscapedException& e, const ExceptionHandler& previous) {
+  lastEscaped_ = e.text + " (" + e.receiverClass + (e.window.empty() ? "" : " in " + e.window) + ")";
+  inHandler_ = true;
+  if (previous) previous(e);
+  else ShowException(e);
+  inHandler_ = false;
+}
+
+void Walker::Box(const MessageBoxRequest& r) {
+  if (!inHandler_ || !current_) return;
+  Add(*current_, *current_, walk_rule::kExceptionBox, "\"" + r.caption + "\": " + r.text);
 }
 
 void Walker::PressMenu(QWidget& window, QMenu& menu, int level) {
@@ -823,6 +894,7 @@ void Walker::Run(QWidget& top) {
   }
   screen_.clear();
   if (options_.depth >= 1) Press(top, 1);
+  if (top.isVisible()) Keys(top, 1);
 }
 
 }  // namespace
@@ -832,7 +904,8 @@ WalkReport WalkWindow(QWidget& top, const WalkOptions& options) {
   Walker walker(options, report);
   ModalFormResponder previousForm =
       SetModalFormResponder([&walker](QDialog& form) { return walker.ModalForm(form); });
-  MessageBoxResponder previousBox = SetMessageBoxResponder([&report](const MessageBoxRequest& r) {
+  MessageBoxResponder previousBox = SetMessageBoxResponder([&report, &walker](const MessageBoxRequest& r) {
+    walker.Box(r);
     std::string name = "message box: " + r.caption;
     if (std::find(report.windowNames.begin(), report.windowNames.end(), name) == report.windowNames.end())
       report.windowNames.push_back(name);
@@ -848,6 +921,10 @@ WalkReport WalkWindow(QWidget& top, const WalkOptions& options) {
   CommonDialogResponder previousDialog = SetCommonDialogResponder([](CommonDialogRequest&) { return false; });
   testhooks::SetDesktopOpener([](const std::string&) { return false; });
   testhooks::SetProcessStarter([](const std::string&, const std::vector<std::string>&) { return 0; });
+  // The program's exception handler still runs; the walk notes what reached it.
+  auto programHandler = std::make_shared<ExceptionHandler>();
+  *programHandler = SetExceptionHandler(
+      [&walker, programHandler](const EscapedException& e) { walker.Escaped(e, *programHandler); });
   // Modal windows shown past the platform's modal forms and stray popups would wait for a click.
   QTimer watchdog;
   QObject::connect(&watchdog, &QTimer::timeout, [&walker] { walker.CloseStray(); });
@@ -856,6 +933,7 @@ WalkReport WalkWindow(QWidget& top, const WalkOptions& options) {
   walker.Run(top);
 
   watchdog.stop();
+  SetExceptionHandler(std::move(*programHandler));
   testhooks::SetProcessStarter({});
   testhooks::SetDesktopOpener({});
   SetCommonDialogResponder(std::move(previousDialog));
@@ -915,6 +993,9 @@ std::string Describe(const WalkReport& report) {
   out << "walk: " << report.windows << " window checks over " << report.windowNames.size() << " windows, "
       << report.widgets << " widget checks, " << report.pressed << " items pressed, " << report.faults.size()
       << " faults\n";
+  if (report.keys > 0)
+    out << "keys: " << report.keys << " keys and clicks on " << report.keyed << " widgets, seed " << report.keySeed
+        << "\n";
   for (const WalkFault& f : report.faults) out << "  " << f.ToString() << "\n";
   return out.str();
 }
