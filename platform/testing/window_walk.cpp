@@ -809,7 +809,9 @@ void Walker::Escaped(const EscapedException& e, const ExceptionHandler& previous
 
 void Walker::Box(const MessageBoxRequest& r) {
   if (!inHandler_ || !current_) return;
-  Add(*current_, *current_, walk_rule::kExceptionBox, "\"" + r.caption + "\": " + r.text);
+  // In the key pass the box belongs to the control that got the key.
+  const QWidget* control = keying_ && current_->focusWidget() ? current_->focusWidget() : current_;
+  Add(*current_, *control, walk_rule::kExceptionBox, "\"" + r.caption + "\": " + r.text);
 }
 
 void Walker::PressMenu(QWidget& window, QMenu& menu, int level) {
