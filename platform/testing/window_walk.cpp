@@ -286,7 +286,7 @@ class Walker : public KeyPassHost {
   bool Skipped(const QObject& control, const QString& text) const override;
   bool MayPress(const QAbstractButton& button) const override;
   std::set<QWidget*> ShownWindows() const override { return VisibleWindows(); }
-  void Opened(QWidget& window, QWidget& owner, int level) override { WalkOpened(window, owner, level); }
+  void Opened(QWidget& window, QWidget& owner, int level) override;
   void Keying(QWidget* window, int level) override {
     current_ = window;
     level_ = level;
@@ -328,6 +328,7 @@ class Walker : public KeyPassHost {
   QWidget* current_ = nullptr;   // the window whose control is being pressed
   std::set<QWidget*> handling_;  // modal forms the responder is walking
   std::set<std::string> keyed_;  // windows the key pass went over, by name
+  std::set<std::string> keyOpened_;  // windows keys opened and the walk checked, by name
   int keying_ = 0;               // inside the key pass: a stray modal window is a fault
   bool inHandler_ = false;       // the exception handler is running
   std::string lastEscaped_;
@@ -658,7 +659,7 @@ void Walker::CheckPainted(const QWidget& window, const QImage& image, QWidget& w
   if (r.width() < 3 || r.height() < 3) return;
   COLORREF first = PixelOf(image, r.left(), r.top());
   if (PixelsNotOf(image, r, first) > 0) return;
-  if (field && text.isEmpty() && first != 0) return;   // an empty field in its own colour is fine
+  if (field && text.trimmed().isEmpty() && first != 0) return;   // an empty field in its own colour is fine
   Add(window, w, walk_rule::kBlankText,
       (text.isEmpty() ? std::string("an empty field") : "\"" + Utf8(text.left(30)) + "\"") +
           " painted all in one colour " + std::to_string(first));
@@ -686,10 +687,8 @@ void Walker::CloseStray() {
   if (!modal || handling_.count(modal)) return;
   // A modal window shown past the platform's modal forms: check it and close it.
   handling_.insert(modal);
-  // The fault is the control that got the key; the box is named in the detail.
   if (keying_ && current_)
-    Add(*current_, current_->focusWidget() ? *current_->focusWidget() : *current_, walk_rule::kStuckBox,
-        "\"" + WindowName(*modal) + "\" stayed open past the walk's answers");
+    Add(*current_, *modal, walk_rule::kStuckBox, "\"" + WindowName(*modal) + "\" stayed open past the walk's answers");
   Check(*modal, current_, screen_);
   if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
   else modal->close();
@@ -697,6 +696,8 @@ void Walker::CloseStray() {
 }
 
 int Walker::ModalForm(QDialog& form) {
+  // Keys open the same form again and again: it is walked the first time.
+  if (keying_ && !keyOpened_.insert(WindowName(form)).second) return mrCancel;
   handling_.insert(&form);
   QWidget* owner = current_;
   Settle();
@@ -779,6 +780,20 @@ void Walker::WalkOpened(QWidget& w, QWidget& owner, int level) {
     if (opened) opened->close();
   }
   Settle();
+}
+
+void Walker::Opened(QWidget& window, QWidget& owner, int level) {
+  // A window a key opens again (a typed letter opens the keyboard wizard each time) is walked the
+  // first time and closed after.
+  if (!keyOpened_.insert(WindowName(window)).second) {
+    QPointer<QWidget> opened(&window);
+    if (auto* d = qobject_cast<QDialog*>(&window)) d->reject();
+    if (opened) opened->close();
+    return;
+  }
+  // Its place is judged against the window that owns it, which need not be the one keyed.
+  QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  WalkOpened(window, parent && parent->isVisible() ? *parent : owner, level);
 }
 
 void Walker::Keys(QWidget& window, int level) {
@@ -878,6 +893,7 @@ void Walker::Run(QWidget& top) {
   // A main window takes each screen whole; a dialog keeps its own size.
   bool main = !top.parentWidget() && !qobject_cast<QDialog*>(&top);
   top_ = &top;
+  handling_.insert(&top);   // the window walked is never a stray one, modal or not
   // The window's frame takes the whole screen, as when maximised.
   QSize frame = top.frameGeometry().size() - top.size();
   for (const QSize& s : options_.screens) {

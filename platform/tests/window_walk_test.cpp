@@ -262,7 +262,7 @@ TEST(WindowWalkKeys, ReportsTheExceptionAKeyRaisesAndTheBoxNobodyCanAnswer) {
   EXPECT_GT(EscapedExceptionCount(), before);
   EXPECT_TRUE(Has(r, walk_rule::kException, "ListOrders")) << Describe(r);
   EXPECT_TRUE(Has(r, walk_rule::kExceptionBox, "")) << Describe(r);
-  EXPECT_TRUE(Has(r, walk_rule::kStuckBox, "ListOrders")) << Describe(r);
+  EXPECT_TRUE(Has(r, walk_rule::kStuckBox, "QDialog@ListOrders")) << Describe(r);
   EXPECT_FALSE(Has(r, walk_rule::kException, "EdtPrice"));
   EXPECT_GE(r.keyed, 2);
   EXPECT_GE(r.keys, 2 * 27 + 60 - 5);
