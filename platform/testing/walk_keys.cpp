@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "platform/app_exceptions.h"
+#include "platform/messages.h"
+#include "platform/msgwindow.h"
 #include "platform/testing/window_walk.h"
 
 namespace plat::testing {
@@ -100,10 +102,26 @@ std::vector<QWidget*> Targets(QWidget& window) {
   return out;
 }
 
+// The control's place in its window: class, name and index of it and each parent.
+std::string Place(const QWidget& w) {
+  std::string place;
+  for (const QWidget* p = &w; p && !p->isWindow(); p = p->parentWidget()) {
+    int index = 0;
+    if (const QWidget* up = p->parentWidget())
+      index = static_cast<int>(up->children().indexOf(const_cast<QWidget*>(p)));
+    place = std::string(p->metaObject()->className()) + ":" + p->objectName().toStdString() + "#" +
+            std::to_string(index) + "/" + place;
+  }
+  return place;
+}
+
 std::string Name(const QWidget& w) {
   if (!w.objectName().isEmpty()) return w.objectName().toStdString();
   return w.metaObject()->className();
 }
+
+// Keeps one pass within its time: no window of the programs has more controls than this.
+constexpr int kMostControls = 250;
 
 class KeyPass {
  public:
@@ -114,9 +132,18 @@ class KeyPass {
     report_.keySeed = options_.keySeed;
     window_->activateWindow();
     QApplication::processEvents();
-    std::vector<QPointer<QWidget>> targets;
-    for (QWidget* w : Targets(*window_)) targets.emplace_back(w);
-    for (QPointer<QWidget>& t : targets) {
+    // The controls in view, each keyed once; a key that brings up other controls (a tree that
+    // changes the page) has them keyed in turn.
+    // Controls are told by their place, not their address: a list rebuilt after a key is the same.
+    std::set<std::string> done;
+    while (window_ && static_cast<int>(done.size()) < kMostControls) {
+      QPointer<QWidget> t;
+      for (QWidget* w : Targets(Root()))
+        if (done.insert(Place(*w)).second) {
+          t = w;
+          break;
+        }
+      if (!t) break;
       for (const Stroke& s : Strokes()) {
         if (!window_ || !Reachable(t)) break;
         t->setFocus(Qt::TabFocusReason);
@@ -128,8 +155,23 @@ class KeyPass {
   }
 
  private:
+  // The part of the window keyed: the options' panel when it lies in this window.
+  QWidget& Root() const {
+    QWidget* within = options_.keysWithin;
+    return within && within->window() == window_ && within->isVisible() ? *within : *window_;
+  }
+
   bool Reachable(const QPointer<QWidget>& w) const {
     return w && w->isVisible() && w->isEnabled() && w->window() == window_;
+  }
+
+  // A control the program draws itself (its own buttons among them) is pressed by Enter, Space or
+  // a click as a button is: never one whose caption the walk must not press.
+  bool OwnControlAllowed(const QWidget& w) const {
+    auto* own = dynamic_cast<const MsgWindow*>(&w);
+    if (!own) return true;
+    const std::string caption = GetWindowText(own->Handle());
+    return caption.empty() || !host_.Skipped(w, QString::fromStdString(caption));
   }
 
   bool ButtonAllowed(const QAbstractButton& b) const {
@@ -154,6 +196,7 @@ class KeyPass {
       return false;
     if (enter)
       if (QPushButton* p = EnterButton(target); p && !host_.MayPress(*p)) return false;
+    if ((enter || s.key == Qt::Key_Space) && !OwnControlAllowed(target)) return false;
     // A shortcut of an item the walk never presses.
     const QKeySequence sequence(QKeyCombination(s.modifiers, s.key));
     for (QWidget* w = &target; w; w = w->parentWidget()) {
@@ -180,6 +223,7 @@ class KeyPass {
     QWidget* at = &target;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(&target)) at = area->viewport();
     if (auto* b = qobject_cast<QAbstractButton*>(&target); b && !ButtonAllowed(*b)) return;
+    if (!OwnControlAllowed(target)) return;
     if (at->width() < 2 || at->height() < 2) return;
     const QPoint p(int(random_() % unsigned(at->width())), int(random_() % unsigned(at->height())));
     QPointer<QWidget> guard(at);
@@ -219,13 +263,15 @@ class KeyPass {
   }
 
   void RandomStep() {
-    std::vector<QWidget*> targets = Targets(*window_);
+    std::vector<QWidget*> targets = Targets(Root());
     if (random_() % 100 < 15 && !targets.empty()) {
       Click(*targets[random_() % targets.size()]);
       return;
     }
     QWidget* target = window_->focusWidget();
-    if (!target || !target->isVisible() || !target->isEnabled() || target->window() != window_) {
+    QWidget& root = Root();
+    if (!target || !target->isVisible() || !target->isEnabled() || target->window() != window_ ||
+        (&root != window_ && !root.isAncestorOf(target))) {
       if (targets.empty()) target = window_;
       else {
         target = targets[random_() % targets.size()];

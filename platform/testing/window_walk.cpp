@@ -700,6 +700,11 @@ int Walker::ModalForm(QDialog& form) {
   if (keying_ && !keyOpened_.insert(WindowName(form)).second) return mrCancel;
   handling_.insert(&form);
   QWidget* owner = current_;
+  // A form a key brings up may belong to another window than the one keyed (the main window's
+  // keyboard wizard comes up from any of its dialogs): its place is judged against its owner.
+  if (QWidget* parent = form.parentWidget() ? form.parentWidget()->window() : nullptr;
+      keying_ && parent && parent->isVisible())
+    owner = parent;
   Settle();
   Check(form, owner, screen_);
   VisitTabs(form, owner);

@@ -86,6 +86,9 @@ struct WalkOptions {
   // Keys the pass must not press on a control (key is a Qt::Key, with its modifiers): those that
   // send an order, log out or end the program where the walk's skip rules cannot see it.
   std::function<bool(const QWidget& control, int key, Qt::KeyboardModifiers modifiers)> skipKey;
+  // Keys only the controls inside this panel of the top window (the windows keys open are keyed
+  // whole); null keys the whole window.
+  QWidget* keysWithin = nullptr;
   // Called after each key and click of the pass (a test may answer what it asked of a server).
   std::function<void(QWidget& window)> keyed;
 };

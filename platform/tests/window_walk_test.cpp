@@ -22,7 +22,10 @@
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/messages.h"
+#include "platform/testing/gui_support.h"
 #include "platform/testing/window_walk.h"
+#include "platform/vkeys.h"
 
 namespace plat::testing {
 namespace {
@@ -280,11 +283,16 @@ TEST(WindowWalkKeys, AnswersWhatAKeyOpensAndNeverPressesWhatSendsOrEnds) {
   auto* edit = new QLineEdit;
   edit->setObjectName("EdtCode");
   auto* send = new QPushButton(QStringLiteral("下单"));
+  // A button the program draws itself, captioned as one the walk never presses.
+  auto* own = new TestWindow(nullptr, 60, 24);
+  own->setFocusPolicy(Qt::StrongFocus);
+  SetWindowText(own->Handle(), "退出");
   auto* list = new QListWidget;
   list->setObjectName("ListTrades");
   list->addItem(QStringLiteral("成交"));
   layout->addWidget(edit);
   layout->addWidget(send);
+  layout->addWidget(own);
   layout->addWidget(list);
   main.setCentralWidget(central);
   int boxes = 0, yes = 0, forms = 0, sent = 0, ended = 0;
@@ -317,6 +325,14 @@ TEST(WindowWalkKeys, AnswersWhatAKeyOpensAndNeverPressesWhatSendsOrEnds) {
   EXPECT_TRUE(std::find(r.windowNames.begin(), r.windowNames.end(), "message box: 提示") != r.windowNames.end());
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(ended, 0);
+  int ownKeys = 0, ownPresses = 0;
+  for (const MSG& m : own->Messages(WM_KEYDOWN)) {
+    ++ownKeys;
+    ownPresses += m.wParam == VK_RETURN || m.wParam == VK_SPACE;
+  }
+  EXPECT_GT(ownKeys, 10);
+  EXPECT_EQ(ownPresses, 0);
+  EXPECT_TRUE(own->Messages(WM_LBUTTONDOWN).empty());
   EXPECT_EQ(EscapedExceptionCount(), before);
   EXPECT_GE(r.keyed, 3);
 }
