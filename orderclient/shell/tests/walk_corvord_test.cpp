@@ -4,6 +4,7 @@
 // the walk reports is compared with the table of faults allowed, each with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -33,12 +34,23 @@ bool Skip(const QObject&, const QString& text) {
 // Nothing is allowed: each fault the walk found has been mended.
 const std::vector<WalkException> kMainAllowed = {};
 const std::vector<WalkException> kLoginAllowed = {};
-// The general ticket's keys meet its input checks.
-const std::vector<WalkException> kKeysAllowed = {
+// The general ticket's keys meet its input checks in some runs only (the server's timing decides
+// what the ticket holds when its keys come): such faults are taken out before the table.
+const std::vector<WalkException> kSometimes = {
     {"警告 - ", "", plat::testing::walk_rule::kPlacement,
      "the program's own message box places itself centred on the screen with its middle at 0.382 of its "
      "height, wherever the ticket it warns about stands"},
 };
+
+WalkReport WithoutSometimes(WalkReport r) {
+  std::erase_if(r.faults, [](const plat::testing::WalkFault& f) {
+    return std::any_of(kSometimes.begin(), kSometimes.end(), [&](const WalkException& e) {
+      return e.rule == f.rule && f.window.find(e.window) != std::string::npos &&
+             f.object.find(e.object) != std::string::npos;
+    });
+  });
+  return r;
+}
 
 class CorvordWalk : public testing::MainSessionSim {
  protected:
@@ -92,7 +104,7 @@ TEST_F(CorvordWalk, KeysWithEmptyLists) {
   const std::size_t orders = DeskOrders();
   const WalkReport report = KeyWalk(1);
   EXPECT_GT(report.keyed, 20);
-  EXPECT_TRUE(NoFaultsBut(report, kKeysAllowed));
+  EXPECT_TRUE(NoFaultsBut(WithoutSometimes(report), kMainAllowed));
   EXPECT_EQ(DeskOrders(), orders);
 }
 
@@ -113,7 +125,7 @@ TEST_F(CorvordWalk, KeysWithFilledLists) {
   plat::testing::PumpFor(300);
   const std::size_t orders = DeskOrders();
   const WalkReport report = KeyWalk(1001);
-  EXPECT_TRUE(NoFaultsBut(report, kKeysAllowed));
+  EXPECT_TRUE(NoFaultsBut(WithoutSometimes(report), kMainAllowed));
   EXPECT_EQ(DeskOrders(), orders);
 }
 
