@@ -190,6 +190,7 @@ LRESULT TNativeControl::DefaultHandler(HWND hwnd, UINT msg, WPARAM wParam, LPARA
 
 void TNativeControl::SendNativeKey(UINT msg, WPARAM wParam) {
   if (!keyTarget_) return;
+  passedOn_ = nullptr;
   QPointer<QWidget> target(keyTarget_);
   resending_ = true;
   if (msg == WM_CHAR) {
@@ -251,9 +252,19 @@ bool TNativeControl::eventFilter(QObject* watched, QEvent* e) {
   if (!target || resending_ || !HandleCreated()) return TWinControl::eventFilter(watched, e);
   switch (e->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
       keyTarget_ = target;
-      return FilterKey(target, static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
+      passedOn_ = nullptr;
+      auto* k = static_cast<QKeyEvent*>(e);
+      QPointer<QObject> alive(this);
+      const bool swallowed = FilterKey(target, k, e->type() == QEvent::KeyPress);
+      if (alive && !swallowed) {
+        passedOn_ = e;
+        passedType_ = e->type();
+        passedKey_ = k->key();
+      }
+      return swallowed;
+    }
     case QEvent::FocusIn:
       keyTarget_ = target;
       Perform(WM_SETFOCUS, 0, 0);
@@ -265,6 +276,22 @@ bool TNativeControl::eventFilter(QObject* watched, QEvent* e) {
       break;
   }
   return TWinControl::eventFilter(watched, e);
+}
+
+// A key the native widget had and left comes up to this control as to any parent. The procedure
+// has had it already (the filter gave it first), and handing it back to the native widget would
+// bring it up here again without end: it goes on to the parents.
+bool TNativeControl::event(QEvent* e) {
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    const bool cameUp = e == passedOn_ && e->type() == passedType_ &&
+                        static_cast<QKeyEvent*>(e)->key() == passedKey_;
+    passedOn_ = nullptr;
+    if (cameUp || resending_) {
+      e->ignore();
+      return false;
+    }
+  }
+  return TWinControl::event(e);
 }
 
 void TNativeControl::BridgeScrollBars(QAbstractScrollArea* area) {

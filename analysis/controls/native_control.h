@@ -6,6 +6,7 @@
 // native widget does.
 #pragma once
 
+#include <QEvent>
 #include <QPointer>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ class TNativeControl : public TWinControl {
   virtual void SetNativeText(std::string_view) {}
   void FontChanged() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* e) override;
 
  private:
   bool FilterKey(QWidget* target, QKeyEvent* key, bool down);
@@ -63,6 +65,10 @@ class TNativeControl : public TWinControl {
   bool charPassed_ = false;
   char32_t passedChar_ = 0;
   bool applyingScroll_ = false;
+  // The key event last handed on to the native widget, while it may still come up from it.
+  const QEvent* passedOn_ = nullptr;
+  QEvent::Type passedType_ = QEvent::None;
+  int passedKey_ = 0;
 };
 
 // Text messages (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH) answered from a text.

@@ -338,11 +338,12 @@ void TQuoteRow::DrawGrid1DblClick() {
   attr.stock.Set(ItemStock(block.items[n]));
   attr.currentBlock = static_cast<std::uint32_t>(frame_.quoteRowBlockId);
   if (RowList* list = NewRowList(block.itemCount)) {
+    AddRowListRef(list);   // held while it is handed over
     for (int i = 0; i < block.itemCount; ++i) list->items[i] = ItemStock(block.items[i]);
     attr.rowList = list->handle;
     attr.rowListPos = n;
     plat::SendMessage(frame_.Handle(), WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(&attr));
-    // A list no view took would otherwise never be freed.
+    // Freed here when no view took it.
     DropUnusedRowList(list);
   }
   FocusActivePane();

@@ -122,15 +122,16 @@ RowList* PrepareHandover(TMultiViewChild& source, int kind, bool historySearch, 
   // Without memory the view goes without a list.
   RowList* list = NewRowList(rows);
   if (!list) return nullptr;
+  // The opener's own reference while it hands the list over: a view that takes the list and
+  // gives it back at once (a chart keeps none) cannot free it under the opener.
+  AddRowListRef(list);
   for (int i = 0; i < rows; ++i) list->items[i] = report->RowStock(i);
   attr.rowList = list->handle;
   attr.rowListPos = report->GridRow() - 1;
   return list;
 }
 
-void DropUnusedRowList(RowList* list) {
-  if (list && list->refCount == 0) ReleaseRowList(list);
-}
+void DropUnusedRowList(RowList* list) { ReleaseRowList(list); }
 
 bool InTickMode(const TMultiViewChild& pane) { return (pane.attributes.viewFlags & kViewFlagTickChart) != 0; }
 

@@ -35,10 +35,10 @@ TMultiViewChild* BringUpView(TMultiViewMain& page, VIEW_ATTR_12& attr, bool anyP
 // Fills the record for handing the source pane's instrument to a view of the kind: the defaults
 // of the kind (with historySearch, the newest entry of that kind in the source's history when
 // there is one), the source's instrument, its current block with copyBlock, and the rows it may
-// step through. Returns a row list made here for a quote list, which the caller drops with
-// DropUnusedRowList once the views had their chance to take it.
+// step through. Returns a row list made here for a quote list, holding the caller's reference,
+// which the caller drops with DropUnusedRowList once the views had their chance to take it.
 RowList* PrepareHandover(TMultiViewChild& source, int kind, bool historySearch, bool copyBlock, VIEW_ATTR_12& attr);
-// Frees a list that no view took.
+// Drops the opener's reference to a list it made: frees it when no view took it.
 void DropUnusedRowList(RowList* list);
 
 // A trend pane shows the tick chart.

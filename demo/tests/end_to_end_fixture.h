@@ -216,7 +216,7 @@ class EndToEndWithTrade : public EndToEndLoggedIn {
     sim::TradeServerOptions opt;
     sim::TradeAccount account{kDemoInvestor, kDemoPassword};
     account.settlementToConfirm = true;
-    account.demoBook = true;
+    account.demoBook = WithDemoBook();
     opt.accounts.push_back(account);
     trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
     ASSERT_TRUE(trade_->Start(0));
@@ -227,6 +227,8 @@ class EndToEndWithTrade : public EndToEndLoggedIn {
     std::string error;
     ASSERT_TRUE(WriteTradeSettings(root_, settings, &error)) << error;
   }
+  // Whether the account starts with the demo book; a test of the empty lists says no.
+  virtual bool WithDemoBook() const { return true; }
   void TearDown() override {
     if (trade_) trade_->Stop();
     EndToEndLoggedIn::TearDown();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include <iostream>
@@ -71,6 +72,9 @@ class WalkTotal {
     report.windows += r.windows;
     report.widgets += r.widgets;
     report.pressed += r.pressed;
+    report.keys += r.keys;
+    report.keyed += r.keyed;
+    if (r.keySeed) report.keySeed = r.keySeed;
     for (const std::string& n : r.windowNames) {
       if (names_.insert(n).second) report.windowNames.push_back(n);
     }
@@ -91,6 +95,7 @@ class FrameWalker {
   FrameWalker(TMFrame& frame, WalkTotal& total) : frame_(frame), main_(*frame.Widget()), total_(total) {
     options_.depth = 1;
     options_.skip = [](const QObject&, const QString& text) { return SkippedText(text); };
+    options_.keySeed = 100;
   }
 
   void Run() {
@@ -209,6 +214,9 @@ class FrameWalker {
     WalkReport placed;
     plat::testing::CheckWindow(window, &main_, placed);
     total_.Add(placed);
+    // Keyed once however many items open it.
+    options_.keys = keyed_.insert(window.windowTitle().toStdString() + "/" + window.metaObject()->className()).second;
+    ++options_.keySeed;
     total_.Add(plat::testing::WalkWindow(window, options_));
   }
 
@@ -264,6 +272,7 @@ class FrameWalker {
   std::set<QWidget*> handling_;
   std::set<QString> ranByKeys_;   // items of the menu being pressed that its keys ran
   bool holdPopup_ = false;        // a menu of the frame is open for its keys
+  std::set<std::string> keyed_;
 };
 
 // What the walk may report, each with the reason it stands.
@@ -272,6 +281,27 @@ const std::vector<WalkException> kAllowed = {
     {"CaptureDlg", "", rule::kTooLarge,
      "屏幕截图 takes the size of the screen it froze (the test display's), not of the screens the walk pretends"},
 };
+
+// Faults of windows the key pass opens in some runs only (what the keys reach depends on the demo
+// market's timing), each with the reason it stands; taken out of the report before the table.
+const std::vector<WalkException> kSometimes = {
+    {"智能键盘", "SmartKB", rule::kPlacement,
+     "the keyboard wizard belongs to the main window, which brings it up at its own lower right corner "
+     "from whichever window the typing began in"},
+    {"选择商品", "SelStockDlg", rule::kPlacement,
+     "centred on the alarm list that owns it, then moved inside the test display's 800-pixel-wide "
+     "screen, which is smaller than the screens the walk pretends"},
+};
+
+WalkReport WithoutSometimes(WalkReport r) {
+  std::erase_if(r.faults, [](const WalkFault& f) {
+    return std::any_of(kSometimes.begin(), kSometimes.end(), [&](const WalkException& e) {
+      return e.rule == f.rule && f.window.find(e.window) != std::string::npos &&
+             f.object.find(e.object) != std::string::npos;
+    });
+  });
+  return r;
+}
 
 class EndToEndWalk : public EndToEndLoggedIn {
  protected:
@@ -328,13 +358,22 @@ TEST_F(EndToEndWalk, TheAnalysisViewsAndTheWindowsTheirMenusOpenShowNoFaultsButT
     chart->Activate();
     FrameWalker(frame, total).Run();
     visited.push_back("menus and tool buttons");
+    // The frame with its K-line chart keyed as a user keys it; what the keys open is checked.
+    WalkOptions keys;
+    keys.depth = 0;
+    keys.screens = {keys.screens.front()};
+    keys.keys = true;
+    keys.skip = [](const QObject&, const QString& text) { return SkippedText(text); };
+    total.Add(plat::testing::WalkWindow(*frame.Widget(), keys));
+    visited.push_back("keys");
     return true;
   });
   ASSERT_EQ(failure, "");
-  EXPECT_EQ(visited.size(), std::size(steps) + 1);
+  EXPECT_EQ(visited.size(), std::size(steps) + 2);
+  EXPECT_GT(total.report.keyed, 50);
   std::cout << plat::testing::Describe(total.report);
   EXPECT_GE(total.report.windowNames.size(), 10u) << "the menus open the program's dialogs";
-  EXPECT_TRUE(NoFaultsBut(total.report, kAllowed));
+  EXPECT_TRUE(NoFaultsBut(WithoutSometimes(total.report), kAllowed));
 }
 
 }  // namespace

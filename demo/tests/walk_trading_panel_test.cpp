@@ -48,7 +48,7 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
  protected:
   // Logs the demo account in through the login page and, once the demo book is in the lists,
   // calls look with the frame and the panel every 20 ms until it returns true.
-  std::string RunTrading(const std::function<bool(TMFrame&, TTradePanel&)>& look) {
+  std::string RunTrading(const std::function<bool(TMFrame&, TTradePanel&)>& look, bool filled = true) {
     bool typed = false;
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
@@ -70,8 +70,9 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
         return false;
       }
       if (panel->State() == kStateLoggedOut) return panel->LoginFieldsEnabled();   // it ended on the login page
-      if (panel->State() < kStateTrading || panel->tables.positions.GetCount() == 0 ||
-          panel->Lists().XPListView1().ItemCount() == 0 || panel->Lists().XPListView2().ItemCount() == 0)
+      if (panel->State() < kStateTrading) return false;
+      if (filled && (panel->tables.positions.GetCount() == 0 || panel->Lists().XPListView1().ItemCount() == 0 ||
+                     panel->Lists().XPListView2().ItemCount() == 0))
         return false;
       return look(frame, *panel);
     });
@@ -231,6 +232,9 @@ void Merge(WalkReport& into, const WalkReport& from, const std::string& where) {
   into.windows += from.windows;
   into.widgets += from.widgets;
   into.pressed += from.pressed;
+  into.keys += from.keys;
+  into.keyed += from.keyed;
+  if (from.keySeed) into.keySeed = from.keySeed;
   for (const std::string& name : from.windowNames)
     if (std::find(into.windowNames.begin(), into.windowNames.end(), name) == into.windowNames.end())
       into.windowNames.push_back(name);
@@ -381,6 +385,80 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
   for (const std::string& name : report.windowNames) std::cout << "  window: " << name << "\n";
   EXPECT_GE(report.windowNames.size(), 3u);
   EXPECT_TRUE(plat::testing::NoFaultsBut(report, kAllowed));
+}
+
+// The key pass over the trading panel: its controls keyed from the first page on, the pages the
+// function tree's keys bring up keyed in turn, what the keys open answered; no key sends an
+// order, a cancel or a transfer.
+class TradingPanelKeys : public TradingPanelLoggedIn {
+ protected:
+  // Keys that act on orders where no caption tells it: in the order area a digit presses an
+  // order button (0 cancels all), '.' and '+' the panel's order keys.
+  static bool OrderKey(const QWidget& control, int key, Qt::KeyboardModifiers) {
+    if (control.objectName() != "OwnerDrawPanel1") return false;
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Plus;
+  }
+  WalkReport KeyPages(TMFrame& frame, TTradePanel& panel, unsigned seed) {
+    WalkReport report;
+    plat::testing::WalkOptions options;
+    options.depth = 0;
+    options.screens = {kScreens[0]};
+    options.keys = true;
+    options.skip = SendsSomething;
+    options.skipKey = OrderKey;
+    options.keysWithin = panel.Widget();
+    ShowOn(frame, kScreens[0]);
+    // From the first page: the function tree's keys bring up the others, whose controls are keyed in turn.
+    panel.XPTreeView1Change(0);
+    plat::testing::PumpFor(30);
+    options.keySeed = seed;
+    Merge(report, plat::testing::WalkWindow(*frame.Widget(), options), "");
+    return report;
+  }
+  // Orders (6021), cancels (6022) and transfers (4004) the back end was sent.
+  std::size_t OrdersTaken() const {
+    std::size_t n = 0;
+    for (const std::string& r : trade_->Requests())
+      for (const char* fn : {"6021", "6022", "4004"}) n += r.rfind(fn, 0) == 0;
+    return n;
+  }
+};
+
+class TradingPanelKeysEmpty : public TradingPanelKeys {
+ protected:
+  bool WithDemoBook() const override { return false; }
+};
+
+TEST_F(TradingPanelKeysEmpty, KeysOnEveryPageWithEmptyLists) {
+  WalkReport report;
+  std::size_t before = 0;
+  const std::string failure = RunTrading(
+      [&](TMFrame& frame, TTradePanel& panel) {
+        before = OrdersTaken();
+        report = KeyPages(frame, panel, 1);
+        return true;
+      },
+      false);
+  EXPECT_EQ(failure, "");
+  std::cout << plat::testing::Describe(report);
+  EXPECT_GT(report.keyed, 20);
+  EXPECT_EQ(OrdersTaken(), before);
+  EXPECT_TRUE(plat::testing::NoFaultsBut(report, {}));
+}
+
+TEST_F(TradingPanelKeys, KeysOnEveryPageWithTheDemoBook) {
+  WalkReport report;
+  std::size_t before = 0;
+  const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
+    before = OrdersTaken();
+    report = KeyPages(frame, panel, 1001);
+    return true;
+  });
+  EXPECT_EQ(failure, "");
+  std::cout << plat::testing::Describe(report);
+  EXPECT_GT(report.keyed, 20);
+  EXPECT_EQ(OrdersTaken(), before);
+  EXPECT_TRUE(plat::testing::NoFaultsBut(report, {}));
 }
 
 }  // namespace

@@ -41,9 +41,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "platform/app_exceptions.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -53,6 +55,7 @@
 #include "platform/testing/gui_support.h"
 #include "platform/testing/test_support.h"
 #include "platform/testing/walk_menus.h"
+#include "platform/testing/walk_keys.h"
 
 namespace plat::testing {
 
@@ -267,14 +270,32 @@ bool QtButtonClass(const QObject& o) {
   return m == &QPushButton::staticMetaObject || m == &QToolButton::staticMetaObject;
 }
 
-class Walker {
+class Walker : public KeyPassHost {
  public:
   Walker(const WalkOptions& options, WalkReport& report) : options_(options), report_(report) {}
 
   void Run(QWidget& top);
   void Check(QWidget& window, const QWidget* owner, const std::string& screen);
   int ModalForm(QDialog& form);
-  void CloseStray();
+  void CloseStray() override;
+  // The program's exception handler, with the walk looking on; previous is the program's own.
+  void Escaped(const EscapedException& e, const ExceptionHandler& previous);
+  // A message box: the exception handler's box is a fault of its own.
+  void Box(const MessageBoxRequest& r);
+
+  // What the key pass borrows.
+  bool Skipped(const QObject& control, const QString& text) const override;
+  bool MayPress(const QAbstractButton& button) const override;
+  std::set<QWidget*> ShownWindows() const override { return VisibleWindows(); }
+  void Opened(QWidget& window, QWidget& owner, int level) override;
+  void Keying(QWidget* window, int level) override {
+    current_ = window;
+    level_ = level;
+  }
+  void Fault(const QWidget& window, const QWidget& w, const char* rule, std::string detail) override {
+    Add(window, w, rule, std::move(detail));
+  }
+  std::string LastEscaped() const override { return lastEscaped_; }
 
  private:
   void Add(const QWidget& window, const QWidget& w, const char* rule, std::string detail);
@@ -282,7 +303,8 @@ class Walker {
   void PressMenu(QWidget& window, QMenu& menu, int level);
   void Activate(QWidget& window, QObject& control, const QString& text, int level, const std::function<void()>& act);
   void VisitTabs(QWidget& window, const QWidget* owner);
-  bool Skipped(const QObject& control, const QString& text) const;
+  void WalkOpened(QWidget& w, QWidget& owner, int level);
+  void Keys(QWidget& window, int level);
   void Settle() const { PumpFor(30); }
   std::set<QWidget*> VisibleWindows() const;
 
@@ -306,6 +328,11 @@ class Walker {
   int level_ = 0;
   QWidget* current_ = nullptr;   // the window whose control is being pressed
   std::set<QWidget*> handling_;  // modal forms the responder is walking
+  std::set<std::string> keyed_;  // windows the key pass went over, by name
+  std::set<std::string> keyOpened_;  // windows keys opened and the walk checked, by name
+  int keying_ = 0;               // inside the key pass: a stray modal window is a fault
+  bool inHandler_ = false;       // the exception handler is running
+  std::string lastEscaped_;
 };
 
 void Walker::Add(const QWidget& window, const QWidget& w, const char* rule, std::string detail) {
@@ -633,7 +660,7 @@ void Walker::CheckPainted(const QWidget& window, const QImage& image, QWidget& w
   if (r.width() < 3 || r.height() < 3) return;
   COLORREF first = PixelOf(image, r.left(), r.top());
   if (PixelsNotOf(image, r, first) > 0) return;
-  if (field && text.isEmpty() && first != 0) return;   // an empty field in its own colour is fine
+  if (field && text.trimmed().isEmpty() && first != 0) return;   // an empty field in its own colour is fine
   Add(window, w, walk_rule::kBlankText,
       (text.isEmpty() ? std::string("an empty field") : "\"" + Utf8(text.left(30)) + "\"") +
           " painted all in one colour " + std::to_string(first));
@@ -661,6 +688,8 @@ void Walker::CloseStray() {
   if (!modal || handling_.count(modal)) return;
   // A modal window shown past the platform's modal forms: check it and close it.
   handling_.insert(modal);
+  if (keying_ && current_)
+    Add(*current_, *modal, walk_rule::kStuckBox, "\"" + WindowName(*modal) + "\" stayed open past the walk's answers");
   Check(*modal, current_, screen_);
   if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
   else modal->close();
@@ -668,8 +697,15 @@ void Walker::CloseStray() {
 }
 
 int Walker::ModalForm(QDialog& form) {
+  // Keys open the same form again and again: it is walked the first time.
+  if (keying_ && !keyOpened_.insert(WindowName(form)).second) return mrCancel;
   handling_.insert(&form);
   QWidget* owner = current_;
+  // A form a key brings up may belong to another window than the one keyed (the main window's
+  // keyboard wizard comes up from any of its dialogs): its place is judged against its owner.
+  if (QWidget* parent = form.parentWidget() ? form.parentWidget()->window() : nullptr;
+      keying_ && parent && parent->isVisible())
+    owner = parent;
   Settle();
   Check(form, owner, screen_);
   VisitTabs(form, owner);
@@ -677,6 +713,7 @@ int Walker::ModalForm(QDialog& form) {
     QWidget* saved = current_;
     ++level_;
     Press(form, level_);
+    Keys(form, level_);
     --level_;
     current_ = saved;
   }
@@ -720,26 +757,82 @@ void Walker::Activate(QWidget& window, QObject& control, const QString& text, in
   current_ = &window;
   level_ = level;
   ++report_.pressed;
+  const int escaped = EscapedExceptionCount();
   act();
   Settle();
   CloseStray();
   if (!guard) return;
+  if (EscapedExceptionCount() != escaped)
+    Add(window, window, walk_rule::kException, "pressing \"" + Utf8(PlainText(text)) + "\": " + lastEscaped_);
   for (QWidget* w : VisibleWindows()) {
     if (before.count(w) || handling_.count(w)) continue;
-    QPointer<QWidget> opened(w);
-    handling_.insert(w);   // a modal one is walked here, not closed by the watchdog
-    Check(*w, &window, screen_);
-    VisitTabs(*w, &window);
-    if (opened && level < options_.depth) Press(*w, level + 1);
-    handling_.erase(w);
-    if (opened) {
-      if (auto* d = qobject_cast<QDialog*>(opened.data())) d->reject();
-      if (opened) opened->close();
-    }
-    Settle();
+    WalkOpened(*w, window, level);
   }
   current_ = saved;
   if (guard && window.isVisible()) Check(window, nullptr, screen_);
+}
+
+// A window an item or key of owner opened: checked, walked one level deeper and closed.
+void Walker::WalkOpened(QWidget& w, QWidget& owner, int level) {
+  QPointer<QWidget> opened(&w);
+  handling_.insert(&w);   // a modal one is walked here, not closed by the watchdog
+  Check(w, &owner, screen_);
+  VisitTabs(w, &owner);
+  if (opened && level < options_.depth) Press(w, level + 1);
+  if (opened && level < options_.depth) Keys(w, level + 1);
+  handling_.erase(&w);
+  if (opened) {
+    if (auto* d = qobject_cast<QDialog*>(opened.data())) d->reject();
+    if (opened) opened->close();
+  }
+  Settle();
+}
+
+void Walker::Opened(QWidget& window, QWidget& owner, int level) {
+  // A window a key opens again (a typed letter opens the keyboard wizard each time) is walked the
+  // first time and closed after.
+  if (!keyOpened_.insert(WindowName(window)).second) {
+    QPointer<QWidget> opened(&window);
+    if (auto* d = qobject_cast<QDialog*>(&window)) d->reject();
+    if (opened) opened->close();
+    return;
+  }
+  // Its place is judged against the window that owns it, which need not be the one keyed.
+  QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  WalkOpened(window, parent && parent->isVisible() ? *parent : owner, level);
+}
+
+void Walker::Keys(QWidget& window, int level) {
+  if (!options_.keys || !window.isVisible() || !keyed_.insert(WindowName(window)).second) return;
+  QWidget* savedWindow = current_;
+  const int savedLevel = level_;
+  ++keying_;
+  RunKeyPass(window, level, options_, report_, *this);
+  --keying_;
+  current_ = savedWindow;
+  level_ = savedLevel;
+}
+
+bool Walker::MayPress(const QAbstractButton& button) const {
+  const QString text = button.text().isEmpty() ? button.toolTip() : button.text();
+  if (Skipped(button, text)) return false;
+  if (qobject_cast<const QToolButton*>(&button)) return true;   // the walk presses tool buttons
+  return options_.pressButton && options_.pressButton(button, PlainText(text));
+}
+
+void Walker::Escaped(const EscapedException& e, const ExceptionHandler& previous) {
+  lastEscaped_ = e.text + " (" + e.receiverClass + (e.window.empty() ? "" : " in " + e.window) + ")";
+  inHandler_ = true;
+  if (previous) previous(e);
+  else ShowException(e);
+  inHandler_ = false;
+}
+
+void Walker::Box(const MessageBoxRequest& r) {
+  if (!inHandler_ || !current_) return;
+  // In the key pass the box belongs to the control that got the key.
+  const QWidget* control = keying_ && current_->focusWidget() ? current_->focusWidget() : current_;
+  Add(*current_, *control, walk_rule::kExceptionBox, "\"" + r.caption + "\": " + r.text);
 }
 
 void Walker::PressMenu(QWidget& window, QMenu& menu, int level) {
@@ -810,6 +903,7 @@ void Walker::Run(QWidget& top) {
   // A main window takes each screen whole; a dialog keeps its own size.
   bool main = !top.parentWidget() && !qobject_cast<QDialog*>(&top);
   top_ = &top;
+  handling_.insert(&top);   // the window walked is never a stray one, modal or not
   // The window's frame takes the whole screen, as when maximised.
   QSize frame = top.frameGeometry().size() - top.size();
   for (const QSize& s : options_.screens) {
@@ -828,6 +922,7 @@ void Walker::Run(QWidget& top) {
   }
   screen_.clear();
   if (options_.depth >= 1) Press(top, 1);
+  if (top.isVisible()) Keys(top, 1);
 }
 
 }  // namespace
@@ -837,7 +932,8 @@ WalkReport WalkWindow(QWidget& top, const WalkOptions& options) {
   Walker walker(options, report);
   ModalFormResponder previousForm =
       SetModalFormResponder([&walker](QDialog& form) { return walker.ModalForm(form); });
-  MessageBoxResponder previousBox = SetMessageBoxResponder([&report](const MessageBoxRequest& r) {
+  MessageBoxResponder previousBox = SetMessageBoxResponder([&report, &walker](const MessageBoxRequest& r) {
+    walker.Box(r);
     std::string name = "message box: " + r.caption;
     if (std::find(report.windowNames.begin(), report.windowNames.end(), name) == report.windowNames.end())
       report.windowNames.push_back(name);
@@ -853,6 +949,10 @@ WalkReport WalkWindow(QWidget& top, const WalkOptions& options) {
   CommonDialogResponder previousDialog = SetCommonDialogResponder([](CommonDialogRequest&) { return false; });
   testhooks::SetDesktopOpener([](const std::string&) { return false; });
   testhooks::SetProcessStarter([](const std::string&, const std::vector<std::string>&) { return 0; });
+  // The program's exception handler still runs; the walk notes what reached it.
+  auto programHandler = std::make_shared<ExceptionHandler>();
+  *programHandler = SetExceptionHandler(
+      [&walker, programHandler](const EscapedException& e) { walker.Escaped(e, *programHandler); });
   // Modal windows shown past the platform's modal forms and stray popups would wait for a click.
   QTimer watchdog;
   QObject::connect(&watchdog, &QTimer::timeout, [&walker] { walker.CloseStray(); });
@@ -861,6 +961,7 @@ WalkReport WalkWindow(QWidget& top, const WalkOptions& options) {
   walker.Run(top);
 
   watchdog.stop();
+  SetExceptionHandler(std::move(*programHandler));
   testhooks::SetProcessStarter({});
   testhooks::SetDesktopOpener({});
   SetCommonDialogResponder(std::move(previousDialog));
@@ -920,6 +1021,9 @@ std::string Describe(const WalkReport& report) {
   out << "walk: " << report.windows << " window checks over " << report.windowNames.size() << " windows, "
       << report.widgets << " widget checks, " << report.pressed << " items pressed, " << report.faults.size()
       << " faults\n";
+  if (report.keys > 0)
+    out << "keys: " << report.keys << " keys and clicks on " << report.keyed << " widgets, seed " << report.keySeed
+        << "\n";
   for (const WalkFault& f : report.faults) out << "  " << f.ToString() << "\n";
   return out.str();
 }

@@ -40,6 +40,9 @@ inline constexpr char kDeadControl[] = "dead-control";       // an enabled butto
 inline constexpr char kBlankText[] = "blank-text";           // a text area painted in one colour
 inline constexpr char kBlankWindow[] = "blank-window";       // a whole window painted in one colour
 inline constexpr char kMenuKeys[] = "menu-keys";             // an open menu that ignores Esc, Enter or an item's letter
+inline constexpr char kException[] = "exception";            // an exception reached the event loop
+inline constexpr char kExceptionBox[] = "exception-box";     // the exception handler's box was shown
+inline constexpr char kStuckBox[] = "stuck-box";             // a modal window the walk cannot answer stayed open
 }  // namespace walk_rule
 
 struct WalkFault {
@@ -74,6 +77,21 @@ struct WalkOptions {
   int depth = 2;
   // Called after each window is checked (a test may drive it further or collect screenshots).
   std::function<void(QWidget& window)> visited;
+
+  // The key pass: each window the walk visits gets the keys a user presses on each of its
+  // controls, then randomKeys random keys and clicks drawn from keySeed (printed in the report,
+  // so that a failure replays). Off unless asked for: it takes its time.
+  bool keys = false;
+  unsigned keySeed = 1;
+  int randomKeys = 500;
+  // Keys the pass must not press on a control (key is a Qt::Key, with its modifiers): those that
+  // send an order, log out or end the program where the walk's skip rules cannot see it.
+  std::function<bool(const QWidget& control, int key, Qt::KeyboardModifiers modifiers)> skipKey;
+  // Keys only the controls inside this panel of the top window (the windows keys open are keyed
+  // whole); null keys the whole window.
+  QWidget* keysWithin = nullptr;
+  // Called after each key and click of the pass (a test may answer what it asked of a server).
+  std::function<void(QWidget& window)> keyed;
 };
 
 // Texts of items the walk never presses: they end the program, the session or the login.
@@ -83,13 +101,17 @@ struct WalkReport {
   int windows = 0;        // windows checked (each screen counts once for a main window)
   int widgets = 0;        // widgets checked, counted per window check
   int pressed = 0;        // items, tool buttons and tab pages pressed
+  int keys = 0;           // keys and clicks of the key pass
+  int keyed = 0;          // widgets that got keys, counted per window
+  unsigned keySeed = 0;   // the seed of the random keys, when the pass ran
   std::vector<std::string> windowNames;   // each window seen, once
   std::vector<WalkFault> faults;          // each fault once
 };
 
 // Walks a top-level window (shown if it was not): checks it on each screen (a main window takes
 // each screen whole, a dialog keeps its size and must fit), presses its items, tool buttons, tab
-// pages and the push buttons options name, checks every window and modal box they open (modal forms and
+// pages and the push buttons options name, with options.keys presses keys on each window's controls,
+// checks every window and modal box they open (modal forms and
 // boxes are answered with Cancel or No, common dialogs and popups cancelled, started programs
 // and desktop openers refused) and closes the windows it opened. Leaves a main window shown at the
 // first screen's size.

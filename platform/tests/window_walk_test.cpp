@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,11 +20,16 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 
+#include "platform/app_exceptions.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/messages.h"
+#include "platform/testing/gui_support.h"
 #include "platform/testing/window_walk.h"
+#include "platform/vkeys.h"
 
 namespace plat::testing {
 namespace {
@@ -252,6 +259,117 @@ TEST(WindowWalk, MenusAnswerEscEnterAndLettersAndEachItemIsPressedOnce) {
       if (eaten) EXPECT_NE(keyFaults.find(seen), std::string::npos) << seen << " in " << keyFaults;
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   }
+
+// A list as a program's list may be: F3 on it throws, Delete runs a dialog of its own past the
+// platform's modal forms.
+class FaultyList : public QListWidget {
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_F3) throw std::runtime_error("列表中没有内容！");
+    if (e->key() == Qt::Key_Delete) {
+      QDialog own(this);
+      own.setWindowTitle(QStringLiteral("自己的框"));
+      own.exec();
+      return;
+    }
+    QListWidget::keyPressEvent(e);
+  }
+};
+
+TEST(WindowWalkKeys, ReportsTheExceptionAKeyRaisesAndTheBoxNobodyCanAnswer) {
+  QMainWindow main;
+  main.setWindowTitle(QStringLiteral("主窗口"));
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  auto* list = new FaultyList;
+  list->setObjectName("ListOrders");
+  list->addItems({QStringLiteral("1"), QStringLiteral("2")});
+  auto* edit = new QLineEdit;
+  edit->setObjectName("EdtPrice");
+  layout->addWidget(list);
+  layout->addWidget(edit);
+  main.setCentralWidget(central);
+  main.show();
+  const int before = EscapedExceptionCount();
+
+  WalkOptions options;
+  options.keys = true;
+  options.randomKeys = 60;
+  options.keySeed = 7;
+  WalkReport r = WalkWindow(main, options);
+  EXPECT_GT(EscapedExceptionCount(), before);
+  EXPECT_TRUE(Has(r, walk_rule::kException, "ListOrders")) << Describe(r);
+  EXPECT_TRUE(Has(r, walk_rule::kExceptionBox, "")) << Describe(r);
+  EXPECT_TRUE(Has(r, walk_rule::kStuckBox, "QDialog@ListOrders")) << Describe(r);
+  EXPECT_FALSE(Has(r, walk_rule::kException, "EdtPrice"));
+  EXPECT_GE(r.keyed, 2);
+  EXPECT_GE(r.keys, 2 * 27 + 60 - 5);
+  EXPECT_EQ(r.keySeed, 7u);
+  EXPECT_NE(Describe(r).find("seed 7"), std::string::npos);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(WindowWalkKeys, AnswersWhatAKeyOpensAndNeverPressesWhatSendsOrEnds) {
+  QMainWindow main;
+  main.setWindowTitle(QStringLiteral("主窗口"));
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  auto* edit = new QLineEdit;
+  edit->setObjectName("EdtCode");
+  auto* send = new QPushButton(QStringLiteral("下单"));
+  // A button the program draws itself, captioned as one the walk never presses.
+  auto* own = new TestWindow(nullptr, 60, 24);
+  own->setFocusPolicy(Qt::StrongFocus);
+  SetWindowText(own->Handle(), "退出");
+  auto* list = new QListWidget;
+  list->setObjectName("ListTrades");
+  list->addItem(QStringLiteral("成交"));
+  layout->addWidget(edit);
+  layout->addWidget(send);
+  layout->addWidget(own);
+  layout->addWidget(list);
+  main.setCentralWidget(central);
+  int boxes = 0, yes = 0, forms = 0, sent = 0, ended = 0;
+  QObject::connect(edit, &QLineEdit::returnPressed, [&] {
+    ++boxes;
+    yes += MessageBox(0, "确定要查询吗?", "提示", MB_YESNO) == IDYES;
+  });
+  QObject::connect(list, &QListWidget::itemActivated, [&] {
+    std::unique_ptr<QDialog> d = CleanDialog(&main);
+    d->setWindowTitle(QStringLiteral("成交明细"));
+    ++forms;
+    ShowModalForm(*d);
+  });
+  QObject::connect(send, &QPushButton::clicked, [&] { ++sent; });
+  QAction* quit = main.menuBar()->addMenu(QStringLiteral("系统"))->addAction(QStringLiteral("退出"));
+  quit->setShortcut(QKeySequence(Qt::Key_F12));
+  QObject::connect(quit, &QAction::triggered, [&] { ++ended; });
+  main.show();
+  const int before = EscapedExceptionCount();
+
+  WalkOptions options;
+  options.keys = true;
+  options.randomKeys = 80;
+  WalkReport r = WalkWindow(main, options);
+  EXPECT_TRUE(NoFaultsBut(r, {})) << Describe(r);
+  EXPECT_GE(boxes, 1);
+  EXPECT_EQ(yes, 0);
+  EXPECT_GE(forms, 1);
+  EXPECT_TRUE(std::find(r.windowNames.begin(), r.windowNames.end(), "成交明细") != r.windowNames.end());
+  EXPECT_TRUE(std::find(r.windowNames.begin(), r.windowNames.end(), "message box: 提示") != r.windowNames.end());
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(ended, 0);
+  int ownKeys = 0, ownPresses = 0;
+  for (const MSG& m : own->Messages(WM_KEYDOWN)) {
+    ++ownKeys;
+    ownPresses += m.wParam == VK_RETURN || m.wParam == VK_SPACE;
+  }
+  EXPECT_GT(ownKeys, 10);
+  EXPECT_EQ(ownPresses, 0);
+  EXPECT_TRUE(own->Messages(WM_LBUTTONDOWN).empty());
+  EXPECT_EQ(EscapedExceptionCount(), before);
+  EXPECT_GE(r.keyed, 3);
 }
 
 }  // namespace

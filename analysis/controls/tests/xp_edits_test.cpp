@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -176,6 +177,51 @@ TEST(XPTreeView, ChangingCanRefuseAndSeesTheOldSelection) {
   EXPECT_EQ(tree.Selected(), child);
   EXPECT_EQ(tree.Tree()->currentItem(), child->QtItem());
   EXPECT_EQ(seen, (std::vector<std::string>{"changing 撤单 from 委托", "change 撤单", "changing 成交 from 撤单"}));
+}
+
+}  // namespace
+}  // namespace zenterm
+
+namespace zenterm {
+namespace {
+
+// Keys the native edit leaves alone (Enter, Esc, F5, Up) come up to the control as to any parent:
+// the procedure sees each key once and the key ends there, whether it was typed into the edit or
+// reached the control as a message while no widget of the window has the focus.
+TEST(NativeControlKeys, KeysTheEditLeavesReachTheProcedureOnce) {
+  Host host;
+  TEdit edit(&host);
+  TXPEdit xp(&host);
+  edit.SetBounds(0, 0, 100, 21);
+  xp.SetBounds(0, 30, 100, 21);
+  host.ShowNow();
+  struct Key {
+    Qt::Key key;
+    WORD vk;
+    const char* text;
+  };
+  for (TWinControl* c : std::initializer_list<TWinControl*>{&edit, &xp}) {
+    int downs = 0;
+    c->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++downs; };
+    QWidget* native = static_cast<TNativeControl*>(c)->Native();
+    const char* name = c == &edit ? "TEdit" : "TXPEdit";
+    for (Key k : {Key{Qt::Key_Return, VK_RETURN, "\r"}, Key{Qt::Key_Escape, VK_ESCAPE, "\x1b"},
+                  Key{Qt::Key_F5, VK_F5, ""}, Key{Qt::Key_Up, VK_UP, ""}, Key{Qt::Key_A, 'A', "a"}}) {
+      native->setFocus();
+      downs = 0;
+      QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+      QApplication::sendEvent(native, &press);
+      QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+      QApplication::sendEvent(native, &release);
+      EXPECT_EQ(downs, 1) << name << " key " << k.key << " typed into the edit";
+
+      native->clearFocus();
+      downs = 0;
+      SendMessage(c->Handle(), WM_KEYDOWN, k.vk, 0);
+      if (k.text[0]) SendMessage(c->Handle(), WM_CHAR, static_cast<WPARAM>(k.text[0]), 0);
+      EXPECT_EQ(downs, 1) << name << " key " << k.key << " as a message";
+    }
+  }
 }
 
 }  // namespace

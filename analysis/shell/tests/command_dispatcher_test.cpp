@@ -100,6 +100,20 @@ TEST_F(CommandTest, PeriodFromAQuoteListReusesALinkedKLine) {
   EXPECT_EQ(LiveRowLists(), 0);
 }
 
+// A reused chart that keeps no list gives the handed one back at once: the list goes then, and
+// the command that made it finds it gone rather than reading it.
+TEST_F(CommandTest, PeriodFromAQuoteListToAChartThatKeepsNoRows) {
+  CommandView& kline = Add("kline", kViewKLine, STKPTR(0, 0, 0), true);
+  kline.keepsRows = false;
+  CommandView& report = Add("report", kViewReport, STKPTR(1, 0, 1));
+  report.rows = {STKPTR(1, 0, 0), STKPTR(1, 0, 1)};
+  report.Activate();
+  Run(4);
+  EXPECT_EQ(Active(), &kline);
+  EXPECT_EQ(kline.attributes.cycle, 4);
+  EXPECT_EQ(LiveRowLists(), 0);
+}
+
 TEST_F(CommandTest, AnyNumberOfMinutesIsAskedByTheNewKLine) {
   Add("report", kViewReport).Activate();
   Run(14);

@@ -88,7 +88,9 @@ class CommandView : public FakeView,
       if (p2) {
         const VIEW_ATTR_12& given = *reinterpret_cast<const VIEW_ATTR_12*>(p2);
         attributes.cycle = given.cycle;
-        Take(given);
+        // A K-line chart keeps no handed list: the reference its opener added goes back.
+        if (keepsRows) Take(given);
+        else ReleaseRowList(RowListOf(given.rowList));
       }
     }
     return 0;
@@ -158,6 +160,7 @@ class CommandView : public FakeView,
 
   RowList* held = nullptr;
   int heldPos = 0;
+  bool keepsRows = true;
   std::uint32_t flagWord = 0;
   bool infoScrolling = false;
   ExRightsItem exRights = ExRightsItem::N25;

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "onlinetrade/main/tests/window_back_end.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/dialogs.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -170,11 +171,65 @@ class DeltrexWalk : public ::testing::Test, protected testing::WindowBackEnd {
     into.windows += from.windows;
     into.widgets += from.widgets;
     into.pressed += from.pressed;
+    into.keys += from.keys;
+    into.keyed += from.keyed;
+    if (from.keySeed) into.keySeed = from.keySeed;
+    for (const std::string& n : from.windowNames)
+      if (std::find(into.windowNames.begin(), into.windowNames.end(), n) == into.windowNames.end())
+        into.windowNames.push_back(n);
     for (const WalkFault& f : from.faults) {
       bool known = false;
       for (const WalkFault& g : into.faults)
         known = known || (g.window == f.window && g.object == f.object && g.rule == f.rule);
       if (!known) into.faults.push_back(f);
+    }
+  }
+
+  // The key pass over the main window: the window whole with what its items open, then each
+  // page brought to front and keyed on its own (a page's controls are only reachable while it is
+  // in front). Keys answered by the back end as the user's requests are.
+  WalkReport KeyWalk(TfrmMain& w, unsigned seed) {
+    WalkReport total;
+    WalkOptions options;
+    options.keys = true;
+    options.keySeed = seed;
+    options.visited = [this](QWidget&) { Pump(); };
+    options.keyed = [this](QWidget&) { Pump(); };
+    options.skipKey = SendsOrEnds;
+    Merge(plat::testing::WalkWindow(w, options), total);
+    options.depth = 0;
+    options.screens = {options.screens.front()};
+    options.randomKeys = 100;
+    for (QWidget* page : Pages(w)) {
+      if (!testing::BringToFront(page) || !page->isVisible()) continue;
+      Pump();
+      options.keySeed = ++seed;
+      options.keysWithin = page;
+      Merge(plat::testing::WalkWindow(w, options), total);
+    }
+    return total;
+  }
+  // Keys that send an order or a transfer, or lock or leave the window, where the walk cannot
+  // tell it by a button's text.
+  static bool SendsOrEnds(const QWidget& control, int key, Qt::KeyboardModifiers) {
+    (void)control;
+    (void)key;
+    return false;
+  }
+  // A working buy below the market and a buy that fills at once: an order, a trade and a holding.
+  void FillTheBook() {
+    const sim::deltrex::Contract* c = sim::deltrex::FirstCopper(book);
+    ASSERT_NE(c, nullptr);
+    for (double price : {c->last - 5 * c->tick, c->ask + 2 * c->tick}) {
+      sim::deltrex::Order o;
+      o.client = 10001;
+      o.code = c->code;
+      o.side = '1';
+      o.open_close = '1';
+      o.price = price;
+      o.amount = 2;
+      const sim::deltrex::Book::Placed placed = book.Place(o, "093000");
+      ASSERT_GT(placed.order_no, 0) << placed.error;
     }
   }
 
@@ -198,6 +253,40 @@ TEST_F(DeltrexWalk, EveryPageAndDialogAsANewUserMeetsThem) {
   std::cout << plat::testing::Describe(report);
   for (const std::string& name : report.windowNames) std::cout << "  window: " << name << "\n";
   EXPECT_TRUE(plat::testing::NoFaultsBut(report, kAllowed));
+}
+
+// Faults the key pass may report, each with why it stands.
+const std::vector<WalkException> kKeysAllowed = {
+    {"", "MoveLabel", rule::kTextCut, kAllowed[0].reason},
+};
+
+// Every control of every page keyed as a user keys it, with the lists empty; no key sends an order.
+TEST_F(DeltrexWalk, KeysOnEveryPageWithEmptyLists) {
+  TfrmMain& w = OpenWithEveryPage();
+  const std::size_t orders = book.Orders().size();
+  WalkReport report = KeyWalk(w, 1);
+  std::cout << plat::testing::Describe(report);
+  EXPECT_TRUE(plat::testing::NoFaultsBut(report, kKeysAllowed));
+  EXPECT_EQ(book.Orders().size(), orders);
+}
+
+// The same with an order, a trade and a holding in the lists.
+TEST_F(DeltrexWalk, KeysOnEveryPageWithFilledLists) {
+  FillTheBook();
+  ASSERT_FALSE(HasFatalFailure());
+  TfrmMain& w = OpenWithEveryPage();
+  for (int i = 0; i < 12; ++i) {
+    w.TmrSystemTimer();
+    Pump();
+  }
+  w.SyncFromModel();
+  ASSERT_NE(w.List("dxTreeListEntrust"), nullptr);
+  ASSERT_GE(w.List("dxTreeListEntrust")->Lines().size(), 2u);
+  const std::size_t orders = book.Orders().size();
+  WalkReport report = KeyWalk(w, 1001);
+  std::cout << plat::testing::Describe(report);
+  EXPECT_TRUE(plat::testing::NoFaultsBut(report, kKeysAllowed));
+  EXPECT_EQ(book.Orders().size(), orders);
 }
 
 // The tickets laid out across (the stored show style) meet the user on every page as well; the
