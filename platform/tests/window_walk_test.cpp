@@ -259,6 +259,7 @@ TEST(WindowWalk, MenusAnswerEscEnterAndLettersAndEachItemIsPressedOnce) {
       if (eaten) EXPECT_NE(keyFaults.find(seen), std::string::npos) << seen << " in " << keyFaults;
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   }
+}
 
 // A list as a program's list may be: F3 on it throws, Delete runs a dialog of its own past the
 // platform's modal forms.
