@@ -610,6 +610,9 @@ void TCmbDownOrder_Form::EOrderTypeChange() {
       break;
   }
   if (!ECode2->isEnabled()) ECode2->clear();
+  // The captions of the fields a type turns off go grey with them.
+  for (QLabel* caption : findChildren<QLabel*>())
+    if (caption->buddy() == ECode2 || caption->buddy() == EOl) caption->setEnabled(caption->buddy()->isEnabled());
 }
 
 void TCmbDownOrder_Form::EMatchConditionChange() {

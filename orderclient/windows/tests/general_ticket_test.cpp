@@ -89,6 +89,11 @@ TEST_F(GeneralTicket, OrderTypesEnableTheirFields) {
     EXPECT_EQ(f.EStopLosePrice->isEnabled(), c.stop);
     EXPECT_EQ(f.ECode2->isEnabled(), c.code2);
     EXPECT_EQ(f.EOl->isEnabled(), c.offset);
+    // A field's caption goes grey with it, so no enabled caption names a field that takes nothing.
+    for (QLabel* caption : f.findChildren<QLabel*>())
+      if (caption->buddy() == f.ECode2 || caption->buddy() == f.EOl) {
+        EXPECT_EQ(caption->isEnabled(), caption->buddy()->isEnabled()) << caption->text().toStdString();
+      }
     if (c.priceText) {
       EXPECT_EQ(f.EPrice->text().toStdString(), c.priceText);
     }
