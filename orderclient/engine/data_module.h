@@ -370,6 +370,8 @@ class TDM {
 
  private:
   void QueryTradingData(const std::string& account, bool fromCurrent);
+  // The tables emptied and every stream asked for from 0; the lists shown reload.
+  void RequeryAll();
   void WriteExceptLine(const std::string& line);
   ReceiveServices& Services();
   TradingDataViews* dataViews_ = &NoTradingDataViews();

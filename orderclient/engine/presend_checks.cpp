@@ -262,7 +262,7 @@ void TOrderWork::CheckSelfTradeFill(TOrderRec* fill) {
   int limit = -1;
   if (path_.SelfTradeLimitReached(exchange, limit)) {
     const std::string text = Format("【%s】自成交次数【%d】已经达到限制量【%d】",
-                                    GetDictText("Trade", std::string_view(&code, 1)).c_str(), exchange.SelfTradeCount, limit);
+                                    GetDictText("dxTrade", std::string_view(&code, 1)).c_str(), exchange.SelfTradeCount, limit);
     Warn("自成交警示", text, true);
   }
 }
@@ -294,7 +294,7 @@ void TOrderWork::CountOrderStatistics(TOrderRec& order) {
   } else if (s == 5 || s == 255) {
     if (path_.CountCancel(order)) {
       const CancelCounts q = host_.CancelCountsOf(order);
-      const std::string name = GetDictText("Trade", std::string_view(&order.Trade, 1));
+      const std::string name = GetDictText("dxTrade", std::string_view(&order.Trade, 1));
       int limit = -1;
       if (q.cancels && path_.CancelLimitReached(order.Trade, *q.cancels, limit))
         Warn("撤单警示", Format("【%s】合约【%s】撤单次数【%d】已经达到警戒数【%d】", name.c_str(),

@@ -123,6 +123,9 @@ struct ReceiveSession {
   std::string LoginPassword;         // never logged
   std::string FirstSettlementDate;
   char SettlementAgreement = '\0';
+  // The order stream skipped numbers, or the server pushed an order this client never heard of:
+  // records may be missing or false, so the next reconnection asks for the whole day again.
+  bool OrderStreamDoubt = false;
 };
 
 class TReceivePath {

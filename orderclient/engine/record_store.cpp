@@ -227,6 +227,11 @@ void TDM::QueryTradingData(const std::string& account, bool fromCurrent) {
 
 void TDM::ContinueTradingData() {
   if (!initialised_) return;
+  if (receive_->Session().OrderStreamDoubt) {
+    // Continuing from the last number would keep what was missed or never issued.
+    RequeryAll();
+    return;
+  }
   events_->ShowStateInfo("系统初始化...");
   QueryTradingData(IsTraderUser() ? std::string("*") : account_, true);
   receive_->AddReturnMsg("续订本地数据");
@@ -241,7 +246,12 @@ void TDM::RefreshData(bool ask) {
     return;
   }
   lastRefreshTick_ = now;
+  RequeryAll();
+}
+
+void TDM::RequeryAll() {
   events_->ShowStateInfo("系统初始化...");
+  receive_->Session().OrderStreamDoubt = false;
   Tables().ClearTradingData();
   for (TTrade& exchange : Global().Trades) exchange.OpenFillVolume = 0;
   if (IsPackageLogOn()) {

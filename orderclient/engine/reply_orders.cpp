@@ -83,6 +83,11 @@ void TReceivePath::OnOrderReply(const TISO8583Package& pkg) {
   if (rec.OrderStatus == "5" && rec.CVol > 0) rec.OrderStatus = "255";
   std::string oldStatus;
   TOrderRec* p = tables_.Orders.Get(rec.Key.view());
+  // A query's answer comes in the server's own order; everything else follows the stream.
+  if (pkg.protocol != 0x1011) {
+    const std::int32_t got = StreamNumber(rec), last = streams_.GetLastNo(kStreamOrders);
+    if ((live && !p) || (last > 0 && got > last + 1)) session_.OrderStreamDoubt = true;
+  }
   if (!p) {
     if (rec.CPrice > 90000) rec.UserIndex = 4;   // a forced close
     rec.NewFillVol = rec.CVol;

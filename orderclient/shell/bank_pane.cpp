@@ -41,6 +41,9 @@ class AmountEdit : public QLineEdit {
       const char c = t[0].unicode() < 128 ? static_cast<char>(t[0].unicode()) : '\0';
       form_.edTrMoney = text().toStdString();
       if (!form_.edTrMoneyKeyPress(c)) return;
+      // The "0" an emptied amount gets back only holds the place: the first digit takes it over,
+      // so an amount can be typed afresh without a leading zero.
+      if (c >= '0' && c <= '9' && text() == QLatin1String("0")) selectAll();
     }
     QLineEdit::keyPressEvent(e);
   }

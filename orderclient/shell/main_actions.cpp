@@ -39,6 +39,13 @@ std::string ShortCutToText(ShortCut sc) {
       case 0x28: name = "Down"; break;
       case 0x0D: name = "Enter"; break;
       case 0x09: name = "Tab"; break;
+      case 0x08: name = "BkSp"; break;
+      case 0x21: name = "PgUp"; break;
+      case 0x22: name = "PgDn"; break;
+      case 0x23: name = "End"; break;
+      case 0x24: name = "Home"; break;
+      case 0x2D: name = "Ins"; break;
+      case 0x2E: name = "Del"; break;
       default: return {};
     }
   }

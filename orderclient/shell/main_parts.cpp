@@ -255,6 +255,14 @@ QTabBar* AddTabSet(TListPane& pane, std::initializer_list<const char*> captions,
   return tabs;
 }
 
+// Text in the system's blue (clBlue), as the lists' tab-set captions are drawn.
+void BlueText(QWidget& w) {
+  QPalette p = w.palette();
+  p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  p.setColor(QPalette::ButtonText, QColor(0, 0, 255));
+  w.setPalette(p);
+}
+
 QToolButton* RefButton(QWidget& parent, const char* caption, std::function<void()> click) {
   auto* b = new QToolButton(&parent);
   b->setObjectName("btnRef");
@@ -788,8 +796,10 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
     case ListKind::LocalOrders: Hooked<TLocalFind_Form>(*pane, true); break;
     case ListKind::GeneralQuery: {
       auto* w = Hooked<TfrmCurrentQuery>(*pane, true);
-      AddTabSet(*pane, {" 委托 ", " 成交 ", " 平仓  "}, std::max(w->TabIndex(), 0), false,
-                {RefButton(*pane, "刷 新", [w] { w->btnRefClick(); })}, [w](int i) { w->TabSetChange(i); });
+      QToolButton* ref = RefButton(*pane, "刷 新", [w] { w->btnRefClick(); });
+      BlueText(*ref);
+      AddTabSet(*pane, {" 委托 ", " 成交 ", " 平仓  "}, std::max(w->TabIndex(), 0), false, {ref},
+                [w](int i) { w->TabSetChange(i); });
       break;
     }
     case ListKind::CombinationOrders: Hooked<TGroupDownList_Form>(*pane, true); break;
@@ -806,6 +816,7 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
       // The tabs bring one of the grids to the front; the hint beside them says what it shows.
       auto* hint = new QLabel(Q(w->stHint()), pane);
       hint->setObjectName("stHint");
+      BlueText(*hint);
       w->OnHintChanged = [w, hint] { hint->setText(Q(w->stHint())); };
       pane->OnClose = [w] {
         w->OnHintChanged = nullptr;
@@ -814,7 +825,7 @@ QWidget* MainWindowKit::MakeList(ListKind kind, QWidget* parent) {
       auto front = [w] {
         for (plat::TreeList* g : w->Grids()) g->setVisible(g == &w->FrontGrid());
       };
-      AddTabSet(*pane, {"合计", "小计", "明细", "自成交"}, w->TabIndex(), true, {hint}, [w, front](int i) {
+      AddTabSet(*pane, {" 合计 ", " 小计", " 明细 ", "自成交"}, w->TabIndex(), false, {hint}, [w, front](int i) {
         w->TabSetClick(i);
         front();
       });

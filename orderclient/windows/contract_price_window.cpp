@@ -134,7 +134,13 @@ TCodePrice_Form::TCodePrice_Form(PriceLevelEngine& engine, BoardHost& host, cons
 }
 
 void TCodePrice_Form::Pull() {
-  ECode = cbCode->currentText().toUpper().toStdString();
+  // Typed codes are taken upper case, but the engine and the server know a listed contract only
+  // by the code its exchange registered (Shanghai's are lower case): a code that names a listed
+  // one, chosen or typed in any case, is sent as listed.
+  const QString typed = cbCode->currentText().trimmed();
+  ECode = typed.toUpper().toStdString();
+  for (const std::string& c : ECodeItems)
+    if (QString::fromStdString(c).compare(typed, Qt::CaseInsensitive) == 0) ECode = c;
   ckAutoRef = ckAutoRefBox->isChecked();
   sedRefSleep = sedRefSleepBox->value();
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <unordered_map>
 
+#include <QHeaderView>
+
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
 #include "orderclient/share/list_head_setup.h"
@@ -176,6 +178,14 @@ void TFatherForm::ApplyGridStyles() {
     if (!g) continue;
     host_.CopyGridStyle(*g);
     if (++n == 2) break;
+  }
+  // Captions stay whole in the header font the style gave ("平仓盯市盈亏" is wider than 80 pixels).
+  for (plat::TreeList* g : Grids()) {
+    if (!g) continue;
+    for (int c = 0; c < g->ColumnCount(); ++c) {
+      const int whole = g->horizontalHeader()->sectionSizeHint(c);
+      if (g->Column(c).visible && g->columnWidth(c) < whole) g->SetColumnWidth(c, whole);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "orderclient/windows/message_window.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -15,6 +17,18 @@ namespace {
 
 constexpr std::uint32_t kNavy = 0x800000;
 constexpr int kPopupMs = 5000;
+
+// A failed request is kept as "$<command code> <server's text>" (the message log keeps it so);
+// the trader reads the server's text, the code means nothing to him.
+std::string EchoShown(const std::string& text) {
+  if (text.empty() || text[0] != '$') return text;
+  std::size_t i = 1;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t digits = i;
+  while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == digits || i - 1 < 5 || i + 1 >= text.size() || text[i] != ' ') return text;
+  return text.substr(i + 1);
+}
 
 }  // namespace
 
@@ -87,7 +101,7 @@ void TReturnMsgHint_Form::FillRows() {
   plat::TreeListModel& m = grid_->Model();
   m.BeginUpdate();
   m.Clear();
-  for (const TReturnMsgHint* r : records) m.AddRow({r->Key, r->Time, r->Text});
+  for (const TReturnMsgHint* r : records) m.AddRow({r->Key, r->Time, EchoShown(r->Text)});
   m.EndUpdate();
 }
 

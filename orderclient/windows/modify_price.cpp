@@ -156,9 +156,9 @@ void TfrmChangeOrder::SetOrders(const std::vector<TOrderRec*>& orders) {
   std::string shown = code;
   if (!first.Commodity2.empty()) shown += "/" + first.Commodity2.Utf8();
   ledCode->setText(QString::fromStdString(shown));
-  ledDirect->setText(QString::fromStdString(GetDictText("Direct", std::string(1, first.Direct))));
-  ledOffset->setText(QString::fromStdString(GetDictText("Offset", std::string(1, first.Offset))));
-  ledOrderType->setText(QString::fromStdString(GetDictText("OrderType", std::to_string(first.OrderType))));
+  ledDirect->setText(QString::fromStdString(GetDictText("dxDirect", std::string(1, first.Direct))));
+  ledOffset->setText(QString::fromStdString(GetDictText("dxOffset", std::string(1, first.Offset))));
+  ledOrderType->setText(QString::fromStdString(GetDictText("dxOrderType", std::to_string(first.OrderType))));
   SelectPriceTail(ledPrice);
 }
 

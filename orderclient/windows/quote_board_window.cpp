@@ -1,5 +1,6 @@
 #include "orderclient/windows/quote_board_window.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -172,6 +173,12 @@ void TMarketPrice_Form::FillRows() {
     rowRecs_.push_back(nullptr);
   }
   m.EndUpdate();
+  // Names stay whole ("螺纹钢2703", not "螺纹钢2…"): the column grows to the widest one.
+  const QFontMetrics metrics(dxTreeList->font());
+  int widest = 0;
+  for (int r = 0; r < m.RowCount(); ++r)
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(dxTreeList->Cell(r, colName_))));
+  if (widest + 12 > dxTreeList->columnWidth(colName_)) dxTreeList->setColumnWidth(colName_, widest + 12);
 }
 
 void TMarketPrice_Form::RequestQuotes() {

@@ -160,6 +160,8 @@ class Desk {
 
   // Record packages, by the reply or push protocol given.
   Package OrderPackage(const Order& o, uint16_t protocol) const;
+  // The next order stream number, given to no order of the books.
+  int TakeOrderStream() { return ++order_stream_; }
   Package FillPackage(const Fill& f, uint16_t protocol) const;
   // A position as the terminal keys it: one record, or today's and older lots
   // apart on exchanges '3' and '4' (`with_empty` keeps a part without lots).

@@ -614,6 +614,25 @@ bool CorvordServer::PushStaleOrder(const std::string& order_no, int status, int 
   return true;
 }
 
+bool CorvordServer::PushUnissuedOrder(const std::string& like_order_no, const std::string& order_no, int status) {
+  DeskResult r;
+  {
+    std::lock_guard lock(desk_mu_);
+    for (const Order& o : desk_->Orders()) {
+      if (o.order_no != like_order_no) continue;
+      Order ghost = o;
+      ghost.order_no = ghost.sys_no = ghost.local_no = order_no;
+      ghost.status = status;
+      ghost.stream = desk_->TakeOrderStream();
+      r.pushes.push_back(desk_->OrderPackage(ghost, PushProtocol(o.request)));
+      break;
+    }
+  }
+  if (r.pushes.empty()) return false;
+  Route(r, nullptr);
+  return true;
+}
+
 void CorvordServer::DropLinks(LinkKind kind) {
   ServerOf(kind).ForEach([](TlsLink& l) { l.Abort(); });
 }

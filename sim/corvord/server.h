@@ -168,6 +168,10 @@ class CorvordServer {
   // The order's record again as it stood earlier: the status given and a stream number `back`
   // below the one it has now, pushed to its account's trade links.
   bool PushStaleOrder(const std::string& order_no, int status, int back = 1);
+  // A record of an order the books never held: a copy of the order's with the number given (its
+  // system and local numbers too), the status and the next stream number, pushed to the order's
+  // account's trade links.
+  bool PushUnissuedOrder(const std::string& like_order_no, const std::string& order_no, int status);
   // Closes the links of one kind only (a quote host restarting); the others stay.
   void DropLinks(LinkKind kind);
   // Field 15 (the login address) of every login received, in order.

@@ -243,6 +243,10 @@ TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
     auto* w = dynamic_cast<TfrmChangeOrder*>(&form);
     if (!w) return previous ? previous(form) : plat::mrCancel;
     shown = true;
+    // Direction, offset and order type by their names, not their codes.
+    EXPECT_EQ(w->ledDirect->text().trimmed().toStdString(), "买");
+    EXPECT_EQ(w->ledOffset->text().toStdString(), "开仓");
+    EXPECT_EQ(w->ledOrderType->text().toStdString(), "限价");
     EXPECT_TRUE(PumpUntil(allCancelled, 15000));
     original = w->ledPrice->text().toStdString();
     for (const char* typed : {"0", "0.00", "0.5"}) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QLabel>
@@ -294,6 +295,54 @@ TEST_F(BoardsSim, DepthLoginBeforeThePriceWindowAndFailedQueryReachesIt) {
   // The failed query's text goes to the window, not to the ticket's hint line.
   EXPECT_TRUE(wiring->MsgDeal().OnRequestFailed(0x31020, "1"));
   EXPECT_EQ(window->lbRsp, "查询失败");
+}
+
+// Every contract of the server on the futures board: each name is whole in its column.
+TEST_F(BoardsSim, BoardNamesStayWhole) {
+  TMarketPrice_Form* board = boards->FuturesBoard();
+  ASSERT_NE(board, nullptr);
+  std::vector<std::string>& shown = dm->QuoteFeed().SingleList();
+  shown.clear();
+  for (const sim::corvord::Contract& c : server->GetMarket().Contracts()) shown.push_back(c.code);
+  board->FillRows();
+  plat::TreeList& g = board->Grid();
+  ASSERT_EQ(g.RowCount(), static_cast<int>(shown.size()));
+  const int name = g.ColumnByName("dxCName");
+  const QFontMetrics metrics(g.font());
+  for (int r = 0; r < g.RowCount(); ++r) {
+    const QString text = QString::fromStdString(g.Cell(r, name));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_GT(g.columnWidth(name), metrics.horizontalAdvance(text)) << text.toStdString();
+  }
+}
+
+// A contract chosen from the window's own list, or typed in another case, is queried by the code
+// its exchange registered: the server answers with its levels, not with "查询失败".
+TEST_F(BoardsSim, PriceWindowQueriesAContractChosenFromItsList) {
+  plat::ModalFormResponder previous = AnswerDepthLogin();
+  main->Execute("actCodePriceQry");
+  plat::SetModalFormResponder(std::move(previous));
+  TCodePrice_Form* window = boards->PriceWindow();
+  ASSERT_NE(window, nullptr);
+  std::string other;
+  for (const std::string& c : window->ECodeItems)
+    if (c != code) other = c;
+  ASSERT_FALSE(other.empty()) << "the server lists two Shanghai contracts";
+  // Chosen from the list, then the board's contract typed upper case (another contract, so the
+  // interval check does not refuse it).
+  for (const auto& [want, typed] : {std::pair{other, false}, std::pair{code, true}}) {
+    SCOPED_TRACE(want);
+    window->dxCodePrice->Model().Clear();
+    const QString text = QString::fromStdString(want);
+    if (typed) window->cbCode->setEditText(text.toUpper());
+    else window->cbCode->setCurrentIndex(window->cbCode->findText(text));
+    window->btnQurty->click();
+    EXPECT_EQ(window->ECode, want);
+    ASSERT_TRUE(PumpUntil([&] { return window->dxCodePrice->RowCount() > 0 || !window->lbRsp.empty(); }, 5000));
+    EXPECT_EQ(window->lbRsp, "");
+    EXPECT_GT(window->dxCodePrice->RowCount(), 0);
+    EXPECT_EQ(window->lbHint.rfind("买总量:", 0), 0u) << window->lbHint;
+  }
 }
 
 // The depth-quote login's password box drops down the on-screen keyboard of [Exterior]

@@ -180,6 +180,38 @@ TEST_F(LinkFaultsSim, StalePushLeavesACancelledOrderCancelled) {
   EXPECT_EQ(std::string(dm->Tables().Orders.Get(no)->OrderStatus.view()), "5");
 }
 
+// The order stream in doubt: an order the server pushed but never issued, or answers lost on the
+// way (the next order's numbers then skip theirs). After the trade link comes back the whole
+// day's orders are asked for again: the false order goes, the lost one shows.
+TEST_F(LinkFaultsSim, ReconnectAfterADoubtfulOrderStreamAsksForTheWholeDay) {
+  const std::string ghost = "G0000001";
+  for (bool lost : {false, true}) {
+    SCOPED_TRACE(lost ? "answers lost" : "order never issued");
+    std::string missing;
+    if (lost) {
+      server->DropAnswers(0x22001);
+      missing = PlaceOrder();
+      ASSERT_FALSE(missing.empty());
+    }
+    const std::string seen = PlaceAndSee();
+    ASSERT_EQ(OrderCell(seen, "dxOrderStatus"), "2");
+    if (!lost) {
+      ASSERT_TRUE(server->PushUnissuedOrder(seen, ghost, 2));
+      ASSERT_TRUE(PumpUntil([&] { return OrderCell(ghost, "dxOrderStatus") == "2"; }, 10000));
+    } else {
+      EXPECT_EQ(OrderCell(missing, "dxOrderStatus"), "");
+    }
+    server->DropLinks(LinkKind::Trade);
+    ASSERT_TRUE(PumpUntil([&] { return !dm->TradeUp(); }, 10000));
+    dm->Timer1Timer();   // the reconnect timer's tick
+    ASSERT_TRUE(PumpUntil([&] { return dm->TradeUp(); }, 10000));
+    if (lost) EXPECT_TRUE(PumpUntil([&] { return OrderCell(missing, "dxOrderStatus") == "2"; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return OrderCell(seen, "dxOrderStatus") == "2"; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return OrderCell(ghost, "dxOrderStatus").empty(); }, 10000));
+    EXPECT_EQ(dm->Tables().Orders.Get(ghost), nullptr);
+  }
+}
+
 // The server takes the order but its answer never comes: after the time-out the ticket and the
 // state line say so and the orders are asked for, which shows the order.
 TEST_F(LinkFaultsSim, OrderWithoutAnAnswerIsReportedAndQueried) {

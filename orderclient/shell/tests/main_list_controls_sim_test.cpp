@@ -2,6 +2,8 @@
 // sets with their buttons and hint, and the popup items a trader reaches them by.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
@@ -10,6 +12,7 @@
 
 #include "orderclient/share/global.h"
 #include "orderclient/shell/tests/main_window_sim.h"
+#include "orderclient/windows/closes_window.h"
 #include "orderclient/windows/fills_window.h"
 #include "orderclient/windows/general_query_window.h"
 #include "orderclient/windows/local_orders_window.h"
@@ -117,6 +120,78 @@ TEST_F(MainListControlsSim, PositionsTabsShowOneViewWithItsOwnItems) {
   ref->click();
   EXPECT_FALSE(detail.Cell(0, diff).empty());
   EXPECT_EQ(server->Violations(), 0);
+}
+
+// Whether the widget, as drawn, shows blue text.
+bool DrawnBlue(QWidget& w) {
+  const QImage img = w.grab().toImage();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.blue() > 150 && c.red() < 90 && c.green() < 90) return true;
+    }
+  return false;
+}
+
+// The fills and the general query windows keep their tab sets under the grids, with the views'
+// captions as given and the hint and "刷 新" beside the tabs in blue.
+TEST_F(MainListControlsSim, TabSetsSitUnderTheGridsWithBlueTextsBeside) {
+  auto* fills = Open<TContractFind_Form>("actOkQuery", ListKind::Fills);
+  ASSERT_NE(fills, nullptr);
+  plat::ProcessMessages();
+  QTabBar* tabs = Tabs();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(0), " 合计 ");
+  EXPECT_EQ(tabs->tabText(2), " 明细 ");
+  plat::TreeList& grid = fills->FrontGrid();
+  EXPECT_GT(tabs->mapTo(pane, QPoint()).y(), grid.mapTo(pane, QPoint()).y() + grid.height() / 2) << "tabs above the grid";
+  auto* hint = Control<QLabel>("stHint");
+  ASSERT_NE(hint, nullptr);
+  if (hint->text().isEmpty()) hint->setText("合计");   // something to draw
+  EXPECT_TRUE(DrawnBlue(*hint));
+
+  auto* query = Open<TfrmCurrentQuery>("actCurrentQuery", ListKind::GeneralQuery);
+  ASSERT_NE(query, nullptr);
+  plat::ProcessMessages();
+  auto* ref = Control<QToolButton>("btnRef");
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->text(), "刷 新");
+  EXPECT_TRUE(DrawnBlue(*ref));
+  ASSERT_NE(Tabs(), nullptr);
+  EXPECT_GT(Tabs()->mapTo(pane, QPoint()).y(), query->dxTreeList().mapTo(pane, QPoint()).y());
+}
+
+// The closes and general query lists open with every column caption whole in its header.
+TEST_F(MainListControlsSim, ListHeadersHoldTheirWholeCaptions) {
+  auto* closes = Open<TCoverFind_Form>("actPlaneQuery", ListKind::Closes);
+  ASSERT_NE(closes, nullptr);
+  auto* query = Open<TfrmCurrentQuery>("actCurrentQuery", ListKind::GeneralQuery);
+  ASSERT_NE(query, nullptr);
+  for (plat::TreeList* grid : {&closes->dxTreeList(), &query->dxTreeList()}) {
+    const int day = grid->ColumnByName("dxDayProfit");
+    ASSERT_GE(day, 0);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+      if (grid->isColumnHidden(c)) continue;
+      EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+          << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+  }
+}
+
+// The orders list's popup names the keys of its items beside them, the Delete key included.
+TEST_F(MainListControlsSim, OrdersPopupShowsTheItemsKeys) {
+  auto* w = Open<TDownList_Form>("actConsignIfor", ListKind::Orders);
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> texts;
+  auto previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& req) -> plat::UINT {
+    for (const auto& i : req.items) texts.push_back(i.text);
+    return 0;
+  });
+  emit w->dxTreeList().customContextMenuRequested(QPoint(2, 2));
+  plat::SetPopupMenuResponder(previous);
+  for (const char* item : {"撤单（选中）\tCtrl+Del", "批量撤单\tShift+Ctrl+Del", "批量改单\tShift+Ctrl+M"})
+    EXPECT_TRUE(Offers(texts, item)) << item;
 }
 
 TEST_F(MainListControlsSim, DataExportProposesTheWindowsCaptionAndItsView) {

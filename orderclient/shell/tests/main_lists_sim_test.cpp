@@ -331,7 +331,21 @@ TEST_F(MainListsSim, TransferPanelSendsATransferAndForgetsThePasswords) {
   emit panel->cbTrType->activated(0);
   panel->edBankPsw->setText("135246");
   panel->edMoneyPsw->setText("888888");
-  panel->edTrMoney->setText("100");
+  // The amount is typed key by key: emptied it shows "0", which the next digit replaces.
+  const auto key = [&](int k, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(panel->edTrMoney, &press);
+  };
+  panel->edTrMoney->setFocus();
+  panel->edTrMoney->end(false);
+  while (panel->edTrMoney->text() != "0" && !panel->edTrMoney->text().isEmpty()) key(Qt::Key_Backspace, "\b");
+  key(Qt::Key_Backspace, "\b");
+  EXPECT_EQ(panel->edTrMoney->text(), "0");
+  key(Qt::Key_7, "7");
+  EXPECT_EQ(panel->edTrMoney->text(), "7");
+  key(Qt::Key_Backspace, "\b");
+  for (const char* c : {"1", "0", "0"}) key(Qt::Key_0, c);
+  EXPECT_EQ(panel->edTrMoney->text(), "100");
   const std::size_t before = Count(0x12080u);
   panel->btnSend->click();
   EXPECT_TRUE(panel->edBankPsw->text().isEmpty());

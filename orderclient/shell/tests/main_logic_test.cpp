@@ -20,7 +20,8 @@ TEST(MainActions, ShortCutTexts) {
     const char* text;
   } cases[] = {{0x78, "F9"},         {0x1B, "Esc"},          {kAltSpace, "Alt+Space"},
                {0x4000 | 'L', "Ctrl+L"}, {0xC000 | 'L', "Ctrl+Alt+L"}, {0x6000 | 'S', "Shift+Ctrl+S"},
-               {0x4000 | 0x27, "Ctrl+Right"}, {0, ""}};
+               {0x4000 | 0x27, "Ctrl+Right"}, {0x4000 | 0x2E, "Ctrl+Del"}, {0x6000 | 0x2E, "Shift+Ctrl+Del"},
+               {0, ""}};
   for (const auto& c : cases) EXPECT_EQ(ShortCutToText(c.sc), c.text) << c.text;
 }
 

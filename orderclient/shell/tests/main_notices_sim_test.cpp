@@ -139,6 +139,12 @@ TEST_F(MainNoticesSim, LoginCancelWarningsAndExitReachTheWindowTheBoardAndTheLog
   plat::TreeList& warned = notes->dxTreeList();
   const std::string cancelled = RowLike(warned, "dxEcho", "撤单警示：【", "撤单次数【1】已经达到警戒数【1】");
   EXPECT_NE(cancelled.find("合约【" + copper.code + "】"), std::string::npos) << cancelled;
+  // The exchange by its name, as the lists show it.
+  static const std::pair<char, const char*> kExchange[] = {{'1', "郑交所"}, {'2', "大交所"}, {'3', "上交所"}, {'5', "中金所"}};
+  for (const auto& [exchange, name] : kExchange)
+    if (exchange == copper.exchange) {
+      EXPECT_EQ(cancelled.rfind(std::string("撤单警示：【") + name + "】", 0), 0u) << cancelled;
+    }
   EXPECT_FALSE(RowLike(warned, "dxEcho", "大额警示：【", "大额撤单次数【1】已经达到警戒数【1】").empty());
 
   // The board's row of the contract shows the counts at once, without a quote moving it.
@@ -167,6 +173,20 @@ TEST_F(MainNoticesSim, LoginCancelWarningsAndExitReachTheWindowTheBoardAndTheLog
   const std::size_t exit = log.rfind(std::string("客户") + kAccount + "于");
   ASSERT_NE(exit, std::string::npos) << log;
   EXPECT_NE(log.find("退出系统", exit), std::string::npos) << log.substr(exit);
+}
+
+// An order the server refuses: 系统提示 lists the server's reason as the trader reads it, without
+// the request's command code in front.
+TEST_F(MainNoticesSim, RefusedOrderListsTheReasonWithoutItsCode) {
+  LogIn();
+  ASSERT_FALSE(HasFatalFailure());
+  OpenMainWindow();
+  TicketBuy(server->GetMarket().QuoteOf(copper.code).limit_up * 2);
+  TReturnMsgHint_Form* notes = ReturnMessages();
+  ASSERT_NE(notes, nullptr);
+  plat::TreeList& rows = notes->dxTreeList();
+  EXPECT_TRUE(PumpUntil([&] { return RowOf(rows, "dxEcho", "委托价格超出涨跌停板") >= 0; }, 15000)) << RowLike(rows, "dxEcho", "$");
+  EXPECT_EQ(RowLike(rows, "dxEcho", "$"), "");
 }
 
 }  // namespace
