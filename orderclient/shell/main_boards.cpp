@@ -463,6 +463,16 @@ BoardEngine& MainBoards::Engine() { return s_->engine; }
 TQuickOrders* MainBoards::QuickOrders() const { return s_->quick.get(); }
 TCodePrice_Form* MainBoards::PriceWindow() const { return s_->priceWindow; }
 
+void MainBoards::ReloadOptions(const std::string& configIni) {
+  State& s = *s_;
+  if (s.quick && s.main)
+    s.quick->SetOptions(
+        ReadQuickKeyOptions(configIni, ReadListLines(s.dm.DataFolder() + "VolMultiples.dat"), s.main->CodeList()));
+  const BoardOptions board = ReadBoardOptions(configIni);
+  if (s.futures) s.futures->SetOptions(board);
+  if (s.cmb) s.cmb->SetOptions(board);
+}
+
 void MainBoards::AddTo(MainWindowParts& parts) {
   State* s = s_.get();
   parts.futuresBoard = [s](QWidget* parent) -> QWidget* {

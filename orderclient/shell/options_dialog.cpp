@@ -433,7 +433,6 @@ void ApplyOptions(const OptionsContext& ctx, const OptionValues& before, const O
   }
   ReadConfig(source, Global().Config, Global().Settings);
   ReadMoreQuickOrderKeys(source, Global().Config.QuickKeys, ctx.protocol22);
-  if (source != ctx.configIni) plat::RemoveFile(source);
   auto on = [&](const char* c) { return IntOf(after, c) != 0; };
   if (hooks.setLog && Changed(before, after, "ckLog")) hooks.setLog(on("ckLog"));
   if (hooks.setBindMarket && Changed(before, after, "ckBindMarket")) hooks.setBindMarket(on("ckBindMarket"));
@@ -442,7 +441,8 @@ void ApplyOptions(const OptionsContext& ctx, const OptionValues& before, const O
   if (hooks.showShortCut) hooks.showShortCut(on("ckShowShortCut"));
   if (hooks.twoColumns && (Changed(before, after, "ckDoubleCol") || Changed(before, after, "cbDbShowStyle")))
     hooks.twoColumns(on("ckDoubleCol"), IntOf(after, "cbDbShowStyle"));
-  if (hooks.ticketsReread) hooks.ticketsReread();
+  if (hooks.ticketsReread) hooks.ticketsReread(source);
+  if (source != ctx.configIni) plat::RemoveFile(source);
   if (hooks.switchDownShortCut) hooks.switchDownShortCut(IntOf(after, "hkSwitch"));
   if (hooks.cancelOfSysNoShortCut) hooks.cancelOfSysNoShortCut(IntOf(after, "hkCancelOfSysNo"));
 }
