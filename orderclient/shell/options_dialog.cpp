@@ -171,7 +171,8 @@ class OptionsDialog : public QDialog {
 
   void AddButton(QFormLayout* form, QWidget* body, const char* caption, std::function<void()> run) {
     auto* b = new QPushButton(caption, body);
-    SetHint(b, caption);
+    const std::string meaning = OptionMeaning(caption);
+    SetHint(b, meaning.empty() ? caption : meaning);
     connect(b, &QPushButton::clicked, this, std::move(run));
     form->addRow(b);
   }
@@ -253,8 +254,8 @@ class OptionsDialog : public QDialog {
             if (on && ed->isVisible()) ed->setFocus();
           });
           ed->setEnabled(free->isChecked());
-          SetHint(defaultSwitch_, "默认热键:  Alt + 空格");
-          SetHint(free, "使用热键");
+          SetHint(defaultSwitch_, OptionMeaning("rbtnDefaultSwitch"));
+          SetHint(free, OptionMeaning("rbtnFreeSwitch"));
           form->addRow(defaultSwitch_);
           label = free;
         } else {
