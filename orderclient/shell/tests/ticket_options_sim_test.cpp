@@ -1,7 +1,7 @@
 // The options dialog's 确定 reaches the open order ticket at once, in the main window as the
 // program sets it up over the simulated back end: the order questions and refusals, what follows
 // an order, the price the ticket fills in, the key letters of its fields and its arrow keys all
-// follow the new values without a restart.
+// follow the new values without a restart, and so do the quick-order keys over the board.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +26,8 @@
 #include "orderclient/shell/tests/main_session_sim.h"
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/orders_window.h"
+#include "orderclient/windows/quick_orders.h"
+#include "orderclient/windows/quote_board_window.h"
 #include "platform/modal_form.h"
 
 namespace corvord {
@@ -268,6 +270,70 @@ TEST_F(TicketOptionsSim, ArrowKeysFollowTheDialogAtOnce) {
   Focus(t->EVol);
   Press(Qt::Key_Right);
   EXPECT_EQ(QApplication::focusWidget(), t->GetNthInput(vol + 1));
+}
+
+// The board fills the ticket as the dialog now says: 默认价格 对盘价 takes the bid for a sell,
+// 双击行情默认开仓 off leaves open/close alone, 单击行情或持仓即自动填单 fills on a single click.
+TEST_F(TicketOptionsSim, TheQuoteBoardFillsTheTicketAsTheDialogSaysAtOnce) {
+  TMarketPrice_Form* board = session->Boards().FuturesBoard();
+  ASSERT_NE(board, nullptr);
+  int row = -1;
+  for (int r = 0; r < board->Grid().RowCount(); ++r)
+    if (board->RowCode(r) == copper.code) row = r;
+  ASSERT_GE(row, 0);
+  board->Grid().SetFocusedRow(row);
+  const int ask = board->Grid().ColumnByName("dxAskPrice"), bid = board->Grid().ColumnByName("dxBidPrice");
+  ASSERT_GE(ask, 0);
+  ASSERT_GE(bid, 0);
+  const RecSingleQuote* q = dm->GetSingleQuote(copper.code);
+  ASSERT_NE(q->LastPrice, q->Levels[0].BidPrice);
+  t->SetOffset(std::nullopt);
+  board->DblClickColumn(ask);
+  EXPECT_EQ(t->EPrice->text().toDouble(), q->LastPrice);
+  EXPECT_EQ(t->GetOffset(), '1');
+  t->EPrice->clear();
+  board->dxTreeListClick(bid);
+  EXPECT_EQ(t->EPrice->text().toStdString(), "") << "a single click fills nothing by default";
+
+  SetOptions({Choose("EFillPrice", 1), Check("ckDefOpen", false), Check("ckSClick", true)});
+  board->Grid().SetFocusedRow(row);
+  t->SetOffset(std::nullopt);
+  board->dxTreeListClick(bid);
+  EXPECT_EQ(t->GetDirect(), '3');
+  EXPECT_EQ(t->EPrice->text().toDouble(), q->Levels[0].BidPrice);
+  EXPECT_EQ(t->GetOffset(), '\0');
+}
+
+// A new quick-order key orders at once, the old one no longer does, and with 快速下单需确认 the key
+// only fills the ticket and waits on its 确定.
+TEST_F(TicketOptionsSim, QuickOrderKeysFollowTheDialogAtOnce) {
+  TMarketPrice_Form* board = session->Boards().FuturesBoard();
+  ASSERT_NE(board, nullptr);
+  int row = -1;
+  for (int r = 0; r < board->Grid().RowCount(); ++r)
+    if (board->RowCode(r) == copper.code) row = r;
+  ASSERT_GE(row, 0);
+  board->Grid().setCurrentIndex(board->Grid().model()->index(row, 0));
+  mainEngine->SetDefaultVolumes({{copper.code, 1, 1}});
+  t->cbkQuick->setChecked(true);
+  TQuickOrders* quick = session->Boards().QuickOrders();
+  ASSERT_NE(quick, nullptr);
+
+  SetOptions({PressKeyIn("edDxAB1", '7')});
+  EXPECT_FALSE(quick->KeyDown('1'));
+  std::size_t before = OrdersSent();
+  EXPECT_TRUE(quick->KeyDown('7'));
+  ExpectSent(before);
+  EXPECT_EQ(t->ECode->text().toStdString(), copper.code);
+
+  SetOptions({Check("ckQuickDownAffirm", true)});
+  before = OrdersSent();
+  t->ECode->clear();
+  EXPECT_TRUE(quick->KeyDown('7'));
+  EXPECT_EQ(t->ECode->text().toStdString(), copper.code);
+  EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == t->btnEnter; }, 2000));
+  for (int i = 0; i < 20; ++i) plat::ProcessMessages();
+  EXPECT_EQ(OrdersSent(), before);
 }
 
 }  // namespace
