@@ -80,9 +80,7 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   h.switchDownShortCut = [main](int code) {
     if (TfrmMain* m = main()) m->SetSwitchDownShortCut(static_cast<ShortCut>(code));
   };
-  h.cancelOfSysNoShortCut = [kit](int code) {
-    if (auto* w = static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders))) w->SetSysNoShortCut(code);
-  };
+  h.cancelOfSysNoShortCut = [kit](int code) { kit->SetSysNoShortCut(code); };
   if (ctx.sounds) {
     TSoundBook* sounds = ctx.sounds;
     h.soundSettings = [dm, sounds, main] {

@@ -1,7 +1,8 @@
 // The options dialog's 确定 reaches the open order ticket at once, in the main window as the
 // program sets it up over the simulated back end: the order questions and refusals, what follows
 // an order, the price the ticket fills in, the key letters of its fields and its arrow keys all
-// follow the new values without a restart, and so do the quick-order keys over the board.
+// follow the new values without a restart, and so do the quick-order keys over the board, the
+// board's filling and the lists' cancel-by-number key.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -182,8 +183,8 @@ TEST_F(TicketOptionsSim, OrderQuestionsAndRefusalsFollowTheDialogAtOnce) {
   }
 }
 
-// 清空买卖 off, 下单后返回委托界面 on and the default focus on the price: the next order keeps its
-// direction, shows the orders list and leaves the focus in the price field.
+// 清空买卖 off, 下单后返回委托界面 on, the default focus on the price and 保值: the next order goes
+// out as a hedge, keeps its direction, shows the orders list and leaves the focus in the price.
 TEST_F(TicketOptionsSim, WhatFollowsAnOrderFollowsTheDialogAtOnce) {
   const int price = InputIndex(t->EPrice);
   ASSERT_GT(price, 1);
@@ -198,10 +199,17 @@ TEST_F(TicketOptionsSim, WhatFollowsAnOrderFollowsTheDialogAtOnce) {
   EXPECT_EQ(t->EBs->text().toStdString(), "");
   EXPECT_EQ(session->Kit().CurrentListForm(), working);
 
-  SetOptions({Check("dckClearBuy", false), Check("ckAutoBack", true), Spin("sedActiveDownItem", price)});
+  SetOptions({Check("dckClearBuy", false), Check("ckAutoBack", true), Spin("sedActiveDownItem", price),
+              Choose("cbxTb", 1)});
   before = OrdersSent();
   Order(1, PriceText(0));
   ExpectSent(before);
+  // 委托下单类型 保值: the order goes out as a hedge.
+  char hedge = '\0';
+  server->WithDesk([&](sim::corvord::Desk& d) {
+    if (!d.Orders().empty()) hedge = d.Orders().back().hedge;
+  });
+  EXPECT_EQ(hedge, '3');
   EXPECT_EQ(t->EBs->text().toStdString(), "买入");
   ASSERT_NE(session->Kit().ListWindow(ListKind::Orders), nullptr);
   EXPECT_EQ(session->Kit().CurrentListForm(), session->Kit().ListWindow(ListKind::Orders));
@@ -302,6 +310,34 @@ TEST_F(TicketOptionsSim, TheQuoteBoardFillsTheTicketAsTheDialogSaysAtOnce) {
   EXPECT_EQ(t->GetDirect(), '3');
   EXPECT_EQ(t->EPrice->text().toDouble(), q->Levels[0].BidPrice);
   EXPECT_EQ(t->GetOffset(), '\0');
+}
+
+// 按系统号撤单's new key opens the cancel-by-number window from the open orders and working-orders
+// lists, and the old key no longer does.
+TEST_F(TicketOptionsSim, CancelBySystemNumberKeyFollowsTheDialogAtOnce) {
+  ASSERT_TRUE(session->Window().Execute("actConsignIfor"));
+  ASSERT_TRUE(session->Window().Execute("actDelQuery"));
+  SetOptions({[](QDialog& d) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+    QApplication::sendEvent(Child<QLineEdit>(d, "hkCancelOfSysNo"), &press);
+  }});
+  for (ListKind kind : {ListKind::Orders, ListKind::WorkingOrders}) {
+    TFatherForm* list = session->Kit().ListWindow(kind);
+    ASSERT_NE(list, nullptr);
+    plat::TreeList* grid = list->Grids().front();
+    ASSERT_TRUE(grid->onKeyDown);
+    for (const int vk : {'C', 'K'}) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(vk)));
+      std::vector<std::string> titles;
+      auto previous = plat::SetModalFormResponder([&](QDialog& d) {
+        titles.push_back(d.windowTitle().toStdString());
+        return plat::mrCancel;
+      });
+      grid->onKeyDown(vk, false, true, false);
+      plat::SetModalFormResponder(std::move(previous));
+      EXPECT_EQ(titles, vk == 'K' ? std::vector<std::string>{"按系统号撤单"} : std::vector<std::string>{});
+    }
+  }
 }
 
 // A new quick-order key orders at once, the old one no longer does, and with 快速下单需确认 the key
