@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "orderclient/windows/orders_window.h"
 #include "orderclient/windows/quick_orders.h"
 #include "orderclient/windows/quote_board_window.h"
+#include "orderclient/share/shape_button.h"
 #include "platform/modal_form.h"
 
 namespace corvord {
@@ -338,6 +340,18 @@ TEST_F(TicketOptionsSim, CancelBySystemNumberKeyFollowsTheDialogAtOnce) {
       EXPECT_EQ(titles, vk == 'K' ? std::vector<std::string>{"按系统号撤单"} : std::vector<std::string>{});
     }
   }
+}
+
+// 在委托栏显示持买持卖 shows the held volumes on the ticket, and 离开…分钟后锁定系统 starts counting
+// idle minutes as soon as messages flow.
+TEST_F(TicketOptionsSim, HeldVolumesAndTheIdleLockFollowTheDialogAtOnce) {
+  for (int i = 0; i < 20; ++i) plat::ProcessMessages();
+  EXPECT_FALSE(t->stBidHoldVol->isVisible());
+  EXPECT_FALSE(t->timLockSleep->isActive());
+  SetOptions({Check("ckShowHoldVolInOrderBar", true), Check("ckAutoLock", true), Spin("sedAutoLockSleep", 5)});
+  EXPECT_TRUE(t->stBidHoldVol->isVisible());
+  EXPECT_TRUE(t->stAskHoldVol->isVisible());
+  EXPECT_TRUE(PumpUntil([&] { return t->timLockSleep->isActive(); }, 2000));
 }
 
 // A new quick-order key orders at once, the old one no longer does, and with 快速下单需确认 the key
