@@ -93,7 +93,8 @@ QuickKeyOptions ReadQuickKeyOptions(const std::string& ini, const std::vector<st
     const auto eq = line.find('=');
     if (eq == 1) o.volMultiples[line[0]] = line.substr(2);
   }
-  o.switchCodes = switchCodes;
+  // CodeList.dat's lines are "code=exchange": the arrows step through the codes.
+  for (const std::string& line : switchCodes) o.switchCodes.push_back(line.substr(0, line.find('=')));
   return o;
 }
 

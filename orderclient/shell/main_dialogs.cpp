@@ -93,8 +93,10 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   k.configIni = dm->ConfigFile();
   k.setVolMultiples = [engine](const ListLines& lines) { engine->SetVolMultiples(lines); };
   k.switchCodes = [main, dm] { return main() ? main()->CodeList() : ReadListLines(dm->DataFolder() + "CodeList.dat"); };
-  k.setSwitchCodes = [main](const ListLines& lines) {
+  k.setSwitchCodes = [main, boards, dm](const ListLines& lines) {
     if (TfrmMain* m = main()) m->SetCodeList(lines);
+    // The arrow keys of the ticket's contract step through the new list.
+    if (boards) boards->ReloadOptions(dm->ConfigFile());
   };
   k.hotKeys = [main, dm] { return main() ? main()->CutValues() : ReadListLines(dm->DataFolder() + "CutValue.dat"); };
   k.setHotKeys = [main](const ListLines& lines) {

@@ -354,6 +354,32 @@ TEST_F(TicketOptionsSim, HeldVolumesAndTheIdleLockFollowTheDialogAtOnce) {
   EXPECT_TRUE(PumpUntil([&] { return t->timLockSleep->isActive(); }, 2000));
 }
 
+// The switch-code list's 确定 gives the contract field's arrow keys the new list and switch at once.
+TEST_F(TicketOptionsSim, SwitchCodesReachTheContractArrowsAtOnce) {
+  int dialogs = 0;
+  auto previous = plat::SetModalFormResponder([&](QDialog& d) {
+    if (dynamic_cast<TMsgBox*>(&d)) return plat::mrOk;
+    ++dialogs;
+    Child<QLineEdit>(d, "ledCode")->setText(QString::fromStdString(copper.code));
+    Child<QPushButton>(d, "btnAdd")->click();
+    Child<QCheckBox>(d, "ckChgCode")->setChecked(true);
+    Child<QPushButton>(d, "btnOK")->click();
+    return plat::mrCancel;
+  });
+  session->Window().Execute("actCodeList");
+  plat::SetModalFormResponder(std::move(previous));
+  ASSERT_EQ(dialogs, 1);
+  TQuickOrders* quick = session->Boards().QuickOrders();
+  ASSERT_NE(quick, nullptr);
+  // The list holds the code with its exchange; the arrows step through the codes alone.
+  ASSERT_EQ(session->Window().CodeList().size(), 1u);
+  EXPECT_EQ(session->Window().CodeList()[0].substr(0, session->Window().CodeList()[0].find('=')),
+            QString::fromStdString(copper.code).toUpper().toStdString());
+  EXPECT_TRUE(quick->Options().switchCode);
+  EXPECT_EQ(quick->Options().switchCodes,
+            std::vector<std::string>{QString::fromStdString(copper.code).toUpper().toStdString()});
+}
+
 // A new quick-order key orders at once, the old one no longer does, and with 快速下单需确认 the key
 // only fills the ticket and waits on its 确定.
 TEST_F(TicketOptionsSim, QuickOrderKeysFollowTheDialogAtOnce) {
