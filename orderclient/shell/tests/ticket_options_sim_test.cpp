@@ -343,7 +343,7 @@ TEST_F(TicketOptionsSim, CancelBySystemNumberKeyFollowsTheDialogAtOnce) {
 }
 
 // 在委托栏显示持买持卖 shows the held volumes on the ticket, and 离开…分钟后锁定系统 starts counting
-// idle minutes as soon as messages flow.
+// idle minutes as soon as messages flow and stops when it is switched off.
 TEST_F(TicketOptionsSim, HeldVolumesAndTheIdleLockFollowTheDialogAtOnce) {
   for (int i = 0; i < 20; ++i) plat::ProcessMessages();
   EXPECT_FALSE(t->stBidHoldVol->isVisible());
@@ -352,6 +352,10 @@ TEST_F(TicketOptionsSim, HeldVolumesAndTheIdleLockFollowTheDialogAtOnce) {
   EXPECT_TRUE(t->stBidHoldVol->isVisible());
   EXPECT_TRUE(t->stAskHoldVol->isVisible());
   EXPECT_TRUE(PumpUntil([&] { return t->timLockSleep->isActive(); }, 2000));
+  // Switched off again, the running minute is not counted towards a lock.
+  SetOptions({Check("ckAutoLock", false)});
+  EXPECT_FALSE(t->timLockSleep->isActive());
+  EXPECT_EQ(t->Idle().Minutes(), 0);
 }
 
 // The switch-code list's 确定 gives the contract field's arrow keys the new list and switch at once.
