@@ -291,10 +291,11 @@ void RunCodeListDialog(const KeyListsHost& host, QWidget* parent) {
   QObject::connect(up, &QPushButton::clicked, [&] { refill(MoveLine(lines, list->currentRow(), -1)); });
   QObject::connect(down, &QPushButton::clicked, [&] { refill(MoveLine(lines, list->currentRow(), 1)); });
   QObject::connect(ok, &QPushButton::clicked, [&] {
-    if (host.setSwitchCodes) host.setSwitchCodes(lines);
     WriteListLines(file, lines);
     Global().Config.SwitchCode = ck->isChecked();
     plat::IniWriteString(host.configIni, "下单设置", "切换代码", ck->isChecked() ? "1" : "0");
+    // Told last: what takes the list reads the switch from the file too.
+    if (host.setSwitchCodes) host.setSwitchCodes(lines);
     dlg.accept();
   });
   QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);

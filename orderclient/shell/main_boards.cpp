@@ -93,7 +93,8 @@ QuickKeyOptions ReadQuickKeyOptions(const std::string& ini, const std::vector<st
     const auto eq = line.find('=');
     if (eq == 1) o.volMultiples[line[0]] = line.substr(2);
   }
-  o.switchCodes = switchCodes;
+  // CodeList.dat's lines are "code=exchange": the arrows step through the codes.
+  for (const std::string& line : switchCodes) o.switchCodes.push_back(line.substr(0, line.find('=')));
   return o;
 }
 
@@ -462,6 +463,16 @@ TCmbMarketPrice_Form* MainBoards::CmbBoard() const { return s_->cmb; }
 BoardEngine& MainBoards::Engine() { return s_->engine; }
 TQuickOrders* MainBoards::QuickOrders() const { return s_->quick.get(); }
 TCodePrice_Form* MainBoards::PriceWindow() const { return s_->priceWindow; }
+
+void MainBoards::ReloadOptions(const std::string& configIni) {
+  State& s = *s_;
+  if (s.quick && s.main)
+    s.quick->SetOptions(
+        ReadQuickKeyOptions(configIni, ReadListLines(s.dm.DataFolder() + "VolMultiples.dat"), s.main->CodeList()));
+  const BoardOptions board = ReadBoardOptions(configIni);
+  if (s.futures) s.futures->SetOptions(board);
+  if (s.cmb) s.cmb->SetOptions(board);
+}
 
 void MainBoards::AddTo(MainWindowParts& parts) {
   State* s = s_.get();

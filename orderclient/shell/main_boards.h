@@ -40,6 +40,9 @@ class MainBoards {
   TCmbMarketPrice_Form* CmbBoard() const;
   BoardEngine& Engine();
   TQuickOrders* QuickOrders() const;
+  // After the options dialog's OK: the quick-order keys and the boards' fill choices from
+  // configIni, the volume multiples and the switch codes as they stand now.
+  void ReloadOptions(const std::string& configIni);
   // "上交所深度行情" once opened (nullptr before).
   TCodePrice_Form* PriceWindow() const;
 

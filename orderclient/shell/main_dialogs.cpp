@@ -4,6 +4,7 @@
 #include "orderclient/share/global.h"
 #include "orderclient/share/shared_utils.h"
 #include "orderclient/share/sound_settings.h"
+#include "orderclient/shell/main_boards.h"
 #include "orderclient/shell/main_parts.h"
 #include "orderclient/shell/options_dialog.h"
 #include "orderclient/shell/user_choice_files.h"
@@ -67,24 +68,19 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   h.twoColumns = [kit](bool on, int mode) {
     if (auto* w = static_cast<TCancelFind_Form*>(kit->ListWindow(ListKind::WorkingOrders))) w->SetDoubleList(on, mode);
   };
-  h.ticketsReread = [kit] {
-    const bool arrows = Global().Config.UpDownIsTab || Global().Config.LeftRightIsTab;
-    if (TDownOrder_Form* t = kit->Ticket()) {
-      t->SetArrowKeys(arrows);
-      t->ApplyHoldVolStyle();
-      t->RefreshHoldVol();
-    }
+  MainBoards* boards = ctx.boards;
+  h.ticketsReread = [kit, boards](const std::string& configIni) {
+    kit->TicketKit().ReloadOptions(configIni, kit->Ticket());
     if (TCmbDownOrder_Form* g = kit->GeneralTicket()) {
-      g->SetArrowKeys(arrows);
-      g->ReloadOptions();
+      g->SetArrowKeys(!Global().Config.UpDownIsTab);
+      g->ReloadOptions(configIni);
     }
+    if (boards) boards->ReloadOptions(configIni);
   };
   h.switchDownShortCut = [main](int code) {
     if (TfrmMain* m = main()) m->SetSwitchDownShortCut(static_cast<ShortCut>(code));
   };
-  h.cancelOfSysNoShortCut = [kit](int code) {
-    if (auto* w = static_cast<TDownList_Form*>(kit->ListWindow(ListKind::Orders))) w->SetSysNoShortCut(code);
-  };
+  h.cancelOfSysNoShortCut = [kit](int code) { kit->SetSysNoShortCut(code); };
   if (ctx.sounds) {
     TSoundBook* sounds = ctx.sounds;
     h.soundSettings = [dm, sounds, main] {
@@ -97,8 +93,10 @@ void AddOptionDialogs(MainWindowParts& parts, const MainDialogsContext& ctx) {
   k.configIni = dm->ConfigFile();
   k.setVolMultiples = [engine](const ListLines& lines) { engine->SetVolMultiples(lines); };
   k.switchCodes = [main, dm] { return main() ? main()->CodeList() : ReadListLines(dm->DataFolder() + "CodeList.dat"); };
-  k.setSwitchCodes = [main](const ListLines& lines) {
+  k.setSwitchCodes = [main, boards, dm](const ListLines& lines) {
     if (TfrmMain* m = main()) m->SetCodeList(lines);
+    // The arrow keys of the ticket's contract step through the new list.
+    if (boards) boards->ReloadOptions(dm->ConfigFile());
   };
   k.hotKeys = [main, dm] { return main() ? main()->CutValues() : ReadListLines(dm->DataFolder() + "CutValue.dat"); };
   k.setHotKeys = [main](const ListLines& lines) {

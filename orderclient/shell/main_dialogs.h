@@ -9,6 +9,7 @@
 
 namespace corvord {
 
+class MainBoards;
 class MainWindowKit;
 class TDM;
 class TSoundBook;
@@ -21,6 +22,8 @@ struct MainDialogsContext {
   std::function<TfrmMain*()> main;
   // The event sounds "声音设置" edits; nullptr leaves the button without a dialog.
   TSoundBook* sounds = nullptr;
+  // The quote boards and the quick-order keys; nullptr when the window has none.
+  MainBoards* boards = nullptr;
 };
 
 // Registers the dialogs in the window's parts by their action names.

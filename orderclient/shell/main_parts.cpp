@@ -379,6 +379,11 @@ void TListPane::SetMenu(std::vector<MenuItem> items) {
   }
 }
 
+void TListPane::SetMenuKey(const std::string& caption, ShortCut key) {
+  for (MenuItem& item : menu_)
+    if (item.caption == caption) item.key = key;
+}
+
 bool TListPane::RunKey(ShortCut key, plat::TreeList& grid) {
   if (key == 0) return false;
   for (const MenuItem& item : menu_)
@@ -911,6 +916,16 @@ TListPane* MainWindowKit::PaneOf(const TFatherForm* form) const {
 TFatherForm* MainWindowKit::ListWindow(ListKind kind) const {
   auto it = panes_.find(kind);
   return it != panes_.end() && it->second ? &it->second->Form() : nullptr;
+}
+
+void MainWindowKit::SetSysNoShortCut(int code) {
+  if (auto* w = static_cast<TDownList_Form*>(ListWindow(ListKind::Orders))) w->SetSysNoShortCut(code);
+  if (auto* w = static_cast<TCancelFind_Form*>(ListWindow(ListKind::WorkingOrders))) w->SetSysNoCancelShortCut(code);
+  // The popup items were made with the key of their time.
+  for (ListKind kind : {ListKind::Orders, ListKind::WorkingOrders, ListKind::GeneralQuery}) {
+    auto it = panes_.find(kind);
+    if (it != panes_.end() && it->second) it->second->SetMenuKey("按系统号撤单", static_cast<ShortCut>(code));
+  }
 }
 
 GeneralTicketHost MainWindowKit::MakeGeneralHost() {

@@ -70,6 +70,8 @@ class TListPane : public QWidget {
   };
   void SetMenu(std::vector<MenuItem> items);
   const std::vector<MenuItem>& Menu() const { return menu_; }
+  // The items of that caption take another short-cut (the options dialog changed it).
+  void SetMenuKey(const std::string& caption, ShortCut key);
   // Runs the item of the short-cut on the grid; false when none has it.
   bool RunKey(ShortCut key, plat::TreeList& grid);
   // The window's own grids move into the area (the dock beside the working orders) and come back
@@ -137,6 +139,8 @@ class MainWindowKit : public ListHost, public TicketHost, public BindTickets {
   TDownOrder_Form* Ticket() const { return ticket_; }
   TCmbDownOrder_Form* GeneralTicket() const;
   TFatherForm* ListWindow(ListKind kind) const;
+  // "按系统号撤单" of the orders, working-orders and general query windows takes this short-cut.
+  void SetSysNoShortCut(int code);
   OrderTicketKit& TicketKit() { return kit_; }
   TdmGeneralEngine& GeneralTicketEngine() { return generalEngine_; }
 

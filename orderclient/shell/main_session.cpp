@@ -19,7 +19,7 @@ MainWindowParts AllParts(TDM& dm, MainEngine& engine, MainWindowKit& kit, MainBo
                          TSoundBook* sounds) {
   MainWindowParts parts = kit.Parts();
   boards.AddTo(parts);
-  AddOptionDialogs(parts, {&dm, &engine, &kit, [&shown] { return shown; }, sounds});
+  AddOptionDialogs(parts, {&dm, &engine, &kit, [&shown] { return shown; }, sounds, &boards});
   return parts;
 }
 

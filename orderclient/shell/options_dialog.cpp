@@ -171,7 +171,8 @@ class OptionsDialog : public QDialog {
 
   void AddButton(QFormLayout* form, QWidget* body, const char* caption, std::function<void()> run) {
     auto* b = new QPushButton(caption, body);
-    SetHint(b, caption);
+    const std::string meaning = OptionMeaning(caption);
+    SetHint(b, meaning.empty() ? caption : meaning);
     connect(b, &QPushButton::clicked, this, std::move(run));
     form->addRow(b);
   }
@@ -253,8 +254,8 @@ class OptionsDialog : public QDialog {
             if (on && ed->isVisible()) ed->setFocus();
           });
           ed->setEnabled(free->isChecked());
-          SetHint(defaultSwitch_, "默认热键:  Alt + 空格");
-          SetHint(free, "使用热键");
+          SetHint(defaultSwitch_, OptionMeaning("rbtnDefaultSwitch"));
+          SetHint(free, OptionMeaning("rbtnFreeSwitch"));
           form->addRow(defaultSwitch_);
           label = free;
         } else {
@@ -433,7 +434,6 @@ void ApplyOptions(const OptionsContext& ctx, const OptionValues& before, const O
   }
   ReadConfig(source, Global().Config, Global().Settings);
   ReadMoreQuickOrderKeys(source, Global().Config.QuickKeys, ctx.protocol22);
-  if (source != ctx.configIni) plat::RemoveFile(source);
   auto on = [&](const char* c) { return IntOf(after, c) != 0; };
   if (hooks.setLog && Changed(before, after, "ckLog")) hooks.setLog(on("ckLog"));
   if (hooks.setBindMarket && Changed(before, after, "ckBindMarket")) hooks.setBindMarket(on("ckBindMarket"));
@@ -442,7 +442,8 @@ void ApplyOptions(const OptionsContext& ctx, const OptionValues& before, const O
   if (hooks.showShortCut) hooks.showShortCut(on("ckShowShortCut"));
   if (hooks.twoColumns && (Changed(before, after, "ckDoubleCol") || Changed(before, after, "cbDbShowStyle")))
     hooks.twoColumns(on("ckDoubleCol"), IntOf(after, "cbDbShowStyle"));
-  if (hooks.ticketsReread) hooks.ticketsReread();
+  if (hooks.ticketsReread) hooks.ticketsReread(source);
+  if (source != ctx.configIni) plat::RemoveFile(source);
   if (hooks.switchDownShortCut) hooks.switchDownShortCut(IntOf(after, "hkSwitch"));
   if (hooks.cancelOfSysNoShortCut) hooks.cancelOfSysNoShortCut(IntOf(after, "hkCancelOfSysNo"));
 }

@@ -34,7 +34,9 @@ struct OptionsHooks {
   std::function<void(int style)> hotkeyStyle;         // the main window's query shortcuts
   std::function<void(bool on)> showShortCut;          // the main window's tab captions
   std::function<void(bool on, int mode)> twoColumns;  // the working-orders window, when changed
-  std::function<void()> ticketsReread;                // arrow keys, idle lock, held volumes
+  // The tickets, the quick-order keys and the boards take the new values from this file (a private
+  // copy when Config.ini could not be written): fill price, keys, checks, arrows, held volumes.
+  std::function<void(const std::string& configIni)> ticketsReread;
   std::function<void(int code)> switchDownShortCut;   // "切换下单界面"
   std::function<void(int code)> cancelOfSysNoShortCut;  // the orders and working-orders windows
   std::function<std::array<RepriceBlock, 2>()> repriceBlocks;  // present only with the re-pricing engine

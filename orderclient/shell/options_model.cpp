@@ -231,6 +231,7 @@ std::string OptionSuffix(const std::string& control) {
 }
 
 std::string OptionHint(const OptionDef& d) {
+  if (std::string meaning = OptionMeaning(d.control); !meaning.empty()) return meaning;
   // Sentences with the field inside them: both of their controls tell the whole sentence.
   static const std::map<std::string, std::string> kSentence = {
       {"ckAutoLock", "离开…分钟后锁定系统"},    {"sedAutoLockSleep", "离开…分钟后锁定系统"},

@@ -47,9 +47,12 @@ const std::vector<std::string>& OptionPages();
 std::vector<std::string> SplitItems(const char* items);
 // The label behind a control's field ("项（左起）"); empty when it has none.
 std::string OptionSuffix(const std::string& control);
-// What the hint line says while the mouse is on the control: its own caption (the whole
-// sentence where the field stands inside it), a list's choices after it.
+// What the hint line says while the mouse is on the control: what the option does; a control
+// without a told meaning falls back to its caption (the whole sentence where the field stands
+// inside it) with a list's choices after it.
 std::string OptionHint(const OptionDef& d);
+// What an option does, by control name (a button by its caption); empty when none is told.
+std::string OptionMeaning(const std::string& control);
 
 // What the dialog needs to know of the session.
 struct OptionsContext {

@@ -686,7 +686,9 @@ void TCmbDownOrder_Form::ShowVolumeHint() {
   ShowHint(VolumeHintLines(in, engine_.CurrentAccount(), engine_));
 }
 
-void TCmbDownOrder_Form::ReloadOptions() { sender_->SetOptions(GeneralTicketOptions::Read(configFile_)); }
+void TCmbDownOrder_Form::ReloadOptions(const std::string& configIni) {
+  sender_->SetOptions(GeneralTicketOptions::Read(configIni.empty() ? configFile_ : configIni));
+}
 
 void TCmbDownOrder_Form::PlaceOrder(const std::string& account, const std::string& volumeText, char mode) {
   sender_->PlaceOrder(Input(), account, volumeText, mode);

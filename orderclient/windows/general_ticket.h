@@ -68,7 +68,7 @@ class TCmbDownOrder_Form : public TXpFatherForm {
   void FillFromPackage(const TISO8583Package& pkg);
   void SetArrowKeys(bool on) { arrowKeys_ = on; }
   // The options dialog rewrote Config.ini: the ticket's own keys are read again.
-  void ReloadOptions();
+  void ReloadOptions(const std::string& configIni = {});
   void SetShowButtons(bool show);
   void PlaceOrder(const std::string& account, const std::string& volumeText, char mode);
   bool IsPlainOrderType() const;

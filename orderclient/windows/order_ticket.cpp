@@ -776,6 +776,12 @@ void TDownOrder_Form::Step(QLineEdit* edit, bool up) {
   edit->setText(Q(next));
 }
 
+void TDownOrder_Form::SetOptions(const TicketOptions& options) {
+  options_ = options;
+  // A minute already running would still count towards a lock the user switched off.
+  if (!options_.AutoLock) idle_.Reset();
+}
+
 void TDownOrder_Form::ServeIdleLock(bool userInput) {
   if (options_.AutoLock) idle_.OnMessage(userInput);
 }

@@ -78,8 +78,8 @@ class TDownOrder_Form : public QWidget {
   TDownOrder_Form(TicketEngine& engine, TicketPrompter& prompter, TicketTimer& timer, const TicketOptions& options,
                   BrtchGroupList& groups, TicketHost& host, std::string dataFolder, QWidget* parent = nullptr);
   ~TDownOrder_Form() override;
-  // After the options dialog stored new values.
-  void SetOptions(const TicketOptions& options) { options_ = options; }
+  // After the options dialog stored new values; with AutoLock off the idle count stops.
+  void SetOptions(const TicketOptions& options);
   const TicketOptions& Options() const { return options_; }
 
   // ---- operations other windows call

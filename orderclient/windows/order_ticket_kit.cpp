@@ -20,6 +20,18 @@ TDownOrder_Form* OrderTicketKit::CreateTicket(TicketHost& host, QWidget* parent)
   return new TDownOrder_Form(engine_, prompter_, timer_, options_, groups_, host, dm_.DataFolder(), parent);
 }
 
+void OrderTicketKit::ReloadOptions(const std::string& configIni, TDownOrder_Form* ticket) {
+  // The batch file's format is the kit's to know (the batch window changes it), not the dialog's.
+  const bool newBrtch = options_.NewBrtch;
+  options_ = TicketOptionsFrom(dm_.Config(), configIni);
+  options_.NewBrtch = newBrtch;
+  if (!ticket) return;
+  ticket->SetOptions(options_);
+  ticket->SetArrowKeys(!options_.UpDownIsTab);
+  ticket->ApplyHoldVolStyle();
+  ticket->RefreshHoldVol();
+}
+
 void OrderTicketKit::ShowBatchWindow(QWidget* parent, const plat::TreeList* styleSource) {
   std::vector<std::pair<std::string, std::string>> accounts;
   {

@@ -33,6 +33,9 @@ class OrderTicketKit {
   TicketEngine& Engine() { return engine_; }
   BrtchGroupList& Groups() { return groups_; }
   TicketOptions& Options() { return options_; }
+  // After the options dialog's OK: the engine's in-memory values and the ticket's keys of
+  // configIni; the open ticket acts on them from its next key or order on.
+  void ReloadOptions(const std::string& configIni, TDownOrder_Form* ticket);
   // The ".brt" file of the login account; empty when the account cannot name a file.
   const std::string& GroupFile() const { return groupFile_; }
 

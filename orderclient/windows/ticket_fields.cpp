@@ -162,6 +162,11 @@ void IdleLock::OnMessage(bool userInput) {
   Set(true);
 }
 
+void IdleLock::Reset() {
+  Set(false);
+  minutes_ = 0;
+}
+
 void IdleLock::OnMinute(int sleepMinutes) {
   Set(false);
   ++minutes_;

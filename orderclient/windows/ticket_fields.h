@@ -64,6 +64,8 @@ class IdleLock {
   void OnMessage(bool userInput);
   // The minute timer fired.
   void OnMinute(int sleepMinutes);
+  // AutoLock was switched off: the timer stops and the idle minutes start again from 0.
+  void Reset();
   int Minutes() const { return minutes_; }
   bool Running() const { return running_; }
 

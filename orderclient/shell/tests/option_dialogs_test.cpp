@@ -296,14 +296,15 @@ TEST_F(OptionsTest, TheMouseOnAControlShowsItsHint) {
       QWidget* on;
       const char* hint;
     } cases[] = {
-        {Child<QWidget>(d, "ckMarketOrder"), "◆　委托价格为零即可下入市价单"},
-        {Child<QWidget>(d, "EFillPrice"), "◆　默认价格：最新价、对盘价、不默认、挂单价"},
-        {Child<QWidget>(d, "sedActiveDownItem"), "◆　委托窗口默认焦点位于第…项（左起）"},
-        {after, "◆　委托窗口默认焦点位于第…项（左起）"},
-        {Child<QWidget>(d, "sedAutoLockSleep"), "◆　离开…分钟后锁定系统"},
-        {Child<QWidget>(d, "edDxAB1"), "◆　卖价买进1"},
-        {Child<QWidget>(d, "rbtnDefaultSwitch"), "◆　默认热键:  Alt + 空格"},
-        {Child<QWidget>(d, "sedMaxVol"), "◆　单笔最大下单量"},
+        {Child<QWidget>(d, "ckMarketOrder"), "◆　委托价格为零即可下入市价单：价格填0时下市价单；不选时价格为0的委托被拒绝"},
+        {Child<QWidget>(d, "EFillPrice"),
+         "◆　默认价格：从行情填单时填入的价格。最新价；对盘价（买填卖价，卖填买价）；不默认（保留原价）；挂单价（买填买价，卖填卖价）"},
+        {Child<QWidget>(d, "sedActiveDownItem"), "◆　委托窗口默认焦点位于第…项（左起）：自动填单和下单后光标所在的委托项"},
+        {after, "◆　委托窗口默认焦点位于第…项（左起）：自动填单和下单后光标所在的委托项"},
+        {Child<QWidget>(d, "sedAutoLockSleep"), "◆　离开…分钟后锁定系统：无键盘鼠标操作达到设定分钟数后锁定终端"},
+        {Child<QWidget>(d, "edDxAB1"), "◆　卖价买进1：按此键以卖价加超价点数1买进"},
+        {Child<QWidget>(d, "rbtnDefaultSwitch"), "◆　默认热键:  Alt + 空格：用Alt+空格在普通下单和组合下单之间切换"},
+        {Child<QWidget>(d, "sedMaxVol"), "◆　单笔最大下单量：一笔委托超过此手数时下单前询问；0为不限制"},
     };
     for (const auto& c : cases) {
       if (!c.on) continue;
@@ -314,6 +315,22 @@ TEST_F(OptionsTest, TheMouseOnAControlShowsItsHint) {
     }
   });
   RunOptionsDialog(Ctx(), {}, nullptr);
+}
+
+// Every shown option's hint tells what it does, more than the caption beside it already says.
+TEST(OptionsTable, EveryHintTellsMoreThanItsCaption) {
+  for (const OptionDef& d : OptionTable()) {
+    if (d.kind == OptKind::Hidden) continue;
+    SCOPED_TRACE(d.control);
+    std::string caption = d.caption;
+    while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+    const std::string hint = OptionHint(d);
+    EXPECT_FALSE(hint.empty());
+    EXPECT_NE(hint, caption);
+    EXPECT_GT(hint.size(), caption.size());
+  }
+  for (const char* button : {"数量倍率快捷键设置", "声音设置", "rbtnDefaultSwitch", "rbtnFreeSwitch"})
+    EXPECT_FALSE(OptionMeaning(button).empty()) << button;
 }
 
 // --- list dialogs ---
