@@ -83,8 +83,10 @@ void NavigationController::Build() {
   BuildPageItems();
   BuildOrderListItems();
   BuildMenuItems();
-  QObject::connect(host_.TicketPages(), &QTabWidget::currentChanged, signals_.get(),
-                   [this] { PageControlEntrustChange(); });
+  QObject::connect(host_.TicketPages(), &QTabWidget::currentChanged, signals_.get(), [this] {
+    if (keySwitch_) HighlightTicketPage();   // the page item runs the change itself
+    else PageControlEntrustChange();
+  });
   BuildTicketLayoutPage();
 }
 
@@ -162,7 +164,15 @@ QAction* NavigationController::NavAction(std::string_view name) const {
   return it == navActions_.end() ? nullptr : it->second;
 }
 
-bool NavigationController::RunNavItem(NavItem item) { return navigator_->Run(item); }
+// One key press is one throttle check and one refresh: the page changes it causes leave both to it.
+bool NavigationController::RunNavItem(NavItem item) {
+  keySwitch_ = true;
+  if (OnKeySwitch) OnKeySwitch(true);
+  const bool ran = navigator_->Run(item);
+  keySwitch_ = false;
+  if (OnKeySwitch) OnKeySwitch(false);
+  return ran;
+}
 
 void NavigationController::ShowHelpWindow(const std::string& text) {
   if (OnShowHelp) {
@@ -185,12 +195,16 @@ void NavigationController::ShowHelpWindow(const std::string& text) {
   plat::ShowModalForm(frmHelp);
 }
 
-void NavigationController::PageControlEntrustChange() {
+void NavigationController::HighlightTicketPage() {
   QTabWidget* tickets = host_.TicketPages();
   QWidget* active = tickets->currentWidget();
   for (int i = 0; i < tickets->count(); ++i)
     tickets->tabBar()->setTabTextColor(i, tickets->widget(i) == active ? Qt::blue : Qt::black);
   frame_.Model().ActiveEntrustPage = PageName(tickets);
+}
+
+void NavigationController::PageControlEntrustChange() {
+  HighlightTicketPage();
   if (OnRefreshActivePage) OnRefreshActivePage();
 }
 
