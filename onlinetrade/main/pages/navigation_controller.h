@@ -89,6 +89,7 @@ class NavigationController {
   void MoveFieldRows(bool up);
   void ShowHelpWindow(const std::string& textUtf8);
   void HighlightTicketPage();
+  void RowPreEnteredFields();
   static constexpr int kUprightTicketHeight = 178, kUprightTicketHeightAlone = 232;
 
   PageFrame& frame_;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "platform/clock.h"
@@ -171,6 +172,62 @@ TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay
   SendEveryPreEnteredOrder();
   EXPECT_EQ(ShownPage(), w.Page("TabsPreEntrust")) << w.StatusText();
   EXPECT_EQ(w.Model().ActivePage, "TabsPreEntrust");
+}
+
+// With the shipped field order (price before amount) the price typed is checked with the back end
+// when the trader moves on to the amount: a price off the limits comes back refused on the status
+// line, a sound one shows the hands it allows. The pre-entered ticket draws its fields in the
+// order Tab walks them.
+TEST_F(TraderKeysWindow, ThePriceIsCheckedWhenTheAmountIsEnteredAfterIt) {
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  PressAfterAPause(Qt::Key_F3);
+  Pump();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  QWidget* price = view.EdtNormalEntrustPrice;
+  QWidget* amount = view.EdtNormalEntrustAmount;
+  struct Case {
+    double price;
+    bool sound;
+  } cases[] = {{dalian.last * 0.5, false}, {dalian.last, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    view.ComboBoxNormalEntrustCode->setFocus();
+    view.ComboBoxNormalEntrustCode->lineEdit()->selectAll();   // typed over, as the trader does
+    TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the side: the code is checked
+    Pump();
+    ASSERT_FALSE(w.Model().ticket.lblDownLimited.Text.empty()) << w.StatusText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to open/close
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the price
+    ASSERT_EQ(QApplication::focusWidget(), price);
+    qobject_cast<QLineEdit*>(price)->selectAll();
+    QTest::keyClicks(price, QString::number(c.price, 'f', 0));
+    const std::size_t from = link.sent.size();
+    QTest::keyClick(price, Qt::Key_Tab);   // to the amount
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), amount);
+    ASSERT_EQ(link.sent.size(), from + 1);
+    EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 5201);
+    Pump();
+    w.SyncFromModel();
+    if (c.sound) EXPECT_FALSE(view.findChild<QLabel*>("lblMaxAmount")->text().isEmpty());
+    else EXPECT_NE(w.StatusText().find("超出涨跌停板"), std::string::npos) << w.StatusText();
+  }
+  for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  auto* prePrice = Find<QWidget>("TabsPreEntrust", "EdtPreEntrustPrice");
+  auto* preAmount = Find<QWidget>("TabsPreEntrust", "EdtPreEntrustAmount");
+  TypeInto(Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode"), dalian.code.c_str());
+  TypeInto(prePrice, QString::number(dalian.last).toLatin1().constData());
+  Pump();
+  QTest::keyClick(prePrice, Qt::Key_Tab);
+  QWidget* next = QApplication::focusWidget();
+  EXPECT_EQ(next, preAmount) << "Tab goes from the price to the amount, not to "
+                             << (next ? next->objectName().toStdString() : "");
+  EXPECT_LT(prePrice->mapTo(&w, QPoint()).y(), preAmount->mapTo(&w, QPoint()).y()) << "and draws them so";
 }
 
 }  // namespace
