@@ -62,6 +62,16 @@ void BatchController::BuildPreEnteredPage() {
   TicketModel& m = frame_.Model().ticket;
   QGridLayout* g = v.Grid(page);
   QWidget* code = v.Edit(g, "EdtPreEntrustCode", m.EdtPreEntrustCode, "合约", 0);
+  // A code typed anew owns none of the last contract's figures: its price is judged by the
+  // limits its own check brings, never by the last contract's.
+  QObject::connect(qobject_cast<QLineEdit*>(code), &QLineEdit::textEdited, signals_.get(), [this] {
+    TicketModel& t = frame_.Model().ticket;
+    for (ControlState* l : {&t.lblDownLimitedPre, &t.lblUpLimitedPre, &t.StatUpDownLimitedPre, &t.lblMaxAmountPre,
+                            &t.StatMaxAmountPre, &t.lblprebuyprice, &t.lblprebuyamount, &t.lblpresaleprice,
+                            &t.lblpresaleamount, &t.StatLastPricePre})
+      l->Text.clear();
+    frame_.SyncFromModel();
+  });
   v.Combo(g, "ComboBoxPreEntrustBs", m.ComboBoxPreEntrustBs, "买卖", 1);
   v.Combo(g, "ComboBoxPreEntrustHd", m.ComboBoxPreEntrustHd, "开平", 2);
   QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", m.EdtPreEntrustAmount, "手数", 3);

@@ -230,5 +230,64 @@ TEST_F(TraderKeysWindow, ThePriceIsCheckedWhenTheAmountIsEnteredAfterIt) {
   EXPECT_LT(prePrice->mapTo(&w, QPoint()).y(), preAmount->mapTo(&w, QPoint()).y()) << "and draws them so";
 }
 
+// With "下单不清空上次委托数据" on, the ticket keeps the last order; a new contract typed over its
+// code is judged by its own limits, also when the last contract's check, sent after its order,
+// is answered while the trader types the new code.
+TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
+  dir.Write("10001/HalvixNormal.ini", "[configs]\r\nbNotClearLastOrderData=1\r\n");
+  const sim::deltrex::Contract& first = ContractOn('1');
+  const sim::deltrex::Contract& second = ContractOn('2');
+  ASSERT_TRUE(second.last < first.LimitDown() || second.last > first.LimitUp()) << "the two differ";
+  TfrmMain& w = LoggedIn();
+  PressAfterAPause(Qt::Key_F3);
+  Pump();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  for (const sim::deltrex::Contract* c : {&first, &second}) {
+    SCOPED_TRACE(c->code);
+    view.ComboBoxNormalEntrustCode->setFocus();
+    view.ComboBoxNormalEntrustCode->lineEdit()->selectAll();
+    TypeInto(view.ComboBoxNormalEntrustCode, c->code.c_str());
+    Pump();   // what the last order left outstanding is answered now
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // side
+    Pump();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // open/close
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // price
+    qobject_cast<QLineEdit*>(view.EdtNormalEntrustPrice)->selectAll();
+    QTest::keyClicks(view.EdtNormalEntrustPrice, QString::number(c->last, 'f', 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // amount
+    view.EdtNormalEntrustAmount->selectAll();
+    QTest::keyClicks(view.EdtNormalEntrustAmount, "1");
+    Pump();
+    EXPECT_EQ(view.findChild<QLabel*>("lblDownLimited")->text().toStdString(),
+              TrimText(w.Model().ticket.lblDownLimited.Text));
+    const std::size_t orders = book.Orders().size();
+    QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+    ASSERT_EQ(AnswerNext(), 5202);   // the order's answer; the checks it sends wait
+    ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
+    EXPECT_EQ(book.Orders().back().code, c->code);
+    ticks += 200;
+    w.TmrSystemTimer();   // the order button comes back with the next tick
+  }
+  Pump();
+  // The pre-entered ticket: the new code's price typed before its check is answered.
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  auto* code = Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode");
+  TypeInto(code, first.code.c_str());
+  QTest::keyClick(code, Qt::Key_Tab);
+  Pump();
+  ASSERT_FALSE(w.Model().ticket.lblDownLimitedPre.Text.empty());
+  code->selectAll();
+  TypeInto(code, second.code.c_str());
+  EXPECT_TRUE(Find<QLabel>("TabsPreEntrust", "lblDownLimitedPre")->text().isEmpty());
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the price
+  auto* price = Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustPrice");
+  ASSERT_EQ(QApplication::focusWidget(), price);
+  QTest::keyClicks(price, QString::number(second.last, 'f', 0));
+  QTest::keyClick(price, Qt::Key_Tab);
+  Pump();
+  for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+}
+
 }  // namespace
 }  // namespace deltrex
