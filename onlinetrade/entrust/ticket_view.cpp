@@ -107,6 +107,7 @@ void NormalTicketView::BuildFields(QGridLayout* grid) {
 QWidget* NormalTicketView::Stepper(const char* name, QLineEdit* edit, std::function<void(bool)> click) {
   auto* box = new QWidget(this);
   box->setObjectName(name);
+  MarkFieldBox(box);   // the edit stays one of the ticket's fields for the checks
   auto* h = new QHBoxLayout(box);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(0);

@@ -27,6 +27,9 @@ void TfrmMain::Families::ConnectOrderList(TfrmMain& w) {
     ticket_->RefreshNormalTicket();
   };
   navigation_->OnRefreshActivePage = [this] { queries_->Pages().mnuFlashClick(); };
+  navigation_->OnKeySwitch = [this](bool running) {
+    if (queries_) queries_->Pages().KeySwitch(running);
+  };
   navigation_->OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
 }
 

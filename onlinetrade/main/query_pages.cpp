@@ -400,8 +400,16 @@ void QueryPages::DeleteOnOrderList() {
   Send(5203, Prefix() + f(2) + '|');
 }
 
+// A page key has passed its own throttle; its switch counts as the last query all the same.
+bool QueryPages::PageThrottle() {
+  if (!keySwitch_) return Throttle(kPageInterval);
+  queried_ = true;
+  lastQuery_ = now_();
+  return true;
+}
+
 void QueryPages::PageChange() {
-  if (!Throttle(kPageInterval)) return;
+  if (!PageThrottle()) return;
   if (m_.ActivePage == "TabsEntrust") {
     (m_.bank.*kOrderList).Enabled = (m_.bank.*kFillList).Enabled = true;
     if (!m_.DefaultSideOption) m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = -1;   // the side is chosen anew
@@ -410,10 +418,10 @@ void QueryPages::PageChange() {
       Send(5420, Prefix());
     }
   }
-  Refresh();
+  if (!keySwitch_) Refresh();   // a page key refreshes at its end
 }
 
-bool QueryPages::mnuFlashClick() { return Throttle(kPageInterval) && Refresh(); }
+bool QueryPages::mnuFlashClick() { return PageThrottle() && Refresh(); }
 
 bool QueryPages::Refresh() {
   const std::string& page = m_.ActivePage;

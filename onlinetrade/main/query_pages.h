@@ -113,6 +113,9 @@ class QueryPages {
   bool Refresh();
   // PageControlHalvixChange: the page is already in the model's ActivePage.
   void PageChange();
+  // While a page key runs: its throttle has let it through, the page it switches to is
+  // refreshed once at its end, so neither the page change nor the refresh throttles again.
+  void KeySwitch(bool running) { keySwitch_ = running; }
   // One tick of the 1 s re-query timer; the window calls it while RecvTimerEnabled.
   void TmrRecvMessageTimer();
   void StartRecvTimer();
@@ -127,6 +130,7 @@ class QueryPages {
 
  private:
   bool Throttle(double interval);
+  bool PageThrottle();
   // A history range checked; its complaint shown when refused.
   bool RangeAccepted(int start, int end, bool orderPage);
   bool Send(TFunctionNumber fn, std::string body);
@@ -143,6 +147,7 @@ class QueryPages {
   QueryPageState s_;
   double lastQuery_ = 0;
   bool queried_ = false;
+  bool keySwitch_ = false;
 };
 
 }  // namespace deltrex

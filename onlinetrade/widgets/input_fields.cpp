@@ -44,6 +44,15 @@ std::vector<QWidget*> TabOrderList(QWidget* form) {
   return out;
 }
 
+constexpr const char* kFieldBoxProperty = "inputFieldBox";
+
+// The panel a field stands on, past any box that holds only the field and its buttons.
+QWidget* PanelOf(const QWidget* w) {
+  QWidget* p = w->parentWidget();
+  while (p && p->property(kFieldBoxProperty).toBool()) p = p->parentWidget();
+  return p;
+}
+
 int TabIndex(const std::vector<QWidget*>& order, const QWidget* w) {
   auto it = std::find(order.begin(), order.end(), w);
   return it == order.end() ? -1 : static_cast<int>(it - order.begin());
@@ -127,7 +136,7 @@ void InputFieldRegistry::InputFieldChanged(std::string_view formKey, QWidget* co
   int at = TabIndex(order, control);
   formKey = CutKey(formKey);
   for (TInputFieldItem& i : items_) {
-    if (i.FormKey != formKey || !i.Control || i.Control->parentWidget() != control->parentWidget()) continue;
+    if (i.FormKey != formKey || !i.Control || PanelOf(i.Control) != PanelOf(control)) continue;
     if (TabIndex(order, i.Control) > at) i.NeedCheck = true;
   }
 }
@@ -160,6 +169,10 @@ bool InputFieldRegistry::RunCheck(std::string_view formKey, QWidget* control) {
   return false;
 }
 
+void MarkFieldBox(QWidget* box) {
+  if (box) box->setProperty(kFieldBoxProperty, true);
+}
+
 bool InputFieldRegistry::CheckInputField(std::string_view formKey, QWidget* control) {
   return RunCheck(formKey, control);
 }
@@ -170,7 +183,7 @@ bool InputFieldRegistry::CheckPriorInputFields(std::string_view formKey, QWidget
   QWidget* first = FindNextTabControl(form, nullptr, true, false);
   for (QWidget* w = first; w && w != entered;) {
     const TInputFieldItem* item = Find(formKey, w);
-    if (item && item->NeedCheck && w->parentWidget() == entered->parentWidget() && IsTabStop(w))
+    if (item && item->NeedCheck && PanelOf(w) == PanelOf(entered) && IsTabStop(w))
       if (!RunCheck(formKey, w)) return false;
     w = FindNextTabControl(form, w, true, false);
     if (w == first) break;   // walked round without meeting the entered control

@@ -21,6 +21,10 @@ namespace deltrex {
 // The owner's check: shows its own message and sets accept to false to refuse.
 using InputCheck = std::function<void(QWidget* sender, bool& accept)>;
 
+// A box that only holds one field with its buttons (an edit with its up-down arrows): the field
+// counts as standing on the box's own panel, beside the fields around the box.
+void MarkFieldBox(QWidget* box);
+
 struct TInputFieldItem {
   std::string FormKey;   // at most 32 bytes
   QPointer<QWidget> Control;

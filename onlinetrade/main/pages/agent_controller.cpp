@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QCheckBox>
 #include <QTabWidget>
 
 #include "onlinetrade/entrust/conditional_lists.h"
@@ -91,6 +92,8 @@ void AgentController::ReadClientOptions() {
   AgentModel& agent = frame_.Model().agent;
   agentTicket_->ZeroPriceToLimit = &settings.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings.bCombineOrderNotClearLastOrderData;
+  if (QCheckBox* keep = frame_.OptionBox("chkCombainOrderNotClearLastData"))   // from the click on
+    QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { agentTicket_->KeepLastOrder = on; });
   agent.CheckBoxCombineHideWithdrw.Checked = settings.ListOption("代理委托隐藏已撤");
   agent.CheckBoxCombineHideBusiness.Checked = settings.ListOption("代理委托隐藏已成");
   agent.spdbtnLock.Checked = settings.ListOption("代理委托锁定价格数量");

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QCheckBox>
 #include <QTabWidget>
 
 #include <cmath>
@@ -47,6 +48,8 @@ void BatchController::Connect() {
   ClientSettings& settings = frame_.Settings();
   batchTicket_ = std::make_unique<BatchTicket>(frame_.Context());
   batchTicket_->KeepLastOrder = settings.bbatchOrderNotClearLastOrderData;
+  if (QCheckBox* keep = frame_.OptionBox("chkbatchOrderNotClearLastData"))   // from the click on
+    QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { batchTicket_->KeepLastOrder = on; });
   batchTicket_->AllowPageChange = settings.AllBatchChangePage;
   preEntered_ = std::make_unique<PreEnteredOrders>(frame_.Context(), frame_.ClientDir() + kPreEntrustFileName);
   frame_.Model().ticket.btnSelectAll.Text = plat::Utf8ToGbk(settings.PreAllSelectOrNot == "0" ? "全部选中" : "全部清除");
@@ -212,6 +215,7 @@ void BatchController::BatchDetail() {
 }
 
 void BatchController::Sync() {
+  FollowFinishedPreEnteredRun();
   SessionModel& model = frame_.Model();
   const SessionModel::Control& timer = model.ticket.TmrBatch;
   if (!timer.Enabled) {

@@ -73,6 +73,8 @@ class BatchController {
   void BuildPreEnteredHints(QWidget* page, QGridLayout* g);
   void BuildPreEnteredButtons(QGridLayout* g);
   void KeepPreEnteredFilters(QWidget* page);
+  void KeepPreEnteredPageOption();
+  void FollowFinishedPreEnteredRun();
   void ConnectPreEnteredList();
   void BatchCancelSelected();
   void BatchDetail();

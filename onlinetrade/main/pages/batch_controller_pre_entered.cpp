@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -14,6 +16,7 @@
 
 #include <tuple>
 
+#include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/main/pages/batch_controller.h"
 #include "onlinetrade/main/pages/batch_pages_view.h"
 #include "onlinetrade/main/pages/page_frame.h"
@@ -59,6 +62,16 @@ void BatchController::BuildPreEnteredPage() {
   TicketModel& m = frame_.Model().ticket;
   QGridLayout* g = v.Grid(page);
   QWidget* code = v.Edit(g, "EdtPreEntrustCode", m.EdtPreEntrustCode, "合约", 0);
+  // A code typed anew owns none of the last contract's figures: its price is judged by the
+  // limits its own check brings, never by the last contract's.
+  QObject::connect(qobject_cast<QLineEdit*>(code), &QLineEdit::textEdited, signals_.get(), [this] {
+    TicketModel& t = frame_.Model().ticket;
+    for (ControlState* l : {&t.lblDownLimitedPre, &t.lblUpLimitedPre, &t.StatUpDownLimitedPre, &t.lblMaxAmountPre,
+                            &t.StatMaxAmountPre, &t.lblprebuyprice, &t.lblprebuyamount, &t.lblpresaleprice,
+                            &t.lblpresaleamount, &t.StatLastPricePre})
+      l->Text.clear();
+    frame_.SyncFromModel();
+  });
   v.Combo(g, "ComboBoxPreEntrustBs", m.ComboBoxPreEntrustBs, "买卖", 1);
   v.Combo(g, "ComboBoxPreEntrustHd", m.ComboBoxPreEntrustHd, "开平", 2);
   QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", m.EdtPreEntrustAmount, "手数", 3);
@@ -70,6 +83,7 @@ void BatchController::BuildPreEnteredPage() {
   v.Register(amount, [&p] { return p.CheckPreEntrustAmount(); });
   v.Register(price, [&p] { return p.CheckPreEntrustPrice(); });
   KeepPreEnteredFilters(page);
+  KeepPreEnteredPageOption();
   ConnectPreEnteredList();
 }
 
@@ -149,6 +163,32 @@ void BatchController::KeepPreEnteredFilters(QWidget* page) {
       QObject::connect(b, &QCheckBox::toggled, signals_.get(),
               [this, box](bool on) { plat::IniWriteString(frame_.ClientIni(), "FormSize", box, on ? "1" : "0"); });
     }
+  }
+}
+
+// "预埋单发送完不切换到委托界面" holds from the start and from the moment its box is clicked.
+void BatchController::KeepPreEnteredPageOption() {
+  frame_.Model().KeepPreEntrustPage = frame_.Settings().bPreEntrustPageTransEntrstPage;
+  if (QCheckBox* stay = frame_.OptionBox("chkPreEntrstPageTransEntrustPage"))
+    QObject::connect(stay, &QCheckBox::toggled, signals_.get(), [this](bool on) { frame_.Model().KeepPreEntrustPage = on; });
+}
+
+// The last answer of a send run names the normal ticket as the page; the window shows it. The
+// switch is the program's, not the trader's: the page-change handlers (their throttle and their
+// refresh) stay out of it, as the answer has asked for the ticket's orders itself.
+void BatchController::FollowFinishedPreEnteredRun() {
+  const SessionModel& m = frame_.Model();
+  QWidget* pre = frame_.Page("TabsPreEntrust");
+  QWidget* entrust = frame_.Page("TabsEntrust");
+  QWidget* normal = frame_.Page("TabsNormalEntrust");
+  auto* pages = pre ? qobject_cast<QTabWidget*>(pre->parentWidget()->parentWidget()) : nullptr;
+  if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != "TabsEntrust") return;
+  auto* tickets = qobject_cast<QTabWidget*>(normal->parentWidget()->parentWidget());
+  const QSignalBlocker quietPages(pages);
+  pages->setCurrentWidget(entrust);
+  if (tickets && m.ActiveEntrustPage == "TabsNormalEntrust") {
+    const QSignalBlocker quietTickets(tickets);
+    tickets->setCurrentWidget(normal);
   }
 }
 

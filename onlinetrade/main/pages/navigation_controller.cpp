@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -83,8 +84,10 @@ void NavigationController::Build() {
   BuildPageItems();
   BuildOrderListItems();
   BuildMenuItems();
-  QObject::connect(host_.TicketPages(), &QTabWidget::currentChanged, signals_.get(),
-                   [this] { PageControlEntrustChange(); });
+  QObject::connect(host_.TicketPages(), &QTabWidget::currentChanged, signals_.get(), [this] {
+    if (keySwitch_) HighlightTicketPage();   // the page item runs the change itself
+    else PageControlEntrustChange();
+  });
   BuildTicketLayoutPage();
 }
 
@@ -162,7 +165,15 @@ QAction* NavigationController::NavAction(std::string_view name) const {
   return it == navActions_.end() ? nullptr : it->second;
 }
 
-bool NavigationController::RunNavItem(NavItem item) { return navigator_->Run(item); }
+// One key press is one throttle check and one refresh: the page changes it causes leave both to it.
+bool NavigationController::RunNavItem(NavItem item) {
+  keySwitch_ = true;
+  if (OnKeySwitch) OnKeySwitch(true);
+  const bool ran = navigator_->Run(item);
+  keySwitch_ = false;
+  if (OnKeySwitch) OnKeySwitch(false);
+  return ran;
+}
 
 void NavigationController::ShowHelpWindow(const std::string& text) {
   if (OnShowHelp) {
@@ -185,12 +196,16 @@ void NavigationController::ShowHelpWindow(const std::string& text) {
   plat::ShowModalForm(frmHelp);
 }
 
-void NavigationController::PageControlEntrustChange() {
+void NavigationController::HighlightTicketPage() {
   QTabWidget* tickets = host_.TicketPages();
   QWidget* active = tickets->currentWidget();
   for (int i = 0; i < tickets->count(); ++i)
     tickets->tabBar()->setTabTextColor(i, tickets->widget(i) == active ? Qt::blue : Qt::black);
   frame_.Model().ActiveEntrustPage = PageName(tickets);
+}
+
+void NavigationController::PageControlEntrustChange() {
+  HighlightTicketPage();
   if (OnRefreshActivePage) OnRefreshActivePage();
 }
 
@@ -258,12 +273,46 @@ void NavigationController::ArrangeTicketPanels() {
       if (widget) previous[t] = widget;
     }
   }
+  RowPreEnteredFields();
   PlaceTicketPages(in.Horizontal);
   // The pre-entered page's vertical hint panel belongs to the horizontal style, the one beside
   // its fields to the vertical style.
   if (QWidget* hint = window->findChild<QWidget*>("pnlHintVPre")) hint->setVisible(in.Horizontal);
   if (QWidget* hint = window->findChild<QWidget*>("pnlHintHPre")) hint->setVisible(!in.Horizontal);
   if (OnArrangeNormalTicket) OnArrangeNormalTicket(ticketPlaces_, in.Horizontal);
+}
+
+// The pre-entered ticket's rows, top to bottom, in the field order its checks and Tab walk.
+void NavigationController::RowPreEnteredFields() {
+  struct Row {
+    QWidget *label, *control;
+  };
+  std::vector<Row> rows;
+  std::vector<int> at;
+  QGridLayout* grid = nullptr;
+  for (const FieldPlace& p : ticketPlaces_) {
+    const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
+    QWidget* control = c ? frame_.Window()->findChild<QWidget*>(c->PreEntered.Name) : nullptr;
+    auto* g = control && control->parentWidget() ? qobject_cast<QGridLayout*>(control->parentWidget()->layout()) : nullptr;
+    const int index = g ? g->indexOf(control) : -1;
+    if (index < 0 || (grid && g != grid)) return;
+    grid = g;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    QLayoutItem* label = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+    if (!label || !label->widget()) return;
+    rows.push_back({label->widget(), control});
+    at.push_back(row);
+  }
+  std::sort(at.begin(), at.end());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    grid->removeWidget(rows[i].label);
+    grid->removeWidget(rows[i].control);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    grid->addWidget(rows[i].label, at[i], 0);
+    grid->addWidget(rows[i].control, at[i], 1);
+  }
 }
 
 void NavigationController::PlaceTicketPages(bool horizontal) {

@@ -69,6 +69,7 @@ class NavigationController {
   // What the tickets and pages built elsewhere connect.
   std::function<void()> OnClearNormalTicket;                       // Esc on the shown normal ticket
   std::function<void()> OnRefreshActivePage;                       // F5 and every page item
+  std::function<void(bool running)> OnKeySwitch;                   // around one page item's run
   std::function<void(const std::vector<FieldPlace>&, bool horizontal)> OnArrangeNormalTicket;
   std::function<void(int subPage)> OnNormalSubPage;                // Alt+1 orders, Alt+2 holdings
   std::function<void(std::string_view item)> OnOrderListItem;      // "=", Del, "-" on the order lists
@@ -87,6 +88,8 @@ class NavigationController {
   void BuildTicketLayoutPage();
   void MoveFieldRows(bool up);
   void ShowHelpWindow(const std::string& textUtf8);
+  void HighlightTicketPage();
+  void RowPreEnteredFields();
   static constexpr int kUprightTicketHeight = 178, kUprightTicketHeightAlone = 232;
 
   PageFrame& frame_;
@@ -95,6 +98,7 @@ class NavigationController {
   std::unique_ptr<PageNavigator> navigator_;
   std::map<std::string, QAction*, std::less<>> navActions_;
   std::vector<FieldPlace> ticketPlaces_;
+  bool keySwitch_ = false;   // a page item is running: its own end refreshes
   QPushButton* btnSaveEntrustOrder = nullptr;
   QRadioButton *rbStyleVertical = nullptr, *rbStyleHorizontal = nullptr;
   // The context of the connections: gone before the members they use.

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -284,6 +285,50 @@ TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsSto
   Shown("");
   EXPECT_TRUE(window->findChild<QCheckBox*>("chkShdlshijia")->isHidden());
   EXPECT_EQ(place("chkAutoorderToHold"), offered);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+// The further page's boxes store their key when clicked and take effect in the same click: the
+// pages that follow them see the new value at once, not only after the next start.
+TEST_F(TicketHintWindow, EveryFurtherOptionTakesEffectWithItsClick) {
+  struct Case {
+    const char* box;
+    const char* key;
+    std::function<bool(TfrmMain&)> effect;
+  } cases[] = {
+      {"chkCombainOrderNotClearLastData", "bCombineOrderNotClearLastOrderData",
+       [](TfrmMain& w) { return w.Agents().AgentTicketPage().KeepLastOrder; }},
+      {"chkbatchOrderNotClearLastData", "bbatchOrderNotClearLastOrderData",
+       [](TfrmMain& w) { return w.Batches().BatchPage().KeepLastOrder; }},
+      {"CheckDouClickPickPrice", "bCheckDoubleClickPickPrice",
+       [](TfrmMain& w) { return w.Settings().bCheckDoubleClickPickPrice; }},
+      {"chkpnlHintexchange", "bchkpnlHintexchange",
+       [](TfrmMain& w) { return w.findChild<QWidget*>("pnlHintH")->isHidden(); }},
+      {"chkTray", "bshowTray", [](TfrmMain& w) { return w.Settings().bshowTray; }},
+      {"chkEntrustHint", "bEntrustHint", [](TfrmMain& w) { return w.NormalTicketPage().Ticket().Options.EntrustHintOn; }},
+      {"chkPreEntrstPageTransEntrustPage", "bPreEntrustPageTransEntrstPage",
+       [](TfrmMain& w) { return w.Model().KeepPreEntrustPage; }},
+      {"chkPickOrderToNewEntrust", "bPickOrderToNewEntrust",
+       [](TfrmMain& w) { return w.Settings().bPickOrderToNewEntrust; }},
+      {"chkCommNotClearlastOrderData", "bNotClearCommEntrustData",
+       [](TfrmMain& w) { return w.Settings().bNotClearCommEntrustData; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    TfrmMain& w = Shown("");
+    ASSERT_FALSE(c.effect(w));
+    ClickOption(c.box);
+    EXPECT_EQ(Ini("configs", c.key), "1");
+    EXPECT_TRUE(c.effect(w));
+    ClickOption(c.box);
+    EXPECT_EQ(Ini("configs", c.key), "0");
+    EXPECT_FALSE(c.effect(w));
+    Close();
+    // A value stored before the start holds from the start.
+    TfrmMain& stored = Shown(std::string("[configs]\r\n") + c.key + "=1\r\n");
+    EXPECT_TRUE(c.effect(stored));
+    Close();
+  }
   EXPECT_EQ(boxes.count(), 0u);
 }
 

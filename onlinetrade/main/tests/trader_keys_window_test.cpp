@@ -1,0 +1,293 @@
+// The main window as a trader drives it from the keyboard, logged in to the simulated back end
+// and on screen: a page key after a pause is one query and no box, and the pre-entered orders
+// page follows its send run to the normal ticket (or stays, as its option says).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+
+#include "onlinetrade/entrust/ticket_view.h"
+#include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/tests/window_back_end.h"
+#include "platform/clock.h"
+#include "platform/testing/msgbox_recorder.h"
+#include "platform/text.h"
+
+namespace deltrex {
+namespace {
+
+class TraderKeysWindow : public ::testing::Test, protected testing::WindowBackEnd {
+ protected:
+  TraderKeysWindow() { plat::SetTickCountSource([this] { return ticks; }); }
+  ~TraderKeysWindow() override { plat::SetTickCountSource(nullptr); }
+
+  // The window after login, on screen and active, its first ticks' requests answered.
+  TfrmMain& LoggedIn() {
+    TfrmMain& w = OpenWithEveryPage();
+    for (int i = 0; i < 12; ++i) {
+      ticks += 200;
+      w.TmrSystemTimer();
+      Pump();
+    }
+    w.SyncFromModel();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    return w;
+  }
+  // A key pressed on the window after the trader has paused for a while.
+  void PressAfterAPause(Qt::Key key) {
+    ticks += 3000;
+    QTest::keyClick(window.get(), key);
+  }
+  static QWidget* Shown(QWidget* page) {
+    return qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->currentWidget();
+  }
+  QWidget* ShownPage() const { return Shown(window->Page("TabsEntrust")); }
+  QWidget* ShownTicket() const { return Shown(window->Page("TabsNormalEntrust")); }
+  template <class W>
+  W* Find(const char* page, const char* name) {
+    W* w = window->Page(page)->findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  // Types into a field the way the trader does: focus, keys.
+  void TypeInto(QWidget* field, const char* keys) {
+    field->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(field, keys);
+    QApplication::processEvents();
+  }
+  const sim::deltrex::Contract& ContractOn(char exchange) {
+    for (const sim::deltrex::Contract& c : book.Contracts())
+      if (c.exchange == exchange && c.last > 0) return c;
+    ADD_FAILURE() << exchange;
+    return book.Contracts().front();
+  }
+  // One pre-entered order typed into the page's ticket in the field order and stored.
+  void StorePreEnteredOrder(const sim::deltrex::Contract& c) {
+    const char* page = "TabsPreEntrust";
+    TypeInto(Find<QLineEdit>(page, "EdtPreEntrustCode"), c.code.c_str());
+    TypeInto(Find<QComboBox>(page, "ComboBoxPreEntrustBs"), "1");
+    Pump();
+    TypeInto(Find<QLineEdit>(page, "EdtPreEntrustPrice"), QString::number(c.last).toLatin1().constData());
+    Pump();
+    TypeInto(Find<QLineEdit>(page, "EdtPreEntrustAmount"), "1");
+    Pump();
+    QTest::mouseClick(Find<QPushButton>(page, "BtnPreEntrust"), Qt::LeftButton);
+    Pump();
+  }
+  // Every stored order chosen and sent, the answers pumped.
+  void SendEveryPreEnteredOrder() {
+    auto* all = Find<QPushButton>("TabsPreEntrust", "btnSelectAll");
+    if (all->text() == QString::fromUtf8("全部选中")) QTest::mouseClick(all, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("TabsPreEntrust", "btnSingelSend"), Qt::LeftButton);
+    Pump();
+    window->SyncFromModel();
+  }
+
+  std::uint32_t ticks = 1000000;
+  plat::testing::MessageBoxRecorder boxes;
+};
+
+// Each page key after a pause switches the page and asks for the page's data once; no box says
+// "too fast". A second press at once is refused, once, and asks nothing.
+TEST_F(TraderKeysWindow, APageKeyAfterAPauseIsOneQueryAndNoBox) {
+  TfrmMain& w = LoggedIn();
+  struct Case {
+    Qt::Key key;
+    const char* page;
+    int function;
+  } cases[] = {{Qt::Key_F4, "TabsQueryEntrust", 5301}, {Qt::Key_F6, "TabsQueryReal", 5302},
+               {Qt::Key_F7, "TabsHold", 5300},         {Qt::Key_F3, "TabsEntrust", 5301},
+               {Qt::Key_F6, "TabsQueryReal", 5302},    {Qt::Key_Escape, "TabsEntrust", 5301},
+               {Qt::Key_F5, "TabsEntrust", 5301}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::size_t from = link.sent.size();
+    PressAfterAPause(c.key);
+    EXPECT_EQ(ShownPage(), w.Page(c.page));
+    EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.last().text : "");
+    ASSERT_EQ(link.sent.size(), from + 1);
+    EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), c.function);
+    Pump();
+  }
+  EXPECT_EQ(ShownTicket(), w.Page("TabsNormalEntrust"));
+  const std::size_t from = link.sent.size();
+  ticks += 100;
+  QTest::keyClick(&w, Qt::Key_F4);
+  EXPECT_EQ(ShownPage(), w.Page("TabsEntrust"));
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "你查询的频率太快了，请减慢按键速度！");
+  EXPECT_EQ(link.sent.size(), from);
+}
+
+// The last answer of a send run brings the normal ticket forward, on screen; the pre-entered
+// ticket's checks are answered again when the trader comes back with F9. With "预埋单发送完不切换到
+// 委托界面" clicked on, a run leaves the page where it is.
+TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay) {
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  ASSERT_EQ(ShownPage(), w.Page("TabsPreEntrust"));
+  StorePreEnteredOrder(dalian);
+  StorePreEnteredOrder(dalian);
+  ASSERT_EQ(w.Model().ticket.dxTreeListPreEntrust.Rows.size(), 2u) << w.StatusText();
+  SendEveryPreEnteredOrder();
+  EXPECT_EQ(ShownPage(), w.Page("TabsEntrust")) << w.StatusText();
+  EXPECT_EQ(ShownTicket(), w.Page("TabsNormalEntrust"));
+  EXPECT_EQ(book.Orders().size(), 2u) << w.StatusText();
+
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  ASSERT_EQ(ShownPage(), w.Page("TabsPreEntrust"));
+  auto* up = Find<QLabel>("TabsPreEntrust", "lblUpLimitedPre");
+  w.Model().ticket.lblUpLimitedPre.Text.clear();
+  w.SyncFromModel();
+  TypeInto(Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode"), dalian.code.c_str());
+  TypeInto(Find<QComboBox>("TabsPreEntrust", "ComboBoxPreEntrustBs"), "1");
+  Pump();
+  w.SyncFromModel();
+  EXPECT_FALSE(up->text().isEmpty()) << "the code check's answer reached the pre-entered ticket";
+
+  // Told to stay: the box on the settings page, clicked as the trader clicks it.
+  auto* stay = w.findChild<QCheckBox*>("chkPreEntrstPageTransEntrustPage");
+  ASSERT_NE(stay, nullptr);
+  ASSERT_TRUE(testing::BringToFront(stay));
+  QApplication::processEvents();
+  QTest::mouseClick(stay, Qt::LeftButton, {}, QPoint(4, stay->height() / 2));
+  ASSERT_TRUE(stay->isChecked());
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode")->clear();
+  StorePreEnteredOrder(dalian);
+  SendEveryPreEnteredOrder();
+  EXPECT_EQ(ShownPage(), w.Page("TabsPreEntrust")) << w.StatusText();
+  EXPECT_EQ(w.Model().ActivePage, "TabsPreEntrust");
+}
+
+// With the shipped field order (price before amount) the price typed is checked with the back end
+// when the trader moves on to the amount: a price off the limits comes back refused on the status
+// line, a sound one shows the hands it allows. The pre-entered ticket draws its fields in the
+// order Tab walks them.
+TEST_F(TraderKeysWindow, ThePriceIsCheckedWhenTheAmountIsEnteredAfterIt) {
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  PressAfterAPause(Qt::Key_F3);
+  Pump();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  QWidget* price = view.EdtNormalEntrustPrice;
+  QWidget* amount = view.EdtNormalEntrustAmount;
+  struct Case {
+    double price;
+    bool sound;
+  } cases[] = {{dalian.last * 0.5, false}, {dalian.last, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    view.ComboBoxNormalEntrustCode->setFocus();
+    view.ComboBoxNormalEntrustCode->lineEdit()->selectAll();   // typed over, as the trader does
+    TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the side: the code is checked
+    Pump();
+    ASSERT_FALSE(w.Model().ticket.lblDownLimited.Text.empty()) << w.StatusText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to open/close
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the price
+    ASSERT_EQ(QApplication::focusWidget(), price);
+    qobject_cast<QLineEdit*>(price)->selectAll();
+    QTest::keyClicks(price, QString::number(c.price, 'f', 0));
+    const std::size_t from = link.sent.size();
+    QTest::keyClick(price, Qt::Key_Tab);   // to the amount
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), amount);
+    ASSERT_EQ(link.sent.size(), from + 1);
+    EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 5201);
+    Pump();
+    w.SyncFromModel();
+    if (c.sound) EXPECT_FALSE(view.findChild<QLabel*>("lblMaxAmount")->text().isEmpty());
+    else EXPECT_NE(w.StatusText().find("超出涨跌停板"), std::string::npos) << w.StatusText();
+  }
+  for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  auto* prePrice = Find<QWidget>("TabsPreEntrust", "EdtPreEntrustPrice");
+  auto* preAmount = Find<QWidget>("TabsPreEntrust", "EdtPreEntrustAmount");
+  TypeInto(Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode"), dalian.code.c_str());
+  TypeInto(prePrice, QString::number(dalian.last).toLatin1().constData());
+  Pump();
+  QTest::keyClick(prePrice, Qt::Key_Tab);
+  QWidget* next = QApplication::focusWidget();
+  EXPECT_EQ(next, preAmount) << "Tab goes from the price to the amount, not to "
+                             << (next ? next->objectName().toStdString() : "");
+  EXPECT_LT(prePrice->mapTo(&w, QPoint()).y(), preAmount->mapTo(&w, QPoint()).y()) << "and draws them so";
+}
+
+// With "下单不清空上次委托数据" on, the ticket keeps the last order; a new contract typed over its
+// code is judged by its own limits, also when the last contract's check, sent after its order,
+// is answered while the trader types the new code.
+TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
+  dir.Write("10001/HalvixNormal.ini", "[configs]\r\nbNotClearLastOrderData=1\r\n");
+  const sim::deltrex::Contract& first = ContractOn('1');
+  const sim::deltrex::Contract& second = ContractOn('2');
+  ASSERT_TRUE(second.last < first.LimitDown() || second.last > first.LimitUp()) << "the two differ";
+  TfrmMain& w = LoggedIn();
+  PressAfterAPause(Qt::Key_F3);
+  Pump();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  for (const sim::deltrex::Contract* c : {&first, &second}) {
+    SCOPED_TRACE(c->code);
+    view.ComboBoxNormalEntrustCode->setFocus();
+    view.ComboBoxNormalEntrustCode->lineEdit()->selectAll();
+    TypeInto(view.ComboBoxNormalEntrustCode, c->code.c_str());
+    Pump();   // what the last order left outstanding is answered now
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // side
+    Pump();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // open/close
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // price
+    qobject_cast<QLineEdit*>(view.EdtNormalEntrustPrice)->selectAll();
+    QTest::keyClicks(view.EdtNormalEntrustPrice, QString::number(c->last, 'f', 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // amount
+    view.EdtNormalEntrustAmount->selectAll();
+    QTest::keyClicks(view.EdtNormalEntrustAmount, "1");
+    Pump();
+    EXPECT_EQ(view.findChild<QLabel*>("lblDownLimited")->text().toStdString(),
+              TrimText(w.Model().ticket.lblDownLimited.Text));
+    const std::size_t orders = book.Orders().size();
+    QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+    ASSERT_EQ(AnswerNext(), 5202);   // the order's answer; the checks it sends wait
+    ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
+    EXPECT_EQ(book.Orders().back().code, c->code);
+    ticks += 200;
+    w.TmrSystemTimer();   // the order button comes back with the next tick
+  }
+  Pump();
+  // The pre-entered ticket: the new code's price typed before its check is answered.
+  PressAfterAPause(Qt::Key_F9);
+  Pump();
+  auto* code = Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode");
+  TypeInto(code, first.code.c_str());
+  QTest::keyClick(code, Qt::Key_Tab);
+  Pump();
+  ASSERT_FALSE(w.Model().ticket.lblDownLimitedPre.Text.empty());
+  code->selectAll();
+  TypeInto(code, second.code.c_str());
+  EXPECT_TRUE(Find<QLabel>("TabsPreEntrust", "lblDownLimitedPre")->text().isEmpty());
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the price
+  auto* price = Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustPrice");
+  ASSERT_EQ(QApplication::focusWidget(), price);
+  QTest::keyClicks(price, QString::number(second.last, 'f', 0));
+  QTest::keyClick(price, Qt::Key_Tab);
+  Pump();
+  for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+}  // namespace
+}  // namespace deltrex
