@@ -628,17 +628,6 @@ class TTradePanel : public ITradingPanel,
   bool SetTradeContract(const STKPTR& stock) override;
   bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
   STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
-  // The order panels' entry fields these calls write, until the order panels hold them.
-  struct ViewEntryFields {
-    int mainItem = -1, simpleItem = -1;       // ComboBox1, ComboBox1001
-    int mainVolume = 1, simpleVolume = 1;     // XPEdit1/UpDown1, XPEdit1001/UpDown1001
-    std::string mainPrice, simplePrice;       // XPEdit2, XPEdit1002
-    std::string conditionContract;            // XPComboBox6
-    std::string quickContract, quickPrice;    // XPComboBox8, XPPriceEdit2
-    int quickVolume = 1;                      // XPEdit12
-    int pointedButton = -1;                   // EntryButton the pointer was moved to
-  };
-  ViewEntryFields viewEntry;
  private:
   class ViewEntryGlue;
 
