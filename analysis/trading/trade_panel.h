@@ -338,6 +338,13 @@ class TTradePanel : public ITradingPanel,
   void StartPositionQuery();
   int WaitForLibrary() const;
   void StartOrderQuery();
+  // The line came back: orders, fills and positions as after 刷新, then the funds.
+  void RequeryAfterReconnect();
+  // 查可开 of the active panel without the user (its answer brings the funds behind it), or the
+  // funds alone when the panel has nothing to ask for.
+  void AskFundsAgain();
+  // The panels' openable volume and funds are out of date (all: the session's hints too).
+  void ForgetFundsFigures(bool all);
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
@@ -365,7 +372,7 @@ class TTradePanel : public ITradingPanel,
   int tabIndex_ = -1;
   int floatLeft_ = 0, floatTop_ = 0, floatWidth_ = 0, floatHeight_ = 0;
   bool refreshChain_ = false;   // XPButton4.Tag
-  std::uint32_t lastQueryTick_ = 0;
+  bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
   int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
