@@ -20,8 +20,11 @@
 
 #include "analysis/controls/draw_grid.h"
 #include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/quotes/report.h"
+#include "analysis/quotes/smart_kb.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/menu_item.h"
 #include "analysis/trading/condition_editor.h"
@@ -32,7 +35,10 @@
 #include "analysis/trading/trade_panel.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/messages.h"
+#include "platform/msgwindow.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -302,6 +308,51 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_NE(orders[0].find("|" + codeB + "|"), std::string::npos) << orders[0];
+}
+
+// A contract opened through the keyboard wizard (its code typed, then Enter) is the simple
+// panel's contract, shown in its box.
+TEST_F(TradingSession, AContractOpenedThroughTheWizardFillsTheSimplePanel) {
+  std::string code, typedCode, shown;
+  bool chosen = false, typed = false;
+  int turnsAfter = 0;
+  plat::ModalFormResponder previous;
+  const std::string failure = RunTrading([&](TMFrame& frame, TMultiViewMain& page, TTradePanel& panel) {
+    if (!typed) {
+      // The last tradable contract: never the one the panel starts with.
+      const ContractTable& table = TradableContracts();
+      if (table.Count() < 2) return false;
+      const CContractInfo& c = table.Data()[table.Count() - 1];
+      const NameTableEntry* e = c.stock.IsEmpty() ? nullptr : GetNameEntry(c.stock.Packed());
+      if (!e) return true;
+      code = std::string(c.ContractCode, strnlen(c.ContractCode, 8));
+      typedCode = plat::AsciiLower(plat::FieldToString(e->code, sizeof e->code));
+      previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+        auto* wizard = dynamic_cast<TSmartKB*>(&form);
+        if (!wizard) return previous ? previous(form) : plat::mrCancel;
+        if (!plat::testing::PumpUntil([&] { return wizard->Edit1->Text() == typedCode.substr(0, 1); })) return plat::mrCancel;
+        for (std::size_t i = 1; i < typedCode.size(); ++i)
+          plat::PostMessage(wizard->EditBox(), plat::WM_CHAR, static_cast<plat::WPARAM>(typedCode[i]), 0);
+        if (!plat::testing::PumpUntil([&] { return wizard->Edit1->Text() == typedCode; })) return plat::mrCancel;
+        plat::PostMessage(wizard->EditBox(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+        plat::testing::PumpUntil([&] { return !form.isVisible(); });
+        chosen = wizard->Chosen();
+        return plat::mrCancel;
+      });
+      // Typed with a chart of the page active, as a trader looking at it types.
+      page.panes.GetAt(0)->Activate();
+      plat::SetFocus(page.panes.GetAt(0)->Handle());
+      plat::PostMessage(frame.Handle(), plat::WM_CHAR, static_cast<plat::WPARAM>(typedCode[0]), 0);
+      typed = true;
+      return false;
+    }
+    shown = Shown(panel, "ComboBox1001");
+    // The box shows it when the chart does, not with some later redraw.
+    return chosen && (shown == code || ++turnsAfter > 50);
+  });
+  EXPECT_EQ(failure, "") << typedCode;
+  EXPECT_TRUE(chosen) << "the wizard chose " << typedCode;
+  EXPECT_EQ(shown, code);
 }
 
 }  // namespace
