@@ -30,6 +30,7 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
@@ -353,6 +354,41 @@ TEST_F(TradingSession, AContractOpenedThroughTheWizardFillsTheSimplePanel) {
   EXPECT_EQ(failure, "") << typedCode;
   EXPECT_TRUE(chosen) << "the wizard chose " << typedCode;
   EXPECT_EQ(shown, code);
+}
+
+// A transfer between bank and futures moves the funds: the simple panel's funds figure goes.
+TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
+  enum class Step { Funds, Open, Wait } step = Step::Funds;
+  std::string before, notice, after;
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    BankTabWidgets& w = panel.BankWidgets();
+    switch (step) {
+      case Step::Funds:
+        before = Shown(panel, "Label1005");
+        if (before.find("资金: ") == std::string::npos || panel.tables.banks.GetCount() == 0) return false;
+        panel.XPTreeView1Change(9);   // ￥ 银期转帐
+        step = Step::Open;
+        return false;
+      case Step::Open:
+        if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
+        w.XPComboBoxBank->setCurrentIndex(0);
+        for (auto [edit, text] : {std::pair{w.XPEditBank1, "fund"}, {w.XPEditBank2, "bank"}, {w.XPPriceEditBank2, "500"}}) {
+          edit->setText(text);
+          emit edit->textEdited(text);
+        }
+        w.XPButtonBank1->click();
+        step = Step::Wait;
+        return false;
+      case Step::Wait:
+        notice = w.LabelBankNotice->text().toStdString();
+        after = Shown(panel, "Label1005");
+        return notice.find("成功") != std::string::npos || notice.find("失败") != std::string::npos;
+    }
+    return true;
+  });
+  EXPECT_EQ(failure, "") << "at step " << int(step) << ": " << before;
+  EXPECT_NE(notice.find("成功"), std::string::npos) << notice;
+  EXPECT_EQ(after, "") << "no funds figure of before the transfer";
 }
 
 }  // namespace
