@@ -101,7 +101,10 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 23: BankEvents().OnBank(error, record); break;
     case 24: BankEvents().OnBankBalance(error, record); break;
     case 25: BankEvents().OnTransferDetail(error, text); break;
-    case 26: case 27: BankEvents().OnTransferDone(code == 26, error, text); break;
+    case 26: case 27:
+      BankEvents().OnTransferDone(code == 26, error, text);
+      if (!error) ForgetFundsFigures(false);   // the funds moved
+      break;
     case 35: BankEvents().OnCfmmc(error, record); break;
     case 36:
       BankEvents().OnTransferLimit(error, record);
@@ -135,10 +138,7 @@ void TTradePanel::OnConnectionState(std::intptr_t value) {
   connection_ = int(value);
   if (!docked_) w_->Panel7->update();
   ShowSplitter();
-  if (back) {
-    lastQueryTick_ = 0;
-    StartOrderQuery();
-  }
+  if (back) RequeryAfterReconnect();
   if (value != -1) return;
   const plat::DateTime now = plat::LocalNow();
   const unsigned today = unsigned(now.year) * 10000u + unsigned(now.month) * 100u + unsigned(now.day);
@@ -236,6 +236,7 @@ void TTradePanel::StartOrderQuery() {
 
 void TTradePanel::StartTradeQuery() {
   tables.trades.RemoveAll();
+  takenFills_.clear();   // what the query brings is taken again, a reused fill number included
   const int r = TradeAdapter().QueryTrade ? TradeAdapter().QueryTrade(nullptr, nullptr, WaitForLibrary()) : -1;
   StartListQuery(r, kStateTrades, "查询当日成交失败", "正在查询当日成交...");
 }

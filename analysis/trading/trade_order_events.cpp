@@ -368,11 +368,8 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   if (!own) ReturnRecord();
   Trade_Lite t(fill);
   if (t.TradeVolume <= 0 || !TakeFill(t)) return;
-  if (!settings.SimpleUI) {
-    // Both are out of date after a fill; the next volume and funds answers fill them again.
-    orderPanel.XPEdit7.clear();
-    orderPanel.XPEdit6.clear();
-  }
+  // The volume and funds are out of date after a fill; the next answers of 查可开 fill them again.
+  ForgetFundsFigures(false);
   if (settings.PlayDealSound && !settings.DealSound.empty()) plat::PlaySoundFile(settings.DealSound, true);
   NormaliseOffset(t);
   if (tables.trades.Add(t) < 0) {

@@ -243,6 +243,8 @@ class QueryGate {
   // an accepted one is remembered.
   bool AcceptMaxVolume(std::uint32_t now, std::string_view contract, bool enforce = true);
   unsigned Seconds() const { return intervalMs / 1000; }
+  // The next query is accepted whatever came before (the line came back).
+  void Forget() { last_ = 0; }
 
  private:
   std::uint32_t last_ = 0;

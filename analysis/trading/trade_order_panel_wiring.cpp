@@ -164,6 +164,18 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     view->Show(orders);
     quickDeal->Show(orders);
   }
+  // Figures of a finished session, or made out of date by a fill or a transfer, leave the panels;
+  // all: every answer of the session (closable volumes and refusals too).
+  void ForgetFigures(bool all) {
+    TTradePanel::OrderPanelTexts& t = p.orderPanel;
+    const auto figure = [](const std::string& text) { return text.rfind("可开: ", 0) == 0 || text.rfind("资金: ", 0) == 0; };
+    t.XPEdit6.clear();
+    t.XPEdit7.clear();
+    orders.openable = eventOpenable_ = std::string();
+    if (all || figure(t.Label1005)) t.Label1005.clear();
+    if (all || figure(orders.simpleInfo)) orders.simpleInfo = eventInfo_ = std::string();
+    ShowAnswers();
+  }
 
   // ---- OrderPanelHost and OrderListHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
@@ -517,6 +529,45 @@ void TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime
   const QueryPageResult r = RunQueryPage(w.gate, plat::TickCount(), tab, queryStart, queryEnd, dailyStatement, tradingTime);
   label22 = r.text;
   label22Error = r.error;
+}
+
+void TTradePanel::RequeryAfterReconnect() {
+  // As the 刷新 button with its interval passed: the answers the line lost are asked again.
+  Wiring().gate.Forget();
+  fundsAfterRefresh_ = true;
+  XPButton4Click(true);
+}
+
+void TTradePanel::AskFundsAgain() {
+  OrderPanelWiring& w = Wiring();
+  OrderPanel& o = w.orders;
+  const OrderEntryValues& e = o.Active();
+  const bool priced = e.orderType == 1 || e.price == kCurrentPriceText || PanelPriceNumber(e.price) > 0.0001;
+  const bool open = !o.simpleUI || o.simple.offsetChoice == 0;
+  if (open && priced && o.contract.market != 255 && FindContractInfo(e.contract.substr(0, 31))) {
+    if (o.simpleUI)
+      SimpleQueryMaxVolume(w.gate, plat::TickCount(), o, w, false);
+    else
+      QueryMaxVolume(w.gate, plat::TickCount(), o, w, false);
+    w.ShowAnswers();
+    return;
+  }
+  TradeAdapterTable& t = TradeAdapter();
+  if (!t.GetTradeDate || !t.QueryTradingAccount) return;
+  char day[32] = {};
+  t.GetTradeDate(day);
+  day[sizeof day - 1] = 0;
+  (void)t.QueryTradingAccount(day, 0);   // busy: the next answer of 查可开 brings them
+}
+
+void TTradePanel::ForgetFundsFigures(bool all) {
+  if (wiring_) {
+    wiring_->ForgetFigures(all);
+    return;
+  }
+  orderPanel.XPEdit6.clear();
+  orderPanel.XPEdit7.clear();
+  orderPanel.Label1005.clear();
 }
 
 }  // namespace zenterm

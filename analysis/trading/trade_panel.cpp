@@ -261,6 +261,8 @@ void TTradePanel::InitTradePanel(int mode) {
   w.XPButton18->setText(QString::fromUtf8("退出"));
   refreshChain_ = false;
   tables.EmptySessionLists();
+  takenFills_.clear();
+  ForgetFundsFigures(true);
   BankEvents().Reset();
 }
 
@@ -408,6 +410,10 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
+  // The next login's fills and figures are its own, a fill number used again included.
+  takenFills_.clear();
+  fundsAfterRefresh_ = false;
+  ForgetFundsFigures(true);
   stopSettings_.accountDir.clear();
   relogin_ = false;
   tables.conditionOrders.RemoveAll();

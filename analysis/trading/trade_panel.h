@@ -338,6 +338,13 @@ class TTradePanel : public ITradingPanel,
   void StartPositionQuery();
   int WaitForLibrary() const;
   void StartOrderQuery();
+  // The line came back: orders, fills and positions as after 刷新, then the funds.
+  void RequeryAfterReconnect();
+  // 查可开 of the active panel without the user (its answer brings the funds behind it), or the
+  // funds alone when the panel has nothing to ask for.
+  void AskFundsAgain();
+  // The panels' openable volume and funds are out of date (all: the session's hints too).
+  void ForgetFundsFigures(bool all);
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
@@ -365,7 +372,7 @@ class TTradePanel : public ITradingPanel,
   int tabIndex_ = -1;
   int floatLeft_ = 0, floatTop_ = 0, floatWidth_ = 0, floatHeight_ = 0;
   bool refreshChain_ = false;   // XPButton4.Tag
-  std::uint32_t lastQueryTick_ = 0;
+  bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
   int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
@@ -628,17 +635,6 @@ class TTradePanel : public ITradingPanel,
   bool SetTradeContract(const STKPTR& stock) override;
   bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
   STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
-  // The order panels' entry fields these calls write, until the order panels hold them.
-  struct ViewEntryFields {
-    int mainItem = -1, simpleItem = -1;       // ComboBox1, ComboBox1001
-    int mainVolume = 1, simpleVolume = 1;     // XPEdit1/UpDown1, XPEdit1001/UpDown1001
-    std::string mainPrice, simplePrice;       // XPEdit2, XPEdit1002
-    std::string conditionContract;            // XPComboBox6
-    std::string quickContract, quickPrice;    // XPComboBox8, XPPriceEdit2
-    int quickVolume = 1;                      // XPEdit12
-    int pointedButton = -1;                   // EntryButton the pointer was moved to
-  };
-  ViewEntryFields viewEntry;
  private:
   class ViewEntryGlue;
 

@@ -79,6 +79,7 @@ void TTradePanel::XPButton50Click() {
   autoOrders_ = true;
   SendPendingOrders(tables, *this, "", autoOrders_);
   Panel7Resize(true);
+  AskFundsAgain();   // the new session's volume and funds
 }
 
 }  // namespace zenterm

@@ -4,6 +4,7 @@
 // fill changed.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "analysis/core/zen_messages.h"
 #include "analysis/controls/xp_list_view.h"
@@ -195,7 +196,10 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
   PositionsChanged();
   refreshChain_ = false;
-  if (state_ != kStatePositions) return;
+  if (state_ != kStatePositions) {
+    if (std::exchange(fundsAfterRefresh_, false)) AskFundsAgain();
+    return;
+  }
   BankEvents().Reset();
   const TradeAdapterTable& t = TradeAdapter();
   if (t.QueryBank && t.QueryBank() == 0) {

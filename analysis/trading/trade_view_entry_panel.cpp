@@ -1,15 +1,19 @@
 // The trading panel's side of the views' order entry: the order panels' fields and the pointer.
-#include <algorithm>
+#include <QWidget>
 
+#include "analysis/controls/xp_combo.h"
+#include "analysis/trading/condition_editor.h"
+#include "analysis/trading/condition_list.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_view_entry.h"
+#include "platform/input.h"
 
 namespace zenterm {
 
 class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
  public:
-  explicit ViewEntryGlue(TTradePanel& panel) : p_(panel), o_(panel.OrderPanels()), f_(panel.viewEntry) {}
+  explicit ViewEntryGlue(TTradePanel& panel) : p_(panel), o_(panel.OrderPanels()) {}
   bool SimplePanel() const override { return p_.settings.SimpleUI != 0; }
   bool PanelCollapsed() const override { return p_.collapseTag_ != 0; }
   bool QuickDealShown() const override { return p_.settings.QuickDeal != 0; }
@@ -25,17 +29,18 @@ class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
   void SetVolume(bool simple, int volume) override { o_.SetVolume(simple ? o_.simple : o_.main, volume); }
   void SetPriceText(bool simple, std::string_view text) override {
     (simple ? o_.simple : o_.main).price = std::string(text);
+    if (simple) o_.SimplePriceHints();   // 买入/卖出 carry the price they send
   }
   void ClearOpenable() override {
     o_.openable.clear();
     p_.orderPanel.XPEdit7.clear();
   }
-  void SetConditionContract(std::string_view code) override { f_.conditionContract = std::string(code); }
-  // 复位: the contract's default volume, open, no price.
+  void SetConditionContract(std::string_view code) override {
+    if (p_.conditionPages_) p_.conditionPages_->Panel18->XPComboBox6->SetText(std::string(code));
+  }
+  // 复位 of the simple panel, its price showing the current price of the new contract.
   void ResetSimplePanel() override {
-    o_.SetVolume(o_.simple, DefaultOrderVolume(TradableContracts().FindStock(o_.contract)));
-    o_.simple.price.clear();
-    o_.simple.offsetChoice = 0;
+    o_.ResetSimplePanel();
     p_.orderPanel.ComboBox1002 = "1.开仓";
   }
   void ClearSimpleHint() override {
@@ -43,18 +48,28 @@ class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
     p_.orderPanel.Label1005.clear();
   }
   void ShowClosableVolume() override { o_.UpdateSimpleCloseVolumes(p_.tables.positions); }
-  void ShowPositionRow(const STKPTR&) override {}
+  void ShowPositionRow(const STKPTR& stock) override { p_.ShowPositionRow(stock); }
   void RefreshOrderPanel() override {
     o_.UpdateOrderPanelQuote();
     p_.RefreshOrderPanels();
   }
-  void CopyPanelToQuickDeal() override { o_.CopyOrderToQuickBar(true, true, true); }
-  void PointAt(EntryButton button) override { f_.pointedButton = int(button); }
+  // The last step of every change: the strip follows and the widgets show what an order sends.
+  void CopyPanelToQuickDeal() override {
+    o_.CopyOrderToQuickBar(true, true, true);
+    p_.RefreshOrderPanels();
+  }
+  void PointAt(EntryButton button) override {
+    static constexpr TradeCtl kButtons[] = {TradeCtl::XPButton32,   TradeCtl::XPButton33, TradeCtl::XPButton1032,
+                                            TradeCtl::XPButton1033, TradeCtl::XPButton42, TradeCtl::XPButton43};
+    QWidget* b = p_.OrderPanelWidget(kButtons[int(button)]);
+    if (!b || !b->isVisible()) return;
+    const QPoint centre = b->mapToGlobal(b->rect().center());
+    plat::SetCursorPos(centre.x(), centre.y());
+  }
 
  private:
   TTradePanel& p_;
   OrderPanel& o_;
-  ViewEntryFields& f_;
 };
 
 bool TTradePanel::SetTradeContract(const STKPTR& stock) {

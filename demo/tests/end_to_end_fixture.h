@@ -213,11 +213,12 @@ class EndToEndWithTrade : public EndToEndLoggedIn {
   void SetUp() override {
     EndToEndLoggedIn::SetUp();
     if (HasFatalFailure()) return;
-    sim::TradeServerOptions opt;
+    sim::TradeServerOptions& opt = tradeOptions_;
     sim::TradeAccount account{kDemoInvestor, kDemoPassword};
     account.settlementToConfirm = true;
     account.demoBook = WithDemoBook();
     opt.accounts.push_back(account);
+    opt.key_seed = 0x5EED0001;   // a restarted back end is the one the deployment knows
     trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
     ASSERT_TRUE(trade_->Start(0));
     DemoTradeServer settings;
@@ -234,6 +235,20 @@ class EndToEndWithTrade : public EndToEndLoggedIn {
     EndToEndLoggedIn::TearDown();
   }
 
+  // The back end goes down and comes up again on its port with its keys; a new back end
+  // numbers its orders and fills from the start again. demoBook: the account's book is seeded.
+  void RestartTradeBackEnd(bool demoBook) {
+    const std::uint16_t port = trade_->Port();
+    trade_->Stop();
+    trade_.reset();
+    sim::TradeServerOptions opt = tradeOptions_;
+    opt.accounts.front().demoBook = demoBook;
+    opt.accounts.front().settlementToConfirm = false;
+    trade_ = std::make_unique<sim::TradeServer>(server_->Model(), server_->Log(), opt);
+    ASSERT_TRUE(trade_->Start(port));
+  }
+
+  sim::TradeServerOptions tradeOptions_;
   std::unique_ptr<sim::TradeServer> trade_;
 };
 
