@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "onlinetrade/protocol/answers_order.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
@@ -151,7 +152,7 @@ void OrderList::QueryTodayEntrust() {
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = "TabsNormalEntrust";
   List().Tag = 0;
-  Send(5301, TodayEntrustBody(c_.op, c_.host.Today(), c_.model.ticket.CheckBoxEntrustEnter.Checked, "", false));
+  Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.CheckBoxEntrustEnter.Checked, "", false));
 }
 
 void OrderList::Page() {
@@ -168,7 +169,7 @@ void OrderList::Page() {
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = "TabsNormalEntrust";
   List().Tag = 10;
-  Send(5301, TodayEntrustBody(c_.op, c_.host.Today(), c_.model.ticket.CheckBoxEntrustEnter.Checked, position, true));
+  Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.CheckBoxEntrustEnter.Checked, position, true));
 }
 
 void OrderList::LogCancel(const std::string& row, bool doubleClick) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "onlinetrade/protocol/answers_order.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -143,7 +144,7 @@ std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.bank
 
 std::string QueryPages::OrdersBody(bool nextPage) const {
   const SessionModel::List& list = m_.bank.*kOrderList;
-  int today = Today();
+  int today = TradingDay(c_.op, Today());
   std::string start = std::to_string(s_.EntrustHistory ? s_.EntrustStart : today);
   std::string end = std::to_string(s_.EntrustHistory ? s_.EntrustEnd : today);
   std::string position = "99999999";
@@ -160,7 +161,7 @@ std::string QueryPages::OrdersBody(bool nextPage) const {
 
 std::string QueryPages::FillsBody(bool nextPage) const {
   const SessionModel::List& list = m_.bank.*kFillList;
-  int today = Today();
+  int today = TradingDay(c_.op, Today());
   std::string start = std::to_string(s_.BusinHistory ? s_.BusinStart : today);
   std::string end = std::to_string(s_.BusinHistory ? s_.BusinEnd : today);
   std::string position = "99999999";

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -32,6 +33,20 @@ std::string Inflate(std::string_view data) {
   inflateEnd(&zs);
   if (rc != Z_STREAM_END) throw std::runtime_error("压缩数据不完整或已损坏");
   return out;
+}
+
+// An account answer is rows of '|'-separated fields, each row ended by CR LF, in text that
+// holds no control bytes. A body that deciphered to noise has none of that. The funds answer
+// is one record and may come without its CR LF.
+bool ReadableAccountAnswer(TFunctionNumber fn, std::string_view body) {
+  if (body.empty()) return true;   // no rows: the handler shows an empty list
+  for (unsigned char c : body)
+    if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') return false;
+  if (fn == 5300) return body.substr(0, body.find("\r\n")).find('|') != std::string_view::npos;
+  std::size_t start = 0;
+  for (std::size_t end; (end = body.find("\r\n", start)) != std::string_view::npos; start = end + 2)
+    if (body.substr(start, end - start).find('|') != std::string_view::npos) return true;
+  return false;
 }
 
 bool IsDecimal(std::string_view s) {
@@ -156,6 +171,10 @@ bool AnswerReception::ProcessPacket(std::size_t& pos) {
   if (h[hdr::CompressFlag] == '1') op_.AnswerBody = Inflate(op_.AnswerBody);
   op_.ReadyToSend = true;
   ++answers_;
+  if (Unreadable(fn)) {
+    op_.AnswerBody.clear();
+    return true;
+  }
   try {
     Dispatch(fn);
   } catch (...) {
@@ -166,6 +185,26 @@ bool AnswerReception::ProcessPacket(std::size_t& pos) {
   return true;
 }
 
+bool AnswerReception::Unreadable(TFunctionNumber fn) {
+  if (FamilyOf(fn) != AnswerFamily::AccountQuery || op_.AnswerHeader[hdr::ErrorFlag] != '0') return false;
+  int& runs = unreadableRuns_[static_cast<std::size_t>(fn - 5300)];
+  if (ReadableAccountAnswer(fn, op_.AnswerBody)) {
+    runs = 0;
+    return false;
+  }
+  host_.Log("trade link: the answer of " + std::to_string(fn) + " holds no readable row");
+  Status('1', "『" + FunctionName(fn) + "』应答数据无法识别，保留原有显示" + (runs < 2 ? "，重新查询..." : "！"));
+  host_.PlaySoundEvent(6);
+  // Asked again twice at most: a back end that keeps sending noise is not asked forever.
+  if (runs++ < 2) {
+    if (fn == 5301) model_.RequeryOrders = true;
+    else if (fn == 5300) model_.RequeryFunds = true;
+    else if (fn == 5303) model_.RequeryHoldings = true;
+  }
+  model_.PageControlHalvixEnabled = true;
+  return true;
+}
+
 void AnswerReception::Report(TFunctionNumber fn) {
   const TPacketHeader& h = op_.AnswerHeader;
   std::string message = plat::GbkToUtf8(HeaderField(h, hdr::Message, 32));
@@ -173,13 +212,16 @@ void AnswerReception::Report(TFunctionNumber fn) {
     if (fn != 5100) {
       op_.AnswerBody.clear();
       Status('1', FunctionName(fn) + "失败：" + message);
+      if (IsOrderRequest(fn)) model_.OrderOutcomeAt = host_.TimeOfDay();
       host_.PlaySoundEvent(6);
     } else {
       Status('0', "『" + FunctionName(fn) + "』失败：" + message);
     }
-  } else {
+  } else if (IsOrderRequest(fn) || (model_.AwaitedOrder == 0 && !OrderOutcomeHeld(model_, host_.TimeOfDay()))) {
+    // The success of a query that an order caused would hide the order's own outcome.
     Status('0', "『" + FunctionName(fn) + "』返回成功！");
   }
+  if (IsOrderRequest(fn) && h[hdr::MoreFlag] != '1') model_.AwaitedOrder = 0;
 }
 
 void AnswerReception::Dispatch(TFunctionNumber fn) {

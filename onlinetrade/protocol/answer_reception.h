@@ -69,7 +69,10 @@ class AnswerReception {
   SessionHost& host_;
   const PacketCipherSettings& cipher_;
   std::array<Handler, static_cast<int>(AnswerFamily::Count)> handlers_;
+  // An account answer that reads as no data: reported, the view kept, the query asked again.
+  bool Unreadable(TFunctionNumber fn);
   bool busy_ = false;
+  std::array<int, 5> unreadableRuns_{};   // 5300..5304: unreadable answers in a row
   long long answers_ = 0;
   long long skipped_ = 0;
 };

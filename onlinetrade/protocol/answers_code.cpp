@@ -286,6 +286,7 @@ class CodeAnswers {
   void NormalTicket(const ContractRow& r) {
     bool v2006 = c_.op.ServerVersion == "2006";
     TicketModel& t = m_.ticket;
+    m_.NormalQuoteCode = m_.CheckedCode;
     m_.ticket.lblMaxAmount.Text.clear();
     t.StatMaxAmount.Text.clear();
     if (v2006) t.lblenableMaxAmount.Text.clear();

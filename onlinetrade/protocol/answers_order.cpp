@@ -46,7 +46,11 @@ class OrderAnswers {
 
  private:
   static std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
-  void Status(char kind, const std::string& text) { ShowStatusText(m_, kind, text); }
+  // The order's outcome: the queries it causes leave it readable for a while.
+  void Status(char kind, const std::string& text) {
+    ShowStatusText(m_, kind, text);
+    m_.OrderOutcomeAt = c_.host.TimeOfDay();
+  }
   bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
 
   void WriteLine() {

@@ -186,7 +186,7 @@ void MainTimer::TmrSystemTimer() {
 
 void MainTimer::AnswerTimeout() {
   if (!session_.AnswerOverdue()) return;
-  ShowStatus(model_, TRDisplay{'1', "『" + FunctionName(HeaderFunction(op_.RequestHeader)) + "』请求等待应答超时！！！"});
+  ShowStatus(model_, TRDisplay{'1', "『" + FunctionName(session_.AwaitedFunction()) + "』请求等待应答超时！！！"});
   session_.AnswerLost();
   s_.BtnNormalEntrustEnabled = true;
   host_.EnableCombineEntrustButton();
@@ -242,7 +242,7 @@ bool MainTimer::ReplaceJob(std::size_t row) {
   }
   // One status query at a time per job; its answer is known by its sequence number.
   if (outstanding_.count(key)) return true;
-  std::string today = std::to_string(host_.Today());
+  std::string today = std::to_string(TradingDay(op_, host_.Today()));
   // --- query pages: the status query asks for the job's own order ---
   // One row comes back (count 1); starting just above the job's order number makes it that
   // order rather than the newest one of the day.

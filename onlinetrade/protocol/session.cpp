@@ -20,12 +20,13 @@ void ShowStatus(SessionModel& m, const TRDisplay& d) {
   if (m.OnStatus) m.OnStatus(d);
 }
 
-namespace {
-
-// Requests that place or cancel an order: when their answer is lost, the order's fate is unknown.
 bool IsOrderRequest(TFunctionNumber fn) { return fn == 5202 || fn == 5203 || fn == 5426 || fn == 5427 || fn == 5457; }
 
-}  // namespace
+bool OrderOutcomeHeld(const SessionModel& m, double timeOfDay) {
+  if (m.OrderOutcomeAt < 0) return false;
+  const double age = (timeOfDay - m.OrderOutcomeAt) * 24 * 60 * 60;
+  return age >= 0 && age < kOrderOutcomeSeconds;
+}
 
 TradeSession::TradeSession(TROperator& op, SessionModel& model, SessionHost& host, TradeLink& link,
                            const PacketCipherSettings& cipher)
@@ -70,8 +71,24 @@ bool TradeSession::Send(const int* count) {
   op_.ReadyToSend = false;
   op_.SendTime = host_.TimeOfDay();
   op_.TimeoutArmed = true;
-  Status('0', "正在等待『" + FunctionName(HeaderFunction(op_.RequestHeader)) + "』应答...");
+  ShowWaiting(HeaderFunction(op_.RequestHeader));
   return true;
+}
+
+// A query that goes out while an order waits, or just after its outcome, leaves the line to
+// the order: the trader reads what became of it, not of the re-queries it caused.
+void TradeSession::ShowWaiting(TFunctionNumber fn) {
+  if (IsOrderRequest(fn)) {
+    model_.AwaitedOrder = fn;
+    model_.OrderOutcomeAt = -1;
+  } else if (model_.AwaitedOrder != 0 || OrderOutcomeHeld(model_, op_.SendTime)) {
+    return;
+  }
+  Status('0', "正在等待『" + FunctionName(fn) + "』应答...");
+}
+
+TFunctionNumber TradeSession::AwaitedFunction() const {
+  return model_.AwaitedOrder != 0 ? model_.AwaitedOrder : HeaderFunction(op_.RequestHeader);
 }
 
 bool TradeSession::AnswerOverdue() const {
@@ -82,7 +99,8 @@ bool TradeSession::AnswerOverdue() const {
 void TradeSession::AnswerLost() {
   if (op_.ReadyToSend) return;
   op_.ReadyToSend = true;
-  TFunctionNumber fn = HeaderFunction(op_.RequestHeader);
+  TFunctionNumber fn = AwaitedFunction();
+  model_.AwaitedOrder = 0;
   if (!IsOrderRequest(fn)) return;
   model_.LostOrderNotices.push_back("警告：『" + FunctionName(fn) + "』未收到应答，委托状态未知，请以委托查询为准！");
   model_.RequeryOrders = true;
@@ -187,6 +205,15 @@ void TradeSession::EndTimerTick() {
 }
 
 TradeConnectSettings TradeSession::ConnectSettings() const { return ConnectSettingsOf(op_); }
+
+int TradingDay(const TROperator& op, int machineToday) {
+  const std::string& d = op.CurrentTradeDate;
+  if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string::npos) return machineToday;
+  const int day = std::stoi(d);
+  const int month = day / 100 % 100, dayOfMonth = day % 100;
+  if (day / 10000 < 1900 || month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > 31) return machineToday;
+  return day;
+}
 
 // --- connection settings shared with the login window ---
 TradeConnectSettings ConnectSettingsOf(const TROperator& op) {

@@ -17,6 +17,13 @@ namespace deltrex {
 
 // A request is overdue after this many seconds without an answer.
 inline constexpr double kAnswerTimeoutSeconds = 8;
+// An order's outcome stays in the status line this long against the queries that follow it.
+inline constexpr double kOrderOutcomeSeconds = 5;
+
+// Requests that place or cancel an order: their outcome is what the trader waits for.
+bool IsOrderRequest(TFunctionNumber fn);
+// Whether the order outcome shown at the model's OrderOutcomeAt still holds the status line.
+bool OrderOutcomeHeld(const SessionModel& m, double timeOfDay);
 
 class TradeSession {
  public:
@@ -54,6 +61,9 @@ class TradeSession {
 
   // Whether the request sent last is overdue now.
   bool AnswerOverdue() const;
+  // The request the status line names while waiting: an order not answered yet, else the
+  // request sent last.
+  TFunctionNumber AwaitedFunction() const;
   // The request sent last will get no answer (time-out or a lost link): an order among them is
   // marked of unknown outcome and the orders are asked for again.
   void AnswerLost();
@@ -66,6 +76,7 @@ class TradeSession {
  private:
   bool Send(const int* count);
   void Status(char kind, std::string text);
+  void ShowWaiting(TFunctionNumber fn);
   void LinkBroken(std::string text, const char* countdownLead);
   void StartCountdown();
   void ConnectEnded(int error);
@@ -87,6 +98,11 @@ class TradeSession {
   bool checksHeld_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The trading day the login answer gave (YYYYMMDD), which the back end files today's orders
+// and fills under; the machine's date when the answer gave none. Across midnight or a time
+// zone the two differ.
+int TradingDay(const TROperator& op, int machineToday);
 
 // --- connection settings shared with the login window ---
 // The trade link's settings from the session record (address, port and proxy).

@@ -28,6 +28,11 @@ struct SessionModel {
   StatusPanel pnlSocketStatus;
   std::string LastStatusText;
   bool KeepFailureOnce = false;
+  // An order or cancel sent and not answered yet (its function, 0 none): the status line names
+  // it while other requests go out meanwhile. OrderOutcomeAt is the time of day its outcome was
+  // shown; the automatic queries after it do not overwrite it for kOrderOutcomeSeconds.
+  int AwaitedOrder = 0;
+  double OrderOutcomeAt = -1;
   std::string LastDisconnectText;
   bool PageControlHalvixEnabled = true;
   bool btnQueryClientReportEnabled = true;
@@ -72,6 +77,7 @@ struct SessionModel {
   int AgentCheckCountdown = -1;
   std::string PendingFundPassword;   // kept in memory only
   std::string CheckedCode;
+  std::string NormalQuoteCode;   // the normal ticket's code the back end accepted last
   bool KeepLastOrderData = false, DefaultSideOption = false, KeepPreEntrustPage = false;
   int PreEntrustSentCount = 0, PreEntrustSendTotal = 0;
   int BatchNo = 0;

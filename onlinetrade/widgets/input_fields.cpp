@@ -109,7 +109,9 @@ void InputFieldRegistry::Hook(QWidget* control) {
   else if (auto* c = qobject_cast<QComboBox*>(control)) {
     auto comboChanged = [this, control] { ChangedEverywhere(control, true); };
     connect(c, &QComboBox::currentIndexChanged, this, comboChanged);
-    connect(c, &QComboBox::editTextChanged, this, comboChanged);
+    // Text typed into an editable box is judged when the user leaves it: a check on every key
+    // would ask the back end about half a code and open its box in the middle of the typing.
+    connect(c, &QComboBox::editTextChanged, this, changed);
   } else if (auto* s = qobject_cast<QSpinBox*>(control)) connect(s, &QSpinBox::valueChanged, this, changed);
   else if (auto* d = qobject_cast<QDoubleSpinBox*>(control)) connect(d, &QDoubleSpinBox::valueChanged, this, changed);
   else if (auto* t = qobject_cast<QDateTimeEdit*>(control)) connect(t, &QDateTimeEdit::dateTimeChanged, this, changed);
@@ -221,6 +223,23 @@ void InputFieldRegistry::InputFieldKeyDown(QWidget* control, int& key, bool shif
   FocusControl(FindNextTabControl(control, control, forward, true));
 }
 
+// Text the user typed into an editable combo box is judged once he leaves the box for another
+// field of the window, however he leaves it (the prior-field walk does not reach a box that sits
+// in another container). A box or menu taking the focus is not leaving.
+void InputFieldRegistry::LeftTypedCombo(QWidget* control, Qt::FocusReason reason) {
+  auto* combo = qobject_cast<QComboBox*>(control);
+  QLineEdit* edit = combo && combo->isEditable() ? combo->lineEdit() : nullptr;
+  if (!edit || !edit->isModified() || checking_) return;
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+    return;
+  edit->setModified(false);
+  std::vector<std::string> keys;
+  for (const TInputFieldItem& i : items_)
+    if (i.Control == control && i.NeedCheck) keys.push_back(i.FormKey);
+  for (const std::string& key : keys)
+    if (!CheckInputField(key, control)) break;
+}
+
 QWidget* InputFieldRegistry::RegisteredFor(QObject* watched) const {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w) return nullptr;
@@ -232,6 +251,10 @@ QWidget* InputFieldRegistry::RegisteredFor(QObject* watched) const {
 }
 
 bool InputFieldRegistry::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    LeftTypedCombo(RegisteredFor(watched), static_cast<QFocusEvent*>(event)->reason());
+    return false;
+  }
   if (event->type() != QEvent::FocusIn && event->type() != QEvent::KeyPress) return false;
   QWidget* control = RegisteredFor(watched);
   if (!control) return false;

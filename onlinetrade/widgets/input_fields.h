@@ -63,6 +63,7 @@ class InputFieldRegistry : public QObject {
   void ChangedEverywhere(QWidget* control, bool isCombo);
   bool RunCheck(std::string_view formKey, QWidget* control);
   QWidget* RegisteredFor(QObject* watched) const;
+  void LeftTypedCombo(QWidget* control, Qt::FocusReason reason);
 
   std::vector<TInputFieldItem> items_;
   std::set<QWidget*> hooked_;

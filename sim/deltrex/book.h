@@ -127,6 +127,9 @@ struct BookSettings {
   std::string trade_date = "20261218";
   int page_size = 20;
   double fee_per_lot = 5;
+  // Order and fill queries list only the rows dated within the asked days, as a back end that
+  // files them by trading day does.
+  bool filter_by_date = false;
 };
 
 class Book {

@@ -302,6 +302,13 @@ std::string OrderRow(Book& b, const Order& o, const Contract* c, const Account& 
   return Row(r);
 }
 
+// The asked days: start and end YYYYMMDD at fields 5 and 6; a row outside them is not listed
+// when the book files by trading day.
+bool DatedWithin(Book& b, const Fields& f, const std::string& date) {
+  if (!b.Settings().filter_by_date) return true;
+  return date >= Field(f, 5) && date <= Field(f, 6);
+}
+
 Answer QueryOrders(ServeContext& ctx, const Fields& f, Account& a) {
   Book& b = ctx.book;
   const std::string code = Lower(Field(f, 4));
@@ -312,6 +319,7 @@ Answer QueryOrders(ServeContext& ctx, const Fields& f, Account& a) {
     if (!ClientListed(Field(f, 11), o.client, a.client_no)) continue;
     if (!code.empty() && Lower(o.code).rfind(code, 0) != 0) continue;
     if (!StatusFilterPasses(filter, o.status, b.Newer())) continue;
+    if (!DatedWithin(b, f, o.date)) continue;
     all.push_back(&o);
   }
   std::string body;
@@ -358,7 +366,8 @@ Answer QueryFills(ServeContext& ctx, const Fields& f, Account& a) {
   const long position = Field(f, 7).empty() ? 99999999 : ToInt(Field(f, 7));
   std::vector<const Fill*> all;
   for (const auto& x : b.Fills())
-    if (ClientListed(Field(f, 9), x.client, a.client_no) && (code.empty() || Lower(x.code).rfind(code, 0) == 0))
+    if (ClientListed(Field(f, 9), x.client, a.client_no) && (code.empty() || Lower(x.code).rfind(code, 0) == 0) &&
+        DatedWithin(b, f, x.date))
       all.push_back(&x);
   const auto key = [](const Fill& v) { return long(v.serial); };
   std::vector<const Fill*> page = Page(all, position, true, b.Settings().page_size, key);

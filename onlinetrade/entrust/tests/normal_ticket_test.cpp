@@ -106,9 +106,9 @@ TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   std::vector<std::string> shown;
   model.OnStatus = [&](const TRDisplay& d) { shown.push_back(d.Text); };
   Reply("12345|\r\n");
-  // The success shows before the ticket's code check goes out again.
-  ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(shown[shown.size() - 2], "委托发送成功,委托号：12345");
+  // The success shows, and the ticket's code check that goes out after it leaves it readable.
+  ASSERT_GE(shown.size(), 1u);
+  EXPECT_EQ(shown.back(), "委托发送成功,委托号：12345");
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
   EXPECT_TRUE(state.BtnNormalEntrustEnabled);
   std::vector<std::string> lines = LogLines();

@@ -223,7 +223,8 @@ std::vector<std::string> QuoteBoardController::TicketCodes() {
   QuoteTicket* ticket = host_.NormalTicketQuotes();
   if (!ticket) return {};
   std::string code = ticket->TicketCode();
-  if (code.empty()) return {};
+  // Only a code the back end accepted is asked of the price server, never a half-typed one.
+  if (code.empty() || code != f_.Model().NormalQuoteCode) return {};
   return {code};
 }
 

@@ -49,7 +49,8 @@ TEST_F(OrderAnswers, ALostLogLineStopsNothing) {
   Pages("TabsEntrust", "TabsNormalEntrust");
   Answer(5202, "77|\r\n");
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
-  EXPECT_EQ(model.pnlHint.Text.substr(0, 6), "正在");   // the new code check went out
+  // The new code check went out and leaves the order's outcome readable.
+  EXPECT_EQ(model.pnlHint.Text, "委托发送成功,委托号：77");
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5200, "0||10001|123456|cu2701|"}));
   EXPECT_NE(host.logs.back().find("order log not written"), std::string::npos);
@@ -71,8 +72,9 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
                           &model.ticket.EdtNormalEntrustPrice, &model.ticket.EdtNormalEntrustAmount})
     f->TabOrder = 1;
   Answer(5202, "77|\r\n");
-  EXPECT_EQ(model.pnlHint.Text.substr(0, 6), "正在");
-  EXPECT_EQ(model.LastStatusText, "正在等待『检查合约代码』应答...");
+  EXPECT_EQ(model.pnlHint.Text, "委托发送成功,委托号：77");
+  EXPECT_EQ(model.LastStatusText, "委托发送成功,委托号：77");
+  EXPECT_EQ(model.CheckedCode, "cu2701") << "the code is checked again";
   EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.Text.empty() && model.ticket.EdtNormalEntrustAmount.Text.empty() &&
               model.agent.lblAccount.Text.empty());
   EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, -1);

@@ -108,6 +108,24 @@ class MainTimerTest : public ::testing::Test {
   MainTimer timer{op, model, host, session, link, state, timerHost, udp, returns};
 };
 
+// A query forced out behind an unanswered order neither renames the wait nor the time-out: the
+// order is what the trader waits for, and its outcome is the one reported unknown.
+TEST_F(MainTimerTest, AQueryBehindAWaitingOrderLeavesTheLineToTheOrder) {
+  SetRequestFunction(op, 5202);
+  op.RequestBody = "x|";
+  ASSERT_TRUE(session.SendRequest());
+  SetRequestFunction(op, 5301);
+  op.ReadyToSend = true;
+  ASSERT_TRUE(session.SendRequest());
+  EXPECT_EQ(model.pnlHint.Text, "正在等待『" + FunctionName(5202) + "』应答...");
+  host.now += 8.1 * kSecond;
+  Tick();
+  EXPECT_EQ(model.pnlHint.Text, "『" + FunctionName(5202) + "』请求等待应答超时！！！");
+  Tick();
+  ASSERT_EQ(returns.Lines().size(), 1u);
+  EXPECT_NE(returns.Lines()[0].find(FunctionName(5202)), std::string::npos) << returns.Lines()[0];
+}
+
 TEST_F(MainTimerTest, AnswerTimeoutShowsRedTextAndFreesTheOrderButtons) {
   SetRequestFunction(op, 5202);
   op.RequestBody = "x|";
