@@ -109,6 +109,7 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
     m_.MarkChanged(ticket::FormKey, ticket::Code.Name);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
+    m_.NormalCodeCheckSequence = m_.NormalTicketSequence;
     c_.state.NormalCodeCheckSent();
   }
   MarkTicket();
@@ -171,6 +172,13 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
   }
   const std::string openClose = FirstWord(SelectedItem(ticket::OpenClose));
   if (openClose == "5" || openClose == "6") return;
+  // The code's check is still out: its answer brings the limits the price is judged by, and the
+  // price stays marked for the next field's walk.
+  if (sender != PriceSender::None && !m_.NormalCodeCheckSequence.empty() &&
+      m_.NormalCodeCheckSequence == m_.NormalTicketSequence) {
+    m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
+    return;
+  }
   const std::string side = FirstWord(SelectedItem(ticket::Side));
   const std::string hedge = m_.ticket.chkEntrustHedge.Checked ? "0" : "1";
   if (!Send(5201, CheckPriceBody(c_.op, m_.ticket.ComboBoxNormalEntrustCode.Text, openClose, side, price, hedge))) {

@@ -139,6 +139,7 @@ class CodeAnswers {
   }
 
   void ContractChecked() {
+    if (TicketsAnswer()) m_.NormalCodeCheckSequence.clear();
     bool ok = AnswerOk(c_.op);
     ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
     if (Open("frmnewCombineEntrust") && !m_.agent.frmnewCombineEntrust.CheckField.Text.empty())

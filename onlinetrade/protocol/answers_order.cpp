@@ -115,6 +115,7 @@ class OrderAnswers {
         // --- normal ticket: the check answer is matched by this request's sequence number ---
         if (sent) {
           m_.NormalTicketSequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
+          m_.NormalCodeCheckSequence = m_.NormalTicketSequence;
           c_.state.NormalCodeCheckSent();
         }
         if (!sent) {

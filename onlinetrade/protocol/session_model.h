@@ -168,6 +168,9 @@ struct SessionModel {
   // Header sequence number of the normal ticket's last code or price check; the check answers
   // fill the ticket only when they carry it (empty: nothing sent yet through the ticket).
   std::string NormalTicketSequence;
+  // The code check's sequence number while its answer is awaited: a price check sent then would
+  // take the ticket's answer from under the code check, whose limits and prices it needs.
+  std::string NormalCodeCheckSequence;
 
   // --- default hands ---
   // Sequence number of the default-hands dialog's contract check; only that answer fills its tick.
