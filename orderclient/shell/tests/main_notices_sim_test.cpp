@@ -26,6 +26,7 @@ namespace corvord {
 namespace {
 
 using plat::testing::PumpUntil;
+using plat::testing::PumpFor;
 
 int RowOf(plat::TreeList& grid, const char* column, const std::string& text) {
   const int c = grid.ColumnByName(column);
@@ -187,6 +188,8 @@ TEST_F(MainNoticesSim, RefusedOrderListsTheReasonWithoutItsCode) {
   plat::TreeList& rows = notes->dxTreeList();
   EXPECT_TRUE(PumpUntil([&] { return RowOf(rows, "dxEcho", "委托价格超出涨跌停板") >= 0; }, 15000)) << RowLike(rows, "dxEcho", "$");
   EXPECT_EQ(RowLike(rows, "dxEcho", "$"), "");
+  // The refusal's own notice to the message window is still queued with its text: let it land.
+  PumpFor(500);
 }
 
 }  // namespace
