@@ -59,7 +59,12 @@ class LinkFaultsSim : public testing::MainWindowSim {
   // Places one order and waits for the server's answer in the orders list.
   std::string PlaceAndSee() {
     const std::string no = PlaceOrder();
-    PumpUntil([&] { return !no.empty() && !OrderCell(no, "dxOrderStatus").empty(); }, 15000);
+    // Past 新单 (1): the row shows first with the ticket's own echo, then with the server's state.
+    PumpUntil([&] {
+      if (no.empty()) return false;
+      const std::string status = OrderCell(no, "dxOrderStatus");
+      return !status.empty() && status != "1";
+    }, 15000);
     return no;
   }
   void CancelFirstRow() {
