@@ -49,6 +49,7 @@
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/end_session.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -675,7 +676,10 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
     }
   } quit;
   w.installEventFilter(&quit);
+  // The desktop ending the session closes the window as a close does, which saves what it keeps.
+  plat::SetEndSessionHandler([&w](int) { w.close(); });
   plat::RunMessageLoop();
+  plat::SetEndSessionHandler([](int) {});
   socket.OnDataAvailable = nullptr;
   socket.OnSessionClosed = nullptr;
   return 0;

@@ -929,6 +929,10 @@ bool TfrmMain::FormCloseQuery() {
   return true;
 }
 
+void TfrmMain::EndSession() {
+  if (!closeConfirmed_) EndForRestart();
+}
+
 void TfrmMain::EndForRestart() {
   RunClose();
   closeConfirmed_ = true;
