@@ -9,10 +9,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -30,14 +36,17 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
 
@@ -389,6 +398,109 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
   EXPECT_EQ(failure, "") << "at step " << int(step) << ": " << before;
   EXPECT_NE(notice.find("成功"), std::string::npos) << notice;
   EXPECT_EQ(after, "") << "no funds figure of before the transfer";
+}
+
+
+// Keys as the keyboard gives them to a widget with the focus.
+void Type(QWidget& to, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  for (QChar c : text) {
+    const int key = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+    const QString shown = modifiers == Qt::NoModifier ? QString(c) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, shown);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, shown);
+    QApplication::sendEvent(&to, &press);
+    QApplication::sendEvent(&to, &release);
+  }
+}
+
+// The library's statement files left anywhere in the program folder.
+int StatementFiles(const std::string& root) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    n += name.size() >= 10 && name.compare(name.size() - 10, 10, "settle.tmp") == 0;
+  }
+  return n;
+}
+
+// The query page's 结算单 tab, daily and then monthly: each statement the back end answers is
+// shown in the result text, the library's file is gone, and the date box is emptied for the next
+// query with the kind the user chose and its caption and hint.
+TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
+  ASSERT_TRUE(plat::IniWriteString(root_ + "cfg/Consign.ini", "UI", "QueryInterval", "0"));
+  enum class Step { Open, Daily, Monthly } step = Step::Open;
+  struct Seen {
+    std::string memo, date, caption, hint;
+    bool monthly = false;
+    int files = -1;
+  } daily, monthly;
+  std::vector<std::string> asked, left;
+  std::string month;
+  std::size_t from = 0;
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    QueryPageWidgets& page = panel.QueryPage();
+    const auto look = [&](Seen& seen) {
+      seen.memo = page.XPMemo3->toPlainText().toStdString();
+      seen.date = page.XPEdit11->text().toStdString();
+      seen.caption = page.Label16->text().toStdString();
+      seen.hint = page.Label22->text().toStdString();
+      seen.monthly = page.XPRadioButton7->isChecked();
+      seen.files = StatementFiles(root_);
+    };
+    const auto query = [&](QAbstractButton& kind, const char* date) {
+      Click(kind);
+      page.XPEdit11->setFocus();
+      Type(*page.XPEdit11, QString::fromUtf8(date));
+      from = trade_->Requests().size();
+      Click(*page.XPButton27);
+      left.push_back(page.XPMemo3->toPlainText().toStdString());
+    };
+    const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
+    switch (step) {
+      case Step::Open:
+        panel.XPTreeView1Change(5);   // F6 查询
+        if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
+        page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
+        query(*page.XPRadioButton6, "");
+        step = Step::Daily;
+        return false;
+      case Step::Daily:
+        look(daily);
+        if (!answered(daily)) return false;
+        for (const std::string& r : RequestsSince(from)) asked.push_back(r);
+        month = TradeDateText().substr(0, 6);
+        query(*page.XPRadioButton7, month.c_str());
+        step = Step::Monthly;
+        return false;
+      case Step::Monthly:
+        look(monthly);
+        return answered(monthly);
+    }
+    return true;
+  });
+  EXPECT_EQ(failure, "") << "at step " << int(step) << ", the hint reads \"" << daily.hint << "\"";
+  EXPECT_EQ(left, (std::vector<std::string>{"", ""})) << "查询 takes the last result away";
+  for (const Seen* seen : {&daily, &monthly}) {
+    EXPECT_NE(seen->memo.find("模拟结算单"), std::string::npos) << seen->memo;
+    EXPECT_EQ(seen->files, 0) << "the statement's file is deleted once shown";
+    EXPECT_EQ(seen->date, "") << "the date box is emptied for the next query";
+  }
+  EXPECT_FALSE(daily.monthly);
+  EXPECT_EQ(daily.caption, "查询日期:");
+  EXPECT_EQ(daily.hint, "日期格式为YYYYMMDD，如20070801。不填日期则查询当日。");
+  EXPECT_TRUE(monthly.monthly) << "the kind the user chose stays";
+  EXPECT_EQ(monthly.caption, "查询月份:");
+  EXPECT_EQ(monthly.hint, "月份格式为YYYYMM，如200708。不填月份则查询当月。");
+  std::vector<std::string> sent = RequestsSince(from);
+  sent.insert(sent.begin(), asked.begin(), asked.end());
+  std::vector<std::string> statements;
+  for (const std::string& r : sent)
+    if (r.rfind("6072|", 0) == 0) statements.push_back(r);
+  ASSERT_EQ(statements.size(), 2u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(month.size(), 6u);
+  EXPECT_EQ(statements[1], "6072|2|" + month + "|" + month);
 }
 
 }  // namespace
