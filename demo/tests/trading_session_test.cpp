@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QToolTip>
 
 #include <cstdio>
 #include <cstring>
@@ -234,7 +237,7 @@ TEST_F(TradingSession, TheFundsAreAskedAtEachLoginAndForgottenAfterAFillAndAtLog
 // contract with the current price, and with 一键下单 its 买入 sends that contract at once.
 TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteList) {
   enum class Step { Pick, Second, Look, Sent } step = Step::Pick;
-  std::string codeA, codeB, contract, price, condition, buyHint, wantedHint;
+  std::string codeA, codeB, contract, price, condition, buyHint, buyTip, wantedHint;
   std::vector<std::string> boxes, orders;
   int rowA = -1, rowB = -1, tab = 0, waited = 0;
   TReport* list = nullptr;
@@ -290,7 +293,8 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         condition = panel.ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
-        buyHint = buy->toolTip().toStdString();
+        buyHint = panel.OrderPanels().simple.buyHint;
+        buyTip = buy->toolTip().toStdString();
         const CContractInfo* c = FindContractInfo(codeB);
         const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
         wantedHint = PanelHintText(q.ask, q.decimals);
@@ -315,6 +319,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
   EXPECT_EQ(price, "当前价");
   EXPECT_EQ(condition, codeB) << "the condition editor takes the contract too";
   EXPECT_EQ(buyHint, wantedHint) << "买入 carries the clicked contract's ask";
+  EXPECT_EQ(buyTip, "") << "in its caption, not as a tooltip";
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_NE(orders[0].find("|" + codeB + "|"), std::string::npos) << orders[0];
@@ -501,6 +506,89 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
   ASSERT_EQ(statements.size(), 2u) << ::testing::PrintToString(sent);
   EXPECT_EQ(month.size(), 6u);
   EXPECT_EQ(statements[1], "6072|2|" + month + "|" + month);
+}
+
+// 改单 loads the resting order into the simple panel and puts the pointer on the button that
+// sends it: the button carries its price in its caption and never as a tooltip (which would
+// stand under the pointer with the old price), and a price typed over the old one moves it.
+TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip) {
+  enum class Step { Modify, Loaded, Typed } step = Step::Modify;
+  std::string code, loadedHint, loadedTip, typedHint, typedTip, wanted;
+  bool tipShown = true, repainted = false;
+  QWidget* button = nullptr;
+  QImage before;
+  const auto hintOf = [&](TTradePanel& panel) {
+    const OrderEntryValues& e = panel.OrderPanels().simple;
+    return button && button->objectName() == "XPButton1032" ? e.buyHint : e.sellHint;
+  };
+  const auto askForTip = [&] {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+    QApplication::sendEvent(button, &help);
+    return QToolTip::isVisible();
+  };
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    auto* price = panel.Widget()->findChild<QWidget*>("XPEdit1002");
+    QLineEdit* edit = price ? price->findChild<QLineEdit*>() : nullptr;
+    if (!edit) return true;
+    switch (step) {
+      case Step::Modify: {
+        TXPListView& list = panel.Lists().XPListView1();
+        int row = -1;
+        for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
+          const int index = panel.OrderIndexOfRow(i);
+          if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
+        }
+        if (row < 0) return false;
+        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.OrderIndexOfRow(row)];
+        code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
+        button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
+        panel.XPTreeView1Change(1);   // F2 当日委托
+        QPushButton* modify = nullptr;
+        for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
+          if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
+        if (!button || !modify) return true;
+        list.SetItemIndex(row);
+        list.Item(row)->SetSelected(true);
+        modify->click();
+        step = Step::Loaded;
+        return false;
+      }
+      case Step::Loaded: {
+        panel.XPTreeView1Change(0);   // back to the order panel, the pointer on the button
+        plat::testing::PumpFor(30);
+        loadedHint = hintOf(panel);
+        if (loadedHint.empty()) return false;
+        loadedTip = button->toolTip().toStdString();
+        tipShown = askForTip();
+        before = button->grab().toImage();
+        const CContractInfo* c = FindContractInfo(code);
+        const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
+        wanted = PanelHintText(1234, q.decimals);
+        Type(*edit, "a", Qt::ControlModifier);   // all of the old price
+        Type(*edit, "1234");
+        step = Step::Typed;
+        return false;
+      }
+      case Step::Typed:
+        plat::testing::PumpFor(30);
+        typedHint = hintOf(panel);
+        typedTip = button->toolTip().toStdString();
+        tipShown = tipShown || askForTip();
+        repainted = button->grab().toImage() != before;
+        return true;
+    }
+    return true;
+  });
+  QToolTip::hideText();
+  EXPECT_EQ(failure, "") << "at step " << int(step);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(loadedHint.rfind("^", 0), 0u) << loadedHint;
+  EXPECT_EQ(typedHint, wanted) << "the caption follows the price typed over the old one";
+  EXPECT_TRUE(repainted) << "and the button shows it";
+  EXPECT_EQ(loadedTip, "");
+  EXPECT_EQ(typedTip, "");
+  EXPECT_FALSE(tipShown) << "a \"^\" hint is never a tooltip";
 }
 
 }  // namespace
