@@ -7,15 +7,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolTip>
 
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "analysis/controls/draw_grid.h"
+#include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
@@ -39,11 +44,13 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_params_dialog.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/messages.h"
@@ -589,6 +596,128 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
   EXPECT_EQ(loadedTip, "");
   EXPECT_EQ(typedTip, "");
   EXPECT_FALSE(tipShown) << "a \"^\" hint is never a tooltip";
+}
+
+// Where two widgets' rectangles in their common parent meet; empty when they do not.
+std::string Overlap(const QWidget& a, const QWidget& b) {
+  const QRect both = a.geometry() & b.geometry();
+  if (both.isEmpty()) return {};
+  return a.objectName().toStdString() + "/" + b.objectName().toStdString() + " share " +
+         std::to_string(both.width()) + "x" + std::to_string(both.height());
+}
+
+// What a label lacks to show its text: too narrow for one line, too low for its wrapped lines.
+std::string Short(const QLabel& label) {
+  const QFontMetrics m = label.fontMetrics();
+  std::string cut;
+  if (!label.wordWrap() && label.width() < m.horizontalAdvance(label.text())) cut += " narrower than its text";
+  if (label.wordWrap() && label.height() < label.heightForWidth(label.width())) cut += " lower than its lines";
+  return cut.empty() ? cut : label.text().toStdString() + ":" + cut;
+}
+
+// The texts of the trading pages and dialogs as the trader meets them: the 条件单 page's
+// time-out row, the stop dialog's notice without its blanks, the parameters dialog opened from
+// the tree with no empty band under its first box (and the tree showing the page it was on after
+// it), and the bank box showing its bank and account whole.
+TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
+  // In a font larger than this machine's: the layouts must hold with the fonts a desktop gives.
+  const QFont font = QApplication::font();
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() * 1.4);
+  QApplication::setFont(larger);
+  std::vector<std::string> faults;
+  std::string notice;
+  int optionDialogs = 0, stopDialogs = 0, nodeAfter = -1;
+  std::vector<int> selectedAfter;
+  enum class Step { Pages, Bank } step = Step::Pages;
+  plat::ModalFormResponder previous;
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    if (step == Step::Bank) {
+      BankTabWidgets& w = panel.BankWidgets();
+      if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
+      QComboBox& box = *w.XPComboBoxBank;
+      QStyleOptionComboBox option;
+      option.initFrom(&box);
+      option.editable = box.isEditable();
+      const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+      for (int i = 0; i < box.count(); ++i)
+        if (field.width() < box.fontMetrics().horizontalAdvance(box.itemText(i)))
+          faults.push_back("bank box cuts " + box.itemText(i).toStdString());
+      if (std::string o = Overlap(box, *w.XPButtonBankQuery); !o.empty() && w.XPButtonBankQuery->isVisible())
+        faults.push_back(o);
+      return true;
+    }
+    panel.Panel7Resize(false);
+    // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
+    panel.XPTreeView1Change(4);
+    plat::testing::PumpFor(30);
+    TConditionEditor& editor = *panel.ConditionPages()->Panel18;
+    const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
+                                       editor.XPCheckBox3};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (!row[i]->isVisible()) faults.push_back(row[i]->objectName().toStdString() + " hidden");
+      for (std::size_t j = i + 1; j < row.size(); ++j)
+        if (std::string o = Overlap(*row[i], *row[j]); !o.empty()) faults.push_back("time-out row: " + o);
+    }
+    if (std::string cut = Short(*editor.Label40); !cut.empty()) faults.push_back(cut);
+
+    previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+      if (auto* stop = dynamic_cast<TSetStopOrderDlg*>(&form)) {
+        ++stopDialogs;
+        form.show();
+        plat::testing::PumpFor(30);
+        if (auto* label = stop->findChild<QLabel*>("Label6")) {
+          notice = label->text().toStdString();
+          if (std::string cut = Short(*label); !cut.empty()) faults.push_back(cut);
+        }
+      } else if (auto* options = dynamic_cast<TOptionDlg*>(&form)) {
+        ++optionDialogs;
+        form.show();
+        plat::testing::PumpFor(30);
+        for (bool floating : {false, true}) {
+          if (options->XPCheckBox15->Checked() != floating) options->XPCheckBox15->Perform(plat::BM_CLICK, 0, 0);
+          const int pitch = options->XPCheckBox9->y() - options->XPCheckBox14->y();
+          const QWidget* above = floating ? static_cast<QWidget*>(options->XPCheckBox17) : options->XPCheckBox15;
+          const std::string kind = floating ? "floating" : "docked";
+          if (options->XPCheckBox16->isVisible() != floating) faults.push_back(kind + ": 交易窗口自动隐藏 shown wrong");
+          if (options->XPCheckBox14->y() - above->y() != pitch)
+            faults.push_back(kind + ": 使用简洁的下单界面 at " + std::to_string(options->XPCheckBox14->y()) + ", " +
+                             std::to_string(above->y()) + " above");
+        }
+      }
+      return int(plat::mrCancel);
+    });
+    panel.XPTreeView1Change(3);   // F4 持仓
+    plat::testing::PumpFor(30);
+    panel.Lists().XPListView3().SetItemIndex(0);
+    panel.Lists().XPListView3().Item(0)->SetSelected(true);
+    panel.OpenStopDialogForSelection();
+    // 参数设置 pressed in the tree, as the mouse does.
+    auto* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
+    if (!tree || tree->count() <= 7) return true;
+    const QPoint at = tree->visualItemRect(tree->item(7)).center();
+    QWidget* port = tree->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &press);
+    QApplication::sendEvent(port, &release);
+    plat::testing::PumpFor(30);
+    nodeAfter = tree->currentRow();
+    for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
+    plat::SetModalFormResponder(std::move(previous));
+    panel.XPTreeView1Change(9);   // ￥ 银期转帐
+    step = Step::Bank;
+    return false;
+  });
+  QApplication::setFont(font);
+  EXPECT_EQ(failure, "") << "at step " << int(step);
+  EXPECT_EQ(stopDialogs, 1);
+  EXPECT_EQ(optionDialogs, 1);
+  EXPECT_EQ(notice.find("   关"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("软件被关闭则失效"), std::string::npos) << notice;
+  EXPECT_EQ(nodeAfter, 3) << "the tree keeps the page it showed";
+  EXPECT_EQ(selectedAfter, std::vector<int>{3}) << "参数设置 is not left highlighted";
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 }  // namespace
