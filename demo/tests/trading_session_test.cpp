@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/quotes/report.h"
 #include "analysis/quotes/smart_kb.h"
 #include "analysis/shell/frame_menus.h"
@@ -48,11 +50,13 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
@@ -718,6 +722,81 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
   EXPECT_EQ(nodeAfter, 3) << "the tree keeps the page it showed";
   EXPECT_EQ(selectedAfter, std::vector<int>{3}) << "参数设置 is not left highlighted";
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// 中止 on the message page while the order of a quick close rests at the exchange: the tasks go
+// and the order is cancelled with them, never left behind to fill at its old price.
+TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
+  const std::string account = UserFile(kDemoInvestor);
+  ASSERT_TRUE(plat::MakeDirs(account));
+  // The closing order is priced far from the market and waits long before its own cancel.
+  ASSERT_TRUE(plat::IniWriteString(account + "/Consign.ini", "Script", "PriceOffset", "-100"));
+  ASSERT_TRUE(plat::IniWriteString(account + "/Consign.ini", "Script", "TimeOut", "600"));
+  enum class Step { Close, Resting, Aborted } step = Step::Close;
+  std::string orderNo;
+  std::vector<std::string> cancels, asked;
+  int tasksAfter = -1, turnsAfter = 0;
+  const auto working = [](TTradePanel& panel) -> std::string {
+    for (int i = 0; i < panel.tables.scripts.GetCount(); ++i) {
+      const OrderScript& t = panel.tables.scripts.GetData()[i];
+      for (int j = 0; t.OrderNo[0] && j < panel.tables.orders.GetCount(); ++j) {
+        const CZentrikOrderField& o = panel.tables.orders.GetData()[j];
+        if (std::strncmp(o.OrderNo, t.OrderNo, sizeof t.OrderNo) == 0 && o.SysOrderNo[0] && IsOrderActive(o))
+          return std::string(t.OrderNo, strnlen(t.OrderNo, sizeof t.OrderNo));
+      }
+    }
+    return {};
+  };
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    switch (step) {
+      case Step::Close: {
+        if (panel.tables.positions.GetCount() == 0) return false;
+        panel.XPTreeView1Change(3);   // F4 持仓
+        plat::testing::PumpFor(30);
+        panel.Lists().XPListView3().SetItemIndex(0);
+        panel.Lists().XPListView3().Item(0)->SetSelected(true);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
+          if (b->isVisible() && b->text() == QString::fromUtf8("快捷平仓")) close = b;
+        if (!close) return true;
+        close->click();
+        step = Step::Resting;
+        return false;
+      }
+      case Step::Resting: {
+        if (panel.tables.scripts.GetCount() == 0) return true;   // nothing left to abort
+        orderNo = working(panel);
+        if (orderNo.empty()) return false;
+        auto* abort = panel.Widget()->findChild<QPushButton*>("XPButton19");
+        if (!abort || abort->text() != QString::fromUtf8("中止")) return true;
+        plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
+          asked.push_back(r.text);
+          return r.text.rfind("中止所有的任务吗", 0) == 0 || r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES
+                                                                                                 : plat::IDNO;
+        });
+        abort->click();
+        tasksAfter = panel.tables.scripts.GetCount();
+        step = Step::Aborted;
+        return false;
+      }
+      case Step::Aborted:
+        cancels.clear();
+        for (const std::string& r : trade_->Requests())
+          if (r.rfind("6022|", 0) == 0) cancels.push_back(r);
+        // A refusal would come as a box: a few turns after the cancel went out.
+        return !cancels.empty() && ++turnsAfter > 10;
+    }
+    return true;
+  });
+  EXPECT_EQ(failure, "") << "at step " << int(step) << ", order " << orderNo;
+  ASSERT_FALSE(orderNo.empty()) << "the quick close's order rested";
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "中止所有的任务吗？  ");
+  EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const std::string& t) { return t.find("撤单") != std::string::npos; }))
+      << "the back end took the cancel: " << ::testing::PrintToString(asked);
+  EXPECT_EQ(tasksAfter, 0);
+  ASSERT_EQ(cancels.size(), 1u) << "the order is cancelled with its task";
+  EXPECT_NE(cancels[0].find("|" + orderNo + "|"), std::string::npos) << cancels[0];
 }
 
 }  // namespace
