@@ -416,8 +416,9 @@ class TTradePanel : public ITradingPanel,
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
   void XPButton4Click(bool byUser);
-  // 查询 of the query page; tradingTime: market 3 trades now.
-  void XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
+  // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
+  // (the last result text goes).
+  bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
   // The order behind a row of the order list (-1 none), and the selected orders and positions.
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
@@ -647,6 +648,9 @@ class TTradePanel : public ITradingPanel,
   // After a query's answer: the page shows the result text and the hint.
   void RefreshQueryPage();
  private:
+  // The statement asked for on the page: its file shown and deleted, the date box emptied for the
+  // next query of the chosen kind; or the failure in red.
+  void ShowQueryStatement(const std::string& file, const std::string& failure);
   class QueryPageGlue;
   std::shared_ptr<QueryPageGlue> queryPage_;
 };
