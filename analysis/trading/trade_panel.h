@@ -606,6 +606,8 @@ class TTradePanel : public ITradingPanel,
   // Reads the account's stop settings and keeps its folder for the per-quote checks.
   void LoadStopWiring(const std::string& accountIni);
   const StopEngineSettings& StopSettings() const { return stopSettings_; }
+  // The stop engine and the script runner take the session's options (after the dialog's 确定).
+  void TakeEngineSettings();
   // The stop dialog while it shows, for its reload.
   std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 

@@ -60,6 +60,9 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     parametersDialog(fromOptionLink);
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
+  // What 确定 stored acts now: the automatic orders' copies and the order panels follow it.
+  TakeEngineSettings();
+  RefreshOrderPanels();
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderPanelsSwitched();
