@@ -452,6 +452,8 @@ class TTradePanel : public ITradingPanel,
   // The order, fill and position lists, made inside the lists area and the trade page at first use.
   TradeListViews& Lists();
   void OnOrderRadioClick();   // rebuilds the order list for its filter
+  // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
+  void FollowOrderTag();
   void OnTradeRadioClick();   // rebuilds the fill list for its view
   void RebuildPositionList();
   // One position's row again from its record, and the list rebuilt with the subscription renewed.

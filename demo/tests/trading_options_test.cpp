@@ -1,8 +1,10 @@
-// zenterm's trading panel takes what its parameters dialog says while the session runs: 确定 hands
-// the options to the stop engine and the order scripts at once.
+// zenterm's trading panel takes what its parameters dialog and the account's settings say while
+// the session runs: 确定 hands the options to the stop engine and the order scripts at once, each
+// order page keeps its own filter, and new orders start with the account's 保值 choice.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QRadioButton>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,18 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/button_control.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
+#include "analysis/trading/trade_list_draw.h"
+#include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "demo/tests/trading_session_fixture.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
+#include "platform/profile.h"
 
 namespace zenterm {
 namespace {
@@ -161,6 +171,78 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
   EXPECT_NEAR(stopPrices[0], level, tick / 10) << "at the stop-loss price";
   ASSERT_FALSE(closePrices.empty()) << "the quick close sends";
   for (double price : closePrices) EXPECT_NEAR(price, bid - 3 * tick, tick / 10) << "bid " << bid;
+}
+
+// OrderTag 1: F1 lists every order and F2 the cancellable ones; the filter chosen on one page is
+// that page's own, and 退出 keeps the last choice. Venture 0: both panels start with 保值 ticked.
+TEST_F(TradingOptions, EachOrderPageKeepsItsFilterAndNewOrdersStartHedged) {
+  // The account's own settings, there before its first login.
+  std::string account;
+  beforeLogin = [&] {
+    account = Settings().userFolder + kDemoInvestor + "/Consign.ini";
+    EXPECT_TRUE(plat::MakeDirs(Settings().userFolder + kDemoInvestor));
+    EXPECT_TRUE(plat::IniWriteInt(account, "UI", "OrderTag", 1));
+    EXPECT_TRUE(plat::IniWriteInt(account, "Config", "Venture", 0));
+  };
+  enum class Step { F1, F2, F2All, F1Again, F1Cancellable, F2Again } step = Step::F1;
+  std::vector<int> rows;   // the order list's rows at each step
+  std::vector<std::string> filters;
+  bool hedgeMain = false, hedgeSimple = false;
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    TradeListViews& l = panel.Lists();
+    QListWidget* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
+    auto record = [&] {
+      rows.push_back(l.XPListView1().ItemCount());
+      filters.push_back(l.XPRadioButton2->isChecked() ? "可撤单" : "全部");
+    };
+    switch (step) {
+      case Step::F1: {
+        if (panel.tables.orders.GetCount() < 2 || l.XPListView1().ItemCount() == 0) return false;
+        auto* main = panel.Widget()->findChild<TCheckBox*>("CheckBox4");
+        auto* simple = panel.Widget()->findChild<TCheckBox*>("CheckBox1004");
+        hedgeMain = main && main->Checked();
+        hedgeSimple = simple && simple->Checked();
+        record();
+        tree->setCurrentRow(1);   // F2 当日委托
+        step = Step::F2;
+        return false;
+      }
+      case Step::F2:
+        record();
+        Click(*l.XPRadioButton1);   // 全部
+        step = Step::F2All;
+        return false;
+      case Step::F2All:
+        record();
+        tree->setCurrentRow(0);
+        step = Step::F1Again;
+        return false;
+      case Step::F1Again: {
+        record();
+        // The side tab's lower half is 可撤单.
+        QWidget* side = l.Area().OwnerDrawPanel2;
+        Click(*side, QPointF(kSideTabWidth / 2.0, side->height() * 3 / 4.0));
+        step = Step::F1Cancellable;
+        return false;
+      }
+      case Step::F1Cancellable:
+        record();
+        tree->setCurrentRow(1);
+        step = Step::F2Again;
+        return false;
+      case Step::F2Again:
+        record();
+        return true;
+    }
+    return true;
+  });
+  EXPECT_EQ(failure, "") << "at step " << int(step);
+  EXPECT_TRUE(hedgeMain);
+  EXPECT_TRUE(hedgeSimple);
+  // The demo book: one order filled, one resting.
+  EXPECT_EQ(rows, (std::vector<int>{2, 1, 2, 2, 1, 2}));
+  EXPECT_EQ(filters, (std::vector<std::string>{"全部", "可撤单", "全部", "全部", "可撤单", "全部"}));
+  EXPECT_EQ(plat::IniGetInt(account, "UI", "OrderTag", -1), 10);
 }
 
 }  // namespace
