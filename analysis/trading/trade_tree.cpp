@@ -60,9 +60,8 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     parametersDialog(fromOptionLink);
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
-  // What 确定 stored acts now: the automatic orders' copies and the order panels follow it.
+  // What 确定 stored acts now in the automatic orders too.
   TakeEngineSettings();
-  RefreshOrderPanels();
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderPanelsSwitched();
@@ -79,6 +78,8 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     settings.FloatUI = before.FloatUI;
     OnTradeFloatClick(true);
   }
+  // The order panels and the quick-order bar show the options now (key hints, the bar's place).
+  RefreshOrderPanels();
   ReturnFocusToPanel();
 }
 

@@ -944,6 +944,29 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
   EXPECT_FALSE(panel->ScriptSettings().autopending3);
 }
 
+// 启用下单工具栏 cleared in the dialog while the panel floats on the query tab: the bar goes at once.
+TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  panel->settings.QuickDeal = 1;
+  panel->OnTradeFloatClick(true);
+  panel->SwitchTradeTab(5);   // F6 查询
+  panel->OrderPanels();       // as the next quote does
+  auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_FALSE(bar->isHidden());
+  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto& dialog = static_cast<TOptionDlg&>(form);
+    dialog.XPCheckBox17->SetChecked(false);
+    dialog.XPButton1Click();
+    return plat::mrOk;
+  });
+  bool allow = true;
+  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  plat::SetModalFormResponder(previous);
+  EXPECT_TRUE(bar->isHidden());
+}
+
 // Closing the parameters dialog with 键盘下单 newly on for the main panel while 一键下单 is ticked
 // warns that one key now sends an order; otherwise nothing is said.
 TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
