@@ -453,6 +453,8 @@ class TTradePanel : public ITradingPanel,
   // The order, fill and position lists, made inside the lists area and the trade page at first use.
   TradeListViews& Lists();
   void OnOrderRadioClick();   // rebuilds the order list for its filter
+  // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
+  void FollowOrderTag();
   void OnTradeRadioClick();   // rebuilds the fill list for its view
   void RebuildPositionList();
   // One position's row again from its record, and the list rebuilt with the subscription renewed.
@@ -607,6 +609,8 @@ class TTradePanel : public ITradingPanel,
   // Reads the account's stop settings and keeps its folder for the per-quote checks.
   void LoadStopWiring(const std::string& accountIni);
   const StopEngineSettings& StopSettings() const { return stopSettings_; }
+  // The stop engine and the script runner take the session's options (after the dialog's 确定).
+  void TakeEngineSettings();
   // The stop dialog while it shows, for its reload.
   std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 

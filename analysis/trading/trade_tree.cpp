@@ -61,6 +61,8 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     parametersDialog(fromOptionLink);
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
+  // What 确定 stored acts now in the automatic orders too.
+  TakeEngineSettings();
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderPanelsSwitched();
@@ -77,6 +79,8 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     settings.FloatUI = before.FloatUI;
     OnTradeFloatClick(true);
   }
+  // The order panels and the quick-order bar show the options now (key hints, the bar's place).
+  RefreshOrderPanels();
   ReturnFocusToPanel();
 }
 
