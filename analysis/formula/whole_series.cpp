@@ -44,31 +44,34 @@ double WindowVariance(const double* x, std::uint32_t first, std::uint32_t t) {
 }
 
 // The variance of each bar's window of length (0: every bar so far), each window worked out
-// whole as WindowVariance does. Eight windows at a time, one to a lane: each lane adds its own
+// whole as WindowVariance does. Sixteen windows at a time, one to a lane: each lane adds its own
 // window's values in the order a single window adds them, so every lane's result is that
-// window's, bit for bit.
+// window's, bit for bit; the lanes only spare the waits on each other's adds.
 [[gnu::target_clones("avx", "default")]] void WindowVariances(const double* x, std::uint32_t n, std::int64_t length,
                                                               double* o) {
+  constexpr std::uint32_t kVectors = 4, kLanes = 4, kBars = kVectors * kLanes;
   // Bars whose window starts at bar 0 and is shorter than length.
   const std::uint32_t growing =
       length == 0 ? n : static_cast<std::uint32_t>(std::min<std::int64_t>(n, length - 1));
   // Their sums are the running sum from bar 0; the deviations share bars 0 .. t.
   std::uint32_t t = 0;
   double sum = 0;
-  for (; t + 8 <= growing; t += 8) {
-    double means[8];
-    for (std::uint32_t j = 0; j < 8; ++j) means[j] = (sum += x[t + j]) / (t + j + 1);
-    const Lanes mean0 = LoadLanes(means), mean1 = LoadLanes(means + 4);
-    Lanes q0 = {}, q1 = {};
+  for (; t + kBars <= growing; t += kBars) {
+    alignas(32) double means[kBars];
+    for (std::uint32_t j = 0; j < kBars; ++j) means[j] = (sum += x[t + j]) / (t + j + 1);
+    Lanes mean[kVectors], q[kVectors] = {};
+#pragma GCC unroll 4
+    for (std::uint32_t v = 0; v < kVectors; ++v) mean[v] = LoadLanes(means + v * kLanes);
     for (std::uint32_t b = 0; b <= t; ++b) {
-      const Lanes d0 = x[b] - mean0, d1 = x[b] - mean1;
-      q0 += d0 * d0;
-      q1 += d1 * d1;
+#pragma GCC unroll 4
+      for (std::uint32_t v = 0; v < kVectors; ++v) {
+        const Lanes d = x[b] - mean[v];
+        q[v] += d * d;
+      }
     }
-    double spread[8];
-    std::memcpy(spread, &q0, sizeof q0);
-    std::memcpy(spread + 4, &q1, sizeof q1);
-    for (std::uint32_t j = 0; j < 8; ++j) {
+    alignas(32) double spread[kBars];
+    std::memcpy(spread, q, sizeof q);
+    for (std::uint32_t j = 0; j < kBars; ++j) {
       for (std::uint32_t b = t + 1; b <= t + j; ++b) {
         const double d = x[b] - means[j];
         spread[j] += d * d;
@@ -82,27 +85,32 @@ double WindowVariance(const double* x, std::uint32_t first, std::uint32_t t) {
   const auto len = static_cast<std::uint32_t>(length);
   const double m = len;
   const double m1 = len - 1;
-  for (; t + 8 <= n; t += 8) {
-    const double* w = x + (t - len + 1);
-    Lanes s0 = {}, s1 = {};
-    for (std::uint32_t k = 0; k < len; ++k) {
-      s0 += LoadLanes(w + k);
-      s1 += LoadLanes(w + k + 4);
-    }
-    const Lanes mean0 = s0 / m, mean1 = s1 / m;
-    Lanes q0 = {}, q1 = {};
-    for (std::uint32_t k = 0; k < len; ++k) {
-      const Lanes d0 = LoadLanes(w + k) - mean0, d1 = LoadLanes(w + k + 4) - mean1;
-      q0 += d0 * d0;
-      q1 += d1 * d1;
-    }
+  for (; t + kBars <= n; t += kBars) {
     if (len == 1) {
-      std::fill(o + t, o + t + 8, 0.0);
+      std::fill(o + t, o + t + kBars, 0.0);
       continue;
     }
-    const Lanes v0 = q0 / m1, v1 = q1 / m1;
-    std::memcpy(o + t, &v0, sizeof v0);
-    std::memcpy(o + t + 4, &v1, sizeof v1);
+    const double* w = x + (t - len + 1);
+    Lanes s[kVectors] = {}, q[kVectors] = {};
+    for (std::uint32_t k = 0; k < len; ++k) {
+#pragma GCC unroll 4
+      for (std::uint32_t v = 0; v < kVectors; ++v) s[v] += LoadLanes(w + k + v * kLanes);
+    }
+    Lanes mean[kVectors];
+#pragma GCC unroll 4
+    for (std::uint32_t v = 0; v < kVectors; ++v) mean[v] = s[v] / m;
+    for (std::uint32_t k = 0; k < len; ++k) {
+#pragma GCC unroll 4
+      for (std::uint32_t v = 0; v < kVectors; ++v) {
+        const Lanes d = LoadLanes(w + k + v * kLanes) - mean[v];
+        q[v] += d * d;
+      }
+    }
+#pragma GCC unroll 4
+    for (std::uint32_t v = 0; v < kVectors; ++v) {
+      const Lanes var = q[v] / m1;
+      std::memcpy(o + t + v * kLanes, &var, sizeof var);
+    }
   }
   for (; t < n; ++t) o[t] = WindowVariance(x, t - len + 1, t);
 }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -199,6 +198,13 @@ TEST(WholeSeries, TheSystemDefaultsAndEdgeLengthsMatchBarByBar) {
   }
 }
 
+// The call with each # replaced by x.
+std::string Filled(const std::string& call, const std::string& x) {
+  std::string out;
+  for (const char c : call) out += c == '#' ? x : std::string(1, c);
+  return out;
+}
+
 // The demo market's bars as a chart gets them: of each market the instrument with the longest
 // day series, its day bars and its minute bars.
 class WholeSeriesOverDemoBars : public ::testing::Test {
@@ -263,9 +269,7 @@ TEST_F(WholeSeriesOverDemoBars, EveryBuiltInTheFastPathTakesAndItsComparisonsAgr
       "MAX(#,MA(#,10))", "MIN(#,EMA(#,5))", "IF(#>REF(#,1),#,MA(#,3))", "#/MA(#,7)", "#",
   };
   for (const char* call : calls) {
-    const std::string now = std::regex_replace(call, std::regex("#"), "C");
-    const std::string before = std::regex_replace(call, std::regex("#"), "REF(C,1)");
-    const std::string range = std::regex_replace(call, std::regex("#"), "(H-L)");
+    const std::string now = Filled(call, "C"), before = Filled(call, "REF(C,1)"), range = Filled(call, "(H-L)");
     SCOPED_TRACE(call);
     EXPECT_EQ(Compare("A:" + now + ";B:" + before + ";G:A>B;E:A=B;D:" + now + ">" + before + ";W:" + range + ";"), "");
   }
