@@ -11,9 +11,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/formula/function_table.h"
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/system_index_source.h"
@@ -192,6 +194,9 @@ TEST(WholeSeries, TheSystemDefaultsAndEdgeLengthsMatchBarByBar) {
       "R:EMA(LLV(C/(H-H),3),5)-EMA(LLV(C/(H-H),3),9);S:SMA(Q,N2,2)+SMA(Q,N1,3);",
       // A division by zero gives 0; comparisons with the NaN of an empty extreme.
       "X:C/(C-C)+REF(C,0)+REF(C,99999);Y:LLV(C/(H-H),3)>1;",
+      // Windows past the ring over sliding sums: the bar-by-bar calls take each window afresh, so
+      // the inner sums start again at each window's first bar.
+      "L1:MA(MA(C,3),1100)+SUM(EMA(C,4),1030);L2:HHV(SUM(C,2),1100)>REF(MA(SUM(C,2),1100),1);",
   };
   for (const char* text : texts) {
     EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "");
@@ -288,6 +293,44 @@ TEST_F(WholeSeriesOverDemoBars, EveryBuiltInTheFastPathTakesAndItsComparisonsAgr
       "Z:HHV((L-H)*0,3);Y:LLV((H-L)*(0-1)*0,5);W:HHV((L-H)*0,0)+LLV(0*(C-O),40);U:HHV((L-H)*0,30)<0;",
   };
   for (const char* text : texts) EXPECT_EQ(Compare(text), "");
+}
+
+// A call of a built-in: of its name and generic arguments, or of the arguments it needs. The
+// clock's two are taken times 0, as the clock moves on between the two passes.
+std::string CallOf(const BuiltinFunctionRecord& f) {
+  static const std::pair<const char*, const char*> special[] = {
+      {"ACOS", "ACOS((C-O)/(H-L+1))"}, {"ASIN", "ASIN((C-O)/(H-L+1))"}, {"BACKSET", "BACKSET(C>O,3)"},
+      {"BARSLAST", "BARSLAST(C>O)"}, {"BARSSINCE", "BARSSINCE(C>O)"}, {"COUNT", "COUNT(C>O,5)"},
+      {"CROSS", "CROSS(C,MA(C,5))"}, {"CURRENTDATE", "C+CURRENTDATE*0"}, {"CURRENTTIME", "C+CURRENTTIME*0"},
+      {"DMA", "DMA(C,0.2)"}, {"FILTER", "FILTER(C>O,3)"}, {"IF", "IF(C>O,H,L)"}, {"IFELSE", "IFELSE(C>O,H,L)"},
+      {"ISCONTRACT", "ISCONTRACT('CU')"}, {"ISSTOCK", "ISSTOCK('CU')"}, {"LONGCROSS", "LONGCROSS(C,MA(C,5),3)"},
+      {"MOD", "MOD(C,7)"}, {"NOT", "NOT(C>O)"}, {"POW", "POW(C,0.5)"}, {"SAR", "SAR(10,2,20)"},
+      {"SAR_ZENTRIK", "SAR_ZENTRIK(10,2,20)"}, {"SMA", "SMA(C,5,1)"}, {"TIMETOT0", "TIMETOT0(TIME)"},
+      {"VALUEWHEN", "VALUEWHEN(C>O,C)"}, {"ZIG", "ZIG(3,5)"},
+  };
+  const std::string name = plat::FieldToString(f.Name, sizeof f.Name);
+  for (const auto& [n, call] : special) {
+    if (name == n) return call;
+  }
+  if (f.MinArgs == 0) return name;
+  std::string call = name + "(C";
+  for (int i = 1; i < f.MinArgs; ++i) call += i == 1 ? ",5" : ",O";
+  return call + ")";
+}
+
+TEST_F(WholeSeriesOverDemoBars, TheFastPathOverEveryBuiltInsValuesAgreesBitForBit) {
+  // Each built-in's values, evaluated bar by bar, then as the input of the fast path's windows
+  // and compared with themselves a bar later.
+  ASSERT_EQ(BuiltinFunctionCount(), 93);
+  for (int i = 0; i < BuiltinFunctionCount(); ++i) {
+    BuiltinFunctionRecord f{};
+    ASSERT_TRUE(BuiltinFunctionAt(i, f));
+    const std::string call = CallOf(f);
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Compare("A:" + call + ";B:STD(A,10);G:B>REF(B,1);E:B=REF(B,1);M:MA(A,5)+HHV(A,9)-LLV(A,9)+SUM(A,3);"
+                      "V2:VAR(A,26)<VAR(REF(A,1),26);"),
+              "");
+  }
 }
 
 TEST_F(WholeSeriesOverDemoBars, EverySystemIndicatorAgreesBitForBit) {
