@@ -19,6 +19,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/market_data.h"
+#include "analysis/core/realtime_client.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
@@ -118,6 +119,7 @@ class EndToEnd : public ::testing::Test {
 
     // What the program's entry point does: the program folder is the deployment's, then the settings.
     plat::SetProgramDirOverride(root_ + "bin");
+    FreshProcessClock();
     settings_ = std::make_unique<TUtilData>();
   }
 
@@ -134,6 +136,13 @@ class EndToEnd : public ::testing::Test {
     }
     if (server_) server_->Stop();
     plat::SetUnixTimeSource(nullptr);
+  }
+
+  // The real-time link's clock state as a new process has it.
+  static void FreshProcessClock() {
+    QuoteClockTick() = 0;
+    QuoteMidnightFlag() = false;
+    QuoteServerClock() = 0;
   }
 
   // The program's run, as its main does it, with the test's driver ticking meanwhile.
