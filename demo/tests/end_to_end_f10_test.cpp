@@ -19,7 +19,9 @@
 #include "analysis/quotes/text_form.h"
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/connect_dialog.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/multi_view_main.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
@@ -76,6 +78,37 @@ TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   EXPECT_EQ(title, "公司概况");
   EXPECT_EQ(text, name + "：合约概况与交易规则。");
   EXPECT_EQ(tabs, 8) << "the copper contracts have the further demo sections";
+}
+
+// The F10 view's hidden 联动 item, on while the main window's 联动 links every pane: unlinking
+// the view unticks the main window's item.
+TEST_F(EndToEndF10, UnlinkingTheF10ViewUnticksTheMainMenusLink) {
+  bool opened = false, ticked = false, unticked = false;
+  int waits = 0;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
+    TMenuItem* item = frame.Menus()->Item("N11");
+    if (!item) return true;
+    if (!opened) {
+      plat::PostMessage(page.Handle(), WM_PANE_SHOW + 4, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
+      opened = true;
+      return false;
+    }
+    TTextForm* f10 = FindView<TTextForm>(page);
+    if (!f10 || !f10->initialised) return false;
+    if (!ticked) {
+      if (item->Checked) frame.Menus()->N11Click();
+      frame.Menus()->N11Click();   // on: every pane follows
+      ticked = item->Checked && f10->linked;
+      if (!ticked) return true;
+      f10->NTXTS1Click();
+      return false;
+    }
+    unticked = !f10->linked && !item->Checked;
+    return unticked || ++waits > 100;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(unticked);
 }
 
 TEST_F(EndToEndF10, TheRankingOfAMarketGroupFillsItsPanels) {
