@@ -1,7 +1,8 @@
 // zenterm on the demo market with the demo clock, offscreen, started late on a Wednesday evening
 // when nothing trades: the demo clock passes midnight to Thursday's open while the machine's clock
-// is still on Wednesday. 断开连接 and 连接主站 keep the client on the server's day, the trend's
-// files are stamped with it and kept, and a zenterm started afterwards takes the same day.
+// is still on Wednesday. 断开连接 and 连接主站, and a link the server drops and the client takes up
+// again by itself, keep the client on the server's day, the trend's files are stamped with it and
+// kept, and a zenterm started afterwards takes the same day.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -108,10 +109,10 @@ STKPTR FirstFuturesContract() {
 }
 
 TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
-  enum class Step { Live, Trend, Disconnect, Reconnect, Stamped } step = Step::Live;
+  enum class Step { Live, Trend, Disconnect, Reconnect, Stamped, Dropped } step = Step::Live;
   STKPTR contract;
-  unsigned dayBefore = 0, dayAfter = 0, stampAfter = 0;
-  bool offline = false;
+  unsigned dayBefore = 0, dayAfter = 0, stampAfter = 0, dayAfterDrop = 0;
+  bool offline = false, dropped = false;
   STKPTR other;
   std::string otherMinutes;
   const std::string failure = Run([&](TMFrame& frame, TMultiViewMain& page) {
@@ -155,8 +156,17 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
         plat::testing::PumpFor(500);
         dayAfter = PackedDay(CurrentClock);
         stampAfter = StampDay(otherMinutes);
-        return true;
+        step = Step::Dropped;
+        return false;
       }
+      case Step::Dropped:
+        // The server closes the real-time link; the main timer takes it up again silently.
+        server_->Realtime().PushRaw({}, true);
+        dropped = plat::testing::PumpUntil([] { return GetQuoteLinkState() != 3; }, 10000);
+        if (!dropped || !plat::testing::PumpUntil([] { return GetQuoteLinkState() == 3; }, 20000)) return true;
+        plat::testing::PumpFor(1000);   // the new link's clock records
+        dayAfterDrop = PackedDay(CurrentClock);
+        return true;
     }
     return true;
   });
@@ -167,6 +177,8 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
   EXPECT_TRUE(offline) << "断开连接 took the link down";
   EXPECT_EQ(dayAfter, kThursday) << "连接主站 keeps the server's day";
   EXPECT_EQ(stampAfter, kThursday) << "a minutes file of the new link is stamped with the server's day and kept";
+  EXPECT_TRUE(dropped) << "the server's close took the real-time link down";
+  EXPECT_EQ(dayAfterDrop, kThursday) << "the silent reconnection keeps the server's day";
   EXPECT_EQ(server_->Model().Now().day, static_cast<int>(kThursday)) << "the demo clock never went back";
 
   // A zenterm started now against the running servers: its machine still says Wednesday.

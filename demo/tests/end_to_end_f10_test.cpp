@@ -33,18 +33,6 @@ namespace {
 
 using EndToEndF10 = EndToEndLoggedIn;
 
-// The first copper contract of the demo market.
-STKPTR CopperContract() {
-  for (int m = 0; m < MarketCount(); ++m) {
-    const TMarketData* store = GetMarket(m);
-    for (int i = 0; store && i < store->instrumentCount; ++i) {
-      const NameTableEntry* e = store->Entry(i);
-      if (e && std::string(e->code, 2) == "cu") return STKPTR(static_cast<std::uint8_t>(m), 0, static_cast<std::uint16_t>(i));
-    }
-  }
-  return STKPTR();
-}
-
 TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   enum class Step { Connected, Opening, Reading } step = Step::Connected;
   std::string name, title, text;
@@ -52,7 +40,7 @@ TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   STKPTR contract;
   const std::string failure = RunLoggedIn([&](TMFrame&, TMultiViewMain& page) {
     if (step == Step::Connected) {
-      contract = CopperContract();
+      contract = DemoCopperContract();
       if (contract.IsEmpty()) return true;
       plat::PostMessage(page.Handle(), WM_PANE_SHOW + 4, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
       step = Step::Opening;
@@ -88,13 +76,8 @@ TEST_F(EndToEndF10, UnlinkingTheF10ViewUnticksTheMainMenusLink) {
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
     TMenuItem* item = frame.Menus()->Item("N11");
     if (!item) return true;
-    if (!opened) {
-      plat::PostMessage(page.Handle(), WM_PANE_SHOW + 4, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
-      opened = true;
-      return false;
-    }
-    TTextForm* f10 = FindView<TTextForm>(page);
-    if (!f10 || !f10->initialised) return false;
+    TTextForm* f10 = OpenedView<TTextForm>(page, 4, opened);   // 背景资料
+    if (!f10) return false;
     if (!ticked) {
       if (item->Checked) frame.Menus()->N11Click();
       frame.Menus()->N11Click();   // on: every pane follows
