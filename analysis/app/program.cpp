@@ -71,8 +71,9 @@ int RunZenterm() {
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;
-    // Typing in the frame opens the keyboard wizard; it goes before the frame does.
-    TSmartKB wizard(nullptr, &indexes);
+    // Typing in the frame opens the keyboard wizard, a window of the frame's; it goes before the
+    // frame does.
+    TSmartKB wizard(frame.Widget(), &indexes);
     SetSmartKB(&wizard);
     struct WizardGone {
       ~WizardGone() { SetSmartKB(nullptr); }

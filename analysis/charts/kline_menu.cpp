@@ -71,7 +71,6 @@ void TTechForm::N37Click() {
 void TTechForm::N39Click() {
   ChartSettings& cs = KLineChartSettings();
   cs.ReverseSub = !cs.ReverseSub;
-  ReverseSubCharts = cs.ReverseSub;
   plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
   if (!ReversalOn && cs.ReverseSub) {
     if (plat::MessageBox(Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",

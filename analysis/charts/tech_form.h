@@ -348,7 +348,6 @@ class TTechForm : public TechFormBase,
   std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
   bool OverlayRelative = true;                     // R1 relative, R2 absolute
   bool ReversalOn = false;                         // N37
-  bool ReverseSubCharts = true;                    // N39
   bool BarTableShown = false;                      // DrawGrid1 instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
   bool PaintAttached = false;
