@@ -296,6 +296,8 @@ void TfrmMain::BuildWidgets() {
   pnlPriceList = new QWidget(SplitterPrice);
   pnlPriceList->setObjectName("pnlPriceList");
   PageControlPrice = PageTabs(pnlPriceList);
+  // The board's tabs sit under its lists, out of the way of the column headers.
+  PageControlPrice->setTabPosition(QTabWidget::South);
   for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Name, p.Caption);
 
   pnlTrade = new QWidget(SplitterPrice);
