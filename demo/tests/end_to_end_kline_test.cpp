@@ -4,11 +4,13 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
 #include <chrono>
 #include <string>
 
 #include "analysis/charts/draw_tool.h"
+#include "analysis/charts/kline_period.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tech_form.h"
@@ -16,12 +18,18 @@
 #include "analysis/controls/draw_grid.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_item.h"
+#include "analysis/shell/tool_bar.h"
+#include "analysis/shell/view_services.h"
 #include "analysis/shell/multi_view_main.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
@@ -205,6 +213,159 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_TRUE(tableGone) << "Esc in the table hides it";
   EXPECT_TRUE(stripBack) << "the strip is back with the chart";
   EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
+}
+
+// The periods whose main-menu item is checked and whose tool button is down, as "item/button".
+std::vector<std::string> MarkedPeriods(TFrameMenus& menus) {
+  std::vector<std::string> marked;
+  for (int code = 1; code <= 14; ++code) {
+    const CycleControls* c = FindCycleControls(code);
+    const TMenuItem* item = menus.Item(c->frameItem);
+    const TToolButton* button = menus.ToolBar1() ? menus.ToolBar1()->Find(c->frameButton) : nullptr;
+    if (item && item->Checked) marked.push_back(std::string(c->frameItem) + "/");
+    if (button && button->Down) marked.push_back(std::string("/") + c->frameButton);
+  }
+  return marked;
+}
+
+std::vector<std::string> MarksOf(int code) {
+  const CycleControls* c = FindCycleControls(code);
+  return {std::string(c->frameItem) + "/", std::string("/") + c->frameButton};
+}
+
+// The main window shows the active chart's period (item and button) and main axis: when the chart
+// becomes active, when its own menu or the main menu changes them, and after a cancelled 任意分.
+TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
+  std::vector<std::string> onActivation, afterOwnMenu, afterCancel, afterMainMenu;
+  int activeCycle = 0, ownCode = 0;
+  std::vector<bool> axis;
+  std::uint8_t scaleAfterMainMenu = 0xFF;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              TFrameMenus& menus = *frame.Menus();
+              TMultiViewMain& page = *frame.Page();
+              for (int i = 0; i < page.panes.GetCount(); ++i)
+                if (page.panes.GetAt(i) != &chart) page.panes.GetAt(i)->Activate();
+              chart.Activate();
+              activeCycle = chart.Cycle();
+              onActivation = MarkedPeriods(menus);
+              ownCode = chart.Cycle() == kCycle30Min ? kCycle60Min : kCycle30Min;
+              chart.SetCycle(ownCode);
+              afterOwnMenu = MarkedPeriods(menus);
+              chart.SetCycle(kCycleAnyMin);   // the count prompt is cancelled
+              afterCancel = MarkedPeriods(menus);
+              menus.Item("MenuItem119")->Click();   // 日线
+              afterMainMenu = MarkedPeriods(menus);
+              menus.Item("P1")->Click();
+              scaleAfterMainMenu = chart.ScaleKind;
+              chart.V1Click(2);   // the chart's own 对数坐标
+              for (const char* name : {"V1", "P1", "L2"}) axis.push_back(menus.Item(name)->Checked);
+              return true;
+            }),
+            "");
+  EXPECT_EQ(onActivation, MarksOf(activeCycle)) << "activating the chart marks its period";
+  EXPECT_EQ(afterOwnMenu, MarksOf(ownCode));
+  EXPECT_EQ(afterCancel, MarksOf(ownCode)) << "a cancelled count keeps the period marked";
+  EXPECT_EQ(afterMainMenu, MarksOf(kCycleDay));
+  EXPECT_EQ(scaleAfterMainMenu, 1) << "百分比坐标 of the main menu reaches the chart";
+  EXPECT_EQ(axis, (std::vector<bool>{false, false, true})) << "the chart's own axis item checks the main menu's";
+}
+
+// 商品叠加 and 套利分析 open the instrument picker on the chart's own market.
+TEST_F(EndToEndKLine, ThePickersOpenOnTheChartsMarket) {
+  int chartMarket = -1;
+  std::vector<int> shown;
+  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+              chartMarket = chart.attributes.stock.market;
+              plat::testing::Scoped<plat::ModalFormResponder> pick(plat::SetModalFormResponder, [&](QDialog& form) -> int {
+                if (auto* dialog = dynamic_cast<TSelStockDlg*>(&form)) shown.push_back(dialog->Picked().market);
+                return plat::mrCancel;
+              });
+              chart.N29Click();
+              chart.N20Click();
+              return true;
+            }),
+            "");
+  ASSERT_NE(chartMarket, 0) << "the start page's chart must not be on the first market";
+  EXPECT_EQ(shown, (std::vector<int>{chartMarket, chartMarket}));
+}
+
+// The bar-info window shows the bar under the cross-hair after a zoom and after the chart
+// settings changed (the main window's default properties reset the view).
+TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
+  std::string beforeZoom, afterZoom, zoomedUnder, beforeRecalc, afterRecalc, recalcUnder;
+  int overrideBefore = -1, overrideAfter = 0;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              chart.Activate();
+              const auto date = [&] {
+                return chart.BarInfoLabel[11] ? chart.BarInfoLabel[11]->text().toStdString() : std::string();
+              };
+              // What the window shows once the pointer moved off the cross-hair and back.
+              const auto under = [&] {
+                const plat::POINT at = chart.CrossHairPos;
+                chart.FormMouseMove(at.x + 1, at.y);
+                chart.FormMouseMove(at.x, at.y);
+                return date();
+              };
+              chart.FormKeyDown(plat::VK_LEFT, 0);   // the cross-hair on the newest bar
+              chart.FormKeyDown(plat::VK_HOME, 0);   // then on the first one shown
+              beforeZoom = date();
+              for (int i = 0; i < 4; ++i) chart.FormKeyDown(plat::VK_UP, 0);
+              afterZoom = date();
+              zoomedUnder = under();
+              chart.FormKeyDown(plat::VK_LEFT, kCtrlKey);   // a page back
+              overrideBefore = chart.FirstVisibleOverride;
+              beforeRecalc = under();
+              plat::SendMessage(frame.Handle(), WM_DEFAULT_PROPS, 0, 0);
+              overrideAfter = chart.FirstVisibleOverride;
+              afterRecalc = date();
+              recalcUnder = under();
+              return true;
+            }),
+            "");
+  ASSERT_NE(beforeZoom, zoomedUnder) << "the zoom brings another bar under the cross-hair";
+  EXPECT_EQ(afterZoom, zoomedUnder);
+  ASSERT_GE(overrideBefore, 0) << "the page back scrolled the chart";
+  EXPECT_EQ(overrideAfter, -1) << "the view is reset";
+  ASSERT_NE(beforeRecalc, recalcUnder);
+  EXPECT_EQ(afterRecalc, recalcUnder);
+}
+
+// An ex-rights choice shows the adjusted bar in the bar-info window at once.
+TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
+  STKPTR stock;   // found in the run, once the markets are loaded
+  int step = 0;
+  std::string before, after, refreshed;
+  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+              if (step == 0) {
+                for (int m = 0; m < MarketCount() && stock.IsEmpty(); ++m) {
+                  TMarketData* market = GetMarket(m);
+                  if (!market || market->info.marketType != 1) continue;
+                  for (int i = 0; i < market->instrumentCount; ++i)
+                    if (plat::FieldToString(market->nameTable[i].code, sizeof market->nameTable[i].code) == "000016")
+                      stock = STKPTR(static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(market->GetGroupOf(i)),
+                                     static_cast<std::uint16_t>(i));
+                }
+                if (stock.IsEmpty()) return true;
+                chart.Activate();
+                chart.ViewCommand(1, stock, 0, 0);
+                chart.SetCycle(kCycleDay);
+                step = 1;
+                return false;
+              }
+              if (chart.Weights.empty() || chart.BarCount < 200) return false;
+              const auto close = [&] { return chart.BarInfoLabel[14] ? chart.BarInfoLabel[14]->text().toStdString() : std::string(); };
+              chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
+              before = close();
+              chart.N25Click(ExRightsItem::N28);       // 后复权
+              after = close();
+              chart.UpdateBarInfoPanel();
+              refreshed = close();
+              return true;
+            }),
+            "");
+  ASSERT_FALSE(stock.IsEmpty()) << "the demo market lists 000016";
+  ASSERT_NE(before, refreshed) << "the adjustment moves the newest bar";
+  EXPECT_EQ(after, refreshed);
 }
 
 }  // namespace
