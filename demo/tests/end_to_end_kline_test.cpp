@@ -186,6 +186,8 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   bool stripBefore = false, tableShown = false, stripWithTable = true, stripAfterResize = true;
   bool tableGone = false, stripBack = false;
   std::uint32_t flagsAfter = 0xFF;
+  int leftColumn = -1;
+  plat::RECT timeHeader{};
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
               stripBefore = chart.stepBox && !chart.stepBox->isHidden();
@@ -194,6 +196,10 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
               frame.AppMessage(key, handled);
               TDrawGrid* grid = InfoGridOf(chart, false);
               tableShown = chart.BarTableShown && grid && !grid->isHidden();
+              if (grid) {
+                leftColumn = grid->LeftCol();
+                timeHeader = grid->CellRect(0, 0);
+              }
               stripWithTable = chart.stepBox && !chart.stepBox->isHidden();
               const int chartWidth = chart.ChartRect.right - chart.ChartRect.left;
               chart.resize(chart.width() - 30, chart.height() - 10);
@@ -209,6 +215,8 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_TRUE(stripBefore) << "the chart shows its step strip";
   EXPECT_TRUE(tableShown) << "F1 shows the bar table";
   EXPECT_FALSE(stripWithTable) << "the strip is hidden with the table";
+  EXPECT_EQ(leftColumn, 0) << "the table opens on its first column";
+  EXPECT_GT(timeHeader.right, timeHeader.left) << "时间 is in view";
   EXPECT_FALSE(stripAfterResize) << "a resize does not bring the strip back over the table";
   EXPECT_TRUE(tableGone) << "Esc in the table hides it";
   EXPECT_TRUE(stripBack) << "the strip is back with the chart";
