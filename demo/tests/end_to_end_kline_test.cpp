@@ -16,6 +16,7 @@
 #include "analysis/charts/tech_form.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/controls/draw_grid.h"
+#include "analysis/core/data_agent.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/market_data.h"
@@ -221,6 +222,41 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_TRUE(tableGone) << "Esc in the table hides it";
   EXPECT_TRUE(stripBack) << "the strip is back with the chart";
   EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
+}
+
+// After PageDown and PageUp the trade-detail list holds the instrument's latest trades of the
+// day again, as the server has them, not only the trades since the switch.
+TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossAnInstrumentStep) {
+  int step = 0, waits = 0, rowsBefore = 0, rowsAfter = 0;
+  STKPTR first, back;
+  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+              const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
+              if (step == 0) {
+                if (rows < kRecentTicksShown && ++waits < 250) return false;
+                rowsBefore = rows;
+                first = chart.attributes.stock.Get();
+                chart.FormKeyDown(plat::VK_NEXT, 0);
+                chart.FormKeyUp(plat::VK_NEXT);
+                step = 1;
+                waits = 0;
+                return false;
+              }
+              if (step == 1) {
+                if (++waits < 10) return false;
+                chart.FormKeyDown(plat::VK_PRIOR, 0);
+                chart.FormKeyUp(plat::VK_PRIOR);
+                back = chart.attributes.stock.Get();
+                step = 2;
+                waits = 0;
+                return false;
+              }
+              rowsAfter = rows;
+              return rows >= rowsBefore || ++waits > 250;
+            }),
+            "");
+  ASSERT_EQ(rowsBefore, kRecentTicksShown) << "the list shows the day's latest trades";
+  ASSERT_EQ(back, first);
+  EXPECT_EQ(rowsAfter, kRecentTicksShown) << "and shows them again after the step back";
 }
 
 // The periods whose main-menu item is checked and whose tool button is down, as "item/button".
