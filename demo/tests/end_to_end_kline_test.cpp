@@ -21,6 +21,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/packed_time.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/instrument_picker.h"
@@ -224,39 +225,105 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
 }
 
-// After PageDown and PageUp the trade-detail list holds the instrument's latest trades of the
-// day again, as the server has them, not only the trades since the switch.
-TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossAnInstrumentStep) {
-  int step = 0, waits = 0, rowsBefore = 0, rowsAfter = 0;
-  STKPTR first, back;
-  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-              const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
-              if (step == 0) {
-                if (rows < kRecentTicksShown && ++waits < 250) return false;
-                rowsBefore = rows;
-                first = chart.attributes.stock.Get();
-                chart.FormKeyDown(plat::VK_NEXT, 0);
-                chart.FormKeyUp(plat::VK_NEXT);
-                step = 1;
-                waits = 0;
-                return false;
-              }
-              if (step == 1) {
-                if (++waits < 10) return false;
-                chart.FormKeyDown(plat::VK_PRIOR, 0);
-                chart.FormKeyUp(plat::VK_PRIOR);
+// After PageDown and PageUp, and after a switch to the trend and back, the trade-detail list
+// holds the instrument's latest trades of the day again, as the server has them, not only the
+// trades since the switch.
+TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
+  for (const bool viaTrend : {false, true}) {
+    const char* route = viaTrend ? "trend and back" : "PageDown and PageUp";
+    int step = 0, waits = 0, rowsBefore = 0, rowsAfter = 0;
+    STKPTR first, back;
+    const TTechForm* before = nullptr;
+    // The trend that replaces the chart is switched back as soon as it is in the pane.
+    QTimer backToChart;
+    backToChart.setInterval(50);
+    QObject::connect(&backToChart, &QTimer::timeout, [&] {
+      TMFrame* frame = MainFrame();
+      if (!frame || !frame->Page()) return;
+      for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
+        TMultiViewChild* pane = frame->Page()->panes.GetAt(i);
+        if (pane->ViewKind() != kViewTrend) continue;
+        backToChart.stop();
+        pane->NMVCDayClick();
+        return;
+      }
+    });
+    ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+                const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
+                if (step == 0) {
+                  if (rows < kRecentTicksShown && ++waits < 250) return false;
+                  rowsBefore = rows;
+                  first = chart.attributes.stock.Get();
+                  before = &chart;
+                  if (viaTrend) {
+                    chart.NMVCMinClick();
+                    backToChart.start();
+                    step = 2;
+                  } else {
+                    chart.FormKeyDown(plat::VK_NEXT, 0);
+                    chart.FormKeyUp(plat::VK_NEXT);
+                    step = 1;
+                  }
+                  waits = 0;
+                  return false;
+                }
+                if (step == 1) {
+                  if (++waits < 10) return false;
+                  chart.FormKeyDown(plat::VK_PRIOR, 0);
+                  chart.FormKeyUp(plat::VK_PRIOR);
+                  step = 2;
+                  waits = 0;
+                  return false;
+                }
+                if (viaTrend && &chart == before && backToChart.isActive()) return false;
                 back = chart.attributes.stock.Get();
-                step = 2;
-                waits = 0;
-                return false;
-              }
-              rowsAfter = rows;
-              return rows >= rowsBefore || ++waits > 250;
-            }),
-            "");
-  ASSERT_EQ(rowsBefore, kRecentTicksShown) << "the list shows the day's latest trades";
-  ASSERT_EQ(back, first);
-  EXPECT_EQ(rowsAfter, kRecentTicksShown) << "and shows them again after the step back";
+                rowsAfter = rows;
+                return rows >= rowsBefore || ++waits > 250;
+              }),
+              "")
+        << route;
+    ASSERT_EQ(rowsBefore, kRecentTicksShown) << route << ": the list shows the day's latest trades";
+    ASSERT_EQ(back, first) << route;
+    EXPECT_EQ(rowsAfter, kRecentTicksShown) << route << ": and shows them again afterwards";
+  }
+}
+
+// A 30-minute chart's bar still forming carries the time its period ends at, so a second
+// contract over it, as an overlay or as a spread, shares its last slot instead of adding one.
+TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
+  for (const bool spread : {false, true}) {
+    int step = 0;
+    std::uint32_t bars = 0, slotCount = 0;
+    PackedTime own = 0, other = 0;
+    ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+                if (step == 0) {
+                  chart.SetCycle(kCycle30Min);
+                  STKPTR partner = chart.attributes.stock.Get();
+                  partner.index = static_cast<std::uint16_t>(partner.index + 1);
+                  if (spread) {
+                    chart.StartArbitrage(partner, 3, 1, true);
+                  } else {
+                    chart.AddOverlay(partner, true, true);
+                  }
+                  step = 1;
+                  return false;
+                }
+                if (chart.BarCount < 2 || !chart.Overlays || chart.Overlays->SeriesIndex < 0) return false;
+                const void* items = nullptr;
+                int count = 0;
+                CDataAgent::GetItems(chart.Overlays->SeriesIndex, items, count);
+                if (count < 2) return false;
+                own = chart.Bars[chart.BarCount - 1].time;
+                other = static_cast<const BarRecord*>(items)[count - 1].time;
+                bars = chart.BarCount;
+                slotCount = chart.SlotCount;
+                return true;
+              }),
+              "")
+        << (spread ? "spread" : "overlay");
+    EXPECT_EQ(own, other) << (spread ? "spread" : "overlay") << ": both forming bars end with their period";
+    EXPECT_EQ(slotCount, bars) << (spread ? "spread" : "overlay") << ": no extra slot after the last bar";
+  }
 }
 
 // The periods whose main-menu item is checked and whose tool button is down, as "item/button".
