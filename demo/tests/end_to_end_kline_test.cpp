@@ -19,6 +19,7 @@
 #include "analysis/core/data_agent.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/packed_time.h"
@@ -33,6 +34,7 @@
 #include "analysis/shell/tool_bar.h"
 #include "analysis/shell/view_services.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_dialogs.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/keystate.h"
@@ -379,6 +381,52 @@ TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
   EXPECT_EQ(afterMainMenu, MarksOf(kCycleDay));
   EXPECT_EQ(scaleAfterMainMenu, 1) << "百分比坐标 of the main menu reaches the chart";
   EXPECT_EQ(axis, (std::vector<bool>{false, false, true})) << "the chart's own axis item checks the main menu's";
+}
+
+// Every period of the main window, chosen from its menu item and from its tool button, switches the
+// active chart and leaves just that item checked and that button down; 任意分 and 任意天 ask for
+// the count first.
+TEST_F(EndToEndKLine, EveryPeriodOfTheMainWindowSwitchesTheChart) {
+  struct Outcome {
+    int cycle;
+    std::vector<std::string> marks;
+  };
+  std::vector<Outcome> viaItem, viaButton;
+  std::vector<std::string> prompts;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              plat::testing::Scoped<plat::ModalFormResponder> count(plat::SetModalFormResponder, [&](QDialog& form) -> int {
+                auto* prompt = dynamic_cast<TInputTextDlg*>(&form);
+                if (!prompt) return plat::mrCancel;
+                prompts.push_back(prompt->PromptLabel->text().toStdString());
+                prompt->Edit->SetText("5");
+                return plat::mrOk;
+              });
+              TFrameMenus& menus = *frame.Menus();
+              chart.Activate();
+              for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+                TMenuItem* item = menus.Item(FindCycleControls(code)->frameItem);
+                if (!item) return true;
+                item->Click();
+                viaItem.push_back({chart.Cycle(), MarkedPeriods(menus)});
+              }
+              for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+                TToolButton* button = menus.ToolBar1()->Find(FindCycleControls(code)->frameButton);
+                if (!button) return true;
+                menus.ToolBar1()->Click(button);
+                viaButton.push_back({chart.Cycle(), MarkedPeriods(menus)});
+              }
+              return true;
+            }),
+            "");
+  ASSERT_EQ(viaItem.size(), 14u) << "every period has its main-menu item";
+  ASSERT_EQ(viaButton.size(), 14u) << "every period has its tool button";
+  for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+    for (const auto& [route, outcome] : {std::pair{"item", viaItem[code - 1]}, std::pair{"button", viaButton[code - 1]}}) {
+      EXPECT_EQ(outcome.cycle, code) << route << " of " << FindCycleControls(code)->buttonHint;
+      EXPECT_EQ(outcome.marks, MarksOf(code)) << route << " of " << FindCycleControls(code)->buttonHint;
+    }
+  }
+  EXPECT_EQ(prompts, (std::vector<std::string>{"请输入分钟数:", "请输入天数:", "请输入分钟数:", "请输入天数:"}));
 }
 
 // 商品叠加 and 套利分析 open the instrument picker on the chart's own market.
