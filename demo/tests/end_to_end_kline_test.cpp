@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tech_form.h"
 #include "analysis/charts/tech_form_paint.h"
+#include "analysis/charts/trend_form.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/shell/cmd_box.h"
@@ -325,6 +327,74 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
         << (spread ? "spread" : "overlay");
     EXPECT_EQ(own, other) << (spread ? "spread" : "overlay") << ": both forming bars end with their period";
     EXPECT_EQ(slotCount, bars) << (spread ? "spread" : "overlay") << ": no extra slot after the last bar";
+  }
+}
+
+// The widths of the ink clusters in a strip of a picture: columns with other than the background,
+// clusters apart by at least minGap blank columns.
+std::vector<int> InkClusterWidths(plat::HDC dc, int left, int right, int top, int bottom, int minGap) {
+  const plat::COLORREF background = plat::GetPixel(dc, left, top);
+  std::vector<int> widths;
+  int start = -1, last = -1;
+  for (int x = left; x < right; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom && !ink; ++y) ink = plat::GetPixel(dc, x, y) != background;
+    if (!ink) continue;
+    if (start < 0 || x - last > minGap) {
+      if (start >= 0) widths.push_back(last - start + 1);
+      start = x;
+    }
+    last = x;
+  }
+  if (start >= 0) widths.push_back(last - start + 1);
+  return widths;
+}
+
+// The tick chart's time labels, read off its picture at every zoom level, each stand clear of the
+// next: no two of them run together into one wider run of text.
+TEST_F(EndToEndKLine, TheTickChartsTimeLabelsStandApart) {
+  int step = 0;
+  std::vector<std::pair<float, std::vector<int>>> strips;   // spacing, label widths
+  QTimer inspect;
+  inspect.setInterval(50);
+  QObject::connect(&inspect, &QTimer::timeout, [&] {
+    TMFrame* frame = MainFrame();
+    if (!frame || !frame->Page()) return;
+    for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
+      auto* trend = dynamic_cast<TRendForm*>(frame->Page()->panes.GetAt(i));
+      if (!trend || !trend->BackBuffer() || trend->TickChart.TickCount < 100) continue;
+      inspect.stop();
+      const int down = plat::VK_DOWN, up = plat::VK_UP;   // zoom out to 1 pixel a tick, then in to 5
+      for (const int key : {0, down, down, down, up, up, up, up}) {
+        if (key) trend->FormKeyDown(static_cast<std::uint16_t>(key), 0);
+        trend->RedrawChart(true);
+        const Tick& tick = trend->TickChart;
+        int top = 0, bottom = 0;
+        tick.VolumeSpan(top, bottom);
+        // Blank columns inside one label stay below 4 pixels: a label is a cluster 6 apart.
+        strips.push_back({tick.Spacing, InkClusterWidths(trend->BackBuffer(), tick.Area.left + tick.LeftMargin + 1,
+                                                         tick.Area.right - 2, bottom + 2, bottom + 16, 6)});
+      }
+      step = 2;
+      trend->NMVCDayClick();
+      return;
+    }
+  });
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              if (step == 0) {
+                plat::MoveWindow(frame.Handle(), 0, 0, 1600, 1000, true);   // room for several labels
+                chart.NMVCTickClick();
+                inspect.start();
+                step = 1;
+              }
+              return step == 2;
+            }),
+            "");
+  ASSERT_EQ(strips.size(), 8u);
+  for (const auto& [spacing, widths] : strips) {
+    ASSERT_GE(widths.size(), 3u) << "spacing " << spacing << ": the morning's labels are drawn";
+    const auto [narrowest, widest] = std::minmax_element(widths.begin(), widths.end());
+    EXPECT_LT(*widest * 2, *narrowest * 3) << "spacing " << spacing << ": two labels ran together";
   }
 }
 
