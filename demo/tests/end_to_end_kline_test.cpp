@@ -229,6 +229,22 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
 }
 
+// Watches the main window's page every 50 ms for a trend pane that is ready, then stops and acts on it.
+void OnTrendPane(QTimer& timer, std::function<bool(const TRendForm&)> ready, std::function<void(TRendForm&)> act) {
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&timer, ready = std::move(ready), act = std::move(act)] {
+    TMFrame* frame = MainFrame();
+    if (!frame || !frame->Page()) return;
+    for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
+      auto* trend = dynamic_cast<TRendForm*>(frame->Page()->panes.GetAt(i));
+      if (!trend || !ready(*trend)) continue;
+      timer.stop();
+      act(*trend);
+      return;
+    }
+  });
+}
+
 // After PageDown and PageUp, and after a switch to the trend and back, the trade-detail list
 // holds the instrument's latest trades of the day again, as the server has them, not only the
 // trades since the switch.
@@ -240,18 +256,7 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
     const TTechForm* before = nullptr;
     // The trend that replaces the chart is switched back as soon as it is in the pane.
     QTimer backToChart;
-    backToChart.setInterval(50);
-    QObject::connect(&backToChart, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
-      if (!frame || !frame->Page()) return;
-      for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
-        TMultiViewChild* pane = frame->Page()->panes.GetAt(i);
-        if (pane->ViewKind() != kViewTrend) continue;
-        backToChart.stop();
-        pane->NMVCDayClick();
-        return;
-      }
-    });
+    OnTrendPane(backToChart, [](const TRendForm&) { return true; }, [](TRendForm& trend) { trend.NMVCDayClick(); });
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
                 const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
                 if (step == 0) {
@@ -356,29 +361,21 @@ TEST_F(EndToEndKLine, TheTickChartsTimeLabelsStandApart) {
   int step = 0;
   std::vector<std::pair<float, std::vector<int>>> strips;   // spacing, label widths
   QTimer inspect;
-  inspect.setInterval(50);
-  QObject::connect(&inspect, &QTimer::timeout, [&] {
-    TMFrame* frame = MainFrame();
-    if (!frame || !frame->Page()) return;
-    for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
-      auto* trend = dynamic_cast<TRendForm*>(frame->Page()->panes.GetAt(i));
-      if (!trend || !trend->BackBuffer() || trend->TickChart.TickCount < 100) continue;
-      inspect.stop();
-      const int down = plat::VK_DOWN, up = plat::VK_UP;   // zoom out to 1 pixel a tick, then in to 5
-      for (const int key : {0, down, down, down, up, up, up, up}) {
-        if (key) trend->FormKeyDown(static_cast<std::uint16_t>(key), 0);
-        trend->RedrawChart(true);
-        const Tick& tick = trend->TickChart;
-        int top = 0, bottom = 0;
-        tick.VolumeSpan(top, bottom);
-        // Blank columns inside one label stay below 4 pixels: a label is a cluster 6 apart.
-        strips.push_back({tick.Spacing, InkClusterWidths(trend->BackBuffer(), tick.Area.left + tick.LeftMargin + 1,
-                                                         tick.Area.right - 2, bottom + 2, bottom + 16, 6)});
-      }
-      step = 2;
-      trend->NMVCDayClick();
-      return;
+  const auto ticked = [](const TRendForm& trend) { return trend.BackBuffer() && trend.TickChart.TickCount >= 100; };
+  OnTrendPane(inspect, ticked, [&](TRendForm& trend) {
+    const int down = plat::VK_DOWN, up = plat::VK_UP;   // zoom out to 1 pixel a tick, then in to 5
+    for (const int key : {0, down, down, down, up, up, up, up}) {
+      if (key) trend.FormKeyDown(static_cast<std::uint16_t>(key), 0);
+      trend.RedrawChart(true);
+      const Tick& tick = trend.TickChart;
+      int top = 0, bottom = 0;
+      tick.VolumeSpan(top, bottom);
+      // Blank columns inside one label stay below 4 pixels: a label is a cluster 6 apart.
+      strips.push_back({tick.Spacing, InkClusterWidths(trend.BackBuffer(), tick.Area.left + tick.LeftMargin + 1,
+                                                       tick.Area.right - 2, bottom + 2, bottom + 16, 6)});
     }
+    step = 2;
+    trend.NMVCDayClick();
   });
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               if (step == 0) {
