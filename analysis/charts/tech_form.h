@@ -101,7 +101,7 @@ class TTechForm : public TechFormBase,
 
   // ---- Periods (kline_period*.cpp)
   void SetCycle(int code) override;
-  void CheckCycleMenus();
+  void CheckCycleMenus() override;
   std::uint8_t Cycle() const { return attributes.cycle; }
   // Minutes of 任意分 or days of 任意天.
   std::uint32_t CycleCount() const;

@@ -252,6 +252,14 @@ void TMFrame::ShowToolsForPane(TMultiViewChild& pane) {
   if (menus_) menus_->ShowToolsForPane(pane);
 }
 
+void TMFrame::MarkChartPeriod(std::string_view menuItem, std::string_view button) {
+  if (menus_) menus_->MarkPeriod(menuItem, button);
+}
+
+void TMFrame::MarkChartAxis(std::string_view menuItem) {
+  if (menus_) menus_->MarkAxis(menuItem);
+}
+
 LinePalette* TMFrame::DrawingPalette() { return menus_ ? menus_->Palette() : nullptr; }
 
 void TMFrame::ToggleDrawingPalette() {
