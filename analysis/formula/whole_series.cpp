@@ -34,6 +34,54 @@ namespace {
   }
 }
 
+#if defined(__SSE2__)
+// MA of one price field over len bars (0 < len <= n), the prices taken in the same loop and
+// written to x: four divisions to an instruction run beside the running sum, which waits on its
+// adds. Every value as PricesOf and the sliding mean below give it.
+template <std::uint32_t BarRecord::*kField>
+[[gnu::target("avx2")]] void PriceMeansWide(const BarRecord* bars, std::uint32_t n, double divisor,
+                                            std::uint32_t len, double* x, double* o) {
+  double sum = 0;
+  std::uint32_t t = 0;
+  for (; t < len; ++t) o[t] = (sum += x[t] = bars[t].*kField / divisor) / (t + 1);
+  const double m = len;
+  const __m256d d = _mm256_set1_pd(divisor), mv = _mm256_set1_pd(m);
+  for (; t + 4 <= n; t += 4) {
+    const __m128i raw = _mm_set_epi32(static_cast<int>(bars[t + 3].*kField), static_cast<int>(bars[t + 2].*kField),
+                                      static_cast<int>(bars[t + 1].*kField), static_cast<int>(bars[t].*kField));
+    // Unsigned fields: the 32-bit lanes widen as signed, so the top bit is added back.
+    __m256d v = _mm256_cvtepi32_pd(raw);
+    v = _mm256_add_pd(v, _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(4294967296.0)));
+    _mm256_storeu_pd(x + t, _mm256_div_pd(v, d));
+    const double s0 = sum + x[t] - x[t - len];
+    const double s1 = s0 + x[t + 1] - x[t + 1 - len];
+    const double s2 = s1 + x[t + 2] - x[t + 2 - len];
+    sum = s2 + x[t + 3] - x[t + 3 - len];
+    _mm256_storeu_pd(o + t, _mm256_div_pd(_mm256_set_pd(sum, s2, s1, s0), mv));
+  }
+  for (; t < n; ++t) o[t] = (sum = sum + (x[t] = bars[t].*kField / divisor) - x[t - len]) / m;
+}
+
+bool WidePrices() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+// Where WidePrices() holds.
+void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor, std::uint32_t len, double* x,
+                double* o) {
+  switch (slot) {
+    case 0: PriceMeansWide<&BarRecord::close>(bars, n, divisor, len, x, o); break;
+    case 1: PriceMeansWide<&BarRecord::open>(bars, n, divisor, len, x, o); break;
+    case 2: PriceMeansWide<&BarRecord::high>(bars, n, divisor, len, x, o); break;
+    default: PriceMeansWide<&BarRecord::low>(bars, n, divisor, len, x, o); break;
+  }
+}
+#else
+bool WidePrices() { return false; }
+void PriceMeans(const BarRecord*, std::uint32_t, int, double, std::uint32_t, double*, double*) {}
+#endif
+
 // The longest windows the bar-by-bar calls keep in their rings; longer ones are taken afresh.
 constexpr std::int64_t kBarRing = kRingSize;
 constexpr std::int64_t kStatRing = kStatRingSize;
@@ -223,6 +271,33 @@ void RunRecursionPair(const Recursion& a, const Recursion& b, const double* x, s
   RunRecursionPair<false, false, kChained>(a, b, x, count, y1, y2);
 }
 
+// y = (a*in + b*y) / c: an EMA's or an SMA's step, with the same operations and so the same bits.
+struct Step {
+  explicit Step(const Recursion& r)
+      : a(r.ema ? 2 : r.m), b(r.ema ? r.n - 1 : r.n - r.m), c(r.ema ? r.n + 1 : r.n) {}
+  double operator()(double in, double y) const { return (a * in + b * y) / c; }
+  double a, b, c;
+};
+
+// Three averages in one loop (MACD's two EMAs of CLOSE, their difference and its EMA): the third
+// averages f(first, second), and each waits on its own divisions so that the three overlap.
+template <typename F>
+void RunRecursionTriple(const Recursion& a, const Recursion& b, F f, const Recursion& c, const double* x,
+                        std::uint32_t count, double* combined, double* y) {
+  const Step sa(a), sb(b), sc(c);
+  double p = x[0], q = p, r = f(p, q);
+  combined[0] = r;
+  y[0] = r;
+  for (std::uint32_t i = 1; i < count; ++i) {
+    p = sa(x[i], p);
+    q = sb(x[i], q);
+    const double v = f(p, q);
+    r = sc(v, r);
+    combined[i] = v;
+    y[i] = r;
+  }
+}
+
 // The language's division over a divisor series, two bars to an instruction where the
 // processor has them: 0 for a zero divisor, a NaN divisor itself, else the quotient (each bar
 // the value OnValues gives, bit for bit). l is an array, or one number when l.p is null.
@@ -256,6 +331,10 @@ class Whole {
     return AverageOf(f, r) == AverageCall::Recursion;
   }
   const double* Array(const Operand& o) { return Materialise(o); }
+  bool SameInput(const CZkIndexFunctionParam* p, const CZkIndexFunctionParam* q) {
+    std::string a, b;
+    return p && q && ParamKey(*p, a) && ParamKey(*q, b) && a == b;
+  }
 
   bool Eval(const CZkIndexExpression& e, Operand& out) {
     struct Depth {
@@ -613,6 +692,7 @@ class Whole {
   // MA, SUM, HHV, LLV over the last N bars (every bar so far for N = 0); a negative N or none
   // that is a number gives 0. The sums slide as the bar-by-bar evaluation slides them.
   bool Windowed(Window kind, CZkIndexFunctionParam* a, Operand& out) {
+    if (kind == Window::Mean && MeanOfNewPrices(a, out)) return true;
     const double* x = nullptr;
     std::int64_t length = 0;
     if (const WindowCall w = WindowArgs(a, kBarRing, x, length, out); w != WindowCall::Compute) {
@@ -677,6 +757,37 @@ class Whole {
     } else {
       WindowExtremes(kind == Window::Highest, x, n_, length, Prices(x), extremes_, o);
     }
+    out = Operand{o};
+    return true;
+  }
+
+  // MA of a price field not yet taken in this pass, over a window the running sum slides
+  // through: the prices are taken in the same loop. False, with nothing taken, otherwise.
+  bool MeanOfNewPrices(CZkIndexFunctionParam* a, Operand& out) {
+    if (!WidePrices() || unsteady_ > 0 || !a || a->TokenCount != 1 || a->Tokens[0].Kind != IndexTokenFunction) {
+      return false;
+    }
+    const CZkIndexExpressionFunction* f = a->FunctionAt(a->Tokens[0].Index);
+    const int slot = f ? BarFieldOf(f->Impl) : -1;
+    double n = 0;
+    if (slot < 0 || slot > 3 || fields_[slot] || !Constant(NextArg(a), n) || !(n > 0)) return false;
+    const std::int64_t length = TruncateNonNegativeCount(n);
+    if (length == 0 || length > kBarRing || length > n_) return false;
+    // Where the field's call would keep its prices.
+    PassMemo& memo = TheMemo();
+    std::string key;
+    const bool kept = memo.Open() && KeyOf(*f, key);
+    if (kept && memo.Find(key, n_)) return false;
+    double* x = nullptr;
+    if (kept) {
+      x = memo.Reserve(std::move(key), n_);
+      memo.MarkPrices(x);
+    } else {
+      x = Take();
+      fields_[slot] = x;
+    }
+    double* o = TakeOut();
+    PriceMeans(c_.Bars, n_, slot, static_cast<double>(c_.PriceDivisor), static_cast<std::uint32_t>(length), x, o);
     out = Operand{o};
     return true;
   }
@@ -816,6 +927,21 @@ bool RecursionOf(const CZkIndexVariable& v, Whole& whole, Recursion& r) {
   return t.Kind == IndexTokenFunction && whole.RecursionOfCall(v.Expression->FunctionAt(t.Index), r);
 }
 
+// The variable's statement when it is two such averages of one series joined by +, - or *
+// (MACD's DIF): the bar-by-bar evaluation then evaluates both at every bar.
+bool RecursionsJoinedOf(const CZkIndexVariable& v, Whole& whole, Recursion& a, Recursion& b, std::uint8_t& op) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 3) return false;
+  const CZkIndexExpression& e = *v.Expression;
+  if (e.Tokens[0].Kind != IndexTokenFunction || e.Tokens[1].Kind != IndexTokenFunction ||
+      e.Tokens[2].Kind != IndexTokenOperator) {
+    return false;
+  }
+  op = e.Tokens[2].Operator;
+  if (op != IndexOpAdd && op != IndexOpSubtract && op != IndexOpMultiply) return false;
+  return whole.RecursionOfCall(e.FunctionAt(e.Tokens[0].Index), a) &&
+         whole.RecursionOfCall(e.FunctionAt(e.Tokens[1].Index), b) && whole.SameInput(a.x, b.x);
+}
+
 }  // namespace
 
 bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
@@ -831,8 +957,11 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
       MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
   context.PassSerial = TakePassSerial();
   Whole whole(context, count, nullptr);
-  Recursion a, b;
-  if (!RecursionOf(first, whole, a) || !RecursionOf(second, whole, b)) return false;
+  Recursion a, b, joined;
+  std::uint8_t op = 0;
+  const bool single = RecursionOf(first, whole, a);
+  if (!single && !RecursionsJoinedOf(first, whole, a, joined, op)) return false;
+  if (!RecursionOf(second, whole, b)) return false;
   // The second averages the first's series and nothing else.
   if (!b.x || b.x->TokenCount != 1 || b.x->Tokens[0].Kind != IndexTokenVariable ||
       index->VariableAt(b.x->Tokens[0].Index) != &first) {
@@ -846,7 +975,15 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   const double* x = whole.Array(in);
   auto* y1 = static_cast<double*>(first.Series);
   auto* y2 = static_cast<double*>(second.Series);
-  RunRecursionPair<true>(a, b, x, count, y1, y2);
+  if (single) {
+    RunRecursionPair<true>(a, b, x, count, y1, y2);
+  } else if (op == IndexOpAdd) {
+    RunRecursionTriple(a, joined, [](double l, double r) { return l + r; }, b, x, count, y1, y2);
+  } else if (op == IndexOpSubtract) {
+    RunRecursionTriple(a, joined, [](double l, double r) { return l - r; }, b, x, count, y1, y2);
+  } else {
+    RunRecursionTriple(a, joined, [](double l, double r) { return l * r; }, b, x, count, y1, y2);
+  }
   return true;
 }
 
