@@ -62,12 +62,13 @@ template <std::uint32_t BarRecord::*kField>
   for (; t < n; ++t) o[t] = (sum = sum + (x[t] = bars[t].*kField / divisor) - x[t - len]) / m;
 }
 
-bool WidePrices() {
+// Whether the processor has the wide registers the kernels below use.
+bool Wide() {
   static const bool wide = __builtin_cpu_supports("avx2");
   return wide;
 }
 
-// Where WidePrices() holds.
+// Where Wide() holds.
 void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor, std::uint32_t len, double* x,
                 double* o) {
   switch (slot) {
@@ -77,10 +78,31 @@ void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor
     default: PriceMeansWide<&BarRecord::low>(bars, n, divisor, len, x, o); break;
   }
 }
+
+// o[t] = the root of o[t] where it is above 0, else 0, four roots to an instruction (a root
+// rounds the same way in every width), over the bars of whole fours: returns how many.
+[[gnu::target("avx2")]] std::uint32_t RootsWide(double* o, std::uint32_t n) {
+  std::uint32_t t = 0;
+  const __m256d zero = _mm256_setzero_pd();
+  for (; t + 4 <= n; t += 4) {
+    const __m256d v = _mm256_loadu_pd(o + t);
+    _mm256_storeu_pd(o + t, _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GT_OQ), _mm256_sqrt_pd(v)));
+  }
+  return t;
+}
 #else
-bool WidePrices() { return false; }
+bool Wide() { return false; }
 void PriceMeans(const BarRecord*, std::uint32_t, int, double, std::uint32_t, double*, double*) {}
 #endif
+
+// STD from VAR: the root where the variance is above 0, else 0.
+void Roots(double* o, std::uint32_t n) {
+  std::uint32_t t = 0;
+#if defined(__SSE2__)
+  if (Wide()) t = RootsWide(o, n);
+#endif
+  for (; t < n; ++t) o[t] = o[t] > 0 ? std::sqrt(o[t]) : 0;
+}
 
 // The longest windows the bar-by-bar calls keep in their rings; longer ones are taken afresh.
 constexpr std::int64_t kBarRing = kRingSize;
@@ -317,6 +339,17 @@ void DivideSeries(const Operand& l, const double* r, double* o, std::uint32_t n)
   for (; i < n; ++i) o[i] = OnValues(IndexOpDivide, l.p ? l.p[i] : l.k, r[i]);
 }
 
+// Element-wise loops; a step's result is never one of its operands (the variable's own series
+// is not read by a whole pass), so the compiler may take several bars to an instruction.
+template <typename F>
+void MapArrays(const double* __restrict a, const double* __restrict b, double* __restrict o, std::uint32_t n, F f) {
+  for (std::uint32_t i = 0; i < n; ++i) o[i] = f(a[i], b[i]);
+}
+template <typename F>
+void MapArrays(const double* __restrict a, double* __restrict o, std::uint32_t n, F f) {
+  for (std::uint32_t i = 0; i < n; ++i) o[i] = f(a[i]);
+}
+
 class Whole {
  public:
   Whole(const IndexCalcContext& c, std::uint32_t count, double* dest) : c_(c), n_(count), dest_(dest), out_(dest) {}
@@ -398,13 +431,13 @@ class Whole {
     if (!l.p && !r.p) return Operand{nullptr, f(l.k, r.k)};
     double* o = TakeOut();
     if (l.p && r.p) {
-      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(l.p[i], r.p[i]);
+      MapArrays(l.p, r.p, o, n_, f);
     } else if (l.p) {
       const double k = r.k;
-      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(l.p[i], k);
+      MapArrays(l.p, o, n_, [f, k](double v) { return f(v, k); });
     } else {
       const double k = l.k;
-      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(k, r.p[i]);
+      MapArrays(r.p, o, n_, [f, k](double v) { return f(k, v); });
     }
     return Operand{o};
   }
@@ -764,7 +797,7 @@ class Whole {
   // MA of a price field not yet taken in this pass, over a window the running sum slides
   // through: the prices are taken in the same loop. False, with nothing taken, otherwise.
   bool MeanOfNewPrices(CZkIndexFunctionParam* a, Operand& out) {
-    if (!WidePrices() || unsteady_ > 0 || !a || a->TokenCount != 1 || a->Tokens[0].Kind != IndexTokenFunction) {
+    if (!Wide() || unsteady_ > 0 || !a || a->TokenCount != 1 || a->Tokens[0].Kind != IndexTokenFunction) {
       return false;
     }
     const CZkIndexExpressionFunction* f = a->FunctionAt(a->Tokens[0].Index);
@@ -802,9 +835,7 @@ class Whole {
     }
     double* o = TakeOut();
     WindowVariances(x, n_, length, o);
-    if (root) {
-      for (std::uint32_t t = 0; t < n_; ++t) o[t] = o[t] > 0 ? std::sqrt(o[t]) : 0;
-    }
+    if (root) Roots(o, n_);
     out = Operand{o};
     return true;
   }
