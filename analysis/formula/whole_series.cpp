@@ -21,23 +21,45 @@
 namespace zenterm {
 namespace {
 
-// One price field of every bar (slot 0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) in the instrument's
-// units, in one pass; where the processor has them, four divisions to an instruction (a
-// division rounds the same way in every width).
-[[gnu::target_clones("avx2", "default")]] void PricesOf(const BarRecord* bars, std::uint32_t n, int slot,
-                                                      double divisor, double* a) {
-  switch (slot) {
-    case 0: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].close / divisor; break;
-    case 1: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].open / divisor; break;
-    case 2: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].high / divisor; break;
-    default: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].low / divisor; break;
-  }
+// Whether the processor has the wide registers the kernels below use (a division and a root
+// round the same way in every width, so every value is the same).
+bool Wide() {
+#if defined(__SSE2__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
+}
+
+template <std::uint32_t BarRecord::*kField>
+void PricesNarrow(const BarRecord* bars, std::uint32_t from, std::uint32_t n, double divisor, double* a) {
+  for (std::uint32_t i = from; i < n; ++i) a[i] = bars[i].*kField / divisor;
 }
 
 #if defined(__SSE2__)
+// The field of four bars from b on in the instrument's units. The fields are unsigned: the
+// 32-bit lanes widen as signed, so the top bit is added back.
+template <std::uint32_t BarRecord::*kField>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d FourPrices(const BarRecord* b, __m256d divisor) {
+  const __m128i raw = _mm_set_epi32(static_cast<int>(b[3].*kField), static_cast<int>(b[2].*kField),
+                                    static_cast<int>(b[1].*kField), static_cast<int>(b[0].*kField));
+  const __m256d v = _mm256_cvtepi32_pd(raw);
+  const __m256d top = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(4294967296.0));
+  return _mm256_div_pd(_mm256_add_pd(v, top), divisor);
+}
+
+template <std::uint32_t BarRecord::*kField>
+[[gnu::target("avx2")]] void PricesWide(const BarRecord* bars, std::uint32_t n, double divisor, double* a) {
+  const __m256d d = _mm256_set1_pd(divisor);
+  std::uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(a + i, FourPrices<kField>(bars + i, d));
+  PricesNarrow<kField>(bars, i, n, divisor, a);
+}
+
 // MA of one price field over len bars (0 < len <= n), the prices taken in the same loop and
-// written to x: four divisions to an instruction run beside the running sum, which waits on its
-// adds. Every value as PricesOf and the sliding mean below give it.
+// written to x: the divisions run beside the running sum, which waits on its adds. Every value
+// as the prices' pass and the sliding mean give it.
 template <std::uint32_t BarRecord::*kField>
 [[gnu::target("avx2")]] void PriceMeansWide(const BarRecord* bars, std::uint32_t n, double divisor,
                                             std::uint32_t len, double* x, double* o) {
@@ -47,12 +69,7 @@ template <std::uint32_t BarRecord::*kField>
   const double m = len;
   const __m256d d = _mm256_set1_pd(divisor), mv = _mm256_set1_pd(m);
   for (; t + 4 <= n; t += 4) {
-    const __m128i raw = _mm_set_epi32(static_cast<int>(bars[t + 3].*kField), static_cast<int>(bars[t + 2].*kField),
-                                      static_cast<int>(bars[t + 1].*kField), static_cast<int>(bars[t].*kField));
-    // Unsigned fields: the 32-bit lanes widen as signed, so the top bit is added back.
-    __m256d v = _mm256_cvtepi32_pd(raw);
-    v = _mm256_add_pd(v, _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(4294967296.0)));
-    _mm256_storeu_pd(x + t, _mm256_div_pd(v, d));
+    _mm256_storeu_pd(x + t, FourPrices<kField>(bars + t, d));
     const double s0 = sum + x[t] - x[t - len];
     const double s1 = s0 + x[t + 1] - x[t + 1 - len];
     const double s2 = s1 + x[t + 2] - x[t + 2 - len];
@@ -62,25 +79,8 @@ template <std::uint32_t BarRecord::*kField>
   for (; t < n; ++t) o[t] = (sum = sum + (x[t] = bars[t].*kField / divisor) - x[t - len]) / m;
 }
 
-// Whether the processor has the wide registers the kernels below use.
-bool Wide() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
-
-// Where Wide() holds.
-void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor, std::uint32_t len, double* x,
-                double* o) {
-  switch (slot) {
-    case 0: PriceMeansWide<&BarRecord::close>(bars, n, divisor, len, x, o); break;
-    case 1: PriceMeansWide<&BarRecord::open>(bars, n, divisor, len, x, o); break;
-    case 2: PriceMeansWide<&BarRecord::high>(bars, n, divisor, len, x, o); break;
-    default: PriceMeansWide<&BarRecord::low>(bars, n, divisor, len, x, o); break;
-  }
-}
-
-// o[t] = the root of o[t] where it is above 0, else 0, four roots to an instruction (a root
-// rounds the same way in every width), over the bars of whole fours: returns how many.
+// o[t] = the root of o[t] where it is above 0, else 0, four to an instruction, over the bars of
+// whole fours: returns how many.
 [[gnu::target("avx2")]] std::uint32_t RootsWide(double* o, std::uint32_t n) {
   std::uint32_t t = 0;
   const __m256d zero = _mm256_setzero_pd();
@@ -90,10 +90,52 @@ void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor
   }
   return t;
 }
-#else
-bool Wide() { return false; }
-void PriceMeans(const BarRecord*, std::uint32_t, int, double, std::uint32_t, double*, double*) {}
 #endif
+
+// A pass over the price field of a slot (0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) with kernel K.
+template <template <std::uint32_t BarRecord::*> class K, typename... Args>
+void ForPriceSlot(int slot, Args... args) {
+  switch (slot) {
+    case 0: return K<&BarRecord::close>::Run(args...);
+    case 1: return K<&BarRecord::open>::Run(args...);
+    case 2: return K<&BarRecord::high>::Run(args...);
+    default: return K<&BarRecord::low>::Run(args...);
+  }
+}
+
+template <std::uint32_t BarRecord::*kField>
+struct PricePass {
+  static void Run(const BarRecord* bars, std::uint32_t n, double divisor, double* a) {
+#if defined(__SSE2__)
+    if (Wide()) return PricesWide<kField>(bars, n, divisor, a);
+#endif
+    PricesNarrow<kField>(bars, 0, n, divisor, a);
+  }
+};
+
+#if defined(__SSE2__)
+template <std::uint32_t BarRecord::*kField>
+struct PriceMeanPass {
+  static void Run(const BarRecord* bars, std::uint32_t n, double divisor, std::uint32_t len, double* x, double* o) {
+    PriceMeansWide<kField>(bars, n, divisor, len, x, o);
+  }
+};
+#endif
+
+// One price field of every bar in the instrument's units, in one pass.
+void PricesOf(const BarRecord* bars, std::uint32_t n, int slot, double divisor, double* a) {
+  ForPriceSlot<PricePass>(slot, bars, n, divisor, a);
+}
+
+// MA of a price field with its prices (PriceMeansWide); where Wide() holds.
+void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor, std::uint32_t len, double* x,
+                double* o) {
+#if defined(__SSE2__)
+  ForPriceSlot<PriceMeanPass>(slot, bars, n, divisor, len, x, o);
+#else
+  (void)bars, (void)n, (void)slot, (void)divisor, (void)len, (void)x, (void)o;
+#endif
+}
 
 // STD from VAR: the root where the variance is above 0, else 0.
 void Roots(double* o, std::uint32_t n) {
@@ -323,9 +365,26 @@ void RunRecursionTriple(const Recursion& a, const Recursion& b, F f, const Recur
 // The language's division over a divisor series, two bars to an instruction where the
 // processor has them: 0 for a zero divisor, a NaN divisor itself, else the quotient (each bar
 // the value OnValues gives, bit for bit). l is an array, or one number when l.p is null.
+#if defined(__SSE2__)
+// DivideSeries four bars to an instruction over the bars of whole fours: returns how many.
+[[gnu::target("avx2")]] std::uint32_t DivideWide(const Operand& l, const double* r, double* o, std::uint32_t n) {
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), k = _mm256_set1_pd(l.k);
+  std::uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d d = _mm256_loadu_pd(r + i);
+    const __m256d isZero = _mm256_cmp_pd(d, zero, _CMP_EQ_OQ), isNaN = _mm256_cmp_pd(d, d, _CMP_UNORD_Q);
+    const __m256d safe = _mm256_blendv_pd(d, one, isZero);
+    const __m256d q = _mm256_div_pd(l.p ? _mm256_loadu_pd(l.p + i) : k, safe);
+    _mm256_storeu_pd(o + i, _mm256_andnot_pd(isZero, _mm256_blendv_pd(q, d, isNaN)));
+  }
+  return i;
+}
+#endif
+
 void DivideSeries(const Operand& l, const double* r, double* o, std::uint32_t n) {
   std::uint32_t i = 0;
 #if defined(__SSE2__)
+  if (Wide()) i = DivideWide(l, r, o, n);
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), k = _mm_set1_pd(l.k);
   for (; i + 2 <= n; i += 2) {
     const __m128d d = _mm_loadu_pd(r + i);
