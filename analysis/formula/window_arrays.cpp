@@ -146,9 +146,9 @@ void Extremes(const double* x, std::uint32_t n, std::int64_t length, bool prices
   }
 }
 
-// Four bars' values to a vector, read from any double; GCC splits what the processor cannot
+// Eight bars' values to a vector, read from any double; GCC splits what the processor cannot
 // take whole.
-typedef double Lanes __attribute__((vector_size(4 * sizeof(double)), aligned(sizeof(double)), may_alias));
+typedef double Lanes __attribute__((vector_size(8 * sizeof(double)), aligned(sizeof(double)), may_alias));
 
 #define LoadLanes(p) (*reinterpret_cast<const Lanes*>(p))
 
@@ -173,9 +173,9 @@ double WindowVariance(const double* x, std::uint32_t first, std::uint32_t t) {
 // window's, bit for bit; the lanes only spare the waits on each other's adds.
 }  // namespace
 
-[[gnu::target_clones("avx", "default")]] void WindowVariances(const double* x, std::uint32_t n, std::int64_t length,
-                                                              double* o) {
-  constexpr std::uint32_t kVectors = 4, kLanes = 4, kBars = kVectors * kLanes;
+[[gnu::target_clones("avx512f", "avx", "default")]] void WindowVariances(const double* x, std::uint32_t n,
+                                                                         std::int64_t length, double* o) {
+  constexpr std::uint32_t kVectors = 2, kLanes = 8, kBars = kVectors * kLanes;
   // Bars whose window starts at bar 0 and is shorter than length.
   const std::uint32_t growing =
       length == 0 ? n : static_cast<std::uint32_t>(std::min<std::int64_t>(n, length - 1));
