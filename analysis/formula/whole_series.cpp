@@ -21,17 +21,129 @@
 namespace zenterm {
 namespace {
 
-// One price field of every bar (slot 0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) in the instrument's
-// units, in one pass; where the processor has them, four divisions to an instruction (a
-// division rounds the same way in every width).
-[[gnu::target_clones("avx2", "default")]] void PricesOf(const BarRecord* bars, std::uint32_t n, int slot,
-                                                      double divisor, double* a) {
-  switch (slot) {
-    case 0: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].close / divisor; break;
-    case 1: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].open / divisor; break;
-    case 2: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].high / divisor; break;
-    default: for (std::uint32_t i = 0; i < n; ++i) a[i] = bars[i].low / divisor; break;
+// Whether the processor has the wide registers the kernels below use (a division and a root
+// round the same way in every width, so every value is the same).
+bool Wide() {
+#if defined(__SSE2__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
+}
+
+template <std::uint32_t BarRecord::*kField>
+void PricesNarrow(const BarRecord* bars, std::uint32_t from, std::uint32_t n, double divisor, double* a) {
+  for (std::uint32_t i = from; i < n; ++i) a[i] = bars[i].*kField / divisor;
+}
+
+#if defined(__SSE2__)
+// The field of four bars from b on in the instrument's units. The fields are unsigned: the
+// 32-bit lanes widen as signed, so the top bit is added back.
+template <std::uint32_t BarRecord::*kField>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d FourPrices(const BarRecord* b, __m256d divisor) {
+  const __m128i raw = _mm_set_epi32(static_cast<int>(b[3].*kField), static_cast<int>(b[2].*kField),
+                                    static_cast<int>(b[1].*kField), static_cast<int>(b[0].*kField));
+  const __m256d v = _mm256_cvtepi32_pd(raw);
+  const __m256d top = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(4294967296.0));
+  return _mm256_div_pd(_mm256_add_pd(v, top), divisor);
+}
+
+template <std::uint32_t BarRecord::*kField>
+[[gnu::target("avx2")]] void PricesWide(const BarRecord* bars, std::uint32_t n, double divisor, double* a) {
+  const __m256d d = _mm256_set1_pd(divisor);
+  std::uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(a + i, FourPrices<kField>(bars + i, d));
+  PricesNarrow<kField>(bars, i, n, divisor, a);
+}
+
+// MA of one price field over len bars (0 < len <= n), the prices taken in the same loop and
+// written to x: the divisions run beside the running sum, which waits on its adds. Every value
+// as the prices' pass and the sliding mean give it.
+template <std::uint32_t BarRecord::*kField>
+[[gnu::target("avx2")]] void PriceMeansWide(const BarRecord* bars, std::uint32_t n, double divisor,
+                                            std::uint32_t len, double* x, double* o) {
+  double sum = 0;
+  std::uint32_t t = 0;
+  for (; t < len; ++t) o[t] = (sum += x[t] = bars[t].*kField / divisor) / (t + 1);
+  const double m = len;
+  const __m256d d = _mm256_set1_pd(divisor), mv = _mm256_set1_pd(m);
+  for (; t + 4 <= n; t += 4) {
+    _mm256_storeu_pd(x + t, FourPrices<kField>(bars + t, d));
+    const double s0 = sum + x[t] - x[t - len];
+    const double s1 = s0 + x[t + 1] - x[t + 1 - len];
+    const double s2 = s1 + x[t + 2] - x[t + 2 - len];
+    sum = s2 + x[t + 3] - x[t + 3 - len];
+    _mm256_storeu_pd(o + t, _mm256_div_pd(_mm256_set_pd(sum, s2, s1, s0), mv));
   }
+  for (; t < n; ++t) o[t] = (sum = sum + (x[t] = bars[t].*kField / divisor) - x[t - len]) / m;
+}
+
+// o[t] = the root of o[t] where it is above 0, else 0, four to an instruction, over the bars of
+// whole fours: returns how many.
+[[gnu::target("avx2")]] std::uint32_t RootsWide(double* o, std::uint32_t n) {
+  std::uint32_t t = 0;
+  const __m256d zero = _mm256_setzero_pd();
+  for (; t + 4 <= n; t += 4) {
+    const __m256d v = _mm256_loadu_pd(o + t);
+    _mm256_storeu_pd(o + t, _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GT_OQ), _mm256_sqrt_pd(v)));
+  }
+  return t;
+}
+#endif
+
+// A pass over the price field of a slot (0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) with kernel K.
+template <template <std::uint32_t BarRecord::*> class K, typename... Args>
+void ForPriceSlot(int slot, Args... args) {
+  switch (slot) {
+    case 0: return K<&BarRecord::close>::Run(args...);
+    case 1: return K<&BarRecord::open>::Run(args...);
+    case 2: return K<&BarRecord::high>::Run(args...);
+    default: return K<&BarRecord::low>::Run(args...);
+  }
+}
+
+template <std::uint32_t BarRecord::*kField>
+struct PricePass {
+  static void Run(const BarRecord* bars, std::uint32_t n, double divisor, double* a) {
+#if defined(__SSE2__)
+    if (Wide()) return PricesWide<kField>(bars, n, divisor, a);
+#endif
+    PricesNarrow<kField>(bars, 0, n, divisor, a);
+  }
+};
+
+#if defined(__SSE2__)
+template <std::uint32_t BarRecord::*kField>
+struct PriceMeanPass {
+  static void Run(const BarRecord* bars, std::uint32_t n, double divisor, std::uint32_t len, double* x, double* o) {
+    PriceMeansWide<kField>(bars, n, divisor, len, x, o);
+  }
+};
+#endif
+
+// One price field of every bar in the instrument's units, in one pass.
+void PricesOf(const BarRecord* bars, std::uint32_t n, int slot, double divisor, double* a) {
+  ForPriceSlot<PricePass>(slot, bars, n, divisor, a);
+}
+
+// MA of a price field with its prices (PriceMeansWide); where Wide() holds.
+void PriceMeans(const BarRecord* bars, std::uint32_t n, int slot, double divisor, std::uint32_t len, double* x,
+                double* o) {
+#if defined(__SSE2__)
+  ForPriceSlot<PriceMeanPass>(slot, bars, n, divisor, len, x, o);
+#else
+  (void)bars, (void)n, (void)slot, (void)divisor, (void)len, (void)x, (void)o;
+#endif
+}
+
+// STD from VAR: the root where the variance is above 0, else 0.
+void Roots(double* o, std::uint32_t n) {
+  std::uint32_t t = 0;
+#if defined(__SSE2__)
+  if (Wide()) t = RootsWide(o, n);
+#endif
+  for (; t < n; ++t) o[t] = o[t] > 0 ? std::sqrt(o[t]) : 0;
 }
 
 // The longest windows the bar-by-bar calls keep in their rings; longer ones are taken afresh.
@@ -223,12 +335,56 @@ void RunRecursionPair(const Recursion& a, const Recursion& b, const double* x, s
   RunRecursionPair<false, false, kChained>(a, b, x, count, y1, y2);
 }
 
+// y = (a*in + b*y) / c: an EMA's or an SMA's step, with the same operations and so the same bits.
+struct Step {
+  explicit Step(const Recursion& r)
+      : a(r.ema ? 2 : r.m), b(r.ema ? r.n - 1 : r.n - r.m), c(r.ema ? r.n + 1 : r.n) {}
+  double operator()(double in, double y) const { return (a * in + b * y) / c; }
+  double a, b, c;
+};
+
+// Three averages in one loop (MACD's two EMAs of CLOSE, their difference and its EMA): the third
+// averages f(first, second), and each waits on its own divisions so that the three overlap.
+template <typename F>
+void RunRecursionTriple(const Recursion& a, const Recursion& b, F f, const Recursion& c, const double* x,
+                        std::uint32_t count, double* combined, double* y) {
+  const Step sa(a), sb(b), sc(c);
+  double p = x[0], q = p, r = f(p, q);
+  combined[0] = r;
+  y[0] = r;
+  for (std::uint32_t i = 1; i < count; ++i) {
+    p = sa(x[i], p);
+    q = sb(x[i], q);
+    const double v = f(p, q);
+    r = sc(v, r);
+    combined[i] = v;
+    y[i] = r;
+  }
+}
+
 // The language's division over a divisor series, two bars to an instruction where the
 // processor has them: 0 for a zero divisor, a NaN divisor itself, else the quotient (each bar
 // the value OnValues gives, bit for bit). l is an array, or one number when l.p is null.
+#if defined(__SSE2__)
+// DivideSeries four bars to an instruction over the bars of whole fours: returns how many.
+[[gnu::target("avx2")]] std::uint32_t DivideWide(const Operand& l, const double* r, double* o, std::uint32_t n) {
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), k = _mm256_set1_pd(l.k);
+  std::uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d d = _mm256_loadu_pd(r + i);
+    const __m256d isZero = _mm256_cmp_pd(d, zero, _CMP_EQ_OQ), isNaN = _mm256_cmp_pd(d, d, _CMP_UNORD_Q);
+    const __m256d safe = _mm256_blendv_pd(d, one, isZero);
+    const __m256d q = _mm256_div_pd(l.p ? _mm256_loadu_pd(l.p + i) : k, safe);
+    _mm256_storeu_pd(o + i, _mm256_andnot_pd(isZero, _mm256_blendv_pd(q, d, isNaN)));
+  }
+  return i;
+}
+#endif
+
 void DivideSeries(const Operand& l, const double* r, double* o, std::uint32_t n) {
   std::uint32_t i = 0;
 #if defined(__SSE2__)
+  if (Wide()) i = DivideWide(l, r, o, n);
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), k = _mm_set1_pd(l.k);
   for (; i + 2 <= n; i += 2) {
     const __m128d d = _mm_loadu_pd(r + i);
@@ -240,6 +396,17 @@ void DivideSeries(const Operand& l, const double* r, double* o, std::uint32_t n)
   }
 #endif
   for (; i < n; ++i) o[i] = OnValues(IndexOpDivide, l.p ? l.p[i] : l.k, r[i]);
+}
+
+// Element-wise loops; a step's result is never one of its operands (the variable's own series
+// is not read by a whole pass), so the compiler may take several bars to an instruction.
+template <typename F>
+void MapArrays(const double* __restrict a, const double* __restrict b, double* __restrict o, std::uint32_t n, F f) {
+  for (std::uint32_t i = 0; i < n; ++i) o[i] = f(a[i], b[i]);
+}
+template <typename F>
+void MapArrays(const double* __restrict a, double* __restrict o, std::uint32_t n, F f) {
+  for (std::uint32_t i = 0; i < n; ++i) o[i] = f(a[i]);
 }
 
 class Whole {
@@ -256,6 +423,10 @@ class Whole {
     return AverageOf(f, r) == AverageCall::Recursion;
   }
   const double* Array(const Operand& o) { return Materialise(o); }
+  bool SameInput(const CZkIndexFunctionParam* p, const CZkIndexFunctionParam* q) {
+    std::string a, b;
+    return p && q && ParamKey(*p, a) && ParamKey(*q, b) && a == b;
+  }
 
   bool Eval(const CZkIndexExpression& e, Operand& out) {
     struct Depth {
@@ -319,13 +490,13 @@ class Whole {
     if (!l.p && !r.p) return Operand{nullptr, f(l.k, r.k)};
     double* o = TakeOut();
     if (l.p && r.p) {
-      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(l.p[i], r.p[i]);
+      MapArrays(l.p, r.p, o, n_, f);
     } else if (l.p) {
       const double k = r.k;
-      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(l.p[i], k);
+      MapArrays(l.p, o, n_, [f, k](double v) { return f(v, k); });
     } else {
       const double k = l.k;
-      for (std::uint32_t i = 0; i < n_; ++i) o[i] = f(k, r.p[i]);
+      MapArrays(r.p, o, n_, [f, k](double v) { return f(k, v); });
     }
     return Operand{o};
   }
@@ -613,6 +784,7 @@ class Whole {
   // MA, SUM, HHV, LLV over the last N bars (every bar so far for N = 0); a negative N or none
   // that is a number gives 0. The sums slide as the bar-by-bar evaluation slides them.
   bool Windowed(Window kind, CZkIndexFunctionParam* a, Operand& out) {
+    if (kind == Window::Mean && MeanOfNewPrices(a, out)) return true;
     const double* x = nullptr;
     std::int64_t length = 0;
     if (const WindowCall w = WindowArgs(a, kBarRing, x, length, out); w != WindowCall::Compute) {
@@ -681,6 +853,37 @@ class Whole {
     return true;
   }
 
+  // MA of a price field not yet taken in this pass, over a window the running sum slides
+  // through: the prices are taken in the same loop. False, with nothing taken, otherwise.
+  bool MeanOfNewPrices(CZkIndexFunctionParam* a, Operand& out) {
+    if (!Wide() || unsteady_ > 0 || !a || a->TokenCount != 1 || a->Tokens[0].Kind != IndexTokenFunction) {
+      return false;
+    }
+    const CZkIndexExpressionFunction* f = a->FunctionAt(a->Tokens[0].Index);
+    const int slot = f ? BarFieldOf(f->Impl) : -1;
+    double n = 0;
+    if (slot < 0 || slot > 3 || fields_[slot] || !Constant(NextArg(a), n) || !(n > 0)) return false;
+    const std::int64_t length = TruncateNonNegativeCount(n);
+    if (length == 0 || length > kBarRing || length > n_) return false;
+    // Where the field's call would keep its prices.
+    PassMemo& memo = TheMemo();
+    std::string key;
+    const bool kept = memo.Open() && KeyOf(*f, key);
+    if (kept && memo.Find(key, n_)) return false;
+    double* x = nullptr;
+    if (kept) {
+      x = memo.Reserve(std::move(key), n_);
+      memo.MarkPrices(x);
+    } else {
+      x = Take();
+      fields_[slot] = x;
+    }
+    double* o = TakeOut();
+    PriceMeans(c_.Bars, n_, slot, static_cast<double>(c_.PriceDivisor), static_cast<std::uint32_t>(length), x, o);
+    out = Operand{o};
+    return true;
+  }
+
   // VAR and STD (sample) over the last N bars (every bar so far for N = 0): each window as the
   // bar-by-bar evaluation takes it, so that the two agree bit for bit.
   bool Variance(CZkIndexFunctionParam* a, bool root, Operand& out) {
@@ -691,9 +894,7 @@ class Whole {
     }
     double* o = TakeOut();
     WindowVariances(x, n_, length, o);
-    if (root) {
-      for (std::uint32_t t = 0; t < n_; ++t) o[t] = o[t] > 0 ? std::sqrt(o[t]) : 0;
-    }
+    if (root) Roots(o, n_);
     out = Operand{o};
     return true;
   }
@@ -816,6 +1017,21 @@ bool RecursionOf(const CZkIndexVariable& v, Whole& whole, Recursion& r) {
   return t.Kind == IndexTokenFunction && whole.RecursionOfCall(v.Expression->FunctionAt(t.Index), r);
 }
 
+// The variable's statement when it is two such averages of one series joined by +, - or *
+// (MACD's DIF): the bar-by-bar evaluation then evaluates both at every bar.
+bool RecursionsJoinedOf(const CZkIndexVariable& v, Whole& whole, Recursion& a, Recursion& b, std::uint8_t& op) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 3) return false;
+  const CZkIndexExpression& e = *v.Expression;
+  if (e.Tokens[0].Kind != IndexTokenFunction || e.Tokens[1].Kind != IndexTokenFunction ||
+      e.Tokens[2].Kind != IndexTokenOperator) {
+    return false;
+  }
+  op = e.Tokens[2].Operator;
+  if (op != IndexOpAdd && op != IndexOpSubtract && op != IndexOpMultiply) return false;
+  return whole.RecursionOfCall(e.FunctionAt(e.Tokens[0].Index), a) &&
+         whole.RecursionOfCall(e.FunctionAt(e.Tokens[1].Index), b) && whole.SameInput(a.x, b.x);
+}
+
 }  // namespace
 
 bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
@@ -831,8 +1047,11 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
       MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
   context.PassSerial = TakePassSerial();
   Whole whole(context, count, nullptr);
-  Recursion a, b;
-  if (!RecursionOf(first, whole, a) || !RecursionOf(second, whole, b)) return false;
+  Recursion a, b, joined;
+  std::uint8_t op = 0;
+  const bool single = RecursionOf(first, whole, a);
+  if (!single && !RecursionsJoinedOf(first, whole, a, joined, op)) return false;
+  if (!RecursionOf(second, whole, b)) return false;
   // The second averages the first's series and nothing else.
   if (!b.x || b.x->TokenCount != 1 || b.x->Tokens[0].Kind != IndexTokenVariable ||
       index->VariableAt(b.x->Tokens[0].Index) != &first) {
@@ -846,7 +1065,15 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   const double* x = whole.Array(in);
   auto* y1 = static_cast<double*>(first.Series);
   auto* y2 = static_cast<double*>(second.Series);
-  RunRecursionPair<true>(a, b, x, count, y1, y2);
+  if (single) {
+    RunRecursionPair<true>(a, b, x, count, y1, y2);
+  } else if (op == IndexOpAdd) {
+    RunRecursionTriple(a, joined, [](double l, double r) { return l + r; }, b, x, count, y1, y2);
+  } else if (op == IndexOpSubtract) {
+    RunRecursionTriple(a, joined, [](double l, double r) { return l - r; }, b, x, count, y1, y2);
+  } else {
+    RunRecursionTriple(a, joined, [](double l, double r) { return l * r; }, b, x, count, y1, y2);
+  }
   return true;
 }
 

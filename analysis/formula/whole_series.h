@@ -25,8 +25,8 @@ bool EvaluateWholeSeries(const CZkIndexExpression& expression, const IndexCalcCo
                          double* out);
 
 // A full pass of two statements at once where the second is EMA or SMA of the first and the
-// first is itself EMA or SMA (K and D of KDJ): both series written, true; false, with nothing
-// written, otherwise.
+// first is itself EMA or SMA (K and D of KDJ), or two of them of one series joined by +, - or *
+// (DIF and DEA of MACD): both series written, true; false, with nothing written, otherwise.
 bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
                             std::uint8_t dataType, std::int32_t multiplier, const NameTableEntry* nameEntry,
                             const BarRecord* bars, std::uint32_t count, std::uint32_t priceDivisor);

@@ -33,9 +33,50 @@ bool HasNaN(const double* x, std::uint32_t n) {
 // HHV/LLV over windows of at most this many bars take each window whole.
 constexpr std::int64_t kShortWindow = 24;
 
+#if defined(__SSE2__)
+// Eight bars' values to a vector, read from any double.
+typedef double WideLanes __attribute__((vector_size(8 * sizeof(double)), aligned(sizeof(double)), may_alias));
+#define LoadWide(p) (*reinterpret_cast<const WideLanes*>(p))
+
+// ShortWindowExtremes' whole windows from bar t on, 32 bars to a pass with the widest registers:
+// the bar it stopped at. The later value b replaces a only where it lies beyond it.
+template <bool kHighest>
+[[gnu::target("avx512f"), gnu::always_inline]] inline WideLanes BeyondWide(WideLanes a, WideLanes b) {
+  if constexpr (kHighest) return b > a ? b : a;
+  return b < a ? b : a;
+}
+
+template <bool kHighest>
+[[gnu::target("avx512f")]] std::uint32_t ShortWindowExtremesWide(const double* x, std::uint32_t n, std::uint32_t len,
+                                                                 std::uint32_t t, double* o) {
+  for (; t + 32 <= n; t += 32) {
+    const double* w = x + t - len + 1;
+    WideLanes m0 = LoadWide(w), m1 = LoadWide(w + 8), m2 = LoadWide(w + 16), m3 = LoadWide(w + 24);
+    for (std::uint32_t k = 1; k < len; ++k) {
+      m0 = BeyondWide<kHighest>(m0, LoadWide(w + k));
+      m1 = BeyondWide<kHighest>(m1, LoadWide(w + k + 8));
+      m2 = BeyondWide<kHighest>(m2, LoadWide(w + k + 16));
+      m3 = BeyondWide<kHighest>(m3, LoadWide(w + k + 24));
+    }
+    std::memcpy(o + t, &m0, sizeof m0);
+    std::memcpy(o + t + 8, &m1, sizeof m1);
+    std::memcpy(o + t + 16, &m2, sizeof m2);
+    std::memcpy(o + t + 24, &m3, sizeof m3);
+  }
+  return t;
+}
+#undef LoadWide
+
+bool Widest() {
+  static const bool widest = __builtin_cpu_supports("avx512f");
+  return widest;
+}
+#endif
+
 // The extreme of each short window of a series without NaNs, eight bars at a time where the
-// processor has the instructions. Of equal values (0 and -0) the oldest stays, as in the
-// bar-by-bar fold. Bars before the first whole window take every bar from the first.
+// processor has the instructions (32 with the widest). Of equal values (0 and -0) the oldest
+// stays, as in the bar-by-bar fold. Bars before the first whole window take every bar from the
+// first.
 template <bool kHighest>
 void ShortWindowExtremes(const double* x, std::uint32_t n, std::uint32_t len, double* o) {
   auto beyond = [](double a, double b) {
@@ -47,6 +88,7 @@ void ShortWindowExtremes(const double* x, std::uint32_t n, std::uint32_t len, do
   for (std::uint32_t t = 1; t + 1 < len; ++t) o[t] = e = beyond(e, x[t]);
   std::uint32_t t = len - 1;
 #if defined(__SSE2__)
+  if (Widest()) t = ShortWindowExtremesWide<kHighest>(x, n, len, t, o);
   // The later value b where it lies beyond the earlier a (maxpd/minpd keep their second
   // operand on a tie).
   auto pick = [](__m128d a, __m128d b) {
@@ -146,9 +188,9 @@ void Extremes(const double* x, std::uint32_t n, std::int64_t length, bool prices
   }
 }
 
-// Four bars' values to a vector, read from any double; GCC splits what the processor cannot
+// Eight bars' values to a vector, read from any double; GCC splits what the processor cannot
 // take whole.
-typedef double Lanes __attribute__((vector_size(4 * sizeof(double)), aligned(sizeof(double)), may_alias));
+typedef double Lanes __attribute__((vector_size(8 * sizeof(double)), aligned(sizeof(double)), may_alias));
 
 #define LoadLanes(p) (*reinterpret_cast<const Lanes*>(p))
 
@@ -173,9 +215,9 @@ double WindowVariance(const double* x, std::uint32_t first, std::uint32_t t) {
 // window's, bit for bit; the lanes only spare the waits on each other's adds.
 }  // namespace
 
-[[gnu::target_clones("avx", "default")]] void WindowVariances(const double* x, std::uint32_t n, std::int64_t length,
-                                                              double* o) {
-  constexpr std::uint32_t kVectors = 4, kLanes = 4, kBars = kVectors * kLanes;
+[[gnu::target_clones("avx512f", "avx", "default")]] void WindowVariances(const double* x, std::uint32_t n,
+                                                                         std::int64_t length, double* o) {
+  constexpr std::uint32_t kVectors = 2, kLanes = 8, kBars = kVectors * kLanes;
   // Bars whose window starts at bar 0 and is shorter than length.
   const std::uint32_t growing =
       length == 0 ? n : static_cast<std::uint32_t>(std::min<std::int64_t>(n, length - 1));

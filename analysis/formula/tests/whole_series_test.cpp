@@ -197,10 +197,29 @@ TEST(WholeSeries, TheSystemDefaultsAndEdgeLengthsMatchBarByBar) {
       // Windows past the ring over sliding sums: the bar-by-bar calls take each window afresh, so
       // the inner sums start again at each window's first bar.
       "L1:MA(MA(C,3),1100)+SUM(EMA(C,4),1030);L2:HHV(SUM(C,2),1100)>REF(MA(SUM(C,2),1100),1);",
+      // Means of each price field taken with the prices, of lengths around four bars and of
+      // every bar, and the field read again afterwards.
+      "M0:MA(C,2500);M1:MA(O,1)+MA(H,4)+MA(L,7);M2:MA(C,3)-C+H*L-O;M3:MA(C,5)+MA(C,6);",
+      // Two averages of one series joined by each operator and averaged again, of both kinds.
+      "E1:EMA(C,12)+SMA(C,9,2);E2:SMA(E1,5,2);E3:SMA(H,7,3)*EMA(H,4);E4:EMA(E3,3);"
+      "E5:SMA(L,N1,1)-SMA(L,3,1);E6:EMA(E5,N2);E7:EMA(C,5)/EMA(C,8);E8:EMA(E7,3);",
   };
   for (const char* text : texts) {
     EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "");
   }
+}
+
+TEST(WholeSeries, PricesPastTheSignedRangeMatchBarByBar) {
+  Bars bars(9, 700);
+  for (BarRecord& b : bars.bars) {
+    for (std::uint32_t* price : {&b.close, &b.open, &b.high, &b.low}) *price += 0x80000000u;
+  }
+  const char* const text = "M:MA(C,5)+MA(L,3);N:MA(H,9)-MA(O,1);DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);";
+  EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "");
+  // Not a wrapped price either.
+  const auto whole = PassOf(text, bars, true);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_GT(whole[0].back(), 2.0 * 0x80000000u / 100);
 }
 
 // The call with each # replaced by x.
