@@ -1,7 +1,8 @@
 // The order terminal's futures quote board: quotes per second written into boards of 100 and 300
 // rows (each quote finds its row and rewrites its 28 columns), and the time of one full repaint
 // of 300 rows x 28 columns with every price cell flashing (the target is a frame, 16 ms), beside
-// the same frame filled with one colour.
+// the same frame filled with one colour; and bursts of quotes on boards of 100 to 5,000 rows with
+// their repaint, whose time should not grow with the rows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -67,6 +68,42 @@ void BM_QuotesIntoBoard(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QuotesIntoBoard)->Arg(100)->Arg(300);
+
+// Boards of 100, 1,000 and 5,000 rows on screen at 1,000 quotes a second: each pass is a fifth
+// of a second's 200 quotes written as the feed writes a burst (inside the grid's update lock),
+// then, with arg 1, the grid's viewport rendered as the repaint that follows the burst.
+void BoardBurst(benchmark::State& state, bool repaint) {
+  const int rows = static_cast<int>(state.range(0));
+  Board b(rows);
+  plat::TreeList& grid = b.board->Grid();
+  b.board->resize(1200, 800);
+  b.board->show();
+  QApplication::processEvents();
+  QImage frame(grid.viewport()->size(), QImage::Format_RGB32);
+  std::vector<RecSingleQuote*> quotes;
+  for (const std::string& code : b.host.displayed) quotes.push_back(b.engine.GetSingleQuote(code));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    {
+      const GridUpdateLock lock(grid);
+      for (int i = 0; i < 200; ++i) {
+        RecSingleQuote* q = quotes[(next++ * 7919) % quotes.size()];
+        q->LastPrice += 1;
+        q->TradeLot += 1;
+        b.board->UpdateQuoteRow(*q);
+      }
+    }
+    if (repaint) {
+      QPainter p(&frame);
+      grid.viewport()->render(&p);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+void BM_BoardQuotes(benchmark::State& state) { BoardBurst(state, false); }
+void BM_BoardQuotesRepaint(benchmark::State& state) { BoardBurst(state, true); }
+BENCHMARK(BM_BoardQuotes)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardQuotesRepaint)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The board shown whole: 300 rows of 20 px with every column shown. Gives an image the size of
 // the grid's viewport, or a null one with the benchmark skipped when the last row does not fit.
@@ -202,6 +239,9 @@ constexpr zen::bench::Pair kPairs[] = {
     {"BM_FullRepaint300x28/0", "BM_PlainTextAnchor/1", nullptr, 0, 0, "the grid alone vs the glyphs alone"},
     {"BM_FullRepaint300x28/1", "BM_PlainTextAnchor/0", nullptr, 0, 0, "repaint vs drawText of each text"},
     {"BM_FullRepaint300x28/1", "BM_FrameFillAnchor", nullptr, 0, 0, "repaint vs one fill of the frame"},
+    {"BM_BoardQuotes/5000", "BM_BoardQuotes/100", nullptr, 1.5, 0, "200 quotes, 5,000 vs 100 rows"},
+    {"BM_BoardQuotes/1000", "BM_BoardQuotes/100", nullptr, 1.5, 0, "200 quotes, 1,000 vs 100 rows"},
+    {"BM_BoardQuotesRepaint/5000", "BM_BoardQuotesRepaint/100", nullptr, 1.5, 0, "quotes and repaint, 5,000 vs 100"},
 };
 
 }  // namespace

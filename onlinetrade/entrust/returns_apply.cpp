@@ -124,8 +124,8 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
   std::string given = TrimText(handsText);
   if (page == kNormalPage) {
     auto& rows = c_.model.ticket.dxTreeListEntrust.Rows;
-    std::size_t at = 0;
-    while (at < rows.size() && TrimText(GetField(rows[at], entrust_row::EntrustNo)) != number) ++at;
+    const int found = entrustRows_.Find(rows, number);
+    const std::size_t at = found < 0 ? rows.size() : static_cast<std::size_t>(found);
     if (at == rows.size()) {
       c_.model.PendingRowUpdate = true;
       return false;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "onlinetrade/entrust/normal_ticket.h"
+#include "onlinetrade/protocol/answers_system_base.h"
+#include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/udp_returns.h"
 
 namespace deltrex {
@@ -61,6 +63,7 @@ class ReturnsApply {
   char lastStatus_ = '\0';
   std::string lastEntrustNo_, lastHands_, lastFillKey_;
   std::set<std::string> countedFills_;
+  FieldRowIndex entrustRows_{0, '|', TrimText};   // the ticket's order list by order number
   std::deque<Prefill> prefills_;
 };
 

@@ -525,7 +525,8 @@ void TfrmMain::SyncFromModel() {
   if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
     const ListState* l = ListModel(list);
-    if (!l || l->Rows == list->Lines()) continue;
+    // A few rows changed (a return, a fill) are rewritten in place; a list of other rows is refilled.
+    if (!l || list->UpdateLines(l->Rows)) continue;
     list->ClearLines();
     list->AddLines(l->Rows);
   }

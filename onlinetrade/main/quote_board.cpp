@@ -207,6 +207,7 @@ std::string BuildQuoteRow(const std::vector<std::string>& f, std::string_view na
 
 void QuoteListState::MakeFlashCells() {
   cells_.clear();
+  flashing_.clear();
   cellRows_ = rows_->size();
   cells_.reserve(cellRows_ * kColumns);
   for (std::size_t r = 0; r < cellRows_; ++r)
@@ -226,24 +227,26 @@ bool QuoteListState::StoreFlashCell(int& index, const FlashCell& cell) {
   const std::size_t guess = static_cast<std::size_t>(cell.Row) * kColumns + static_cast<std::size_t>(cell.Column);
   if (cell.Row >= 0 && cell.Column >= 0 && guess < cells_.size() && cells_[guess].Row == cell.Row &&
       cells_[guess].Column == cell.Column && (index < 0 || guess >= static_cast<std::size_t>(index))) {
-    cells_[guess] = cell;
+    Store(guess, cell);
     index = static_cast<int>(guess);
     return true;
   }
   for (std::size_t i = index >= 0 ? static_cast<std::size_t>(index) : 0; i < cells_.size(); ++i)
     if (cells_[i].Row == cell.Row && cells_[i].Column == cell.Column) {
-      cells_[i] = cell;
+      Store(i, cell);
       index = static_cast<int>(i);
       return true;
     }
   return false;
 }
 
+int QuoteListState::FindRow(std::string_view code) { return rowOfCode_.Find(*rows_, code); }
+
 bool QuoteListState::ApplyRecord(const std::vector<std::string>& record, bool flash, double now) {
   if (rows_->size() != cellRows_) MakeFlashCells();
   std::vector<std::string> f = record;
   if (f.size() < 20) f.resize(20);
-  const int row = FindRowByField(*rows_, 0, '|', f[0]);
+  const int row = FindRow(f[0]);
   if (row < 0) return false;
   if (f[3] == "0") f[13] = "0";
   std::optional<long long> last = FixedPoint(f[3]), change = FixedPoint(f[13]);
@@ -288,9 +291,21 @@ bool QuoteListState::ApplyRecord(const std::vector<std::string>& record, bool fl
   return true;
 }
 
+void QuoteListState::Store(std::size_t at, const FlashCell& cell) {
+  if (cell.State == '0' && cells_[at].State != '0') flashing_.push_back(at);
+  cells_[at] = cell;
+}
+
 void QuoteListState::AgeFlashes(double now) {
-  for (FlashCell& c : cells_)
-    if (c.State == '0' && (now - c.Stamp >= 1.0 || now < c.Stamp)) c.State = '1';
+  // Only the flashing cells are visited: the list may hold thousands of settled ones.
+  std::size_t kept = 0;
+  for (std::size_t at : flashing_) {
+    FlashCell& c = cells_[at];
+    if (c.State != '0') continue;
+    if (now - c.Stamp >= 1.0 || now < c.Stamp) c.State = '1';
+    else flashing_[kept++] = at;
+  }
+  flashing_.resize(kept);
 }
 
 CellStyle QuoteListState::StyleOf(int row, int column) const {

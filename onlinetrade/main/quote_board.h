@@ -109,6 +109,8 @@ class QuoteListState {
   // Finds the cell of (Row, Column) from `index` on (-1: from the start), overwrites it, leaves
   // the found position in `index`; false when there is none.
   bool StoreFlashCell(int& index, const FlashCell& cell);
+  // The first row whose code is `code` (blanks around it and letter case aside), -1 when none.
+  int FindRow(std::string_view code);
   // Rewrites the row of the record's contract; false when the list has no such row or a field
   // does not convert (then the row is left as it was).
   bool ApplyRecord(const std::vector<std::string>& f, bool flash, double now);
@@ -117,10 +119,14 @@ class QuoteListState {
   CellStyle StyleOf(int row, int column) const;
 
  private:
+  void Store(std::size_t at, const FlashCell& cell);
+
   StringList* rows_;
   bool cffex_;
   std::vector<FlashCell> cells_;
   std::size_t cellRows_ = 0;
+  std::vector<std::size_t> flashing_;   // the cells whose State is '0', each once
+  FieldRowIndex rowOfCode_{0, '|', TrimmedUpperKey};
 };
 
 // The order ticket that shows a contract: what a quote record refreshes on it. The main window

@@ -145,6 +145,34 @@ int FindRowByField(const StringList& rows, int n, char sep, std::string_view tex
   return -1;
 }
 
+std::string TrimmedUpperKey(std::string_view field) { return plat::AsciiUpper(plat::Trim(field)); }
+
+int FieldRowIndex::Scan(const StringList& rows, const std::string& key) const {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (keyOf_(FieldView(rows[i], n_, sep_)) == key) return static_cast<int>(i);
+  return -1;
+}
+
+int FieldRowIndex::Find(const StringList& rows, std::string_view text) {
+  const std::string key = keyOf_(text);
+  if (indexedRows_ == rows.size() && !rowOf_.empty()) {
+    auto it = rowOf_.find(key);
+    if (it == rowOf_.end()) {
+      // Rows may have been rewritten in place since: a key found there means the index is stale.
+      if (Scan(rows, key) < 0) return -1;
+    } else if (static_cast<std::size_t>(it->second) < rows.size() &&
+               keyOf_(FieldView(rows[static_cast<std::size_t>(it->second)], n_, sep_)) == key) {
+      return it->second;
+    }
+  }
+  rowOf_.clear();
+  rowOf_.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rowOf_.emplace(keyOf_(FieldView(rows[i], n_, sep_)), static_cast<int>(i));
+  indexedRows_ = rows.size();
+  auto it = rowOf_.find(key);
+  return it == rowOf_.end() ? -1 : it->second;
+}
+
 void SortListByField(StringList& rows, int n, char sep, char order) {
   if (rows.empty()) return;
   std::string totals;

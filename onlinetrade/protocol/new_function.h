@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace deltrex {
@@ -28,6 +29,27 @@ std::string SetField(std::string_view text, std::string_view value, int n, char 
 void SetFieldInPlace(std::string& text, std::string_view value, int n, char sep = '|');
 // The first row whose field n equals the text (blanks trimmed, ASCII case ignored); -1 when none.
 int FindRowByField(const StringList& rows, int n, char sep, std::string_view text);
+// The first row whose field n, as keyOf makes it, is a key: what a scan of the rows finds, kept
+// between calls for rows that change a few at a time. A kept row is checked against its text
+// before it is given; a key it does not know is looked for in the rows themselves.
+class FieldRowIndex {
+ public:
+  using KeyOf = std::string (*)(std::string_view field);
+  FieldRowIndex(int n, char sep, KeyOf keyOf) : n_(n), sep_(sep), keyOf_(keyOf) {}
+  // -1 when no row has the key.
+  int Find(const StringList& rows, std::string_view key);
+
+ private:
+  int Scan(const StringList& rows, const std::string& key) const;
+  int n_;
+  char sep_;
+  KeyOf keyOf_;
+  std::unordered_map<std::string, int> rowOf_;
+  std::size_t indexedRows_ = 0;
+};
+// FindRowByField's key: blanks trimmed, ASCII letters in upper case.
+std::string TrimmedUpperKey(std::string_view field);
+
 // Sorts by field n: numerically when every field converts (commas dropped), else byte by byte;
 // order '1' descending. A last row of totals ("累计", "小计") stays last.
 void SortListByField(StringList& rows, int n, char sep, char order);

@@ -127,6 +127,18 @@ void TCustomNewList::SetLine(int index, std::string_view text) {
   viewport()->update();
 }
 
+bool TCustomNewList::UpdateLines(const StringList& texts) {
+  if (texts.size() != lines_.size()) return false;
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i] == lines_[i]) continue;
+    if (GetField(texts[i], 0) != GetField(lines_[i], 0)) return false;
+    changed.push_back(i);
+  }
+  for (std::size_t i : changed) SetLine(static_cast<int>(i), texts[i]);
+  return true;
+}
+
 int TCustomNewList::GetSelectedIndex() const {
   if (RowCount() == 0) throw ENewListError("列表中没有内容！");
   std::vector<int> rows = SelectedRows();

@@ -72,6 +72,10 @@ class TCustomNewList : public plat::TreeList {
   void DeleteLine(int index);
   void AddLines(const StringList& texts);
   void SetLine(int index, std::string_view text);
+  // The lines made `texts` by rewriting only the lines that differ, when there are as many and
+  // each differing line keeps its first field (the same rows, new values: the selection and the
+  // scroll position stay with them); false, the list untouched, otherwise.
+  bool UpdateLines(const StringList& texts);
   std::string GetSelectedLine() const;
   int GetSelectedIndex() const;
   // The first selected row, -1 when the list is empty or none is selected: what key, click and

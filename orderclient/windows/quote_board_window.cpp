@@ -165,6 +165,7 @@ void TMarketPrice_Form::FillRows() {
   m.BeginUpdate();
   m.Clear();
   rowRecs_.clear();
+  indexedRows_ = -1;
   for (const std::string& code : host_.DisplayedContracts()) {
     const int r = m.AddRow();
     m.SetCell(r, colCommodity_, code);
@@ -190,15 +191,25 @@ const std::string& TMarketPrice_Form::RowCode(int row) const { return dxTreeList
 
 // Without letter case: exchanges name some contracts in lower case (cu2606, m2609).
 int TMarketPrice_Form::FindRow(std::string_view code) const {
-  auto same = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-             return std::toupper(x) == std::toupper(y);
-           });
+  // Every quote looks up its row: by an index of the codes, made again when the rows changed.
+  auto upper = [](std::string_view text) {
+    std::string key(text);
+    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return key;
   };
   const int n = dxTreeList->RowCount();
-  for (int r = 0; r < n; ++r)
-    if (same(RowCode(r), code)) return r;
-  return -1;
+  const std::string key = upper(code);
+  if (indexedRows_ == n) {
+    auto it = rowOfCode_.find(key);
+    if (it == rowOfCode_.end()) return -1;
+    if (it->second < n && upper(RowCode(it->second)) == key) return it->second;
+  }
+  rowOfCode_.clear();
+  rowOfCode_.reserve(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) rowOfCode_.emplace(upper(RowCode(r)), r);
+  indexedRows_ = n;
+  auto it = rowOfCode_.find(key);
+  return it == rowOfCode_.end() ? -1 : it->second;
 }
 
 void TMarketPrice_Form::WriteRow(int r, const RecSingleQuote& q) {

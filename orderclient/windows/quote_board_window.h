@@ -13,6 +13,7 @@ class QMenu;
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "orderclient/windows/board_host.h"
@@ -109,6 +110,9 @@ class TMarketPrice_Form : public QWidget {
   BoardOptions options_;
   TfrmDeepMarket* deep_ = nullptr;
   std::vector<RecSingleQuote*> rowRecs_;   // one per row, looked up once
+  // Each code's first row (upper case), as the rows stood when last indexed; -1 rows: none yet.
+  mutable std::unordered_map<std::string, int> rowOfCode_;
+  mutable int indexedRows_ = -1;
   std::vector<int> markSlot_;              // per column, -1: not highlighted
   int colCommodity_ = 0, colName_ = 0, colFormat_ = 0, colUpPercent_ = 0;
   int lookups_ = 0;

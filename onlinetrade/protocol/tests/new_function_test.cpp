@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/text.h"
 
@@ -58,6 +59,32 @@ TEST(FindRowByField, TrimsAndIgnoresAsciiCase) {
   EXPECT_EQ(FindRowByField(rows, 1, '|', "AB"), 0);
   EXPECT_EQ(FindRowByField(rows, 1, '|', "zz"), -1);
   EXPECT_EQ(FindRowByField({}, 0, '|', ""), -1);
+}
+
+// The index answers as a fresh scan would, whatever happened to the rows between two lookups.
+TEST(FieldRowIndex, AnswersAsAScanWhileTheRowsChange) {
+  StringList rows = {"1| ab |x", "2|CD|y", "3|cd|z", "4|ef|w"};
+  FieldRowIndex index(1, '|', TrimmedUpperKey);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<const char*> keys;
+  };
+  const std::vector<Step> steps = {
+      {"first lookups", [] {}, {"cd ", "AB", "ef", "zz", ""}},
+      {"a row rewritten in place with a new key", [&] { rows[3] = "4|gh|w"; }, {"gh", "ef", "cd"}},
+      {"two rows swapped", [&] { std::swap(rows[0], rows[3]); }, {"ab", "gh", "cd"}},
+      {"the first of two equal keys removed", [&] { rows.erase(rows.begin() + 1); }, {"cd", "ab"}},
+      {"an equal key put in front", [&] { rows.insert(rows.begin(), "0|CD|v"); }, {"cd", "gh"}},
+      {"the rows replaced, as many as before", [&] { rows = {"9|ab|", "8|xx|", "7|yy|", "5|cd|"}; },
+       {"xx", "zz", "cd", "gh", "ab"}},
+      {"no rows", [&] { rows.clear(); }, {"ab", ""}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    for (const char* key : step.keys) EXPECT_EQ(index.Find(rows, key), FindRowByField(rows, 1, '|', key)) << key;
+  }
 }
 
 StringList Col(const StringList& rows) {

@@ -127,6 +127,32 @@ TEST_F(NewListTest, SelectedLineAndFields) {
   EXPECT_THROW(list.FieldByName(2, "Volume").AsFloat(), EConvertError);
 }
 
+// The same orders with new values are rewritten in place, the selection kept; other orders, or
+// another count, leave the list as it was for the caller to refill.
+TEST_F(NewListTest, UpdateLinesKeepsTheSameRowsInPlace) {
+  struct Case {
+    const char* what;
+    StringList texts;
+    bool inPlace;
+  };
+  const StringList before = {"11|a|1|", "12|b|2|", "13|c|3|"};
+  for (const Case& k : {Case{"one order's values", {"11|a|1|", "12|b|7|", "13|c|3|"}, true},
+                        Case{"nothing changed", before, true},
+                        Case{"another order in a row", {"11|a|1|", "19|b|7|", "13|c|3|"}, false},
+                        Case{"one order more", {"11|a|1|", "12|b|2|", "13|c|3|", "14|d|4|"}, false}}) {
+    SCOPED_TRACE(k.what);
+    list.ClearLines();
+    list.AddLines(before);
+    list.SelectRow(1);
+    EXPECT_EQ(list.UpdateLines(k.texts), k.inPlace);
+    EXPECT_EQ(list.Lines(), k.inPlace ? k.texts : before);
+    std::vector<std::string> shown;
+    for (const std::string& line : k.inPlace ? k.texts : before) shown.push_back(GetField(line, 2));
+    EXPECT_EQ(Column(2), shown);
+    EXPECT_EQ(list.SelectedIndexOrNone(), 1);
+  }
+}
+
 TEST_F(NewListTest, ThreeHeaderClicksAscendingDescendingNone) {
   int events = 0;
   list.OnHeaderClick = [&](int) { ++events; };

@@ -242,6 +242,26 @@ TEST_F(QuoteBoardTest, ContractChoiceListsOneExchangeAndKeepsTheOrder) {
   EXPECT_EQ(host.ticket.code, "");
 }
 
+// Contracts chosen again, as many as before: every quote finds its contract's new row.
+TEST_F(QuoteBoardTest, QuotesFindTheirRowsAfterTheContractsAreChosenAgain) {
+  engine.AddContract("ZN0807");
+  Make({"CU0805", "AL0806"});
+  for (const char* code : {"CU0805", "AL0806"}) board->UpdateQuoteRow(engine.Quote(code));
+  host.displayed = {"ZN0807", "CU0805"};
+  board->ContractsChosen(true, "");
+  struct Case {
+    const char* code;
+    double last;
+  };
+  for (const Case& k : {Case{"ZN0807", 21}, Case{"CU0805", 33}, Case{"AL0806", 45}}) {
+    engine.Quote(k.code).LastPrice = k.last;
+    board->UpdateQuoteRow(engine.Quote(k.code));
+  }
+  EXPECT_EQ(Cell(0, "dxLastPrice"), "21.00");
+  EXPECT_EQ(Cell(1, "dxLastPrice"), "33.00");
+  EXPECT_EQ(board->Grid().RowCount(), 2);
+}
+
 TEST_F(QuoteBoardTest, LocateAppendsAKnownUnwatchedContract) {
   engine.AddContract("ZN0807");
   Make();
