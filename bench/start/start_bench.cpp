@@ -283,8 +283,9 @@ int main(int argc, char** argv) {
         std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "screen thread's CPU to the first full paint", Median(cpu),
                     *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
       }
-      std::printf("ratio (start / anchor): %.2f   goal: median < 0.300 s: %s   (%d starts)\n", am > 0 ? m / am : 0.0,
-                  m < 0.3 ? "met" : "not met", starts);
+      const double ratio = am > 0 ? m / am : 0.0;
+      std::printf("ratio (start / anchor): %.2f   goal: at most 3 times the anchor: %s   (%d starts)\n", ratio,
+                  am > 0 && ratio <= 3.0 ? "met" : "not met", starts);
     }
   }
   Stop(bench.servers);
