@@ -157,6 +157,19 @@ std::string MapPath(std::string_view windowsPath) {
   }
   if (q.empty() || Exists(q)) return q;
 
+  // A name missing from a folder that exists as written (a file not made yet, mostly): only that
+  // name is looked up, the folder's components need no check of their own.
+  const std::size_t slash = q.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 < q.size()) {
+    const std::string dir = q.substr(0, slash + 1);
+    const std::string name = q.substr(slash + 1);
+    struct stat st;
+    if (name != "." && name != ".." && StatPath(dir, st) && S_ISDIR(st.st_mode)) {
+      const std::optional<std::string> hit = FindNoCase(dir, name);
+      return hit ? dir + *hit : q;
+    }
+  }
+
   bool absolute = q.front() == '/';
   bool trailing = q.size() > 1 && q.back() == '/';
   std::vector<std::string> parts;

@@ -27,6 +27,10 @@ struct SeenInit {
   }
 } seenInit;
 
+// A key was seen since the last ForgetKeysDown: every window that a modal one blocks or frees
+// forgets, and most find nothing to forget.
+std::atomic<bool> anySeen{false};
+
 std::atomic<KeyQuery> liveQuery{nullptr};
 
 }  // namespace
@@ -61,10 +65,14 @@ bool IsCapsLockOn() {
 void SetNumLockState(bool on) { numLock = on; }
 
 void SetKeySeenDown(int vk, bool down) {
-  if (vk >= 0 && vk < 256) seen[vk] = down ? 1 : 0;
+  if (vk >= 0 && vk < 256) {
+    seen[vk] = down ? 1 : 0;
+    anySeen = true;
+  }
 }
 
 void ForgetKeysDown() {
+  if (!anySeen.exchange(false)) return;
   for (auto& k : seen) k = -1;
 }
 

@@ -1,6 +1,8 @@
 #include "analysis/shell/page_index.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/page_file.h"
@@ -33,11 +35,22 @@ bool AppendPage(std::string_view path) {
   return true;
 }
 
+// The numbered pages share a folder: one listing of it, where a lookup of each name that is not
+// there would list the folder again.
 bool ScanPages(std::string (*pathOf)(int)) {
+  const std::string first = plat::MapPath(PagePathOnDisk(pathOf(0)));
+  const std::size_t slash = first.find_last_of('/');
+  std::vector<std::string> files;
+  for (const plat::DirEntry& e : plat::ListDir(slash == std::string::npos ? "." : first.substr(0, slash + 1), "*.ppg")) {
+    if (!e.isDir) files.push_back(e.name);
+  }
   bool added = false;
-  for (int n = 0; n < kMaxUserPages && g_count < kMaxPages; ++n) {
+  for (int n = 0; n < kMaxUserPages && g_count < kMaxPages && !files.empty(); ++n) {
     const std::string path = pathOf(n);
-    if (plat::FileExists(PagePathOnDisk(path)) && !Listed(path)) added |= AppendPage(path);
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    const bool present =
+        std::any_of(files.begin(), files.end(), [&](const std::string& f) { return plat::Utf8EqualNoCase(f, name); });
+    if (present && !Listed(path)) added |= AppendPage(path);
   }
   return added;
 }

@@ -25,6 +25,23 @@ TEST(Files, MapPathFindsComponentsWhoseCaseDiffers) {
   EXPECT_EQ(plat::MapPath(t.path() + "CFG\\New\\Page.ppg"), t.path() + "cfg/New/Page.ppg");
 }
 
+// The last name of a path whose folder exists as written, alone or after "..".
+TEST(Files, MapPathFindsTheLastNameInAFolderWrittenAsItIs) {
+  TempDir t;
+  t.Write("cfg/user/HotKey.ini", "y");
+  t.Write("cfg/Page.ppg", "p");
+  const struct {
+    std::string asked, mapped;
+  } cases[] = {
+      {"cfg\\user\\HOTKEY.INI", "cfg/user/HotKey.ini"},
+      {"cfg\\user\\..\\page.PPG", "cfg/user/../Page.ppg"},
+      {"cfg\\user\\zkpage3.ppg", "cfg/user/zkpage3.ppg"},            // not there: as written
+      {"cfg\\user\\HotKey.ini\\x.ini", "cfg/user/HotKey.ini/x.ini"},  // under a file: as written
+      {"CFG\\user\\hotkey.ini", "cfg/user/HotKey.ini"},              // a folder's case differs
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::MapPath(t.path() + c.asked), t.path() + c.mapped) << c.asked;
+}
+
 TEST(Files, RelativeWindowsPathsResolveAgainstTheCurrentFolder) {
   TempDir t;
   t.Write("cfg/SETTING.INI", "x");

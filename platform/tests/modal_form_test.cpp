@@ -37,6 +37,27 @@ TEST(ModalForm, AKeyLetGoOverTheWindowItBlocksIsUpAfterIt) {
   EXPECT_FALSE(plat::IsKeyDown(plat::VK_CONTROL));
 }
 
+// Every form forgets what was seen since the one before; a form with nothing seen since leaves
+// the keys as the window system has them.
+TEST(ModalForm, EachFormForgetsTheKeysSeenSinceTheLastOne) {
+  QWidget owner;
+  owner.resize(120, 80);
+  owner.show();
+  const plat::HWND window = plat::HandleOf(&owner);
+  QDialog form(&owner);
+  for (int round = 0; round < 3; ++round) {
+    const bool press = round != 1;
+    if (press) plat::SendKeyInput(window, plat::VK_SHIFT, true);
+    ASSERT_EQ(plat::IsKeyDown(plat::VK_SHIFT), press) << round;
+    Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog&) {
+      if (press) QTest::keyRelease(owner.windowHandle(), Qt::Key_Shift);
+      return plat::mrCancel;
+    });
+    EXPECT_EQ(plat::ShowModalForm(form), plat::mrCancel);
+    EXPECT_FALSE(plat::IsKeyDown(plat::VK_SHIFT)) << round;
+  }
+}
+
 TEST(ModalForm, TheResponderWorksTheShownFormAndGivesItsResult) {
   QDialog form;
   auto* edit = new QLineEdit(&form);

@@ -50,6 +50,16 @@ class PageIndexTest : public testing::SettingsFixture {
   }
 };
 
+// The scan finds a numbered page whatever the case of its file name; a folder of that name is none.
+TEST_F(PageIndexTest, TheScanFindsPagesWhateverTheCaseOfTheirFileNames) {
+  tmp.Write("user/ZKPAGE7.PPG", testing::PageFileBytes(11, "", "七"));
+  tmp.Write("prog/CFG/ZkPage2.ppg", testing::PageFileBytes(12, "", "二"));
+  tmp.Write("user/zkpage4.ppg/inside.txt", "a folder");
+  LoadPageIndex();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"二", "七"}));
+  EXPECT_EQ(IndexPaths(), (std::vector<std::string>{"..\\cfg\\zkpage2.ppg", UserPagePath(7)}));
+}
+
 TEST_F(PageIndexTest, TheIndexComesFirstThenDefaultAndUserPagesNotListedYet) {
   const std::string b = UserPage(1, "乙");
   const std::string a = UserPage(0, "甲");
