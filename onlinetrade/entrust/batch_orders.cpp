@@ -7,6 +7,7 @@
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -23,7 +24,7 @@ constexpr ControlState TicketModel::*kFields[] = {
 
 
 // Four-decimal fixed point, as prices and limits are compared.
-long long Fixed4(double x) { return std::llround(x * 10000); }
+long long Fixed4(double x) { return plat::RoundToIntegerClamped<long long>(x * 10000); }
 
 }  // namespace
 
@@ -46,10 +47,10 @@ std::vector<long long> SplitBatchHands(long long hands, int count, int minimum) 
 
 bool StepFitsTick(std::string_view step, double tick) {
   double s = 0;
-  if (!TryTextToFloat(step, s) || !std::isfinite(s) || !std::isfinite(tick) || std::fabs(s) > 1e9) return false;
-  long long t = std::llround(tick * 1e6);
-  if (t <= 0) return false;
-  return std::llround(s * 1e6) % t == 0;
+  if (!TryTextToFloat(step, s) || std::fabs(s) > 1e9) return false;
+  const auto t = plat::RoundToInteger<long long>(tick * 1e6);
+  if (!t || *t <= 0) return false;
+  return *plat::RoundToInteger<long long>(s * 1e6) % *t == 0;
 }
 
 std::string SteppedPrice(double price, double step, int i) { return ShortFloatText(price + step * i); }

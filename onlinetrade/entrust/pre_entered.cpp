@@ -8,6 +8,7 @@
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -558,7 +559,8 @@ bool PreEntrustModifyDialog::Confirm() {
   if (!price.empty() && price != "0") {
     if (!TryTextToFloat(price, p) || std::fabs(p) > 1e12) return Box("价格输入非法！", BoxType::Warning, "edtPrice"), false;
     // Compared in ten-thousandths, so that a price of 3000.2 is a whole number of 0.2 ticks.
-    const long long p4 = std::llround(p * 10000), t4 = std::llround(TextToFloat(tick, 0) * 10000);
+    const long long p4 = plat::RoundToIntegerClamped<long long>(p * 10000),
+                    t4 = plat::RoundToIntegerClamped<long long>(TextToFloat(tick, 0) * 10000);
     if (t4 > 0 && p4 < t4)
       return Box("委托价格小于该合约最小价差！\r\n合约" + U(code) + "最小价差：" + U(tick), BoxType::Warning, "edtPrice"),
              false;
