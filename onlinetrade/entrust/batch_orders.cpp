@@ -1,6 +1,7 @@
 #include "onlinetrade/entrust/batch_orders.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,12 @@ constexpr ControlState TicketModel::*kFields[] = {
     &TicketModel::EdtBatchEntrustAmount, &TicketModel::EdtBatchEntrustPrice,   &TicketModel::SpinEdtBatchCount,
     &TicketModel::SpinEdtBatchPriceStep, &TicketModel::SpinEdtBatchInternal};
 
+
+// An empty field reads as 0, as before; anything but a plainly typed number is refused.
+bool TypedOrEmpty(std::string_view text, double& value) {
+  value = 0;
+  return TrimText(text).empty() || TryTypedNumber(text, value);
+}
 
 // Four-decimal fixed point, as prices and limits are compared.
 long long Fixed4(double x) { return plat::RoundToIntegerClamped<long long>(x * 10000); }
@@ -122,6 +129,11 @@ int BatchTicket::Minimum() {
   return static_cast<int>(IntOr(T().frmMain.BatchMinAmount.Text, 0));
 }
 
+long long BatchTicket::Hands() {
+  double typed = 0;
+  return TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typed) ? plat::FloatToIntegerClamped<long long>(typed) : 0;
+}
+
 double BatchTicket::Tick() { return TextToFloat(T().frmMain.BatchPriceStep.Text, 0); }
 
 bool BatchTicket::PriceWithinLimits(double price, const TicketField& control, std::string_view prefixDown,
@@ -159,7 +171,12 @@ bool BatchTicket::CheckBatchContract() {
 
 bool BatchTicket::CheckBatchPrice() {
   const std::string text = TrimText(T().EdtBatchEntrustPrice.Text);
-  double price = TextToFloat(text, 0);
+  double price = 0;
+  if (!TypedOrEmpty(text, price)) {
+    Warn("委托价输入非法！", true);
+    Refuse(batch_ticket::Price);
+    return false;
+  }
   if (price < 0) {
     Warn("委托价不能小于0！", true);
     Refuse(batch_ticket::Price);
@@ -180,10 +197,14 @@ bool BatchTicket::CheckBatchPrice() {
 }
 
 bool BatchTicket::CheckBatchAmount() {
-  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
+  double typed = 0;
+  const bool number = TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typed);
+  const long long hands = plat::FloatToIntegerClamped<long long>(typed);
   int minimum = Minimum();
   std::string complaint;
-  if (hands < minimum) {
+  if (!number) {
+    complaint = "委托手数输入非法！";
+  } else if (hands < minimum) {
     complaint = "委托手数小于最小开仓量[" + std::to_string(minimum) + "]！";
   } else {
     const std::string max = TrimText(T().lblBatchMaxAmount.Text);
@@ -196,8 +217,8 @@ bool BatchTicket::CheckBatchAmount() {
 }
 
 bool BatchTicket::CheckBatchSplit() {
-  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
-  int count = static_cast<int>(IntOr(T().SpinEdtBatchCount.Text, 1));
+  const long long hands = Hands();
+  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().SpinEdtBatchCount.Text, 1), INT_MIN, INT_MAX));
   std::string complaint = BatchSplitComplaint(hands, count, Minimum());
   if (complaint.empty()) return true;
   Warn(complaint, true);
@@ -206,14 +227,14 @@ bool BatchTicket::CheckBatchSplit() {
 }
 
 bool BatchTicket::CheckBatchStepPrice() {
-  double price = TextToFloat(T().EdtBatchEntrustPrice.Text, 0);
-  if (price == 0) return true;
+  double price = 0;
+  if (!TypedOrEmpty(T().EdtBatchEntrustPrice.Text, price) || price == 0) return true;
   return PriceWithinLimits(price, batch_ticket::Price, "委托价小于跌停价:", "委托价高于涨停价:");
 }
 
 void BatchTicket::UpDownStopLossClick(bool up) {
   double step = 0;
-  if (!TryTextToFloat(T().SpinEdtBatchPriceStep.Text, step)) {
+  if (!TryTypedNumber(T().SpinEdtBatchPriceStep.Text, step)) {
     Warn("每笔价差输入不合法！", true);
     c_.model.FocusIfEnabled(batch_ticket::PriceStep);
     return;
@@ -263,24 +284,34 @@ void BatchTicket::BtnBatchOkClick() {
   if (Sending()) return;
   const std::string stepText = TrimText(T().SpinEdtBatchPriceStep.Text);
   double step = 0;
-  if (!TryTextToFloat(stepText, step)) {
+  if (!TryTypedNumber(stepText, step)) {
     Warn("每笔价差输入不合法！", true);
     Refuse(batch_ticket::PriceStep);
+    return;
+  }
+  double price = 0, typedHands = 0;
+  if (!TypedOrEmpty(T().EdtBatchEntrustPrice.Text, price)) {
+    Warn("委托价输入非法！", true);
+    Refuse(batch_ticket::Price);
+    return;
+  }
+  if (!TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typedHands)) {
+    Warn("委托手数输入非法！", true);
+    Refuse(batch_ticket::Amount);
     return;
   }
   if (!StepFitsTick(stepText, Tick())) {
     Warn("每笔价差输入不合法！", false);
     return;
   }
-  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
-  int count = static_cast<int>(IntOr(T().SpinEdtBatchCount.Text, 1));
-  count = std::clamp(count, 1, kMaxBatchCount);   // the spin edit's range
+  const long long hands = plat::FloatToIntegerClamped<long long>(typedHands);
+  // The spin edit's range.
+  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().SpinEdtBatchCount.Text, 1), 1, kMaxBatchCount));
   if (std::string why = BatchSplitComplaint(hands, count, Minimum()); !why.empty()) {
     Warn(why, true);
     Refuse(batch_ticket::Count);
     return;
   }
-  double price = TextToFloat(T().EdtBatchEntrustPrice.Text, 0);
   BatchPlan plan = PlanBatch(price, step, hands, count, Minimum());
   orders_ = plan.Orders;
   count_ = count;
