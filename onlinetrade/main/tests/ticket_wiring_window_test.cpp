@@ -49,6 +49,13 @@ class TicketWiringWindow : public ::testing::Test, protected testing::WindowBack
     for (const std::string& p : link.sent) fns.push_back(testing::FakeLink::FunctionOf(p));
     return fns;
   }
+  // A Dalian contract that has traded.
+  const sim::deltrex::Contract* Dalian() {
+    const sim::deltrex::Contract* dalian = nullptr;
+    for (const sim::deltrex::Contract& c : book.Contracts())
+      if (c.exchange == '2' && c.last > 0) dalian = &c;
+    return dalian;
+  }
   QString Label(std::string_view name) {
     auto* l = window->findChild<QLabel*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     return l ? l->text() : QString("<none>");
@@ -57,9 +64,7 @@ class TicketWiringWindow : public ::testing::Test, protected testing::WindowBack
 
 TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   plat::testing::MessageBoxRecorder boxes;
-  const sim::deltrex::Contract* dalian = nullptr;
-  for (const sim::deltrex::Contract& c : book.Contracts())
-    if (c.exchange == '2' && c.last > 0) dalian = &c;
+  const sim::deltrex::Contract* dalian = Dalian();
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
   NormalTicketView& view = w.NormalTicketPage().TicketView();
@@ -139,9 +144,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
 // nothing goes to the back end; the plain price then places the one order the book sees.
 TEST_F(TicketWiringWindow, ExponentFormsInThePriceOrAmountAreRefused) {
   plat::testing::MessageBoxRecorder boxes;
-  const sim::deltrex::Contract* dalian = nullptr;
-  for (const sim::deltrex::Contract& c : book.Contracts())
-    if (c.exchange == '2' && c.last > 0) dalian = &c;
+  const sim::deltrex::Contract* dalian = Dalian();
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
   NormalTicketView& view = w.NormalTicketPage().TicketView();
